@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Days since 1899-12-30 as a double; the fraction is the time of day.
+using TDateTime = double;
+
+// 1 January of the year 100, midnight: the earliest value the class library knew.
+constexpr TDateTime MinDateTime = -693593.0;
+
+struct DateParts {
+    int Year = 1899, Month = 12, Day = 30;
+    int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
+};
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+bool IsValidDate(int year, int month, int day);
+
+// Throws EConvertError for an invalid date or time.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int ms = 0);
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int ms = 0);
+std::optional<TDateTime> TryEncodeDate(int year, int month, int day);
+DateParts DecodeDateTime(TDateTime dt);
+
+TDateTime DateOf(TDateTime dt);
+TDateTime TimeOf(TDateTime dt);
+// Adds months, clamping the day to the target month's length (2019-01-31 + 1 = 2019-02-28).
+TDateTime IncMonth(TDateTime dt, int months = 1);
+TDateTime IncDay(TDateTime dt, int days = 1);
+int YearOf(TDateTime dt);
+int MonthOf(TDateTime dt);
+int DayOf(TDateTime dt);
+
+// The current local date and time; tests inject their own clock where the date matters.
+TDateTime Now();
+TDateTime Date();
+
+// Locale-free formatting with the class library's pattern letters:
+// yyyy yy mm m dd d (date), hh h nn n ss s zzz (time); "mm" right after "hh"/"h" means minutes,
+// "MM" is always the month. Other characters are copied; text in quotes is copied literally.
+std::string FormatDateTime(std::string_view pattern, TDateTime dt);
+
+// Parses "yyyy-mm-dd", "yyyy-m-d", "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd hh:nn", "hh:nn:ss", "hh:nn"
+// with the given date separator and ":" as the time separator; blanks around trimmed.
+std::optional<TDateTime> TryParseDateTime(std::string_view text, char dateSep = '-');
+// Throws EConvertError "'%s' is not a valid date and time".
+TDateTime ParseDateTime(std::string_view text, char dateSep = '-');
+
+}  // namespace rtl

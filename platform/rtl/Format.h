@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "rtl/Currency.h"
+
+namespace rtl {
+
+// One argument of Format.
+class FormatArg {
+public:
+    FormatArg(int v) : FValue(int64_t(v)) {}
+    FormatArg(unsigned v) : FValue(int64_t(v)) {}
+    FormatArg(long v) : FValue(int64_t(v)) {}
+    FormatArg(long long v) : FValue(int64_t(v)) {}
+    FormatArg(unsigned long v) : FValue(int64_t(v)) {}
+    FormatArg(unsigned long long v) : FValue(int64_t(v)) {}
+    FormatArg(double v) : FValue(v) {}
+    FormatArg(long double v) : FValue(static_cast<double>(v)) {}
+    FormatArg(Currency v) : FValue(v) {}
+    FormatArg(const char* v) : FValue(std::string_view(v ? v : "")) {}
+    FormatArg(std::string_view v) : FValue(v) {}
+    FormatArg(const std::string& v) : FValue(std::string_view(v)) {}
+
+    using Value = std::variant<int64_t, double, Currency, std::string_view>;
+    const Value& Get() const { return FValue; }
+
+private:
+    Value FValue;
+};
+
+// The class library's Format for the directives the system uses:
+//   %s  text (a number is written as its text)
+//   %d  integer (a Currency or float argument is an error)
+//   %f  fixed with 2 decimals by default; %.Nf with N decimals; a Currency is exact
+//   %x  hexadecimal upper case; %.Nd / %Nd / %-Nd / %0Nd widths and zero padding
+//   %q  text between single quotes with inner single quotes doubled (as SQLite's %q)
+//   %%  a percent sign
+// Width and precision may be given; "*" is not supported. A directive without a matching
+// argument, or of the wrong kind, throws EConvertError ("Format '%s' invalid or incompatible with
+// argument").
+std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
+
+// The general float text of the class library: at most 15 significant digits, no trailing zeros,
+// plain notation for exponents from -5 to 14, otherwise "d.dddE[-]x" with an "E" exponent without
+// "+" and without leading zeros (1E15, 1.5E-7).
+std::string FloatToStr(double v);
+std::string FloatToStr(long double v);
+
+// Fixed text with `decimals` decimals, rounded half away from zero on the decimal value.
+std::string FloatToFixed(double v, int decimals);
+
+}  // namespace rtl

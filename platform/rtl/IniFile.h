@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtl {
+
+// An INI file held in memory. Sections and keys compare case-insensitively (ASCII); values are
+// UTF-8 and kept exactly (including "=" and ";"). Every read takes a default. Changes are written
+// by UpdateFile, atomically (temporary file in the same folder, then rename).
+class TIniFile {
+public:
+    // Reads the file when it exists; a missing file is an empty INI.
+    explicit TIniFile(std::filesystem::path path);
+    // Parses INI text held in memory (decrypted files); UpdateFile then writes to `path`.
+    static TIniFile FromText(std::string_view text, std::filesystem::path path = {});
+
+    const std::filesystem::path& FileName() const { return FPath; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
+    // "1"/"0" and "true"/"false" (any case); anything else gives def.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    double ReadFloat(std::string_view section, std::string_view key, double def) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    // Stored as "1" or "0".
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSection(std::string_view section) const;  // key names
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    std::string ToText() const;
+    // Writes the file atomically; throws EFileError when it cannot.
+    void UpdateFile() const;
+
+private:
+    struct Entry {
+        std::string Key, Value;
+    };
+    struct Section {
+        std::string Name;
+        std::vector<Entry> Entries;
+    };
+    TIniFile() = default;
+    void Parse(std::string_view text);
+    const Section* FindSection(std::string_view name) const;
+    Section& GetOrAddSection(std::string_view name);
+
+    std::filesystem::path FPath;
+    std::vector<Section> FSections;
+};
+
+}  // namespace rtl

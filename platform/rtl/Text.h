@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text helpers. Every text inside the program is UTF-8; GBK and UTF-16 appear only at the edges
+// where bytes or code units matter (byte-length limits, digests, files a peer reads).
+namespace rtl {
+
+// UTF-8 -> GBK bytes. Characters GBK lacks are encoded as GB18030 encodes them (never dropped).
+// Throws EConvertError for text that is not valid UTF-8.
+std::string ToGbk(std::string_view utf8);
+// GBK (or GB18030) bytes -> UTF-8. Throws EConvertError for byte sequences that are not valid.
+std::string FromGbk(std::string_view gbk);
+// Length in bytes of the text as GBK (GB18030 for characters GBK lacks). Throws EConvertError
+// for text that is not valid UTF-8.
+size_t GbkLength(std::string_view utf8);
+// Length in UTF-16 code units (an invalid byte counts as one U+FFFD).
+size_t Utf16Length(std::string_view utf8);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// Code points of the text; invalid bytes become U+FFFD.
+std::u32string Utf8ToUtf32(std::string_view utf8);
+std::string Utf32ToUtf8(std::u32string_view utf32);
+bool IsValidUtf8(std::string_view s);
+
+// ASCII-only case folding: other bytes (all of multi-byte UTF-8) stay unchanged.
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+// Case-insensitive (ASCII letters only) comparison: <0, 0, >0.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view s);
+bool EndsText(std::string_view suffix, std::string_view s);
+// Position of the first case-insensitive occurrence of `needle`, or npos.
+size_t PosText(std::string_view needle, std::string_view s, size_t from = 0);
+
+// Hash and equality that fold ASCII case, for unordered containers keyed by text.
+struct TextHashNoCase {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept;
+};
+struct TextEqualNoCase {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
+struct TextLessNoCase {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return CompareText(a, b) < 0;
+    }
+};
+
+// Trim removes ASCII control characters and blanks (<= ' ') at the ends, as the class library did.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Split at every occurrence of `delim` (empty parts kept: "" gives one empty part).
+std::vector<std::string> Split(std::string_view s, std::string_view delim);
+std::string Join(const std::vector<std::string>& parts, std::string_view delim);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Case-insensitive replace of every occurrence.
+std::string ReplaceAllText(std::string_view s, std::string_view from, std::string_view to);
+
+// Strict whole-text decimal number parsing (blanks around and a sign allowed; "." is the decimal
+// point whatever the locale); false for anything else, including values out of range.
+bool TryStrToInt(std::string_view s, int32_t& out);
+bool TryStrToInt64(std::string_view s, int64_t& out);
+bool TryStrToFloat(std::string_view s, double& out);
+// With a default for text that is not a number.
+int32_t StrToIntDef(std::string_view s, int32_t def);
+int64_t StrToInt64Def(std::string_view s, int64_t def);
+double StrToFloatDef(std::string_view s, double def);
+// Throws EConvertError with "'%s' is not a valid integer value" style text.
+int32_t StrToInt(std::string_view s);
+int64_t StrToInt64(std::string_view s);
+double StrToFloat(std::string_view s);
+
+std::string IntToStr(int64_t v);
+
+}  // namespace rtl

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rtl/Currency.h"
+#include "rtl/DateTime.h"
+#include "rtl/Interface.h"
+
+namespace svclib {
+
+// The common functions of the process. Later features add operations here; keep one interface.
+struct IBaseFuncs : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{D5316A9B-D4F8-4416-9E58-8C82FBBF2141}")
+
+    // --- parameter strings "NAME=value;NAME2=value2;" ("=" in values as "&eq%", ";" as "&lim%")
+    // Sets or replaces the pair; names compare without regard to ASCII case.
+    virtual void SetParamValue(std::string& params, std::string_view name,
+                               std::string_view value) = 0;
+    // The unescaped value, empty when absent.
+    virtual std::string GetParamValue(std::string_view params, std::string_view name) = 0;
+    virtual bool HasParam(std::string_view params, std::string_view name) = 0;
+    virtual void DeleteParam(std::string& params, std::string_view name) = 0;
+
+    // --- identifiers and names
+    // A new unique identifier text (32 upper-case hex digits), different on every call.
+    virtual std::string NewSerialNo() = 0;
+    // "yyyymmddhhnnsszzz" of now, made unique within the process.
+    virtual std::string NewFileStamp() = 0;
+    // A new empty file in the private temporary folder with the given extension (".xml" or "xml").
+    virtual std::string GetTempFileName(std::string_view ext) = 0;
+
+    // --- money
+    // Rounds half away from zero to `digits` decimals.
+    virtual rtl::Currency RoundCurrency(int32_t digits, rtl::Currency amount) = 0;
+    virtual double RoundFloat(int32_t digits, double amount) = 0;
+    // "#0.00".
+    virtual std::string FormatCurrency(rtl::Currency amount) = 0;
+
+    // --- months "YYYYMM" and dates
+    virtual std::string GetPriorMonth(std::string_view yyyymm) = 0;
+    virtual std::string GetNextMonth(std::string_view yyyymm) = 0;
+    // Adds `months` (may be negative).
+    virtual std::string IncMonthText(std::string_view yyyymm, int32_t months) = 0;
+    virtual rtl::TDateTime FirstDayOfMonth(std::string_view yyyymm) = 0;
+    virtual rtl::TDateTime LastDayOfMonth(std::string_view yyyymm) = 0;
+    // The month formatted with a date pattern ("yyyy-mm-dd" of its first day, "yyyy年mm月" ...).
+    virtual std::string FormatMonth(std::string_view yyyymm, std::string_view pattern) = 0;
+    // Tolerant text to date-time; throws rtl::EConvertError when nothing fits.
+    virtual rtl::TDateTime StrToDateTime(std::string_view text) = 0;
+
+    // --- digests and encodings
+    // Lower-case hexadecimal MD5 of the bytes.
+    virtual std::string MD5(std::string_view bytes) = 0;
+    virtual std::string Base64Encode(std::string_view bytes) = 0;
+    // Throws rtl::EConvertError for text that is not Base64.
+    virtual std::string Base64Decode(std::string_view text) = 0;
+
+protected:
+    ~IBaseFuncs() = default;
+};
+
+}  // namespace svclib
