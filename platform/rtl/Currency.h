@@ -22,12 +22,14 @@ public:
         c.FRaw = raw;
         return c;
     }
-    // Nearest value to d, ties to even (as the processor converts). ERangeError outside the range.
+    // The four-decimal value nearest to the binary value of d, exact ties to even (as the
+    // processor converts; 2.345 gives 23450 raw). ERangeError outside the range, NaN included.
     static Currency FromDouble(double d);
     static Currency FromLongDouble(long double d);
 
     // Parses money text: blanks trimmed, "," and "￥" removed, an empty text gives 0, at most four
-    // decimals kept (further digits rounded half away from zero). Throws EConvertError for garbage.
+    // decimals kept (further digits rounded half away from zero); an "E" exponent is allowed.
+    // Throws EConvertError for garbage and for values outside the range.
     static Currency Parse(std::string_view text);
     static std::optional<Currency> TryParse(std::string_view text);
 

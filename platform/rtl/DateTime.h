@@ -11,7 +11,7 @@ namespace rtl {
 using TDateTime = double;
 
 // 1 January of the year 100, midnight: the earliest value the class library knew.
-constexpr TDateTime MinDateTime = -693593.0;
+constexpr TDateTime MinDateTime = -657434.0;
 
 struct DateParts {
     int Year = 1899, Month = 12, Day = 30;

@@ -34,24 +34,28 @@ private:
 };
 
 // The class library's Format for the directives the system uses:
-//   %s  text (a number is written as its text)
+//   %s  text (a number is written as its text: FloatToStr for a float, a Currency without
+//       trailing zeros); %.Ns keeps the first N characters
 //   %d  integer (a Currency or float argument is an error)
-//   %f  fixed with 2 decimals by default; %.Nf with N decimals; a Currency is exact
+//   %f  fixed with 2 decimals by default; %.Nf with N decimals; a Currency or an integer is
+//       exact, a float is rounded as FloatToFixed does
 //   %x  hexadecimal upper case; %.Nd / %Nd / %-Nd / %0Nd widths and zero padding
-//   %q  text between single quotes with inner single quotes doubled (as SQLite's %q)
+//   %q  text between single quotes, inner single quotes doubled (the doubling of SQLite's %q)
 //   %%  a percent sign
-// Width and precision may be given; "*" is not supported. A directive without a matching
-// argument, or of the wrong kind, throws EConvertError ("Format '%s' invalid or incompatible with
-// argument").
+// Width and precision may be given, widths count characters; "*" is not supported. A directive
+// without a matching argument, or of the wrong kind, throws EConvertError ("Format '%s' invalid
+// or incompatible with argument").
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 
 // The general float text of the class library: at most 15 significant digits, no trailing zeros,
-// plain notation for exponents from -5 to 14, otherwise "d.dddE[-]x" with an "E" exponent without
-// "+" and without leading zeros (1E15, 1.5E-7).
+// plain notation for exponents from -4 to 14 (0.0001 <= |v| < 1E15 after rounding), otherwise
+// "d.dddE[-]x" with an "E" exponent without "+" and without leading zeros (1E15, 1.5E-7, 1E-5).
+// NaN and infinities give "NAN", "INF", "-INF".
 std::string FloatToStr(double v);
 std::string FloatToStr(long double v);
 
-// Fixed text with `decimals` decimals, rounded half away from zero on the decimal value.
+// Fixed text with `decimals` decimals, rounded half away from zero on the value's 15 significant
+// digits (so 1.005 gives "1.01" although the double lies just below it).
 std::string FloatToFixed(double v, int decimals);
 
 }  // namespace rtl

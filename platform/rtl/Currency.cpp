@@ -1,0 +1,219 @@
+#include "rtl/Currency.h"
+
+#include <cmath>
+#include <limits>
+
+#include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+
+namespace rtl {
+
+namespace {
+
+using Int128 = __int128;
+using UInt128 = unsigned __int128;
+
+constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000};
+// Magnitude of the most negative raw value.
+constexpr UInt128 kMaxNegative = UInt128(std::numeric_limits<int64_t>::max()) + 1;
+
+int64_t CheckedRaw(Int128 v) {
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+        throw ERangeError("Currency value out of range");
+    return static_cast<int64_t>(v);
+}
+
+int64_t UnitFor(int digits) {
+    if (digits < 0 || digits > 4) throw ERangeError("Currency digits must be 0..4");
+    return kPow10[4 - digits];
+}
+
+// num / den rounded as asked; every money rounding goes through here.
+Int128 RoundedDiv(Int128 num, Int128 den, Currency::Rounding r) {
+    if (den == 0) throw Exception("Division by zero");
+    Int128 q = num / den;  // truncates toward zero
+    Int128 rem = num % den;
+    if (rem == 0 || r == Currency::Rounding::TowardZero) return q;
+    UInt128 absRem = rem < 0 ? UInt128(-rem) : UInt128(rem);
+    UInt128 absDen = den < 0 ? UInt128(-den) : UInt128(den);
+    UInt128 twice = absRem * 2;
+    bool up = twice > absDen ||
+              (twice == absDen && (r == Currency::Rounding::HalfAwayFromZero || (q % 2) != 0));
+    if (!up) return q;
+    return ((num < 0) != (den < 0)) ? q - 1 : q + 1;
+}
+
+Currency FromMagnitude(bool negative, UInt128 magnitude) {
+    if (magnitude > (negative ? kMaxNegative : kMaxNegative - 1))
+        throw ERangeError("Currency value out of range");
+    Int128 v = negative ? -Int128(magnitude) : Int128(magnitude);
+    return Currency::FromRaw(static_cast<int64_t>(v));
+}
+
+// Reads money text after the caller removed separators and blanks; false for garbage or a value
+// out of range. Digits beyond the fourth decimal round half away from zero.
+bool ParseMoney(std::string_view s, Currency& out) {
+    if (s.empty()) {
+        out = Currency();
+        return true;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+    std::string digits;
+    long long intCount = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        digits += s[i++];
+        ++intCount;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') digits += s[i++];
+    }
+    if (digits.empty()) return false;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+        size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            // Beyond this any non-zero value is out of range or rounds to zero anyway.
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (i == start) return false;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != s.size()) return false;
+
+    size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        out = Currency();
+        return true;
+    }
+    digits.erase(0, lead);
+    // The value is 0.D1D2... * 10^point; `keep` digits lie at or above the fourth decimal.
+    long long point = intCount - static_cast<long long>(lead) + exponent;
+    long long keep = point + 4;
+    if (keep > 19) return false;
+    UInt128 magnitude = 0;
+    for (long long k = 0; k < keep; ++k) {
+        int d = k < static_cast<long long>(digits.size()) ? digits[k] - '0' : 0;
+        magnitude = magnitude * 10 + d;
+    }
+    if (keep >= 0 && keep < static_cast<long long>(digits.size()) && digits[keep] >= '5')
+        ++magnitude;
+    if (magnitude > (negative ? kMaxNegative : kMaxNegative - 1)) return false;
+    out = FromMagnitude(negative, magnitude);
+    return true;
+}
+
+std::string StripMoneyText(std::string_view text) {
+    static constexpr std::string_view kYuanSign = "\xEF\xBF\xA5";  // "￥"
+    std::string s = ReplaceAll(text, kYuanSign, "");
+    s = ReplaceAll(s, ",", "");
+    return Trim(s);
+}
+
+}  // namespace
+
+Currency Currency::FromDouble(double d) { return FromLongDouble(d); }
+
+Currency Currency::FromLongDouble(long double d) {
+    if (!std::isfinite(d)) throw ERangeError("Currency value out of range");
+    if (d == 0) return Currency();
+    // Exact: d = m * 2^(e - digits) with an integer m, so d * 10000 is an integer times a power
+    // of two and the rounding below sees the binary value itself, not a decimal approximation.
+    constexpr int kDigits = std::numeric_limits<long double>::digits;
+    static_assert(kDigits + 14 < 128, "mantissa times 10000 must fit 128 bits");
+    int e = 0;
+    long double frac = std::frexp(std::fabs(d), &e);
+    if (e + 14 > 126) throw ERangeError("Currency value out of range");
+    UInt128 n = static_cast<UInt128>(std::ldexp(frac, kDigits)) * 10000;
+    int shift = e - kDigits;
+    if (shift >= 0) return FromMagnitude(d < 0, n << shift);
+    int s = -shift;
+    if (s >= 127) return Currency();
+    UInt128 q = n >> s;
+    UInt128 rem = n & ((UInt128(1) << s) - 1);
+    UInt128 half = UInt128(1) << (s - 1);
+    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+    return FromMagnitude(d < 0, q);
+}
+
+Currency Currency::Parse(std::string_view text) {
+    Currency c;
+    if (!ParseMoney(StripMoneyText(text), c))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return c;
+}
+
+std::optional<Currency> Currency::TryParse(std::string_view text) {
+    Currency c;
+    if (!ParseMoney(StripMoneyText(text), c)) return std::nullopt;
+    return c;
+}
+
+Currency Currency::Round(int digits) const {
+    int64_t unit = UnitFor(digits);
+    Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
+    return FromRaw(CheckedRaw(q * unit));
+}
+
+Currency Currency::Trunc(int digits) const {
+    int64_t unit = UnitFor(digits);
+    return FromRaw(FRaw / unit * unit);
+}
+
+std::string Currency::ToString() const { return ToString(2); }
+
+std::string Currency::ToString(int decimals) const {
+    int64_t unit = UnitFor(decimals);
+    // Rounding may step just past the raw range at its ends; the text is still exact.
+    Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
+    UInt128 mag = q < 0 ? UInt128(-q) : UInt128(q);
+    UInt128 scale = kPow10[decimals];
+    std::string whole;
+    UInt128 w = mag / scale;
+    do {
+        whole.insert(whole.begin(), char('0' + int(w % 10)));
+        w /= 10;
+    } while (w != 0);
+    std::string text = (q < 0 ? "-" : "") + whole;
+    if (decimals > 0) {
+        std::string frac(decimals, '0');
+        UInt128 f = mag % scale;
+        for (int k = decimals - 1; k >= 0; --k, f /= 10) frac[k] = char('0' + int(f % 10));
+        text += '.' + frac;
+    }
+    return text;
+}
+
+Currency Currency::operator+(Currency o) const {
+    return FromRaw(CheckedRaw(Int128(FRaw) + o.FRaw));
+}
+
+Currency Currency::operator-(Currency o) const {
+    return FromRaw(CheckedRaw(Int128(FRaw) - o.FRaw));
+}
+
+Currency Currency::operator-() const { return FromRaw(CheckedRaw(-Int128(FRaw))); }
+
+Currency Currency::operator*(int64_t k) const { return FromRaw(CheckedRaw(Int128(FRaw) * k)); }
+
+Currency Currency::operator*(Currency o) const {
+    // |a*b| < 2^126, no 128-bit overflow.
+    return FromRaw(
+        CheckedRaw(RoundedDiv(Int128(FRaw) * o.FRaw, Scale, Rounding::HalfAwayFromZero)));
+}
+
+Currency Currency::Div(Currency divisor, Rounding r) const {
+    return FromRaw(CheckedRaw(RoundedDiv(Int128(FRaw) * Scale, divisor.FRaw, r)));
+}
+
+Currency Currency::Div(int64_t divisor, Rounding r) const {
+    return FromRaw(CheckedRaw(RoundedDiv(FRaw, divisor, r)));
+}
+
+}  // namespace rtl

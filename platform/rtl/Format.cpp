@@ -1,0 +1,263 @@
+#include "rtl/Format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "rtl/Exceptions.h"
+
+namespace rtl {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// A finite value as 15 significant decimal digits: 0.Digits * 10^Exponent, trailing zeros
+// removed. Zero has no digits.
+struct DecimalDigits {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+DecimalDigits ToDecimal(long double v) {
+    DecimalDigits r;
+    if (v == 0) return r;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    const char* p = buf;
+    if (*p == '-') {
+        r.Negative = true;
+        ++p;
+    }
+    for (; *p != 'e'; ++p)
+        if (*p != '.') r.Digits += *p;
+    r.Exponent = std::atoi(p + 1) + 1;
+    r.Digits.erase(r.Digits.find_last_not_of('0') + 1);
+    return r;
+}
+
+// Keeps `decimals` digits after the point, rounding half away from zero on the decimal digits.
+DecimalDigits RoundDecimals(DecimalDigits d, int decimals) {
+    long long keep = static_cast<long long>(d.Exponent) + decimals;
+    if (keep >= static_cast<long long>(d.Digits.size())) return d;
+    if (keep < 0 || (keep == 0 && d.Digits[0] < '5')) return DecimalDigits{};
+    bool up = d.Digits[keep] >= '5';
+    d.Digits.resize(keep);
+    if (up) {
+        long long k = keep - 1;
+        while (k >= 0 && d.Digits[k] == '9') d.Digits[k--] = '0';
+        if (k >= 0) {
+            ++d.Digits[k];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.Exponent;
+        }
+    }
+    d.Digits.erase(d.Digits.find_last_not_of('0') + 1);
+    if (d.Digits.empty()) return DecimalDigits{};
+    return d;
+}
+
+std::string FixedText(const DecimalDigits& d, int decimals) {
+    std::string whole, frac;
+    for (int k = 0; k < d.Exponent; ++k)
+        whole += k < static_cast<int>(d.Digits.size()) ? d.Digits[k] : '0';
+    if (whole.empty()) whole = "0";
+    for (int k = 0; k < decimals; ++k) {
+        long long idx = static_cast<long long>(d.Exponent) + k;
+        frac += idx >= 0 && idx < static_cast<long long>(d.Digits.size()) ? d.Digits[idx] : '0';
+    }
+    std::string text = d.Negative && !d.Digits.empty() ? "-" + whole : whole;
+    return decimals > 0 ? text + '.' + frac : text;
+}
+
+const char* NonFiniteText(long double v) {
+    if (std::isnan(v)) return "NAN";
+    return v < 0 ? "-INF" : "INF";
+}
+
+std::string GeneralText(long double v) {
+    if (!std::isfinite(v)) return NonFiniteText(v);
+    DecimalDigits d = ToDecimal(v);
+    if (d.Digits.empty()) return "0";
+    // Plain notation from 0.0001 up to 15 integer digits, as the class library switches.
+    if (d.Exponent >= -3 && d.Exponent <= kSignificantDigits) {
+        int decimals = std::max(0, static_cast<int>(d.Digits.size()) - d.Exponent);
+        return FixedText(d, decimals);
+    }
+    std::string text = d.Negative ? "-" : "";
+    text += d.Digits[0];
+    if (d.Digits.size() > 1) text += '.' + d.Digits.substr(1);
+    return text + 'E' + std::to_string(d.Exponent - 1);
+}
+
+[[noreturn]] void Invalid(std::string_view fmt) {
+    throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+}
+
+// Exact general text of an amount: no trailing zeros, no point for whole values.
+std::string CurrencyText(Currency c) {
+    std::string text = c.ToString(4);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+size_t CodePointCount(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char ch : s)
+        if ((ch & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The first `count` code points of s.
+std::string_view CodePointPrefix(std::string_view s, size_t count) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == count)
+            return s.substr(0, i);
+    }
+    return s;
+}
+
+struct Spec {
+    bool LeftAlign = false;
+    bool ZeroPad = false;
+    int Width = -1;
+    int Precision = -1;
+    char Type = 0;  // lower case
+};
+
+std::string ArgText(const FormatArg::Value& v) {
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) return GeneralText(*d);
+    if (auto c = std::get_if<Currency>(&v)) return CurrencyText(*c);
+    return std::string(std::get<std::string_view>(v));
+}
+
+// Sign, then at least `minDigits` digits.
+std::string WithMinDigits(bool negative, std::string digits, int minDigits) {
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, minDigits - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
+std::string HexText(int64_t v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string FixedArg(const FormatArg::Value& v, int decimals, std::string_view fmt) {
+    if (auto c = std::get_if<Currency>(&v)) {
+        if (decimals <= 4) return c->ToString(decimals);
+        return c->ToString(4) + std::string(decimals - 4, '0');
+    }
+    if (auto d = std::get_if<double>(&v)) return FloatToFixed(*d, decimals);
+    if (auto i = std::get_if<int64_t>(&v)) {
+        std::string text = std::to_string(*i);
+        return decimals > 0 ? text + '.' + std::string(decimals, '0') : text;
+    }
+    Invalid(fmt);
+}
+
+std::string Directive(const Spec& spec, const FormatArg::Value& v, std::string_view fmt) {
+    switch (spec.Type) {
+        case 's':
+        case 'q': {
+            std::string text = ArgText(v);
+            if (spec.Precision >= 0) text = std::string(CodePointPrefix(text, spec.Precision));
+            if (spec.Type == 's') return text;
+            std::string quoted = "'";
+            for (char ch : text) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+            return quoted + "'";
+        }
+        case 'd': {
+            auto i = std::get_if<int64_t>(&v);
+            if (!i) Invalid(fmt);
+            uint64_t mag = *i < 0 ? 0 - static_cast<uint64_t>(*i) : static_cast<uint64_t>(*i);
+            return WithMinDigits(*i < 0, std::to_string(mag), spec.Precision);
+        }
+        case 'x': {
+            auto i = std::get_if<int64_t>(&v);
+            if (!i) Invalid(fmt);
+            return WithMinDigits(false, HexText(*i), spec.Precision);
+        }
+        case 'f':
+            return FixedArg(v, spec.Precision >= 0 ? spec.Precision : 2, fmt);
+    }
+    Invalid(fmt);
+}
+
+std::string Padded(const Spec& spec, std::string text) {
+    if (spec.Width < 0) return text;
+    size_t len = CodePointCount(text);
+    size_t width = static_cast<size_t>(spec.Width);
+    if (len >= width) return text;
+    size_t fill = width - len;
+    if (spec.LeftAlign) return text + std::string(fill, ' ');
+    if (spec.ZeroPad && spec.Type != 's' && spec.Type != 'q') {
+        size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+        return text.insert(at, fill, '0');
+    }
+    return std::string(fill, ' ') + text;
+}
+
+bool ReadCount(std::string_view fmt, size_t& i, int& out) {
+    if (i >= fmt.size() || fmt[i] < '0' || fmt[i] > '9') return false;
+    out = 0;
+    while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+        if (out > 10000) Invalid(fmt);
+        out = out * 10 + (fmt[i++] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args) {
+    std::string out;
+    auto next = args.begin();
+    size_t i = 0;
+    while (i < fmt.size()) {
+        size_t pct = fmt.find('%', i);
+        if (pct == std::string_view::npos) {
+            out.append(fmt.substr(i));
+            break;
+        }
+        out.append(fmt.substr(i, pct - i));
+        i = pct + 1;
+        if (i < fmt.size() && fmt[i] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        Spec spec;
+        for (; i < fmt.size() && (fmt[i] == '-' || fmt[i] == '0'); ++i)
+            (fmt[i] == '-' ? spec.LeftAlign : spec.ZeroPad) = true;
+        ReadCount(fmt, i, spec.Width);
+        if (i < fmt.size() && fmt[i] == '.') {
+            ++i;
+            if (!ReadCount(fmt, i, spec.Precision)) Invalid(fmt);
+        }
+        if (i >= fmt.size()) Invalid(fmt);
+        char type = fmt[i++];
+        spec.Type = (type >= 'A' && type <= 'Z') ? char(type + 32) : type;
+        if (next == args.end()) Invalid(fmt);
+        out += Padded(spec, Directive(spec, (next++)->Get(), fmt));
+    }
+    return out;
+}
+
+std::string FloatToStr(double v) { return GeneralText(v); }
+
+std::string FloatToStr(long double v) { return GeneralText(v); }
+
+std::string FloatToFixed(double v, int decimals) {
+    if (!std::isfinite(v)) return NonFiniteText(v);
+    if (decimals < 0) decimals = 0;
+    return FixedText(RoundDecimals(ToDecimal(v), decimals), decimals);
+}
+
+}  // namespace rtl
