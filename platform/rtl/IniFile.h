@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,11 +9,13 @@
 namespace rtl {
 
 // An INI file held in memory. Sections and keys compare case-insensitively (ASCII); values are
-// UTF-8 and kept exactly (including "=" and ";"). Every read takes a default. Changes are written
-// by UpdateFile, atomically (temporary file in the same folder, then rename).
+// UTF-8 and kept exactly (including "=" and ";"; blanks at their ends are trimmed on reading).
+// Every read takes a default. Changes are written by UpdateFile, atomically (temporary file in the
+// same folder, then rename).
 class TIniFile {
 public:
-    // Reads the file when it exists; a missing file is an empty INI.
+    // Reads the file when it exists; a missing file is an empty INI. Throws EFileError when the
+    // file exists but cannot be read.
     explicit TIniFile(std::filesystem::path path);
     // Parses INI text held in memory (decrypted files); UpdateFile then writes to `path`.
     static TIniFile FromText(std::string_view text, std::filesystem::path path = {});
@@ -26,6 +29,9 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
 
+    // Throws EConvertError for a name that would not read back as itself (empty, blanks at the
+    // ends, a line break; in a key also "=" or a leading ";" or "[") and for a value with a line
+    // break.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     // Stored as "1" or "0".
@@ -39,7 +45,8 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
     std::string ToText() const;
-    // Writes the file atomically; throws EFileError when it cannot.
+    // Writes the file atomically, creating missing folders; a replaced file keeps its permissions,
+    // a new one is private to the user. Throws EFileError when it cannot.
     void UpdateFile() const;
 
 private:
@@ -53,6 +60,7 @@ private:
     TIniFile() = default;
     void Parse(std::string_view text);
     const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
     Section& GetOrAddSection(std::string_view name);
 
     std::filesystem::path FPath;

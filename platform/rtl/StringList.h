@@ -14,14 +14,18 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const std::string& operator[](int i) const;  // throws EListError outside the list
     std::string& operator[](int i);
+    // With Sorted set, Add puts the item in its place and ignores a duplicate (returning the
+    // index of the one present); set Sorted on an empty list or call Sort first.
     int Add(std::string_view s);
+    // Throws EListError on a sorted list and for an index outside 0..Count().
     void Insert(int index, std::string_view s);
     void Delete(int index);
     void Clear() { FItems.clear(); }
     // Exact or case-insensitive (CaseSensitive false, the default) lookup; -1 when absent.
     int IndexOf(std::string_view s) const;
 
-    // name=value access: the name is the text before the first "="; names compare without case.
+    // name=value access: the name is the text before the first "="; names compare as IndexOf does
+    // (without case by default). An item without "=" has an empty name and value.
     int IndexOfName(std::string_view name) const;
     std::string Names(int index) const;
     std::string ValueFromIndex(int index) const;
@@ -29,14 +33,17 @@ public:
     // Setting an empty value deletes the entry, as the class library did.
     void SetValue(std::string_view name, std::string_view value);
 
-    // Lines joined by "\n" (read: split at "\r\n", "\n" or "\r"; a last empty line dropped).
+    // Every line followed by "\n" (read: split at "\r\n", "\n" or "\r"; a last empty line dropped).
     std::string Text() const;
     void SetText(std::string_view text);
     // Delimited text: items joined by the delimiter; with StrictDelimiter false (the default)
-    // blanks also separate and quoted items keep their blanks.
+    // blanks also separate, and items holding blanks, the delimiter or QuoteChar are written in
+    // QuoteChar (a quote inside doubled) so that they read back whole. With StrictDelimiter only
+    // items holding the delimiter or QuoteChar are quoted. A single empty item is written as two
+    // quotes.
     std::string DelimitedText() const;
     void SetDelimitedText(std::string_view text);
-    // "a,b,c" without quoting.
+    // DelimitedText with "," and '"' whatever Delimiter and QuoteChar are: "a,\"b c\",d".
     std::string CommaText() const;
     void SetCommaText(std::string_view text);
 
@@ -53,6 +60,10 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    // <0, 0, >0 under the list's CaseSensitive setting.
+    int Compare(std::string_view a, std::string_view b) const;
+    TStringList WithCommaSettings() const;
+
     std::vector<std::string> FItems;
 };
 

@@ -46,7 +46,9 @@ struct TextHashNoCase {
 };
 struct TextEqualNoCase {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return SameText(a, b);
+    }
 };
 struct TextLessNoCase {
     using is_transparent = void;

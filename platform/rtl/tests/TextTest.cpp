@@ -1,0 +1,259 @@
+#include "rtl/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+#include "rtl/Exceptions.h"
+
+namespace rtl {
+namespace {
+
+std::string Bytes(std::initializer_list<unsigned char> b) {
+    return std::string(b.begin(), b.end());
+}
+
+TEST(TextGbkTest, EncodesAndDecodesGbkBytes) {
+    const std::string gbk = ToGbk("ab中文");
+    EXPECT_EQ(gbk, Bytes({0x61, 0x62, 0xD6, 0xD0, 0xCE, 0xC4}));
+    EXPECT_EQ(FromGbk(gbk), "ab中文");
+}
+
+TEST(TextGbkTest, CharacterOutsideGbkIsKeptAsGb18030) {
+    // U+1F600 has no GBK code; GB18030 gives it four bytes and must give it back.
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string gbk = ToGbk("a" + emoji);
+    EXPECT_EQ(gbk, Bytes({0x61, 0x94, 0x39, 0xFC, 0x36}));
+    EXPECT_EQ(FromGbk(gbk), "a" + emoji);
+}
+
+TEST(TextGbkTest, LengthsInGbkBytesAndUtf16Units) {
+    struct Case {
+        std::string Text;
+        size_t Gbk, Utf16;
+    };
+    std::string chinese37;
+    for (int i = 0; i < 37; ++i) chinese37 += "税";
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"ab中文", 6, 4},
+        {chinese37, 74, 37},
+        {"\xF0\x9F\x98\x80", 4, 2},  // outside GBK and outside the BMP
+        {"·", 2, 1},                 // U+00B7 is in GBK
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GbkLength(c.Text), c.Gbk) << c.Text;
+        EXPECT_EQ(Utf16Length(c.Text), c.Utf16) << c.Text;
+    }
+}
+
+TEST(TextGbkTest, InvalidInputIsRefused) {
+    const std::string badUtf8[] = {"\xFF", "a\xE4\xB8", "\xED\xA0\x80" /* surrogate */,
+                                   "\xC0\xAF" /* overlong */};
+    for (const auto& s : badUtf8) {
+        EXPECT_THROW(ToGbk(s), EConvertError);
+        EXPECT_THROW(GbkLength(s), EConvertError);
+    }
+    EXPECT_THROW(FromGbk("\xD6"), EConvertError);      // truncated pair
+    EXPECT_THROW(FromGbk("\x81\x20"), EConvertError);  // bad trail byte
+}
+
+TEST(TextUnicodeTest, Utf16AndUtf32RoundTrip) {
+    const std::string text = "a中\xF0\x9F\x98\x80z";
+    const std::u16string u16 = Utf8ToUtf16(text);
+    EXPECT_EQ(u16, (std::u16string{u'a', u'中', 0xD83D, 0xDE00, u'z'}));
+    EXPECT_EQ(Utf16ToUtf8(u16), text);
+    const std::u32string u32 = Utf8ToUtf32(text);
+    EXPECT_EQ(u32, (std::u32string{U'a', U'中', 0x1F600, U'z'}));
+    EXPECT_EQ(Utf32ToUtf8(u32), text);
+}
+
+TEST(TextUnicodeTest, InvalidUnitsBecomeReplacementCharacter) {
+    EXPECT_EQ(Utf8ToUtf32(std::string("a\xFF") + "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(Utf8ToUtf32("\xE4\xB8"), (std::u32string{0xFFFD, 0xFFFD}));
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");
+    EXPECT_EQ(Utf32ToUtf8(std::u32string{0x110000}), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16Length("a\xFF"), 2u);
+}
+
+TEST(TextUnicodeTest, Utf8Validation) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"plain", true},
+        {"中文\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xBF\xBF", false},      // surrogate
+        {"\x80", false},              // lone continuation byte
+        {"\xE4\xB8", false},          // truncated
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << text;
+}
+
+TEST(TextCaseTest, FoldsAsciiOnly) {
+    EXPECT_EQ(UpperCase("abc-XYZ 中文 é"), "ABC-XYZ 中文 é");
+    EXPECT_EQ(LowerCase("ABC-xyz 中文 É"), "abc-xyz 中文 É");
+}
+
+TEST(TextCaseTest, CompareIgnoresAsciiCase) {
+    struct Case {
+        const char *A, *B;
+        int Sign;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"abc", "abd", -1}, {"ab", "abc", -1}, {"b", "A", 1},
+        {"", "", 0},       {"中a", "中A", 0},  {"a_", "aZ", 1},  // "_" sorts after the letters
+        {"É", "é", -1},  // non-ASCII bytes compare as they are
+    };
+    for (const auto& c : cases) {
+        const int r = CompareText(c.A, c.B);
+        EXPECT_EQ((r > 0) - (r < 0), c.Sign) << c.A << " vs " << c.B;
+        EXPECT_EQ(SameText(c.A, c.B), c.Sign == 0) << c.A << " vs " << c.B;
+    }
+}
+
+TEST(TextCaseTest, PrefixSuffixAndPosition) {
+    EXPECT_TRUE(StartsText("SELECT", "select * from t"));
+    EXPECT_FALSE(StartsText("selects", "select"));
+    EXPECT_TRUE(EndsText(".XLS", "工资.xls"));
+    EXPECT_FALSE(EndsText(".xls", "xls"));
+    EXPECT_EQ(PosText("WHERE", "select 1 where a where"), 9u);
+    EXPECT_EQ(PosText("WHERE", "select 1 where a where", 10), 17u);
+    EXPECT_EQ(PosText("x", "abc"), std::string_view::npos);
+    EXPECT_EQ(PosText("a", "abc", 4), std::string_view::npos);
+    EXPECT_EQ(PosText("", "abc", 3), 3u);
+}
+
+TEST(TextCaseTest, NoCaseContainersFindAnyCase) {
+    std::unordered_map<std::string, int, TextHashNoCase, TextEqualNoCase> map;
+    map["TaxNo"] = 1;
+    EXPECT_EQ(map.count(std::string_view("TAXNO")), 1u);
+    EXPECT_EQ(map.count(std::string_view("taxno")), 1u);
+    EXPECT_EQ(map.count(std::string_view("taxn")), 0u);
+    EXPECT_EQ(TextHashNoCase{}("aBc中"), TextHashNoCase{}("AbC中"));
+
+    std::set<std::string, TextLessNoCase> set{"b", "A", "c"};
+    EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()),
+              (std::vector<std::string>{"A", "b", "c"}));
+    EXPECT_TRUE(set.contains(std::string_view("B")));
+}
+
+TEST(TextTrimTest, RemovesControlsAndBlanksAtTheEnds) {
+    EXPECT_EQ(Trim(" \t\r\n a b \x01\x1F "), "a b");
+    EXPECT_EQ(TrimLeft("  a  "), "a  ");
+    EXPECT_EQ(TrimRight("  a  "), "  a");
+    EXPECT_EQ(Trim("   "), "");
+    // UTF-8 bytes are above the blank range and must stay.
+    EXPECT_EQ(Trim(" 中　"), "中　");
+}
+
+TEST(TextSplitTest, SplitKeepsEmptyPartsAndJoinReverses) {
+    struct Case {
+        std::string Text, Delim;
+        std::vector<std::string> Parts;
+    };
+    const Case cases[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {",a,,b,", ",", {"", "a", "", "b", ""}},
+        {"", ",", {""}},
+        {"a::b", "::", {"a", "b"}},
+        {"abc", "", {"abc"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Split(c.Text, c.Delim), c.Parts) << c.Text;
+        if (!c.Delim.empty()) {
+            EXPECT_EQ(Join(c.Parts, c.Delim), c.Text);
+        }
+    }
+    EXPECT_EQ(Join({}, ","), "");
+}
+
+TEST(TextReplaceTest, ReplacesEveryOccurrence) {
+    EXPECT_EQ(ReplaceAll("aXbXc", "X", "--"), "a--b--c");
+    EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceAll("xx", "x", "xx"), "xxxx");
+    EXPECT_EQ(ReplaceAllText("Where a WHERE b", "where", "and"), "and a and b");
+    EXPECT_EQ(ReplaceAllText("abc", "x", "y"), "abc");
+}
+
+TEST(TextNumberTest, IntegerParsing) {
+    struct Case {
+        const char* Text;
+        bool Ok;
+        int64_t Value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},           {" 42 ", true, 42},
+        {"+7", true, 7},          {"-2147483648", true, std::numeric_limits<int32_t>::min()},
+        {"2147483648", false, 0},  // out of int32 range
+        {"", false, 0},           {"  ", false, 0},
+        {"1.0", false, 0},        {"12a", false, 0},
+        {"+-1", false, 0},        {"- 1", false, 0},
+        {"0x10", false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t v = -99;
+        EXPECT_EQ(TryStrToInt(c.Text, v), c.Ok) << c.Text;
+        EXPECT_EQ(v, c.Ok ? c.Value : -99) << c.Text;  // untouched on failure
+        EXPECT_EQ(StrToIntDef(c.Text, -1), c.Ok ? c.Value : -1) << c.Text;
+    }
+    int64_t big = 0;
+    EXPECT_TRUE(TryStrToInt64("9223372036854775807", big));
+    EXPECT_EQ(big, std::numeric_limits<int64_t>::max());
+    EXPECT_FALSE(TryStrToInt64("9223372036854775808", big));
+    EXPECT_EQ(StrToInt64Def("x", 5), 5);
+    EXPECT_EQ(StrToInt64(" -12 "), -12);
+}
+
+TEST(TextNumberTest, FloatParsing) {
+    struct Case {
+        const char* Text;
+        bool Ok;
+        double Value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5},  {" -0.25 ", true, -0.25}, {"+3", true, 3},   {"1e3", true, 1000},
+        {".5", true, 0.5},   {"2.", true, 2},          {"1,5", false, 0}, {"inf", false, 0},
+        {"nan", false, 0},   {"1e999", false, 0},      {"", false, 0},    {"-", false, 0},
+        {"0x1p3", false, 0}, {"1.5.2", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(TryStrToFloat(c.Text, v), c.Ok) << c.Text;
+        EXPECT_DOUBLE_EQ(v, c.Ok ? c.Value : -99) << c.Text;
+        EXPECT_DOUBLE_EQ(StrToFloatDef(c.Text, -1), c.Ok ? c.Value : -1) << c.Text;
+    }
+}
+
+TEST(TextNumberTest, ThrowingParsersNameTheText) {
+    try {
+        StrToInt("12x");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'12x' is not a valid integer value");
+    }
+    try {
+        StrToFloat("abc");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    }
+    EXPECT_THROW(StrToInt64(""), EConvertError);
+    EXPECT_EQ(StrToInt("-5"), -5);
+    EXPECT_DOUBLE_EQ(StrToFloat("0.1"), 0.1);
+}
+
+TEST(TextNumberTest, IntToStr) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-42), "-42");
+    EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace rtl
