@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "dbgate/DBMechanism.h"
+#include "dbgate/IDBCommand.h"
+
+namespace dbgate {
+
+class TDBCommand final : public rtl::TInterfacedObject<IDBCommand> {
+public:
+    explicit TDBCommand(rtl::Ref<TDBMechanism> connection) : FConnection(std::move(connection)) {}
+    std::string ClassName() const override { return "TDBCommand"; }
+
+    std::string GetLastError() override { return FLastError; }
+    void SetSQL(std::string_view sql) override { FSQL = std::string(sql); }
+    bool Execute() override;
+    bool ExecuteSQL(std::string_view sql) override;
+    void SetAutoCommit(bool) override {}
+    void SetParam(std::string_view name, const DBParam& value) override;
+    void SetParam(int32_t index, const DBParam& value) override;
+    void ClearParams() override { FParams.Clear(); }
+    int64_t RowsAffected() override { return FRowsAffected; }
+
+private:
+    rtl::Ref<TDBMechanism> FConnection;
+    std::string FSQL;
+    std::string FLastError;
+    TParamList FParams;
+    int64_t FRowsAffected = 0;
+};
+
+}  // namespace dbgate

@@ -1,0 +1,432 @@
+#include "dbgate/DBMechanism.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "dbgate/DBCommand.h"
+#include "dbgate/DBQuery.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+
+namespace dbgate {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+constexpr size_t StatementCacheSize = 32;
+
+// Only blanks and ";" left after a statement.
+bool BlankTail(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p != ';' && static_cast<unsigned char>(*p) > ' ') return false;
+    return true;
+}
+
+int ParamIndex(sqlite3_stmt* stmt, const std::string& name) {
+    if (name.empty()) return 0;
+    if (std::string_view(":@$?").find(name[0]) != std::string_view::npos)
+        return sqlite3_bind_parameter_index(stmt, name.c_str());
+    for (char mark : {':', '@', '$'}) {
+        std::string marked = mark + name;
+        if (int i = sqlite3_bind_parameter_index(stmt, marked.c_str())) return i;
+    }
+    return 0;
+}
+
+// The REAL `d` reads back as the money value `c`.
+bool ReadsBackAs(double d, rtl::Currency c) {
+    try {
+        return rtl::Currency::FromDouble(d) == c;
+    } catch (const rtl::Exception&) {
+        return false;  // rounded beyond the money range
+    }
+}
+
+int BindValue(sqlite3_stmt* stmt, int i, const DBParam& v) {
+    switch (v.GetKind()) {
+        case DBParam::Kind::Null:
+            return sqlite3_bind_null(stmt, i);
+        case DBParam::Kind::Text:
+            // The parameter list outlives the statement's run, so no copy is needed.
+            return sqlite3_bind_text64(stmt, i, v.Text().data(), v.Text().size(), SQLITE_STATIC,
+                                       SQLITE_UTF8);
+        case DBParam::Kind::Int64:
+            return sqlite3_bind_int64(stmt, i, v.Int());
+        case DBParam::Kind::Float:
+            return sqlite3_bind_double(stmt, i, v.Float());
+        case DBParam::Kind::Money: {
+            rtl::Currency c = v.Money();
+            if (c.Raw() % rtl::Currency::Scale == 0)
+                return sqlite3_bind_int64(stmt, i, c.Raw() / rtl::Currency::Scale);
+            double d = c.ToDouble();
+            if (ReadsBackAs(d, c)) return sqlite3_bind_double(stmt, i, d);
+            // Beyond what a REAL carries exactly: keep the decimal text.
+            std::string text = c.ToString(4);
+            return sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+        }
+        case DBParam::Kind::DateTime: {
+            std::string text = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.Date());
+            return sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+        }
+    }
+    return SQLITE_MISUSE;
+}
+
+void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
+    rows.BeginRow();
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                rows.AddInt(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                rows.AddFloat(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                rows.AddText(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, c))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                auto p = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                rows.AddBlob(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, c))));
+                break;
+            }
+            default:
+                rows.AddNull();
+                break;
+        }
+    }
+    rows.EndRow();
+}
+
+}  // namespace
+
+void TParamList::Set(Key key, const DBParam& value) {
+    for (auto& item : FItems) {
+        if (item.first == key) {
+            item.second = value;
+            return;
+        }
+    }
+    FItems.emplace_back(std::move(key), value);
+}
+
+std::string DataSourceOf(std::string_view connectionString) {
+    for (const auto& part : rtl::Split(connectionString, ";")) {
+        size_t eq = part.find('=');
+        if (eq == std::string::npos) continue;
+        if (rtl::SameText(rtl::Trim(part.substr(0, eq)), "Data Source"))
+            return rtl::Trim(part.substr(eq + 1));
+    }
+    return {};
+}
+
+TDBMechanism::TDBMechanism(std::string connectionString)
+    : FConnectionString(std::move(connectionString)) {}
+
+TDBMechanism::~TDBMechanism() { CloseLocked(); }
+
+bool TDBMechanism::Fail(std::string& error, std::string text) {
+    error = text;
+    FLastError = std::move(text);
+    return false;
+}
+
+std::string TDBMechanism::GetConnectionString() {
+    std::lock_guard lock(FLock);
+    return FConnectionString;
+}
+
+std::string TDBMechanism::GetLastError() {
+    std::lock_guard lock(FLock);
+    return FLastError;
+}
+
+void TDBMechanism::SetConnectionString(std::string_view text) {
+    std::lock_guard lock(FLock);
+    if (FDb && DataSourceOf(text) != DataSourceOf(FConnectionString)) CloseLocked();
+    FConnectionString = std::string(text);
+}
+
+rtl::Ref<IDBQuery> TDBMechanism::NewQuery() {
+    return rtl::MakeRef<TDBQuery>(rtl::Ref<TDBMechanism>(this));
+}
+
+rtl::Ref<IDBCommand> TDBMechanism::NewCommand() {
+    return rtl::MakeRef<TDBCommand>(rtl::Ref<TDBMechanism>(this));
+}
+
+bool TDBMechanism::OpenLocked(std::string& error) {
+    std::string path = DataSourceOf(FConnectionString);
+    if (path.empty()) return Fail(error, "The connection string names no Data Source.");
+    if (path != ":memory:") {
+        if (path.find("..") != std::string::npos)
+            return Fail(error, "The database path must not contain \"..\".");
+        std::error_code ec;
+        std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (ec) return Fail(error, "Cannot create the database folder: " + ec.message());
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return Fail(error, "Cannot open the database: " + msg);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // The journal switch also reads the file, so a file that is no database fails here.
+    char* msg = nullptr;
+    rc = sqlite3_exec(db,
+                      "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+                      "PRAGMA synchronous = NORMAL;",
+                      nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        std::string text = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        sqlite3_close_v2(db);
+        return Fail(error, "Cannot open the database: " + text);
+    }
+    FDb = db;
+    FDepth = 0;
+    return true;
+}
+
+void TDBMechanism::CloseLocked() {
+    for (auto& [sql, stmt] : FCache) sqlite3_finalize(stmt);
+    FCache.clear();
+    if (FDb) sqlite3_close_v2(FDb);  // rolls back an open transaction
+    FDb = nullptr;
+    FDepth = 0;
+}
+
+bool TDBMechanism::SetConnected(bool connected) {
+    std::lock_guard lock(FLock);
+    if (!connected) {
+        CloseLocked();
+        return true;
+    }
+    std::string error;
+    return FDb || OpenLocked(error);
+}
+
+bool TDBMechanism::GetConnected() {
+    std::lock_guard lock(FLock);
+    return FDb != nullptr;
+}
+
+sqlite3_stmt* TDBMechanism::TakeCached(const std::string& sql) {
+    auto it = FCache.find(sql);
+    if (it == FCache.end()) return nullptr;
+    sqlite3_stmt* stmt = it->second;
+    FCache.erase(it);
+    return stmt;
+}
+
+void TDBMechanism::ReturnToCache(const std::string& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (FCache.count(sql)) {
+        sqlite3_finalize(stmt);  // the same text was run nested; one copy is enough
+        return;
+    }
+    if (FCache.size() >= StatementCacheSize) {
+        sqlite3_finalize(FCache.begin()->second);
+        FCache.erase(FCache.begin());
+    }
+    FCache.emplace(sql, stmt);
+}
+
+bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSet* rows,
+                       int64_t& changes, std::string& error) {
+    std::lock_guard lock(FLock);
+    changes = 0;
+    if (rtl::Trim(sql).empty()) return Fail(error, "No SQL text to run.");
+    if (!FDb && !OpenLocked(error)) return false;
+
+    const std::string text(sql);
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    for (bool first = true;; first = false) {
+        sqlite3_stmt* stmt = first ? TakeCached(text) : nullptr;
+        bool single = stmt != nullptr;
+        if (!stmt) {
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v3(FDb, p, int(end - p), first ? SQLITE_PREPARE_PERSISTENT : 0,
+                                        &stmt, &tail);
+            if (rc != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
+            if (!stmt) break;  // only blanks or comments were left
+            p = tail;
+            if (first && BlankTail(p, end)) {
+                single = true;
+            } else if (first) {
+                // Something follows: a further statement, or only a comment.
+                sqlite3_stmt* probe = nullptr;
+                int probed = sqlite3_prepare_v2(FDb, p, int(end - p), &probe, nullptr);
+                single = probed == SQLITE_OK && probe == nullptr;
+                sqlite3_finalize(probe);
+            }
+        }
+        // Hands the statement back to the cache (a whole single text) or finalizes it, also
+        // when a bad_alloc leaves this loop.
+        struct Holder {
+            TDBMechanism* Self;
+            sqlite3_stmt* Stmt;
+            const std::string* Key;
+            ~Holder() {
+                if (Key)
+                    Self->ReturnToCache(*Key, Stmt);
+                else
+                    sqlite3_finalize(Stmt);
+            }
+        } holder{this, stmt, single ? &text : nullptr};
+
+        if (!params.Empty()) {
+            if (!single) return Fail(error, "Bound parameters need a single SQL statement.");
+            int count = sqlite3_bind_parameter_count(stmt);
+            for (const auto& [key, value] : params.Items()) {
+                int index = 0;
+                std::string shown;
+                if (auto name = std::get_if<std::string>(&key)) {
+                    index = ParamIndex(stmt, *name);
+                    shown = *name;
+                } else {
+                    int32_t pos = std::get<int32_t>(key);
+                    index = pos >= 0 && pos < count ? pos + 1 : 0;
+                    shown = rtl::IntToStr(pos);
+                }
+                if (index == 0) return Fail(error, "The statement has no parameter " + shown + ".");
+                if (BindValue(stmt, index, value) != SQLITE_OK)
+                    return Fail(error, sqlite3_errmsg(FDb));
+            }
+        }
+
+        const int columns = sqlite3_column_count(stmt);
+        const bool collect = rows && columns > 0;
+        if (collect) {
+            std::vector<std::string> names;
+            names.reserve(size_t(columns));
+            for (int c = 0; c < columns; ++c) {
+                const char* name = sqlite3_column_name(stmt, c);
+                names.emplace_back(name ? name : "");
+            }
+            rows->Reset(std::move(names));
+        }
+        const int64_t before = sqlite3_total_changes64(FDb);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            if (collect) ReadRow(stmt, columns, *rows);
+        if (rc != SQLITE_DONE) {
+            if (collect) rows->Clear();
+            return Fail(error, sqlite3_errmsg(FDb));
+        }
+        // changes() keeps the count of the last DML statement, so only a statement that
+        // changed something adds it.
+        if (sqlite3_total_changes64(FDb) != before) changes += sqlite3_changes64(FDb);
+        if (single) break;
+    }
+    return true;
+}
+
+bool TDBMechanism::ExecLocked(const char* sql, std::string& error) {
+    if (!FDb && !OpenLocked(error)) return false;
+    char* msg = nullptr;
+    int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK) return true;
+    std::string text = msg ? msg : sqlite3_errstr(rc);
+    sqlite3_free(msg);
+    return Fail(error, text);
+}
+
+void TDBMechanism::SyncDepthLocked() {
+    if (FDepth > 0 && (!FDb || sqlite3_get_autocommit(FDb))) FDepth = 0;
+}
+
+bool TDBMechanism::TableExists(std::string_view table) {
+    TParamList params;
+    params.Set(0, DBParam(table));
+    TResultSet rows;
+    int64_t changes = 0;
+    std::string error;
+    return Run("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+               "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_master "
+               "WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
+               params, &rows, changes, error) &&
+           rows.RowCount() > 0;
+}
+
+bool TDBMechanism::FieldExists(std::string_view table, std::string_view field) {
+    TParamList params;
+    params.Set(0, DBParam(table));
+    params.Set(1, DBParam(field));
+    TResultSet rows;
+    int64_t changes = 0;
+    std::string error;
+    return Run("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", params, &rows,
+               changes, error) &&
+           rows.RowCount() > 0;
+}
+
+bool TDBMechanism::StartTransaction() {
+    std::lock_guard lock(FLock);
+    SyncDepthLocked();
+    std::string error;
+    // Writers take the lock at once, so two connections never deadlock upgrading a read lock.
+    std::string sql = FDepth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT ulv_sp_" + rtl::IntToStr(FDepth);
+    if (!ExecLocked(sql.c_str(), error)) return false;
+    ++FDepth;
+    return true;
+}
+
+bool TDBMechanism::Commit() {
+    std::lock_guard lock(FLock);
+    std::string error;
+    if (FDepth > 0 && (!FDb || sqlite3_get_autocommit(FDb))) {
+        FDepth = 0;
+        return Fail(error, "The transaction was already rolled back by the database.");
+    }
+    if (FDepth == 0) return Fail(error, "No transaction is open.");
+    if (FDepth == 1) {
+        if (!ExecLocked("COMMIT", error)) return false;  // still open: the caller rolls back
+        FDepth = 0;
+        return true;
+    }
+    std::string sql = "RELEASE ulv_sp_" + rtl::IntToStr(FDepth - 1);
+    if (!ExecLocked(sql.c_str(), error)) return false;
+    --FDepth;
+    return true;
+}
+
+bool TDBMechanism::Rollback() {
+    std::lock_guard lock(FLock);
+    SyncDepthLocked();
+    std::string error;
+    if (FDepth == 0) return Fail(error, "No transaction is open.");
+    if (FDepth == 1) {
+        bool ok = ExecLocked("ROLLBACK", error);
+        FDepth = sqlite3_get_autocommit(FDb) ? 0 : 1;
+        return ok;
+    }
+    std::string name = "ulv_sp_" + rtl::IntToStr(FDepth - 1);
+    std::string sql = "ROLLBACK TO " + name + "; RELEASE " + name;
+    if (!ExecLocked(sql.c_str(), error)) return false;
+    --FDepth;
+    return true;
+}
+
+bool TDBMechanism::InTransaction() {
+    std::lock_guard lock(FLock);
+    SyncDepthLocked();
+    return FDepth > 0;
+}
+
+}  // namespace dbgate

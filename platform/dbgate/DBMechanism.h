@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "dbgate/DBParam.h"
+#include "dbgate/IDBConnector.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/ResultSet.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dbgate {
+
+// The parameters set on a query or command: by name or by 0-based position, the last setting
+// of a key wins.
+class TParamList {
+public:
+    using Key = std::variant<std::string, int32_t>;
+    void Set(Key key, const DBParam& value);
+    void Clear() { FItems.clear(); }
+    bool Empty() const { return FItems.empty(); }
+    const std::vector<std::pair<Key, DBParam>>& Items() const { return FItems; }
+
+private:
+    std::vector<std::pair<Key, DBParam>> FItems;
+};
+
+// The "Data Source" of a connection string, empty when there is none.
+std::string DataSourceOf(std::string_view connectionString);
+
+// A connection over one SQLite database. Queries and commands run their statements through
+// Run; prepared single statements are kept in a small cache and reused.
+class TDBMechanism final : public rtl::TInterfacedObject<IDBMechanism, IDBConnector> {
+public:
+    explicit TDBMechanism(std::string connectionString);
+    ~TDBMechanism() override;
+    std::string ClassName() const override { return "TDBMechanism"; }
+
+    // IDBMechanism
+    std::string GetDBType() override { return "SQLITE"; }
+    rtl::Ref<IDBConnector> GetDBConnector() override { return rtl::Ref<IDBConnector>(this); }
+    std::string GetConnectionString() override;
+    std::string GetLastError() override;
+    void SetConnectionString(std::string_view text) override;
+    rtl::Ref<IDBQuery> NewQuery() override;
+    rtl::Ref<IDBCommand> NewCommand() override;
+    bool TableExists(std::string_view table) override;
+    bool FieldExists(std::string_view table, std::string_view field) override;
+    bool StartTransaction() override;
+    bool Commit() override;
+    bool Rollback() override;
+    bool InTransaction() override;
+
+    // IDBConnector
+    bool SetConnected(bool connected) override;
+    bool GetConnected() override;
+
+    // Runs every statement of `sql`, opening the connection when needed. Rows of a statement
+    // that has columns go to `rows` (the last such statement wins) when it is given. With
+    // parameters the text must hold one statement. `changes` receives the rows changed directly.
+    // False with `error` (also kept as the connection's last error) on failure.
+    bool Run(std::string_view sql, const TParamList& params, TResultSet* rows, int64_t& changes,
+             std::string& error);
+
+private:
+    bool OpenLocked(std::string& error);
+    void CloseLocked();
+    bool ExecLocked(const char* sql, std::string& error);
+    // Resynchronises the depth after the database ended a transaction by itself.
+    void SyncDepthLocked();
+    sqlite3_stmt* TakeCached(const std::string& sql);
+    void ReturnToCache(const std::string& sql, sqlite3_stmt* stmt);
+    bool Fail(std::string& error, std::string text);
+
+    std::recursive_mutex FLock;
+    std::string FConnectionString;
+    std::string FLastError;
+    sqlite3* FDb = nullptr;
+    int FDepth = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> FCache;
+};
+
+}  // namespace dbgate

@@ -1,0 +1,64 @@
+#include "dbgate/DBQuery.h"
+
+#include <limits>
+#include <new>
+
+namespace dbgate {
+
+TDBQuery::TDBQuery(rtl::Ref<TDBMechanism> connection)
+    : FConnection(std::move(connection)), FCursor(std::make_shared<TCursor>()) {}
+
+int32_t TDBQuery::GetRecordCount() {
+    size_t n = FCursor->Rows.RowCount();
+    return n > size_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                           : int32_t(n);
+}
+
+bool TDBQuery::Open() {
+    FCursor->Invalidate();
+    FCursor->Rows.Clear();
+    FLastError.clear();
+    int64_t changes = 0;
+    bool ok = false;
+    try {
+        ok = FConnection->Run(FSQL, FParams, &FCursor->Rows, changes, FLastError);
+    } catch (const std::bad_alloc&) {
+        FLastError = "Out of memory while reading the rows.";
+    }
+    if (!ok) FCursor->Rows.Clear();
+    return ok;
+}
+
+bool TDBQuery::OpenSQL(std::string_view sql) {
+    SetSQL(sql);
+    return Open();
+}
+
+int32_t TDBQuery::GetFieldCount() { return int32_t(FCursor->Rows.ColumnCount()); }
+
+std::string TDBQuery::GetFieldName(int32_t index) {
+    if (index < 0 || size_t(index) >= FCursor->Rows.ColumnCount()) return {};
+    return FCursor->Rows.ColumnName(size_t(index));
+}
+
+rtl::Ref<IDBRecord> TDBQuery::GetRecord() {
+    if (!FRecord) FRecord = rtl::MakeRef<TDBRecord>(FCursor);
+    return FRecord;
+}
+
+void TDBQuery::Next() {
+    if (!FCursor->Eof()) ++FCursor->Pos;
+}
+
+void TDBQuery::Close() {
+    FCursor->Invalidate();
+    FCursor->Rows.Clear();
+}
+
+void TDBQuery::SetParam(std::string_view name, const DBParam& value) {
+    FParams.Set(std::string(name), value);
+}
+
+void TDBQuery::SetParam(int32_t index, const DBParam& value) { FParams.Set(index, value); }
+
+}  // namespace dbgate

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "dbgate/ResultSet.h"
+
+namespace dbgate {
+
+// Conversions of one stored value, shared by every field.
+bool CellAsBoolean(const TCell& c);
+rtl::Currency CellAsCurrency(const TCell& c);
+rtl::TDateTime CellAsDateTime(const TCell& c);
+double CellAsFloat(const TCell& c);
+int64_t CellAsInt64(const TCell& c);
+std::string CellAsString(const TCell& c);
+
+// The rows of a query and its position. Records and fields share it with the query, so they
+// stay valid (showing NULL) after the query is gone or opened again.
+class TCursor {
+public:
+    TResultSet Rows;
+    size_t Pos = 0;
+
+    // Called before the rows are replaced: fields handed out earlier go stale.
+    void Invalidate();
+    uint64_t Generation() const { return FGeneration; }
+    bool Eof() const { return Pos >= Rows.RowCount(); }
+    // The value of a column in the current row; NULL at the end or for a stale generation.
+    TCell Get(int32_t column, uint64_t generation);
+
+private:
+    uint64_t FGeneration = 0;
+    size_t FDecodedRow = SIZE_MAX;
+    std::vector<uint32_t> FOffsets;
+};
+
+class TDBValue final : public rtl::TInterfacedObject<IDBValue> {
+public:
+    TDBValue(std::shared_ptr<TCursor> cursor, int32_t column)
+        : FCursor(std::move(cursor)), FColumn(column), FGeneration(FCursor->Generation()) {}
+    std::string ClassName() const override { return "TDBValue"; }
+
+    bool AsBoolean() override { return CellAsBoolean(Cell()); }
+    rtl::Currency AsCurrency() override { return CellAsCurrency(Cell()); }
+    rtl::TDateTime AsDateTime() override { return CellAsDateTime(Cell()); }
+    double AsFloat() override { return CellAsFloat(Cell()); }
+    int32_t AsInteger() override;
+    int64_t AsInt64() override { return CellAsInt64(Cell()); }
+    std::string AsString() override { return CellAsString(Cell()); }
+    std::string AsAnsiString() override { return CellAsString(Cell()); }
+    bool IsNull() override { return Cell().Kind == TCell::Type::Null; }
+
+private:
+    TCell Cell() { return FCursor->Get(FColumn, FGeneration); }
+
+    std::shared_ptr<TCursor> FCursor;
+    int32_t FColumn;
+    uint64_t FGeneration;
+};
+
+// The current record: one field object per column, made on first use and reused.
+class TDBRecord final : public rtl::TInterfacedObject<IDBRecord> {
+public:
+    explicit TDBRecord(std::shared_ptr<TCursor> cursor) : FCursor(std::move(cursor)) {}
+    std::string ClassName() const override { return "TDBRecord"; }
+
+    rtl::Ref<IDBValue> Field(int32_t index) override;
+    rtl::Ref<IDBValue> FieldByName(std::string_view name) override;
+
+private:
+    std::shared_ptr<TCursor> FCursor;
+    std::vector<rtl::Ref<IDBValue>> FFields;
+    uint64_t FGeneration = UINT64_MAX;
+};
+
+}  // namespace dbgate

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rtl/Text.h"
+
+namespace dbgate {
+
+// One stored value of a result row.
+struct TCell {
+    enum class Type : uint8_t { Null, Int, Float, Text, Blob };
+    Type Kind = Type::Null;
+    int64_t Int = 0;
+    double Float = 0;
+    std::string_view Bytes;  // Text and Blob; points into the result set
+};
+
+// The rows of a query, packed: each row is a run of bytes (a type tag per value, integers as
+// zig-zag varints, texts with a varint length), rows sit in large chunks. A NULL costs one byte,
+// so wide tables with many empty fields stay small in memory.
+class TResultSet {
+public:
+    // Drops every row and sets the columns of the next result.
+    void Reset(std::vector<std::string> columns);
+    void Clear() { Reset({}); }
+
+    // Filling: BeginRow, one Add per column, EndRow.
+    void BeginRow() { FScratch.clear(); }
+    void AddNull();
+    void AddInt(int64_t v);
+    void AddFloat(double v);
+    void AddText(std::string_view v);
+    void AddBlob(std::string_view v);
+    void EndRow();
+
+    size_t RowCount() const { return FRows.size(); }
+    size_t ColumnCount() const { return FColumns.size(); }
+    const std::string& ColumnName(size_t i) const { return FColumns[i]; }
+    // First column of that name (ASCII case ignored), -1 when none.
+    int32_t IndexOf(std::string_view name) const;
+
+    // Start offset of every value of a row (one per column), for CellAt.
+    void DecodeRow(size_t row, std::vector<uint32_t>& offsets) const;
+    TCell CellAt(size_t row, uint32_t offset) const;
+
+private:
+    struct RowRef {
+        uint32_t Chunk;
+        uint32_t Offset;
+    };
+    const uint8_t* RowData(size_t row) const;
+
+    std::vector<std::string> FColumns;
+    std::unordered_map<std::string, int32_t, rtl::TextHashNoCase, rtl::TextEqualNoCase> FIndex;
+    std::vector<std::unique_ptr<uint8_t[]>> FChunks;
+    std::vector<size_t> FChunkSize;
+    size_t FChunkUsed = 0;
+    std::vector<RowRef> FRows;
+    std::vector<uint8_t> FScratch;
+};
+
+}  // namespace dbgate

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DBTestSupport.h"
+#include "dbgate/DBMechanism.h"
+#include "winapi/Module.h"
+
+namespace dbgate {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = winapi::NewTempFolder("dbsvc");
+        Service = MakeDBService();
+    }
+    void TearDown() override {
+        Service = nullptr;
+        std::error_code ec;
+        fs::remove_all(Folder, ec);
+    }
+    fs::path WriteXml(const std::string& text, const std::string& name = "conn.xml") {
+        fs::path file = Folder / "cfg" / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+        return file;
+    }
+    static std::string OneConnection(const std::string& attributes) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections><Connection " +
+               attributes + "/></Connections>";
+    }
+
+    fs::path Folder;
+    rtl::Ref<IDBService> Service;
+};
+
+TEST_F(ServiceTest, LoadsConnectionsRelativeToTheBaseFolder) {
+    fs::path base = Folder / "client";
+    fs::create_directories(base);
+    fs::path xml = WriteXml(
+        "<Connections>"
+        "<Connection Name=\"UlvKHDMainCon\" Type=\"SQLITE\" Database=\"Data/UlvKHD.db\"/>"
+        "<Connection Name=\"ZEDURMainCon\" Type=\"sqlite\" Database=\"Old\\Data\\Old.db\"/>"
+        "</Connections>");
+    ASSERT_TRUE(Service->LoadConnectionFile(base.string(), xml.string(), 0, 0))
+        << Service->GetLastError();
+
+    auto db = Service->GetConnection("ulvkhdmaincon");
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->GetConnectionString(),
+              "Provider=wxsqlite3.dll;Data Source=" + (base / "Data/UlvKHD.db").string());
+    EXPECT_EQ(DataSourceOf(Service->GetConnection("ZEDURMainCon")->GetConnectionString()),
+              (base / "Old/Data/Old.db").string());
+    EXPECT_FALSE(Service->GetConnection("Other"));
+
+    // Nothing is opened before use; the caller rewrites the provider, then switches it on.
+    EXPECT_FALSE(db->GetDBConnector()->GetConnected());
+    EXPECT_FALSE(fs::exists(base / "Data"));
+    std::string cs = db->GetConnectionString();
+    cs.replace(cs.find("Provider=wxsqlite3.dll"), 22,
+               "Provider=" + base.string() + "/wxsqlite3.dll");
+    db->SetConnectionString(cs);
+    ASSERT_TRUE(db->GetDBConnector()->SetConnected(true)) << db->GetLastError();
+    EXPECT_TRUE(fs::exists(base / "Data/UlvKHD.db"));  // folder and file created
+    EXPECT_TRUE(db->NewCommand()->ExecuteSQL("CREATE TABLE T (A)"));
+    EXPECT_TRUE(db->TableExists("T"));
+}
+
+TEST_F(ServiceTest, NameModeResolvesAgainstTheFileFolder) {
+    fs::path xml = WriteXml(OneConnection(R"(Name="UlvKHDMainCon" Type="SQLITE" Database="x.db")"));
+    ASSERT_TRUE(Service->LoadConnectionFile("UlvKHDMainCon", xml.string(), 1, 0))
+        << Service->GetLastError();
+    EXPECT_EQ(DataSourceOf(Service->GetConnection("UlvKHDMainCon")->GetConnectionString()),
+              (Folder / "cfg" / "x.db").string());
+    EXPECT_FALSE(Service->LoadConnectionFile("OtherCon", xml.string(), 1, 0));
+}
+
+TEST_F(ServiceTest, BadConnectionFilesFailCleanly) {
+    struct Case {
+        const char* What;
+        std::string Xml;
+    };
+    const Case cases[] = {
+        {"path with ..", OneConnection(R"(Name="A" Type="SQLITE" Database="../escape.db")")},
+        {"hidden ..", OneConnection(R"(Name="A" Type="SQLITE" Database="Data\..\..\x.db")")},
+        {"malformed XML", "<Connections><Connection Name=\"A\" Type=\"SQLITE\""},
+        {"not XML", "\x01\x02garbage"},
+        {"wrong root", "<Other/>"},
+        {"no connection", "<Connections/>"},
+        {"unknown type", OneConnection(R"(Name="A" Type="ORACLE" Database="x.db")")},
+        {"no database", OneConnection(R"(Name="A" Type="SQLITE")")},
+        {"no name", OneConnection(R"(Type="SQLITE" Database="x.db")")},
+        {"entity",
+         "<!DOCTYPE C [<!ENTITY e SYSTEM \"/etc/passwd\">]>"
+         "<Connections><Connection Name=\"&e;\" Type=\"SQLITE\" Database=\"x.db\"/>"
+         "</Connections>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::path xml = WriteXml(c.Xml);
+        EXPECT_FALSE(Service->LoadConnectionFile(Folder.string(), xml.string(), 0, 0));
+        EXPECT_FALSE(Service->GetLastError().empty());
+        EXPECT_FALSE(Service->GetConnection("A"));
+    }
+    EXPECT_FALSE(
+        Service->LoadConnectionFile(Folder.string(), (Folder / "none.xml").string(), 0, 0));
+    EXPECT_FALSE(Service->OpenSQLite("B", (Folder / ".." / "b.db").string()));
+}
+
+TEST_F(ServiceTest, AFileThatIsNoDatabaseFailsToConnect) {
+    std::ofstream(Folder / "bad.db") << std::string(4096, 'z');
+    EXPECT_FALSE(Service->OpenSQLite("Bad", (Folder / "bad.db").string()));
+    EXPECT_NE(Service->GetLastError().find("database"), std::string::npos);
+}
+
+TEST_F(ServiceTest, TheSharedLibraryExportsTheService) {
+    winapi::TLibrary lib;
+    ASSERT_TRUE(lib.Load(ULV_DBGATE_SO)) << lib.LastError();
+    auto create = lib.Proc<NewDBServiceProc>(NewDBServiceExport);
+    ASSERT_TRUE(create);
+    {
+        void* raw = nullptr;
+        create(&raw);
+        ASSERT_TRUE(raw);
+        auto service = rtl::Ref<IDBService>::Adopt(static_cast<IDBService*>(raw));
+        auto svc = rtl::Query<IDBService>(service);
+        ASSERT_TRUE(svc);
+        auto db = svc->OpenSQLite("Main", (Folder / "lib.db").string());
+        ASSERT_TRUE(db) << svc->GetLastError();
+        auto q = db->NewQuery();
+        q->SetParam("A", "it's");
+        ASSERT_TRUE(q->OpenSQL("SELECT :A AS A"));
+        EXPECT_EQ(q->GetRecord()->FieldByName("A")->AsString(), "it's");
+        EXPECT_EQ(svc->GetConnection("main"), db);
+    }
+    lib.Unload();
+}
+
+}  // namespace
+}  // namespace dbgate

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DBTestSupport.h"
+#include "rtl/DateTime.h"
+
+namespace dbgate {
+namespace {
+
+class StatementTest : public testing::DBFixture {
+protected:
+    void SetUp() override {
+        DBFixture::SetUp();
+        Exec("CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME TEXT, N INTEGER, F REAL, D TEXT)");
+    }
+};
+
+TEST_F(StatementTest, BoundValuesAreStoredUnchanged) {
+    struct Case {
+        const char* Column;
+        const char* SetName;  // as the caller names the parameter
+        const char* SqlName;  // as the statement spells it
+        DBParam Value;
+        const char* Stored;  // typeof() || ':' || value
+    };
+    const Case cases[] = {
+        {"NAME", ":NAME", ":NAME", DBParam("O'Brien'); DROP TABLE P; --"),
+         "text:O'Brien'); DROP TABLE P; --"},
+        {"NAME", "NAME", ":NAME", DBParam(std::string("单引号'和\"双引号")),
+         "text:单引号'和\"双引号"},
+        {"NAME", "NAME", "@NAME", DBParam(), "null:"},
+        {"NAME", "$NAME", "$NAME", DBParam(nullptr), "null:"},
+        {"N", "N", ":N", DBParam(int64_t(9007199254740993)), "integer:9007199254740993"},
+        {"N", "N", ":N", DBParam(true), "integer:1"},
+        {"F", "F", ":F", DBParam(0.25), "real:0.25"},
+        {"D", "D", ":D", DBParam::DateTime(rtl::EncodeDateTime(2024, 2, 29, 23, 59, 58)),
+         "text:2024-02-29 23:59:58"},
+        {"D", "D", ":D", DBParam::DateTime(rtl::EncodeDate(2020, 1, 5)),
+         "text:2020-01-05 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        Exec("DELETE FROM P");
+        auto cmd = DB->NewCommand();
+        cmd->SetParam(c.SetName, c.Value);
+        std::string column = c.Column;
+        ASSERT_TRUE(cmd->ExecuteSQL("INSERT INTO P (" + column + ") VALUES (" + c.SqlName + ")"))
+            << cmd->GetLastError();
+        EXPECT_EQ(cmd->RowsAffected(), 1);
+        EXPECT_EQ(
+            Scalar("SELECT typeof(" + column + ") || ':' || ifnull(" + column + ", '') FROM P"),
+            c.Stored);
+    }
+    EXPECT_TRUE(DB->TableExists("P"));
+}
+
+TEST_F(StatementTest, QueryParametersByNameAndPosition) {
+    Exec("INSERT INTO P (NAME, N) VALUES ('a''b', 1), ('c', 2), ('a''b', 3)");
+    auto q = DB->NewQuery();
+    q->SetParam("NAME", "a'b");
+    q->SetParam("MIN", 2);
+    ASSERT_TRUE(q->OpenSQL("SELECT N FROM P WHERE NAME = :NAME AND N >= :MIN"))
+        << q->GetLastError();
+    ASSERT_EQ(q->GetRecordCount(), 1);
+    EXPECT_EQ(q->GetRecord()->Field(0)->AsInteger(), 3);
+
+    // Setting a parameter again replaces its value; the statement is reused from the cache.
+    q->SetParam("MIN", 0);
+    ASSERT_TRUE(q->Open());
+    EXPECT_EQ(q->GetRecordCount(), 2);
+
+    auto byPos = DB->NewQuery();
+    byPos->SetParam(0, "c");
+    byPos->SetParam(1, 2);
+    ASSERT_TRUE(byPos->OpenSQL("SELECT count(*) FROM P WHERE NAME = ? AND N = ?"));
+    EXPECT_EQ(byPos->GetRecord()->Field(0)->AsInteger(), 1);
+}
+
+TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {
+    struct Case {
+        const char* What;
+        const char* Sql;
+        bool ByName;
+    };
+    const Case cases[] = {
+        {"unknown name", "INSERT INTO P (N) VALUES (:N)", true},
+        {"position beyond the statement", "INSERT INTO P (N) VALUES (?)", false},
+        {"several statements", "INSERT INTO P (N) VALUES (1); INSERT INTO P (N) VALUES (:X)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto cmd = DB->NewCommand();
+        if (c.ByName)
+            cmd->SetParam("X", 5);
+        else
+            cmd->SetParam(3, 5);
+        EXPECT_FALSE(cmd->ExecuteSQL(c.Sql));
+        EXPECT_FALSE(cmd->GetLastError().empty());
+        EXPECT_EQ(Scalar("SELECT count(*) FROM P"), "0");
+        cmd->ClearParams();
+    }
+}
+
+TEST_F(StatementTest, ScriptsRunEveryStatementAndStopAtTheFirstFailure) {
+    auto cmd = DB->NewCommand();
+    ASSERT_TRUE(
+        cmd->ExecuteSQL(" -- a script\n"
+                        "INSERT INTO P (N) VALUES (1);\n"
+                        "INSERT INTO P (N) VALUES (2); ; \n"
+                        "UPDATE P SET NAME = 'x';   /* done */ "))
+        << cmd->GetLastError();
+    EXPECT_EQ(cmd->RowsAffected(), 4);  // two inserts and two updated rows
+    EXPECT_EQ(Scalar("SELECT group_concat(N || NAME) FROM P"), "1x,2x");
+
+    EXPECT_FALSE(
+        cmd->ExecuteSQL("DELETE FROM P WHERE N = 1; INSERT INTO NOPE VALUES (1); "
+                        "DELETE FROM P"));
+    EXPECT_NE(cmd->GetLastError().find("NOPE"), std::string::npos) << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT group_concat(N) FROM P"), "2");  // the first statement ran
+
+    EXPECT_FALSE(cmd->ExecuteSQL("   "));
+    EXPECT_FALSE(cmd->ExecuteSQL("INSERT INTO P (ID) VALUES (2); INSERT INTO P (ID) VALUES (2)"));
+    cmd->SetAutoCommit(false);  // changes nothing
+    EXPECT_TRUE(cmd->ExecuteSQL("CREATE TABLE Q (A); DROP TABLE Q;"));
+    EXPECT_EQ(cmd->RowsAffected(), 0);
+}
+
+TEST_F(StatementTest, FailingQueryLeavesNoRows) {
+    auto q = DB->NewQuery();
+    ASSERT_TRUE(q->OpenSQL("SELECT 1"));
+    EXPECT_FALSE(q->OpenSQL("SELECT * FROM MISSING_TABLE"));
+    EXPECT_NE(q->GetLastError().find("MISSING_TABLE"), std::string::npos);
+    EXPECT_EQ(q->GetRecordCount(), 0);
+    EXPECT_TRUE(q->Eof());
+    EXPECT_FALSE(q->GetRecord()->Field(0));
+    EXPECT_FALSE(q->OpenSQL(""));
+    ASSERT_TRUE(q->OpenSQL("SELECT 2"));
+    EXPECT_TRUE(q->GetLastError().empty());
+}
+
+TEST_F(StatementTest, TableAndFieldExistenceIgnoreCase) {
+    Exec("CREATE VIEW V AS SELECT NAME FROM P");
+    struct Case {
+        const char* Table;
+        const char* Field;
+        bool Table_, Field_;
+    } cases[] = {
+        {"P", "NAME", true, true},  {"p", "name", true, true},   {"v", "Name", true, true},
+        {"P", "NOPE", true, false}, {"NOPE", "N", false, false}, {"P'; --", "N", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Table) + "." + c.Field);
+        EXPECT_EQ(DB->TableExists(c.Table), c.Table_);
+        EXPECT_EQ(DB->FieldExists(c.Table, c.Field), c.Field_);
+    }
+}
+
+TEST_F(StatementTest, ManyRowsLoadAndCount) {
+    ASSERT_TRUE(DB->StartTransaction());
+    auto cmd = DB->NewCommand();
+    cmd->SetSQL("INSERT INTO P (NAME, N, F) VALUES (:NAME, :N, :F)");
+    const int rows = 20000;
+    for (int i = 0; i < rows; ++i) {
+        cmd->SetParam("NAME", i % 3 ? DBParam("名" + std::to_string(i)) : DBParam());
+        cmd->SetParam("N", i);
+        cmd->SetParam("F", i / 4.0);
+        ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
+    }
+    ASSERT_TRUE(DB->Commit());
+    auto q = DB->NewQuery();
+    ASSERT_TRUE(q->OpenSQL("SELECT NAME, N, F FROM P ORDER BY N"));
+    ASSERT_EQ(q->GetRecordCount(), rows);
+    auto rec = q->GetRecord();
+    int i = 0;
+    for (; !q->Eof(); q->Next(), ++i) {
+        ASSERT_EQ(rec->Field(1)->AsInteger(), i);
+        ASSERT_EQ(rec->Field(0)->IsNull(), i % 3 == 0);
+        if (i % 3) {
+            ASSERT_EQ(rec->Field(0)->AsString(), "名" + std::to_string(i));
+        }
+        ASSERT_EQ(rec->Field(2)->AsFloat(), i / 4.0);
+    }
+    EXPECT_EQ(i, rows);
+}
+
+TEST_F(StatementTest, ConnectionOpensOnUseWithItsSettings) {
+    auto connector = DB->GetDBConnector();
+    EXPECT_TRUE(connector->GetConnected());
+    EXPECT_TRUE(connector->SetConnected(false));
+    EXPECT_FALSE(connector->GetConnected());
+    EXPECT_EQ(Scalar("PRAGMA foreign_keys"), "1");  // reopened by the query
+    EXPECT_TRUE(connector->GetConnected());
+    EXPECT_EQ(Scalar("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(Scalar("PRAGMA busy_timeout"), "5000");
+    EXPECT_EQ(DB->GetDBType(), "SQLITE");
+
+    Exec(
+        "CREATE TABLE PARENT (ID INTEGER PRIMARY KEY);"
+        "CREATE TABLE CHILD (PID INTEGER REFERENCES PARENT (ID))");
+    auto cmd = DB->NewCommand();
+    EXPECT_FALSE(cmd->ExecuteSQL("INSERT INTO CHILD VALUES (7)"));  // foreign keys are on
+}
+
+}  // namespace
+}  // namespace dbgate
