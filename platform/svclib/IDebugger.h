@@ -6,8 +6,10 @@
 
 namespace svclib {
 
-// The log of the process. Lines go to a log file in the user data folder; error and exception
-// lines also go to the error channel (stderr). Secrets must never be passed here.
+// The log of the process. Lines go to a log file in the user data folder, each with a time stamp;
+// exception lines and every text that begins with "[" also go to the error channel (stderr).
+// GetEnabled switches the trace lines (separator, enter, leave, line) only: error and exception
+// lines are always written. Secrets must never be passed here.
 struct IDebugger : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{B3C5D7E9-1F2A-4B4C-8D6E-7F8091A2B3C4}")
     virtual bool GetEnabled() = 0;

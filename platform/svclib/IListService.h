@@ -9,7 +9,8 @@
 namespace svclib {
 
 // Name -> class reference list shared by every library of the process (identifier 389 holds the
-// service-class registry). Names compare exactly.
+// service-class registry). Names compare exactly. An index outside the list reads as empty and
+// changes nothing.
 struct INamedClassList : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{7C1A6E52-3F0B-4A8E-9D2C-5B1E0A9F4C11}")
     virtual int32_t GetCount() = 0;
@@ -27,7 +28,8 @@ protected:
     ~INamedClassList() = default;
 };
 
-// Named texts: the shared request parameters and other value lists.
+// Named texts: the shared request parameters and other value lists. Names compare without regard
+// to ASCII case. An index outside the list reads as empty and changes nothing.
 struct INamedStringList : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{2E9B4C07-61D8-4F3A-B0A5-8C7D2E1F9A32}")
     virtual int32_t GetCount() = 0;
@@ -45,7 +47,9 @@ protected:
     ~INamedStringList() = default;
 };
 
-// A counted string list.
+// A counted string list. Name=value access compares names without regard to ASCII case; the
+// delimited text follows the class library's rules (blanks also separate, quotes keep them). An
+// index outside the list reads as empty and changes nothing.
 struct IStringList : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{5F3D8A21-C94E-4B67-A1D0-3E6F7B2C8D43}")
     virtual int32_t GetCount() = 0;

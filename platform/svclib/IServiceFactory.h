@@ -10,7 +10,8 @@
 namespace svclib {
 
 // The process's service factory: holds the services by GUID (and name), creates instances of
-// the classes that the loaded libraries register, and keeps the accessors' cache variables.
+// the classes that the loaded libraries register, and keeps the accessors' cache variables. The
+// same object answers IServiceConfig (svclib/IServiceConfig.h): configuration and profiles.
 struct IServiceFactory : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{E1D0C3B2-A594-4F87-9E6D-5C4B3A291807}")
     // The shared named list of request parameters.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rtl/Interface.h"
+#include "svclib/IBaseFuncs.h"
+
+namespace svclib {
+
+// The common functions. One class; its operations live in files by topic:
+// BaseFuncs.cpp (identifiers, temporary files, money), BaseFuncs_Params.cpp (parameter strings),
+// BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (MD5, Base64).
+//
+// Parameter strings: pieces separated by ";" (empty pieces skipped), each NAME=value; a name is
+// the text before the first "=", compared without regard to ASCII case and to blanks around it.
+// SetParamValue and DeleteParam write every pair followed by ";". Names and values are written
+// with "=" as "&eq%" and ";" as "&lim%"; GetParamValue undoes both.
+//
+// Months are "YYYYMM" texts (six digits, month 01-12); other texts throw rtl::EConvertError.
+class TBaseFuncs : public rtl::TInterfacedObject<IBaseFuncs> {
+public:
+    void SetParamValue(std::string& params, std::string_view name, std::string_view value) override;
+    std::string GetParamValue(std::string_view params, std::string_view name) override;
+    bool HasParam(std::string_view params, std::string_view name) override;
+    void DeleteParam(std::string& params, std::string_view name) override;
+
+    std::string NewSerialNo() override;
+    std::string NewFileStamp() override;
+    std::string GetTempFileName(std::string_view ext) override;
+
+    rtl::Currency RoundCurrency(int32_t digits, rtl::Currency amount) override;
+    double RoundFloat(int32_t digits, double amount) override;
+    std::string FormatCurrency(rtl::Currency amount) override;
+
+    std::string GetPriorMonth(std::string_view yyyymm) override;
+    std::string GetNextMonth(std::string_view yyyymm) override;
+    std::string IncMonthText(std::string_view yyyymm, int32_t months) override;
+    rtl::TDateTime FirstDayOfMonth(std::string_view yyyymm) override;
+    rtl::TDateTime LastDayOfMonth(std::string_view yyyymm) override;
+    std::string FormatMonth(std::string_view yyyymm, std::string_view pattern) override;
+    rtl::TDateTime StrToDateTime(std::string_view text) override;
+
+    std::string MD5(std::string_view bytes) override;
+    std::string Base64Encode(std::string_view bytes) override;
+    std::string Base64Decode(std::string_view text) override;
+
+    std::string ClassName() const override { return "TBaseFuncs"; }
+
+    // "&eq%" / "&lim%" escaping of one name or value, and its inverse.
+    static std::string EscapeParam(std::string_view text);
+    static std::string UnescapeParam(std::string_view text);
+};
+
+}  // namespace svclib

@@ -1,0 +1,151 @@
+#include "svclib/Debugger.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+namespace svclib {
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// An environment setting that names an absolute folder; anything else counts as unset.
+std::filesystem::path AbsoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') return {};
+    std::filesystem::path path(value);
+    return path.is_absolute() ? path : std::filesystem::path();
+}
+
+struct Stamp {
+    std::string Day;   // yyyymmdd
+    std::string Text;  // yyyy-mm-dd hh:nn:ss.zzz
+};
+
+Stamp StampNow() {
+    auto now = std::chrono::system_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    std::time_t secs = static_cast<std::time_t>(ms.count() / 1000);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char day[64];
+    char text[96];
+    std::snprintf(day, sizeof day, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(ms.count() % 1000));
+    return {day, text};
+}
+
+}  // namespace
+
+std::filesystem::path UserDataDir() {
+    if (auto dir = AbsoluteEnv("ULV_USER_DATA_DIR"); !dir.empty()) return dir;
+    if (auto dir = AbsoluteEnv("XDG_DATA_HOME"); !dir.empty()) return dir / "ulvkhd";
+    auto home = AbsoluteEnv("HOME");
+    if (home.empty()) home = "/tmp";
+    return home / ".local" / "share" / "ulvkhd";
+}
+
+TDebugger::TDebugger() : TDebugger(UserDataDir() / "log") {}
+
+TDebugger::TDebugger(std::filesystem::path folder) : FFolder(std::move(folder)) {}
+
+TDebugger::~TDebugger() {
+    if (FFile != nullptr) std::fclose(FFile);
+}
+
+bool TDebugger::GetEnabled() {
+    Lock lock(FLock);
+    return FEnabled;
+}
+
+void TDebugger::SetEnabled(bool enabled) {
+    Lock lock(FLock);
+    FEnabled = enabled;
+}
+
+std::filesystem::path TDebugger::CurrentFile() const {
+    return FFolder / ("svclib-" + StampNow().Day + ".log");
+}
+
+void TDebugger::WriteSeparator() { Write(Kind::Trace, "", std::string(60, '-'), "", 0); }
+
+void TDebugger::EnterProc(std::string_view name, std::string_view detail) {
+    Write(Kind::Trace, ">> ", name, detail, 0);
+}
+
+void TDebugger::LeaveProc(std::string_view name, std::string_view detail) {
+    Write(Kind::Trace, "<< ", name, detail, 0);
+}
+
+void TDebugger::WriteLine(std::string_view text, std::string_view detail, int32_t level) {
+    Write(Kind::Trace, "", text, detail, level);
+}
+
+void TDebugger::WriteError(std::string_view text, std::string_view detail, int32_t level) {
+    Write(Kind::Error, "ERROR ", text, detail, level);
+}
+
+void TDebugger::WriteException(std::string_view text, std::string_view detail, int32_t level) {
+    Write(Kind::Exception, "EXCEPTION ", text, detail, level);
+}
+
+std::FILE* TDebugger::FileFor(const std::string& day) {
+    if (FFile != nullptr && FFileDay == day) return FFile;
+    if (FFile != nullptr) std::fclose(FFile);
+    FFile = nullptr;
+    FFileDay = day;
+    std::error_code ec;
+    std::filesystem::create_directories(FFolder, ec);
+    auto path = FFolder / ("svclib-" + day + ".log");
+    // "e": the log must not leak into programs this process starts.
+    FFile = std::fopen(path.c_str(), "ae");
+    return FFile;
+}
+
+void TDebugger::Write(Kind kind, std::string_view mark, std::string_view text,
+                      std::string_view detail, int32_t level) {
+    Stamp stamp = StampNow();
+    std::string line = stamp.Text;
+    line += " [";
+    line += std::to_string(static_cast<long>(syscall(SYS_gettid)));
+    line += "] ";
+    if (level != 0) {
+        line += "(";
+        line += std::to_string(level);
+        line += ") ";
+    }
+    line += mark;
+    line += text;
+    if (!detail.empty()) {
+        line += " | ";
+        line += detail;
+    }
+    line += '\n';
+
+    Lock lock(FLock);
+    if (kind == Kind::Trace && !FEnabled) return;
+    if (std::FILE* f = FileFor(stamp.Day)) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fflush(f);
+    }
+    if (kind == Kind::Exception || (!text.empty() && text.front() == '[')) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+}
+
+rtl::Ref<IDebugger> ProcessDebugger() {
+    static std::mutex lock;
+    static rtl::Ref<IDebugger> debugger;
+    Lock guard(lock);
+    if (!debugger) debugger = rtl::MakeRef<TDebugger>();
+    return debugger;
+}
+
+}  // namespace svclib

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/Interface.h"
+#include "svclib/IUIService.h"
+#include "svclib/SilentProgressView.h"
+
+namespace svclib {
+
+// A UI service for tests: each dialog is recorded and takes the next queued answer; with the
+// queue empty it answers as the headless service does (mrOk, mrNo, 0, empty). Header-only, so a
+// test that links only the interface headers can register it with a factory under the GUID of
+// IUIService and the name "Default", where the accessors find it before creating their own.
+class TScriptedUIService : public rtl::TInterfacedObject<IUIService> {
+public:
+    enum class Call {
+        ShowMessage,
+        Confirm,
+        ConfirmWithCheck,
+        SelectFolder,
+        SelectOpenFile,
+        SelectSaveFile
+    };
+
+    // One dialog as it was asked. For ConfirmWithCheck the caption is the check box text; for the
+    // file and folder choices Text is the initial path and Filter the filter.
+    struct Record {
+        Call What;
+        MsgKind Kind = mkInfo;
+        std::string Text;
+        std::string Caption;
+        std::string Filter;
+    };
+
+    struct Answer {
+        int32_t Result = mrOk;
+        std::string Text;
+        bool SetChecked = false;
+        bool Checked = false;
+    };
+
+    // The answer of the next ShowMessage, Confirm or ConfirmWithCheck.
+    void QueueResult(int32_t result) { FAnswers.push_back({result, {}, false, false}); }
+    // The answer of the next ConfirmWithCheck including the state it leaves the box in.
+    void QueueCheck(int32_t result, bool checked) {
+        FAnswers.push_back({result, {}, true, checked});
+    }
+    // The path that the next SelectFolder, SelectOpenFile or SelectSaveFile returns.
+    void QueueText(std::string text) { FAnswers.push_back({mrOk, std::move(text), false, false}); }
+
+    const std::vector<Record>& Records() const { return FRecords; }
+    size_t PendingAnswers() const { return FAnswers.size(); }
+    void Clear() {
+        FRecords.clear();
+        FAnswers.clear();
+    }
+
+    int32_t ShowMessage(std::string_view text, std::string_view caption, MsgKind kind) override {
+        FRecords.push_back({Call::ShowMessage, kind, std::string(text), std::string(caption), {}});
+        return Next(Answer{mrOk, {}, false, false}).Result;
+    }
+    int32_t Confirm(std::string_view text, std::string_view caption) override {
+        FRecords.push_back(
+            {Call::Confirm, mkQuestion, std::string(text), std::string(caption), {}});
+        return Next(Answer{mrNo, {}, false, false}).Result;
+    }
+    int32_t ConfirmWithCheck(std::string_view text, std::string_view checkText,
+                             bool& checked) override {
+        FRecords.push_back(
+            {Call::ConfirmWithCheck, mkQuestion, std::string(text), std::string(checkText), {}});
+        Answer a = Next(Answer{0, {}, false, false});
+        if (a.SetChecked) checked = a.Checked;
+        return a.Result;
+    }
+    std::string SelectFolder(std::string_view caption, std::string_view initial) override {
+        FRecords.push_back(
+            {Call::SelectFolder, mkInfo, std::string(initial), std::string(caption), {}});
+        return Next(Answer{}).Text;
+    }
+    std::string SelectOpenFile(std::string_view caption, std::string_view filter,
+                               std::string_view initial) override {
+        FRecords.push_back({Call::SelectOpenFile, mkInfo, std::string(initial),
+                            std::string(caption), std::string(filter)});
+        return Next(Answer{}).Text;
+    }
+    std::string SelectSaveFile(std::string_view caption, std::string_view filter,
+                               std::string_view initial) override {
+        FRecords.push_back({Call::SelectSaveFile, mkInfo, std::string(initial),
+                            std::string(caption), std::string(filter)});
+        return Next(Answer{}).Text;
+    }
+    rtl::Ref<IProgressView> GetProgressView() override { return FProgressView; }
+    // Lets a test watch the progress with a view of its own.
+    void SetProgressView(rtl::Ref<IProgressView> view) { FProgressView = std::move(view); }
+    std::string ClassName() const override { return "TScriptedUIService"; }
+
+private:
+    Answer Next(Answer fallback) {
+        if (FAnswers.empty()) return fallback;
+        Answer a = std::move(FAnswers.front());
+        FAnswers.pop_front();
+        return a;
+    }
+
+    std::vector<Record> FRecords;
+    std::deque<Answer> FAnswers;
+    rtl::Ref<IProgressView> FProgressView = rtl::MakeRef<TSilentProgressView>();
+};
+
+}  // namespace svclib

@@ -1,0 +1,16 @@
+// The exports of libsvclib.so. Everything else is in svclib_core and stays hidden.
+#include "svclib/ServiceHost.h"
+#include "winapi/Module.h"
+
+#define SVCLIB_EXPORT extern "C" __attribute__((visibility("default")))
+
+// `buffer`: a zeroed text buffer (4096 bytes, 1024 in the light environment) carrying the
+// product code, "PRODUCTCODE=UlvKHD;" or just "UlvKHD"; the reply is written back into it.
+SVCLIB_EXPORT bool InitServiceFactory(char* buffer) {
+    return svclib::TServiceHost::Instance().InitFromBuffer(
+        buffer, winapi::ModulePathOf(reinterpret_cast<const void*>(&InitServiceFactory)));
+}
+
+SVCLIB_EXPORT bool UnServiceFactory(char* buffer) {
+    return svclib::TServiceHost::Instance().UnFromBuffer(buffer);
+}

@@ -1,0 +1,228 @@
+#include "svclib/BaseFuncs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "winapi/TempDir.h"
+
+namespace svclib {
+namespace {
+
+class BaseFuncsTest : public ::testing::Test {
+protected:
+    rtl::Ref<TBaseFuncs> funcs = rtl::MakeRef<TBaseFuncs>();
+};
+
+// --- parameter strings
+
+TEST_F(BaseFuncsTest, ParamValuesWithSeparatorsRoundTrip) {
+    const std::string values[] = {
+        "",           "plain", "a=b",      "x;y",
+        "k=v;k2=v2;", "==;;",  "中文=值;", "C:\\path with blanks\\file.xml"};
+    for (const std::string& value : values) {
+        std::string params = "FIRST=1;";
+        funcs->SetParamValue(params, "SourceFile", value);
+        funcs->SetParamValue(params, "LAST", "z");
+        EXPECT_EQ(funcs->GetParamValue(params, "sourcefile"), value) << params;
+        EXPECT_EQ(funcs->GetParamValue(params, "FIRST"), "1") << params;
+        EXPECT_EQ(funcs->GetParamValue(params, "LAST"), "z") << params;
+    }
+    std::string params;
+    funcs->SetParamValue(params, "A", "x=y;z");
+    EXPECT_EQ(params, "A=x&eq%y&lim%z;");
+}
+
+TEST_F(BaseFuncsTest, SetReplacesInPlaceUnderTheCallersSpelling) {
+    struct Case {
+        std::string Params, Name, Value, Expected;
+    };
+    const Case cases[] = {
+        {"a=1;b=2", "B", "3", "a=1;B=3;"},
+        {"a=1;b=2;c=3;", "b", "", "a=1;b=;c=3;"},
+        {"a=1;b=2", "c", "3", "a=1;b=2;c=3;"},
+        {";;a=1;;", "c", "3", "a=1;c=3;"},
+        {"", "A", "1", "A=1;"},
+        {"a=1", "", "x", "a=1"},
+        {"flag;a=1", "FLAG", "on", "FLAG=on;a=1;"},
+    };
+    for (const Case& c : cases) {
+        std::string params = c.Params;
+        funcs->SetParamValue(params, c.Name, c.Value);
+        EXPECT_EQ(params, c.Expected) << c.Params << " / " << c.Name;
+    }
+}
+
+TEST_F(BaseFuncsTest, GetHasAndDelete) {
+    const std::string params = "ExecuteType=1; Name =x;flag;";
+    EXPECT_EQ(funcs->GetParamValue(params, "executetype"), "1");
+    EXPECT_EQ(funcs->GetParamValue(params, "name"), "x");
+    EXPECT_EQ(funcs->GetParamValue(params, "flag"), "");
+    EXPECT_EQ(funcs->GetParamValue(params, "absent"), "");
+    EXPECT_EQ(funcs->GetParamValue(params, ""), "");
+    EXPECT_TRUE(funcs->HasParam(params, "FLAG"));
+    EXPECT_FALSE(funcs->HasParam(params, "absent"));
+    EXPECT_FALSE(funcs->HasParam(params, ""));
+
+    std::string text = "a=1;b=2;c=3;B=4";
+    funcs->DeleteParam(text, "b");
+    EXPECT_EQ(text, "a=1;c=3;");
+    funcs->DeleteParam(text, "absent");
+    EXPECT_EQ(text, "a=1;c=3;");
+    std::string untouched = "x=1";
+    funcs->DeleteParam(untouched, "y");
+    EXPECT_EQ(untouched, "x=1");
+}
+
+// --- identifiers and names
+
+TEST_F(BaseFuncsTest, SerialNumbersAreUniqueUpperHex) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string serial = funcs->NewSerialNo();
+        ASSERT_EQ(serial.size(), 32u);
+        ASSERT_EQ(serial.find_first_not_of("0123456789ABCDEF"), std::string::npos) << serial;
+        seen.insert(serial);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST_F(BaseFuncsTest, FileStampsAreSeventeenDigitsAndStrictlyIncreasing) {
+    std::string last;
+    for (int i = 0; i < 2000; ++i) {
+        std::string stamp = funcs->NewFileStamp();
+        ASSERT_EQ(stamp.size(), 17u);
+        ASSERT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << stamp;
+        ASSERT_GT(stamp, last);
+        last = stamp;
+    }
+    EXPECT_EQ(last.substr(0, 8), rtl::FormatDateTime("yyyymmdd", rtl::Now()));
+}
+
+TEST_F(BaseFuncsTest, TempFilesAreNewFilesInThePrivateFolder) {
+    std::set<std::string> names;
+    for (std::string ext : {".xml", "xml", ""}) {
+        std::filesystem::path path = funcs->GetTempFileName(ext);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        EXPECT_EQ(path.parent_path(), winapi::PrivateTempDir());
+        EXPECT_EQ(path.extension(), ext.empty() ? "" : ".xml");
+        names.insert(path.string());
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_THROW(funcs->GetTempFileName("../x"), rtl::EFileError);
+}
+
+// --- money
+
+TEST_F(BaseFuncsTest, RoundCurrencyRoundsHalfAwayFromZero) {
+    struct Case {
+        int32_t Digits;
+        const char* Amount;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {2, "2.345", "2.35"},   {2, "-2.345", "-2.35"},  {2, "2.3449", "2.34"},
+        {0, "2.5", "3"},        {0, "-2.5", "-3"},       {0, "2.4999", "2"},
+        {3, "1.0005", "1.001"}, {4, "1.2345", "1.2345"}, {6, "1.2345", "1.2345"},
+        {-1, "15", "20"},       {-1, "-15", "-20"},      {-2, "149.99", "100"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(funcs->RoundCurrency(c.Digits, rtl::Currency::Parse(c.Amount)),
+                  rtl::Currency::Parse(c.Expected))
+            << c.Amount << " to " << c.Digits;
+    }
+}
+
+TEST_F(BaseFuncsTest, RoundFloatAndFormatCurrency) {
+    EXPECT_DOUBLE_EQ(funcs->RoundFloat(2, 2.675), 2.68);
+    EXPECT_DOUBLE_EQ(funcs->RoundFloat(2, -2.675), -2.68);
+    EXPECT_DOUBLE_EQ(funcs->RoundFloat(0, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(funcs->RoundFloat(-2, 1250.0), 1300.0);
+    EXPECT_EQ(funcs->FormatCurrency(rtl::Currency::Parse("1234.5")), "1234.50");
+    EXPECT_EQ(funcs->FormatCurrency(rtl::Currency::Parse("0.005")), "0.01");
+}
+
+// --- months and dates
+
+TEST_F(BaseFuncsTest, MonthArithmetic) {
+    EXPECT_EQ(funcs->GetPriorMonth("201901"), "201812");
+    EXPECT_EQ(funcs->GetNextMonth("201912"), "202001");
+    EXPECT_EQ(funcs->GetNextMonth("202002"), "202003");
+    EXPECT_EQ(funcs->IncMonthText("202003", -15), "201812");
+    EXPECT_EQ(funcs->IncMonthText("202003", 24), "202203");
+    EXPECT_EQ(funcs->IncMonthText(" 202003 ", 0), "202003");
+    for (const char* bad : {"", "2019", "201913", "201900", "2019-1", "20190a", "2019011"}) {
+        EXPECT_THROW(funcs->GetNextMonth(bad), rtl::EConvertError) << bad;
+    }
+    EXPECT_THROW(funcs->GetNextMonth("999912"), rtl::EConvertError);
+}
+
+TEST_F(BaseFuncsTest, FirstAndLastDayOfMonth) {
+    struct Case {
+        const char* Month;
+        int Year, Number, LastDay;
+    };
+    const Case cases[] = {
+        {"202002", 2020, 2, 29},  {"201902", 2019, 2, 28}, {"190002", 1900, 2, 28},
+        {"202012", 2020, 12, 31}, {"202004", 2020, 4, 30},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(funcs->FirstDayOfMonth(c.Month), rtl::EncodeDate(c.Year, c.Number, 1));
+        EXPECT_EQ(funcs->LastDayOfMonth(c.Month), rtl::EncodeDate(c.Year, c.Number, c.LastDay))
+            << c.Month;
+    }
+    EXPECT_EQ(funcs->FormatMonth("202002", "yyyy年MM月"), "2020年02月");
+    EXPECT_EQ(funcs->FormatMonth("202002", "yyyy-mm-dd"), "2020-02-01");
+}
+
+TEST_F(BaseFuncsTest, TextToDateTime) {
+    const rtl::TDateTime jan5 = rtl::EncodeDate(2019, 1, 5);
+    for (const char* text : {"2019-01-05", "2019/01/05", "2019.1.5", "20190105", " 2019-1-5 "}) {
+        EXPECT_EQ(funcs->StrToDateTime(text), jan5) << text;
+    }
+    EXPECT_DOUBLE_EQ(funcs->StrToDateTime("2019/01/05 08:30:00"),
+                     rtl::EncodeDateTime(2019, 1, 5, 8, 30, 0));
+    for (const char* bad : {"", "yesterday", "2019-13-01", "2019-02-30"}) {
+        EXPECT_THROW(funcs->StrToDateTime(bad), rtl::EConvertError) << bad;
+    }
+}
+
+// --- digests and encodings
+
+TEST_F(BaseFuncsTest, MD5IsLowerCaseHex) {
+    EXPECT_EQ(funcs->MD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(funcs->MD5(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(funcs->MD5("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+}
+
+TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {
+    const std::pair<std::string, std::string> known[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [bytes, text] : known) {
+        EXPECT_EQ(funcs->Base64Encode(bytes), text);
+        EXPECT_EQ(funcs->Base64Decode(text), bytes);
+    }
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    EXPECT_EQ(funcs->Base64Decode(funcs->Base64Encode(all)), all);
+    EXPECT_EQ(funcs->Base64Decode("Zm9v\r\nYmFy"), "foobar");
+}
+
+TEST_F(BaseFuncsTest, Base64RejectsBadText) {
+    for (const char* bad : {"Zg=", "Zm9v!", "=Zg=", "Zg==Zg==", "Z===", "====", "Zm9vY", "Zm-v"}) {
+        EXPECT_THROW(funcs->Base64Decode(bad), rtl::EConvertError) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace svclib

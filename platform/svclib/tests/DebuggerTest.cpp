@@ -1,0 +1,118 @@
+#include "svclib/Debugger.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "TestEnvironment.h"
+#include "rtl/DateTime.h"
+#include "winapi/TempDir.h"
+
+namespace svclib {
+namespace {
+
+using testing::TEnvGuard;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(UserDataDirTest, SettingsInOrderOfPrecedence) {
+    struct Case {
+        const char *UserData, *XdgData, *Home, *Expected;
+    };
+    const Case cases[] = {
+        {"/data/ulv", "/xdg", "/home/u", "/data/ulv"},
+        {nullptr, "/xdg", "/home/u", "/xdg/ulvkhd"},
+        {"", "/xdg", "/home/u", "/xdg/ulvkhd"},
+        {"relative", "also/relative", "/home/u", "/home/u/.local/share/ulvkhd"},
+        {nullptr, nullptr, "/home/u", "/home/u/.local/share/ulvkhd"},
+    };
+    for (const Case& c : cases) {
+        TEnvGuard a("ULV_USER_DATA_DIR", c.UserData);
+        TEnvGuard b("XDG_DATA_HOME", c.XdgData);
+        TEnvGuard h("HOME", c.Home);
+        EXPECT_EQ(UserDataDir(), std::filesystem::path(c.Expected));
+    }
+}
+
+class DebuggerTest : public ::testing::Test {
+protected:
+    std::filesystem::path dataDir = winapi::NewTempFolder("userdata");
+    TEnvGuard env{"ULV_USER_DATA_DIR", dataDir.c_str()};
+};
+
+TEST_F(DebuggerTest, WritesStampedLinesIntoTheDailyFileOfTheUserDataFolder) {
+    auto debugger = rtl::MakeRef<TDebugger>();
+    const auto file =
+        dataDir / "log" / ("svclib-" + rtl::FormatDateTime("yyyymmdd", rtl::Now()) + ".log");
+    EXPECT_EQ(debugger->CurrentFile(), file);
+    EXPECT_TRUE(debugger->GetEnabled());
+
+    debugger->WriteSeparator();
+    debugger->EnterProc("TBusinFuncs.Update", "");
+    debugger->WriteLine("加载模块：x", "detail", 0);
+    debugger->LeaveProc("TBusinFuncs.Update", "done");
+    debugger->WriteError("plain error", "", 0);
+
+    std::string text = ReadAll(file);
+    std::regex stamp(R"((^|\n)\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[\d+\] )");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), stamp),
+                            std::sregex_iterator()),
+              5);
+    EXPECT_NE(text.find("------"), std::string::npos);
+    EXPECT_NE(text.find(">> TBusinFuncs.Update\n"), std::string::npos);
+    EXPECT_NE(text.find("加载模块：x | detail\n"), std::string::npos);
+    EXPECT_NE(text.find("<< TBusinFuncs.Update | done\n"), std::string::npos);
+    EXPECT_NE(text.find("ERROR plain error\n"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, BracketedAndExceptionLinesAlsoGoToStderr) {
+    auto debugger = rtl::MakeRef<TDebugger>();
+    ::testing::internal::CaptureStderr();
+    debugger->WriteError("[TKjywr.Load]disk full", "", 0);
+    debugger->WriteError("not bracketed", "", 0);
+    debugger->WriteException("boom", "", 0);
+    debugger->WriteLine("[Trace]line", "", 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR [TKjywr.Load]disk full"), std::string::npos);
+    EXPECT_EQ(err.find("not bracketed"), std::string::npos);
+    EXPECT_NE(err.find("EXCEPTION boom"), std::string::npos);
+    EXPECT_NE(err.find("[Trace]line"), std::string::npos);
+    EXPECT_NE(ReadAll(debugger->CurrentFile()).find("not bracketed"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, DisabledKeepsOnlyErrorAndExceptionLines) {
+    auto debugger = rtl::MakeRef<TDebugger>();
+    debugger->SetEnabled(false);
+    EXPECT_FALSE(debugger->GetEnabled());
+    debugger->WriteSeparator();
+    debugger->EnterProc("Enter", "");
+    debugger->WriteLine("trace", "", 0);
+    debugger->LeaveProc("Leave", "");
+    debugger->WriteError("kept error", "", 0);
+    ::testing::internal::CaptureStderr();
+    debugger->WriteException("kept exception", "", 3);
+    ::testing::internal::GetCapturedStderr();
+
+    std::string text = ReadAll(debugger->CurrentFile());
+    for (const char* dropped : {"------", "Enter", "trace", "Leave"}) {
+        EXPECT_EQ(text.find(dropped), std::string::npos) << dropped;
+    }
+    EXPECT_NE(text.find("ERROR kept error"), std::string::npos);
+    EXPECT_NE(text.find("(3) EXCEPTION kept exception"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, AnUnwritableFolderLosesLinesQuietly) {
+    auto blocker = winapi::NewTempFile("blocker");
+    auto debugger = rtl::MakeRef<TDebugger>(blocker / "log");
+    EXPECT_NO_THROW(debugger->WriteLine("lost", "", 0));
+}
+
+}  // namespace
+}  // namespace svclib

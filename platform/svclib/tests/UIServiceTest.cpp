@@ -1,0 +1,86 @@
+#include "svclib/UIService.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "svclib/Debugger.h"
+#include "svclib/ScriptedUIService.h"
+#include "winapi/TempDir.h"
+
+namespace svclib {
+namespace {
+
+TEST(LogUIServiceTest, AnswersWithoutDecidingAndLogsTheTexts) {
+    auto debugger = rtl::MakeRef<TDebugger>(winapi::NewTempFolder("uilog"));
+    auto ui = rtl::MakeRef<TLogUIService>(debugger);
+    EXPECT_EQ(ui->ShowMessage("保存成功", "提示", mkInfo), mrOk);
+    EXPECT_EQ(ui->Confirm("确定删除所选人员吗？", "确认"), mrNo);
+    bool checked = true;
+    EXPECT_EQ(ui->ConfirmWithCheck("覆盖？", "不再提示", checked), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(ui->SelectFolder("选择文件夹", "/tmp"), "");
+    EXPECT_EQ(ui->SelectOpenFile("打开", "*.xlsx", ""), "");
+    EXPECT_EQ(ui->SelectSaveFile("保存", "*.xlsx", ""), "");
+
+    auto view = ui->GetProgressView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(ui->GetProgressView().Get(), view.Get());
+    view->Start("导入[%d/%d]", 3, "导入");
+    view->StepIt();
+    view->Show();
+    EXPECT_EQ(view->GetPosition(), 1);
+    EXPECT_FALSE(view->GetVisible());
+    EXPECT_FALSE(view->GetCancelled());
+
+    std::ifstream in(debugger->CurrentFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* logged : {"保存成功 | 提示", "确定删除所选人员吗？", "选择文件夹"}) {
+        EXPECT_NE(text.str().find(logged), std::string::npos) << logged;
+    }
+}
+
+TEST(ScriptedUIServiceTest, QueuedAnswersInOrderThenDefaults) {
+    auto ui = rtl::MakeRef<TScriptedUIService>();
+    ui->QueueResult(mrYes);
+    ui->QueueCheck(1, true);
+    ui->QueueText("/data/in.xlsx");
+    ui->QueueResult(mrCancel);
+
+    EXPECT_EQ(ui->Confirm("继续？", "确认"), mrYes);
+    bool checked = false;
+    EXPECT_EQ(ui->ConfirmWithCheck("覆盖？", "不再提示", checked), 1);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(ui->SelectOpenFile("打开", "*.xlsx", "/data"), "/data/in.xlsx");
+    EXPECT_EQ(ui->ShowMessage("出错了", "错误", mkError), mrCancel);
+    EXPECT_EQ(ui->PendingAnswers(), 0u);
+
+    // Queue empty: the headless answers.
+    EXPECT_EQ(ui->Confirm("again", ""), mrNo);
+    EXPECT_EQ(ui->ShowMessage("info", "", mkInfo), mrOk);
+    EXPECT_EQ(ui->SelectFolder("folder", ""), "");
+    checked = true;
+    EXPECT_EQ(ui->ConfirmWithCheck("q", "c", checked), 0);
+    EXPECT_TRUE(checked);
+
+    using Call = TScriptedUIService::Call;
+    const auto& records = ui->Records();
+    ASSERT_EQ(records.size(), 8u);
+    EXPECT_EQ(records[0].What, Call::Confirm);
+    EXPECT_EQ(records[0].Text, "继续？");
+    EXPECT_EQ(records[0].Caption, "确认");
+    EXPECT_EQ(records[1].Caption, "不再提示");
+    EXPECT_EQ(records[2].What, Call::SelectOpenFile);
+    EXPECT_EQ(records[2].Filter, "*.xlsx");
+    EXPECT_EQ(records[2].Text, "/data");
+    EXPECT_EQ(records[3].What, Call::ShowMessage);
+    EXPECT_EQ(records[3].Kind, mkError);
+    EXPECT_EQ(records[3].Caption, "错误");
+    ui->Clear();
+    EXPECT_TRUE(ui->Records().empty());
+}
+
+}  // namespace
+}  // namespace svclib
