@@ -1,0 +1,64 @@
+#include "workbook/CellText.h"
+
+#include <cmath>
+
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+
+namespace workbook {
+
+namespace {
+
+// The date, with the time of day when it has one (to the second).
+std::string DateText(double value, const char* datePattern, const char* dateTimePattern) {
+    double seconds = std::round(value * 86400.0);
+    double whole = seconds / 86400.0;
+    bool hasTime = std::fmod(seconds, 86400.0) != 0;
+    return rtl::FormatDateTime(hasTime ? dateTimePattern : datePattern, whole);
+}
+
+}  // namespace
+
+std::string BatchCellText(const Cell& cell) {
+    switch (cell.Type) {
+        case CellType::Empty:
+            return {};
+        case CellType::Text:
+        case CellType::Error:
+            return cell.Text;
+        case CellType::Bool:
+            if (cell.IsFormula) return cell.Number != 0 ? "TRUE" : "FALSE";
+            return cell.Number != 0 ? "-1" : "0";
+        case CellType::Number:
+            return rtl::FloatToStr(cell.Number);
+        case CellType::Date:
+            if (cell.IsFormula) {
+                // The stored result is the serial number itself, whatever the format shows.
+                double stored;
+                if (rtl::TryStrToFloat(cell.Text, stored)) return rtl::FloatToStr(stored);
+                return rtl::FloatToStr(DateTimeToSerial(cell.Number, false));
+            }
+            return DateText(cell.Number, "yyyymmdd", "yyyymmdd hh:nn:ss");
+    }
+    return {};
+}
+
+std::string DisplayText(const Cell& cell) {
+    switch (cell.Type) {
+        case CellType::Empty:
+            return {};
+        case CellType::Text:
+        case CellType::Error:
+            return cell.Text;
+        case CellType::Bool:
+            return cell.Number != 0 ? "TRUE" : "FALSE";
+        case CellType::Number:
+            return rtl::FloatToStr(cell.Number);
+        case CellType::Date:
+            return DateText(cell.Number, "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss");
+    }
+    return {};
+}
+
+}  // namespace workbook

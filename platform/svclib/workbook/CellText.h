@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "workbook/Cell.h"
+
+namespace workbook {
+
+// A cell's text by the batch reader's rules: true "-1", false "0"; numbers in their general form
+// (15 significant digits); dates "yyyymmdd", with a time of day "yyyymmdd hh:nn:ss"; errors by
+// name; a formula gives its stored result as text, its boolean result as "TRUE" or "FALSE" and a
+// number result in general form also under a date format.
+std::string BatchCellText(const Cell& cell);
+
+// A cell's text as the Excel and text services show it: numbers in general form, dates
+// "yyyy-mm-dd" (with a time of day "yyyy-mm-dd hh:nn:ss"), booleans "TRUE" or "FALSE", errors by
+// name.
+std::string DisplayText(const Cell& cell);
+
+}  // namespace workbook

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "workbook/Reader.h"
+
+namespace workbook {
+
+// The spreadsheet program that converts what the readers cannot read: "libreoffice" or "soffice"
+// on the PATH; nullopt when neither is installed.
+std::optional<std::filesystem::path> FindConverter();
+
+// Converts `file` to .xlsx with `program --headless --convert-to xlsx` into `outDir` (a private
+// folder; the program's profile goes there too) and answers the converted file. The program runs
+// without a shell, in its own process group, and is killed when `timeout` passes. Throws
+// EWorkbookError of kind Convert.
+std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
+                                    const std::filesystem::path& outDir,
+                                    const std::filesystem::path& program,
+                                    std::chrono::milliseconds timeout);
+
+}  // namespace workbook

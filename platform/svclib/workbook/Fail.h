@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The readers' and writers' error texts, one place for each kind of failure.
+namespace workbook::detail {
+
+[[noreturn]] void FailNotFound(const std::string& file);
+// Not a readable workbook, or damaged; `detail` says where.
+[[noreturn]] void FailFormat(const std::string& file, std::string_view detail);
+[[noreturn]] void FailLimit(const std::string& file, std::string_view detail);
+[[noreturn]] void FailUnsafe(const std::string& file, std::string_view entry);
+[[noreturn]] void FailIo(const std::string& file, std::string_view detail);
+[[noreturn]] void FailWrite(const std::string& file, std::string_view detail);
+
+}  // namespace workbook::detail

@@ -1,0 +1,776 @@
+// The streaming .xlsx reader: libzip for the package, expat for the parts. A sheet is parsed in
+// pieces and the parser is suspended after every row, so memory stays flat whatever the sheet's
+// size; only the shared strings and the date styles are held.
+#include <expat.h>
+
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "workbook/Fail.h"
+#include "workbook/NumberFormat.h"
+#include "workbook/Reader.h"
+#include "workbook/ZipPackage.h"
+
+namespace workbook {
+
+using detail::FailFormat;
+using detail::FailLimit;
+
+namespace {
+
+constexpr size_t ChunkSize = 64 * 1024;
+
+const char* LocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
+
+const char* FindAttr(const char** atts, const char* local) {
+    for (; *atts; atts += 2)
+        if (Is(LocalName(atts[0]), local)) return atts[1];
+    return nullptr;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool ParseUInt(std::string_view s, uint64_t& out) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
+                          s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// "_xHHHH_" at s[i], the UTF-16 unit it escapes; -1 when s[i] starts no escape.
+int EscapeAt(const std::string& s, size_t i) {
+    if (s[i] != '_' || i + 6 >= s.size() || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
+    int v = 0;
+    for (size_t k = 2; k < 6; ++k) {
+        int d = HexDigit(s[i + k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Texts in a package write characters that XML cannot carry as "_xHHHH_" (UTF-16 units; a lone
+// surrogate becomes U+FFFD).
+void DecodeEscapes(std::string& s) {
+    if (s.find("_x") == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        int unit = EscapeAt(s, i);
+        if (unit < 0) {
+            out.push_back(s[i++]);
+            continue;
+        }
+        i += 7;
+        uint32_t cp = uint32_t(unit);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i < s.size()) {
+            int low = EscapeAt(s, i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+                i += 7;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        AppendUtf8(out, cp);
+    }
+    s.swap(out);
+}
+
+// "2019-01-31T08:30:00" or "2019-01-31" as a package's date cells store them.
+std::optional<rtl::TDateTime> ParseIsoDate(std::string_view s) {
+    auto num = [&](size_t pos, size_t len, int& v) {
+        if (pos + len > s.size()) return false;
+        v = 0;
+        for (size_t i = pos; i < pos + len; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    if (s.size() < 10 || !num(0, 4, y) || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' ||
+        !num(8, 2, d))
+        return std::nullopt;
+    if (s.size() > 10) {
+        if (s[10] != 'T' || !num(11, 2, h) || s.size() < 16 || s[13] != ':' || !num(14, 2, mi))
+            return std::nullopt;
+        if (s.size() >= 19 && (s[16] != ':' || !num(17, 2, sec))) return std::nullopt;
+        if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
+    }
+    auto date = rtl::TryEncodeDate(y, mo, d);
+    if (!date) return std::nullopt;
+    return *date + (h * 3600 + mi * 60 + sec) / 86400.0;
+}
+
+// Expat with the reader's rules: no document type (so no entity can expand), element and
+// attribute names without their prefix.
+class XmlParser {
+public:
+    XmlParser(const ZipPackage& pkg, std::string part) : FPkg(pkg), FPart(std::move(part)) {
+        FParser = XML_ParserCreate("UTF-8");
+        if (!FParser) throw std::bad_alloc();
+        XML_SetUserData(FParser, this);
+        XML_SetElementHandler(FParser, &StartThunk, &EndThunk);
+        XML_SetCharacterDataHandler(FParser, &TextThunk);
+        XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
+    }
+    virtual ~XmlParser() { XML_ParserFree(FParser); }
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
+    // Feeds one piece of the part; false once parsing has ended (at the end, or stopped).
+    bool Feed(std::string_view data, bool final) {
+        if (XML_Parse(FParser, data.data(), int(data.size()), final) != XML_STATUS_OK) {
+            CheckAbort();
+            return false;
+        }
+        return !final;
+    }
+    // Parses a whole part held in memory.
+    void ParseAll(std::string_view data) {
+        size_t pos = 0;
+        for (;;) {
+            size_t n = std::min(data.size() - pos, size_t(1) << 30);
+            if (!Feed(data.substr(pos, n), pos + n == data.size())) return;
+            pos += n;
+        }
+    }
+
+protected:
+    virtual void OnStart(const char* local, const char** atts) = 0;
+    virtual void OnEnd(const char* local) = 0;
+    virtual void OnText(const char*, int) {}
+
+    // Ends parsing on purpose; the parse call then returns without an error.
+    void Finish() {
+        FFinished = true;
+        XML_StopParser(FParser, XML_FALSE);
+    }
+    [[noreturn]] void Fail(std::string_view what) {
+        FailFormat(FPkg.DisplayName(), rtl::Format("部件[%s]第%d行%s",
+                                                   {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)),
+                                                    what}));
+    }
+    // After a parse call that did not return OK: fine when we stopped it, else a damaged part.
+    void CheckAbort() {
+        if (FFinished) return;
+        if (FDoctype) Fail("含有不允许的文档类型声明");
+        Fail("XML格式错误");
+    }
+
+    const ZipPackage& FPkg;
+    std::string FPart;
+    XML_Parser FParser;
+    bool FFinished = false;
+    bool FDoctype = false;
+
+private:
+    static void XMLCALL StartThunk(void* self, const XML_Char* name, const XML_Char** atts) {
+        static_cast<XmlParser*>(self)->OnStart(LocalName(name), atts);
+    }
+    static void XMLCALL EndThunk(void* self, const XML_Char* name) {
+        static_cast<XmlParser*>(self)->OnEnd(LocalName(name));
+    }
+    static void XMLCALL TextThunk(void* self, const XML_Char* s, int len) {
+        static_cast<XmlParser*>(self)->OnText(s, len);
+    }
+    static void XMLCALL DoctypeThunk(void* self, const XML_Char*, const XML_Char*,
+                                     const XML_Char*, int) {
+        auto* p = static_cast<XmlParser*>(self);
+        p->FDoctype = true;
+        XML_StopParser(p->FParser, XML_FALSE);
+    }
+};
+
+struct Relationship {
+    std::string Type;
+    std::string Target;  // resolved part name; empty for external targets
+};
+
+class RelsParser : public XmlParser {
+public:
+    RelsParser(const ZipPackage& pkg, const std::string& relsPart, std::string sourcePart)
+        : XmlParser(pkg, relsPart), FSource(std::move(sourcePart)) {}
+    std::unordered_map<std::string, Relationship> Rels;
+
+protected:
+    void OnStart(const char* local, const char** atts) override {
+        if (!Is(local, "Relationship")) return;
+        const char* id = FindAttr(atts, "Id");
+        const char* type = FindAttr(atts, "Type");
+        const char* target = FindAttr(atts, "Target");
+        const char* mode = FindAttr(atts, "TargetMode");
+        if (!id || !target) return;
+        Relationship rel;
+        rel.Type = type ? type : "";
+        if (!(mode && Is(mode, "External"))) {
+            auto resolved = ResolvePartName(FSource, target);
+            if (!resolved) detail::FailUnsafe(FPkg.DisplayName(), target);
+            rel.Target = *resolved;
+        }
+        Rels.emplace(id, std::move(rel));
+    }
+    void OnEnd(const char*) override {}
+
+private:
+    std::string FSource;
+};
+
+std::unordered_map<std::string, Relationship> ReadRels(ZipPackage& pkg,
+                                                        const std::string& sourcePart) {
+    std::string relsPart = RelsPartName(sourcePart);
+    if (!pkg.Has(relsPart)) return {};
+    RelsParser p(pkg, relsPart, sourcePart);
+    p.ParseAll(pkg.ReadAll(relsPart));
+    return std::move(p.Rels);
+}
+
+struct SheetEntry {
+    std::string Name;
+    std::string RelId;
+};
+
+class WorkbookPartParser : public XmlParser {
+public:
+    using XmlParser::XmlParser;
+    std::vector<SheetEntry> Sheets;
+    bool Date1904 = false;
+
+protected:
+    void OnStart(const char* local, const char** atts) override {
+        if (Is(local, "workbookPr")) {
+            const char* v = FindAttr(atts, "date1904");
+            Date1904 = v && (Is(v, "1") || Is(v, "true"));
+        } else if (Is(local, "sheet")) {
+            const char* name = FindAttr(atts, "name");
+            const char* id = FindAttr(atts, "id");
+            Sheets.push_back({name ? name : "", id ? id : ""});
+        }
+    }
+    void OnEnd(const char* local) override {
+        if (Is(local, "sheets")) Finish();
+    }
+};
+
+// <si> items: the text of every <t>, rich-text runs joined, phonetic runs (<rPh>) left out.
+class SharedStringsParser : public XmlParser {
+public:
+    SharedStringsParser(const ZipPackage& pkg, std::string part, std::vector<std::string>& out)
+        : XmlParser(pkg, std::move(part)), FOut(out) {}
+
+protected:
+    void OnStart(const char* local, const char** atts) override {
+        if (Is(local, "si")) {
+            FInItem = true;
+            FText.clear();
+        } else if (Is(local, "t")) {
+            FInText = FInItem && FPhonetic == 0;
+        } else if (Is(local, "rPh")) {
+            ++FPhonetic;
+        } else if (Is(local, "sst")) {
+            uint64_t n = 0;
+            const char* count = FindAttr(atts, "uniqueCount");
+            // A hint only: never reserve more than the part could hold.
+            if (count && ParseUInt(count, n)) FOut.reserve(size_t(std::min<uint64_t>(n, 1 << 20)));
+        }
+    }
+    void OnEnd(const char* local) override {
+        if (Is(local, "t")) {
+            FInText = false;
+        } else if (Is(local, "rPh")) {
+            if (FPhonetic > 0) --FPhonetic;
+        } else if (Is(local, "si")) {
+            FInItem = false;
+            DecodeEscapes(FText);
+            FOut.push_back(FText);
+        }
+    }
+    void OnText(const char* s, int len) override {
+        if (FInText) FText.append(s, size_t(len));
+    }
+
+private:
+    std::vector<std::string>& FOut;
+    std::string FText;
+    bool FInItem = false;
+    bool FInText = false;
+    int FPhonetic = 0;
+};
+
+// Which cell formats (<cellXfs>) show dates.
+class StylesParser : public XmlParser {
+public:
+    StylesParser(const ZipPackage& pkg, std::string part, std::vector<uint8_t>& out)
+        : XmlParser(pkg, std::move(part)), FOut(out) {}
+
+protected:
+    void OnStart(const char* local, const char** atts) override {
+        if (Is(local, "numFmt")) {
+            const char* id = FindAttr(atts, "numFmtId");
+            const char* code = FindAttr(atts, "formatCode");
+            uint64_t n;
+            if (id && code && ParseUInt(id, n)) FCustom[n] = IsDateFormatCode(code);
+        } else if (Is(local, "cellXfs")) {
+            FInXfs = true;
+        } else if (FInXfs && Is(local, "xf")) {
+            const char* id = FindAttr(atts, "numFmtId");
+            uint64_t n = 0;
+            bool date = false;
+            if (id && ParseUInt(id, n)) {
+                auto it = FCustom.find(n);
+                date = it != FCustom.end() ? it->second : (n <= 0xFFFF && IsBuiltInDateFormat(uint32_t(n)));
+            }
+            FOut.push_back(date ? 1 : 0);
+        }
+    }
+    void OnEnd(const char* local) override {
+        if (Is(local, "cellXfs")) Finish();
+    }
+
+private:
+    std::vector<uint8_t>& FOut;
+    std::unordered_map<uint64_t, bool> FCustom;
+    bool FInXfs = false;
+};
+
+class XlsxWorkbookReader;
+
+// Pulls one row at a time out of a sheet part.
+class XlsxSheetReader : public SheetReader, private XmlParser {
+public:
+    XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part, uint32_t rowLimit);
+    bool NextRow(Row& row) override;
+
+private:
+    enum class ValueKind : uint8_t { Number, Shared, Inline, Str, Bool, Error, Date };
+
+    void OnStart(const char* local, const char** atts) override;
+    void OnEnd(const char* local) override;
+    void OnText(const char* s, int len) override;
+    void StartRow(const char** atts);
+    void StartCell(const char** atts);
+    void EndCell();
+    void AfterParse(XML_Status status);
+
+    XlsxWorkbookReader& FBook;
+    const Limits& FLimits;
+    std::unique_ptr<PartStream> FStream;
+    uint32_t FRowLimit;
+    Row* FOut = nullptr;
+    bool FRowReady = false;
+    bool FSuspended = false;
+    bool FFinalFed = false;
+    bool FDone = false;
+    bool FInSheetData = false;
+    bool FInRow = false;
+    bool FInCell = false;
+    bool FCapture = false;
+    bool FInInline = false;
+    int FPhonetic = 0;
+    bool FFormula = false;
+    ValueKind FKind = ValueKind::Number;
+    uint32_t FStyle = 0;
+    uint32_t FCol = 0;
+    uint32_t FNextCol = 0;
+    int64_t FRowIndex = -1;
+    uint64_t FCells = 0;
+    std::string FValue;
+};
+
+class XlsxWorkbookReader : public WorkbookReader {
+public:
+    explicit XlsxWorkbookReader(std::unique_ptr<ZipPackage> pkg) : FPkg(std::move(pkg)) { Load(); }
+    FileFormat Format() const override { return FileFormat::Xlsx; }
+
+    std::unique_ptr<SheetReader> OpenSheet(size_t index, uint32_t rowLimit) override {
+        if (index >= FSheetParts.size())
+            throw rtl::ERangeError(rtl::Format("工作表序号%d超出范围", {uint64_t(index)}));
+        if (FSheetParts[index].empty() || !FPkg->Has(FSheetParts[index]))
+            FailFormat(FPkg->DisplayName(),
+                       rtl::Format("缺少工作表[%s]的部件", {FSheetNames[index]}));
+        LoadSharedAndStyles();
+        return std::make_unique<XlsxSheetReader>(*this, FSheetParts[index], rowLimit);
+    }
+
+    ZipPackage& Package() { return *FPkg; }
+    const std::string* Shared(uint64_t i) const {
+        return i < FShared.size() ? &FShared[size_t(i)] : nullptr;
+    }
+    bool IsDateStyle(uint32_t xf) const { return xf < FDateXf.size() && FDateXf[xf]; }
+
+private:
+    void Load() {
+        std::string bookPart = "xl/workbook.xml";
+        for (auto& [id, rel] : ReadRels(*FPkg, "")) {
+            if (EndsWith(rel.Type, "/officeDocument") && !rel.Target.empty()) {
+                bookPart = rel.Target;
+                break;
+            }
+        }
+        if (!FPkg->Has(bookPart)) FailFormat(FPkg->DisplayName(), "缺少工作簿部件");
+        WorkbookPartParser wp(*FPkg, bookPart);
+        wp.ParseAll(FPkg->ReadAll(bookPart));
+        FDate1904 = wp.Date1904;
+        auto rels = ReadRels(*FPkg, bookPart);
+        for (auto& s : wp.Sheets) {
+            FSheetNames.push_back(s.Name);
+            auto it = rels.find(s.RelId);
+            FSheetParts.push_back(it == rels.end() ? std::string() : it->second.Target);
+        }
+        for (auto& [id, rel] : rels) {
+            if (EndsWith(rel.Type, "/sharedStrings")) FSharedPart = rel.Target;
+            if (EndsWith(rel.Type, "/styles")) FStylesPart = rel.Target;
+        }
+    }
+
+    void LoadSharedAndStyles() {
+        if (FLoaded) return;
+        FLoaded = true;
+        if (!FSharedPart.empty() && FPkg->Has(FSharedPart)) {
+            SharedStringsParser p(*FPkg, FSharedPart, FShared);
+            ParseStreamed(p, FSharedPart);
+        }
+        if (!FStylesPart.empty() && FPkg->Has(FStylesPart)) {
+            StylesParser p(*FPkg, FStylesPart, FDateXf);
+            p.ParseAll(FPkg->ReadAll(FStylesPart));
+        }
+    }
+
+    // Shared strings can be large: parse them piece by piece instead of unpacking them whole.
+    template <class P>
+    void ParseStreamed(P& parser, const std::string& part) {
+        auto stream = FPkg->Open(part);
+        std::string buf(ChunkSize, '\0');
+        for (;;) {
+            size_t n = stream->Read(buf.data(), buf.size());
+            if (!parser.Feed(std::string_view(buf.data(), n), n == 0)) break;
+        }
+    }
+
+    std::unique_ptr<ZipPackage> FPkg;
+    std::vector<std::string> FSheetParts;
+    std::string FSharedPart;
+    std::string FStylesPart;
+    bool FLoaded = false;
+    std::vector<std::string> FShared;
+    std::vector<uint8_t> FDateXf;
+};
+
+XlsxSheetReader::XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part,
+                                 uint32_t rowLimit)
+    : XmlParser(book.Package(), part),
+      FBook(book),
+      FLimits(book.Package().GetLimits()),
+      FStream(book.Package().Open(part)),
+      FRowLimit(rowLimit) {
+    FValue.reserve(64);
+}
+
+bool XlsxSheetReader::NextRow(Row& row) {
+    if (FDone) return false;
+    FOut = &row;
+    FRowReady = false;
+    if (FSuspended) {
+        FSuspended = false;
+        AfterParse(XML_ResumeParser(FParser));
+        if (FRowReady || FDone) return FRowReady;
+        if (FFinalFed) {
+            FDone = true;
+            return false;
+        }
+    }
+    while (!FRowReady && !FDone) {
+        void* buf = XML_GetBuffer(FParser, int(ChunkSize));
+        if (!buf) throw std::bad_alloc();
+        size_t n = FStream->Read(static_cast<char*>(buf), ChunkSize);
+        FFinalFed = n == 0;
+        AfterParse(XML_ParseBuffer(FParser, int(n), FFinalFed));
+        if (FFinalFed && !FSuspended) FDone = true;
+    }
+    return FRowReady;
+}
+
+void XlsxSheetReader::AfterParse(XML_Status status) {
+    if (status == XML_STATUS_SUSPENDED) {
+        FSuspended = true;
+    } else if (status == XML_STATUS_ERROR) {
+        FDone = true;
+        CheckAbort();
+    }
+}
+
+void XlsxSheetReader::OnStart(const char* local, const char** atts) {
+    if (FInCell) {
+        switch (local[0]) {
+            case 'v':
+                if (!local[1] && !FInInline) {
+                    FCapture = true;
+                    FValue.clear();
+                }
+                return;
+            case 'f':
+                if (!local[1]) FFormula = true;
+                return;
+            case 'i':
+                if (Is(local, "is")) {
+                    FInInline = true;
+                    FKind = ValueKind::Inline;
+                    FValue.clear();
+                }
+                return;
+            case 't':
+                if (!local[1] && FInInline && FPhonetic == 0) FCapture = true;
+                return;
+            case 'r':
+                if (Is(local, "rPh")) ++FPhonetic;
+                return;
+            default:
+                return;
+        }
+    }
+    if (!FInSheetData) {
+        if (Is(local, "sheetData")) FInSheetData = true;
+        return;
+    }
+    if (local[0] == 'c' && !local[1] && FInRow) {
+        StartCell(atts);
+    } else if (Is(local, "row")) {
+        StartRow(atts);
+    }
+}
+
+void XlsxSheetReader::StartRow(const char** atts) {
+    const char* r = FindAttr(atts, "r");
+    uint64_t index;
+    if (r && ParseUInt(r, index) && index > 0) {
+        index -= 1;
+    } else {
+        index = uint64_t(FRowIndex + 1);
+    }
+    if (FRowLimit && index >= FRowLimit) {
+        FDone = true;
+        Finish();
+        return;
+    }
+    if (index >= FLimits.MaxRows)
+        FailLimit(FPkg.DisplayName(), rtl::Format("行数超过%d行", {FLimits.MaxRows}));
+    FRowIndex = int64_t(index);
+    FInRow = true;
+    FNextCol = 0;
+    FOut->Index = uint32_t(index);
+    FOut->Cells.clear();
+}
+
+void XlsxSheetReader::StartCell(const char** atts) {
+    FInCell = true;
+    FFormula = false;
+    FInInline = false;
+    FCapture = false;
+    FPhonetic = 0;
+    FKind = ValueKind::Number;
+    FStyle = 0;
+    FValue.clear();
+    FCol = FNextCol;
+    for (; *atts; atts += 2) {
+        const char* name = LocalName(atts[0]);
+        const char* v = atts[1];
+        if (name[1]) continue;
+        if (name[0] == 'r') {
+            size_t n = 0;
+            while (v[n] && ((v[n] >= 'A' && v[n] <= 'Z') || (v[n] >= 'a' && v[n] <= 'z') ||
+                            v[n] == '$'))
+                ++n;
+            std::string_view letters(v, n);
+            if (!letters.empty() && letters.front() == '$') letters.remove_prefix(1);
+            if (!letters.empty() && letters.back() == '$') letters.remove_suffix(1);
+            auto col = ColumnIndex(letters);
+            if (!col) Fail("单元格位置无效");
+            FCol = *col;
+        } else if (name[0] == 's') {
+            uint64_t s;
+            if (ParseUInt(v, s) && s <= 0xFFFFFFFFu) FStyle = uint32_t(s);
+        } else if (name[0] == 't') {
+            if (Is(v, "s")) FKind = ValueKind::Shared;
+            else if (Is(v, "inlineStr")) FKind = ValueKind::Inline;
+            else if (Is(v, "str")) FKind = ValueKind::Str;
+            else if (Is(v, "b")) FKind = ValueKind::Bool;
+            else if (Is(v, "e")) FKind = ValueKind::Error;
+            else if (Is(v, "d")) FKind = ValueKind::Date;
+        }
+    }
+    if (FCol >= FLimits.MaxColumns)
+        FailLimit(FPkg.DisplayName(), rtl::Format("列数超过%d列", {FLimits.MaxColumns}));
+    FNextCol = FCol + 1;
+}
+
+void XlsxSheetReader::EndCell() {
+    FInCell = false;
+    FCapture = false;
+    bool hasValue = !FValue.empty() || FKind == ValueKind::Inline || FKind == ValueKind::Str;
+    if (!hasValue) return;
+    auto& cells = FOut->Cells;
+    if (FCol >= cells.size()) {
+        FCells += FCol + 1 - cells.size();
+        if (FCells > FLimits.MaxCells)
+            FailLimit(FPkg.DisplayName(), rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
+        cells.resize(FCol + 1);
+    }
+    Cell& cell = cells[FCol];
+    cell.Clear();
+    cell.IsFormula = FFormula;
+    switch (FKind) {
+        case ValueKind::Shared: {
+            uint64_t i;
+            const std::string* s = ParseUInt(FValue, i) ? FBook.Shared(i) : nullptr;
+            if (!s) Fail("共享字符串序号无效");
+            cell.Type = CellType::Text;
+            cell.Text = *s;
+            break;
+        }
+        case ValueKind::Inline:
+        case ValueKind::Str:
+            DecodeEscapes(FValue);
+            cell.Type = CellType::Text;
+            cell.Text = FValue;
+            break;
+        case ValueKind::Bool:
+            cell.Type = CellType::Bool;
+            cell.Number = (FValue == "1" || FValue == "true") ? 1 : 0;
+            cell.Text = FValue;
+            break;
+        case ValueKind::Error:
+            cell.Type = CellType::Error;
+            cell.Text = FValue;
+            break;
+        case ValueKind::Date:
+            if (auto dt = ParseIsoDate(FValue)) {
+                cell.Type = CellType::Date;
+                cell.Number = *dt;
+            } else {
+                cell.Type = CellType::Text;
+            }
+            cell.Text = FValue;
+            break;
+        case ValueKind::Number: {
+            double v;
+            if (!ParseDouble(FValue, v)) {
+                cell.Type = CellType::Text;
+            } else if (FBook.IsDateStyle(FStyle)) {
+                cell.Type = CellType::Date;
+                cell.Number = SerialToDateTime(v, FBook.Date1904());
+            } else {
+                cell.Type = CellType::Number;
+                cell.Number = v;
+            }
+            cell.Text = FValue;
+            break;
+        }
+    }
+}
+
+void XlsxSheetReader::OnEnd(const char* local) {
+    if (FInCell) {
+        switch (local[0]) {
+            case 'c':
+                if (!local[1]) EndCell();
+                return;
+            case 'v':
+                if (!local[1] && !FInInline) FCapture = false;
+                return;
+            case 't':
+                if (!local[1]) FCapture = false;
+                return;
+            case 'r':
+                if (Is(local, "rPh") && FPhonetic > 0) --FPhonetic;
+                return;
+            case 'i':
+                if (Is(local, "is")) FInInline = false;
+                return;
+            default:
+                return;
+        }
+    }
+    if (!FInSheetData) return;
+    if (Is(local, "row")) {
+        if (!FInRow) return;
+        FInRow = false;
+        FRowReady = true;
+        XML_StopParser(FParser, XML_TRUE);
+    } else if (Is(local, "sheetData")) {
+        FInSheetData = false;
+        if (!FRowReady) {
+            FDone = true;
+            Finish();
+        }
+    }
+}
+
+void XlsxSheetReader::OnText(const char* s, int len) {
+    if (FCapture) FValue.append(s, size_t(len));
+}
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> OpenXlsx(const std::filesystem::path& file, const Limits& limits) {
+    return std::make_unique<XlsxWorkbookReader>(ZipPackage::OpenFile(file, limits));
+}
+
+std::unique_ptr<WorkbookReader> OpenXlsxData(std::string data, const Limits& limits,
+                                             std::string displayName) {
+    return std::make_unique<XlsxWorkbookReader>(
+        ZipPackage::OpenData(std::move(data), limits, std::move(displayName)));
+}
+
+}  // namespace workbook

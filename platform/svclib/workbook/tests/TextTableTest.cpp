@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "rtl/Text.h"
+#include "TestFiles.h"
+#include "workbook/Reader.h"
+#include "workbook/TextTable.h"
+
+namespace workbook {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(TextTableTest, ParsesDelimitedText) {
+    struct Case {
+        const char* Text;
+        char Delim;
+        Rows Out;
+    } cases[] = {
+        {"a,b\r\nc,d\r\n", ',', {{"a", "b"}, {"c", "d"}}},
+        {"a,b\nc", ',', {{"a", "b"}, {"c"}}},
+        {"a\tb,c\rd", '\t', {{"a", "b,c"}, {"d"}}},
+        {"\"x,y\",\"say \"\"hi\"\"\"\n", ',', {{"x,y", "say \"hi\""}}},
+        {"\"two\nlines\",z", ',', {{"two\nlines", "z"}}},
+        {"a,,\n\n", ',', {{"a", "", ""}, {""}}},
+        {"", ',', {}},
+    };
+    for (auto& c : cases) EXPECT_EQ(ParseDelimited(c.Text, c.Delim, {}, "t"), c.Out) << c.Text;
+    Limits narrow;
+    narrow.MaxColumns = 2;
+    EXPECT_THROW(ParseDelimited("a,b,c", ',', narrow, "t"), EWorkbookError);
+    EXPECT_EQ(DetectDelimiter("a\tb,c\nx,y"), '\t');
+    EXPECT_EQ(DetectDelimiter("a,b\nx\ty"), ',');
+}
+
+TEST(TextTableTest, DecodesEncodings) {
+    std::string gbk = rtl::ToGbk("张三,李四");
+    struct Case {
+        std::string Bytes;
+        TextEncoding Enc;
+        const char* Out;
+    } cases[] = {
+        {"\xEF\xBB\xBF张三", TextEncoding::Auto, "张三"},
+        {"张三", TextEncoding::Auto, "张三"},
+        {gbk, TextEncoding::Auto, "张三,李四"},
+        {gbk, TextEncoding::Gbk, "张三,李四"},
+        {std::string("\xFF\xFE\x20\x5F\x09\x4E", 6), TextEncoding::Auto, "张三"},
+    };
+    for (auto& c : cases) EXPECT_EQ(DecodeText(c.Bytes, c.Enc, "t"), c.Out) << c.Out;
+    EXPECT_THROW(DecodeText(gbk, TextEncoding::Utf8, "t"), EWorkbookError);
+}
+
+TEST(TextTableTest, WritesAndReadsBackGbkAndUtf8) {
+    Rows rows = {{"工号", "姓名", "备注"}, {"001", "张三", "a,b"}, {"002", "", "say \"x\""}};
+    struct Case {
+        const char* Name;
+        char Delim;
+        TextEncoding Enc;
+        bool Bom;
+    } cases[] = {{"u.csv", ',', TextEncoding::Utf8, true},
+                 {"g.csv", ',', TextEncoding::Gbk, false},
+                 {"t.txt", '\t', TextEncoding::Utf8, false},
+                 {"g.txt", '\t', TextEncoding::Gbk, false}};
+    auto dir = winapi::NewTempFolder("text");
+    for (auto& c : cases) {
+        auto path = dir / c.Name;
+        WriteTextTable(path, rows, c.Delim, c.Enc, c.Bom);
+        auto book = OpenWorkbook(path);
+        EXPECT_EQ(book->Format(), FileFormat::Text);
+        EXPECT_EQ(book->SheetNames(), std::vector<std::string>{path.stem().string()});
+        auto got = test::ReadAllRows(*book);
+        ASSERT_EQ(got.size(), 3u) << c.Name;
+        EXPECT_EQ(got[1].Cells[1].Text, "张三") << c.Name;
+        EXPECT_EQ(got[1].Cells[2].Text, "a,b") << c.Name;
+        EXPECT_TRUE(got[2].Cells[1].IsEmpty()) << c.Name;
+        EXPECT_EQ(got[2].Cells[2].Text, "say \"x\"") << c.Name;
+    }
+    std::ifstream in(dir / "g.csv", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str().substr(0, 4), rtl::ToGbk("工号"));
+}
+
+}  // namespace
+}  // namespace workbook

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "rtl/DateTime.h"
+#include "TestFiles.h"
+#include "workbook/CellText.h"
+#include "workbook/Reader.h"
+
+namespace workbook {
+namespace {
+
+using test::At;
+using test::Fixture;
+using test::ReadAllRows;
+
+// legacy.xls is written by make_legacy_xls.py beside it.
+TEST(XlsReaderTest, ReadsLegacyWorkbook) {
+    auto book = OpenWorkbook(Fixture("legacy.xls"));
+    EXPECT_EQ(book->Format(), FileFormat::Xls);
+    ASSERT_EQ(book->SheetNames(), (std::vector<std::string>{"人员信息", "第二页"}));
+    auto rows = ReadAllRows(*book);
+    struct Case {
+        uint32_t Col, Row;
+        CellType Type;
+        const char* Batch;
+    } cases[] = {
+        {0, 0, CellType::Text, "工号"},
+        {5, 0, CellType::Text, "公式"},
+        {0, 1, CellType::Text, "001"},
+        {1, 1, CellType::Text, "张三"},
+        {2, 1, CellType::Number, "1234.5"},
+        {3, 1, CellType::Date, "20190131"},
+        {1, 2, CellType::Text, "李四"},
+        {2, 2, CellType::Number, "-0.25"},
+        {3, 2, CellType::Date, "20190131 08:30:00"},
+        {0, 3, CellType::Number, "42"},
+        {1, 3, CellType::Empty, ""},
+        {2, 3, CellType::Number, "1E20"},
+    };
+    for (auto& c : cases) {
+        Cell cell = At(rows, c.Col, c.Row);
+        EXPECT_EQ(cell.Type, c.Type) << c.Col << "," << c.Row;
+        EXPECT_EQ(BatchCellText(cell), c.Batch) << c.Col << "," << c.Row;
+    }
+    EXPECT_EQ(At(rows, 3, 1).Number, rtl::EncodeDate(2019, 1, 31));
+
+    auto second = ReadAllRows(*book, 1);
+    EXPECT_EQ(At(second, 0, 0).Text, "你好");
+    EXPECT_DOUBLE_EQ(At(second, 1, 1).Number, 3.14159);
+    EXPECT_EQ(ReadAllRows(*book, 0, 2).size(), 2u);
+}
+
+// Where FreeXL falls short of the reading rules (listed in the README): a boolean comes as the
+// number 1 or 0, and formula cells (number, boolean, text or error results) come empty.
+TEST(XlsReaderTest, KnownGapsOfFreeXl) {
+    auto book = OpenXls(Fixture("legacy.xls"));
+    auto rows = ReadAllRows(*book);
+    Cell yes = At(rows, 4, 1), no = At(rows, 4, 2);
+    EXPECT_EQ(yes.Type, CellType::Number);
+    EXPECT_EQ(yes.Number, 1);
+    EXPECT_EQ(BatchCellText(yes), "1");  // the rules want "-1"
+    EXPECT_EQ(no.Number, 0);
+    for (uint32_t r = 1; r <= 4; ++r) EXPECT_TRUE(At(rows, 5, r).IsEmpty()) << r;
+}
+
+TEST(XlsReaderTest, DetectsFormatsByContent) {
+    auto dir = winapi::NewTempFolder("detect");
+    auto write = [&](const char* name, std::string_view bytes) {
+        auto p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    };
+    EXPECT_EQ(DetectFormat(Fixture("legacy.xls")), FileFormat::Xls);
+    EXPECT_EQ(DetectFormat(Fixture("absolute_parts.xlsx")), FileFormat::Xlsx);
+    EXPECT_EQ(DetectFormat(write("named.xls", "PK\x03\x04rest")), FileFormat::Xlsx);
+    EXPECT_EQ(DetectFormat(write("a.CSV", "a,b")), FileFormat::Text);
+    EXPECT_EQ(DetectFormat(write("a.txt", "a\tb")), FileFormat::Text);
+    EXPECT_EQ(DetectFormat(write("page.xls", "<html><table>")), FileFormat::Unknown);
+}
+
+TEST(XlsReaderTest, BrokenCompoundFileIsFormatError) {
+    auto path = winapi::NewTempFile("broken", ".xls");
+    std::ofstream(path, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
+                                          << std::string(600, '\x01');
+    try {
+        OpenXls(path);
+        ADD_FAILURE();
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Format) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace workbook

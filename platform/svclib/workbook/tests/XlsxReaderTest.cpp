@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include "rtl/DateTime.h"
+#include "TestFiles.h"
+#include "workbook/CellText.h"
+#include "workbook/Reader.h"
+
+namespace workbook {
+namespace {
+
+using test::At;
+using test::Fixture;
+using test::MakeZip;
+using test::MinimalParts;
+using test::ReadAllRows;
+
+// A workbook written by libxlsxwriter with a value of every kind in row 2 and a second sheet.
+std::filesystem::path WriteKindsWorkbook() {
+    auto path = winapi::NewTempFile("kinds", ".xlsx");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format* stamp = workbook_add_format(wb);
+    format_set_num_format(stamp, "yyyy-mm-dd hh:mm:ss");
+    lxw_format* cjk = workbook_add_format(wb);
+    format_set_num_format_index(cjk, 57);  // an East Asian built-in date format
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "人员信息");
+    const char* titles[] = {"工号", "姓名", "金额", "出生日期", "时间", "在职", "公式", "文本公式", "月份"};
+    for (int c = 0; c < 9; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+    worksheet_write_string(ws, 1, 0, "001", nullptr);
+    worksheet_write_string(ws, 1, 1, "张三", nullptr);
+    worksheet_write_number(ws, 1, 2, 1234.5, money);
+    worksheet_write_number(ws, 1, 3, 43496, date);
+    worksheet_write_number(ws, 1, 4, 43496.5, stamp);
+    worksheet_write_boolean(ws, 1, 5, 1, nullptr);
+    worksheet_write_formula_num(ws, 1, 6, "=C2*2", nullptr, 2469);
+    worksheet_write_formula_str(ws, 1, 7, "=B2&\"!\"", nullptr, "张三!");
+    worksheet_write_number(ws, 1, 8, 43466, cjk);
+    worksheet_write_string(ws, 3, 2, "第四行", nullptr);
+
+    lxw_worksheet* second = workbook_add_worksheet(wb, "第二页");
+    for (int r = 0; r < 100; ++r) worksheet_write_number(second, lxw_row_t(r * 2), 0, r, nullptr);
+    workbook_close(wb);
+    return path;
+}
+
+TEST(XlsxReaderTest, ReadsEveryKindOfCell) {
+    auto path = WriteKindsWorkbook();
+    auto book = OpenWorkbook(path);
+    EXPECT_EQ(book->Format(), FileFormat::Xlsx);
+    ASSERT_EQ(book->SheetNames(), (std::vector<std::string>{"人员信息", "第二页"}));
+    EXPECT_FALSE(book->Date1904());
+    auto rows = ReadAllRows(*book);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].Index, 3u);  // row 3 is absent and skipped
+
+    EXPECT_EQ(At(rows, 1, 0).Text, "姓名");
+    struct Case {
+        uint32_t Col;
+        CellType Type;
+        const char* Batch;
+        bool Formula;
+    } cases[] = {
+        {0, CellType::Text, "001", false},
+        {1, CellType::Text, "张三", false},
+        {2, CellType::Number, "1234.5", false},
+        {3, CellType::Date, "20190131", false},
+        {4, CellType::Date, "20190131 12:00:00", false},
+        {5, CellType::Bool, "-1", false},
+        {6, CellType::Number, "2469", true},
+        {7, CellType::Text, "张三!", true},
+        {8, CellType::Date, "20190101", false},
+        {9, CellType::Empty, "", false},
+    };
+    for (auto& c : cases) {
+        Cell cell = At(rows, c.Col, 1);
+        EXPECT_EQ(cell.Type, c.Type) << c.Col;
+        EXPECT_EQ(cell.IsFormula, c.Formula) << c.Col;
+        EXPECT_EQ(BatchCellText(cell), c.Batch) << c.Col;
+    }
+    EXPECT_EQ(At(rows, 3, 1).Number, rtl::EncodeDate(2019, 1, 31));
+    EXPECT_EQ(At(rows, 2, 3).Text, "第四行");
+}
+
+TEST(XlsxReaderTest, StopsAtTheRowLimit) {
+    auto path = WriteKindsWorkbook();
+    auto book = OpenXlsx(path);
+    auto all = ReadAllRows(*book, 1);
+    ASSERT_EQ(all.size(), 100u);
+    EXPECT_EQ(all.back().Index, 198u);
+    EXPECT_EQ(all.back().Cells[0].Number, 99);
+    auto first = ReadAllRows(*book, 1, 20);
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(first.back().Index, 18u);
+    // Two readers of one workbook do not disturb each other.
+    auto a = book->OpenSheet(0), b = book->OpenSheet(1);
+    Row ra, rb;
+    ASSERT_TRUE(a->NextRow(ra));
+    ASSERT_TRUE(b->NextRow(rb));
+    ASSERT_TRUE(a->NextRow(ra));
+    EXPECT_EQ(ra.Cells[1].Text, "张三");
+    EXPECT_THROW(book->OpenSheet(2), rtl::ERangeError);
+}
+
+// A package written by hand: absolute part names, inline strings, rich text, prefixes, 1904.
+TEST(XlsxReaderTest, ReadsHandWrittenPackage) {
+    auto book = OpenWorkbook(Fixture("absolute_parts.xlsx"));
+    ASSERT_EQ(book->SheetNames(), (std::vector<std::string>{"明细", "Plain"}));
+    EXPECT_TRUE(book->Date1904());
+    auto rows = ReadAllRows(*book);
+    ASSERT_EQ(rows.size(), 3u);
+    struct Case {
+        uint32_t Col, Row;
+        CellType Type;
+        const char* Text;  // DisplayText
+        bool Formula;
+    } cases[] = {
+        {0, 0, CellType::Text, "姓名", false},
+        {1, 0, CellType::Text, "备注", false},
+        {0, 1, CellType::Text, "张三 ", false},  // runs joined, phonetic text left out
+        {1, 1, CellType::Text, "行内文本", false},
+        {2, 1, CellType::Date, "2021-01-30", false},  // built-in 31 in the 1904 system
+        {3, 1, CellType::Date, "2021-01-30 12:00:00", false},
+        {4, 1, CellType::Number, "1234.5", false},
+        {5, 1, CellType::Bool, "TRUE", false},
+        {0, 3, CellType::Number, "2469", true},
+        {1, 3, CellType::Text, "张三 !", true},
+        {2, 3, CellType::Bool, "TRUE", true},
+        {3, 3, CellType::Error, "#DIV/0!", true},
+        {4, 3, CellType::Text, "a\rb", false},
+        {5, 3, CellType::Empty, "", false},  // a formula without a stored result
+    };
+    for (auto& c : cases) {
+        Cell cell = At(rows, c.Col, c.Row);
+        EXPECT_EQ(cell.Type, c.Type) << c.Col << "," << c.Row;
+        EXPECT_EQ(DisplayText(cell), c.Text) << c.Col << "," << c.Row;
+        EXPECT_EQ(cell.IsFormula, c.Formula) << c.Col << "," << c.Row;
+    }
+    EXPECT_EQ(BatchCellText(At(rows, 2, 3)), "TRUE");
+    EXPECT_EQ(BatchCellText(At(rows, 5, 1)), "-1");
+
+    auto plain = ReadAllRows(*book, 1);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].Index, 0u);
+    EXPECT_EQ(plain[0].Cells[1].Number, 2.5);
+    EXPECT_EQ(plain[1].Index, 1u);
+    EXPECT_EQ(plain[1].Cells[0].Text, "x");
+}
+
+TEST(XlsxReaderTest, CustomAndEscapedValues) {
+    auto parts = MinimalParts(
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43496</v></c><c r=\"B1\" s=\"2\"><v>43496</v></c>"
+        "<c r=\"C1\" t=\"d\"><v>2019-01-31T08:30:00</v></c><c r=\"D1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"E1\"><v> 12 </v></c><c r=\"F1\" t=\"inlineStr\"><is><t>_xD83D__xDE00_</t></is></c>"
+        "</row>",
+        "<si><t>_x005F_x0041_</t></si>",
+        "<numFmts><numFmt numFmtId=\"200\" formatCode=\"[$-804]yyyy&quot;年&quot;m&quot;月&quot;\"/>"
+        "<numFmt numFmtId=\"14\" formatCode=\"0.00\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"200\"/><xf numFmtId=\"14\"/></cellXfs>");
+    auto book = OpenXlsx(MakeZip(parts));
+    auto rows = ReadAllRows(*book);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(At(rows, 0, 0).Type, CellType::Date);
+    EXPECT_EQ(At(rows, 1, 0).Type, CellType::Number);  // a redefined built-in id counts as given
+    EXPECT_EQ(DisplayText(At(rows, 2, 0)), "2019-01-31 08:30:00");
+    EXPECT_EQ(At(rows, 3, 0).Text, "_x0041_");
+    EXPECT_EQ(At(rows, 4, 0).Number, 12);
+    EXPECT_EQ(At(rows, 5, 0).Text, "\xF0\x9F\x98\x80");
+}
+
+TEST(XlsxReaderTest, DamagedPackagesAreFormatErrors) {
+    struct Case {
+        const char* What;
+        std::vector<std::pair<std::string, std::string>> Parts;
+    } cases[] = {
+        {"broken xml", MinimalParts("<row r=\"1\"><c><v>1</v></row>")},
+        {"shared index", MinimalParts("<row><c t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>")},
+        {"bad reference", MinimalParts("<row><c r=\"1A\"><v>1</v></c></row>")},
+        {"doctype", {}},
+        {"no workbook", {{"a.txt", "x"}}},
+    };
+    cases[3].Parts = MinimalParts("");
+    cases[3].Parts[3].second =
+        "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>";
+    for (auto& c : cases) {
+        try {
+            auto book = OpenXlsx(MakeZip(c.Parts));
+            ReadAllRows(*book);
+            ADD_FAILURE() << c.What;
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Format) << c.What;
+            EXPECT_NE(std::string(e.what()).find("已损坏"), std::string::npos) << e.what();
+        }
+    }
+    try {
+        OpenXlsxData("not a zip");
+        ADD_FAILURE();
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Format);
+    }
+}
+
+TEST(XlsxReaderTest, LimitsStopHostileSheets) {
+    std::string wide = "<row r=\"1\"><c r=\"Z1\"><v>1</v></c></row>";
+    std::string tall = "<row r=\"5000\"><c><v>1</v></c></row>";
+    std::string many;
+    for (int r = 1; r <= 50; ++r) many += "<row r=\"" + std::to_string(r) + "\"><c r=\"J" +
+                                          std::to_string(r) + "\"><v>1</v></c></row>";
+    struct Case {
+        std::string Data;
+        Limits L;
+    } cases[] = {{wide, {}}, {tall, {}}, {many, {}}, {many, {}}, {many, {}}};
+    cases[0].L.MaxColumns = 20;
+    cases[1].L.MaxRows = 1000;
+    cases[2].L.MaxCells = 400;
+    cases[3].L.MaxUncompressedBytes = 1000;
+    cases[4].L.MaxPartBytes = 1000;
+    for (auto& c : cases) {
+        auto path = MakeZip(MinimalParts(c.Data));
+        try {
+            auto book = OpenXlsx(path, c.L);
+            ReadAllRows(*book);
+            ADD_FAILURE() << c.Data.substr(0, 40);
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << e.what();
+            EXPECT_NE(std::string(e.what()).find("超出读取限制"), std::string::npos);
+        }
+    }
+    Limits parts;
+    parts.MaxParts = 3;
+    Limits file;
+    file.MaxFileBytes = 100;
+    for (auto& l : {parts, file}) {
+        try {
+            OpenXlsx(MakeZip(MinimalParts(many)), l);
+            ADD_FAILURE();
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace workbook
