@@ -1,0 +1,32 @@
+#include "excel/ExcelService.h"
+
+#include "excel/Guard.h"
+#include "workbook/Writer.h"
+
+namespace svclib {
+
+TExcelService::TExcelService(workbook::OpenOptions options)
+    : FOptions(std::move(options)), FBook(TExcelWorkbook::NewEmpty()) {}
+
+void TExcelService::Close() { FBook = TExcelWorkbook::NewEmpty(); }
+
+bool TExcelService::Open(std::string_view fileName) {
+    Close();
+    return RunGuarded(FLastError, fileName, "读取", [&] {
+        FBook = TExcelWorkbook::Read(std::filesystem::path(fileName), FOptions);
+    });
+}
+
+bool TExcelService::SaveToFile(std::string_view fileName) {
+    auto target = workbook::XlsxFileName(std::filesystem::path(fileName));
+    bool ok = RunGuarded(FLastError, target.string(), "写入", [&] { FBook->Save(target); });
+    if (ok) FSavedFileName = target.string();
+    return ok;
+}
+
+const ServiceClass ExcelServiceClass{"TExcelService", []() -> rtl::Ref<rtl::IInterface> {
+                                         return rtl::Query<rtl::IInterface>(
+                                             rtl::MakeRef<TExcelService>().Get());
+                                     }};
+
+}  // namespace svclib

@@ -1,0 +1,156 @@
+#include "excel/ExcelSheet.h"
+
+#include "rtl/Text.h"
+#include "workbook/CellText.h"
+#include "workbook/Writer.h"
+
+namespace svclib {
+
+namespace {
+
+// The largest sheet a workbook can have; writes beyond it are ignored.
+constexpr int32_t MaxRows = 1048576;
+constexpr int32_t MaxCols = 16384;
+
+bool InSheet(int32_t col, int32_t row) {
+    return col >= 0 && row >= 0 && col < MaxCols && row < MaxRows;
+}
+
+double NumberOf(const workbook::Cell* cell) {
+    if (!cell) return 0;
+    switch (cell->Type) {
+        case workbook::CellType::Number:
+        case workbook::CellType::Date:
+        case workbook::CellType::Bool:
+            return cell->Number;
+        case workbook::CellType::Text:
+            return rtl::StrToFloatDef(rtl::Trim(cell->Text), 0);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TExcelSheet::TExcelSheet(std::string name, bool canMerge)
+    : FName(std::move(name)), FCanMerge(canMerge) {}
+
+void TExcelSheet::Load(workbook::SheetReader& reader) {
+    workbook::Row row;
+    while (reader.NextRow(row)) {
+        if (row.Cells.empty()) continue;
+        if (row.Index >= FRows.size()) FRows.resize(row.Index + 1);
+        FColCount = std::max(FColCount, uint32_t(row.Cells.size()));
+        FRows[row.Index] = std::move(row.Cells);
+        row.Cells = {};
+    }
+}
+
+const workbook::Cell* TExcelSheet::CellAt(uint32_t col, uint32_t row) const {
+    if (row >= FRows.size() || col >= FRows[row].size()) return nullptr;
+    return &FRows[row][col];
+}
+
+workbook::Cell* TExcelSheet::Slot(int32_t col, int32_t row) {
+    if (!InSheet(col, row)) return nullptr;
+    if (size_t(row) >= FRows.size()) FRows.resize(size_t(row) + 1);
+    auto& cells = FRows[size_t(row)];
+    if (size_t(col) >= cells.size()) cells.resize(size_t(col) + 1);
+    FColCount = std::max(FColCount, uint32_t(col) + 1);
+    auto* cell = &cells[size_t(col)];
+    cell->Clear();
+    return cell;
+}
+
+std::string TExcelSheet::GetCellText(int32_t col, int32_t row) {
+    if (col < 0 || row < 0) return {};
+    const auto* cell = CellAt(uint32_t(col), uint32_t(row));
+    return cell ? workbook::DisplayText(*cell) : std::string();
+}
+
+rtl::Ref<IExcelCell> TExcelSheet::GetCell(int32_t col, int32_t row) {
+    if (col < 0 || row < 0) return {};
+    return rtl::MakeRef<TExcelCell>(rtl::Ref<TExcelSheet>(this), uint32_t(col), uint32_t(row));
+}
+
+bool TExcelSheet::IsRowEmpty(int32_t row) {
+    if (row < 0 || size_t(row) >= FRows.size()) return true;
+    for (const auto& cell : FRows[size_t(row)])
+        if (!rtl::Trim(workbook::DisplayText(cell)).empty()) return false;
+    return true;
+}
+
+void TExcelSheet::WriteNumber(int32_t col, int32_t row, double value) {
+    auto* cell = Slot(col, row);
+    if (!cell) return;
+    cell->Type = workbook::CellType::Number;
+    cell->Number = value;
+    FEdits.push_back({Edit::Kind::Number, uint32_t(col), uint32_t(row), 0, 0, value, {}});
+}
+
+void TExcelSheet::WriteText(int32_t col, int32_t row, std::string_view text) {
+    auto* cell = Slot(col, row);
+    if (!cell) return;
+    if (text.empty()) {
+        FEdits.push_back({Edit::Kind::Clear, uint32_t(col), uint32_t(row), 0, 0, 0, {}});
+        return;
+    }
+    cell->Type = workbook::CellType::Text;
+    cell->Text = text;
+    FEdits.push_back({Edit::Kind::Text, uint32_t(col), uint32_t(row), 0, 0, 0, std::string(text)});
+}
+
+double TExcelSheet::GetAsFloat(int32_t col, int32_t row) {
+    if (col < 0 || row < 0) return 0;
+    return NumberOf(CellAt(uint32_t(col), uint32_t(row)));
+}
+
+void TExcelSheet::WriteInteger(int32_t col, int32_t row, int64_t value) {
+    WriteNumber(col, row, double(value));
+}
+
+bool TExcelSheet::InsertRows(int32_t row, int32_t count) {
+    if (row < 0 || count <= 0 || row >= MaxRows || int64_t(FRows.size()) + count > MaxRows)
+        return false;
+    if (size_t(row) < FRows.size())
+        FRows.insert(FRows.begin() + row, size_t(count), std::vector<workbook::Cell>());
+    for (auto& m : FMerges) {
+        if (m.FirstRow >= uint32_t(row)) m.FirstRow += uint32_t(count);
+        if (m.LastRow >= uint32_t(row)) m.LastRow += uint32_t(count);
+    }
+    FEdits.push_back({Edit::Kind::InsertRows, 0, uint32_t(row), 0, uint32_t(count), 0, {}});
+    return true;
+}
+
+bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol,
+                             int32_t lastRow) {
+    if (!FCanMerge || !InSheet(firstCol, firstRow) || !InSheet(lastCol, lastRow)) return false;
+    Range r{uint32_t(std::min(firstCol, lastCol)), uint32_t(std::min(firstRow, lastRow)),
+            uint32_t(std::max(firstCol, lastCol)), uint32_t(std::max(firstRow, lastRow))};
+    for (const auto& m : FMerges) {
+        bool apart = m.LastCol < r.FirstCol || m.FirstCol > r.LastCol || m.LastRow < r.FirstRow ||
+                     m.FirstRow > r.LastRow;
+        if (!apart) return false;
+    }
+    FMerges.push_back(r);
+    FEdits.push_back({Edit::Kind::Merge, r.FirstCol, r.FirstRow, r.LastCol, r.LastRow, 0, {}});
+    return true;
+}
+
+void TExcelSheet::FitColumn(uint32_t col) {
+    double width = 0;
+    for (const auto& row : FRows)
+        if (col < row.size()) width = std::max(width, workbook::FitWidth(workbook::DisplayText(row[col])));
+    FWidths[col] = std::max(width, 8.43);
+}
+
+std::string TExcelCell::GetText() { return FSheet->GetCellText(int32_t(FCol), int32_t(FRow)); }
+
+double TExcelCell::GetAsFloat() { return FSheet->GetAsFloat(int32_t(FCol), int32_t(FRow)); }
+
+int32_t TExcelCell::GetCellType() {
+    const auto* cell = FSheet->CellAt(FCol, FRow);
+    return cell ? int32_t(cell->Type) : 0;
+}
+
+}  // namespace svclib

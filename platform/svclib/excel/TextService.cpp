@@ -1,0 +1,49 @@
+#include "excel/TextService.h"
+
+#include "excel/Guard.h"
+#include "rtl/Text.h"
+#include "workbook/CellText.h"
+#include "workbook/TextTable.h"
+
+namespace svclib {
+
+TTextService::TTextService(workbook::Limits limits)
+    : FLimits(limits), FTable(rtl::MakeRef<TExcelSheet>("", false)) {}
+
+void TTextService::Close() { FTable = rtl::MakeRef<TExcelSheet>("", false); }
+
+bool TTextService::Open(std::string_view fileName) {
+    Close();
+    return RunGuarded(FLastError, fileName, "读取", [&] {
+        std::filesystem::path path(fileName);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw workbook::EWorkbookError(workbook::EWorkbookError::Kind::NotFound,
+                                           rtl::Format("文件[%s]不存在！", {fileName}));
+        auto reader = workbook::OpenTextTable(path, {}, FLimits);
+        auto table = rtl::MakeRef<TExcelSheet>(reader->SheetNames().front(), false);
+        table->Load(*reader->OpenSheet(0));
+        FTable = table;
+    });
+}
+
+bool TTextService::Save(std::string_view fileName) {
+    return RunGuarded(FLastError, fileName, "写入", [&] {
+        std::filesystem::path path(fileName);
+        bool csv = rtl::SameText(path.extension().string(), ".csv");
+        std::vector<std::vector<std::string>> rows;
+        rows.reserve(FTable->Rows().size());
+        for (const auto& cells : FTable->Rows()) {
+            auto& row = rows.emplace_back();
+            for (const auto& cell : cells) row.push_back(workbook::DisplayText(cell));
+        }
+        workbook::WriteTextTable(path, rows, csv ? ',' : '\t', workbook::TextEncoding::Utf8, csv);
+    });
+}
+
+const ServiceClass TextServiceClass{"TTextService", []() -> rtl::Ref<rtl::IInterface> {
+                                        return rtl::Query<rtl::IInterface>(
+                                            rtl::MakeRef<TTextService>().Get());
+                                    }};
+
+}  // namespace svclib
