@@ -1,0 +1,105 @@
+#include "framework/f_Accessors.h"
+
+#include <exception>
+#include <string>
+
+#include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
+#include "excel/IExcelService.h"
+#include "excel/ITextService.h"
+#include "rtl/Exceptions.h"
+
+namespace framework {
+
+namespace {
+
+// The pointer for `iid` that the object hands out, as a counted reference. Every interface has
+// IInterface as its primary base, so the pointer for any interface is also its IInterface.
+rtl::Ref<rtl::IInterface> QueryRaw(const rtl::Ref<rtl::IInterface>& obj, const rtl::Guid& iid) {
+    void* out = nullptr;
+    if (!obj || obj->QueryInterface(iid, &out) != rtl::S_OK || !out) return {};
+    return rtl::Ref<rtl::IInterface>::Adopt(static_cast<rtl::IInterface*>(out));
+}
+
+void* ObtainService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
+                    const char* failureText) {
+    if (*cache) return *cache;
+    const bool named = kind == TAccessorKind::Named;
+    auto factory = GetServiceFactory();
+    if (!factory) throw rtl::Exception(failureText);
+
+    auto service = QueryRaw(
+        named ? factory->GetNamedService(iid, DefaultServiceName) : factory->GetService(iid), iid);
+    if (!service) {
+        rtl::Ref<rtl::IInterface> created;
+        const std::string guidText = iid.ToString();
+        bool ok = named ? factory->CreateNamedService(guidText, iid, created, DefaultServiceName)
+                        : factory->CreateService(guidText, iid, created);
+        if (ok) service = QueryRaw(created, iid);
+        if (!service) throw rtl::Exception(failureText);
+        if (named) {
+            factory->RegisterNamedService(iid, DefaultServiceName, created);
+        } else {
+            factory->RegisterService(iid, created);
+        }
+    }
+    *cache = service.Get();
+    // Every kind hands its variable to the factory, the named one too: the factory may drop its
+    // services before this module unloads, and a cache must never point at a freed service.
+    if (!factory->HasServiceVar(cache)) factory->AddServiceVar(cache);
+    return *cache;
+}
+
+}  // namespace
+
+void* AcquireService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
+                     const char* failureText, const char* logTag) {
+    if (kind != TAccessorKind::Guarded) return ObtainService(cache, iid, kind, failureText);
+    try {
+        return ObtainService(cache, iid, kind, failureText);
+    } catch (const std::exception& e) {
+        DebugLogError(std::string(logTag) + e.what());
+    } catch (...) {
+        DebugLogError(logTag);
+    }
+    return nullptr;
+}
+
+using enum TAccessorKind;
+
+rtl::Ref<svclib::IUIService> GetUIService() {
+    return AccessService<svclib::IUIService, Named>("创建通用界面管理接口失败！");
+}
+
+rtl::Ref<svclib::IExcelService> GetExcelService() {
+    return AccessService<svclib::IExcelService, Named>("创建Excel管理组件接口失败！");
+}
+
+rtl::Ref<svclib::ITextService> GetTextService() {
+    return AccessService<svclib::ITextService, Named>("创建文本文件管理组件接口失败！");
+}
+
+rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs() {
+    return AccessService<svclib::IBaseFuncs, Named>("创建公共函数集组件接口失败！");
+}
+
+rtl::Ref<ITaxNsrManager> TaxNsrManager() {
+    return AccessService<ITaxNsrManager, Guarded>("创建纳税人管理接口失败！", "[TaxNsrManager]");
+}
+
+rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager() {
+    return AccessService<IUlv_YKYJ_CategoryManager, Guarded>("创建所得项目管理接口失败！",
+                                                             "[Ulv_YKYJ_CategoryManager]");
+}
+
+rtl::Ref<ICategoryManager> CategoryManager() {
+    return AccessService<ICategoryManager, Guarded>("创建填写报表模式管理接口失败！",
+                                                    "[CategoryManager]");
+}
+
+rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager() {
+    return AccessService<IUlv_FJM_CategoryManager, Guarded>("创建填写报表模式管理接口失败！",
+                                                            "[Ulv_FJM_CategoryManager]");
+}
+
+}  // namespace framework

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/f_NeighbourIntf.h"
+#include "rtl/Guid.h"
+#include "rtl/Interface.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IUIService.h"
+
+namespace svclib {
+struct IExcelService;
+struct ITextService;
+}  // namespace svclib
+
+// Accessors: free functions that hand out the process-wide instance of one service, taken from
+// the service factory (or created by it) on first use and cached for the plug-in.
+namespace framework {
+
+// Named: the service library's services, held under the name "Default"; raises the failure text.
+// Plain: this system's services; raises the failure text.
+// Guarded: logs the tag followed by the message and answers empty instead of raising.
+enum class TAccessorKind { Named, Plain, Guarded };
+
+// The name under which the factory holds the service library's own services.
+inline constexpr const char* DefaultServiceName = "Default";
+
+// The untyped body of every accessor. `cache` holds the raw interface pointer for `iid` (the one
+// QueryInterface gives). Returns that pointer without adding a reference; the factory keeps the
+// service alive. Named and plain kinds throw rtl::Exception(failureText); the guarded kind
+// logs `logTag` + message and returns nullptr.
+void* AcquireService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
+                     const char* failureText, const char* logTag);
+
+// One accessor: `return AccessService<IMyService, TAccessorKind::Plain>("...失败！");`
+template <class I, TAccessorKind Kind>
+rtl::Ref<I> AccessService(const char* failureText, const char* logTag = "") {
+    // Holds no counted reference: the factory owns the service and sets this variable to null
+    // (AddServiceVar) when it drops its services, so the plug-in never keeps one alive past that.
+    static void* cache = nullptr;
+    return rtl::Ref<I>(static_cast<I*>(AcquireService(&cache, I::IID, Kind, failureText, logTag)));
+}
+
+// --- the accessors of the global services
+rtl::Ref<svclib::IUIService> GetUIService();
+rtl::Ref<svclib::IExcelService> GetExcelService();
+rtl::Ref<svclib::ITextService> GetTextService();
+rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs();
+// Guarded: empty when no loaded library provides the service.
+rtl::Ref<ITaxNsrManager> TaxNsrManager();
+rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager();
+rtl::Ref<ICategoryManager> CategoryManager();
+rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager();
+
+}  // namespace framework

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/f_CommonIntf.h"
+#include "rtl/Interface.h"
+
+// The services of other plug-ins that the global services call, reduced to what they call. The
+// plug-ins that own them register their classes under these GUIDs; the global services reach
+// them only through the guarded accessors of f_Accessors.h.
+namespace framework {
+
+// The person manager of the person plug-in.
+struct ITaxNsrManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{523BB025-5142-4072-9513-CB89218CAE6A}")
+    // Makes `sdyf` ("YYYYMM") the current income month of the manager's person list. 0 when
+    // done, -1 after a failure, whose code and text GetErrorInfo then holds.
+    virtual int32_t ChangeSDYF(std::string_view sdyf) = 0;
+    virtual rtl::Ref<IErrorInfo> GetErrorInfo() = 0;
+
+protected:
+    ~ITaxNsrManager() = default;
+};
+
+// The withholding category manager of the withholding plug-in.
+struct IUlv_YKYJ_CategoryManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}")
+    // Clears what the item managers hold in memory and resets the declaration manager; 0 when
+    // done, -1 after a failure (logged, never raised).
+    virtual int32_t ReSet() = 0;
+
+protected:
+    ~IUlv_YKYJ_CategoryManager() = default;
+};
+
+// Category managers of other sub-applications' modules; no library of this system provides
+// them. Their reset is the only operation called here.
+struct ICategoryManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}")
+    virtual int32_t ReSet() = 0;
+
+protected:
+    ~ICategoryManager() = default;
+};
+
+struct IUlv_FJM_CategoryManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{9C4607D7-F45C-45F6-932D-9F5899968B93}")
+    virtual int32_t ReSet() = 0;
+
+protected:
+    ~IUlv_FJM_CategoryManager() = default;
+};
+
+}  // namespace framework
