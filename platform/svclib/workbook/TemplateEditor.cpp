@@ -84,7 +84,7 @@ uint32_t RowNumber(pugi::xml_node row) { return row.attribute("r").as_uint(); }
 
 class SheetAccess {
 public:
-    SheetAccess(pugi::xml_document& doc) : FDoc(doc), FP(Prefix(doc)) {
+    explicit SheetAccess(pugi::xml_document& doc) : FP(Prefix(doc)) {
         FRoot = doc.document_element();
         FData = Child(FRoot, "sheetData");
         if (!FData) FData = InsertAfterAny(FRoot, "sheetData", {"cols", "sheetFormatPr",
@@ -197,7 +197,6 @@ private:
         return nullptr;
     }
 
-    pugi::xml_document& FDoc;
     std::string FP;
     std::map<std::string, std::string, std::less<>> FNames;
     pugi::xml_node FRoot;

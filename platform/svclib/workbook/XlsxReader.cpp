@@ -334,7 +334,8 @@ protected:
         } else if (Is(local, "si")) {
             FInItem = false;
             DecodeEscapes(FText);
-            FOut.push_back(FText);
+            FOut.push_back(std::move(FText));
+            FText.clear();
         }
     }
     void OnText(const char* s, int len) override {
@@ -424,6 +425,7 @@ private:
     uint32_t FStyle = 0;
     uint32_t FCol = 0;
     uint32_t FNextCol = 0;
+    uint32_t FWidth = 0;  // cells of the current row so far
     int64_t FRowIndex = -1;
     uint64_t FCells = 0;
     std::string FValue;
@@ -610,7 +612,9 @@ void XlsxSheetReader::StartRow(const char** atts) {
     FInRow = true;
     FNextCol = 0;
     FOut->Index = uint32_t(index);
-    FOut->Cells.clear();
+    // The cells of the previous row are reused (their texts keep their buffers); EndCell clears
+    // what this row does not overwrite and the end of the row cuts the rest.
+    FWidth = 0;
 }
 
 void XlsxSheetReader::StartCell(const char** atts) {
@@ -658,15 +662,17 @@ void XlsxSheetReader::StartCell(const char** atts) {
 void XlsxSheetReader::EndCell() {
     FInCell = false;
     FCapture = false;
-    bool hasValue = !FValue.empty() || FKind == ValueKind::Inline || FKind == ValueKind::Str;
-    if (!hasValue) return;
     auto& cells = FOut->Cells;
-    if (FCol >= cells.size()) {
-        FCells += FCol + 1 - cells.size();
-        if (FCells > FLimits.MaxCells)
-            FailLimit(FPkg.DisplayName(), rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
-        cells.resize(FCol + 1);
+    bool hasValue = !FValue.empty() || FKind == ValueKind::Inline || FKind == ValueKind::Str;
+    if (!hasValue) {
+        if (FCol < FWidth) cells[FCol].Clear();
+        return;
     }
+    if (FCells + FCol + 1 > FLimits.MaxCells)
+        FailLimit(FPkg.DisplayName(), rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
+    if (FCol >= cells.size()) cells.resize(FCol + 1);
+    for (uint32_t c = FWidth; c < FCol; ++c) cells[c].Clear();
+    FWidth = std::max(FWidth, FCol + 1);
     Cell& cell = cells[FCol];
     cell.Clear();
     cell.IsFormula = FFormula;
@@ -746,6 +752,8 @@ void XlsxSheetReader::OnEnd(const char* local) {
     if (Is(local, "row")) {
         if (!FInRow) return;
         FInRow = false;
+        FOut->Cells.resize(FWidth);
+        FCells += FWidth;
         FRowReady = true;
         XML_StopParser(FParser, XML_TRUE);
     } else if (Is(local, "sheetData")) {
