@@ -56,6 +56,22 @@ struct IBaseFuncs : rtl::IInterface {
     // Throws rtl::EConvertError for text that is not Base64.
     virtual std::string Base64Decode(std::string_view text) = 0;
 
+    // --- file cipher (authenticated encryption; a wrong key or a damaged file fails cleanly)
+    // Encrypts `source` into `dest` with a key derived from `keyText`. False on any failure, and
+    // then `dest` is not left behind.
+    virtual bool EncryptFile(const std::string& source, const std::string& dest,
+                             std::string_view keyText, int32_t flag) = 0;
+    virtual bool DecryptFile(const std::string& source, const std::string& dest,
+                             std::string_view keyText, int32_t flag) = 0;
+    // In memory, for files that must never be written decrypted.
+    virtual bool EncryptBytes(std::string_view plain, std::string_view keyText,
+                              std::string& cipher) = 0;
+    virtual bool DecryptBytes(std::string_view cipher, std::string_view keyText,
+                              std::string& plain) = 0;
+    // Decrypts a connection file into `xmlFile`; 0 on success, non-zero on failure.
+    virtual int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
+                                    std::string_view keyText) = 0;
+
 protected:
     ~IBaseFuncs() = default;
 };
