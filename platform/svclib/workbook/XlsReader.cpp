@@ -1,8 +1,10 @@
 // .xls through FreeXL. FreeXL loads the whole workbook when it opens it; the reader then walks
-// the cells of the selected sheet. What FreeXL leaves out is listed in the README.
+// the cells of the selected sheet, adding what FreeXL leaves out (XlsRecords.h).
 #include <freexl.h>
 
+#include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <cstring>
 
 #include "rtl/DateTime.h"
@@ -10,6 +12,7 @@
 #include "rtl/Format.h"
 #include "workbook/Fail.h"
 #include "workbook/Reader.h"
+#include "workbook/XlsRecords.h"
 
 namespace workbook {
 
@@ -57,10 +60,11 @@ std::string ShortestText(double v) {
 
 class XlsSheetReader : public SheetReader {
 public:
+    // `records`: the cells FreeXL leaves out or mistypes, sorted by row and column.
     XlsSheetReader(const void* handle, unsigned short index, uint32_t rows, uint32_t cols,
-                   uint32_t rowLimit)
+                   uint32_t rowLimit, const std::vector<XlsRecordCell>* records)
         : FHandle(handle), FIndex(index), FRows(rowLimit ? std::min(rows, rowLimit) : rows),
-          FCols(cols) {}
+          FCols(cols), FRecords(records) {}
 
     bool NextRow(Row& row) override {
         // Another reader of the same workbook may have selected its own sheet meanwhile.
@@ -77,6 +81,13 @@ public:
                 if (!Convert(v, cell)) continue;
                 row.Cells.resize(c + 1);
                 row.Cells[c] = std::move(cell);
+            }
+            for (; FRecords && FNextRecord < FRecords->size(); ++FNextRecord) {
+                const auto& rc = (*FRecords)[FNextRecord];
+                if (rc.Row > r) break;
+                if (rc.Row < r || rc.Col >= FCols) continue;
+                if (rc.Col >= row.Cells.size()) row.Cells.resize(rc.Col + 1);
+                row.Cells[rc.Col] = rc.Value;
             }
             if (!row.Cells.empty()) return true;
         }
@@ -121,6 +132,8 @@ private:
     uint32_t FRows;
     uint32_t FCols;
     uint32_t FNext = 0;
+    const std::vector<XlsRecordCell>* FRecords;
+    size_t FNextRecord = 0;
 };
 
 class XlsWorkbookReader : public WorkbookReader {
@@ -144,6 +157,15 @@ public:
             FailFormat(FName, "工作簿已加密");
         if (freexl_get_info(FHandle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
             FDate1904 = info == FREEXL_BIFF_DATEMODE_1904;
+        // FreeXL gives no booleans, errors or formula results; those come from the records.
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(size_t(size), '\0');
+        in.read(bytes.data(), std::streamsize(size));
+        if (in) FRecords = ReadXlsRecordCells(bytes);
+        for (auto& [name, cells] : FRecords)
+            std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+                return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+            });
         unsigned int count = 0;
         freexl_get_info(FHandle, FREEXL_BIFF_SHEET_COUNT, &count);
         for (unsigned int i = 0; i < count; ++i) {
@@ -168,12 +190,16 @@ public:
             FailLimit(FName, rtl::Format("行数超过%d行", {FLimits.MaxRows}));
         if (cols > FLimits.MaxColumns)
             FailLimit(FName, rtl::Format("列数超过%d列", {FLimits.MaxColumns}));
-        return std::make_unique<XlsSheetReader>(FHandle, sheet, rows, cols, rowLimit);
+        auto records = FRecords.find(FSheetNames[index]);
+        return std::make_unique<XlsSheetReader>(
+            FHandle, sheet, rows, cols, rowLimit,
+            records == FRecords.end() ? nullptr : &records->second);
     }
 
 private:
     std::string FName;
     Limits FLimits;
+    std::map<std::string, std::vector<XlsRecordCell>> FRecords;
     // Closed also when the constructor fails half-way.
     struct Handle {
         const void* P = nullptr;

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
+#include "workbook/XlsRecords.h"
 
 namespace workbook {
 namespace {
@@ -51,17 +52,50 @@ TEST(XlsReaderTest, ReadsLegacyWorkbook) {
     EXPECT_EQ(ReadAllRows(*book, 0, 2).size(), 2u);
 }
 
-// Where FreeXL falls short of the reading rules (listed in the README): a boolean comes as the
-// number 1 or 0, and formula cells (number, boolean, text or error results) come empty.
-TEST(XlsReaderTest, KnownGapsOfFreeXl) {
+// FreeXL gives booleans as the numbers 1 and 0 and formula cells as empty; the reader takes those
+// cells from the records itself.
+TEST(XlsReaderTest, ReadsBooleansErrorsAndFormulaResults) {
     auto book = OpenXls(Fixture("legacy.xls"));
     auto rows = ReadAllRows(*book);
-    Cell yes = At(rows, 4, 1), no = At(rows, 4, 2);
-    EXPECT_EQ(yes.Type, CellType::Number);
-    EXPECT_EQ(yes.Number, 1);
-    EXPECT_EQ(BatchCellText(yes), "1");  // the rules want "-1"
-    EXPECT_EQ(no.Number, 0);
-    for (uint32_t r = 1; r <= 4; ++r) EXPECT_TRUE(At(rows, 5, r).IsEmpty()) << r;
+    struct Case {
+        uint32_t Col, Row;
+        CellType Type;
+        bool Formula;
+        const char* Batch;
+    } cases[] = {
+        {4, 1, CellType::Bool, false, "-1"},
+        {4, 2, CellType::Bool, false, "0"},
+        {5, 1, CellType::Number, true, "2469"},
+        {5, 2, CellType::Bool, true, "FALSE"},
+        {5, 3, CellType::Text, true, "张三元"},
+        {5, 4, CellType::Error, true, "#DIV/0!"},
+    };
+    for (auto& c : cases) {
+        Cell cell = At(rows, c.Col, c.Row);
+        EXPECT_EQ(cell.Type, c.Type) << c.Col << "," << c.Row;
+        EXPECT_EQ(cell.IsFormula, c.Formula) << c.Col << "," << c.Row;
+        EXPECT_EQ(BatchCellText(cell), c.Batch) << c.Col << "," << c.Row;
+    }
+    EXPECT_EQ(rows.back().Index, 4u);  // a row holding only a formula is there
+}
+
+// Damaged compound files give no extra cells and never read outside the bytes.
+TEST(XlsReaderTest, RecordReaderSurvivesDamage) {
+    std::ifstream in(Fixture("legacy.xls"), std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(ReadXlsRecordCells(good).at("人员信息").size(), 6u);
+    EXPECT_TRUE(ReadXlsRecordCells("").empty());
+    EXPECT_TRUE(ReadXlsRecordCells(good.substr(0, 512)).empty());
+    for (size_t cut : {600u, 1500u, 3000u, 5000u}) ReadXlsRecordCells(good.substr(0, cut));
+    uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        for (int k = 0; k < 8; ++k) {
+            seed = seed * 1103515245 + 12345;
+            bad[512 + seed % (bad.size() - 512)] = char(seed >> 16);
+        }
+        ReadXlsRecordCells(bad);
+    }
 }
 
 TEST(XlsReaderTest, DetectsFormatsByContent) {
