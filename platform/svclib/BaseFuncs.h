@@ -12,7 +12,9 @@ namespace svclib {
 
 // The common functions. One class; its operations live in files by topic:
 // BaseFuncs.cpp (identifiers, temporary files, money), BaseFuncs_Params.cpp (parameter strings),
-// BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (MD5, Base64).
+// BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (MD5, Base64),
+// BaseFuncs_Cipher.cpp (file cipher: AES-256-GCM, PBKDF2 key; an empty key text is refused and
+// the flag arguments are ignored).
 //
 // Parameter strings: pieces separated by ";" (empty pieces skipped), each NAME=value; a name is
 // the text before the first "=", compared without regard to ASCII case and to blanks around it.
@@ -46,6 +48,17 @@ public:
     std::string MD5(std::string_view bytes) override;
     std::string Base64Encode(std::string_view bytes) override;
     std::string Base64Decode(std::string_view text) override;
+
+    bool EncryptFile(const std::string& source, const std::string& dest, std::string_view keyText,
+                     int32_t flag) override;
+    bool DecryptFile(const std::string& source, const std::string& dest, std::string_view keyText,
+                     int32_t flag) override;
+    bool EncryptBytes(std::string_view plain, std::string_view keyText,
+                      std::string& cipher) override;
+    bool DecryptBytes(std::string_view cipher, std::string_view keyText,
+                      std::string& plain) override;
+    int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
+                            std::string_view keyText) override;
 
     std::string ClassName() const override { return "TBaseFuncs"; }
 
