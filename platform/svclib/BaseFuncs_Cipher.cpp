@@ -248,12 +248,13 @@ bool TBaseFuncs::EncryptFile(const std::string& source, const std::string& dest,
                              std::string_view keyText, int32_t /*flag*/) {
     TInputFile in(source);
     if (in.Fd() < 0) return false;
-    THeader header{};
-    TGcm gcm;
-    if (!NewHeader(header) || !gcm.Begin(true, keyText, header)) return false;
     // Cipher text is no secret: readable like any other shipped data file.
     TOutputFile out(dest, 0644);
-    if (!out.Write(header.data(), header.size())) return false;
+    THeader header{};
+    TGcm gcm;
+    if (!out.Ok() || !NewHeader(header) || !gcm.Begin(true, keyText, header) ||
+        !out.Write(header.data(), header.size()))
+        return false;
     if (!Transform(in, in.Size(), gcm, out)) return false;
     std::array<unsigned char, TagSize> tag{};
     return gcm.FinishEncrypt(tag) && out.Write(tag.data(), tag.size()) && out.Commit();
@@ -266,11 +267,10 @@ bool TBaseFuncs::DecryptFile(const std::string& source, const std::string& dest,
     THeader header{};
     if (ReadFull(in.Fd(), header.data(), header.size()) != header.size() || !HeaderValid(header))
         return false;
-    TGcm gcm;
-    if (!gcm.Begin(false, keyText, header)) return false;
     // The plain text may hold secrets (connection details): private to the user.
     TOutputFile out(dest, 0600);
-    if (!out.Ok()) return false;
+    TGcm gcm;
+    if (!out.Ok() || !gcm.Begin(false, keyText, header)) return false;
     if (!Transform(in, in.Size() - HeaderSize - TagSize, gcm, out)) return false;
     std::array<unsigned char, TagSize> tag{};
     if (ReadFull(in.Fd(), tag.data(), tag.size()) != tag.size()) return false;

@@ -9,6 +9,7 @@
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/Debugger.h"
+#include "svclib/InstallDir.h"
 #include "svclib/ServiceConfig.h"
 #include "winapi/Rendezvous.h"
 
@@ -25,14 +26,6 @@ std::string ProductCodeOf(std::string_view text) {
     TBaseFuncs funcs;
     if (funcs.HasParam(text, ProductCodeKey)) return funcs.GetParamValue(text, ProductCodeKey);
     return text.find('=') == std::string_view::npos ? rtl::Trim(text) : std::string();
-}
-
-std::filesystem::path InstallDirFor(const std::filesystem::path& modulePath) {
-    if (const char* dir = std::getenv("ULV_INSTALL_DIR"); dir != nullptr && dir[0] != '\0') {
-        return std::filesystem::path(dir);
-    }
-    // <install>/Common/libsvclib.so
-    return modulePath.parent_path().parent_path();
 }
 
 std::string BufferText(const char* buffer) {

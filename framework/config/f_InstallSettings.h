@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Settings of the installation rather than of a user: where it lives and the key texts of its
+// encrypted files. The keys sit in <install>/Common/Security.ini, section [Keys], a file of mode
+// 0600; an installation without the file (or without a key) uses the shipped values.
+namespace framework {
+
+// The key text of the database connection files.
+inline constexpr std::string_view DBConfigKeyName = "DBConfigKey";
+// The key text of every other encrypted file of the client and of the request files.
+inline constexpr std::string_view ConfigFileKeyName = "ConfigFileKey";
+
+// The installation folder: ULV_INSTALL_DIR when set, else the folder above the "Common" folder
+// of the service library that published the process's factory (the library's own rule). Empty
+// when neither is known.
+std::filesystem::path GetInstallDir();
+
+// <installDir>/Common/Security.ini.
+std::filesystem::path InstallSecurityFile(const std::filesystem::path& installDir);
+
+// The shipped value of DBConfigKeyName or ConfigFileKeyName; empty for any other name.
+std::string DefaultInstallKey(std::string_view name);
+
+// The value of `name` in [Keys] of the installation's Security.ini. `def` when the folder is
+// empty, the file or the key is missing, or the value is empty. Throws rtl::EFileError when
+// the file exists but cannot be read. Callers never log the result.
+std::string ReadInstallKeyFrom(const std::filesystem::path& installDir, std::string_view name,
+                               std::string_view def);
+// The same for GetInstallDir().
+std::string ReadInstallKey(std::string_view name, std::string_view def);
+// The same with the shipped value of the name as the default.
+std::string ReadInstallKey(std::string_view name);
+
+// Stores `value` under `name`, creating <install>/Common when missing; the file ends with mode
+// 0600 also when it existed with another one. Throws rtl::EFileError when it cannot be written,
+// rtl::EConvertError for a name or value that an INI file cannot hold.
+void WriteInstallKey(const std::filesystem::path& installDir, std::string_view name,
+                     std::string_view value);
+
+}  // namespace framework
