@@ -1,0 +1,162 @@
+#include "framework/config/f_KjywrInfoImpl.h"
+
+#include <array>
+
+#include "rtl/Text.h"
+
+namespace framework {
+
+namespace {
+
+TAdminInstituteSource& AdminInstituteSource() {
+    static TAdminInstituteSource source;
+    return source;
+}
+
+// Economic types of public institutions and other administrative units.
+constexpr std::array<std::string_view, 9> AdminEconomicTypes = {"510", "520", "521", "522", "523",
+                                                                  "530", "540", "550", "560"};
+
+}  // namespace
+
+void SetAdminInstituteSource(TAdminInstituteSource source) {
+    AdminInstituteSource() = std::move(source);
+}
+
+// --- TKjywrInfo
+
+bool TKjywrInfo::GetIsAdminInstitute() {
+    const TAdminInstituteSource& source = AdminInstituteSource();
+    const TAdminInstituteInputs inputs = source ? source() : TAdminInstituteInputs{};
+    const int32_t sftfdw = inputs.CurrentAgent ? inputs.CurrentAgent->GetSFTFDW() : 0;
+    if (sftfdw == 1 || sftfdw == 2) return true;
+    if (inputs.RegionCode.compare(0, 2, "36") == 0) return true;
+    if (!inputs.CurrentAgent) return false;
+    const std::string jjlx = inputs.CurrentAgent->GetJJLX();
+    for (std::string_view type : AdminEconomicTypes)
+        if (jjlx == type) return true;
+    return false;
+}
+
+void TKjywrInfo::ResetDefaults() {
+    Clear();
+    SetIsLoaded(false);
+    SetNJBABZ(1);
+    SetNJLQBABZ(1);
+    SetNeedDownLoad(true);
+    SetSFZC(false);
+    SetYXBZ(true);
+}
+
+// --- TKjywrInfos
+
+TKjywrInfos::TKjywrInfos() : FList(std::make_unique<TInternalList>()) {}
+
+TKjywrInfos::~TKjywrInfos() { Clear(); }
+
+rtl::Ref<rtl::IInterface> TKjywrInfos::GetItem(int32_t index) {
+    if (index < 0 || index >= GetCount()) return {};
+    return rtl::Ref<rtl::IInterface>(Record(index)->Info.Get());
+}
+
+void TKjywrInfos::SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) {
+    SetInfo(index, rtl::Query<IKjywrInfo>(item));
+}
+
+void TKjywrInfos::Clear() {
+    // The records go first, so the deletions that the list reports name freed entries.
+    for (int32_t i = 0; i < GetCount(); ++i) delete Record(i);
+    FList->Clear();
+}
+
+void TKjywrInfos::Delete(int32_t index) {
+    delete Record(index);
+    FList->Delete(index);
+}
+
+int32_t TKjywrInfos::Add(rtl::Ref<rtl::IInterface> item) {
+    return Add(rtl::Query<IKjywrInfo>(item));
+}
+
+int32_t TKjywrInfos::InsertRecord(int32_t index, rtl::Ref<IKjywrInfo> info) {
+    auto* record = new TKjywrRecord{std::move(info)};
+    try {
+        FList->Insert(index, record);
+    } catch (...) {
+        // A refused index leaves the record ours; a failing change handler does not.
+        if (FList->IndexOf(record) < 0) delete record;
+        throw;
+    }
+    return index;
+}
+
+int32_t TKjywrInfos::GetTempCount() {
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const auto& info = Record(i)->Info;
+        if (info && info->GetIsTemp()) ++count;
+    }
+    return count;
+}
+
+int32_t TKjywrInfos::IndexOfKJYWRBM(std::string_view code) {
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const auto& info = Record(i)->Info;
+        if (info && rtl::SameText(info->GetKJYWRBM(), code)) return i;
+    }
+    return -1;
+}
+
+int32_t TKjywrInfos::IndexOfKJYWRID(int32_t id) {
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const auto& info = Record(i)->Info;
+        if (info && info->GetKJYWRID() == id) return i;
+    }
+    return -1;
+}
+
+rtl::Ref<IKjywrInfo> TKjywrInfos::FindByKJYWRBM(std::string_view code) {
+    int32_t i = IndexOfKJYWRBM(code);
+    return i < 0 ? rtl::Ref<IKjywrInfo>() : GetInfo(i);
+}
+
+rtl::Ref<IKjywrInfo> TKjywrInfos::FindByKJYWRID(int32_t id) {
+    int32_t i = IndexOfKJYWRID(id);
+    return i < 0 ? rtl::Ref<IKjywrInfo>() : GetInfo(i);
+}
+
+void TKjywrInfos::SetByKJYWRBM(std::string_view code, rtl::Ref<IKjywrInfo> info) {
+    int32_t i = IndexOfKJYWRBM(code);
+    if (i >= 0) SetInfo(i, std::move(info));
+}
+
+void TKjywrInfos::SetByKJYWRID(int32_t id, rtl::Ref<IKjywrInfo> info) {
+    int32_t i = IndexOfKJYWRID(id);
+    if (i >= 0) SetInfo(i, std::move(info));
+}
+
+void TKjywrInfos::SetInfo(int32_t index, rtl::Ref<IKjywrInfo> info) {
+    Record(index)->Info = std::move(info);
+}
+
+int32_t TKjywrInfos::IndexOf(IKjywrInfo* info) {
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Record(i)->Info.Get() == info) return i;
+    return -1;
+}
+
+void TKjywrInfos::Insert(int32_t index, rtl::Ref<IKjywrInfo> info) {
+    InsertRecord(index, std::move(info));
+}
+
+int32_t TKjywrInfos::Remove(IKjywrInfo* info) {
+    int32_t i = IndexOf(info);
+    if (i >= 0) Delete(i);
+    return i;
+}
+
+int32_t TKjywrInfos::Add(rtl::Ref<IKjywrInfo> info) {
+    return InsertRecord(GetCount(), std::move(info));
+}
+
+}  // namespace framework
