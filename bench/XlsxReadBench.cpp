@@ -74,7 +74,8 @@ void BM_ReadXlsxValues(benchmark::State& state) {
         benchmark::DoNotOptimize(cells);
     }
     state.counters["cells"] = double(cells);
-    state.counters["rows_per_s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(BM_ReadXlsxValues)->Unit(benchmark::kMillisecond);

@@ -24,9 +24,9 @@ bool TExcelService::SaveToFile(std::string_view fileName) {
     return ok;
 }
 
-const ServiceClass ExcelServiceClass{"TExcelService", []() -> rtl::Ref<rtl::IInterface> {
-                                         return rtl::Query<rtl::IInterface>(
-                                             rtl::MakeRef<TExcelService>().Get());
-                                     }};
+const ServiceClass ExcelServiceClass{
+    "TExcelService", []() -> rtl::Ref<rtl::IInterface> {
+        return rtl::Query<rtl::IInterface>(rtl::MakeRef<TExcelService>().Get());
+    }};
 
 }  // namespace svclib

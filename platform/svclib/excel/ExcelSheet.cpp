@@ -122,8 +122,7 @@ bool TExcelSheet::InsertRows(int32_t row, int32_t count) {
     return true;
 }
 
-bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol,
-                             int32_t lastRow) {
+bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow) {
     if (!FCanMerge || !InSheet(firstCol, firstRow) || !InSheet(lastCol, lastRow)) return false;
     Range r{uint32_t(std::min(firstCol, lastCol)), uint32_t(std::min(firstRow, lastRow)),
             uint32_t(std::max(firstCol, lastCol)), uint32_t(std::max(firstRow, lastRow))};
@@ -140,7 +139,8 @@ bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol
 void TExcelSheet::FitColumn(uint32_t col) {
     double width = 0;
     for (const auto& row : FRows)
-        if (col < row.size()) width = std::max(width, workbook::FitWidth(workbook::DisplayText(row[col])));
+        if (col < row.size())
+            width = std::max(width, workbook::FitWidth(workbook::DisplayText(row[col])));
     FWidths[col] = std::max(width, 8.43);
 }
 

@@ -44,8 +44,10 @@ void TExcelWorkbook::AutoFitColumn(int32_t col) {
 }
 
 void TExcelWorkbook::Save(const std::filesystem::path& file) {
-    if (FTemplate.empty()) SaveNew(file);
-    else SaveIntoTemplate(file);
+    if (FTemplate.empty())
+        SaveNew(file);
+    else
+        SaveIntoTemplate(file);
 }
 
 void TExcelWorkbook::SaveIntoTemplate(const std::filesystem::path& file) {

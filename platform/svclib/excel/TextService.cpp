@@ -41,9 +41,9 @@ bool TTextService::Save(std::string_view fileName) {
     });
 }
 
-const ServiceClass TextServiceClass{"TTextService", []() -> rtl::Ref<rtl::IInterface> {
-                                        return rtl::Query<rtl::IInterface>(
-                                            rtl::MakeRef<TTextService>().Get());
-                                    }};
+const ServiceClass TextServiceClass{
+    "TTextService", []() -> rtl::Ref<rtl::IInterface> {
+        return rtl::Query<rtl::IInterface>(rtl::MakeRef<TTextService>().Get());
+    }};
 
 }  // namespace svclib

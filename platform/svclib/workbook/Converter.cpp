@@ -52,9 +52,10 @@ std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
                                     std::chrono::milliseconds timeout) {
     std::string name = file.string();
     std::string profile = "-env:UserInstallation=file://" + (outDir / "profile").string();
-    std::vector<std::string> args = {program.string(), profile,   "--headless", "--norestore",
-                                     "--convert-to",   "xlsx",    "--outdir",   outDir.string(),
-                                     std::filesystem::absolute(file).string()};
+    std::vector<std::string> args = {
+        program.string(), profile,         "--headless",
+        "--norestore",    "--convert-to",  "xlsx",
+        "--outdir",       outDir.string(), std::filesystem::absolute(file).string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

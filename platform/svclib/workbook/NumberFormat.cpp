@@ -10,8 +10,16 @@ bool IsBuiltInDateFormat(uint32_t id) {
 namespace {
 bool IsDateLetter(char c) {
     switch (c) {
-        case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-        case 'h': case 'H': case 's': case 'S':
+        case 'y':
+        case 'Y':
+        case 'm':
+        case 'M':
+        case 'd':
+        case 'D':
+        case 'h':
+        case 'H':
+        case 's':
+        case 'S':
             return true;
         default:
             return false;

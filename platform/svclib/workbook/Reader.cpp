@@ -42,8 +42,8 @@ std::unique_ptr<WorkbookReader> OpenDirect(const std::filesystem::path& file, Fi
 std::unique_ptr<WorkbookReader> OpenConverted(const std::filesystem::path& file,
                                               const OpenOptions& options,
                                               const EWorkbookError& why) {
-    auto program = options.Convert.Program.empty() ? FindConverter()
-                                                   : std::optional(options.Convert.Program);
+    auto program =
+        options.Convert.Program.empty() ? FindConverter() : std::optional(options.Convert.Program);
     if (!program)
         throw EWorkbookError(EWorkbookError::Kind::Convert,
                              std::string(why.what()) + "系统未安装LibreOffice，无法转换后读取。");

@@ -34,7 +34,8 @@ std::optional<std::string> ShiftCell(std::string_view ref, uint32_t at, uint32_t
 
 std::string ShiftRange(std::string_view range, uint32_t at, uint32_t count) {
     size_t colon = range.find(':');
-    if (colon == std::string_view::npos) return ShiftCell(range, at, count).value_or(std::string(range));
+    if (colon == std::string_view::npos)
+        return ShiftCell(range, at, count).value_or(std::string(range));
     auto a = ShiftCell(range.substr(0, colon), at, count);
     auto b = ShiftCell(range.substr(colon + 1), at, count);
     if (!a || !b) return std::string(range);
@@ -68,9 +69,12 @@ std::string ShiftFormula(std::string_view f, uint32_t at, uint32_t count,
         if (c == '"') {
             size_t j = i + 1;
             while (j < f.size()) {
-                if (f[j] == '"' && j + 1 < f.size() && f[j + 1] == '"') j += 2;
-                else if (f[j] == '"') break;
-                else ++j;
+                if (f[j] == '"' && j + 1 < f.size() && f[j + 1] == '"')
+                    j += 2;
+                else if (f[j] == '"')
+                    break;
+                else
+                    ++j;
             }
             j = std::min(j + 1, f.size());
             out.append(f.substr(i, j - i));
@@ -118,8 +122,8 @@ std::string ShiftFormula(std::string_view f, uint32_t at, uint32_t count,
                 continue;
             }
             bool ours = qualifier == 1 || (qualifier == 0 && unqualifiedIsSheet);
-            auto shifted = (i < f.size() && f[i] == '(') || !ours ? std::nullopt
-                                                                   : ShiftCell(token, at, count);
+            auto shifted =
+                (i < f.size() && f[i] == '(') || !ours ? std::nullopt : ShiftCell(token, at, count);
             out.append(shifted ? std::string_view(*shifted) : token);
             // The end of a range "A1:B2" belongs to the same sheet as its start.
             if (!(i < f.size() && f[i] == ':')) qualifier = 0;
@@ -129,7 +133,8 @@ std::string ShiftFormula(std::string_view f, uint32_t at, uint32_t count,
             if (c != ':') qualifier = 0;
             // Numbers: copy them whole so that "1E5" is no reference.
             if (IsDigit(c) || c == '.') {
-                while (i < f.size() && (IsDigit(f[i]) || f[i] == '.' || f[i] == 'E' || f[i] == 'e')) {
+                while (i < f.size() &&
+                       (IsDigit(f[i]) || f[i] == '.' || f[i] == 'E' || f[i] == 'e')) {
                     out += f[i++];
                     if ((f[i - 1] == 'E' || f[i - 1] == 'e') && i < f.size() &&
                         (f[i] == '+' || f[i] == '-'))

@@ -19,10 +19,9 @@ namespace workbook {
 namespace {
 
 // Elements that precede <mergeCells> in a worksheet, in schema order.
-const char* const BeforeMergeCells[] = {"sheetData",      "sheetCalcPr", "sheetProtection",
-                                        "protectedRanges", "scenarios",   "autoFilter",
-                                        "sortState",       "dataConsolidate",
-                                        "customSheetViews"};
+const char* const BeforeMergeCells[] = {"sheetData",       "sheetCalcPr",     "sheetProtection",
+                                        "protectedRanges", "scenarios",       "autoFilter",
+                                        "sortState",       "dataConsolidate", "customSheetViews"};
 // Elements that precede <calcPr> in a workbook.
 const char* const BeforeCalcPr[] = {"sheets", "functionGroups", "externalReferences",
                                     "definedNames"};
@@ -87,9 +86,9 @@ public:
     explicit SheetAccess(pugi::xml_document& doc) : FP(Prefix(doc)) {
         FRoot = doc.document_element();
         FData = Child(FRoot, "sheetData");
-        if (!FData) FData = InsertAfterAny(FRoot, "sheetData", {"cols", "sheetFormatPr",
-                                                               "sheetViews", "dimension",
-                                                               "sheetPr"});
+        if (!FData)
+            FData = InsertAfterAny(FRoot, "sheetData",
+                                   {"cols", "sheetFormatPr", "sheetViews", "dimension", "sheetPr"});
     }
 
     // The prefixed element name; the pointer stays valid as long as this object (the ranges of
@@ -291,10 +290,10 @@ pugi::xml_document& TemplateEditor::Doc(const std::string& part) {
     if (!e) detail::FailFormat(FDisplayName, rtl::Format("缺少部件[%s]", {part}));
     auto doc = std::make_unique<pugi::xml_document>();
     // No document type is read and no entity expands; blank text of a lone element is kept.
-    auto res = doc->load_buffer(e->Data.data(), e->Data.size(),
-                                pugi::parse_default | pugi::parse_declaration |
-                                    pugi::parse_ws_pcdata_single,
-                                pugi::encoding_utf8);
+    auto res = doc->load_buffer(
+        e->Data.data(), e->Data.size(),
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single,
+        pugi::encoding_utf8);
     if (!res || !doc->document_element())
         detail::FailFormat(FDisplayName, rtl::Format("部件[%s]XML格式错误", {part}));
     auto& ref = *doc;
@@ -312,7 +311,8 @@ pugi::xml_document& TemplateEditor::SheetDoc(size_t sheet) {
     SheetName(sheet);
     const std::string& part = FSheets[sheet].Part;
     if (part.empty())
-        detail::FailFormat(FDisplayName, rtl::Format("缺少工作表[%s]的部件", {FSheets[sheet].Name}));
+        detail::FailFormat(FDisplayName,
+                           rtl::Format("缺少工作表[%s]的部件", {FSheets[sheet].Name}));
     bool fresh = FDocs.find(ZipPackage::Key(part)) == FDocs.end();
     auto& doc = Doc(part);
     if (fresh) SheetAccess(doc).NumberAll();
@@ -505,7 +505,8 @@ void TemplateEditor::SaveAs(const std::filesystem::path& file) {
     if (!za) detail::FailWrite(target, "无法创建文件");
     for (auto& e : FEntries) {
         zip_source_t* src = zip_source_buffer(za, e.Data.data(), e.Data.size(), 0);
-        if (!src || zip_file_add(za, e.Name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (!src ||
+            zip_file_add(za, e.Name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (src) zip_source_free(src);
             zip_discard(za);
             detail::FailWrite(target, rtl::Format("无法写入部件[%s]", {e.Name}));

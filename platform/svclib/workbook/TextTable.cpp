@@ -15,7 +15,8 @@ using detail::FailLimit;
 std::string DecodeText(std::string_view bytes, TextEncoding encoding,
                        const std::string& displayName) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+    if (bytes.size() >= 2 &&
+        (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
         bool little = bytes[0] == '\xFF';
         std::u16string units;
         units.reserve(bytes.size() / 2);

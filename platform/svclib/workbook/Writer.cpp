@@ -44,8 +44,10 @@ double FitWidth(std::string_view text) {
     double width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         auto b = uint8_t(text[i]);
-        if (b < 0x80) width += 1;
-        else if ((b & 0xC0) != 0x80) width += 2;
+        if (b < 0x80)
+            width += 1;
+        else if ((b & 0xC0) != 0x80)
+            width += 2;
     }
     return std::min(width + 2, MaxWidth);
 }
@@ -83,8 +85,8 @@ size_t WorkbookWriter::AddSheet(std::string_view name) {
         clean = "Sheet" + std::to_string(FSheets.size() + 1);
     } else {
         for (char c : CutChars(name, MaxSheetNameChars)) {
-            bool bad = c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' ||
-                       c == '\\';
+            bool bad =
+                c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\';
             clean += bad ? '_' : c;
         }
     }
@@ -95,7 +97,8 @@ size_t WorkbookWriter::AddSheet(std::string_view name) {
 }
 
 void WorkbookWriter::WriteNumber(size_t sheet, uint32_t row, uint32_t col, double value) {
-    Check(worksheet_write_number(Sheet(sheet), row, lxw_col_t(col), value, nullptr), "写入数值失败");
+    Check(worksheet_write_number(Sheet(sheet), row, lxw_col_t(col), value, nullptr),
+          "写入数值失败");
 }
 
 void WorkbookWriter::WriteText(size_t sheet, uint32_t row, uint32_t col, std::string_view text) {
@@ -118,8 +121,8 @@ void WorkbookWriter::WriteDate(size_t sheet, uint32_t row, uint32_t col, rtl::TD
         format_set_num_format(f, code.c_str());
         it = FFormats.emplace(code, f).first;
     }
-    Check(worksheet_write_number(Sheet(sheet), row, lxw_col_t(col),
-                                 DateTimeToSerial(value, false), it->second),
+    Check(worksheet_write_number(Sheet(sheet), row, lxw_col_t(col), DateTimeToSerial(value, false),
+                                 it->second),
           "写入日期失败");
 }
 

@@ -45,8 +45,8 @@ std::optional<rtl::TDateTime> ParseFreeXlDate(std::string_view s) {
         time = s.size() > 11 ? s.substr(11) : std::string_view();
     }
     if (!time.empty()) {
-        if (!Digits(time, 0, 2, h) || time.size() < 8 || time[2] != ':' || !Digits(time, 3, 2, mi) ||
-            time[5] != ':' || !Digits(time, 6, 2, sec))
+        if (!Digits(time, 0, 2, h) || time.size() < 8 || time[2] != ':' ||
+            !Digits(time, 3, 2, mi) || time[5] != ':' || !Digits(time, 6, 2, sec))
             return std::nullopt;
     }
     return date + (h * 3600 + mi * 60 + sec) / 86400.0;
@@ -63,8 +63,11 @@ public:
     // `records`: the cells FreeXL leaves out or mistypes, sorted by row and column.
     XlsSheetReader(const void* handle, unsigned short index, uint32_t rows, uint32_t cols,
                    uint32_t rowLimit, const std::vector<XlsRecordCell>* records)
-        : FHandle(handle), FIndex(index), FRows(rowLimit ? std::min(rows, rowLimit) : rows),
-          FCols(cols), FRecords(records) {}
+        : FHandle(handle),
+          FIndex(index),
+          FRows(rowLimit ? std::min(rows, rowLimit) : rows),
+          FCols(cols),
+          FRecords(records) {}
 
     bool NextRow(Row& row) override {
         // Another reader of the same workbook may have selected its own sheet meanwhile.
@@ -75,7 +78,8 @@ public:
             row.Cells.clear();
             for (uint32_t c = 0; c < FCols; ++c) {
                 FreeXL_CellValue v;
-                if (freexl_get_cell_value(FHandle, r, static_cast<unsigned short>(c), &v) != FREEXL_OK)
+                if (freexl_get_cell_value(FHandle, r, static_cast<unsigned short>(c), &v) !=
+                    FREEXL_OK)
                     continue;
                 Cell cell;
                 if (!Convert(v, cell)) continue;

@@ -91,7 +91,8 @@ bool SameName(std::string_view a, std::string_view b);
 class CompoundFile {
 public:
     explicit CompoundFile(std::string_view file) : F(file) {
-        if (F.size() < 512 || F.substr(0, 8) != std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        if (F.size() < 512 ||
+            F.substr(0, 8) != std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
             throw Malformed{};
         uint16_t shift = U16(F, 0x1E), miniShift = U16(F, 0x20);
         if ((shift != 9 && shift != 12) || miniShift != 6) throw Malformed{};
@@ -139,8 +140,8 @@ public:
     std::optional<std::string> Stream(std::string_view name) {
         for (const auto& e : Entries) {
             if (e.Type != 2 || !SameName(e.Name, name)) continue;
-            std::string data = e.Size < MiniCutoff ? Chain(e.Start, MiniFat, true)
-                                                   : Chain(e.Start, Fat, false);
+            std::string data =
+                e.Size < MiniCutoff ? Chain(e.Start, MiniFat, true) : Chain(e.Start, Fat, false);
             if (data.size() < e.Size) throw Malformed{};
             data.resize(e.Size);
             return data;
@@ -195,7 +196,8 @@ private:
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -220,14 +222,22 @@ void EachRecord(std::string_view s, size_t at, F&& fn) {
 
 const char* ErrorName(uint8_t code) {
     switch (code) {
-        case 0x00: return "#NULL!";
-        case 0x07: return "#DIV/0!";
-        case 0x0F: return "#VALUE!";
-        case 0x17: return "#REF!";
-        case 0x1D: return "#NAME?";
-        case 0x24: return "#NUM!";
-        case 0x2A: return "#N/A";
-        default: return "#N/A";
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2A:
+            return "#N/A";
+        default:
+            return "#N/A";
     }
 }
 
@@ -286,52 +296,55 @@ std::map<std::string, std::vector<XlsRecordCell>> ReadXlsRecordCells(std::string
             // The formula whose text result follows in a STRING record.
             constexpr size_t None = size_t(-1);
             size_t pendingText = None;
-            EachRecord(s, size_t(sheet.Offset) + 4 + U16(s, sheet.Offset + 2), [&](const Record& r) {
-                if (r.Id == 0x0006 && r.Data.size() >= 20) {  // FORMULA
-                    XlsRecordCell c{U16(r.Data, 0), U16(r.Data, 2), {}};
-                    c.Value.IsFormula = true;
-                    pendingText = None;
-                    if (U16(r.Data, 12) != 0xFFFF) {
-                        double v = F64(r.Data, 6);
-                        bool date = isDateXf(U16(r.Data, 4));
-                        c.Value.Type = date ? CellType::Date : CellType::Number;
-                        c.Value.Number = date ? SerialToDateTime(v, date1904) : v;
-                        char buf[32];
-                        std::snprintf(buf, sizeof buf, "%.17g", v);
-                        c.Value.Text = buf;
-                    } else {
-                        uint8_t kind = uint8_t(r.Data[6]), value = uint8_t(r.Data[8]);
-                        if (kind == 1) {
-                            c.Value.Type = CellType::Bool;
-                            c.Value.Number = value ? 1 : 0;
-                        } else if (kind == 2) {
-                            c.Value.Type = CellType::Error;
-                            c.Value.Text = ErrorName(value);
-                        } else {
-                            c.Value.Type = CellType::Text;  // the text follows (empty for kind 3)
-                        }
-                    }
-                    bool textFollows = c.Value.Type == CellType::Text && uint8_t(r.Data[6]) == 0;
-                    cells.push_back(std::move(c));
-                    if (textFollows) pendingText = cells.size() - 1;
-                } else if (r.Id == 0x0207 && pendingText != None) {  // STRING
-                    cells[pendingText].Value.Text = UnicodeString(r.Data, 0, false);
-                    pendingText = None;
-                } else if (r.Id == 0x0205 && r.Data.size() >= 8) {  // BOOLERR
-                    XlsRecordCell c{U16(r.Data, 0), U16(r.Data, 2), {}};
-                    uint8_t value = uint8_t(r.Data[6]);
-                    if (r.Data[7]) {
-                        c.Value.Type = CellType::Error;
-                        c.Value.Text = ErrorName(value);
-                    } else {
-                        c.Value.Type = CellType::Bool;
-                        c.Value.Number = value ? 1 : 0;
-                    }
-                    cells.push_back(std::move(c));
-                    pendingText = None;
-                }
-                return true;
-            });
+            EachRecord(s, size_t(sheet.Offset) + 4 + U16(s, sheet.Offset + 2),
+                       [&](const Record& r) {
+                           if (r.Id == 0x0006 && r.Data.size() >= 20) {  // FORMULA
+                               XlsRecordCell c{U16(r.Data, 0), U16(r.Data, 2), {}};
+                               c.Value.IsFormula = true;
+                               pendingText = None;
+                               if (U16(r.Data, 12) != 0xFFFF) {
+                                   double v = F64(r.Data, 6);
+                                   bool date = isDateXf(U16(r.Data, 4));
+                                   c.Value.Type = date ? CellType::Date : CellType::Number;
+                                   c.Value.Number = date ? SerialToDateTime(v, date1904) : v;
+                                   char buf[32];
+                                   std::snprintf(buf, sizeof buf, "%.17g", v);
+                                   c.Value.Text = buf;
+                               } else {
+                                   uint8_t kind = uint8_t(r.Data[6]), value = uint8_t(r.Data[8]);
+                                   if (kind == 1) {
+                                       c.Value.Type = CellType::Bool;
+                                       c.Value.Number = value ? 1 : 0;
+                                   } else if (kind == 2) {
+                                       c.Value.Type = CellType::Error;
+                                       c.Value.Text = ErrorName(value);
+                                   } else {
+                                       c.Value.Type =
+                                           CellType::Text;  // the text follows (empty for kind 3)
+                                   }
+                               }
+                               bool textFollows =
+                                   c.Value.Type == CellType::Text && uint8_t(r.Data[6]) == 0;
+                               cells.push_back(std::move(c));
+                               if (textFollows) pendingText = cells.size() - 1;
+                           } else if (r.Id == 0x0207 && pendingText != None) {  // STRING
+                               cells[pendingText].Value.Text = UnicodeString(r.Data, 0, false);
+                               pendingText = None;
+                           } else if (r.Id == 0x0205 && r.Data.size() >= 8) {  // BOOLERR
+                               XlsRecordCell c{U16(r.Data, 0), U16(r.Data, 2), {}};
+                               uint8_t value = uint8_t(r.Data[6]);
+                               if (r.Data[7]) {
+                                   c.Value.Type = CellType::Error;
+                                   c.Value.Text = ErrorName(value);
+                               } else {
+                                   c.Value.Type = CellType::Bool;
+                                   c.Value.Number = value ? 1 : 0;
+                               }
+                               cells.push_back(std::move(c));
+                               pendingText = None;
+                           }
+                           return true;
+                       });
         }
     } catch (const Malformed&) {
         return {};

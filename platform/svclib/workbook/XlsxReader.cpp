@@ -51,8 +51,8 @@ bool ParseUInt(std::string_view s, uint64_t& out) {
 }
 
 bool ParseDouble(std::string_view s, double& out) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
-                          s.front() == '\r'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
     while (!s.empty() &&
            (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
@@ -199,9 +199,9 @@ protected:
         XML_StopParser(FParser, XML_FALSE);
     }
     [[noreturn]] void Fail(std::string_view what) {
-        FailFormat(FPkg.DisplayName(), rtl::Format("部件[%s]第%d行%s",
-                                                   {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)),
-                                                    what}));
+        FailFormat(FPkg.DisplayName(),
+                   rtl::Format("部件[%s]第%d行%s",
+                               {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)), what}));
     }
     // After a parse call that did not return OK: fine when we stopped it, else a damaged part.
     void CheckAbort() {
@@ -226,8 +226,8 @@ private:
     static void XMLCALL TextThunk(void* self, const XML_Char* s, int len) {
         static_cast<XmlParser*>(self)->OnText(s, len);
     }
-    static void XMLCALL DoctypeThunk(void* self, const XML_Char*, const XML_Char*,
-                                     const XML_Char*, int) {
+    static void XMLCALL DoctypeThunk(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
+                                     int) {
         auto* p = static_cast<XmlParser*>(self);
         p->FDoctype = true;
         XML_StopParser(p->FParser, XML_FALSE);
@@ -269,7 +269,7 @@ private:
 };
 
 std::unordered_map<std::string, Relationship> ReadRels(ZipPackage& pkg,
-                                                        const std::string& sourcePart) {
+                                                       const std::string& sourcePart) {
     std::string relsPart = RelsPartName(sourcePart);
     if (!pkg.Has(relsPart)) return {};
     RelsParser p(pkg, relsPart, sourcePart);
@@ -371,7 +371,8 @@ protected:
             bool date = false;
             if (id && ParseUInt(id, n)) {
                 auto it = FCustom.find(n);
-                date = it != FCustom.end() ? it->second : (n <= 0xFFFF && IsBuiltInDateFormat(uint32_t(n)));
+                date = it != FCustom.end() ? it->second
+                                           : (n <= 0xFFFF && IsBuiltInDateFormat(uint32_t(n)));
             }
             FOut.push_back(date ? 1 : 0);
         }
@@ -633,8 +634,8 @@ void XlsxSheetReader::StartCell(const char** atts) {
         if (name[1]) continue;
         if (name[0] == 'r') {
             size_t n = 0;
-            while (v[n] && ((v[n] >= 'A' && v[n] <= 'Z') || (v[n] >= 'a' && v[n] <= 'z') ||
-                            v[n] == '$'))
+            while (v[n] &&
+                   ((v[n] >= 'A' && v[n] <= 'Z') || (v[n] >= 'a' && v[n] <= 'z') || v[n] == '$'))
                 ++n;
             std::string_view letters(v, n);
             if (!letters.empty() && letters.front() == '$') letters.remove_prefix(1);
@@ -646,12 +647,18 @@ void XlsxSheetReader::StartCell(const char** atts) {
             uint64_t s;
             if (ParseUInt(v, s) && s <= 0xFFFFFFFFu) FStyle = uint32_t(s);
         } else if (name[0] == 't') {
-            if (Is(v, "s")) FKind = ValueKind::Shared;
-            else if (Is(v, "inlineStr")) FKind = ValueKind::Inline;
-            else if (Is(v, "str")) FKind = ValueKind::Str;
-            else if (Is(v, "b")) FKind = ValueKind::Bool;
-            else if (Is(v, "e")) FKind = ValueKind::Error;
-            else if (Is(v, "d")) FKind = ValueKind::Date;
+            if (Is(v, "s"))
+                FKind = ValueKind::Shared;
+            else if (Is(v, "inlineStr"))
+                FKind = ValueKind::Inline;
+            else if (Is(v, "str"))
+                FKind = ValueKind::Str;
+            else if (Is(v, "b"))
+                FKind = ValueKind::Bool;
+            else if (Is(v, "e"))
+                FKind = ValueKind::Error;
+            else if (Is(v, "d"))
+                FKind = ValueKind::Date;
         }
     }
     if (FCol >= FLimits.MaxColumns)

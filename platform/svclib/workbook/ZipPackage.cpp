@@ -191,8 +191,7 @@ std::optional<std::string> ResolvePartName(std::string_view sourcePart, std::str
 
 std::string RelsPartName(std::string_view part) {
     size_t slash = part.find_last_of("/\\");
-    if (slash == std::string_view::npos)
-        return "_rels/" + std::string(part) + ".rels";
+    if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
     return std::string(part.substr(0, slash + 1)) + "_rels/" + std::string(part.substr(slash + 1)) +
            ".rels";
 }

@@ -129,7 +129,8 @@ TEST(ExcelServiceTest, OpenFailuresLeaveAnEmptyWorkbookAndAText) {
     bool opened = svc->Open(page.string());
     setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(opened);
-    EXPECT_NE(svc->GetLastError().find("系统未安装LibreOffice，无法转换后读取。"), std::string::npos)
+    EXPECT_NE(svc->GetLastError().find("系统未安装LibreOffice，无法转换后读取。"),
+              std::string::npos)
         << svc->GetLastError();
     ASSERT_TRUE(svc->Open(WriteImportWorkbook().string()));
     EXPECT_EQ(svc->GetLastError(), "");
@@ -169,7 +170,8 @@ TEST(ExcelServiceTest, ExportsANewWorkbook) {
     EXPECT_NE(xml.find("<mergeCell ref=\"A4:C4\"/>"), std::string::npos);
 
     EXPECT_FALSE(svc->SaveToFile("/nonexistent/folder/x.xlsx"));
-    EXPECT_NE(svc->GetLastError().find("写入文件[/nonexistent/folder/x.xlsx]出错"), std::string::npos)
+    EXPECT_NE(svc->GetLastError().find("写入文件[/nonexistent/folder/x.xlsx]出错"),
+              std::string::npos)
         << svc->GetLastError();
 }
 

@@ -23,9 +23,9 @@ std::string ReadBytes(const std::filesystem::path& p) {
 TEST(TextServiceTest, ReadsGbkTabSeparatedText) {
     EXPECT_EQ(ITextService::IID, rtl::Guid::Parse("{95BC65E1-024A-480A-B40D-EAF20780236E}"));
     auto path = winapi::NewTempFile("persons", ".txt");
-    std::ofstream(path, std::ios::binary)
-        << rtl::ToGbk("证照类型\t证照号码\t姓名\r\n201\t110101199001011234\t张三\r\n\t\t\r\n"
-                      "201\t110101199001011235\t\"李,四\"\r\n");
+    std::ofstream(path, std::ios::binary) << rtl::ToGbk(
+        "证照类型\t证照号码\t姓名\r\n201\t110101199001011234\t张三\r\n\t\t\r\n"
+        "201\t110101199001011235\t\"李,四\"\r\n");
     auto svc = NewService();
     ASSERT_TRUE(svc->Open(path.string())) << svc->GetLastError();
     auto table = svc->GetTable();
@@ -54,8 +54,9 @@ TEST(TextServiceTest, SavesCsvAndTabText) {
     struct Case {
         const char* Name;
         const char* Start;
-    } cases[] = {{"out.csv", "\xEF\xBB\xBF姓名,收入额\r\n张三,8000.5\r\n\"say \"\"x\"\", y\",7\r\n"},
-                 {"out.txt", "姓名\t收入额\r\n张三\t8000.5\r\n\"say \"\"x\"\", y\"\t7\r\n"}};
+    } cases[] = {
+        {"out.csv", "\xEF\xBB\xBF姓名,收入额\r\n张三,8000.5\r\n\"say \"\"x\"\", y\",7\r\n"},
+        {"out.txt", "姓名\t收入额\r\n张三\t8000.5\r\n\"say \"\"x\"\", y\"\t7\r\n"}};
     for (auto& c : cases) {
         ASSERT_TRUE(svc->Save((dir / c.Name).string())) << svc->GetLastError();
         EXPECT_EQ(ReadBytes(dir / c.Name), c.Start) << c.Name;

@@ -24,8 +24,12 @@ inline std::vector<std::pair<std::string, std::string>> FixedParts() {
             {"xl/_rels/workbook.xml.rels",
              "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
                  "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
-                 "Type=\"" + rel + "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>"
-                 "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
+                 "Type=\"" +
+                 rel +
+                 "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>"
+                 "<Relationship Id=\"rId3\" Type=\"" +
+                 rel +
+                 "/styles\" Target=\"styles.xml\"/>"
                  "</Relationships>"}};
 }
 

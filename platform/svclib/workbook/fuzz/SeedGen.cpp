@@ -43,8 +43,10 @@ void WriteSamples(const fs::path& dir) {
         size_t s = w.AddSheet();
         for (uint32_t r = 0; r < 30; ++r)
             for (uint32_t c = 0; c < 4; ++c)
-                if ((r + c) % 2) w.WriteText(s, r, c, "t" + std::to_string(r * c));
-                else w.WriteNumber(s, r, c, r * 0.5 - c);
+                if ((r + c) % 2)
+                    w.WriteText(s, r, c, "t" + std::to_string(r * c));
+                else
+                    w.WriteNumber(s, r, c, r * 0.5 - c);
         w.Close();
     }
 }
@@ -76,8 +78,10 @@ int main(int argc, char** argv) {
     WriteSamples(out);
     for (int i = 2; i < argc; ++i)
         for (const auto& e : fs::directory_iterator(argv[i]))
-            if (e.path().extension() == ".xlsx") WriteFile(out / e.path().filename(), ReadFile(e.path()));
+            if (e.path().extension() == ".xlsx")
+                WriteFile(out / e.path().filename(), ReadFile(e.path()));
     for (const auto& e : fs::directory_iterator(out))
-        if (e.path().extension() == ".xlsx") WriteSplit(e.path(), out / (e.path().stem().string() + ".split"));
+        if (e.path().extension() == ".xlsx")
+            WriteSplit(e.path(), out / (e.path().stem().string() + ".split"));
     return 0;
 }

@@ -13,8 +13,8 @@ TEST(CellTest, ColumnNamesRoundTrip) {
     struct Case {
         uint32_t Index;
         const char* Name;
-    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {701, "ZZ"}, {702, "AAA"},
-                 {16383, "XFD"}};
+    } cases[] = {{0, "A"},    {25, "Z"},    {26, "AA"},    {51, "AZ"},
+                 {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
     for (auto& c : cases) {
         EXPECT_EQ(ColumnName(c.Index), c.Name);
         EXPECT_EQ(ColumnIndex(c.Name), c.Index) << c.Name;
@@ -38,8 +38,8 @@ TEST(CellTest, SerialNumbersBecomeDates) {
         bool Date1904;
         int Y, M, D;
     } cases[] = {
-        {1, false, 1900, 1, 1},      {59, false, 1900, 2, 28},  {61, false, 1900, 3, 1},
-        {43496, false, 2019, 1, 31}, {0, true, 1904, 1, 1},     {42034, true, 2019, 1, 31},
+        {1, false, 1900, 1, 1},      {59, false, 1900, 2, 28}, {61, false, 1900, 3, 1},
+        {43496, false, 2019, 1, 31}, {0, true, 1904, 1, 1},    {42034, true, 2019, 1, 31},
     };
     for (auto& c : cases) {
         rtl::TDateTime dt = SerialToDateTime(c.Serial, c.Date1904);
@@ -129,7 +129,7 @@ TEST(RefShiftTest, ReferenceLists) {
         {"A1", 0, 1, "A2"},
         {"A1", 1, 1, "A1"},
         {"D11:E11", 10, 2, "D13:E13"},
-        {"A6:H11", 10, 1, "A6:H12"},   // a range that spans the point grows
+        {"A6:H11", 10, 1, "A6:H12"},  // a range that spans the point grows
         {"A1:B2 D10", 5, 3, "A1:B2 D13"},
         {"$B$7", 5, 1, "$B$8"},
         {"A:A", 0, 1, "A:A"},

@@ -29,7 +29,8 @@ std::filesystem::path HtmlWorkbook() {
 
 class PathGuard {
 public:
-    explicit PathGuard(const std::string& value) : FOld(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    explicit PathGuard(const std::string& value)
+        : FOld(std::getenv("PATH") ? std::getenv("PATH") : "") {
         setenv("PATH", value.c_str(), 1);
     }
     ~PathGuard() { setenv("PATH", FOld.c_str(), 1); }
@@ -64,8 +65,8 @@ TEST(ConverterTest, ReadsWhatTheProgramConverted) {
     OpenOptions options;
     options.Convert.Program = FakeConverter(
         "case \"$2 $4 $5 $6\" in \"--headless --convert-to xlsx --outdir\") ;; *) exit 3;; esac\n"
-        "name=$(basename \"$8\"); cp '" + test::Fixture("absolute_parts.xlsx").string() +
-        "' \"$7/${name%.*}.xlsx\"");
+        "name=$(basename \"$8\"); cp '" +
+        test::Fixture("absolute_parts.xlsx").string() + "' \"$7/${name%.*}.xlsx\"");
     auto book = OpenWorkbook(HtmlWorkbook(), options);
     EXPECT_EQ(book->SheetNames().front(), "明细");
     EXPECT_EQ(test::ReadAllRows(*book).size(), 3u);

@@ -34,7 +34,8 @@ std::filesystem::path WriteTemplate() {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "减免明细");
     worksheet_merge_range(ws, 0, 0, 0, 7, "减免事项报告表", title);
     worksheet_write_string(ws, 1, 0, "所属期：", nullptr);
-    const char* heads[] = {"序号", "姓名", "纳税人识别号", "所得项目", "", "减免事项", "", "减免税额"};
+    const char* heads[] = {"序号",     "姓名", "纳税人识别号", "所得项目", "",
+                           "减免事项", "",     "减免税额"};
     for (int c = 0; c < 8; ++c) worksheet_write_string(ws, 4, lxw_col_t(c), heads[c], head);
     for (int r = 5; r <= 9; ++r) {
         for (int c = 0; c < 7; ++c) worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), detail);
@@ -97,7 +98,8 @@ TEST(TemplateEditorTest, FillWithInsertedRowsRoundTrips) {
     auto rows = ReadAllRows(*book);
     EXPECT_EQ(DisplayText(At(rows, 0, 0)), "减免事项报告表");
     EXPECT_EQ(DisplayText(At(rows, 0, 1)), "所属期：  2019年01月01日 至 2019年01月31日");
-    const char* heads[] = {"序号", "姓名", "纳税人识别号", "所得项目", "", "减免事项", "", "减免税额"};
+    const char* heads[] = {"序号",     "姓名", "纳税人识别号", "所得项目", "",
+                           "减免事项", "",     "减免税额"};
     for (uint32_t c = 0; c < 8; ++c) EXPECT_EQ(DisplayText(At(rows, c, 4)), heads[c]) << c;
     for (uint32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(At(rows, 0, 5 + i).Number, i + 1) << i;
@@ -129,14 +131,16 @@ TEST(TemplateEditorTest, FillWithInsertedRowsRoundTrips) {
 }
 
 TEST(TemplateEditorTest, DropsCalcChainAndNumbersBareRows) {
-    auto parts = test::MinimalParts("<row><c><f>A2</f><v>1</v></c></row><row><c><v>1</v></c></row>");
+    auto parts =
+        test::MinimalParts("<row><c><f>A2</f><v>1</v></c></row><row><c><v>1</v></c></row>");
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    parts[2].second.insert(parts[2].second.find("</Relationships>"),
-                           "<Relationship Id=\"cc\" Type=\"" + rel +
-                               "/calcChain\" Target=\"/xl/calcChain.xml\"/>");
+    parts[2].second.insert(
+        parts[2].second.find("</Relationships>"),
+        "<Relationship Id=\"cc\" Type=\"" + rel + "/calcChain\" Target=\"/xl/calcChain.xml\"/>");
     parts.push_back({"xl/calcChain.xml", "<calcChain><c r=\"A1\" i=\"1\"/></calcChain>"});
-    parts.push_back({"[Content_Types].xml",
-                     "<Types><Override PartName=\"/xl/calcChain.xml\" ContentType=\"x\"/></Types>"});
+    parts.push_back(
+        {"[Content_Types].xml",
+         "<Types><Override PartName=\"/xl/calcChain.xml\" ContentType=\"x\"/></Types>"});
     auto out = winapi::NewTempFile("chain", ".xlsx");
     {
         TemplateEditor ed(test::MakeZip(parts));

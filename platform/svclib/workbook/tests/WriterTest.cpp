@@ -17,8 +17,11 @@ TEST(WriterTest, NamesAndWidths) {
     struct Case {
         const char* In;
         const char* Out;
-    } cases[] = {{"/a/b.xls", "/a/b.xlsx"}, {"/a/b.XLS", "/a/b.xlsx"}, {"/a/b.xlsx", "/a/b.xlsx"},
-                 {"/a/b", "/a/b"},          {"/a/b.csv", "/a/b.csv"}};
+    } cases[] = {{"/a/b.xls", "/a/b.xlsx"},
+                 {"/a/b.XLS", "/a/b.xlsx"},
+                 {"/a/b.xlsx", "/a/b.xlsx"},
+                 {"/a/b", "/a/b"},
+                 {"/a/b.csv", "/a/b.csv"}};
     for (auto& c : cases) EXPECT_EQ(XlsxFileName(c.In).string(), c.Out);
     EXPECT_EQ(FitWidth("abc"), 5);
     EXPECT_EQ(FitWidth("张三"), 6);
@@ -54,10 +57,10 @@ TEST(WriterTest, WritesCellsThatReadBack) {
         CellType Type;
         const char* Text;
     } cases[] = {
-        {0, 0, CellType::Text, "姓名"},          {1, 1, CellType::Number, "1234.5"},
-        {0, 2, CellType::Text, "00123"},         {1, 2, CellType::Number, "-0.1"},
-        {0, 3, CellType::Date, "2019-01-31"},    {1, 3, CellType::Date, "2019-01-31 12:00:00"},
-        {0, 4, CellType::Bool, "TRUE"},          {2, 0, CellType::Text, "合并"},
+        {0, 0, CellType::Text, "姓名"},       {1, 1, CellType::Number, "1234.5"},
+        {0, 2, CellType::Text, "00123"},      {1, 2, CellType::Number, "-0.1"},
+        {0, 3, CellType::Date, "2019-01-31"}, {1, 3, CellType::Date, "2019-01-31 12:00:00"},
+        {0, 4, CellType::Bool, "TRUE"},       {2, 0, CellType::Text, "合并"},
     };
     for (auto& c : cases) {
         Cell cell = At(rows, c.Col, c.Row);

@@ -63,12 +63,9 @@ TEST(XlsReaderTest, ReadsBooleansErrorsAndFormulaResults) {
         bool Formula;
         const char* Batch;
     } cases[] = {
-        {4, 1, CellType::Bool, false, "-1"},
-        {4, 2, CellType::Bool, false, "0"},
-        {5, 1, CellType::Number, true, "2469"},
-        {5, 2, CellType::Bool, true, "FALSE"},
-        {5, 3, CellType::Text, true, "张三元"},
-        {5, 4, CellType::Error, true, "#DIV/0!"},
+        {4, 1, CellType::Bool, false, "-1"},    {4, 2, CellType::Bool, false, "0"},
+        {5, 1, CellType::Number, true, "2469"}, {5, 2, CellType::Bool, true, "FALSE"},
+        {5, 3, CellType::Text, true, "张三元"}, {5, 4, CellType::Error, true, "#DIV/0!"},
     };
     for (auto& c : cases) {
         Cell cell = At(rows, c.Col, c.Row);
@@ -115,8 +112,8 @@ TEST(XlsReaderTest, DetectsFormatsByContent) {
 
 TEST(XlsReaderTest, BrokenCompoundFileIsFormatError) {
     auto path = winapi::NewTempFile("broken", ".xls");
-    std::ofstream(path, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
-                                          << std::string(600, '\x01');
+    std::ofstream(path, std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(600, '\x01');
     try {
         OpenXls(path);
         ADD_FAILURE();

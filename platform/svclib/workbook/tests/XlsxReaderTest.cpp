@@ -29,7 +29,8 @@ std::filesystem::path WriteKindsWorkbook() {
     format_set_num_format(money, "#,##0.00");
 
     lxw_worksheet* ws = workbook_add_worksheet(wb, "人员信息");
-    const char* titles[] = {"工号", "姓名", "金额", "出生日期", "时间", "在职", "公式", "文本公式", "月份"};
+    const char* titles[] = {"工号", "姓名", "金额",     "出生日期", "时间",
+                            "在职", "公式", "文本公式", "月份"};
     for (int c = 0; c < 9; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
     worksheet_write_string(ws, 1, 0, "001", nullptr);
     worksheet_write_string(ws, 1, 1, "张三", nullptr);
@@ -158,7 +159,8 @@ TEST(XlsxReaderTest, CustomAndEscapedValues) {
         "<c r=\"E1\"><v> 12 </v></c><c r=\"F1\" t=\"inlineStr\"><is><t>_xD83D__xDE00_</t></is></c>"
         "</row>",
         "<si><t>_x005F_x0041_</t></si>",
-        "<numFmts><numFmt numFmtId=\"200\" formatCode=\"[$-804]yyyy&quot;年&quot;m&quot;月&quot;\"/>"
+        "<numFmts><numFmt numFmtId=\"200\" "
+        "formatCode=\"[$-804]yyyy&quot;年&quot;m&quot;月&quot;\"/>"
         "<numFmt numFmtId=\"14\" formatCode=\"0.00\"/></numFmts>"
         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"200\"/><xf numFmtId=\"14\"/></cellXfs>");
     auto book = OpenXlsx(MakeZip(parts));
@@ -208,8 +210,9 @@ TEST(XlsxReaderTest, LimitsStopHostileSheets) {
     std::string wide = "<row r=\"1\"><c r=\"Z1\"><v>1</v></c></row>";
     std::string tall = "<row r=\"5000\"><c><v>1</v></c></row>";
     std::string many;
-    for (int r = 1; r <= 50; ++r) many += "<row r=\"" + std::to_string(r) + "\"><c r=\"J" +
-                                          std::to_string(r) + "\"><v>1</v></c></row>";
+    for (int r = 1; r <= 50; ++r)
+        many += "<row r=\"" + std::to_string(r) + "\"><c r=\"J" + std::to_string(r) +
+                "\"><v>1</v></c></row>";
     struct Case {
         std::string Data;
         Limits L;

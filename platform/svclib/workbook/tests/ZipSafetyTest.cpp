@@ -13,10 +13,18 @@ TEST(ZipSafetyTest, EntryNames) {
         const char* Name;
         bool Safe;
     } cases[] = {
-        {"xl/workbook.xml", true}, {"[Content_Types].xml", true}, {"xl/", true},
-        {"a..b/c", true},          {"/etc/passwd", false},        {"\\x.xml", false},
-        {"../x.xml", false},       {"xl/../../x", false},         {"xl\\..\\x", false},
-        {"C:/x.xml", false},       {"", false},                   {"xl/..", false},
+        {"xl/workbook.xml", true},
+        {"[Content_Types].xml", true},
+        {"xl/", true},
+        {"a..b/c", true},
+        {"/etc/passwd", false},
+        {"\\x.xml", false},
+        {"../x.xml", false},
+        {"xl/../../x", false},
+        {"xl\\..\\x", false},
+        {"C:/x.xml", false},
+        {"", false},
+        {"xl/..", false},
     };
     for (auto& c : cases) EXPECT_EQ(ZipPackage::IsSafeEntryName(c.Name), c.Safe) << c.Name;
 }
@@ -37,8 +45,10 @@ TEST(ZipSafetyTest, PartNames) {
     };
     for (auto& c : cases) {
         auto got = ResolvePartName(c.Source, c.Target);
-        if (c.Out) EXPECT_EQ(got, std::optional<std::string>(c.Out)) << c.Target;
-        else EXPECT_FALSE(got) << c.Target;
+        if (c.Out)
+            EXPECT_EQ(got, std::optional<std::string>(c.Out)) << c.Target;
+        else
+            EXPECT_FALSE(got) << c.Target;
     }
     EXPECT_EQ(RelsPartName("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
     EXPECT_EQ(RelsPartName(""), "_rels/.rels");
@@ -51,8 +61,9 @@ TEST(ZipSafetyTest, UnsafePackagesAreRefused) {
     auto absolute = test::MinimalParts("");
     absolute.push_back({"/tmp/evil.txt", "x"});
     auto escapingRel = test::MinimalParts("");
-    escapingRel[2].second = "<Relationships><Relationship Id=\"s1\" Type=\"x/worksheet\" "
-                            "Target=\"../../../etc/passwd\"/></Relationships>";
+    escapingRel[2].second =
+        "<Relationships><Relationship Id=\"s1\" Type=\"x/worksheet\" "
+        "Target=\"../../../etc/passwd\"/></Relationships>";
     for (auto* parts : {&withEntry, &absolute, &escapingRel}) {
         auto path = test::MakeZip(*parts);
         try {
