@@ -141,9 +141,10 @@ protected:
     void DoChangeNotify(svclib::INamedStringList* value) { FChanges.DoChangeNotify(value); }
     bool Updating() const { return FChanges.Updating(); }
     bool Applying() const { return FChanges.Applying(); }
+    svclib::INamedStringList* ChangeList() const { return FChanges.ChangeList(); }
 
     // The text under which a value travels through the change list, the same text the property
-    // reads and writes: integers in decimal, Booleans "1"/"0", money with its decimals, and a
+    // reads and writes: integers in decimal, Booleans "1"/"0", money with all four decimals, and a
     // double as a date and time (the only floating-point values that configuration objects
     // route).
     template <class T>
@@ -153,7 +154,7 @@ protected:
         } else if constexpr (std::is_integral_v<T>) {
             return rtl::IntToStr(value);
         } else if constexpr (std::is_same_v<T, rtl::Currency>) {
-            return value.ToString();
+            return value.ToString(4);
         } else if constexpr (std::is_same_v<T, double>) {
             return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
         } else {
