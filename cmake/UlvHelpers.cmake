@@ -38,3 +38,31 @@ function(ulv_test name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ULV_BUILD_DIR=${CMAKE_BINARY_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# ulv_encrypted_data(TARGET_NAME SOURCE_FILE OUTPUT_RELATIVE_PATH KEYNAME [ROOT dir])
+# Encrypts SOURCE_FILE at build time with the installation key KEYNAME (DBConfigKey or
+# ConfigFileKey) into ROOT/OUTPUT_RELATIVE_PATH; ROOT defaults to ${CMAKE_BINARY_DIR}/install,
+# the installation layout of the build tree. The key is read from ROOT/Common/Security.ini when
+# it holds one, else the shipped value is used. TARGET_NAME is part of ALL.
+function(ulv_encrypted_data target source relative keyname)
+    cmake_parse_arguments(A "" "ROOT" "" ${ARGN})
+    if(NOT A_ROOT)
+        set(A_ROOT ${CMAKE_BINARY_DIR}/install)
+    endif()
+    if(NOT keyname MATCHES "^(DBConfigKey|ConfigFileKey)$")
+        message(FATAL_ERROR "ulv_encrypted_data(${target}): unknown key name ${keyname}")
+    endif()
+    if(IS_ABSOLUTE "${relative}" OR relative MATCHES "(^|/)\\.\\.(/|$)")
+        message(FATAL_ERROR "ulv_encrypted_data(${target}): ${relative} is not inside the root")
+    endif()
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(output ${A_ROOT}/${relative})
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E env ULV_INSTALL_DIR=${A_ROOT}
+                $<TARGET_FILE:ulvdatafile> encrypt ${keyname} ${source} ${output}
+        DEPENDS ${source} ulvdatafile
+        COMMENT "Encrypting ${relative}"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()

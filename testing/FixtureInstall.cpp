@@ -4,7 +4,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "dbgate/DBService.h"
+#include "framework/config/f_InstallSettings.h"
+#include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
+#include "svclib/BaseFuncs.h"
 
 namespace testsupport {
 
@@ -28,6 +32,83 @@ void TFixtureInstall::WriteServiceConfig(const std::vector<std::string>& entries
         out << "Plugin" << i + 1 << "=" << entries[i] << "\n";
     if (!out) throw rtl::EFileError("Cannot write " + (FRoot / "ServiceConfig.app").string());
 }
+
+void TFixtureInstall::AddClient(const TClientOptions& options) {
+    for (const char* folder : {"AppComs/DB", "Configs/ColumnInfos", "Misc"})
+        std::filesystem::create_directories(ClientDir() / folder);
+    std::filesystem::create_directories(DatabaseFile().parent_path());
+    const std::pair<std::string_view, const std::string&> keys[] = {
+        {framework::DBConfigKeyName, options.DBConfigKey},
+        {framework::ConfigFileKeyName, options.ConfigFileKey}};
+    for (const auto& [name, value] : keys)
+        framework::WriteInstallKey(FRoot, name,
+                                   value.empty() ? framework::DefaultInstallKey(name) : value);
+    CreateDatabase();
+    switch (options.ConnectionFile) {
+        case TConnectionFileState::Valid:
+            WriteConnectionFile(ConnectionXml(options.AbsoluteDatabasePath));
+            break;
+        case TConnectionFileState::Missing:
+            std::filesystem::remove(ConnectionFile());
+            break;
+        case TConnectionFileState::Damaged: {
+            WriteConnectionFile(ConnectionXml(options.AbsoluteDatabasePath));
+            // The last byte before the 16-byte tag: the file keeps its size and its header.
+            std::fstream file(ConnectionFile(), std::ios::binary | std::ios::in | std::ios::out);
+            file.seekg(-17, std::ios::end);
+            const char c = static_cast<char>(file.get());
+            file.seekp(-17, std::ios::end);
+            file.put(static_cast<char>(c ^ 0x5A));
+            if (!file) throw rtl::EFileError("Cannot damage " + ConnectionFile().string());
+            break;
+        }
+        case TConnectionFileState::NotXml:
+            WriteConnectionFile("Connections: none\n");
+            break;
+    }
+    if (!std::filesystem::exists(FRoot / "ServiceConfig.app")) WriteServiceConfig({});
+}
+
+std::string TFixtureInstall::ConnectionXml(bool absoluteDatabasePath) const {
+    const std::string database =
+        absoluteDatabasePath ? DatabaseFile().string() : std::string(DatabaseEntry);
+    // The fixture's own paths carry no characters that XML would need escaped.
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections>\n") +
+           "  <Connection Name=\"" + ConnectionName + "\" Type=\"SQLITE\" Database=\"" + database +
+           "\"/>\n</Connections>\n";
+}
+
+void TFixtureInstall::CreateDatabase() const {
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("FixtureInstall", DatabaseFile().string());
+    if (!db) throw rtl::EFileError("Cannot create the database: " + service->GetLastError());
+    std::string error;
+    if (!dbupgrade::ApplyUpgrades(db.Get(), &error))
+        throw rtl::Exception("Cannot bring the database up to date: " + error);
+}
+
+void TFixtureInstall::WriteConnectionFile(std::string_view plain) const {
+    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    std::string cipher;
+    if (!funcs->EncryptBytes(plain, InstallKey(framework::DBConfigKeyName), cipher))
+        throw rtl::Exception("Cannot encrypt the connection file");
+    std::filesystem::create_directories(ConnectionFile().parent_path());
+    std::ofstream out(ConnectionFile(), std::ios::binary | std::ios::trunc);
+    out << cipher;
+    if (!out) throw rtl::EFileError("Cannot write " + ConnectionFile().string());
+}
+
+std::string TFixtureInstall::InstallKey(std::string_view name) const {
+    return framework::ReadInstallKeyFrom(FRoot, name, framework::DefaultInstallKey(name));
+}
+
+std::string TFixtureInstall::AddDBGate(const std::filesystem::path& built) const {
+    std::filesystem::copy_file(built, FRoot / DBGateEntry,
+                               std::filesystem::copy_options::overwrite_existing);
+    return DBGateEntry;
+}
+
+std::filesystem::path TFixtureInstall::BuiltDBGate() { return ULV_DBGATE_SO; }
 
 bool TServiceLibrary::Load(const TFixtureInstall& install) {
     return FLibrary.Load(install.Root() / "Common" / "libsvclib.so");

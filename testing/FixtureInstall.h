@@ -11,13 +11,37 @@
 
 // A throw-away installation folder for tests that run the real chain: the service library in
 // <root>/Common, plug-ins where the test puts them, "ServiceConfig.app" naming them, and a user
-// data folder for the log. Everything lies in the private temporary folder and is removed with
-// the object.
+// data folder for the log. AddClient adds the withholding client's part: its database, the
+// encrypted connection file, the installation keys. Everything lies in the private temporary
+// folder and is removed with the object.
 namespace testsupport {
+
+// How AddClient lays down the connection file.
+enum class TConnectionFileState {
+    Valid,    // the connection XML, encrypted with the installation's DBConfigKey
+    Missing,  // no connection file
+    Damaged,  // encrypted, then one byte of the body changed: decryption fails
+    NotXml,   // encrypted correctly, but the plain text is no connection XML
+};
+
+struct TClientOptions {
+    TConnectionFileState ConnectionFile = TConnectionFileState::Valid;
+    // The connection's Database attribute: relative to the installation folder, or absolute.
+    bool AbsoluteDatabasePath = false;
+    // Keys written to Common/Security.ini; empty ones keep the shipped values.
+    std::string DBConfigKey = {};
+    std::string ConfigFileKey = {};
+};
 
 class TFixtureInstall {
 public:
     static constexpr const char* ProductCode = "UlvKHD";
+    static constexpr const char* ConnectionName = "UlvKHDMainCon";
+    // Entries relative to the root.
+    static constexpr const char* ClientEntry = "AppModules/UlvKHD";
+    static constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
+    static constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
+    static constexpr const char* DBGateEntry = "libdbgate.so";
 
     TFixtureInstall();
     TFixtureInstall(const TFixtureInstall&) = delete;
@@ -34,6 +58,28 @@ public:
     // Writes ServiceConfig.app with one profile named after the product code that loads
     // `entries` in order, and makes it the default profile.
     void WriteServiceConfig(const std::vector<std::string>& entries) const;
+
+    std::filesystem::path ClientDir() const { return FRoot / ClientEntry; }
+    std::filesystem::path ConnectionFile() const { return FRoot / ConnectionFileEntry; }
+    std::filesystem::path DatabaseFile() const { return FRoot / DatabaseEntry; }
+
+    // The client's part of the installation: its folders, Common/Security.ini with the keys of
+    // `options`, an empty database at the current schema level, the connection file as
+    // `options` says, and ServiceConfig.app without plug-ins unless one was written before.
+    // Throws rtl::Exception when a piece cannot be made.
+    void AddClient(const TClientOptions& options = {});
+    // The plain connection file naming the database under ConnectionName.
+    std::string ConnectionXml(bool absoluteDatabasePath = false) const;
+    // Creates (or brings up to date) the database at DatabaseFile().
+    void CreateDatabase() const;
+    // Encrypts `plain` with the installation's DBConfigKey into the connection file.
+    void WriteConnectionFile(std::string_view plain) const;
+    // The key text the installation holds under `name` (its Security.ini or the shipped value).
+    std::string InstallKey(std::string_view name) const;
+    // Copies the database library into the root as "libdbgate.so", where the client loads it
+    // from; by default the one this build made. Returns DBGateEntry.
+    std::string AddDBGate(const std::filesystem::path& built = BuiltDBGate()) const;
+    static std::filesystem::path BuiltDBGate();
 
 private:
     std::filesystem::path FRoot;
