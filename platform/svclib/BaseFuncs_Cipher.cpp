@@ -159,7 +159,7 @@ public:
         if (dest.empty() || !target.has_filename()) return;
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
         std::string name = (folder / ("." + target.filename().string())).string() + ".XXXXXX";
-        FFd = ::mkstemp(name.data());
+        FFd = ::mkostemp(name.data(), O_CLOEXEC);
         if (FFd < 0) return;
         FTemp = name;
         if (::fchmod(FFd, mode) != 0) Discard();
