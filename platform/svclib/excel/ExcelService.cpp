@@ -5,6 +5,15 @@
 
 namespace svclib {
 
+workbook::Limits ServiceLimits() {
+    workbook::Limits limits;
+    limits.MaxFileBytes = 256ull << 20;
+    limits.MaxCells = 10'000'000;
+    return limits;
+}
+
+TExcelService::TExcelService() : TExcelService(workbook::OpenOptions{ServiceLimits(), {}, {}}) {}
+
 TExcelService::TExcelService(workbook::OpenOptions options)
     : FOptions(std::move(options)), FBook(TExcelWorkbook::NewEmpty()) {}
 

@@ -11,11 +11,16 @@
 
 namespace svclib {
 
+// What a file may make a service read. The services hold whole workbooks in memory, so a sheet is
+// bounded to ten million cells and a file to 256 MB.
+workbook::Limits ServiceLimits();
+
 // IExcelService over the workbook library.
 class TExcelService : public rtl::TInterfacedObject<IExcelService> {
 public:
+    TExcelService();
     // `options` bounds what a file may make the service read and how a workbook is converted.
-    explicit TExcelService(workbook::OpenOptions options = {});
+    explicit TExcelService(workbook::OpenOptions options);
     std::string ClassName() const override { return "TExcelService"; }
 
     rtl::Ref<IExcelWorkbook> GetWorkbook() override { return FBook; }

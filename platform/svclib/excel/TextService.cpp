@@ -1,11 +1,14 @@
 #include "excel/TextService.h"
 
+#include "excel/ExcelService.h"
 #include "excel/Guard.h"
 #include "rtl/Text.h"
 #include "workbook/CellText.h"
 #include "workbook/TextTable.h"
 
 namespace svclib {
+
+TTextService::TTextService() : TTextService(ServiceLimits()) {}
 
 TTextService::TTextService(workbook::Limits limits)
     : FLimits(limits), FTable(rtl::MakeRef<TExcelSheet>("", false)) {}

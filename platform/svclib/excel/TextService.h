@@ -14,7 +14,8 @@ namespace svclib {
 // ITextService over the workbook library's text tables.
 class TTextService : public rtl::TInterfacedObject<ITextService> {
 public:
-    explicit TTextService(workbook::Limits limits = {});
+    TTextService();
+    explicit TTextService(workbook::Limits limits);
     std::string ClassName() const override { return "TTextService"; }
 
     std::string GetLastError() override { return FLastError; }

@@ -55,9 +55,13 @@ std::vector<std::vector<std::string>> ParseDelimited(std::string_view text, char
     std::vector<std::string> row;
     std::string field;
     size_t i = 0;
+    uint64_t fields = 0;
     auto endField = [&] {
         if (row.size() >= limits.MaxColumns)
             FailLimit(displayName, rtl::Format("列数超过%d列", {limits.MaxColumns}));
+        // Every field costs a text even when empty: a file of separators must not pass.
+        if (++fields > limits.MaxCells)
+            FailLimit(displayName, rtl::Format("单元格数超过%d个", {limits.MaxCells}));
         row.push_back(std::move(field));
         field.clear();
     };

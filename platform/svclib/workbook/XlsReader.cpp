@@ -62,8 +62,11 @@ class XlsSheetReader : public SheetReader {
 public:
     // `records`: the cells FreeXL leaves out or mistypes, sorted by row and column.
     XlsSheetReader(const void* handle, unsigned short index, uint32_t rows, uint32_t cols,
-                   uint32_t rowLimit, const std::vector<XlsRecordCell>* records)
-        : FHandle(handle),
+                   uint32_t rowLimit, const std::vector<XlsRecordCell>* records,
+                   const Limits& limits, const std::string& name)
+        : FLimits(limits),
+          FName(name),
+          FHandle(handle),
           FIndex(index),
           FRows(rowLimit ? std::min(rows, rowLimit) : rows),
           FCols(cols),
@@ -93,7 +96,11 @@ public:
                 if (rc.Col >= row.Cells.size()) row.Cells.resize(rc.Col + 1);
                 row.Cells[rc.Col] = rc.Value;
             }
-            if (!row.Cells.empty()) return true;
+            if (row.Cells.empty()) continue;
+            FCells += row.Cells.size();
+            if (FCells > FLimits.MaxCells)
+                FailLimit(FName, rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
+            return true;
         }
         return false;
     }
@@ -131,6 +138,9 @@ private:
         }
     }
 
+    const Limits& FLimits;
+    const std::string& FName;
+    uint64_t FCells = 0;
     const void* FHandle;
     unsigned short FIndex;
     uint32_t FRows;
@@ -197,7 +207,7 @@ public:
         auto records = FRecords.find(FSheetNames[index]);
         return std::make_unique<XlsSheetReader>(
             FHandle, sheet, rows, cols, rowLimit,
-            records == FRecords.end() ? nullptr : &records->second);
+            records == FRecords.end() ? nullptr : &records->second, FLimits, FName);
     }
 
 private:

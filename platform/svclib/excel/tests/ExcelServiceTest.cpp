@@ -136,6 +136,16 @@ TEST(ExcelServiceTest, OpenFailuresLeaveAnEmptyWorkbookAndAText) {
     EXPECT_EQ(svc->GetLastError(), "");
 }
 
+TEST(ExcelServiceTest, BoundsWhatAFileMayMakeItHold) {
+    EXPECT_EQ(ServiceLimits().MaxCells, 10'000'000u);
+    workbook::OpenOptions small;
+    small.ReadLimits.MaxCells = 8;
+    auto svc = rtl::MakeRef<TExcelService>(small);
+    EXPECT_FALSE(svc->Open(WriteImportWorkbook().string()));
+    EXPECT_NE(svc->GetLastError().find("超出读取限制：单元格数超过8个"), std::string::npos)
+        << svc->GetLastError();
+}
+
 TEST(ExcelServiceTest, ExportsANewWorkbook) {
     auto svc = NewService();
     auto cells = svc->GetWorkbook()->GetFirstSheet();

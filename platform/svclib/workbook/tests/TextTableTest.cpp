@@ -31,6 +31,9 @@ TEST(TextTableTest, ParsesDelimitedText) {
     Limits narrow;
     narrow.MaxColumns = 2;
     EXPECT_THROW(ParseDelimited("a,b,c", ',', narrow, "t"), EWorkbookError);
+    Limits few;
+    few.MaxCells = 5;
+    EXPECT_THROW(ParseDelimited(",,\n,,\n", ',', few, "t"), EWorkbookError);  // empty fields count
     EXPECT_EQ(DetectDelimiter("a\tb,c\nx,y"), '\t');
     EXPECT_EQ(DetectDelimiter("a,b\nx\ty"), ',');
 }

@@ -110,6 +110,21 @@ TEST(XlsReaderTest, DetectsFormatsByContent) {
     EXPECT_EQ(DetectFormat(write("page.xls", "<html><table>")), FileFormat::Unknown);
 }
 
+TEST(XlsReaderTest, LimitsHold) {
+    Limits cells, rows;
+    cells.MaxCells = 10;
+    rows.MaxRows = 3;
+    for (const auto& l : {cells, rows}) {
+        try {
+            auto book = OpenXls(Fixture("legacy.xls"), l);
+            ReadAllRows(*book);
+            ADD_FAILURE();
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << e.what();
+        }
+    }
+}
+
 TEST(XlsReaderTest, BrokenCompoundFileIsFormatError) {
     auto path = winapi::NewTempFile("broken", ".xls");
     std::ofstream(path, std::ios::binary)
