@@ -85,19 +85,20 @@ void TExcelSheet::WriteNumber(int32_t col, int32_t row, double value) {
     if (!cell) return;
     cell->Type = workbook::CellType::Number;
     cell->Number = value;
-    FEdits.push_back({Edit::Kind::Number, uint32_t(col), uint32_t(row), 0, 0, value, {}});
+    FEdits.push_back({Edit::Kind::Number, uint32_t(col), uint32_t(row), 0, 0, 0, value, {}});
 }
 
 void TExcelSheet::WriteText(int32_t col, int32_t row, std::string_view text) {
     auto* cell = Slot(col, row);
     if (!cell) return;
     if (text.empty()) {
-        FEdits.push_back({Edit::Kind::Clear, uint32_t(col), uint32_t(row), 0, 0, 0, {}});
+        FEdits.push_back({Edit::Kind::Clear, uint32_t(col), uint32_t(row), 0, 0, 0, 0, {}});
         return;
     }
     cell->Type = workbook::CellType::Text;
     cell->Text = text;
-    FEdits.push_back({Edit::Kind::Text, uint32_t(col), uint32_t(row), 0, 0, 0, std::string(text)});
+    FEdits.push_back(
+        {Edit::Kind::Text, uint32_t(col), uint32_t(row), 0, 0, 0, 0, std::string(text)});
 }
 
 double TExcelSheet::GetAsFloat(int32_t col, int32_t row) {
@@ -118,7 +119,7 @@ bool TExcelSheet::InsertRows(int32_t row, int32_t count) {
         if (m.FirstRow >= uint32_t(row)) m.FirstRow += uint32_t(count);
         if (m.LastRow >= uint32_t(row)) m.LastRow += uint32_t(count);
     }
-    FEdits.push_back({Edit::Kind::InsertRows, 0, uint32_t(row), 0, uint32_t(count), 0, {}});
+    FEdits.push_back({Edit::Kind::InsertRows, 0, uint32_t(row), 0, 0, uint32_t(count), 0, {}});
     return true;
 }
 
@@ -132,7 +133,7 @@ bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol
         if (!apart) return false;
     }
     FMerges.push_back(r);
-    FEdits.push_back({Edit::Kind::Merge, r.FirstCol, r.FirstRow, r.LastCol, r.LastRow, 0, {}});
+    FEdits.push_back({Edit::Kind::Merge, r.FirstCol, r.FirstRow, r.LastCol, r.LastRow, 0, 0, {}});
     return true;
 }
 

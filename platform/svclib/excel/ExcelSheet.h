@@ -21,7 +21,9 @@ public:
     // What a save into the source template repeats, in order.
     struct Edit {
         enum class Kind { Text, Number, Clear, InsertRows, Merge } What;
-        uint32_t Col = 0, Row = 0, LastCol = 0, LastRow = 0;
+        uint32_t Col = 0, Row = 0;
+        uint32_t LastCol = 0, LastRow = 0;  // the far corner of a merge
+        uint32_t Count = 0;                 // rows inserted
         double Number = 0;
         std::string Text;
     };

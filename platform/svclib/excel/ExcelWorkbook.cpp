@@ -66,7 +66,7 @@ void TExcelWorkbook::SaveIntoTemplate(const std::filesystem::path& file) {
                     editor.ClearCell(s, e.Col, e.Row);
                     break;
                 case Kind::InsertRows:
-                    editor.InsertRows(s, e.Row, e.LastRow);
+                    editor.InsertRows(s, e.Row, e.Count);
                     break;
                 case Kind::Merge:
                     // A merge over one the template has already is left as the template has it.
