@@ -44,23 +44,6 @@ std::string KeepDateCharacters(std::string_view s) {
     return out;
 }
 
-// Brings the separators that people type into the fixed "-" form.
-std::string NormaliseDateText(std::string_view s) {
-    if (s.size() == 8 && s.find_first_of("-/.") == std::string_view::npos) {
-        // "20190105" -> "2019-01-05"
-        std::string text(s.substr(0, 4));
-        text.append("-").append(s.substr(4, 2)).append("-").append(s.substr(6, 2));
-        return KeepDateCharacters(text);
-    }
-    std::string text = rtl::Trim(s);
-    text = rtl::ReplaceAll(text, ".", "-");
-    text = rtl::ReplaceAll(text, "/", "-");
-    text = rtl::ReplaceAll(text, "年", "-");
-    text = rtl::ReplaceAll(text, "月", "-");
-    text = rtl::ReplaceAll(text, "日", "");
-    return KeepDateCharacters(text);
-}
-
 [[noreturn]] void RaiseFileError(const char* what, const std::string& fileName) {
     throw rtl::EFileError(std::string(what) + " \"" + fileName + "\". " + std::strerror(errno));
 }
@@ -115,6 +98,22 @@ std::string FormatSQL(std::string_view fmt, std::initializer_list<rtl::FormatArg
                       std::string_view flag) {
     if (flag.empty()) return rtl::Format(fmt, args);
     return rtl::Format(rtl::ReplaceAllText(fmt, flag, "%q"), args);
+}
+
+std::string NormaliseDateText(std::string_view s) {
+    if (s.size() == 8 && s.find_first_of("-/.") == std::string_view::npos) {
+        // "20190105" -> "2019-01-05"
+        std::string text(s.substr(0, 4));
+        text.append("-").append(s.substr(4, 2)).append("-").append(s.substr(6, 2));
+        return KeepDateCharacters(text);
+    }
+    std::string text = rtl::Trim(s);
+    text = rtl::ReplaceAll(text, ".", "-");
+    text = rtl::ReplaceAll(text, "/", "-");
+    text = rtl::ReplaceAll(text, "年", "-");
+    text = rtl::ReplaceAll(text, "月", "-");
+    text = rtl::ReplaceAll(text, "日", "");
+    return KeepDateCharacters(text);
 }
 
 rtl::TDateTime StrToDateTimeEx(std::string_view s) {

@@ -40,6 +40,11 @@ private:
 std::string FormatSQL(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
                       std::string_view flag = "%q");
 
+// The typed forms of a date brought into the fixed "yyyy-mm-dd" form: eight digits become
+// "yyyy-mm-dd"; otherwise ".", "/", "年" and "月" become "-" and "日" goes; then only digits,
+// blanks, ":" and the first two "-" stay.
+std::string NormaliseDateText(std::string_view s);
+
 // Tolerant text to date-time ("2019.1.5", "2019/01/05", "2019年1月5日", "20190105" ...).
 // Throws rtl::EConvertError after logging when nothing fits.
 rtl::TDateTime StrToDateTimeEx(std::string_view s);

@@ -15,7 +15,7 @@ TAdminInstituteSource& AdminInstituteSource() {
 
 // Economic types of public institutions and other administrative units.
 constexpr std::array<std::string_view, 9> AdminEconomicTypes = {"510", "520", "521", "522", "523",
-                                                                  "530", "540", "550", "560"};
+                                                                "530", "540", "550", "560"};
 
 }  // namespace
 

@@ -92,7 +92,7 @@ TEST_F(BaseGlobalVarTest, HandlersRunInRegistrationOrderByTrimmedName) {
     FConfig->AddNotify("first", Recorder("first"));
     FConfig->AddNotify("second", Recorder("second"));
     FConfig->AddNotify("third", Recorder("third"));
-    FConfig->AddNotify("  ", Recorder("blank"));              // ignored
+    FConfig->AddNotify("  ", Recorder("blank"));               // ignored
     FConfig->AddNotify(" SECOND ", Recorder("second again"));  // same name: keeps its place
     FConfig->SetCount(1);
     EXPECT_EQ(Handlers(), (std::vector<std::string>{"first", "second again", "third"}));
