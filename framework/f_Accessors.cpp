@@ -5,8 +5,10 @@
 
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
+#include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
 
 namespace framework {
@@ -81,6 +83,14 @@ rtl::Ref<svclib::ITextService> GetTextService() {
 
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs() {
     return AccessService<svclib::IBaseFuncs, Named>("创建公共函数集组件接口失败！");
+}
+
+rtl::Ref<host::IPlatformManager> GetPlatformManager() {
+    return AccessService<host::IPlatformManager, Named>("创建门户代理平台组件接口失败！");
+}
+
+rtl::Ref<IGlobalVars> GetGlobalVars() {
+    return AccessService<IGlobalVars, Plain>("创建全局访问接口失败！");
 }
 
 rtl::Ref<ITaxNsrManager> TaxNsrManager() {

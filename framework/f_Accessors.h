@@ -10,6 +10,13 @@ namespace svclib {
 struct IExcelService;
 struct ITextService;
 }  // namespace svclib
+namespace host {
+struct IPlatformManager;
+}  // namespace host
+
+namespace framework {
+struct IGlobalVars;
+}  // namespace framework
 
 // Accessors: free functions that hand out the process-wide instance of one service, taken from
 // the service factory (or created by it) on first use and cached for the plug-in.
@@ -44,6 +51,9 @@ rtl::Ref<svclib::IUIService> GetUIService();
 rtl::Ref<svclib::IExcelService> GetExcelService();
 rtl::Ref<svclib::ITextService> GetTextService();
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs();
+rtl::Ref<host::IPlatformManager> GetPlatformManager();
+// The root of global state (f_VarConstIntf.h).
+rtl::Ref<IGlobalVars> GetGlobalVars();
 // Guarded: empty when no loaded library provides the service.
 rtl::Ref<ITaxNsrManager> TaxNsrManager();
 rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager();

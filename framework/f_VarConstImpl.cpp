@@ -1,0 +1,388 @@
+#include "framework/f_VarConstImpl.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "framework/config/f_InstallSettings.h"
+#include "framework/config/f_KjywrInfoImpl.h"
+#include "framework/config/f_SubAppInfoImpl.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CommonIntf.h"
+#include "framework/f_DBIntf.h"
+#include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
+#include "excel/IExcelService.h"
+#include "excel/ITextService.h"
+#include "host/IPlatformManager.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IUIService.h"
+#include "winapi/TempDir.h"
+
+namespace framework {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t ErrorCodeConnect = 2000001;
+constexpr int32_t ErrorCodeQueryCompany = 2000002;
+constexpr int32_t ErrorCodeNotRegistered = 2000003;
+constexpr const char* NotRegisteredText = "代扣代缴尚未注册，请先注册代扣代缴系统。";
+
+// The name of this client in its failure texts, and the platform codes it may run under, the
+// preferred one first.
+constexpr const char* ClientName = "代扣代缴";
+constexpr const char* ClientCodes[] = {"03", "57", "M9"};
+
+// Objects that later parts of the system provide; until then their getters say so.
+[[noreturn]] void RaiseNotProvided(std::string_view what) {
+    throw rtl::Exception(rtl::Format("%s尚未提供！", {what}));
+}
+
+rtl::Ref<host::IPlatformManager> PlatformManager() {
+    auto platform = framework::GetPlatformManager();
+    if (!platform) throw rtl::Exception("创建门户代理平台组件接口失败！");
+    return platform;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// What the withholding-agent records ask about the process: the root's current agent and the
+// host's region code. Either stays empty when it cannot be had.
+TAdminInstituteInputs CurrentAdminInstituteInputs() {
+    TAdminInstituteInputs inputs;
+    try {
+        inputs.CurrentAgent = framework::GetGlobalVars()->GetKjywrInfo();
+    } catch (const std::exception& e) {
+        DebugLogError(std::string("[TGlobalVars.GetKjywrInfo]") + e.what());
+    }
+    try {
+        inputs.RegionCode = PlatformManager()->GetCurrentXZQHDM();
+    } catch (const std::exception& e) {
+        DebugLogError(std::string("[TGlobalVars.GetPlatformManager]") + e.what());
+    }
+    return inputs;
+}
+
+}  // namespace
+
+TGlobalVars::TGlobalVars() : FErrorInfo(CreateErrorInfo()) {}
+
+void TGlobalVars::ReportError(std::string_view method, std::string_view message) {
+    const std::string text = "[TGlobalVars." + std::string(method) + "]" + std::string(message);
+    DebugLogError(text);
+    FErrorInfo->SetError(-1, text);
+}
+
+// --- connection
+
+void TGlobalVars::SetMainDB(dbgate::IDBMechanism* db) {
+    if (db != FMainDB) FMainQuery = nullptr;
+    FMainDB = db;
+}
+
+rtl::Ref<dbgate::IDBMechanism> TGlobalVars::GetMainDB() {
+    if (GetStartType() == "0") {
+        auto db = PlatformManager()->GetDBConnection(MainConnectionName);
+        SetMainDB(db.Get());
+        return db;
+    }
+    if (!FMainDB) OpenMainDBFromFile();
+    return rtl::Ref<dbgate::IDBMechanism>(FMainDB);
+}
+
+rtl::Ref<dbgate::IDBMechanism> TGlobalVars::GetDUDIConnection() {
+    return FIsCurrentSystem ? GetMainDB() : rtl::Ref<dbgate::IDBMechanism>();
+}
+
+rtl::Ref<dbgate::IDBQuery> TGlobalVars::GetMainQuery() {
+    if (!FMainQuery) {
+        auto db = GetMainDB();
+        if (db) FMainQuery = db->NewQuery();
+    }
+    return FMainQuery;
+}
+
+void TGlobalVars::EnsureDBService(const fs::path& installDir) {
+    if (FDBService) return;
+    auto service = CreateDBService((installDir / DBGateEntry).string());
+    FDBService = rtl::Query<dbgate::IDBService>(service);
+    if (!FDBService) return;
+    if (auto factory = GetServiceFactory()) {
+        factory->RegisterNamedService(dbgate::IDBService::IID, factory->GetProfileName(), service);
+    }
+}
+
+void TGlobalVars::LoadConnectionFile(const std::string& dbcFile, std::string_view baseFolderOrName,
+                                     int32_t flag) {
+    if (!FileExists(dbcFile)) {
+        throw rtl::Exception(rtl::Format("数据库配置文件[%s]不存在！", {dbcFile}));
+    }
+    auto funcs = GetBaseFuncs();
+    // The decrypted connection file must not outlive this call, also when it fails.
+    winapi::TRemoveGuard xmlGuard(funcs->GetTempFileName(".xml"));
+    const std::string xmlFile = xmlGuard.Path().string();
+    if (funcs->DecryptDBConfig(dbcFile, xmlFile, GetDBConfigKey()) != 0) {
+        throw rtl::Exception(rtl::Format("解析数据库配置文件[%s]出错！", {dbcFile}));
+    }
+    if (!FDBService || !FDBService->LoadConnectionFile(baseFolderOrName, xmlFile, flag, 0)) {
+        throw rtl::Exception(rtl::Format("加载数据库配置文件[%s]出错！", {dbcFile}));
+    }
+}
+
+void TGlobalVars::OpenMainDBFromFile() {
+    const fs::path installDir = GetInstallDir();
+    EnsureDBService(installDir);
+    std::string dbcFile = (installDir / DbcFileEntry).string();
+    if (!FileExists(dbcFile)) dbcFile = (installDir / OldDbcFileEntry).string();
+    auto client = GetDUDIAppInfo();
+    LoadConnectionFile(dbcFile, client->GetPath(), 0);
+    auto db = FDBService->GetConnection(MainConnectionName);
+    if (!db) db = FDBService->GetConnection(OldMainConnectionName);
+    if (!db) throw rtl::Exception(rtl::Format("加载数据库配置文件[%s]出错！", {dbcFile}));
+    // The SQLite engine is the one of the client's own folder.
+    std::string text = db->GetConnectionString();
+    const std::string provider = "Provider=wxsqlite3.dll";
+    if (auto pos = text.find(provider); pos != std::string::npos) {
+        text.replace(pos, provider.size(),
+                     rtl::Format("Provider=%swxsqlite3.dll", {client->GetBaseModulesPath()}));
+        db->SetConnectionString(text);
+    }
+    SetMainDB(db.Get());
+}
+
+void TGlobalVars::OpenDatabase(std::string_view name, std::string_view dbcFile) {
+    EnsureDBService(GetInstallDir());
+    LoadConnectionFile(std::string(dbcFile), name, 1);
+    auto db = FDBService->GetConnection(MainConnectionName);
+    if (!db) throw rtl::Exception(rtl::Format("加载数据库配置文件[%s]出错！", {dbcFile}));
+    SetMainDB(db.Get());
+}
+
+// --- services through their accessors
+
+rtl::Ref<svclib::IUIService> TGlobalVars::GetUIService() { return framework::GetUIService(); }
+
+rtl::Ref<svclib::IExcelService> TGlobalVars::GetExcelService() {
+    return framework::GetExcelService();
+}
+
+rtl::Ref<svclib::ITextService> TGlobalVars::GetTextService() { return framework::GetTextService(); }
+
+rtl::Ref<svclib::IBaseFuncs> TGlobalVars::GetBaseFuncs() { return framework::GetBaseFuncs(); }
+
+rtl::Ref<host::IPlatformManager> TGlobalVars::GetPlatformManager() {
+    return framework::GetPlatformManager();
+}
+
+// --- objects of later parts
+
+rtl::Ref<IBusinFuncs> TGlobalVars::GetBusinFuncs() { RaiseNotProvided("业务函数集"); }
+rtl::Ref<ISysConfig> TGlobalVars::GetSysConfig() { RaiseNotProvided("系统配置信息"); }
+rtl::Ref<IUserConfig> TGlobalVars::GetUserConfig() { RaiseNotProvided("用户配置信息"); }
+rtl::Ref<IUserDBConfig> TGlobalVars::GetUserDBConfig() { RaiseNotProvided("用户数据库配置信息"); }
+rtl::Ref<ISystemBusinessInfo> TGlobalVars::GetSystemBusinessInfo() { RaiseNotProvided("系统参数"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManager() { RaiseNotProvided("网络通信管理"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManager2() { RaiseNotProvided("网络通信管理"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() { RaiseNotProvided("JSON网络通信管理"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManagerSxfw() {
+    RaiseNotProvided("税险服务平台网络通信管理");
+}
+rtl::Ref<ICAManager> TGlobalVars::GetCAManager() { RaiseNotProvided("证书管理"); }
+rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { RaiseNotProvided("基础网络通信组件"); }
+rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
+rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {
+    RaiseNotProvided("税险服务平台网络通信接口");
+}
+
+// --- withholding agent
+
+rtl::Ref<IKjywrInfo> TGlobalVars::GetKjywrInfo() {
+    if (!FKjywrInfo) {
+        auto info = rtl::MakeRef<TKjywrInfo>();
+        info->Init();
+        FKjywrInfo = info;
+    }
+    return FKjywrInfo;
+}
+
+rtl::Ref<IKjywrInfo> TGlobalVars::NewKjywrInfo() { return rtl::MakeRef<TKjywrInfo>(); }
+
+rtl::Ref<IKjywrInfos> TGlobalVars::NewKjywrInfos() { return rtl::MakeRef<TKjywrInfos>(); }
+
+// --- sub-application descriptors
+
+rtl::Ref<ISubAppInfo> TGlobalVars::NewSubAppInfo(std::string_view code, std::string_view shortName,
+                                                 const std::string& failureText) {
+    auto info = rtl::MakeRef<TSubAppInfo>();
+    if (info->Init() != 0 || info->UpdateByAppCode(code, shortName) != 0) {
+        throw rtl::Exception(failureText);
+    }
+    return info;
+}
+
+rtl::Ref<ISubAppInfo> TGlobalVars::GetDUDIAppInfo() {
+    if (FDUDIAppInfo) return FDUDIAppInfo;
+    const auto codes = PlatformManager()->GetSubAppCodes();
+    for (const char* code : ClientCodes) {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+        FDUDIAppInfo =
+            NewSubAppInfo(code, ClientName, rtl::Format("初始化%s系统信息出错！", {ClientName}));
+        return FDUDIAppInfo;
+    }
+    throw rtl::Exception("当前系统代缴代缴系统(或采集端)不可用。");
+}
+
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSystemAppInfo() {
+    if (FSystemAppInfo) return FSystemAppInfo;
+    auto client = GetDUDIAppInfo();
+    const std::string current = PlatformManager()->GetCurrentSubAppCode();
+    FSystemAppInfo =
+        current == client->GetCode() ? client : NewSubAppInfo(current, "", "初始化系统信息出错！");
+    return FSystemAppInfo;
+}
+
+rtl::Ref<ISubAppInfo> TGlobalVars::SubAppInfo(const std::string& code,
+                                              std::string_view displayName) {
+    if (auto it = FSubApps.find(code); it != FSubApps.end()) return it->second;
+    auto info = NewSubAppInfo(code, displayName, rtl::Format("初始化%s信息出错！", {displayName}));
+    FSubApps.emplace(code, info);
+    return info;
+}
+
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSubApp14Info() { return SubAppInfo("14", "Fenrik"); }
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSubApp83Info() { return SubAppInfo("83", "子系统83"); }
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSubApp13Info() { return SubAppInfo("13", "Dornix"); }
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSubApp95Info() { return SubAppInfo("95", "子系统95"); }
+rtl::Ref<ISubAppInfo> TGlobalVars::GetSubAppB2Info() { return SubAppInfo("B2", "子系统B2"); }
+
+// --- keys and flags
+
+std::string TGlobalVars::GetDBConfigKey() { return ReadInstallKey(DBConfigKeyName); }
+
+std::string TGlobalVars::GetConfigFileKey() { return ReadInstallKey(ConfigFileKeyName); }
+
+std::string TGlobalVars::GetTicketFlag() {
+    return PlatformManager()->GetStartParams().find("TICKET") != std::string::npos ? "1" : "0";
+}
+
+// --- start-up
+
+bool TGlobalVars::DoInit() {
+    try {
+        auto db = GetMainDB();
+        if (!db) {
+            throw rtl::Exception(rtl::Format("数据库连接[%s]不存在！", {MainConnectionName}));
+        }
+        auto connector = db->GetDBConnector();
+        if (!connector->SetConnected(true)) throw rtl::Exception(db->GetLastError());
+        connector->SetConnected(false);
+        return true;
+    } catch (const std::exception& e) {
+        DebugLogError(std::string("[TGlobalVars.DoInit]") + e.what());
+    }
+    FErrorInfo->SetError(ErrorCodeConnect, "连接代扣代缴数据库失败！");
+    return false;
+}
+
+void TGlobalVars::WriteSubSystemLines() {
+    auto app = GetSystemAppInfo();
+    DebugWriteSeparator();
+    DebugWriteLog("当前子系统信息:");
+    DebugWriteLogFmt("子系统简码：%s", {app->GetCode()});
+    DebugWriteLogFmt("子系统产品代码：%s", {app->GetProductCode()});
+    DebugWriteLogFmt("子系统名称：%s", {app->GetName()});
+    DebugWriteLogFmt("子系统简称：%s", {app->GetShortName()});
+    DebugWriteLogFmt("子系统版本：%s", {app->GetVersion()});
+    DebugWriteLogFmt("子系统路径：%s", {app->GetPath()});
+    DebugWriteLogFmt("子系统用户目录：%s", {app->GetUserDataPath()});
+    DebugWriteSeparator();
+}
+
+int32_t TGlobalVars::Init(std::string_view params) {
+    TDebugScope scope("TGlobalVars.Init");
+    FInited = false;
+    FIniting = true;
+    int32_t result = -1;
+    try {
+        const std::string startType = GetBaseFuncs()->GetParamValue(params, "STARTTYPE");
+        // A connection kept under the other start type belongs to another owner.
+        if (GetStartType() != (startType.empty() ? "0" : startType)) SetMainDB(nullptr);
+        FStartType = startType.empty() ? "0" : startType;
+        if (DoInit()) {
+            FIsCurrentSystem =
+                GetDUDIAppInfo()->GetCode() == PlatformManager()->GetCurrentSubAppCode();
+            // The network managers are not part of this build yet; only the lines are written.
+            if (FStartType == "0" || PlatformManager()->GetEditionCode() == "Hvk2") {
+                WriteSubSystemLines();
+            }
+            FRunState = 3;
+            FRunStateText.clear();
+            FInited = true;
+            result = 0;
+        }
+    } catch (const std::exception& e) {
+        ReportError("Init", e.what());
+    }
+    FIniting = false;
+    return result;
+}
+
+int32_t TGlobalVars::DoCheckDUDIReged(std::string_view nsrsbh) {
+    TDebugScope scope("TGlobalVars.DoCheckDUDIReged");
+    try {
+        if (nsrsbh.empty() || PlatformManager()->GetCurrentKJYWRID().empty()) {
+            FErrorInfo->SetError(ErrorCodeNotRegistered, NotRegisteredText);
+            return 3;
+        }
+        auto db = GetMainDB();
+        if (!db) throw rtl::Exception(rtl::Format("数据库连接[%s]不存在！", {MainConnectionName}));
+        auto query = db->NewQuery();
+        query->SetSQL("SELECT KJYWRID FROM KJYWRXXB WHERE nsrsbh=:NSRSBH");
+        query->SetParam("NSRSBH", dbgate::DBParam(nsrsbh));
+        if (!query->Open()) {
+            DebugLogError(query->GetLastError());
+            FErrorInfo->SetError(ErrorCodeQueryCompany,
+                                 "查询当前企业信息出错，请检查代扣代缴安装是否正确！");
+            return -1;
+        }
+        if (!query->Eof()) return 0;
+        FErrorInfo->SetError(ErrorCodeNotRegistered, NotRegisteredText);
+        return 3;
+    } catch (const std::exception& e) {
+        ReportError("DoCheckDUDIReged", e.what());
+    }
+    return -1;
+}
+
+void TGlobalVars::WriteDUDILog() {
+    RunGuarded(nullptr, "TGlobalVars.WriteDUDILog", [] {});
+}
+
+// --- registration
+
+namespace {
+
+ULV_SERVICE_CLASS(TGlobalVars);
+
+void VarConstImplInit() {
+    RegisterServiceClass(IGlobalVars::IID, &TGlobalVars_Class);
+    SetAdminInstituteSource(&CurrentAdminInstituteInputs);
+}
+
+void VarConstImplFinal() {
+    SetAdminInstituteSource({});
+    UnRegisterServiceClass(IGlobalVars::IID);
+}
+
+const TUnitRegistration VarConstImplRegistration(VarConstImplInit, VarConstImplFinal);
+
+}  // namespace
+
+}  // namespace framework

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/IDBMechanism.h"
+#include "rtl/Interface.h"
+
+// What the host shell offers the plug-ins. Every plug-in reaches it through the service factory
+// (framework::GetPlatformManager); under the host the shell answers, without it a stand-in that
+// registers itself under the same GUID.
+namespace host {
+
+// The proxy the host is configured to use for outgoing requests.
+struct IProxySettings : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{8E2A41C5-7D36-4B90-A1F4-3C9D6E0B5A27}")
+    virtual bool GetUseProxy() = 0;
+    // The five values in the order the network managers apply them.
+    virtual int32_t GetProxyKind() = 0;
+    virtual std::string GetProxyHost() = 0;
+    virtual int32_t GetProxyPort() = 0;
+    virtual std::string GetProxyUser() = 0;
+    virtual std::string GetProxyPassword() = 0;
+
+protected:
+    ~IProxySettings() = default;
+};
+
+// Folders are absolute and end with "/". Sub-applications are known by their short platform
+// codes ("03", "57", "M9", "13", ...); a code the host does not know gives empty texts.
+struct IPlatformManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{644D3FE1-3F3E-47E4-A51C-8FC1179C5494}")
+
+    // --- host and current company
+    // The database connection the host holds under `name` ("UlvKHDMainCon"); empty when none.
+    // The host owns it.
+    virtual rtl::Ref<dbgate::IDBMechanism> GetDBConnection(std::string_view name) = 0;
+    // "Hvk2" for the edition that runs the network managers at start-up.
+    virtual std::string GetEditionCode() = 0;
+    virtual std::string GetLoginUserKind() = 0;
+    virtual std::string GetHostKind() = 0;
+    virtual bool GetHostFlag() = 0;
+    // The administrative region code of the current company.
+    virtual std::string GetCurrentXZQHDM() = 0;
+    // The current company's KJYWRID as decimal text; empty when the host has no current company.
+    virtual std::string GetCurrentKJYWRID() = 0;
+    virtual std::string GetCurrentKJYWRBM() = 0;
+    // The installation folder.
+    virtual std::string GetInstallRoot() = 0;
+
+    // --- network
+    // The acceptance server for a sub-application: fills the outputs it knows; false when the
+    // host has none.
+    virtual bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
+                                   int32_t& timeout, std::string_view subAppCode) = 0;
+    // Empty when no proxy is configured.
+    virtual rtl::Ref<IProxySettings> GetProxySettings(int32_t kind, int32_t flag) = 0;
+
+    // --- certificates
+    // Decrypts `source` into `target` with the vendor library of the certificate type `typeCode`
+    // that the vendor configuration `configPath` names.
+    virtual bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                        const std::string& source, const std::string& target) = 0;
+    // As above, encrypting; `message` receives the vendor's text on failure.
+    virtual bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                        const std::string& source, const std::string& target,
+                                        std::string& message) = 0;
+    // The certificate type code the user has chosen.
+    virtual std::string GetCryptType() = 0;
+
+    // --- start parameters
+    // The whole start-parameter text the host was started with.
+    virtual std::string GetStartParams() = 0;
+    // One start parameter by name ("ticket", "nsrsbh", "SFCAYH"); empty when absent.
+    virtual std::string GetStartParam(std::string_view name) = 0;
+
+    // Tells the host that rows of `table` of a company changed (kind "FULL" for the whole set).
+    virtual void NotifyDataChanged(std::string_view table, std::string_view djxh, int32_t flag,
+                                   std::string_view kind, std::string_view swdjzh,
+                                   std::string_view kjywrid) = 0;
+
+    // --- sub-applications
+    // The codes of the installed sub-applications, in the host's order.
+    virtual std::vector<std::string> GetSubAppCodes() = 0;
+    // The code of the sub-application the host is currently running.
+    virtual std::string GetCurrentSubAppCode() = 0;
+    virtual bool IsSubAppEnabled(std::string_view code) = 0;
+    virtual std::string GetSubAppName(std::string_view code) = 0;
+    virtual std::string GetSubAppRootPath(std::string_view code) = 0;
+    virtual std::string GetSubAppUserDataPath(std::string_view code) = 0;
+    virtual std::string GetSubAppProductCode(std::string_view code) = 0;
+    virtual std::string GetSubAppVersion(std::string_view code) = 0;
+    virtual std::string GetSubAppFrameLowVersion(std::string_view code) = 0;
+    // Full paths of the sub-application's database connection file, "SysConfig.ini" and
+    // "UserConfig.ini".
+    virtual std::string GetSubAppDbcFile(std::string_view code) = 0;
+    virtual std::string GetSubAppSysConfigFile(std::string_view code) = 0;
+    virtual std::string GetSubAppUserConfigFile(std::string_view code) = 0;
+
+protected:
+    ~IPlatformManager() = default;
+};
+
+}  // namespace host

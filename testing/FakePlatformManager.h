@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/IDBMechanism.h"
+#include "host/IPlatformManager.h"
+#include "rtl/Interface.h"
+#include "svclib/IServiceFactory.h"
+
+// A host platform manager for tests: every answer is a public field the test sets, and the
+// calls that change something are recorded.
+namespace testsupport {
+
+struct TFakeSubApp {
+    std::string Code;
+    std::string Name;
+    // Folders end with "/".
+    std::string RootPath;
+    std::string UserDataPath;
+    std::string ProductCode;
+    std::string Version;
+    std::string FrameLowVersion;
+    std::string DbcFile;
+    std::string SysConfigFile;
+    std::string UserConfigFile;
+    bool Enabled = true;
+};
+
+struct TFakeDataChange {
+    std::string Table, DJXH;
+    int32_t Flag = 0;
+    std::string Kind, SWDJZH, KJYWRID;
+};
+
+class TFakePlatformManager : public rtl::TInterfacedObject<host::IPlatformManager> {
+public:
+    rtl::Ref<dbgate::IDBMechanism> GetDBConnection(std::string_view name) override;
+    std::string GetEditionCode() override { return EditionCode; }
+    std::string GetLoginUserKind() override { return LoginUserKind; }
+    std::string GetHostKind() override { return HostKind; }
+    bool GetHostFlag() override { return HostFlag; }
+    std::string GetCurrentXZQHDM() override { return CurrentXZQHDM; }
+    std::string GetCurrentKJYWRID() override { return CurrentKJYWRID; }
+    std::string GetCurrentKJYWRBM() override { return CurrentKJYWRBM; }
+    std::string GetInstallRoot() override { return InstallRoot; }
+
+    // Fills the outputs from HttpServer when HasHttpServer is set.
+    bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
+                           int32_t& timeout, std::string_view subAppCode) override;
+    rtl::Ref<host::IProxySettings> GetProxySettings(int32_t, int32_t) override { return Proxy; }
+
+    // With CryptResult set the source is copied to the target as it is.
+    bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                const std::string& source, const std::string& target) override;
+    bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                const std::string& source, const std::string& target,
+                                std::string& message) override;
+    std::string GetCryptType() override { return CryptType; }
+
+    std::string GetStartParams() override { return StartParams; }
+    std::string GetStartParam(std::string_view name) override;
+
+    void NotifyDataChanged(std::string_view table, std::string_view djxh, int32_t flag,
+                           std::string_view kind, std::string_view swdjzh,
+                           std::string_view kjywrid) override;
+
+    std::vector<std::string> GetSubAppCodes() override;
+    std::string GetCurrentSubAppCode() override { return CurrentSubAppCode; }
+    bool IsSubAppEnabled(std::string_view code) override;
+    std::string GetSubAppName(std::string_view code) override {
+        return Field(code, &TFakeSubApp::Name);
+    }
+    std::string GetSubAppRootPath(std::string_view code) override {
+        return Field(code, &TFakeSubApp::RootPath);
+    }
+    std::string GetSubAppUserDataPath(std::string_view code) override {
+        return Field(code, &TFakeSubApp::UserDataPath);
+    }
+    std::string GetSubAppProductCode(std::string_view code) override {
+        return Field(code, &TFakeSubApp::ProductCode);
+    }
+    std::string GetSubAppVersion(std::string_view code) override {
+        return Field(code, &TFakeSubApp::Version);
+    }
+    std::string GetSubAppFrameLowVersion(std::string_view code) override {
+        return Field(code, &TFakeSubApp::FrameLowVersion);
+    }
+    std::string GetSubAppDbcFile(std::string_view code) override {
+        return Field(code, &TFakeSubApp::DbcFile);
+    }
+    std::string GetSubAppSysConfigFile(std::string_view code) override {
+        return Field(code, &TFakeSubApp::SysConfigFile);
+    }
+    std::string GetSubAppUserConfigFile(std::string_view code) override {
+        return Field(code, &TFakeSubApp::UserConfigFile);
+    }
+
+    std::string ClassName() const override { return "TFakePlatformManager"; }
+
+    // Adds (or replaces) a sub-application with its own folder `folder`, a "UserData/" folder
+    // below it and its three files in it. The folders are not created.
+    TFakeSubApp& AddSubApp(std::string_view code, std::string_view name,
+                           const std::filesystem::path& folder);
+    // Registers this object with the factory as its platform manager (the name "Default").
+    void RegisterWith(svclib::IServiceFactory& factory);
+
+    // --- answers
+    std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> Connections;
+    std::string EditionCode;
+    std::string LoginUserKind;
+    std::string HostKind;
+    bool HostFlag = false;
+    std::string CurrentXZQHDM;
+    std::string CurrentKJYWRID;
+    std::string CurrentKJYWRBM;
+    std::string InstallRoot;
+    bool HasHttpServer = false;
+    struct {
+        std::string Address, ActionPath;
+        int32_t Port = 0, Timeout = 0;
+    } HttpServer;
+    rtl::Ref<host::IProxySettings> Proxy;
+    bool CryptResult = true;
+    std::string CryptMessage;
+    std::string CryptType;
+    std::string StartParams;
+    std::map<std::string, std::string, std::less<>> StartParamValues;
+    std::string CurrentSubAppCode;
+    // In the host's order.
+    std::vector<TFakeSubApp> SubApps;
+
+    // --- records
+    int GetDBConnectionCalls = 0;
+    std::vector<std::string> HttpServerCodes;
+    std::vector<TFakeDataChange> DataChanges;
+
+private:
+    const TFakeSubApp* Find(std::string_view code) const;
+    // The field of the sub-application, empty for an unknown code.
+    std::string Field(std::string_view code, std::string TFakeSubApp::*field) const;
+};
+
+}  // namespace testsupport
