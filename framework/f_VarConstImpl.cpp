@@ -207,6 +207,8 @@ rtl::Ref<IKjywrInfo> TGlobalVars::GetKjywrInfo() {
     if (!FKjywrInfo) {
         auto info = rtl::MakeRef<TKjywrInfo>();
         info->Init();
+        // Marks the placeholder until the company services load the real agent.
+        info->SetBZ("UnLocalInit");
         FKjywrInfo = info;
     }
     return FKjywrInfo;

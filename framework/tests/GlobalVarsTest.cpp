@@ -415,6 +415,7 @@ TEST_F(GlobalVarsTest, AgentRecords) {
     auto current = root->GetKjywrInfo();
     ASSERT_TRUE(current);
     EXPECT_EQ(root->GetKjywrInfo().Get(), current.Get());
+    EXPECT_EQ(current->GetBZ(), "UnLocalInit");
     auto a = root->NewKjywrInfo();
     EXPECT_NE(a.Get(), root->NewKjywrInfo().Get());
     EXPECT_NE(a.Get(), current.Get());
