@@ -137,8 +137,8 @@ int32_t LoadRuleXml(std::string_view dictName, std::string_view typeID, framewor
         return -1;
     }
     // The default options read no DTD and expand no entity beyond the five predefined ones.
-    const auto parsed = out.Doc.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                            pugi::encoding_utf8);
+    const auto parsed =
+        out.Doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     out.Record = parsed ? out.Doc.document_element().child("Record") : pugi::xml_node();
     out.FirstRow = out.Record ? out.Record.child("Row") : pugi::xml_node();
     if (!out.FirstRow) {
@@ -215,7 +215,7 @@ std::string TCodeAliasList::GetValue(std::string_view name, int32_t index) const
     if (it == FValues.end()) return {};
     const auto& values = it->second.second;
     return index >= 0 && index < static_cast<int32_t>(values.size()) ? values[index]
-                                                                      : std::string();
+                                                                     : std::string();
 }
 
 void TCodeTable::Clear() {

@@ -17,7 +17,14 @@ using enum TCodeDictKind;
 // The dictionaries that exist in a build over PZB_NEW and a build over PZB.
 bool HasXmlBuild(TCodeDictKind kind) {
     switch (kind) {
-        case ZZLX: case SDXM: case GJDQ: case XELI: case ZIYE: case XDSL: case ZHCS: case JMXX:
+        case ZZLX:
+        case SDXM:
+        case GJDQ:
+        case XELI:
+        case ZIYE:
+        case XDSL:
+        case ZHCS:
+        case JMXX:
         case ZDGXHLFJXX:
             return true;
         default:
@@ -35,13 +42,17 @@ struct TRefresh {
     bool PassFlag;
 };
 constexpr TRefresh RefreshedOnUpdate[] = {
-    {ZZLX, true},       {SDXM, true},      {GJDQ, true},       {BIZH, true},   {SYGS, true},
-    {ZIWU, true},       {XELI, true},      {ZIYE, true},       {DJLX, true},   {XDSL, true},
-    {ZFJG, true},       {ZSPM, true},      {ZHCS, true},       {JSGS, true},   {HY, true},
-    {JMXX, false},      {SHGXHLJSBL, true}, {ZDGXHLFJXX, false}, {FQBALX, false}, {JZDZ, false},
-    {Banks, false},     {DZTXFS, false},   {RelationShip, false}, {TaxDeduct, false},
-    {EduPhase, false},  {Pathogeny, false}, {XTCS, false},     {FWLX, false},  {FWZSLX, false},
-    {DKFS, false},      {JXJYLX, false},
+    {ZZLX, true},      {SDXM, true},          {GJDQ, true},
+    {BIZH, true},      {SYGS, true},          {ZIWU, true},
+    {XELI, true},      {ZIYE, true},          {DJLX, true},
+    {XDSL, true},      {ZFJG, true},          {ZSPM, true},
+    {ZHCS, true},      {JSGS, true},          {HY, true},
+    {JMXX, false},     {SHGXHLJSBL, true},    {ZDGXHLFJXX, false},
+    {FQBALX, false},   {JZDZ, false},         {Banks, false},
+    {DZTXFS, false},   {RelationShip, false}, {TaxDeduct, false},
+    {EduPhase, false}, {Pathogeny, false},    {XTCS, false},
+    {FWLX, false},     {FWZSLX, false},       {DKFS, false},
+    {JXJYLX, false},
 };
 
 }  // namespace
@@ -52,7 +63,11 @@ bool TCodeDictService::LoadsOnCreate(TCodeDictKind kind) {
     // JMXX, SHGXHLJSBL and ZDGXHLFJXX load in their constructors, the matching dictionary through
     // its own operations; ZXFJKC only answers fixed codes.
     switch (kind) {
-        case JMXX: case SHGXHLJSBL: case InterLigentMatch: case ZDGXHLFJXX: case ZXFJKC:
+        case JMXX:
+        case SHGXHLJSBL:
+        case InterLigentMatch:
+        case ZDGXHLFJXX:
+        case ZXFJKC:
             return false;
         default:
             return true;
@@ -65,7 +80,8 @@ rtl::IInterface* TCodeDictService::Obtain(TCodeDictKind kind, bool& created) {
     if (slot.Dict) return slot.Dict.Get();
     try {
         const TCodeDictClass* cls = nullptr;
-        if (HasXmlBuild(kind) && !HasNewConfig()) cls = FindCodeDictClass(kind, TCodeDictBuild::Xml);
+        if (HasXmlBuild(kind) && !HasNewConfig())
+            cls = FindCodeDictClass(kind, TCodeDictBuild::Xml);
         if (!cls) cls = FindCodeDictClass(kind, TCodeDictBuild::First);
         if (!cls) return nullptr;
         slot.Dict = cls->Create();
@@ -104,7 +120,9 @@ int32_t TCodeDictService::UpdateAllDict(int32_t flag) {
 
 namespace {
 
-void CodeDictImplInit() { framework::RegisterServiceClass(ICodeDictService::IID, &TCodeDictService_Class); }
+void CodeDictImplInit() {
+    framework::RegisterServiceClass(ICodeDictService::IID, &TCodeDictService_Class);
+}
 
 void CodeDictImplFinal() { framework::UnRegisterServiceClass(ICodeDictService::IID); }
 

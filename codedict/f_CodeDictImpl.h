@@ -46,9 +46,7 @@ public:
     rtl::Ref<ISIFUCodeDict> GetSIFUCodeDict() override { return Get<TCodeDictKind::SIFU>(); }
     rtl::Ref<IJSGSCodeDict> GetJSGSCodeDict() override { return Get<TCodeDictKind::JSGS>(); }
     rtl::Ref<IYWCSCodeDict> GetYWCSCodeDict() override { return Get<TCodeDictKind::YWCS>(); }
-    rtl::Ref<IXZQHDMCodeDict> GetXZQHDMCodeDict() override {
-        return Get<TCodeDictKind::XZQHDM>();
-    }
+    rtl::Ref<IXZQHDMCodeDict> GetXZQHDMCodeDict() override { return Get<TCodeDictKind::XZQHDM>(); }
     rtl::Ref<IHYCodeDict> GetHYCodeDict() override { return Get<TCodeDictKind::HY>(); }
     rtl::Ref<IFollowHelpCodeDict> GetFollowHelpCodeDict() override {
         return Get<TCodeDictKind::FollowHelp>();

@@ -14,65 +14,65 @@
 namespace codedict {
 
 // Every dictionary the service keeps, in the order of its fields, with its interface.
-#define ULV_CODE_DICT_KINDS(X)                                                                \
-    X(ZZLX, IZZLXCodeDict)                                                                    \
-    X(SDXM, ISDXMCodeDict)                                                                    \
-    X(GJDQ, IGJDQCodeDict)                                                                    \
-    X(BIZH, IBIZHCodeDict)                                                                    \
-    X(SYGS, ISYGSCodeDict)                                                                    \
-    X(ZIWU, IZIWUCodeDict)                                                                    \
-    X(XELI, IXELICodeDict)                                                                    \
-    X(ZIYE, IZIYECodeDict)                                                                    \
-    X(DJLX, IDJLXCodeDict)                                                                    \
-    X(XDSL, IXDSLCodeDict)                                                                    \
-    X(ZFJG, IZFJGCodeDict)                                                                    \
-    X(ZSPM, IZSPMCodeDict)                                                                    \
-    X(ZHCS, IZHCSCodeDict)                                                                    \
-    X(NSRZT, INSRZTCodeDict)                                                                  \
-    X(NSRXB, INSRXBCodeDict)                                                                  \
-    X(ZIFD, IZIFDCodeDict)                                                                    \
-    X(SIFU, ISIFUCodeDict)                                                                    \
-    X(JSGS, IJSGSCodeDict)                                                                    \
-    X(YWCS, IYWCSCodeDict)                                                                    \
-    X(XZQHDM, IXZQHDMCodeDict)                                                                \
-    X(HY, IHYCodeDict)                                                                        \
-    X(FollowHelp, IFollowHelpCodeDict)                                                        \
-    X(FDFS, IFDFSCodeDict)                                                                    \
-    X(JZNS, IJZNSCodeDict)                                                                    \
-    X(InterLigentMatch, IInterLigentMatchDict)                                                \
-    X(JMXX, IJMXXCodeDict)                                                                    \
-    X(SHGXHLJSBL, ISHGXHLJSBLCodeDict)                                                        \
-    X(ZDGXHLFJXX, IZDGXHLFJXXCodeDict)                                                        \
-    X(FQBALX, IFQBALXCodeDict)                                                                \
-    X(GPLX, IGPLXCodeDict)                                                                    \
-    X(GQSR, IGQSRCodeDict)                                                                    \
-    X(YXLZJZE, IYXLZJZECodeDict)                                                              \
-    X(JWRYNDSBBBLB, IJWRYNDSBBBLBCodeDict)                                                    \
-    X(DYBASBLB, IDYBASBLBCodeDict)                                                            \
-    X(DYBASJLB, IDYBASJLBCodeDict)                                                            \
-    X(DYBAJSCG, IDYBAJSCGCodeDict)                                                            \
-    X(TaxDeduct, ITaxDeductCodeDict)                                                          \
-    X(JZDZ, IJZDZCodeDict)                                                                    \
-    X(Banks, IBanksCodeDict)                                                                  \
-    X(DZTXFS, IDZTXFSCodeDict)                                                                \
-    X(EduPhase, IEduPhaseCodeDict)                                                            \
-    X(RelationShip, IRelationShipCodeDict)                                                    \
-    X(Pathogeny, IPathogenyCodeDict)                                                          \
-    X(XTCS, IXTCSCodeDict)                                                                    \
-    X(JNYWZS, IJNYWZSCodeDict)                                                                \
-    X(JMXXYH, IJMXXYHCodeDict)                                                                \
-    X(FWLX, IFWLXCodeDict)                                                                    \
-    X(FWZSLX, IFWZSLXCodeDict)                                                                \
-    X(DKFS, IDKFSCodeDict)                                                                    \
-    X(JXJYLX, IJXJYLXCodeDict)                                                                \
-    X(CZFLX, ICZFLXCodeDict)                                                                  \
-    X(SYLX, ISYLXCodeDict)                                                                    \
-    X(FYLB, IFYLBCodeDict)                                                                    \
-    X(SYLRFTFS, ISYLRFTFSCodeDict)                                                            \
-    X(NSRSF, INSRSFCodeDict)                                                                  \
-    X(ZFZJDKJE, IZFZJDKJECodeDict)                                                            \
-    X(ZXFJKC, IZXFJKCCodeDict)                                                                \
-    X(JNRYZYZG, IJNRYZYZGCodeDict)                                                            \
+#define ULV_CODE_DICT_KINDS(X)                 \
+    X(ZZLX, IZZLXCodeDict)                     \
+    X(SDXM, ISDXMCodeDict)                     \
+    X(GJDQ, IGJDQCodeDict)                     \
+    X(BIZH, IBIZHCodeDict)                     \
+    X(SYGS, ISYGSCodeDict)                     \
+    X(ZIWU, IZIWUCodeDict)                     \
+    X(XELI, IXELICodeDict)                     \
+    X(ZIYE, IZIYECodeDict)                     \
+    X(DJLX, IDJLXCodeDict)                     \
+    X(XDSL, IXDSLCodeDict)                     \
+    X(ZFJG, IZFJGCodeDict)                     \
+    X(ZSPM, IZSPMCodeDict)                     \
+    X(ZHCS, IZHCSCodeDict)                     \
+    X(NSRZT, INSRZTCodeDict)                   \
+    X(NSRXB, INSRXBCodeDict)                   \
+    X(ZIFD, IZIFDCodeDict)                     \
+    X(SIFU, ISIFUCodeDict)                     \
+    X(JSGS, IJSGSCodeDict)                     \
+    X(YWCS, IYWCSCodeDict)                     \
+    X(XZQHDM, IXZQHDMCodeDict)                 \
+    X(HY, IHYCodeDict)                         \
+    X(FollowHelp, IFollowHelpCodeDict)         \
+    X(FDFS, IFDFSCodeDict)                     \
+    X(JZNS, IJZNSCodeDict)                     \
+    X(InterLigentMatch, IInterLigentMatchDict) \
+    X(JMXX, IJMXXCodeDict)                     \
+    X(SHGXHLJSBL, ISHGXHLJSBLCodeDict)         \
+    X(ZDGXHLFJXX, IZDGXHLFJXXCodeDict)         \
+    X(FQBALX, IFQBALXCodeDict)                 \
+    X(GPLX, IGPLXCodeDict)                     \
+    X(GQSR, IGQSRCodeDict)                     \
+    X(YXLZJZE, IYXLZJZECodeDict)               \
+    X(JWRYNDSBBBLB, IJWRYNDSBBBLBCodeDict)     \
+    X(DYBASBLB, IDYBASBLBCodeDict)             \
+    X(DYBASJLB, IDYBASJLBCodeDict)             \
+    X(DYBAJSCG, IDYBAJSCGCodeDict)             \
+    X(TaxDeduct, ITaxDeductCodeDict)           \
+    X(JZDZ, IJZDZCodeDict)                     \
+    X(Banks, IBanksCodeDict)                   \
+    X(DZTXFS, IDZTXFSCodeDict)                 \
+    X(EduPhase, IEduPhaseCodeDict)             \
+    X(RelationShip, IRelationShipCodeDict)     \
+    X(Pathogeny, IPathogenyCodeDict)           \
+    X(XTCS, IXTCSCodeDict)                     \
+    X(JNYWZS, IJNYWZSCodeDict)                 \
+    X(JMXXYH, IJMXXYHCodeDict)                 \
+    X(FWLX, IFWLXCodeDict)                     \
+    X(FWZSLX, IFWZSLXCodeDict)                 \
+    X(DKFS, IDKFSCodeDict)                     \
+    X(JXJYLX, IJXJYLXCodeDict)                 \
+    X(CZFLX, ICZFLXCodeDict)                   \
+    X(SYLX, ISYLXCodeDict)                     \
+    X(FYLB, IFYLBCodeDict)                     \
+    X(SYLRFTFS, ISYLRFTFSCodeDict)             \
+    X(NSRSF, INSRSFCodeDict)                   \
+    X(ZFZJDKJE, IZFZJDKJECodeDict)             \
+    X(ZXFJKC, IZXFJKCCodeDict)                 \
+    X(JNRYZYZG, IJNRYZYZGCodeDict)             \
     X(ZYJSRYZYZG, IZYJSRYZYZGCodeDict)
 
 enum class TCodeDictKind : uint8_t {
@@ -87,10 +87,10 @@ inline constexpr int CodeDictKindCount = static_cast<int>(TCodeDictKind::Count);
 // The interface of a kind: CodeDictIntf<TCodeDictKind::SDXM> is ISDXMCodeDict.
 template <TCodeDictKind K>
 struct TCodeDictIntfOf;
-#define ULV_CODE_DICT_INTF(Kind, Intf)               \
-    template <>                                      \
-    struct TCodeDictIntfOf<TCodeDictKind::Kind> {    \
-        using type = Intf;                           \
+#define ULV_CODE_DICT_INTF(Kind, Intf)            \
+    template <>                                   \
+    struct TCodeDictIntfOf<TCodeDictKind::Kind> { \
+        using type = Intf;                        \
     };
 ULV_CODE_DICT_KINDS(ULV_CODE_DICT_INTF)
 #undef ULV_CODE_DICT_INTF

@@ -55,9 +55,10 @@ public:
     // A downloaded rule set (one per agent and type).
     void AddRuleSet(int32_t agent, std::string_view lxid, std::string_view gzxx,
                     std::string_view gxsj = "2024-01-01 00:00:00") {
-        Exec("INSERT OR REPLACE INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) "
-             "VALUES (:A, :L, :G, :T)",
-             agent, lxid, gzxx, gxsj);
+        Exec(
+            "INSERT OR REPLACE INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) "
+            "VALUES (:A, :L, :G, :T)",
+            agent, lxid, gzxx, gxsj);
     }
     // An XML rule file (any number per agent and type).
     void AddXmlRule(int32_t agent, std::string_view lxid, std::string_view xml,
