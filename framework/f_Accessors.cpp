@@ -10,6 +10,7 @@
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
+#include "svclib/IHttpClient.h"
 
 namespace framework {
 
@@ -83,6 +84,10 @@ rtl::Ref<svclib::ITextService> GetTextService() {
 
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs() {
     return AccessService<svclib::IBaseFuncs, Named>("创建公共函数集组件接口失败！");
+}
+
+rtl::Ref<svclib::IHttpClient> GetHttpClient() {
+    return AccessService<svclib::IHttpClient, Named>("创建基础网络通信组件接口失败！");
 }
 
 rtl::Ref<host::IPlatformManager> GetPlatformManager() {

@@ -9,6 +9,7 @@
 namespace svclib {
 struct IExcelService;
 struct ITextService;
+struct IHttpClient;
 }  // namespace svclib
 namespace host {
 struct IPlatformManager;
@@ -51,6 +52,7 @@ rtl::Ref<svclib::IUIService> GetUIService();
 rtl::Ref<svclib::IExcelService> GetExcelService();
 rtl::Ref<svclib::ITextService> GetTextService();
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs();
+rtl::Ref<svclib::IHttpClient> GetHttpClient();
 rtl::Ref<host::IPlatformManager> GetPlatformManager();
 // The root of global state (f_VarConstIntf.h).
 rtl::Ref<IGlobalVars> GetGlobalVars();

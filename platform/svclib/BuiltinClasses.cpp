@@ -6,7 +6,9 @@
 
 #include "svclib/BaseFuncs.h"
 #include "svclib/Debugger.h"
+#include "svclib/HttpClient.h"
 #include "svclib/IBaseFuncs.h"
+#include "svclib/IHttpClient.h"
 #include "svclib/IUIService.h"
 #include "svclib/UIService.h"
 
@@ -24,6 +26,7 @@ struct Registry {
     std::vector<std::pair<rtl::Guid, const ServiceClass*>> Classes{
         {IBaseFuncs::IID, &BaseFuncsClass},
         {IUIService::IID, &LogUIServiceClass},
+        {IHttpClient::IID, &HttpClientClass},
     };
 };
 

@@ -1,0 +1,582 @@
+#include "svclib/HttpClient.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "rtl/Text.h"
+#include "svclib/IServiceFactory.h"
+#include "svclib/ServiceHost.h"
+#include "taxsim/TaxServer.h"
+#include "winapi/TempDir.h"
+
+namespace svclib {
+namespace {
+
+using taxsim::TAnswer;
+using taxsim::TRequest;
+using taxsim::TRouteKey;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path WriteTempFile(const std::string& content) {
+    auto path = winapi::NewTempFile("body", ".dat");
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+// The positions of `names` in the header list; each must be present once.
+std::vector<size_t> Positions(const TRequest& request, const std::vector<std::string>& names) {
+    std::vector<size_t> positions;
+    auto all = request.HeaderNames();
+    for (const auto& name : names) {
+        auto it = std::find(all.begin(), all.end(), name);
+        EXPECT_NE(it, all.end()) << name;
+        EXPECT_EQ(std::count(all.begin(), all.end(), name), 1) << name;
+        positions.push_back(static_cast<size_t>(it - all.begin()));
+    }
+    return positions;
+}
+
+// --- the parameter sets and the header value codec
+
+TEST(HttpParamsTest, ValuesKeepTheirFirstPlaceAndTheFileNamesItself) {
+    auto params = rtl::MakeRef<THttpParams>();
+    params->SetValue("HAS_BODY", "1");
+    params->SetValue("ACTION_CODE", "6012");
+    params->SetFile("DATA", "/tmp/work/Request_6012.dat");
+    params->SetValue("has_body", "0");
+
+    ASSERT_EQ(params->GetCount(), 3);
+    EXPECT_EQ(params->GetName(0), "HAS_BODY");
+    EXPECT_EQ(params->GetName(2), "DATA");
+    EXPECT_EQ(params->GetName(3), "");
+    EXPECT_EQ(params->GetValue("HAS_BODY"), "0");
+    EXPECT_EQ(params->GetValue("data"), "Request_6012.dat");
+    EXPECT_EQ(params->GetFilePath(), "/tmp/work/Request_6012.dat");
+    EXPECT_EQ(params->GetValue("ABSENT"), "");
+
+    params->SetFile("DATA", "");
+    EXPECT_EQ(params->GetCount(), 2);
+    EXPECT_EQ(params->GetFilePath(), "");
+
+    params->SetBody(std::string("a\0b", 3));
+    auto file = winapi::NewTempFile("answer", ".dat");
+    ASSERT_TRUE(params->SaveToFile(file.string()));
+    EXPECT_EQ(ReadFile(file), std::string("a\0b", 3));
+    EXPECT_FALSE(params->SaveToFile((file / "below-a-file").string()));
+
+    params->Clear();
+    EXPECT_EQ(params->GetCount(), 0);
+    EXPECT_EQ(params->GetBody(), "");
+}
+
+TEST(HeaderValueTest, EncodesEveryByteOutsidePrintableAsciiAndThePercent) {
+    struct Case {
+        std::string Plain, Wire;
+    } cases[] = {
+        {"", ""},
+        {"6012", "6012"},
+        {"2024-01-31 12:00:00", "2024-01-31%2012:00:00"},
+        {"a=1;reqsource=Nolwex;", "a=1;reqsource=Nolwex;"},
+        {"100%", "100%25"},
+        {" x ", "%20x%20"},
+        {"line\r\nInjected: yes", "line%0D%0AInjected:%20yes"},
+        {"单位", "%E5%8D%95%E4%BD%8D"},
+        {std::string("\0\x7f", 2), "%00%7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeHeaderValue(c.Plain), c.Wire) << c.Plain;
+        EXPECT_EQ(DecodeHeaderValue(c.Wire), c.Plain) << c.Wire;
+    }
+    // A stray percent is kept as it is.
+    EXPECT_EQ(DecodeHeaderValue("%zz%4"), "%zz%4");
+    EXPECT_EQ(DecodeHeaderValue("%e5%8d%95"), "单");
+}
+
+TEST(HttpClientSettingsTest, BaseUrlTakesTheSchemeFromTheSslSettingAndAddsAMissingPort) {
+    struct Case {
+        std::string Address;
+        int32_t Port;
+        bool UseSSL;
+        std::string Expected;
+    } cases[] = {
+        {"", 443, true, ""},
+        {" 10.1.2.3 ", 8443, true, "https://10.1.2.3:8443"},
+        {"10.1.2.3", 80, false, "http://10.1.2.3:80"},
+        {"https://tax.example:9443/dudi/service", 9443, false,
+         "https://tax.example:9443/dudi/service"},
+        {"https://tax.example/dudi/service", 9443, false, "https://tax.example:9443/dudi/service"},
+        {"http://[::1]:81", 82, true, "http://[::1]:81"},
+        {"http://user@tax.example", 0, true, "http://user@tax.example"},
+    };
+    for (const auto& c : cases) {
+        auto client = rtl::MakeRef<THttpClient>();
+        client->SetUseSSL(c.UseSSL);
+        client->SetServer(0, c.Address, c.Port, 30, 0, 0);
+        EXPECT_EQ(client->GetBaseUrl(), c.Expected) << c.Address;
+    }
+}
+
+TEST(HttpClientSettingsTest, ResetReportsWhetherARequestCanBeTried) {
+    auto client = rtl::MakeRef<THttpClient>();
+    EXPECT_TRUE(client->Initialize(false));
+    client->Reset();
+    EXPECT_EQ(client->GetLastErrorCode(), hceNoServer);
+    EXPECT_EQ(client->GetLastErrorText(), "未设置服务器地址。");
+
+    client->SetServer(0, "ftp://127.0.0.1", 21, 30, 0, 0);
+    client->Reset();
+    EXPECT_EQ(client->GetLastErrorCode(), hceBadAddress);
+
+    client->SetServer(0, "https://127.0.0.1:1", 1, 30, 0, 0);
+    client->SetCAFile("/nonexistent/ca.pem");
+    client->Reset();
+    EXPECT_EQ(client->GetLastErrorCode(), hceCAFile);
+
+    client->SetCAFile(taxsim::TestCertFile());
+    client->Reset();
+    EXPECT_EQ(client->GetLastErrorCode(), 0);
+    EXPECT_EQ(client->GetLastErrorText(), "");
+}
+
+TEST(HttpClientSettingsTest, LogPathIsReportedWithSlashesAndATrailingSlash) {
+    auto client = rtl::MakeRef<THttpClient>();
+    client->SetLogPath("/data\\Logs\\NetworkInteraction\\202401\\6012");
+    EXPECT_EQ(client->GetLogPath(), "/data/Logs/NetworkInteraction/202401/6012/");
+    client->SetLogPath("");
+    EXPECT_EQ(client->GetLogPath(), "");
+}
+
+// --- exchanges with the local tax server over HTTPS
+
+// Members are public: the failure cases below reach them from lambdas.
+class HttpClientTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        client->SetCAFile(taxsim::TestCertFile());
+        client->SetServer(0, server.BaseUrl() + "/dudi/service/sb", server.Port(), 10, 0, 0);
+        ASSERT_TRUE(client->Initialize(false));
+    }
+
+    std::string Url(const std::string& path) { return server.BaseUrl() + path; }
+
+    taxsim::TTaxServer server;
+    rtl::Ref<THttpClient> client = rtl::MakeRef<THttpClient>();
+};
+
+TEST_F(HttpClientTest, PostRequestSendsTheValuesInOrderAndTheFileAndReadsTheAnswer) {
+    const char rawAnswer[] = "PK\x03\x04\0\x01 answer";
+    const std::string answerBody(rawAnswer, sizeof rawAnswer - 1);
+    server.Handle(TRouteKey::ByAction("6012"), [&](const TRequest&) {
+        TAnswer answer;
+        answer.SetHeader("ACTION_CODE", "6012").SetHeader("HAS_BODY", "1");
+        answer.SetHeader("ZYXX", "申报成功 100%").SetHeader("DATA", "Response_6012.dat");
+        answer.Body = answerBody;
+        return answer;
+    });
+    const std::string requestBody("zip\0bytes", 9);
+    auto file = WriteTempFile(requestBody);
+    client->SetExtraHeaders("TaxId=06\r\nVersion=");
+
+    auto request = client->GetRequestParams();
+    auto response = client->GetResponseParams();
+    request->SetValue("HAS_BODY", "1");
+    request->SetValue("ACTION_CODE", "6012");
+    request->SetValue("CREATE_DATE", "2024-01-31 12:00:00");
+    request->SetValue("SBMM", " p@ss%word ");
+    request->SetValue("RESERVE", "");
+    request->SetValue("NSRMC", "示例单位");
+    request->SetFile("DATA", file.string());
+    request->SetValue("ZIPFILENAME", "a.zip");
+    ASSERT_TRUE(client->PostRequest(request.Get(), response.Get(), 0))
+        << client->GetLastErrorText();
+    EXPECT_EQ(client->GetLastErrorCode(), 0);
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const TRequest& sent = requests[0];
+    EXPECT_EQ(sent.Method, "POST");
+    EXPECT_EQ(sent.Path, "/dudi/service/sb");
+    EXPECT_EQ(sent.Body, requestBody);
+    EXPECT_EQ(sent.Header("Content-Type"), "application/octet-stream");
+    auto positions = Positions(sent, {"HAS_BODY", "ACTION_CODE", "CREATE_DATE", "SBMM", "RESERVE",
+                                      "NSRMC", "DATA", "ZIPFILENAME", "TaxId", "Version"});
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(sent.Header("CREATE_DATE"), "2024-01-31 12:00:00");
+    EXPECT_EQ(sent.Header("SBMM"), " p@ss%word ");
+    EXPECT_EQ(sent.Header("NSRMC"), "示例单位");
+    EXPECT_EQ(sent.Header("DATA"), file.filename().string());
+    EXPECT_EQ(sent.Header("TaxId"), "06");
+    EXPECT_TRUE(sent.HasHeader("RESERVE"));
+    EXPECT_TRUE(sent.HasHeader("Version"));
+    EXPECT_EQ(sent.Header("Version"), "");
+    EXPECT_FALSE(sent.HasHeader("Expect"));
+
+    EXPECT_EQ(response->GetValue("ACTION_CODE"), "6012");
+    EXPECT_EQ(response->GetValue("zyxx"), "申报成功 100%");
+    EXPECT_EQ(response->GetValue("DATA"), "Response_6012.dat");
+    EXPECT_EQ(response->GetValue("IS_CRYPT"), "");
+    auto saved = winapi::NewTempFile("answer", ".dat");
+    ASSERT_TRUE(response->SaveToFile(saved.string()));
+    EXPECT_EQ(ReadFile(saved), answerBody);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "files are kept unless deletion is on";
+}
+
+TEST_F(HttpClientTest, PostStreamAndPostDataSendJsonToTheGivenAddress) {
+    server.Handle(TRouteKey::ByPath("/dudi/service/J062"), [](const TRequest& request) {
+        return TAnswer::Json(R"({"type":"SUCCESS","echo":)" + request.Body + "}");
+    });
+    const std::string body = R"({"yblsh":"A1","xm":"张三"})";
+    std::string answer = "stale";
+    ASSERT_TRUE(client->PostStream(Url("/dudi/service/J062"), body, answer, 0))
+        << client->GetLastErrorText();
+    EXPECT_EQ(answer, R"({"type":"SUCCESS","echo":)" + body + "}");
+    ASSERT_TRUE(client->PostData(Url("/dudi/service/J062"), "{}", answer));
+    EXPECT_EQ(answer, R"({"type":"SUCCESS","echo":{}})");
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Body, body);
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/json; charset=UTF-8");
+    EXPECT_EQ(requests[1].Body, "{}");
+}
+
+TEST_F(HttpClientTest, AnAnswerThatIsNotASuccessFailsWithItsStatusAndKeepsItsBody) {
+    server.QueueAnswer(TRouteKey::ByPath("/x"), TAnswer::Text(503, "busy"));
+    std::string answer;
+    EXPECT_FALSE(client->PostStream(Url("/x"), "{}", answer, 0));
+    EXPECT_EQ(client->GetLastErrorCode(), 503);
+    EXPECT_EQ(client->GetLastErrorText(), "服务器返回错误状态：503");
+    EXPECT_EQ(answer, "busy");
+
+    // The next success clears the error.
+    server.QueueAnswer(TRouteKey::ByPath("/x"), TAnswer::Json("{}"));
+    EXPECT_TRUE(client->PostStream(Url("/x"), "{}", answer, 0));
+    EXPECT_EQ(client->GetLastErrorCode(), 0);
+    EXPECT_EQ(client->GetLastErrorText(), "");
+}
+
+// Each case changes the client or the server from the working set-up of the fixture and posts
+// once; the post must fail with the code given.
+TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes) {
+    struct Case {
+        const char* Name;
+        std::function<std::string(HttpClientTest&)> Arrange;  // gives the address
+        int32_t Code;
+    } cases[] = {
+        {"certificate not trusted without the CA file",
+         [](HttpClientTest& t) {
+             t.client->SetCAFile("");
+             return t.Url("/a");
+         },
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"certificate of another key",
+         [](HttpClientTest& t) {
+             t.client->SetCAFile(taxsim::StrangerCertFile());
+             return t.Url("/a");
+         },
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"host name not in the certificate",
+         [](HttpClientTest& t) {
+             return "https://localhost:" + std::to_string(t.server.Port()) + "/a";
+         },
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"CA file missing",
+         [](HttpClientTest& t) {
+             t.client->SetCAFile("/nonexistent/ca.pem");
+             return t.Url("/a");
+         },
+         hceCAFile},
+        {"no answer within the time-out",
+         [](HttpClientTest& t) {
+             TAnswer slow = TAnswer::Json("{}");
+             slow.Delay = std::chrono::seconds(3);
+             t.server.QueueAnswer(TRouteKey::ByPath("/slow"), slow);
+             t.client->SetServer(0, t.server.BaseUrl(), t.server.Port(), 1, 0, 0);
+             return t.Url("/slow");
+         },
+         CURLE_OPERATION_TIMEDOUT},
+        {"answer with a length over the bound",
+         [](HttpClientTest& t) {
+             t.client->SetMaxAnswerSize(1000);
+             t.server.QueueAnswer(TRouteKey::ByPath("/big"), TAnswer::Json(std::string(5000, 'x')));
+             return t.Url("/big");
+         },
+         hceAnswerTooLarge},
+        {"chunked answer over the bound",
+         [](HttpClientTest& t) {
+             t.client->SetMaxAnswerSize(100000);
+             TAnswer big = TAnswer::Json(std::string(300000, 'x'));
+             big.Chunked = true;
+             t.server.QueueAnswer(TRouteKey::ByPath("/big"), big);
+             return t.Url("/big");
+         },
+         hceAnswerTooLarge},
+        {"redirect to another host",
+         [](HttpClientTest& t) {
+             TAnswer moved = TAnswer::Text(302, "");
+             moved.Headers.emplace_back(
+                 "Location", "https://localhost:" + std::to_string(t.server.Port()) + "/b");
+             t.server.QueueAnswer(TRouteKey::ByPath("/a"), moved);
+             return t.Url("/a");
+         },
+         hceRedirect},
+        {"redirect to plain HTTP on the same host",
+         [](HttpClientTest& t) {
+             TAnswer moved = TAnswer::Text(307, "");
+             moved.Headers.emplace_back(
+                 "Location", "http://127.0.0.1:" + std::to_string(t.server.Port()) + "/b");
+             t.server.QueueAnswer(TRouteKey::ByPath("/a"), moved);
+             return t.Url("/a");
+         },
+         hceRedirect},
+        {"redirect loop",
+         [](HttpClientTest& t) {
+             t.server.Handle(TRouteKey::ByPath("/loop"), [](const TRequest&) {
+                 TAnswer moved = TAnswer::Text(307, "");
+                 moved.Headers.emplace_back("Location", "/loop");
+                 return moved;
+             });
+             return t.Url("/loop");
+         },
+         hceRedirect},
+        {"not an http address", [](HttpClientTest&) { return std::string("ftp://127.0.0.1/a"); },
+         hceBadAddress},
+        {"nothing listening", [](HttpClientTest&) { return std::string("https://127.0.0.1:1/a"); },
+         CURLE_COULDNT_CONNECT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        client = rtl::MakeRef<THttpClient>();
+        client->SetCAFile(taxsim::TestCertFile());
+        std::string address = c.Arrange(*this);
+        std::string answer;
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client->PostStream(address, "{}", answer, 0));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+        EXPECT_EQ(client->GetLastErrorCode(), c.Code) << client->GetLastErrorText();
+        EXPECT_FALSE(client->GetLastErrorText().empty());
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectOnTheSameServerIsFollowedWithTheSameBody) {
+    TAnswer moved = TAnswer::Text(307, "");
+    moved.Headers.emplace_back("Location", "/new");
+    server.QueueAnswer(TRouteKey::ByPath("/old"), moved);
+    server.Handle(TRouteKey::ByPath("/new"), [](const TRequest&) { return TAnswer::Json("ok"); });
+
+    std::string answer;
+    ASSERT_TRUE(client->PostStream(Url("/old"), "{\"a\":1}", answer, 0))
+        << client->GetLastErrorText();
+    EXPECT_EQ(answer, "ok");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Path, "/new");
+    EXPECT_EQ(requests[1].Body, "{\"a\":1}");
+}
+
+TEST_F(HttpClientTest, TheBodyFileIsDeletedAfterSendingOnlyWhenAsked) {
+    server.Handle(TRouteKey::ByPath("/dudi/service/sb"), [](const TRequest&) { return TAnswer(); });
+    for (bool deleteFiles : {false, true}) {
+        SCOPED_TRACE(deleteFiles);
+        client->SetDeleteNetFile(deleteFiles);
+        auto file = WriteTempFile("body");
+        auto request = client->GetRequestParams();
+        request->SetFile("DATA", file.string());
+        ASSERT_TRUE(client->PostRequest(request.Get(), client->GetResponseParams().Get(), 0));
+        EXPECT_EQ(std::filesystem::exists(file), !deleteFiles);
+    }
+}
+
+TEST_F(HttpClientTest, AMissingBodyFileFailsBeforeAnythingIsSent) {
+    auto request = client->GetRequestParams();
+    request->SetValue("ACTION_CODE", "6012");
+    request->SetFile("DATA", "/nonexistent/Request_6012.dat");
+    EXPECT_FALSE(client->PostRequest(request.Get(), client->GetResponseParams().Get(), 0));
+    EXPECT_EQ(client->GetLastErrorCode(), hceFile);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, TheLogTellsWhereEachRequestWentButNoValue) {
+    server.Handle(TRouteKey::ByPath("/dudi/service/sb"), [](const TRequest&) { return TAnswer(); });
+    auto folder = winapi::NewTempFolder("logs");
+    client->SetLogPath(folder.string());
+    client->SetCurrentSerial("SERIAL-1");
+    auto request = client->GetRequestParams();
+    request->SetValue("SBMM", "secret-password");
+    ASSERT_TRUE(client->PostRequest(request.Get(), client->GetResponseParams().Get(), 0));
+    std::string answer;
+    EXPECT_FALSE(client->PostStream(Url("/missing?token=secret-token"), "{}", answer, 0));
+
+    std::string log = ReadFile(folder / "HttpClient.log");
+    EXPECT_NE(log.find("[SERIAL-1] POST https://127.0.0.1:" + std::to_string(server.Port()) +
+                       "/dudi/service/sb -> 200"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("/missing -> error 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+TEST_F(HttpClientTest, PlainHttpIsUsedWhenTheServerHasNoTls) {
+    taxsim::TServerOptions options;
+    options.Tls = false;
+    taxsim::TTaxServer plain(options);
+    ASSERT_TRUE(plain.Start()) << plain.LastError();
+    plain.Handle(TRouteKey::ByPath("/"), [](const TRequest&) { return TAnswer::Json("plain"); });
+    client->SetUseSSL(false);
+    client->SetServer(0, "127.0.0.1", plain.Port(), 5, 0, 0);
+    std::string answer;
+    ASSERT_TRUE(client->PostStream(client->GetBaseUrl() + "/", "{}", answer, 0))
+        << client->GetLastErrorText();
+    EXPECT_EQ(answer, "plain");
+}
+
+// A proxy on loopback that records the head of the first request and refuses the tunnel.
+class TRefusingProxy {
+public:
+    TRefusingProxy() {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+            ::listen(FSocket, 1) == 0 &&
+            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            Port = ntohs(addr.sin_port);
+        }
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TRefusingProxy() {
+        Join();
+        ::close(FSocket);
+    }
+    // The head it saw; waits until it has answered (3 s at most).
+    std::string Head() {
+        Join();
+        return FHead;
+    }
+
+    int Port = 0;
+
+private:
+    void Join() {
+        if (FThread.joinable()) FThread.join();
+    }
+    void Serve() {
+        pollfd wait{FSocket, POLLIN, 0};
+        if (::poll(&wait, 1, 3000) <= 0) return;
+        int peer = ::accept(FSocket, nullptr, nullptr);
+        if (peer < 0) return;
+        timeval timeout{3, 0};
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char buffer[4096];
+        while (FHead.find("\r\n\r\n") == std::string::npos && FHead.size() < 65536) {
+            ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            FHead.append(buffer, static_cast<size_t>(n));
+        }
+        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+        ::send(peer, refusal, sizeof refusal - 1, MSG_NOSIGNAL);
+        ::close(peer);
+    }
+
+    int FSocket = -1;
+    std::thread FThread;
+    std::string FHead;
+};
+
+TEST_F(HttpClientTest, TheProxySettingSendsTheRequestThroughTheProxyAndAnEmptyHostTurnsItOff) {
+    TRefusingProxy proxy;
+    ASSERT_GT(proxy.Port, 0);
+    client->SetProxy(0, "127.0.0.1", proxy.Port, 5, "user", "secret");
+    std::string answer;
+    EXPECT_FALSE(client->PostStream(Url("/a"), "{}", answer, 0));
+    std::string head = proxy.Head();
+    EXPECT_EQ(head.rfind("CONNECT 127.0.0.1:" + std::to_string(server.Port()) + " HTTP/1.1\r\n", 0),
+              0u)
+        << head;
+    EXPECT_NE(head.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos)
+        << head;
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    server.QueueAnswer(TRouteKey::ByPath("/a"), TAnswer::Json("direct"));
+    client->SetProxy(0, "", 0, 0, "", "");
+    ASSERT_TRUE(client->PostStream(Url("/a"), "{}", answer, 0)) << client->GetLastErrorText();
+    EXPECT_EQ(answer, "direct");
+}
+
+// The client as the service library hands it out, with the factory's shared parameters.
+TEST_F(HttpClientTest, TheFactoryCreatesTheClientAndItSendsTheSharedParameters) {
+    TServiceHost& host = TServiceHost::Instance();
+    std::string error;
+    ASSERT_TRUE(host.Start("UlvKHD", winapi::NewTempFolder("install"), error)) << error;
+    struct TStop {
+        ~TStop() { TServiceHost::Instance().Stop(); }
+    } stop;
+    auto factory = host.Factory();
+    rtl::Ref<rtl::IInterface> created;
+    ASSERT_TRUE(factory->CreateNamedService(IHttpClient::IID.ToString(), IHttpClient::IID, created,
+                                            "Default"))
+        << factory->GetLastError();
+    auto shared = rtl::Query<IHttpClient>(created);
+    ASSERT_TRUE(shared);
+
+    auto params = factory->GetParams();
+    params->Add("DJXH", "10011");
+    params->Add("nsrmc", "示例单位");
+    params->Add("VERSION", "2.0.1");
+    params->Add("ACTION_CODE", "shared");
+    params->Add("Content-Length", "999");
+    params->Add("not a name", "x");
+
+    server.Handle(TRouteKey::ByPath("/dudi/service/sb"), [](const TRequest&) { return TAnswer(); });
+    shared->SetCAFile(taxsim::TestCertFile());
+    shared->SetServer(0, server.BaseUrl() + "/dudi/service/sb", server.Port(), 10, 0, 0);
+    shared->SetExtraHeaders("TaxId=06\nVersion=");
+    auto request = shared->GetRequestParams();
+    request->SetValue("ACTION_CODE", "6012");
+    ASSERT_TRUE(shared->PostRequest(request.Get(), shared->GetResponseParams().Get(), 0))
+        << shared->GetLastErrorText();
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const TRequest& sent = requests[0];
+    auto positions = Positions(sent, {"ACTION_CODE", "DJXH", "nsrmc", "VERSION", "TaxId"});
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(sent.Header("ACTION_CODE"), "6012");
+    EXPECT_EQ(sent.Header("nsrmc"), "示例单位");
+    // One header of each name: the request's value over the shared one, the shared one over
+    // the extra line; names that frame the message are never taken from the parameters.
+    auto names = sent.HeaderNames();
+    auto count = [&](std::string_view name) {
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return rtl::SameText(n, name); });
+    };
+    EXPECT_EQ(count("version"), 1);
+    EXPECT_EQ(sent.Header("Version"), "2.0.1");
+    EXPECT_EQ(count("content-length"), 1);
+    EXPECT_EQ(sent.Header("Content-Length"), "0");
+    EXPECT_EQ(count("not a name"), 0);
+}
+
+}  // namespace
+}  // namespace svclib
