@@ -7,6 +7,8 @@
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "framework/config/f_SubAppInfoImpl.h"
+#include "framework/config/f_SysConfigImpl.h"
+#include "framework/config/f_UserConfigImpl.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_DBIntf.h"
@@ -184,9 +186,6 @@ rtl::Ref<host::IPlatformManager> TGlobalVars::GetPlatformManager() {
 // --- objects of later parts
 
 rtl::Ref<IBusinFuncs> TGlobalVars::GetBusinFuncs() { RaiseNotProvided("业务函数集"); }
-rtl::Ref<ISysConfig> TGlobalVars::GetSysConfig() { RaiseNotProvided("系统配置信息"); }
-rtl::Ref<IUserConfig> TGlobalVars::GetUserConfig() { RaiseNotProvided("用户配置信息"); }
-rtl::Ref<IUserDBConfig> TGlobalVars::GetUserDBConfig() { RaiseNotProvided("用户数据库配置信息"); }
 rtl::Ref<ISystemBusinessInfo> TGlobalVars::GetSystemBusinessInfo() { RaiseNotProvided("系统参数"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManager() { RaiseNotProvided("网络通信管理"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManager2() { RaiseNotProvided("网络通信管理"); }
@@ -199,6 +198,36 @@ rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { RaiseNotProvided("�
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {
     RaiseNotProvided("税险服务平台网络通信接口");
+}
+
+// --- configurations
+
+namespace {
+
+// Makes the object on first use and runs its Init; one whose Init fails is not kept, so the
+// next call tries again.
+template <class T, class I>
+rtl::Ref<I> InitedOnFirstUse(rtl::Ref<I>& cache, const char* failureText) {
+    if (!cache) {
+        auto object = rtl::MakeRef<T>();
+        if (object->Init() != 0) throw rtl::Exception(failureText);
+        cache = object;
+    }
+    return cache;
+}
+
+}  // namespace
+
+rtl::Ref<ISysConfig> TGlobalVars::GetSysConfig() {
+    return InitedOnFirstUse<TSysConfig>(FSysConfig, "初始化系统配置信息出错！");
+}
+
+rtl::Ref<IUserConfig> TGlobalVars::GetUserConfig() {
+    return InitedOnFirstUse<TUserConfig>(FUserConfig, "初始化用户配置信息出错！");
+}
+
+rtl::Ref<IUserDBConfig> TGlobalVars::GetUserDBConfig() {
+    return InitedOnFirstUse<TUserDBConfig>(FUserDBConfig, "初始化用户数据库配置信息出错！");
 }
 
 // --- withholding agent

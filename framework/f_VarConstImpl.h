@@ -112,6 +112,9 @@ private:
     dbgate::IDBMechanism* FMainDB = nullptr;
     rtl::Ref<dbgate::IDBQuery> FMainQuery;
     rtl::Ref<IKjywrInfo> FKjywrInfo;
+    rtl::Ref<ISysConfig> FSysConfig;
+    rtl::Ref<IUserConfig> FUserConfig;
+    rtl::Ref<IUserDBConfig> FUserDBConfig;
     rtl::Ref<ISubAppInfo> FDUDIAppInfo;
     rtl::Ref<ISubAppInfo> FSystemAppInfo;
     // The further sub-applications by platform code.
