@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
@@ -85,36 +86,372 @@ protected:
         ~Name() = default;                              \
     }
 
-ULV_CODE_DICT_INTERFACE(IZZLXCodeDict, IBaseCodeDict, "{46D41499-3F9C-4B9E-BFFD-B9F5D82676DB}");
+// Certificate types. Each constant getter answers the value the dictionary holds at the call (the
+// names are filled by loading). The registration types are the person-registration codes that a
+// certificate kind implies.
+struct IZZLXCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{46D41499-3F9C-4B9E-BFFD-B9F5D82676DB}")
+    // The code the tax authority uses for a local code and back; empty when unknown.
+    virtual std::string GetNewCodeByCode(std::string_view code) = 0;
+    virtual std::string GetCodeByNewCode(std::string_view newCode) = 0;
+    // The codes of the kinds whose holders are verified, each followed by CR LF.
+    virtual std::string GetHxscCodesText() = 0;
+    // Names joined by CR LF, no final line break.
+    virtual std::string GetNonMainlandNamesText() = 0;
+    virtual std::string GetMainlandNamesText() = 0;
+    virtual std::string GetSFZCode() = 0;
+    virtual std::string GetSFZName() = 0;
+    // The short form of the resident identity card, "身份证".
+    virtual std::string GetSFZShortName() = 0;
+    virtual std::string GetWGHZCode() = 0;
+    virtual std::string GetWGHZName() = 0;
+    virtual std::string GetZGHZCode() = 0;
+    virtual std::string GetZGHZName() = 0;
+    virtual std::string GetKind30Code() = 0;
+    virtual std::string GetKind30Name() = 0;
+    virtual std::string GetGATXZCode() = 0;
+    virtual std::string GetGATXZName() = 0;
+    virtual std::string GetTWTXZCode() = 0;
+    virtual std::string GetTWTXZName() = 0;
+    virtual std::string GetKind40Code() = 0;
+    virtual std::string GetKind40Name() = 0;
+    virtual std::string GetWJRBMCode() = 0;
+    virtual std::string GetWJRBMName() = 0;
+    virtual std::string GetTSZJCode() = 0;
+    virtual std::string GetTSZJName() = 0;
+    // The fixed numbers and names of the group pseudo-persons of the special kind.
+    virtual std::string GetNCXYSNumber() = 0;
+    // "XX" followed by the current agent's code.
+    virtual std::string GetXXNumber() = 0;
+    virtual std::string GetSSGSGDZName() = 0;
+    virtual std::string GetNCXYSName() = 0;
+    // Special-kind code, "_" and the number.
+    virtual std::string GetXXPersonKey() = 0;
+    virtual std::string GetNCXYSPersonKey() = 0;
+    virtual int32_t IndexOfNewCode(std::string_view newCode) = 0;
+    // False for an empty code, "-1" and the mainland kinds; true for any other code.
+    virtual bool IsNonMainlandKind(std::string_view code) = 0;
+    // Each item enclosed in `quote`, joined by `sep`.
+    virtual std::string GetNonMainlandNamesList(std::string_view sep, std::string_view quote) = 0;
+    virtual std::string GetMainlandCodesList(std::string_view sep, std::string_view quote) = 0;
+    virtual std::string GetKind203Code() = 0;
+    virtual std::string GetKind203Name() = 0;
+    virtual std::string GetKind219Code() = 0;
+    virtual std::string GetKind219Name() = 0;
+    virtual std::string GetKind221Code() = 0;
+    virtual std::string GetKind221Name() = 0;
+    virtual std::string GetKind220Code() = 0;
+    virtual std::string GetKind220Name() = 0;
+    virtual std::string GetYJJLZCode() = 0;
+    virtual std::string GetYJJLZName() = 0;
+    virtual std::string GetHZSBPersonKey() = 0;
+    virtual std::string GetHZSBNumber() = 0;
+    virtual std::string GetEmptyNumber() = 0;
+    virtual std::string GetKind216Name() = 0;
+    // The registration type a certificate kind implies; empty (and logged) when it has none.
+    virtual std::string GetZRRDJZCLXByCode(std::string_view code) = 0;
+    // The codes of the kinds whose numbers are checked against the identity register; borrowed,
+    // valid until the next load.
+    virtual const std::vector<std::string>& GetSfdsfjyCodes() = 0;
+    virtual std::string GetGAJZZCode() = 0;
+    virtual std::string GetGAJZZName() = 0;
+    virtual std::string GetTWJZZCode() = 0;
+    virtual std::string GetTWJZZName() = 0;
+    // The names of the kinds a holder of this kind may also hold, joined by CR LF.
+    virtual std::string GetCompanionKindNames(std::string_view name) = 0;
+    virtual std::string GetGZXKZACode() = 0;
+    virtual std::string GetGZXKZAName() = 0;
+    virtual std::string GetGZXKZBCode() = 0;
+    virtual std::string GetGZXKZBName() = 0;
+    virtual std::string GetGZXKZCCode() = 0;
+    virtual std::string GetGZXKZCName() = 0;
+    virtual std::string GetQTGRZJCode() = 0;
+    virtual std::string GetQTGRZJName() = 0;
+
+protected:
+    ~IZZLXCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(ISDXMCodeDict, IBaseCodeDict, "{5CAC0D06-FC8F-44E0-8DA0-0B747C5E48A8}");
-ULV_CODE_DICT_INTERFACE(IGJDQCodeDict, IBaseCodeDict, "{558AD0C5-DAF5-4A02-9CF9-3D2DD95002C3}");
-ULV_CODE_DICT_INTERFACE(IBIZHCodeDict, IBaseCodeDict, "{AE667F8B-C1E3-4840-97BF-4E8B85F80F5C}");
+
+// Countries and regions; the names of the four Chinese areas are their short names (ext).
+struct IGJDQCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{558AD0C5-DAF5-4A02-9CF9-3D2DD95002C3}")
+    virtual std::string GetChinaCode() = 0;
+    virtual std::string GetChinaName() = 0;
+    virtual std::string GetHongKongCode() = 0;
+    virtual std::string GetHongKongName() = 0;
+    virtual std::string GetMacaoCode() = 0;
+    virtual std::string GetMacaoName() = 0;
+    virtual std::string GetTaiwanCode() = 0;
+    virtual std::string GetTaiwanName() = 0;
+    // Meant for area codes: false for Taiwan, true otherwise.
+    virtual bool IsSpecialAreaCode(std::string_view code) = 0;
+    virtual bool IsSpecialAreaName(std::string_view name) = 0;
+    // The short names a holder of the certificate kind may have as nationality, as lines.
+    virtual std::string GetAreasByZzlx(std::string_view zzlx) = 0;
+
+protected:
+    ~IGJDQCodeDict() = default;
+};
+
+struct IBIZHCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{AE667F8B-C1E3-4840-97BF-4E8B85F80F5C}")
+    virtual std::string GetRMBCode() = 0;
+    virtual std::string GetRMBName() = 0;
+
+protected:
+    ~IBIZHCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(ISYGSCodeDict, IBaseCodeDict, "{3658AFF7-1DD8-4998-889C-C5043E981063}");
-ULV_CODE_DICT_INTERFACE(IZIWUCodeDict, IBaseCodeDict, "{648C5159-A1D8-4E2A-9473-AE1555970722}");
+
+// Positions; the fixed codes and names do not depend on the loaded list.
+struct IZIWUCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{648C5159-A1D8-4E2A-9473-AE1555970722}")
+    virtual std::string GetGCCode() = 0;
+    virtual std::string GetGCName() = 0;
+    virtual std::string GetZCCode() = 0;
+    virtual std::string GetZCName() = 0;
+    virtual std::string GetPTCode() = 0;
+    virtual std::string GetPTName() = 0;
+
+protected:
+    ~IZIWUCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IXELICodeDict, IBaseCodeDict, "{8637B00A-0986-452B-A35E-2080CA79140D}");
-ULV_CODE_DICT_INTERFACE(IZIYECodeDict, IBaseCodeDict, "{63B2CE1C-A31B-4C2E-8040-4F6B1D335AAC}");
+
+// Occupations in two levels: the table holds the first level; each has its children.
+struct IZIYECodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{63B2CE1C-A31B-4C2E-8040-4F6B1D335AAC}")
+    // The children of the first-level entry with this name, as lines.
+    virtual std::string GetChildCodesText(std::string_view name) = 0;
+    virtual std::string GetChildNamesText(std::string_view name) = 0;
+    virtual std::string GetChildCodeByName(std::string_view name, std::string_view childName) = 0;
+    virtual std::string GetChildNameByCode(std::string_view code, std::string_view childCode) = 0;
+    virtual std::string GetSecondCodeByName(std::string_view name) = 0;
+
+protected:
+    ~IZIYECodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IDJLXCodeDict, IBaseCodeDict, "{830561B9-BEE1-4ACF-9CE4-5F7B98D0A072}");
 ULV_CODE_DICT_INTERFACE(IJSGSCodeDict, ICodeDict, "{0B63F279-613A-4580-B19D-CE4D7678E11F}");
-ULV_CODE_DICT_INTERFACE(IXDSLCodeDict, ICodeDict, "{C26D9606-A2B3-4778-A577-0305DC1EB1BA}");
-ULV_CODE_DICT_INTERFACE(IYWCSCodeDict, ICodeDict, "{7600759A-8868-4B5C-B671-AFC5FD85FCC7}");
-ULV_CODE_DICT_INTERFACE(IZFJGCodeDict, IBaseCodeDict, "{0FB11391-4EDA-4322-9A05-460C9BC4B266}");
+
+// Treaty rates by income item and month ("YYYYMM").
+struct IXDSLCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{C26D9606-A2B3-4778-A577-0305DC1EB1BA}")
+    virtual std::string GetRatesCommaText(std::string_view item, std::string_view month) = 0;
+    virtual std::string GetRatesText(std::string_view item, std::string_view month) = 0;
+    // The position of the rate text in the item's rates, -1 when absent; 0 when no entry holds
+    // the item.
+    virtual int32_t IndexOfRate(std::string_view item, std::string_view rate,
+                                std::string_view month) = 0;
+
+protected:
+    ~IXDSLCodeDict() = default;
+};
+
+// The business parameters of the current agent's rule file.
+struct IYWCSCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{7600759A-8868-4B5C-B671-AFC5FD85FCC7}")
+    virtual std::string GetXZCFSBJG() = 0;
+    // "-1" when the rule file has no such value.
+    virtual std::string GetSFYXLSGZ() = 0;
+    virtual std::string GetBDSXSJ() = 0;
+
+protected:
+    ~IYWCSCodeDict() = default;
+};
+
+// The branch offices of the head-office table.
+struct IZFJGCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{0FB11391-4EDA-4322-9A05-460C9BC4B266}")
+    // Whether the current agent record lacks its office code though the table is loaded.
+    virtual bool CheckNeedUpdateXSJGDM() = 0;
+    // Whether the last load found a rule file.
+    virtual bool IsLoaded() = 0;
+
+protected:
+    ~IZFJGCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IZSPMCodeDict, IBaseCodeDict, "{92D656EF-C1E0-4B23-985E-C8073E0FED63}");
 ULV_CODE_DICT_INTERFACE(INSRZTCodeDict, IBaseCodeDict, "{2B14ECFC-2C41-4552-B78F-69FB8F3D5894}");
 ULV_CODE_DICT_INTERFACE(INSRXBCodeDict, IBaseCodeDict, "{1A1882EB-956A-4B26-A33F-337F8CEF956D}");
-ULV_CODE_DICT_INTERFACE(IZIFDCodeDict, IBaseCodeDict, "{4A917439-3FEF-4359-94E8-319C569B1DC5}");
-ULV_CODE_DICT_INTERFACE(ISIFUCodeDict, ICodeDict, "{AB95B6E4-2AE3-4ACF-ADBD-F2A83A5046B5}");
+
+// Places of payment; each getter reads the loaded list.
+struct IZIFDCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{4A917439-3FEF-4359-94E8-319C569B1DC5}")
+    virtual std::string GetJNCode() = 0;
+    virtual std::string GetJNName() = 0;
+    virtual std::string GetJNWCode() = 0;
+    virtual std::string GetJNWName() = 0;
+    virtual std::string GetJWCode() = 0;
+    virtual std::string GetJWName() = 0;
+
+protected:
+    ~IZIFDCodeDict() = default;
+};
+
+// Yes and no: the words shown for the values 1 (yes), 0 (no) and -1 (choose).
+struct ISIFUCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{AB95B6E4-2AE3-4ACF-ADBD-F2A83A5046B5}")
+    virtual std::string GetSelectText() = 0;
+    virtual std::string GetYesText() = 0;
+    virtual std::string GetNoText() = 0;
+    // The dictionary name.
+    virtual std::string GetName() = 0;
+    // The yes and no texts as lines.
+    virtual std::string GetNamesText() = 0;
+    // 1 when the text reads as yes, 0 as no, else -1 (the two forms differ in width only).
+    virtual int8_t GetYesNoValue(std::string_view text) = 0;
+    virtual int32_t GetYesNoValueInt(std::string_view text) = 0;
+    virtual std::string GetTextByValue(int32_t value) = 0;
+    // As GetTextByValue for a number text (one that is no number counts as -1); empty for "".
+    virtual std::string GetTextByValueText(std::string_view value) = 0;
+    virtual std::string GetValuesText() = 0;
+    virtual std::string GetAllText() = 0;
+    virtual void SetSelectText(std::string_view value) = 0;
+    virtual void SetYesText(std::string_view value) = 0;
+    virtual void SetNoText(std::string_view value) = 0;
+
+protected:
+    ~ISIFUCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IZHCSCodeDict, ICodeDict, "{0FB7BA89-3BAB-40E4-9FA2-AB25AA6CB4C2}");
-ULV_CODE_DICT_INTERFACE(IXZQHDMCodeDict, IBaseCodeDict, "{C040963A-9DA1-44B0-8F09-3926B939C956}");
+
+// Administrative divisions by four-digit code (province "xx00", city "xxyy").
+struct IXZQHDMCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{C040963A-9DA1-44B0-8F09-3926B939C956}")
+    // The province's name, two blanks and the division's name, trimmed.
+    virtual std::string GetFullNameByCode(std::string_view code) = 0;
+
+protected:
+    ~IXZQHDMCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IHYCodeDict, IBaseCodeDict, "{1DA793A2-04C9-485E-8177-8DAE88FC07EA}");
-ULV_CODE_DICT_INTERFACE(IFollowHelpCodeDict, IBaseCodeDict,
-                        "{62C15BE6-25E0-444D-B88F-29E1B2F5F4E1}");
-ULV_CODE_DICT_INTERFACE(IFDFSCodeDict, IBaseCodeDict, "{8A891931-A539-4240-B8DC-449E87C93182}");
-ULV_CODE_DICT_INTERFACE(IJZNSCodeDict, IBaseCodeDict, "{F3D80695-0AC3-4A8E-8C07-998401E41066}");
+
+// The help texts shown beside the fields: code = property name, name = hint, ext = caption.
+struct IFollowHelpCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{62C15BE6-25E0-444D-B88F-29E1B2F5F4E1}")
+    // The hint of prefix + "_" + property when there is one, else of the property; empty before
+    // a file was loaded.
+    virtual std::string HintByPropName(std::string_view propName, std::string_view prefix) = 0;
+    // Loads the help file: 0, or -1 (logged).
+    virtual int32_t ReLoadDict(std::string_view path) = 0;
+    // Re-points the entry of a user-defined column with this caption: 0, or -1 when no entry
+    // has the caption.
+    virtual int32_t SetPropNameByCaption(std::string_view caption, std::string_view propName) = 0;
+    // Writes the property names back into the loaded file: 0, or -1.
+    virtual int32_t Save() = 0;
+
+protected:
+    ~IFollowHelpCodeDict() = default;
+};
+
+// How an employer bears a foreign employee's tax.
+struct IFDFSCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{8A891931-A539-4240-B8DC-449E87C93182}")
+    virtual std::string GetZXFDCode() = 0;
+    virtual std::string GetZXFDName() = 0;
+    virtual std::string GetQEFDCode() = 0;
+    virtual std::string GetQEFDName() = 0;
+    virtual std::string GetDEFDCode() = 0;
+    virtual std::string GetDEFDName() = 0;
+    virtual std::string GetBLFDCode() = 0;
+    virtual std::string GetBLFDName() = 0;
+    virtual std::string GetCYGSECode() = 0;
+    virtual std::string GetCYGSEName() = 0;
+    virtual std::string GetSFSRCode() = 0;
+    virtual std::string GetSFSRName() = 0;
+    virtual std::string GetYNSECode() = 0;
+    virtual std::string GetYNSEName() = 0;
+    // The methods open to an income item (its code or name), as lines; empty for other items.
+    virtual std::string GetCodesByItem(std::string_view item) = 0;
+    virtual std::string GetNamesByItem(std::string_view item) = 0;
+    virtual std::string GetShortNamesByItem(std::string_view item) = 0;
+    // The code of the method in the declaration files; empty for an unknown code.
+    virtual std::string GetReportCode(std::string_view code) = 0;
+
+protected:
+    ~IFDFSCodeDict() = default;
+};
+
+// Classes of years of residence in China.
+struct IJZNSCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{F3D80695-0AC3-4A8E-8C07-998401E41066}")
+    virtual std::string GetBNYCode() = 0;
+    virtual std::string GetBNYName() = 0;
+    virtual std::string GetMYNCode() = 0;
+    virtual std::string GetMYNName() = 0;
+    virtual std::string GetMWNCode() = 0;
+    virtual std::string GetMWNName() = 0;
+    virtual std::string GetCLNCode() = 0;
+    virtual std::string GetCLNName() = 0;
+
+protected:
+    ~IJZNSCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IJMXXCodeDict, rtl::IInterface, "{B0537904-AF81-411C-A932-58A11DBCE252}");
-ULV_CODE_DICT_INTERFACE(IMatchDictItem, rtl::IInterface,
-                        "{54A9568C-03F2-47DE-A9AB-0E4F0471C272}");
-ULV_CODE_DICT_INTERFACE(IInterLigentMatchDict, rtl::IInterface,
-                        "{A9433761-7066-42B9-940B-B616EB986E2C}");
+
+// One field of the caption matching: its standard and alternative captions and the caption the
+// user tied to it.
+struct IMatchDictItem : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{54A9568C-03F2-47DE-A9AB-0E4F0471C272}")
+    virtual std::string GetBaseCaption() = 0;
+    // The alternative captions as lines.
+    virtual std::string GetExCaptionsText() = 0;
+    virtual std::string GetFieldName() = 0;
+    virtual std::string GetUserCaption() = 0;
+    virtual void SetBaseCaption(std::string_view value) = 0;
+    virtual void SetFieldName(std::string_view value) = 0;
+    virtual void SetUserCaption(std::string_view value) = 0;
+    // Ignores ASCII letter case; -1 when absent.
+    virtual int32_t IndexOfExCaption(std::string_view caption) = 0;
+    virtual void AddExCaption(std::string_view caption) = 0;
+    // The pass (1 to 4) that found the item at its last match.
+    virtual int32_t GetMatchKind() = 0;
+    virtual void SetMatchKind(int32_t value) = 0;
+
+protected:
+    ~IMatchDictItem() = default;
+};
+
+// Maps the column captions of an imported workbook to fields, with the user's own captions kept
+// per user in a section of the user configuration.
+struct IInterLigentMatchDict : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{A9433761-7066-42B9-940B-B616EB986E2C}")
+    // False, changing nothing, when the file does not exist.
+    virtual bool LoadFromFile(std::string_view path) = 0;
+    // Sets the section and applies its user captions to the items; 1.
+    virtual int32_t SetUserSection(std::string_view section) = 0;
+    // Empty past the end.
+    virtual rtl::Ref<IMatchDictItem> GetItem(int32_t index) = 0;
+    // The item of the first of four passes that finds one (user caption, standard caption,
+    // alternative caption, then contained caption); empty when none does.
+    virtual rtl::Ref<IMatchDictItem> MatchCaption(std::string_view caption) = 0;
+    virtual int32_t GetCount() = 0;
+    virtual void Clear() = 0;
+    virtual void SaveUserCaptions() = 0;
+    // Unties the caption from the field it matches and ties the user caption to `fieldName`.
+    virtual void AssignUserCaption(std::string_view caption, std::string_view userCaption,
+                                   std::string_view fieldName) = 0;
+    // Compares exactly; empty when no item has the field.
+    virtual rtl::Ref<IMatchDictItem> GetItemByFieldName(std::string_view fieldName) = 0;
+    // Every caption of every item, as lines.
+    virtual std::string GetAllCaptions() = 0;
+    // Writes field names and standard captions back into the loaded file.
+    virtual void UpdateDict() = 0;
+
+protected:
+    ~IInterLigentMatchDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(ISHGXHLJSBLCodeDict, framework::IBusinessObject,
                         "{27D8E362-8501-4FCE-BA24-6B963A365C90}");
 ULV_CODE_DICT_INTERFACE(IZDGXHLFJXXCodeDict, framework::IBusinessObject,
