@@ -9,6 +9,8 @@
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
 #include "svclib/BaseFuncs.h"
+#include "vendors/cryptlib/TestKeys.h"
+#include "vendors/cryptlib/UlvCryptApi.h"
 
 namespace testsupport {
 
@@ -109,6 +111,32 @@ std::string TFixtureInstall::AddDBGate(const std::filesystem::path& built) const
 }
 
 std::filesystem::path TFixtureInstall::BuiltDBGate() { return ULV_DBGATE_SO; }
+
+std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions& options) const {
+    namespace fs = std::filesystem;
+    // Copy and rename: a library that a test has loaded keeps its mapped file intact.
+    const auto place = [](const fs::path& source, const fs::path& target) {
+        const fs::path partial = target.string() + ".partial";
+        fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, target);
+    };
+    const fs::path keys = VendorDir() / vendors::KeyFolderName;
+    fs::create_directories(keys);
+    const fs::path library = vendors::BuiltCryptLibrary();
+    place(library, VendorDir() / library.filename());
+    const fs::path clientKey = keys / vendors::ClientKeyFileName;
+    place(options.ClientKey.empty() ? vendors::TestKeyFile(vendors::TTestKey::ClientPrivate)
+                                    : options.ClientKey,
+          clientKey);
+    fs::permissions(clientKey, fs::perms::owner_read | fs::perms::owner_write);
+    place(vendors::TestKeyFile(vendors::TTestKey::ServerPublic),
+          keys / vendors::ServerPublicKeyFileName);
+    const fs::path config =
+        (options.ClientDir.empty() ? ClientDir() : options.ClientDir) / "AppComs/crypt";
+    fs::create_directories(config);
+    place(vendors::ShippedCryptConfig(), config / "cryptConfig.xml");
+    return config / "cryptConfig.xml";
+}
 
 bool TServiceLibrary::Load(const TFixtureInstall& install) {
     return FLibrary.Load(install.Root() / "Common" / "libsvclib.so");

@@ -33,6 +33,14 @@ struct TClientOptions {
     std::string ConfigFileKey = {};
 };
 
+// What AddCryptVendor lays down.
+struct TCryptVendorOptions {
+    // The client folder that gets "AppComs/crypt/cryptConfig.xml"; empty: ClientDir().
+    std::filesystem::path ClientDir = {};
+    // The private key the vendor library uses as the client's; empty: the build's client key.
+    std::filesystem::path ClientKey = {};
+};
+
 class TFixtureInstall {
 public:
     static constexpr const char* ProductCode = "UlvKHD";
@@ -80,6 +88,14 @@ public:
     // from; by default the one this build made. Returns DBGateEntry.
     std::string AddDBGate(const std::filesystem::path& built = BuiltDBGate()) const;
     static std::filesystem::path BuiltDBGate();
+
+    // <root>/vendors, the folder of the certificate vendors' libraries.
+    std::filesystem::path VendorDir() const { return FRoot / "vendors"; }
+    // The certificate vendor's part: the vendor library this build made in VendorDir() with the
+    // client's private key (mode 0600) and the tax server's public key of the build's test keys
+    // in its "keys" folder, and the shipped cryptConfig.xml in the client's folder. Returns the
+    // configuration's path. Throws when a piece cannot be copied.
+    std::filesystem::path AddCryptVendor(const TCryptVendorOptions& options = {}) const;
 
 private:
     std::filesystem::path FRoot;
