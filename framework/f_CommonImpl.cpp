@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 
@@ -176,6 +177,8 @@ void ReportGuardedError(IErrorInfo* err, std::string_view qualifiedName, std::st
 // --- registration of the classes that other libraries create by GUID
 
 ULV_SERVICE_CLASS(TErrorInfo);
+ULV_SERVICE_CLASS(TColumnInfo);
+ULV_SERVICE_CLASS(TColumnInfos);
 ULV_SERVICE_CLASS(TPageInfo);
 ULV_SERVICE_CLASS(TImportInfo);
 ULV_SERVICE_CLASS(TExportInfo);
@@ -184,6 +187,8 @@ namespace {
 
 void CommonImplInit() {
     RegisterServiceClass(IErrorInfo::IID, &TErrorInfo_Class);
+    RegisterServiceClass(IColumnInfo::IID, &TColumnInfo_Class);
+    RegisterServiceClass(IColumnInfos::IID, &TColumnInfos_Class);
     RegisterServiceClass(IPageInfo::IID, &TPageInfo_Class);
     RegisterServiceClass(IImportInfo::IID, &TImportInfo_Class);
     RegisterServiceClass(IExportInfo::IID, &TExportInfo_Class);
@@ -193,6 +198,8 @@ void CommonImplFinal() {
     UnRegisterServiceClass(IExportInfo::IID);
     UnRegisterServiceClass(IImportInfo::IID);
     UnRegisterServiceClass(IPageInfo::IID);
+    UnRegisterServiceClass(IColumnInfos::IID);
+    UnRegisterServiceClass(IColumnInfo::IID);
     UnRegisterServiceClass(IErrorInfo::IID);
 }
 

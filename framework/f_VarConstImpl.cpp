@@ -7,9 +7,11 @@
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "framework/config/f_SubAppInfoImpl.h"
+#include "framework/config/f_SystemBusinessInfoImpl.h"
 #include "framework/config/f_SysConfigImpl.h"
 #include "framework/config/f_UserConfigImpl.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_BusinFuncsImpl.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_DBIntf.h"
 #include "framework/f_Debug.h"
@@ -185,8 +187,6 @@ rtl::Ref<host::IPlatformManager> TGlobalVars::GetPlatformManager() {
 
 // --- objects of later parts
 
-rtl::Ref<IBusinFuncs> TGlobalVars::GetBusinFuncs() { RaiseNotProvided("业务函数集"); }
-rtl::Ref<ISystemBusinessInfo> TGlobalVars::GetSystemBusinessInfo() { RaiseNotProvided("系统参数"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManager() { RaiseNotProvided("网络通信管理"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManager2() { RaiseNotProvided("网络通信管理"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() { RaiseNotProvided("JSON网络通信管理"); }
@@ -198,6 +198,22 @@ rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { RaiseNotProvided("�
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {
     RaiseNotProvided("税险服务平台网络通信接口");
+}
+
+// --- tax periods and business functions
+
+rtl::Ref<ISystemBusinessInfo> TGlobalVars::GetSystemBusinessInfo() {
+    if (!FSystemBusinessInfo) {
+        auto info = rtl::MakeRef<TSystemBusinessInfo>();
+        if (info->Init() != 0) throw rtl::Exception("初始化系统参数异常！");
+        FSystemBusinessInfo = info;
+    }
+    return FSystemBusinessInfo;
+}
+
+rtl::Ref<IBusinFuncs> TGlobalVars::GetBusinFuncs() {
+    if (!FBusinFuncs) FBusinFuncs = rtl::MakeRef<TBusinFuncs>();
+    return FBusinFuncs;
 }
 
 // --- configurations

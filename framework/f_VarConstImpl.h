@@ -112,6 +112,8 @@ private:
     dbgate::IDBMechanism* FMainDB = nullptr;
     rtl::Ref<dbgate::IDBQuery> FMainQuery;
     rtl::Ref<IKjywrInfo> FKjywrInfo;
+    rtl::Ref<ISystemBusinessInfo> FSystemBusinessInfo;
+    rtl::Ref<IBusinFuncs> FBusinFuncs;
     rtl::Ref<ISysConfig> FSysConfig;
     rtl::Ref<IUserConfig> FUserConfig;
     rtl::Ref<IUserDBConfig> FUserDBConfig;
