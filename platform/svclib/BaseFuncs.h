@@ -14,7 +14,8 @@ namespace svclib {
 // BaseFuncs.cpp (identifiers, temporary files, money), BaseFuncs_Params.cpp (parameter strings),
 // BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (MD5, Base64),
 // BaseFuncs_Cipher.cpp (file cipher: AES-256-GCM, PBKDF2 key; an empty key text is refused and
-// the flag arguments are ignored).
+// the flag arguments are ignored), BaseFuncs_Identity.cpp (resident identity numbers),
+// BaseFuncs_Compare.cpp (text comparison).
 //
 // Parameter strings: pieces separated by ";" (empty pieces skipped), each NAME=value; a name is
 // the text before the first "=", compared without regard to ASCII case and to blanks around it.
@@ -59,6 +60,12 @@ public:
                       std::string& plain) override;
     int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
                             std::string_view keyText) override;
+
+    std::string SFZ15To18(std::string_view number) override;
+    std::string GetBirthdayFromSFZ(std::string_view number) override;
+    int32_t GetSexFromSFZ(std::string_view number) override;
+    int32_t CheckSFZ(std::string_view number, std::string& message) override;
+    int32_t CompareStr(std::string_view a, std::string_view b) override;
 
     std::string ClassName() const override { return "TBaseFuncs"; }
 

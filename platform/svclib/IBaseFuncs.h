@@ -72,6 +72,24 @@ struct IBaseFuncs : rtl::IInterface {
     virtual int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
                                     std::string_view keyText) = 0;
 
+    // --- resident identity numbers (15 digits, or 17 digits and a check character)
+    // The 18-character form of a 15-digit number: century "19" inserted after the region code and
+    // the check character appended. Any other text comes back unchanged.
+    virtual std::string SFZ15To18(std::string_view number) = 0;
+    // The birth date written in a 15- or 18-character number as "yyyy-mm-dd", taken as it stands
+    // (not checked to be a date); empty for any other length.
+    virtual std::string GetBirthdayFromSFZ(std::string_view number) = 0;
+    // The sex code of the number: 1 male (odd sequence digit), 2 female (even); -1 when the
+    // number has no digit there.
+    virtual int32_t GetSexFromSFZ(std::string_view number) = 0;
+    // 0 valid; 1 valid except for the check character; -1 invalid, with the reason in `message`.
+    virtual int32_t CheckSFZ(std::string_view number, std::string& message) = 0;
+
+    // --- comparison
+    // Runs of digits compare by their value, everything else by code point with ASCII case
+    // ignored ("A9" < "a10"): negative, zero or positive.
+    virtual int32_t CompareStr(std::string_view a, std::string_view b) = 0;
+
 protected:
     ~IBaseFuncs() = default;
 };
