@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 
+#include "framework/ca/f_CAManagerImpl.h"
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "framework/config/f_SubAppInfoImpl.h"
@@ -193,7 +194,10 @@ rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() { RaiseNotProvided("JSON�
 rtl::Ref<INetManager> TGlobalVars::GetNetManagerSxfw() {
     RaiseNotProvided("税险服务平台网络通信管理");
 }
-rtl::Ref<ICAManager> TGlobalVars::GetCAManager() { RaiseNotProvided("证书管理"); }
+rtl::Ref<ICAManager> TGlobalVars::GetCAManager() {
+    if (!FCAManager) FCAManager = rtl::MakeRef<TCAManager>();
+    return FCAManager;
+}
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { RaiseNotProvided("基础网络通信组件"); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {

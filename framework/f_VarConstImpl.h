@@ -114,6 +114,7 @@ private:
     rtl::Ref<IKjywrInfo> FKjywrInfo;
     rtl::Ref<ISystemBusinessInfo> FSystemBusinessInfo;
     rtl::Ref<IBusinFuncs> FBusinFuncs;
+    rtl::Ref<ICAManager> FCAManager;
     rtl::Ref<ISysConfig> FSysConfig;
     rtl::Ref<IUserConfig> FUserConfig;
     rtl::Ref<IUserDBConfig> FUserDBConfig;
