@@ -7,6 +7,7 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 
 // The code dictionaries as every plug-in sees them: a table of code, name and a third column
@@ -172,7 +173,141 @@ protected:
     ~IZZLXCodeDict() = default;
 };
 
-ULV_CODE_DICT_INTERFACE(ISDXMCodeDict, IBaseCodeDict, "{5CAC0D06-FC8F-44E0-8DA0-0B747C5E48A8}");
+// The income items: code, name, tax item code (征收品目), new code and sub-items per item, and
+// the codes and names of the items the income rows and the tax calculation name one by one.
+// The named getters answer what the last successful load set (before it, the constructor's
+// codes, a few of which differ).
+struct ISDXMCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{5CAC0D06-FC8F-44E0-8DA0-0B747C5E48A8}")
+    // The tax item code of the entry found by name, by code, or by name, else ext, else code
+    // (ByText); empty when there is none. The new code by code.
+    virtual std::string GetZspmByName(std::string_view name) = 0;
+    virtual std::string GetZspmByCode(std::string_view code) = 0;
+    virtual std::string GetZspmByText(std::string_view text) = 0;
+    virtual std::string GetSdxmNewCode(std::string_view code) = 0;
+    // Named items, code then name (the code in the comment is the loaded one).
+    virtual std::string GetCCZLCode() = 0;  // 0800 财产租赁所得
+    virtual std::string GetCCZLName() = 0;
+    virtual std::string GetCCZRCode() = 0;  // 0900 财产转让所得
+    virtual std::string GetCCZRName() = 0;
+    virtual std::string GetGCCode() = 0;  // 0500 稿酬所得
+    virtual std::string GetGCName() = 0;
+    virtual std::string GetSSGSGXHLCode() = 0;  // 0701 上市公司股息红利所得
+    virtual std::string GetSSGSGXHLName() = 0;
+    virtual std::string GetLWBCCode() = 0;   // 0400 劳务报酬所得 (name below)
+    virtual std::string GetSBJJJCode() = 0;  // 1001 省级、部级、军级奖金
+    virtual std::string GetSBJJJName() = 0;
+    virtual std::string GetCCPMCode() = 0;  // 0904 财产拍卖所得及回流文物拍卖所得
+    virtual std::string GetCCPMName() = 0;
+    virtual std::string GetItem9901Code() = 0;  // 9901, not listed
+    virtual std::string GetItem9901Name() = 0;
+    virtual std::string GetTXQSYFCode() = 0;  // 0600 特许权使用费所得
+    virtual std::string GetTXQSYFName() = 0;
+    virtual std::string GetLWBCName() = 0;
+    virtual std::string GetZCGZXJCode() = 0;  // 0101 正常工资薪金
+    virtual std::string GetZCGZXJName() = 0;
+    virtual std::string GetWJRYZCGZXJCode() = 0;  // 0102 外籍人员正常工资薪金
+    virtual std::string GetWJRYZCGZXJName() = 0;
+    virtual std::string GetQNYCXJJCode() = 0;  // 0103 全年一次性奖金收入
+    virtual std::string GetQNYCXJJName() = 0;
+    virtual std::string GetWJRYSYJJCode() = 0;  // 0104 外籍人员数月奖金
+    virtual std::string GetWJRYSYJJName() = 0;
+    virtual std::string GetItem0105Code() = 0;  // 0105, not listed
+    virtual std::string GetItem0105Name() = 0;
+    virtual std::string GetItem0106Code() = 0;  // 0106, not listed
+    virtual std::string GetItem0106Name() = 0;
+    virtual std::string GetNTYCXBCJCode() = 0;  // 0107 内退一次性补偿金
+    virtual std::string GetNTYCXBCJName() = 0;
+    virtual std::string GetJCLDHTBCJCode() = 0;  // 0108 解除劳动合同一次性补偿金
+    virtual std::string GetJCLDHTBCJName() = 0;
+    virtual std::string GetGRGQJLCode() = 0;  // 0109 个人股权激励收入
+    virtual std::string GetGRGQJLName() = 0;
+    virtual std::string GetQYNJCode() = 0;  // 0110 企业年金
+    virtual std::string GetQYNJName() = 0;
+    virtual std::string GetTQTXBTCode() = 0;  // 0111 提前退休一次性补贴
+    virtual std::string GetTQTXBTName() = 0;
+    virtual std::string GetXSGZRCode() = 0;  // 0903 限售股转让所得
+    virtual std::string GetXSGZRName() = 0;
+    virtual std::string GetItem0112Code() = 0;  // 0112, not listed
+    virtual std::string GetItem0112Name() = 0;
+    virtual std::string GetItem0113Code() = 0;  // 0113, not listed
+    virtual std::string GetItem0113Name() = 0;
+    virtual std::string GetGZXJCode() = 0;  // 0100 工资薪金所得
+    virtual std::string GetGZXJName() = 0;
+    virtual std::string GetJYSDCode() = 0;  // 0200 经营所得
+    virtual std::string GetJYSDName() = 0;
+    virtual std::string GetCBCZJYCode() = 0;  // 0301, not listed (alias 承包经营、承租经营)
+    virtual std::string GetCBCZJYName() = 0;
+    virtual std::string GetGRFWZRCode() = 0;  // 0902 个人房屋转让所得
+    virtual std::string GetGRFWZRName() = 0;
+    // Whether the code is listed and is neither a wage item (01..) nor the restricted-share item.
+    virtual bool IsNonWageItem(std::string_view code) = 0;
+    // Every non-wage code (name) in `quote`, joined by `sep`.
+    virtual std::string GetNonWageCodesList(std::string_view sep, std::string_view quote) = 0;
+    virtual std::string GetNonWageNamesList(std::string_view sep, std::string_view quote) = 0;
+    // The names of a comma text of codes, each followed by "," except the one of the last code;
+    // codes without a name are skipped.
+    virtual std::string GetNamesByCodes(std::string_view codes) = 0;
+    // The entry's sub-items ("name=value" lines): values or names joined by ",", look-ups by
+    // name or by value (the first, letter case ignored). Empty, 0 or -1 for an unknown code.
+    virtual std::string GetSdzmValues(std::string_view code) = 0;
+    virtual std::string GetSdzmNames(std::string_view code) = 0;
+    virtual int32_t IndexOfSdzmName(std::string_view code, std::string_view name) = 0;
+    virtual int32_t IndexOfSdzmValue(std::string_view code, std::string_view value) = 0;
+    virtual int32_t GetSdzmCount(std::string_view code) = 0;
+    virtual std::string GetSdzmValue(std::string_view code, std::string_view name) = 0;
+    virtual std::string GetSdzmName(std::string_view code, std::string_view value) = 0;
+    virtual std::string GetGRFWCZCode() = 0;  // 0801 个人房屋出租所得
+    virtual std::string GetGRFWCZName() = 0;
+    virtual std::string GetQTCCZLCode() = 0;  // 0899 其他财产租赁所得
+    virtual std::string GetQTCCZLName() = 0;
+    virtual std::string GetGQZRCode() = 0;  // 0905 股权转让所得
+    virtual std::string GetGQZRName() = 0;
+    virtual std::string GetGPZRCode() = 0;  // 0901 股票转让所得
+    virtual std::string GetGPZRName() = 0;
+    virtual std::string GetQTCCZRCode() = 0;  // 0999 其他财产转让所得
+    virtual std::string GetQTCCZRName() = 0;
+    virtual std::string GetItem9999Code() = 0;  // 9999, not listed
+    virtual std::string GetItem9999Name() = 0;
+    virtual std::string GetSBSCGXHLCode() = 0;  // 0702 三板市场股息红利所得
+    virtual std::string GetSBSCGXHLName() = 0;
+    virtual std::string GetZQZJLXCode() = 0;  // 0703 证券资金利息所得
+    virtual std::string GetZQZJLXName() = 0;
+    virtual std::string GetGZLXCode() = 0;  // 0704 国债利息
+    virtual std::string GetGZLXName() = 0;
+    virtual std::string GetJRZQLXCode() = 0;  // 0705 国家发行的金融债券利息
+    virtual std::string GetJRZQLXName() = 0;
+    virtual std::string GetDFZFZQLXCode() = 0;  // 0706 地方政府债券利息
+    virtual std::string GetDFZFZQLXName() = 0;
+    virtual std::string GetCXCKLXCode() = 0;  // 0707 储蓄存款利息所得
+    virtual std::string GetCXCKLXName() = 0;
+    virtual std::string GetQTLXGXHLCode() = 0;  // 0799 其他利息、股息、红利所得
+    virtual std::string GetQTLXGXHLName() = 0;
+    virtual std::string GetWGZZJJCode() = 0;  // 1002 外国组织和国际组织奖金
+    virtual std::string GetWGZZJJName() = 0;
+    virtual std::string GetJYYWJJCode() = 0;  // 1003 见义勇为奖金
+    virtual std::string GetJYYWJJName() = 0;
+    virtual std::string GetJBXCJJCode() = 0;  // 1004 举报、协查违法犯罪奖金
+    virtual std::string GetJBXCJJName() = 0;
+    virtual std::string GetSHFLMJJJCode() = 0;  // 1005 社会福利募捐奖金、体彩奖金
+    virtual std::string GetSHFLMJJJName() = 0;
+    virtual std::string GetYJFPJJCode() = 0;  // 1006 有奖发票奖金
+    virtual std::string GetYJFPJJName() = 0;
+    virtual std::string GetQTORSDCode() = 0;  // 1099 其他偶然所得
+    virtual std::string GetQTORSDName() = 0;
+    // The four kinds of labour remuneration: codes 0401, 0402, 0403, 0499, then their names.
+    virtual std::string GetYBLWBCCode() = 0;
+    virtual std::string GetBXYXYLWBCCode() = 0;
+    virtual std::string GetZQJJRLWBCCode() = 0;
+    virtual std::string GetQTLWBCCode() = 0;
+    virtual std::string GetYBLWBCName() = 0;
+    virtual std::string GetBXYXYLWBCName() = 0;
+    virtual std::string GetZQJJRLWBCName() = 0;
+    virtual std::string GetQTLWBCName() = 0;
+
+protected:
+    ~ISDXMCodeDict() = default;
+};
 
 // Countries and regions; the names of the four Chinese areas are their short names (ext).
 struct IGJDQCodeDict : IBaseCodeDict {
@@ -237,7 +372,59 @@ protected:
 };
 
 ULV_CODE_DICT_INTERFACE(IDJLXCodeDict, IBaseCodeDict, "{830561B9-BEE1-4ACF-9CE4-5F7B98D0A072}");
-ULV_CODE_DICT_INTERFACE(IJSGSCodeDict, ICodeDict, "{0B63F279-613A-4580-B19D-CE4D7678E11F}");
+
+// The individual income tax formulas: the built-in rate tables and, per income item, the
+// formula sets of the encrypted "JSGSConfig.dat". Amounts are fixed-point money; rates are
+// percent (3 % is 3.0000) from the tables and fractions (3 % is 0.0300) from the formulas; an
+// empty month is the current income month where said. Nothing raises: failures are reported
+// through GetErrorInfo.
+struct IJSGSCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{0B63F279-613A-4580-B19D-CE4D7678E11F}")
+    // The monthly table of the month (before "201710" the old one) by tax (kind 1), after-tax
+    // (2) or taxable amount (3), the value in yuan; no bracket (or another kind) gives 0 and 0.
+    virtual void GetRateByTable(int32_t kind, std::string_view month, double value,
+                                rtl::Currency& rate, rtl::Currency& quick) = 0;
+    // Tax, rate (fraction) and quick deduction of the amount for the item. Wage items from
+    // "201710" on use the monthly table by taxable amount, every other item its formula set;
+    // `userParams` "name,value/..." fills names of its formulas. `kindCode` with "9" as second
+    // character reads the rate as a floating-point number. 0, or -1 with the error info set and
+    // the outputs as far as they were computed.
+    virtual int32_t GetSeSlSskcs(std::string_view item, rtl::Currency amount, rtl::Currency& se,
+                                 rtl::Currency& sl, rtl::Currency& sskcs, std::string_view month,
+                                 std::string_view kindCode, std::string_view userParams) = 0;
+    // One output of GetSeSlSskcs each. They answer what it left in that output whether it
+    // succeeded or not: a caller must check GetErrorInfo to tell a failure from a result.
+    virtual rtl::Currency GetSe(std::string_view item, rtl::Currency amount, std::string_view month,
+                                std::string_view kindCode, std::string_view userParams) = 0;
+    virtual rtl::Currency GetSl(std::string_view item, rtl::Currency amount, std::string_view month,
+                                std::string_view kindCode, std::string_view userParams) = 0;
+    // The rate percentages of the item's brackets valid in the month, "00" first, sorted, each
+    // followed by CR LF; empty for an empty item or month, or an item without brackets.
+    virtual std::string GetSlList(std::string_view item, std::string_view month) = 0;
+    virtual rtl::Currency GetSskcs(std::string_view item, rtl::Currency amount,
+                                   std::string_view month, std::string_view kindCode,
+                                   std::string_view userParams) = 0;
+    // The rate (fraction, at most 1) of the item's first bracket valid in the month that names
+    // one; 1 without such a bracket, 0 for an empty item.
+    virtual rtl::Currency GetDefaultSl(std::string_view item, std::string_view month) = 0;
+    // The after-tax table: variant 1 takes the higher rate where two brackets overlap, any
+    // other variant the lower one; an amount of 0 or below gives 3 % and 0.
+    virtual void GetRateByAfterTaxAmount(int32_t variant, rtl::Currency amount, rtl::Currency& rate,
+                                         rtl::Currency& quick) = 0;
+    // Whether the month is not below "201710".
+    virtual bool IsAnnualTableMonth(std::string_view month) = 0;
+    // The annual table like GetRateByTable; false (error code 1) for a month before "201710".
+    virtual bool GetAnnualRate(int32_t kind, std::string_view month, double value,
+                               rtl::Currency& rate, rtl::Currency& quick) = 0;
+    // The basic deduction of the year up to the month: the months from the later of January and
+    // the entry month up to the earlier of `month` and the leave month, each month's deduction
+    // of the comprehensive parameters. `params` may hold "RZRQ" and "LZRQ" ("yyyymmdd") as
+    // "NAME=value;" pairs. False (error code 1) for a month that is not valid.
+    virtual bool GetJCFY(std::string_view month, rtl::Currency& total, std::string_view params) = 0;
+
+protected:
+    ~IJSGSCodeDict() = default;
+};
 
 // Treaty rates by income item and month ("YYYYMM").
 struct IXDSLCodeDict : ICodeDict {
@@ -321,7 +508,55 @@ protected:
     ~ISIFUCodeDict() = default;
 };
 
-ULV_CODE_DICT_INTERFACE(IZHCSCodeDict, ICodeDict, "{0FB7BA89-3BAB-40E4-9FA2-AB25AA6CB4C2}");
+// The comprehensive parameters of the tax calculation besides the rate tables, each valid for a
+// period: average wages, the housing-fund and annuity caps, the monthly basic deductions, the
+// health insurance caps and the annual declaration deadline. Amounts are fixed-point money,
+// months "YYYYMM". The plain getters answer the values loaded for the income month current at
+// the last UpdateDict; the ...BySDYF getters read the rules again for any other month and fall
+// back to the loaded value (or a computed one) where the rules have none. They never fail: a
+// failure is logged and gives 0 (the loaded cap for GetZYKCGJJBySDYF).
+struct IZHCSCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{0FB7BA89-3BAB-40E4-9FA2-AB25AA6CB4C2}")
+    // Not taxable income: no rule, always 0.
+    virtual rtl::Currency GetBZSSD() = 0;
+    // Average monthly wage of the place.
+    virtual rtl::Currency GetDDZGPJGZ() = 0;
+    // Housing-fund deduction cap.
+    virtual rtl::Currency GetZYKCGJJ() = 0;
+    // Insurance agents' expense ratio and repair expense maximum: no rule, always 0.
+    virtual rtl::Currency GetBXYFYKCBL() = 0;
+    virtual rtl::Currency GetXSFZGED() = 0;
+    // Monthly basic deduction of persons with (without) a domicile; additional deduction of
+    // ocean-going crews.
+    virtual rtl::Currency GetYZSFYKCS() = 0;
+    virtual rtl::Currency GetWZSFYKCS() = 0;
+    virtual rtl::Currency GetYYCYFYFJJCS() = 0;
+    virtual rtl::Currency GetDDZGPJGZBySDYF(std::string_view month) = 0;
+    virtual rtl::Currency GetZYKCGJJBySDYF(std::string_view month) = 0;
+    // 5000.00 from "201710" on, whatever the rules say.
+    virtual rtl::Currency GetYZSFYKCSBySDYF(std::string_view month) = 0;
+    virtual rtl::Currency GetWZSFYKCSBySDYF(std::string_view month) = 0;
+    // 0 from "201710" on.
+    virtual rtl::Currency GetYYCYFYFJJCSBySDYF(std::string_view month) = 0;
+    // First (last) day of the average-wage period holding the month; starts as January 1st
+    // (December 31st) of the current year and keeps that when the rule cannot be read.
+    virtual void GetDDZGPJGZ_YXQQ(std::string_view month, std::string& yxqq) = 0;
+    virtual void GetDDZGPJGZ_YXQZ(std::string_view month, std::string& yxqz) = 0;
+    // The annual declaration deadline for an empty kind; empty when there is no deadline rule
+    // or no row for the year.
+    virtual void GetSBQX(std::string_view kind, std::string& sbqx) = 0;
+    // Health insurance deduction caps of the withholding report and of the special-industry
+    // report.
+    virtual rtl::Currency GetSYJKBXSX_KJSDSBGB() = 0;
+    virtual rtl::Currency GetSYJKBXSX_TDHY() = 0;
+    // Average annual wage of the place.
+    virtual rtl::Currency GetDDZGPJGZ_YEAR() = 0;
+    // Annuity deduction cap.
+    virtual rtl::Currency GetZYKCNJBySDYF(std::string_view month) = 0;
+
+protected:
+    ~IZHCSCodeDict() = default;
+};
 
 // Administrative divisions by four-digit code (province "xx00", city "xxyy").
 struct IXZQHDMCodeDict : IBaseCodeDict {

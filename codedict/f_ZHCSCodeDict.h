@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "codedict/f_BaseCodeDict.h"
+#include "codedict/f_CodeDictIntf.h"
+#include "rtl/Currency.h"
+
+// The comprehensive-parameter dictionary over downloaded rule sets: one JSON rule set per group
+// of parameters, each value valid for a period ("yxqq" to "yxqz"), and the XML deadline rule.
+namespace codedict {
+
+class TZHCSCodeDict : public TCodeDict<IZHCSCodeDict> {
+public:
+    TZHCSCodeDict();
+
+    // Also sets every amount to 0 and forgets that the deadline rule was missing.
+    void Clear() override;
+
+    rtl::Currency GetBZSSD() override { return FBZSSD; }
+    rtl::Currency GetDDZGPJGZ() override { return FDDZGPJGZ; }
+    rtl::Currency GetZYKCGJJ() override { return FZYKCGJJ; }
+    rtl::Currency GetBXYFYKCBL() override { return FBXYFYKCBL; }
+    rtl::Currency GetXSFZGED() override { return FXSFZGED; }
+    rtl::Currency GetYZSFYKCS() override { return FYZSFYKCS; }
+    rtl::Currency GetWZSFYKCS() override { return FWZSFYKCS; }
+    rtl::Currency GetYYCYFYFJJCS() override { return FYYCYFYFJJCS; }
+    rtl::Currency GetDDZGPJGZBySDYF(std::string_view month) override;
+    rtl::Currency GetZYKCGJJBySDYF(std::string_view month) override;
+    rtl::Currency GetYZSFYKCSBySDYF(std::string_view month) override;
+    rtl::Currency GetWZSFYKCSBySDYF(std::string_view month) override;
+    rtl::Currency GetYYCYFYFJJCSBySDYF(std::string_view month) override;
+    void GetDDZGPJGZ_YXQQ(std::string_view month, std::string& yxqq) override;
+    void GetDDZGPJGZ_YXQZ(std::string_view month, std::string& yxqz) override;
+    void GetSBQX(std::string_view kind, std::string& sbqx) override;
+    rtl::Currency GetSYJKBXSX_KJSDSBGB() override { return FSYJKBXSX_KJSDSBGB; }
+    rtl::Currency GetSYJKBXSX_TDHY() override { return FSYJKBXSX_TDHY; }
+    rtl::Currency GetDDZGPJGZ_YEAR() override { return FDDZGPJGZ_YEAR; }
+    rtl::Currency GetZYKCNJBySDYF(std::string_view month) override;
+
+protected:
+    // The values of the current income month, group by group; the first group that fails ends
+    // the load.
+    int32_t DoUpdateDict(int32_t flag) override;
+
+    // The value `valueKey` of the first entry of the array `arrayKey` whose period holds the
+    // month; 0 when none does or the rule has no such array. Every entry walked over becomes the
+    // last validity start and end.
+    virtual rtl::Currency GetFloatNodeSDYF(const nlohmann::json& rule, std::string_view arrayKey,
+                                           std::string_view valueKey, std::string_view month);
+
+    rtl::Currency FBZSSD;
+    rtl::Currency FDDZGPJGZ;
+    rtl::Currency FDDZGPJGZ_YEAR;
+    rtl::Currency FBXYFYKCBL;
+    rtl::Currency FXSFZGED;
+    rtl::Currency FYZSFYKCS;
+    rtl::Currency FWZSFYKCS;
+    rtl::Currency FYYCYFYFJJCS;
+    std::string FLastYxqq;
+    std::string FLastYxqz;
+    // False once the deadline rule was found missing, until the next Clear.
+    bool FRulesPresent = true;
+    rtl::Currency FZYKCGJJ;
+    rtl::Currency FSYJKBXSX_KJSDSBGB;
+    rtl::Currency FSYJKBXSX_TDHY;
+    rtl::Currency FNJSX;
+
+private:
+    int32_t DoUpdateDict_Pjgzxx(const std::string& month);
+    int32_t DoUpdateDict_Gjjxx(const std::string& month);
+    int32_t DoUpdateDict_Jcfyxx(const std::string& month);
+    int32_t DoUpdateDict_Syjkbx(const std::string& month);
+    int32_t DoUpdateDict_Njxx(const std::string& month);
+    // One loading step under its guard name: logs the update of its rule and reads it.
+    template <class F>
+    int32_t LoadStep(std::string_view guardName, std::string_view title, std::string_view ruleKey,
+                     F&& body);
+    // The value of one array of a rule for a month, the rule read afresh.
+    rtl::Currency RuleValue(std::string_view ruleKey, std::string_view arrayKey,
+                            std::string_view valueKey, std::string_view month);
+    // The validity start (true) or end of the average-wage entry of the month.
+    void AverageWagePeriod(std::string_view guardName, std::string_view month, bool start,
+                           std::string& out);
+};
+
+}  // namespace codedict
