@@ -704,34 +704,296 @@ ULV_CODE_DICT_INTERFACE(IDYBASJLBCodeDict, IBaseCodeDict,
                         "{194945B8-2FCB-4FA4-BBBB-B5807A85242E}");
 ULV_CODE_DICT_INTERFACE(IDYBAJSCGCodeDict, IBaseCodeDict,
                         "{A990D459-8C6A-48D6-A786-81699F066E5E}");
-ULV_CODE_DICT_INTERFACE(ISYLRFTFSCodeDict, IBaseCodeDict,
-                        "{00000000-0000-0000-0000-000000000000}");
-ULV_CODE_DICT_INTERFACE(INSRSFCodeDict, IBaseCodeDict, "{00000000-0000-0000-0000-000000000000}");
-ULV_CODE_DICT_INTERFACE(IJZDZCodeDict, ICodeDict, "{1AF84379-E198-4604-A278-6F89163F9078}");
+
+// How the support of the elderly is split among the supporters.
+struct ISYLRFTFSCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{00000000-0000-0000-0000-000000000000}")
+    virtual std::string GetPJFTDM() = 0;  // 1 赡养人平均分摊
+    virtual std::string GetPJFTMC() = 0;
+    virtual std::string GetYDFTDM() = 0;  // 2 赡养人约定分摊
+    virtual std::string GetYDFTMC() = 0;
+    virtual std::string GetZDFTDM() = 0;  // 3 被赡养人指定分摊
+    virtual std::string GetZDFTMC() = 0;
+
+protected:
+    ~ISYLRFTFSCodeDict() = default;
+};
+
+// The taxpayer's status in the support of the elderly: only child or not.
+struct INSRSFCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{00000000-0000-0000-0000-000000000000}")
+    virtual std::string GetDSZNDM() = 0;  // 10 独生子女
+    virtual std::string GetDSZNMC() = 0;
+    virtual std::string GetFDSZNDM() = 0;  // 20 非独生子女
+    virtual std::string GetFDSZNMC() = 0;
+
+protected:
+    ~INSRSFCodeDict() = default;
+};
+
+// The residential-address tree: province, city, district, street. Each lookup descends level by
+// level, by name or by code, and answers empty when any level is not found; names and codes
+// ignore ASCII letter case and a text listed twice is found at its later entry. A "list" is one
+// entry a line, each followed by CR LF. The tree is rebuilt on a worker thread after UpdateDict
+// returns; until then (and while it runs) lookups see the previous tree, so callers must accept
+// an empty answer.
+struct IJZDZCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{1AF84379-E198-4604-A278-6F89163F9078}")
+    virtual std::string GetProvincesCodeList() = 0;
+    virtual std::string GetProvincesNameList() = 0;
+    virtual std::string GetProvinceNameByCode(std::string_view provinceCode) = 0;
+    virtual std::string GetProvinceCodeByName(std::string_view provinceName) = 0;
+    virtual std::string GetCityCodeByName(std::string_view provinceName,
+                                          std::string_view cityName) = 0;
+    virtual std::string GetCitiesCodeList(std::string_view provinceName) = 0;
+    virtual std::string GetCityNameByCode(std::string_view provinceCode,
+                                          std::string_view cityCode) = 0;
+    virtual std::string GetCitiesNameList(std::string_view provinceName) = 0;
+    virtual std::string GetDistrictCodeByName(std::string_view provinceName,
+                                              std::string_view cityName,
+                                              std::string_view districtName) = 0;
+    virtual std::string GetDistrictsCodeList(std::string_view provinceName,
+                                             std::string_view cityName) = 0;
+    virtual std::string GetDistrictNameByCode(std::string_view provinceCode,
+                                              std::string_view cityCode,
+                                              std::string_view districtCode) = 0;
+    virtual std::string GetDistrictsNameList(std::string_view provinceName,
+                                             std::string_view cityName) = 0;
+    virtual std::string GetStreetCodeByName(std::string_view provinceName,
+                                            std::string_view cityName,
+                                            std::string_view districtName,
+                                            std::string_view streetName) = 0;
+    virtual std::string GetStreetsCodeList(std::string_view provinceName,
+                                           std::string_view cityName,
+                                           std::string_view districtName) = 0;
+    virtual std::string GetStreetNameByCode(std::string_view provinceCode,
+                                            std::string_view cityCode,
+                                            std::string_view districtCode,
+                                            std::string_view streetCode) = 0;
+    virtual std::string GetStreetsNameList(std::string_view provinceName,
+                                           std::string_view cityName,
+                                           std::string_view districtName) = 0;
+    // The provinces without Hong Kong (810000), Macao (820000) and Taiwan (710000).
+    virtual std::string GetProvincesCodeListWithoutGAT() = 0;
+    virtual std::string GetProvincesNameListWithoutGAT() = 0;
+
+protected:
+    ~IJZDZCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IBanksCodeDict, IBaseCodeDictEx, "{FD53748F-AA04-487B-BF99-D88038030EF9}");
-ULV_CODE_DICT_INTERFACE(IDZTXFSCodeDict, IBaseCodeDictEx,
-                        "{ABA43C9F-5C14-45B7-A246-A2F58E7A2DEE}");
-ULV_CODE_DICT_INTERFACE(IRelationShipCodeDict, IBaseCodeDictEx,
-                        "{D8026A65-2852-4AD8-994F-4AA0D9E86147}");
-ULV_CODE_DICT_INTERFACE(ITaxDeductCodeDict, IBaseCodeDictEx,
-                        "{B24AB744-248A-451E-B24A-968BF75C12F8}");
-ULV_CODE_DICT_INTERFACE(IEduPhaseCodeDict, IBaseCodeDict,
-                        "{4C5A2CEA-F685-4476-9F95-69657B6AF8B9}");
+
+// Kinds of electronic contact; the four fixed codes never change.
+struct IDZTXFSCodeDict : IBaseCodeDictEx {
+    ULV_INTERFACE(IBaseCodeDictEx, "{ABA43C9F-5C14-45B7-A246-A2F58E7A2DEE}")
+    virtual std::string GetQQDM() = 0;   // 20
+    virtual std::string GetWXDM() = 0;   // 30
+    virtual std::string GetDZYX() = 0;   // 40
+    virtual std::string GetZFBDM() = 0;  // 50
+
+protected:
+    ~IDZTXFSCodeDict() = default;
+};
+
+// Relationship to the taxpayer, with the relations that count as elderly (supported) and as
+// children. The list getters answer one code (name) a line, each followed by CR LF.
+struct IRelationShipCodeDict : IBaseCodeDictEx {
+    ULV_INTERFACE(IBaseCodeDictEx, "{D8026A65-2852-4AD8-994F-4AA0D9E86147}")
+    virtual std::string GetBRDM() = 0;    // 0 self
+    virtual std::string GetPODM() = 0;    // 1 spouse
+    virtual std::string GetEZDM() = 0;    // 2 son
+    virtual std::string GetNEDM() = 0;    // 3 daughter
+    virtual std::string GetZFMDM() = 0;   // 6 grandparents
+    virtual std::string GetFMDM() = 0;    // 5 parents
+    virtual std::string GetXDJMDM() = 0;  // 7 siblings
+    virtual std::string GetSYRGXDMList() = 0;
+    virtual std::string GetZNGXDMList() = 0;
+    // Filled by no load: always empty.
+    virtual std::string GetReservedGXDMList() = 0;
+    virtual std::string GetSYRGXMCList() = 0;
+
+protected:
+    ~IRelationShipCodeDict() = default;
+};
+
+// The special-deduction items; the names of the two fixed codes are set by each load.
+struct ITaxDeductCodeDict : IBaseCodeDictEx {
+    ULV_INTERFACE(IBaseCodeDictEx, "{B24AB744-248A-451E-B24A-968BF75C12F8}")
+    virtual std::string GetZNJYZCDM() = 0;  // 0100 children's education
+    virtual std::string GetZNJYZCMC() = 0;
+    virtual std::string GetDBYLCZDM() = 0;  // 0200 serious illness
+    virtual std::string GetDBYLCZMC() = 0;
+
+protected:
+    ~ITaxDeductCodeDict() = default;
+};
+
+// Education phases (JYJD) and degree levels (XLJD): two lists of their own, while the base
+// table stays empty. The same code may mean a phase and a degree level.
+struct IEduPhaseCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{4C5A2CEA-F685-4476-9F95-69657B6AF8B9}")
+    virtual std::string GetXLJDDMList() = 0;
+    virtual std::string GetXLJDMCList() = 0;
+    virtual std::string GetJYJDDMList() = 0;
+    virtual std::string GetJYJDMCList() = 0;
+    virtual int32_t IndexOfJYJDDM(std::string_view code) = 0;
+    virtual int32_t IndexOfXLJDDM(std::string_view code) = 0;
+    // The pre-school phase, 10.
+    virtual std::string GetXQJYDM() = 0;
+    // Empty when absent.
+    virtual std::string GetJYJDMCByDM(std::string_view code) = 0;
+    virtual std::string GetJYJDDMByMC(std::string_view name) = 0;
+    virtual std::string GetXLJDMCByDM(std::string_view code) = 0;
+    virtual std::string GetXLJDDMByMC(std::string_view name) = 0;
+
+protected:
+    ~IEduPhaseCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IPathogenyCodeDict, IBaseCodeDictEx,
                         "{5E7F5A6F-B3B3-4840-8017-176323F22635}");
-ULV_CODE_DICT_INTERFACE(IXTCSCodeDict, IBaseCodeDict, "{D4B8552E-090A-4863-A9F1-049F22081AED}");
-ULV_CODE_DICT_INTERFACE(IJNYWZSCodeDict, ICodeDict, "{5F2166D4-C6D4-4E84-A7A4-FB28E9ACF36B}");
-ULV_CODE_DICT_INTERFACE(IJMXXYHCodeDict, IBaseCodeDict, "{2FA779A9-8366-48D3-854F-96A2F79F6D28}");
+
+// System parameters: code, name, business-type code and content per row; five parameters have
+// getters of their own (code, name, content), which answer the code even when nothing is loaded.
+struct IXTCSCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{D4B8552E-090A-4863-A9F1-049F22081AED}")
+    virtual std::string GetYWLXDMList() = 0;
+    virtual std::string GetNRList() = 0;
+    virtual int32_t IndexOfYWLXDM(std::string_view ywlxdm) = 0;
+    virtual int32_t IndexOfNR(std::string_view nr) = 0;
+    // The content of the (later) row with the code; empty when absent.
+    virtual std::string GetNRByCode(std::string_view code) = 0;
+    virtual std::string GetHQSBDM() = 0;
+    virtual std::string GetHQSBMC() = 0;
+    virtual std::string GetHQSBNR() = 0;
+    virtual std::string GetQZSBBSDM() = 0;
+    virtual std::string GetQZSBBSMC() = 0;
+    virtual std::string GetQZSBBSNR() = 0;
+    virtual std::string GetSFRZDM() = 0;
+    virtual std::string GetSFRZMC() = 0;
+    virtual std::string GetSFRZNR() = 0;
+    virtual std::string GetSBCSQZDM() = 0;
+    virtual std::string GetSBCSQZMC() = 0;
+    virtual std::string GetSBCSQZNR() = 0;
+    virtual std::string GetSFYZCXKGDM() = 0;
+    virtual std::string GetSFYZCXKGMC() = 0;
+    virtual std::string GetSFYZCXKGNR() = 0;
+
+protected:
+    ~IXTCSCodeDict() = default;
+};
+
+// Whether a person has a domicile in China: "有" (index 0) or "无" (index 1).
+struct IJNYWZSCodeDict : ICodeDict {
+    ULV_INTERFACE(ICodeDict, "{5F2166D4-C6D4-4E84-A7A4-FB28E9ACF36B}")
+    // -1 for any other text.
+    virtual int32_t GetIndexByText(std::string_view text) = 0;
+    // Empty for any other index.
+    virtual std::string GetTextByIndex(int32_t index) = 0;
+    // "有", CR LF, "无" (no final line break).
+    virtual std::string GetTexts() = 0;
+    virtual std::string GetWuText() = 0;
+    virtual std::string GetYouText() = 0;
+
+protected:
+    ~IJNYWZSCodeDict() = default;
+};
+
+// Tax reduction items with their kind (0 or 1), income item and reduction natures. An income
+// item selects by its first two characters followed by "00". Item codes, names and natures
+// ignore ASCII letter case. Results are empty when nothing matches; lists are lines each
+// followed by CR LF.
+struct IJMXXYHCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{2FA779A9-8366-48D3-854F-96A2F79F6D28}")
+    // The items of the kind with at least one valid nature; an empty income item lists all.
+    virtual std::string GetJMSXDMList(int32_t kind, std::string_view sdxm) = 0;
+    virtual std::string GetJMSXMCList(int32_t kind, std::string_view sdxm) = 0;
+    // The valid (all) nature codes or names of the item.
+    virtual std::string GetYXJMXZDM(int32_t kind, std::string_view sdxm,
+                                    std::string_view jmsxdm) = 0;
+    virtual std::string GetYXJMXZMC(int32_t kind, std::string_view sdxm,
+                                    std::string_view jmsxdm) = 0;
+    virtual std::string GetJMXZDM(int32_t kind, std::string_view sdxm,
+                                  std::string_view jmsxdm) = 0;
+    virtual std::string GetJMXZMC(int32_t kind, std::string_view sdxm,
+                                  std::string_view jmsxdm) = 0;
+    virtual std::string GetJMSXMCByDM(std::string_view jmsxdm) = 0;
+    // Only items with a valid nature.
+    virtual std::string GetJMSXDMByMC(std::string_view jmsxmc) = 0;
+    virtual std::string GetJMXZMCByDM(int32_t kind, std::string_view sdxm,
+                                      std::string_view jmsxdm, std::string_view jmxzdm) = 0;
+    virtual std::string GetYXJMXZDMByMC(int32_t kind, std::string_view sdxm,
+                                        std::string_view jmsxdm, std::string_view jmxzmc) = 0;
+
+protected:
+    ~IJMXXYHCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IFWLXCodeDict, IBaseCodeDict, "{958B1139-249B-4F26-9543-FF4D34D0DE3B}");
 ULV_CODE_DICT_INTERFACE(IFWZSLXCodeDict, IBaseCodeDict, "{F4E00987-B933-4254-973D-F00327161949}");
-ULV_CODE_DICT_INTERFACE(IDKFSCodeDict, IBaseCodeDict, "{ED5B96D7-AE9C-4E92-BAF4-773440113D68}");
-ULV_CODE_DICT_INTERFACE(IJXJYLXCodeDict, IBaseCodeDict, "{9858E3FE-0828-40A5-A332-278B46AE9870}");
-ULV_CODE_DICT_INTERFACE(ICZFLXCodeDict, IBaseCodeDict, "{C828B3FD-4728-4148-9732-33CD30934C51}");
-ULV_CODE_DICT_INTERFACE(IZXFJKCCodeDict, IBaseCodeDict, "{E95D5865-61B2-486D-9E5B-5E24FC61094B}");
+
+// Loan kinds. The two setters replace a code until the next load.
+struct IDKFSCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{ED5B96D7-AE9C-4E92-BAF4-773440113D68}")
+    virtual std::string GetGJJDKDM() = 0;  // 1 housing-fund loan
+    virtual std::string GetSYDKDM() = 0;   // 2 commercial loan
+    virtual void SetGJJDKDM(std::string_view code) = 0;
+    virtual void SetSYDKDM(std::string_view code) = 0;
+
+protected:
+    ~IDKFSCodeDict() = default;
+};
+
+// Kinds of continuing education.
+struct IJXJYLXCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{9858E3FE-0828-40A5-A332-278B46AE9870}")
+    virtual std::string GetXLJXJYDM() = 0;      // 10 degree education
+    virtual std::string GetJNRYZYZGDM() = 0;    // 21 skilled workers' qualification
+    virtual std::string GetZYJSRYZYZGDM() = 0;  // 22 professional qualification
+
+protected:
+    ~IJXJYLXCodeDict() = default;
+};
+
+// Kinds of landlord.
+struct ICZFLXCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{C828B3FD-4728-4148-9732-33CD30934C51}")
+    virtual std::string GetGRDM() = 0;  // 0 person
+    virtual std::string GetZZDM() = 0;  // 1 organisation
+
+protected:
+    ~ICZFLXCodeDict() = default;
+};
+
+// The six special additional deduction kinds; fixed codes, no table.
+struct IZXFJKCCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{E95D5865-61B2-486D-9E5B-5E24FC61094B}")
+    virtual std::string GetZXFJKC0203() = 0;
+    virtual std::string GetZXFJKC0204() = 0;
+    virtual std::string GetZXFJKC0202() = 0;
+    virtual std::string GetZXFJKC0206() = 0;
+    virtual std::string GetZXFJKC0205() = 0;
+    virtual std::string GetZXFJKC0201() = 0;
+
+protected:
+    ~IZXFJKCCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(ISYLXCodeDict, IBaseCodeDict, "{031F665A-D1B9-4032-982C-2660C4098F58}");
 ULV_CODE_DICT_INTERFACE(IFYLBCodeDict, IBaseCodeDict, "{0FFA7B17-0966-4A97-A078-F3AE9BE5B776}");
-ULV_CODE_DICT_INTERFACE(IZFZJDKJECodeDict, IBaseCodeDict,
-                        "{E3A8CD86-96A7-4D53-B8F0-B3BE40EE4D2F}");
+
+// The work cities of the income year with their monthly housing-rent deduction.
+struct IZFZJDKJECodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{E3A8CD86-96A7-4D53-B8F0-B3BE40EE4D2F}")
+    // The (later) city's amount; 0 when the code is not listed or its amount is no number.
+    virtual rtl::Currency GetDKJEByCode(std::string_view code) = 0;
+    // The largest amount loaded, 0 before any.
+    virtual rtl::Currency GetMaxDKJE() = 0;
+
+protected:
+    ~IZFZJDKJECodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IJNRYZYZGCodeDict, IBaseCodeDict,
                         "{E3A8CD86-96A7-4D53-B8F0-B3BE40EE4D2F}");
 ULV_CODE_DICT_INTERFACE(IZYJSRYZYZGCodeDict, IBaseCodeDict,

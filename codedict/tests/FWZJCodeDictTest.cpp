@@ -1,0 +1,136 @@
+#include "codedict/f_FWZJCodeDict.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CodeDictTestEnv.h"
+#include "codedict/f_CodeDictAccessors.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "rtl/Exceptions.h"
+#include "winapi/TempDir.h"
+
+namespace codedict {
+namespace {
+
+namespace fs = std::filesystem;
+using rtl::Currency;
+using testenv::TCodeDictEnv;
+
+class FWZJCodeDictTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env.Platform().AddSubApp("57", "扣缴客户端", FClient.Path());
+        auto globals = framework::GetGlobalVars();
+        globals->GetSystemBusinessInfo()->SetSDNF("2024");
+        FConfigs = globals->GetDUDIAppInfo()->GetConfigsPath();
+        fs::create_directories(FConfigs);
+    }
+
+    // Writes the amount file of `year`.
+    void WriteAmounts(const std::string& text, const char* year = "2024") {
+        std::ofstream(FConfigs + "ZFZJDKJE_" + year + ".dat", std::ios::binary) << text;
+    }
+
+    rtl::Ref<TZFZJDKJECodeDict> Loaded(int32_t expected = 0) {
+        auto dict = rtl::MakeRef<TZFZJDKJECodeDict>();
+        EXPECT_EQ(dict->UpdateDict(0), expected);
+        return dict;
+    }
+
+    TCodeDictEnv Env;
+    winapi::TRemoveGuard FClient{winapi::NewTempFolder("client")};
+    std::string FConfigs;
+};
+
+TEST_F(FWZJCodeDictTest, ReadsTheAmountAndTheMaximumOfEachWorkCity) {
+    WriteAmounts("甲市|110100|1500\r\n乙市|130200|1100\r\n");
+    auto dict = Loaded();
+    EXPECT_EQ(dict->GetDKJEByCode("110100"), Currency::FromInt(1500));
+    EXPECT_EQ(dict->GetDKJEByCode("130200"), Currency::FromInt(1100));
+    EXPECT_EQ(dict->GetDKJEByCode("999999"), Currency());
+    EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(1500));
+    EXPECT_EQ(dict->GetNameByCode("130200"), "乙市");
+    EXPECT_EQ(dict->GetCodeByName("甲市"), "110100");
+    EXPECT_EQ(dict->GetExtByCode("110100"), "");
+    EXPECT_EQ(dict->GetExtsText(), "");
+    EXPECT_EQ(dict->GetDictName(), "住房租金工作城市抵扣金额编码字典");
+    EXPECT_EQ(dict->GetLxID(), "zxkcdmGz");
+
+    // Clear drops the cities but keeps the maximum.
+    dict->Clear();
+    EXPECT_EQ(dict->GetDKJEByCode("110100"), Currency());
+    EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(1500));
+}
+
+TEST_F(FWZJCodeDictTest, AmountsThatAreNoPositiveNumber) {
+    struct Case {
+        const char* What;
+        const char* File;
+        Currency Max;
+        Currency OfA;
+    };
+    const Case cases[] = {
+        {"zero and negative", "A|1|0\nB|2|-800\n", Currency(), Currency()},
+        {"no number keeps its city at 0", "A|1|abc\nB|2|800.5\n", Currency::FromRaw(8005000),
+         Currency()},
+        {"the later of two equal codes", "A|1|800\nA2|1|1100\n", Currency::FromInt(1100),
+         Currency::FromInt(1100)},
+    };
+    for (const auto& c : cases) {
+        WriteAmounts(c.File);
+        auto dict = Loaded();
+        EXPECT_EQ(dict->GetMaxDKJE(), c.Max) << c.What;
+        EXPECT_EQ(dict->GetDKJEByCode("1"), c.OfA) << c.What;
+    }
+}
+
+TEST_F(FWZJCodeDictTest, ASecondLoadReplacesTheFirst) {
+    WriteAmounts("甲市|110100|1500\n乙市|130200|1100\n");
+    auto dict = Loaded();
+    WriteAmounts("丙市|140200|800\n");
+    EXPECT_EQ(dict->UpdateDict(0), 0);
+    EXPECT_EQ(dict->GetCodesText(), "140200\r\n");
+    EXPECT_EQ(dict->GetDKJEByCode("110100"), Currency());
+    EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(800));
+}
+
+TEST_F(FWZJCodeDictTest, UnreadableFilesAndLinesAreReported) {
+    // No file for the year.
+    auto dict = Loaded(-1);
+    EXPECT_EQ(dict->GetErrorInfo()->GetErrorCode(), 1000001);
+    EXPECT_EQ(dict->GetCodesText(), "");
+    EXPECT_EQ(dict->GetMaxDKJE(), Currency());
+
+    // A line without three fields ends the load; the cities before it stay. Blank lines do not
+    // count.
+    WriteAmounts("甲市|110100|1500\n\n乙市|130200\n丙市|140200|800\n");
+    dict = Loaded(-1);
+    EXPECT_EQ(dict->GetCodesText(), "110100\r\n");
+    EXPECT_NE(dict->GetErrorInfo()->GetErrorMsg().find("第3行"), std::string::npos);
+
+    // The income year becomes part of the path only when it is one.
+    EXPECT_THROW(TZFZJDKJECodeDict::AmountFileName("/c/", "../x"), rtl::Exception);
+    EXPECT_EQ(TZFZJDKJECodeDict::AmountFileName("/c/", "2019"), "/c/ZFZJDKJE_2019.dat");
+}
+
+TEST_F(FWZJCodeDictTest, TheShippedFileListsTheCitiesOfTheHighestStandard) {
+    const fs::path shipped =
+        fs::path(ULV_BUILD_INSTALL_DIR) / "AppModules/UlvKHD/Configs/ZFZJDKJE_2024.dat";
+    ASSERT_TRUE(fs::exists(shipped)) << shipped;
+    fs::copy_file(shipped, FConfigs + "ZFZJDKJE_2024.dat");
+    auto dict = GetCodeDictService()->GetZFZJDKJECodeDict();
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "");
+    EXPECT_EQ(dict->IndexOfCode("650100"), 35);
+    EXPECT_EQ(dict->GetNameByCode("110100"), "北京市");
+    EXPECT_EQ(dict->GetCodeByName("深圳市"), "440300");
+    EXPECT_EQ(dict->GetDKJEByCode("440300"), Currency::FromInt(1500));
+    EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(1500));
+}
+
+}  // namespace
+}  // namespace codedict
