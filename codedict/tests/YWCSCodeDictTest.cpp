@@ -232,6 +232,21 @@ TEST_F(YWCSCodeDictTest, BurdenMethodsByIncomeItem) {
     EXPECT_EQ(dict->GetReportCode("0"), "");
 }
 
+TEST_F(YWCSCodeDictTest, BurdenMethodsByTheIncomeItemsName) {
+    // The income items are built in; their dictionary needs its rule set to be issued.
+    Env.AddRuleSet(TCodeDictEnv::Agent, "sdxxGz", R"({"sdxxLb":[]})");
+    auto items = GetCodeDictService()->GetSDXMCodeDict();
+    ASSERT_TRUE(items);
+    const std::string labour = items->GetNameByCode("0401");
+    const std::string wage = items->GetNameByCode("0101");
+    ASSERT_FALSE(labour.empty());
+    ASSERT_FALSE(wage.empty());
+    auto dict = rtl::MakeRef<TFDFSCodeDict>();
+    ASSERT_EQ(dict->UpdateDict(0), 0);
+    EXPECT_EQ(dict->GetNamesByItem(labour), "自行负担\r\n雇主全额负担\r\n");
+    EXPECT_EQ(dict->GetCodesByItem(wage), "0\r\n1\r\n2\r\n3\r\n");
+}
+
 TEST_F(YWCSCodeDictTest, YearsOfResidence) {
     auto dict = rtl::MakeRef<TJZNSCodeDict>();
     ASSERT_EQ(dict->UpdateDict(0), 0);
