@@ -17,6 +17,7 @@
 #include "framework/f_DBIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
+#include "framework/net/f_NetManagerImpl.h"
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
@@ -188,8 +189,16 @@ rtl::Ref<host::IPlatformManager> TGlobalVars::GetPlatformManager() {
 
 // --- objects of later parts
 
-rtl::Ref<INetManager> TGlobalVars::GetNetManager() { RaiseNotProvided("网络通信管理"); }
-rtl::Ref<INetManager> TGlobalVars::GetNetManager2() { RaiseNotProvided("网络通信管理"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManager() {
+    if (!FNetManager) FNetManager = rtl::MakeRef<TNetManager>();
+    return FNetManager;
+}
+
+rtl::Ref<INetManager> TGlobalVars::GetNetManager2() {
+    if (!FNetManager2) FNetManager2 = rtl::MakeRef<TNetManager>();
+    return FNetManager2;
+}
+
 rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() { RaiseNotProvided("JSON网络通信管理"); }
 rtl::Ref<INetManager> TGlobalVars::GetNetManagerSxfw() {
     RaiseNotProvided("税险服务平台网络通信管理");
@@ -198,7 +207,7 @@ rtl::Ref<ICAManager> TGlobalVars::GetCAManager() {
     if (!FCAManager) FCAManager = rtl::MakeRef<TCAManager>();
     return FCAManager;
 }
-rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { RaiseNotProvided("基础网络通信组件"); }
+rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { return framework::GetHttpClient(); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {
     RaiseNotProvided("税险服务平台网络通信接口");
@@ -356,6 +365,15 @@ void TGlobalVars::WriteSubSystemLines() {
     DebugWriteSeparator();
 }
 
+bool TGlobalVars::InitNetManagers(std::string_view params) {
+    auto net = GetNetManager();
+    if (net->Init(params) != 0) {
+        FErrorInfo->Assign(net->GetErrorInfo().Get());
+        return false;
+    }
+    return true;
+}
+
 int32_t TGlobalVars::Init(std::string_view params) {
     TDebugScope scope("TGlobalVars.Init");
     FInited = false;
@@ -369,14 +387,15 @@ int32_t TGlobalVars::Init(std::string_view params) {
         if (DoInit()) {
             FIsCurrentSystem =
                 GetDUDIAppInfo()->GetCode() == PlatformManager()->GetCurrentSubAppCode();
-            // The network managers are not part of this build yet; only the lines are written.
-            if (FStartType == "0" || PlatformManager()->GetEditionCode() == "Hvk2") {
-                WriteSubSystemLines();
+            const bool online =
+                FStartType == "0" || PlatformManager()->GetEditionCode() == "Hvk2";
+            if (!online || InitNetManagers(params)) {
+                if (online) WriteSubSystemLines();
+                FRunState = 3;
+                FRunStateText.clear();
+                FInited = true;
+                result = 0;
             }
-            FRunState = 3;
-            FRunStateText.clear();
-            FInited = true;
-            result = 0;
         }
     } catch (const std::exception& e) {
         ReportError("Init", e.what());

@@ -83,6 +83,8 @@ private:
     bool DoInit();
     // The sub-system lines of the log for the sub-application the host runs.
     void WriteSubSystemLines();
+    // The network managers' Init at start-up; false after copying the failing manager's error.
+    bool InitNetManagers(std::string_view params);
     // Opens the main connection from the installation's connection file.
     void OpenMainDBFromFile();
     // The database service, loaded from the installation on first use and registered with the
@@ -115,6 +117,7 @@ private:
     rtl::Ref<ISystemBusinessInfo> FSystemBusinessInfo;
     rtl::Ref<IBusinFuncs> FBusinFuncs;
     rtl::Ref<ICAManager> FCAManager;
+    rtl::Ref<INetManager> FNetManager, FNetManager2;
     rtl::Ref<ISysConfig> FSysConfig;
     rtl::Ref<IUserConfig> FUserConfig;
     rtl::Ref<IUserDBConfig> FUserDBConfig;

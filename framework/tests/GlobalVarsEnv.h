@@ -11,6 +11,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/BaseFuncs.h"
+#include "svclib/HttpClient.h"
 #include "svclib/InstallDir.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
@@ -18,9 +19,9 @@
 
 namespace framework::testenv {
 
-// A fresh installation folder, a fake factory with the real common functions and this library's
-// classes registered (as globalsvc registers them), and a fake host whose withholding client
-// ("57") lives in the installation folder.
+// A fresh installation folder, a fake factory with the real common functions, the real HTTP
+// client and this library's classes registered (as globalsvc registers them), and a fake host
+// whose withholding client ("57") lives in the installation folder.
 class TGlobalVarsEnv {
 public:
     TGlobalVarsEnv() : FPlatform(rtl::MakeRef<testsupport::TFakePlatformManager>()) {
@@ -28,6 +29,10 @@ public:
         Factory().RegisterNamedService(
             svclib::IBaseFuncs::IID, DefaultServiceName,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+        // The start-up readies the network managers on the shared client.
+        Factory().RegisterNamedService(
+            svclib::IHttpClient::IID, DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::THttpClient>()));
         ServicesInit("");
         FPlatform->InstallRoot = FInstall.Root().string() + "/";
         FPlatform->AddSubApp("57", "扣缴客户端", FInstall.Root());

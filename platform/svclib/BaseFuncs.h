@@ -15,7 +15,8 @@ namespace svclib {
 // BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (MD5, Base64),
 // BaseFuncs_Cipher.cpp (file cipher: AES-256-GCM, PBKDF2 key; an empty key text is refused and
 // the flag arguments are ignored), BaseFuncs_Identity.cpp (resident identity numbers),
-// BaseFuncs_Compare.cpp (text comparison).
+// BaseFuncs_Compare.cpp (text comparison), BaseFuncs_Zip.cpp (zip archives, with the size
+// bounds of unpacking).
 //
 // Parameter strings: pieces separated by ";" (empty pieces skipped), each NAME=value; a name is
 // the text before the first "=", compared without regard to ASCII case and to blanks around it.
@@ -60,6 +61,10 @@ public:
                       std::string& plain) override;
     int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
                             std::string_view keyText) override;
+
+    bool CompressFiles(std::string_view fileList, const std::string& zipFile) override;
+    bool UnpackFile(const std::string& zipFile, const std::string& destFolder,
+                    std::string& fileList) override;
 
     std::string SFZ15To18(std::string_view number) override;
     std::string GetBirthdayFromSFZ(std::string_view number) override;

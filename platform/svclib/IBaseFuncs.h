@@ -72,6 +72,18 @@ struct IBaseFuncs : rtl::IInterface {
     virtual int32_t DecryptDBConfig(const std::string& dbcFile, const std::string& xmlFile,
                                     std::string_view keyText) = 0;
 
+    // --- zip archives
+    // Packs the files listed in `fileList` (full paths, one a line) into the archive `zipFile`,
+    // each under its name without folder, in list order. False when a file cannot be read, two
+    // files share a name or the archive cannot be written; no archive is then left behind.
+    virtual bool CompressFiles(std::string_view fileList, const std::string& zipFile) = 0;
+    // Unpacks the archive into the existing folder `destFolder` and answers the full paths of
+    // the unpacked files, one a line, in archive order. Refused before anything is written: an
+    // entry whose name is absolute or contains "..", two entries of one name, too many entries
+    // or more bytes than the bounds allow. False on any failure, with what was unpacked removed.
+    virtual bool UnpackFile(const std::string& zipFile, const std::string& destFolder,
+                            std::string& fileList) = 0;
+
     // --- resident identity numbers (15 digits, or 17 digits and a check character)
     // The 18-character form of a 15-digit number: century "19" inserted after the region code and
     // the check character appended. Any other text comes back unchanged.

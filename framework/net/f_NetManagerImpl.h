@@ -1,0 +1,127 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/BusinessObject.h"
+#include "framework/net/f_NetIntf.h"
+#include "rtl/Interface.h"
+#include "svclib/IHttpClient.h"
+
+// The file-based network manager: requests to the tax authority's acceptance server as header
+// values and one body file (the zip of the request files, encrypted), answers the same way, and
+// feedback polling for asynchronous actions. The JSON and tax-risk managers derive from it.
+namespace framework {
+
+// The clock and the event pump of the waits between feedback polls. A test sets its own, so
+// that the rounds of an exchange run without sleeping.
+struct TNetWaitHooks {
+    using TClock = std::chrono::steady_clock;
+    std::function<TClock::time_point()> Now;
+    // Lets pending events run for at most `limit`. The default runs the framework's message pump
+    // (ProcessMessages) and then sleeps out a short slice of the limit.
+    std::function<void(std::chrono::milliseconds limit)> Pump;
+
+    static TNetWaitHooks Default();
+};
+
+// The request source sent as "reqsource" (file requests) or "REQSOURCE" (JSON requests), chosen
+// from the host's edition, host kind, login-user kind and host flag.
+std::string NetRequestSource();
+
+// Result codes of the server that end an asynchronous exchange after its first request.
+bool IsNetFinalCode(int32_t code);
+
+class TNetManager : public TBusinessObjectImpl<INetManager> {
+public:
+    // The settings file of the actions, in the client's folder.
+    static constexpr const char* ActionFileName = "Action.ini";
+    // The answer's header file among the unpacked answer files.
+    static constexpr const char* SBHeadFileName = "SB_HEAD.xml";
+    // Below the client's folder: Logs/NetworkInteraction/<month>/...
+    static constexpr const char* LogFolderEntry = "Logs/NetworkInteraction/";
+
+    // Takes the shared HTTP client's parameter sets (raises when there is no client) and removes
+    // the exchange logs of the 6th to the 17th month before the withholding month.
+    TNetManager();
+
+    rtl::Ref<IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
+    int32_t Init(std::string_view params) override;
+    int32_t HttpPost(INetInfo* info) override;
+    int32_t ResetClient() override;
+    rtl::Ref<INetInfo> NewNetInfo(std::string_view actionCode) override;
+
+    void SetWaitHooks(TNetWaitHooks hooks) { FWaitHooks = std::move(hooks); }
+
+protected:
+    // Runs an operation between its traces; an exception is logged as "[name]" + text, stored
+    // with code -1 and answered by -1.
+    template <class F>
+    int32_t Guarded(std::string_view name, F&& body);
+    void ReportError(std::string_view name, std::string_view message);
+    // Stores the text that the caller shows.
+    void SetError(int32_t code, std::string_view text) { FErrorInfo->SetError(code, text); }
+
+    // The shared HTTP client (the service library's "Default" one).
+    static rtl::Ref<svclib::IHttpClient> SharedHttpClient();
+    // The host's server address for this client (with its action path when asked), SSL when the
+    // address is an https one, and the host's proxy when it uses one.
+    static void ApplyServerSettings(svclib::IHttpClient& client, bool withActionPath);
+    static void ApplyProxy(svclib::IHttpClient& client);
+    // Makes the client ready and sets the deletion of sent files ("DeleteNetFile") and, when
+    // asked, the extra header text. 0, or -1 with the client's reason stored.
+    int32_t InitClient(svclib::IHttpClient& client, bool withExtraHeaders);
+    // Makes `folder` (below the client's folder, built from checked parts) the client's log
+    // folder and creates it when missing.
+    static void SetClientLogFolder(svclib::IHttpClient& client, const std::string& folder);
+    // The log folder of a request: the client's folder + LogFolderEntry + the income month +
+    // "/" + each part + "/". A part that is not a plain name raises.
+    static std::string RequestLogFolder(std::initializer_list<std::string_view> parts);
+    // The client's temporary folder, where request and answer files are made.
+    static std::string WorkPath();
+    // A shared parameter of the service factory; empty when absent.
+    static std::string SharedParam(std::string_view name);
+    static bool HasSharedParam(std::string_view name);
+    // The wait between feedback polls: lets events run until `milliseconds` have passed and,
+    // with `advance`, moves the shared progress view on once a second, so that it reaches about
+    // its maximum when the wait ends.
+    void WaitWithMessages(int32_t milliseconds, bool advance);
+
+    // Fills the request header of a new envelope (Action.ini, agent, client, certificates).
+    void InitNetInfo(INetInfo& info, std::string_view actionCode);
+
+private:
+    void SetNetParam();
+    // One attempt: 0 synchronous, 1 first request of an asynchronous exchange, 2 feedback.
+    int32_t SendRequest(INetInfo& info, int32_t mode);
+    int32_t BuildHttpRequest(INetInfo& info, int32_t mode);
+    // The body file of a request; empty after storing the error.
+    std::string MakeRequestBody(INetInfo& info, const std::string& isCrypt);
+    int32_t PhraseHttpRespose(INetInfo& info);
+    int32_t PhraseSBHeadFile(INetInfo& info);
+    void SetLogFolder(INetInfo& info);
+    void ClearOldLogs();
+
+    rtl::Ref<IErrorInfo> FErrorInfo;
+    rtl::Ref<svclib::IHttpParams> FRequestParams;
+    rtl::Ref<svclib::IHttpParams> FResponseParams;
+    TNetWaitHooks FWaitHooks = TNetWaitHooks::Default();
+};
+
+template <class F>
+int32_t TNetManager::Guarded(std::string_view name, F&& body) {
+    TDebugScope scope(name);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        ReportError(name, e.what());
+    } catch (...) {
+        ReportError(name, "");
+    }
+    return -1;
+}
+
+}  // namespace framework
