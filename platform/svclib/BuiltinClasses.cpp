@@ -11,6 +11,10 @@
 #include "svclib/IHttpClient.h"
 #include "svclib/IUIService.h"
 #include "svclib/UIService.h"
+#include "excel/ExcelService.h"
+#include "excel/IExcelService.h"
+#include "excel/ITextService.h"
+#include "excel/TextService.h"
 
 namespace svclib {
 
@@ -27,6 +31,8 @@ struct Registry {
         {IBaseFuncs::IID, &BaseFuncsClass},
         {IUIService::IID, &LogUIServiceClass},
         {IHttpClient::IID, &HttpClientClass},
+        {IExcelService::IID, &ExcelServiceClass},
+        {ITextService::IID, &TextServiceClass},
     };
 };
 
