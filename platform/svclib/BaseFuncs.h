@@ -16,7 +16,7 @@ namespace svclib {
 // BaseFuncs_Cipher.cpp (file cipher: AES-256-GCM, PBKDF2 key; an empty key text is refused and
 // the flag arguments are ignored), BaseFuncs_Identity.cpp (resident identity numbers),
 // BaseFuncs_Compare.cpp (text comparison), BaseFuncs_Zip.cpp (zip archives, with the size
-// bounds of unpacking).
+// bounds of unpacking), BaseFuncs_Checks.cpp (form checks of contact data and numbers).
 //
 // Parameter strings: pieces separated by ";" (empty pieces skipped), each NAME=value; a name is
 // the text before the first "=", compared without regard to ASCII case and to blanks around it.
@@ -70,6 +70,12 @@ public:
     std::string GetBirthdayFromSFZ(std::string_view number) override;
     int32_t GetSexFromSFZ(std::string_view number) override;
     int32_t CheckSFZ(std::string_view number, std::string& message) override;
+    bool CheckEmail(std::string_view text) override;
+    bool CheckMobile(std::string_view text) override;
+    bool CheckPostcode(std::string_view text) override;
+    bool IsDigitsAndLetters(std::string_view text) override;
+    bool IsDigitsOnly(std::string_view text) override;
+    bool CheckZZHMOfKind(std::string_view zzlx, std::string_view number) override;
     int32_t CompareStr(std::string_view a, std::string_view b) override;
 
     std::string ClassName() const override { return "TBaseFuncs"; }

@@ -97,6 +97,24 @@ struct IBaseFuncs : rtl::IInterface {
     // 0 valid; 1 valid except for the check character; -1 invalid, with the reason in `message`.
     virtual int32_t CheckSFZ(std::string_view number, std::string& message) = 0;
 
+    // --- form checks (false for an empty text)
+    // local@domain: the local part of letters, digits and "._%+-", no leading, trailing or
+    // doubled "."; the domain of two or more labels of letters, digits and "-" (not at a label's
+    // ends), the last label of two or more letters. ASCII only, at most 254 bytes.
+    virtual bool CheckEmail(std::string_view text) = 0;
+    // A mainland mobile number: 11 digits, "1" then a digit from 3 to 9.
+    virtual bool CheckMobile(std::string_view text) = 0;
+    // Six digits.
+    virtual bool CheckPostcode(std::string_view text) = 0;
+    // Only the ASCII digits and letters.
+    virtual bool IsDigitsAndLetters(std::string_view text) = 0;
+    // Only the ASCII digits.
+    virtual bool IsDigitsOnly(std::string_view text) = 0;
+    // The number of a certificate of kind "30" or "40": 4 to 20 characters of Chinese characters
+    // (U+4E00 to U+9FA5), ASCII letters and digits, at least one digit among them. Any other
+    // kind: false.
+    virtual bool CheckZZHMOfKind(std::string_view zzlx, std::string_view number) = 0;
+
     // --- comparison
     // Runs of digits compare by their value, everything else by code point with ASCII case
     // ignored ("A9" < "a10"): negative, zero or positive.
