@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
@@ -115,6 +116,10 @@ rtl::Ref<ICategoryManager> CategoryManager() {
 rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager() {
     return AccessService<IUlv_FJM_CategoryManager, Guarded>("创建填写报表模式管理接口失败！",
                                                             "[Ulv_FJM_CategoryManager]");
+}
+
+rtl::Ref<ISHCAManager> SHCAManager() {
+    return AccessService<ISHCAManager, Guarded>("创建上海CA管理接口失败！", "[SHCAManager]");
 }
 
 }  // namespace framework

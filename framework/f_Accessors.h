@@ -17,6 +17,7 @@ struct IPlatformManager;
 
 namespace framework {
 struct IGlobalVars;
+struct ISHCAManager;
 }  // namespace framework
 
 // Accessors: free functions that hand out the process-wide instance of one service, taken from
@@ -61,5 +62,7 @@ rtl::Ref<ITaxNsrManager> TaxNsrManager();
 rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager();
 rtl::Ref<ICategoryManager> CategoryManager();
 rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager();
+// The USB-key certificate manager (framework/ca/f_SHCAManagerIntf.h).
+rtl::Ref<ISHCAManager> SHCAManager();
 
 }  // namespace framework

@@ -1,5 +1,6 @@
 #include "testing/FixtureInstall.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include "svclib/BaseFuncs.h"
 #include "vendors/cryptlib/TestKeys.h"
 #include "vendors/cryptlib/UlvCryptApi.h"
+#include "vendors/usbkey/TestFiles.h"
+#include "vendors/usbkey/UsbKeyApi.h"
+#include "vendors/usbkey/UsbKeyStore.h"
 
 namespace testsupport {
 
@@ -136,6 +140,38 @@ std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions&
     fs::create_directories(config);
     place(vendors::ShippedCryptConfig(), config / "cryptConfig.xml");
     return config / "cryptConfig.xml";
+}
+
+TUsbKeyParts TFixtureInstall::AddUsbKey(const TUsbKeyOptions& options) const {
+    namespace fs = std::filesystem;
+    namespace usbkey = vendors::usbkey;
+    // Copy and rename: a library that a test has loaded keeps its mapped file intact.
+    const auto place = [](const fs::path& source, const fs::path& target) {
+        fs::create_directories(target.parent_path());
+        const fs::path partial = target.string() + ".partial";
+        fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, target);
+    };
+    TUsbKeyParts parts;
+    parts.Engine = VendorDir() / usbkey::EngineLibraryName;
+    place(usbkey::BuiltEngineLibrary(), parts.Engine);
+    parts.Companion = (options.ClientDir.empty() ? ClientDir() : options.ClientDir) /
+                      "AppComs/Difference/31" / usbkey::CompanionProgramName;
+    place(usbkey::BuiltCompanionProgram(), parts.Companion);
+    fs::permissions(parts.Companion,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    if (options.Pin.empty()) return parts;
+
+    parts.Device = FRoot / "usbkey";
+    const std::time_t now = std::time(nullptr);
+    const std::time_t notAfter = options.NotAfter ? options.NotAfter : now + 365 * 86400;
+    const usbkey::TKeyStoreSpec spec{.Pin = options.Pin,
+                                     .SerialHex = options.SerialHex,
+                                     .NotBefore = std::min(now, notAfter) - 86400,
+                                     .NotAfter = notAfter};
+    std::string error;
+    if (!usbkey::CreateKeyStore(parts.Device, spec, error)) throw rtl::Exception(error);
+    return parts;
 }
 
 bool TServiceLibrary::Load(const TFixtureInstall& install) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +40,26 @@ struct TCryptVendorOptions {
     std::filesystem::path ClientDir = {};
     // The private key the vendor library uses as the client's; empty: the build's client key.
     std::filesystem::path ClientKey = {};
+};
+
+// What AddUsbKey lays down.
+struct TUsbKeyOptions {
+    // The client folder that gets the companion program; empty: ClientDir().
+    std::filesystem::path ClientDir = {};
+    // The PIN of a software key made in <root>/usbkey; empty: no key.
+    std::string Pin = {};
+    // The key's certificate number (hexadecimal) and end of validity (0: a year from now).
+    std::string SerialHex = "5A1B2C3D4E5F6071";
+    std::time_t NotAfter = 0;
+};
+
+// Where AddUsbKey put its parts.
+struct TUsbKeyParts {
+    std::filesystem::path Engine;
+    std::filesystem::path Companion;
+    // The software key's folder, empty without one: give it to the stand-ins as
+    // ULVUSBKEY_DEVICE to insert the key.
+    std::filesystem::path Device;
 };
 
 class TFixtureInstall {
@@ -96,6 +117,10 @@ public:
     // in its "keys" folder, and the shipped cryptConfig.xml in the client's folder. Returns the
     // configuration's path. Throws when a piece cannot be copied.
     std::filesystem::path AddCryptVendor(const TCryptVendorOptions& options = {}) const;
+    // The USB-key vendor's part: the engine library this build made in VendorDir(), the
+    // companion program in the client's "AppComs/Difference/31", and a software key when
+    // `options` gives a PIN. Throws when a piece cannot be made.
+    TUsbKeyParts AddUsbKey(const TUsbKeyOptions& options = {}) const;
 
 private:
     std::filesystem::path FRoot;

@@ -13,6 +13,8 @@ namespace framework {
 inline constexpr std::string_view DBConfigKeyName = "DBConfigKey";
 // The key text of every other encrypted file of the client and of the request files.
 inline constexpr std::string_view ConfigFileKeyName = "ConfigFileKey";
+// The PIN the USB-key manager answers when the installation uses no USB key.
+inline constexpr std::string_view DefaultCAPinName = "DefaultCAPin";
 
 // The installation folder: ULV_INSTALL_DIR when set, else the folder above the "Common" folder
 // of the service library that published the process's factory (the library's own rule). Empty
@@ -22,7 +24,8 @@ std::filesystem::path GetInstallDir();
 // <installDir>/Common/Security.ini.
 std::filesystem::path InstallSecurityFile(const std::filesystem::path& installDir);
 
-// The shipped value of DBConfigKeyName or ConfigFileKeyName; empty for any other name.
+// The shipped value of DBConfigKeyName, ConfigFileKeyName or DefaultCAPinName; empty for any
+// other name.
 std::string DefaultInstallKey(std::string_view name);
 
 // The value of `name` in [Keys] of the installation's Security.ini. `def` when the folder is
@@ -40,5 +43,22 @@ std::string ReadInstallKey(std::string_view name);
 // rtl::EConvertError for a name or value that an INI file cannot hold.
 void WriteInstallKey(const std::filesystem::path& installDir, std::string_view name,
                      std::string_view value);
+
+// --- the installation's own secret key, for the secrets the client stores (PINs, passwords)
+
+// <installDir>/Common/Install.key: 32 random bytes, mode 0600.
+std::filesystem::path InstallSecretFile(const std::filesystem::path& installDir);
+// The installation's secret key, made once when the file does not exist yet. Throws
+// rtl::EFileError when it can be neither read nor made, or holds anything but 32 bytes (a
+// key is never silently replaced: what was stored with it would be lost).
+std::string ReadInstallSecret(const std::filesystem::path& installDir);
+
+// A secret as stored: encrypted with the secret key of GetInstallDir() (the common functions'
+// cipher) in Base64. Empty for an empty secret. Throws rtl::Exception when it cannot be
+// encrypted.
+std::string EncryptInstallSecret(std::string_view plain);
+// The stored form back; false (plain empty) when it is not one of ours or was made with
+// another installation's key. An empty text gives true and an empty secret.
+bool DecryptInstallSecret(std::string_view stored, std::string& plain);
 
 }  // namespace framework
