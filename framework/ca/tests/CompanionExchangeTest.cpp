@@ -202,7 +202,7 @@ TEST_F(CompanionExchangeTest, MissingProgram) {
 
 TEST_F(CompanionExchangeTest, ATimedOutProgramIsEnded) {
     WriteProgram("echo $$ > pid.txt\nexec sleep 30");
-    TX exchange(FFolder, "ulvcaserv", 300);
+    TX exchange(FFolder, "ulvcaserv", 2000);
     std::string params = "in=1";
     EXPECT_FALSE(exchange.CallSHCAServ(params, 5));
     EXPECT_EQ(params, "in=1");
