@@ -5,6 +5,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
+#include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
@@ -237,10 +238,21 @@ bool TUserDBConfig::GetSFJZSBMM() { return IsOn(ReadSetting(*this, SettingSFJZSB
 
 void TUserDBConfig::SetSFJZSBMM(bool value) { WriteSetting(*this, SettingSFJZSBMM, OnOff(value)); }
 
-std::string TUserDBConfig::GetSBMMPWD() { return ReadSetting(*this, SettingSBMMPWD, ""); }
+// Stored encrypted with the installation's secret key; a value that does not decrypt (plain
+// text of an earlier version, another installation's) reads as none.
+std::string TUserDBConfig::GetSBMMPWD() {
+    return RunGuardedAs<std::string>(nullptr, "TUserDBConfig.GetSBMMPWD", "", [&] {
+        std::string plain;
+        if (!DecryptInstallSecret(ReadSetting(*this, SettingSBMMPWD, ""), plain)) plain.clear();
+        return plain;
+    });
+}
 
 void TUserDBConfig::SetSBMMPWD(std::string_view value) {
-    WriteSetting(*this, SettingSBMMPWD, value);
+    RunGuardedAs<bool>(nullptr, "TUserDBConfig.SetSBMMPWD", false, [&] {
+        WriteSetting(*this, SettingSBMMPWD, EncryptInstallSecret(value));
+        return true;
+    });
 }
 
 bool TUserDBConfig::GetSFSZSBMM() { return IsOn(ReadSetting(*this, SettingSFSZSBMM, "0")); }

@@ -7,14 +7,17 @@
 #include "GlobalVarsEnv.h"
 #include "dbgate/DBService.h"
 #include "dbgate/IDBService.h"
+#include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/f_VarConstImpl.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "svclib/IBaseFuncs.h"
 
 namespace framework {
 namespace {
@@ -204,12 +207,15 @@ TEST_F(UserDBConfigTest, SettingsAreRowsOfTheCurrentCompany) {
     };
     const TCase cases[] = {
         {"SFJZSBMM", "1", "SFJZSBMM", "0=1/1 是否记住申报密码;"},
-        {"SBMMPWD", "pa'ss\"word;--", "SBMMPWD", "2=pa'ss\"word;--/1 申报密码;"},
+        // The password's row holds it encrypted (see below).
+        {"SBMMPWD", "pa'ss\"word;--", "SBMMPWD", nullptr},
         {"SFSZSBMM", "1", "SFSZSBMM", "3=1/1 是否设置申报密码;"},
     };
     for (const TCase& c : cases) {
         Props()->SetPropTextByName(c.Prop, c.Value);
-        EXPECT_EQ(Rows(7, c.PZMC), c.Row) << c.Prop;
+        if (c.Row) {
+            EXPECT_EQ(Rows(7, c.PZMC), c.Row) << c.Prop;
+        }
         EXPECT_EQ(Props()->GetPropTextByName(c.Prop), c.Value) << c.Prop;
     }
     // Another company sees none of them.
@@ -236,6 +242,35 @@ TEST_F(UserDBConfigTest, InvalidRowsAreNotReadButReplaced) {
     Config()->SetSFSZSBMM(true);
     EXPECT_EQ(Rows(7, "SFSZSBMM"), "3=1/1 是否设置申报密码;");
     EXPECT_TRUE(Config()->GetSFSZSBMM());
+}
+
+TEST_F(UserDBConfigTest, ThePasswordIsStoredOnlyEncrypted) {
+    Config()->SetSBMMPWD("Abc12345申报");
+    const std::string stored = Config()->GetConfigParam(7, "SBMMPWD", "2", "");
+    EXPECT_EQ(stored.find("Abc12345"), std::string::npos);
+    std::string plain;
+    ASSERT_TRUE(DecryptInstallSecret(stored, plain));
+    EXPECT_EQ(plain, "Abc12345申报");
+    EXPECT_EQ(Config()->GetSBMMPWD(), "Abc12345申报");
+    EXPECT_FALSE(FEnv.Logged("Abc12345"));
+
+    // Emptying it stores an empty value.
+    Config()->SetSBMMPWD("");
+    EXPECT_EQ(Rows(7, "SBMMPWD"), "2=/1 申报密码;");
+    EXPECT_EQ(Config()->GetSBMMPWD(), "");
+}
+
+TEST_F(UserDBConfigTest, AStoredPasswordThatDoesNotDecryptReadsAsEmpty) {
+    const std::string foreign = [] {
+        std::string cipher;
+        EXPECT_TRUE(GetBaseFuncs()->EncryptBytes("Abc12345", "another installation", cipher));
+        return GetBaseFuncs()->Base64Encode(cipher);
+    }();
+    // Plain text of an earlier version, text that is no Base64, another installation's key.
+    for (const std::string& stored : {std::string("Abc12345"), std::string("%%%"), foreign}) {
+        Config()->SetConfigParam(7, "SBMMPWD", "申报密码", "2", stored);
+        EXPECT_EQ(Config()->GetSBMMPWD(), "") << stored;
+    }
 }
 
 TEST_F(UserDBConfigTest, AFailedInsertKeepsTheOldRow) {
