@@ -18,12 +18,16 @@
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/net/f_NetManagerImpl.h"
+#include "framework/net/f_NetManagerJson.h"
+#include "framework/net/f_NetManagerSxfw.h"
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "svclib/IBaseFuncs.h"
+#include "svclib/IHttpClient.h"
+#include "svclib/IServiceFactory.h"
 #include "svclib/IUIService.h"
 #include "winapi/TempDir.h"
 
@@ -43,9 +47,17 @@ constexpr const char* NotRegisteredText = "代扣代缴尚未注册，请先注�
 constexpr const char* ClientName = "代扣代缴";
 constexpr const char* ClientCodes[] = {"03", "57", "M9"};
 
-// Objects that later parts of the system provide; until then their getters say so.
-[[noreturn]] void RaiseNotProvided(std::string_view what) {
-    throw rtl::Exception(rtl::Format("%s尚未提供！", {what}));
+// An HTTP client of its own, made by the factory; raises `failureText` when none can be made.
+rtl::Ref<svclib::IHttpClient> NewHttpClient(const char* failureText) {
+    auto factory = GetServiceFactory();
+    rtl::Ref<rtl::IInterface> created;
+    const auto& iid = svclib::IHttpClient::IID;
+    rtl::Ref<svclib::IHttpClient> client;
+    if (factory && factory->CreateService(iid.ToString(), iid, created)) {
+        client = rtl::Query<svclib::IHttpClient>(created.Get());
+    }
+    if (!client) throw rtl::Exception(failureText);
+    return client;
 }
 
 rtl::Ref<host::IPlatformManager> PlatformManager() {
@@ -199,18 +211,26 @@ rtl::Ref<INetManager> TGlobalVars::GetNetManager2() {
     return FNetManager2;
 }
 
-rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() { RaiseNotProvided("JSON网络通信管理"); }
+rtl::Ref<INetManager> TGlobalVars::GetNetManagerJson() {
+    if (!FNetManagerJson) FNetManagerJson = rtl::MakeRef<TNetManagerJson>();
+    return FNetManagerJson;
+}
 rtl::Ref<INetManager> TGlobalVars::GetNetManagerSxfw() {
-    RaiseNotProvided("税险服务平台网络通信管理");
+    if (!FNetManagerSxfw) FNetManagerSxfw = rtl::MakeRef<TNetManagerSxfw>();
+    return FNetManagerSxfw;
 }
 rtl::Ref<ICAManager> TGlobalVars::GetCAManager() {
     if (!FCAManager) FCAManager = rtl::MakeRef<TCAManager>();
     return FCAManager;
 }
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetHttpClient() { return framework::GetHttpClient(); }
-rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() { RaiseNotProvided("网络通信接口"); }
+rtl::Ref<svclib::IHttpClient> TGlobalVars::GetNetHttpClient() {
+    if (!FNetHttpClient) FNetHttpClient = NewHttpClient("创建网络通信接口失败！");
+    return FNetHttpClient;
+}
 rtl::Ref<svclib::IHttpClient> TGlobalVars::GetSxfwHttpClient() {
-    RaiseNotProvided("税险服务平台网络通信接口");
+    if (!FSxfwHttpClient) FSxfwHttpClient = NewHttpClient("创建税险服务平台网络通信接口失败！");
+    return FSxfwHttpClient;
 }
 
 // --- tax periods and business functions
@@ -371,6 +391,9 @@ bool TGlobalVars::InitNetManagers(std::string_view params) {
         FErrorInfo->Assign(net->GetErrorInfo().Get());
         return false;
     }
+    // Start-up goes on without the JSON requests; the reason stays in the error record.
+    auto json = GetNetManagerJson();
+    if (json->Init(params) != 0) FErrorInfo->Assign(json->GetErrorInfo().Get());
     return true;
 }
 

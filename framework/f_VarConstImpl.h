@@ -83,7 +83,8 @@ private:
     bool DoInit();
     // The sub-system lines of the log for the sub-application the host runs.
     void WriteSubSystemLines();
-    // The network managers' Init at start-up; false after copying the failing manager's error.
+    // The network managers' Init at start-up; false after copying the file-based manager's
+    // error. The JSON manager's error is copied too, but does not stop the start-up.
     bool InitNetManagers(std::string_view params);
     // Opens the main connection from the installation's connection file.
     void OpenMainDBFromFile();
@@ -118,6 +119,8 @@ private:
     rtl::Ref<IBusinFuncs> FBusinFuncs;
     rtl::Ref<ICAManager> FCAManager;
     rtl::Ref<INetManager> FNetManager, FNetManager2;
+    rtl::Ref<INetManager> FNetManagerJson, FNetManagerSxfw;
+    rtl::Ref<svclib::IHttpClient> FNetHttpClient, FSxfwHttpClient;
     rtl::Ref<ISysConfig> FSysConfig;
     rtl::Ref<IUserConfig> FUserConfig;
     rtl::Ref<IUserDBConfig> FUserDBConfig;
