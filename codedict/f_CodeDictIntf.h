@@ -632,7 +632,78 @@ protected:
     ~IJZNSCodeDict() = default;
 };
 
-ULV_CODE_DICT_INTERFACE(IJMXXCodeDict, rtl::IInterface, "{B0537904-AF81-411C-A932-58A11DBCE252}");
+// The tax reduction and exemption items (减免事项) with their reduction natures (减免性质), the
+// tax treaties (税收协定) and treaty contents that a treaty reduction of a person from abroad may
+// cite, and three fixed treaty rows for dividends, interest and royalties. A "list" text is one
+// entry a line, each followed by CR LF; a lookup that finds nothing answers an empty text. Item
+// codes and list lookups ignore ASCII letter case; kinds, treaty item codes and treaty names
+// compare exactly. Nothing fails: missing rules give an empty dictionary.
+struct IJMXXCodeDict : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{B0537904-AF81-411C-A932-58A11DBCE252}")
+    virtual std::string GetItemCodesText() = 0;
+    virtual std::string GetItemNamesText() = 0;
+    virtual std::string GetNatureCodesByItem(std::string_view item) = 0;
+    virtual std::string GetNatureNamesByItem(std::string_view item) = 0;
+    // The items with at least one valid nature.
+    virtual std::string GetValidItemCodesText() = 0;
+    virtual std::string GetValidItemNamesText() = 0;
+    virtual std::string GetValidNatureCodesByItem(std::string_view item) = 0;
+    virtual std::string GetValidNatureNamesByItem(std::string_view item) = 0;
+    virtual std::string GetTreatyContentCodesText() = 0;
+    virtual std::string GetTreatyContentNamesText() = 0;
+    // Rules were found and the month of the last load is not before GetFirstMonth.
+    virtual bool IsValidForMonth() = 0;
+    // The kinds of the treaty rows ("11", "10", "12"); empty until a load has set them.
+    virtual std::string GetInterestKind() = 0;
+    virtual std::string GetDividendKind() = 0;
+    virtual std::string GetRoyaltyKind() = 0;
+    virtual std::string GetFirstMonth() = 0;
+    virtual std::string GetItemNameByCode(std::string_view item) = 0;
+    // The first item with a valid nature and this name.
+    virtual std::string GetValidItemCodeByName(std::string_view name) = 0;
+    // The item's nature name at the position of the code among its nature codes, and its valid
+    // nature code at the position of the name among its valid nature names.
+    virtual std::string GetNatureNameByCode(std::string_view item, std::string_view natureCode) = 0;
+    virtual std::string GetValidNatureCodeByName(std::string_view item,
+                                                 std::string_view natureName) = 0;
+    virtual std::string GetTreatyContentNameByCode(std::string_view code) = 0;
+    virtual std::string GetTreatyContentCodeByName(std::string_view name) = 0;
+    // Loads again for the month ("YYYYMM"; empty: the current income month).
+    virtual void Reload(std::string_view month) = 0;
+    // A dictionary of the same build of the caller's own, loaded for the current income month.
+    virtual rtl::Ref<IJMXXCodeDict> NewInstance() = 0;
+    virtual std::string GetFixedItemCode() = 0;
+    // The fixed treaty rows: the row of a kind, and its texts when the kind and the treaty item
+    // code (item name, nature code, treaty name) belong together. The "2" forms are the same.
+    virtual std::string GetTreatyItemCodeByKind(std::string_view kind) = 0;
+    virtual std::string GetTreatyItemCodeByKind2(std::string_view kind) = 0;
+    virtual std::string GetTreatyItemNameByKind(std::string_view kind) = 0;
+    virtual std::string GetTreatyItemNameByKind2(std::string_view kind) = 0;
+    virtual std::string GetTreatyNatureCode(std::string_view kind, std::string_view treatyItem) = 0;
+    virtual std::string GetTreatyNatureCode2(std::string_view kind,
+                                             std::string_view treatyItem) = 0;
+    virtual std::string GetTreatyName(std::string_view kind, std::string_view treatyItem) = 0;
+    virtual std::string GetTreatyName2(std::string_view kind, std::string_view treatyItem) = 0;
+    // All treaties, or the valid ones in force.
+    virtual std::string GetTreatyCodesText() = 0;
+    virtual std::string GetValidTreatyCodesText() = 0;
+    virtual std::string GetTreatyNamesText() = 0;
+    virtual std::string GetValidTreatyNamesText() = 0;
+    virtual std::string GetTreatyNameByCode(std::string_view code) = 0;
+    virtual std::string GetTreatyCodeByName(std::string_view name) = 0;
+    virtual std::string GetTreatyItemNameByKindAndCode(std::string_view kind,
+                                                       std::string_view treatyItem) = 0;
+    virtual std::string GetTreatyItemCodeByKindAndName(std::string_view kind,
+                                                       std::string_view treatyItemName) = 0;
+    virtual std::string GetTreatyNameByNature(std::string_view kind, std::string_view treatyItem,
+                                              std::string_view natureCode) = 0;
+    virtual std::string GetTreatyNatureCodeByName(std::string_view kind,
+                                                  std::string_view treatyItem,
+                                                  std::string_view treatyName) = 0;
+
+protected:
+    ~IJMXXCodeDict() = default;
+};
 
 // One field of the caption matching: its standard and alternative captions and the caption the
 // user tied to it.
@@ -687,23 +758,148 @@ protected:
     ~IInterLigentMatchDict() = default;
 };
 
-ULV_CODE_DICT_INTERFACE(ISHGXHLJSBLCodeDict, framework::IBusinessObject,
-                        "{27D8E362-8501-4FCE-BA24-6B963A365C90}");
-ULV_CODE_DICT_INTERFACE(IZDGXHLFJXXCodeDict, framework::IBusinessObject,
-                        "{00000000-0000-0000-0000-000000000000}");
+// The payment ratios (支付比例) of rule file "1031": code, name and ratio (a percentage) per
+// entry, and four kinds "1" to "4" with their names and ratios as loaded. Lookups take the first
+// entry with the code (name), ignoring ASCII letter case; an unknown one gives empty or 0.
+struct ISHGXHLJSBLCodeDict : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{27D8E362-8501-4FCE-BA24-6B963A365C90}")
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    virtual std::string GetKind1Name() = 0;
+    virtual std::string GetKind2Name() = 0;
+    virtual std::string GetKind3Name() = 0;
+    virtual std::string GetKind4Name() = 0;
+    virtual std::string GetKind1Code() = 0;
+    virtual std::string GetKind2Code() = 0;
+    virtual std::string GetKind3Code() = 0;
+    virtual std::string GetKind4Code() = 0;
+    virtual rtl::Currency GetKind1Ratio() = 0;
+    virtual rtl::Currency GetKind2Ratio() = 0;
+    virtual rtl::Currency GetKind3Ratio() = 0;
+    virtual rtl::Currency GetKind4Ratio() = 0;
+    // Lists, each entry followed by CR LF; the two name lists are the same.
+    virtual std::string GetNamesText() = 0;
+    virtual std::string GetCodesText() = 0;
+    virtual std::string GetNamesText2() = 0;
+    virtual rtl::Currency GetRatioByCode(std::string_view code) = 0;
+    virtual std::string GetNameByCode(std::string_view code) = 0;
+    virtual rtl::Currency GetRatioByName(std::string_view name) = 0;
+    virtual std::string GetCodeByName(std::string_view name) = 0;
+    // Loads again (the flag is not read): 0, or -1 with the reason in GetErrorInfo.
+    virtual int32_t UpdateDict(int32_t flag) = 0;
+
+protected:
+    ~ISHGXHLJSBLCodeDict() = default;
+};
+
+// The tax offices of the branches that handle the dividends of the securities depository
+// (中登股息红利分局): registration number (登记序号), tax-office code and name per entry. Each
+// lookup finds the first entry whose text equals the argument (ASCII letter case ignored) and
+// answers the same entry's other text; empty when none does.
+struct IZDGXHLFJXXCodeDict : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{00000000-0000-0000-0000-000000000000}")
+    // Loads again, replacing what was loaded (the flag is not read): 0, or -1 with the reason in
+    // GetErrorInfo.
+    virtual int32_t UpdateDict(int32_t flag) = 0;
+    // Lists, each entry followed by CR LF.
+    virtual std::string GetDjxhText() = 0;
+    virtual std::string GetTaxOfficeCodesText() = 0;
+    virtual std::string GetTaxOfficeNamesText() = 0;
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    virtual std::string GetTaxOfficeNameByCode(std::string_view code) = 0;
+    virtual std::string GetDjxhByTaxOfficeCode(std::string_view code) = 0;
+    // Empty until a load succeeded.
+    virtual std::string GetDefaultDjxh() = 0;
+    virtual std::string GetTaxOfficeCodeByDjxh(std::string_view djxh) = 0;
+    virtual std::string GetTaxOfficeNameByDjxh(std::string_view djxh) = 0;
+
+protected:
+    ~IZDGXHLFJXXCodeDict() = default;
+};
+
 ULV_CODE_DICT_INTERFACE(IFQBALXCodeDict, IBaseCodeDict, "{BBC96BEA-949E-4A2C-AE21-9C8BDD189AAD}");
 ULV_CODE_DICT_INTERFACE(IGPLXCodeDict, IBaseCodeDict, "{6CDF6BB3-4F30-423F-A657-123A3874BB3C}");
-ULV_CODE_DICT_INTERFACE(IGQSRCodeDict, IBaseCodeDict, "{295507DB-7D74-4D6C-B3F8-5ACA7E687125}");
-ULV_CODE_DICT_INTERFACE(IYXLZJZECodeDict, IBaseCodeDict,
-                        "{DF0A5DF1-5382-464E-9605-2A810DFE5525}");
-ULV_CODE_DICT_INTERFACE(IJWRYNDSBBBLBCodeDict, IBaseCodeDict,
-                        "{B8888499-E9D9-4A26-8E55-AFEE0A19E100}");
-ULV_CODE_DICT_INTERFACE(IDYBASBLBCodeDict, IBaseCodeDict,
-                        "{DF68D7DB-D207-4DAF-B9B2-071AC3B433C5}");
-ULV_CODE_DICT_INTERFACE(IDYBASJLBCodeDict, IBaseCodeDict,
-                        "{194945B8-2FCB-4FA4-BBBB-B5807A85242E}");
-ULV_CODE_DICT_INTERFACE(IDYBAJSCGCodeDict, IBaseCodeDict,
-                        "{A990D459-8C6A-48D6-A786-81699F066E5E}");
+
+// Kinds of equity income; each has the code of the declaration beside it.
+struct IGQSRCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{295507DB-7D74-4D6C-B3F8-5ACA7E687125}")
+    virtual std::string GQSR_GPQQ() = 0;
+    virtual std::string GQSR_GPZZQ() = 0;
+    virtual std::string GQSR_XZXGP() = 0;
+    // Empty for an unknown code.
+    virtual std::string GetIncomeKindCode(std::string_view code) = 0;
+
+protected:
+    ~IGQSRCodeDict() = default;
+};
+
+// Donation modes with their deduction ratio.
+struct IYXLZJZECodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{DF0A5DF1-5382-464E-9605-2A810DFE5525}")
+    // The entry index of the capped, the full and the mixed mode; -1 before loading.
+    virtual int32_t LZBLCode_30() = 0;
+    virtual int32_t LZBLCode_100() = 0;
+    virtual int32_t LZBLCode_HH() = 0;
+    // The ratio text ("0.30"); empty for an unknown code.
+    virtual std::string GetDeductRatioByCode(std::string_view code) = 0;
+
+protected:
+    ~IYXLZJZECodeDict() = default;
+};
+
+// The annual filings of foreigners; codes and names set by loading.
+struct IJWRYNDSBBBLBCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{B8888499-E9D9-4A26-8E55-AFEE0A19E100}")
+    virtual std::string NDSB_NDHSBM() = 0;
+    virtual std::string NDSB_NDHSMC() = 0;
+    virtual std::string NDSB_LZLJQSBM() = 0;
+    virtual std::string NDSB_LZLJQSMC() = 0;
+
+protected:
+    ~IJWRYNDSBBBLBCodeDict() = default;
+};
+
+// The filing kinds of deferred taxation; codes set by loading.
+struct IDYBASBLBCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{DF68D7DB-D207-4DAF-B9B2-071AC3B433C5}")
+    virtual std::string BALB_FSSGS() = 0;
+    virtual std::string BALB_SSGS() = 0;
+    virtual std::string BALB_JSRG() = 0;
+    virtual std::string BALB_NDBGB() = 0;
+
+protected:
+    ~IDYBASBLBCodeDict() = default;
+};
+
+// The data kinds of deferred taxation; codes set by loading.
+struct IDYBASJLBCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{194945B8-2FCB-4FA4-BBBB-B5807A85242E}")
+    virtual std::string FSSGS_GPQQ() = 0;
+    virtual std::string FSSGS_GQJL() = 0;
+    virtual std::string FSSGS_XZXGP() = 0;
+    virtual std::string SSGS_GPQQ() = 0;
+    virtual std::string SSGS_GQJL() = 0;
+    virtual std::string SSGS_XZXGP() = 0;
+    virtual std::string JSRG_BASE() = 0;
+    virtual std::string NDBGB() = 0;
+
+protected:
+    ~IDYBASJLBCodeDict() = default;
+};
+
+// The kinds of technology achievements invested in a company; their codes as numbers, set by
+// loading (0 before).
+struct IDYBAJSCGCodeDict : IBaseCodeDict {
+    ULV_INTERFACE(IBaseCodeDict, "{A990D459-8C6A-48D6-A786-81699F066E5E}")
+    virtual int32_t JSZL() = 0;
+    virtual int32_t JSJZZ() = 0;
+    virtual int32_t JCDL() = 0;
+    virtual int32_t ZWPZ() = 0;
+    virtual int32_t SWYY() = 0;
+    virtual int32_t QTCG() = 0;
+
+protected:
+    ~IDYBAJSCGCodeDict() = default;
+};
 
 // How the support of the elderly is split among the supporters.
 struct ISYLRFTFSCodeDict : IBaseCodeDict {

@@ -80,7 +80,6 @@ public:
 protected:
     int32_t DoUpdateDict(int32_t flag) override;
 
-private:
     std::string FChinaName, FHongKongName, FMacaoName, FTaiwanName;
 };
 
@@ -225,7 +224,6 @@ public:
 protected:
     int32_t DoUpdateDict(int32_t flag) override;
 
-private:
     struct TXDSLRecord {
         std::string Item;
         // Months; empty means open.

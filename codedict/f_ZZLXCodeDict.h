@@ -101,7 +101,6 @@ protected:
     // Builds the list; the key is not used.
     int32_t PraseGzxx(std::string_view key) override;
 
-private:
     // The nine kinds of persons from outside the mainland, in their fixed order.
     std::vector<const TCodeName*> NonMainlandKinds() const;
     // The registration type stored for the code; empty when none.

@@ -1,0 +1,230 @@
+#include "codedict/xml/f_ZHCSCodeDict_XML.h"
+
+#include <exception>
+
+#include "codedict/f_CodeDictRegistry.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "rtl/DateTime.h"
+#include "rtl/Text.h"
+
+namespace codedict {
+
+namespace {
+
+constexpr const char* WageList = "DDZGPJGZ_LIST";
+constexpr const char* AnnualWageList = "DDZGPJGZ_YEAR_LIST";
+constexpr const char* DomicileList = "YZSFYKCS_LIST";
+constexpr const char* NoDomicileList = "WZSFYKCS_LIST";
+constexpr const char* CrewList = "YYCYFYFJJCS_LIST";
+constexpr const char* WithholdingReportHealthList = "SYJKBXSX_KJSDSBGB_LIST";
+constexpr const char* SpecialIndustryHealthList = "SYJKBXSX_TDHY_LIST";
+constexpr const char* AnnuityList = "NJSX_LIST";
+constexpr const char* FundAmountList = "GJJSX_LIST";
+constexpr const char* FundRateList = "GJJBL_LIST";
+
+// Defaults where the rule file gives nothing above 0.
+const rtl::Currency RepairMaximum = rtl::Currency::FromInt(800);
+const rtl::Currency WithholdingReportHealthCap = rtl::Currency::FromInt(200);
+const rtl::Currency SpecialIndustryHealthCap = rtl::Currency::FromInt(2400);
+// Annuity cap without a rule: 4 % of three average monthly wages.
+const rtl::Currency AnnuityRate = rtl::Currency::FromRaw(400);
+
+std::string CurrentSDYF() { return framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF(); }
+
+rtl::Currency ThreeWages(rtl::Currency wage, rtl::Currency rate) { return wage * 3 * rate; }
+
+// A rule value as an amount; empty reads as 0, other text that is not a number raises.
+rtl::Currency Amount(std::string_view text) { return rtl::Currency::Parse(text); }
+
+void LogValue(std::string_view title, rtl::Currency value) {
+    framework::DebugWriteLogFmt("%s的值为%f", {title, value.ToDouble()});
+}
+
+void ZHCSXmlInit() {
+    RegisterCodeDictClass<TCodeDictKind::ZHCS, TZHCSCodeDict_XML>(TCodeDictBuild::Xml);
+}
+
+void ZHCSXmlFinal() { UnRegisterCodeDictClass(TCodeDictKind::ZHCS, TCodeDictBuild::Xml); }
+
+const framework::TUnitRegistration ZHCSXmlRegistration(ZHCSXmlInit, ZHCSXmlFinal);
+
+}  // namespace
+
+int32_t TZHCSCodeDict_XML::DoUpdateDict(int32_t) {
+    return framework::RunGuarded(ErrorInfo(), "TZHCSCodeDict.DoUpdateDict", [&] {
+        Clear();
+        LogDictUpdate(FDictName, FLxID);
+        const std::string xml = rtl::Trim(GetConfigXml(FLxID, CurrentKjywrID()));
+        if (xml.empty()) {
+            // The rule file read before stays for the lookups of other months.
+            ErrorInfo()->SetErrorFmt(ErrorCodeRuleMissing, RuleMissingText, {FDictName});
+            return -1;
+        }
+        FRuleDoc = std::make_unique<pugi::xml_document>();
+        FRuleDoc->load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!FRuleDoc->document_element()) {
+            ErrorInfo()->SetErrorFmt(ErrorCodeRuleInvalid, RuleInvalidText, {FDictName});
+            return -1;
+        }
+        const std::string month = CurrentSDYF();
+
+        FBZSSD = GetFloatNode("BZSSD");
+        LogValue("不征税所得", FBZSSD);
+        FDDZGPJGZ = GetFloatNodeSDYF(WageList, month);
+        LogValue("当地职工平均工资", FDDZGPJGZ);
+        if (Parameter(AnnualWageList)) FDDZGPJGZ_YEAR = GetFloatNodeSDYF(AnnualWageList, month);
+        if (FDDZGPJGZ_YEAR.IsZero()) FDDZGPJGZ_YEAR = FDDZGPJGZ * 12;
+        LogValue("当地职工年度平均工资", FDDZGPJGZ_YEAR);
+        FZYKCGJJ = HousingFundCap(month, FDDZGPJGZ);
+        LogValue("当地职工公积金上限", FZYKCGJJ);
+        FBXYFYKCBL = GetFloatNode("BXYFYKCBL");
+        LogValue("保险员费用扣除比例", FBXYFYKCBL);
+        FXSFZGED = GetFloatNode("XSFZGED");
+        if (FXSFZGED <= rtl::Currency()) FXSFZGED = RepairMaximum;
+        LogValue("修缮费最高额度", FXSFZGED);
+        FYZSFYKCS = GetFloatNodeSDYF(DomicileList, month);
+        LogValue("有住所费用扣除数", FYZSFYKCS);
+        FWZSFYKCS = GetFloatNodeSDYF(NoDomicileList, month);
+        LogValue("无住所费用扣除数", FWZSFYKCS);
+        FYYCYFYFJJCS = GetFloatNodeSDYF(CrewList, month);
+        LogValue("远洋船员费用附加减除数", FYYCYFYFJJCS);
+        FSYJKBXSX_KJSDSBGB = GetFloatNodeSDYF(WithholdingReportHealthList, month);
+        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap;
+        LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
+        FSYJKBXSX_TDHY = GetFloatNodeSDYF(SpecialIndustryHealthList, month);
+        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap;
+        LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
+        FNJSX = GetFloatNodeSDYF(AnnuityList, month);
+        if (FNJSX.IsZero()) FNJSX = ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate);
+        LogValue("年金扣除上限", FNJSX);
+        return 0;
+    });
+}
+
+pugi::xml_node TZHCSCodeDict_XML::Parameter(std::string_view name) const {
+    if (!FRuleDoc) return {};
+    const std::string key(name);
+    return FRuleDoc->document_element().child(key.c_str());
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetFloatNode(std::string_view name) {
+    rtl::Currency result;
+    framework::DebugWriteLogFmt("获取[%s]的值，默认值为[%f]", {name, result.ToDouble()});
+    try {
+        if (pugi::xml_node node = Parameter(name)) result = Amount(rtl::Trim(node.text().get()));
+        framework::DebugWriteLogFmt("获取[%s]的值，值为[%f]", {name, result.ToDouble()});
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TZHCSCodeDict.GetFloatNode]") + e.what());
+        result = {};
+    }
+    return result;
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetFloatNodeSDYF(std::string_view listName,
+                                                  std::string_view month) {
+    rtl::Currency result;
+    framework::DebugWriteLogFmt("获取[%s]的[%s]所得月份的值，默认值为[%f]",
+                                {listName, month, result.ToDouble()});
+    try {
+        const pugi::xml_node list = Parameter(listName);
+        if (!list) return result;
+        try {
+            result = Amount(rtl::Trim(list.attribute("DEFAULT").value()));
+        } catch (const std::exception& e) {
+            framework::DebugLogError(std::string("获取缺省值报异常：") + e.what());
+        }
+        for (auto row = list.child("ROW"); row; row = row.next_sibling("ROW")) {
+            FLastYxqq = row.attribute("QSRQ").value();
+            FLastYxqz = row.attribute("ZZRQ").value();
+            if (FLastYxqq.substr(0, 6) > month || FLastYxqz.substr(0, 6) < month) continue;
+            result = Amount(rtl::Trim(row.attribute("VALUE").value()));
+            break;
+        }
+        framework::DebugWriteLogFmt("获取[%s]的[%s]所得月份的值，值为[%f]",
+                                    {listName, month, result.ToDouble()});
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TZHCSCodeDict.GetFloatNodeSDYF]") + e.what());
+    }
+    return result;
+}
+
+rtl::Currency TZHCSCodeDict_XML::HousingFundCap(std::string_view month, rtl::Currency wage) {
+    rtl::Currency cap = GetFloatNodeSDYF(FundAmountList, month);
+    if (cap <= rtl::Currency()) cap = ThreeWages(wage, GetFloatNodeSDYF(FundRateList, month));
+    if (cap <= rtl::Currency())
+        cap = ThreeWages(wage, framework::GetGlobalVars()->GetSysConfig()->GetZFGJJSXCS());
+    return cap;
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetDDZGPJGZBySDYF(std::string_view month) {
+    return framework::RunGuardedAs<rtl::Currency>(
+        nullptr, "TZHCSCodeDict.GetDDZGPJGZBySDYF", {}, [&] {
+            if (month == CurrentSDYF()) return FDDZGPJGZ;
+            const rtl::Currency value = GetFloatNodeSDYF(WageList, month);
+            return value.IsZero() ? FDDZGPJGZ : value;
+        });
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetZYKCGJJBySDYF(std::string_view month) {
+    rtl::Currency result = FZYKCGJJ;
+    framework::RunGuarded(nullptr, "TZHCSCodeDict.GetZYKCGJJBySDYF", [&] {
+        if (month == CurrentSDYF()) return;
+        result = HousingFundCap(month, GetDDZGPJGZBySDYF(month));
+    });
+    return result;
+}
+
+rtl::Currency TZHCSCodeDict_XML::ListValueOr(const char* guardName, const char* listName,
+                                             std::string_view month, rtl::Currency loaded) {
+    return framework::RunGuardedAs<rtl::Currency>(nullptr, guardName, {}, [&] {
+        const rtl::Currency value = GetFloatNodeSDYF(listName, month);
+        return value.IsZero() ? loaded : value;
+    });
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetYZSFYKCSBySDYF(std::string_view month) {
+    return ListValueOr("TZHCSCodeDict.GetYZSFYKCSBySDYF", DomicileList, month, FYZSFYKCS);
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetWZSFYKCSBySDYF(std::string_view month) {
+    return ListValueOr("TZHCSCodeDict.GetWZSFYKCSBySDYF", NoDomicileList, month, FWZSFYKCS);
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetYYCYFYFJJCSBySDYF(std::string_view month) {
+    return ListValueOr("TZHCSCodeDict.GetYYCYFYFJJCSBySDYF", CrewList, month, FYYCYFYFJJCS);
+}
+
+rtl::Currency TZHCSCodeDict_XML::GetZYKCNJBySDYF(std::string_view month) {
+    return framework::RunGuardedAs<rtl::Currency>(
+        nullptr, "TZHCSCodeDict.GetZYKCNJBySDYF", {}, [&] {
+            if (month == CurrentSDYF()) return FNJSX;
+            const rtl::Currency value = GetFloatNodeSDYF(AnnuityList, month);
+            return value.IsZero() ? ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate) : value;
+        });
+}
+
+void TZHCSCodeDict_XML::AverageWagePeriod(std::string_view guardName, std::string_view month,
+                                          bool start, std::string& out) {
+    out = rtl::IntToStr(rtl::YearOf(rtl::Now())) + (start ? "0101" : "1231");
+    if (!FRuleDoc) return;
+    framework::RunGuarded(ErrorInfo(), guardName, [&] {
+        if (FRuleDoc->document_element()) GetFloatNodeSDYF(WageList, month);
+        // The row that matched, else the last one walked over, else an earlier lookup's.
+        out = start ? FLastYxqq : FLastYxqz;
+    });
+}
+
+void TZHCSCodeDict_XML::GetDDZGPJGZ_YXQQ(std::string_view month, std::string& yxqq) {
+    AverageWagePeriod("TZHCSCodeDict.GetDDZGPJGZ_YXQQ", month, true, yxqq);
+}
+
+void TZHCSCodeDict_XML::GetDDZGPJGZ_YXQZ(std::string_view month, std::string& yxqz) {
+    AverageWagePeriod("TZHCSCodeDict.GetDDZGPJGZ_YXQZ", month, false, yxqz);
+}
+
+}  // namespace codedict
