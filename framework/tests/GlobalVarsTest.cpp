@@ -15,6 +15,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
@@ -433,6 +434,20 @@ TEST_F(GlobalVarsTest, AgentRecords) {
     root->SetKjywrInfo(agent);
     EXPECT_EQ(root->GetKjywrInfo().Get(), agent.Get());
     EXPECT_TRUE(a->GetIsAdminInstitute());
+}
+
+TEST_F(GlobalVarsTest, TheThinGettersHandOutTheRootsObjects) {
+    InstallClient();
+    ASSERT_EQ(FEnv.Root()->Init("STARTTYPE=1;"), 0);
+    auto root = FEnv.Root();
+    EXPECT_EQ(GlobalVarsMainDB().Get(), root->GetMainDB().Get());
+    EXPECT_EQ(GlobalVarsKjywrInfo().Get(), root->GetKjywrInfo().Get());
+    EXPECT_EQ(GlobalVarsSubAppInfo().Get(), root->GetDUDIAppInfo().Get());
+    EXPECT_EQ(GlobalVarsSysConfig().Get(), root->GetSysConfig().Get());
+    EXPECT_EQ(GlobalVarsSystemBusinessInfo().Get(), root->GetSystemBusinessInfo().Get());
+    EXPECT_EQ(GlobalVarsJsonNetManager().Get(), root->GetNetManagerJson().Get());
+    EXPECT_EQ(GlobalVarsBaseFuncs().Get(), root->GetBaseFuncs().Get());
+    EXPECT_EQ(GlobalVarsPlatformManager().Get(), root->GetPlatformManager().Get());
 }
 
 TEST_F(GlobalVarsTest, RunStateAndTheServicesOfTheFactory) {

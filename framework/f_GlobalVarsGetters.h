@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dbgate/IDBMechanism.h"
+#include "framework/ca/f_CAManagerIntf.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_VarConstIntf.h"
+#include "framework/net/f_NetIntf.h"
+#include "host/IPlatformManager.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IHttpClient.h"
+#include "svclib/IUIService.h"
+
+// Thin getters over the global-variables root: each asks GetGlobalVars for one of its services.
+// They raise what the root raises, except GlobalVarsKjywrInfo, which answers empty instead.
+namespace framework {
+
+rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB();
+rtl::Ref<svclib::IUIService> GlobalVarsUIService();
+rtl::Ref<svclib::IBaseFuncs> GlobalVarsBaseFuncs();
+rtl::Ref<host::IPlatformManager> GlobalVarsPlatformManager();
+rtl::Ref<IKjywrInfo> GlobalVarsKjywrInfo();
+rtl::Ref<ISubAppInfo> GlobalVarsSubAppInfo();
+rtl::Ref<ISysConfig> GlobalVarsSysConfig();
+rtl::Ref<IUserConfig> GlobalVarsUserConfig();
+rtl::Ref<ICAManager> GlobalVarsCAManager();
+rtl::Ref<ISystemBusinessInfo> GlobalVarsSystemBusinessInfo();
+rtl::Ref<svclib::IHttpClient> GlobalVarsNetHttpClient();
+rtl::Ref<INetManager> GlobalVarsJsonNetManager();
+rtl::Ref<svclib::IHttpClient> GlobalVarsSxfwHttpClient();
+
+}  // namespace framework
