@@ -61,6 +61,12 @@ public:
                                 const std::string& source, const std::string& target,
                                 std::string& message) override;
     std::string GetCryptType() override { return CryptType; }
+    // Records the text; answers RsaResult with RsaText.
+    bool RsaEncryptText(std::string_view text, std::string& encrypted) override {
+        RsaTexts.emplace_back(text);
+        if (RsaResult) encrypted = RsaText;
+        return RsaResult;
+    }
 
     std::string GetStartParams() override { return StartParams; }
     std::string GetStartParam(std::string_view name) override;
@@ -128,6 +134,8 @@ public:
     bool CryptResult = true;
     std::string CryptMessage;
     std::string CryptType;
+    bool RsaResult = true;
+    std::string RsaText;
     std::string StartParams;
     std::map<std::string, std::string, std::less<>> StartParamValues;
     std::string CurrentSubAppCode;
@@ -138,6 +146,7 @@ public:
     int GetDBConnectionCalls = 0;
     std::vector<std::string> HttpServerCodes;
     std::vector<TFakeDataChange> DataChanges;
+    std::vector<std::string> RsaTexts;
 
 private:
     const TFakeSubApp* Find(std::string_view code) const;

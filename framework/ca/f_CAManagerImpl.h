@@ -41,6 +41,10 @@ public:
     void SetAuxValue2(int32_t value) override { FAuxValue2 = value; }
     bool GetNeedVerify() override { return FNeedVerify; }
     void SetNeedVerify(bool value) override { FNeedVerify = value; }
+    int32_t VerifySbmm(std::string_view password, std::string& message) override;
+    int32_t Verify_JSWT(std::string_view password, std::string& message) override;
+    int32_t Verify_ZJWSYH(std::string_view userName, std::string_view password,
+                          std::string& message) override;
     TCANotifyEvent GetOnAfterEncrypt() override { return FOnAfterEncrypt; }
     void SetOnAfterEncrypt(TCANotifyEvent handler) override {
         FOnAfterEncrypt = std::move(handler);
@@ -49,6 +53,12 @@ public:
     void SetOnBeforeEncrypt(TCANotifyEvent handler) override {
         FOnBeforeEncrypt = std::move(handler);
     }
+    int32_t CheckSBMMRule(std::string_view password, std::string& message) override;
+    int32_t CheckSFSZSBMM(bool& isSet, std::string& message, rtl::IInterface* unused) override;
+    int32_t ChangeSBMM(std::string_view oldPassword, std::string_view newPassword,
+                       std::string& message, rtl::IInterface* unused) override;
+    int32_t BuildSFPZRequest(std::string_view params, std::string_view data,
+                             std::string& json) override;
     void ClearAuxTexts() override { FAuxTexts = {}; }
     std::string GetAuxText1() override { return FAuxTexts[0]; }
     void SetAuxText1(std::string_view value) override { FAuxTexts[0] = value; }
@@ -62,6 +72,7 @@ public:
     bool GetJsonMode() override { return FJsonMode; }
     void SetToken(std::string_view value) override { FToken = value; }
     void SetJsonMode(bool value) override { FJsonMode = value; }
+    bool CheckToken(svclib::IProgressView* progress, std::string& message) override;
 
     // The vendor configuration's full path, and whether a vendor library is bound now.
     const std::string& ConfigPath() const { return FConfigPath; }
@@ -74,6 +85,10 @@ private:
     void InitCADLL();
     bool LoadVendorLibrary();
     void FreeCADLL();
+    // The steps of the checks (f_CAManagerChecks.cpp).
+    int32_t VerifySbmmByFile(std::string_view password, std::string& message);
+    int32_t SendZjwsyhRequest(const std::string& requestFile, std::string& message);
+    bool RequestToken(svclib::IProgressView& progress, std::string& message);
 
     bool FNeedVerify = true;
     winapi::TLibrary FLibrary;

@@ -8,6 +8,7 @@
 #include "rtl/Interface.h"
 
 namespace svclib {
+struct IProgressView;
 struct IStringList;
 }  // namespace svclib
 
@@ -51,11 +52,36 @@ struct ICAManager : rtl::IInterface {
     // Cleared by a successful password or account check; true after creation.
     virtual bool GetNeedVerify() = 0;
     virtual void SetNeedVerify(bool value) = 0;
+    // --- the declaration password, the token and the account checks of the current agent.
+    // Passwords are never logged; each check succeeds only on the server's answer of success.
+    // The declaration password (JSON mode: a token held passes at once, a verification keeps
+    // the token it gets): 0 verified, 2 or 3 the server's answers on the password (file mode),
+    // -1 failed, with the reason in `message`.
+    virtual int32_t VerifySbmm(std::string_view password, std::string& message) = 0;
+    // The regional password check: 0 or -1.
+    virtual int32_t Verify_JSWT(std::string_view password, std::string& message) = 0;
+    // The regional account check: 0, with `message` the parameter text whose "NSRSBH" holds the
+    // taxpayer number, or -1 with the reason.
+    virtual int32_t Verify_ZJWSYH(std::string_view userName, std::string_view password,
+                                  std::string& message) = 0;
     // Kept for the callers of Encrypt, which invoke them around their encryptions.
     virtual TCANotifyEvent GetOnAfterEncrypt() = 0;
     virtual void SetOnAfterEncrypt(TCANotifyEvent handler) = 0;
     virtual TCANotifyEvent GetOnBeforeEncrypt() = 0;
     virtual void SetOnBeforeEncrypt(TCANotifyEvent handler) = 0;
+    // The form of a declaration password: 8 to 20 GBK bytes of at least two of the classes
+    // digits, letters and other bytes. 0 or -1 with the rule in `message`.
+    virtual int32_t CheckSBMMRule(std::string_view password, std::string& message) = 0;
+    // Whether the agent has a declaration password: 0 with `isSet`, or -1. `unused` is not read.
+    virtual int32_t CheckSFSZSBMM(bool& isSet, std::string& message, rtl::IInterface* unused) = 0;
+    // Changes the declaration password: 0 or -1. `unused` is not read.
+    virtual int32_t ChangeSBMM(std::string_view oldPassword, std::string_view newPassword,
+                               std::string& message, rtl::IInterface* unused) = 0;
+    // The identity block of a JSON request: `json` (an object text, or empty for a new object)
+    // gets the serial "YBLSH" of `params`, the agent, `data` and the certificate file of `data`.
+    // 0, or -1 (with `json` the reason when the encryption failed).
+    virtual int32_t BuildSFPZRequest(std::string_view params, std::string_view data,
+                                     std::string& json) = 0;
     virtual void ClearAuxTexts() = 0;
     virtual std::string GetAuxText1() = 0;
     virtual void SetAuxText1(std::string_view value) = 0;
@@ -70,6 +96,9 @@ struct ICAManager : rtl::IInterface {
     virtual bool GetJsonMode() = 0;
     virtual void SetToken(std::string_view value) = 0;
     virtual void SetJsonMode(bool value) = 0;
+    // Makes sure a token is held, asking the tax server for one with the certificate when none
+    // is. `progress` may be empty.
+    virtual bool CheckToken(svclib::IProgressView* progress, std::string& message) = 0;
 
 protected:
     ~ICAManager() = default;

@@ -69,6 +69,9 @@ struct IPlatformManager : rtl::IInterface {
                                         std::string& message) = 0;
     // The certificate type code the user has chosen.
     virtual std::string GetCryptType() = 0;
+    // Encrypts a short text for the tax authority with its RSA key: `encrypted` is the Base64
+    // text, possibly broken into lines. False when it cannot be encrypted.
+    virtual bool RsaEncryptText(std::string_view text, std::string& encrypted) = 0;
 
     // --- start parameters
     // The whole start-parameter text the host was started with.

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
 
-// MD5 and Base64 (RFC 4648, standard alphabet, "=" padding, no line breaks) over OpenSSL.
+// MD5, the password digest and Base64 (RFC 4648, standard alphabet, "=" padding, no line
+// breaks) over OpenSSL.
 namespace svclib {
 
 namespace {
@@ -20,13 +22,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 [[noreturn]] void ThrowNotBase64() { throw rtl::EConvertError("the text is not valid Base64"); }
 
-}  // namespace
-
-std::string TBaseFuncs::MD5(std::string_view bytes) {
+// The digest of the bytes in lower-case hexadecimal.
+std::string HexDigest(std::string_view bytes, const EVP_MD* kind, const char* name) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1) {
-        throw rtl::Exception("MD5 is not available");
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, kind, nullptr) != 1) {
+        throw rtl::Exception(std::string(name) + " is not available");
     }
     static constexpr char Hex[] = "0123456789abcdef";
     std::string text;
@@ -35,6 +36,14 @@ std::string TBaseFuncs::MD5(std::string_view bytes) {
         text += Hex[digest[i] & 0x0F];
     }
     return text;
+}
+
+}  // namespace
+
+std::string TBaseFuncs::MD5(std::string_view bytes) { return HexDigest(bytes, EVP_md5(), "MD5"); }
+
+std::string TBaseFuncs::EncodePassWord(std::string_view password) {
+    return HexDigest(rtl::ToGbk(password), EVP_sha256(), "SHA-256");
 }
 
 std::string TBaseFuncs::Base64Encode(std::string_view bytes) {

@@ -120,6 +120,12 @@ struct IBaseFuncs : rtl::IInterface {
     // ignored ("A9" < "a10"): negative, zero or positive.
     virtual int32_t CompareStr(std::string_view a, std::string_view b) = 0;
 
+    // --- passwords
+    // The form in which the password of a regional account travels to the tax authority: the
+    // lower-case hexadecimal SHA-256 digest of its GBK bytes. Throws rtl::EConvertError for text
+    // that is not valid UTF-8.
+    virtual std::string EncodePassWord(std::string_view password) = 0;
+
 protected:
     ~IBaseFuncs() = default;
 };

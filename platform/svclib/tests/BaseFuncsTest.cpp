@@ -198,6 +198,15 @@ TEST_F(BaseFuncsTest, MD5IsLowerCaseHex) {
     EXPECT_EQ(funcs->MD5("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
+TEST_F(BaseFuncsTest, EncodePassWordIsTheSha256OfTheGbkBytes) {
+    EXPECT_EQ(funcs->EncodePassWord("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Of the GBK bytes C3 DC C2 EB, not of the UTF-8 ones.
+    EXPECT_EQ(funcs->EncodePassWord("密码"),
+              "b236e47c1d5edb97c7469e71cdded8be1a2c0c6c78f64c1da9306db51da3c17c");
+    EXPECT_THROW(funcs->EncodePassWord("\xFF"), rtl::EConvertError);
+}
+
 TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {
     const std::pair<std::string, std::string> known[] = {
         {"", ""},
