@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framework/ca/f_CAManagerIntf.h"
+#include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
@@ -293,6 +294,8 @@ void TNetManager::InitNetInfo(INetInfo& info, std::string_view actionCode) {
         head->SetVERSION(app->GetVersion());
         head->SetDZBSZHH(agent->GetDZBSZH());
         head->SetSWJGDM(agent->GetZGSWJG());
+        // Empty when no USB-key certificate manager is at hand.
+        if (auto shca = SHCAManager()) head->SetCAXLH(shca->GetCANumber());
         head->SetDJXHHZBZ(rtl::IntToStr(agent->GetDJXHGHBZ()));
         head->SetYBFK(read("YBFK", "0"));
         head->SetYBFKSJ(IntOrDefault(read("YBFKSJ", "5"), DefaultYBFKSJ));
