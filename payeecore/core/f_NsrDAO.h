@@ -66,7 +66,9 @@ public:
     // Where a person from abroad without a taxpayer number gets one when the system is
     // connected to the registration system: the person manager's NewUniqueID. Without a
     // source such a person keeps the empty number.
-    void SetUniqueIDSource(std::function<std::string()> source) { FUniqueIDSource = std::move(source); }
+    void SetUniqueIDSource(std::function<std::string()> source) {
+        FUniqueIDSource = std::move(source);
+    }
 
     // Composites, each stopping at the first step that fails; 0 or -1.
     // Change rows, attached row (from abroad), main row.
@@ -157,5 +159,8 @@ private:
 
 // The library's DAO, made on first use; the library's final procedure releases its connection.
 TNsrDAO& GetNsrDAO();
+
+// The host's data-changed notice of one person table for the current company (kind "FULL").
+void NotifyNsrTableChanged(std::string_view table);
 
 }  // namespace payeecore

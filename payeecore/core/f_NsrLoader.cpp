@@ -1,0 +1,381 @@
+#include "payeecore/core/f_NsrLoader.h"
+
+#include <vector>
+
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_BusinFuncsImpl.h"
+#include "framework/f_Debug.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_VarConstIntf.h"
+#include "payeecore/core/f_NsrBDImpl.h"
+#include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrDAO.h"
+#include "payeecore/core/f_NsrItemImpl.h"
+#include "payeecore/core/f_NsrItemsImpl.h"
+#include "rtl/DateTime.h"
+#include "rtl/Text.h"
+
+namespace payeecore {
+
+namespace {
+
+constexpr const char* PersonCaption = "正在初始化人员信息，请稍等";
+constexpr const char* BDCaption = "正在初始化纳税人信息，请稍等";
+constexpr const char* ProgressTitle = "进度";
+// From this many persons of the first pass on, the caller's progress view is shown.
+constexpr int32_t VisibleProgressRows = 1000;
+// Window messages run every this many rows.
+constexpr int32_t MessageInterval = 100;
+
+int32_t CurrentAgent() { return framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID(); }
+
+// A stored date text; the empty date when it is empty or does not parse.
+rtl::TDateTime DateOfText(const std::string& text) {
+    if (text.empty()) return rtl::MinDateTime;
+    if (auto value = rtl::TryParseDateTime(text)) return *value;
+    if (auto value = rtl::TryParseDateTime(framework::NormaliseDateText(text))) return *value;
+    return rtl::MinDateTime;
+}
+
+// Closes a progress view on every way out.
+class TProgressScope {
+public:
+    TProgressScope(svclib::IProgressView& view, std::string_view caption, int32_t max)
+        : FView(view) {
+        FView.Start(caption, max, ProgressTitle);
+    }
+    ~TProgressScope() { FView.Finish(); }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    svclib::IProgressView& FView;
+};
+
+// One loaded column: its name in the select list and how it reaches the record. Columns kept in
+// the attached table are read only for persons from abroad.
+using TColumnRead = void (*)(INsrItem&, dbgate::IDBValue&);
+struct TColumnReader {
+    const char* Name;
+    TColumnRead Read;
+    bool Attached;
+};
+
+#define ULV_TEXT(N, A)                                                            \
+    {                                                                             \
+#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsString()); }, A \
+    }
+#define ULV_INT(N)                                                                     \
+    {                                                                                  \
+#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsInteger()); }, false \
+    }
+#define ULV_BOOL(N)                                                                    \
+    {                                                                                  \
+#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsBoolean()); }, false \
+    }
+#define ULV_DATE(N, A)                                                                        \
+    {                                                                                         \
+#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(DateOfText(v.AsString())); }, A \
+    }
+
+// clang-format off
+const TColumnReader ColumnReaders[] = {
+    ULV_TEXT(NSRID, false), ULV_TEXT(ZZLX, false), ULV_TEXT(ZZHM, false), ULV_TEXT(GH, false),
+    ULV_TEXT(XM, false), ULV_TEXT(GJ, false), ULV_INT(XB), ULV_DATE(CSNY, false),
+    ULV_TEXT(LXDH, false), ULV_TEXT(DZYX, false), ULV_TEXT(LXDZ, false), ULV_TEXT(GZDW, false),
+    {"GRGBZE", [](INsrItem& p, dbgate::IDBValue& v) { p.SetGRGBZE(v.AsCurrency()); }, false},
+    ULV_TEXT(NSRSBH, false), ULV_TEXT(XMZW, true), ULV_DATE(YJLJSJ, true),
+    ULV_TEXT(YJLJDD, true), ULV_INT(GXBZ), ULV_TEXT(YHZH, false), ULV_BOOL(SFJWRY),
+    ULV_TEXT(NSRBZ, false), ULV_TEXT(JNRZDWMC, true), ULV_TEXT(JNRZKJYWRBM, true),
+    ULV_TEXT(JNRZDWDZ, true), ULV_TEXT(JNRZYZBM, true), ULV_TEXT(JNSPDWMC, true),
+    ULV_TEXT(JNSPKJYWRBM, true), ULV_TEXT(JNSPDWDZ, true), ULV_TEXT(JNSPYZBM, true),
+    ULV_TEXT(JWPQDWMC, true), ULV_TEXT(JWPQDWDZ, true), ULV_TEXT(JWZFFMC, true),
+    ULV_TEXT(JWZFFDZ, true), ULV_TEXT(JWZFFYZBM, true), ULV_TEXT(YZBM, false), ULV_BOOL(SFBMD),
+    ULV_TEXT(LXDZ_SHENG, false), ULV_TEXT(LXDZ_SHI, false), ULV_TEXT(LXDZ_QX, false),
+    ULV_TEXT(LXDZ_JD, false), ULV_TEXT(DZTXFS, false), ULV_DATE(RZSGRQ, false),
+    ULV_DATE(LZRQ, false), ULV_TEXT(KHYH, false), ULV_TEXT(ZZRDJXH, false), ULV_INT(RZZT),
+    ULV_BOOL(SFCJ), ULV_BOOL(SFGL), ULV_BOOL(SFLS), ULV_TEXT(ZZRDZDAH, false),
+    ULV_TEXT(XL, false), ULV_TEXT(WYSBH, false), ULV_INT(SBZT), ULV_TEXT(CJZH, false),
+    ULV_TEXT(LSZH, false), ULV_TEXT(HJSZD_SHENG, false), ULV_TEXT(HJSZD_SHI, false),
+    ULV_TEXT(HJSZD_QX, false), ULV_TEXT(HJSZD_JD, false), ULV_TEXT(HJSZD_XXDZ, false),
+    ULV_TEXT(CSD, true), ULV_DATE(SCRJSJ, true), ULV_TEXT(GXSJ, false), ULV_TEXT(FKXX, false),
+    ULV_TEXT(WJRLXDZ_SHENG, true), ULV_TEXT(WJRLXDZ_SHI, true), ULV_TEXT(WJRLXDZ_QX, true),
+    ULV_TEXT(WJRLXDZ_JD, true), ULV_TEXT(WJRLXDZ_XXDZ, true), ULV_TEXT(QTZZLX, false),
+    ULV_TEXT(QTZZHM, false),
+    {"GRTZBL", [](INsrItem& p, dbgate::IDBValue& v) { p.SetGRTZBL(v.AsCurrency()); }, false},
+    {"ZW", [](INsrItem& p, dbgate::IDBValue& v) { p.SetZW(rtl::IntToStr(v.AsInteger())); }, false},
+    ULV_TEXT(NEWLXDZ_SHENG, false), ULV_TEXT(NEWLXDZ_SHI, false), ULV_TEXT(NEWLXDZ_QX, false),
+    ULV_TEXT(NEWLXDZ_JD, false), ULV_TEXT(NEWLXDZ_XXDZ, false),
+};
+// clang-format on
+
+#undef ULV_TEXT
+#undef ULV_INT
+#undef ULV_BOOL
+#undef ULV_DATE
+
+const TColumnReader* ReaderOf(std::string_view column) {
+    for (const auto& reader : ColumnReaders) {
+        if (rtl::SameText(reader.Name, column)) return &reader;
+    }
+    return nullptr;
+}
+
+// How the columns of one open select fill a person: the live fields of the query with their
+// readers, the person's own columns apart from those of the attached table.
+class TLoadPlan {
+public:
+    explicit TLoadPlan(dbgate::IDBQuery& query) : FSFZCode(SFZCode()) {
+        auto record = query.GetRecord();
+        for (int32_t i = 0; i < query.GetFieldCount(); ++i) {
+            const TColumnReader* reader = ReaderOf(query.GetFieldName(i));
+            if (!reader) continue;
+            (reader->Attached ? FAttached : FOwn).push_back({record->Field(i), reader->Read});
+        }
+    }
+
+    // Fills a new person from the current row.
+    void Fill(INsrItem& person) {
+        for (auto& column : FOwn) column.Read(person, *column.Value);
+        // Sex and birth date missing from a resident identity card come from its number.
+        if ((person.GetXB() == 0 || person.GetXB() == -1 || person.GetCSNY() == rtl::MinDateTime) &&
+            person.GetZZLX() == FSFZCode) {
+            person.RefreshData("ZZHM");
+        }
+        if (!FAttached.empty() && person.IsWJR()) {
+            for (auto& column : FAttached) column.Read(person, *column.Value);
+        }
+    }
+
+private:
+    struct TBound {
+        rtl::Ref<dbgate::IDBValue> Value;
+        TColumnRead Read;
+    };
+    std::vector<TBound> FOwn;
+    std::vector<TBound> FAttached;
+    std::string FSFZCode;
+};
+
+// The loop of both person loaders. 0, 3 (the query lost its rows mid-way) or -1.
+int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
+                    rtl::Ref<svclib::IProgressView> view) {
+    auto shown = framework::ProgressViewOrDefault(std::move(view));
+    const int32_t count = query.GetRecordCount();
+    TProgressScope progress(*shown, PersonCaption, count);
+    TLoadPlan plan(query);
+    query.First();
+    for (int32_t i = 0; i < count; ++i) {
+        shown->SetPosition(i);
+        if (i % MessageInterval == 0) framework::ProcessMessages();
+        if (query.GetRecordCount() == 0) return 3;
+        auto person = rtl::MakeRef<TNsrItem>();
+        plan.Fill(*person);
+        list.AddNsr(rtl::Ref<INsrItem>(person));
+        query.Next();
+    }
+    return 0;
+}
+
+// Reads the change rows of an open change-row select into the persons of `list` that they name.
+void ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView* view) {
+    auto record = query.GetRecord();
+    rtl::Ref<dbgate::IDBValue> fields[7];
+    for (int32_t i = 0; i < 7; ++i) fields[i] = record->Field(i);
+    const int32_t count = query.GetRecordCount();
+    std::string lastNsrid;
+    rtl::Ref<INsrItem> person;
+    query.First();
+    for (int32_t i = 0; i < count; ++i, query.Next()) {
+        if (view) {
+            view->SetPosition(i);
+            if (i % MessageInterval == 0) framework::ProcessMessages();
+        }
+        // The rows come grouped by person.
+        std::string nsrid = fields[0]->AsString();
+        if (nsrid != lastNsrid || i == 0) {
+            person = list.GetNsrItem(list.IndexOfNsrID(nsrid));
+            lastNsrid = std::move(nsrid);
+        }
+        if (!person) continue;
+        auto rows = person->GetNsrBDItems();
+        if (!rows) {
+            rows = rtl::MakeRef<TNsrBDItems>();
+            person->SetNsrBDItems(rows);
+        }
+        auto row = rows->NewNsrBDItem();
+        row->SetSDYF(fields[1]->AsString());
+        row->SetBDYF(fields[2]->AsString());
+        row->SetSFCJLSGL(fields[3]->AsBoolean());
+        row->SetSFGD(fields[4]->AsBoolean());
+        row->SetSFGY(fields[5]->AsBoolean());
+        row->SetNSRZT(fields[6]->AsInteger());
+        rows->AddNsrBDItem(row);
+    }
+}
+
+// Drops the change rows a person holds, before they are read again.
+void EmptyBDRows(INsrItem& person) {
+    if (auto rows = person.GetNsrBDItems()) rows->Clear();
+}
+
+// The month fields of the person from its change row covering `month` (empty SDYF and BDYF,
+// flags kept, when none does).
+void LoadBDInfoOfMonth(INsrItem& person, const std::string& month) {
+    auto rows = person.GetNsrBDItems();
+    auto row = rows ? rows->GetNsrBDItemBySDYF(month) : nullptr;
+    person.SetSDYF("");
+    person.SetBDYF("");
+    if (!row) return;
+    person.SetSFCJLSGL(row->GetSFCJLSGL());
+    person.SetSFGY(row->GetSFGY());
+    person.SetSFGD(row->GetSFGD());
+    person.SetNSRZT(row->GetNSRZT());
+    person.SetBDYF(row->GetBDYF());
+    person.SetSDYF(row->GetSDYF());
+}
+
+}  // namespace
+
+int32_t TNsrLoader::DoInitNsrItems(rtl::Ref<svclib::IProgressView> view) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.DoInitNsrItems", [&]() -> int32_t {
+        err->Clear();
+        auto all = FHost.HostAllNsrItems();
+        all->Clear();
+        const int32_t agent = CurrentAgent();
+        auto& dao = GetNsrDAO();
+        rtl::Ref<dbgate::IDBQuery> query;
+        if (dao.QueryNsrFromDB(query, agent, NsrLoadKind10, false) != 0) return -1;
+
+        auto shown = (!view || query->GetRecordCount() < VisibleProgressRows)
+                         ? framework::ProgressViewOrDefault(nullptr)
+                         : view;
+        TProgressScope progress(*shown, PersonCaption, 100);
+
+        shown->BeginSubRange(0, 60);
+        int32_t result = LoadNsrFromQuery_YH(*all, *query, shown, NsrLoadKind10);
+        shown->EndSubRange();
+        if (result != 0) return result;
+
+        query->Close();
+        if (dao.QueryNsrFromDB(query, agent, NsrLoadKindOther, false) != 0) return -1;
+        shown->BeginSubRange(60, 80);
+        result = LoadNsrFromQuery_YH(*all, *query, shown, NsrLoadKindOther);
+        shown->EndSubRange();
+        if (result != 0) return result;
+        query->Close();
+
+        shown->SetPosition(80);
+        shown->BeginSubRange(80, 95);
+        result = DoInitNsrBDInfo(*all, agent, shown);
+        shown->EndSubRange();
+        if (result != 0) return -1;
+
+        if (ChangeSDYF(CurrentSDYF()) != 0) return -1;
+        shown->SetPosition(100);
+        FHost.WriteNsrCounters();
+        return 0;
+    });
+}
+
+int32_t TNsrLoader::LoadNsrFromQuery_YH(INsrItems& list, dbgate::IDBQuery& query,
+                                        rtl::Ref<svclib::IProgressView> view, int32_t /*kind*/) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.LoadNsrFromQuery_YH",
+                                 [&] { return LoadPersons(list, query, view); });
+}
+
+int32_t TNsrLoader::LoadNsrFromQuery(INsrItems& list, dbgate::IDBQuery& query,
+                                     rtl::Ref<svclib::IProgressView> view) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.LoadNsrFromQuery",
+                                 [&] { return LoadPersons(list, query, view); });
+}
+
+int32_t TNsrLoader::DoInitNsrBDInfo(INsrItems& list, int32_t agent,
+                                    rtl::Ref<svclib::IProgressView> view) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.DoInitNsrBDInfo", [&]() -> int32_t {
+        auto shown = framework::ProgressViewOrDefault(std::move(view));
+        rtl::Ref<dbgate::IDBQuery> query;
+        if (GetNsrDAO().QueryNsrBDInfo(query, agent == -1 ? -1 : agent) != 0) return -1;
+        TProgressScope progress(*shown, BDCaption, query->GetRecordCount());
+        for (int32_t i = 0; i < list.GetCount(); ++i) EmptyBDRows(*list.GetNsrItem(i));
+        ReadBDRows(list, *query, shown.Get());
+        return 0;
+    });
+}
+
+int32_t TNsrLoader::DoInitNsrBDInfo(INsrItem* person) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.DoInitNsrBDInfo", [&]() -> int32_t {
+        if (!person) {
+            framework::DebugWriteLog("TTaxNsrManager.DoInitNsrBDInfo 参数错误");
+            return -1;
+        }
+        rtl::Ref<dbgate::IDBQuery> query;
+        if (GetNsrDAO().QueryNsrBDInfo(query, person->GetNSRID()) != 0) return -1;
+        auto single = rtl::MakeRef<TNsrItems>();
+        single->AddNsr(rtl::Ref<INsrItem>(person));
+        EmptyBDRows(*person);
+        ReadBDRows(*single, *query, nullptr);
+        return 0;
+    });
+}
+
+int32_t TNsrLoader::ChangeSDYF(std::string_view month) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuarded(err.Get(), "TTaxNsrManager.ChangeSDYF", [&] {
+        auto all = FHost.HostAllNsrItems();
+        auto current = FHost.HostCurSdyfNsrItems();
+        current->Clear();
+        const std::string target(month);
+        for (int32_t i = 0; i < all->GetCount(); ++i) {
+            auto person = all->GetNsrItem(i);
+            LoadBDInfoOfMonth(*person, target);
+            // An empty BDYF sorts before every month.
+            if (person->GetSDYF() > target || person->GetBDYF() < target) continue;
+            current->AddNsr(person);
+        }
+        FHost.RecountCurSdyf();
+    });
+}
+
+rtl::Ref<INsrItem> TNsrLoader::GetNsrItemByNsrid(std::string_view nsrid) {
+    auto err = FHost.HostErrorInfo();
+    return framework::RunGuardedAs<rtl::Ref<INsrItem>>(
+        err.Get(), "TTaxNsrManager.GetNsrItemByNsrid", nullptr, [&]() -> rtl::Ref<INsrItem> {
+            auto all = FHost.HostAllNsrItems();
+            const int32_t index = all->IndexOfNsrID(nsrid);
+            if (index >= 0) return all->GetNsrItem(index);
+
+            auto& dao = GetNsrDAO();
+            TNsrSelect select;
+            dao.GetLoadNsrSQL(select, nsrid);
+            rtl::Ref<dbgate::IDBQuery> query = framework::GetGlobalVars()->GetMainDB()->NewQuery();
+            select.Prepare(*query);
+            if (!query->Open()) {
+                framework::DebugWriteLog(select.Text);
+                return nullptr;
+            }
+            auto found = rtl::MakeRef<TNsrItems>();
+            if (LoadNsrFromQuery(*found, *query, nullptr) != 0) {
+                framework::DebugWriteLog("TTaxNsrManager.GetNsrItemByNsrid失败。");
+                return nullptr;
+            }
+            if (found->GetCount() != 1) {
+                framework::DebugWriteLog(
+                    "TTaxNsrManager.GetNsrItemByNsrid异常，一个ID查询到了0个或多个人员。");
+                return nullptr;
+            }
+            auto person = found->GetNsrItem(0);
+            if (DoInitNsrBDInfo(person.Get()) != 0) return nullptr;
+            return person;
+        });
+}
+
+}  // namespace payeecore
