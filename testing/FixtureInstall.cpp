@@ -1,15 +1,10 @@
 #include "testing/FixtureInstall.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <fstream>
 
-#include "dbgate/DBService.h"
-#include "framework/config/f_InstallSettings.h"
-#include "outside/dbupgrade/DBUpgrade.h"
+#include "host/install/HostInstall.h"
 #include "rtl/Exceptions.h"
-#include "svclib/BaseFuncs.h"
 #include "vendors/cryptlib/TestKeys.h"
 #include "vendors/cryptlib/UlvCryptApi.h"
 #include "vendors/usbkey/TestFiles.h"
@@ -24,31 +19,16 @@ TFixtureInstall::TFixtureInstall() : FRoot(winapi::NewTempFolder("install")), FG
 }
 
 std::string TFixtureInstall::AddFile(const std::filesystem::path& built, std::string_view folder) {
-    const std::filesystem::path relative = std::filesystem::path(folder) / built.filename();
-    std::filesystem::create_directories(FRoot / folder);
-    std::filesystem::copy_file(built, FRoot / relative,
-                               std::filesystem::copy_options::overwrite_existing);
-    return relative.generic_string();
+    return host::AddFile(FRoot, built, folder);
 }
 
 void TFixtureInstall::WriteServiceConfig(const std::vector<std::string>& entries) const {
-    std::ofstream out(FRoot / "ServiceConfig.app", std::ios::binary | std::ios::trunc);
-    out << "[Default]\nProfile=" << ProductCode << "\n\n[" << ProductCode << "]\n";
-    for (size_t i = 0; i < entries.size(); ++i)
-        out << "Plugin" << i + 1 << "=" << entries[i] << "\n";
-    if (!out) throw rtl::EFileError("Cannot write " + (FRoot / "ServiceConfig.app").string());
+    host::WriteServiceConfig(FRoot, entries);
 }
 
 void TFixtureInstall::AddClient(const TClientOptions& options) {
-    for (const char* folder : {"AppComs/DB", "Configs/ColumnInfos", "Misc"})
-        std::filesystem::create_directories(ClientDir() / folder);
-    std::filesystem::create_directories(DatabaseFile().parent_path());
-    const std::pair<std::string_view, const std::string&> keys[] = {
-        {framework::DBConfigKeyName, options.DBConfigKey},
-        {framework::ConfigFileKeyName, options.ConfigFileKey}};
-    for (const auto& [name, value] : keys)
-        framework::WriteInstallKey(FRoot, name,
-                                   value.empty() ? framework::DefaultInstallKey(name) : value);
+    host::MakeClientFolders(FRoot);
+    host::WriteInstallKeys(FRoot, options.DBConfigKey, options.ConfigFileKey);
     CreateDatabase();
     switch (options.ConnectionFile) {
         case TConnectionFileState::Valid:
@@ -76,41 +56,22 @@ void TFixtureInstall::AddClient(const TClientOptions& options) {
 }
 
 std::string TFixtureInstall::ConnectionXml(bool absoluteDatabasePath) const {
-    const std::string database =
-        absoluteDatabasePath ? DatabaseFile().string() : std::string(DatabaseEntry);
-    // The fixture's own paths carry no characters that XML would need escaped.
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections>\n") +
-           "  <Connection Name=\"" + ConnectionName + "\" Type=\"SQLITE\" Database=\"" + database +
-           "\"/>\n</Connections>\n";
+    return host::ConnectionXml(absoluteDatabasePath ? DatabaseFile().string()
+                                                    : std::string(DatabaseEntry));
 }
 
-void TFixtureInstall::CreateDatabase() const {
-    auto service = dbgate::MakeDBService();
-    auto db = service->OpenSQLite("FixtureInstall", DatabaseFile().string());
-    if (!db) throw rtl::EFileError("Cannot create the database: " + service->GetLastError());
-    std::string error;
-    if (!dbupgrade::ApplyUpgrades(db.Get(), &error))
-        throw rtl::Exception("Cannot bring the database up to date: " + error);
-}
+void TFixtureInstall::CreateDatabase() const { host::CreateDatabase(DatabaseFile()); }
 
 void TFixtureInstall::WriteConnectionFile(std::string_view plain) const {
-    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
-    std::string cipher;
-    if (!funcs->EncryptBytes(plain, InstallKey(framework::DBConfigKeyName), cipher))
-        throw rtl::Exception("Cannot encrypt the connection file");
-    std::filesystem::create_directories(ConnectionFile().parent_path());
-    std::ofstream out(ConnectionFile(), std::ios::binary | std::ios::trunc);
-    out << cipher;
-    if (!out) throw rtl::EFileError("Cannot write " + ConnectionFile().string());
+    host::WriteConnectionFile(FRoot, plain);
 }
 
 std::string TFixtureInstall::InstallKey(std::string_view name) const {
-    return framework::ReadInstallKeyFrom(FRoot, name, framework::DefaultInstallKey(name));
+    return host::InstallKey(FRoot, name);
 }
 
 std::string TFixtureInstall::AddDBGate(const std::filesystem::path& built) const {
-    std::filesystem::copy_file(built, FRoot / DBGateEntry,
-                               std::filesystem::copy_options::overwrite_existing);
+    host::PlaceFile(built, FRoot / DBGateEntry);
     return DBGateEntry;
 }
 
@@ -118,12 +79,7 @@ std::filesystem::path TFixtureInstall::BuiltDBGate() { return ULV_DBGATE_SO; }
 
 std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions& options) const {
     namespace fs = std::filesystem;
-    // Copy and rename: a library that a test has loaded keeps its mapped file intact.
-    const auto place = [](const fs::path& source, const fs::path& target) {
-        const fs::path partial = target.string() + ".partial";
-        fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
-        fs::rename(partial, target);
-    };
+    const auto place = host::PlaceFile;
     const fs::path keys = VendorDir() / vendors::KeyFolderName;
     fs::create_directories(keys);
     const fs::path library = vendors::BuiltCryptLibrary();
@@ -145,13 +101,7 @@ std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions&
 TUsbKeyParts TFixtureInstall::AddUsbKey(const TUsbKeyOptions& options) const {
     namespace fs = std::filesystem;
     namespace usbkey = vendors::usbkey;
-    // Copy and rename: a library that a test has loaded keeps its mapped file intact.
-    const auto place = [](const fs::path& source, const fs::path& target) {
-        fs::create_directories(target.parent_path());
-        const fs::path partial = target.string() + ".partial";
-        fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
-        fs::rename(partial, target);
-    };
+    const auto place = host::PlaceFile;
     TUsbKeyParts parts;
     parts.Engine = VendorDir() / usbkey::EngineLibraryName;
     place(usbkey::BuiltEngineLibrary(), parts.Engine);
@@ -172,37 +122,6 @@ TUsbKeyParts TFixtureInstall::AddUsbKey(const TUsbKeyOptions& options) const {
     std::string error;
     if (!usbkey::CreateKeyStore(parts.Device, spec, error)) throw rtl::Exception(error);
     return parts;
-}
-
-bool TServiceLibrary::Load(const TFixtureInstall& install) {
-    return FLibrary.Load(install.Root() / "Common" / "libsvclib.so");
-}
-
-bool TServiceLibrary::Call(const char* exportName) {
-    auto proc = FLibrary.Proc<bool (*)(char*)>(exportName);
-    if (!proc) return false;
-    std::array<char, 4096> buffer{};
-    std::strncpy(buffer.data(), TFixtureInstall::ProductCode, buffer.size() - 1);
-    bool ok = proc(buffer.data());
-    buffer.back() = '\0';
-    FReply = buffer.data();
-    return ok;
-}
-
-bool TServiceLibrary::Init() {
-    FStarted = Call("InitServiceFactory");
-    return FStarted;
-}
-
-bool TServiceLibrary::Final() {
-    if (!FStarted) return true;
-    FStarted = false;
-    return Call("UnServiceFactory");
-}
-
-void TServiceLibrary::Unload() {
-    Final();
-    FLibrary.Unload();
 }
 
 }  // namespace testsupport

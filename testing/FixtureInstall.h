@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "winapi/Module.h"
+#include "host/InstallLayout.h"
+#include "host/ServiceLibrary.h"
 #include "winapi/TempDir.h"
 
 // A throw-away installation folder for tests that run the real chain: the service library in
@@ -64,13 +65,13 @@ struct TUsbKeyParts {
 
 class TFixtureInstall {
 public:
-    static constexpr const char* ProductCode = "UlvKHD";
-    static constexpr const char* ConnectionName = "UlvKHDMainCon";
+    static constexpr const char* ProductCode = host::ProductCode;
+    static constexpr const char* ConnectionName = host::MainConnectionName;
     // Entries relative to the root.
-    static constexpr const char* ClientEntry = "AppModules/UlvKHD";
-    static constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
-    static constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
-    static constexpr const char* DBGateEntry = "libdbgate.so";
+    static constexpr const char* ClientEntry = host::ClientEntry;
+    static constexpr const char* ConnectionFileEntry = host::ConnectionFileEntry;
+    static constexpr const char* DatabaseEntry = host::DatabaseEntry;
+    static constexpr const char* DBGateEntry = host::DBGateEntry;
 
     TFixtureInstall();
     TFixtureInstall(const TFixtureInstall&) = delete;
@@ -127,33 +128,12 @@ private:
     winapi::TRemoveGuard FGuard;
 };
 
-// The service library of a fixture installation, loaded and started as the host does
-// (InitServiceFactory with a zeroed 4096-byte buffer holding the product code).
-class TServiceLibrary {
+// The service library of a fixture installation, loaded and started as the host does.
+class TServiceLibrary : public host::TServiceLibrary {
 public:
-    TServiceLibrary() = default;
-    ~TServiceLibrary() { Unload(); }
-    TServiceLibrary(const TServiceLibrary&) = delete;
-    TServiceLibrary& operator=(const TServiceLibrary&) = delete;
-
+    using host::TServiceLibrary::Load;
     // Loads <root>/Common/libsvclib.so; false with LastError() when that fails.
-    bool Load(const TFixtureInstall& install);
-    // InitServiceFactory; the reply of the buffer is kept in Reply().
-    bool Init();
-    // UnServiceFactory; the libraries of the factory are finalized and unloaded.
-    bool Final();
-    // Unloads the service library itself (Final first when it is still running).
-    void Unload();
-
-    const std::string& Reply() const { return FReply; }
-    const std::string& LastError() const { return FLibrary.LastError(); }
-
-private:
-    bool Call(const char* exportName);
-
-    winapi::TLibrary FLibrary;
-    std::string FReply;
-    bool FStarted = false;
+    bool Load(const TFixtureInstall& install) { return Load(install.Root()); }
 };
 
 }  // namespace testsupport

@@ -1,0 +1,109 @@
+#include "host/HostPlatformManager.h"
+
+#include "host/InstallLayout.h"
+#include "rtl/Text.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* NoCryptVendorText = "未配置证书厂商，无法加解密文件。";
+
+// The folder as the host hands folders out: absolute text ending with "/".
+std::string FolderText(const std::filesystem::path& folder) {
+    std::string text = folder.lexically_normal().string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+}  // namespace
+
+THostPlatformManager::THostPlatformManager(const std::filesystem::path& installRoot,
+                                           std::string startParams)
+    : FInstallRoot(FolderText(installRoot)),
+      FClientPath(FolderText(installRoot / ClientEntry)),
+      FStartParams(std::move(startParams)) {}
+
+void THostPlatformManager::SetDBConnection(std::string_view name,
+                                           rtl::Ref<dbgate::IDBMechanism> db) {
+    if (db) {
+        FConnections.insert_or_assign(std::string(name), std::move(db));
+    } else if (auto it = FConnections.find(name); it != FConnections.end()) {
+        FConnections.erase(it);
+    }
+}
+
+rtl::Ref<dbgate::IDBMechanism> THostPlatformManager::GetDBConnection(std::string_view name) {
+    auto it = FConnections.find(name);
+    return it == FConnections.end() ? rtl::Ref<dbgate::IDBMechanism>() : it->second;
+}
+
+bool THostPlatformManager::GetHttpServerInfo(std::string&, std::string&, int32_t&, int32_t&,
+                                             std::string_view) {
+    return false;
+}
+
+bool THostPlatformManager::DecryptFileByCryptType(std::string_view, std::string_view,
+                                                  const std::string&, const std::string&) {
+    return false;
+}
+
+bool THostPlatformManager::EncryptFileByCryptType(std::string_view, std::string_view,
+                                                  const std::string&, const std::string&,
+                                                  std::string& message) {
+    message = NoCryptVendorText;
+    return false;
+}
+
+bool THostPlatformManager::RsaEncryptText(std::string_view, std::string&) { return false; }
+
+std::string THostPlatformManager::GetStartParam(std::string_view name) {
+    for (const std::string& pair : rtl::Split(FStartParams, ";")) {
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos && rtl::SameText(rtl::Trim(pair.substr(0, eq)), name))
+            return pair.substr(eq + 1);
+    }
+    return {};
+}
+
+std::string THostPlatformManager::ForClient(std::string_view code, std::string text) {
+    return IsClient(code) ? text : std::string();
+}
+
+std::string THostPlatformManager::GetSubAppName(std::string_view code) {
+    return ForClient(code, ClientName);
+}
+
+std::string THostPlatformManager::GetSubAppRootPath(std::string_view code) {
+    return ForClient(code, FClientPath);
+}
+
+std::string THostPlatformManager::GetSubAppUserDataPath(std::string_view code) {
+    return ForClient(code, FClientPath + "UserData/");
+}
+
+std::string THostPlatformManager::GetSubAppProductCode(std::string_view code) {
+    return ForClient(code, ProductCode);
+}
+
+std::string THostPlatformManager::GetSubAppVersion(std::string_view code) {
+    return ForClient(code, ClientVersion);
+}
+
+std::string THostPlatformManager::GetSubAppFrameLowVersion(std::string_view code) {
+    return ForClient(code, FrameLowVersion);
+}
+
+std::string THostPlatformManager::GetSubAppDbcFile(std::string_view code) {
+    return ForClient(code, FInstallRoot + ConnectionFileEntry);
+}
+
+std::string THostPlatformManager::GetSubAppSysConfigFile(std::string_view code) {
+    return ForClient(code, FClientPath + "SysConfig.ini");
+}
+
+std::string THostPlatformManager::GetSubAppUserConfigFile(std::string_view code) {
+    return ForClient(code, FClientPath + "UserData/UserConfig.ini");
+}
+
+}  // namespace host

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/IDBMechanism.h"
+#include "host/IPlatformManager.h"
+#include "rtl/Interface.h"
+
+// The host's platform manager as far as a host without windows can answer it: one installation
+// running the withholding client, no current company, no acceptance server, no proxy and no
+// certificate vendor. Answers the plug-ins' questions about folders, codes and start parameters.
+namespace host {
+
+class THostPlatformManager : public rtl::TInterfacedObject<IPlatformManager> {
+public:
+    // The withholding client's platform code, the one it runs under here.
+    static constexpr const char* ClientCode = "03";
+    static constexpr const char* ClientName = "代扣代缴";
+    // The edition that runs the withholding client itself; not the one that starts the network
+    // managers.
+    static constexpr const char* EditionCodeValue = "M9";
+    static constexpr const char* ClientVersion = "V1.0.0";
+    static constexpr const char* FrameLowVersion = "V1.0";
+
+    // The installation at `installRoot` (absolute); `startParams` is the start-parameter text
+    // ("name=value;..."). The client's folder is <installRoot>/AppModules/UlvKHD/.
+    explicit THostPlatformManager(const std::filesystem::path& installRoot,
+                                  std::string startParams = {});
+
+    // Hands `db` out as the connection `name`, as the host does for start type "0"; the host
+    // keeps it. An empty reference withdraws it.
+    void SetDBConnection(std::string_view name, rtl::Ref<dbgate::IDBMechanism> db);
+
+    rtl::Ref<dbgate::IDBMechanism> GetDBConnection(std::string_view name) override;
+    std::string GetEditionCode() override { return EditionCodeValue; }
+    std::string GetLoginUserKind() override { return {}; }
+    std::string GetHostKind() override { return {}; }
+    bool GetHostFlag() override { return false; }
+    std::string GetCurrentXZQHDM() override { return {}; }
+    std::string GetCurrentKJYWRID() override { return {}; }
+    std::string GetCurrentKJYWRBM() override { return {}; }
+    std::string GetInstallRoot() override { return FInstallRoot; }
+
+    bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
+                           int32_t& timeout, std::string_view subAppCode) override;
+    rtl::Ref<IProxySettings> GetProxySettings(int32_t, int32_t) override { return {}; }
+
+    // No certificate vendor is configured: every request fails with a message.
+    bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                const std::string& source, const std::string& target) override;
+    bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
+                                const std::string& source, const std::string& target,
+                                std::string& message) override;
+    std::string GetCryptType() override { return {}; }
+    bool RsaEncryptText(std::string_view text, std::string& encrypted) override;
+
+    std::string GetStartParams() override { return FStartParams; }
+    // The value of "name=value" in the start parameters, the name compared without case.
+    std::string GetStartParam(std::string_view name) override;
+
+    // No view shows the rows yet: nothing to refresh.
+    void NotifyDataChanged(std::string_view, std::string_view, int32_t, std::string_view,
+                           std::string_view, std::string_view) override {}
+
+    std::vector<std::string> GetSubAppCodes() override { return {ClientCode}; }
+    std::string GetCurrentSubAppCode() override { return ClientCode; }
+    bool IsSubAppEnabled(std::string_view code) override { return IsClient(code); }
+    std::string GetSubAppName(std::string_view code) override;
+    std::string GetSubAppRootPath(std::string_view code) override;
+    std::string GetSubAppUserDataPath(std::string_view code) override;
+    std::string GetSubAppProductCode(std::string_view code) override;
+    std::string GetSubAppVersion(std::string_view code) override;
+    std::string GetSubAppFrameLowVersion(std::string_view code) override;
+    std::string GetSubAppDbcFile(std::string_view code) override;
+    std::string GetSubAppSysConfigFile(std::string_view code) override;
+    std::string GetSubAppUserConfigFile(std::string_view code) override;
+
+    std::string ClassName() const override { return "THostPlatformManager"; }
+
+private:
+    static bool IsClient(std::string_view code) { return code == ClientCode; }
+    // `text` for the client's code, empty for any other.
+    static std::string ForClient(std::string_view code, std::string text);
+
+    std::string FInstallRoot;
+    std::string FClientPath;
+    std::string FStartParams;
+    std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> FConnections;
+};
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+// Where the parts of an installation lie, relative to its root. The host finds everything from
+// the root; the service library finds the root from its own place (<root>/Common).
+namespace host {
+
+inline constexpr const char* ProductCode = "UlvKHD";
+// The withholding client's main connection in its connection file.
+inline constexpr const char* MainConnectionName = "UlvKHDMainCon";
+inline constexpr const char* CommonEntry = "Common";
+inline constexpr const char* ServiceLibraryEntry = "Common/libsvclib.so";
+inline constexpr const char* ServiceConfigEntry = "ServiceConfig.app";
+// The database library the client loads from the root.
+inline constexpr const char* DBGateEntry = "libdbgate.so";
+// The withholding client's folder.
+inline constexpr const char* ClientEntry = "AppModules/UlvKHD";
+inline constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
+inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
+
+}  // namespace host

@@ -1,0 +1,123 @@
+// ulvclient: the stand-in for the host shell until the shell exists. It lays out (or reuses) the
+// default installation, starts the service library and the client's root of global state as the
+// host does, and reports what the client holds: its database level, its sub-application, its
+// income items and two calculations of the tax formula dictionary.
+//
+// The start type is "1": the client opens its database itself from the installation's encrypted
+// connection file. A host with its own connection would start it with "0" and hand the
+// connection out through its platform manager (THostPlatformManager::SetDBConnection).
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "DefaultInstall.h"
+#include "codedict/f_CodeDictIntf.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "host/HostPlatformManager.h"
+#include "host/ServiceLibrary.h"
+#include "outside/dbupgrade/DBUpgrade.h"
+#include "rtl/Currency.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+
+namespace {
+
+constexpr const char* StartParams = "STARTTYPE=1;";
+
+host::TBuiltParts BuiltParts() {
+    host::TBuiltParts parts;
+    parts.ServiceLibrary = ULV_SVCLIB_SO;
+    parts.GlobalSvc = ULV_GLOBALSVC_SO;
+#ifdef ULV_PAYEECORE_SO
+    parts.PayeeCore = ULV_PAYEECORE_SO;
+#endif
+    parts.DBGate = ULV_DBGATE_SO;
+    parts.Shipped = ULV_SHIPPED_DIR;
+    return parts;
+}
+
+int Fail(std::string_view what) {
+    std::cerr << "ulvclient: " << what << "\n";
+    return 1;
+}
+
+size_t CountLines(std::string_view text) {
+    size_t count = 0;
+    for (const std::string& line : rtl::Split(text, "\n")) count += rtl::Trim(line).empty() ? 0 : 1;
+    return count;
+}
+
+// One calculation of the formula dictionary as a report line; the dictionary's message when it
+// fails.
+std::string TaxLine(codedict::IJSGSCodeDict& jsgs, std::string_view item, std::string_view name,
+                    double amount, const std::string& month) {
+    rtl::Currency se, sl, sskcs;
+    const rtl::Currency base = rtl::Currency::FromDouble(amount);
+    const std::string head = rtl::Format("计税 / Tax %s %s %s 应纳税所得额 / taxable %s: ",
+                                         {month, item, name, base.ToString(2)});
+    if (jsgs.GetSeSlSskcs(item, base, se, sl, sskcs, month, "", "") != 0)
+        return head + "失败 / failed: " + jsgs.GetErrorInfo()->GetErrorMsg();
+    return head +
+           rtl::Format("税额 / tax %s, 税率 / rate %s%%, 速算扣除数 / quick deduction %s",
+                       {se.ToString(2), rtl::FloatToStr(sl.ToDouble() * 100), sskcs.ToString(2)});
+}
+
+// The report over the started client; 0, or 1 when the client cannot start.
+int Report(std::ostream& out) {
+    auto globals = framework::GetGlobalVars();
+    if (globals->Init(StartParams) != 0)
+        return Fail("Init: " + globals->GetErrorInfo()->GetErrorMsg());
+    out << "启动类型 / Start type: " << globals->GetStartType() << "\n";
+    out << "数据库级别 / Database level: " << dbupgrade::SchemaLevelOf(globals->GetMainDB().Get())
+        << " (程序 / program " << dbupgrade::CurrentSchemaLevel() << ")\n";
+    auto client = globals->GetDUDIAppInfo();
+    out << "子应用 / Sub-application: " << client->GetCode() << " " << client->GetName() << " "
+        << client->GetPath() << "\n";
+
+    auto dicts = framework::GetCodeDictService();
+    auto sdxm = dicts->GetSDXMCodeDict();
+    out << "所得项目 / Income items: " << CountLines(sdxm->GetCodesText());
+    if (const std::string error = sdxm->GetErrorInfo()->GetErrorMsg(); !error.empty())
+        out << " (" << error << ")";
+    out << "\n";
+    auto jsgs = dicts->GetJSGSCodeDict();
+    const std::string month = globals->GetSystemBusinessInfo()->GetSDYF();
+    out << TaxLine(*jsgs, sdxm->GetZCGZXJCode(), sdxm->GetZCGZXJName(), 10000.00, month) << "\n";
+    out << TaxLine(*jsgs, sdxm->GetLWBCCode(), sdxm->GetLWBCName(), 30000.00, month) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        const std::filesystem::path root = host::DefaultInstallRoot();
+        const bool reused = host::LayOutDefaultInstall(root, BuiltParts());
+        std::cout << "安装目录 / Installation: " << root.string()
+                  << (reused ? " (已有 / reused)" : " (新建 / new)") << "\n";
+
+        host::TServiceLibrary service;
+        if (!service.Load(root))
+            return Fail("Cannot load the service library: " + service.LastError());
+        if (!service.Init()) return Fail("InitServiceFactory: " + service.Reply());
+        int result = 0;
+        {
+            auto platform = rtl::MakeRef<host::THostPlatformManager>(root, StartParams);
+            framework::GetServiceFactory()->RegisterNamedService(
+                host::IPlatformManager::IID, framework::DefaultServiceName,
+                rtl::Query<rtl::IInterface>(platform.Get()));
+            result = Report(std::cout);
+        }
+        if (!service.Final()) return Fail("UnServiceFactory: " + service.Reply());
+        framework::FinalizeServiceFramework();
+        return result;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}

@@ -1,0 +1,82 @@
+#include "DefaultInstall.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbgate/DBService.h"
+#include "framework/config/f_InstallSettings.h"
+#include "host/install/HostInstall.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "svclib/Debugger.h"
+#include "svclib/InstallDir.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh database holds no rule sets: they come with a company's first download from the tax
+// server, which this stand-in does not reach. The income-item set is laid down as an empty list
+// under no agent (0) while nothing was downloaded: the income-item dictionary carries its items
+// itself and only needs the set to be there, and the tax formulas ask it which items are wages.
+void LayDownIncomeItemRules(const fs::path& database) {
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("DefaultInstall", database.string());
+    if (!db) throw rtl::EFileError("Cannot open the database: " + service->GetLastError());
+    auto command = db->NewCommand();
+    command->SetSQL(
+        "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, MD5BM, GXSJ) "
+        "SELECT 0, :LXID, :GZXX, '', :GXSJ WHERE NOT EXISTS (SELECT 1 FROM PZB_NEW)");
+    command->SetParam("LXID", "sdxxGz");
+    command->SetParam("GZXX", R"({"sdxxLb":[]})");
+    command->SetParam("GXSJ", rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()));
+    if (!command->Execute())
+        throw rtl::Exception("Cannot lay down the income-item rules: " + command->GetLastError());
+}
+
+}  // namespace
+
+fs::path DefaultInstallRoot() {
+    if (const char* dir = std::getenv(svclib::InstallDirEnv); dir != nullptr && dir[0] != '\0')
+        return fs::absolute(dir).lexically_normal();
+    return svclib::UserDataDir() / "install";
+}
+
+bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts) {
+    // The installation keeps keys and the agents' data: private to the user from the start.
+    const bool existed = fs::exists(root / ServiceConfigEntry);
+    fs::create_directories(root.parent_path());
+    if (mkdir(root.c_str(), 0700) != 0) {
+        const int failure = errno;
+        const int error = failure == EEXIST && !fs::is_directory(root) ? ENOTDIR : failure;
+        if (error != EEXIST)
+            throw rtl::EFileError("Cannot create the installation folder " + root.string() + ": " +
+                                  std::strerror(error));
+    }
+
+    std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc)};
+    if (!parts.PayeeCore.empty()) plugins.push_back(AddFile(root, parts.PayeeCore));
+    AddFile(root, parts.ServiceLibrary);
+    PlaceFile(parts.DBGate, root / DBGateEntry);
+    WriteServiceConfig(root, plugins);
+    if (!fs::exists(framework::InstallSecurityFile(root))) WriteInstallKeys(root);
+
+    MakeClientFolders(root);
+    const fs::path database = root / DatabaseEntry;
+    CreateDatabase(database);
+    LayDownIncomeItemRules(database);
+    // Absolute: the client takes a relative path from its own folder, not from the root. Written
+    // on every run, so that a moved installation finds its database again.
+    WriteConnectionFile(root, ConnectionXml(database.string()));
+    CopyShippedFiles(parts.Shipped, root);
+    return existed;
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+// The stand-in host's default installation: one folder in the user data folder that every run
+// lays out again from the build and reuses (the database and the keys stay).
+namespace host {
+
+// What the build made that the installation holds. An empty PayeeCore leaves it out.
+struct TBuiltParts {
+    std::filesystem::path ServiceLibrary;
+    std::filesystem::path GlobalSvc;
+    std::filesystem::path PayeeCore;
+    std::filesystem::path DBGate;
+    // The installation layout of the build tree: the data files the build ships.
+    std::filesystem::path Shipped;
+};
+
+// ULV_INSTALL_DIR when set (made absolute), else <user data folder>/install.
+std::filesystem::path DefaultInstallRoot();
+
+// Lays out the installation at `root`: the folder (mode 0700 when made here), the libraries in
+// Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
+// installation keys when it has none, the client's folders, its database brought to the current
+// schema level with the income-item rules while it has no rule set, its connection file naming
+// the database, and the shipped data files. Returns whether the installation existed before.
+// Throws when a part cannot be laid down.
+bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts);
+
+}  // namespace host

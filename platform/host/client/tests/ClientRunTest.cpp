@@ -1,0 +1,215 @@
+// ulvclient run as a user runs it, on an installation in the private temporary folder: the report
+// lines, the laid-out installation, a second run on the same installation, and the failures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/DBService.h"
+#include "outside/dbupgrade/DBUpgrade.h"
+#include "rtl/Text.h"
+#include "winapi/TempDir.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct TRun {
+    int Status = -1;
+    std::vector<std::string> Lines;
+    std::string Errors;
+};
+
+class ClientRunTest : public ::testing::Test {
+protected:
+    // Runs the program with the installation and the user data folder in Folder.
+    TRun Run() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            if (entry.starts_with("ULV_INSTALL_DIR=") || entry.starts_with("ULV_USER_DATA_DIR="))
+                continue;
+            env.emplace_back(entry);
+        }
+        env.push_back("ULV_INSTALL_DIR=" + Install.string());
+        env.push_back("ULV_USER_DATA_DIR=" + (Folder / "user").string());
+        std::vector<std::string> args{ULV_CLIENT_PROGRAM};
+        auto pointers = [](std::vector<std::string>& texts) {
+            std::vector<char*> p;
+            for (std::string& t : texts) p.push_back(t.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        std::vector<char*> argv = pointers(args);
+        std::vector<char*> envp = pointers(env);
+        const fs::path out = Folder / "out.txt", err = Folder / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        TRun run;
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.Status = WEXITSTATUS(status);
+        for (const std::string& line : rtl::Split(ReadAll(out), "\n"))
+            if (!line.empty()) run.Lines.push_back(line);
+        run.Errors = ReadAll(err);
+        return run;
+    }
+
+    // A statement on the installation's database.
+    void Exec(std::string_view sql) {
+        auto db = dbgate::MakeDBService()->OpenSQLite("test", DatabaseFile().string());
+        ASSERT_TRUE(db);
+        auto command = db->NewCommand();
+        ASSERT_TRUE(command->ExecuteSQL(sql)) << command->GetLastError();
+    }
+    int64_t Count(std::string_view sql) {
+        auto db = dbgate::MakeDBService()->OpenSQLite("test", DatabaseFile().string());
+        auto query = db->NewQuery();
+        if (!query->OpenSQL(sql)) return -1;
+        return query->GetRecord()->Field(0)->AsInteger();
+    }
+    fs::path DatabaseFile() const { return Install / "Data/UlvKHD.db"; }
+
+    fs::path Folder = winapi::NewTempFolder("ulvclient");
+    winapi::TRemoveGuard Guard{Folder};
+    fs::path Install = Folder / "install";
+};
+
+// The report after the line of the installation.
+std::vector<std::string> ReportLines(const fs::path& install) {
+    const std::string level = std::to_string(dbupgrade::CurrentSchemaLevel());
+    return {
+        "启动类型 / Start type: 1",
+        "数据库级别 / Database level: " + level + " (程序 / program " + level + ")",
+        "子应用 / Sub-application: 03 代扣代缴 " + install.string() + "/AppModules/UlvKHD/",
+        "所得项目 / Income items: 43",
+        // The month is the current income month: the lines are compared from the item on.
+        "0101 正常工资薪金 应纳税所得额 / taxable 10000.00: 税额 / tax 790.00, 税率 / rate 10%, "
+        "速算扣除数 / quick deduction 210.00",
+        "0400 劳务报酬所得 应纳税所得额 / taxable 30000.00: 税额 / tax 7000.00, 税率 / rate 30%, "
+        "速算扣除数 / quick deduction 2000.00",
+    };
+}
+
+void ExpectReport(const TRun& run, const fs::path& install, std::string_view state) {
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    const std::vector<std::string> expected = ReportLines(install);
+    ASSERT_EQ(run.Lines.size(), expected.size() + 1) << run.Errors;
+    EXPECT_EQ(run.Lines[0],
+              "安装目录 / Installation: " + install.string() + " " + std::string(state));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::string& line = run.Lines[i + 1];
+        if (line.starts_with("计税 / Tax ")) {
+            EXPECT_TRUE(line.ends_with(expected[i])) << line;
+        } else {
+            EXPECT_EQ(line, expected[i]);
+        }
+    }
+}
+
+TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
+    const TRun run = Run();
+    ExpectReport(run, Install, "(新建 / new)");
+
+    struct stat info {};
+    ASSERT_EQ(stat(Install.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    for (const char* entry :
+         {"Common/libsvclib.so", "Common/libglobalsvc.so", "libdbgate.so", "Common/Security.ini",
+          "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc", "AppModules/UlvKHD/Configs/JSGSConfig.dat",
+          "AppModules/UlvKHD/Configs/ColumnInfos", "AppModules/UlvKHD/Report/CantonCode4.dat"})
+        EXPECT_TRUE(fs::exists(Install / entry)) << entry;
+    const std::string config = ReadAll(Install / "ServiceConfig.app");
+    EXPECT_NE(config.find("Profile=UlvKHD"), std::string::npos) << config;
+    EXPECT_NE(config.find("Plugin1=Common/libglobalsvc.so"), std::string::npos) << config;
+    // The connection file is encrypted: the database path is not readable in it.
+    EXPECT_EQ(ReadAll(Install / "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc").find("UlvKHD.db"),
+              std::string::npos);
+}
+
+TEST_F(ClientRunTest, ASecondRunReusesTheInstallationWithItsDataAndKeys) {
+    ASSERT_EQ(Run().Status, 0);
+    Exec("CREATE TABLE KeptByTheUser (ID INTEGER)");
+    Exec("INSERT INTO KeptByTheUser VALUES (1)");
+    std::ofstream(Install / "Common/Security.ini", std::ios::app) << "DefaultCAPin=4711\n";
+    const std::string keys = ReadAll(Install / "Common/Security.ini");
+
+    ExpectReport(Run(), Install, "(已有 / reused)");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KeptByTheUser"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW"), 1);
+    EXPECT_EQ(ReadAll(Install / "Common/Security.ini"), keys);
+}
+
+TEST_F(ClientRunTest, ADownloadedRuleSetIsLeftAsItIs) {
+    fs::create_directories(DatabaseFile().parent_path());
+    {
+        auto db = dbgate::MakeDBService()->OpenSQLite("test", DatabaseFile().string());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(dbupgrade::ApplyUpgrades(db.Get()));
+    }
+    Exec(
+        "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) "
+        "VALUES (7, 'sdxxGz', '{\"sdxxLb\":[]}', '2024-01-01 00:00:00')");
+
+    ExpectReport(Run(), Install, "(新建 / new)");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW WHERE KJYWRID <> 7"), 0);
+}
+
+TEST_F(ClientRunTest, AnInstallationThatCannotBeLaidOutFailsTheRun) {
+    struct Case {
+        const char* What;
+        std::function<void()> Arrange;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"the folder is a file", [this] { std::ofstream(Install) << "not a folder"; },
+         "Cannot create the installation folder"},
+        {"a database of a newer program",
+         [this] {
+             fs::create_directories(DatabaseFile().parent_path());
+             Exec("PRAGMA user_version = 999");
+         },
+         "Cannot bring the database up to date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Install);
+        c.Arrange();
+        const TRun run = Run();
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_TRUE(run.Lines.empty());
+        EXPECT_NE(run.Errors.find("ulvclient: "), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find(c.Error), std::string::npos) << run.Errors;
+    }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,125 @@
+#include "host/install/HostInstall.h"
+
+#include <fstream>
+
+#include "dbgate/DBService.h"
+#include "framework/config/f_InstallSettings.h"
+#include "outside/dbupgrade/DBUpgrade.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Interface.h"
+#include "svclib/BaseFuncs.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Installation paths may hold any character a file name may; the connection file is XML.
+std::string XmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void PlaceFile(const fs::path& source, const fs::path& target) {
+    fs::create_directories(target.parent_path());
+    const fs::path partial = target.string() + ".partial";
+    fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+    fs::rename(partial, target);
+}
+
+std::string AddFile(const fs::path& root, const fs::path& built, std::string_view folder) {
+    const fs::path relative = fs::path(folder) / built.filename();
+    PlaceFile(built, root / relative);
+    return relative.generic_string();
+}
+
+void WriteServiceConfig(const fs::path& root, const std::vector<std::string>& entries) {
+    const fs::path file = root / ServiceConfigEntry;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "[Default]\nProfile=" << ProductCode << "\n\n[" << ProductCode << "]\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        out << "Plugin" << i + 1 << "=" << entries[i] << "\n";
+    if (!out) throw rtl::EFileError("Cannot write " + file.string());
+}
+
+void WriteInstallKeys(const fs::path& root, std::string_view dbConfigKey,
+                      std::string_view configFileKey) {
+    const std::pair<std::string_view, std::string_view> keys[] = {
+        {framework::DBConfigKeyName, dbConfigKey}, {framework::ConfigFileKeyName, configFileKey}};
+    for (const auto& [name, value] : keys)
+        framework::WriteInstallKey(root, name,
+                                   value.empty() ? framework::DefaultInstallKey(name) : value);
+}
+
+std::string InstallKey(const fs::path& root, std::string_view name) {
+    return framework::ReadInstallKeyFrom(root, name, framework::DefaultInstallKey(name));
+}
+
+void MakeClientFolders(const fs::path& root) {
+    for (const char* folder : {"AppComs/DB", "Configs/ColumnInfos", "Misc"})
+        fs::create_directories(root / ClientEntry / folder);
+    fs::create_directories((root / DatabaseEntry).parent_path());
+}
+
+void CreateDatabase(const fs::path& file) {
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("HostInstall", file.string());
+    if (!db) throw rtl::EFileError("Cannot create the database: " + service->GetLastError());
+    std::string error;
+    if (!dbupgrade::ApplyUpgrades(db.Get(), &error))
+        throw rtl::Exception("Cannot bring the database up to date: " + error);
+}
+
+std::string ConnectionXml(std::string_view database) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections>\n") +
+           "  <Connection Name=\"" + MainConnectionName + "\" Type=\"SQLITE\" Database=\"" +
+           XmlEscaped(database) + "\"/>\n</Connections>\n";
+}
+
+void WriteConnectionFile(const fs::path& root, std::string_view plain) {
+    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    std::string cipher;
+    if (!funcs->EncryptBytes(plain, InstallKey(root, framework::DBConfigKeyName), cipher))
+        throw rtl::Exception("Cannot encrypt the connection file");
+    const fs::path file = root / ConnectionFileEntry;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << cipher;
+    if (!out) throw rtl::EFileError("Cannot write " + file.string());
+}
+
+void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {
+    const fs::path keys = framework::InstallSecurityFile(shipped);
+    for (auto it = fs::recursive_directory_iterator(shipped);
+         it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_directory() && it->path().filename() == "temp") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || it->path() == keys) continue;
+        PlaceFile(it->path(), root / fs::relative(it->path(), shipped));
+    }
+}
+
+}  // namespace host

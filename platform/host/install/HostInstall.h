@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/InstallLayout.h"
+
+// Laying down an installation folder: the libraries the host loads, the service configuration,
+// the installation keys, the withholding client's folders, its database at the current schema
+// level and its encrypted connection file, and the data files the build ships. The host's
+// stand-in program and the fixture installations of tests both lay theirs out with these.
+// Every function throws (rtl::Exception, std::filesystem::filesystem_error) when it cannot do
+// its part; `root` is the absolute installation folder.
+namespace host {
+
+// Copies `source` to `target` through a partial file renamed into place, so that a library a
+// process has mapped keeps its file intact; creates the target's folder.
+void PlaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// Places `built` in <root>/<folder> under its own name; returns the entry relative to the root
+// ("Common/libglobalsvc.so").
+std::string AddFile(const std::filesystem::path& root, const std::filesystem::path& built,
+                    std::string_view folder = CommonEntry);
+
+// Writes ServiceConfig.app with one profile named after the product code that loads `entries`
+// in order, and makes it the default profile.
+void WriteServiceConfig(const std::filesystem::path& root, const std::vector<std::string>& entries);
+
+// Stores both installation keys in Common/Security.ini; an empty text stores the shipped value.
+void WriteInstallKeys(const std::filesystem::path& root, std::string_view dbConfigKey = {},
+                      std::string_view configFileKey = {});
+// The key text the installation holds under `name` (its Security.ini or the shipped value).
+std::string InstallKey(const std::filesystem::path& root, std::string_view name);
+
+// The withholding client's folders and the database's folder.
+void MakeClientFolders(const std::filesystem::path& root);
+// Creates the database `file`, or brings it up to the current schema level.
+void CreateDatabase(const std::filesystem::path& file);
+// The plain connection file naming `database` under MainConnectionName. A relative database
+// path is taken from the client's folder.
+std::string ConnectionXml(std::string_view database);
+// Encrypts `plain` with the installation's DBConfigKey into the client's connection file.
+void WriteConnectionFile(const std::filesystem::path& root, std::string_view plain);
+
+// Copies every file below `shipped` to the same place below `root`, replacing older copies.
+// Left out: "temp" folders (what a run left behind) and Common/Security.ini (the installation
+// keeps its own keys).
+void CopyShippedFiles(const std::filesystem::path& shipped, const std::filesystem::path& root);
+
+}  // namespace host
