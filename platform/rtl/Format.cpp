@@ -121,7 +121,7 @@ std::string_view CodePointPrefix(std::string_view s, size_t count) {
     return s;
 }
 
-struct Spec {
+struct DirectiveInfo {
     bool LeftAlign = false;
     bool ZeroPad = false;
     int Width = -1;
@@ -162,13 +162,13 @@ std::string FixedArg(const FormatArg::Value& v, int decimals, std::string_view f
     Invalid(fmt);
 }
 
-std::string Directive(const Spec& spec, const FormatArg::Value& v, std::string_view fmt) {
-    switch (spec.Type) {
+std::string Directive(const DirectiveInfo& info, const FormatArg::Value& v, std::string_view fmt) {
+    switch (info.Type) {
         case 's':
         case 'q': {
             std::string text = ArgText(v);
-            if (spec.Precision >= 0) text = std::string(CodePointPrefix(text, spec.Precision));
-            if (spec.Type == 's') return text;
+            if (info.Precision >= 0) text = std::string(CodePointPrefix(text, info.Precision));
+            if (info.Type == 's') return text;
             std::string quoted = "'";
             for (char ch : text) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
             return quoted + "'";
@@ -177,27 +177,27 @@ std::string Directive(const Spec& spec, const FormatArg::Value& v, std::string_v
             auto i = std::get_if<int64_t>(&v);
             if (!i) Invalid(fmt);
             uint64_t mag = *i < 0 ? 0 - static_cast<uint64_t>(*i) : static_cast<uint64_t>(*i);
-            return WithMinDigits(*i < 0, std::to_string(mag), spec.Precision);
+            return WithMinDigits(*i < 0, std::to_string(mag), info.Precision);
         }
         case 'x': {
             auto i = std::get_if<int64_t>(&v);
             if (!i) Invalid(fmt);
-            return WithMinDigits(false, HexText(*i), spec.Precision);
+            return WithMinDigits(false, HexText(*i), info.Precision);
         }
         case 'f':
-            return FixedArg(v, spec.Precision >= 0 ? spec.Precision : 2, fmt);
+            return FixedArg(v, info.Precision >= 0 ? info.Precision : 2, fmt);
     }
     Invalid(fmt);
 }
 
-std::string Padded(const Spec& spec, std::string text) {
-    if (spec.Width < 0) return text;
+std::string Padded(const DirectiveInfo& info, std::string text) {
+    if (info.Width < 0) return text;
     size_t len = CodePointCount(text);
-    size_t width = static_cast<size_t>(spec.Width);
+    size_t width = static_cast<size_t>(info.Width);
     if (len >= width) return text;
     size_t fill = width - len;
-    if (spec.LeftAlign) return text + std::string(fill, ' ');
-    if (spec.ZeroPad && spec.Type != 's' && spec.Type != 'q') {
+    if (info.LeftAlign) return text + std::string(fill, ' ');
+    if (info.ZeroPad && info.Type != 's' && info.Type != 'q') {
         size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
         return text.insert(at, fill, '0');
     }
@@ -233,19 +233,19 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args) 
             ++i;
             continue;
         }
-        Spec spec;
+        DirectiveInfo info;
         for (; i < fmt.size() && (fmt[i] == '-' || fmt[i] == '0'); ++i)
-            (fmt[i] == '-' ? spec.LeftAlign : spec.ZeroPad) = true;
-        ReadCount(fmt, i, spec.Width);
+            (fmt[i] == '-' ? info.LeftAlign : info.ZeroPad) = true;
+        ReadCount(fmt, i, info.Width);
         if (i < fmt.size() && fmt[i] == '.') {
             ++i;
-            if (!ReadCount(fmt, i, spec.Precision)) Invalid(fmt);
+            if (!ReadCount(fmt, i, info.Precision)) Invalid(fmt);
         }
         if (i >= fmt.size()) Invalid(fmt);
         char type = fmt[i++];
-        spec.Type = (type >= 'A' && type <= 'Z') ? char(type + 32) : type;
+        info.Type = (type >= 'A' && type <= 'Z') ? char(type + 32) : type;
         if (next == args.end()) Invalid(fmt);
-        out += Padded(spec, Directive(spec, (next++)->Get(), fmt));
+        out += Padded(info, Directive(info, (next++)->Get(), fmt));
     }
     return out;
 }
