@@ -4,24 +4,19 @@
 #include <string_view>
 
 #include "framework/f_CommonIntf.h"
+#include "payeecore/core/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
 
-// The services of other plug-ins that the global services call, reduced to what they call. The
-// plug-ins that own them register their classes under these GUIDs; the global services reach
-// them only through the guarded accessors of f_Accessors.h.
+// The services of other plug-ins that the global services call, reduced to what they call (the
+// person manager's whole interface, which its plug-in declares). The plug-ins that own them
+// register their classes under these GUIDs; the global services reach them only through the
+// guarded accessors of f_Accessors.h.
 namespace framework {
 
-// The person manager of the person plug-in.
-struct ITaxNsrManager : rtl::IInterface {
-    ULV_INTERFACE(rtl::IInterface, "{523BB025-5142-4072-9513-CB89218CAE6A}")
-    // Makes `sdyf` ("YYYYMM") the current income month of the manager's person list. 0 when
-    // done, -1 after a failure, whose code and text GetErrorInfo then holds.
-    virtual int32_t ChangeSDYF(std::string_view sdyf) = 0;
-    virtual rtl::Ref<IErrorInfo> GetErrorInfo() = 0;
-
-protected:
-    ~ITaxNsrManager() = default;
-};
+// The person manager of the person plug-in: its whole interface, declared with the person
+// records it hands out (declarations only; the framework links nothing of the plug-in). The
+// global services call ChangeSDYF and GetErrorInfo.
+using payeecore::ITaxNsrManager;
 
 // The withholding category manager of the withholding plug-in.
 struct IUlv_YKYJ_CategoryManager : rtl::IInterface {

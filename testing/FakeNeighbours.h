@@ -12,7 +12,151 @@
 // real GUIDs so that the accessors create them as they would create the real ones.
 namespace testsupport {
 
-class TFakeTaxNsrManager : public rtl::TInterfacedObject<framework::ITaxNsrManager> {
+// The person manager with every operation answering an empty value (0, "", nothing), for fakes
+// that need only a few of its operations.
+class TNullTaxNsrManager : public rtl::TInterfacedObject<framework::ITaxNsrManager> {
+public:
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return {}; }
+    int32_t ChangeSDYF(std::string_view) override { return 0; }
+    std::string GetFieldText(payeecore::INsrItem*, std::string_view) override { return {}; }
+    std::string GetColumnText(payeecore::INsrItem*, int32_t) override { return {}; }
+    std::string GetCaptionText(payeecore::INsrItem*, std::string_view) override { return {}; }
+    rtl::Ref<payeecore::INsrItem> FindNsrItem(std::string_view, std::string_view) override {
+        return {};
+    }
+    rtl::Ref<framework::IColumnInfos> GetColumnInfos() override { return {}; }
+    rtl::Ref<payeecore::INsrItems> GetPageNsrItems() override { return {}; }
+    rtl::Ref<payeecore::INsrItems> GetAllNsrItems() override { return {}; }
+    rtl::Ref<payeecore::INsrItems> GetNsrItems() override { return {}; }
+    rtl::Ref<payeecore::INsrPageInfo> GetPageInfo() override { return {}; }
+    rtl::Ref<payeecore::INsrQueryCondition> GetQueryCondition() override { return {}; }
+    rtl::Ref<payeecore::INsrItems> GetWorkNsrItems() override { return {}; }
+    int32_t GetCurSdyfDecNsrCount() override { return {}; }
+    int32_t GetCurSdyfNewIncNsrCount() override { return {}; }
+    int32_t GetCurSdyfNsrCount() override { return {}; }
+    int32_t GetCurSdyfWjrCount() override { return {}; }
+    int32_t GetCurSdyfFGYCount() override { return {}; }
+    void SetFieldText(payeecore::INsrItem*, std::string_view, std::string_view) override {}
+    void SetColumnText(payeecore::INsrItem*, int32_t, std::string_view) override {}
+    void SetCaptionText(payeecore::INsrItem*, std::string_view, std::string_view) override {}
+    std::string GetCaption() override { return {}; }
+    std::string GetTableName() override { return {}; }
+    rtl::Ref<framework::IColumnInfo> NewColumnInfo() override { return {}; }
+    void AddColumnInfo(rtl::Ref<framework::IColumnInfo>) override {}
+    rtl::Ref<payeecore::INsrItems> NewNsrItems() override { return {}; }
+    rtl::Ref<framework::IExportInfo> NewExportInfo() override { return {}; }
+    rtl::Ref<framework::IImportInfo> NewImportInfo() override { return {}; }
+    rtl::Ref<payeecore::INsrItem> NewNsrItem() override { return {}; }
+    rtl::Ref<payeecore::INsrQueryCondition> NewQueryCondition() override { return {}; }
+    int32_t UpdateNsrsbh(std::string_view, std::string_view, std::string_view) override {
+        return {};
+    }
+    int32_t UpdateNsrGXBZ() override { return {}; }
+    int32_t VerifyChangeZZLXZZHM(payeecore::INsrItem*, std::string_view,
+                                 std::string_view) override {
+        return {};
+    }
+    int32_t ChangeZZLXZZHM(payeecore::INsrItem*, std::string_view, std::string_view) override {
+        return {};
+    }
+    int32_t Init(std::string&, svclib::IProgressView*) override { return {}; }
+    void Clear() override {}
+    void UnInit() override {}
+    void ReadImportRule(int32_t, std::string&, bool&) override {}
+    int32_t VerifyObject(payeecore::INsrItem*, std::string&, std::string_view) override {
+        return {};
+    }
+    int32_t LoadObjects(payeecore::INsrItems*, bool, framework::IQueryCondition*,
+                        svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t FilterObjects(payeecore::INsrItems*, framework::IQueryCondition*,
+                          svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t QueryOppositeObjects(payeecore::INsrItems*, payeecore::INsrItems*,
+                                 svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t QueryObjects(svclib::IStringList*, payeecore::INsrItems*,
+                         svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t QuerySFZ15Objects(payeecore::INsrItems*, bool, svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t SaveObjects(payeecore::INsrItems*, std::string_view, bool,
+                        svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t ExprotObjects(framework::IExportInfo*, svclib::IProgressView*) override { return {}; }
+    int32_t ImportObjects(payeecore::INsrItems*, framework::IImportInfo*, svclib::IProgressView*,
+                          bool) override {
+        return {};
+    }
+    int32_t PrintObjects(payeecore::INsrItems*, std::string_view, svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t ChangeBLSDYF(std::string_view) override { return {}; }
+    int32_t GetAbnormalCount(payeecore::INsrItems*) override { return {}; }
+    std::string NewUniqueID() override { return {}; }
+    int32_t PLXGSX(payeecore::INsrItems*, std::string_view, std::string_view, int32_t) override {
+        return {};
+    }
+    int32_t GetCurSdyfFirstNsrCount() override { return {}; }
+    int32_t PLXGSX(payeecore::INsrItems*, std::string_view, std::string_view, int32_t,
+                   svclib::IProgressView*) override {
+        return {};
+    }
+    bool CheckExistMxData(payeecore::INsrItem*, std::string_view) override { return {}; }
+    int32_t CheckErrorData() override { return {}; }
+    int32_t GetImportZGJCount() override { return {}; }
+    int32_t GetImportWJRCount() override { return {}; }
+    rtl::Ref<payeecore::INsrItem> GetNsrItemByNsrid(std::string_view) override { return {}; }
+    int32_t CheckWarningData() override { return {}; }
+    int32_t VerifySFZYCRYInfo(int32_t, payeecore::INsrItems*, svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t SearchNSRInfo(payeecore::INsrItem*, std::string_view, svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t DeclareNSRJCXX(payeecore::INsrItems*, std::string_view,
+                           svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t FeedBackNSRJCXX(svclib::IProgressView*) override { return {}; }
+    int32_t LoadDataByClipboard(payeecore::INsrItems*, std::string_view,
+                                svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t GetCurSdyfDBSCount() override { return {}; }
+    int32_t GetCurSdyfDFKCount() override { return {}; }
+    int32_t GetCurSdyfYBSCount() override { return {}; }
+    int32_t GetIdentityVerifyResult(payeecore::INsrItems*, svclib::IProgressView*) override {
+        return {};
+    }
+    int32_t GetCurSdyfRZBTGCount() override { return {}; }
+    const std::vector<std::string>& GetRZZTNames() override { return FNoNames; }
+    const std::vector<std::string>& GetSBZTNames() override { return FNoNames; }
+    std::string GetRZZTNameByCode(int32_t) override { return {}; }
+    std::string GetSBZTNameByCode(int32_t) override { return {}; }
+    int32_t GetRZZTCodeByName(std::string_view) override { return {}; }
+    int32_t GetSBZTCodeByName(std::string_view) override { return {}; }
+    int32_t ImportExcelObjects(const std::string&, payeecore::INsrItems*, svclib::IProgressView*,
+                               const std::vector<payeecore::TExcelColumnInfoRec>&, bool,
+                               payeecore::INsrItems*) override {
+        return {};
+    }
+    int32_t ExportExcelObjects(const std::string&, payeecore::INsrItems*, svclib::IProgressView*,
+                               framework::IColumnInfos*) override {
+        return {};
+    }
+
+private:
+    const std::vector<std::string> FNoNames;
+};
+
+class TFakeTaxNsrManager : public TNullTaxNsrManager {
 public:
     TFakeTaxNsrManager();
     // Records the month; with FailWith set, fails with code 1000001 and that text.

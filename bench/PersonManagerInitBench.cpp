@@ -1,0 +1,286 @@
+// The person manager's Init over a company of 100000 stored persons, beside a plain SQLite scan
+// of the same rows (the loader's two selects and its change-row select, every column read as
+// text) in the same process.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "codedict/f_CodeDictImpl.h"
+#include "codedict/f_SimpleCodeDicts.h"
+#include "codedict/f_ZZLXCodeDict.h"
+#include "dbgate/DBService.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "outside/dbupgrade/DBUpgrade.h"
+#include "payeecore/core/f_NsrDAO.h"
+#include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/Format.h"
+#include "svclib/BaseFuncs.h"
+#include "svclib/InstallDir.h"
+#include "testing/FakePlatformManager.h"
+#include "testing/FakeServiceFactory.h"
+#include "winapi/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t Persons = 100000;
+constexpr int32_t Agent = 7;
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double CurrentRssMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
+
+// The certificate types built in, the countries answering their fixed codes.
+class TBenchCodeDictService : public codedict::TCodeDictService {
+public:
+    TBenchCodeDictService() { FZZLX->UpdateDict(0); }
+    rtl::Ref<codedict::IZZLXCodeDict> GetZZLXCodeDict() override { return FZZLX; }
+    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FGJDQ; }
+
+private:
+    rtl::Ref<codedict::IZZLXCodeDict> FZZLX = rtl::MakeRef<codedict::TZZLXCodeDict>();
+    rtl::Ref<codedict::IGJDQCodeDict> FGJDQ = rtl::MakeRef<codedict::TGJDQCodeDict>();
+};
+
+// 100000 persons of one company: nine in ten at home with a resident identity card, one in ten
+// from abroad with its attached row; each with one or two change rows.
+void FillDatabase(dbgate::IDBMechanism& db) {
+    db.StartTransaction();
+    auto main = db.NewCommand();
+    main->SetSQL(
+        "insert into NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH, XM, GJ, XB, CSNY, LXDH, "
+        "DZYX, LXDZ, GXBZ, GXSJ, SFJWRY, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, DZTXFS, RZSGRQ, RZZT, "
+        "SBZT, HJSZD_SHENG, HJSZD_SHI, HJSZD_XXDZ, GRTZBL, ZW) values (:A, :ID, :ZZLX, :ZZHM, "
+        ":ZZHM, :GH, :XM, :GJ, 1, '1985-01-05', '13800138000', 'someone@example.cn', "
+        "'某市某区某路1号', 1, :GXSJ, :WJR, '11', '1101', '110105', '40', '2018-06-01', 2, 2, "
+        "'12', '1201', '户籍详细地址', 0, 0)");
+    auto attached = db.NewCommand();
+    attached->SetSQL(
+        "insert into NSRJCXXFB (KJYWRID, NSRID, XMZW, YJLJSJ, CSD, SCRJSJ, WJRLXDZ_XXDZ) values "
+        "(:A, :ID, '外文名', '2025-01-01', '840', '2015-03-01', '联系地址')");
+    auto rows = db.NewCommand();
+    rows->SetSQL(
+        "insert into NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) values "
+        "(:A, :ID, :SDYF, :BDYF, 1, :NSRZT)");
+    for (int32_t i = 0; i < Persons; ++i) {
+        const bool abroad = i % 10 == 9;
+        const std::string id = rtl::Format("N%07d", {i});
+        main->SetParam("A", Agent);
+        main->SetParam("ID", id);
+        main->SetParam("ZZLX", abroad ? 208 : 201);
+        main->SetParam("ZZHM", abroad ? rtl::Format("E%08d", {i})
+                                      : rtl::Format("11010519850105%04d", {i % 10000}) +
+                                            rtl::Format("%d", {i / 10000}));
+        main->SetParam("GH", rtl::Format("G%06d", {i}));
+        main->SetParam("XM", rtl::Format("员工%d", {i}));
+        main->SetParam("GJ", abroad ? "840" : "156");
+        main->SetParam("GXSJ", rtl::Format("2019-03-01 08:%02d:%02d", {i / 60 % 60, i % 60}));
+        main->SetParam("WJR", abroad ? 1 : 0);
+        main->Execute();
+        if (abroad) {
+            attached->SetParam("A", Agent);
+            attached->SetParam("ID", id);
+            attached->Execute();
+        }
+        rows->SetParam("A", Agent);
+        rows->SetParam("ID", id);
+        rows->SetParam("SDYF", "201801");
+        rows->SetParam("BDYF", i % 5 == 0 ? "201812" : "999999");
+        rows->SetParam("NSRZT", 0);
+        rows->Execute();
+        if (i % 5 == 0) {
+            rows->SetParam("SDYF", "201901");
+            rows->SetParam("BDYF", "999999");
+            rows->SetParam("NSRZT", i % 20 == 0 ? 1 : 0);
+            rows->Execute();
+        }
+    }
+    db.Commit();
+}
+
+// The agent database in a private folder, the client's installation of this build (for its
+// column file) and a factory with the services the manager reaches.
+class TBenchEnv {
+public:
+    TBenchEnv() : FFolder(winapi::NewTempFolder("nsrbench")) {
+        const std::string install = ULV_BUILD_INSTALL_DIR;
+        setenv(svclib::InstallDirEnv, install.c_str(), 1);
+        FDBFile = (FFolder.Path() / "ulv.db").string();
+        FDBService = dbgate::MakeDBService();
+        FDB = FDBService->OpenSQLite("UlvKHDMainCon", FDBFile);
+        std::string error;
+        if (!FDB || !dbupgrade::ApplyUpgrades(FDB.Get(), &error)) {
+            std::fprintf(stderr, "database: %s\n", error.c_str());
+            std::exit(1);
+        }
+        FillDatabase(*FDB);
+
+        FScope = std::make_unique<testsupport::TFakeFactoryScope>();
+        auto& factory = FScope->Factory();
+        factory.RegisterNamedService(
+            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+        FPlatform->Connections["UlvKHDMainCon"] = FDB;
+        FPlatform->InstallRoot = install + "/";
+        auto& client =
+            FPlatform->AddSubApp("57", "扣缴客户端", fs::path(install) / "AppModules/UlvKHD");
+        client.UserDataPath = (FFolder.Path() / "UserData").string() + "/";
+        FPlatform->CurrentSubAppCode = "57";
+        FPlatform->RegisterWith(factory);
+        framework::ServicesInit("");
+        factory.RegisterService(codedict::ICodeDictService::IID,
+                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+        auto root = framework::GetGlobalVars();
+        root->GetSystemBusinessInfo()->SetSDYF("201903");
+        root->GetKjywrInfo()->SetKJYWRID(Agent);
+        // Quiet: the trace lines of 100000 persons would measure the recorder.
+        factory.Debugger().SetEnabled(false);
+    }
+    ~TBenchEnv() {
+        framework::ServicesFinal();
+        FScope.reset();
+        unsetenv(svclib::InstallDirEnv);
+    }
+
+    const std::string& DBFile() const { return FDBFile; }
+
+private:
+    winapi::TRemoveGuard FFolder;
+    std::string FDBFile;
+    rtl::Ref<dbgate::IDBService> FDBService;
+    rtl::Ref<dbgate::IDBMechanism> FDB;
+    std::unique_ptr<testsupport::TFakeFactoryScope> FScope;
+    rtl::Ref<testsupport::TFakePlatformManager> FPlatform =
+        rtl::MakeRef<testsupport::TFakePlatformManager>();
+};
+
+// Made on first use and taken down by main, before the library's own statics go.
+std::unique_ptr<TBenchEnv> TheEnv;
+
+TBenchEnv& Env() {
+    if (!TheEnv) TheEnv = std::make_unique<TBenchEnv>();
+    return *TheEnv;
+}
+
+// The first Init of the process (the heap grows while it runs), then later ones after UnInit.
+void BM_ManagerInit(benchmark::State& state) {
+    Env();
+    auto manager = framework::TaxNsrManager();
+    const double before = CurrentRssMb();
+    int32_t all = 0, month = 0;
+    double loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager->UnInit();
+        state.ResumeTiming();
+        std::string message;
+        if (manager->Init(message, nullptr) != 0) {
+            state.SkipWithError("Init failed");
+            break;
+        }
+        all = manager->GetAllNsrItems()->GetCount();
+        month = manager->GetNsrItems()->GetCount();
+        state.PauseTiming();
+        loaded = CurrentRssMb();
+        state.ResumeTiming();
+    }
+    state.counters["persons"] = all;
+    state.counters["month_list"] = month;
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_loaded_mb"] = loaded;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+// Runs one select of the loader with its bound values and reads every column of every row as
+// text; answers the rows read.
+int64_t Scan(sqlite3* db, const payeecore::TNsrSelect& select) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, select.Text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+    for (const auto& [name, value] : select.Params) {
+        const int index = sqlite3_bind_parameter_index(stmt, (":" + name).c_str());
+        if (index == 0) continue;
+        if (value.GetKind() == dbgate::DBParam::Kind::Text)
+            sqlite3_bind_text(stmt, index, value.Text().c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(stmt, index, value.Int());
+    }
+    int64_t rows = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            bytes += text ? static_cast<size_t>(sqlite3_column_bytes(stmt, c)) : 0;
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+void BM_RawSQLiteScan(benchmark::State& state) {
+    Env();
+    auto& dao = payeecore::GetNsrDAO();
+    payeecore::TNsrSelect home, others;
+    dao.GetLoadNsrSQL_YH(home, Agent, payeecore::NsrLoadKind10, false);
+    dao.GetLoadNsrSQL_YH(others, Agent, payeecore::NsrLoadKindOther, false);
+    payeecore::TNsrSelect changes;
+    changes.Text =
+        "select NSRID, SDYF, BDYF, SFCJLSGL, SFGD, SFGY, NSRZT from NSRJCXXBDB "
+        "where KJYWRID = :KJYWRID order by NSRID, SDYF";
+    changes.Params.push_back({"KJYWRID", dbgate::DBParam(Agent)});
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Env().DBFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int64_t persons = 0;
+    for (auto _ : state) {
+        persons = Scan(db, home) + Scan(db, others);
+        benchmark::DoNotOptimize(Scan(db, changes));
+    }
+    sqlite3_close(db);
+    state.counters["persons"] = static_cast<double>(persons);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+BENCHMARK(BM_ManagerInit)
+    ->Name("BM_ManagerInit/first")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ManagerInit)
+    ->Name("BM_ManagerInit/again")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_RawSQLiteScan)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TheEnv.reset();
+    return 0;
+}

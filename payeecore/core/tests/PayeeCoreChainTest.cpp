@@ -1,0 +1,71 @@
+// The real chain: the service library loads globalsvc and libpayeecore.so from a fixture
+// installation, and this program reaches the person manager of the plug-in through its accessor,
+// calling the interface across the library boundary.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "framework/f_Accessors.h"
+#include "framework/f_ServiceFramework.h"
+#include "payeecore/core/f_TaxNsrManagerIntf.h"
+#include "testing/FixtureInstall.h"
+
+namespace payeecore {
+namespace {
+
+class PayeeCoreChainTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        FInstall = std::make_unique<testsupport::TFixtureInstall>();
+        FInstall->AddFile(ULV_SVCLIB_SO, "Common");
+        FInstall->WriteServiceConfig({FInstall->AddFile(ULV_GLOBALSVC_SO, "Common"),
+                                      FInstall->AddFile(ULV_PAYEECORE_SO, "Common")});
+        setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
+        unsetenv("ULV_INSTALL_DIR");
+        FService = std::make_unique<testsupport::TServiceLibrary>();
+        ASSERT_TRUE(FService->Load(*FInstall)) << FService->LastError();
+        ASSERT_TRUE(FService->Init()) << FService->Reply();
+    }
+
+    static void TearDownTestSuite() {
+        if (FService) FService->Final();
+        framework::FinalizeServiceFramework();
+        FService.reset();
+        FInstall.reset();
+    }
+
+    static inline std::unique_ptr<testsupport::TFixtureInstall> FInstall;
+    static inline std::unique_ptr<testsupport::TServiceLibrary> FService;
+};
+
+TEST_F(PayeeCoreChainTest, ThePlugInRegistersTheManagerUnderItsGuid) {
+    auto classes = framework::GetServiceClassList();
+    ASSERT_TRUE(classes);
+    EXPECT_GE(classes->IndexOf(ITaxNsrManager::IID.ToString()), 0);
+}
+
+TEST_F(PayeeCoreChainTest, TheManagerAnswersAcrossTheLibraryBoundary) {
+    auto manager = framework::TaxNsrManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(framework::TaxNsrManager().Get(), manager.Get());
+    EXPECT_EQ(rtl::Query<framework::IBusinessObject>(manager)->GetObject()->ClassName(),
+              "TTaxNsrManager");
+    EXPECT_EQ(manager->GetTableName(), "NSRJCXXZB");
+    EXPECT_EQ(manager->GetCaption(), "纳税人基础信息管理");
+    EXPECT_EQ(manager->GetSBZTCodeByName("报送失败"), 3);
+    EXPECT_EQ(manager->GetRZZTNames().size(), 5u);
+    // The month switch of the global services, on a manager that holds nobody.
+    EXPECT_EQ(manager->ChangeSDYF("201903"), 0);
+    try {
+        manager->GetNsrItems();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "请先调用TTaxNsrManager.Init函数");
+    }
+}
+
+}  // namespace
+}  // namespace payeecore
