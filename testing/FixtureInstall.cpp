@@ -115,12 +115,12 @@ TUsbKeyParts TFixtureInstall::AddUsbKey(const TUsbKeyOptions& options) const {
     parts.Device = FRoot / "usbkey";
     const std::time_t now = std::time(nullptr);
     const std::time_t notAfter = options.NotAfter ? options.NotAfter : now + 365 * 86400;
-    const usbkey::TKeyStoreSpec spec{.Pin = options.Pin,
+    const usbkey::TKeyStoreSpec desc{.Pin = options.Pin,
                                      .SerialHex = options.SerialHex,
                                      .NotBefore = std::min(now, notAfter) - 86400,
                                      .NotAfter = notAfter};
     std::string error;
-    if (!usbkey::CreateKeyStore(parts.Device, spec, error)) throw rtl::Exception(error);
+    if (!usbkey::CreateKeyStore(parts.Device, desc, error)) throw rtl::Exception(error);
     return parts;
 }
 

@@ -111,18 +111,18 @@ TOwned<X509> ParseCertificate(std::string_view bytes) {
 bool SetTime(ASN1_TIME* field, std::time_t when) { return ASN1_TIME_set(field, when) != nullptr; }
 
 // Signs a new certificate for `key` with `key` itself.
-TOwned<X509> MakeCertificate(EVP_PKEY* key, const TKeyStoreSpec& spec) {
+TOwned<X509> MakeCertificate(EVP_PKEY* key, const TKeyStoreSpec& desc) {
     TOwned<X509> cert(X509_new());
     BIGNUM* serialRaw = nullptr;
-    if (!cert || BN_hex2bn(&serialRaw, spec.SerialHex.c_str()) == 0) return nullptr;
+    if (!cert || BN_hex2bn(&serialRaw, desc.SerialHex.c_str()) == 0) return nullptr;
     TOwned<BIGNUM> serial(serialRaw);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    const auto* cn = reinterpret_cast<const unsigned char*>(spec.CommonName.c_str());
+    const auto* cn = reinterpret_cast<const unsigned char*>(desc.CommonName.c_str());
     const bool ok =
         X509_set_version(cert.get(), 2) == 1 &&
         BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())) != nullptr &&
-        SetTime(X509_getm_notBefore(cert.get()), spec.NotBefore) &&
-        SetTime(X509_getm_notAfter(cert.get()), spec.NotAfter) &&
+        SetTime(X509_getm_notBefore(cert.get()), desc.NotBefore) &&
+        SetTime(X509_getm_notAfter(cert.get()), desc.NotAfter) &&
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, cn, -1, -1, 0) == 1 &&
         X509_set_issuer_name(cert.get(), name) == 1 && X509_set_pubkey(cert.get(), key) == 1 &&
         X509_sign(cert.get(), key, EVP_sha256()) > 0;
@@ -147,16 +147,16 @@ bool SetPinTries(const fs::path& folder, int tries) {
 
 }  // namespace
 
-bool CreateKeyStore(const fs::path& folder, const TKeyStoreSpec& spec, std::string& error) {
+bool CreateKeyStore(const fs::path& folder, const TKeyStoreSpec& desc, std::string& error) {
     error.clear();
-    if (spec.Pin.empty() || spec.Pin.size() > static_cast<size_t>(MaxPinLength)) {
+    if (desc.Pin.empty() || desc.Pin.size() > static_cast<size_t>(MaxPinLength)) {
         error = "PIN码长度不正确。";
         return false;
     }
     TOwned<EVP_PKEY> key(EVP_EC_gen("P-256"));
-    TOwned<X509> cert = key ? MakeCertificate(key.get(), spec) : nullptr;
+    TOwned<X509> cert = key ? MakeCertificate(key.get(), desc) : nullptr;
     TOwned<BIO> keyOut(BIO_new(BIO_s_mem()));
-    TPin pin{spec.Pin};
+    TPin pin{desc.Pin};
     if (!cert || !keyOut ||
         PEM_write_bio_PKCS8PrivateKey(keyOut.get(), key.get(), EVP_aes_256_cbc(), nullptr, 0,
                                       PinCallback, &pin) != 1) {
@@ -281,13 +281,13 @@ bool SealFileForCertificate(const fs::path& source, const fs::path& target,
     return true;
 }
 
-bool SelfSignedCertificate(std::string_view privateKeyPem, const TKeyStoreSpec& spec,
+bool SelfSignedCertificate(std::string_view privateKeyPem, const TKeyStoreSpec& desc,
                            std::string& certificatePem, std::string& error) {
     certificatePem.clear();
     auto bio = MemoryOf(privateKeyPem);
     TOwned<EVP_PKEY> key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr)
                              : nullptr);
-    TOwned<X509> cert = key ? MakeCertificate(key.get(), spec) : nullptr;
+    TOwned<X509> cert = key ? MakeCertificate(key.get(), desc) : nullptr;
     ERR_clear_error();
     if (cert) certificatePem = CertificatePem(cert.get());
     if (certificatePem.empty()) {

@@ -33,7 +33,7 @@ struct TKeyStoreSpec {
 
 // Makes a key store in `folder` (created when missing) with a new P-256 key pair and a
 // self-signed certificate.
-bool CreateKeyStore(const std::filesystem::path& folder, const TKeyStoreSpec& spec,
+bool CreateKeyStore(const std::filesystem::path& folder, const TKeyStoreSpec& desc,
                     std::string& error);
 
 // The folder of the inserted key (DeviceEnv), when it names an existing absolute folder.
@@ -59,7 +59,7 @@ bool SealFileForCertificate(const std::filesystem::path& source,
 
 // A self-signed certificate (PEM) over an existing private key (PEM), such as the tax
 // authority's encryption certificate made from its key pair.
-bool SelfSignedCertificate(std::string_view privateKeyPem, const TKeyStoreSpec& spec,
+bool SelfSignedCertificate(std::string_view privateKeyPem, const TKeyStoreSpec& desc,
                            std::string& certificatePem, std::string& error);
 
 }  // namespace vendors::usbkey

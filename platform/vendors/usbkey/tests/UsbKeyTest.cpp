@@ -35,9 +35,9 @@ class UsbKeyStoreTest : public ::testing::Test {
 protected:
     UsbKeyStoreTest() : FFolder(winapi::NewTempFolder("usbkey")), FGuard(FFolder) {
         std::string error;
-        EXPECT_TRUE(CreateKeyStore(Device(), Spec(), error)) << error;
+        EXPECT_TRUE(CreateKeyStore(Device(), Desc(), error)) << error;
     }
-    static TKeyStoreSpec Spec() {
+    static TKeyStoreSpec Desc() {
         return {.Pin = Pin, .SerialHex = "0A1B2C3D4E", .NotBefore = 1577836800, .NotAfter = Expiry};
     }
     fs::path Device() const { return FFolder / "key"; }
@@ -87,7 +87,7 @@ TEST_F(UsbKeyStoreTest, DamagedStores) {
     std::string error;
     // The private key of another key beside this key's certificate.
     const fs::path other = FFolder / "other";
-    ASSERT_TRUE(CreateKeyStore(other, Spec(), error)) << error;
+    ASSERT_TRUE(CreateKeyStore(other, Desc(), error)) << error;
     fs::copy_file(other / PrivateKeyFileName, Device() / PrivateKeyFileName,
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(VerifyPin(Device(), Pin), StatusKeyDamaged);
@@ -114,7 +114,7 @@ TEST_F(UsbKeyStoreTest, CertificateNumberAndExpiry) {
 TEST_F(UsbKeyStoreTest, SealsForTheHolderOfACertificate) {
     std::string serverKey, certificate, error;
     ASSERT_TRUE(ReadKeyFile(TestKeyFile(TTestKey::ServerPrivate), serverKey, error)) << error;
-    ASSERT_TRUE(SelfSignedCertificate(serverKey, Spec(), certificate, error)) << error;
+    ASSERT_TRUE(SelfSignedCertificate(serverKey, Desc(), certificate, error)) << error;
     const fs::path cert = FFolder / "SHPub.cer", plain = FFolder / "plain.xml",
                    sealed = FFolder / "sealed.dat";
     std::ofstream(cert) << certificate;
