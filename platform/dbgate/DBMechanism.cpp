@@ -174,8 +174,10 @@ bool TDBMechanism::OpenLocked(std::string& error) {
         if (ec) return Fail(error, "Cannot create the database folder: " + ec.message());
     }
     sqlite3* db = nullptr;
+    // Every call on the handle runs under FLock, so SQLite's own per-call mutex would only
+    // add cost (it shows on wide result sets).
     int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
