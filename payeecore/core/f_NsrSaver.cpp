@@ -267,7 +267,8 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
     return 0;
 }
 
-int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IProgressView> view) {
+int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IProgressView> view,
+                                       int32_t* savedOut) {
     auto err = FHost.HostErrorInfo();
     auto& dao = GetNsrDAO();
     auto db = MainDB();
@@ -319,6 +320,7 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
         err->SetError(CodeReportFile, WriteReport(report));
     }
     shown->SetPosition(count + 10);
+    if (savedOut) *savedOut = saved;
     return 0;
 }
 
@@ -698,10 +700,13 @@ int32_t TNsrSaver::PLXGSX(INsrItems* persons, std::string_view propName, std::st
             person->SetPropTextByName(propName, text);
             person->SaveCurBDInfo();
         }
-        DoSaveObject_update(*persons, nullptr);
+        int32_t saved = 0;
+        const int32_t result = DoSaveObject_update(*persons, nullptr, &saved);
         FHost.NotifyNsrTablesChanged();
         if (FLoader.DoInitNsrBDInfo(*all, CurrentAgent(), nullptr) == 0) FHost.RecountCurSdyf();
-        return 0;
+        // A person that could not be written fails the batch; the error info keeps the
+        // update's own failure text or report file.
+        return result == 0 && saved == persons->GetCount() ? 0 : -1;
     });
 }
 

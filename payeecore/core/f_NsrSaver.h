@@ -67,7 +67,9 @@ public:
 private:
     int32_t DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IProgressView> view,
                                 bool askUpdate);
-    int32_t DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IProgressView> view);
+    // `saved`, when given, receives how many persons were written.
+    int32_t DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IProgressView> view,
+                                int32_t* saved = nullptr);
     int32_t DoSaveObject_delete(INsrItems& persons, rtl::Ref<svclib::IProgressView> view);
 
     INsrManagerHost& FHost;

@@ -315,6 +315,25 @@ TEST_F(NsrSaverTest, BatchStaffNumbersCountOnAndSkipTakenNumbers) {
     EXPECT_EQ(Env.Count("select count(*) from NSRJCXXZB where GZDW = '总部'"), 3);
 }
 
+TEST_F(NsrSaverTest, ABatchEditWithARefusedPersonFailsAndReportsIt) {
+    auto persons = Stored({"甲", "乙", "丙"});
+    Env.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON NSRJCXXZB WHEN NEW.XM = '乙' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto list = List(persons);
+    EXPECT_EQ(Saver.PLXGSX(list.Get(), "GZDW", "总部", nullptr), -1);
+    EXPECT_EQ(Env.Text("select group_concat(XM, ',') from "
+                       "(select XM from NSRJCXXZB where GZDW = '总部' order by XM)"),
+              "丙,甲");
+    const std::string report = Report();
+    EXPECT_NE(report.find("更新[乙]人员基础信息失败！"), std::string::npos);
+    EXPECT_NE(report.find("共[3]个人员，其中[2]个人员修改成功。"), std::string::npos);
+
+    // One person alone: the failure text itself.
+    EXPECT_EQ(Saver.PLXGSX(List({persons[1]}).Get(), "GZDW", "分部", nullptr), -1);
+    EXPECT_EQ(Host.Error->GetErrorCode(), 1);
+    EXPECT_EQ(Host.Error->GetErrorMsg(), "更新[乙]人员基础信息失败！");
+}
+
 TEST_F(NsrSaverTest, TheCertificateCorrectionStaysInTheCompany) {
     Env.Exec(
         "INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, GJ) VALUES "
