@@ -29,10 +29,13 @@ rtl::TDateTime StrToDateTimeExDef(std::string_view text, rtl::TDateTime def) {
 
 // --- TNsrItem
 
-TNsrItem::TNsrItem()
-    : FLastError(framework::CreateErrorInfo()), FNsrBDItems(rtl::MakeRef<TNsrBDItems>()) {
-    FNSRID = framework::GetBaseFuncs()->NewSerialNo();
-    FZZLX = SFZCode();
+TNsrItem::TNsrItem() : TNsrItem(TStoredRow{}) { FNSRID = framework::GetBaseFuncs()->NewSerialNo(); }
+
+TNsrItem::TNsrItem(TStoredRow) : FNsrBDItems(rtl::MakeRef<TNsrBDItems>()) { FZZLX = SFZCode(); }
+
+framework::IErrorInfo& TNsrItem::LastError() {
+    if (!FLastError) FLastError = framework::CreateErrorInfo();
+    return *FLastError;
 }
 
 void TNsrItem::CopyFrom(framework::IBusinessObject* source) {
@@ -112,7 +115,7 @@ std::string TNsrItem::ResidentNumber18() {
 }
 
 int32_t TNsrItem::RefreshData(std::string_view params) {
-    return framework::RunGuarded(FLastError.Get(), "TNsrItem.RefreshData", [&] {
+    return framework::RunGuarded(&LastError(), "TNsrItem.RefreshData", [&] {
         const std::string number = ResidentNumber18();
         if (number.empty()) return;
         auto funcs = framework::GetBaseFuncs();
@@ -122,7 +125,7 @@ int32_t TNsrItem::RefreshData(std::string_view params) {
 }
 
 int32_t TNsrItem::RefreshAllDataByZZHM() {
-    return framework::RunGuarded(FLastError.Get(), "TNsrItem.RefreshAllDataByZZHM", [&] {
+    return framework::RunGuarded(&LastError(), "TNsrItem.RefreshAllDataByZZHM", [&] {
         if (FZZLX == SFZCode()) {
             auto funcs = framework::GetBaseFuncs();
             const std::string number =

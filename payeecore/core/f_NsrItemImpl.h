@@ -25,6 +25,11 @@ namespace payeecore {
 class TNsrItem : public framework::TBusinessObjectImpl<INsrItem> {
 public:
     TNsrItem();
+    // A record about to be filled from a stored row: its NSRID stays empty, since the row's
+    // identifier replaces it at once (drawing a fresh one costs more than the rest of the
+    // construction).
+    struct TStoredRow {};
+    explicit TNsrItem(TStoredRow);
 
     static constexpr const char* NSRJCXXFBPropList = "XMZW\r\nYJLJSJ\r\nYJLJDD\r\n";
 
@@ -32,7 +37,7 @@ public:
     // the source is a person).
     void CopyFrom(framework::IBusinessObject* source) override;
 
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FLastError; }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return &LastError(); }
     std::string GetUniqueID() override;
     std::string GetNSRSBH() override { return FNSRSBH; }
     std::string GetBDYF() override { return FBDYF; }
@@ -421,6 +426,8 @@ private:
     // The resident identity number in its 18-character form, or empty when ZZLX is not the
     // resident identity card or the number has neither 15 nor 18 characters.
     std::string ResidentNumber18();
+    // Made on first use: most loaded records never report an error.
+    framework::IErrorInfo& LastError();
 
     std::string FXM_PY;
     rtl::Ref<framework::IErrorInfo> FLastError;

@@ -172,7 +172,7 @@ int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
         shown->SetPosition(i);
         if (i % MessageInterval == 0) framework::ProcessMessages();
         if (query.GetRecordCount() == 0) return 3;
-        auto person = rtl::MakeRef<TNsrItem>();
+        auto person = rtl::MakeRef<TNsrItem>(TNsrItem::TStoredRow{});
         plan.Fill(*person);
         list.AddNsr(rtl::Ref<INsrItem>(person));
         query.Next();

@@ -670,8 +670,8 @@ std::vector<TRule> TVieifyRun::Rules() {
 
 int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
     propName.clear();
-    return framework::RunGuarded(FLastError.Get(), "TNsrItem.Vieify", [&] {
-        FLastError->Clear();
+    return framework::RunGuarded(&LastError(), "TNsrItem.Vieify", [&] {
+        LastError().Clear();
         TCheck failure = TVieifyRun(*this, params).Run(propName);
         if (!failure) {
             propName.clear();
@@ -679,13 +679,13 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
         }
         propName = failure->PropName;
         AddErrorJson(failure->Message, failure->PropName);
-        FLastError->SetError(1, failure->Message);
+        LastError().SetError(1, failure->Message);
         return failure->Result;
     });
 }
 
 int32_t TNsrItem::VerifyZzlxGj(std::string_view zzlx, std::string_view gj) {
-    return framework::RunGuarded(FLastError.Get(), "TNsrItem.VerifyZzlxGj", [&] {
+    return framework::RunGuarded(&LastError(), "TNsrItem.VerifyZzlxGj", [&] {
         auto kinds = Required(framework::GetCodeDictService()->GetZZLXCodeDict());
         auto areas = Required(framework::GetCodeDictService()->GetGJDQCodeDict());
         const std::string china = areas->GetChinaCode();
