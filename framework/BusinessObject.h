@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Interface.h"
@@ -406,17 +407,18 @@ struct Str {
     static constexpr bool Settable = true;
     template <class T>
     static void Describe(TPropInfo& p) {
-        static_assert(std::is_same_v<T, std::string>, "Str needs a std::string field");
+        static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, rtl::TCompactString>,
+                      "Str needs a std::string or rtl::TCompactString field");
         p.Kind = pkString;
         p.TypeName = "WideString";
     }
     template <class T>
     static TPropValue ToValue(const T& v) {
-        return v;
+        return std::string(v);
     }
     template <class T>
     static T FromValue(const TPropValue& v) {
-        return std::get<std::string>(v);
+        return T(std::get<std::string>(v));
     }
 };
 

@@ -58,7 +58,15 @@ void TNsrItem::SetGH(std::string_view value) { FGH = rtl::ReplaceAll(rtl::Trim(v
 
 void TNsrItem::SetXM(std::string_view value) {
     FXM = rtl::Trim(value);
-    FXM_PY = GetPYInitialsList(FXM);
+    FXM_PYKnown = false;
+}
+
+std::string TNsrItem::GetXM_PY() {
+    if (!FXM_PYKnown) {
+        FXM_PY = GetPYInitialsList(FXM);
+        FXM_PYKnown = true;
+    }
+    return FXM_PY;
 }
 
 void TNsrItem::SetZZLX(std::string_view value) { FZZLX = rtl::Trim(value); }
@@ -87,7 +95,9 @@ bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {
 }
 
 void TNsrItem::SetTagValue(std::string_view key, std::string_view value) {
-    framework::GetBaseFuncs()->SetParamValue(FTag, key, value);
+    std::string tag(FTag);
+    framework::GetBaseFuncs()->SetParamValue(tag, key, value);
+    FTag = tag;
 }
 
 std::string TNsrItem::GetTagValue(std::string_view key) {
@@ -129,7 +139,7 @@ int32_t TNsrItem::RefreshAllDataByZZHM() {
         if (FZZLX == SFZCode()) {
             auto funcs = framework::GetBaseFuncs();
             const std::string number =
-                rtl::Utf16Length(FZZHM) == 15 ? funcs->SFZ15To18(FZZHM) : FZZHM;
+                rtl::Utf16Length(FZZHM) == 15 ? funcs->SFZ15To18(FZZHM) : FZZHM.str();
             FXB = funcs->GetSexFromSFZ(number);
             FCSNY = framework::StrToDateTimeEx(funcs->GetBirthdayFromSFZ(number));
         }

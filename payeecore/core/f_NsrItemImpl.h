@@ -9,6 +9,7 @@
 #include "framework/f_CommonIntf.h"
 #include "payeecore/core/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
+#include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 
@@ -230,7 +231,9 @@ public:
     void SetNEWLXDZ_SHENG(std::string_view value) override { FNEWLXDZ_SHENG = value; }
     void SetNEWLXDZ_SHI(std::string_view value) override { FNEWLXDZ_SHI = value; }
     void SetNEWLXDZ_XXDZ(std::string_view value) override { FNEWLXDZ_XXDZ = value; }
-    std::string GetXM_PY() override { return FXM_PY; }
+    // Worked out on first use: a load would otherwise spend a good part of its time on names
+    // nobody searches by initials.
+    std::string GetXM_PY() override;
 
     // Records a validation message for a property in ErrorMsg, a JSON array of
     // {"errorMsg", "propName"}: the first message per property stays, later ones are dropped. A
@@ -239,94 +242,95 @@ public:
     // Whether `propName` occurs in the value of COL_USERCHANGE of the parameter string.
     bool UserChangeProp(std::string_view params, std::string_view propName);
 
-    // Published fields, in table order.
-    std::string FGH;
-    std::string FXM;
-    std::string FZZLX;
-    std::string FZZHM;
-    std::string FNSRID;
-    std::string FGJ;
+    // Published fields, in table order. Texts are compact: a company keeps its persons in memory
+    // by the hundred thousand, and most of their 70 texts are short or empty.
+    rtl::TCompactString FGH;
+    rtl::TCompactString FXM;
+    rtl::TCompactString FZZLX;
+    rtl::TCompactString FZZHM;
+    rtl::TCompactString FNSRID;
+    rtl::TCompactString FGJ;
     rtl::Currency FGRGBZE;
     int32_t FXB = -1;
     rtl::TDateTime FCSNY = rtl::MinDateTime;
-    std::string FLXDH;
-    std::string FDZYX;
-    std::string FLXDZ;
-    std::string FGZDW;
-    std::string FNSRSBH;
+    rtl::TCompactString FLXDH;
+    rtl::TCompactString FDZYX;
+    rtl::TCompactString FLXDZ;
+    rtl::TCompactString FGZDW;
+    rtl::TCompactString FNSRSBH;
     int32_t FGXBZ = 1;
-    std::string FXMZW;
+    rtl::TCompactString FXMZW;
     rtl::TDateTime FYJLJSJ = rtl::MinDateTime;
-    std::string FYJLJDD;
+    rtl::TCompactString FYJLJDD;
     int32_t FNSRZT = 0;
     bool FSFGY = true;
     bool FSFGD = false;
     bool FSFCJLSGL = false;
-    std::string FSDYF;
-    std::string FBDYF;
-    std::string FTag;
-    std::string FYHZH;
+    rtl::TCompactString FSDYF;
+    rtl::TCompactString FBDYF;
+    rtl::TCompactString FTag;
+    rtl::TCompactString FYHZH;
     bool FSFJWRY = false;
-    std::string FWYSBH;
-    std::string FNSRBZ;
-    std::string FJNRZDWMC;
-    std::string FJNRZKJYWRBM;
-    std::string FJNRZDWDZ;
-    std::string FJNRZYZBM;
-    std::string FJNSPDWMC;
-    std::string FJNSPKJYWRBM;
-    std::string FJNSPDWDZ;
-    std::string FJNSPYZBM;
-    std::string FJWPQDWMC;
-    std::string FJWPQDWDZ;
-    std::string FJWZFFMC;
-    std::string FJWZFFDZ;
-    std::string FJWZFFYZBM;
-    std::string FYZBM;
+    rtl::TCompactString FWYSBH;
+    rtl::TCompactString FNSRBZ;
+    rtl::TCompactString FJNRZDWMC;
+    rtl::TCompactString FJNRZKJYWRBM;
+    rtl::TCompactString FJNRZDWDZ;
+    rtl::TCompactString FJNRZYZBM;
+    rtl::TCompactString FJNSPDWMC;
+    rtl::TCompactString FJNSPKJYWRBM;
+    rtl::TCompactString FJNSPDWDZ;
+    rtl::TCompactString FJNSPYZBM;
+    rtl::TCompactString FJWPQDWMC;
+    rtl::TCompactString FJWPQDWDZ;
+    rtl::TCompactString FJWZFFMC;
+    rtl::TCompactString FJWZFFDZ;
+    rtl::TCompactString FJWZFFYZBM;
+    rtl::TCompactString FYZBM;
     bool FSFBMD = false;
-    std::string FXL;
-    std::string FLXDZ_SHENG;
-    std::string FLXDZ_SHI;
-    std::string FLXDZ_QX;
-    std::string FLXDZ_JD;
-    std::string FDZTXFS = "40";
+    rtl::TCompactString FXL;
+    rtl::TCompactString FLXDZ_SHENG;
+    rtl::TCompactString FLXDZ_SHI;
+    rtl::TCompactString FLXDZ_QX;
+    rtl::TCompactString FLXDZ_JD;
+    rtl::TCompactString FDZTXFS = "40";
     rtl::TDateTime FRZSGRQ = rtl::MinDateTime;
     rtl::TDateTime FLZRQ = rtl::MinDateTime;
-    std::string FKHYH;
-    std::string FZZRDJXH;
+    rtl::TCompactString FKHYH;
+    rtl::TCompactString FZZRDJXH;
     int32_t FRZZT = 0;
     bool FSFCJ = false;
     bool FSFGL = false;
     bool FSFLS = false;
-    std::string FZZRDZDAH;
+    rtl::TCompactString FZZRDZDAH;
     int32_t FSBZT = 0;
-    std::string FCJZH;
-    std::string FLSZH;
-    std::string FHJSZD_SHENG;
-    std::string FHJSZD_SHI;
-    std::string FHJSZD_QX;
-    std::string FHJSZD_JD;
-    std::string FHJSZD_XXDZ;
-    std::string FCSD;
+    rtl::TCompactString FCJZH;
+    rtl::TCompactString FLSZH;
+    rtl::TCompactString FHJSZD_SHENG;
+    rtl::TCompactString FHJSZD_SHI;
+    rtl::TCompactString FHJSZD_QX;
+    rtl::TCompactString FHJSZD_JD;
+    rtl::TCompactString FHJSZD_XXDZ;
+    rtl::TCompactString FCSD;
     rtl::TDateTime FSCRJSJ = rtl::MinDateTime;
-    std::string FGXSJ;
-    std::string FFKXX;
-    std::string FErrorMsg;
-    std::string FExcelContent;
-    std::string FWJRLXDZ_SHENG;
-    std::string FWJRLXDZ_SHI;
-    std::string FWJRLXDZ_QX;
-    std::string FWJRLXDZ_JD;
-    std::string FWJRLXDZ_XXDZ;
-    std::string FQTZZLX;
-    std::string FQTZZHM;
+    rtl::TCompactString FGXSJ;
+    rtl::TCompactString FFKXX;
+    rtl::TCompactString FErrorMsg;
+    rtl::TCompactString FExcelContent;
+    rtl::TCompactString FWJRLXDZ_SHENG;
+    rtl::TCompactString FWJRLXDZ_SHI;
+    rtl::TCompactString FWJRLXDZ_QX;
+    rtl::TCompactString FWJRLXDZ_JD;
+    rtl::TCompactString FWJRLXDZ_XXDZ;
+    rtl::TCompactString FQTZZLX;
+    rtl::TCompactString FQTZZHM;
     rtl::Currency FGRTZBL;
-    std::string FZW;
-    std::string FNEWLXDZ_SHENG;
-    std::string FNEWLXDZ_SHI;
-    std::string FNEWLXDZ_QX;
-    std::string FNEWLXDZ_JD;
-    std::string FNEWLXDZ_XXDZ;
+    rtl::TCompactString FZW;
+    rtl::TCompactString FNEWLXDZ_SHENG;
+    rtl::TCompactString FNEWLXDZ_SHI;
+    rtl::TCompactString FNEWLXDZ_QX;
+    rtl::TCompactString FNEWLXDZ_JD;
+    rtl::TCompactString FNEWLXDZ_XXDZ;
 
     ULV_PROPERTIES(TNsrItem, framework::TBusinessObjectImpl<INsrItem>) {
         ULV_PROP_ACC(GH, Str, FGH, SetGH);
@@ -429,7 +433,8 @@ private:
     // Made on first use: most loaded records never report an error.
     framework::IErrorInfo& LastError();
 
-    std::string FXM_PY;
+    rtl::TCompactString FXM_PY;
+    bool FXM_PYKnown = true;
     rtl::Ref<framework::IErrorInfo> FLastError;
     rtl::Ref<INsrBDItems> FNsrBDItems;
 };

@@ -233,7 +233,7 @@ private:
     TCheck CheckResidentNumber();
     TCheck CheckOtherKindPartner();
     TCheck CheckAddressParts(const char* message, bool orAllEmpty,
-                             std::initializer_list<std::pair<const char*, std::string*>> parts);
+                             std::initializer_list<std::pair<const char*, rtl::TCompactString*>> parts);
 
     TNsrItem& P;
     std::string_view FParams;
@@ -349,7 +349,7 @@ TCheck TVieifyRun::CheckOtherKindPartner() {
 // `orAllEmpty`, unless all three are empty) each must be filled; the first empty one is named.
 TCheck TVieifyRun::CheckAddressParts(
     const char* message, bool orAllEmpty,
-    std::initializer_list<std::pair<const char*, std::string*>> parts) {
+    std::initializer_list<std::pair<const char*, rtl::TCompactString*>> parts) {
     if (orAllEmpty && std::all_of(parts.begin(), parts.end(),
                                   [](const auto& part) { return part.second->empty(); }))
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 
 namespace rtl {
@@ -25,6 +26,7 @@ public:
     FormatArg(const char* v) : FValue(std::string_view(v ? v : "")) {}
     FormatArg(std::string_view v) : FValue(v) {}
     FormatArg(const std::string& v) : FValue(std::string_view(v)) {}
+    FormatArg(const TCompactString& v) : FValue(v.View()) {}
 
     using Value = std::variant<int64_t, double, Currency, std::string_view>;
     const Value& Get() const { return FValue; }
