@@ -238,6 +238,25 @@ void LoadBDInfoOfMonth(INsrItem& person, const std::string& month) {
     person.SetSDYF(row->GetSDYF());
 }
 
+// Switches a list's hashing off for a bulk append and back on, marked for rebuilding, on every
+// way out.
+class THashingPaused {
+public:
+    explicit THashingPaused(INsrItems& list) : FList(list), FWasOn(list.GetHashEnabled()) {
+        FList.SetHashEnabled(false);
+    }
+    ~THashingPaused() {
+        FList.SetNeedReHash(true);
+        FList.SetHashEnabled(FWasOn);
+    }
+    THashingPaused(const THashingPaused&) = delete;
+    THashingPaused& operator=(const THashingPaused&) = delete;
+
+private:
+    INsrItems& FList;
+    bool FWasOn;
+};
+
 }  // namespace
 
 int32_t TNsrLoader::DoInitNsrItems(rtl::Ref<svclib::IProgressView> view) {
@@ -334,12 +353,17 @@ int32_t TNsrLoader::ChangeSDYF(std::string_view month) {
         auto current = FHost.HostCurSdyfNsrItems();
         current->Clear();
         const std::string target(month);
-        for (int32_t i = 0; i < all->GetCount(); ++i) {
-            auto person = all->GetNsrItem(i);
-            LoadBDInfoOfMonth(*person, target);
-            // An empty BDYF sorts before every month.
-            if (person->GetSDYF() > target || person->GetBDYF() < target) continue;
-            current->AddNsr(person);
+        {
+            // The persons come from the all-persons list and so are distinct already: they are
+            // appended unhashed, and the month list indexes them all at its first lookup.
+            THashingPaused paused(*current);
+            for (int32_t i = 0; i < all->GetCount(); ++i) {
+                auto person = all->GetNsrItem(i);
+                LoadBDInfoOfMonth(*person, target);
+                // An empty BDYF sorts before every month.
+                if (person->GetSDYF() > target || person->GetBDYF() < target) continue;
+                current->AddNsr(person);
+            }
         }
         FHost.RecountCurSdyf();
     });

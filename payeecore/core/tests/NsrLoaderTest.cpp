@@ -154,6 +154,11 @@ TEST_F(NsrLoaderTest, TheMonthListUsesTheRowOfTheMonthGiven) {
             << c.Month;
         EXPECT_EQ(Host.CurrentCount, Host.Current->GetCount());
     }
+    // The month list finds its persons by every key, with hashing on again.
+    EXPECT_TRUE(Host.Current->GetHashEnabled());
+    EXPECT_EQ(Host.Current->IndexOfNsrID("C"), 2);
+    EXPECT_EQ(Host.Current->IndexOfZZLXZZHM("208", "e2"), 1);
+    EXPECT_EQ(Host.Current->IndexOfNsrID("Z"), -1);
 }
 
 TEST_F(NsrLoaderTest, APersonByIdentifierComesFromMemoryOrTheDatabase) {
