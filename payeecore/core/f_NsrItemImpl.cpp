@@ -57,7 +57,7 @@ void TNsrItem::CopyFrom(framework::IBusinessObject* source) {
 void TNsrItem::SetGH(std::string_view value) { FGH = rtl::ReplaceAll(rtl::Trim(value), " ", ""); }
 
 void TNsrItem::SetXM(std::string_view value) {
-    FXM = rtl::Trim(value);
+    FXM = rtl::TrimView(value);
     FXM_PYKnown = false;
 }
 
@@ -69,19 +69,19 @@ std::string TNsrItem::GetXM_PY() {
     return FXM_PY;
 }
 
-void TNsrItem::SetZZLX(std::string_view value) { FZZLX = rtl::Trim(value); }
-void TNsrItem::SetZZHM(std::string_view value) { FZZHM = rtl::Trim(value); }
-void TNsrItem::SetNSRID(std::string_view value) { FNSRID = rtl::Trim(value); }
-void TNsrItem::SetGJ(std::string_view value) { FGJ = rtl::Trim(value); }
-void TNsrItem::SetLXDH(std::string_view value) { FLXDH = rtl::Trim(value); }
-void TNsrItem::SetDZYX(std::string_view value) { FDZYX = rtl::Trim(value); }
-void TNsrItem::SetLXDZ(std::string_view value) { FLXDZ = rtl::Trim(value); }
-void TNsrItem::SetGZDW(std::string_view value) { FGZDW = rtl::Trim(value); }
-void TNsrItem::SetNSRSBH(std::string_view value) { FNSRSBH = rtl::Trim(value); }
-void TNsrItem::SetXMZW(std::string_view value) { FXMZW = rtl::Trim(value); }
-void TNsrItem::SetYJLJDD(std::string_view value) { FYJLJDD = rtl::Trim(value); }
-void TNsrItem::SetSDYF(std::string_view value) { FSDYF = rtl::Trim(value); }
-void TNsrItem::SetBDYF(std::string_view value) { FBDYF = rtl::Trim(value); }
+void TNsrItem::SetZZLX(std::string_view value) { FZZLX = rtl::TrimView(value); }
+void TNsrItem::SetZZHM(std::string_view value) { FZZHM = rtl::TrimView(value); }
+void TNsrItem::SetNSRID(std::string_view value) { FNSRID = rtl::TrimView(value); }
+void TNsrItem::SetGJ(std::string_view value) { FGJ = rtl::TrimView(value); }
+void TNsrItem::SetLXDH(std::string_view value) { FLXDH = rtl::TrimView(value); }
+void TNsrItem::SetDZYX(std::string_view value) { FDZYX = rtl::TrimView(value); }
+void TNsrItem::SetLXDZ(std::string_view value) { FLXDZ = rtl::TrimView(value); }
+void TNsrItem::SetGZDW(std::string_view value) { FGZDW = rtl::TrimView(value); }
+void TNsrItem::SetNSRSBH(std::string_view value) { FNSRSBH = rtl::TrimView(value); }
+void TNsrItem::SetXMZW(std::string_view value) { FXMZW = rtl::TrimView(value); }
+void TNsrItem::SetYJLJDD(std::string_view value) { FYJLJDD = rtl::TrimView(value); }
+void TNsrItem::SetSDYF(std::string_view value) { FSDYF = rtl::TrimView(value); }
+void TNsrItem::SetBDYF(std::string_view value) { FBDYF = rtl::TrimView(value); }
 
 std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX, FZZHM); }
 

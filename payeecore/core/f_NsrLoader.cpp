@@ -66,7 +66,7 @@ struct TColumnReader {
 
 #define ULV_TEXT(N, A)                                                            \
     {                                                                             \
-#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsString()); }, A \
+#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsText()); }, A \
     }
 #define ULV_INT(N)                                                                     \
     {                                                                                  \

@@ -170,6 +170,13 @@ int32_t TDBValue::AsInteger() {
     return static_cast<int32_t>(v);
 }
 
+std::string_view TDBValue::AsText() {
+    const TCell cell = Cell();
+    if (cell.Kind == TCell::Type::Text || cell.Kind == TCell::Type::Blob) return cell.Bytes;
+    FText = CellAsString(cell);
+    return FText;
+}
+
 rtl::Ref<IDBValue> TDBRecord::Field(int32_t index) {
     if (FGeneration != FCursor->Generation()) {
         FFields.clear();

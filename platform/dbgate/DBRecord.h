@@ -52,6 +52,7 @@ public:
     int32_t AsInteger() override;
     int64_t AsInt64() override { return CellAsInt64(Cell()); }
     std::string AsString() override { return CellAsString(Cell()); }
+    std::string_view AsText() override;
     std::string AsAnsiString() override { return CellAsString(Cell()); }
     bool IsNull() override { return Cell().Kind == TCell::Type::Null; }
 
@@ -61,6 +62,7 @@ private:
     std::shared_ptr<TCursor> FCursor;
     int32_t FColumn;
     uint64_t FGeneration;
+    std::string FText;  // a number's text handed out by AsText
 };
 
 // The current record: one field object per column, made on first use and reused.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
@@ -27,6 +28,8 @@ struct IDBValue : rtl::IInterface {
     virtual int64_t AsInt64() = 0;
     // UTF-8 text; a REAL is written with at most 15 significant digits.
     virtual std::string AsString() = 0;
+    // AsString without a copy: valid until the query moves on or this field is read again.
+    virtual std::string_view AsText() = 0;
     // The same UTF-8 text: 8-bit texts are UTF-8 inside the program.
     virtual std::string AsAnsiString() = 0;
     virtual bool IsNull() = 0;

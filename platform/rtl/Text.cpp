@@ -328,7 +328,14 @@ size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
     return static_cast<size_t>(h);
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
+
+std::string_view TrimView(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && IsBlank(s[i])) ++i;
+    while (n > i && IsBlank(s[n - 1])) --n;
+    return s.substr(i, n - i);
+}
 
 std::string TrimLeft(std::string_view s) {
     size_t i = 0;

@@ -59,6 +59,8 @@ struct TextLessNoCase {
 
 // Trim removes ASCII control characters and blanks (<= ' ') at the ends, as the class library did.
 std::string Trim(std::string_view s);
+// The same without a copy: a view into `s`.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

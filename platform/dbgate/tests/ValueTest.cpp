@@ -64,6 +64,7 @@ TEST_F(ValueTest, ConvertsEveryStoredTypeAsDocumented) {
         EXPECT_EQ(v->IsNull(), c.IsNull);
         EXPECT_EQ(v->AsString(), c.Text);
         EXPECT_EQ(v->AsAnsiString(), c.Text);
+        EXPECT_EQ(v->AsText(), c.Text);
         EXPECT_EQ(v->AsInt64(), c.Int64);
         EXPECT_EQ(v->AsInteger(), c.Integer);
         EXPECT_EQ(v->AsCurrency().Raw(), c.MoneyRaw);

@@ -150,6 +150,10 @@ TEST(TextTrimTest, RemovesControlsAndBlanksAtTheEnds) {
     EXPECT_EQ(Trim("   "), "");
     // UTF-8 bytes are above the blank range and must stay.
     EXPECT_EQ(Trim(" 中　"), "中　");
+    for (std::string_view text : {" \t a b \x01", "", "  ", "x", " 中　 "})
+        EXPECT_EQ(TrimView(text), Trim(text)) << text;
+    const std::string_view source = "  ab  ";
+    EXPECT_EQ(TrimView(source).data(), source.data() + 2);
 }
 
 TEST(TextSplitTest, SplitKeepsEmptyPartsAndJoinReverses) {
