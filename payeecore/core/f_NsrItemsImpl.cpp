@@ -89,24 +89,20 @@ std::string TNsrItems::CompositeKey(std::string_view xm, std::string_view gj, in
     return rtl::Format("%s_%s_%d_%s", {xm, gj, xb, rtl::FormatDateTime("yyyymmdd", csny)});
 }
 
-void TNsrItems::AddKey(TIndexKind kind, std::string_view key, int32_t position) {
-    FIndexes[kind][rtl::UpperCase(key)] = position;
-}
-
-void TNsrItems::AddKeys(INsrItem& item, int32_t position) {
-    AddKey(ikIdentity, item.GetUniqueID(), position);
+void TNsrItems::AddKeys(INsrItem& item, std::string_view uniqueID, int32_t position) {
+    FIndexes[ikIdentity].Add(uniqueID, position);
     if (item.IsWJR())
-        AddKey(ikComposite, CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY()),
-               position);
-    AddKey(ikNsrID, item.GetNSRID(), position);
+        FIndexes[ikComposite].Add(
+            CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY()), position);
+    FIndexes[ikNsrID].Add(item.GetNSRID(), position);
     const std::pair<TIndexKind, std::string> optional[] = {
         {ikGH, item.GetGH()}, {ikDJXH, item.GetZZRDJXH()}, {ikDZDAH, item.GetZZRDZDAH()}};
     for (const auto& [kind, key] : optional)
-        if (!key.empty()) AddKey(kind, key, position);
+        if (!key.empty()) FIndexes[kind].Add(key, position);
 }
 
 void TNsrItems::ClearIndexes() {
-    for (TIndex& index : FIndexes) index.clear();
+    for (TNsrKeyIndex& index : FIndexes) index.Clear();
 }
 
 void TNsrItems::ReHash() {
@@ -114,7 +110,7 @@ void TNsrItems::ReHash() {
     TryLogged("TNsrItems.ReHash", false, [&] {
         ClearIndexes();
         for (int32_t i = 0; i < Count(); ++i)
-            if (const auto& item = At(i)) AddKeys(*item, i);
+            if (const auto& item = At(i)) AddKeys(*item, item->GetUniqueID(), i);
         FNeedReHash = false;
         return true;
     });
@@ -123,9 +119,7 @@ void TNsrItems::ReHash() {
 int32_t TNsrItems::Lookup(TIndexKind kind, std::string_view key) {
     if (!FHashEnabled) return -1;
     ReHash();
-    const TIndex& index = FIndexes[kind];
-    auto found = index.find(rtl::UpperCase(key));
-    return found == index.end() ? -1 : found->second;
+    return FIndexes[kind].Find(key);
 }
 
 rtl::Ref<INsrItem> TNsrItems::ItemAtLookup(TIndexKind kind, std::string_view key) {
@@ -207,10 +201,11 @@ int32_t TNsrItems::AddNsr(rtl::Ref<INsrItem> item) {
     int32_t position = -1;
     try {
         if (!FHashEnabled) return Append(item);
-        const int32_t existing = IndexOfZZLXZZHM(item->GetZZLX(), item->GetZZHM());
+        const std::string uniqueID = item->GetUniqueID();
+        const int32_t existing = Lookup(ikIdentity, uniqueID);
         if (existing >= 0) return existing;
         position = Append(item);
-        AddKeys(*item, position);
+        AddKeys(*item, uniqueID, position);
     } catch (const std::exception& e) {
         framework::DebugLogError(rtl::Format("[TNsrItems.AddNsr]zzlx[%s]zzhm[%s], Msg:%s",
                                              {item->GetZZLX(), item->GetZZHM(), e.what()}));

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "payeecore/core/f_NsrKeyIndex.h"
 #include "payeecore/core/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
 
@@ -62,13 +62,12 @@ public:
 
 private:
     enum TIndexKind { ikIdentity, ikComposite, ikNsrID, ikGH, ikDJXH, ikDZDAH, ikCount };
-    using TIndex = std::unordered_map<std::string, int32_t>;
 
     // The composite key of a person from abroad.
     static std::string CompositeKey(std::string_view xm, std::string_view gj, int32_t xb,
                                     rtl::TDateTime csny);
-    void AddKey(TIndexKind kind, std::string_view key, int32_t position);
-    void AddKeys(INsrItem& item, int32_t position);
+    // Indexes the item at the position; uniqueID is its GetUniqueID().
+    void AddKeys(INsrItem& item, std::string_view uniqueID, int32_t position);
     void ClearIndexes();
     // Rebuilds the indexes when they are marked and hashing is on.
     void ReHash();
@@ -84,7 +83,7 @@ private:
 
     bool FHashEnabled = true;
     bool FNeedReHash = false;
-    std::array<TIndex, ikCount> FIndexes;
+    std::array<TNsrKeyIndex, ikCount> FIndexes;
 };
 
 }  // namespace payeecore

@@ -119,6 +119,17 @@ TEST_F(NsrItemsTest, AmongEqualKeysTheLastAddedOrTheHighestPositionWins) {
     EXPECT_EQ(FList->IndexOfZZLXZZHM("201", "11010519491231002X"), 2);
 }
 
+TEST_F(NsrItemsTest, AChangedKeyIsFollowedOnlyByARebuild) {
+    AddPersons({{"11010519491231002X", "A", "G1"}, {"440301198501011236", "B", "G2"}});
+    FList->GetNsrItem(0)->SetGH("G3");
+    EXPECT_EQ(FList->GetNsrItemByGH("G1")->GetXM(), "A");
+    EXPECT_FALSE(FList->GetNsrItemByGH("G3"));
+    FList->SetNeedReHash(true);
+    EXPECT_FALSE(FList->GetNsrItemByGH("G1"));
+    EXPECT_EQ(FList->GetNsrItemByGH("g3")->GetXM(), "A");
+    EXPECT_EQ(FList->GetNsrItemByGH("G2")->GetXM(), "B");
+}
+
 TEST_F(NsrItemsTest, OnlyPersonsFromAbroadHaveTheCompositeKey) {
     const rtl::TDateTime born = rtl::EncodeDate(1980, 2, 29);
     auto domestic = NewPerson("201", "11010519491231002X", "Lee");
