@@ -279,7 +279,7 @@ int32_t TNsrDAO::OpenSelect(rtl::Ref<dbgate::IDBQuery>& query, const TNsrSelect&
     if (!query) query = framework::GetGlobalVars()->GetMainDB()->NewQuery();
     select.Prepare(*query);
     framework::DebugWriteSQL(select.Text);
-    if (query->Open()) return 0;
+    if (select.CountText.empty() ? query->Open() : query->OpenAhead(select.CountText)) return 0;
     framework::DebugLogError(query->GetLastError(), select.Text);
     FErrorInfo->SetError(ErrorCodeDatabase, SelectFailedText);
     return -1;
@@ -649,8 +649,12 @@ int32_t TNsrDAO::GetLoadNsrSQL_YH(TNsrSelect& select, int32_t agent, int32_t kin
         "GRTZBL, ZW, NEWLXDZ_SHENG, NEWLXDZ_SHI, NEWLXDZ_QX, NEWLXDZ_JD, NEWLXDZ_XXDZ" +
         (attached ? JoinedTables : " FROM NSRJCXXZB zb");
     select.Params.clear();
+    const size_t conditions = select.Text.size();
     AddListConditions(select, agent, onlyUpdated, false);
     select.Text += attached ? " and zb.zzlx <> 10" : " and zb.zzlx = 10";
+    // The attached table joins on its whole key, so it adds no rows: the main table alone
+    // counts them, from its index.
+    select.CountText = "select count(*) FROM NSRJCXXZB zb" + select.Text.substr(conditions);
     select.Text += LatestFirst;
     framework::DebugWriteSQL(select.Text);
     return 0;

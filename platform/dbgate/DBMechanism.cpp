@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "dbgate/DBCommand.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr size_t StatementCacheSize = 32;
+// Rows a reader hands over at a time: enough to make the hand-over cheap, few enough that the
+// query's first rows come early.
+constexpr size_t FeedBatchRows = 256;
 
 // Only blanks and ";" left after a statement.
 bool BlankTail(const char* p, const char* end) {
@@ -294,22 +298,7 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
 
         if (!params.Empty()) {
             if (!single) return Fail(error, "Bound parameters need a single SQL statement.");
-            int count = sqlite3_bind_parameter_count(stmt);
-            for (const auto& [key, value] : params.Items()) {
-                int index = 0;
-                std::string shown;
-                if (auto name = std::get_if<std::string>(&key)) {
-                    index = ParamIndex(stmt, *name);
-                    shown = *name;
-                } else {
-                    int32_t pos = std::get<int32_t>(key);
-                    index = pos >= 0 && pos < count ? pos + 1 : 0;
-                    shown = rtl::IntToStr(pos);
-                }
-                if (index == 0) return Fail(error, "The statement has no parameter " + shown + ".");
-                if (BindValue(stmt, index, value) != SQLITE_OK)
-                    return Fail(error, sqlite3_errmsg(FDb));
-            }
+            if (!BindLocked(stmt, params, error)) return false;
         }
 
         const int columns = sqlite3_column_count(stmt);
@@ -337,6 +326,117 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
         if (single) break;
     }
     return true;
+}
+
+bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (const auto& [key, value] : params.Items()) {
+        int index = 0;
+        std::string shown;
+        if (auto name = std::get_if<std::string>(&key)) {
+            index = ParamIndex(stmt, *name);
+            shown = *name;
+        } else {
+            int32_t pos = std::get<int32_t>(key);
+            index = pos >= 0 && pos < count ? pos + 1 : 0;
+            shown = rtl::IntToStr(pos);
+        }
+        if (index == 0) return Fail(error, "The statement has no parameter " + shown + ".");
+        if (BindValue(stmt, index, value) != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
+    }
+    return true;
+}
+
+bool TDBMechanism::RunAhead(std::string_view countSql, std::string_view sql,
+                            const TParamList& params, std::shared_ptr<TRowFeed> feed,
+                            TAheadStart& start, std::thread& reader) {
+    std::promise<TAheadStart> started;
+    auto header = started.get_future();
+    reader = std::thread([self = rtl::Ref<TDBMechanism>(this), count = std::string(countSql),
+                          text = std::string(sql), params, feed = std::move(feed),
+                          started = std::move(started)]() mutable {
+        self->ReadAhead(count, text, params, *feed, started);
+    });
+    start = header.get();
+    if (!start.Ok) reader.join();
+    return start.Ok;
+}
+
+void TDBMechanism::ReadAhead(const std::string& countSql, const std::string& sql,
+                             const TParamList& params, TRowFeed& feed,
+                             std::promise<TAheadStart>& started) {
+    std::lock_guard lock(FLock);
+    sqlite3_stmt* stmt = nullptr;
+    bool began = false;
+    bool announced = false;
+    // Ends the read transaction this reader began, whatever happened.
+    auto finish = [&] {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        if (!began) return;
+        began = false;
+        std::string ignored;
+        if (!ExecLocked("COMMIT", ignored)) ExecLocked("ROLLBACK", ignored);
+    };
+    auto failed = [&](std::string error) {
+        finish();
+        if (announced) {
+            feed.Finish(false, std::move(error));
+        } else {
+            TAheadStart start;
+            start.Error = std::move(error);
+            started.set_value(std::move(start));
+        }
+    };
+    std::string error;
+    // The database's own text for the call that just failed.
+    auto failedHere = [&] {
+        Fail(error, sqlite3_errmsg(FDb));
+        failed(error);
+    };
+    try {
+        if (!FDb && !OpenLocked(error)) return failed(error);
+        // The count and the rows come from one snapshot of the database.
+        if (sqlite3_get_autocommit(FDb)) {
+            if (!ExecLocked("BEGIN", error)) return failed(error);
+            began = true;
+        }
+        TAheadStart start;
+        start.Ok = true;
+        if (sqlite3_prepare_v2(FDb, countSql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)
+            return failedHere();
+        if (!BindLocked(stmt, params, error)) return failed(error);
+        if (sqlite3_step(stmt) != SQLITE_ROW) return failedHere();
+        start.Count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)
+            return failedHere();
+        if (!BindLocked(stmt, params, error)) return failed(error);
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            const char* name = sqlite3_column_name(stmt, c);
+            start.Columns.emplace_back(name ? name : "");
+        }
+        started.set_value(std::move(start));
+        announced = true;
+
+        auto batch = std::make_unique<TResultSet>();
+        int rc = SQLITE_DONE;
+        while (!feed.Cancelled() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ReadRow(stmt, columns, *batch);
+            if (batch->RowCount() < FeedBatchRows) continue;
+            feed.Publish(std::move(batch));
+            batch = std::make_unique<TResultSet>();
+        }
+        if (!feed.Cancelled() && rc != SQLITE_DONE) return failedHere();
+        if (batch->RowCount() > 0) feed.Publish(std::move(batch));
+        finish();
+        feed.Finish(true, {});
+    } catch (const std::exception& e) {
+        failed(e.what());
+    }
 }
 
 bool TDBMechanism::ExecLocked(const char* sql, std::string& error) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +13,7 @@
 
 #include "dbgate/DBParam.h"
 #include "dbgate/IDBConnector.h"
+#include "dbgate/DBRecord.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/ResultSet.h"
 
@@ -69,7 +73,23 @@ public:
     bool Run(std::string_view sql, const TParamList& params, TResultSet* rows, int64_t& changes,
              std::string& error);
 
+    // How a reader thread started: the count and the columns, or why it could not.
+    struct TAheadStart {
+        bool Ok = false;
+        int64_t Count = 0;
+        std::vector<std::string> Columns;
+        std::string Error;
+    };
+    // Starts `reader` on the rows of `sql`, handed over through `feed` (see IDBQuery::OpenAhead),
+    // and returns once `countSql` has run and the statement is prepared. The reader holds the
+    // connection until its last row, or until the feed is cancelled.
+    bool RunAhead(std::string_view countSql, std::string_view sql, const TParamList& params,
+                  std::shared_ptr<TRowFeed> feed, TAheadStart& start, std::thread& reader);
+
 private:
+    void ReadAhead(const std::string& countSql, const std::string& sql, const TParamList& params,
+                   TRowFeed& feed, std::promise<TAheadStart>& started);
+    bool BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error);
     bool OpenLocked(std::string& error);
     void CloseLocked();
     bool ExecLocked(const char* sql, std::string& error);

@@ -1,5 +1,6 @@
 #include "dbgate/DBQuery.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -10,11 +11,49 @@ TDBQuery::TDBQuery(rtl::Ref<TDBMechanism> connection)
 
 int32_t TDBQuery::GetRecordCount() {
     size_t n = FCursor->Rows.RowCount();
+    if (auto& feed = FCursor->Feed) {
+        if (feed->Failed()) {
+            FLastError = feed->Error();
+            return 0;
+        }
+        n = size_t(std::max<int64_t>(FExpected, 0));
+    }
     return n > size_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                            : int32_t(n);
 }
 
+void TDBQuery::StopReading() {
+    if (FCursor->Feed) FCursor->Feed->Cancel();
+    if (FReader.joinable()) FReader.join();
+    FCursor->Feed.reset();
+}
+
+bool TDBQuery::OpenAhead(std::string_view countSQL) {
+    StopReading();
+    FCursor->Invalidate();
+    FCursor->Rows.Clear();
+    FLastError.clear();
+    auto feed = std::make_shared<TRowFeed>();
+    TDBMechanism::TAheadStart start;
+    bool ok = false;
+    try {
+        ok = FConnection->RunAhead(countSQL, FSQL, FParams, feed, start, FReader);
+    } catch (const std::exception& e) {
+        // No thread could be started: nothing runs.
+        start.Error = e.what();
+    }
+    if (!ok) {
+        FLastError = start.Error;
+        return false;
+    }
+    FCursor->Rows.Reset(std::move(start.Columns));
+    FCursor->Feed = std::move(feed);
+    FExpected = start.Count;
+    return true;
+}
+
 bool TDBQuery::Open() {
+    StopReading();
     FCursor->Invalidate();
     FCursor->Rows.Clear();
     FLastError.clear();
@@ -51,6 +90,7 @@ void TDBQuery::Next() {
 }
 
 void TDBQuery::Close() {
+    StopReading();
     FCursor->Invalidate();
     FCursor->Rows.Clear();
 }

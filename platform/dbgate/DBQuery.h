@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dbgate/DBMechanism.h"
 #include "dbgate/DBRecord.h"
@@ -12,6 +13,7 @@ namespace dbgate {
 class TDBQuery final : public rtl::TInterfacedObject<IDBQuery> {
 public:
     explicit TDBQuery(rtl::Ref<TDBMechanism> connection);
+    ~TDBQuery() override { StopReading(); }
     std::string ClassName() const override { return "TDBQuery"; }
 
     std::string GetLastError() override { return FLastError; }
@@ -19,6 +21,7 @@ public:
     void SetSQL(std::string_view sql) override { FSQL = std::string(sql); }
     bool Open() override;
     bool OpenSQL(std::string_view sql) override;
+    bool OpenAhead(std::string_view countSQL) override;
     int32_t GetFieldCount() override;
     std::string GetFieldName(int32_t index) override;
     rtl::Ref<IDBRecord> GetRecord() override;
@@ -31,7 +34,12 @@ public:
     void ClearParams() override { FParams.Clear(); }
 
 private:
+    // Stops and joins a reader thread, dropping the rows it has not handed over.
+    void StopReading();
+
     rtl::Ref<TDBMechanism> FConnection;
+    std::thread FReader;
+    int64_t FExpected = 0;
     std::string FSQL;
     std::string FLastError;
     TParamList FParams;

@@ -147,6 +147,52 @@ std::string CellAsString(const TCell& c) {
     }
 }
 
+void TRowFeed::Publish(std::unique_ptr<TResultSet> batch) {
+    {
+        std::lock_guard lock(FLock);
+        FBatches.push_back(std::move(batch));
+    }
+    FReady.notify_one();
+}
+
+void TRowFeed::Finish(bool ok, std::string error) {
+    {
+        std::lock_guard lock(FLock);
+        FDone = true;
+        FOk = ok;
+        FError = std::move(error);
+    }
+    FReady.notify_one();
+}
+
+bool TRowFeed::Take(TResultSet& rows) {
+    std::unique_lock lock(FLock);
+    FReady.wait(lock, [this] { return FDone || !FBatches.empty(); });
+    if (FBatches.empty()) return false;
+    while (!FBatches.empty()) {
+        rows.Append(std::move(*FBatches.front()));
+        FBatches.pop_front();
+    }
+    return true;
+}
+
+bool TRowFeed::Failed() {
+    std::lock_guard lock(FLock);
+    return FDone && !FOk;
+}
+
+std::string TRowFeed::Error() {
+    std::lock_guard lock(FLock);
+    return FError;
+}
+
+bool TCursor::Holds(size_t row) {
+    while (row >= Rows.RowCount()) {
+        if (!Feed || !Feed->Take(Rows)) return false;
+    }
+    return true;
+}
+
 void TCursor::Invalidate() {
     ++FGeneration;
     Pos = 0;

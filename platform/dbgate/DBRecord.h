@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,17 +24,50 @@ double CellAsFloat(const TCell& c);
 int64_t CellAsInt64(const TCell& c);
 std::string CellAsString(const TCell& c);
 
+// Rows handed from the thread that reads a statement to the query that shows them, in batches.
+// The reader only ever touches its own batch until it publishes it.
+class TRowFeed {
+public:
+    // Reader side.
+    void Publish(std::unique_ptr<TResultSet> batch);
+    // The end of the rows; a failure keeps its text.
+    void Finish(bool ok, std::string error);
+    bool Cancelled() const { return FCancel.load(std::memory_order_relaxed); }
+
+    // Query side: moves the published batches into `rows`, first waiting for one while none is
+    // there and the reader goes on. False once the feed has ended and nothing was left to take.
+    bool Take(TResultSet& rows);
+    // Asks the reader to stop at its next row.
+    void Cancel() { FCancel.store(true, std::memory_order_relaxed); }
+    // After the end: whether the reader failed, and why.
+    bool Failed();
+    std::string Error();
+
+private:
+    std::mutex FLock;
+    std::condition_variable FReady;
+    std::deque<std::unique_ptr<TResultSet>> FBatches;
+    bool FDone = false;
+    bool FOk = true;
+    std::string FError;
+    std::atomic<bool> FCancel{false};
+};
+
 // The rows of a query and its position. Records and fields share it with the query, so they
-// stay valid (showing NULL) after the query is gone or opened again.
+// stay valid (showing NULL) after the query is gone or opened again. While a feed is attached,
+// rows past those held are waited for.
 class TCursor {
 public:
     TResultSet Rows;
     size_t Pos = 0;
+    std::shared_ptr<TRowFeed> Feed;
 
     // Called before the rows are replaced: fields handed out earlier go stale.
     void Invalidate();
     uint64_t Generation() const { return FGeneration; }
-    bool Eof() const { return Pos >= Rows.RowCount(); }
+    bool Eof() { return !Holds(Pos); }
+    // Whether `row` exists, taking rows from the feed as needed.
+    bool Holds(size_t row);
     // The value of a column in the current row; NULL at the end or for a stale generation.
     TCell Get(int32_t column, uint64_t generation);
 

@@ -25,6 +25,13 @@ struct IDBQuery : rtl::IInterface {
     virtual bool Open() = 0;
     // SetSQL and Open.
     virtual bool OpenSQL(std::string_view sql) = 0;
+    // Open for a long read that the caller works through row by row: `countSQL` (with the same
+    // parameters, giving one number: how many rows the text gives) and then the set text run in
+    // one read transaction on a reader thread, and this returns as soon as the count is known.
+    // GetRecordCount answers that count at once (0, with GetLastError, once the reading has
+    // failed); rows arrive while the caller works: Eof, Next and the fields wait for them. The
+    // connection does no other work until the last row is read. Close stops the reading.
+    virtual bool OpenAhead(std::string_view countSQL) = 0;
     virtual int32_t GetFieldCount() = 0;
     // Name of the field at a 0-based position; empty when out of range.
     virtual std::string GetFieldName(int32_t index) = 0;

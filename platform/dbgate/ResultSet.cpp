@@ -105,6 +105,16 @@ void TResultSet::EndRow() {
     FChunkUsed += need;
 }
 
+void TResultSet::Append(TResultSet&& batch) {
+    const auto base = uint32_t(FChunks.size());
+    for (auto& chunk : batch.FChunks) FChunks.push_back(std::move(chunk));
+    FChunkSize.insert(FChunkSize.end(), batch.FChunkSize.begin(), batch.FChunkSize.end());
+    if (!batch.FChunks.empty()) FChunkUsed = batch.FChunkUsed;
+    FRows.reserve(FRows.size() + batch.FRows.size());
+    for (const RowRef& r : batch.FRows) FRows.push_back({r.Chunk + base, r.Offset});
+    batch.Reset(std::move(batch.FColumns));
+}
+
 int32_t TResultSet::IndexOf(std::string_view name) const {
     auto it = FIndex.find(name);
     return it == FIndex.end() ? -1 : it->second;

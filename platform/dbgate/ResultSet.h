@@ -38,6 +38,8 @@ public:
     void AddText(std::string_view v);
     void AddBlob(std::string_view v);
     void EndRow();
+    // Takes over the rows of `batch` (same columns), which is left empty.
+    void Append(TResultSet&& batch);
 
     size_t RowCount() const { return FRows.size(); }
     size_t ColumnCount() const { return FColumns.size(); }
