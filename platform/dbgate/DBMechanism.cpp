@@ -18,9 +18,9 @@ namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr size_t StatementCacheSize = 32;
-// Rows a reader hands over at a time: enough to make the hand-over cheap, few enough that the
-// query's first rows come early.
-constexpr size_t FeedBatchRows = 256;
+// A reader hands its rows over once the chunk they fill has less room than a usual row takes:
+// batches then waste no memory, and the first rows still come early.
+constexpr size_t FeedBatchRoom = 4096;
 
 // Only blanks and ";" left after a statement.
 bool BlankTail(const char* p, const char* end) {
@@ -426,7 +426,7 @@ void TDBMechanism::ReadAhead(const std::string& countSql, const std::string& sql
         int rc = SQLITE_DONE;
         while (!feed.Cancelled() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             ReadRow(stmt, columns, *batch);
-            if (batch->RowCount() < FeedBatchRows) continue;
+            if (batch->ChunkRoom() >= FeedBatchRoom) continue;
             feed.Publish(std::move(batch));
             batch = std::make_unique<TResultSet>();
         }

@@ -96,13 +96,17 @@ void TResultSet::EndRow() {
     if (FChunks.empty() || FChunkUsed + need > FChunkSize.back()) {
         // A row never spans chunks; a row larger than a chunk gets a chunk of its own size.
         size_t size = std::max(ChunkBytes, need);
-        FChunks.push_back(std::make_unique<uint8_t[]>(size));
+        FChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
         FChunkSize.push_back(size);
         FChunkUsed = 0;
     }
     if (need) std::memcpy(FChunks.back().get() + FChunkUsed, FScratch.data(), need);
     FRows.push_back({uint32_t(FChunks.size() - 1), uint32_t(FChunkUsed)});
     FChunkUsed += need;
+}
+
+size_t TResultSet::ChunkRoom() const {
+    return FChunks.empty() ? 0 : FChunkSize.back() - FChunkUsed;
 }
 
 void TResultSet::Append(TResultSet&& batch) {

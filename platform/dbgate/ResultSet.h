@@ -38,6 +38,8 @@ public:
     void AddText(std::string_view v);
     void AddBlob(std::string_view v);
     void EndRow();
+    // Bytes left in the chunk the next row goes to (0 before the first row).
+    size_t ChunkRoom() const;
     // Takes over the rows of `batch` (same columns), which is left empty.
     void Append(TResultSet&& batch);
 

@@ -7,7 +7,10 @@
 namespace dbgate {
 namespace {
 
-constexpr int Rows = 3000;  // several hand-over batches
+constexpr int Rows = 3000;
+
+// Names long enough that the rows fill several hand-over batches.
+std::string NameOf(int i) { return "名" + std::to_string(i) + std::string(300, '.'); }
 
 class ReadAheadTest : public testing::DBFixture {
 protected:
@@ -20,7 +23,7 @@ protected:
         for (int i = 0; i < Rows; ++i) {
             cmd->SetParam("ID", i);
             cmd->SetParam("GRP", i % 2);
-            cmd->SetParam("NAME", "名" + std::to_string(i));
+            cmd->SetParam("NAME", NameOf(i));
             ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
         }
         ASSERT_TRUE(DB->Commit());
@@ -46,7 +49,7 @@ TEST_F(ReadAheadTest, RowsArriveInOrderBehindTheCount) {
     int seen = 0;
     for (int expected = Rows - 1; !q->Eof(); q->Next(), expected -= 2, ++seen) {
         ASSERT_EQ(id->AsInteger(), expected);
-        ASSERT_EQ(name->AsText(), "名" + std::to_string(expected));
+        ASSERT_EQ(name->AsText(), NameOf(expected));
     }
     EXPECT_EQ(seen, Rows / 2);
     EXPECT_EQ(q->GetRecordCount(), Rows / 2);
