@@ -16,6 +16,10 @@ namespace payeecore {
 class TNsrBDItem : public framework::TBusinessObjectImpl<INsrBDItem> {
 public:
     TNsrBDItem();
+    // A row about to be filled from a stored one: SDYF stays empty instead of asking the global
+    // variables for a month that is replaced at once.
+    struct TStoredRow {};
+    explicit TNsrBDItem(TStoredRow) {}
 
     std::string GetBDYF() override { return FBDYF; }
     std::string GetSDYF() override { return FSDYF; }

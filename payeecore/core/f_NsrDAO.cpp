@@ -1,6 +1,7 @@
 #include "payeecore/core/f_NsrDAO.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "codedict/f_CodeDictIntf.h"
@@ -577,6 +578,7 @@ int32_t TNsrDAO::QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, int32_t scope
             select.Text += " where kjywrid = :AGENT";
             select.Params.emplace_back("AGENT", CurrentAgent());
         }
+        select.CountText = "select count(*) from nsrjcxxbdb" + select.Text.substr(std::strlen(BDColumns));
         select.Text += " ORDER BY NSRID, SDYF";
         return OpenSelect(query, select);
     });

@@ -206,9 +206,9 @@ void ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView*
             rows = rtl::MakeRef<TNsrBDItems>();
             person->SetNsrBDItems(rows);
         }
-        auto row = rows->NewNsrBDItem();
-        row->SetSDYF(fields[1]->AsString());
-        row->SetBDYF(fields[2]->AsString());
+        auto row = rtl::MakeRef<TNsrBDItem>(TNsrBDItem::TStoredRow{});
+        row->SetSDYF(fields[1]->AsText());
+        row->SetBDYF(fields[2]->AsText());
         row->SetSFCJLSGL(fields[3]->AsBoolean());
         row->SetSFGD(fields[4]->AsBoolean());
         row->SetSFGY(fields[5]->AsBoolean());
