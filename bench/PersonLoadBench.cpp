@@ -168,6 +168,8 @@ void BM_OpenLoaderSelect(benchmark::State& state) {
                                                     false) == 0,
               query->GetLastError());
         Check(query->GetRecordCount() == Persons, "count");
+        // The rows are read ahead: walking them waits for the last one.
+        while (!query->Eof()) query->Next();
     }
 }
 
