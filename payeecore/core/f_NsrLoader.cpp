@@ -171,7 +171,8 @@ int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
     for (int32_t i = 0; i < count; ++i) {
         shown->SetPosition(i);
         if (i % MessageInterval == 0) framework::ProcessMessages();
-        if (query.GetRecordCount() == 0) return 3;
+        // A query read ahead can also lose its rows while they are read: no row is there.
+        if (query.GetRecordCount() == 0 || query.Eof()) return 3;
         auto person = rtl::MakeRef<TNsrItem>(TNsrItem::TStoredRow{});
         plan.Fill(*person);
         list.AddNsr(rtl::Ref<INsrItem>(person));
@@ -181,7 +182,8 @@ int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
 }
 
 // Reads the change rows of an open change-row select into the persons of `list` that they name.
-void ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView* view) {
+// False when the rows ended before the count the query gave (its reading failed).
+bool ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView* view) {
     auto record = query.GetRecord();
     rtl::Ref<dbgate::IDBValue> fields[7];
     for (int32_t i = 0; i < 7; ++i) fields[i] = record->Field(i);
@@ -194,6 +196,7 @@ void ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView*
             view->SetPosition(i);
             if (i % MessageInterval == 0) framework::ProcessMessages();
         }
+        if (query.Eof()) return false;
         // The rows come grouped by person.
         std::string nsrid = fields[0]->AsString();
         if (nsrid != lastNsrid || i == 0) {
@@ -215,6 +218,7 @@ void ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView*
         row->SetNSRZT(fields[6]->AsInteger());
         rows->AddNsrBDItem(row);
     }
+    return true;
 }
 
 // Drops the change rows a person holds, before they are read again.
@@ -324,7 +328,10 @@ int32_t TNsrLoader::DoInitNsrBDInfo(INsrItems& list, int32_t agent,
         if (GetNsrDAO().QueryNsrBDInfo(query, agent == -1 ? -1 : agent) != 0) return -1;
         TProgressScope progress(*shown, BDCaption, query->GetRecordCount());
         for (int32_t i = 0; i < list.GetCount(); ++i) EmptyBDRows(*list.GetNsrItem(i));
-        ReadBDRows(list, *query, shown.Get());
+        if (!ReadBDRows(list, *query, shown.Get())) {
+            framework::DebugLogError(query->GetLastError(), "TTaxNsrManager.DoInitNsrBDInfo");
+            return -1;
+        }
         return 0;
     });
 }

@@ -9,13 +9,15 @@ namespace dbgate {
 TDBQuery::TDBQuery(rtl::Ref<TDBMechanism> connection)
     : FConnection(std::move(connection)), FCursor(std::make_shared<TCursor>()) {}
 
+std::string TDBQuery::GetLastError() {
+    if (FCursor->Feed && FCursor->Feed->Failed()) return FCursor->Feed->Error();
+    return FLastError;
+}
+
 int32_t TDBQuery::GetRecordCount() {
     size_t n = FCursor->Rows.RowCount();
     if (auto& feed = FCursor->Feed) {
-        if (feed->Failed()) {
-            FLastError = feed->Error();
-            return 0;
-        }
+        if (feed->Failed()) return 0;
         n = size_t(std::max<int64_t>(FExpected, 0));
     }
     return n > size_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()

@@ -16,7 +16,7 @@ public:
     ~TDBQuery() override { StopReading(); }
     std::string ClassName() const override { return "TDBQuery"; }
 
-    std::string GetLastError() override { return FLastError; }
+    std::string GetLastError() override;
     int32_t GetRecordCount() override;
     void SetSQL(std::string_view sql) override { FSQL = std::string(sql); }
     bool Open() override;

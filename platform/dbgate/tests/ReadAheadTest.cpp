@@ -106,6 +106,23 @@ TEST_F(ReadAheadTest, StoppingEarlyFreesTheConnection) {
     EXPECT_EQ(q->GetRecord()->Field(0)->AsString(), "x");
 }
 
+TEST_F(ReadAheadTest, AFailureWhileReadingEndsTheRowsAndTheCount) {
+    auto q = DB->NewQuery();
+    // abs() of the smallest integer overflows: the statement fails at that row.
+    q->SetSQL(
+        "SELECT CASE WHEN ID = 2000 THEN abs(-9223372036854775807 - 1) ELSE ID END FROM P "
+        "ORDER BY ID");
+    ASSERT_TRUE(q->OpenAhead("SELECT count(*) FROM P")) << q->GetLastError();
+    EXPECT_EQ(q->GetRecordCount(), Rows);
+    int seen = 0;
+    for (; !q->Eof(); q->Next()) ++seen;
+    EXPECT_LE(seen, 2000);
+    EXPECT_NE(q->GetLastError().find("overflow"), std::string::npos) << q->GetLastError();
+    EXPECT_EQ(q->GetRecordCount(), 0);
+    EXPECT_FALSE(DB->InTransaction());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM P"), std::to_string(Rows));
+}
+
 TEST_F(ReadAheadTest, FailuresToStartRunNothing) {
     struct Case {
         const char* Sql;
