@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
 #include "rtl/Interface.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Interface.h"
 
 // The accessor of the code-dictionary service and the getters of the dictionaries that the tax

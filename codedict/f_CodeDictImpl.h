@@ -5,7 +5,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Interface.h"
 
 // Which class the code-dictionary service creates for each dictionary. A dictionary unit

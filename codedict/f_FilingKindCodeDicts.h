@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_SimpleCodeDicts.h"
 #include "codedict/f_TextList.h"
 #include "rtl/Text.h"

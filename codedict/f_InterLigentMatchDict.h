@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Interface.h"
 
 // The caption matching of imports: which field a workbook column fills, found from the column's

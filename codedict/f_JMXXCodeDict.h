@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_TextList.h"
 #include "framework/BusinessObject.h"
 #include "rtl/Interface.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/formula/TaxFormulaCore.h"
 #include "rtl/Currency.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 
 // The residential-address dictionary: the four-level tree of administrative divisions (province,
 // city, district or county, street or township) from the rule sets "jzdzGz" (provinces, cities,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/StringList.h"
 
 // The income-item dictionary over downloaded rule sets: it carries its 43 items itself and loads

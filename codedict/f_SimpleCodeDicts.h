@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_CommonIntf.h"
 
 // The small code lists of the service: countries, currencies, formulas and positions of foreign

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 
 // Code lists read from the downloaded rule sets (array "gzLb", code "dm", name "mc") whose rows
 // carry a validity flag "xybz": education levels, opening banks, kinds of electronic contact,

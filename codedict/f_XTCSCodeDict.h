@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_ValidCodeLists.h"
 
 // Two dictionaries whose rule rows carry more than a code and a name: the system parameters and

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_SimpleCodeDicts.h"
 
 // The agent's business parameters, the industries, the follow-along help of the screens and the

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_TextList.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Currency.h"
 
 // The comprehensive-parameter dictionary over downloaded rule sets: one JSON rule set per group

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_ValidCodeLists.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"

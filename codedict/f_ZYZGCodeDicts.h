@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_ZXKCCodeLists.h"
 
 // The catalogues of vocational qualifications claimed for the continuing-education deduction

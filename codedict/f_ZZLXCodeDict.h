@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 
 namespace codedict {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
 #include "rtl/Interface.h"
 

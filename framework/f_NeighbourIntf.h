@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "framework/f_CommonIntf.h"
-#include "payeecore/core/f_TaxNsrManagerIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
 
 // The services of other plug-ins that the global services call, reduced to what they call (the

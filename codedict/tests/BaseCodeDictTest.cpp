@@ -4,7 +4,7 @@
 #include <string>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "CodeDictTestEnv.h"
 
 namespace codedict {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codedict/f_BaseCodeDict.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_SimpleCodeDicts.h"
 
 // The occupations, education levels, countries and treaty rates over the XML rule files of PZB:

@@ -6,7 +6,7 @@
 
 #include "framework/BusinessObject.h"
 #include "payeecore/core/f_NsrCommon.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
 
 namespace payeecore {

@@ -1,6 +1,6 @@
 #include "payeecore/core/f_NsrCommon.h"
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"

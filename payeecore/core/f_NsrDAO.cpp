@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"

@@ -11,7 +11,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBQuery.h"
 #include "framework/f_CommonIntf.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 
 // The only writer of the person tables and the builder of the selects that load persons. Every

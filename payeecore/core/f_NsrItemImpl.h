@@ -7,7 +7,7 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
 #include "rtl/CompactString.h"
 #include "rtl/Currency.h"

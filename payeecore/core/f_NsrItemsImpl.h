@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "payeecore/core/f_NsrKeyIndex.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
 
 namespace payeecore {

@@ -5,7 +5,7 @@
 
 #include "dbgate/IDBQuery.h"
 #include "payeecore/core/f_NsrManagerHost.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 

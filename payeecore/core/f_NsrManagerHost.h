@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "framework/f_CommonIntf.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 
 namespace payeecore {

@@ -8,7 +8,7 @@
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_QueryCondition.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Guid.h"
 #include "rtl/Interface.h"
 

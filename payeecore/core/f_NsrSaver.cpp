@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"

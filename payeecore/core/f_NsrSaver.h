@@ -6,7 +6,7 @@
 
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"

@@ -14,8 +14,8 @@
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
 #include "payeecore/core/f_NsrSaver.h"
-#include "payeecore/core/f_TaxNsrIntf.h"
-#include "payeecore/core/f_TaxNsrManagerIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 

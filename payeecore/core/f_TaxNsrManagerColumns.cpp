@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"

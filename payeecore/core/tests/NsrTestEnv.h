@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "codedict/f_CodeDictImpl.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "codedict/f_SimpleCodeDicts.h"
 #include "codedict/f_ZZLXCodeDict.h"
 #include "framework/config/f_KjywrInfoIntf.h"

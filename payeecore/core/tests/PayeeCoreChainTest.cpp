@@ -10,7 +10,7 @@
 
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
-#include "payeecore/core/f_TaxNsrManagerIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/FixtureInstall.h"
 
 namespace payeecore {

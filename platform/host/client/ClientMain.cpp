@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "DefaultInstall.h"
-#include "codedict/f_CodeDictIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_CodeDictServiceIntf.h"
