@@ -146,7 +146,7 @@ public:
         FPlatform->Connections["UlvKHDMainCon"] = FDB;
         FPlatform->InstallRoot = install + "/";
         auto& client =
-            FPlatform->AddSubApp("57", "扣缴客户端", fs::path(install) / "AppModules/UlvKHD");
+            FPlatform->AddSubApp("57", "代扣代缴管理", fs::path(install) / "AppModules/UlvKHD");
         client.UserDataPath = (FFolder.Path() / "UserData").string() + "/";
         FPlatform->CurrentSubAppCode = "57";
         FPlatform->RegisterWith(factory);

@@ -52,7 +52,7 @@ int32_t TZFZJDKJECodeDict::DoUpdateDict(int32_t) {
         FMaxDKJE = {};
         auto globals = framework::GetGlobalVars();
         auto client = globals->GetDUDIAppInfo();
-        if (!client) throw rtl::Exception("扣缴客户端的子系统信息不存在！");
+        if (!client) throw rtl::Exception("代扣代缴管理的子系统信息不存在！");
         const std::string fileName =
             AmountFileName(client->GetConfigsPath(), globals->GetSystemBusinessInfo()->GetSDNF());
 

@@ -18,7 +18,7 @@ namespace codedict::testenv {
 class TClientFolder {
 public:
     explicit TClientFolder(TCodeDictEnv& env) : FFolder(winapi::NewTempFolder("client")) {
-        env.Platform().AddSubApp("57", "扣缴客户端", FFolder.Path());
+        env.Platform().AddSubApp("57", "代扣代缴管理", FFolder.Path());
         env.Platform().CurrentSubAppCode = "57";
         std::filesystem::create_directories(Reports());
         std::filesystem::create_directories(Configs());

@@ -23,7 +23,7 @@ using testenv::TCodeDictEnv;
 class FWZJCodeDictTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Env.Platform().AddSubApp("57", "扣缴客户端", FClient.Path());
+        Env.Platform().AddSubApp("57", "代扣代缴管理", FClient.Path());
         auto globals = framework::GetGlobalVars();
         globals->GetSystemBusinessInfo()->SetSDNF("2024");
         FConfigs = globals->GetDUDIAppInfo()->GetConfigsPath();

@@ -282,7 +282,7 @@ TEST(JSGSShippedFileTest, TheShippedFormulaFileLoads) {
     {
         TTaxDictEnv env;
         env.AddRuleSet(TCodeDictEnv::Agent, "sdxxGz", "{}");
-        env.Platform().AddSubApp("57", "扣缴客户端", install / "AppModules/UlvKHD");
+        env.Platform().AddSubApp("57", "代扣代缴管理", install / "AppModules/UlvKHD");
         auto dict = GetCodeDictService()->GetJSGSCodeDict();
         EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "");
         // Labour remuneration: 30 % less 2,000 up to 50,000; business income: 20 % less 10,500.

@@ -27,7 +27,7 @@ public:
         Factory().RegisterNamedService(
             svclib::IBaseFuncs::IID, framework::DefaultServiceName,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
-        Platform().AddSubApp("57", "扣缴客户端", FClient.Path());
+        Platform().AddSubApp("57", "代扣代缴管理", FClient.Path());
         Platform().CurrentSubAppCode = "57";
         SetSDYF(sdyf);
     }

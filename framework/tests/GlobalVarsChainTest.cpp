@@ -33,7 +33,7 @@ TEST(GlobalVarsChainTest, TheRootOfGlobalsvcOpensTheInstallationsDatabase) {
     ASSERT_TRUE(service.Init()) << service.Reply();
     {
         auto platform = rtl::MakeRef<testsupport::TFakePlatformManager>();
-        platform->AddSubApp("57", "扣缴客户端", install.Root());
+        platform->AddSubApp("57", "代扣代缴管理", install.Root());
         platform->CurrentSubAppCode = "57";
         platform->RegisterWith(*GetServiceFactory());
 

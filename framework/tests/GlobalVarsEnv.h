@@ -35,7 +35,7 @@ public:
             rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::THttpClient>()));
         ServicesInit("");
         FPlatform->InstallRoot = FInstall.Root().string() + "/";
-        FPlatform->AddSubApp("57", "扣缴客户端", FInstall.Root());
+        FPlatform->AddSubApp("57", "代扣代缴管理", FInstall.Root());
         FPlatform->CurrentSubAppCode = "57";
         FPlatform->RegisterWith(Factory());
     }

@@ -89,7 +89,7 @@ protected:
                                        rtl::Query<rtl::IInterface>(FUI));
         ServicesInit("");
         FPlatform->InstallRoot = FInstall.Root().string() + "/";
-        FPlatform->AddSubApp("57", "扣缴客户端", FInstall.Root());
+        FPlatform->AddSubApp("57", "代扣代缴管理", FInstall.Root());
         FPlatform->CurrentSubAppCode = "57";
         FPlatform->RegisterWith(Factory());
         FConfig = FInstall.AddCryptVendor({.ClientDir = FInstall.Root()});

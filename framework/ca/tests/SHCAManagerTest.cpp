@@ -79,7 +79,7 @@ protected:
                                        rtl::Query<rtl::IInterface>(FUI));
         ServicesInit("");
         FPlatform->InstallRoot = FInstall.Root().string() + "/";
-        FPlatform->AddSubApp("57", "扣缴客户端", FInstall.Root());
+        FPlatform->AddSubApp("57", "代扣代缴管理", FInstall.Root());
         FPlatform->CurrentSubAppCode = "57";
         FPlatform->Connections[TGlobalVars::MainConnectionName] =
             dbgate::MakeDBService()->OpenSQLite("Host", FInstall.DatabaseFile().string());

@@ -109,7 +109,7 @@ public:
         setenv(svclib::InstallDirEnv, FInstall.Root().c_str(), 1);
         FPlatform->Connections["UlvKHDMainCon"] = FDB;
         FPlatform->InstallRoot = FInstall.Root().string() + "/";
-        FPlatform->AddSubApp("57", "扣缴客户端", FInstall.Root());
+        FPlatform->AddSubApp("57", "代扣代缴管理", FInstall.Root());
         FPlatform->CurrentSubAppCode = "57";
         FPlatform->RegisterWith(Factory());
         Factory().RegisterNamedService(

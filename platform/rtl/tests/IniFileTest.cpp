@@ -59,12 +59,12 @@ TEST_F(IniFileTest, ValueWithEqualsAndSemicolonSurvivesWriteAndRead) {
     {
         TIniFile ini(path);
         ini.WriteString("DB", "Params", "a=1;b=2");
-        ini.WriteString("DB", "Title", "扣缴客户端");
+        ini.WriteString("DB", "Title", "代扣代缴管理");
         ini.UpdateFile();
     }
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("DB", "Params", ""), "a=1;b=2");
-    EXPECT_EQ(ini.ReadString("DB", "Title", ""), "扣缴客户端");
+    EXPECT_EQ(ini.ReadString("DB", "Title", ""), "代扣代缴管理");
 }
 
 TEST_F(IniFileTest, SectionsAndKeysIgnoreCase) {
