@@ -1,6 +1,8 @@
 #include "dbgate/DBMechanism.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <future>
@@ -10,6 +12,7 @@
 #include "dbgate/DBQuery.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 
 namespace dbgate {
@@ -122,11 +125,37 @@ void TParamList::Set(Key key, const DBParam& value) {
 }
 
 std::string DataSourceOf(std::string_view connectionString) {
-    for (const auto& part : rtl::Split(connectionString, ";")) {
-        size_t eq = part.find('=');
-        if (eq == std::string::npos) continue;
-        if (rtl::SameText(rtl::Trim(part.substr(0, eq)), "Data Source"))
-            return rtl::Trim(part.substr(eq + 1));
+    // key=value pairs split by ";"; a value in double quotes runs to its closing quote ("" is a
+    // quote) so that a path holding ";" is taken whole.
+    size_t at = 0;
+    while (at < connectionString.size()) {
+        size_t eq = connectionString.find('=', at);
+        if (eq == std::string_view::npos) break;
+        const std::string key = rtl::Trim(connectionString.substr(at, eq - at));
+        size_t v = eq + 1;
+        while (v < connectionString.size() && connectionString[v] == ' ') ++v;
+        std::string value;
+        if (v < connectionString.size() && connectionString[v] == '"') {
+            for (++v; v < connectionString.size(); ++v) {
+                if (connectionString[v] != '"') {
+                    value += connectionString[v];
+                } else if (v + 1 < connectionString.size() && connectionString[v + 1] == '"') {
+                    value += '"';
+                    ++v;
+                } else {
+                    break;
+                }
+            }
+            at = connectionString.find(';', v);
+        } else {
+            at = connectionString.find(';', v);
+            value = rtl::Trim(connectionString.substr(v, at == std::string_view::npos
+                                                             ? std::string_view::npos
+                                                             : at - v));
+        }
+        if (rtl::SameText(key, "Data Source")) return value;
+        if (at == std::string_view::npos) break;
+        ++at;
     }
     return {};
 }
@@ -172,10 +201,16 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     if (path != ":memory:") {
         if (path.find("..") != std::string::npos)
             return Fail(error, "The database path must not contain \"..\".");
-        std::error_code ec;
-        std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        if (ec) return Fail(error, "Cannot create the database folder: " + ec.message());
+        // The database holds persons' data: a folder or file made here is the user's alone.
+        // SQLite gives the -wal and -shm files the mode of the database file.
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        try {
+            if (!parent.empty()) rtl::CreatePrivateFolders(parent);
+        } catch (const std::exception& e) {
+            return Fail(error, std::string("Cannot create the database folder: ") + e.what());
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
     }
     sqlite3* db = nullptr;
     // Every call on the handle runs under FLock, so SQLite's own per-call mutex would only
@@ -194,7 +229,7 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     char* msg = nullptr;
     rc = sqlite3_exec(db,
                       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                      "PRAGMA synchronous = NORMAL;",
+                      "PRAGMA synchronous = FULL;",
                       nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);

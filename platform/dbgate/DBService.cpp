@@ -22,7 +22,12 @@ struct ConnectionEntry {
 }  // namespace
 
 std::string SQLiteConnectionString(const std::string& absolutePath) {
-    return "Provider=wxsqlite3.dll;Data Source=" + absolutePath;
+    const std::string prefix = "Provider=wxsqlite3.dll;Data Source=";
+    if (absolutePath.find_first_of(";\"") == std::string::npos &&
+        rtl::Trim(absolutePath) == absolutePath)
+        return prefix + absolutePath;
+    // Quoted, so that DataSourceOf gives the path back whole.
+    return prefix + "\"" + rtl::ReplaceAll(absolutePath, "\"", "\"\"") + "\"";
 }
 
 rtl::Ref<IDBService> MakeDBService() { return rtl::MakeRef<TDBService>(); }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "DBTestSupport.h"
 #include "dbgate/DBMechanism.h"
+#include "testing/BuildPaths.h"
 #include "winapi/Module.h"
 
 namespace dbgate {
@@ -78,6 +80,48 @@ TEST_F(ServiceTest, NameModeResolvesAgainstTheFileFolder) {
     EXPECT_FALSE(Service->LoadConnectionFile("OtherCon", xml.string(), 1, 0));
 }
 
+TEST_F(ServiceTest, ADatabasePathIsTakenWhole) {
+    // A ";" in the path must not end it: "a;Data Source=b.db" once opened b.db.
+    const struct {
+        const char* Attribute;  // as written in the file
+        const char* File;
+    } cases[] = {
+        {"a;Data Source=other.db", "a;Data Source=other.db"},
+        {"q&quot;uote;.db", "q\"uote;.db"},
+        {"plain.db", "plain.db"},
+    };
+    for (const auto& c : cases) {
+        fs::path xml = WriteXml(OneConnection(std::string(R"(Name="C" Type="SQLITE" Database=")") +
+                                              c.Attribute + "\""));
+        ASSERT_TRUE(Service->LoadConnectionFile(Folder.string(), xml.string(), 0, 0))
+            << Service->GetLastError();
+        auto db = Service->GetConnection("C");
+        ASSERT_TRUE(db);
+        const fs::path expected = Folder / c.File;
+        EXPECT_EQ(DataSourceOf(db->GetConnectionString()), expected.string()) << c.File;
+        ASSERT_TRUE(db->GetDBConnector()->SetConnected(true)) << db->GetLastError();
+        EXPECT_TRUE(fs::exists(expected)) << c.File;
+        EXPECT_FALSE(fs::exists(Folder / "other.db")) << c.File;
+        db->GetDBConnector()->SetConnected(false);
+    }
+}
+
+TEST(DataSourceTest, ReadsPlainAndQuotedValues) {
+    const struct {
+        const char* ConnectionString;
+        const char* Path;
+    } cases[] = {
+        {"Provider=x;Data Source=/d/a.db", "/d/a.db"},
+        {"Data Source = /d/a.db ;Provider=x", "/d/a.db"},
+        {"Provider=x;Data Source=\"/d/a;b.db\";Other=1", "/d/a;b.db"},
+        {"Provider=x;data source=\"/d/\"\"q\"\".db\"", "/d/\"q\".db"},
+        {"Provider=x", ""},
+        {"Provider=x;Data Source=\"/d/unterminated", "/d/unterminated"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataSourceOf(c.ConnectionString), c.Path) << c.ConnectionString;
+}
+
 TEST_F(ServiceTest, BadConnectionFilesFailCleanly) {
     struct Case {
         const char* What;
@@ -116,9 +160,35 @@ TEST_F(ServiceTest, AFileThatIsNoDatabaseFailsToConnect) {
     EXPECT_NE(Service->GetLastError().find("database"), std::string::npos);
 }
 
+// A new database and its folders are the user's alone whatever the umask, and a committed
+// transaction is on the disk before Commit returns.
+TEST_F(ServiceTest, ANewDatabaseIsPrivateAndSyncedInFull) {
+    const mode_t oldMask = ::umask(022);
+    auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    const fs::path file = Folder / "data" / "sub" / "new.db";
+    auto db = Service->OpenSQLite("New", file.string());
+    ASSERT_TRUE(db) << Service->GetLastError();
+    ASSERT_TRUE(db->NewCommand()->ExecuteSQL("CREATE TABLE T (A INTEGER)"));
+    auto q = db->NewQuery();
+    // While it is open the -wal and -shm files exist.
+    ASSERT_TRUE(q->OpenSQL("PRAGMA synchronous"));
+    EXPECT_EQ(q->GetRecord()->Field(0)->AsInteger(), 2);  // FULL
+    ASSERT_TRUE(q->OpenSQL("PRAGMA journal_mode"));
+    EXPECT_EQ(q->GetRecord()->Field(0)->AsString(), "wal");
+    EXPECT_EQ(modeOf(Folder / "data"), 0700u);
+    EXPECT_EQ(modeOf(Folder / "data" / "sub"), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(file.string() + suffix), 0600u) << suffix;
+    ::umask(oldMask);
+}
+
 TEST_F(ServiceTest, TheSharedLibraryExportsTheService) {
     winapi::TLibrary lib;
-    ASSERT_TRUE(lib.Load(ULV_DBGATE_SO)) << lib.LastError();
+    ASSERT_TRUE(lib.Load(testsupport::BuildPath(ULV_DBGATE_SO).string())) << lib.LastError();
     auto create = lib.Proc<NewDBServiceProc>(NewDBServiceExport);
     ASSERT_TRUE(create);
     {
