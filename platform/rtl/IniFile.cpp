@@ -1,9 +1,5 @@
 #include "rtl/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include <utility>
 
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 
 namespace rtl {
@@ -40,19 +37,6 @@ void CheckValue(std::string_view value) {
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
     return what + " '" + path.string() + "': " + std::strerror(errno);
-}
-
-// Writes all bytes to fd, retrying short writes and interrupted calls.
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -97,20 +81,26 @@ void TIniFile::Parse(std::string_view text) {
         if (!current || eq == std::string::npos) continue;
         std::string key = Trim(std::string_view(line).substr(0, eq));
         if (key.empty()) continue;
-        const bool known = std::any_of(current->Entries.begin(), current->Entries.end(),
-                                       [&](const Entry& e) { return SameText(e.Key, key); });
         // The first of duplicate keys wins, as a read would find it first.
-        if (!known) {
+        if (current->Keys.try_emplace(key, current->Entries.size()).second) {
             current->Entries.push_back({std::move(key), Trim(line.substr(eq + 1))});
         }
     }
 }
 
+const TIniFile::Entry* TIniFile::Section::Find(std::string_view key) const {
+    auto it = Keys.find(key);
+    return it == Keys.end() ? nullptr : &Entries[it->second];
+}
+
+void TIniFile::Section::Reindex() {
+    Keys.clear();
+    for (size_t i = 0; i < Entries.size(); ++i) Keys.try_emplace(Entries[i].Key, i);
+}
+
 const TIniFile::Section* TIniFile::FindSection(std::string_view name) const {
-    for (const auto& s : FSections) {
-        if (SameText(s.Name, name)) return &s;
-    }
-    return nullptr;
+    auto it = FSectionIndex.find(name);
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 TIniFile::Section* TIniFile::FindSection(std::string_view name) {
@@ -119,16 +109,15 @@ TIniFile::Section* TIniFile::FindSection(std::string_view name) {
 
 TIniFile::Section& TIniFile::GetOrAddSection(std::string_view name) {
     if (Section* s = FindSection(name)) return *s;
-    FSections.push_back({std::string(name), {}});
+    FSectionIndex.try_emplace(std::string(name), FSections.size());
+    FSections.push_back({std::string(name), {}, {}});
     return FSections.back();
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
     if (const Section* s = FindSection(section)) {
-        for (const auto& e : s->Entries) {
-            if (SameText(e.Key, key)) return e.Value;
-        }
+        if (const Entry* e = s->Find(key)) return e->Value;
     }
     return std::string(def);
 }
@@ -153,12 +142,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckName(key, true);
     CheckValue(value);
     Section& s = GetOrAddSection(section);
-    for (auto& e : s.Entries) {
-        if (SameText(e.Key, key)) {
-            e.Value = value;
-            return;
-        }
+    if (auto it = s.Keys.find(key); it != s.Keys.end()) {
+        s.Entries[it->second].Value = value;
+        return;
     }
+    s.Keys.try_emplace(std::string(key), s.Entries.size());
     s.Entries.push_back({std::string(key), std::string(value)});
 }
 
@@ -176,8 +164,7 @@ bool TIniFile::SectionExists(std::string_view section) const {
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(section);
-    return s && std::any_of(s->Entries.begin(), s->Entries.end(),
-                            [&](const Entry& e) { return SameText(e.Key, key); });
+    return s && s->Find(key) != nullptr;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
@@ -195,12 +182,16 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    std::erase_if(FSections, [&](const Section& s) { return SameText(s.Name, section); });
+    if (std::erase_if(FSections, [&](const Section& s) { return SameText(s.Name, section); }) == 0)
+        return;
+    FSectionIndex.clear();
+    for (size_t i = 0; i < FSections.size(); ++i) FSectionIndex.try_emplace(FSections[i].Name, i);
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     if (Section* s = FindSection(section)) {
-        std::erase_if(s->Entries, [&](const Entry& e) { return SameText(e.Key, key); });
+        if (std::erase_if(s->Entries, [&](const Entry& e) { return SameText(e.Key, key); }) > 0)
+            s->Reindex();
     }
 }
 
@@ -222,36 +213,8 @@ void TIniFile::UpdateFile() const {
     std::filesystem::create_directories(dir, ec);
     if (ec) throw EFileError("cannot create folder '" + dir.string() + "': " + ec.message());
 
-    // The temporary file sits beside the target so the rename stays on one file system and
-    // readers see either the old or the new content, never a half-written file.
-    std::string tmp = (dir / ("." + FPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw EFileError(ErrnoText("cannot create temporary file in", dir));
-
-    struct stat old {};
-    bool ok = true;
-    std::string error;
-    // Keep the permissions of a file being replaced; a new one stays private to the user.
-    if (::stat(FPath.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
-        ok = false;
-        error = ErrnoText("cannot set permissions of", tmp);
-    }
-    if (ok && !(WriteAll(fd, ToText()) && ::fsync(fd) == 0)) {
-        ok = false;
-        error = ErrnoText("cannot write", tmp);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = ErrnoText("cannot write", tmp);
-    }
-    if (ok && ::rename(tmp.c_str(), FPath.c_str()) != 0) {
-        ok = false;
-        error = ErrnoText("cannot replace", FPath);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        throw EFileError(error);
-    }
+    // Readers see either the old or the new content, never a half-written file.
+    ReplaceFileAtomically(FPath, ToText());
 }
 
 }  // namespace rtl

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "rtl/Text.h"
 
 namespace rtl {
 
@@ -53,9 +56,14 @@ private:
     struct Entry {
         std::string Key, Value;
     };
+    // Positions by name, case folded: a file of many sections or keys parses in linear time.
+    using TNameIndex = std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase>;
     struct Section {
         std::string Name;
         std::vector<Entry> Entries;
+        TNameIndex Keys;
+        const Entry* Find(std::string_view key) const;
+        void Reindex();
     };
     TIniFile() = default;
     void Parse(std::string_view text);
@@ -65,6 +73,7 @@ private:
 
     std::filesystem::path FPath;
     std::vector<Section> FSections;
+    TNameIndex FSectionIndex;
 };
 
 }  // namespace rtl

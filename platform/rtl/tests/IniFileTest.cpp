@@ -147,6 +147,37 @@ TEST_F(IniFileTest, TypedWritesAndEditing) {
     EXPECT_EQ(TIniFile::FromText(ini.ToText()).ToText(), ini.ToText());
 }
 
+TEST_F(IniFileTest, LookupsFollowEditsInTheMiddle) {
+    TIniFile ini = TIniFile::FromText("[A]\nx=1\ny=2\nz=3\n[B]\nk=b\n[C]\nk=c\n[a]\nx=dup\n");
+    ini.DeleteKey("A", "X");
+    EXPECT_EQ(ini.ReadString("A", "y", "-"), "2");
+    EXPECT_EQ(ini.ReadString("A", "Z", "-"), "3");
+    EXPECT_FALSE(ini.ValueExists("A", "x"));
+    ini.WriteString("A", "x", "again");
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"y", "z", "x"}));
+
+    ini.EraseSection("b");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    EXPECT_EQ(ini.ReadString("C", "k", "-"), "c");
+    ini.WriteString("c", "k", "changed");
+    ini.WriteString("B", "k", "new");
+    EXPECT_EQ(ini.ToText(), "[A]\ny=2\nz=3\nx=again\n\n[C]\nk=changed\n\n[B]\nk=new\n\n");
+}
+
+TEST_F(IniFileTest, ManySectionsAndKeysAllReadBack) {
+    // A large file parses in linear time; every name stays reachable.
+    std::string text = "[Big]\n";
+    for (int k = 0; k < 20000; ++k) text += "Key" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    for (int s = 0; s < 20000; ++s) text += "[S" + std::to_string(s) + "]\nK=" + std::to_string(s) + "\n";
+    const TIniFile ini = TIniFile::FromText(text);
+    EXPECT_EQ(ini.ReadSections().size(), 20001u);
+    EXPECT_EQ(ini.ReadSection("big").size(), 20000u);
+    for (int i : {0, 9999, 19999}) {
+        EXPECT_EQ(ini.ReadInteger("Big", "key" + std::to_string(i), -1), i);
+        EXPECT_EQ(ini.ReadInteger("s" + std::to_string(i), "k", -1), i);
+    }
+}
+
 TEST_F(IniFileTest, WritesThatCouldNotReadBackAreRefused) {
     TIniFile ini = TIniFile::FromText("");
     const std::pair<std::string, std::string> badNames[] = {
