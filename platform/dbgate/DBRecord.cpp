@@ -168,7 +168,10 @@ void TRowFeed::Finish(bool ok, std::string error) {
 bool TRowFeed::Take(TResultSet& rows) {
     std::unique_lock lock(FLock);
     FReady.wait(lock, [this] { return FDone || !FBatches.empty(); });
-    if (FBatches.empty()) return false;
+    if (FBatches.empty()) {
+        FEndTaken = true;
+        return false;
+    }
     while (!FBatches.empty()) {
         rows.Append(std::move(*FBatches.front()));
         FBatches.pop_front();
@@ -178,7 +181,7 @@ bool TRowFeed::Take(TResultSet& rows) {
 
 bool TRowFeed::Failed() {
     std::lock_guard lock(FLock);
-    return FDone && !FOk;
+    return FEndTaken && !FOk;
 }
 
 std::string TRowFeed::Error() {

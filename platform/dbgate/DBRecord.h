@@ -39,7 +39,9 @@ public:
     bool Take(TResultSet& rows);
     // Asks the reader to stop at its next row.
     void Cancel() { FCancel.store(true, std::memory_order_relaxed); }
-    // After the end: whether the reader failed, and why.
+    // Whether the reader failed, and why: told only once the query side has taken every row
+    // read before the failure, so that the count and the error depend on how far the caller
+    // has read, never on how far the reader thread got.
     bool Failed();
     std::string Error();
 
@@ -48,6 +50,7 @@ private:
     std::condition_variable FReady;
     std::deque<std::unique_ptr<TResultSet>> FBatches;
     bool FDone = false;
+    bool FEndTaken = false;
     bool FOk = true;
     std::string FError;
     std::atomic<bool> FCancel{false};

@@ -28,8 +28,9 @@ struct IDBQuery : rtl::IInterface {
     // Open for a long read that the caller works through row by row: `countSQL` (with the same
     // parameters, giving one number: how many rows the text gives) and then the set text run in
     // one read transaction on a reader thread, and this returns as soon as the count is known.
-    // GetRecordCount answers that count at once (0, with GetLastError, once the reading has
-    // failed); rows arrive while the caller works: Eof, Next and the fields wait for them. The
+    // GetRecordCount answers that count at once; rows arrive while the caller works: Eof, Next
+    // and the fields wait for them. A reading that fails ends the rows there: once the caller
+    // has reached that end, GetRecordCount answers 0 and GetLastError the reason. The
     // connection does no other work until the last row is read. Close stops the reading.
     virtual bool OpenAhead(std::string_view countSQL) = 0;
     virtual int32_t GetFieldCount() = 0;

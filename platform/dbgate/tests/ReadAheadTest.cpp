@@ -123,6 +123,19 @@ TEST_F(ReadAheadTest, AFailureWhileReadingEndsTheRowsAndTheCount) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM P"), std::to_string(Rows));
 }
 
+TEST_F(ReadAheadTest, AFailureIsToldWhenTheCallerReachesIt) {
+    auto q = DB->NewQuery();
+    q->SetSQL("SELECT CASE WHEN ID = 0 THEN abs(-9223372036854775807 - 1) ELSE ID END FROM P");
+    ASSERT_TRUE(q->OpenAhead("SELECT count(*) FROM P")) << q->GetLastError();
+    // The connection is free only once the reader has stopped: it has failed by now.
+    EXPECT_FALSE(DB->InTransaction());
+    EXPECT_EQ(q->GetRecordCount(), Rows);
+    EXPECT_EQ(q->GetLastError(), "");
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->GetRecordCount(), 0);
+    EXPECT_NE(q->GetLastError().find("overflow"), std::string::npos) << q->GetLastError();
+}
+
 TEST_F(ReadAheadTest, FailuresToStartRunNothing) {
     struct Case {
         const char* Sql;
