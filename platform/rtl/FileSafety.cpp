@@ -1,0 +1,99 @@
+#include "rtl/FileSafety.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rtl/Exceptions.h"
+
+namespace rtl {
+
+namespace {
+
+[[noreturn]] void RaiseErrno(const std::string& what, const std::filesystem::path& path) {
+    throw EFileError(what + " '" + path.string() + "': " + std::strerror(errno));
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+void CreatePrivateFolders(const std::filesystem::path& folder) {
+    // Outermost missing folder first; a folder that appears meanwhile counts as existing.
+    std::vector<std::filesystem::path> missing;
+    struct stat st {};
+    for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+        if (::stat(p.c_str(), &st) == 0) break;
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            RaiseErrno("cannot create folder", *it);
+    }
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        RaiseErrno("cannot create folder", folder);
+    }
+}
+
+void MakeFilePrivate(const std::filesystem::path& file) {
+    if (::chmod(file.c_str(), S_IRUSR | S_IWUSR) != 0) RaiseErrno("cannot restrict", file);
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno("cannot open folder", folder);
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (!synced) RaiseErrno("cannot flush folder", folder);
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path folder = FolderOf(file);
+    // Beside the target, so that the rename stays on one file system; mkstemp makes it 0600.
+    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) RaiseErrno("cannot create temporary file in", folder);
+
+    std::string error;
+    const auto fail = [&](const char* what, const std::filesystem::path& path) {
+        if (error.empty())
+            error = std::string(what) + " '" + path.string() + "': " + std::strerror(errno);
+    };
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        fail("cannot set permissions of", temp);
+    if (error.empty() && !(WriteAll(fd, bytes) && ::fsync(fd) == 0)) fail("cannot write", temp);
+    if (::close(fd) != 0) fail("cannot write", temp);
+    if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) fail("cannot replace", file);
+    if (!error.empty()) {
+        ::unlink(temp.c_str());
+        throw EFileError(error);
+    }
+    SyncFolder(folder);
+}
+
+}  // namespace rtl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// Files that hold persons' data or secrets: private to the user who runs the client, and on the
+// disk once written, so that a power cut leaves the old content or the new one.
+namespace rtl {
+
+// Creates `folder` with every missing parent. Each folder made here gets mode 0700; one that
+// exists keeps its own. Throws EFileError when a folder cannot be made.
+void CreatePrivateFolders(const std::filesystem::path& folder);
+
+// Restricts an existing file to its owner (mode 0600). Throws EFileError.
+void MakeFilePrivate(const std::filesystem::path& file);
+
+// Flushes the entries of `folder` (a file made, renamed or removed in it) to the disk. Throws
+// EFileError.
+void SyncFolder(const std::filesystem::path& folder);
+
+// Replaces `file` by `bytes` in one step: they are written to a temporary file beside it,
+// flushed, renamed into place and the folder flushed. A reader sees the old file or the new
+// one, never a part. A replaced file keeps its permissions; a new one gets mode 0600. Throws
+// EFileError; the old file then stays as it was and no temporary file is left.
+void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace rtl
