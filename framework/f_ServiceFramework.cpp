@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "framework/f_CommonIntf.h"
 #include "rtl/Format.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
@@ -51,12 +52,15 @@ void AddProc(std::vector<ServiceProc>& list, ServiceProc proc) {
     if (proc && std::find(list.begin(), list.end(), proc) == list.end()) list.push_back(proc);
 }
 
-// One failing unit must not stop the others.
-void RunGuarded(ServiceProc proc) {
+// One failing unit must not stop the others, but its failure is logged under the export's name.
+void RunGuarded(ServiceProc proc, std::string_view exportName) {
     if (!proc) return;
     try {
         proc();
+    } catch (const std::exception& e) {
+        ReportGuardedError(nullptr, exportName, e.what());
     } catch (...) {
+        ReportGuardedError(nullptr, exportName, "");
     }
 }
 
@@ -160,12 +164,12 @@ void ServicesInit(std::string_view params) {
     } catch (...) {
     }
     // Index loop: an init procedure may register further procedures.
-    for (size_t i = 0; i < s.InitProcs.size(); ++i) RunGuarded(s.InitProcs[i]);
+    for (size_t i = 0; i < s.InitProcs.size(); ++i) RunGuarded(s.InitProcs[i], "ServicesInit");
 }
 
 void ServicesFinal() {
     auto& s = State();
-    for (size_t i = s.FinalProcs.size(); i > 0; --i) RunGuarded(s.FinalProcs[i - 1]);
+    for (size_t i = s.FinalProcs.size(); i > 0; --i) RunGuarded(s.FinalProcs[i - 1], "ServicesFinal");
 }
 
 const svclib::ServiceClass* GetServiceClass(std::string_view name, std::string& errMsg) {

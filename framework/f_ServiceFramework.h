@@ -51,9 +51,11 @@ std::string GetServiceDllFolder();
 intptr_t GetAppHandle();
 
 // --- what the five exports of a plug-in do (see f_Exports.h); none of them throws.
-// Keeps "SERVICEDLL" and runs the init procedures in order, each in its own catch-all.
+// Keeps "SERVICEDLL" and runs the init procedures in order, each in its own catch-all that logs
+// the failure as "[ServicesInit]" + its text and goes on with the next.
 void ServicesInit(std::string_view params);
-// Runs the final procedures from the last to the first, each in its own catch-all.
+// Runs the final procedures from the last to the first, each in its own catch-all that logs as
+// "[ServicesFinal]".
 void ServicesFinal();
 // The class registered under `name`, or nullptr with the reason in `errMsg`.
 const svclib::ServiceClass* GetServiceClass(std::string_view name, std::string& errMsg);

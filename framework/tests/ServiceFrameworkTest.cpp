@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/f_Exports.h"
@@ -132,7 +133,17 @@ std::vector<std::string> OwnCalls(const std::vector<std::string>& of) {
     return own;
 }
 
-TEST(ServiceProcs, InitRunsInOrderOnceEachAndSurvivesFailingUnits) {
+// The exception lines of the debugger that start with prefix.
+std::vector<std::string> LoggedErrors(testsupport::TFakeFactoryScope& scope, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const auto& text : scope.Debugger().Texts(testsupport::TDebugLine::Exception)) {
+        if (text.starts_with(prefix)) out.push_back(text);
+    }
+    return out;
+}
+
+TEST(ServiceProcs, InitRunsInOrderOnceEachAndLogsFailingUnits) {
+    testsupport::TFakeFactoryScope scope;
     RegisterServiceInitProc(InitA);
     RegisterServiceInitProc(InitFails);
     RegisterServiceInitProc(InitThrowsAnything);
@@ -143,9 +154,12 @@ TEST(ServiceProcs, InitRunsInOrderOnceEachAndSurvivesFailingUnits) {
     ServicesInit("");
     EXPECT_EQ(OwnCalls({"initA", "initFails", "initThrowsAnything", "initB"}),
               (std::vector<std::string>{"initA", "initFails", "initThrowsAnything", "initB"}));
+    EXPECT_EQ(LoggedErrors(scope, "[ServicesInit]"),
+              (std::vector<std::string>{"[ServicesInit]broken unit", "[ServicesInit]"}));
 }
 
-TEST(ServiceProcs, FinalRunsLastToFirstAndSurvivesFailingUnits) {
+TEST(ServiceProcs, FinalRunsLastToFirstAndLogsFailingUnits) {
+    testsupport::TFakeFactoryScope scope;
     // More final than init procedures: the two lists are independent.
     RegisterServiceFinalProc(FinalA);
     RegisterServiceFinalProc(FinalB);
@@ -157,6 +171,8 @@ TEST(ServiceProcs, FinalRunsLastToFirstAndSurvivesFailingUnits) {
     ServicesFinal();
     EXPECT_EQ(OwnCalls({"finalA", "finalB", "finalC", "finalFails"}),
               (std::vector<std::string>{"finalC", "finalFails", "finalB", "finalA"}));
+    EXPECT_EQ(LoggedErrors(scope, "[ServicesFinal]"),
+              std::vector<std::string>{"[ServicesFinal]broken unit"});
 }
 
 TEST(ServiceProcs, ServicesInitKeepsTheLibraryPathAndFolder) {
