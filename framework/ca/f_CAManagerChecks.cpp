@@ -159,33 +159,6 @@ int32_t RandomPosition(int32_t from, int32_t to) {
     return std::uniform_int_distribution<int32_t>(from, to)(engine);
 }
 
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // The child element, raising when it is missing.
 pugi::xml_node Child(const pugi::xml_node& parent, const char* name) {
     pugi::xml_node child = parent.child(name);
@@ -236,7 +209,7 @@ std::string ZjwsyhRequestText(std::string_view userName, std::string_view passwo
            ns + " TaxMLBw_ZJDS_JY_11111_Request_V1.0.xsd\" xmlns=\"" + ns +
            "\"\r\nxmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
            "<name>" +
-           XmlEscaped(userName) + "</name><password>" + XmlEscaped(password) +
+           rtl::XmlEscape(userName) + "</name><password>" + rtl::XmlEscape(password) +
            "</password><mobile></mobile>\r\n"
            "</taxML>\r\n";
 }

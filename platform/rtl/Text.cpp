@@ -383,6 +383,42 @@ std::string ReplaceAllText(std::string_view s, std::string_view from, std::strin
         s, from, to, [from](std::string_view t, size_t start) { return PosText(from, t, start); });
 }
 
+std::string XmlEscape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+        }
+    }
+    return out;
+}
+
 bool TryStrToInt(std::string_view s, int32_t& out) { return TryParseInteger(s, out); }
 
 bool TryStrToInt64(std::string_view s, int64_t& out) { return TryParseInteger(s, out); }

@@ -71,6 +71,11 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 // Case-insensitive replace of every occurrence.
 std::string ReplaceAllText(std::string_view s, std::string_view from, std::string_view to);
 
+// Text made safe for XML element content and for attribute values in either quote: & < > " '
+// become entities, tab and line breaks become character references (an attribute keeps them),
+// and the other control characters, which XML 1.0 cannot carry at all, are dropped.
+std::string XmlEscape(std::string_view s);
+
 // Strict whole-text decimal number parsing (blanks around and a sign allowed; "." is the decimal
 // point whatever the locale); false for anything else, including values out of range.
 bool TryStrToInt(std::string_view s, int32_t& out);

@@ -36,26 +36,6 @@ TJsonAnswer Success(const nlohmann::json& extra = nullptr) {
     return answer;
 }
 
-std::string XmlText(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -87,8 +67,8 @@ TFiles UnpackBody(const TFileRequest& opened) {
 std::string RegionalAnswer(const std::string& code, const std::string& message,
                            const std::string& nsrsbh) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><yhdlxxcx><rtncode>" + code +
-           "</rtncode><rtnmesg>" + XmlText(message) + "</rtnmesg><yhxxlb><yhxx><nsrsbh>" +
-           XmlText(nsrsbh) + "</nsrsbh></yhxx></yhxxlb></yhdlxxcx></taxML>\r\n";
+           "</rtncode><rtnmesg>" + rtl::XmlEscape(message) + "</rtnmesg><yhxxlb><yhxx><nsrsbh>" +
+           rtl::XmlEscape(nsrsbh) + "</nsrsbh></yhxx></yhxxlb></yhdlxxcx></taxML>\r\n";
 }
 
 }  // namespace

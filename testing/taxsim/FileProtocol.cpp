@@ -101,33 +101,10 @@ TFiles Unzip(const std::string& bytes) {
     return files;
 }
 
-std::string XmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string HeadFile(const TFileAnswer& answer) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SB_HEAD><GGCW><GGCWDM>" +
-           XmlEscape(answer.ErrorCode) + "</GGCWDM><GGCWXX>" + XmlEscape(answer.ErrorText) +
-           "</GGCWXX></GGCW></SB_HEAD>\n";
+           rtl::XmlEscape(answer.ErrorCode) + "</GGCWDM><GGCWXX>" +
+           rtl::XmlEscape(answer.ErrorText) + "</GGCWXX></GGCW></SB_HEAD>\n";
 }
 
 std::string NowText() {

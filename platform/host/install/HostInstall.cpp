@@ -7,39 +7,12 @@
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
+#include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Installation paths may hold any character a file name may; the connection file is XML.
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void PlaceFile(const fs::path& source, const fs::path& target) {
     fs::create_directories(target.parent_path());
@@ -94,7 +67,7 @@ void CreateDatabase(const fs::path& file) {
 std::string ConnectionXml(std::string_view database) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections>\n") +
            "  <Connection Name=\"" + MainConnectionName + "\" Type=\"SQLITE\" Database=\"" +
-           XmlEscaped(database) + "\"/>\n</Connections>\n";
+           rtl::XmlEscape(database) + "\"/>\n</Connections>\n";
 }
 
 void WriteConnectionFile(const fs::path& root, std::string_view plain) {

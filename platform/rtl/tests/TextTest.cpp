@@ -259,5 +259,23 @@ TEST(TextNumberTest, IntToStr) {
     EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
 }
 
+TEST(XmlEscapeTest, MarkupQuotesAndControlCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"plain and Chinese", "张三 abc 123", "张三 abc 123"},
+        {"markup", "a<b>&c", "a&lt;b&gt;&amp;c"},
+        {"both quotes", "p&'\"1", "p&amp;&apos;&quot;1"},
+        {"an entity is escaped again", "&amp;", "&amp;amp;"},
+        {"tab and line breaks kept as references", "a\tb\r\nc", "a&#9;b&#13;&#10;c"},
+        {"other controls dropped", std::string("a\x01" "b\x1F" "\0" "c", 6), "abc"},
+        {"DEL and non-ASCII bytes kept", "\x7F\xE4\xB8\xAD", "\x7F\xE4\xB8\xAD"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XmlEscape(c.text), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace rtl

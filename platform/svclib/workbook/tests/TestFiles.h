@@ -18,16 +18,18 @@ inline std::filesystem::path Fixture(const char* name) {
     return std::filesystem::path(ULV_WORKBOOK_FIXTURES) / name;
 }
 
-// Writes a zip with the given entries (names as given, stored uncompressed).
+// Writes a zip with the given entries (names as given, stored uncompressed unless another
+// method is asked for).
 inline std::filesystem::path MakeZip(const std::vector<std::pair<std::string, std::string>>& parts,
-                                     const char* suffix = ".xlsx") {
+                                     const char* suffix = ".xlsx",
+                                     zip_int32_t method = ZIP_CM_STORE) {
     auto path = winapi::NewTempFile("wbtest", suffix);
     int err = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_TRUNCATE, &err);
     for (const auto& [name, data] : parts) {
         zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
         zip_int64_t i = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        zip_set_file_compression(za, zip_uint64_t(i), method, 0);
     }
     zip_close(za);
     return path;
