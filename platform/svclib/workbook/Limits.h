@@ -19,6 +19,10 @@ struct Limits {
     uint32_t MaxColumns = 16384;
     // Cells handed out for one sheet, counting the empty ones up to each row's last value.
     uint64_t MaxCells = 200'000'000;
+    // Items of a package's shared-strings table and the bytes of their texts (further bounded
+    // by the package's size).
+    uint64_t MaxSharedStrings = 16'000'000;
+    uint64_t MaxSharedStringBytes = 512ull << 20;
 };
 
 }  // namespace workbook

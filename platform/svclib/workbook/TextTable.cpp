@@ -1,6 +1,7 @@
 #include "workbook/TextTable.h"
 
 #include <fstream>
+#include <new>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -48,38 +49,39 @@ char DetectDelimiter(std::string_view utf8) {
     return first.find('\t') != std::string_view::npos ? '\t' : ',';
 }
 
-std::vector<std::vector<std::string>> ParseDelimited(std::string_view text, char delimiter,
-                                                     const Limits& limits,
-                                                     const std::string& displayName) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
+DelimitedCursor::DelimitedCursor(std::string_view text, char delimiter, const Limits& limits,
+                                 std::string displayName)
+    : FText(text), FDelimiter(delimiter), FLimits(limits), FName(std::move(displayName)) {}
+
+bool DelimitedCursor::Next(std::vector<std::string>& fields) {
+    fields.clear();
+    if (FPos >= FText.size()) return false;
     std::string field;
-    size_t i = 0;
-    uint64_t fields = 0;
     auto endField = [&] {
-        if (row.size() >= limits.MaxColumns)
-            FailLimit(displayName, rtl::Format("列数超过%d列", {limits.MaxColumns}));
+        if (fields.size() >= FLimits.MaxColumns)
+            FailLimit(FName, rtl::Format("列数超过%d列", {FLimits.MaxColumns}));
         // Every field costs a text even when empty: a file of separators must not pass.
-        if (++fields > limits.MaxCells)
-            FailLimit(displayName, rtl::Format("单元格数超过%d个", {limits.MaxCells}));
-        row.push_back(std::move(field));
+        if (++FFields > FLimits.MaxCells)
+            FailLimit(FName, rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
+        fields.push_back(std::move(field));
         field.clear();
     };
     auto endRow = [&] {
         endField();
-        if (rows.size() >= limits.MaxRows)
-            FailLimit(displayName, rtl::Format("行数超过%d行", {limits.MaxRows}));
-        rows.push_back(std::move(row));
-        row.clear();
+        if (FRows >= FLimits.MaxRows)
+            FailLimit(FName, rtl::Format("行数超过%d行", {FLimits.MaxRows}));
+        ++FRows;
+        return true;
     };
-    while (i < text.size()) {
-        char c = text[i];
+    size_t& i = FPos;
+    while (i < FText.size()) {
+        char c = FText[i];
         if (c == '"' && field.empty()) {
             // A quoted field; what follows the closing quote up to the delimiter is kept as is.
             ++i;
-            while (i < text.size()) {
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
+            while (i < FText.size()) {
+                if (FText[i] == '"') {
+                    if (i + 1 < FText.size() && FText[i + 1] == '"') {
                         field.push_back('"');
                         i += 2;
                         continue;
@@ -87,22 +89,32 @@ std::vector<std::vector<std::string>> ParseDelimited(std::string_view text, char
                     ++i;
                     break;
                 }
-                field.push_back(text[i++]);
+                field.push_back(FText[i++]);
             }
             continue;
         }
-        if (c == delimiter) {
+        if (c == FDelimiter) {
             endField();
             ++i;
         } else if (c == '\r' || c == '\n') {
-            endRow();
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            i += (c == '\r' && i + 1 < FText.size() && FText[i + 1] == '\n') ? 2 : 1;
+            return endRow();
         } else {
             field.push_back(c);
             ++i;
         }
     }
-    if (!field.empty() || !row.empty()) endRow();
+    if (!field.empty() || !fields.empty()) return endRow();
+    return false;
+}
+
+std::vector<std::vector<std::string>> ParseDelimited(std::string_view text, char delimiter,
+                                                     const Limits& limits,
+                                                     const std::string& displayName) {
+    DelimitedCursor cursor(text, delimiter, limits, displayName);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    while (cursor.Next(row)) rows.push_back(std::move(row));
     return rows;
 }
 
@@ -119,28 +131,29 @@ std::string QuoteField(const std::string& f, char delimiter) {
     return out;
 }
 
+// Parses a row at a time out of the text, so that only the text and the current row are held.
 class TextSheetReader : public SheetReader {
 public:
-    TextSheetReader(const std::vector<std::vector<std::string>>& rows, uint32_t rowLimit)
-        : FRows(rows), FLimit(rowLimit) {}
+    TextSheetReader(std::string_view text, char delimiter, const Limits& limits,
+                    const std::string& name, uint32_t rowLimit)
+        : FCursor(text, delimiter, limits, name), FLimit(rowLimit) {}
     bool NextRow(Row& row) override {
-        while (FNext < FRows.size() && !(FLimit && FNext >= FLimit)) {
-            const auto& src = FRows[FNext];
-            row.Index = uint32_t(FNext++);
-            row.Cells.clear();
-            for (size_t c = 0; c < src.size(); ++c) {
-                if (src[c].empty()) continue;
-                row.Cells.resize(c + 1);
-                row.Cells[c].Type = CellType::Text;
-                row.Cells[c].Text = src[c];
-            }
-            return true;
+        if (FLimit && FNext >= FLimit) return false;
+        if (!FCursor.Next(FFields)) return false;
+        row.Index = uint32_t(FNext++);
+        row.Cells.clear();
+        for (size_t c = 0; c < FFields.size(); ++c) {
+            if (FFields[c].empty()) continue;
+            row.Cells.resize(c + 1);
+            row.Cells[c].Type = CellType::Text;
+            row.Cells[c].Text = std::move(FFields[c]);
         }
-        return false;
+        return true;
     }
 
 private:
-    const std::vector<std::vector<std::string>>& FRows;
+    DelimitedCursor FCursor;
+    std::vector<std::string> FFields;
     uint32_t FLimit;
     size_t FNext = 0;
 };
@@ -148,32 +161,38 @@ private:
 class TextWorkbookReader : public WorkbookReader {
 public:
     TextWorkbookReader(const std::filesystem::path& file, const TextOptions& options,
-                       const Limits& limits) {
-        std::string name = file.string();
+                       const Limits& limits)
+        : FName(file.string()), FLimits(limits) {
         std::error_code ec;
         auto size = std::filesystem::file_size(file, ec);
-        if (ec) detail::FailNotFound(name);
+        if (ec) detail::FailNotFound(FName);
         if (size > limits.MaxFileBytes)
-            FailLimit(name, rtl::Format("文件大小超过%d字节", {limits.MaxFileBytes}));
-        std::ifstream in(file, std::ios::binary);
-        if (!in) detail::FailIo(name, "无法打开文件");
-        std::string bytes(size_t(size), '\0');
-        in.read(bytes.data(), std::streamsize(size));
-        if (!in) detail::FailIo(name, "读取中断");
-        std::string text = DecodeText(bytes, options.Encoding, name);
-        char delim = options.Delimiter ? options.Delimiter : DetectDelimiter(text);
-        FRows = ParseDelimited(text, delim, limits, name);
+            FailLimit(FName, rtl::Format("文件大小超过%d字节", {limits.MaxFileBytes}));
+        try {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) detail::FailIo(FName, "无法打开文件");
+            std::string bytes(size_t(size), '\0');
+            in.read(bytes.data(), std::streamsize(size));
+            if (!in) detail::FailIo(FName, "读取中断");
+            FText = DecodeText(bytes, options.Encoding, FName);
+        } catch (const std::bad_alloc&) {
+            FailLimit(FName, "内存不足");
+        }
+        FDelimiter = options.Delimiter ? options.Delimiter : DetectDelimiter(FText);
         FSheetNames.push_back(file.stem().string());
     }
     FileFormat Format() const override { return FileFormat::Text; }
     std::unique_ptr<SheetReader> OpenSheet(size_t index, uint32_t rowLimit) override {
         if (index != 0)
             throw rtl::ERangeError(rtl::Format("工作表序号%d超出范围", {uint64_t(index)}));
-        return std::make_unique<TextSheetReader>(FRows, rowLimit);
+        return std::make_unique<TextSheetReader>(FText, FDelimiter, FLimits, FName, rowLimit);
     }
 
 private:
-    std::vector<std::vector<std::string>> FRows;
+    std::string FName;
+    Limits FLimits;
+    std::string FText;
+    char FDelimiter = ',';
 };
 
 }  // namespace

@@ -19,6 +19,26 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding,
 // The delimiter of a text table: a tab in the first line makes it tab-separated, else ",".
 char DetectDelimiter(std::string_view utf8);
 
+// Reads delimited text one row of fields at a time (the rules of ParseDelimited), counting rows,
+// columns and fields against the limits as it goes; throws EWorkbookError past one. The text
+// must outlive the cursor.
+class DelimitedCursor {
+public:
+    DelimitedCursor(std::string_view utf8, char delimiter, const Limits& limits,
+                    std::string displayName);
+    // The next row's fields; false after the last row.
+    bool Next(std::vector<std::string>& fields);
+
+private:
+    std::string_view FText;
+    char FDelimiter;
+    Limits FLimits;
+    std::string FName;
+    size_t FPos = 0;
+    uint64_t FRows = 0;
+    uint64_t FFields = 0;
+};
+
 // Splits delimited text into rows of fields. A field that starts with a double quote runs to the
 // closing quote, "" inside it being one quote, so it may hold delimiters and line breaks. Lines end
 // with CR LF, LF or CR; a last line without an ending counts, an empty last line does not.

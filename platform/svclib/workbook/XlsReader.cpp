@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <cstring>
+#include <fstream>
+#include <new>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -172,10 +173,14 @@ public:
         if (freexl_get_info(FHandle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
             FDate1904 = info == FREEXL_BIFF_DATEMODE_1904;
         // FreeXL gives no booleans, errors or formula results; those come from the records.
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes(size_t(size), '\0');
-        in.read(bytes.data(), std::streamsize(size));
-        if (in) FRecords = ReadXlsRecordCells(bytes);
+        try {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes(size_t(size), '\0');
+            in.read(bytes.data(), std::streamsize(size));
+            if (in) FRecords = ReadXlsRecordCells(bytes);
+        } catch (const std::bad_alloc&) {
+            FailLimit(FName, "内存不足");
+        }
         for (auto& [name, cells] : FRecords)
             std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
                 return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;

@@ -1,9 +1,12 @@
 // A small reader of the compound document and the BIFF8 records, only for what FreeXL does not
 // hand out. Every offset is checked against the bytes there are; a chain that loops or leaves the
-// file ends the reading with no result.
+// file ends the reading with no result. A chain visits each sector at most once, so no stream
+// read here is larger than the file.
 #include "workbook/XlsRecords.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -132,16 +135,16 @@ public:
         }
         if (Entries.empty() || Entries[0].Type != 5) throw Malformed{};
         if (Entries[0].Size > 0) {
-            MiniStream = Chain(Entries[0].Start, Fat, false);
-            MiniFat = ReadTable(U32(F, 0x3C));
+            MiniStream = Chain(Entries[0].Start, Fat, false, Entries[0].Size);
+            MiniFat = ReadTable(U32(F, 0x3C), size_t(U32(F, 0x40)) * Sector);
         }
     }
 
     std::optional<std::string> Stream(std::string_view name) {
         for (const auto& e : Entries) {
             if (e.Type != 2 || !SameName(e.Name, name)) continue;
-            std::string data =
-                e.Size < MiniCutoff ? Chain(e.Start, MiniFat, true) : Chain(e.Start, Fat, false);
+            std::string data = e.Size < MiniCutoff ? Chain(e.Start, MiniFat, true, e.Size)
+                                                   : Chain(e.Start, Fat, false, e.Size);
             if (data.size() < e.Size) throw Malformed{};
             data.resize(e.Size);
             return data;
@@ -162,23 +165,27 @@ private:
         return off;
     }
 
-    std::vector<uint32_t> ReadTable(uint32_t start) {
-        std::string bytes = Chain(start, Fat, false);
+    std::vector<uint32_t> ReadTable(uint32_t start, size_t limit) {
+        std::string bytes = Chain(start, Fat, false, limit);
         std::vector<uint32_t> t;
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4) t.push_back(U32(bytes, i));
         return t;
     }
 
-    // The bytes of a chain of (mini) sectors; a chain longer than there are sectors loops.
-    std::string Chain(uint32_t start, const std::vector<uint32_t>& table, bool mini) {
+    // The bytes of a chain of (mini) sectors, up to `limit` (the size the stream declares). A
+    // sector met twice means the chain loops.
+    std::string Chain(uint32_t start, const std::vector<uint32_t>& table, bool mini,
+                      size_t limit = SIZE_MAX) {
         std::string out;
         size_t unit = mini ? Mini : Sector;
         std::string_view source = mini ? std::string_view(MiniStream) : F;
-        for (uint32_t s = start, steps = 0; s != EndOfChain; ++steps) {
-            if (s == FreeSector || s >= table.size() || steps > table.size()) throw Malformed{};
+        std::vector<bool> seen(std::min(table.size(), source.size() / unit + 1));
+        for (uint32_t s = start; s != EndOfChain && out.size() < limit;) {
+            if (s == FreeSector || s >= seen.size() || seen[s]) throw Malformed{};
+            seen[s] = true;
             size_t off = mini ? size_t(s) * unit : (size_t(s) + 1) * unit;
             if (off >= source.size()) throw Malformed{};
-            out.append(source.substr(off, unit));
+            out.append(source.substr(off, std::min(unit, limit - out.size())));
             s = table[s];
         }
         return out;

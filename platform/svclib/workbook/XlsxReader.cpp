@@ -3,8 +3,12 @@
 // size; only the shared strings and the date styles are held.
 #include <expat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "rtl/DateTime.h"
@@ -304,11 +308,39 @@ protected:
     }
 };
 
+// The shared strings in one buffer, each item found by where it ends: a table of many short
+// items costs a few bytes an item, not a string object each.
+struct SharedStrings {
+    std::string Text;
+    std::vector<uint32_t> Ends;
+
+    std::optional<std::string_view> At(uint64_t i) const {
+        if (i >= Ends.size()) return std::nullopt;
+        const size_t begin = i == 0 ? 0 : Ends[size_t(i) - 1];
+        return std::string_view(Text).substr(begin, Ends[size_t(i)] - begin);
+    }
+};
+
+// How many shared strings and how many bytes of them a package may hold: the reader's limits,
+// and no more than a package of its size can reasonably carry (an item costs at least a byte of
+// the file, its text is packed no denser than 64 to 1). A part of millions of empty items
+// compresses to almost nothing.
+struct SharedStringBounds {
+    uint64_t Count, Bytes;
+};
+SharedStringBounds BoundsFor(const ZipPackage& pkg) {
+    const Limits& limits = pkg.GetLimits();
+    const uint64_t file = pkg.FileBytes();
+    return {std::min<uint64_t>(limits.MaxSharedStrings, file + 65536),
+            std::min<uint64_t>({limits.MaxSharedStringBytes, 64 * file + (1 << 20),
+                                std::numeric_limits<uint32_t>::max()})};
+}
+
 // <si> items: the text of every <t>, rich-text runs joined, phonetic runs (<rPh>) left out.
 class SharedStringsParser : public XmlParser {
 public:
-    SharedStringsParser(const ZipPackage& pkg, std::string part, std::vector<std::string>& out)
-        : XmlParser(pkg, std::move(part)), FOut(out) {}
+    SharedStringsParser(const ZipPackage& pkg, std::string part, SharedStrings& out)
+        : XmlParser(pkg, std::move(part)), FOut(out), FBounds(BoundsFor(pkg)) {}
 
 protected:
     void OnStart(const char* local, const char** atts) override {
@@ -322,8 +354,9 @@ protected:
         } else if (Is(local, "sst")) {
             uint64_t n = 0;
             const char* count = FindAttr(atts, "uniqueCount");
-            // A hint only: never reserve more than the part could hold.
-            if (count && ParseUInt(count, n)) FOut.reserve(size_t(std::min<uint64_t>(n, 1 << 20)));
+            // A hint only: never reserve more than the bounds allow.
+            if (count && ParseUInt(count, n))
+                FOut.Ends.reserve(size_t(std::min<uint64_t>({n, FBounds.Count, 1 << 20})));
         }
     }
     void OnEnd(const char* local) override {
@@ -333,17 +366,24 @@ protected:
             if (FPhonetic > 0) --FPhonetic;
         } else if (Is(local, "si")) {
             FInItem = false;
+            if (FOut.Ends.size() >= FBounds.Count)
+                FailLimit(FPkg.DisplayName(), rtl::Format("共享字符串超过%d个", {FBounds.Count}));
             DecodeEscapes(FText);
-            FOut.push_back(std::move(FText));
+            FOut.Text += FText;
+            FOut.Ends.push_back(uint32_t(FOut.Text.size()));
             FText.clear();
         }
     }
     void OnText(const char* s, int len) override {
-        if (FInText) FText.append(s, size_t(len));
+        if (!FInText) return;
+        if (FOut.Text.size() + FText.size() + size_t(len) > FBounds.Bytes)
+            FailLimit(FPkg.DisplayName(), rtl::Format("共享字符串超过%d字节", {FBounds.Bytes}));
+        FText.append(s, size_t(len));
     }
 
 private:
-    std::vector<std::string>& FOut;
+    SharedStrings& FOut;
+    SharedStringBounds FBounds;
     std::string FText;
     bool FInItem = false;
     bool FInText = false;
@@ -448,9 +488,7 @@ public:
     }
 
     ZipPackage& Package() { return *FPkg; }
-    const std::string* Shared(uint64_t i) const {
-        return i < FShared.size() ? &FShared[size_t(i)] : nullptr;
-    }
+    std::optional<std::string_view> Shared(uint64_t i) const { return FShared.At(i); }
     bool IsDateStyle(uint32_t xf) const { return xf < FDateXf.size() && FDateXf[xf]; }
 
 private:
@@ -507,7 +545,7 @@ private:
     std::string FSharedPart;
     std::string FStylesPart;
     bool FLoaded = false;
-    std::vector<std::string> FShared;
+    SharedStrings FShared;
     std::vector<uint8_t> FDateXf;
 };
 
@@ -686,7 +724,7 @@ void XlsxSheetReader::EndCell() {
     switch (FKind) {
         case ValueKind::Shared: {
             uint64_t i;
-            const std::string* s = ParseUInt(FValue, i) ? FBook.Shared(i) : nullptr;
+            const auto s = ParseUInt(FValue, i) ? FBook.Shared(i) : std::nullopt;
             if (!s) Fail("共享字符串序号无效");
             cell.Type = CellType::Text;
             cell.Text = *s;

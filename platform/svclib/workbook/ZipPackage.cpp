@@ -49,6 +49,7 @@ std::unique_ptr<ZipPackage> ZipPackage::OpenFile(const std::filesystem::path& fi
         FailFormat(name, "不是有效的压缩包");
     }
     std::unique_ptr<ZipPackage> pkg(new ZipPackage(archive, limits, name, {}));
+    pkg->FFileBytes = size;
     pkg->Index();
     return pkg;
 }
@@ -66,6 +67,7 @@ std::unique_ptr<ZipPackage> ZipPackage::OpenData(std::string data, const Limits&
         zip_error_fini(&zerr);
         FailFormat(displayName, "不是有效的压缩包");
     }
+    pkg->FFileBytes = pkg->FData.size();
     pkg->FArchive = zip_open_from_source(src, ZIP_RDONLY, &zerr);
     zip_error_fini(&zerr);
     if (!pkg->FArchive) {

@@ -60,6 +60,8 @@ public:
     const std::vector<std::string>& Names() const { return FNames; }
     const std::string& DisplayName() const { return FDisplayName; }
     const Limits& GetLimits() const { return FLimits; }
+    // Size of the package file (or of the bytes it was read from).
+    uint64_t FileBytes() const { return FFileBytes; }
 
     // Normalised lookup key of a part name: "/", lower case, no leading "/".
     static std::string Key(std::string_view partName);
@@ -80,6 +82,7 @@ private:
     std::vector<std::string> FNames;
     std::unordered_map<std::string, uint64_t> FIndex;
     uint64_t FTotalRead = 0;
+    uint64_t FFileBytes = 0;
 };
 
 // Resolves a relationship target against the part that holds the relationship: an absolute target

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "rtl/Text.h"
+#include "HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/Reader.h"
 #include "workbook/TextTable.h"
@@ -36,6 +37,40 @@ TEST(TextTableTest, ParsesDelimitedText) {
     EXPECT_THROW(ParseDelimited(",,\n,,\n", ',', few, "t"), EWorkbookError);  // empty fields count
     EXPECT_EQ(DetectDelimiter("a\tb,c\nx,y"), '\t');
     EXPECT_EQ(DetectDelimiter("a,b\nx\ty"), ',');
+}
+
+// A file of separators once took some thirty times its size (a 32 MB file, 1.07 GB): the
+// reader now holds the text and one row, and the limits stop the table while it is read.
+TEST(TextTableTest, AFileOfSeparatorsIsReadInBoundedMemory) {
+    const auto path = winapi::NewTempFile("commas", ".csv");
+    std::string line(999, ',');
+    line += '\n';
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += line;
+    std::ofstream(path, std::ios::binary) << text;
+
+    size_t rows = 0;
+    const auto peak = test::HeapPeak([&] {
+        auto book = OpenTextTable(path, {}, {});
+        auto sheet = book->OpenSheet(0, 0);
+        Row row;
+        while (sheet->NextRow(row)) {
+            ++rows;
+            EXPECT_TRUE(row.Cells.empty());
+        }
+    });
+    EXPECT_EQ(rows, 2000u);
+    if (peak) {
+        EXPECT_LT(*peak, 3 * text.size() + (1u << 20));
+    }
+
+    Limits few;
+    few.MaxCells = 1500;
+    auto book = OpenTextTable(path, {}, few);
+    auto sheet = book->OpenSheet(0, 0);
+    Row row;
+    EXPECT_TRUE(sheet->NextRow(row));
+    EXPECT_THROW(sheet->NextRow(row), EWorkbookError);
 }
 
 TEST(TextTableTest, DecodesEncodings) {

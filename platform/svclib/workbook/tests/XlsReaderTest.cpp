@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "rtl/DateTime.h"
+#include "HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
@@ -92,6 +93,68 @@ TEST(XlsReaderTest, RecordReaderSurvivesDamage) {
             bad[512 + seed % (bad.size() - 512)] = char(seed >> 16);
         }
         ReadXlsRecordCells(bad);
+    }
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+}
+
+// A directory entry: UTF-16 name, type, first sector and size.
+void PutEntry(std::string& b, size_t at, const char* name, uint8_t type, uint32_t start,
+              uint32_t size) {
+    size_t n = 0;
+    for (; name[n]; ++n) b[at + 2 * n] = name[n];
+    b[at + 64] = char(2 * (n + 1));
+    b[at + 66] = char(type);
+    Put32(b, at + 116, start);
+    Put32(b, at + 120, size);
+}
+
+// A compound file whose 109 allocation sectors (0..108) say little: the directory starts at
+// sector 109, three more sectors follow, and `links` are the allocation entries of those four.
+std::string CompoundFile(const std::vector<std::pair<uint32_t, uint32_t>>& links) {
+    constexpr uint32_t FatSectors = 109, Free = 0xFFFFFFFF, End = 0xFFFFFFFE;
+    std::string b(512 * (1 + FatSectors + 4), '\0');
+    b.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    b[0x1A] = 0x3E, b[0x1C] = char(0xFE), b[0x1D] = char(0xFF), b[0x1E] = 9, b[0x20] = 6;
+    Put32(b, 0x2C, FatSectors);
+    Put32(b, 0x30, FatSectors);  // the directory
+    Put32(b, 0x38, 4096);
+    Put32(b, 0x3C, End);
+    Put32(b, 0x44, End);
+    for (uint32_t i = 0; i < FatSectors; ++i) Put32(b, 0x4C + 4 * i, i);
+    auto fat = [&](uint32_t entry, uint32_t value) { Put32(b, 512 + 4 * size_t(entry), value); };
+    for (uint32_t i = 0; i < FatSectors * 128; ++i) fat(i, i < FatSectors ? 0xFFFFFFFD : Free);
+    for (const auto& [from, to] : links) fat(from, to);
+    const size_t dir = 512 * (1 + FatSectors);
+    PutEntry(b, dir, "Root Entry", 5, End, 0);
+    PutEntry(b, dir + 128, "Workbook", 2, FatSectors + 1, 0xFFFFFFF0);
+    return b;
+}
+
+// Chains that loop once took memory by the hundred times the file's size before they were
+// found out (a 484 KB file took 528 MB).
+TEST(XlsReaderTest, LoopingSectorChainsAreRefusedEarly) {
+    constexpr uint32_t Dir = 109, End = 0xFFFFFFFE;
+    const struct {
+        const char* What;
+        std::vector<std::pair<uint32_t, uint32_t>> Links;
+    } cases[] = {
+        {"directory on itself", {{Dir, Dir}}},
+        {"directory through two sectors", {{Dir, Dir + 1}, {Dir + 1, Dir}}},
+        {"stream through three sectors", {{Dir, End}, {Dir + 1, Dir + 2}, {Dir + 2, Dir + 3},
+                                          {Dir + 3, Dir + 1}}},
+        {"stream past the file", {{Dir, End}, {Dir + 1, 5000}}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = CompoundFile(c.Links);
+        std::map<std::string, std::vector<XlsRecordCell>> cells;
+        const auto peak = test::HeapPeak([&] { cells = ReadXlsRecordCells(file); });
+        EXPECT_TRUE(cells.empty()) << c.What;
+        if (peak) {
+            EXPECT_LT(*peak, 4 * file.size()) << c.What;
+        }
     }
 }
 

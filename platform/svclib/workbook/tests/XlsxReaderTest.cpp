@@ -2,6 +2,7 @@
 #include <xlsxwriter.h>
 
 #include "rtl/DateTime.h"
+#include "HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
@@ -245,6 +246,54 @@ TEST(XlsxReaderTest, LimitsStopHostileSheets) {
             EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << e.what();
         }
     }
+}
+
+
+TEST(XlsxReaderTest, SharedStringsAreBoundedByTheFileAndTheLimits) {
+    const std::string cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    std::string manyItems = "<si/>";
+    for (int i = 0; i < 21; ++i) manyItems += manyItems;  // two million empty items
+    const std::string longItem = "<si><t>" + std::string(20 << 20, 'x') + "</t></si>";
+    std::string fewItems;
+    for (int i = 0; i < 50; ++i) fewItems += "<si><t>text " + std::to_string(i) + "</t></si>";
+    struct Case {
+        const char* What;
+        std::string Sst;
+        Limits L;
+        const char* Message;
+    } cases[] = {
+        {"items beyond the file's size", "<sst uniqueCount=\"4000000000\">" + manyItems, {},
+         "共享字符串超过"},
+        {"bytes beyond the file's size", longItem, {}, "共享字符串超过"},
+        {"items beyond the limit", fewItems, {}, "共享字符串超过10个"},
+        {"bytes beyond the limit", fewItems, {}, "共享字符串超过100字节"},
+    };
+    cases[2].L.MaxSharedStrings = 10;
+    cases[3].L.MaxSharedStringBytes = 100;
+    for (auto& c : cases) {
+        auto parts = MinimalParts(cell, c.Sst);
+        if (c.Sst.rfind("<sst", 0) == 0) parts[4].second = c.Sst + "</sst>";
+        // Deflated, as a hostile file packs them: millions of items in a few kilobytes.
+        const auto path = MakeZip(parts, ".xlsx", ZIP_CM_DEFLATE);
+        const auto fileBytes = std::filesystem::file_size(path);
+        const auto peak = test::HeapPeak([&] {
+            try {
+                auto book = OpenXlsx(path, c.L);
+                ReadAllRows(*book);
+                ADD_FAILURE() << c.What;
+            } catch (const EWorkbookError& e) {
+                EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << c.What;
+                EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            }
+        });
+        // Some megabytes for the unpacking; never what the items would take as strings.
+        if (peak) {
+            EXPECT_LT(*peak, 8u << 20) << c.What << " from " << fileBytes << " bytes";
+        }
+    }
+    // Within the bounds the same items read as before.
+    auto book = OpenXlsx(MakeZip(MinimalParts(cell, fewItems), ".xlsx", ZIP_CM_DEFLATE));
+    EXPECT_EQ(At(ReadAllRows(*book), 0, 0).Text, "text 0");
 }
 
 }  // namespace
