@@ -11,6 +11,7 @@
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
 #include "winapi/TempDir.h"
 
 namespace codedict {
@@ -117,19 +118,63 @@ TEST_F(FWZJCodeDictTest, UnreadableFilesAndLinesAreReported) {
     EXPECT_EQ(TZFZJDKJECodeDict::AmountFileName("/c/", "2019"), "/c/ZFZJDKJE_2019.dat");
 }
 
-TEST_F(FWZJCodeDictTest, TheShippedFileListsTheCitiesOfTheHighestStandard) {
-    const fs::path shipped =
-        fs::path(ULV_BUILD_INSTALL_DIR) / "AppModules/UlvKHD/Configs/ZFZJDKJE_2024.dat";
-    ASSERT_TRUE(fs::exists(shipped)) << shipped;
-    fs::copy_file(shipped, FConfigs + "ZFZJDKJE_2024.dat");
-    auto dict = GetCodeDictService()->GetZFZJDKJECodeDict();
-    ASSERT_TRUE(dict);
-    EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "");
-    EXPECT_EQ(dict->IndexOfCode("650100"), 35);
-    EXPECT_EQ(dict->GetNameByCode("110100"), "北京市");
-    EXPECT_EQ(dict->GetCodeByName("深圳市"), "440300");
-    EXPECT_EQ(dict->GetDKJEByCode("440300"), Currency::FromInt(1500));
-    EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(1500));
+// The shipped files: each income year the client may be used for has one, each class of city
+// answers its amount, and every prefecture-level division of the division list is there.
+TEST_F(FWZJCodeDictTest, TheShippedFilesCoverEveryYearAndEveryPrefecture) {
+    const fs::path install = fs::path(ULV_BUILD_INSTALL_DIR) / "AppModules/UlvKHD";
+    struct Case {
+        const char* Code;
+        const char* Name;
+        int Amount;
+    };
+    const Case cases[] = {
+        {"110100", "北京市", 1500},        // municipality
+        {"500200", "重庆市所辖县", 1500},  // the counties of a municipality
+        {"330100", "杭州市", 1500},        // provincial capital
+        {"440300", "深圳市", 1500},        // specially designated in the state plan
+        {"130200", "唐山市", 1100},        // urban districts above one million residents
+        {"441900", "东莞市", 1100},        // a city without districts
+        {"130800", "承德市", 800},         // urban districts below one million
+        {"652900", "阿克苏地区", 800},     // a prefecture
+        {"429004", "仙桃市", 800},         // a county-level city under the province
+    };
+    for (const std::string year : {"2019", "2026", "2027", "2030"}) {
+        SCOPED_TRACE(year);
+        const std::string name = "ZFZJDKJE_" + year + ".dat";
+        ASSERT_TRUE(fs::exists(install / "Configs" / name)) << name;
+        fs::copy_file(install / "Configs" / name, FConfigs + name);
+        framework::GetGlobalVars()->GetSystemBusinessInfo()->SetSDNF(year);
+        auto dict = Loaded();
+        for (const auto& c : cases) {
+            EXPECT_EQ(dict->GetDKJEByCode(c.Code), Currency::FromInt(c.Amount)) << c.Code;
+            EXPECT_EQ(dict->GetNameByCode(c.Code), c.Name) << c.Code;
+        }
+        EXPECT_EQ(dict->GetMaxDKJE(), Currency::FromInt(1500));
+    }
+
+    // Division lines are "xxyy" + name; a prefecture is listed by its six-digit code "xxyy00",
+    // or, for the county-level cities under a province ("xx90"), by each of them.
+    auto dict = Loaded();
+    const auto codes = rtl::Split(dict->GetCodesText(), "\r\n");
+    std::ifstream divisions(install / "Report/CantonCode4.dat");
+    ASSERT_TRUE(divisions);
+    int prefectures = 0;
+    for (std::string line; std::getline(divisions, line);) {
+        if (line.size() < 4 || line.compare(2, 2, "00") == 0) continue;
+        ++prefectures;
+        const std::string prefix = line.substr(0, 4);
+        int listed = 0;
+        for (const auto& code : codes) {
+            if (code.size() != 6 || code.compare(0, 4, prefix) != 0) continue;
+            ++listed;
+            const Currency amount = dict->GetDKJEByCode(code);
+            EXPECT_TRUE(amount == Currency::FromInt(1500) || amount == Currency::FromInt(1100) ||
+                        amount == Currency::FromInt(800))
+                << code;
+        }
+        EXPECT_GT(listed, 0) << line;
+    }
+    EXPECT_GT(prefectures, 330);
 }
 
 }  // namespace
