@@ -42,7 +42,8 @@ inline constexpr const char* RuleInvalidText =
 
 // --- rule sources (main connection and current agent of IGlobalVars)
 
-// The ID of the current withholding agent; raises when global state cannot be reached.
+// The ID of the current withholding agent.
+// Throws rtl::Exception when global state cannot be reached.
 int32_t CurrentKjywrID();
 
 // The JSON rule set of the type for the agent: the agent's own row; empty when the agent has rows
@@ -51,7 +52,8 @@ int32_t CurrentKjywrID();
 std::string GetConfigJOSN(std::string_view typeID, int32_t kjywrID);
 
 // The XML rule file of the type: the agent's latest one, else the latest of any agent; empty when
-// there is none or the table cannot be read (logged). Raises when there is no main connection.
+// there is none or the table cannot be read (logged).
+// Throws rtl::Exception when there is no main connection.
 std::string GetConfigXml(std::string_view typeID, int32_t kjywrID);
 
 // The rule set of the type for the current agent, trimmed and parsed; false when there is no
@@ -177,7 +179,8 @@ struct TValidFilter {
 
 // The base JSON loader after Clear: the elements of the array `arrayKey` of the type's rule set
 // into the table, untrimmed (or filtered as `valid` says). -1 when there is no rule set (logged
-// "字典未下发！") or no such array; 0 otherwise, an empty array too. Raises on other failures.
+// "字典未下发！") or no such array; 0 otherwise, an empty array too.
+// Throws rtl::Exception on other failures.
 int32_t LoadJsonTable(std::string_view typeID, std::string_view arrayKey, const TCodeKeys& keys,
                       const TValidFilter* valid, TCodeTable& table);
 

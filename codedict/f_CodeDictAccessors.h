@@ -7,11 +7,12 @@
 // calculation uses most, in the style of the framework's accessors.
 namespace codedict {
 
-// The service, created by the service factory on first use and kept for the library; raises
-// rtl::Exception("创建编码字典访问接口失败！") when it cannot be had.
+// The service, created by the service factory on first use and kept for the library.
+// Throws rtl::Exception("创建编码字典访问接口失败！") when it cannot be had.
 rtl::Ref<ICodeDictService> GetCodeDictService();
 
-// The dictionaries of the service (raise as GetCodeDictService; empty when no class provides it).
+// The dictionaries of the service; empty when no class provides one.
+// Throws as GetCodeDictService.
 rtl::Ref<ISDXMCodeDict> CodeDictSDXM();
 rtl::Ref<IZHCSCodeDict> CodeDictZHCS();
 rtl::Ref<IJSGSCodeDict> CodeDictJSGS();

@@ -25,8 +25,8 @@ public:
     rtl::Currency GetDKJEByCode(std::string_view code) override;
     rtl::Currency GetMaxDKJE() override { return FMaxDKJE; }
 
-    // The file of the income year in the configuration folder; raises rtl::Exception when the
-    // year is no four-digit year.
+    // The file of the income year in the configuration folder.
+    // Throws rtl::Exception when the year is no four-digit year.
     static std::string AmountFileName(std::string_view configsPath, std::string_view sdnf);
 
 protected:

@@ -207,16 +207,18 @@ struct IBusinessObject : rtl::IInterface {
     // Empty for an unknown name.
     virtual std::string GetPropTextByName(std::string_view name) = 0;
     virtual void SetObjectName(std::string_view name) = 0;
-    // Converts the text to the property's type. Throws rtl::ERangeError for a value outside the
-    // type's range, else rtl::EConvertError / EPropertyConvertError / rtl::Exception, each with
-    // the system's message naming class, property and text. A read-only property is left alone.
+    // Converts the text to the property's type. A read-only property is left alone.
+    // Throws rtl::ERangeError for a value outside the type's range, else rtl::EConvertError,
+    // rtl::EPropertyConvertError or rtl::Exception, each naming class, property and text.
     virtual void SetPropText(int32_t index, std::string_view text) = 0;
     // As SetPropText; an unknown name is ignored.
+    // Throws as SetPropText.
     virtual void SetPropTextByName(std::string_view name, std::string_view text) = 0;
     // The implementing object; borrowed.
     virtual rtl::TObject* GetObject() = 0;
     // Copies every writable property that the source object also publishes (same name), except
-    // object- and interface-typed ones, converting between types. Errors propagate.
+    // object- and interface-typed ones, converting between types.
+    // Throws as SetPropText when a value does not convert.
     virtual void CopyFrom(IBusinessObject* source) = 0;
     // Empties every writable property: numbers 0, texts and sets empty, Boolean false, TriState
     // ALL, dates rtl::MinDateTime. Other enumerations, objects and interfaces stay.
@@ -266,7 +268,8 @@ public:
     bool HasProp(std::string_view name) override;
     int32_t IndexOfProp(std::string_view name) override { return PropTable().IndexOf(name); }
 
-    // Sets one property of this object from text (see SetPropText).
+    // Sets one property of this object from text.
+    // Throws as SetPropText.
     virtual void SetPropValueText(const TPropInfo& prop, std::string_view text);
     // The text form of one property of this object.
     std::string PropValueText(const TPropInfo& prop);

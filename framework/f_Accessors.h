@@ -34,8 +34,8 @@ inline constexpr const char* DefaultServiceName = "Default";
 
 // The untyped body of every accessor. `cache` holds the raw interface pointer for `iid` (the one
 // QueryInterface gives). Returns that pointer without adding a reference; the factory keeps the
-// service alive. Named and plain kinds throw rtl::Exception(failureText); the guarded kind
-// logs `logTag` + message and returns nullptr.
+// service alive. The guarded kind logs `logTag` + message and returns nullptr.
+// Throws rtl::Exception(failureText) for the named and plain kinds.
 void* AcquireService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
                      const char* failureText, const char* logTag);
 

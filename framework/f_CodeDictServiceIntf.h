@@ -9,8 +9,8 @@
 // header (declarations only) and creates the service through the factory by its GUID.
 namespace framework {
 
-// The process's code-dictionary service, created by the factory on first use; raises
-// rtl::Exception("创建编码字典访问接口失败！") when it cannot be had.
+// The process's code-dictionary service, created by the factory on first use.
+// Throws rtl::Exception("创建编码字典访问接口失败！") when it cannot be had.
 inline rtl::Ref<codedict::ICodeDictService> GetCodeDictService() {
     return AccessService<codedict::ICodeDictService, TAccessorKind::Plain>(
         "创建编码字典访问接口失败！");

@@ -81,7 +81,7 @@ struct IColumnInfos : rtl::IInterface {
     virtual int32_t GetCount() = 0;
     // Empty outside the list.
     virtual rtl::Ref<IColumnInfo> GetItem(int32_t index) = 0;
-    // Throws rtl::EListError outside the list (as Delete, Exchange and Insert do).
+    // Throws rtl::EListError for an index outside the list.
     virtual void SetItem(int32_t index, rtl::Ref<IColumnInfo> column) = 0;
     // The implementing object; borrowed.
     virtual rtl::TObject* GetObject() = 0;
@@ -90,7 +90,9 @@ struct IColumnInfos : rtl::IInterface {
     // it stay.
     virtual bool Init(std::string_view fileName) = 0;
     virtual void Clear() = 0;
+    // Throws rtl::EListError for an index outside the list.
     virtual void Delete(int32_t index) = 0;
+    // Throws rtl::EListError for an index outside the list.
     virtual void Exchange(int32_t index1, int32_t index2) = 0;
     // Empty when the list is empty.
     virtual rtl::Ref<IColumnInfo> First() = 0;
@@ -108,6 +110,7 @@ struct IColumnInfos : rtl::IInterface {
     // Appends; answers the new index.
     virtual int32_t Add(rtl::Ref<IColumnInfo> column) = 0;
     // Index 0 to GetCount() inserts before that index (GetCount() appends).
+    // Throws rtl::EListError for an index outside 0..GetCount().
     virtual void Insert(int32_t index, rtl::Ref<IColumnInfo> column) = 0;
     virtual rtl::Ref<IColumnInfo> Last() = 0;
     // Removes the first entry holding this column; answers its former index, -1 when absent.

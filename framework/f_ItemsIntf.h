@@ -23,8 +23,8 @@ struct IItems : rtl::IInterface {
     // The list's change handler; empty when none is set.
     virtual TListNotifyEvent GetOnChange() = 0;
     virtual void SetOnChange(TListNotifyEvent handler) = 0;
-    // Replaces the reference held at the index (the old one is released). Throws rtl::EListError
-    // for an index outside the list.
+    // Replaces the reference held at the index (the old one is released).
+    // Throws rtl::EListError for an index outside the list.
     virtual void SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) = 0;
     // The implementing object; borrowed.
     virtual rtl::TObject* GetObject() = 0;
@@ -32,6 +32,7 @@ struct IItems : rtl::IInterface {
     virtual void Clear() = 0;
     // Throws rtl::EListError for an index outside the list.
     virtual void Delete(int32_t index) = 0;
+    // Throws rtl::EListError for an index outside the list.
     virtual void Exchange(int32_t index1, int32_t index2) = 0;
     // Appends a reference to item (the same interface may be held several times); answers its
     // index.

@@ -92,11 +92,13 @@ private:
     // factory; empty when the library cannot be loaded.
     void EnsureDBService(const std::filesystem::path& installDir);
     // Decrypts `dbcFile` into a temporary file that is gone when the call returns and loads it
-    // into the database service; raises the connection-file texts.
+    // into the database service.
+    // Throws rtl::Exception with the connection-file texts.
     void LoadConnectionFile(const std::string& dbcFile, std::string_view baseFolderOrName,
                             int32_t flag);
     void SetMainDB(dbgate::IDBMechanism* db);
-    // A new descriptor, initialised and filled for the platform code; raises `failureText`.
+    // A new descriptor, initialised and filled for the platform code.
+    // Throws rtl::Exception(failureText) when it cannot be made.
     rtl::Ref<ISubAppInfo> NewSubAppInfo(std::string_view code, std::string_view shortName,
                                         const std::string& failureText);
     // The kept descriptor of a further sub-application, made on first use.

@@ -38,9 +38,9 @@ struct ICAManager;
 // agent, the sub-application descriptors, the configurations and the network managers; Init runs
 // at start-up.
 //
-// Getters hand out the kept object (the root keeps its reference). A getter that cannot make its
-// object raises an rtl::Exception with the text the user sees; an object whose initialisation
-// failed is not kept, so the next call tries again.
+// Getters hand out the kept object (the root keeps its reference). An object whose
+// initialisation failed is not kept, so the next call tries again.
+// Throws rtl::Exception, with the text the user sees, from a getter that cannot make its object.
 struct IGlobalVars : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{5C139B2E-E55D-406F-918F-31B4A9740291}")
     virtual rtl::Ref<IErrorInfo> GetErrorInfo() = 0;
@@ -48,7 +48,8 @@ struct IGlobalVars : rtl::IInterface {
     virtual std::string GetStartType() = 0;
     // The main connection. Start type "0": the host's connection "UlvKHDMainCon", asked for on
     // every call (empty when the host has none). Otherwise opened once from the installation's
-    // encrypted connection file; raises when that fails.
+    // encrypted connection file.
+    // Throws rtl::Exception when that fails.
     virtual rtl::Ref<dbgate::IDBMechanism> GetMainDB() = 0;
     // The main connection when the host is running this client, else empty.
     virtual rtl::Ref<dbgate::IDBMechanism> GetDUDIConnection() = 0;
@@ -106,7 +107,7 @@ struct IGlobalVars : rtl::IInterface {
     virtual rtl::Ref<INetManager> GetNetManagerJson() = 0;
     virtual rtl::Ref<IUserDBConfig> GetUserDBConfig() = 0;
     // Makes the connection `name` of the encrypted connection file `dbcFile` the main connection.
-    // Raises when the file is missing, cannot be decrypted or loaded.
+    // Throws rtl::Exception when the file is missing, cannot be decrypted or loaded.
     virtual void OpenDatabase(std::string_view name, std::string_view dbcFile) = 0;
     // 0 after construction, 3 after a successful Init; other values are the callers'.
     virtual uint8_t GetRunState() = 0;

@@ -20,11 +20,13 @@ class EFormulaError : public rtl::Exception {
 // digits). Anything else, an empty text and a value outside the extended range are failures.
 bool TryTextToExtended(std::string_view text, long double& value);
 
-// As TryTextToExtended; a failure raises rtl::EConvertError naming the text.
+// As TryTextToExtended.
+// Throws rtl::EConvertError naming the text when it does not convert.
 long double TextToExtended(std::string_view text);
 
 // The value rounded to 15 significant digits, plain (0.1, 12, -3.5) from 0.0001 to below 1E15
-// and 0, otherwise scientific (1.5E-6, 1E20). A value that is not finite raises EFormulaError.
+// and 0, otherwise scientific (1.5E-6, 1E20).
+// Throws codedict::EFormulaError for a value that is not finite.
 std::string ExtendedToText(long double value);
 
 // value * 10000 computed in extended precision and rounded half to even: the fixed-point form

@@ -47,7 +47,7 @@ public:
     TCompanionExchange& operator=(const TCompanionExchange&) = delete;
 
     // The installed client's companion program (the folder below the client descriptor's Path).
-    // Throws when the client's descriptor cannot be had.
+    // Throws rtl::Exception when the client's descriptor cannot be had.
     static std::filesystem::path ClientFolder();
 
     const std::filesystem::path& Folder() const { return FFolder; }
@@ -58,11 +58,11 @@ public:
     // "Return" and "outParam" first and writes "InParam". True only when the program ended with
     // exit code 0 and answered "Return" "0". A program that cannot be started, is missing or
     // times out (it is then ended) gives false, the log line "[CallSHCAServ]" + the reason and
-    // `params` unchanged; a program that ran gives its output also on failure. Throws when the
-    // exchange file cannot be written.
+    // `params` unchanged; a program that ran gives its output also on failure.
+    // Throws rtl::Exception when the exchange file cannot be written.
     bool CallSHCAServ(std::string& params, int32_t command);
-    // Hands the key material to the next command. Always true; throws when a file cannot be
-    // written.
+    // Hands the key material to the next command. Always true.
+    // Throws rtl::EFileError when a file cannot be written.
     bool WriteInitParam(std::string_view params);
     // Empties "initParam" and removes the private file.
     void ClearInitParam();

@@ -15,14 +15,14 @@ namespace framework {
 inline constexpr std::string_view VendorFolderName = "vendors";
 
 // The LIBPATH text (trimmed) of the first "CRYPT" child of the root (element name in any case)
-// whose "NAME" text equals `typeCode` exactly; empty when no entry lists the type. Throws
-// rtl::Exception with the system's text when the file is missing or no XML document.
+// whose "NAME" text equals `typeCode` exactly; empty when no entry lists the type.
+// Throws rtl::Exception with the system's text when the file is missing or no XML document.
 std::optional<std::string> FindCryptLibPath(const std::filesystem::path& configFile,
                                             std::string_view typeCode);
 
-// <installRoot>/vendors/<libPath>. Only a plain file name is accepted: an empty name, ".", or one
-// holding "/", "\" or ".." throws rtl::Exception, so no configuration reaches a library outside
-// the vendor folder. The installation root must be absolute.
+// <installRoot>/vendors/<libPath>. Only a plain file name is accepted, so no configuration
+// reaches a library outside the vendor folder. The installation root must be absolute.
+// Throws rtl::Exception for an empty name, ".", one holding "/", "\" or "..", or a relative root.
 std::filesystem::path VendorLibraryPath(const std::filesystem::path& installRoot,
                                         std::string_view libPath);
 

@@ -29,8 +29,8 @@ std::filesystem::path InstallSecurityFile(const std::filesystem::path& installDi
 std::string DefaultInstallKey(std::string_view name);
 
 // The value of `name` in [Keys] of the installation's Security.ini. `def` when the folder is
-// empty, the file or the key is missing, or the value is empty. Throws rtl::EFileError when
-// the file exists but cannot be read. Callers never log the result.
+// empty, the file or the key is missing, or the value is empty. Callers never log the result.
+// Throws rtl::EFileError when the file exists but cannot be read.
 std::string ReadInstallKeyFrom(const std::filesystem::path& installDir, std::string_view name,
                                std::string_view def);
 // The same for GetInstallDir().
@@ -39,8 +39,9 @@ std::string ReadInstallKey(std::string_view name, std::string_view def);
 std::string ReadInstallKey(std::string_view name);
 
 // Stores `value` under `name`, creating <install>/Common when missing; the file ends with mode
-// 0600 also when it existed with another one. Throws rtl::EFileError when it cannot be written,
-// rtl::EConvertError for a name or value that an INI file cannot hold.
+// 0600 also when it existed with another one.
+// Throws rtl::EFileError when it cannot be written, rtl::EConvertError for a name or value that
+// an INI file cannot hold.
 void WriteInstallKey(const std::filesystem::path& installDir, std::string_view name,
                      std::string_view value);
 
@@ -48,14 +49,14 @@ void WriteInstallKey(const std::filesystem::path& installDir, std::string_view n
 
 // <installDir>/Common/Install.key: 32 random bytes, mode 0600.
 std::filesystem::path InstallSecretFile(const std::filesystem::path& installDir);
-// The installation's secret key, made once when the file does not exist yet. Throws
-// rtl::EFileError when it can be neither read nor made, or holds anything but 32 bytes (a
-// key is never silently replaced: what was stored with it would be lost).
+// The installation's secret key, made once when the file does not exist yet. A key is never
+// silently replaced: what was stored with it would be lost.
+// Throws rtl::EFileError when it can be neither read nor made, or holds anything but 32 bytes.
 std::string ReadInstallSecret(const std::filesystem::path& installDir);
 
 // A secret as stored: encrypted with the secret key of GetInstallDir() (the common functions'
-// cipher) in Base64. Empty for an empty secret. Throws rtl::Exception when it cannot be
-// encrypted.
+// cipher) in Base64. Empty for an empty secret.
+// Throws rtl::Exception when it cannot be encrypted.
 std::string EncryptInstallSecret(std::string_view plain);
 // The stored form back; false (plain empty) when it is not one of ours or was made with
 // another installation's key. An empty text gives true and an empty secret.

@@ -170,9 +170,8 @@ protected:
 };
 
 // An ordered list of withholding-agent records. Searches run from the first entry and stop at
-// the first match; codes compare without regard to ASCII case. GetInfo, SetInfo, Insert and
-// Delete throw rtl::EListError for an index outside the list (Insert accepts the count, which
-// appends); First and Last throw it for an empty list. GetItem of IItems answers empty instead.
+// the first match; codes compare without regard to ASCII case. GetItem of IItems answers empty
+// for an index outside the list; the operations below that throw say so.
 struct IKjywrInfos : IItems {
     ULV_INTERFACE(IItems, "{05856CE9-1A45-47B5-8A97-F050A576687E}")
     using IItems::Add;
@@ -183,19 +182,26 @@ struct IKjywrInfos : IItems {
     // Empty when no entry matches.
     virtual rtl::Ref<IKjywrInfo> FindByKJYWRBM(std::string_view code) = 0;
     virtual rtl::Ref<IKjywrInfo> FindByKJYWRID(int32_t id) = 0;
+    // Throws rtl::EListError for an index outside the list.
     virtual rtl::Ref<IKjywrInfo> GetInfo(int32_t index) = 0;
     // Replace the first matching entry; nothing happens when none matches.
     virtual void SetByKJYWRBM(std::string_view code, rtl::Ref<IKjywrInfo> info) = 0;
     virtual void SetByKJYWRID(int32_t id, rtl::Ref<IKjywrInfo> info) = 0;
+    // Throws rtl::EListError for an index outside the list.
     virtual void SetInfo(int32_t index, rtl::Ref<IKjywrInfo> info) = 0;
+    // Throws rtl::EListError for an empty list.
     virtual rtl::Ref<IKjywrInfo> First() = 0;
     // Position of the entry holding that very record, -1 when none.
     virtual int32_t IndexOf(IKjywrInfo* info) = 0;
+    // Index Count appends.
+    // Throws rtl::EListError for an index outside 0..Count.
     virtual void Insert(int32_t index, rtl::Ref<IKjywrInfo> info) = 0;
+    // Throws rtl::EListError for an empty list.
     virtual rtl::Ref<IKjywrInfo> Last() = 0;
     // Deletes the entry holding that very record; its former position, or -1 (nothing changes).
     virtual int32_t Remove(IKjywrInfo* info) = 0;
     void Clear() override = 0;
+    // Throws rtl::EListError for an index outside the list.
     void Delete(int32_t index) override = 0;
     // Appends; the new position.
     virtual int32_t Add(rtl::Ref<IKjywrInfo> info) = 0;

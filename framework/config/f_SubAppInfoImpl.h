@@ -139,7 +139,8 @@ private:
     // The decrypted "SysConfig.dat", created (encrypted, empty) when the file is missing;
     // nullptr when it cannot be had. A failure is not kept: the next access tries again.
     rtl::TIniFile* SysConfigDat();
-    // Encrypts the cache into "SysConfig.dat"; throws when it cannot.
+    // Encrypts the cache into "SysConfig.dat".
+    // Throws rtl::Exception when it cannot.
     void SaveSysConfigDat();
 
     std::optional<rtl::TIniFile> FSysConfigDatCache;

@@ -70,8 +70,9 @@ struct ISubAppInfo : IBaseGlobalVar {
     virtual void SetEnable(bool value) = 0;
 
     // TempPath + subFolder (created with its parents when missing) + "/" + a new braced GUID +
-    // ext. The file is not created. Throws rtl::Exception for a sub-folder that is absolute or
-    // holds "..", or an extension holding "/".
+    // ext. The file is not created.
+    // Throws rtl::Exception for a sub-folder that is absolute or holds "..", or an extension
+    // holding "/".
     virtual std::string NewTempFileName(std::string_view ext, std::string_view subFolder) = 0;
     // Values of the plain files; `def` when the file, the section or the key is missing.
     virtual std::string ReadSysConfigIni(std::string_view section, std::string_view key,

@@ -43,8 +43,8 @@ struct TTypes {
 // descriptor (ISubAppInfo::ReadSysConfigDat) and answers the key's default when the key is
 // absent, so a missing file gives a complete configuration; a few values are computed, fixed or
 // kept (see f_SysConfigKeys.h). Setters write the file at once and announce nothing to the
-// handlers of IBaseGlobalVar. A plain integer or amount key holding no number raises
-// rtl::EConvertError to the caller. Init forgets the kept values.
+// handlers of IBaseGlobalVar. Init forgets the kept values.
+// Throws rtl::EConvertError from the getter of a plain integer or amount key holding no number.
 struct ISysConfig : IBaseGlobalVar {
     ULV_INTERFACE(IBaseGlobalVar, "{78F170DC-039B-4138-81F8-60DEF3FD51E0}")
 

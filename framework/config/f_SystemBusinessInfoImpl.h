@@ -53,7 +53,8 @@ private:
     };
 
     // Steps 2 to 6 of the switch: true when every service followed `newSDYF`. A service that
-    // refuses leaves its error info in this object's; a missing one raises.
+    // refuses leaves its error info in this object's.
+    // Throws rtl::Exception when a service is missing.
     bool DoSwitch(const std::string& oldSDYF, const std::string& newSDYF, TFollowers& followed);
     // After a failed switch: the stored month and every service in `followed` back to `oldSDYF`.
     // Failures here are logged only, so the error info keeps the reason of the switch's failure.

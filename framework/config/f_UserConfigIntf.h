@@ -21,8 +21,9 @@ struct IUserConfig : IBaseGlobalVar {
     virtual std::string GetFirstYM() = 0;
     virtual bool GetHideNsr() = 0;
     virtual bool GetUseAuth() = 0;
-    // Raise rtl::EConvertError when the stored text is no integer.
+    // Throws rtl::EConvertError when the stored text is no integer.
     virtual int32_t GetSendMethod() = 0;
+    // Throws rtl::EConvertError when the stored text is no integer.
     virtual int32_t GetBackMethod() = 0;
     virtual bool GetTipShow() = 0;
     // Section "DRXXGZ": the import rule stored under `key`, and the Excel import rule of `name`

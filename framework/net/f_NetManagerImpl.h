@@ -44,8 +44,9 @@ public:
     // Below the client's folder: Logs/NetworkInteraction/<month>/...
     static constexpr const char* LogFolderEntry = "Logs/NetworkInteraction/";
 
-    // Takes the shared HTTP client's parameter sets (raises when there is no client) and removes
-    // the exchange logs of the 6th to the 17th month before the withholding month.
+    // Takes the shared HTTP client's parameter sets and removes the exchange logs of the 6th to
+    // the 17th month before the withholding month.
+    // Throws rtl::Exception when there is no client.
     TNetManager();
 
     rtl::Ref<IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
@@ -78,7 +79,8 @@ protected:
     // folder and creates it when missing.
     static void SetClientLogFolder(svclib::IHttpClient& client, const std::string& folder);
     // The log folder of a request: the client's folder + LogFolderEntry + the income month +
-    // "/" + each part + "/". A part that is not a plain name raises.
+    // "/" + each part + "/".
+    // Throws rtl::Exception for a part that is not a plain name.
     static std::string RequestLogFolder(std::initializer_list<std::string_view> parts);
     // The client's temporary folder, where request and answer files are made.
     static std::string WorkPath();

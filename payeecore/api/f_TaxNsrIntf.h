@@ -51,7 +51,7 @@ protected:
 // state and flags.
 struct INsrBDItems : framework::IItems {
     ULV_INTERFACE(framework::IItems, "{08F0EBFD-E3E7-4711-9746-9A695DEFD121}")
-    // Throws rtl::EListError outside the list.
+    // Throws rtl::EListError for an index outside the list.
     virtual rtl::Ref<INsrBDItem> GetNsrBDItem(int32_t index) = 0;
     // The row covering the month; empty when none does.
     virtual rtl::Ref<INsrBDItem> GetNsrBDItemBySDYF(std::string_view month) = 0;
@@ -316,7 +316,8 @@ struct INsrItems : framework::IItems {
     virtual void SetHashEnabled(bool value) = 0;
     virtual bool GetNeedReHash() = 0;
     virtual void SetNeedReHash(bool value) = 0;
-    // Empty for -1; throws rtl::EListError for any other position outside the list.
+    // Empty for -1.
+    // Throws rtl::EListError for any other index outside the list.
     virtual rtl::Ref<INsrItem> GetNsrItem(int32_t index) = 0;
     virtual void SetNsrItem(int32_t index, rtl::Ref<INsrItem> item) = 0;
     // Position of this very object, -1 when absent.
@@ -382,7 +383,7 @@ protected:
 
 struct INSRSBItems : framework::IItems {
     ULV_INTERFACE(framework::IItems, "{D95D0212-623E-4C66-BD10-1AF4B791DAAF}")
-    // Throws rtl::EListError outside the list.
+    // Throws rtl::EListError for an index outside the list.
     virtual rtl::Ref<INSRSBItem> GetNSRSBItem(int32_t index) = 0;
     virtual void SetNSRSBItem(int32_t index, rtl::Ref<INSRSBItem> item) = 0;
     // A new empty row, appended.

@@ -13,8 +13,8 @@ namespace payeecore {
 // The open end of a month range.
 inline constexpr const char* OpenEndMonth = "999999";
 
-// Codes of the certificate-type and country dictionaries. Raise rtl::Exception when the
-// dictionary service or the dictionary cannot be had.
+// Codes of the certificate-type and country dictionaries.
+// Throws rtl::Exception when the dictionary service or the dictionary cannot be had.
 std::string SFZCode();     // resident identity card
 std::string ZGHZCode();    // Chinese passport
 std::string QTGRZJCode();  // other personal certificate

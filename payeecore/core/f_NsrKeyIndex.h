@@ -15,9 +15,10 @@ namespace payeecore {
 // probing), so adding a key allocates nothing of its own. Nothing is ever removed but by Clear.
 class TNsrKeyIndex {
 public:
-    // Stores the position for the key; an equal key already held takes the new position.
-    // Throws std::invalid_argument for a negative position and std::length_error when the key
-    // buffer would pass 4 GiB; the index is unchanged then.
+    // Stores the position for the key; an equal key already held takes the new position. On a
+    // failure the index is unchanged.
+    // Throws std::invalid_argument for a negative position, std::length_error when the key
+    // buffer would pass 4 GiB.
     void Add(std::string_view key, int32_t position);
     // The position stored for the key, -1 when absent. Allocates nothing.
     int32_t Find(std::string_view key) const;

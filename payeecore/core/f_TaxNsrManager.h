@@ -72,8 +72,9 @@ std::string NsrSBZTNameOfCode(int32_t code);
 
 // The conversions of the person column texts: the display text of the person's value in the
 // column (never fails on unknown codes), and the stored value of a display text. DoSetColumnText
-// answers false when the column is not converted (the caller then stores the text as it is) and
-// throws when a text does not convert, leaving the field as it was.
+// answers false when the column is not converted (the caller then stores the text as it is); a
+// text that does not convert leaves the field as it was.
+// Throws rtl::Exception (or a kin) from DoSetColumnText when a text does not convert.
 std::string DoGetColumnText(INsrItem& person, framework::IColumnInfo& column);
 bool DoSetColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text);
 

@@ -10,8 +10,8 @@ namespace payeecore {
 
 // Candidate initials of the GBK character `lead` `trail`: its lower-case letters (one to three),
 // or only the first with FirstOnly. A code outside the tables, or a character of them that has no
-// reading, gives the character itself as UTF-8. Throws rtl::EConvertError when such a code is not
-// a GBK character at all.
+// reading, gives the character itself as UTF-8.
+// Throws rtl::EConvertError when such a code is not a GBK character at all.
 std::string GetPYInitial(unsigned char lead, unsigned char trail, bool FirstOnly);
 
 // Candidates of each character of the UTF-8 `text`, in order; every candidate is one code point:
