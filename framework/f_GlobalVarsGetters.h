@@ -15,7 +15,7 @@
 #include "svclib/IUIService.h"
 
 // Thin getters over the global-variables root: each asks GetGlobalVars for one of its services.
-// They raise what the root raises, except GlobalVarsKjywrInfo, which answers empty instead.
+// Throws rtl::Exception as the root does, except GlobalVarsKjywrInfo, which answers empty.
 namespace framework {
 
 rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB();
