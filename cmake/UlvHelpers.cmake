@@ -1,23 +1,76 @@
 # Target helpers: one target per directory, explicit sources and dependencies.
 
+# Include roots: a target sees the folders of itself and of its declared dependencies only. Each
+# folder is offered under its include prefix by a symlink in the build tree
+# (inc/<target>/framework -> <source>/framework), so includes keep their "framework/..." text.
+# ulv_include_link(TARGET PUBLIC|INTERFACE|PRIVATE PREFIX DIR)
+function(ulv_include_link target scope prefix dir)
+    set(root ${CMAKE_BINARY_DIR}/inc/${target})
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(parent ${root}/${prefix} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(REMOVE ${root}/${prefix})
+    file(CREATE_LINK ${dir} ${root}/${prefix} SYMBOLIC)
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # ulv_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_ROOT dir])
 # A static library. Its headers are included relative to INCLUDE_ROOT (default: the parent folder
-# of the current directory), e.g. "rtl/Guid.h".
+# of the current directory), e.g. "rtl/Guid.h"; only its own folder is offered under that prefix.
 function(ulv_library name)
     cmake_parse_arguments(A "" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     if(NOT A_INCLUDE_ROOT)
         get_filename_component(A_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()
-    target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
+    file(RELATIVE_PATH prefix ${A_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(prefix STREQUAL "" OR prefix MATCHES "^\\.\\.")
+        message(FATAL_ERROR "ulv_library(${name}): ${A_INCLUDE_ROOT} does not hold this folder")
+    endif()
+    ulv_include_link(${name} PUBLIC ${prefix} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# ulv_plugin(NAME SOURCES ... [DEPS ...]): a shared library exporting only its extern "C" functions.
+# ulv_api(NAME [LINKS prefix=dir ...] [HEADERS pattern ...] [DEPS ...] [USES ...]): an
+# interface-only target: the headers other modules compile against, offered under their prefixes.
+# HEADERS (globs in the current folder) name the headers that belong to it, for
+# scripts/check-includes; without them every header of the linked folders does. USES names what
+# the headers include without linking it (the framework, which links the _api targets itself).
+function(ulv_api name)
+    cmake_parse_arguments(A "" "" "LINKS;HEADERS;DEPS;USES" ${ARGN})
+    add_library(${name} INTERFACE)
+    foreach(link IN LISTS A_LINKS)
+        string(REPLACE "=" ";" parts ${link})
+        list(GET parts 0 prefix)
+        list(GET parts 1 dir)
+        ulv_include_link(${name} INTERFACE ${prefix} ${dir})
+        if(NOT A_HEADERS)
+            get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            list(APPEND A_HEADERS ${dir}/*.h)
+        endif()
+    endforeach()
+    file(GLOB headers CONFIGURE_DEPENDS ${A_HEADERS})
+    set_property(TARGET ${name} PROPERTY ULV_API_HEADERS ${headers})
+    set_property(TARGET ${name} PROPERTY ULV_API_USES ${A_USES})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+endfunction()
+
+# Links each library of a WHOLE list as a whole archive, so that the registrations of units nobody
+# names are kept; also where the library comes in again through another dependency.
+function(ulv_link_whole name)
+    foreach(lib IN LISTS ARGN)
+        target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>)
+        set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    endforeach()
+endfunction()
+
+# ulv_plugin(NAME SOURCES ... [DEPS ...] [WHOLE ...]): a shared library exporting only its
+# extern "C" functions; the WHOLE libraries are linked whole.
 function(ulv_plugin name)
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
     add_library(${name} SHARED ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
+    ulv_link_whole(${name} ${A_WHOLE})
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
     # GNU unique symbols would make a plug-in impossible to unload.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
@@ -25,13 +78,15 @@ function(ulv_plugin name)
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# ulv_test(NAME SOURCES ... [DEPS ...]): a GoogleTest program registered with CTest.
+# ulv_test(NAME SOURCES ... [DEPS ...] [WHOLE ...]): a GoogleTest program registered with CTest;
+# the WHOLE libraries are linked whole (a test that needs their registrations in-process).
 function(ulv_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
     add_executable(${name} ${A_SOURCES})
+    ulv_link_whole(${name} ${A_WHOLE})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -66,3 +121,69 @@ function(ulv_encrypted_data target source relative keyname)
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
+
+# Writes include-map.txt into the build folder for scripts/check-includes: each target of the
+# tree with its folder, its source files, the headers of an _api target and its dependencies.
+function(ulv_collect_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        ulv_collect_targets(${sub} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(ulv_write_include_map)
+    ulv_collect_targets(${PROJECT_SOURCE_DIR} targets)
+    set(lines)
+    foreach(t IN LISTS targets)
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(dir ${t} SOURCE_DIR)
+        list(APPEND lines "target\t${t}\t${type}\t${dir}")
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(sources ${t} SOURCES)
+            foreach(s IN LISTS sources)
+                if(NOT s MATCHES "\\$<")
+                    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${dir})
+                    list(APPEND lines "source\t${t}\t${s}")
+                endif()
+            endforeach()
+        endif()
+        get_target_property(headers ${t} ULV_API_HEADERS)
+        foreach(h IN LISTS headers)
+            if(h)
+                list(APPEND lines "api\t${t}\t${h}")
+            endif()
+        endforeach()
+        get_target_property(deps ${t} ULV_API_USES)
+        if(NOT deps)
+            set(deps)
+        endif()
+        foreach(prop IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            if(type STREQUAL "INTERFACE_LIBRARY" AND prop STREQUAL "LINK_LIBRARIES")
+                continue()
+            endif()
+            get_target_property(items ${t} ${prop})
+            if(items)
+                string(REGEX MATCHALL "[A-Za-z0-9_.+:-]+" words "${items}")
+                list(APPEND deps ${words})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES deps)
+        foreach(d IN LISTS deps)
+            if(TARGET ${d} AND NOT d STREQUAL t)
+                get_target_property(imported ${d} IMPORTED)
+                if(NOT imported)
+                    list(APPEND lines "dep\t${t}\t${d}")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    list(JOIN lines "\n" text)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/include-map.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ulv_write_include_map)

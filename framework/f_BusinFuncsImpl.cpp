@@ -20,11 +20,6 @@ namespace framework {
 
 namespace {
 
-TMessagePump& Pump() {
-    static TMessagePump pump;
-    return pump;
-}
-
 constexpr const char* ParamTable = "CSB";
 
 bool IsIdentifierChar(char32_t c) {
@@ -76,12 +71,6 @@ private:
 };
 
 }  // namespace
-
-void SetMessagePump(TMessagePump pump) { Pump() = std::move(pump); }
-
-void ProcessMessages() {
-    if (Pump()) Pump()();
-}
 
 std::string TBusinFuncs::MakeFileName(std::string_view prefix, std::string_view suffix) {
     return RunGuardedAs<std::string>(nullptr, "TBusinFuncs.MakeFileName", "", [&] {

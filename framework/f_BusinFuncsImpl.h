@@ -1,22 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/f_BusinFuncsIntf.h"
+#include "framework/f_MessagePump.h"
 #include "rtl/Interface.h"
 
 namespace framework {
-
-// Lets the pending events of the user interface run. The block operations call it between
-// their statements so that the interface stays responsive; a host with an event loop installs
-// its own (the default does nothing). Not locked: set it at start-up.
-using TMessagePump = std::function<void()>;
-void SetMessagePump(TMessagePump pump);
-void ProcessMessages();
 
 // Made by the global-variables root on first use (GetBusinFuncs). Works on the root's main
 // connection, system configuration, client descriptor and current agent.

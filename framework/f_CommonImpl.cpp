@@ -174,37 +174,4 @@ void ReportGuardedError(IErrorInfo* err, std::string_view qualifiedName, std::st
     if (err) err->SetError(ErrorCodeException, text);
 }
 
-// --- registration of the classes that other libraries create by GUID
-
-ULV_SERVICE_CLASS(TErrorInfo);
-ULV_SERVICE_CLASS(TColumnInfo);
-ULV_SERVICE_CLASS(TColumnInfos);
-ULV_SERVICE_CLASS(TPageInfo);
-ULV_SERVICE_CLASS(TImportInfo);
-ULV_SERVICE_CLASS(TExportInfo);
-
-namespace {
-
-void CommonImplInit() {
-    RegisterServiceClass(IErrorInfo::IID, &TErrorInfo_Class);
-    RegisterServiceClass(IColumnInfo::IID, &TColumnInfo_Class);
-    RegisterServiceClass(IColumnInfos::IID, &TColumnInfos_Class);
-    RegisterServiceClass(IPageInfo::IID, &TPageInfo_Class);
-    RegisterServiceClass(IImportInfo::IID, &TImportInfo_Class);
-    RegisterServiceClass(IExportInfo::IID, &TExportInfo_Class);
-}
-
-void CommonImplFinal() {
-    UnRegisterServiceClass(IExportInfo::IID);
-    UnRegisterServiceClass(IImportInfo::IID);
-    UnRegisterServiceClass(IPageInfo::IID);
-    UnRegisterServiceClass(IColumnInfos::IID);
-    UnRegisterServiceClass(IColumnInfo::IID);
-    UnRegisterServiceClass(IErrorInfo::IID);
-}
-
-const TUnitRegistration CommonImplRegistration(CommonImplInit, CommonImplFinal);
-
-}  // namespace
-
 }  // namespace framework

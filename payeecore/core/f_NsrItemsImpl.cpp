@@ -5,7 +5,7 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_BusinFuncsImpl.h"
+#include "framework/f_MessagePump.h"
 #include "framework/f_Debug.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "rtl/Currency.h"

@@ -6,7 +6,7 @@
 #include "dbgate/IDBValue.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_BusinFuncsImpl.h"
+#include "framework/f_MessagePump.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_VarConstIntf.h"

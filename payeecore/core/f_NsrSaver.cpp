@@ -7,7 +7,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_BusinFuncsImpl.h"
+#include "framework/f_MessagePump.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The include check on a small tree of its own, with a planted include per case."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parent.parent / "check-includes"
+
+# path -> text. framework/ holds two targets, as the common units and the global services do:
+# f_Common.* is framework's, f_Root.* is globalsvc_core's, f_RootIntf.h is globalsvc_api's.
+FILES = {
+    "rtl/Text.h": "#pragma once\n",
+    "rtl/Text.cpp": '#include "rtl/Text.h"\n',
+    "framework/f_Common.h": '#pragma once\n#include "rtl/Text.h"\n#include "framework/f_RootIntf.h"\n',
+    "framework/f_Common.cpp": '#include "framework/f_Common.h"\n#include <string>\n',
+    "framework/f_RootIntf.h": '#pragma once\n#include "rtl/Text.h"\n',
+    "framework/f_Root.h": '#pragma once\n#include "framework/f_RootIntf.h"\n',
+    "framework/f_Root.cpp": '#include "framework/f_Root.h"\n#include "framework/f_Common.h"\n',
+    "payee/core/f_Payee.h": '#pragma once\n#include "framework/f_Common.h"\n',
+    "payee/core/f_Payee.cpp": '#include "payee/core/f_Payee.h"\n#include "f_Local.h"\n',
+    "payee/core/f_Local.h": "#pragma once\n",
+    "payee/core/tests/PayeeEnv.h": '#pragma once\n#include "payee/core/f_Payee.h"\n',
+    "payee/core/tests/PayeeTest.cpp": '#include "PayeeEnv.h"\n#include "framework/f_Root.h"\n',
+    "admin/f_Admin.h": "#pragma once\n",
+    "admin/f_Admin.cpp": '#include "admin/f_Admin.h"\n',
+}
+
+# (kind, target, folder or file); folders and files are relative to the tree.
+MAP = [
+    ("target", "rtl", "STATIC_LIBRARY", "rtl"),
+    ("source", "rtl", "rtl/Text.cpp"),
+    ("target", "framework", "STATIC_LIBRARY", "framework"),
+    ("source", "framework", "framework/f_Common.cpp"),
+    ("dep", "framework", "rtl"),
+    ("dep", "framework", "globalsvc_api"),
+    ("target", "globalsvc_api", "INTERFACE_LIBRARY", "framework"),
+    ("api", "globalsvc_api", "framework/f_RootIntf.h"),
+    ("dep", "globalsvc_api", "framework"),
+    ("target", "globalsvc_core", "STATIC_LIBRARY", "framework"),
+    ("source", "globalsvc_core", "framework/f_Root.cpp"),
+    ("dep", "globalsvc_core", "framework"),
+    ("target", "payee_core", "STATIC_LIBRARY", "payee/core"),
+    ("source", "payee_core", "payee/core/f_Payee.cpp"),
+    ("dep", "payee_core", "framework"),
+    ("target", "payee_tests", "EXECUTABLE", "payee/core"),
+    ("source", "payee_tests", "payee/core/tests/PayeeTest.cpp"),
+    ("dep", "payee_tests", "payee_core"),
+    ("dep", "payee_tests", "globalsvc_core"),
+    ("target", "admin", "STATIC_LIBRARY", "admin"),
+    ("source", "admin", "admin/f_Admin.cpp"),
+    ("dep", "admin", "framework"),
+]
+
+
+class CheckIncludesTest(unittest.TestCase):
+    def make_tree(self, plant=None):
+        """Writes the tree and its map; plant = (file, include text) adds one include."""
+        root = Path(self.enterContext(tempfile.TemporaryDirectory()))
+        files = dict(FILES)
+        if plant:
+            path, include = plant
+            files[path] = files[path] + f'#include "{include}"\n'
+        for path, text in files.items():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(text)
+        build = root / "build"
+        build.mkdir()
+        lines = []
+        for row in MAP:
+            if row[0] == "target":
+                lines.append("\t".join(row[:3] + (str(root / row[3]),)))
+            elif row[0] in ("source", "api"):
+                lines.append("\t".join(row[:2] + (str(root / row[2]),)))
+            else:
+                lines.append("\t".join(row))
+        (build / "include-map.txt").write_text("\n".join(lines) + "\n")
+        return root, build
+
+    def run_check(self, root, build):
+        return subprocess.run([sys.executable, str(SCRIPT), str(build), "--root", str(root)],
+                              capture_output=True, text=True)
+
+    def test_includes_within_the_declared_dependencies_pass(self):
+        cases = [
+            ("the tree as it is", None),
+            ("an interface of the global services through the framework",
+             ("payee/core/f_Payee.cpp", "framework/f_RootIntf.h")),
+            ("a header of a dependency's dependency", ("payee/core/f_Payee.cpp", "rtl/Text.h")),
+            ("a header that is not in the tree", ("payee/core/f_Payee.cpp", "gtest/gtest.h")),
+            ("a test helper reaching what its test program links",
+             ("payee/core/tests/PayeeEnv.h", "framework/f_Root.h")),
+        ]
+        for name, plant in cases:
+            with self.subTest(name):
+                result = self.run_check(*self.make_tree(plant))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertEqual(result.stdout, "")
+
+    def test_an_include_outside_the_dependencies_fails_naming_file_line_and_owner(self):
+        cases = [
+            ("the global services' implementation from a plug-in",
+             ("payee/core/f_Payee.cpp", "framework/f_Root.h"),
+             'payee/core/f_Payee.cpp:3: "framework/f_Root.h" belongs to globalsvc_core, '
+             "which payee_core does not depend on"),
+            ("a module that is no dependency", ("payee/core/f_Payee.cpp", "admin/f_Admin.h"),
+             'payee/core/f_Payee.cpp:3: "admin/f_Admin.h" belongs to admin'),
+            ("the same, from a header the source includes",
+             ("payee/core/f_Payee.h", "admin/f_Admin.h"),
+             'payee/core/f_Payee.h:3: "admin/f_Admin.h" belongs to admin'),
+            ("a library reaching its dependent", ("framework/f_Common.cpp", "payee/core/f_Payee.h"),
+             'framework/f_Common.cpp:3: "payee/core/f_Payee.h" belongs to payee_core'),
+            ("an interface header reaching an implementation",
+             ("framework/f_RootIntf.h", "framework/f_Root.h"),
+             'framework/f_RootIntf.h:3: "framework/f_Root.h" belongs to globalsvc_core, '
+             "which globalsvc_api does not depend on"),
+            ("a test helper reaching what its test program does not link",
+             ("payee/core/tests/PayeeEnv.h", "admin/f_Admin.h"),
+             'payee/core/tests/PayeeEnv.h:3: "admin/f_Admin.h" belongs to admin, '
+             "which payee_tests does not depend on"),
+        ]
+        for name, plant, message in cases:
+            with self.subTest(name):
+                result = self.run_check(*self.make_tree(plant))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(message, result.stdout)
+                self.assertIn("1 include(s) outside the declared dependencies", result.stderr)
+
+    def test_a_build_folder_without_a_map_is_an_error(self):
+        root, build = self.make_tree()
+        (build / "include-map.txt").unlink()
+        result = self.run_check(root, build)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("configure the build first", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
