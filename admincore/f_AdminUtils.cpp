@@ -6,9 +6,7 @@
 namespace admincore {
 
 rtl::TDateTime StrToDateTimeDefEx(std::string_view s, rtl::TDateTime def) {
-    if (auto dt = rtl::TryParseDateTime(s)) return *dt;
-    if (auto dt = rtl::TryParseDateTime(framework::NormaliseDateText(s))) return *dt;
-    return def;
+    return rtl::TryParseTolerantDateTime(s).value_or(def);
 }
 
 rtl::TDateTime StrToDateTimeDefOf(std::string_view s, rtl::TDateTime def) {

@@ -7,6 +7,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -17,12 +18,8 @@ namespace {
 
 const std::string EmptyText;
 
-// The main connection; a dictionary cannot load without one.
-rtl::Ref<dbgate::IDBMechanism> MainDB() {
-    auto db = framework::GetGlobalVars()->GetMainDB();
-    if (!db) throw rtl::Exception("数据库连接不存在！");
-    return db;
-}
+// A dictionary cannot load without the main connection.
+constexpr const char* NoMainDBText = "数据库连接不存在！";
 
 // Opens the statement with the type ID (":LXID") and, when given, the agent (":KJYWRID") bound;
 // false when the database refuses.
@@ -59,7 +56,7 @@ int32_t CurrentKjywrID() { return framework::GetGlobalVars()->GetKjywrInfo()->Ge
 
 std::string GetConfigJOSN(std::string_view typeID, int32_t kjywrID) {
     return framework::RunGuardedAs<std::string>(nullptr, "TCodeDict.GetConfigJOSN", {}, [&] {
-        auto query = MainDB()->NewQuery();
+        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
         if (!OpenRuleQuery(*query, "SELECT GZXX FROM PZB_NEW WHERE LXID=:LXID AND Kjywrid=:KJYWRID",
                            typeID, kjywrID)) {
             LogAgentQueryFailed(kjywrID, typeID);
@@ -91,7 +88,7 @@ std::string GetConfigJOSN(std::string_view typeID, int32_t kjywrID) {
 }
 
 std::string GetConfigXml(std::string_view typeID, int32_t kjywrID) {
-    auto query = MainDB()->NewQuery();
+    auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
     if (!OpenRuleQuery(*query,
                        "SELECT Xmlwj FROM pzb WHERE LxID=:LXID AND Kjywrid=:KJYWRID AND Gxsj IN "
                        "(SELECT MAX(Gxsj) FROM pzb WHERE LxID=:LXID AND Kjywrid=:KJYWRID)",

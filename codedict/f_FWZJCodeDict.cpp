@@ -6,7 +6,7 @@
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/f_DateText.h"
 #include "framework/f_Debug.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"

@@ -10,6 +10,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -34,11 +35,7 @@ bool IsTableName(std::string_view name) {
     return true;
 }
 
-rtl::Ref<dbgate::IDBMechanism> MainDB() {
-    auto db = GetGlobalVars()->GetMainDB();
-    if (!db) throw rtl::Exception("连接代扣代缴数据库失败！");
-    return db;
-}
+constexpr const char* NoMainDBText = "连接代扣代缴数据库失败！";
 
 std::string CurrentAgentCode() {
     auto agent = GetGlobalVars()->GetKjywrInfo();
@@ -92,7 +89,7 @@ std::string TBusinFuncs::MakeObjectName(std::string_view text) {
 
 std::string TBusinFuncs::GetKeyField(std::string_view table) {
     return RunGuardedAs<std::string>(nullptr, "TBusinFuncs.GetKeyField", "", [&] {
-        auto db = MainDB();
+        auto db = GlobalVarsMainDB(NoMainDBText);
         if (rtl::SameText(db->GetDBType(), "SQLITE")) return std::string("ROWID");
         return db->FieldExists(table, "ID") ? std::string("ID") : std::string();
     });
@@ -101,7 +98,7 @@ std::string TBusinFuncs::GetKeyField(std::string_view table) {
 bool TBusinFuncs::UpdateDKDJCSB(std::string_view cslx, std::string_view csm, std::string_view csz,
                                 std::string_view bz) {
     return RunGuardedBool(nullptr, "TBusinFuncs.UpdateDKDJCSB", [&] {
-        auto db = MainDB();
+        auto db = GlobalVarsMainDB(NoMainDBText);
         if (!db->TableExists(ParamTable)) return false;
         const std::string kind = rtl::UpperCase(rtl::Trim(cslx));
         const std::string name = rtl::UpperCase(rtl::Trim(csm));
@@ -167,7 +164,7 @@ bool TBusinFuncs::RunInBlocks(const char* name, std::string_view table,
             rtl::Trim(where).empty() ? std::string() : "AND " + std::string(where);
 
         const std::string key = GetKeyField(tableName);
-        auto db = MainDB();
+        auto db = GlobalVarsMainDB(NoMainDBText);
         auto command = db->NewCommand();
         if (key.empty()) {
             if (command->ExecuteSQL(rtl::Format("%s WHERE 1=1 %s ", {head, condition})))

@@ -5,10 +5,17 @@
 
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "rtl/Exceptions.h"
 
 namespace framework {
 
 rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB() { return GetGlobalVars()->GetMainDB(); }
+rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB(std::string_view missingText) {
+    auto db = GlobalVarsMainDB();
+    if (!db) throw rtl::Exception(std::string(missingText));
+    return db;
+}
+int32_t GlobalVarsKJYWRID() { return GetGlobalVars()->GetKjywrInfo()->GetKJYWRID(); }
 rtl::Ref<svclib::IUIService> GlobalVarsUIService() { return GetGlobalVars()->GetUIService(); }
 rtl::Ref<svclib::IBaseFuncs> GlobalVarsBaseFuncs() { return GetGlobalVars()->GetBaseFuncs(); }
 rtl::Ref<host::IPlatformManager> GlobalVarsPlatformManager() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "dbgate/IDBMechanism.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -19,6 +22,11 @@
 namespace framework {
 
 rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB();
+// For callers that cannot work without the connection.
+// Throws rtl::Exception(missingText) when there is none.
+rtl::Ref<dbgate::IDBMechanism> GlobalVarsMainDB(std::string_view missingText);
+// The current agent's id (KJYWRID), the key of every company's rows.
+int32_t GlobalVarsKJYWRID();
 rtl::Ref<svclib::IUIService> GlobalVarsUIService();
 rtl::Ref<svclib::IBaseFuncs> GlobalVarsBaseFuncs();
 rtl::Ref<host::IPlatformManager> GlobalVarsPlatformManager();

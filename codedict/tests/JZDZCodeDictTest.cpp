@@ -12,7 +12,6 @@
 
 #include "CodeDictTestEnv.h"
 #include "codedict/f_CodeDictAccessors.h"
-#include "framework/f_Debug.h"
 #include "rtl/Format.h"
 
 namespace codedict {

@@ -9,7 +9,7 @@
 #include "codedict/f_JSGSCodeDict.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/BaseFuncs.h"

@@ -23,6 +23,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
+#include "framework/f_FileText.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
 #include "host/IPlatformManager.h"

@@ -20,6 +20,8 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_DefaultProgressView.h"
+#include "framework/f_FileText.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
@@ -68,7 +70,6 @@ bool IsWrongPin(int32_t code) {
     return code == usbkey::StatusWrongPin || code == usbkey::StatusBadPinForm;
 }
 
-rtl::Ref<IKjywrInfo> CurrentAgent() { return GetGlobalVars()->GetKjywrInfo(); }
 rtl::Ref<ISysConfig> SysConfig() { return GetGlobalVars()->GetSysConfig(); }
 std::string ClientPath() { return GetGlobalVars()->GetDUDIAppInfo()->GetPath(); }
 fs::path RevenueCertFile() { return fs::path(ClientPath()) / TSHCAManager::RevenueCertEntry; }
@@ -129,7 +130,7 @@ std::string CertificateOfRule(std::string_view text, bool newRule) {
 class TAgentScope {
 public:
     explicit TAgentScope(IKjywrInfo* agent)
-        : FCurrent(CurrentAgent()), FKept(GetGlobalVars()->NewKjywrInfo()) {
+        : FCurrent(GetGlobalVars()->GetKjywrInfo()), FKept(GetGlobalVars()->NewKjywrInfo()) {
         FKept->CopyFrom(FCurrent.Get());
         FCurrent->CopyFrom(agent);
     }
@@ -186,7 +187,7 @@ int32_t InPinTransaction(IErrorInfo* err, F&& body) {
         err->SetError(1, "更新上海CA信息表失败。");
         return -1;
     }
-    auto agent = CurrentAgent();
+    auto agent = GetGlobalVars()->GetKjywrInfo();
     GetPlatformManager()->NotifyDataChanged(TableName, agent->GetDJXH(), 0, "FULL",
                                             agent->GetSWDJZH(), rtl::IntToStr(agent->GetKJYWRID()));
     return 0;
@@ -343,7 +344,7 @@ std::string TSHCAManager::GetPassWord() {
     if (!FUseCA) return ReadInstallKey(DefaultCAPinName);
     try {
         bool opened = false;
-        auto query = OpenKeyRow(CurrentAgent()->GetKJYWRID(), opened);
+        auto query = OpenKeyRow(GlobalVarsKJYWRID(), opened);
         if (opened) FPassWord = StoredPin(query.Get());
         return FPassWord;
     } catch (const std::exception& e) {
@@ -360,7 +361,7 @@ int32_t TSHCAManager::SavePassWord() {
                 StoreError("CA密码为空。");
                 return -1;
             }
-            const int32_t id = CurrentAgent()->GetKJYWRID();
+            const int32_t id = GlobalVarsKJYWRID();
             bool opened = false;
             auto query = OpenKeyRow(id, opened);
             if (!opened) {
@@ -381,7 +382,7 @@ int32_t TSHCAManager::SavePassWord() {
 
 int32_t TSHCAManager::ResetPassWord(std::string_view oldPin, std::string_view newPin) {
     return RunGuarded(nullptr, "TSHCAManager.ResetPassWord", [&]() -> int32_t {
-        const int32_t id = CurrentAgent()->GetKJYWRID();
+        const int32_t id = GlobalVarsKJYWRID();
         bool opened = false;
         auto query = OpenKeyRow(id, opened);
         if (!opened) return -1;
@@ -476,7 +477,7 @@ bool TSHCAManager::Encrypt(const std::string& source, const std::string& target)
 
 std::string TSHCAManager::GetOverDate() {
     return RunGuardedAs<std::string>(nullptr, "TSHCAManager.GetOverDate", "", [&] {
-        if (!FUseCA || CurrentAgent()->GetSBMS() != 1) return std::string();
+        if (!FUseCA || GetGlobalVars()->GetKjywrInfo()->GetSBMS() != 1) return std::string();
         std::string output;
         if (!RunCommand(TCompanionExchange::CmdExpiry, KeyMaterial(), "", output))
             return std::string();
@@ -489,7 +490,7 @@ std::string TSHCAManager::GetOverDate() {
 bool TSHCAManager::IsOverDate() {
     if (!FUseCA) return false;
     try {
-        if (CurrentAgent()->GetSBMS() == 0) return true;
+        if (GetGlobalVars()->GetKjywrInfo()->GetSBMS() == 0) return true;
         const std::string date = GetOverDate();
         const auto part = [&](size_t from, size_t length) {
             return from < date.size() ? rtl::StrToIntDef(date.substr(from, length), 0) : 0;
@@ -509,7 +510,7 @@ bool TSHCAManager::IsOverDate() {
 
 std::string TSHCAManager::GetRevenueEncCertFile() {
     return RunGuardedAs<std::string>(nullptr, "TSHCAManager.GetRevenueEncCertFile", "", [&] {
-        const int32_t id = CurrentAgent()->GetKJYWRID();
+        const int32_t id = GlobalVarsKJYWRID();
         const bool newRule = GetCodeDictService()->HasNewConfig();
         const char* kind = newRule ? NewRuleKind : OldRuleKind;
         bool opened = false;
@@ -535,7 +536,7 @@ std::string TSHCAManager::GetRevenueEncCertFile() {
 
 bool TSHCAManager::RuleSetHasCertificate() {
     return RunGuardedAs<bool>(nullptr, "PZB_CAExist", false, [&] {
-        const int32_t id = CurrentAgent()->GetKJYWRID();
+        const int32_t id = GlobalVarsKJYWRID();
         const bool newRule = GetCodeDictService()->HasNewConfig();
         const char* kind = newRule ? NewRuleKind : OldRuleKind;
         bool opened = false;
@@ -552,7 +553,7 @@ bool TSHCAManager::RuleSetHasCertificate() {
 
 bool TSHCAManager::GetSHCARember() {
     return RunGuardedAs<bool>(nullptr, "TSHCAManager.GetSHCARember", false, [&] {
-        auto agent = CurrentAgent();
+        auto agent = GetGlobalVars()->GetKjywrInfo();
         auto config = GetGlobalVars()->GetUserConfig();
         const std::string byId =
             config->ReadValue("SysConfig", "SHCARember" + rtl::IntToStr(agent->GetKJYWRID()), "9");
@@ -623,7 +624,7 @@ bool TSHCAManager::CAVerify(IKjywrInfo* agent, svclib::IProgressView* progress) 
         std::string pin;
         if (GetSHCARember()) {
             bool opened = false;
-            auto query = OpenKeyRow(CurrentAgent()->GetKJYWRID(), opened);
+            auto query = OpenKeyRow(GlobalVarsKJYWRID(), opened);
             if (opened && !query->Eof()) pin = StoredPin(query.Get());
         }
         if (FViewer->ShowViewer(agent, pin) == -1) {
@@ -678,7 +679,7 @@ int32_t TSHCAManager::SecurityCheckWhenRegiste(IKjywrInfo* agent, std::string_vi
             FailWithLastCodeMessage();
             return verified;
         }
-        return IdentifyVerify(CurrentAgent().Get(), progress) ? 0 : 1;
+        return IdentifyVerify(GetGlobalVars()->GetKjywrInfo().Get(), progress) ? 0 : 1;
     });
 }
 

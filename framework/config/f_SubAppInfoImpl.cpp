@@ -13,6 +13,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"

@@ -8,9 +8,9 @@
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
-#include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
+#include "rtl/DateTime.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
 

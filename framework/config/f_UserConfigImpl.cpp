@@ -10,6 +10,7 @@
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_DateText.h"
 #include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/f_DateText.h"
+#include "framework/f_FileText.h"
+#include "framework/f_SQLText.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "testing/FakeServiceFactory.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GlobalVarsEnv.h"
-#include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "rtl/Exceptions.h"
 #include "svclib/BaseFuncs.h"
 

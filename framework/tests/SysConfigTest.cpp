@@ -11,7 +11,7 @@
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_VarConstIntf.h"
-#include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "svclib/BaseFuncs.h"

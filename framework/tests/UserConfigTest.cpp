@@ -11,7 +11,6 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/f_VarConstImpl.h"
 #include "rtl/DateTime.h"

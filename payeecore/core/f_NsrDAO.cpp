@@ -10,6 +10,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
@@ -58,8 +59,6 @@ constexpr const char* LatestFirst = " order by zb.GXSJ DESC";
 
 constexpr const char* BDColumns =
     "select NSRID, SDYF, BDYF, SFCJLSGL, SFGD, SFGY, NSRZT from nsrjcxxbdb";
-
-int32_t CurrentAgent() { return framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID(); }
 
 std::string LongNow() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
 std::string ShortNow() { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()); }
@@ -300,8 +299,9 @@ int32_t TNsrDAO::UpdateNsr(INsrItem& person) {
     return framework::RunGuarded(FErrorInfo.Get(), "TNsrDAO.UpdateNsr", [&]() -> int32_t {
         if (!UpdateNsrjcxxzb(person) || !UpdateNsrjcxxbdb(person)) return -1;
         if (person.IsWJR()) {
-            TNsrSelect probe{"select 1 from nsrjcxxfb where nsrid = :NSRID and kjywrid = :AGENT",
-                             {{"NSRID", person.GetNSRID()}, {"AGENT", CurrentAgent()}}};
+            TNsrSelect probe{
+                "select 1 from nsrjcxxfb where nsrid = :NSRID and kjywrid = :AGENT",
+                {{"NSRID", person.GetNSRID()}, {"AGENT", framework::GlobalVarsKJYWRID()}}};
             rtl::Ref<dbgate::IDBQuery> query(&Query());
             if (OpenSelect(query, probe) != 0) return -1;
             const bool stored = !query->Eof();
@@ -339,7 +339,7 @@ bool TNsrDAO::InsertNsrjcxxzb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.InsertNsrjcxxzb", [&] {
         PrepareNsrForSave(person);
         TRowValues row;
-        row.Add("KJYWRID", CurrentAgent());
+        row.Add("KJYWRID", framework::GlobalVarsKJYWRID());
         row.Add("NSRID", person.GetNSRID());
         AddMainColumns(row, person, false);
         return ExecutePositional(Command(), row.InsertSQL(GetTableName()), row.Values());
@@ -352,7 +352,7 @@ bool TNsrDAO::UpdateNsrjcxxzb(INsrItem& person) {
         AddMainColumns(row, person, true);
         row.Add("WYSBH", person.GetWYSBH());
         const std::string sql = row.UpdateSQL(GetTableName());
-        row.Values().emplace_back(CurrentAgent());
+        row.Values().emplace_back(framework::GlobalVarsKJYWRID());
         row.Values().emplace_back(person.GetNSRID());
         framework::DebugWriteLog("[TNsrDAO.UpdateNsrjcxxzb]" + sql);
         return ExecutePositional(Command(), sql, row.Values());
@@ -362,7 +362,7 @@ bool TNsrDAO::UpdateNsrjcxxzb(INsrItem& person) {
 bool TNsrDAO::InsertNsrjcxxfb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.InsertNsrjcxxfb", [&] {
         TRowValues row;
-        row.Add("KJYWRID", CurrentAgent());
+        row.Add("KJYWRID", framework::GlobalVarsKJYWRID());
         row.Add("NSRID", person.GetNSRID());
         AddAttachedColumns(row, person);
         return ExecutePositional(Command(), row.InsertSQL(NsrFBTable), row.Values());
@@ -375,7 +375,7 @@ bool TNsrDAO::UpdateNsrjcxxfb(INsrItem& person) {
         TRowValues row;
         AddAttachedColumns(row, person);
         const std::string sql = row.UpdateSQL(NsrFBTable);
-        row.Values().emplace_back(CurrentAgent());
+        row.Values().emplace_back(framework::GlobalVarsKJYWRID());
         row.Values().emplace_back(person.GetNSRID());
         return ExecutePositional(Command(), sql, row.Values());
     });
@@ -388,7 +388,7 @@ bool TNsrDAO::InsertNsrjcxxbdb(INsrItem& person) {
             framework::DebugWriteLog("纳税人[" + person.GetXM() + "]不存在变动信息。");
             return true;
         }
-        const int32_t agent = CurrentAgent();
+        const int32_t agent = framework::GlobalVarsKJYWRID();
         const std::string nsrid = person.GetNSRID();
         const std::string now = ShortNow();
         for (int32_t i = 0; i < rows->GetCount(); ++i) {
@@ -419,7 +419,7 @@ namespace {
 // "delete from <table> where nsrid = :NSRID and kjywrid = :AGENT"
 TNsrSelect DeleteOfPerson(const char* table, INsrItem& person) {
     return {"delete from " + std::string(table) + " where nsrid = :NSRID and kjywrid = :AGENT",
-            {{"NSRID", person.GetNSRID()}, {"AGENT", CurrentAgent()}}};
+            {{"NSRID", person.GetNSRID()}, {"AGENT", framework::GlobalVarsKJYWRID()}}};
 }
 
 }  // namespace
@@ -452,7 +452,7 @@ bool TNsrDAO::UpdateZZLXZZHM(INsrItem& person) {
              {"ZZHM", person.GetZZHM()},
              {"GXBZ", person.GetGXBZ()},
              {"GXSJ", ShortNow()},
-             {"AGENT", CurrentAgent()},
+             {"AGENT", framework::GlobalVarsKJYWRID()},
              {"NSRID", person.GetNSRID()}}};
         if (!Execute(statement)) return false;
         if (resident) person.SetNSRSBH(person.GetZZHM());
@@ -466,7 +466,7 @@ int32_t TNsrDAO::SaveZZLXZZHMChangeData(std::string_view oldZZLX, std::string_vi
         const bool ok = Execute(
             "INSERT INTO ZZHMBHB (KJYWRID, OLDZZLX, OLDZZHM, NEWZZLX, NEWZZHM, SDYF, GXSJ) "
             "VALUES (:AGENT, :OLDZZLX, :OLDZZHM, :NEWZZLX, :NEWZZHM, :SDYF, :GXSJ)",
-            {{"AGENT", CurrentAgent()},
+            {{"AGENT", framework::GlobalVarsKJYWRID()},
              {"OLDZZLX", ZZLXValue(oldZZLX)},
              {"OLDZZHM", oldZZHM},
              {"NEWZZLX", ZZLXValue(newZZLX)},
@@ -485,7 +485,7 @@ bool TNsrDAO::UpdateNsrsbh(INsrItem& person) {
             {{"NSRSBH", person.GetNSRSBH()},
              {"GXBZ", person.GetGXBZ()},
              {"GXSJ", ShortNow()},
-             {"AGENT", CurrentAgent()},
+             {"AGENT", framework::GlobalVarsKJYWRID()},
              {"NSRID", person.GetNSRID()}});
     });
 }
@@ -495,7 +495,7 @@ bool TNsrDAO::UpdateNsrGXBZ() {
         auto dict = ZZLXDict();
         if (!Execute("update NSRJCXXZB set GXBZ = 0 WHERE KJYWRID = :AGENT and "
                      "(zzlx <> :WGHZ) and (zzlx <> :ZGHZ)",
-                     {{"AGENT", CurrentAgent()},
+                     {{"AGENT", framework::GlobalVarsKJYWRID()},
                       {"WGHZ", ZZLXValue(dict->GetWGHZCode())},
                       {"ZGHZ", ZZLXValue(dict->GetZGHZCode())}}))
             return false;
@@ -512,7 +512,7 @@ int32_t TNsrDAO::UpdateBLSDYF(std::string_view month) {
         if (Execute("Update nsrjcxxbdb set sdyf = :MONTH where kjywrid = :AGENT and "
                     "sdyf > :MONTH and sdyf = (select min(sdyf) from nsrjcxxbdb where "
                     "kjywrid = :AGENT)",
-                    {{"MONTH", target}, {"AGENT", CurrentAgent()}}))
+                    {{"MONTH", target}, {"AGENT", framework::GlobalVarsKJYWRID()}}))
             return 0;
         FErrorInfo->SetError(ErrorCodeDatabase, "更新纳税人补录所得月份出错！");
     } catch (const std::exception& e) {
@@ -525,7 +525,7 @@ int32_t TNsrDAO::UpdateBLSDYF(std::string_view month) {
 
 bool TNsrDAO::Probe(INsrItem& person, std::string_view month, const char* const* tables,
                     size_t count, const char* failText) {
-    const int32_t agent = CurrentAgent();
+    const int32_t agent = framework::GlobalVarsKJYWRID();
     for (size_t i = 0; i < count; ++i) {
         TNsrSelect select{"select 1 from " + std::string(tables[i]) +
                               " where kjywrid = :AGENT and nsrid = :NSRID",
@@ -576,7 +576,7 @@ int32_t TNsrDAO::QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, int32_t scope
         TNsrSelect select{BDColumns, {}};
         if (scope != -1) {
             select.Text += " where kjywrid = :AGENT";
-            select.Params.emplace_back("AGENT", CurrentAgent());
+            select.Params.emplace_back("AGENT", framework::GlobalVarsKJYWRID());
         }
         select.CountText = "select count(*) from nsrjcxxbdb" + select.Text.substr(std::strlen(BDColumns));
         select.Text += " ORDER BY NSRID, SDYF";

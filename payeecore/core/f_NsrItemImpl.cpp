@@ -4,7 +4,7 @@
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_Debug.h"
+#include "framework/f_DateText.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_NsrBDImpl.h"
 #include "payeecore/core/f_NsrCommon.h"

@@ -6,6 +6,7 @@
 #include "dbgate/IDBValue.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
@@ -30,14 +31,10 @@ constexpr int32_t VisibleProgressRows = 1000;
 // Window messages run every this many rows.
 constexpr int32_t MessageInterval = 100;
 
-int32_t CurrentAgent() { return framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID(); }
-
 // A stored date text; the empty date when it is empty or does not parse.
 rtl::TDateTime DateOfText(const std::string& text) {
     if (text.empty()) return rtl::MinDateTime;
-    if (auto value = rtl::TryParseDateTime(text)) return *value;
-    if (auto value = rtl::TryParseDateTime(framework::NormaliseDateText(text))) return *value;
-    return rtl::MinDateTime;
+    return rtl::TryParseTolerantDateTime(text).value_or(rtl::MinDateTime);
 }
 
 // Closes a progress view on every way out.
@@ -269,7 +266,7 @@ int32_t TNsrLoader::DoInitNsrItems(rtl::Ref<svclib::IProgressView> view) {
         err->Clear();
         auto all = FHost.HostAllNsrItems();
         all->Clear();
-        const int32_t agent = CurrentAgent();
+        const int32_t agent = framework::GlobalVarsKJYWRID();
         auto& dao = GetNsrDAO();
         rtl::Ref<dbgate::IDBQuery> query;
         if (dao.QueryNsrFromDB(query, agent, NsrLoadKind10, false) != 0) return -1;

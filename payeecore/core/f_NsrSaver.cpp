@@ -7,6 +7,8 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_FileText.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
@@ -33,8 +35,6 @@ const std::string Separator(51, '=');
 constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 
-int32_t CurrentAgent() { return framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID(); }
-rtl::Ref<dbgate::IDBMechanism> MainDB() { return framework::GetGlobalVars()->GetMainDB(); }
 std::string LongNow() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
 
 rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
@@ -158,7 +158,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
     auto all = FHost.HostAllNsrItems();
     auto current = FHost.HostCurSdyfNsrItems();
     auto& dao = GetNsrDAO();
-    auto db = MainDB();
+    auto db = framework::GlobalVarsMainDB();
     auto added = rtl::MakeRef<TNsrItems>();
     auto updated = rtl::MakeRef<TNsrItems>();
     std::string failures, refusals;
@@ -271,7 +271,7 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
                                        int32_t* savedOut) {
     auto err = FHost.HostErrorInfo();
     auto& dao = GetNsrDAO();
-    auto db = MainDB();
+    auto db = framework::GlobalVarsMainDB();
     const int32_t count = persons.GetCount();
     auto shown = framework::ProgressViewOrDefault(std::move(view));
     shown->SetMax(count + 10);
@@ -329,7 +329,7 @@ int32_t TNsrSaver::DoSaveObject_delete(INsrItems& persons, rtl::Ref<svclib::IPro
     auto all = FHost.HostAllNsrItems();
     auto current = FHost.HostCurSdyfNsrItems();
     auto& dao = GetNsrDAO();
-    auto db = MainDB();
+    auto db = framework::GlobalVarsMainDB();
     const int32_t selected = persons.GetCount();
     auto shown = framework::ProgressViewOrDefault(std::move(view));
     shown->Start("正在删除人员信息。", selected, "进度");
@@ -585,7 +585,7 @@ int32_t TNsrSaver::ChangeZZLXZZHM(INsrItem* person, std::string_view newZZLX,
         current->SetNeedReHash(true);
         all->SetNeedReHash(true);
 
-        auto db = MainDB();
+        auto db = framework::GlobalVarsMainDB();
         TBatchTransaction transaction(*db);
         if (GetNsrDAO().UpdateZZLXZZHM(*stored) &&
             GetNsrDAO().SaveZZLXZZHMChangeData(oldZZLX, oldZZHM, newZZLX, newZZHM) == 0) {
@@ -645,8 +645,8 @@ int32_t TNsrSaver::ChangeBLSDYF(std::string_view month) {
     framework::TDebugScope scope("TTaxNsrManager.ChangeBLSDYF");
     return TryLogged("TTaxNsrManager.ChangeBLSDYF", -1, [&]() -> int32_t {
         if (GetNsrDAO().UpdateBLSDYF(month) != 0) return -1;
-        const int32_t result =
-            FLoader.DoInitNsrBDInfo(*FHost.HostAllNsrItems(), CurrentAgent(), nullptr);
+        const int32_t result = FLoader.DoInitNsrBDInfo(*FHost.HostAllNsrItems(),
+                                                       framework::GlobalVarsKJYWRID(), nullptr);
         NotifyNsrTableChanged(NsrBDBTable);
         return result;
     });
@@ -703,7 +703,8 @@ int32_t TNsrSaver::PLXGSX(INsrItems* persons, std::string_view propName, std::st
         int32_t saved = 0;
         const int32_t result = DoSaveObject_update(*persons, nullptr, &saved);
         FHost.NotifyNsrTablesChanged();
-        if (FLoader.DoInitNsrBDInfo(*all, CurrentAgent(), nullptr) == 0) FHost.RecountCurSdyf();
+        if (FLoader.DoInitNsrBDInfo(*all, framework::GlobalVarsKJYWRID(), nullptr) == 0)
+            FHost.RecountCurSdyf();
         // A person that could not be written fails the batch; the error info keeps the
         // update's own failure text or report file.
         return result == 0 && saved == persons->GetCount() ? 0 : -1;
@@ -776,11 +777,11 @@ int32_t TNsrSaver::DealWithErrorData() {
         constexpr const char* sql =
             "update NSRJCXXZB set ZZLX = :ZGHZ WHERE KJYWRID = :AGENT and ZZLX = :WGHZ and "
             "(GJ = :HK or GJ = :MO or GJ = :TW)";
-        auto command = MainDB()->NewCommand();
+        auto command = framework::GlobalVarsMainDB()->NewCommand();
         command->SetSQL(sql);
         command->SetParam("ZGHZ", rtl::StrToInt(zzlx->GetZGHZCode()));
         command->SetParam("WGHZ", rtl::StrToInt(zzlx->GetWGHZCode()));
-        command->SetParam("AGENT", CurrentAgent());
+        command->SetParam("AGENT", framework::GlobalVarsKJYWRID());
         command->SetParam("HK", gjdq->GetHongKongCode());
         command->SetParam("MO", gjdq->GetMacaoCode());
         command->SetParam("TW", gjdq->GetTaiwanCode());

@@ -119,10 +119,7 @@ int32_t CodeOfName(const std::vector<std::string>& names, std::string_view name)
 // --- matching
 
 rtl::TDateTime TolerantDate(std::string_view text) {
-    if (rtl::Trim(text).empty()) return rtl::MinDateTime;
-    if (auto value = rtl::TryParseDateTime(text)) return *value;
-    if (auto value = rtl::TryParseDateTime(framework::NormaliseDateText(text))) return *value;
-    return rtl::MinDateTime;
+    return rtl::TryParseTolerantDateTime(text).value_or(rtl::MinDateTime);
 }
 
 bool MatchesWildcard(std::string_view text, std::string_view pattern) {

@@ -1,5 +1,6 @@
 #include "rtl/DateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -255,6 +256,44 @@ std::optional<TDateTime> TryParseDateTime(std::string_view text, char dateSep) {
 TDateTime ParseDateTime(std::string_view text, char dateSep) {
     if (auto dt = TryParseDateTime(text, dateSep)) return *dt;
     throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+}
+
+std::string NormaliseDateText(std::string_view s) {
+    const std::string_view trimmed = TrimView(s);
+    std::string text;
+    if (trimmed.size() == 8 &&
+        std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // "20190105" -> "2019-01-05"
+        text.append(trimmed.substr(0, 4)).append("-").append(trimmed.substr(4, 2)).append("-");
+        text.append(trimmed.substr(6, 2));
+        return text;
+    }
+    text = ReplaceAll(trimmed, ".", "-");
+    text = ReplaceAll(text, "/", "-");
+    text = ReplaceAll(text, "年", "-");
+    text = ReplaceAll(text, "月", "-");
+    text = ReplaceAll(text, "日", "");
+    // Keeps digits, blanks, ":" and the first two "-".
+    std::string out;
+    int dashes = 0;
+    for (char c : text) {
+        if (c == '-') {
+            if (++dashes <= 2) out += c;
+        } else if ((c >= '0' && c <= '9') || c == ' ' || c == ':') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<TDateTime> TryParseTolerantDateTime(std::string_view text) {
+    if (auto dt = TryParseDateTime(text)) return dt;
+    return TryParseDateTime(NormaliseDateText(text));
+}
+
+TDateTime ParseTolerantDateTime(std::string_view text) {
+    if (auto dt = TryParseDateTime(text)) return *dt;
+    return ParseDateTime(NormaliseDateText(text));
 }
 
 }  // namespace rtl

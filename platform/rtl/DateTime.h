@@ -54,4 +54,14 @@ std::optional<TDateTime> TryParseDateTime(std::string_view text, char dateSep = 
 // Throws EConvertError "'%s' is not a valid date and time".
 TDateTime ParseDateTime(std::string_view text, char dateSep = '-');
 
+// The typed forms of a date brought into the fixed "yyyy-mm-dd" form: after trimming, eight digits
+// become "yyyy-mm-dd"; otherwise ".", "/", "年" and "月" become "-" and "日" goes; then only
+// digits, blanks, ":" and the first two "-" stay.
+std::string NormaliseDateText(std::string_view s);
+// Tolerant text to date-time: the fixed forms above, else the normalised text ("2019.1.5",
+// "2019/01/05", "2019年1月5日", "20190105", each with or without a time).
+std::optional<TDateTime> TryParseTolerantDateTime(std::string_view text);
+// Throws EConvertError naming the normalised text when nothing fits.
+TDateTime ParseTolerantDateTime(std::string_view text);
+
 }  // namespace rtl

@@ -68,18 +68,7 @@ std::string TBaseFuncs::FormatMonth(std::string_view yyyymm, std::string_view pa
 }
 
 rtl::TDateTime TBaseFuncs::StrToDateTime(std::string_view text) {
-    std::string t = rtl::Trim(text);
-    // Eight digits are a compact date "yyyymmdd".
-    bool compact = t.size() == 8;
-    for (char c : t) compact = compact && c >= '0' && c <= '9';
-    if (compact) {
-        t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);
-    } else {
-        for (char& c : t) {
-            if (c == '/' || c == '.') c = '-';
-        }
-    }
-    return rtl::ParseDateTime(t);
+    return rtl::ParseTolerantDateTime(text);
 }
 
 }  // namespace svclib

@@ -265,6 +265,73 @@ TEST(DateTimeParse, RejectedTexts) {
     }
 }
 
+// Every form a user or an imported file types: the fixed forms, other separators, the Chinese
+// year-month-day, eight digits, blanks around, stray characters and surplus dashes.
+TEST(TolerantDateTimeParse, TypedFormsGiveTheDateAndTheNormalisedText) {
+    const TDateTime jan5 = EncodeDate(2019, 1, 5);
+    const TDateTime jan5At830 = EncodeDateTime(2019, 1, 5, 8, 30, 0);
+    struct Case {
+        const char* Text;
+        const char* Normalised;
+        TDateTime Value;
+    } cases[] = {
+        {"2019-01-05", "2019-01-05", jan5},
+        {"2019-1-5", "2019-1-5", jan5},
+        {"2019.1.5", "2019-1-5", jan5},
+        {"2019/01/05", "2019-01-05", jan5},
+        {" 2019/1/5 ", "2019-1-5", jan5},
+        {"2019年1月5日", "2019-1-5", jan5},
+        {"2019年01月05日", "2019-01-05", jan5},
+        {"20190105", "2019-01-05", jan5},
+        {" 20190105\t", "2019-01-05", jan5},
+        {"  2019.01.05  ", "2019-01-05", jan5},
+        {"2019-01-05-", "2019-01-05", jan5},
+        {"2019-01-0-5", "2019-01-05", jan5},
+        {"2019-01-05T", "2019-01-05", jan5},
+        {"2019-01-05 08:30:00", "2019-01-05 08:30:00", jan5At830},
+        {"2019/01/05 08:30:00", "2019-01-05 08:30:00", jan5At830},
+        {"2019年1月5日 08:30:00", "2019-1-5 08:30:00", jan5At830},
+        {"2019/1/5 8:30", "2019-1-5 8:30", jan5At830},
+        {"08:30:00", "08:30:00", EncodeTime(8, 30, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(NormaliseDateText(c.Text), c.Normalised);
+        auto v = TryParseTolerantDateTime(c.Text);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_DOUBLE_EQ(*v, c.Value);
+        EXPECT_DOUBLE_EQ(ParseTolerantDateTime(c.Text), c.Value);
+    }
+}
+
+TEST(TolerantDateTimeParse, NoDateRaisesWithTheNormalisedText) {
+    struct Case {
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        {"", "'' is not a valid date and time"},
+        {"   ", "'' is not a valid date and time"},
+        {"abc", "'' is not a valid date and time"},
+        {"abcdefgh", "'' is not a valid date and time"},
+        {"yesterday", "'' is not a valid date and time"},
+        {"2019.13.45", "'2019-13-45' is not a valid date and time"},
+        {"20191345", "'2019-13-45' is not a valid date and time"},
+        {"2019-02-30", "'2019-02-30' is not a valid date and time"},
+        {"2019年2月", "'2019-2-' is not a valid date and time"},
+        {"2019/01/05 25:00", "'2019-01-05 25:00' is not a valid date and time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_FALSE(TryParseTolerantDateTime(c.Text).has_value());
+        try {
+            ParseTolerantDateTime(c.Text);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+    }
+}
+
 TEST(DateTimeClock, NowIsALocalDateAndTime) {
     TDateTime now = Now();
     EXPECT_GT(now, EncodeDate(2020, 1, 1));

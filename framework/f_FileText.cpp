@@ -1,0 +1,45 @@
+#include "framework/f_FileText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "rtl/Exceptions.h"
+
+namespace framework {
+
+namespace {
+
+[[noreturn]] void RaiseFileError(const char* what, const std::string& fileName) {
+    throw rtl::EFileError(std::string(what) + " \"" + fileName + "\". " + std::strerror(errno));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+void SaveStringToFile(std::string_view text, const std::string& fileName) {
+    FileHandle file(std::fopen(fileName.c_str(), "wb"));
+    if (!file) RaiseFileError("Cannot create file", fileName);
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+        RaiseFileError("Cannot write file", fileName);
+    }
+    if (std::fclose(file.release()) != 0) RaiseFileError("Cannot write file", fileName);
+}
+
+std::string LoadStringFromFile(const std::string& fileName) {
+    FileHandle file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) RaiseFileError("Cannot open file", fileName);
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+    if (std::ferror(file.get())) RaiseFileError("Cannot read file", fileName);
+    return text;
+}
+
+}  // namespace framework
