@@ -50,50 +50,31 @@ void TKjywrInfo::ResetDefaults() {
 
 // --- TKjywrInfos
 
-TKjywrInfos::TKjywrInfos() : FList(std::make_unique<TInternalList>()) {}
+TKjywrInfos::TKjywrInfos() = default;
 
 TKjywrInfos::~TKjywrInfos() { Clear(); }
 
 rtl::Ref<rtl::IInterface> TKjywrInfos::GetItem(int32_t index) {
     if (index < 0 || index >= GetCount()) return {};
-    return rtl::Ref<rtl::IInterface>(Record(index)->Info.Get());
+    return rtl::Ref<rtl::IInterface>(FList.Get(index).Get());
 }
 
 void TKjywrInfos::SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) {
     SetInfo(index, rtl::Query<IKjywrInfo>(item));
 }
 
-void TKjywrInfos::Clear() {
-    // The records go first, so the deletions that the list reports name freed entries.
-    for (int32_t i = 0; i < GetCount(); ++i) delete Record(i);
-    FList->Clear();
-}
+void TKjywrInfos::Clear() { FList.Clear(); }
 
-void TKjywrInfos::Delete(int32_t index) {
-    delete Record(index);
-    FList->Delete(index);
-}
+void TKjywrInfos::Delete(int32_t index) { FList.Delete(index); }
 
 int32_t TKjywrInfos::Add(rtl::Ref<rtl::IInterface> item) {
     return Add(rtl::Query<IKjywrInfo>(item));
 }
 
-int32_t TKjywrInfos::InsertRecord(int32_t index, rtl::Ref<IKjywrInfo> info) {
-    auto* record = new TKjywrRecord{std::move(info)};
-    try {
-        FList->Insert(index, record);
-    } catch (...) {
-        // A refused index leaves the record ours; a failing change handler does not.
-        if (FList->IndexOf(record) < 0) delete record;
-        throw;
-    }
-    return index;
-}
-
 int32_t TKjywrInfos::GetTempCount() {
     int32_t count = 0;
     for (int32_t i = 0; i < GetCount(); ++i) {
-        const auto& info = Record(i)->Info;
+        const auto& info = FList.Get(i);
         if (info && info->GetIsTemp()) ++count;
     }
     return count;
@@ -101,7 +82,7 @@ int32_t TKjywrInfos::GetTempCount() {
 
 int32_t TKjywrInfos::IndexOfKJYWRBM(std::string_view code) {
     for (int32_t i = 0; i < GetCount(); ++i) {
-        const auto& info = Record(i)->Info;
+        const auto& info = FList.Get(i);
         if (info && rtl::SameText(info->GetKJYWRBM(), code)) return i;
     }
     return -1;
@@ -109,7 +90,7 @@ int32_t TKjywrInfos::IndexOfKJYWRBM(std::string_view code) {
 
 int32_t TKjywrInfos::IndexOfKJYWRID(int32_t id) {
     for (int32_t i = 0; i < GetCount(); ++i) {
-        const auto& info = Record(i)->Info;
+        const auto& info = FList.Get(i);
         if (info && info->GetKJYWRID() == id) return i;
     }
     return -1;
@@ -136,17 +117,17 @@ void TKjywrInfos::SetByKJYWRID(int32_t id, rtl::Ref<IKjywrInfo> info) {
 }
 
 void TKjywrInfos::SetInfo(int32_t index, rtl::Ref<IKjywrInfo> info) {
-    Record(index)->Info = std::move(info);
+    FList.Put(index, std::move(info));
 }
 
 int32_t TKjywrInfos::IndexOf(IKjywrInfo* info) {
     for (int32_t i = 0; i < GetCount(); ++i)
-        if (Record(i)->Info.Get() == info) return i;
+        if (FList.Get(i).Get() == info) return i;
     return -1;
 }
 
 void TKjywrInfos::Insert(int32_t index, rtl::Ref<IKjywrInfo> info) {
-    InsertRecord(index, std::move(info));
+    FList.Insert(index, std::move(info));
 }
 
 int32_t TKjywrInfos::Remove(IKjywrInfo* info) {
@@ -155,8 +136,6 @@ int32_t TKjywrInfos::Remove(IKjywrInfo* info) {
     return i;
 }
 
-int32_t TKjywrInfos::Add(rtl::Ref<IKjywrInfo> info) {
-    return InsertRecord(GetCount(), std::move(info));
-}
+int32_t TKjywrInfos::Add(rtl::Ref<IKjywrInfo> info) { return FList.Add(std::move(info)); }
 
 }  // namespace framework

@@ -8,7 +8,8 @@
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_BaseGlobalVar.h"
-#include "framework/f_ItemsImpl.h"
+#include "framework/f_ItemsIntf.h"
+#include "framework/f_RefList.h"
 
 namespace framework {
 
@@ -317,21 +318,21 @@ public:
 
     // --- IItems (entries that are no agent record are held as empty entries)
     rtl::Ref<rtl::IInterface> GetItem(int32_t index) override;
-    int32_t GetCount() override { return FList->Count(); }
-    TListNotifyEvent GetOnChange() override { return FList->OnChange(); }
-    void SetOnChange(TListNotifyEvent handler) override { FList->SetOnChange(std::move(handler)); }
+    int32_t GetCount() override { return FList.Count(); }
+    TListNotifyEvent GetOnChange() override { return FList.OnChange(); }
+    void SetOnChange(TListNotifyEvent handler) override { FList.SetOnChange(std::move(handler)); }
     void SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) override;
     rtl::TObject* GetObject() override { return this; }
     void Clear() override;
     void Delete(int32_t index) override;
-    void Exchange(int32_t index1, int32_t index2) override { FList->Exchange(index1, index2); }
+    void Exchange(int32_t index1, int32_t index2) override { FList.Exchange(index1, index2); }
     int32_t Add(rtl::Ref<rtl::IInterface> item) override;
 
     // --- IKjywrInfos
     int32_t GetTempCount() override;
     rtl::Ref<IKjywrInfo> FindByKJYWRBM(std::string_view code) override;
     rtl::Ref<IKjywrInfo> FindByKJYWRID(int32_t id) override;
-    rtl::Ref<IKjywrInfo> GetInfo(int32_t index) override { return Record(index)->Info; }
+    rtl::Ref<IKjywrInfo> GetInfo(int32_t index) override { return FList.Get(index); }
     void SetByKJYWRBM(std::string_view code, rtl::Ref<IKjywrInfo> info) override;
     void SetByKJYWRID(int32_t id, rtl::Ref<IKjywrInfo> info) override;
     void SetInfo(int32_t index, rtl::Ref<IKjywrInfo> info) override;
@@ -345,18 +346,7 @@ public:
     int32_t IndexOfKJYWRBM(std::string_view code) override;
 
 private:
-    // One entry: a separately allocated holder of one counted reference.
-    struct TKjywrRecord {
-        rtl::Ref<IKjywrInfo> Info;
-    };
-    // Throws rtl::EListError for an index outside the list.
-    TKjywrRecord* Record(int32_t index) const {
-        return static_cast<TKjywrRecord*>(FList->Get(index));
-    }
-    // Puts a new entry at the index; the list owns it from the moment it holds it.
-    int32_t InsertRecord(int32_t index, rtl::Ref<IKjywrInfo> info);
-
-    std::unique_ptr<TInternalList> FList;
+    TRefList<IKjywrInfo> FList;
 };
 
 }  // namespace framework

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/BusinessObject.h"
+#include "framework/f_RefList.h"
 #include "rtl/Exceptions.h"
 
 namespace framework {
@@ -108,27 +110,66 @@ TEST_F(ItemsTest, OnChangeIsEmptyUntilSet) {
     EXPECT_FALSE(FItems->GetItem(3));
 }
 
-TEST(InternalList, ReportsAdditionsExtractionsAndDeletions) {
-    TInternalList list;
+TEST(RefList, ReportsAdditionsAndDeletionsWithTheEntry) {
+    TRefList<IBusinessObject> list;
     std::vector<std::pair<void*, TListNotification>> seen;
     list.SetOnChange([&](void* item, TListNotification a) { seen.emplace_back(item, a); });
-    int a = 0, b = 0, c = 0;
-    list.Add(&a);
-    list.Insert(0, &b);
-    list.Put(1, &c);
-    EXPECT_EQ(list.Extract(&b), &b);
-    EXPECT_EQ(list.Extract(&b), nullptr);
+    auto a = rtl::MakeRef<TEntry>("a"), b = rtl::MakeRef<TEntry>("b"),
+         c = rtl::MakeRef<TEntry>("c");
+    IBusinessObject* pa = a.Get();
+    IBusinessObject* pb = b.Get();
+    IBusinessObject* pc = c.Get();
+    EXPECT_EQ(list.Add(a), 0);
+    list.Insert(0, b);
+    list.Insert(2, nullptr);  // the count appends; an empty entry is reported too
+    list.Put(1, c);           // replacing and swapping are not reported
+    list.Exchange(0, 1);
+    EXPECT_EQ(list.Get(0), c);
+    EXPECT_EQ(list.Get(1), b);
+    EXPECT_EQ(a->GetRefCount(), 1);
     list.Delete(0);
+    EXPECT_EQ(c->GetRefCount(), 1);
+    list.Clear();  // from the last to the first
     using P = std::pair<void*, TListNotification>;
-    EXPECT_EQ(seen, (std::vector<P>{{&a, lnAdded},
-                                    {&b, lnAdded},
-                                    {&a, lnDeleted},
-                                    {&c, lnAdded},
-                                    {&b, lnExtracted},
-                                    {&c, lnDeleted}}));
+    EXPECT_EQ(seen, (std::vector<P>{{pa, lnAdded},
+                                    {pb, lnAdded},
+                                    {nullptr, lnAdded},
+                                    {pc, lnDeleted},
+                                    {nullptr, lnDeleted},
+                                    {pb, lnDeleted}}));
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_THROW(list.Insert(1, &a), rtl::EListError);
-    EXPECT_THROW(list.Get(0), rtl::EListError);
+    EXPECT_EQ(b->GetRefCount(), 1);
+}
+
+TEST(RefList, IndexesOutsideTheListRaiseAndChangeNothing) {
+    TRefList<IBusinessObject> list;
+    auto a = rtl::MakeRef<TEntry>("a");
+    list.Add(a);
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"Get -1", [&] { list.Get(-1); }},
+        {"Get count", [&] { list.Get(1); }},
+        {"Put count", [&] { list.Put(1, a); }},
+        {"Insert past the count", [&] { list.Insert(2, a); }},
+        {"Insert -1", [&] { list.Insert(-1, a); }},
+        {"Delete count", [&] { list.Delete(1); }},
+        {"Exchange", [&] { list.Exchange(0, 1); }},
+    };
+    for (const auto& [what, call] : calls) EXPECT_THROW(call(), rtl::EListError) << what;
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(a->GetRefCount(), 2);
+}
+
+TEST(RefList, AnEntryStaysWhenTheHandlerThrows) {
+    TRefList<IBusinessObject> list;
+    list.SetOnChange([](void*, TListNotification) { throw std::runtime_error("handler"); });
+    auto a = rtl::MakeRef<TEntry>("a");
+    EXPECT_THROW(list.Add(a), std::runtime_error);
+    EXPECT_THROW(list.Insert(0, a), std::runtime_error);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(a->GetRefCount(), 3);
+    list.SetOnChange(nullptr);
+    list.Clear();
+    EXPECT_EQ(a->GetRefCount(), 1);
 }
 
 }  // namespace

@@ -1,24 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
-#include "framework/f_ItemsImpl.h"
 #include "framework/f_ItemsIntf.h"
+#include "framework/f_RefList.h"
 #include "rtl/Interface.h"
 
 namespace payeecore {
 
-// The person lists' common base: IItems over the framework's notifying pointer list, holding one
+// The person lists' common base: IItems over the framework's notifying reference list, holding one
 // counted reference of the typed interface per entry. ListIntf extends IItems; ItemIntf extends
 // IBusinessObject (entries are told apart by their implementing object). A list entry is
 // replaced in place without a notification, as the framework's item list does.
 template <class ListIntf, class ItemIntf>
 class TTypedItems : public rtl::TInterfacedObject<ListIntf> {
 public:
-    TTypedItems() : FList(std::make_unique<framework::TInternalList>()) {}
+    TTypedItems() = default;
     ~TTypedItems() override { ReleaseAll(); }
     TTypedItems(const TTypedItems&) = delete;
     TTypedItems& operator=(const TTypedItems&) = delete;
@@ -29,9 +28,9 @@ public:
         return rtl::Ref<rtl::IInterface>(At(index).Get());
     }
     int32_t GetCount() override { return Count(); }
-    framework::TListNotifyEvent GetOnChange() override { return FList->OnChange(); }
+    framework::TListNotifyEvent GetOnChange() override { return FList.OnChange(); }
     void SetOnChange(framework::TListNotifyEvent handler) override {
-        FList->SetOnChange(std::move(handler));
+        FList.SetOnChange(std::move(handler));
     }
     void SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) override {
         Put(index, rtl::Query<ItemIntf>(item));
@@ -40,7 +39,7 @@ public:
     void Clear() override { ReleaseAll(); }
     void Delete(int32_t index) override { Remove(index); }
     void Exchange(int32_t index1, int32_t index2) override {
-        FList->Exchange(index1, index2);
+        FList.Exchange(index1, index2);
         FModified = true;
     }
     int32_t Add(rtl::Ref<rtl::IInterface> item) override {
@@ -51,28 +50,17 @@ public:
     bool Modified() const { return FModified; }
 
 protected:
-    int32_t Count() const { return FList->Count(); }
+    int32_t Count() const { return FList.Count(); }
     // Throws rtl::EListError outside the list.
-    const rtl::Ref<ItemIntf>& At(int32_t index) const { return Record(index)->Item; }
-    void Put(int32_t index, rtl::Ref<ItemIntf> item) { Record(index)->Item = std::move(item); }
-    int32_t Append(rtl::Ref<ItemIntf> item) {
-        // The list owns the record from here on, also when its change handler throws.
-        return FList->Add(new TRecord{std::move(item)});
-    }
+    const rtl::Ref<ItemIntf>& At(int32_t index) const { return FList.Get(index); }
+    void Put(int32_t index, rtl::Ref<ItemIntf> item) { FList.Put(index, std::move(item)); }
+    int32_t Append(rtl::Ref<ItemIntf> item) { return FList.Add(std::move(item)); }
     void InsertAt(int32_t index, rtl::Ref<ItemIntf> item) {
-        auto* record = new TRecord{std::move(item)};
-        try {
-            FList->Insert(index, record);
-        } catch (...) {
-            // A refused index leaves the record ours; a failing change handler does not.
-            if (FList->IndexOf(record) < 0) delete record;
-            throw;
-        }
+        FList.Insert(index, std::move(item));
         FModified = true;
     }
     void Remove(int32_t index) {
-        std::unique_ptr<TRecord> record(Record(index));
-        FList->Delete(index);
+        FList.Delete(index);
         FModified = true;
     }
     // From the last entry to the first.
@@ -92,12 +80,7 @@ protected:
     }
 
 private:
-    struct TRecord {
-        rtl::Ref<ItemIntf> Item;
-    };
-    TRecord* Record(int32_t index) const { return static_cast<TRecord*>(FList->Get(index)); }
-
-    std::unique_ptr<framework::TInternalList> FList;
+    framework::TRefList<ItemIntf> FList;
     bool FModified = false;
 };
 
