@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dbgate/IDBMechanism.h"
+#include "dbgate/TransactionScope.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
@@ -41,31 +42,6 @@ std::string CurrentAgentCode() {
     auto agent = GetGlobalVars()->GetKjywrInfo();
     return agent ? agent->GetKJYWRBM() : std::string();
 }
-
-// An open transaction that is rolled back unless it was committed.
-class TTransaction {
-public:
-    explicit TTransaction(dbgate::IDBMechanism& db) : FDB(db) {
-        if (!FDB.StartTransaction()) throw rtl::Exception(FDB.GetLastError());
-    }
-    ~TTransaction() {
-        if (FOpen) FDB.Rollback();
-    }
-    TTransaction(const TTransaction&) = delete;
-    TTransaction& operator=(const TTransaction&) = delete;
-
-    void Commit() {
-        if (FDB.Commit()) {
-            FOpen = false;
-            return;
-        }
-        throw rtl::Exception(FDB.GetLastError());
-    }
-
-private:
-    dbgate::IDBMechanism& FDB;
-    bool FOpen = true;
-};
 
 }  // namespace
 
@@ -202,7 +178,7 @@ bool TBusinFuncs::RunInBlocks(const char* name, std::string_view table,
         command->SetSQL(
             rtl::Format("%s WHERE %s>:LOWER and %s<=:UPPER %s", {head, key, key, condition}));
         // One transaction around all blocks: a failing block leaves the table as it was.
-        TTransaction transaction(*db);
+        dbgate::TRequiredTransaction transaction(*db);
         int64_t lower = minId - 1;
         for (int64_t k = 1; k <= blocks; ++k) {
             const int64_t upper = k * blockSize + minId;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "dbgate/TransactionScope.h"
 #include "framework/ca/f_CompanionExchange.h"
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -166,24 +167,23 @@ private:
 };
 
 // A PIN change in one transaction of the main connection: committed and announced to the host
-// when `body` answers 0, rolled back otherwise (also when it throws).
+// when `body` answers 0, rolled back otherwise (also when it throws or the commit is refused).
+// When no transaction can begin (a busy database), `body` does not run.
 template <class F>
 int32_t InPinTransaction(IErrorInfo* err, F&& body) {
     auto db = GetGlobalVars()->GetMainDB();
-    db->StartTransaction();
-    int32_t result = -1;
-    try {
-        result = body();
-    } catch (...) {
-        db->Rollback();
-        throw;
+    if (!db) throw rtl::Exception("连接代扣代缴数据库失败！");
+    dbgate::TTransactionScope transaction(*db);
+    // A busy database: nothing may be written outside the transaction.
+    if (!transaction.Started()) {
+        DebugLogError("[TSHCAManager]" + transaction.Error());
+        err->SetError(1, "更新上海CA信息表失败。");
+        return -1;
     }
-    if (result != 0) {
-        db->Rollback();
-        return result;
-    }
-    if (!db->Commit()) {
-        db->Rollback();
+    const int32_t result = body();
+    if (result != 0) return result;
+    if (!transaction.Commit()) {
+        DebugLogError("[TSHCAManager]" + transaction.Error());
         err->SetError(1, "更新上海CA信息表失败。");
         return -1;
     }
@@ -430,12 +430,8 @@ bool TSHCAManager::RunCommand(int32_t command, std::string_view init, std::strin
 
 int32_t TSHCAManager::VeryPassWord(std::string_view pin) {
     return RunGuarded(FErrorInfo.Get(), "TSHCAManager.VeryPassWord", [&]() -> int32_t {
-        if (!FUseCA) {
-            // Nothing checked the PIN: it must not pass.
-            FLastCode = NoDriverCode;
-            StoreError(LastCodeMessage(FLastCode));
-            return -1;
-        }
+        // Without keys there is no PIN to check: registration and the PIN reset go on.
+        if (!FUseCA) return 0;
         FPassWord = pin;
         FLastCode = usbkey::StatusOk;
         std::string output;

@@ -24,8 +24,9 @@ struct IKjywrInfo;
 // identity check. The key engine library opens sessions; every other command goes through the
 // vendor's companion program.
 //
-// With "UseCA" off in the system configuration no key is used: the PIN check then fails with
-// the "no driver" code (NoDriverCode) rather than pass unchecked.
+// With "UseCA" off in the system configuration no key is used: the PIN check answers 0 and the
+// PIN is the installation's default. With it on, a missing engine or companion program fails
+// (the companion's absence with the "no driver" code, NoDriverCode).
 //
 // No operation raises. Failures answer -1 or false and leave their text in GetErrorInfo (code 1,
 // or 1000001 for an exception) and the key's last status in GetLastCode. PINs are never logged.

@@ -5,6 +5,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
+#include "dbgate/TransactionScope.h"
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
@@ -200,12 +201,11 @@ std::string TUserDBConfig::GetConfigParam(int32_t kjywrid, std::string_view pzmc
 void TUserDBConfig::SetConfigParam(int32_t kjywrid, std::string_view pzmc, std::string_view pzms,
                                    std::string_view pzlx, std::string_view pzvalue) {
     TDebugScope scope("TUserDBConfig.SetConfigParam");
-    rtl::Ref<dbgate::IDBMechanism> db;
-    bool inTransaction = false;
     try {
-        db = GetGlobalVars()->GetMainDB();
+        auto db = GetGlobalVars()->GetMainDB();
         if (!db) throw rtl::Exception("连接代扣代缴数据库失败！");
-        inTransaction = db->StartTransaction();
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
         auto command = db->NewCommand();
         // Logs the statement (its text only, never the values) and reports the failure.
         auto run = [&](const char* sql, bool withValue) {
@@ -223,15 +223,13 @@ void TUserDBConfig::SetConfigParam(int32_t kjywrid, std::string_view pzmc, std::
             GetErrorInfo()->SetError(ErrorCodeSaveSetting, SaveSettingFailedText);
             return false;
         };
-        const bool stored = run(DeleteSql, false) && run(InsertSql, true);
-        if (inTransaction) {
-            if (stored ? !db->Commit() : !db->Rollback()) {
-                DebugLogError("[TUserDBConfig.SetConfigParam]" + db->GetLastError());
-            }
+        // Whatever is not committed is rolled back by the scope, a refused commit too.
+        if (run(DeleteSql, false) && run(InsertSql, true) && !transaction.Commit()) {
+            DebugLogError("[TUserDBConfig.SetConfigParam]" + transaction.Error());
+            GetErrorInfo()->SetError(ErrorCodeSaveSetting, SaveSettingFailedText);
         }
     } catch (const std::exception& e) {
         ReportGuardedError(nullptr, "TUserDBConfig.SetConfigParam", e.what());
-        if (inTransaction && db->InTransaction()) db->Rollback();
     }
 }
 

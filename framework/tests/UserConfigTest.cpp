@@ -285,6 +285,26 @@ TEST_F(UserDBConfigTest, AFailedInsertKeepsTheOldRow) {
     EXPECT_FALSE(FDB->InTransaction());
 }
 
+TEST_F(UserDBConfigTest, ARefusedCommitIsRolledBackAndTheNextSettingIsStored) {
+    // A setting named "BAD" leaves a row whose key the database checks only at COMMIT.
+    Exec("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)");
+    Exec("CREATE TABLE CHILD (PARENT_ID INTEGER REFERENCES PARENT (ID) DEFERRABLE INITIALLY "
+         "DEFERRED)");
+    Exec("CREATE TRIGGER orphan AFTER INSERT ON USERPZB WHEN NEW.PZMC = 'BAD' BEGIN "
+         "INSERT INTO CHILD VALUES (99); END");
+    Config()->SetConfigParam(7, "BAD", "", "1", "x");
+    EXPECT_FALSE(FDB->InTransaction());
+    EXPECT_EQ(Config()->GetErrorInfo()->GetErrorCode(), 2000024);
+    EXPECT_TRUE(FEnv.Logged("[TUserDBConfig.SetConfigParam]"));
+
+    Config()->SetConfigParam(7, "GOOD", "", "1", "y");
+    // Counted from a second connection: only what was really committed.
+    auto other = dbgate::MakeDBService()->OpenSQLite("Other", FEnv.Install().DatabaseFile().string());
+    auto query = other->NewQuery();
+    ASSERT_TRUE(query->OpenSQL("SELECT group_concat(PZMC) FROM USERPZB WHERE KJYWRID = 7"));
+    EXPECT_EQ(query->GetRecord()->Field(0)->AsString(), "GOOD");
+}
+
 TEST_F(UserDBConfigTest, WithoutATableReadsGiveTheDefault) {
     Exec("DROP TABLE USERPZB");
     EXPECT_EQ(Config()->GetConfigParam(7, "SBMMPWD", "2", "def"), "def");

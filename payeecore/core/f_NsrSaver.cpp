@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/TransactionScope.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
@@ -70,27 +71,8 @@ bool InSavepoint(dbgate::IDBMechanism& db, const std::function<bool()>& write) {
     return false;
 }
 
-// The batch transaction: begun by the constructor (a savepoint inside a caller's transaction),
-// rolled back unless committed.
-class TBatchTransaction {
-public:
-    explicit TBatchTransaction(dbgate::IDBMechanism& db) : FDB(db) {
-        if (!FDB.StartTransaction()) throw rtl::Exception(FDB.GetLastError());
-    }
-    ~TBatchTransaction() {
-        if (FOpen) FDB.Rollback();
-    }
-    TBatchTransaction(const TBatchTransaction&) = delete;
-    TBatchTransaction& operator=(const TBatchTransaction&) = delete;
-    void Commit() {
-        FOpen = false;
-        if (!FDB.Commit()) throw rtl::Exception(FDB.GetLastError());
-    }
-
-private:
-    dbgate::IDBMechanism& FDB;
-    bool FOpen = true;
-};
+// The batch transaction: a savepoint inside a caller's transaction.
+using TBatchTransaction = dbgate::TRequiredTransaction;
 
 // The next staff number from its digits: the value plus one at the width of the digits.
 std::string ZeroFilled(int64_t value, size_t width) {
@@ -249,8 +231,9 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             ? rtl::Format("共[%d]个人员，其中[%d]个人员新增成功。", {count, addedCount})
             : rtl::Format("共[%d]个人员，其中成功新增[%d]个人员、成功更新[%d]个人员。",
                           {count, addedCount, updatedCount});
-    std::string report = Separator + CRLF + summary + CRLF + Separator + CRLF + "保存人员信息" +
-                         CRLF + Separator + CRLF;
+    // The summary has no line break of its own: the separator follows on its line.
+    std::string report = Separator + CRLF + summary + Separator + CRLF + "保存人员信息" + CRLF +
+                         Separator + CRLF;
     for (const std::string* part : {&refusals, &failures}) {
         if (!part->empty()) report += CRLF + *part + CRLF + Separator + CRLF;
     }
@@ -447,7 +430,7 @@ int32_t TNsrSaver::VerifyObject(INsrItem* person, std::string& caption, std::str
 
         if (certificateChecked) {
             auto stored = storedOf();
-            if (stored && stored->GetNSRID() != person->GetNSRID()) {
+            if (stored) {
                 if (saveType == 1 || (saveType == 2 && batchImport)) {
                     if (rtl::SameText(stored->GetXM(), person->GetXM()) ||
                         (!batchImport && stored->GetRZZT() != 2)) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dbgate/IDBMechanism.h"
+#include "rtl/Exceptions.h"
 
 namespace dbgate {
 
@@ -43,6 +44,21 @@ private:
     bool FOpen;
     bool FCommitted = false;
     std::string FError;
+};
+
+// The scope for code that throws: it begins or throws, and commits or throws (rolled back), with
+// the database's text.
+class TRequiredTransaction {
+public:
+    explicit TRequiredTransaction(IDBMechanism& db) : FScope(db) {
+        if (!FScope.Started()) throw rtl::Exception(FScope.Error());
+    }
+    void Commit() {
+        if (!FScope.Commit()) throw rtl::Exception(FScope.Error());
+    }
+
+private:
+    TTransactionScope FScope;
 };
 
 }  // namespace dbgate

@@ -63,6 +63,31 @@ public:
     std::vector<std::string> Offered;
 };
 
+// A connection to a database that another program keeps busy: no transaction can begin; every
+// other call goes to the real connection.
+class TBusyDB : public rtl::TInterfacedObject<dbgate::IDBMechanism> {
+public:
+    explicit TBusyDB(rtl::Ref<dbgate::IDBMechanism> db) : FDB(std::move(db)) {}
+    std::string GetDBType() override { return FDB->GetDBType(); }
+    rtl::Ref<dbgate::IDBConnector> GetDBConnector() override { return FDB->GetDBConnector(); }
+    std::string GetConnectionString() override { return FDB->GetConnectionString(); }
+    std::string GetLastError() override { return "database is locked"; }
+    void SetConnectionString(std::string_view text) override { FDB->SetConnectionString(text); }
+    rtl::Ref<dbgate::IDBQuery> NewQuery() override { return FDB->NewQuery(); }
+    rtl::Ref<dbgate::IDBCommand> NewCommand() override { return FDB->NewCommand(); }
+    bool TableExists(std::string_view table) override { return FDB->TableExists(table); }
+    bool FieldExists(std::string_view table, std::string_view field) override {
+        return FDB->FieldExists(table, field);
+    }
+    bool StartTransaction() override { return false; }
+    bool Commit() override { return FDB->Commit(); }
+    bool Rollback() override { return FDB->Rollback(); }
+    bool InTransaction() override { return FDB->InTransaction(); }
+
+private:
+    rtl::Ref<dbgate::IDBMechanism> FDB;
+};
+
 // A fixture installation with its database given to the host, the USB-key vendor's part with a
 // software key inserted, a fake factory with the real common functions, and a current agent.
 class SHCAManagerTest : public ::testing::Test {
@@ -324,6 +349,29 @@ TEST_F(SHCAManagerTest, ResetsThePin) {
     EXPECT_EQ(NewManager()->GetPassWord(), "New#1111");
 }
 
+TEST_F(SHCAManagerTest, ABusyDatabaseFailsThePinChangeWithNothingWritten) {
+    auto manager = NewManager();
+    ASSERT_EQ(manager->VeryPassWord(Pin), 0);
+    auto real = DB();
+    auto& connection = FPlatform->Connections[TGlobalVars::MainConnectionName];
+    connection = rtl::MakeRef<TBusyDB>(real);
+    EXPECT_EQ(manager->SavePassWord(), -1);
+    EXPECT_EQ(ErrorText(*manager), "更新上海CA信息表失败。");
+    connection = real;
+    EXPECT_EQ(RowCount(), 0);
+
+    ASSERT_EQ(manager->SavePassWord(), 0);
+    const auto before = StoredRow();
+    ReplaceKey("New#1111");
+    connection = rtl::MakeRef<TBusyDB>(real);
+    EXPECT_EQ(manager->ResetPassWord(Pin, "New#1111"), -1);
+    EXPECT_EQ(ErrorText(*manager), "更新上海CA信息表失败。");
+    connection = real;
+    EXPECT_EQ(StoredRow(), before);
+    EXPECT_FALSE(real->InTransaction());
+    EXPECT_EQ(FPlatform->DataChanges.size(), 1u);
+}
+
 TEST_F(SHCAManagerTest, ReadsTheCertificateNumberAndExpiry) {
     auto manager = NewManager();
     manager->SetPassWord(Pin);
@@ -366,12 +414,17 @@ TEST_F(SHCAManagerTest, EncryptsAFileForTheTaxAuthority) {
     }
 }
 
-TEST_F(SHCAManagerTest, WithoutUseCANothingPassesUnchecked) {
+TEST_F(SHCAManagerTest, WithoutUseCANoKeyIsAskedFor) {
     SetSysConfig("UseCA", "false");
+    // Not even the companion program is needed.
+    fs::remove(FParts.Companion);
     auto manager = NewManager();
-    EXPECT_EQ(manager->VeryPassWord(Pin), -1);
-    EXPECT_EQ(manager->GetLastCode(), TSHCAManager::NoDriverCode);
-    EXPECT_EQ(ErrorText(*manager), TSHCAManager::LastCodeMessage(TSHCAManager::NoDriverCode));
+    EXPECT_EQ(manager->VeryPassWord("any"), 0);
+    EXPECT_EQ(manager->GetLastCode(), 0);
+    EXPECT_EQ(ErrorText(*manager), "");
+    // The registration check rests on it.
+    EXPECT_EQ(manager->SecurityCheckWhenRegiste(Agent().Get(), "any", nullptr), 0)
+        << ErrorText(*manager);
     EXPECT_EQ(manager->GetPassWord(), "59061739");
     WriteInstallKey(FInstall.Root(), DefaultCAPinName, "11223344");
     EXPECT_EQ(manager->GetPassWord(), "11223344");
