@@ -200,9 +200,22 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+// The check the client runs on its database at start-up, over the same file.
+void BM_QuickCheck(benchmark::State& state) {
+    auto& env = Env();
+    for (auto _ : state) {
+        rtl::Ref<dbgate::IDBQuery> query = env.DB->NewQuery();
+        Check(query->OpenSQL("PRAGMA quick_check"), query->GetLastError());
+        Check(!query->Eof() && query->GetRecord()->Field(0)->AsString() == "ok", "quick_check");
+        query->Close();
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(env.DBPath)) / 1e6;
+}
+
 BENCHMARK(BM_LoadPersons)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenLoaderSelect)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RawSQLiteScan)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

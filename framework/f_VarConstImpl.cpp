@@ -71,6 +71,24 @@ bool FileExists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+// What the engine's quick check finds wrong with the open database; empty when it is sound. A
+// file that cannot even be checked counts as damaged.
+std::string DatabaseDamage(dbgate::IDBMechanism& db) {
+    auto query = db.NewQuery();
+    if (!query->OpenSQL("PRAGMA quick_check")) return query->GetLastError();
+    std::string found;
+    // The first findings tell enough; a badly damaged file can list thousands.
+    constexpr size_t EnoughText = 400;
+    for (; !query->Eof() && found.size() < EnoughText; query->Next()) {
+        const std::string line = query->GetRecord()->Field(0)->AsString();
+        if (line == "ok") continue;
+        if (!found.empty()) found += "；";
+        found += line;
+    }
+    query->Close();
+    return found;
+}
+
 // What the withholding-agent records ask about the process: the root's current agent and the
 // host's region code. Either stays empty when it cannot be had.
 TAdminInstituteInputs CurrentAdminInstituteInputs() {
@@ -362,7 +380,16 @@ bool TGlobalVars::DoInit() {
         }
         auto connector = db->GetDBConnector();
         if (!connector->SetConnected(true)) throw rtl::Exception(db->GetLastError());
+        // A damaged file is refused before anything reads from it or writes into it.
+        const std::string damage = DatabaseDamage(*db);
         connector->SetConnected(false);
+        if (!damage.empty()) {
+            const std::string text = rtl::Format(
+                "代扣代缴数据库文件已损坏，不能使用（%s）。请从备份恢复数据库后再启动。", {damage});
+            DebugLogError("[TGlobalVars.DoInit]" + text);
+            FErrorInfo->SetError(ErrorCodeConnect, text);
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         DebugLogError(std::string("[TGlobalVars.DoInit]") + e.what());

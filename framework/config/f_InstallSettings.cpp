@@ -12,6 +12,7 @@
 
 #include "framework/f_Accessors.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/IniFile.h"
 #include "svclib/IServiceFactory.h"
 #include "svclib/InstallDir.h"
@@ -74,6 +75,8 @@ bool MakeSecretFile(const fs::path& file) {
         errno = linkErrno;
         throw rtl::EFileError(ErrnoText("Cannot make", file));
     }
+    // A key lost in a power cut would leave every encrypted file unreadable.
+    if (linked) rtl::SyncFolder(file.parent_path());
     return linked;
 }
 

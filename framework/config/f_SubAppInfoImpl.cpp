@@ -1,11 +1,5 @@
 #include "framework/config/f_SubAppInfoImpl.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -17,6 +11,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Format.h"
 #include "rtl/Guid.h"
 #include "svclib/IBaseFuncs.h"
@@ -46,36 +41,6 @@ bool HasParentStep(const fs::path& p) {
     return false;
 }
 
-[[noreturn]] void RaiseWriteError(const std::string& file) {
-    throw rtl::EFileError("Cannot write " + file + ": " + std::strerror(errno));
-}
-
-// Replaces `file` by `bytes` in one step: a reader sees the old file or the new one, never a
-// part. A replaced file keeps its permissions; a new one is private to the user.
-void WriteFileAtomically(const std::string& file, std::string_view bytes) {
-    std::string temp = file + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) RaiseWriteError(file);
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    struct stat old {};
-    if (ok && stat(file.c_str(), &old) == 0) ok = fchmod(fd, old.st_mode & 07777) == 0;
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        const int saved = errno;
-        unlink(temp.c_str());
-        errno = saved;
-        RaiseWriteError(file);
-    }
-}
-
 }  // namespace
 
 int32_t TSubAppInfo::Init() {
@@ -93,7 +58,7 @@ std::string TSubAppInfo::NewTempFileName(std::string_view ext, std::string_view 
         throw rtl::Exception(rtl::Format("文件扩展名[%s]无效！", {ext}));
     }
     std::string folder = FTempPath + std::string(subFolder);
-    fs::create_directories(folder);
+    rtl::CreatePrivateFolders(folder);
     if (folder.back() != '/') folder += '/';
     return folder + NewGuidText() + std::string(ext);
 }
@@ -155,7 +120,7 @@ rtl::TIniFile* TSubAppInfo::SysConfigDat() {
     if (!fs::exists(file, ec)) {
         std::string cipher;
         if (!funcs->EncryptBytes("", key, cipher)) return nullptr;
-        WriteFileAtomically(file, cipher);
+        rtl::ReplaceFileAtomically(file, cipher);
     }
     std::string plain;
     if (!funcs->DecryptBytes(LoadStringFromFile(file), key, plain)) return nullptr;
@@ -171,7 +136,7 @@ void TSubAppInfo::SaveSysConfigDat() {
                                       GetGlobalVars()->GetConfigFileKey(), cipher)) {
         throw rtl::Exception(rtl::Format("加密系统配置文件[%s]出错！", {file}));
     }
-    WriteFileAtomically(file, cipher);
+    rtl::ReplaceFileAtomically(file, cipher);
 }
 
 std::string TSubAppInfo::ReadSysConfigDat(std::string_view section, std::string_view key,
@@ -218,7 +183,13 @@ int32_t TSubAppInfo::UpdateByAppCode(std::string_view code, std::string_view sho
         // A sub-application without a folder gets no temporary folder either: a relative one
         // would land wherever the process runs.
         SetTempPath(FPath.empty() ? std::string() : FPath + "temp/");
-        if (!FTempPath.empty()) fs::create_directories(FTempPath);
+        // What lands there (requests, answers, decrypted files) is the user's alone; a folder
+        // left readable by an older run is closed too.
+        if (!FTempPath.empty()) {
+            rtl::CreatePrivateFolders(FTempPath);
+            std::error_code ec;
+            fs::permissions(FTempPath, fs::perms::owner_all, ec);
+        }
     });
 }
 

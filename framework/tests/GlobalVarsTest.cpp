@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,46 @@ TEST_F(GlobalVarsTest, AFailedStartIsTriedAgain) {
     FInstall.WriteConnectionFile(FInstall.ConnectionXml());
     ASSERT_EQ(root->Init("STARTTYPE=1;"), 0) << root->GetErrorInfo()->GetErrorMsg();
     EXPECT_EQ(SchemaLevel(root->GetMainDB()), dbupgrade::CurrentSchemaLevel());
+}
+
+// A page of a table overwritten with garbage: the file still opens, only a check finds it.
+TEST_F(GlobalVarsTest, ADamagedDatabaseIsRefusedAtStart) {
+    InstallClient();
+    const fs::path file = FInstall.DatabaseFile();
+    int64_t pageSize = 0, rootPage = 0;
+    {
+        auto db = FDBService->OpenSQLite("Check", file.string());
+        ASSERT_TRUE(db) << FDBService->GetLastError();
+        auto query = db->NewQuery();
+        ASSERT_TRUE(query->OpenSQL("PRAGMA page_size"));
+        pageSize = query->GetRecord()->Field(0)->AsInt64();
+        ASSERT_TRUE(query->OpenSQL("SELECT rootpage FROM sqlite_master WHERE name='KJYWRXXB'"));
+        rootPage = query->GetRecord()->Field(0)->AsInt64();
+        query->Close();
+        db->GetDBConnector()->SetConnected(false);
+    }
+    ASSERT_GT(rootPage, 1);
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp((rootPage - 1) * pageSize);
+        out << std::string(16, '\xFF');
+    }
+    auto readAll = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string damaged = readAll();
+
+    auto root = FEnv.Root();
+    EXPECT_EQ(root->Init("STARTTYPE=1;"), -1);
+    EXPECT_FALSE(root->IsInited());
+    EXPECT_EQ(root->GetErrorInfo()->GetErrorCode(), 2000001);
+    const std::string message = root->GetErrorInfo()->GetErrorMsg();
+    EXPECT_TRUE(message.starts_with("代扣代缴数据库文件已损坏，不能使用（")) << message;
+    EXPECT_TRUE(message.ends_with("）。请从备份恢复数据库后再启动。")) << message;
+    EXPECT_TRUE(FEnv.Logged("[TGlobalVars.DoInit]代扣代缴数据库文件已损坏"));
+    // The file is left as it was found, for a rescue.
+    EXPECT_EQ(readAll(), damaged);
 }
 
 TEST_F(GlobalVarsTest, StartTypeZeroTakesTheHostsConnection) {

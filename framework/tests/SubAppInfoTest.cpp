@@ -1,6 +1,7 @@
 #include "framework/config/f_SubAppInfoImpl.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -265,6 +266,27 @@ TEST_F(SubAppInfoTest, NewTempFileNames) {
     EXPECT_EQ(fs::path(nested).parent_path(), fs::path(info->GetTempPath() + "req/a"));
     for (const char* bad : {"../x", "/tmp/x", "a/../../b"})
         EXPECT_THROW(info->NewTempFileName(".ini", bad), rtl::Exception) << bad;
+}
+
+// What the descriptor makes holds requests, answers and settings: no other user may read it,
+// whatever the umask.
+TEST_F(SubAppInfoTest, TheTempFoldersAndTheEncryptedSettingsArePrivate) {
+    const mode_t oldMask = ::umask(022);
+    auto modeOf = [](const fs::path& p) {
+        return static_cast<unsigned>(fs::status(p).permissions());
+    };
+    auto info = Descriptor("13");
+    EXPECT_EQ(modeOf(info->GetTempPath()), 0700u);
+    info->NewTempFileName(".xml", "req/a");
+    EXPECT_EQ(modeOf(info->GetTempPath() + "req"), 0700u);
+    EXPECT_EQ(modeOf(info->GetTempPath() + "req/a"), 0700u);
+    ASSERT_TRUE(info->WriteSysConfigDat("Main", "BlockSize", "2000"));
+    EXPECT_EQ(modeOf(DatFile()), 0600u);
+
+    // A temporary folder left open by an older run is closed.
+    fs::permissions(info->GetTempPath(), fs::perms(0755));
+    EXPECT_EQ(modeOf(Descriptor("13")->GetTempPath()), 0700u);
+    ::umask(oldMask);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 namespace dbgate {
 
-// One database connection (SQLite: WAL journal, foreign keys on, 5 s busy timeout).
+// One database connection (SQLite: WAL journal synced in full, foreign keys on, 5 s busy
+// timeout). A database file it creates, with its folders, is readable by its user only.
 // Transactions nest: the outermost StartTransaction begins a transaction, an inner one opens a
 // savepoint; an inner Rollback undoes only the work since its StartTransaction, the outermost
 // Commit or Rollback ends everything.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/FileSafety.h"
+
 // The file cipher: AES-256-GCM with a key derived from the key text by PBKDF2-HMAC-SHA256.
 //
 // Layout: "ULVE", version byte, 16-byte salt, 12-byte IV, cipher text, 16-byte tag. The header
@@ -179,7 +181,14 @@ public:
         FFd = -1;
         if (ok && ::rename(FTemp.c_str(), FDest.c_str()) == 0) {
             FTemp.clear();
-            return true;
+            // The new name is durable only once the folder is on the disk too.
+            try {
+                rtl::SyncFolder(fs::path(FDest).has_parent_path() ? fs::path(FDest).parent_path()
+                                                                  : fs::path("."));
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
         }
         Discard();
         return false;

@@ -1,5 +1,7 @@
 #include "svclib/Debugger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -7,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+
+#include "rtl/FileSafety.h"
 
 namespace svclib {
 
@@ -101,11 +105,20 @@ std::FILE* TDebugger::FileFor(const std::string& day) {
     if (FFile != nullptr) std::fclose(FFile);
     FFile = nullptr;
     FFileDay = day;
-    std::error_code ec;
-    std::filesystem::create_directories(FFolder, ec);
+    // The log names persons and tax data: its folder and files are the user's alone.
+    try {
+        rtl::CreatePrivateFolders(FFolder);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     auto path = FFolder / ("svclib-" + day + ".log");
-    // "e": the log must not leak into programs this process starts.
-    FFile = std::fopen(path.c_str(), "ae");
+    // O_CLOEXEC: the log must not leak into programs this process starts.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    // A file an older run left readable is closed as well.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    FFile = ::fdopen(fd, "a");
+    if (FFile == nullptr) ::close(fd);
     return FFile;
 }
 

@@ -165,9 +165,7 @@ TEST_F(ServiceTest, AFileThatIsNoDatabaseFailsToConnect) {
 TEST_F(ServiceTest, ANewDatabaseIsPrivateAndSyncedInFull) {
     const mode_t oldMask = ::umask(022);
     auto modeOf = [](const fs::path& p) {
-        struct stat st {};
-        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-        return st.st_mode & 0777;
+        return static_cast<unsigned>(fs::status(p).permissions());
     };
     const fs::path file = Folder / "data" / "sub" / "new.db";
     auto db = Service->OpenSQLite("New", file.string());

@@ -1,6 +1,7 @@
 #include "svclib/Debugger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
@@ -106,6 +107,30 @@ TEST_F(DebuggerTest, DisabledKeepsOnlyErrorAndExceptionLines) {
     }
     EXPECT_NE(text.find("ERROR kept error"), std::string::npos);
     EXPECT_NE(text.find("(3) EXCEPTION kept exception"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, TheLogIsReadableByItsUserOnly) {
+    const mode_t oldMask = ::umask(022);
+    auto modeOf = [](const std::filesystem::path& p) {
+        return static_cast<unsigned>(std::filesystem::status(p).permissions());
+    };
+    std::filesystem::path file;
+    {
+        auto debugger = rtl::MakeRef<TDebugger>(dataDir / "logs" / "svclib");
+        debugger->WriteError("a line", "", 0);
+        file = debugger->CurrentFile();
+    }
+    EXPECT_EQ(modeOf(dataDir / "logs"), 0700u);
+    EXPECT_EQ(modeOf(dataDir / "logs" / "svclib"), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // A log file an older run left open to others is closed on the next line.
+    ::chmod(file.c_str(), 0644);
+    rtl::MakeRef<TDebugger>(dataDir / "logs" / "svclib")->WriteError("another line", "", 0);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_NE(ReadAll(file).find("a line"), std::string::npos);
+    EXPECT_NE(ReadAll(file).find("another line"), std::string::npos);
+    ::umask(oldMask);
 }
 
 TEST_F(DebuggerTest, AnUnwritableFolderLosesLinesQuietly) {
