@@ -87,15 +87,60 @@ function(ulv_test name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     ulv_link_whole(${name} ${A_WHOLE})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
+        GTest::gtest GTest::gtest_main GTest::gmock)
+    if("${A_DEPS};${A_WHOLE}" MATCHES "framework|globalsvc|testing_support|codedict|payeecore")
+        target_precompile_headers(${name} REUSE_FROM ulv_test_pch_framework)
+    else()
+        target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ULV_BUILD_DIR=${CMAKE_BINARY_DIR}"
+        PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;ULV_BUILD_DIR=${CMAKE_BINARY_DIR};ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # ulv_encrypted_data(TARGET_NAME SOURCE_FILE OUTPUT_RELATIVE_PATH KEYNAME [ROOT dir])
 # Encrypts SOURCE_FILE at build time with the installation key KEYNAME (DBConfigKey or
+# The tests share two precompiled headers, each made once by an empty program compiled with the
+# tests' flags: the test framework, JSON and the standard library for every test, and with them
+# the framework's common headers for the tests over the framework. Headers are named as includes
+# (not by path) so that the precompiled header is the same in every checkout.
+function(ulv_test_pch_targets)
+    set(common <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+        <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
+        <memory> <set> <sstream> <stdexcept> <string> <string_view> <utility> <vector>)
+    set(main ${CMAKE_BINARY_DIR}/ulv_test_pch_main.cpp)
+    file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+    add_executable(ulv_test_pch EXCLUDE_FROM_ALL ${main})
+    target_link_libraries(ulv_test_pch PRIVATE GTest::gtest GTest::gmock
+        nlohmann_json::nlohmann_json)
+    target_precompile_headers(ulv_test_pch PRIVATE ${common})
+    add_executable(ulv_test_pch_framework EXCLUDE_FROM_ALL ${main})
+    target_link_libraries(ulv_test_pch_framework PRIVATE GTest::gtest GTest::gmock
+        nlohmann_json::nlohmann_json framework)
+    target_precompile_headers(ulv_test_pch_framework PRIVATE ${common}
+        [["rtl/Exceptions.h"]] [["rtl/DateTime.h"]] [["rtl/Text.h"]] [["rtl/Interface.h"]]
+        [["winapi/TempDir.h"]] [["framework/f_Accessors.h"]] [["framework/f_ServiceFramework.h"]]
+        [["framework/f_VarConstIntf.h"]] [["framework/config/f_KjywrInfoIntf.h"]]
+        [["framework/config/f_SubAppInfoIntf.h"]])
+endfunction()
+
+# ulv_built_file_paths(TARGET MACRO OTHER [MACRO OTHER ...]): TARGET is compiled with MACRO
+# naming the file OTHER builds, relative to the build folder (testsupport::BuildPath resolves it
+# when the test runs), and depends on OTHER. An absolute path would tie the compiled units to one
+# checkout and defeat the compiler cache for every other.
+function(ulv_built_file_paths target)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs macro other)
+        target_compile_definitions(${target} PRIVATE
+            ${macro}="$<PATH:RELATIVE_PATH,$<TARGET_FILE:${other}>,${CMAKE_BINARY_DIR}>")
+        add_dependencies(${target} ${other})
+    endwhile()
+endfunction()
+
 # ConfigFileKey) into ROOT/OUTPUT_RELATIVE_PATH; ROOT defaults to ${CMAKE_BINARY_DIR}/install,
 # the installation layout of the build tree. The key is read from ROOT/Common/Security.ini when
 # it holds one, else the shipped value is used. TARGET_NAME is part of ALL.

@@ -5,6 +5,7 @@
 
 #include "host/install/HostInstall.h"
 #include "rtl/Exceptions.h"
+#include "testing/BuildPaths.h"
 #include "vendors/cryptlib/TestKeys.h"
 #include "vendors/cryptlib/UlvCryptApi.h"
 #include "vendors/usbkey/TestFiles.h"
@@ -75,7 +76,9 @@ std::string TFixtureInstall::AddDBGate(const std::filesystem::path& built) const
     return DBGateEntry;
 }
 
-std::filesystem::path TFixtureInstall::BuiltDBGate() { return ULV_DBGATE_SO; }
+std::filesystem::path TFixtureInstall::BuiltDBGate() {
+    return testsupport::BuildPath(ULV_DBGATE_SO);
+}
 
 std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions& options) const {
     namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
+#include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "winapi/TempDir.h"
@@ -81,7 +82,7 @@ public:
 
     // A file of tests/fixtures.
     static std::string Fixture(std::string_view name) {
-        std::ifstream in(std::filesystem::path(ULV_CODEDICT_FIXTURES) / name, std::ios::binary);
+        std::ifstream in(testsupport::SourcePath(ULV_CODEDICT_FIXTURES) / name, std::ios::binary);
         EXPECT_TRUE(in) << name;
         std::ostringstream text;
         text << in.rdbuf();

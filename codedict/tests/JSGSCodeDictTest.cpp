@@ -10,6 +10,7 @@
 #include "rtl/Currency.h"
 #include "svclib/InstallDir.h"
 #include "TaxDictTestEnv.h"
+#include "testing/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -277,7 +278,7 @@ TEST_F(JSGSCodeDictTest, BasicDeductionRepeatsTheLastAnswer) {
 
 // The formula file as the build ships it, in the installation layout of the build tree.
 TEST(JSGSShippedFileTest, TheShippedFormulaFileLoads) {
-    const std::filesystem::path install = ULV_BUILD_INSTALL_DIR;
+    const std::filesystem::path install = testsupport::BuildPath("install");
     setenv(svclib::InstallDirEnv, install.c_str(), 1);
     {
         TTaxDictEnv env;

@@ -16,6 +16,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_QueryCondition.h"
 #include "framework/f_ServiceFramework.h"
+#include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 
 namespace framework {
@@ -30,9 +31,10 @@ protected:
         FFoundBeforeStart = ServiceFactoryExists();
 
         FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(ULV_SVCLIB_SO, "Common");
-        FInstall->WriteServiceConfig({FInstall->AddFile(ULV_GLOBALSVC_SO, "Common"),
-                                      FInstall->AddFile(ULV_CHAIN_PLUGIN_SO, "Fixture")});
+        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+        FInstall->WriteServiceConfig(
+            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
+             FInstall->AddFile(testsupport::BuildPath(ULV_CHAIN_PLUGIN_SO).string(), "Fixture")});
         setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
         unsetenv("ULV_INSTALL_DIR");
 
@@ -185,7 +187,7 @@ TEST(GlobalsvcExports, OnlyTheEightExportsAreVisible) {
                                             "NewErrorInfo",
                                             "NewQueryCondition",
                                             "NewPrintInfo"};
-    EXPECT_EQ(OwnExports(ULV_GLOBALSVC_SO), expected);
+    EXPECT_EQ(OwnExports(testsupport::BuildPath(ULV_GLOBALSVC_SO).string()), expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
+#include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 namespace framework {
@@ -18,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Sample.xml of tests/fixtures/columns, encrypted by the build as the installation's files are.
-const std::string SampleFile = std::string(ULV_FIXTURE_COLUMNS) + "/Sample.dat";
+const std::string SampleFile =
+    (testsupport::BuildPath(ULV_FIXTURE_COLUMNS) / "Sample.dat").string();
 
 rtl::Ref<IColumnInfo> NewColumn(std::string_view caption, std::string_view propName,
                                 std::string_view fieldName) {

@@ -12,6 +12,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "outside/dbupgrade/DBUpgrade.h"
+#include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
 
@@ -20,8 +21,9 @@ namespace {
 
 TEST(GlobalVarsChainTest, TheRootOfGlobalsvcOpensTheInstallationsDatabase) {
     testsupport::TFixtureInstall install;
-    install.AddFile(ULV_SVCLIB_SO, "Common");
-    install.WriteServiceConfig({install.AddFile(ULV_GLOBALSVC_SO, "Common")});
+    install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+    install.WriteServiceConfig(
+        {install.AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common")});
     install.AddClient();
     install.AddDBGate();
     setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);

@@ -18,6 +18,7 @@
 
 #include "rtl/Text.h"
 #include "svclib/HttpClient.h"
+#include "testing/BuildPaths.h"
 
 namespace taxsim {
 
@@ -185,10 +186,16 @@ TAnswer TAnswer::Text(int status, std::string body) {
     return a;
 }
 
-std::string TestCertFile() { return TAXSIM_CERT_DIR "/taxsim.pem"; }
-std::string TestKeyFile() { return TAXSIM_CERT_DIR "/taxsim-key.pem"; }
-std::string StrangerCertFile() { return TAXSIM_CERT_DIR "/stranger.pem"; }
-std::string StrangerKeyFile() { return TAXSIM_CERT_DIR "/stranger-key.pem"; }
+namespace {
+std::string CertFile(const char* name) {
+    return (testsupport::BuildPath(TAXSIM_CERT_DIR) / name).string();
+}
+}  // namespace
+
+std::string TestCertFile() { return CertFile("taxsim.pem"); }
+std::string TestKeyFile() { return CertFile("taxsim-key.pem"); }
+std::string StrangerCertFile() { return CertFile("stranger.pem"); }
+std::string StrangerKeyFile() { return CertFile("stranger-key.pem"); }
 
 // --- TTaxServer
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codedict/formula/TaxFormulaCore.h"
+#include "testing/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using rtl::Currency;
 
 std::string ReadDataFile() {
-    std::ifstream in(std::string(ULV_DATA_DIR) + "/JSGSConfig.xml", std::ios::binary);
+    std::ifstream in(testsupport::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -8,6 +8,7 @@
 #include "framework/net/f_NetManagerSxfw.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
+#include "testing/BuildPaths.h"
 
 namespace framework::nettest {
 namespace {
@@ -259,7 +260,8 @@ TEST_F(SxfwNetTest, InitReadiesThePlatformsClientWithoutTheTaxServersHeaders) {
 }
 
 TEST_F(SxfwNetTest, TheShippedAddressFileReads) {
-    fs::copy_file(ULV_SHIPPED_SXFW_NCC, AddressFile(), fs::copy_options::overwrite_existing);
+    fs::copy_file(testsupport::SourcePath("data/SxfwCommunication.ncc"), AddressFile(),
+                  fs::copy_options::overwrite_existing);
     auto& client = SxfwClient();
     auto manager = rtl::MakeRef<TNetManagerSxfw>();
     ASSERT_EQ(manager->Init(""), 0) << ErrorText(*manager);

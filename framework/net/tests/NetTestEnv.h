@@ -29,6 +29,7 @@
 #include "svclib/SilentProgressView.h"
 #include "taxsim/FileProtocol.h"
 #include "taxsim/TaxServer.h"
+#include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
@@ -188,7 +189,8 @@ protected:
         FPlatform->CryptType = "0011";
         FPlatform->RegisterWith(factory);
         FInstall.AddCryptVendor({.ClientDir = FInstall.Root()});
-        fs::copy_file(ULV_SHIPPED_ACTION_INI, ClientDir() / TNetManager::ActionFileName);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+                      ClientDir() / TNetManager::ActionFileName);
 
         FClient->SetCAFile(taxsim::TestCertFile());
         EXPECT_TRUE(FServer.Start()) << FServer.LastError();

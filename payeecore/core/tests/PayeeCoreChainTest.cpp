@@ -11,6 +11,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 
 namespace payeecore {
@@ -20,9 +21,10 @@ class PayeeCoreChainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(ULV_SVCLIB_SO, "Common");
-        FInstall->WriteServiceConfig({FInstall->AddFile(ULV_GLOBALSVC_SO, "Common"),
-                                      FInstall->AddFile(ULV_PAYEECORE_SO, "Common")});
+        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+        FInstall->WriteServiceConfig(
+            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
+             FInstall->AddFile(testsupport::BuildPath(ULV_PAYEECORE_SO).string(), "Common")});
         setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
         unsetenv("ULV_INSTALL_DIR");
         FService = std::make_unique<testsupport::TServiceLibrary>();

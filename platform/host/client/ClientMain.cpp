@@ -8,6 +8,7 @@
 // connection out through its platform manager (THostPlatformManager::SetDBConnection).
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -30,15 +31,19 @@ namespace {
 
 constexpr const char* StartParams = "STARTTYPE=1;";
 
+// The build's parts, found from where this program lies in the build folder.
 host::TBuiltParts BuiltParts() {
+    const std::filesystem::path build =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / ULV_BUILD_DIR_FROM_PROGRAM)
+            .lexically_normal();
     host::TBuiltParts parts;
-    parts.ServiceLibrary = ULV_SVCLIB_SO;
-    parts.GlobalSvc = ULV_GLOBALSVC_SO;
+    parts.ServiceLibrary = build / ULV_SVCLIB_SO;
+    parts.GlobalSvc = build / ULV_GLOBALSVC_SO;
 #ifdef ULV_PAYEECORE_SO
-    parts.PayeeCore = ULV_PAYEECORE_SO;
+    parts.PayeeCore = build / ULV_PAYEECORE_SO;
 #endif
-    parts.DBGate = ULV_DBGATE_SO;
-    parts.Shipped = ULV_SHIPPED_DIR;
+    parts.DBGate = build / ULV_DBGATE_SO;
+    parts.Shipped = build / ULV_SHIPPED_DIR;
     return parts;
 }
 
@@ -53,10 +58,10 @@ size_t CountLines(std::string_view text) {
     return count;
 }
 
-// One calculation of the formula dictionary as a report line; the dictionary's message when it
-// fails.
+// One calculation of the formula dictionary as a report line ending with the table it uses; the
+// dictionary's message when it fails.
 std::string TaxLine(codedict::IJSGSCodeDict& jsgs, std::string_view item, std::string_view name,
-                    double amount, const std::string& month) {
+                    double amount, const std::string& month, std::string_view table) {
     rtl::Currency se, sl, sskcs;
     const rtl::Currency base = rtl::Currency::FromDouble(amount);
     const std::string head = rtl::Format("计税 / Tax %s %s %s 应纳税所得额 / taxable %s: ",
@@ -64,8 +69,9 @@ std::string TaxLine(codedict::IJSGSCodeDict& jsgs, std::string_view item, std::s
     if (jsgs.GetSeSlSskcs(item, base, se, sl, sskcs, month, "", "") != 0)
         return head + "失败 / failed: " + jsgs.GetErrorInfo()->GetErrorMsg();
     return head +
-           rtl::Format("税额 / tax %s, 税率 / rate %s%%, 速算扣除数 / quick deduction %s",
-                       {se.ToString(2), rtl::FloatToStr(sl.ToDouble() * 100), sskcs.ToString(2)});
+           rtl::Format("税额 / tax %s, 税率 / rate %s%%, 速算扣除数 / quick deduction %s (%s)",
+                       {se.ToString(2), rtl::FloatToStr(sl.ToDouble() * 100), sskcs.ToString(2),
+                        std::string(table)});
 }
 
 // The report over the started client; 0, or 1 when the client cannot start.
@@ -88,8 +94,13 @@ int Report(std::ostream& out) {
     out << "\n";
     auto jsgs = dicts->GetJSGSCodeDict();
     const std::string month = globals->GetSystemBusinessInfo()->GetSDYF();
-    out << TaxLine(*jsgs, sdxm->GetZCGZXJCode(), sdxm->GetZCGZXJName(), 10000.00, month) << "\n";
-    out << TaxLine(*jsgs, sdxm->GetLWBCCode(), sdxm->GetLWBCName(), 30000.00, month) << "\n";
+    // Wages go by the built-in monthly table; the other items by their formula set.
+    out << TaxLine(*jsgs, sdxm->GetZCGZXJCode(), sdxm->GetZCGZXJName(), 10000.00, month,
+                   "月度税率表 / monthly rate table")
+        << "\n";
+    out << TaxLine(*jsgs, sdxm->GetLWBCCode(), sdxm->GetLWBCName(), 30000.00, month,
+                   "JSGSConfig.dat 劳务报酬所得公式 / formula set of labour remuneration")
+        << "\n";
     return 0;
 }
 

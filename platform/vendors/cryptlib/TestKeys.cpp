@@ -1,9 +1,11 @@
 #include "vendors/cryptlib/TestKeys.h"
 
+#include "testing/BuildPaths.h"
+
 namespace vendors {
 
 std::filesystem::path TestKeyFile(TTestKey key) {
-    const std::filesystem::path folder = ULV_VENDOR_KEY_DIR;
+    const std::filesystem::path folder = testsupport::BuildPath(ULV_VENDOR_KEY_DIR);
     switch (key) {
         case TTestKey::ClientPrivate:
             return folder / "client-key.pem";
@@ -21,8 +23,10 @@ std::filesystem::path TestKeyFile(TTestKey key) {
     return {};
 }
 
-std::filesystem::path BuiltCryptLibrary() { return ULV_ULVCRYPT_SO; }
+std::filesystem::path BuiltCryptLibrary() { return testsupport::BuildPath(ULV_ULVCRYPT_SO); }
 
-std::filesystem::path ShippedCryptConfig() { return ULV_CRYPT_CONFIG; }
+std::filesystem::path ShippedCryptConfig() {
+    return testsupport::SourcePath("data/cryptConfig.xml");
+}
 
 }  // namespace vendors

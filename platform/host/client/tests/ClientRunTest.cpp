@@ -20,6 +20,7 @@
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Text.h"
 #include "winapi/TempDir.h"
+#include "testing/BuildPaths.h"
 
 extern char** environ;
 
@@ -54,7 +55,7 @@ protected:
         }
         env.push_back("ULV_INSTALL_DIR=" + Install.string());
         env.push_back("ULV_USER_DATA_DIR=" + (Folder / "user").string());
-        std::vector<std::string> args{ULV_CLIENT_PROGRAM};
+        std::vector<std::string> args{testsupport::BuildPath(ULV_CLIENT_PROGRAM).string()};
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
             for (std::string& t : texts) p.push_back(t.data());
@@ -113,9 +114,10 @@ std::vector<std::string> ReportLines(const fs::path& install) {
         "所得项目 / Income items: 43",
         // The month is the current income month: the lines are compared from the item on.
         "0101 正常工资薪金 应纳税所得额 / taxable 10000.00: 税额 / tax 790.00, 税率 / rate 10%, "
-        "速算扣除数 / quick deduction 210.00",
+        "速算扣除数 / quick deduction 210.00 (月度税率表 / monthly rate table)",
         "0400 劳务报酬所得 应纳税所得额 / taxable 30000.00: 税额 / tax 7000.00, 税率 / rate 30%, "
-        "速算扣除数 / quick deduction 2000.00",
+        "速算扣除数 / quick deduction 2000.00 "
+        "(JSGSConfig.dat 劳务报酬所得公式 / formula set of labour remuneration)",
     };
 }
 

@@ -7,6 +7,7 @@
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "rtl/DateTime.h"
+#include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/ZipPackage.h"
 
@@ -19,7 +20,7 @@ rtl::Ref<IExcelService> NewService() {
 }
 
 std::filesystem::path Fixture(const char* name) {
-    return std::filesystem::path(ULV_WORKBOOK_FIXTURES) / name;
+    return testsupport::SourcePath("platform/svclib/workbook/tests/fixtures") / name;
 }
 
 // An import sheet as users fill it: a header row, two persons, an empty row, a row of blanks.

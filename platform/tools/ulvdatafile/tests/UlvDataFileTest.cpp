@@ -11,6 +11,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 extern char** environ;
@@ -26,6 +27,10 @@ std::string ReadAll(const fs::path& path) {
     return bytes;
 }
 
+std::string SampleSource() {
+    return testsupport::SourcePath("platform/tools/ulvdatafile/tests/sample.xml").string();
+}
+
 class UlvDataFileTest : public ::testing::Test {
 protected:
     // Runs the tool with `args` (and ULV_INSTALL_DIR when `install` is given); its exit status.
@@ -36,7 +41,7 @@ protected:
             env.emplace_back(*e);
         }
         if (!install.empty()) env.push_back("ULV_INSTALL_DIR=" + install.string());
-        std::vector<std::string> all{ULV_DATAFILE_TOOL};
+        std::vector<std::string> all{testsupport::BuildPath(ULV_DATAFILE_TOOL).string()};
         all.insert(all.end(), args.begin(), args.end());
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
@@ -80,24 +85,24 @@ TEST_F(UlvDataFileTest, KeyNamesUseTheInstallationKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.KeyName) + " " + c.Install.string());
-        ASSERT_EQ(Tool({"encrypt", c.KeyName, ULV_SAMPLE_SOURCE, Path("Configs/x.dat")}, c.Install),
+        ASSERT_EQ(Tool({"encrypt", c.KeyName, SampleSource(), Path("Configs/x.dat")}, c.Install),
                   0);
         ASSERT_TRUE(funcs->DecryptFile(Path("Configs/x.dat"), Path("plain.xml"), c.Key, 0));
-        EXPECT_EQ(ReadAll(Path("plain.xml")), ReadAll(ULV_SAMPLE_SOURCE));
+        EXPECT_EQ(ReadAll(Path("plain.xml")), ReadAll(SampleSource()));
         // And back through the tool itself.
         ASSERT_EQ(Tool({"decrypt", c.KeyName, Path("Configs/x.dat"), Path("back.xml")}, c.Install),
                   0);
-        EXPECT_EQ(ReadAll(Path("back.xml")), ReadAll(ULV_SAMPLE_SOURCE));
+        EXPECT_EQ(ReadAll(Path("back.xml")), ReadAll(SampleSource()));
     }
 }
 
 TEST_F(UlvDataFileTest, ExplicitKeyAndFailures) {
-    ASSERT_EQ(Tool({"encrypt", "--key", "text key", ULV_SAMPLE_SOURCE, Path("x.dat")}), 0);
+    ASSERT_EQ(Tool({"encrypt", "--key", "text key", SampleSource(), Path("x.dat")}), 0);
     EXPECT_EQ(Tool({"decrypt", "--key", "text key", Path("x.dat"), Path("back.xml")}), 0);
-    EXPECT_EQ(ReadAll(Path("back.xml")), ReadAll(ULV_SAMPLE_SOURCE));
+    EXPECT_EQ(ReadAll(Path("back.xml")), ReadAll(SampleSource()));
 
     EXPECT_EQ(Tool({"decrypt", "DBConfigKey", Path("x.dat"), Path("wrong.xml")}), 1);
-    EXPECT_EQ(Tool({"decrypt", "--key", "text key", ULV_SAMPLE_SOURCE, Path("wrong.xml")}), 1);
+    EXPECT_EQ(Tool({"decrypt", "--key", "text key", SampleSource(), Path("wrong.xml")}), 1);
     EXPECT_EQ(Tool({"encrypt", "--key", "k", Path("absent.xml"), Path("wrong.dat")}), 1);
     EXPECT_FALSE(fs::exists(Path("wrong.xml")));
     EXPECT_FALSE(fs::exists(Path("wrong.dat")));
@@ -116,9 +121,10 @@ TEST_F(UlvDataFileTest, ExplicitKeyAndFailures) {
 
 // What ulv_encrypted_data put into the build tree decrypts to its source.
 TEST_F(UlvDataFileTest, BuildTimeOutputDecrypts) {
-    ASSERT_TRUE(funcs->DecryptFile(ULV_SAMPLE_ENCRYPTED, Path("sample.xml"),
+    ASSERT_TRUE(funcs->DecryptFile(testsupport::BuildPath(ULV_SAMPLE_ENCRYPTED).string(),
+                                   Path("sample.xml"),
                                    framework::DefaultInstallKey(framework::ConfigFileKeyName), 0));
-    EXPECT_EQ(ReadAll(Path("sample.xml")), ReadAll(ULV_SAMPLE_SOURCE));
+    EXPECT_EQ(ReadAll(Path("sample.xml")), ReadAll(SampleSource()));
 }
 
 }  // namespace
