@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codedict/f_BaseCodeDict.h"
+#include "codedict/f_BuiltInCodeDict.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_CommonIntf.h"
 
@@ -16,43 +17,9 @@
 // taxpayer states, sexes, administrative divisions, places of payment and yes/no.
 namespace codedict {
 
-// One entry of a list carried in the code; a null ext repeats the name.
-struct TBuiltInRow {
-    const char* Code;
-    const char* Name;
-    const char* Ext = nullptr;
-};
-
 // Puts the entry at `index` in place of the one there (the table has no setter of its own).
 void ReplaceTableEntry(TCodeTable& table, int32_t index, std::string code, std::string name,
                        std::string ext);
-
-// A dictionary whose list is carried in the code. Loading traces as "<class>.DoUpdateDict".
-template <class I>
-class TBuiltInCodeDict : public TBaseCodeDict<I> {
-protected:
-    TBuiltInCodeDict(std::string dictName, std::string lxID, std::string className,
-                     std::span<const TBuiltInRow> rows)
-        : TBaseCodeDict<I>(std::move(dictName), std::move(lxID)),
-          FClassName(std::move(className)),
-          FRows(rows) {}
-
-    int32_t DoUpdateDict(int32_t) override {
-        return framework::RunGuarded(this->ErrorInfo(), FClassName + ".DoUpdateDict", [&] {
-            this->Clear();
-            LogDictUpdate(this->FDictName, this->FLxID);
-            for (const auto& row : FRows) {
-                this->FTable.Add(row.Code, row.Name, row.Ext ? row.Ext : row.Name);
-            }
-            return 0;
-        });
-    }
-
-    std::string FClassName;
-
-private:
-    std::span<const TBuiltInRow> FRows;
-};
 
 // --- countries and regions (JSON rule set)
 
