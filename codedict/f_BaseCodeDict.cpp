@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "codedict/f_RuleParsers.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"

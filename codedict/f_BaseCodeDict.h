@@ -8,9 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
-
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
@@ -56,33 +53,8 @@ std::string GetConfigJOSN(std::string_view typeID, int32_t kjywrID);
 // Throws rtl::Exception when there is no main connection.
 std::string GetConfigXml(std::string_view typeID, int32_t kjywrID);
 
-// The rule set of the type for the current agent, trimmed and parsed; false when there is no
-// text or it is not JSON.
-bool ReadRuleJson(std::string_view typeID, nlohmann::json& out);
-
-// The member `key` of a JSON object as text: a text as it is, a number or Boolean in its JSON
-// form, an object or array as JSON text; empty for null, a missing member or a non-object.
-std::string JsonText(const nlohmann::json& element, std::string_view key);
-
-// An XML rule file loaded for reading: the document, its "Record" (first among the document
-// element's children) and the first "Row" element under that.
-struct TRuleXml {
-    pugi::xml_document Doc;
-    pugi::xml_node Record;
-    pugi::xml_node FirstRow;
-};
-
-// Reads the XML rule file of the type for the current agent into `out`: 0; or -1 with 2000005
-// (no file) or 2000006 (not XML, no "Record" or no "Row") and the dictionary name in `err`.
-// Raises only when the database cannot be reached. No DTD or entity is processed.
-int32_t LoadRuleXml(std::string_view dictName, std::string_view typeID, framework::IErrorInfo* err,
-                    TRuleXml& out);
-
-// The next element among the siblings of `node` (text and comments skipped); empty at the end.
-pugi::xml_node NextElement(pugi::xml_node node);
-
-// The attribute's text, trimmed; raises rtl::Exception when the element lacks it.
-std::string RuleAttr(pugi::xml_node row, std::string_view name);
+// The parsed forms of the rule sources (JSON sets, XML files) are in f_RuleParsers.h, which only
+// the units that read them include.
 
 // --- lists
 

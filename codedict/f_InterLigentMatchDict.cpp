@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"

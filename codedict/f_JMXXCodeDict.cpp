@@ -7,6 +7,7 @@
 
 #include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"

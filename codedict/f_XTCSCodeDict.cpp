@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Format.h"

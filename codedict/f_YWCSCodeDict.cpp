@@ -6,6 +6,7 @@
 
 #include "codedict/f_CodeDictAccessors.h"
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "codedict/formula/TaxRateTables.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"

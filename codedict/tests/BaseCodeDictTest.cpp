@@ -6,6 +6,7 @@
 #include "codedict/f_BaseCodeDict.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "CodeDictTestEnv.h"
+#include "codedict/f_RuleParsers.h"
 
 namespace codedict {
 namespace {

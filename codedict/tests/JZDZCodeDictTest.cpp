@@ -12,6 +12,7 @@
 
 #include "CodeDictTestEnv.h"
 #include "codedict/f_CodeDictAccessors.h"
+#include "codedict/f_RuleParsers.h"
 #include "rtl/Format.h"
 
 namespace codedict {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "codedict/xml/f_XmlRuleRows.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"

@@ -4,6 +4,7 @@
 
 #include "codedict/f_CodeDictAccessors.h"
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "codedict/xml/f_XmlRuleRows.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Currency.h"

@@ -1,5 +1,6 @@
 #include "codedict/xml/f_XmlRuleRows.h"
 
+#include "codedict/f_RuleParsers.h"
 #include "rtl/Text.h"
 
 namespace codedict {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "codedict/f_BaseCodeDict.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/f_CommonIntf.h"
 
 // What the dictionaries over the XML rule files of PZB share beyond the base loader.

@@ -5,6 +5,7 @@
 
 #include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/f_ServiceFramework.h"
 
 namespace codedict {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_RuleParsers.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "codedict/f_RuleParsers.h"
 #include "codedict/f_ZHCSCodeDict.h"
 #include "rtl/Currency.h"
 
