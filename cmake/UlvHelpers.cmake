@@ -89,11 +89,7 @@ function(ulv_test name)
     ulv_link_whole(${name} ${A_WHOLE})
     target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
         GTest::gtest GTest::gtest_main GTest::gmock)
-    if("${A_DEPS};${A_WHOLE}" MATCHES "framework|globalsvc|testing_support|codedict|payeecore")
-        target_precompile_headers(${name} REUSE_FROM ulv_test_pch_framework)
-    else()
-        target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
-    endif()
+    target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT
@@ -103,28 +99,21 @@ endfunction()
 
 # ulv_encrypted_data(TARGET_NAME SOURCE_FILE OUTPUT_RELATIVE_PATH KEYNAME [ROOT dir])
 # Encrypts SOURCE_FILE at build time with the installation key KEYNAME (DBConfigKey or
-# The tests share two precompiled headers, each made once by an empty program compiled with the
-# tests' flags: the test framework, JSON and the standard library for every test, and with them
-# the framework's common headers for the tests over the framework. Headers are named as includes
-# (not by path) so that the precompiled header is the same in every checkout.
+# The tests share one precompiled header, made once by an empty program compiled with the tests'
+# flags: the test framework, JSON and the standard library. Headers are named as includes (not by
+# path) so that it is the same in every checkout. The project's own headers stay out: each target
+# reaches them through its own include links, which a precompiled header would take for other
+# files.
 function(ulv_test_pch_targets)
-    set(common <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-        <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
-        <memory> <set> <sstream> <stdexcept> <string> <string_view> <utility> <vector>)
     set(main ${CMAKE_BINARY_DIR}/ulv_test_pch_main.cpp)
     file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
     add_executable(ulv_test_pch EXCLUDE_FROM_ALL ${main})
     target_link_libraries(ulv_test_pch PRIVATE GTest::gtest GTest::gmock
         nlohmann_json::nlohmann_json)
-    target_precompile_headers(ulv_test_pch PRIVATE ${common})
-    add_executable(ulv_test_pch_framework EXCLUDE_FROM_ALL ${main})
-    target_link_libraries(ulv_test_pch_framework PRIVATE GTest::gtest GTest::gmock
-        nlohmann_json::nlohmann_json framework)
-    target_precompile_headers(ulv_test_pch_framework PRIVATE ${common}
-        [["rtl/Exceptions.h"]] [["rtl/DateTime.h"]] [["rtl/Text.h"]] [["rtl/Interface.h"]]
-        [["winapi/TempDir.h"]] [["framework/f_Accessors.h"]] [["framework/f_ServiceFramework.h"]]
-        [["framework/f_VarConstIntf.h"]] [["framework/config/f_KjywrInfoIntf.h"]]
-        [["framework/config/f_SubAppInfoIntf.h"]])
+    target_precompile_headers(ulv_test_pch PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+        <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
+        <memory> <set> <sstream> <stdexcept> <string> <string_view> <utility> <vector>)
 endfunction()
 
 # ulv_built_file_paths(TARGET MACRO OTHER [MACRO OTHER ...]): TARGET is compiled with MACRO
