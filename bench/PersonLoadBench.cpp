@@ -212,10 +212,20 @@ void BM_QuickCheck(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(env.DBPath)) / 1e6;
 }
 
-BENCHMARK(BM_LoadPersons)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_OpenLoaderSelect)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_RawSQLiteScan)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The rows are read on a reader thread, so the calling thread's CPU time says little: every
+// benchmark here is timed and sized by wall-clock time, and repeated for a median.
+void Repeated(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_LoadPersons)->Apply(Repeated);
+BENCHMARK(BM_OpenLoaderSelect)->Apply(Repeated);
+BENCHMARK(BM_RawSQLiteScan)->Apply(Repeated);
+BENCHMARK(BM_QuickCheck)->Apply(Repeated);
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "rtl/Format.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/InstallDir.h"
+#include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "winapi/TempDir.h"
@@ -126,7 +127,7 @@ void FillDatabase(dbgate::IDBMechanism& db) {
 class TBenchEnv {
 public:
     TBenchEnv() : FFolder(winapi::NewTempFolder("nsrbench")) {
-        const std::string install = ULV_BUILD_INSTALL_DIR;
+        const std::string install = testsupport::BuildPath("install").string();
         setenv(svclib::InstallDirEnv, install.c_str(), 1);
         FDBFile = (FFolder.Path() / "ulv.db").string();
         FDBService = dbgate::MakeDBService();
@@ -264,15 +265,26 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
+// Init reads the persons on a reader thread: wall-clock time, not the calling thread's CPU time.
+// The first Init of the process runs once; the others repeat for a median.
 BENCHMARK(BM_ManagerInit)
     ->Name("BM_ManagerInit/first")
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_ManagerInit)
     ->Name("BM_ManagerInit/again")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_RawSQLiteScan)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSQLiteScan)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -78,7 +78,10 @@ void BM_ReadXlsxValues(benchmark::State& state) {
         benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsxValues)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same, turning every cell into its text as the batch reader does.
 void BM_ReadXlsxTexts(benchmark::State& state) {
@@ -95,7 +98,10 @@ void BM_ReadXlsxTexts(benchmark::State& state) {
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsxTexts)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
