@@ -150,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         TPeriodCase{2021, 7, 31, "202107", "202106", "2021"},
         // January crosses the year.
         TPeriodCase{2022, 1, 3, "202201", "202112", "2021"},
-        TPeriodCase{2018, 12, 1, "201812", "201901", "2019"}));
+        TPeriodCase{2018, 12, 1, "201812", "201901", "2019"}),
+    // Named by the date: the case's bytes hold pointers and would change the name every build.
+    [](const auto& info) {
+        return std::to_string(info.param.Year * 10000 + info.param.Month * 100 + info.param.Day);
+    });
 
 // The fakes behind the accessors of the current factory.
 TFakeCodeDictService& FakeDictionaries() {

@@ -308,7 +308,7 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         {"no answer within the time-out",
          [](HttpClientTest& t) {
              TAnswer slow = TAnswer::Json("{}");
-             slow.Delay = std::chrono::seconds(3);
+             slow.Delay = std::chrono::seconds(60);
              t.server.QueueAnswer(TRouteKey::ByPath("/slow"), slow);
              t.client->SetServer(0, t.server.BaseUrl(), t.server.Port(), 1, 0, 0);
              return t.Url("/slow");
@@ -369,9 +369,11 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         client->SetCAFile(taxsim::TestCertFile());
         std::string address = c.Arrange(*this);
         std::string answer;
+        // Each case ends within the client's time-out of 1 s; ten times that still tells it from
+        // waiting for the slow answer, even on a loaded machine.
         auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(client->PostStream(address, "{}", answer, 0));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         EXPECT_EQ(client->GetLastErrorCode(), c.Code) << client->GetLastErrorText();
         EXPECT_FALSE(client->GetLastErrorText().empty());
     }
