@@ -34,7 +34,7 @@ struct TNsrSelect {
     std::vector<std::pair<std::string, dbgate::DBParam>> Params;
     // When set, how many rows Text gives (same parameters): the select is then read ahead, its
     // rows arriving while the caller works through the first ones.
-    std::string CountText;
+    std::string CountText = {};
 
     // Sets the text and binds every value on `query` (its earlier values are cleared).
     void Prepare(dbgate::IDBQuery& query) const;
