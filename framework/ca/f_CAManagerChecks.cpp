@@ -448,7 +448,10 @@ int32_t TCAManager::BuildSFPZRequest(std::string_view params, std::string_view d
         object["djxh"] = Agent()->GetDJXH();
         object["rzfs"] = "9999";
         object["data"] = funcs->Base64Encode(data);
-        const std::string base = TempBaseName();
+        // The identity data is written only into the private folder, which goes with both files
+        // however the build ends.
+        winapi::TRemoveGuard folder(winapi::NewTempFolder("sfpz"));
+        const std::string base = (folder.Path() / FileNamePart(Agent()->GetKJYWRBM())).string();
         const std::string source = base + "_Source.xml";
         const std::string target = base + "_Target.dat";
         SaveStringToFile(data, source);

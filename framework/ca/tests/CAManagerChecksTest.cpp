@@ -504,6 +504,10 @@ TEST_F(CAChecksTest, BuildSFPZRequest) {
         GetGlobalVars()->GetConfigFileKey(), plain));
     EXPECT_EQ(plain, data);
     EXPECT_FALSE(object.contains("caxlh"));
+    // The identity data stays in no file, neither in the client's temporary folder nor in the
+    // private one.
+    EXPECT_EQ(AllFilesText(TempPath()).find(data), npos);
+    EXPECT_EQ(AllFilesText(winapi::PrivateTempDir()).find(data), npos);
 
     SetSysConfig("UseCA", "False");
     FPlatform->CryptType = "0013";

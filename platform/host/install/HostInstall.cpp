@@ -6,6 +6,7 @@
 #include "framework/config/f_InstallSettings.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Interface.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
@@ -19,6 +20,7 @@ void PlaceFile(const fs::path& source, const fs::path& target) {
     const fs::path partial = target.string() + ".partial";
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
     fs::rename(partial, target);
+    rtl::SyncFolder(target.parent_path());
 }
 
 std::string AddFile(const fs::path& root, const fs::path& built, std::string_view folder) {
@@ -50,9 +52,10 @@ std::string InstallKey(const fs::path& root, std::string_view name) {
 }
 
 void MakeClientFolders(const fs::path& root) {
+    // They hold the database, its connection and the client's settings and files.
     for (const char* folder : {"AppComs/DB", "Configs/ColumnInfos", "Misc"})
-        fs::create_directories(root / ClientEntry / folder);
-    fs::create_directories((root / DatabaseEntry).parent_path());
+        rtl::CreatePrivateFolders(root / ClientEntry / folder);
+    rtl::CreatePrivateFolders((root / DatabaseEntry).parent_path());
 }
 
 void CreateDatabase(const fs::path& file) {
@@ -76,10 +79,8 @@ void WriteConnectionFile(const fs::path& root, std::string_view plain) {
     if (!funcs->EncryptBytes(plain, InstallKey(root, framework::DBConfigKeyName), cipher))
         throw rtl::Exception("Cannot encrypt the connection file");
     const fs::path file = root / ConnectionFileEntry;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << cipher;
-    if (!out) throw rtl::EFileError("Cannot write " + file.string());
+    rtl::CreatePrivateFolders(file.parent_path());
+    rtl::ReplaceFileAtomically(file, cipher);
 }
 
 void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {

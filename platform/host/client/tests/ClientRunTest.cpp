@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbgate/DBService.h"
@@ -138,12 +139,26 @@ void ExpectReport(const TRun& run, const fs::path& install, std::string_view sta
 }
 
 TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
+    // What holds the agents' data or secrets is private even under a umask that opens the rest.
+    const mode_t oldMask = umask(022);
     const TRun run = Run();
+    umask(oldMask);
     ExpectReport(run, Install, "(新建 / new)");
 
     struct stat info {};
     ASSERT_EQ(stat(Install.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::pair<const char*, unsigned> privateEntries[] = {
+        {"Data", 0700u},
+        {"Data/UlvKHD.db", 0600u},
+        {"AppModules/UlvKHD/AppComs/DB", 0700u},
+        {"AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc", 0600u},
+        {"AppModules/UlvKHD/Misc", 0700u},
+    };
+    for (const auto& [entry, mode] : privateEntries) {
+        ASSERT_EQ(stat((Install / entry).c_str(), &info), 0) << entry;
+        EXPECT_EQ(info.st_mode & 0777, mode) << entry;
+    }
     for (const char* entry :
          {"Common/libsvclib.so", "Common/libglobalsvc.so", "libdbgate.so", "Common/Security.ini",
           "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc", "AppModules/UlvKHD/Configs/JSGSConfig.dat",
