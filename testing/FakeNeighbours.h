@@ -36,9 +36,13 @@ public:
     int32_t GetCurSdyfNsrCount() override { return {}; }
     int32_t GetCurSdyfWjrCount() override { return {}; }
     int32_t GetCurSdyfFGYCount() override { return {}; }
-    void SetFieldText(payeecore::INsrItem*, std::string_view, std::string_view) override {}
-    void SetColumnText(payeecore::INsrItem*, int32_t, std::string_view) override {}
-    void SetCaptionText(payeecore::INsrItem*, std::string_view, std::string_view) override {}
+    int32_t SetFieldText(payeecore::INsrItem*, std::string_view, std::string_view) override {
+        return 0;
+    }
+    int32_t SetColumnText(payeecore::INsrItem*, int32_t, std::string_view) override { return 0; }
+    int32_t SetCaptionText(payeecore::INsrItem*, std::string_view, std::string_view) override {
+        return 0;
+    }
     std::string GetCaption() override { return {}; }
     std::string GetTableName() override { return {}; }
     rtl::Ref<framework::IColumnInfo> NewColumnInfo() override { return {}; }

@@ -53,8 +53,8 @@ struct ITaxNsrManager : rtl::IInterface {
     virtual rtl::Ref<framework::IColumnInfos> GetColumnInfos() = 0;
     // The persons of the current page of the last LoadObjects.
     virtual rtl::Ref<INsrItems> GetPageNsrItems() = 0;
-    // All persons of the company, and the persons of the current income month. Both throw
-    // rtl::Exception("请先调用TTaxNsrManager.Init函数") before Init.
+    // All persons of the company, and the persons of the current income month. Before Init
+    // both answer the empty list and report "请先调用TTaxNsrManager.Init函数" in the error info.
     virtual rtl::Ref<INsrItems> GetAllNsrItems() = 0;
     virtual rtl::Ref<INsrItems> GetNsrItems() = 0;
     virtual rtl::Ref<INsrPageInfo> GetPageInfo() = 0;
@@ -68,13 +68,13 @@ struct ITaxNsrManager : rtl::IInterface {
     virtual int32_t GetCurSdyfWjrCount() = 0;
     virtual int32_t GetCurSdyfFGYCount() = 0;
     // Store a display text into the person's field of the column found by caption, index or
-    // property name. Unknown columns and empty persons are ignored; a text that does not convert
-    // throws (rtl::Exception and its kin) and leaves the field as it was.
-    virtual void SetFieldText(INsrItem* person, std::string_view caption,
-                              std::string_view text) = 0;
-    virtual void SetColumnText(INsrItem* person, int32_t index, std::string_view text) = 0;
-    virtual void SetCaptionText(INsrItem* person, std::string_view propName,
-                                std::string_view text) = 0;
+    // property name: 0, also for an unknown column or an empty person (ignored). A text that does
+    // not convert answers -1 with the reason in the error info and leaves the field as it was.
+    virtual int32_t SetFieldText(INsrItem* person, std::string_view caption,
+                                 std::string_view text) = 0;
+    virtual int32_t SetColumnText(INsrItem* person, int32_t index, std::string_view text) = 0;
+    virtual int32_t SetCaptionText(INsrItem* person, std::string_view propName,
+                                   std::string_view text) = 0;
     // "纳税人基础信息管理".
     virtual std::string GetCaption() = 0;
     // "NSRJCXXZB".

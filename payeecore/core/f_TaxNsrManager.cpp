@@ -95,13 +95,21 @@ void TTaxNsrManager::RenewConnection() {
     }
 }
 
+// Before Init the lists are handed out empty and the error is reported, never raised: the
+// caller sits in another plug-in.
 rtl::Ref<INsrItems> TTaxNsrManager::GetAllNsrItems() {
-    if (!FInited) throw rtl::Exception(NsrInitFirstText);
+    if (!FInited) {
+        framework::ReportGuardedError(FErrorInfo.Get(), "TTaxNsrManager.GetAllNsrItems",
+                                      NsrInitFirstText);
+    }
     return FAllNsrItems;
 }
 
 rtl::Ref<INsrItems> TTaxNsrManager::GetNsrItems() {
-    if (!FInited) throw rtl::Exception(NsrInitFirstText);
+    if (!FInited) {
+        framework::ReportGuardedError(FErrorInfo.Get(), "TTaxNsrManager.GetNsrItems",
+                                      NsrInitFirstText);
+    }
     return FCurSdyfNsrItems;
 }
 
@@ -238,6 +246,8 @@ int32_t TTaxNsrManager::PLXGSX(INsrItems* persons, std::string_view propName,
 int32_t TTaxNsrManager::PLXGSX(INsrItems* persons, std::string_view propName,
                                std::string_view value, int32_t /*unused*/,
                                svclib::IProgressView* view) {
+    // Before Init the column set is not loaded yet.
+    if (FColumnInfos && FColumnInfos->GetCount() == 0) DoInitColumnInfos();
     bool editable = false;
     for (int32_t i = 0; FColumnInfos && i < FColumnInfos->GetCount() && !editable; ++i) {
         auto column = FColumnInfos->GetItem(i);

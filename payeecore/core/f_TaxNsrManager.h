@@ -112,10 +112,11 @@ public:
     int32_t GetCurSdyfNsrCount() override { return FCounters.FCurSdyfNsrCount; }
     int32_t GetCurSdyfWjrCount() override { return FCounters.FCurSdyfWjrCount; }
     int32_t GetCurSdyfFGYCount() override { return FCounters.FCurSdyfFGYCount; }
-    void SetFieldText(INsrItem* person, std::string_view caption, std::string_view text) override;
-    void SetColumnText(INsrItem* person, int32_t index, std::string_view text) override;
-    void SetCaptionText(INsrItem* person, std::string_view propName,
-                        std::string_view text) override;
+    int32_t SetFieldText(INsrItem* person, std::string_view caption,
+                         std::string_view text) override;
+    int32_t SetColumnText(INsrItem* person, int32_t index, std::string_view text) override;
+    int32_t SetCaptionText(INsrItem* person, std::string_view propName,
+                           std::string_view text) override;
     std::string GetCaption() override { return FCaption; }
     std::string GetTableName() override;
     rtl::Ref<framework::IColumnInfo> NewColumnInfo() override;

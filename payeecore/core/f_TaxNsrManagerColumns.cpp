@@ -392,23 +392,25 @@ std::string TTaxNsrManager::GetCaptionText(INsrItem* person, std::string_view pr
     return GetColumnText(person, FColumnInfos->IndexOfPropName(propName));
 }
 
-void TTaxNsrManager::SetColumnText(INsrItem* person, int32_t index, std::string_view text) {
-    auto column = ColumnAt(person, index);
-    if (!column) return;
-    if (!DoSetColumnText(*person, *column, text))
-        person->SetPropTextByName(column->GetPropName(), text);
+int32_t TTaxNsrManager::SetColumnText(INsrItem* person, int32_t index, std::string_view text) {
+    return framework::RunGuarded(FErrorInfo.Get(), "TTaxNsrManager.SetColumnText", [&] {
+        auto column = ColumnAt(person, index);
+        if (!column) return;
+        if (!DoSetColumnText(*person, *column, text))
+            person->SetPropTextByName(column->GetPropName(), text);
+    });
 }
 
-void TTaxNsrManager::SetFieldText(INsrItem* person, std::string_view caption,
-                                  std::string_view text) {
-    if (!person || caption.empty() || !FColumnInfos) return;
-    SetColumnText(person, FColumnInfos->IndexOfCaption(caption), text);
+int32_t TTaxNsrManager::SetFieldText(INsrItem* person, std::string_view caption,
+                                     std::string_view text) {
+    if (!person || caption.empty() || !FColumnInfos) return 0;
+    return SetColumnText(person, FColumnInfos->IndexOfCaption(caption), text);
 }
 
-void TTaxNsrManager::SetCaptionText(INsrItem* person, std::string_view propName,
-                                    std::string_view text) {
-    if (!person || propName.empty() || !FColumnInfos) return;
-    SetColumnText(person, FColumnInfos->IndexOfPropName(propName), text);
+int32_t TTaxNsrManager::SetCaptionText(INsrItem* person, std::string_view propName,
+                                       std::string_view text) {
+    if (!person || propName.empty() || !FColumnInfos) return 0;
+    return SetColumnText(person, FColumnInfos->IndexOfPropName(propName), text);
 }
 
 std::string TTaxNsrManager::ColumnCaptionOf(std::string_view propName) {

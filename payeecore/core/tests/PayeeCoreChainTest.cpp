@@ -10,6 +10,7 @@
 
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
+#include "ChainStart.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
@@ -20,27 +21,12 @@ namespace {
 class PayeeCoreChainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
-        FInstall->WriteServiceConfig(
-            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
-             FInstall->AddFile(testsupport::BuildPath(ULV_PAYEECORE_SO).string(), "Common")});
-        setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
-        unsetenv("ULV_INSTALL_DIR");
-        FService = std::make_unique<testsupport::TServiceLibrary>();
-        ASSERT_TRUE(FService->Load(*FInstall)) << FService->LastError();
-        ASSERT_TRUE(FService->Init()) << FService->Reply();
+        chaintest::StartChain(FChain, ULV_SVCLIB_SO, {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO});
     }
 
-    static void TearDownTestSuite() {
-        if (FService) FService->Final();
-        framework::FinalizeServiceFramework();
-        FService.reset();
-        FInstall.reset();
-    }
+    static void TearDownTestSuite() { chaintest::StopChain(FChain); }
 
-    static inline std::unique_ptr<testsupport::TFixtureInstall> FInstall;
-    static inline std::unique_ptr<testsupport::TServiceLibrary> FService;
+    static inline chaintest::TChain FChain;
 };
 
 TEST_F(PayeeCoreChainTest, ThePlugInRegistersTheManagerUnderItsGuid) {
@@ -61,12 +47,13 @@ TEST_F(PayeeCoreChainTest, TheManagerAnswersAcrossTheLibraryBoundary) {
     EXPECT_EQ(manager->GetRZZTNames().size(), 5u);
     // The month switch of the global services, on a manager that holds nobody.
     EXPECT_EQ(manager->ChangeSDYF("201903"), 0);
-    try {
-        manager->GetNsrItems();
-        ADD_FAILURE() << "no exception";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "请先调用TTaxNsrManager.Init函数");
-    }
+    // Nothing is raised across the boundary: the failure comes back in the error info.
+    rtl::Ref<INsrItems> list;
+    EXPECT_NO_THROW(list = manager->GetNsrItems());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(),
+              "[TTaxNsrManager.GetNsrItems]请先调用TTaxNsrManager.Init函数");
 }
 
 }  // namespace

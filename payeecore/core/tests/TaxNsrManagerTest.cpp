@@ -254,14 +254,27 @@ TEST_F(TaxNsrManagerTest, NamesAndNewObjects) {
 TEST_F(TaxNsrManagerTest, TheListsNeedInitAndComeBackAfterUnInit) {
     Store({Resident("P0001")});
     auto manager = Manager();
-    for (auto get : {&ITaxNsrManager::GetNsrItems, &ITaxNsrManager::GetAllNsrItems}) {
-        try {
-            ((*manager).*get)();
-            ADD_FAILURE() << "no exception";
-        } catch (const rtl::Exception& e) {
-            EXPECT_STREQ(e.what(), "请先调用TTaxNsrManager.Init函数");
-        }
-    }
+    // Before Init the lists answer empty and the error is reported, never raised.
+    struct TGetter {
+        rtl::Ref<INsrItems> (ITaxNsrManager::*Get)();
+        const char* Name;
+    };
+    const TGetter getters[] = {{&ITaxNsrManager::GetNsrItems, "GetNsrItems"},
+                               {&ITaxNsrManager::GetAllNsrItems, "GetAllNsrItems"}};
+    auto expectInitFirst = [&](const TGetter& getter) {
+        SCOPED_TRACE(getter.Name);
+        manager->GetErrorInfo()->Clear();
+        rtl::Ref<INsrItems> list;
+        EXPECT_NO_THROW(list = ((*manager).*getter.Get)());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 0);
+        const std::string text =
+            std::string("[TTaxNsrManager.") + getter.Name + "]请先调用TTaxNsrManager.Init函数";
+        EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), framework::ErrorCodeException);
+        EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), text);
+        EXPECT_TRUE(FEnv.Logged(text));
+    };
+    for (const auto& getter : getters) expectInitFirst(getter);
     // Other getters answer before Init.
     EXPECT_EQ(manager->GetWorkNsrItems()->GetCount(), 0);
     EXPECT_EQ(manager->GetColumnInfos()->GetCount(), 0);
@@ -273,8 +286,12 @@ TEST_F(TaxNsrManagerTest, TheListsNeedInitAndComeBackAfterUnInit) {
     ASSERT_EQ(Init(), 0);
     EXPECT_EQ(Ids(*manager->GetNsrItems()), std::vector<std::string>{"P0001"});
 
+    manager->GetErrorInfo()->Clear();
+    EXPECT_EQ(manager->GetNsrItems()->GetCount(), 1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "");
+
     manager->UnInit();
-    EXPECT_THROW(manager->GetNsrItems(), rtl::Exception);
+    for (const auto& getter : getters) expectInitFirst(getter);
     EXPECT_EQ(manager->GetColumnInfos()->GetCount(), 0);
     ASSERT_EQ(Init(), 0);
     EXPECT_EQ(manager->GetNsrItems()->GetCount(), 2);
@@ -287,7 +304,8 @@ TEST_F(TaxNsrManagerTest, AMissingColumnFileFailsInit) {
     EXPECT_EQ(Init(), -1);
     EXPECT_TRUE(FEnv.Logged("[TTaxNsrManager.DoInitColumnInfos]系统缺少文件，请联系软件供应商。"));
     EXPECT_EQ(manager->GetColumnInfos()->GetCount(), 0);
-    EXPECT_THROW(manager->GetNsrItems(), rtl::Exception);
+    EXPECT_EQ(manager->GetNsrItems()->GetCount(), 0);
+    EXPECT_TRUE(FEnv.Logged("[TTaxNsrManager.GetNsrItems]请先调用TTaxNsrManager.Init函数"));
     // Nothing was loaded: the failure came before the persons.
     EXPECT_EQ(manager->GetPageNsrItems()->GetCount(), 0);
 }
@@ -469,10 +487,22 @@ TEST_F(TaxNsrManagerTest, ColumnTextsThroughTheColumnList) {
     EXPECT_EQ(manager->GetCaptionText(person.Get(), "SBZT"), "待报送");
     EXPECT_EQ(manager->GetCaptionText(person.Get(), "NOSUCH"), "");
     EXPECT_EQ(manager->GetCaptionText(nullptr, "GH"), "");
-    manager->SetFieldText(person.Get(), "工号", "B 02");
+    EXPECT_EQ(manager->SetFieldText(person.Get(), "工号", "B 02"), 0);
     EXPECT_EQ(person->GetGH(), "B02");
-    manager->SetCaptionText(person.Get(), "XM", "新名字");
+    EXPECT_EQ(manager->SetCaptionText(person.Get(), "XM", "新名字"), 0);
     EXPECT_EQ(person->GetXM(), "新名字");
+    EXPECT_EQ(manager->SetCaptionText(person.Get(), "NOSUCH", "x"), 0);
+    EXPECT_EQ(manager->SetFieldText(nullptr, "工号", "x"), 0);
+    // A text that does not convert is reported, never raised, and the field keeps its value.
+    person->SetSFGD(true);
+    manager->GetErrorInfo()->Clear();
+    int32_t result = 0;
+    EXPECT_NO_THROW(result = manager->SetCaptionText(person.Get(), "SFGD", "yes"));
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(person->GetSFGD());
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), framework::ErrorCodeException);
+    EXPECT_TRUE(manager->GetErrorInfo()->GetErrorMsg().starts_with(
+        "[TTaxNsrManager.SetColumnText]"));
     EXPECT_EQ(manager->GetColumnText(person.Get(), -1), "");
     EXPECT_EQ(manager->GetColumnText(person.Get(), manager->GetColumnInfos()->GetCount()), "");
 
