@@ -8,7 +8,8 @@
 
 namespace rtl {
 
-// Money: a 64-bit integer scaled by 10000 with exact arithmetic. Overflow throws ERangeError.
+// Money: a 64-bit integer scaled by 10000 with exact arithmetic.
+// Throws rtl::ERangeError from any operation that overflows.
 class Currency {
 public:
     static constexpr int64_t Scale = 10000;
@@ -29,7 +30,7 @@ public:
 
     // Parses money text: blanks trimmed, "," and "￥" removed, an empty text gives 0, at most four
     // decimals kept (further digits rounded half away from zero); an "E" exponent is allowed.
-    // Throws EConvertError for garbage and for values outside the range.
+    // Throws rtl::EConvertError for garbage and for values outside the range.
     static Currency Parse(std::string_view text);
     static std::optional<Currency> TryParse(std::string_view text);
 
@@ -57,8 +58,8 @@ public:
     Currency& operator-=(Currency o) { return *this = *this - o; }
 
     enum class Rounding { HalfAwayFromZero, HalfEven, TowardZero };
-    // this / divisor to four decimals with the stated rounding. Division by zero throws
-    // EZeroDivide-like rtl::Exception.
+    // this / divisor to four decimals with the stated rounding.
+    // Throws rtl::Exception for a division by zero.
     Currency Div(Currency divisor, Rounding r = Rounding::HalfAwayFromZero) const;
     Currency Div(int64_t divisor, Rounding r = Rounding::HalfAwayFromZero) const;
 

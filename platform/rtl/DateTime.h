@@ -22,7 +22,7 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 bool IsValidDate(int year, int month, int day);
 
-// Throws EConvertError for an invalid date or time.
+// Throws rtl::EConvertError for an invalid date or time.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int ms = 0);
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
@@ -51,7 +51,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt);
 // Parses "yyyy-mm-dd", "yyyy-m-d", "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd hh:nn", "hh:nn:ss", "hh:nn"
 // with the given date separator and ":" as the time separator; blanks around trimmed.
 std::optional<TDateTime> TryParseDateTime(std::string_view text, char dateSep = '-');
-// Throws EConvertError "'%s' is not a valid date and time".
+// Throws rtl::EConvertError "'%s' is not a valid date and time".
 TDateTime ParseDateTime(std::string_view text, char dateSep = '-');
 
 // The typed forms of a date brought into the fixed "yyyy-mm-dd" form: after trimming, eight digits
@@ -61,7 +61,7 @@ std::string NormaliseDateText(std::string_view s);
 // Tolerant text to date-time: the fixed forms above, else the normalised text ("2019.1.5",
 // "2019/01/05", "2019年1月5日", "20190105", each with or without a time).
 std::optional<TDateTime> TryParseTolerantDateTime(std::string_view text);
-// Throws EConvertError naming the normalised text when nothing fits.
+// Throws rtl::EConvertError naming the normalised text when nothing fits.
 TDateTime ParseTolerantDateTime(std::string_view text);
 
 }  // namespace rtl

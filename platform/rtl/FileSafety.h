@@ -8,20 +8,23 @@
 namespace rtl {
 
 // Creates `folder` with every missing parent. Each folder made here gets mode 0700; one that
-// exists keeps its own. Throws EFileError when a folder cannot be made.
+// exists keeps its own.
+// Throws rtl::EFileError when a folder cannot be made.
 void CreatePrivateFolders(const std::filesystem::path& folder);
 
-// Restricts an existing file to its owner (mode 0600). Throws EFileError.
+// Restricts an existing file to its owner (mode 0600).
+// Throws rtl::EFileError.
 void MakeFilePrivate(const std::filesystem::path& file);
 
-// Flushes the entries of `folder` (a file made, renamed or removed in it) to the disk. Throws
-// EFileError.
+// Flushes the entries of `folder` (a file made, renamed or removed in it) to the disk.
+// Throws rtl::EFileError.
 void SyncFolder(const std::filesystem::path& folder);
 
 // Replaces `file` by `bytes` in one step: they are written to a temporary file beside it,
 // flushed, renamed into place and the folder flushed. A reader sees the old file or the new
-// one, never a part. A replaced file keeps its permissions; a new one gets mode 0600. Throws
-// EFileError; the old file then stays as it was and no temporary file is left.
+// one, never a part. A replaced file keeps its permissions; a new one gets mode 0600. On a
+// failure the old file stays as it was and no temporary file is left.
+// Throws rtl::EFileError.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace rtl

@@ -44,9 +44,9 @@ private:
 //   %x  hexadecimal upper case; %.Nd / %Nd / %-Nd / %0Nd widths and zero padding
 //   %q  text between single quotes, inner single quotes doubled (the doubling of SQLite's %q)
 //   %%  a percent sign
-// Width and precision may be given, widths count characters; "*" is not supported. A directive
-// without a matching argument, or of the wrong kind, throws EConvertError ("Format '%s' invalid
-// or incompatible with argument").
+// Width and precision may be given, widths count characters; "*" is not supported.
+// Throws rtl::EConvertError ("Format '%s' invalid or incompatible with argument") for a
+// directive without a matching argument, or of the wrong kind.
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 
 // The general float text of the class library: at most 15 significant digits, no trailing zeros,

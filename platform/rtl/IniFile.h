@@ -17,8 +17,8 @@ namespace rtl {
 // same folder, then rename).
 class TIniFile {
 public:
-    // Reads the file when it exists; a missing file is an empty INI. Throws EFileError when the
-    // file exists but cannot be read.
+    // Reads the file when it exists; a missing file is an empty INI.
+    // Throws rtl::EFileError when the file exists but cannot be read.
     explicit TIniFile(std::filesystem::path path);
     // Parses INI text held in memory (decrypted files); UpdateFile then writes to `path`.
     static TIniFile FromText(std::string_view text, std::filesystem::path path = {});
@@ -32,7 +32,7 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
 
-    // Throws EConvertError for a name that would not read back as itself (empty, blanks at the
+    // Throws rtl::EConvertError for a name that would not read back as itself (empty, blanks at the
     // ends, a line break; in a key also "=" or a leading ";" or "[") and for a value with a line
     // break.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -49,7 +49,8 @@ public:
 
     std::string ToText() const;
     // Writes the file atomically, creating missing folders; a replaced file keeps its permissions,
-    // a new one is private to the user. Throws EFileError when it cannot.
+    // a new one is private to the user.
+    // Throws rtl::EFileError when it cannot.
     void UpdateFile() const;
 
 private:

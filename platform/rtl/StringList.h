@@ -12,12 +12,13 @@ public:
     TStringList() = default;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    const std::string& operator[](int i) const;  // throws EListError outside the list
+    // Throws rtl::EListError for an index outside the list.
+    const std::string& operator[](int i) const;
     std::string& operator[](int i);
     // With Sorted set, Add puts the item in its place and ignores a duplicate (returning the
     // index of the one present); set Sorted on an empty list or call Sort first.
     int Add(std::string_view s);
-    // Throws EListError on a sorted list and for an index outside 0..Count().
+    // Throws rtl::EListError on a sorted list and for an index outside 0..Count().
     void Insert(int index, std::string_view s);
     void Delete(int index);
     void Clear() { FItems.clear(); }

@@ -11,12 +11,13 @@
 namespace rtl {
 
 // UTF-8 -> GBK bytes. Characters GBK lacks are encoded as GB18030 encodes them (never dropped).
-// Throws EConvertError for text that is not valid UTF-8.
+// Throws rtl::EConvertError for text that is not valid UTF-8.
 std::string ToGbk(std::string_view utf8);
-// GBK (or GB18030) bytes -> UTF-8. Throws EConvertError for byte sequences that are not valid.
+// GBK (or GB18030) bytes -> UTF-8.
+// Throws rtl::EConvertError for byte sequences that are not valid.
 std::string FromGbk(std::string_view gbk);
-// Length in bytes of the text as GBK (GB18030 for characters GBK lacks). Throws EConvertError
-// for text that is not valid UTF-8.
+// Length in bytes of the text as GBK (GB18030 for characters GBK lacks).
+// Throws rtl::EConvertError for text that is not valid UTF-8.
 size_t GbkLength(std::string_view utf8);
 // Length in UTF-16 code units (an invalid byte counts as one U+FFFD).
 size_t Utf16Length(std::string_view utf8);
@@ -85,7 +86,7 @@ bool TryStrToFloat(std::string_view s, double& out);
 int32_t StrToIntDef(std::string_view s, int32_t def);
 int64_t StrToInt64Def(std::string_view s, int64_t def);
 double StrToFloatDef(std::string_view s, double def);
-// Throws EConvertError with "'%s' is not a valid integer value" style text.
+// Throws rtl::EConvertError with "'%s' is not a valid integer value" style text.
 int32_t StrToInt(std::string_view s);
 int64_t StrToInt64(std::string_view s);
 double StrToFloat(std::string_view s);

@@ -23,7 +23,8 @@ namespace svclib {
 // SetParamValue and DeleteParam write every pair followed by ";". Names and values are written
 // with "=" as "&eq%" and ";" as "&lim%"; GetParamValue undoes both.
 //
-// Months are "YYYYMM" texts (six digits, month 01-12); other texts throw rtl::EConvertError.
+// Months are "YYYYMM" texts (six digits, month 01-12).
+// Throws rtl::EConvertError from the month operations for any other text.
 class TBaseFuncs : public rtl::TInterfacedObject<IBaseFuncs> {
 public:
     void SetParamValue(std::string& params, std::string_view name, std::string_view value) override;

@@ -46,7 +46,8 @@ struct IBaseFuncs : rtl::IInterface {
     virtual rtl::TDateTime LastDayOfMonth(std::string_view yyyymm) = 0;
     // The month formatted with a date pattern ("yyyy-mm-dd" of its first day, "yyyy年mm月" ...).
     virtual std::string FormatMonth(std::string_view yyyymm, std::string_view pattern) = 0;
-    // Tolerant text to date-time; throws rtl::EConvertError when nothing fits.
+    // Tolerant text to date-time.
+    // Throws rtl::EConvertError when nothing fits.
     virtual rtl::TDateTime StrToDateTime(std::string_view text) = 0;
 
     // --- digests and encodings
@@ -122,8 +123,8 @@ struct IBaseFuncs : rtl::IInterface {
 
     // --- passwords
     // The form in which the password of a regional account travels to the tax authority: the
-    // lower-case hexadecimal SHA-256 digest of its GBK bytes. Throws rtl::EConvertError for text
-    // that is not valid UTF-8.
+    // lower-case hexadecimal SHA-256 digest of its GBK bytes.
+    // Throws rtl::EConvertError for text that is not valid UTF-8.
     virtual std::string EncodePassWord(std::string_view password) = 0;
 
 protected:

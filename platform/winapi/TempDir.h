@@ -13,14 +13,16 @@ namespace winapi {
 
 // The process's private temporary folder (mode 0700), created on first use under $TMPDIR (or
 // /tmp), removed with its content at process exit. The same for every module of the process; a
-// forked child gets a folder of its own. Throws rtl::EFileError when it cannot be created.
+// forked child gets a folder of its own.
+// Throws rtl::EFileError when it cannot be created.
 std::filesystem::path PrivateTempDir();
 
 // Creates a new empty file (mode 0600) in the private folder with mkstemps; `suffix` such as
-// ".xml". The prefix and suffix must not contain '/'. Throws rtl::EFileError when it cannot.
+// ".xml". The prefix and suffix must not contain '/'.
+// Throws rtl::EFileError when it cannot.
 std::filesystem::path NewTempFile(std::string_view prefix = "ulv", std::string_view suffix = "");
-// Creates a new empty folder (mode 0700) in the private folder. Throws rtl::EFileError when it
-// cannot.
+// Creates a new empty folder (mode 0700) in the private folder.
+// Throws rtl::EFileError when it cannot.
 std::filesystem::path NewTempFolder(std::string_view prefix = "ulv");
 
 // Removes a file or folder (with its content) when the guard goes, also on failure paths.

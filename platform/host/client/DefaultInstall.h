@@ -24,7 +24,7 @@ std::filesystem::path DefaultInstallRoot();
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set, its connection file naming
 // the database, and the shipped data files. Returns whether the installation existed before.
-// Throws when a part cannot be laid down.
+// Throws rtl::Exception or std::filesystem::filesystem_error when a part cannot be laid down.
 bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts);
 
 }  // namespace host

@@ -11,8 +11,9 @@
 // the installation keys, the withholding client's folders, its database at the current schema
 // level and its encrypted connection file, and the data files the build ships. The host's
 // stand-in program and the fixture installations of tests both lay theirs out with these.
-// Every function throws (rtl::Exception, std::filesystem::filesystem_error) when it cannot do
-// its part; `root` is the absolute installation folder.
+// `root` is the absolute installation folder.
+// Throws rtl::Exception or std::filesystem::filesystem_error from every function that cannot do
+// its part.
 namespace host {
 
 // Copies `source` to `target` through a partial file renamed into place, so that a library a

@@ -15,14 +15,16 @@ class TExcelWorkbook : public rtl::TInterfacedObject<IExcelWorkbook> {
 public:
     // A new workbook with one empty sheet "Sheet1".
     static rtl::Ref<TExcelWorkbook> NewEmpty();
-    // Reads every sheet of the file. Throws workbook::EWorkbookError.
+    // Reads every sheet of the file.
+    // Throws workbook::EWorkbookError.
     static rtl::Ref<TExcelWorkbook> Read(const std::filesystem::path& file,
                                          const workbook::OpenOptions& options);
     std::string ClassName() const override { return "TExcelWorkbook"; }
 
     const std::vector<rtl::Ref<TExcelSheet>>& Sheets() const { return FSheets; }
     const std::filesystem::path& Template() const { return FTemplate; }
-    // Writes the workbook to `file` (an .xlsx name). Throws workbook::EWorkbookError.
+    // Writes the workbook to `file` (an .xlsx name).
+    // Throws workbook::EWorkbookError.
     void Save(const std::filesystem::path& file);
 
     // IExcelWorkbook

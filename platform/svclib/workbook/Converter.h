@@ -13,8 +13,8 @@ std::optional<std::filesystem::path> FindConverter();
 
 // Converts `file` to .xlsx with `program --headless --convert-to xlsx` into `outDir` (a private
 // folder; the program's profile goes there too) and answers the converted file. The program runs
-// without a shell, in its own process group, and is killed when `timeout` passes. Throws
-// EWorkbookError of kind Convert.
+// without a shell, in its own process group, and is killed when `timeout` passes.
+// Throws workbook::EWorkbookError of kind Convert.
 std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
                                     const std::filesystem::path& outDir,
                                     const std::filesystem::path& program,

@@ -33,7 +33,8 @@ class SheetReader {
 public:
     virtual ~SheetReader() = default;
     // Fills `row` with the next row the sheet holds (rows that the file leaves out are skipped)
-    // and answers true; false at the end of the sheet or of the row limit. Throws EWorkbookError.
+    // and answers true; false at the end of the sheet or of the row limit.
+    // Throws workbook::EWorkbookError.
     virtual bool NextRow(Row& row) = 0;
 };
 
@@ -47,7 +48,8 @@ public:
     // Whether the workbook counts dates from 1904 (the values handed out are corrected already).
     bool Date1904() const { return FDate1904; }
     // A reader of sheet `index` (from 0) that stops before the first row whose index is
-    // `rowLimit` or more (0: no limit). Throws EWorkbookError, ERangeError for a bad index.
+    // `rowLimit` or more (0: no limit).
+    // Throws workbook::EWorkbookError, rtl::ERangeError for a bad index.
     virtual std::unique_ptr<SheetReader> OpenSheet(size_t index, uint32_t rowLimit = 0) = 0;
 
 protected:
@@ -71,7 +73,8 @@ struct OpenOptions {
 
 // Opens any workbook the system reads: .xlsx with the streaming reader, .xls, .csv and
 // tab-separated text; a file none of these reads (or a damaged one) is converted when the
-// converting program is present. Throws EWorkbookError with the system's text.
+// converting program is present.
+// Throws workbook::EWorkbookError with the system's text.
 std::unique_ptr<WorkbookReader> OpenWorkbook(const std::filesystem::path& file,
                                              const OpenOptions& options = {});
 

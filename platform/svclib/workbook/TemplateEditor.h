@@ -18,8 +18,8 @@ namespace workbook {
 
 // Fills a shipped .xlsx template: writes cells, inserts rows and merges cells in the sheet XML
 // inside the package, so everything the template holds (styles, widths, merges, print settings)
-// stays as it is. Rows, columns and sheets count from 0. Methods throw EWorkbookError (and
-// rtl::ERangeError for a bad sheet index).
+// stays as it is. Rows, columns and sheets count from 0.
+// Throws workbook::EWorkbookError from every method, rtl::ERangeError for a bad sheet index.
 class TemplateEditor {
 public:
     explicit TemplateEditor(const std::filesystem::path& file, const Limits& limits = {});

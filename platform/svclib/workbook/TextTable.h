@@ -11,8 +11,8 @@
 namespace workbook {
 
 // Text bytes -> UTF-8: a byte-order mark (UTF-8, UTF-16) decides first; with Auto, text that is
-// valid UTF-8 stays, anything else is read as GBK. Throws EWorkbookError for bytes that are
-// neither. `displayName` is the file the message names.
+// valid UTF-8 stays, anything else is read as GBK. `displayName` is the file the message names.
+// Throws workbook::EWorkbookError for bytes that are neither.
 std::string DecodeText(std::string_view bytes, TextEncoding encoding,
                        const std::string& displayName);
 
@@ -20,8 +20,8 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding,
 char DetectDelimiter(std::string_view utf8);
 
 // Reads delimited text one row of fields at a time (the rules of ParseDelimited), counting rows,
-// columns and fields against the limits as it goes; throws EWorkbookError past one. The text
-// must outlive the cursor.
+// columns and fields against the limits as it goes. The text must outlive the cursor.
+// Throws workbook::EWorkbookError past a limit.
 class DelimitedCursor {
 public:
     DelimitedCursor(std::string_view utf8, char delimiter, const Limits& limits,
@@ -47,8 +47,8 @@ std::vector<std::vector<std::string>> ParseDelimited(std::string_view utf8, char
                                                      const std::string& displayName);
 
 // Writes rows as delimited text in UTF-8 (with a byte-order mark when asked) or GBK, lines ended
-// by CR LF; a field holding the delimiter, a quote or a line break is quoted. Throws
-// EWorkbookError when the file cannot be written.
+// by CR LF; a field holding the delimiter, a quote or a line break is quoted.
+// Throws workbook::EWorkbookError when the file cannot be written.
 void WriteTextTable(const std::filesystem::path& file,
                     const std::vector<std::vector<std::string>>& rows, char delimiter,
                     TextEncoding encoding = TextEncoding::Utf8, bool byteOrderMark = false);

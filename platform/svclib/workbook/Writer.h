@@ -24,7 +24,8 @@ std::filesystem::path XlsxFileName(const std::filesystem::path& file);
 double FitWidth(std::string_view text);
 
 // Writes a new .xlsx workbook: numbers as numbers, texts as texts, dates as numbers in a date
-// format. Nothing is on disk until Close. Methods throw EWorkbookError.
+// format. Nothing is on disk until Close.
+// Throws workbook::EWorkbookError from every method.
 class WorkbookWriter {
 public:
     // constantMemory writes each row out as soon as a later row is begun (rows must then come in

@@ -26,7 +26,8 @@ public:
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
 
-    // Up to `size` bytes into `buf`; 0 at the end of the part. Throws EWorkbookError.
+    // Up to `size` bytes into `buf`; 0 at the end of the part.
+    // Throws workbook::EWorkbookError.
     size_t Read(char* buf, size_t size);
 
 private:
@@ -42,7 +43,8 @@ private:
 // leading "/" ignored, as the packaging rules allow.
 class ZipPackage {
 public:
-    // Throw EWorkbookError; `displayName` is the file name the messages show.
+    // `displayName` is the file name the messages show.
+    // Throws workbook::EWorkbookError.
     static std::unique_ptr<ZipPackage> OpenFile(const std::filesystem::path& file,
                                                 const Limits& limits);
     // Reads a package held in memory; the package keeps its own copy of the bytes.
@@ -53,7 +55,8 @@ public:
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     bool Has(std::string_view partName) const;
-    // The whole part; throws EWorkbookError when it is missing or too large.
+    // The whole part.
+    // Throws workbook::EWorkbookError when it is missing or too large.
     std::string ReadAll(std::string_view partName);
     std::unique_ptr<PartStream> Open(std::string_view partName);
     // Entry names as stored, in package order.
