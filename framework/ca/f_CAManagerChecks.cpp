@@ -80,6 +80,14 @@ std::string TempBaseName() {
     return folder + FileNamePart(Agent()->GetKJYWRBM()) + "_" + GetBaseFuncs()->NewFileStamp();
 }
 
+// The certificate number of the USB key; a host whose libraries provide no USB-key manager
+// fails the check instead of calling through nothing.
+std::string UsbKeyCertificateNumber() {
+    auto manager = SHCAManager();
+    if (!manager) throw rtl::Exception("创建上海CA管理接口失败！");
+    return manager->GetCANumber();
+}
+
 // Runs a check between its traces. An exception is logged as "[name]" + its text, handed to
 // `onException` and answered by `failResult`.
 template <class R, class F>
@@ -460,7 +468,7 @@ int32_t TCAManager::BuildSFPZRequest(std::string_view params, std::string_view d
             return -1;
         }
         object["cafile"] = funcs->Base64Encode(LoadStringFromFile(target));
-        if (GetCryptType() == "0013") object["caxlh"] = SHCAManager()->GetCANumber();
+        if (GetCryptType() == "0013") object["caxlh"] = UsbKeyCertificateNumber();
         json = object.dump();
         return 0;
     });
@@ -522,7 +530,7 @@ bool TCAManager::RequestToken(svclib::IProgressView& view, std::string& message)
     const std::string cafile = funcs->Base64Encode(LoadStringFromFile(target));
     body["data"] = type == "0013" || type == "0023" ? cafile : data;
     body["cafile"] = cafile;
-    if (type == "0013") body["caxlh"] = SHCAManager()->GetCANumber();
+    if (type == "0013") body["caxlh"] = UsbKeyCertificateNumber();
     TJson answer;
     TPost posted;
     {

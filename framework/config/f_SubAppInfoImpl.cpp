@@ -190,6 +190,7 @@ int32_t TSubAppInfo::UpdateByAppCode(std::string_view code, std::string_view sho
             std::error_code ec;
             fs::permissions(FTempPath, fs::perms::owner_all, ec);
         }
+        GetBaseFuncs()->SetTempFolder(FTempPath, 1);
     });
 }
 

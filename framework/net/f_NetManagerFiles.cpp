@@ -202,6 +202,9 @@ int32_t TNetManager::BuildHttpRequest(INetInfo& info, int32_t mode) {
         auto ca = root->GetCAManager();
         auto head = info.GetRequestHead();
         svclib::IHttpParams& params = *FRequestParams;
+        // The set is the shared client's and outlives the request: a value that this request
+        // leaves unset must not go out with the value of an earlier one.
+        params.Clear();
 
         // The order of the header values is part of the protocol.
         const std::string isCrypt = mode == 2 ? "0" : head->GetIS_CRYPT();
@@ -250,9 +253,6 @@ int32_t TNetManager::BuildHttpRequest(INetInfo& info, int32_t mode) {
             const std::string body = MakeRequestBody(info, isCrypt);
             if (body.empty()) return -1;
             params.SetFile("DATA", body);
-        } else {
-            // The set keeps its values between requests; the last body must not go out again.
-            params.SetFile("DATA", "");
         }
         params.SetValue("ZIPFILENAME", head->GetZIPFILENAME());
         return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlobalVarsEnv.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_FileText.h"
 #include "rtl/Exceptions.h"
 #include "svclib/BaseFuncs.h"
@@ -158,6 +159,9 @@ TEST_F(SubAppInfoTest, FillsItselfFromTheHost) {
     EXPECT_EQ(info->GetFrameLowVersion(), "V1.0");
     EXPECT_EQ(info->GetSJLY(), 0);
     EXPECT_EQ(Descriptor("13", "申报")->GetShortName(), "申报");
+    // The common functions take the temporary folder of the last descriptor filled.
+    EXPECT_EQ(GetBaseFuncs()->GetTempFolder(), (FAppDir / "temp/").string());
+    EXPECT_EQ(GetBaseFuncs()->GetTempFolder(), info->GetTempPath());
 }
 
 TEST_F(SubAppInfoTest, ListenersHearTheChangesOfTheUpdate) {

@@ -64,6 +64,16 @@ std::string TBaseFuncs::GetTempFileName(std::string_view ext) {
     return winapi::NewTempFile("ulv", suffix).string();
 }
 
+void TBaseFuncs::SetTempFolder(std::string_view folder, int32_t /*flag*/) {
+    std::lock_guard lock(FTempFolderLock);
+    FTempFolder = folder;
+}
+
+std::string TBaseFuncs::GetTempFolder() {
+    std::lock_guard lock(FTempFolderLock);
+    return FTempFolder;
+}
+
 // --- money
 
 rtl::Currency TBaseFuncs::RoundCurrency(int32_t digits, rtl::Currency amount) {

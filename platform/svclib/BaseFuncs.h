@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ public:
     std::string NewSerialNo() override;
     std::string NewFileStamp() override;
     std::string GetTempFileName(std::string_view ext) override;
+    void SetTempFolder(std::string_view folder, int32_t flag) override;
+    std::string GetTempFolder() override;
 
     rtl::Currency RoundCurrency(int32_t digits, rtl::Currency amount) override;
     double RoundFloat(int32_t digits, double amount) override;
@@ -85,6 +88,10 @@ public:
     // "&eq%" / "&lim%" escaping of one name or value, and its inverse.
     static std::string EscapeParam(std::string_view text);
     static std::string UnescapeParam(std::string_view text);
+
+private:
+    std::mutex FTempFolderLock;
+    std::string FTempFolder;
 };
 
 }  // namespace svclib

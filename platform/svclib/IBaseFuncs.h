@@ -29,6 +29,10 @@ struct IBaseFuncs : rtl::IInterface {
     virtual std::string NewFileStamp() = 0;
     // A new empty file in the private temporary folder with the given extension (".xml" or "xml").
     virtual std::string GetTempFileName(std::string_view ext) = 0;
+    // The sub-application's temporary folder, handed over by its descriptor (flag 1: the folder
+    // of the client that is running). Kept as given; GetTempFolder answers it, empty until set.
+    virtual void SetTempFolder(std::string_view folder, int32_t flag) = 0;
+    virtual std::string GetTempFolder() = 0;
 
     // --- money
     // Rounds half away from zero to `digits` decimals.

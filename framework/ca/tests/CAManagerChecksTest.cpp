@@ -519,6 +519,23 @@ TEST_F(CAChecksTest, BuildSFPZRequest) {
     EXPECT_EQ(CA()->BuildSFPZRequest("", data, text), -1);
 }
 
+TEST_F(CAChecksTest, WithoutAUsbKeyManagerTheKeysTypeFailsCleanly) {
+    // No loaded library registers the USB-key manager.
+    auto classes = FScope.Factory().GetListService()->GetNamedClassList(389);
+    const int32_t index = classes->IndexOf(ISHCAManager::IID.ToString());
+    ASSERT_GE(index, 0);
+    const auto* registered = classes->GetClass(index);
+    classes->SetClass(index, nullptr);
+    SetSysConfig("UseCA", "False");
+    FPlatform->CryptType = "0013";
+    std::string text, message;
+    EXPECT_EQ(CA()->BuildSFPZRequest("", "<sfpz/>", text), -1);
+    EXPECT_FALSE(CA()->CheckToken(nullptr, message));
+    EXPECT_EQ(message, "令牌验证异常，请联系服务提供商。");
+    EXPECT_EQ(JsonRequestCount(), 0u);
+    classes->SetClass(index, registered);
+}
+
 // --- the identity check of the USB-key manager
 
 TEST_F(CAChecksTest, IdentifyVerifyAsksTheServer) {

@@ -150,6 +150,23 @@ TEST_F(NetExchangeTest, WithoutBodyTheLastBodyIsNotSentAgain) {
     EXPECT_EQ(request.Body, "");
 }
 
+TEST_F(NetExchangeTest, ARequestCarriesNoValueOfAnEarlierOne) {
+    AddActions("[7101]\nYBFK=2\n");
+    FProtocol.Attach(FServer, "7101");
+    auto first = NewRequest(*FManager, "7101");
+    first->GetRequestHead()->SetSBPCH("P1");
+    first->GetRequestHead()->SetZFPCH("Z1");
+    ASSERT_NO_FATAL_FAILURE(PostOk(*first));
+    ASSERT_EQ(Requests().at(0).Header("SBPCH"), "P1");
+    ASSERT_TRUE(Requests().at(0).HasHeader("YBFK"));
+
+    ASSERT_NO_FATAL_FAILURE(PostOk(*NewRequest(*FManager, "6022")));
+    const auto second = Requests().back();
+    EXPECT_EQ(second.Header("ACTION_CODE"), "6022");
+    for (const char* name : {"SBPCH", "ZFPCH", "YBFK", "YBLSH"})
+        EXPECT_FALSE(second.HasHeader(name)) << name;
+}
+
 TEST_F(NetExchangeTest, WithoutCompressionExactlyOneFileIsSent) {
     AddActions("[7301]\nIsCompress=0\n");
     auto two = NewRequest(*FManager, "7301", {{"a.xml", "1"}, {"b.xml", "2"}});
