@@ -1,22 +1,27 @@
 #include "svclib/BaseFuncs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "rtl/Text.h"
 
 // Zip archives of request and answer files (libzip). Unpacking trusts nothing in the archive:
 // every name is checked before the first byte is written, and the bytes are counted as they are
-// read, whatever sizes the entries claim.
+// read, whatever sizes the entries claim. Nor does it trust the destination: a link found there
+// is never followed, and a failed unpacking leaves the folder as it was.
 namespace svclib {
 
 namespace {
@@ -98,54 +103,200 @@ bool CheckEntries(zip_t* archive, std::vector<TEntry>& entries) {
     return true;
 }
 
-// What one unpacking created, removed again when it fails.
-class TUnpacked {
+// A descriptor closed when it goes out of scope.
+class TFd {
 public:
-    ~TUnpacked() {
-        if (FKeep) return;
-        std::error_code ec;
-        for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) fs::remove(*it, ec);
-        // Deepest first; a folder that still holds something stays.
-        for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it) fs::remove(*it, ec);
+    explicit TFd(int fd = -1) : FFd(fd) {}
+    ~TFd() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TFd(TFd&& other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
+    TFd& operator=(TFd&& other) noexcept {
+        std::swap(FFd, other.FFd);
+        return *this;
+    }
+    int Get() const { return FFd; }
+    bool Ok() const { return FFd >= 0; }
+
+private:
+    int FFd;
+};
+
+// The folder `relative` below the open folder `root`, every step opened without following a
+// link. Missing folders are made (0700) when `created` is given and noted there.
+TFd OpenFolder(int root, const fs::path& relative, std::vector<fs::path>* created) {
+    TFd current(::dup(root));
+    fs::path walked;
+    for (const fs::path& part : relative) {
+        walked /= part;
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(current.Get(), part.c_str(), flags);
+        if (next < 0 && errno == ENOENT && created != nullptr) {
+            if (::mkdirat(current.Get(), part.c_str(), 0700) != 0) return TFd();
+            created->push_back(walked);
+            next = ::openat(current.Get(), part.c_str(), flags);
+        }
+        if (next < 0) return TFd();
+        current = TFd(next);
+    }
+    return current;
+}
+
+// Whether a file may be placed at `relative`: its folders are real folders or missing, and
+// the place is free or holds a plain file (never a link, which would be followed by readers).
+bool PlaceIsFree(int root, const fs::path& relative) {
+    TFd folder(::dup(root));
+    for (const fs::path& part : relative.parent_path()) {
+        struct stat st;
+        if (::fstatat(folder.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return false;
+        folder = TFd(::openat(folder.Get(), part.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.Ok()) return false;
+    }
+    struct stat st;
+    if (::fstatat(folder.Get(), relative.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+// An unpacking in two steps. The entries are first written to a private folder inside the
+// destination (one file system, so moving in is a rename); only when every entry has been read
+// whole are they moved to their places. A file they replace is moved aside first, and put back
+// when a later move fails: a failed unpacking leaves the destination as it was.
+class TStagedUnpack {
+public:
+    explicit TStagedUnpack(const fs::path& root) : FRoot(root) {
+        FRootFd = TFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!FRootFd.Ok()) return;
+        std::string name = ".unpack-XXXXXX";
+        std::string path = (root / name).string();
+        if (::mkdtemp(path.data()) == nullptr) return;
+        FStageName = fs::path(path).filename().string();
+        FStageFd = TFd(::openat(FRootFd.Get(), FStageName.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    ~TStagedUnpack() {
+        if (!FDone) RollBack();
+        if (!FStageName.empty()) {
+            std::error_code ec;
+            fs::remove_all(FRoot / FStageName, ec);
+        }
+    }
+    TStagedUnpack(const TStagedUnpack&) = delete;
+    TStagedUnpack& operator=(const TStagedUnpack&) = delete;
+
+    bool Ok() const { return FStageFd.Ok(); }
+    // An entry's first name must not be the stage's own.
+    bool Clashes(const fs::path& relative) const {
+        return !relative.empty() && *relative.begin() == FStageName;
     }
 
-    // Creates the missing folders from `root` down to `folder`.
-    bool MakeFolders(const fs::path& root, const fs::path& relative) {
-        fs::path current = root;
-        for (const fs::path& part : relative) {
-            current /= part;
-            std::error_code ec;
-            if (fs::is_directory(current, ec)) continue;
-            if (!fs::create_directory(current, ec)) return false;
-            FFolders.push_back(current);
+    // Writes entry `index` of the archive to the stage, adding its bytes to `total`.
+    bool Stage(zip_t* archive, const TEntry& entry, uint64_t& total) {
+        if (entry.Folder) {
+            FItems.push_back({entry.Relative, true});
+            return true;
+        }
+        TZipFile file(zip_fopen_index(archive, entry.Index, 0));
+        if (!file) return false;
+        const std::string name = std::to_string(FItems.size());
+        TFd out(::openat(FStageFd.Get(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.Ok()) return false;
+        std::vector<char> buffer(64 * 1024);
+        zip_int64_t n;
+        while ((n = zip_fread(file.get(), buffer.data(), buffer.size())) > 0) {
+            total += static_cast<uint64_t>(n);
+            if (total > MaxUnpackBytes) return false;
+            if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return false;
+        }
+        // A negative count also reports a damaged entry (CRC) at its end.
+        if (n != 0) return false;
+        FItems.push_back({entry.Relative, false});
+        return true;
+    }
+
+    // Moves the staged entries to their places; false (with everything put back) when one
+    // place is taken by anything but a plain file or reached through a link.
+    bool MoveIn() {
+        for (const TItem& item : FItems)
+            if (!item.Folder && !PlaceIsFree(FRootFd.Get(), item.Relative)) return false;
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            const TItem& item = FItems[i];
+            if (item.Folder) {
+                if (!OpenFolder(FRootFd.Get(), item.Relative, &FCreated).Ok()) return false;
+                continue;
+            }
+            TFd folder = OpenFolder(FRootFd.Get(), item.Relative.parent_path(), &FCreated);
+            if (!folder.Ok()) return false;
+            const std::string name = item.Relative.filename().string();
+            const std::string staged = std::to_string(i);
+            const std::string aside = "old-" + staged;
+            struct stat st;
+            TMoved moved{item.Relative, {}};
+            if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (!S_ISREG(st.st_mode)) return false;
+                if (::renameat(folder.Get(), name.c_str(), FStageFd.Get(), aside.c_str()) != 0)
+                    return false;
+                moved.Aside = aside;
+            }
+            if (::renameat(FStageFd.Get(), staged.c_str(), folder.Get(), name.c_str()) != 0) {
+                if (!moved.Aside.empty())
+                    ::renameat(FStageFd.Get(), aside.c_str(), folder.Get(), name.c_str());
+                return false;
+            }
+            FMoved.push_back(std::move(moved));
+        }
+        FDone = true;
+        return true;
+    }
+
+private:
+    struct TItem {
+        fs::path Relative;
+        bool Folder;
+    };
+    struct TMoved {
+        fs::path Relative;
+        std::string Aside;  // the replaced file's name in the stage, if any
+    };
+
+    static bool WriteAll(int fd, const char* data, size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<size_t>(n);
         }
         return true;
     }
-    void AddFile(const fs::path& file) { FFiles.push_back(file); }
-    void Keep() { FKeep = true; }
 
-private:
-    std::vector<fs::path> FFiles, FFolders;
-    bool FKeep = false;
-};
-
-// Copies one entry into `target`, adding its bytes to `total`.
-bool UnpackEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, uint64_t& total) {
-    TZipFile file(zip_fopen_index(archive, index, 0));
-    if (!file) return false;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    std::vector<char> buffer(64 * 1024);
-    zip_int64_t n;
-    while ((n = zip_fread(file.get(), buffer.data(), buffer.size())) > 0) {
-        total += static_cast<uint64_t>(n);
-        if (total > MaxUnpackBytes) return false;
-        out.write(buffer.data(), n);
+    // Last moved first: each file goes out, what it replaced comes back; then the folders made.
+    void RollBack() {
+        if (!FRootFd.Ok()) return;
+        for (auto it = FMoved.rbegin(); it != FMoved.rend(); ++it) {
+            TFd folder = OpenFolder(FRootFd.Get(), it->Relative.parent_path(), nullptr);
+            if (!folder.Ok()) continue;
+            const std::string name = it->Relative.filename().string();
+            ::unlinkat(folder.Get(), name.c_str(), 0);
+            if (!it->Aside.empty())
+                ::renameat(FStageFd.Get(), it->Aside.c_str(), folder.Get(), name.c_str());
+        }
+        for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
+            ::unlinkat(FRootFd.Get(), it->c_str(), AT_REMOVEDIR);
     }
-    out.close();
-    // A negative count also reports a damaged entry (CRC) at its end.
-    return n == 0 && static_cast<bool>(out);
-}
+
+    fs::path FRoot;
+    TFd FRootFd, FStageFd;
+    std::string FStageName;
+    std::vector<TItem> FItems;
+    std::vector<TMoved> FMoved;
+    std::vector<fs::path> FCreated;
+    bool FDone = false;
+};
 
 }  // namespace
 
@@ -192,21 +343,17 @@ bool TBaseFuncs::UnpackFile(const std::string& zipFile, const std::string& destF
     if (!CheckEntries(archive.get(), entries)) return false;
 
     const fs::path root(destFolder);
-    TUnpacked unpacked;
-    std::string list;
+    TStagedUnpack staged(root);
+    if (!staged.Ok()) return false;
     uint64_t total = 0;
     for (const TEntry& entry : entries) {
-        if (entry.Folder) {
-            if (!unpacked.MakeFolders(root, entry.Relative)) return false;
-            continue;
-        }
-        if (!unpacked.MakeFolders(root, entry.Relative.parent_path())) return false;
-        const fs::path target = root / entry.Relative;
-        unpacked.AddFile(target);
-        if (!UnpackEntry(archive.get(), entry.Index, target, total)) return false;
-        list += target.string() + "\n";
+        if (staged.Clashes(entry.Relative) || !staged.Stage(archive.get(), entry, total))
+            return false;
     }
-    unpacked.Keep();
+    if (!staged.MoveIn()) return false;
+    std::string list;
+    for (const TEntry& entry : entries)
+        if (!entry.Folder) list += (root / entry.Relative).string() + "\n";
     fileList = std::move(list);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +126,87 @@ TEST_F(ZipTest, FoldersOfEntriesAreMadeAndPeerNamesInGbkAreRead) {
     ASSERT_TRUE(FFuncs->UnpackFile(zip.string(), (FDir / "out").string(), list));
     EXPECT_EQ(FilesBelow(FDir / "out"), (std::vector<std::string>{"a/b/c.xml", "反馈/结果.xml"}));
     EXPECT_EQ(rtl::Split(list, "\n").size(), 3u) << "two lines and the end";
+}
+
+// The archive bytes with the stored content `marker` changed, so that its CRC fails on reading.
+std::string Damaged(std::string bytes, const std::string& marker) {
+    const size_t at = bytes.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes[at] ^= 0x20;
+    return bytes;
+}
+
+TEST_F(ZipTest, AFailedUnpackLeavesTheFolderAsItWas) {
+    const fs::path out = FDir / "out";
+    std::ofstream(out / "answer.xml", std::ios::binary) << "kept";
+    fs::create_directories(out / "old");
+    std::ofstream(out / "old" / "b.xml", std::ios::binary) << "kept too";
+    // Stored, not compressed, so that the last entry's bytes can be spoiled in place.
+    const fs::path zip = FDir / "stored.zip";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        const std::pair<const char*, const char*> entries[] = {
+            {"answer.xml", "new answer"}, {"old/b.xml", "new b"}, {"sub/", ""},
+            {"sub/c.xml", "c"}, {"last.xml", "SPOILED-CONTENT"}};
+        for (const auto& [name, content] : entries) {
+            zip_source_t* source = zip_source_buffer(archive, content, std::strlen(content), 0);
+            const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(index, 0);
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const std::string damaged = Damaged(ReadFile(zip), "SPOILED-CONTENT");
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << damaged;
+
+    std::string list = "stale";
+    EXPECT_FALSE(FFuncs->UnpackFile(zip.string(), out.string(), list));
+    EXPECT_EQ(list, "");
+    EXPECT_EQ(ReadFile(out / "answer.xml"), "kept");
+    EXPECT_EQ(ReadFile(out / "old" / "b.xml"), "kept too");
+    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"answer.xml", "old/b.xml"}));
+    EXPECT_FALSE(fs::exists(out / "sub"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2)
+        << "no stage left behind";
+}
+
+TEST_F(ZipTest, ASuccessfulUnpackReplacesFilesPrivately) {
+    const fs::path out = FDir / "out";
+    std::ofstream(out / "answer.xml", std::ios::binary) << "old";
+    std::string list;
+    ASSERT_TRUE(FFuncs->UnpackFile(Archive({{"answer.xml", "new"}, {"d/e.xml", "e"}}).string(),
+                                   out.string(), list));
+    EXPECT_EQ(ReadFile(out / "answer.xml"), "new");
+    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"answer.xml", "d/e.xml"}));
+    EXPECT_EQ(fs::status(out / "d" / "e.xml").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(out / "d").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(ZipTest, LinksInTheFolderAreNeverFollowed) {
+    const fs::path out = FDir / "out";
+    const fs::path elsewhere = FDir / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "target.xml", std::ios::binary) << "untouched";
+    fs::create_directory_symlink(elsewhere, out / "linked");
+    fs::create_symlink(elsewhere / "target.xml", out / "file.xml");
+    const TEntries cases[] = {
+        {{"a.xml", "a"}, {"linked/x.xml", "through a folder link"}},
+        {{"a.xml", "a"}, {"linked/", ""}},
+        {{"a.xml", "a"}, {"file.xml", "through a file link"}},
+        {{"a.xml", "a"}, {"file.xml/x.xml", "below a file link"}},
+    };
+    for (const TEntries& entries : cases) {
+        const std::string what = entries.back().first;
+        std::string list;
+        EXPECT_FALSE(FFuncs->UnpackFile(Archive(entries).string(), out.string(), list)) << what;
+        EXPECT_FALSE(fs::exists(out / "a.xml")) << what;
+        EXPECT_EQ(FilesBelow(elsewhere), (std::vector<std::string>{"target.xml"})) << what;
+        EXPECT_EQ(ReadFile(elsewhere / "target.xml"), "untouched") << what;
+        EXPECT_TRUE(fs::is_symlink(out / "file.xml")) << what;
+        EXPECT_TRUE(fs::is_symlink(out / "linked")) << what;
+    }
 }
 
 TEST_F(ZipTest, WhatIsNoArchiveOrNoFolderFails) {
