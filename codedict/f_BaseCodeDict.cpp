@@ -12,6 +12,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/JsonDepth.h"
 
 namespace codedict {
 
@@ -115,7 +116,7 @@ std::string GetConfigXml(std::string_view typeID, int32_t kjywrID) {
 
 bool ReadRuleJson(std::string_view typeID, nlohmann::json& out) {
     const std::string text = rtl::Trim(GetConfigJOSN(typeID, CurrentKjywrID()));
-    out = nlohmann::json::parse(text, nullptr, false);
+    out = rtl::ParseOutsideJson<nlohmann::json>(text);
     return !out.is_discarded();
 }
 

@@ -10,6 +10,7 @@
 #include "codedict/f_RuleParsers.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
+#include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
 
 namespace codedict {
@@ -35,7 +36,7 @@ const nlohmann::json* RuleRows(const nlohmann::json& rules, bool parsed) {
 }
 
 bool ParseRules(const std::string& text, nlohmann::json& rules) {
-    rules = nlohmann::json::parse(text, nullptr, false);
+    rules = rtl::ParseOutsideJson<nlohmann::json>(text);
     return !rules.is_discarded();
 }
 

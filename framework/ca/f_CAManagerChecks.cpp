@@ -29,6 +29,7 @@
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
@@ -131,7 +132,7 @@ TPost PostJson(std::string_view action, const TJson& body, TJson& answer, std::s
     if (info) {
         info->SetRequestText(body.dump());
         if (net->HttpPost(info.Get()) == 0) {
-            answer = TJson::parse(info->GetResponseText(), nullptr, false);
+            answer = rtl::ParseOutsideJson<TJson>(info->GetResponseText());
             return answer.is_object() ? TPost::Answered : TPost::NotJson;
         }
     }

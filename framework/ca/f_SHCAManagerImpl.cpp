@@ -31,6 +31,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
+#include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
 #include "svclib/IProgressView.h"
 #include "svclib/IUIService.h"
@@ -114,7 +115,8 @@ std::string StoredPin(dbgate::IDBQuery* query) {
 // the "Certificate" child of the first child of "Record" in the XML of the old one.
 std::string CertificateOfRule(std::string_view text, bool newRule) {
     if (newRule) {
-        const auto json = nlohmann::json::parse(text);
+        const auto json = rtl::ParseOutsideJson<nlohmann::json>(text);
+        if (!json.is_object()) throw rtl::Exception("规则文件不是JSON。");
         return json.at("content").get<std::string>();
     }
     pugi::xml_document doc;
@@ -594,7 +596,7 @@ bool TSHCAManager::IdentifyVerify(IKjywrInfo* agent, svclib::IProgressView* prog
             FErrorInfo->Assign(net->GetErrorInfo().Get());
             return false;
         }
-        const auto answer = nlohmann::json::parse(info->GetResponseText(), nullptr, false);
+        const auto answer = rtl::ParseOutsideJson<nlohmann::json>(info->GetResponseText());
         const bool ok = answer.is_object() && answer.value("type", "") == "SUCCESS";
         FIdentityVerified = ok;
         if (ok) FVerifiedCANumber = GetCANumber();

@@ -14,6 +14,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
 #include "svclib/IServiceFactory.h"
 
@@ -30,9 +31,9 @@ constexpr size_t BadAnswerLogBytes = 1024;
 constexpr const char* SecretMarks[] = {"token", "password",   "passwd",
                                        "sbmm",  "-----begin", "private key"};
 
-// The text as JSON; a discarded value when it is none. Never raises, so that no piece of a
-// request text (which may hold credentials) reaches an exception text.
-TJson ParseJson(std::string_view text) { return TJson::parse(text, nullptr, false); }
+// The text as JSON; a discarded value when it is none or nests too deep. Never raises, so that
+// no piece of a request text (which may hold credentials) reaches an exception text.
+TJson ParseJson(std::string_view text) { return rtl::ParseOutsideJson<TJson>(text); }
 
 bool IsJson(std::string_view text) { return !ParseJson(text).is_discarded(); }
 

@@ -112,6 +112,11 @@ TEST_F(JsonNetTest, FailedAndUnreadableAnswers) {
          "", "", false, "局端返回信息有误:<html>网关错误</html>"},
         {"JSON but no object", taxsim::TAnswer::Json("[1,2]"), "局端返回信息有误。", "", "", "",
          false, "局端返回信息有误:[1,2]"},
+        // Refused before it is built: copying so deep a document overflowed the stack.
+        {"nested too deep",
+         taxsim::TAnswer::Json(R"({"type":"SUCCESS","data":)" + std::string(5000, '[') +
+                               std::string(5000, ']') + "}"),
+         "局端返回信息有误。", "", "", "", false, R"(局端返回信息有误:{"type":"SUCCESS","data":[[[)"},
         {"not posted", taxsim::TAnswer::Text(502, "bad gateway"), "系统异常，请稍后再试！", "", "",
          "", false, "POST请求失败:https://127.0.0.1:"},
     };
