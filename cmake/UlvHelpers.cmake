@@ -71,7 +71,9 @@ function(ulv_plugin name)
     add_library(${name} SHARED ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     ulv_link_whole(${name} ${A_WHOLE})
-    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    # The fuzz build's instrumented code calls a sanitizer runtime that only executables carry.
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
+        $<$<NOT:$<BOOL:${ULV_FUZZ}>>:-Wl,--no-undefined>)
     # GNU unique symbols would make a plug-in impossible to unload.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     set_target_properties(${name} PROPERTIES
@@ -157,6 +159,18 @@ function(ulv_encrypted_data target source relative keyname)
         COMMENT "Encrypting ${relative}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+# ulv_fuzz(NAME SOURCES ... [DEPS ...]): a libFuzzer target, only with ULV_FUZZ (scripts/fuzz runs
+# it with the seeds committed in fuzz/corpus/NAME beside its source).
+function(ulv_fuzz name)
+    if(NOT ULV_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # Writes include-map.txt into the build folder for scripts/check-includes: each target of the

@@ -1,8 +1,6 @@
 // TNetManager: building a request from the envelope and reading the answer back into it.
 #include "framework/net/f_NetManagerImpl.h"
 
-#include <pugixml.hpp>
-
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +10,7 @@
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/net/f_SBHeadFile.h"
 #include "framework/f_FileText.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
@@ -53,25 +52,9 @@ std::string WithSuffix(const std::string& datFile, std::string_view suffix) {
     return datFile.substr(0, datFile.size() - 4) + std::string(suffix);
 }
 
-std::string WithoutBlanks(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
-
 void RemoveFile(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
-}
-
-// The header file as a document; a GBK file (the peer's code page) is read as such.
-bool LoadHeadFile(const std::string& path, pugi::xml_document& doc) {
-    std::string text = LoadStringFromFile(path);
-    if (!rtl::IsValidUtf8(text)) text = rtl::FromGbk(text);
-    return static_cast<bool>(
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8));
 }
 
 // Keeps the HTTP client's serial for the time of an encryption and gives it back afterwards.
@@ -358,28 +341,25 @@ int32_t TNetManager::PhraseSBHeadFile(INetInfo& info) {
             return -1;
         }
 
-        pugi::xml_document doc;
-        if (!LoadHeadFile(headItem->GetFilePath(), doc)) {
-            SetError(1, "局端反馈的头文件不合法，不是合法的XML文件！");
-            return -1;
+        const TSBHead head = ReadSBHead(LoadStringFromFile(headItem->GetFilePath()));
+        switch (head.State) {
+            case TSBHead::TState::NotXml:
+                SetError(1, "局端反馈的头文件不合法，不是合法的XML文件！");
+                return -1;
+            case TSBHead::TState::NoError:
+                return 0;
+            case TSBHead::TState::IncompleteError:
+                SetError(1, "局端反馈的头文件不合法， 没有错误提示信息！");
+                return -1;
+            case TSBHead::TState::Error:
+                break;
         }
-        const pugi::xml_node error = doc.document_element().child("GGCW");
-        if (!error) return 0;
-        const pugi::xml_node codeNode = error.child("GGCWDM");
-        const pugi::xml_node textNode = error.child("GGCWXX");
-        if (!codeNode || !textNode) {
-            SetError(1, "局端反馈的头文件不合法， 没有错误提示信息！");
-            return -1;
-        }
-        const std::string code = codeNode.child_value();
-        const std::string text = textNode.child_value();
-        const std::string bareCode = WithoutBlanks(code);
-        if (!bareCode.empty()) {
-            SetError(1, "局端服务器处理结果如下：\r\n[" + code + "]" + text);
+        if (!head.BareCode.empty()) {
+            SetError(1, "局端服务器处理结果如下：\r\n[" + head.Code + "]" + head.Text);
         }
         // The caller sees only the business files.
         files->Remove(headItem.Get());
-        return bareCode.empty() ? 0 : rtl::StrToInt(bareCode);
+        return head.BareCode.empty() ? 0 : rtl::StrToInt(head.BareCode);
     });
 }
 
