@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "framework/BusinessObject.h"
+#include "framework/FieldTable.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrFields.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/core/f_TypedItems.h"
 
@@ -21,34 +23,13 @@ public:
     struct TStoredRow {};
     explicit TNsrBDItem(TStoredRow) {}
 
-    std::string GetBDYF() override { return FBDYF; }
-    std::string GetSDYF() override { return FSDYF; }
-    bool GetSFGY() override { return FSFGY; }
-    int32_t GetNSRZT() override { return FNSRZT; }
-    bool GetSFGD() override { return FSFGD; }
-    bool GetSFCJLSGL() override { return FSFCJLSGL; }
-    void SetNSRZT(int32_t value) override { FNSRZT = value; }
-    void SetSFCJLSGL(bool value) override { FSFCJLSGL = value; }
-    void SetSFGD(bool value) override { FSFGD = value; }
-    void SetSFGY(bool value) override { FSFGY = value; }
-    void SetBDYF(std::string_view value) override { FBDYF = value; }
-    void SetSDYF(std::string_view value) override { FSDYF = value; }
+    ULV_PERSON_CHANGE_FIELDS(ULV_FIELD_ACCESSORS)
     int32_t GetMonthAmount() override;
 
-    int32_t FNSRZT = 0;
-    bool FSFGY = true;
-    bool FSFGD = false;
-    bool FSFCJLSGL = false;
-    std::string FSDYF;
-    std::string FBDYF = OpenEndMonth;
+    ULV_PERSON_CHANGE_FIELDS(ULV_FIELD_MEMBER)
 
     ULV_PROPERTIES(TNsrBDItem, framework::TBusinessObjectImpl<INsrBDItem>) {
-        ULV_PROP(NSRZT, Int);
-        ULV_PROP(SFGY, Enum);
-        ULV_PROP(SFGD, Enum);
-        ULV_PROP(SFCJLSGL, Enum);
-        ULV_PROP(SDYF, Str);
-        ULV_PROP(BDYF, Str);
+        ULV_PERSON_CHANGE_FIELDS(ULV_FIELD_PROP)
     }
 };
 

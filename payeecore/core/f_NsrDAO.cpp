@@ -1,8 +1,9 @@
 #include "payeecore/core/f_NsrDAO.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -42,32 +43,16 @@ constexpr std::array<const char*, 6> ZXKCTables = {"Ulv_ZXFJKC_ZNJYZB",   "Ulv_Z
 
 constexpr const char* SelectFailedText = "执行数据库操作失败，请联系服务商。";
 
-// The select list of the full loader select and of the person select; the loader reads most
-// columns by position, so the order is binding.
-constexpr const char* FullColumns =
-    "zb.NSRID, ZZLX, ZZHM, GH, XM, GJ, XB, CSNY, LXDH, DZYX, LXDZ, GZDW, Grgbze, NSRSBH, XMZW, "
-    "YJLJSJ, YJLJDD, GXBZ, YHZH, SFJWRY, NSRBZ, JNRZDWMC, JNRZKJYWRBM, JNRZDWDZ, JNRZYZBM, "
-    "JNSPDWMC, JNSPKJYWRBM, JNSPDWDZ, JNSPYZBM, JWPQDWMC, JWPQDWDZ, JWZFFMC, JWZFFDZ, JWZFFYZBM, "
-    "YZBM, SFBMD, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ_JD, DZTXFS, RZSGRQ, LZRQ, KHYH, ZZRDJXH, "
-    "RZZT, SFCJ, SFGL, SFLS, ZZRDZDAH, XL, WYSBH, SBZT, CJZH, LSZH, HJSZD_SHENG, HJSZD_SHI, "
-    "HJSZD_QX, HJSZD_JD, HJSZD_XXDZ, CSD, SCRJSJ, zb.GXSJ, FKXX, WJRLXDZ_SHENG, WJRLXDZ_SHI, "
-    "WJRLXDZ_QX, WJRLXDZ_JD, WJRLXDZ_XXDZ, QTZZLX, QTZZHM, GRTZBL, ZW, NEWLXDZ_SHENG, NEWLXDZ_SHI, "
-    "NEWLXDZ_QX, NEWLXDZ_JD, NEWLXDZ_XXDZ";
 constexpr const char* JoinedTables =
     " FROM NSRJCXXZB zb LEFT JOIN NSRJCXXFB fb ON zb.kjywrid = fb.kjywrid and zb.nsrid = fb.nsrid";
 constexpr const char* LatestFirst = " order by zb.GXSJ DESC";
 
-constexpr const char* BDColumns =
-    "select NSRID, SDYF, BDYF, SFCJLSGL, SFGD, SFGY, NSRZT from nsrjcxxbdb";
+// The change rows of the persons, grouped by person.
+constexpr const char* BDRows = " from nsrjcxxbdb";
+constexpr const char* BDOrder = " ORDER BY NSRID, SDYF";
 
 std::string LongNow() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
 std::string ShortNow() { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()); }
-std::string ShortDate(rtl::TDateTime value) { return rtl::FormatDateTime("yyyy-mm-dd", value); }
-
-// The amount as the two- or four-decimal text the columns keep.
-rtl::Currency Rounded(rtl::Currency value, int32_t digits) {
-    return framework::GetBaseFuncs()->RoundCurrency(digits, value);
-}
 
 // The certificate-type code as the stored integer; a code that is not a number is refused.
 int32_t ZZLXValue(std::string_view zzlx) { return rtl::StrToInt(rtl::Trim(zzlx)); }
@@ -86,14 +71,6 @@ public:
         if (hidden && forUpdate) return;
         Add(column, hidden ? std::string() : value);
     }
-    // A group of protected texts, judged by the marker in its `tested` member.
-    void AddProtectedGroup(std::initializer_list<std::pair<const char*, std::string>> members,
-                           const std::string& tested, bool forUpdate) {
-        const bool hidden = tested == HiddenAddress;
-        if (hidden && forUpdate) return;
-        for (const auto& [column, value] : members) Add(column, hidden ? std::string() : value);
-    }
-
     std::string InsertSQL(std::string_view table) const {
         std::string marks;
         for (size_t i = 0; i < FColumns.size(); ++i) marks += i ? ", ?" : "?";
@@ -114,93 +91,81 @@ private:
     std::vector<DBParam> FValues;
 };
 
-// The main-row columns that insert and update share.
-void AddMainColumns(TRowValues& row, INsrItem& p, bool forUpdate) {
-    row.Add("ZZLX", ZZLXValue(p.GetZZLX()));
-    row.Add("ZZHM", p.GetZZHM());
-    row.Add("NSRSBH", p.GetNSRSBH());
-    row.Add("GH", p.GetGH());
-    row.Add("XM", p.GetXM());
-    row.Add("GJ", p.GetGJ());
-    row.Add("XB", p.GetXB());
-    row.AddProtected("CSNY", ShortDate(p.GetCSNY()), HiddenDate, forUpdate);
-    row.AddProtected("LXDZ", p.GetLXDZ(), HiddenAddress, forUpdate);
-    row.AddProtected("LXDH", p.GetLXDH(), HiddenPhone, forUpdate);
-    row.Add("DZYX", p.GetDZYX());
-    row.Add("GZDW", p.GetGZDW());
-    row.Add("XDGJM", 0);
-    row.Add("GRGBZE", Rounded(p.GetGRGBZE(), 2));
-    row.Add("GXBZ", 1);
-    row.Add("GXSJ", LongNow());
-    row.AddProtected("YHZH", p.GetYHZH(), HiddenBank, forUpdate);
-    row.Add("SFJWRY", p.GetSFJWRY());
-    row.Add("NSRBZ", p.GetNSRBZ());
-    row.Add("YZBM", p.GetYZBM());
-    row.Add("SFBMD", p.GetSFBMD());
-    row.AddProtectedGroup({{"LXDZ_SHENG", p.GetLXDZ_SHENG()},
-                           {"LXDZ_SHI", p.GetLXDZ_SHI()},
-                           {"LXDZ_QX", p.GetLXDZ_QX()},
-                           {"LXDZ_JD", p.GetLXDZ_JD()}},
-                          p.GetLXDZ_JD(), forUpdate);
-    row.Add("DZTXFS", p.GetDZTXFS());
-    row.AddProtected("RZSGRQ", ShortDate(p.GetRZSGRQ()), HiddenDate, forUpdate);
-    row.AddProtected("LZRQ", ShortDate(p.GetLZRQ()), HiddenLeaveDate, forUpdate);
-    row.AddProtected("KHYH", p.GetKHYH(), HiddenBank, forUpdate);
-    row.Add("ZZRDJXH", p.GetZZRDJXH());
-    row.Add("RZZT", p.GetRZZT());
-    row.Add("SFCJ", p.GetSFCJ());
-    row.Add("SFGL", p.GetSFGL());
-    row.Add("SFLS", p.GetSFLS());
-    row.Add("ZZRDZDAH", p.GetZZRDZDAH());
-    row.Add("XL", p.GetXL());
-    row.Add("SBZT", p.GetSBZT());
-    row.AddProtected("CJZH", p.GetCJZH(), HiddenAddress, forUpdate);
-    row.AddProtected("LSZH", p.GetLSZH(), HiddenAddress, forUpdate);
-    row.AddProtectedGroup({{"HJSZD_SHENG", p.GetHJSZD_SHENG()},
-                           {"HJSZD_SHI", p.GetHJSZD_SHI()},
-                           {"HJSZD_QX", p.GetHJSZD_QX()},
-                           {"HJSZD_JD", p.GetHJSZD_JD()}},
-                          p.GetHJSZD_JD(), forUpdate);
-    row.AddProtected("HJSZD_XXDZ", p.GetHJSZD_XXDZ(), HiddenAddress, forUpdate);
-    row.Add("FKXX", p.GetFKXX());
-    row.Add("QTZZLX", p.GetQTZZLX());
-    row.Add("QTZZHM", p.GetQTZZHM());
-    row.Add("GRTZBL", Rounded(p.GetGRTZBL(), 4));
-    row.Add("ZW", rtl::StrToIntDef(rtl::Trim(p.GetZW()), 0));
-    row.AddProtectedGroup({{"NEWLXDZ_SHENG", p.GetNEWLXDZ_SHENG()},
-                           {"NEWLXDZ_SHI", p.GetNEWLXDZ_SHI()},
-                           {"NEWLXDZ_QX", p.GetNEWLXDZ_QX()},
-                           {"NEWLXDZ_JD", p.GetNEWLXDZ_JD()}},
-                          p.GetNEWLXDZ_JD(), forUpdate);
-    row.AddProtected("NEWLXDZ_XXDZ", p.GetNEWLXDZ_XXDZ(), HiddenAddress, forUpdate);
+// The hidden-value marker of a masked form.
+const char* MarkerOf(TNsrStore store) {
+    switch (store) {
+        case TNsrStore::PhoneMask:
+            return HiddenPhone;
+        case TNsrStore::BankMask:
+            return HiddenBank;
+        case TNsrStore::DateMask:
+            return HiddenDate;
+        case TNsrStore::EndDateMask:
+            return HiddenLeaveDate;
+        default:
+            return HiddenAddress;
+    }
 }
 
-// The attached-row columns that insert and update share.
-void AddAttachedColumns(TRowValues& row, INsrItem& p) {
-    row.Add("XMZW", p.GetXMZW());
-    row.Add("YJLJSJ", ShortDate(p.GetYJLJSJ()));
-    row.Add("YJLJDD", p.GetYJLJDD());
-    row.Add("GXSJ", ShortNow());
-    row.Add("JNRZDWMC", p.GetJNRZDWMC());
-    row.Add("JNRZKJYWRBM", p.GetJNRZKJYWRBM());
-    row.Add("JNRZDWDZ", p.GetJNRZDWDZ());
-    row.Add("JNRZYZBM", p.GetJNRZYZBM());
-    row.Add("JNSPDWMC", p.GetJNSPDWMC());
-    row.Add("JNSPKJYWRBM", p.GetJNSPKJYWRBM());
-    row.Add("JNSPDWDZ", p.GetJNSPDWDZ());
-    row.Add("JNSPYZBM", p.GetJNSPYZBM());
-    row.Add("JWPQDWMC", p.GetJWPQDWMC());
-    row.Add("JWPQDWDZ", p.GetJWPQDWDZ());
-    row.Add("JWZFFMC", p.GetJWZFFMC());
-    row.Add("JWZFFDZ", p.GetJWZFFDZ());
-    row.Add("JWZFFYZBM", p.GetJWZFFYZBM());
-    row.Add("CSD", p.GetCSD());
-    row.Add("SCRJSJ", ShortDate(p.GetSCRJSJ()));
-    row.Add("WJRLXDZ_SHENG", p.GetWJRLXDZ_SHENG());
-    row.Add("WJRLXDZ_SHI", p.GetWJRLXDZ_SHI());
-    row.Add("WJRLXDZ_QX", p.GetWJRLXDZ_QX());
-    row.Add("WJRLXDZ_JD", p.GetWJRLXDZ_JD());
-    row.Add("WJRLXDZ_XXDZ", p.GetWJRLXDZ_XXDZ());
+// The columns of `table` that insert and update share, from the fields of `p`.
+template <class I>
+void AddColumns(TRowValues& row, I& p, std::span<const TStoredColumn<I>> columns,
+                TNsrTable table, bool forUpdate) {
+    // Within a run of address parts: whether its key holds the address marker.
+    std::optional<bool> partsHidden;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TStoredColumn<I>& c = columns[i];
+        if (c.Table != table) continue;
+        switch (c.Store) {
+            case TNsrStore::None:
+            case TNsrStore::Key:
+                break;
+            case TNsrStore::Stamp:
+                row.Add(c.Name, LongNow());
+                break;
+            case TNsrStore::One:
+                row.Add(c.Name, 1);
+                break;
+            case TNsrStore::UpdateText:
+                if (forUpdate) row.Add(c.Name, c.Value(p));
+                break;
+            case TNsrStore::PhoneMask:
+            case TNsrStore::AddressMask:
+            case TNsrStore::BankMask:
+            case TNsrStore::DateMask:
+            case TNsrStore::EndDateMask:
+                row.AddProtected(c.Name, c.Value(p).Text(), MarkerOf(c.Store), forUpdate);
+                break;
+            case TNsrStore::AddressPart:
+            case TNsrStore::AddressKey: {
+                if (!partsHidden) {
+                    size_t key = i;
+                    while (key < columns.size() && columns[key].Store != TNsrStore::AddressKey)
+                        ++key;
+                    partsHidden = key < columns.size() &&
+                                  columns[key].Value(p).Text() == HiddenAddress;
+                }
+                if (!*partsHidden) {
+                    row.Add(c.Name, c.Value(p));
+                } else if (!forUpdate) {
+                    row.Add(c.Name, std::string());
+                }
+                if (c.Store == TNsrStore::AddressKey) partsHidden.reset();
+                break;
+            }
+            default:
+                row.Add(c.Name, c.Value(p));
+                break;
+        }
+    }
+    for (const auto& fixed : NsrFixedColumns()) {
+        if (fixed.Table != table) continue;
+        if (fixed.Value == TNsrFixedColumn::Zero) {
+            row.Add(fixed.Name, 0);
+        } else {
+            row.Add(fixed.Name, ShortNow());
+        }
+    }
 }
 
 rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
@@ -339,9 +304,9 @@ bool TNsrDAO::InsertNsrjcxxzb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.InsertNsrjcxxzb", [&] {
         PrepareNsrForSave(person);
         TRowValues row;
-        row.Add("KJYWRID", framework::GlobalVarsKJYWRID());
-        row.Add("NSRID", person.GetNSRID());
-        AddMainColumns(row, person, false);
+        row.Add(NsrAgentColumn, framework::GlobalVarsKJYWRID());
+        row.Add(NsrKeyColumn(), person.GetNSRID());
+        AddColumns(row, person, NsrColumns(), TNsrTable::Main, false);
         return ExecutePositional(Command(), row.InsertSQL(GetTableName()), row.Values());
     });
 }
@@ -349,8 +314,7 @@ bool TNsrDAO::InsertNsrjcxxzb(INsrItem& person) {
 bool TNsrDAO::UpdateNsrjcxxzb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.UpdateNsrjcxxzb", [&] {
         TRowValues row;
-        AddMainColumns(row, person, true);
-        row.Add("WYSBH", person.GetWYSBH());
+        AddColumns(row, person, NsrColumns(), TNsrTable::Main, true);
         const std::string sql = row.UpdateSQL(GetTableName());
         row.Values().emplace_back(framework::GlobalVarsKJYWRID());
         row.Values().emplace_back(person.GetNSRID());
@@ -362,9 +326,9 @@ bool TNsrDAO::UpdateNsrjcxxzb(INsrItem& person) {
 bool TNsrDAO::InsertNsrjcxxfb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.InsertNsrjcxxfb", [&] {
         TRowValues row;
-        row.Add("KJYWRID", framework::GlobalVarsKJYWRID());
-        row.Add("NSRID", person.GetNSRID());
-        AddAttachedColumns(row, person);
+        row.Add(NsrAgentColumn, framework::GlobalVarsKJYWRID());
+        row.Add(NsrKeyColumn(), person.GetNSRID());
+        AddColumns(row, person, NsrColumns(), TNsrTable::Attached, false);
         return ExecutePositional(Command(), row.InsertSQL(NsrFBTable), row.Values());
     });
 }
@@ -373,7 +337,7 @@ bool TNsrDAO::UpdateNsrjcxxfb(INsrItem& person) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TNsrDAO.UpdateNsrjcxxfb", [&] {
         if (!person.IsWJR()) return true;
         TRowValues row;
-        AddAttachedColumns(row, person);
+        AddColumns(row, person, NsrColumns(), TNsrTable::Attached, true);
         const std::string sql = row.UpdateSQL(NsrFBTable);
         row.Values().emplace_back(framework::GlobalVarsKJYWRID());
         row.Values().emplace_back(person.GetNSRID());
@@ -390,19 +354,12 @@ bool TNsrDAO::InsertNsrjcxxbdb(INsrItem& person) {
         }
         const int32_t agent = framework::GlobalVarsKJYWRID();
         const std::string nsrid = person.GetNSRID();
-        const std::string now = ShortNow();
         for (int32_t i = 0; i < rows->GetCount(); ++i) {
             auto bd = rows->GetNsrBDItem(i);
             TRowValues row;
-            row.Add("KJYWRID", agent);
-            row.Add("NSRID", nsrid);
-            row.Add("SDYF", bd->GetSDYF());
-            row.Add("BDYF", bd->GetBDYF());
-            row.Add("SFCJLSGL", bd->GetSFCJLSGL());
-            row.Add("SFGD", bd->GetSFGD());
-            row.Add("SFGY", bd->GetSFGY());
-            row.Add("NSRZT", bd->GetNSRZT());
-            row.Add("GXSJ", now);
+            row.Add(NsrAgentColumn, agent);
+            row.Add(NsrKeyColumn(), nsrid);
+            AddColumns(row, *bd, NsrBDColumns(), TNsrTable::Change, false);
             if (!ExecutePositional(Command(), row.InsertSQL(NsrBDBTable), row.Values()))
                 return false;
         }
@@ -565,21 +522,22 @@ bool TNsrDAO::checkExistZXKCData(INsrItem& person, std::string_view month) {
 
 int32_t TNsrDAO::QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, std::string_view nsrid) {
     return framework::RunGuarded(FErrorInfo.Get(), "TNsrDAO.QueryNsrBDInfo", [&] {
-        return OpenSelect(query,
-                          {std::string(BDColumns) + " where nsrid = :NSRID ORDER BY NSRID, SDYF",
-                           {{"NSRID", std::string(nsrid)}}});
+        return OpenSelect(query, {"select " + NsrBDSelectList() + BDRows +
+                                      " where nsrid = :NSRID" + BDOrder,
+                                  {{"NSRID", std::string(nsrid)}}});
     });
 }
 
 int32_t TNsrDAO::QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, int32_t scope) {
     return framework::RunGuarded(FErrorInfo.Get(), "TNsrDAO.QueryNsrBDInfo", [&] {
-        TNsrSelect select{BDColumns, {}};
+        std::string rows = BDRows;
+        TNsrSelect select;
         if (scope != -1) {
-            select.Text += " where kjywrid = :AGENT";
+            rows += " where kjywrid = :AGENT";
             select.Params.emplace_back("AGENT", framework::GlobalVarsKJYWRID());
         }
-        select.CountText = "select count(*) from nsrjcxxbdb" + select.Text.substr(std::strlen(BDColumns));
-        select.Text += " ORDER BY NSRID, SDYF";
+        select.Text = "select " + NsrBDSelectList() + rows + BDOrder;
+        select.CountText = "select count(*)" + rows;
         return OpenSelect(query, select);
     });
 }
@@ -597,7 +555,7 @@ int32_t TNsrDAO::QueryNsrFromDB(rtl::Ref<dbgate::IDBQuery>& query, int32_t agent
 }
 
 int32_t TNsrDAO::GetLoadNsrSQL(TNsrSelect& select, std::string_view nsrid) {
-    select.Text = std::string("select ") + FullColumns + JoinedTables + " where zb.nsrid = :NSRID" +
+    select.Text = "select " + NsrSelectList(true) + JoinedTables + " where zb.nsrid = :NSRID" +
                   LatestFirst;
     select.Params = {{"NSRID", std::string(nsrid)}};
     framework::DebugWriteSQL(select.Text);
@@ -625,7 +583,7 @@ void AddListConditions(TNsrSelect& select, int32_t agent, bool onlyUpdated, bool
 }  // namespace
 
 int32_t TNsrDAO::GetLoadNsrSQL(TNsrSelect& select, int32_t agent, bool onlyUpdated) {
-    select.Text = std::string("select ") + FullColumns + JoinedTables;
+    select.Text = "select " + NsrSelectList(true) + JoinedTables;
     select.Params.clear();
     AddListConditions(select, agent, onlyUpdated, false);
     select.Text += LatestFirst;
@@ -637,19 +595,7 @@ int32_t TNsrDAO::GetLoadNsrSQL_YH(TNsrSelect& select, int32_t agent, int32_t kin
                                   bool onlyUpdated) {
     const bool attached = kind != NsrLoadKind10;
     select.Text =
-        std::string(
-            "select zb.NSRID, ZZLX, ZZHM, GH, XM, GJ, XB, CSNY, LXDH, DZYX, LXDZ, GZDW, "
-            "Grgbze, NSRSBH, ") +
-        (attached ? "XMZW, YJLJSJ, YJLJDD, " : "") + "GXBZ, SFJWRY, NSRBZ, " +
-        (attached ? "JNRZDWMC, JNRZKJYWRBM, JNRZDWDZ, JNRZYZBM, JNSPDWMC, JNSPKJYWRBM, "
-                    "JNSPDWDZ, JNSPYZBM, JWPQDWMC, JWPQDWDZ, JWZFFMC, JWZFFDZ, JWZFFYZBM, CSD, "
-                    "SCRJSJ, WJRLXDZ_SHENG, WJRLXDZ_SHI, WJRLXDZ_QX, WJRLXDZ_JD, WJRLXDZ_XXDZ, "
-                  : "") +
-        "YZBM, SFBMD, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ_JD, DZTXFS, RZSGRQ, LZRQ, KHYH, "
-        "ZZRDJXH, RZZT, SFCJ, SFGL, SFLS, YHZH, ZZRDZDAH, XL, WYSBH, SBZT, CJZH, LSZH, "
-        "HJSZD_SHENG, HJSZD_SHI, HJSZD_QX, HJSZD_JD, HJSZD_XXDZ, zb.GXSJ, FKXX, QTZZLX, QTZZHM, "
-        "GRTZBL, ZW, NEWLXDZ_SHENG, NEWLXDZ_SHI, NEWLXDZ_QX, NEWLXDZ_JD, NEWLXDZ_XXDZ" +
-        (attached ? JoinedTables : " FROM NSRJCXXZB zb");
+        "select " + NsrSelectList(attached) + (attached ? JoinedTables : " FROM NSRJCXXZB zb");
     select.Params.clear();
     const size_t conditions = select.Text.size();
     AddListConditions(select, agent, onlyUpdated, false);

@@ -11,6 +11,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBQuery.h"
 #include "framework/f_CommonIntf.h"
+#include "payeecore/core/f_NsrColumns.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 
@@ -18,12 +19,6 @@
 // value reaches SQLite as a bound parameter; only table and column names, which never come from
 // outside text, are part of the statement text.
 namespace payeecore {
-
-// The person tables.
-inline constexpr const char* NsrZBTable = "NSRJCXXZB";    // main rows, key KJYWRID + NSRID
-inline constexpr const char* NsrFBTable = "NSRJCXXFB";    // attached rows of persons from abroad
-inline constexpr const char* NsrBDBTable = "NSRJCXXBDB";  // change rows, key + SDYF
-inline constexpr const char* ZZHMBHBTable = "ZZHMBHB";    // log of certificate changes
 
 // Codes the DAO stores in its error info.
 inline constexpr int32_t ErrorCodeDatabase = 1000002;
@@ -123,10 +118,10 @@ public:
     bool checkExistMxData(INsrItem& person, std::string_view month);
     bool checkExistZXKCData(INsrItem& person, std::string_view month);
 
-    // Opens the change rows "NSRID, SDYF, BDYF, SFCJLSGL, SFGD, SFGY, NSRZT" ordered by NSRID,
-    // SDYF: of one person, or (scope -1) of every company, or of the current company. An empty
-    // `query` receives a new query of the main connection, which the caller then owns. 0, or -1
-    // with code 1000002.
+    // Opens the change rows (NsrBDSelectList: the person's key, then the change-row fields)
+    // ordered by NSRID, SDYF: of one person, or (scope -1) of every company, or of the current
+    // company. An empty `query` receives a new query of the main connection, which the caller
+    // then owns. 0, or -1 with code 1000002.
     int32_t QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, std::string_view nsrid);
     int32_t QueryNsrBDInfo(rtl::Ref<dbgate::IDBQuery>& query, int32_t scope);
     // Builds the loader select of `kind` for the agent (-1: every company) and opens it; kind 2

@@ -69,20 +69,6 @@ std::string TNsrItem::GetXM_PY() {
     return FXM_PY;
 }
 
-void TNsrItem::SetZZLX(std::string_view value) { FZZLX = rtl::TrimView(value); }
-void TNsrItem::SetZZHM(std::string_view value) { FZZHM = rtl::TrimView(value); }
-void TNsrItem::SetNSRID(std::string_view value) { FNSRID = rtl::TrimView(value); }
-void TNsrItem::SetGJ(std::string_view value) { FGJ = rtl::TrimView(value); }
-void TNsrItem::SetLXDH(std::string_view value) { FLXDH = rtl::TrimView(value); }
-void TNsrItem::SetDZYX(std::string_view value) { FDZYX = rtl::TrimView(value); }
-void TNsrItem::SetLXDZ(std::string_view value) { FLXDZ = rtl::TrimView(value); }
-void TNsrItem::SetGZDW(std::string_view value) { FGZDW = rtl::TrimView(value); }
-void TNsrItem::SetNSRSBH(std::string_view value) { FNSRSBH = rtl::TrimView(value); }
-void TNsrItem::SetXMZW(std::string_view value) { FXMZW = rtl::TrimView(value); }
-void TNsrItem::SetYJLJDD(std::string_view value) { FYJLJDD = rtl::TrimView(value); }
-void TNsrItem::SetSDYF(std::string_view value) { FSDYF = rtl::TrimView(value); }
-void TNsrItem::SetBDYF(std::string_view value) { FBDYF = rtl::TrimView(value); }
-
 std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX, FZZHM); }
 
 bool TNsrItem::IsWJR() {
@@ -91,7 +77,13 @@ bool TNsrItem::IsWJR() {
 }
 
 bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {
-    return propName == "XMZW" || propName == "YJLJSJ" || propName == "YJLJDD";
+    // The published list names them, each ended by CRLF.
+    const std::string_view list = NSRJCXXFBPropList;
+    for (size_t pos = 0, end; (end = list.find("\r\n", pos)) != std::string_view::npos;
+         pos = end + 2) {
+        if (list.substr(pos, end - pos) == propName) return true;
+    }
+    return false;
 }
 
 void TNsrItem::SetTagValue(std::string_view key, std::string_view value) {

@@ -6,12 +6,13 @@
 #include "dbgate/IDBValue.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_NsrBDImpl.h"
+#include "payeecore/core/f_NsrColumns.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrDAO.h"
 #include "payeecore/core/f_NsrItemImpl.h"
@@ -31,12 +32,6 @@ constexpr int32_t VisibleProgressRows = 1000;
 // Window messages run every this many rows.
 constexpr int32_t MessageInterval = 100;
 
-// A stored date text; the empty date when it is empty or does not parse.
-rtl::TDateTime DateOfText(const std::string& text) {
-    if (text.empty()) return rtl::MinDateTime;
-    return rtl::TryParseTolerantDateTime(text).value_or(rtl::MinDateTime);
-}
-
 // Closes a progress view on every way out.
 class TProgressScope {
 public:
@@ -52,71 +47,10 @@ private:
     svclib::IProgressView& FView;
 };
 
-// One loaded column: its name in the select list and how it reaches the record. Columns kept in
-// the attached table are read only for persons from abroad.
-using TColumnRead = void (*)(INsrItem&, dbgate::IDBValue&);
-struct TColumnReader {
-    const char* Name;
-    TColumnRead Read;
-    bool Attached;
-};
-
-#define ULV_TEXT(N, A)                                                            \
-    {                                                                             \
-#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsText()); }, A \
-    }
-#define ULV_INT(N)                                                                     \
-    {                                                                                  \
-#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsInteger()); }, false \
-    }
-#define ULV_BOOL(N)                                                                    \
-    {                                                                                  \
-#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(v.AsBoolean()); }, false \
-    }
-#define ULV_DATE(N, A)                                                                        \
-    {                                                                                         \
-#N, [](INsrItem & p, dbgate::IDBValue & v) { p.Set##N(DateOfText(v.AsString())); }, A \
-    }
-
-// clang-format off
-const TColumnReader ColumnReaders[] = {
-    ULV_TEXT(NSRID, false), ULV_TEXT(ZZLX, false), ULV_TEXT(ZZHM, false), ULV_TEXT(GH, false),
-    ULV_TEXT(XM, false), ULV_TEXT(GJ, false), ULV_INT(XB), ULV_DATE(CSNY, false),
-    ULV_TEXT(LXDH, false), ULV_TEXT(DZYX, false), ULV_TEXT(LXDZ, false), ULV_TEXT(GZDW, false),
-    {"GRGBZE", [](INsrItem& p, dbgate::IDBValue& v) { p.SetGRGBZE(v.AsCurrency()); }, false},
-    ULV_TEXT(NSRSBH, false), ULV_TEXT(XMZW, true), ULV_DATE(YJLJSJ, true),
-    ULV_TEXT(YJLJDD, true), ULV_INT(GXBZ), ULV_TEXT(YHZH, false), ULV_BOOL(SFJWRY),
-    ULV_TEXT(NSRBZ, false), ULV_TEXT(JNRZDWMC, true), ULV_TEXT(JNRZKJYWRBM, true),
-    ULV_TEXT(JNRZDWDZ, true), ULV_TEXT(JNRZYZBM, true), ULV_TEXT(JNSPDWMC, true),
-    ULV_TEXT(JNSPKJYWRBM, true), ULV_TEXT(JNSPDWDZ, true), ULV_TEXT(JNSPYZBM, true),
-    ULV_TEXT(JWPQDWMC, true), ULV_TEXT(JWPQDWDZ, true), ULV_TEXT(JWZFFMC, true),
-    ULV_TEXT(JWZFFDZ, true), ULV_TEXT(JWZFFYZBM, true), ULV_TEXT(YZBM, false), ULV_BOOL(SFBMD),
-    ULV_TEXT(LXDZ_SHENG, false), ULV_TEXT(LXDZ_SHI, false), ULV_TEXT(LXDZ_QX, false),
-    ULV_TEXT(LXDZ_JD, false), ULV_TEXT(DZTXFS, false), ULV_DATE(RZSGRQ, false),
-    ULV_DATE(LZRQ, false), ULV_TEXT(KHYH, false), ULV_TEXT(ZZRDJXH, false), ULV_INT(RZZT),
-    ULV_BOOL(SFCJ), ULV_BOOL(SFGL), ULV_BOOL(SFLS), ULV_TEXT(ZZRDZDAH, false),
-    ULV_TEXT(XL, false), ULV_TEXT(WYSBH, false), ULV_INT(SBZT), ULV_TEXT(CJZH, false),
-    ULV_TEXT(LSZH, false), ULV_TEXT(HJSZD_SHENG, false), ULV_TEXT(HJSZD_SHI, false),
-    ULV_TEXT(HJSZD_QX, false), ULV_TEXT(HJSZD_JD, false), ULV_TEXT(HJSZD_XXDZ, false),
-    ULV_TEXT(CSD, true), ULV_DATE(SCRJSJ, true), ULV_TEXT(GXSJ, false), ULV_TEXT(FKXX, false),
-    ULV_TEXT(WJRLXDZ_SHENG, true), ULV_TEXT(WJRLXDZ_SHI, true), ULV_TEXT(WJRLXDZ_QX, true),
-    ULV_TEXT(WJRLXDZ_JD, true), ULV_TEXT(WJRLXDZ_XXDZ, true), ULV_TEXT(QTZZLX, false),
-    ULV_TEXT(QTZZHM, false),
-    {"GRTZBL", [](INsrItem& p, dbgate::IDBValue& v) { p.SetGRTZBL(v.AsCurrency()); }, false},
-    {"ZW", [](INsrItem& p, dbgate::IDBValue& v) { p.SetZW(rtl::IntToStr(v.AsInteger())); }, false},
-    ULV_TEXT(NEWLXDZ_SHENG, false), ULV_TEXT(NEWLXDZ_SHI, false), ULV_TEXT(NEWLXDZ_QX, false),
-    ULV_TEXT(NEWLXDZ_JD, false), ULV_TEXT(NEWLXDZ_XXDZ, false),
-};
-// clang-format on
-
-#undef ULV_TEXT
-#undef ULV_INT
-#undef ULV_BOOL
-#undef ULV_DATE
-
-const TColumnReader* ReaderOf(std::string_view column) {
-    for (const auto& reader : ColumnReaders) {
-        if (rtl::SameText(reader.Name, column)) return &reader;
+// The reader of a selected column, or nullptr for a column that is no person field.
+const TNsrColumn* ColumnOf(std::string_view name) {
+    for (const auto& column : NsrColumns()) {
+        if (rtl::SameText(column.Name, name)) return &column;
     }
     return nullptr;
 }
@@ -128,9 +62,10 @@ public:
     explicit TLoadPlan(dbgate::IDBQuery& query) : FSFZCode(SFZCode()) {
         auto record = query.GetRecord();
         for (int32_t i = 0; i < query.GetFieldCount(); ++i) {
-            const TColumnReader* reader = ReaderOf(query.GetFieldName(i));
-            if (!reader) continue;
-            (reader->Attached ? FAttached : FOwn).push_back({record->Field(i), reader->Read});
+            const TNsrColumn* column = ColumnOf(query.GetFieldName(i));
+            if (!column) continue;
+            (column->Table == TNsrTable::Attached ? FAttached : FOwn)
+                .push_back({record->Field(i), column->Read});
         }
     }
 
@@ -150,7 +85,7 @@ public:
 private:
     struct TBound {
         rtl::Ref<dbgate::IDBValue> Value;
-        TColumnRead Read;
+        void (*Read)(INsrItem&, dbgate::IDBValue&);
     };
     std::vector<TBound> FOwn;
     std::vector<TBound> FAttached;
@@ -181,9 +116,13 @@ int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
 // Reads the change rows of an open change-row select into the persons of `list` that they name.
 // False when the rows ended before the count the query gave (its reading failed).
 bool ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView* view) {
+    // The person's key first, then the change-row fields in their order.
+    const auto columns = NsrBDColumns();
     auto record = query.GetRecord();
-    rtl::Ref<dbgate::IDBValue> fields[7];
-    for (int32_t i = 0; i < 7; ++i) fields[i] = record->Field(i);
+    std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+    for (size_t i = 0; i <= columns.size(); ++i) {
+        fields.push_back(record->Field(static_cast<int32_t>(i)));
+    }
     const int32_t count = query.GetRecordCount();
     std::string lastNsrid;
     rtl::Ref<INsrItem> person;
@@ -207,12 +146,7 @@ bool ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView*
             person->SetNsrBDItems(rows);
         }
         auto row = rtl::MakeRef<TNsrBDItem>(TNsrBDItem::TStoredRow{});
-        row->SetSDYF(fields[1]->AsText());
-        row->SetBDYF(fields[2]->AsText());
-        row->SetSFCJLSGL(fields[3]->AsBoolean());
-        row->SetSFGD(fields[4]->AsBoolean());
-        row->SetSFGY(fields[5]->AsBoolean());
-        row->SetNSRZT(fields[6]->AsInteger());
+        for (size_t c = 0; c < columns.size(); ++c) columns[c].Read(*row, *fields[c + 1]);
         rows->AddNsrBDItem(row);
     }
     return true;
@@ -221,22 +155,6 @@ bool ReadBDRows(INsrItems& list, dbgate::IDBQuery& query, svclib::IProgressView*
 // Drops the change rows a person holds, before they are read again.
 void EmptyBDRows(INsrItem& person) {
     if (auto rows = person.GetNsrBDItems()) rows->Clear();
-}
-
-// The month fields of the person from its change row covering `month` (empty SDYF and BDYF,
-// flags kept, when none does).
-void LoadBDInfoOfMonth(INsrItem& person, const std::string& month) {
-    auto rows = person.GetNsrBDItems();
-    auto row = rows ? rows->GetNsrBDItemBySDYF(month) : nullptr;
-    person.SetSDYF("");
-    person.SetBDYF("");
-    if (!row) return;
-    person.SetSFCJLSGL(row->GetSFCJLSGL());
-    person.SetSFGY(row->GetSFGY());
-    person.SetSFGD(row->GetSFGD());
-    person.SetNSRZT(row->GetNSRZT());
-    person.SetBDYF(row->GetBDYF());
-    person.SetSDYF(row->GetSDYF());
 }
 
 // Switches a list's hashing off for a bulk append and back on, marked for rebuilding, on every
@@ -363,7 +281,9 @@ int32_t TNsrLoader::ChangeSDYF(std::string_view month) {
             THashingPaused paused(*current);
             for (int32_t i = 0; i < all->GetCount(); ++i) {
                 auto person = all->GetNsrItem(i);
-                LoadBDInfoOfMonth(*person, target);
+                // The record keeps the row of the current income month whatever month is
+                // listed: a later save writes its flags back to that month alone.
+                person->LoadCurBDInfo();
                 // An empty BDYF sorts before every month.
                 if (person->GetSDYF() > target || person->GetBDYF() < target) continue;
                 current->AddNsr(person);
