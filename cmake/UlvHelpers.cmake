@@ -92,13 +92,15 @@ function(ulv_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
         GTest::gtest GTest::gtest_main GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
+    # The variables reach each test through cmake -E env: an ENVIRONMENT list given to
+    # gtest_discover_tests would be split into separate properties, setting only the first.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;ULV_BUILD_DIR=${CMAKE_BINARY_DIR};ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     # Test names carry the case's index or name, never its printed bytes (which hold pointers and
     # change from build to build).
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;ULV_BUILD_DIR=${CMAKE_BINARY_DIR};ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
