@@ -3,16 +3,13 @@
 // calling the interface across the library boundary.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "ChainStart.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "testing/BuildPaths.h"
-#include "testing/FixtureInstall.h"
 
 namespace payeecore {
 namespace {
@@ -20,27 +17,12 @@ namespace {
 class PayeeCoreChainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
-        FInstall->WriteServiceConfig(
-            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
-             FInstall->AddFile(testsupport::BuildPath(ULV_PAYEECORE_SO).string(), "Common")});
-        setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
-        unsetenv("ULV_INSTALL_DIR");
-        FService = std::make_unique<testsupport::TServiceLibrary>();
-        ASSERT_TRUE(FService->Load(*FInstall)) << FService->LastError();
-        ASSERT_TRUE(FService->Init()) << FService->Reply();
+        chaintest::StartChain(FChain, ULV_SVCLIB_SO, {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO});
     }
 
-    static void TearDownTestSuite() {
-        if (FService) FService->Final();
-        framework::FinalizeServiceFramework();
-        FService.reset();
-        FInstall.reset();
-    }
+    static void TearDownTestSuite() { chaintest::StopChain(FChain); }
 
-    static inline std::unique_ptr<testsupport::TFixtureInstall> FInstall;
-    static inline std::unique_ptr<testsupport::TServiceLibrary> FService;
+    static inline chaintest::TChain FChain;
 };
 
 TEST_F(PayeeCoreChainTest, ThePlugInRegistersTheManagerUnderItsGuid) {

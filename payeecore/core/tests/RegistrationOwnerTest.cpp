@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ChainProbe.h"
+#include "ChainStart.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_ColumnInfoIntf.h"
@@ -20,8 +20,6 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "testing/BuildPaths.h"
-#include "testing/FixtureInstall.h"
 
 namespace payeecore {
 namespace {
@@ -106,30 +104,17 @@ const std::vector<Service>& GlobalServices() {
 class RegistrationOwnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
-        FInstall->WriteServiceConfig(
-            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
-             FInstall->AddFile(testsupport::BuildPath(ULV_PAYEECORE_SO).string(), "Common"),
-             FInstall->AddFile(testsupport::BuildPath(ULV_CHAIN_PLUGIN_SO).string(), "Common")});
-        setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
-        unsetenv("ULV_INSTALL_DIR");
-        FService = std::make_unique<testsupport::TServiceLibrary>();
-        ASSERT_TRUE(FService->Load(*FInstall)) << FService->LastError();
-        ASSERT_TRUE(FService->Init()) << FService->Reply();
+        chaintest::StartChain(FChainRun, ULV_SVCLIB_SO,
+                              {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_CHAIN_PLUGIN_SO});
     }
 
-    static void TearDownTestSuite() {
-        if (FService) FService->Final();
-        framework::FinalizeServiceFramework();
-        FService.reset();
-        FInstall.reset();
-    }
+    static void TearDownTestSuite() { chaintest::StopChain(FChainRun); }
 
     void SetUp() override {
-        ASSERT_TRUE(FService);
-        FPayeeCore = std::make_unique<TPlugIn>(FInstall->Root() / "Common" / PayeeCore);
-        FChain = std::make_unique<TPlugIn>(FInstall->Root() / "Common" / ChainFixture);
+        ASSERT_TRUE(FChainRun.Service);
+        const auto common = FChainRun.Install->Root() / "Common";
+        FPayeeCore = std::make_unique<TPlugIn>(common / PayeeCore);
+        FChain = std::make_unique<TPlugIn>(common / ChainFixture);
         ASSERT_TRUE(FPayeeCore->Loaded()) << dlerror();
         ASSERT_TRUE(FChain->Loaded()) << dlerror();
     }
@@ -143,8 +128,7 @@ protected:
         for (const auto& s : GlobalServices()) EXPECT_EQ(OwnerOf(s.Iid), s.Owner) << s.Name;
     }
 
-    static inline std::unique_ptr<testsupport::TFixtureInstall> FInstall;
-    static inline std::unique_ptr<testsupport::TServiceLibrary> FService;
+    static inline chaintest::TChain FChainRun;
     std::unique_ptr<TPlugIn> FPayeeCore;
     std::unique_ptr<TPlugIn> FChain;
 };
