@@ -128,7 +128,7 @@ TEST_F(NsrLoaderTest, ChangeRowsAreReadAgainNotAppended) {
     EXPECT_TRUE(Env.Logged("TTaxNsrManager.DoInitNsrBDInfo 参数错误"));
 }
 
-TEST_F(NsrLoaderTest, TheMonthListUsesTheRowOfTheMonthGiven) {
+TEST_F(NsrLoaderTest, TheMonthListComparesTheMonthWithTheRowOfTheCurrentMonth) {
     AddPerson("A", 208, "E1", "201901");
     AddRow("A", "201905", "999999", 1);
     Env.Exec("UPDATE NSRJCXXBDB SET BDYF = '201904' WHERE NSRID = 'A' AND SDYF = '201901'");
@@ -136,22 +136,27 @@ TEST_F(NsrLoaderTest, TheMonthListUsesTheRowOfTheMonthGiven) {
     AddPerson("C", 208, "E3", "201906");
     ASSERT_EQ(Loader.DoInitNsrItems(nullptr), 0);
     struct Case {
-        const char* Month;
+        const char* Current;  // the system's income month
+        const char* Month;    // the month listed
         const char* Ids;
         const char* RowOfA;  // SDYF-BDYF:NSRZT of A's month fields
     };
     const Case cases[] = {
-        {"201812", "", "-:0"},
-        {"201903", "A", "201901-201904:0"},
-        {"201905", "A,B", "201905-999999:1"},
-        {"201907", "A,B,C", "201905-999999:1"},
+        {"201903", "201812", "", "201901-201904:0"},
+        {"201903", "201903", "A", "201901-201904:0"},
+        // A's row of March ends before May; B and C have none in March.
+        {"201903", "201905", "", "201901-201904:0"},
+        {"201905", "201905", "A,B", "201905-999999:1"},
+        {"201907", "201907", "A,B,C", "201905-999999:1"},
     };
     auto a = Host.All->GetNsrItem(Host.All->IndexOfNsrID("A"));
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Current) + " listing " + c.Month);
+        testenv::TNsrTestEnv::SetSDYF(c.Current);
         ASSERT_EQ(Loader.ChangeSDYF(c.Month), 0);
-        EXPECT_EQ(Ids(*Host.Current), c.Ids) << c.Month;
-        EXPECT_EQ(a->GetSDYF() + "-" + a->GetBDYF() + ":" + std::to_string(a->GetNSRZT()), c.RowOfA)
-            << c.Month;
+        EXPECT_EQ(Ids(*Host.Current), c.Ids);
+        EXPECT_EQ(a->GetSDYF() + "-" + a->GetBDYF() + ":" + std::to_string(a->GetNSRZT()),
+                  c.RowOfA);
         EXPECT_EQ(Host.CurrentCount, Host.Current->GetCount());
     }
     // The month list finds its persons by every key, with hashing on again.

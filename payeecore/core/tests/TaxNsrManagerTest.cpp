@@ -334,10 +334,11 @@ TEST_F(TaxNsrManagerTest, ChangeSDYFListsThePersonsWhoseRowsCoverTheMonth) {
         if (c.InMarch) march.push_back(c.Id);
     }
     Store(persons);
-    // Init builds the list of another current month; the month given decides.
+    // Init builds the list of another current month; the switch to March lists March.
     testenv::TNsrTestEnv::SetSDYF("201812");
     auto manager = Manager();
     ASSERT_EQ(Init(), 0);
+    testenv::TNsrTestEnv::SetSDYF("201903");
     ASSERT_EQ(manager->ChangeSDYF("201903"), 0);
     auto month = manager->GetNsrItems();
     std::vector<std::string> ids = Ids(*month);
@@ -353,6 +354,32 @@ TEST_F(TaxNsrManagerTest, ChangeSDYFListsThePersonsWhoseRowsCoverTheMonth) {
     EXPECT_EQ(month->GetCount(), 0);
     EXPECT_EQ(manager->GetCurSdyfNsrCount(), 0);
     EXPECT_EQ(manager->GetCurSdyfDBSCount(), 0);
+}
+
+TEST_F(TaxNsrManagerTest, ASaveAfterListingAnotherMonthKeepsTheChangeRows) {
+    // Left at the end of 2018.
+    auto p = Resident("P0001");
+    p.Rows = {{"201801", "201812"}, {"201901", "999999", 1}};
+    Store({p});
+    testenv::TNsrTestEnv::SetSDYF("201812");
+    auto manager = Manager();
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(manager->ChangeSDYF("201903"), 0);
+    auto person = manager->GetNsrItemByNsrid("P0001");
+    ASSERT_TRUE(person);
+    EXPECT_EQ(person->GetNSRZT(), 0);
+    person->SetGZDW("新单位");
+    auto list = manager->NewNsrItems();
+    list->AddNsr(person);
+    ASSERT_EQ(manager->SaveObjects(list.Get(), "SAVETYPE=UPDATE;", false, nullptr), 0);
+    auto rows = FEnv.DB().NewQuery();
+    ASSERT_TRUE(rows->OpenSQL(
+        "select group_concat(SDYF || '-' || BDYF || ':' || NSRZT) from "
+        "(select * from NSRJCXXBDB where NSRID = 'P0001' order by SDYF)"));
+    EXPECT_EQ(rows->GetRecord()->Field(0)->AsString(), "201801-201812:0,201901-999999:1");
+    auto unit = FEnv.DB().NewQuery();
+    ASSERT_TRUE(unit->OpenSQL("select GZDW from NSRJCXXZB where NSRID = 'P0001'"));
+    EXPECT_EQ(unit->GetRecord()->Field(0)->AsString(), "新单位");
 }
 
 TEST_F(TaxNsrManagerTest, IdentifiersNeverRepeatAndCountOnInMilliseconds) {
@@ -539,6 +566,19 @@ TEST_F(TaxNsrManagerTest, TheBatchEditSetsOnlyEditableColumns) {
     EXPECT_EQ(persons->GetNsrItem(0)->GetGH(), "A009");
     EXPECT_EQ(persons->GetNsrItem(1)->GetGH(), "A011");
     EXPECT_EQ(FEnv.Text("select GH from NSRJCXXZB where NSRID = 'P0002'"), "A011");
+}
+
+TEST_F(TaxNsrManagerTest, TheBatchEditWorksBeforeInit) {
+    Store({Resident("P0001"), Resident("P0002")});
+    auto manager = Manager();
+    auto persons = manager->NewNsrItems();
+    for (const char* id : {"P0001", "P0002"}) persons->AddNsr(manager->GetNsrItemByNsrid(id));
+    ASSERT_EQ(persons->GetCount(), 2);
+    EXPECT_EQ(manager->PLXGSX(persons.Get(), "GH", "A001", 0), 0)
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(FEnv.Text("select group_concat(GH) from (select GH from NSRJCXXZB order by GH)"),
+              "A001,A002");
+    EXPECT_EQ(manager->PLXGSX(persons.Get(), "XM", "同一个名字", 0), -1);
 }
 
 TEST_F(TaxNsrManagerTest, ImportRulesOfTheUserConfiguration) {
