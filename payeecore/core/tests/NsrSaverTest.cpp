@@ -87,9 +87,12 @@ TEST_F(NsrSaverTest, AFailingPersonOfABatchLeavesNothingAndTheOthersAreSaved) {
     EXPECT_EQ(Host.All->GetCount(), 2);
     EXPECT_EQ(Host.All->IndexOfNsrID(second->GetNSRID()), -1);
     const std::string report = Report();
-    EXPECT_EQ(report.substr(0, Separator.size() + 2), Separator + "\r\n");
-    EXPECT_NE(report.find(Separator + "\r\n共[3]个人员，其中[2]个人员新增成功。"),
-              std::string::npos);
+    // The separator follows the summary on its line.
+    EXPECT_EQ(report.rfind(Separator + "\r\n共[3]个人员，其中[2]个人员新增成功。" + Separator +
+                               "\r\n保存人员信息\r\n" + Separator + "\r\n",
+                           0),
+              0u)
+        << report;
     EXPECT_NE(report.find("增加人员[乙]失败！"), std::string::npos);
     EXPECT_NE(report.find("新增人员[甲]成功！"), std::string::npos);
     EXPECT_EQ(Host.TableNotices, 1);
@@ -120,6 +123,30 @@ TEST_F(NsrSaverTest, ACallersTransactionIsJoinedNotCommitted) {
     ASSERT_TRUE(Env.DB().Rollback());
     EXPECT_EQ(Rows("NSRJCXXZB"), 0);
     EXPECT_EQ(Rows("NSRJCXXBDB"), 0);
+}
+
+TEST_F(NsrSaverTest, ARefusedCommitIsRolledBackAndTheNextBatchIsStored) {
+    // A person named "坏" leaves a row whose key the database checks only at COMMIT.
+    Env.Exec("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)");
+    Env.Exec(
+        "CREATE TABLE CHILD (PARENT_ID INTEGER REFERENCES PARENT (ID) DEFERRABLE INITIALLY "
+        "DEFERRED)");
+    Env.Exec(
+        "CREATE TRIGGER orphan AFTER INSERT ON NSRJCXXZB WHEN NEW.XM = '坏' BEGIN "
+        "INSERT INTO CHILD VALUES (99); END");
+    EXPECT_EQ(Save({NewPerson("208", "E1", "坏")}, "INSERT"), -1);
+    EXPECT_FALSE(Env.DB().InTransaction());
+    EXPECT_EQ(Host.All->GetCount(), 0);
+    ASSERT_EQ(Save({NewPerson("208", "E2", "好")}, "INSERT"), 0);
+
+    // Counted from a second connection: only what was really committed.
+    std::string file = Env.DB().GetConnectionString();
+    file = file.substr(file.find("Data Source=") + std::string("Data Source=").size());
+    auto other = dbgate::MakeDBService()->OpenSQLite("Other", file);
+    ASSERT_TRUE(other);
+    auto query = other->NewQuery();
+    ASSERT_TRUE(query->OpenSQL("select group_concat(XM) from NSRJCXXZB")) << query->GetLastError();
+    EXPECT_EQ(query->GetRecord()->Field(0)->AsString(), "好");
 }
 
 TEST_F(NsrSaverTest, SingleSavesReportInAMessage) {
@@ -401,6 +428,13 @@ TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
         EXPECT_EQ(Saver.VerifyObject(person.Get(), caption, c.Params), c.Result) << c.What;
         EXPECT_EQ(Host.Error->GetErrorMsg(), c.Message) << c.What;
     }
+
+    // The stored person itself, imported again: asked about as well.
+    auto again = Abroad("S1", "Anna");
+    again->SetNSRID(stored->GetNSRID());
+    EXPECT_EQ(Saver.VerifyObject(again.Get(), caption, "SAVETYPE=UPDATE;EDITSTATE=3;"), 4);
+    EXPECT_EQ(Host.Error->GetErrorMsg(),
+              "人员[姓名: Anna 证照类型: 外国护照 证照号码: S1]已经存在，是否更新该人员信息？");
 
     // A verified person keeps name and nationality.
     stored->SetRZZT(2);
