@@ -104,8 +104,6 @@ function(ulv_test name)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# ulv_encrypted_data(TARGET_NAME SOURCE_FILE OUTPUT_RELATIVE_PATH KEYNAME [ROOT dir])
-# Encrypts SOURCE_FILE at build time with the installation key KEYNAME (DBConfigKey or
 # The tests share one precompiled header, made once by an empty program compiled with the tests'
 # flags: the test framework, JSON and the standard library. Headers are named as includes (not by
 # path) so that it is the same in every checkout. The project's own headers stay out: each target
@@ -137,6 +135,8 @@ function(ulv_built_file_paths target)
     endwhile()
 endfunction()
 
+# ulv_encrypted_data(TARGET_NAME SOURCE_FILE OUTPUT_RELATIVE_PATH KEYNAME [ROOT dir])
+# Encrypts SOURCE_FILE at build time with the installation key KEYNAME (DBConfigKey or
 # ConfigFileKey) into ROOT/OUTPUT_RELATIVE_PATH; ROOT defaults to ${CMAKE_BINARY_DIR}/install,
 # the installation layout of the build tree. The key is read from ROOT/Common/Security.ini when
 # it holds one, else the shipped value is used. TARGET_NAME is part of ALL.

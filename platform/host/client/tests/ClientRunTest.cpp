@@ -20,8 +20,8 @@
 #include "dbgate/DBService.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Text.h"
-#include "winapi/TempDir.h"
 #include "testing/BuildPaths.h"
+#include "winapi/TempDir.h"
 
 extern char** environ;
 
