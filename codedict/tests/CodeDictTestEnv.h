@@ -16,6 +16,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
+#include "svclib/BaseFuncs.h"
 #include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
@@ -24,8 +25,8 @@
 namespace codedict::testenv {
 
 // A fake factory with this library's and the framework's classes registered (as globalsvc
-// registers them), a fake host whose main connection is a fresh agent database at the current
-// schema level, and a current withholding agent.
+// registers them), the common functions, a fake host whose main connection is a fresh agent
+// database at the current schema level, and a current withholding agent.
 class TCodeDictEnv {
 public:
     static constexpr int32_t Agent = 7;
@@ -41,6 +42,10 @@ public:
         }
         FPlatform->Connections["UlvKHDMainCon"] = FDB;
         FPlatform->RegisterWith(Factory());
+        // A client descriptor hands the common functions its temporary folder.
+        Factory().RegisterNamedService(
+            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
         framework::ServicesInit("");
         SetAgent(Agent);
     }

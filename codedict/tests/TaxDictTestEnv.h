@@ -18,15 +18,11 @@
 
 namespace codedict::testenv {
 
-// The code-dictionary environment with what the tax dictionaries also use: the common functions,
-// the withholding client ("57") in a folder of its own, and a current income month.
+// The code-dictionary environment with what the tax dictionaries also use: the withholding client ("57") in a folder of its own, and a current income month.
 class TTaxDictEnv : public TCodeDictEnv {
 public:
     explicit TTaxDictEnv(std::string_view sdyf = "201905")
         : FClient(winapi::NewTempFolder("client")) {
-        Factory().RegisterNamedService(
-            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
         Platform().AddSubApp("57", "代扣代缴管理", FClient.Path());
         Platform().CurrentSubAppCode = "57";
         SetSDYF(sdyf);

@@ -38,7 +38,7 @@ DBParam Stored(const T& value) {
     } else if constexpr (Form == S::Amount4) {
         return Rounded(value, 4);
     } else if constexpr (Form == S::Code) {
-        return rtl::StrToInt(rtl::Trim(value));
+        return NsrCodeValue(value);
     } else if constexpr (Form == S::Number) {
         return rtl::StrToIntDef(rtl::Trim(value), 0);
     } else {
@@ -117,6 +117,8 @@ std::span<const TNsrColumn> NsrColumns() { return Columns; }
 std::span<const TNsrBDColumn> NsrBDColumns() { return BDColumns; }
 
 std::span<const TNsrFixedColumn> NsrFixedColumns() { return FixedColumns; }
+
+int32_t NsrCodeValue(std::string_view code) { return rtl::StrToInt(rtl::Trim(code)); }
 
 const char* NsrKeyColumn() {
     static const char* const key = [] {

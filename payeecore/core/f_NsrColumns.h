@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "dbgate/DBParam.h"
 #include "dbgate/IDBValue.h"
@@ -76,6 +77,10 @@ std::span<const TNsrColumn> NsrColumns();
 std::span<const TNsrBDColumn> NsrBDColumns();
 // The person's key column (NSRID), in every person table.
 const char* NsrKeyColumn();
+
+// A certificate-type code as the stored integer; a code that is not a number is refused.
+// Throws rtl::EConvertError when the code is not a number.
+int32_t NsrCodeValue(std::string_view code);
 std::span<const TNsrFixedColumn> NsrFixedColumns();
 const char* NsrTableName(TNsrTable table);
 

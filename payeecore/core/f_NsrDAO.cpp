@@ -54,9 +54,6 @@ constexpr const char* BDOrder = " ORDER BY NSRID, SDYF";
 std::string LongNow() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
 std::string ShortNow() { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()); }
 
-// The certificate-type code as the stored integer; a code that is not a number is refused.
-int32_t ZZLXValue(std::string_view zzlx) { return rtl::StrToInt(rtl::Trim(zzlx)); }
-
 // The columns and values of one insert or update, bound by position.
 class TRowValues {
 public:
@@ -405,7 +402,7 @@ bool TNsrDAO::UpdateZZLXZZHM(INsrItem& person) {
             std::string("update NSRJCXXZB set ZZLX = :ZZLX, ZZHM = :ZZHM, GXBZ = :GXBZ, "
                         "GXSJ = :GXSJ") +
                 (resident ? ", NSRSBH = :ZZHM" : "") + " WHERE KJYWRID = :AGENT and nsrid = :NSRID",
-            {{"ZZLX", ZZLXValue(person.GetZZLX())},
+            {{"ZZLX", NsrCodeValue(person.GetZZLX())},
              {"ZZHM", person.GetZZHM()},
              {"GXBZ", person.GetGXBZ()},
              {"GXSJ", ShortNow()},
@@ -424,9 +421,9 @@ int32_t TNsrDAO::SaveZZLXZZHMChangeData(std::string_view oldZZLX, std::string_vi
             "INSERT INTO ZZHMBHB (KJYWRID, OLDZZLX, OLDZZHM, NEWZZLX, NEWZZHM, SDYF, GXSJ) "
             "VALUES (:AGENT, :OLDZZLX, :OLDZZHM, :NEWZZLX, :NEWZZHM, :SDYF, :GXSJ)",
             {{"AGENT", framework::GlobalVarsKJYWRID()},
-             {"OLDZZLX", ZZLXValue(oldZZLX)},
+             {"OLDZZLX", NsrCodeValue(oldZZLX)},
              {"OLDZZHM", oldZZHM},
-             {"NEWZZLX", ZZLXValue(newZZLX)},
+             {"NEWZZLX", NsrCodeValue(newZZLX)},
              {"NEWZZHM", newZZHM},
              {"SDYF", CurrentSDYF()},
              {"GXSJ", LongNow()}});
@@ -453,8 +450,8 @@ bool TNsrDAO::UpdateNsrGXBZ() {
         if (!Execute("update NSRJCXXZB set GXBZ = 0 WHERE KJYWRID = :AGENT and "
                      "(zzlx <> :WGHZ) and (zzlx <> :ZGHZ)",
                      {{"AGENT", framework::GlobalVarsKJYWRID()},
-                      {"WGHZ", ZZLXValue(dict->GetWGHZCode())},
-                      {"ZGHZ", ZZLXValue(dict->GetZGHZCode())}}))
+                      {"WGHZ", NsrCodeValue(dict->GetWGHZCode())},
+                      {"ZGHZ", NsrCodeValue(dict->GetZGHZCode())}}))
             return false;
         NotifyNsrTableChanged(NsrZBTable);
         return true;
