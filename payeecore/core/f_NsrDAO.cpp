@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -108,8 +107,9 @@ const char* MarkerOf(TNsrStore store) {
 template <class I>
 void AddColumns(TRowValues& row, I& p, std::span<const TStoredColumn<I>> columns,
                 TNsrTable table, bool forUpdate) {
-    // Within a run of address parts: whether its key holds the address marker.
-    std::optional<bool> partsHidden;
+    // Within a run of address parts: whether its key holds the address marker (-1: not looked
+    // up yet; a plain int, since GCC takes an optional<bool> here for uninitialised).
+    int partsHidden = -1;
     for (size_t i = 0; i < columns.size(); ++i) {
         const TStoredColumn<I>& c = columns[i];
         if (c.Table != table) continue;
@@ -135,19 +135,19 @@ void AddColumns(TRowValues& row, I& p, std::span<const TStoredColumn<I>> columns
                 break;
             case TNsrStore::AddressPart:
             case TNsrStore::AddressKey: {
-                if (!partsHidden) {
+                if (partsHidden < 0) {
                     size_t key = i;
                     while (key < columns.size() && columns[key].Store != TNsrStore::AddressKey)
                         ++key;
                     partsHidden = key < columns.size() &&
                                   columns[key].Value(p).Text() == HiddenAddress;
                 }
-                if (!*partsHidden) {
+                if (partsHidden == 0) {
                     row.Add(c.Name, c.Value(p));
                 } else if (!forUpdate) {
                     row.Add(c.Name, std::string());
                 }
-                if (c.Store == TNsrStore::AddressKey) partsHidden.reset();
+                if (c.Store == TNsrStore::AddressKey) partsHidden = -1;
                 break;
             }
             default:
