@@ -5,6 +5,7 @@
 
 #include "framework/f_CommonIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "rtl/Interface.h"
 
 // The services of other plug-ins that the global services call, reduced to what they call (the
@@ -18,16 +19,9 @@ namespace framework {
 // global services call ChangeSDYF and GetErrorInfo.
 using payeecore::ITaxNsrManager;
 
-// The withholding category manager of the withholding plug-in.
-struct IUlv_YKYJ_CategoryManager : rtl::IInterface {
-    ULV_INTERFACE(rtl::IInterface, "{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}")
-    // Clears what the item managers hold in memory and resets the declaration manager; 0 when
-    // done, -1 after a failure (logged, never raised).
-    virtual int32_t ReSet() = 0;
-
-protected:
-    ~IUlv_YKYJ_CategoryManager() = default;
-};
+// The withholding category manager of the withholding plug-in: its whole interface, declared
+// by that plug-in. The global services call ReSet.
+using withholdcore::IUlv_YKYJ_CategoryManager;
 
 // Category managers of other sub-applications' modules; no library of this system provides
 // them. Their reset is the only operation called here.

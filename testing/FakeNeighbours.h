@@ -178,15 +178,67 @@ private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo;
 };
 
-class TFakeYKYJCategoryManager
-    : public rtl::TInterfacedObject<framework::IUlv_YKYJ_CategoryManager> {
+// The withholding category manager handing out whatever managers a test puts into it (nothing
+// by default).
+class TNullYKYJCategoryManager
+    : public framework::TBusinessObjectImpl<framework::IUlv_YKYJ_CategoryManager> {
+public:
+    void GetGZXJManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ>& m) override {
+        m = GZXJ;
+    }
+    void GetLWBCManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerLWBC>& m) override {
+        m = LWBC;
+    }
+    void GetGCSDManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerGCSD>& m) override {
+        m = GCSD;
+    }
+    void GetTXQSYFSDManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD>& m) override {
+        m = TXQSYFSD;
+    }
+    void GetJMXXManager(rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager>& m) override { m = {}; }
+    void GetSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager>& m) override { m = {}; }
+    void GetSYYLBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager>& m) override {
+        m = SYYLBX;
+    }
+    void GetZBXZDDKManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXZDDKManager>& m) override {
+        m = {};
+    }
+    void GetZBXSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYJKBXManager>& m) override {
+        m = {};
+    }
+    void GetZBXSYYLBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYYLBXManager>& m) override {
+        m = {};
+    }
+    void GetDeclareManager(rtl::Ref<withholdcore::IYKYJDeclareManager>& m) override {
+        m = Declare;
+    }
+    void GetQueryManager(rtl::Ref<withholdcore::IUlv_YKYJ_QueryManager>& m) override { m = {}; }
+    int32_t ReSet() override { return 0; }
+    void GetQNJManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerQNJ>& m) override {
+        m = QNJ;
+    }
+    void GetNJLQManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerNJLQ>& m) override {
+        m = NJLQ;
+    }
+    std::string ClassName() const override { return "TUlv_YKYJ_CategoryManager"; }
+
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ> GZXJ;
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerLWBC> LWBC;
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerGCSD> GCSD;
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD> TXQSYFSD;
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerQNJ> QNJ;
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerNJLQ> NJLQ;
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager> SYYLBX;
+    rtl::Ref<withholdcore::IYKYJDeclareManager> Declare;
+};
+
+class TFakeYKYJCategoryManager : public TNullYKYJCategoryManager {
 public:
     // Counts the calls; answers Result.
     int32_t ReSet() override {
         ++ReSetCalls;
         return Result;
     }
-    std::string ClassName() const override { return "TUlv_YKYJ_CategoryManager"; }
 
     static TFakeYKYJCategoryManager* From(
         const rtl::Ref<framework::IUlv_YKYJ_CategoryManager>& intf);
