@@ -224,7 +224,8 @@ TEST_F(NsrSaverTest, APersonWithoutARowOfTheMonthIsTakenOverWithoutAQuestion) {
 
 TEST_F(NsrSaverTest, DeletingKeepsPersonsWithDetailsOrAtTheTaxAuthority) {
     auto persons = Stored({"甲", "乙", "丙"});
-    Env.Exec("INSERT INTO Ulv_YKYJ_GZXJB VALUES (7, '" + persons[1]->GetNSRID() + "', '201903')");
+    Env.Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF) VALUES (7, '" +
+             persons[1]->GetNSRID() + "', '201903')");
     auto list = List(persons);
     ASSERT_EQ(Saver.SaveObjects(list.Get(), "SAVETYPE=DELETE;", false, nullptr), 0);
     EXPECT_EQ(list->GetCount(), 2);
