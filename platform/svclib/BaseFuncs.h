@@ -13,7 +13,7 @@ namespace svclib {
 
 // The common functions. One class; its operations live in files by topic:
 // BaseFuncs.cpp (identifiers, temporary files, money), BaseFuncs_Params.cpp (parameter strings),
-// BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (digests, Base64),
+// BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (digests, Base64, row tags),
 // BaseFuncs_Cipher.cpp (file cipher: AES-256-GCM, PBKDF2 key; an empty key text is refused and
 // the flag arguments are ignored), BaseFuncs_Identity.cpp (resident identity numbers),
 // BaseFuncs_Compare.cpp (text comparison), BaseFuncs_Zip.cpp (zip archives, with the size
@@ -55,6 +55,8 @@ public:
     std::string Base64Encode(std::string_view bytes) override;
     std::string Base64Decode(std::string_view text) override;
     std::string EncodePassWord(std::string_view password) override;
+    std::string NewRowTag(std::string_view salt) override;
+    bool CheckRowTag(std::string_view tag, std::string_view salt) override;
 
     bool EncryptFile(const std::string& source, const std::string& dest, std::string_view keyText,
                      int32_t flag) override;

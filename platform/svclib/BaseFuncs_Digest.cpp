@@ -1,14 +1,17 @@
 #include "svclib/BaseFuncs.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <string>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 
-// MD5, the password digest and Base64 (RFC 4648, standard alphabet, "=" padding, no line
-// breaks) over OpenSSL.
+// MD5, the password digest, Base64 (RFC 4648, standard alphabet, "=" padding, no line
+// breaks) and the row tags over OpenSSL.
 namespace svclib {
 
 namespace {
@@ -38,7 +41,54 @@ std::string HexDigest(std::string_view bytes, const EVP_MD* kind, const char* na
     return text;
 }
 
+constexpr char HexDigits[] = "0123456789abcdef";
+
+std::string ToHex(const unsigned char* bytes, size_t size) {
+    std::string text;
+    text.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text += HexDigits[bytes[i] >> 4];
+        text += HexDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// A row tag: 8 random bytes, then the first 16 bytes of their HMAC-SHA-256 under the salt.
+constexpr size_t TagNonceSize = 8;
+constexpr size_t TagDigestSize = 16;
+constexpr size_t TagTextSize = 2 * (TagNonceSize + TagDigestSize);
+
+std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), salt.data(), static_cast<int>(salt.size()),
+              reinterpret_cast<const unsigned char*>(nonceHex.data()), nonceHex.size(), digest,
+              &size) ||
+        size < TagDigestSize) {
+        throw rtl::Exception("HMAC-SHA-256 is not available");
+    }
+    return ToHex(digest, TagDigestSize);
+}
+
 }  // namespace
+
+std::string TBaseFuncs::NewRowTag(std::string_view salt) {
+    if (salt.empty()) throw rtl::EConvertError("a row tag needs a salt");
+    unsigned char nonce[TagNonceSize];
+    if (RAND_bytes(nonce, sizeof nonce) != 1) throw rtl::Exception("no random bytes available");
+    const std::string nonceHex = ToHex(nonce, sizeof nonce);
+    return nonceHex + TagDigest(nonceHex, salt);
+}
+
+bool TBaseFuncs::CheckRowTag(std::string_view tag, std::string_view salt) {
+    if (salt.empty() || tag.size() != TagTextSize) return false;
+    for (char c : tag) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    const std::string_view nonceHex = tag.substr(0, 2 * TagNonceSize);
+    const std::string expected = TagDigest(nonceHex, salt);
+    return CRYPTO_memcmp(expected.data(), tag.data() + nonceHex.size(), expected.size()) == 0;
+}
 
 std::string TBaseFuncs::MD5(std::string_view bytes) { return HexDigest(bytes, EVP_md5(), "MD5"); }
 

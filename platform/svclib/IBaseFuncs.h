@@ -131,6 +131,14 @@ struct IBaseFuncs : rtl::IInterface {
     // Throws rtl::EConvertError for text that is not valid UTF-8.
     virtual std::string EncodePassWord(std::string_view password) = 0;
 
+    // --- row tags
+    // A new tag for a stored row: a random part and its keyed digest under `salt`, 48 lower-case
+    // hexadecimal characters, different on every call. No value of the row enters it.
+    // Throws rtl::EConvertError for an empty salt.
+    virtual std::string NewRowTag(std::string_view salt) = 0;
+    // True when `tag` was made by NewRowTag with this salt (false for an empty salt).
+    virtual bool CheckRowTag(std::string_view tag, std::string_view salt) = 0;
+
 protected:
     ~IBaseFuncs() = default;
 };

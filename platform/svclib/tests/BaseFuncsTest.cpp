@@ -207,6 +207,26 @@ TEST_F(BaseFuncsTest, EncodePassWordIsTheSha256OfTheGbkBytes) {
     EXPECT_THROW(funcs->EncodePassWord("\xFF"), rtl::EConvertError);
 }
 
+TEST_F(BaseFuncsTest, RowTagsCheckOnlyWithTheirSaltAndUnchanged) {
+    const std::string salt = "a1b2c3d4e5f";
+    const std::string tag = funcs->NewRowTag(salt);
+    ASSERT_EQ(tag.size(), 48u);
+    EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_TRUE(funcs->CheckRowTag(tag, salt));
+    EXPECT_NE(funcs->NewRowTag(salt), tag);
+
+    std::string changedDigest = tag;
+    changedDigest.back() = changedDigest.back() == '0' ? '1' : '0';
+    std::string changedNonce = tag;
+    changedNonce.front() = changedNonce.front() == '0' ? '1' : '0';
+    const std::string refused[] = {changedDigest, changedNonce, tag.substr(1), tag + "0",
+                                   "", std::string(48, 'g'), std::string(48, 'A')};
+    for (const auto& other : refused) EXPECT_FALSE(funcs->CheckRowTag(other, salt)) << other;
+    EXPECT_FALSE(funcs->CheckRowTag(tag, "a1b2c3d4e5g"));
+    EXPECT_FALSE(funcs->CheckRowTag(tag, ""));
+    EXPECT_THROW(funcs->NewRowTag(""), rtl::EConvertError);
+}
+
 TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {
     const std::pair<std::string, std::string> known[] = {
         {"", ""},
