@@ -1,0 +1,287 @@
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+
+#include <exception>
+
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_ColumnInfoImpl.h"
+#include "framework/f_CommonImpl.h"
+#include "framework/f_Debug.h"
+#include "framework/f_VarConstIntf.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxQueryCondition.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+
+namespace withholdcore {
+
+// --- TYKYJSQL
+
+TYKYJSQL& TYKYJSQL::Add(std::string_view sql, std::initializer_list<dbgate::DBParam> params) {
+    SQL += sql;
+    Params.insert(Params.end(), params.begin(), params.end());
+    return *this;
+}
+
+TYKYJSQL& TYKYJSQL::Add(const TYKYJSQL& other) {
+    SQL += other.SQL;
+    Params.insert(Params.end(), other.Params.begin(), other.Params.end());
+    return *this;
+}
+
+void TYKYJSQL::BindTo(dbgate::IDBQuery& query) const {
+    query.ClearParams();
+    for (size_t i = 0; i < Params.size(); ++i) query.SetParam(static_cast<int32_t>(i), Params[i]);
+}
+
+void TYKYJSQL::BindTo(dbgate::IDBCommand& command) const {
+    command.ClearParams();
+    for (size_t i = 0; i < Params.size(); ++i) {
+        command.SetParam(static_cast<int32_t>(i), Params[i]);
+    }
+}
+
+// --- construction
+
+TUlv_YKYJ_TaxItemManager::TUlv_YKYJ_TaxItemManager()
+    : FColumnInfos(rtl::MakeRef<framework::TColumnInfos>()),
+      FPageInfo(rtl::MakeRef<framework::TPageInfo>()),
+      FLastError(framework::CreateErrorInfo()) {
+    framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.Create", [&] {
+        FQueryCondition = NewQueryCondition();
+        // The table name is not known before the derived constructor has run: Init sets it.
+        FPageTaxItems = NewTaxItems();
+        FNsrItems = NsrManager()->NewNsrItems();
+    });
+}
+
+TUlv_YKYJ_TaxItemManager::~TUlv_YKYJ_TaxItemManager() = default;
+
+// --- helpers
+
+std::string TUlv_YKYJ_TaxItemManager::CurrentSDYF() {
+    rtl::Ref<IYKYJDeclareManager> declare;
+    GetYKYJCategoryManager()->GetDeclareManager(declare);
+    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
+    return declare->GetSDYF();
+}
+
+rtl::Ref<framework::IKjywrInfo> TUlv_YKYJ_TaxItemManager::CurrentKjywr() {
+    return framework::GetGlobalVars()->GetKjywrInfo();
+}
+
+rtl::Ref<payeecore::ITaxNsrManager> TUlv_YKYJ_TaxItemManager::NsrManager() {
+    return framework::TaxNsrManager();
+}
+
+rtl::Ref<dbgate::IDBMechanism> TUlv_YKYJ_TaxItemManager::MainDB() {
+    return framework::GetGlobalVars()->GetMainDB();
+}
+
+void TUlv_YKYJ_TaxItemManager::SetLastError(int32_t code, std::string_view message) {
+    FLastError->SetError(code, message);
+}
+
+void TUlv_YKYJ_TaxItemManager::SetLastErrorFmt(int32_t code, std::string_view fmt,
+                                               std::initializer_list<rtl::FormatArg> args) {
+    FLastError->SetErrorFmt(code, fmt, args);
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::EnsureInited() { return FInited ? 0 : Init(); }
+
+int32_t TUlv_YKYJ_TaxItemManager::NotOffered() {
+    SetLastError(framework::ErrorCodeException, NotOfferedText);
+    return -1;
+}
+
+const std::string& TUlv_YKYJ_TaxItemManager::DefaultRowTag() {
+    if (FDefaultRowTag.empty()) {
+        auto funcs = framework::GetBaseFuncs();
+        funcs->SetParamValue(FDefaultRowTag, "STATE", "1");
+        funcs->SetParamValue(FDefaultRowTag, "EDITSTATE", "0");
+    }
+    return FDefaultRowTag;
+}
+
+// --- lifecycle
+
+int32_t TUlv_YKYJ_TaxItemManager::Init() {
+    return framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.Init", [&] {
+        FLastError->Clear();
+        FInited = false;
+        if (DoInitColumnInfos() != 0) return -1;
+        if (!FAllTaxItems) FAllTaxItems = NewTaxItems();
+        if (FPageTaxItems) FPageTaxItems->SetTableName(GetTableName());
+        auto app = framework::GetGlobalVars()->GetDUDIAppInfo();
+        // A page size that is no number fails Init (code 1000001); the user's own wins when it
+        // is a number other than 0.
+        int32_t pageSize = rtl::StrToInt(app->ReadSysConfigDat("SysConfig", "PageSize", "1000"));
+        const int32_t own = rtl::StrToIntDef(app->ReadUserConfig("SysConfig", "PageSize", "0"), 0);
+        if (own != 0) pageSize = own;
+        if (FPageInfo->Init(rtl::Ref<framework::IItems>(FAllTaxItems),
+                            rtl::Ref<framework::IItems>(FPageTaxItems), pageSize) != 0) {
+            FLastError->Assign(FPageInfo->GetErrorInfo().Get());
+            return -1;
+        }
+        FSummaryStale = true;
+        if (FNsrItems) FNsrItems->Clear();
+        FInited = true;
+        return 0;
+    });
+}
+
+void TUlv_YKYJ_TaxItemManager::Clear() { ResetQuery(); }
+
+// No column files exist yet for the income items: the list stays empty.
+int32_t TUlv_YKYJ_TaxItemManager::DoInitColumnInfos() {
+    FColumnInfos->Clear();
+    return 0;
+}
+
+// --- accessors and value objects
+
+rtl::Ref<IUlv_YKYJ_TaxItems> TUlv_YKYJ_TaxItemManager::GetAllTaxItems() {
+    return rtl::Query<IUlv_YKYJ_TaxItems>(FPageInfo->GetItems());
+}
+
+rtl::Ref<IUlv_YKYJ_TaxItems> TUlv_YKYJ_TaxItemManager::GetPageTaxItems() {
+    return rtl::Query<IUlv_YKYJ_TaxItems>(FPageInfo->GetPageItems());
+}
+
+void TUlv_YKYJ_TaxItemManager::AddColumnInfo(rtl::Ref<framework::IColumnInfo> column) {
+    FColumnInfos->Add(std::move(column));
+}
+
+rtl::Ref<IUlv_YKYJ_TaxItems> TUlv_YKYJ_TaxItemManager::NewTaxItems() { return {}; }
+
+rtl::Ref<framework::IExportInfo> TUlv_YKYJ_TaxItemManager::NewExportInfo() {
+    auto info = rtl::MakeRef<framework::TExportInfo>();
+    rtl::Ref<framework::IExportInfo> result(info.Get());
+    result->SetItems(rtl::Ref<framework::IItems>(NewTaxItems()));
+    return result;
+}
+
+rtl::Ref<IUlv_YKYJ_TaxQueryCondition> TUlv_YKYJ_TaxItemManager::NewQueryCondition() {
+    // The condition's own defaults are the ones asked for: the current income month, empty
+    // dates and no income item.
+    return rtl::MakeRef<TUlv_YKYJ_TaxQueryCondition>();
+}
+
+bool TUlv_YKYJ_TaxItemManager::SupportsSDXM(std::string_view /*sdxm*/) { return false; }
+
+int32_t TUlv_YKYJ_TaxItemManager::SaveObject(IUlv_YKYJ_TaxItem* /*item*/,
+                                             std::string_view /*params*/) {
+    return 0;
+}
+
+void TUlv_YKYJ_TaxItemManager::PrepareImportItem(IUlv_YKYJ_TaxItem* /*item*/) {}
+
+std::string TUlv_YKYJ_TaxItemManager::GetTempletFileName() {
+    return framework::GetGlobalVars()->GetDUDIAppInfo()->GetHelpPath() + "zy/综合所得预扣预缴-" +
+           FItemName + ".xls";
+}
+
+// --- declaration summary
+
+IUlv_YKYJ_SBCBItem* TUlv_YKYJ_TaxItemManager::SummaryRow() { return nullptr; }
+
+int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRS() { return 0; }
+int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRC() { return 0; }
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummarySRE() { return {}; }
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryMSSD() { return {}; }
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryKCJJCHJ() { return {}; }
+
+// --- column texts
+
+std::string TUlv_YKYJ_TaxItemManager::GetTextByColumnCaption(IUlv_YKYJ_TaxItem* item,
+                                                             std::string_view caption) {
+    if (!item || caption.empty()) return {};
+    const int32_t index = FColumnInfos->IndexOfCaption(caption);
+    if (index < 0) return {};
+    return GetTextByColumn(item, index);
+}
+
+std::string TUlv_YKYJ_TaxItemManager::GetTextByPropName(IUlv_YKYJ_TaxItem* item,
+                                                        std::string_view prop) {
+    if (!item || prop.empty()) return {};
+    const int32_t index = FColumnInfos->IndexOfPropName(prop);
+    if (index < 0) return {};
+    return GetTextByColumn(item, index);
+}
+
+std::string TUlv_YKYJ_TaxItemManager::GetTextByColumn(IUlv_YKYJ_TaxItem* /*item*/,
+                                                      int32_t /*column*/) {
+    return {};
+}
+
+std::string TUlv_YKYJ_TaxItemManager::DoGetTextByColumn(std::string_view raw,
+                                                        framework::IColumnInfo& /*column*/) {
+    return std::string(raw);
+}
+
+bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& /*item*/,
+                                                 framework::IColumnInfo& /*column*/,
+                                                 std::string_view /*text*/) {
+    return false;
+}
+
+void TUlv_YKYJ_TaxItemManager::SetTextByColumnCaption(IUlv_YKYJ_TaxItem* item,
+                                                      std::string_view caption,
+                                                      std::string_view text) {
+    if (!item || caption.empty()) return;
+    SetTextByColumnIndex(item, FColumnInfos->IndexOfCaption(caption), text);
+}
+
+void TUlv_YKYJ_TaxItemManager::SetTextByPropName(IUlv_YKYJ_TaxItem* item, std::string_view prop,
+                                                 std::string_view text) {
+    if (!item || prop.empty()) return;
+    SetTextByColumnIndex(item, FColumnInfos->IndexOfPropName(prop), text);
+}
+
+void TUlv_YKYJ_TaxItemManager::SetTextByColumnIndex(IUlv_YKYJ_TaxItem* item, int32_t column,
+                                                    std::string_view text) {
+    if (!item || column < 0 || column >= FColumnInfos->GetCount()) return;
+    auto info = FColumnInfos->GetItem(column);
+    if (!info) return;
+    const std::string prop = info->GetPropName();
+    if (!item->HasProp(prop)) return;
+    if (!DoSetTextByColumn(*item, *info, text)) item->SetPropTextByName(prop, text);
+}
+
+// --- operations of a later version
+
+int32_t TUlv_YKYJ_TaxItemManager::DownLoadTemplet() { return NotOffered(); }
+
+int32_t TUlv_YKYJ_TaxItemManager::ExportObjects(framework::IExportInfo* /*info*/,
+                                                svclib::IProgressView* /*progress*/) {
+    return NotOffered();
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::ExportObjects(framework::IExportInfo* /*info*/,
+                                                framework::IColumnInfos* /*columns*/,
+                                                svclib::IProgressView* /*progress*/) {
+    return NotOffered();
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::ExportErrorObjects(framework::IExportInfo* /*info*/,
+                                                     svclib::IProgressView* /*progress*/) {
+    return NotOffered();
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::ImportExcelObjects(
+    const std::string& /*fileName*/, IUlv_YKYJ_TaxItems* /*items*/,
+    svclib::IProgressView* /*progress*/, const std::vector<TExcelColumnInfoRec>& /*columns*/,
+    bool /*reImport*/, IUlv_YKYJ_TaxItems* /*failedItems*/) {
+    return NotOffered();
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::ModifyEntireColumn(IUlv_YKYJ_TaxItems* /*items*/,
+                                                     std::string_view /*op*/,
+                                                     std::string_view /*caption*/,
+                                                     std::string_view /*operand*/,
+                                                     svclib::IProgressView* /*progress*/) {
+    return NotOffered();
+}
+
+}  // namespace withholdcore
