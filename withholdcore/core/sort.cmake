@@ -1,6 +1,11 @@
 # The string hash table (the row list's indexes), the sorted item list and the Base64 decoder.
-target_sources(withholdcore_core PRIVATE f_HashTable.cpp)
+target_sources(withholdcore_core PRIVATE f_HashTable.cpp f_SortItems.cpp f_Base64.cpp)
 
-ulv_test(withholdcore_hashtable_tests
-    SOURCES tests/HashTableTest.cpp
-    DEPS withholdcore_core)
+# The common functions are the service library's own class, registered with a fake factory.
+ulv_test(withholdcore_sort_tests
+    SOURCES tests/HashTableTest.cpp tests/SortItemsTest.cpp tests/Base64Test.cpp
+    DEPS withholdcore_core testing_support svclib_core)
+
+# Compared with the common functions' lenient decoder and encoder.
+ulv_fuzz(withholdcore_base64_fuzz SOURCES fuzz/Base64DecodeFuzz.cpp
+    DEPS withholdcore_core svclib_core)

@@ -63,7 +63,8 @@ TEST(HashTableTest, BucketHashes) {
     // Keys of every length around the sampling bound, and bytes above 0x7F.
     for (size_t length = 0; length < 100; ++length) {
         std::string key;
-        for (size_t i = 0; i < length; ++i) key += static_cast<char>(0x20 + (i * 37 + length) % 220);
+        for (size_t i = 0; i < length; ++i)
+            key += static_cast<char>(0x20 + (i * 37 + length) % 220);
         EXPECT_EQ(TBaseHashTable::Crc32Of(key), BitwiseCrc32(key)) << length;
         EXPECT_EQ(TBaseHashTable::Crc8Of(key), BitwiseCrc8(key)) << length;
     }
@@ -213,8 +214,7 @@ TEST_P(HashTableKeyedTest, UnsortedBucketsKeepInsertionOrder) {
 
     // Sorting again orders what is there.
     table->SetUnsorted(false);
-    for (int32_t i = 1; i < table->Count(); ++i)
-        EXPECT_LE(table->GetKey(i - 1), table->GetKey(i));
+    for (int32_t i = 1; i < table->Count(); ++i) EXPECT_LE(table->GetKey(i - 1), table->GetKey(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHashes, HashTableKeyedTest, testing::Bool(),
