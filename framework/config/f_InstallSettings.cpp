@@ -31,6 +31,7 @@ constexpr std::string_view KeysSection = "Keys";
 constexpr std::string_view ShippedDBConfigKey = "QzrwKT47PLAMUX";
 constexpr std::string_view ShippedConfigFileKey = "qmvr7381";
 constexpr std::string_view ShippedDefaultCAPin = "59061739";
+constexpr std::string_view ShippedWYIDSalt = "r4kq7wz2m9x";
 
 constexpr size_t InstallSecretSize = 32;
 
@@ -117,6 +118,7 @@ std::string DefaultInstallKey(std::string_view name) {
     if (name == DBConfigKeyName) return std::string(ShippedDBConfigKey);
     if (name == ConfigFileKeyName) return std::string(ShippedConfigFileKey);
     if (name == DefaultCAPinName) return std::string(ShippedDefaultCAPin);
+    if (name == WYIDSaltName) return std::string(ShippedWYIDSalt);
     return {};
 }
 

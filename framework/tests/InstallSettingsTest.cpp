@@ -59,6 +59,9 @@ TEST_F(InstallSettingsTest, InstallDirFollowsTheVariableElseThePublishingLibrary
 TEST_F(InstallSettingsTest, ShippedKeysWithoutSecurityFile) {
     EXPECT_EQ(DefaultInstallKey(DBConfigKeyName), "QzrwKT47PLAMUX");
     EXPECT_EQ(DefaultInstallKey(ConfigFileKeyName), "qmvr7381");
+    const std::string salt = DefaultInstallKey(WYIDSaltName);
+    EXPECT_EQ(salt.size(), 11u);
+    EXPECT_EQ(salt.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
     EXPECT_EQ(DefaultInstallKey("Other"), "");
     // No installation known, then one without Security.ini.
     for (int i = 0; i < 2; ++i) {
