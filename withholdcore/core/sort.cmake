@@ -9,3 +9,9 @@ ulv_test(withholdcore_sort_tests
 # Compared with the common functions' lenient decoder and encoder.
 ulv_fuzz(withholdcore_base64_fuzz SOURCES fuzz/Base64DecodeFuzz.cpp
     DEPS withholdcore_core svclib_core)
+
+# The accessors over the real global variables (globalsvc linked whole registers their class).
+ulv_test(withholdcore_accessor_tests
+    SOURCES tests/YKYJAccessorsTest.cpp
+    DEPS withholdcore_core codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+    WHOLE globalsvc_core)
