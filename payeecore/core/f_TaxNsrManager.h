@@ -55,9 +55,6 @@ struct TNsrCounters {
 bool FlagMatches(uint8_t option, bool flag);
 bool MatchQueryCondition(INsrItem& person, framework::IQueryCondition& condition,
                          rtl::TDateTime now);
-// Whether `text` matches `pattern`, where "*" stands for any run of characters (ASCII letters
-// compared without case).
-bool MatchesWildcard(std::string_view text, std::string_view pattern);
 
 // A date text read tolerantly ("2019.1.5", "20190105", "2019年1月5日" ...); the empty date
 // rtl::MinDateTime when it is empty or no date.

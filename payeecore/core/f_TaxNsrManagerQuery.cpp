@@ -1,6 +1,5 @@
 // The read side of the person manager: queries over the month list, paging, the month counters
 // with their file, identifiers and the state names.
-#include <cctype>
 #include <filesystem>
 #include <utility>
 
@@ -56,7 +55,7 @@ int32_t YearsBetween(rtl::TDateTime from, rtl::TDateTime to) {
 
 // "*" + part + "*" for a non-empty part; an empty part matches anything.
 bool Contains(std::string_view text, std::string_view part) {
-    return part.empty() || MatchesWildcard(text, "*" + std::string(part) + "*");
+    return part.empty() || rtl::MatchesWildcard(text, "*" + std::string(part) + "*");
 }
 
 bool PreciseMatch(std::string_view value, std::string_view wanted) {
@@ -120,31 +119,6 @@ int32_t CodeOfName(const std::vector<std::string>& names, std::string_view name)
 
 rtl::TDateTime TolerantDate(std::string_view text) {
     return rtl::TryParseTolerantDateTime(text).value_or(rtl::MinDateTime);
-}
-
-bool MatchesWildcard(std::string_view text, std::string_view pattern) {
-    // Greedy walk with one back-track point: the last "*" seen.
-    size_t t = 0, p = 0, star = std::string_view::npos, mark = 0;
-    auto same = [](char a, char b) {
-        return a == b ||
-               (static_cast<unsigned char>(a) < 0x80 && std::tolower(a) == std::tolower(b));
-    };
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = t;
-        } else if (p < pattern.size() && same(pattern[p], text[t])) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
 }
 
 bool FlagMatches(uint8_t option, bool flag) {

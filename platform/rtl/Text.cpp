@@ -298,6 +298,28 @@ int CompareText(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+bool MatchesWildcard(std::string_view text, std::string_view pattern) {
+    // Greedy walk with one back-track point: the last "*" seen.
+    size_t t = 0, p = 0, star = std::string_view::npos, mark = 0;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && fold(pattern[p]) == fold(text[t])) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && EqualFolded(a, b);
 }

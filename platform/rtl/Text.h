@@ -39,6 +39,9 @@ bool StartsText(std::string_view prefix, std::string_view s);
 bool EndsText(std::string_view suffix, std::string_view s);
 // Position of the first case-insensitive occurrence of `needle`, or npos.
 size_t PosText(std::string_view needle, std::string_view s, size_t from = 0);
+// Whether `text` matches `pattern`, where "*" stands for any run of characters (ASCII letters
+// compared without case).
+bool MatchesWildcard(std::string_view text, std::string_view pattern);
 
 // Hash and equality that fold ASCII case, for unordered containers keyed by text.
 struct TextHashNoCase {

@@ -14,22 +14,6 @@ namespace {
 
 using testenv::NewPerson;
 
-TEST(NsrWildcardTest, StarStandsForAnyRunAndLettersIgnoreCase) {
-    struct TCase {
-        const char* Text;
-        const char* Pattern;
-        bool Matches;
-    };
-    const std::vector<TCase> cases = {
-        {"A001", "*00*", true},  {"A001", "*a0*", true},   {"A001", "*B*", false},
-        {"", "**", true},        {"", "*x*", false},       {"张三丰", "*三*", true},
-        {"张三丰", "张*", true}, {"张三丰", "*张", false}, {"abcabd", "*abd", true},
-        {"abc", "abc", true},    {"abc", "ab", false},     {"aXbXc", "*X*X*", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesWildcard(c.Text, c.Pattern), c.Matches) << c.Text << " ~ " << c.Pattern;
-}
-
 TEST(NsrFlagMatchesTest, OneWantsTheFlagZeroWantsItOffAnythingElseNothing) {
     struct TCase {
         uint8_t Option;

@@ -143,6 +143,25 @@ TEST(TextCaseTest, NoCaseContainersFindAnyCase) {
     EXPECT_TRUE(set.contains(std::string_view("B")));
 }
 
+TEST(TextWildcardTest, StarStandsForAnyRunAndLettersIgnoreCase) {
+    struct TCase {
+        const char* Text;
+        const char* Pattern;
+        bool Matches;
+    };
+    const std::vector<TCase> cases = {
+        {"A001", "*00*", true},  {"A001", "*a0*", true},   {"A001", "*B*", false},
+        {"", "**", true},        {"", "*x*", false},       {"张三丰", "*三*", true},
+        {"张三丰", "张*", true}, {"张三丰", "*张", false}, {"abcabd", "*abd", true},
+        {"abc", "abc", true},    {"abc", "ab", false},     {"aXbXc", "*X*X*", true},
+        // Bytes of other characters compare as they are, never folded.
+        {"\xC3\x84", "*\xC3\xA4*", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchesWildcard(c.Text, c.Pattern), c.Matches) << c.Text << " ~ " << c.Pattern;
+    }
+}
+
 TEST(TextTrimTest, RemovesControlsAndBlanksAtTheEnds) {
     EXPECT_EQ(Trim(" \t\r\n a b \x01\x1F "), "a b");
     EXPECT_EQ(TrimLeft("  a  "), "a  ");
