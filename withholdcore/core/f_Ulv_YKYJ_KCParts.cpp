@@ -6,9 +6,7 @@ namespace withholdcore {
 
 rtl::Currency TUlv_YKYJ_BQZXKC::GetBQZXKCHJ() { return FJBYLAOBXF + FJBYLBXF + FSYBXF + FZFGJJ; }
 
-void TUlv_YKYJ_BQZXKC::ClearAmounts() {
-    FJBYLAOBXF = FJBYLBXF = FSYBXF = FZFGJJ = {};
-}
+void TUlv_YKYJ_BQZXKC::ClearAmounts() { FJBYLAOBXF = FJBYLBXF = FSYBXF = FZFGJJ = {}; }
 
 // --- TUlv_YKYJ_BQZXFJKC
 
@@ -28,8 +26,6 @@ rtl::Currency TUlv_YKYJ_BQQTKC::GetBQQTKCHJ() {
     return sum;
 }
 
-void TUlv_YKYJ_BQQTKC::ClearAmounts() {
-    FNJ = FSYJKBX = FSYYLBX = FQT = {};
-}
+void TUlv_YKYJ_BQQTKC::ClearAmounts() { FNJ = FSYJKBX = FSYYLBX = FQT = {}; }
 
 }  // namespace withholdcore

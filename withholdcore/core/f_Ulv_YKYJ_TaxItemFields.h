@@ -90,7 +90,7 @@
 // The Link forms: the member is the row's own copy; getter and setter are written by hand.
 #define ULV_FIELD_MEMBER_Link ULV_FIELD_MEMBER_Set
 #define ULV_FIELD_MEMBER_LinkRO ULV_FIELD_MEMBER_Set
-#define ULV_FIELD_ACCESSORS_Link(Name, CType) \
+#define ULV_FIELD_ACCESSORS_Link(Name, CType)  \
     ULV_FIELD_GET(CType) Get##Name() override; \
     void Set##Name(ULV_FIELD_ARG(CType) value) override;
 #define ULV_FIELD_ACCESSORS_LinkRO ULV_FIELD_ACCESSORS_Link

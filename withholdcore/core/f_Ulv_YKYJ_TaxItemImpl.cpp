@@ -52,21 +52,29 @@ void TUlv_YKYJ_TaxItemT<I>::SetNsrItem(rtl::Ref<payeecore::INsrItem> value) {
     if (!FNsrItem) FNsrLookupTried = false;
 }
 
-// The person's value wins over the row's own copy whenever a person is linked, even when empty.
-#define ULV_TAXITEM_LINKED_FIELD(Name)                                   \
-    template <class I>                                                   \
-    std::string TUlv_YKYJ_TaxItemT<I>::Get##Name() {                     \
-        std::string value(F##Name);                                      \
-        if (auto person = GetNsrItem()) value = person->Get##Name();     \
-        return value;                                                    \
+// The person's value wins over the row's own copy whenever a person is linked, even when empty;
+// the writers change only the row's own copy (NSRID's writer follows below).
+#define ULV_TAXITEM_LINKED_GETTER(Name)                              \
+    template <class I>                                               \
+    std::string TUlv_YKYJ_TaxItemT<I>::Get##Name() {                 \
+        std::string value(F##Name);                                  \
+        if (auto person = GetNsrItem()) value = person->Get##Name(); \
+        return value;                                                \
     }
-ULV_TAXITEM_LINKED_FIELD(NSRID)
+#define ULV_TAXITEM_LINKED_FIELD(Name)                              \
+    ULV_TAXITEM_LINKED_GETTER(Name)                                 \
+    template <class I>                                              \
+    void TUlv_YKYJ_TaxItemT<I>::Set##Name(std::string_view value) { \
+        F##Name = value;                                            \
+    }
+ULV_TAXITEM_LINKED_GETTER(NSRID)
 ULV_TAXITEM_LINKED_FIELD(GH)
 ULV_TAXITEM_LINKED_FIELD(XM)
 ULV_TAXITEM_LINKED_FIELD(ZZLX)
 ULV_TAXITEM_LINKED_FIELD(ZZHM)
 ULV_TAXITEM_LINKED_FIELD(GJ)
 #undef ULV_TAXITEM_LINKED_FIELD
+#undef ULV_TAXITEM_LINKED_GETTER
 
 template <class I>
 void TUlv_YKYJ_TaxItemT<I>::SetNSRID(std::string_view value) {
@@ -80,27 +88,6 @@ void TUlv_YKYJ_TaxItemT<I>::SetNSRID(std::string_view value) {
 }
 
 template <class I>
-void TUlv_YKYJ_TaxItemT<I>::SetGH(std::string_view value) {
-    FGH = value;
-}
-template <class I>
-void TUlv_YKYJ_TaxItemT<I>::SetXM(std::string_view value) {
-    FXM = value;
-}
-template <class I>
-void TUlv_YKYJ_TaxItemT<I>::SetZZLX(std::string_view value) {
-    FZZLX = value;
-}
-template <class I>
-void TUlv_YKYJ_TaxItemT<I>::SetZZHM(std::string_view value) {
-    FZZHM = value;
-}
-template <class I>
-void TUlv_YKYJ_TaxItemT<I>::SetGJ(std::string_view value) {
-    FGJ = value;
-}
-
-template <class I>
 std::string TUlv_YKYJ_TaxItemT<I>::GetRowKey() {
     return rtl::Format("%d_%s_%s_%s", {FKJYWRID, GetNSRID(), FSDYF.str(), FSDXM.str()});
 }
@@ -109,8 +96,8 @@ std::string TUlv_YKYJ_TaxItemT<I>::GetRowKey() {
 
 template <class I>
 void TUlv_YKYJ_TaxItemT<I>::Reset() {
-    FErrorMsg = {};
-    FSDXM = {};
+    FErrorMsg.clear();
+    FSDXM.clear();
     FSRE = {};
     FMSSD = {};
     FJMSE = {};
@@ -209,7 +196,7 @@ int32_t TUlv_YKYJ_TaxItemT<I>::Verify(std::string_view rowId) {
     framework::TDebugScope scope(Name);
     int32_t result = 0;
     try {
-        FErrorMsg = {};
+        FErrorMsg.clear();
         const std::string row = VerifyRowId(rowId);
         auto fail = [&](std::string_view prop, std::string_view message) {
             AddError(prop, message, row, false);

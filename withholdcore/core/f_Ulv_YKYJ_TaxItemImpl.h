@@ -55,7 +55,7 @@ public:
     std::string GetRowKey() override;
 
     void Reset() override;
-    void ClearTag() override { FTag = {}; }
+    void ClearTag() override { FTag.clear(); }
     // Throws rtl::Exception when the common functions cannot be had.
     void SetTagValue(std::string_view name, std::string_view value) override;
     // Throws rtl::Exception when the common functions cannot be had.
