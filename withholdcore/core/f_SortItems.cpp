@@ -49,7 +49,8 @@ int32_t CompareItem(framework::IBusinessObject& item1, framework::IBusinessObjec
         case pkDate:
         case pkTime:
         case pkDateTime:
-            if (propName == "GH") return Reduce(GetBaseFuncs()->CompareStr(text1, text2));
+            if (rtl::SameText(propName, "GH"))
+                return Reduce(GetBaseFuncs()->CompareStr(text1, text2));
             return Reduce(rtl::CompareText(AnsiBytes(text1), AnsiBytes(text2)));
         default:
             return -2;
