@@ -35,7 +35,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> RowOf(const rtl::Ref<rtl::IInterface>& item) {
 
 TUlv_YKYJ_TaxItems::TUlv_YKYJ_TaxItems() = default;
 
-// The rows go before the indexes, which hold only positions.
+// The indexes hold positions only; the rows are released with the entries, unreported.
 TUlv_YKYJ_TaxItems::~TUlv_YKYJ_TaxItems() = default;
 
 void TUlv_YKYJ_TaxItems::CheckIndex(int32_t index, int32_t limit) {
