@@ -8,7 +8,6 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
-#include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemFGZXJ.h"
@@ -221,32 +220,5 @@ int32_t TUlv_YKYJ_TaxItemManagerTXQSYFSD::SaveObject(IUlv_YKYJ_TaxItem* item,
                                                      std::string_view params) {
     return SaveObjectDirect(item, params, LWBCWrongRowText);
 }
-
-// --- registration: the three classes under their interfaces' GUIDs while the library is loaded
-
-namespace {
-
-ULV_SERVICE_CLASS(TUlv_YKYJ_TaxItemManagerLWBC);
-ULV_SERVICE_CLASS(TUlv_YKYJ_TaxItemManagerGCSD);
-ULV_SERVICE_CLASS(TUlv_YKYJ_TaxItemManagerTXQSYFSD);
-
-void RegisterFGZXJManagers() {
-    framework::RegisterServiceClass(IUlv_YKYJ_TaxItemManagerLWBC::IID,
-                                    &TUlv_YKYJ_TaxItemManagerLWBC_Class);
-    framework::RegisterServiceClass(IUlv_YKYJ_TaxItemManagerGCSD::IID,
-                                    &TUlv_YKYJ_TaxItemManagerGCSD_Class);
-    framework::RegisterServiceClass(IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID,
-                                    &TUlv_YKYJ_TaxItemManagerTXQSYFSD_Class);
-}
-
-void UnRegisterFGZXJManagers() {
-    framework::UnRegisterServiceClass(IUlv_YKYJ_TaxItemManagerLWBC::IID);
-    framework::UnRegisterServiceClass(IUlv_YKYJ_TaxItemManagerGCSD::IID);
-    framework::UnRegisterServiceClass(IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID);
-}
-
-const framework::TUnitRegistration Registration(RegisterFGZXJManagers, UnRegisterFGZXJManagers);
-
-}  // namespace
 
 }  // namespace withholdcore
