@@ -131,6 +131,7 @@ TEST_F(SortItemsTest, OneProperty) {
         // Staff numbers by the common functions: runs of digits by value, case ignored.
         {"GH", true, {"c", "b", "a", "d", "e"}},
         {"GH", false, {"e", "d", "a", "b", "c"}},
+        {"gh", true, {"c", "b", "a", "d", "e"}},
         // Names without regard to case, Chinese ones in the order of their GBK bytes (pinyin).
         {"XM", true, {"b", "a", "d", "e", "c"}},
         {"XM", false, {"c", "e", "d", "a", "b"}},
