@@ -1,0 +1,3 @@
+// The per-item tax formulas.
+namespace withholdcore {
+}

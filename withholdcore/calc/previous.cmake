@@ -1,0 +1,1 @@
+# The previous-period summaries the run reads.

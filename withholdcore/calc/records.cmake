@@ -1,0 +1,1 @@
+# The calculation records, their list and filter, and the per-item tax formulas.

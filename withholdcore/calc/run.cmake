@@ -1,0 +1,1 @@
+# The month run over the calculation records.
