@@ -1,7 +1,9 @@
 #include "withholdcore/core/f_Ulv_YKYJ_ItemRowImpl.h"
 
+#include "framework/f_Accessors.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "svclib/IBaseFuncs.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 
@@ -16,6 +18,14 @@ constexpr std::string_view OtherAmountPaths[] = {
 const rtl::Currency HealthInsuranceCap = rtl::Currency::FromInt(200);
 
 }  // namespace
+
+rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent) {
+    // The share cut to four decimals rounds to two decimals as the exact share does; rounding it
+    // to four decimals first could carry into the third.
+    const rtl::Currency share =
+        (amount * percent).Div(100, rtl::Currency::Rounding::TowardZero);
+    return framework::GetBaseFuncs()->RoundCurrency(2, share);
+}
 
 template <class I>
 TUlv_YKYJ_ItemRowT<I>::TUlv_YKYJ_ItemRowT(bool countJCFY)
@@ -47,6 +57,12 @@ std::span<const std::string_view> TUlv_YKYJ_ItemRowT<I>::CopiedAmountPaths() con
 template <class I>
 void TUlv_YKYJ_ItemRowT<I>::CopyFrom(framework::IBusinessObject* source) {
     if (!source || source->GetObject() == this) return;
+    // A row of another item lacks some of the parts: refused before anything is copied, so the
+    // copy is never left half done.
+    for (std::string_view path : CopiedAmountPaths()) {
+        if (!source->HasProp(path))
+            throw rtl::EConvertError(rtl::Format("复制来源没有金额[%s]。", {path}));
+    }
     TUlv_YKYJ_TaxItemT<I>::CopyFrom(source);
     for (std::string_view path : CopiedAmountPaths()) this->CopyAmountPath(*source, path);
 }

@@ -25,6 +25,11 @@ struct TRowVerify {
     int32_t Result = 0;
 };
 
+// percent % of an amount, rounded to two decimals by the common functions as the exact share
+// would be.
+// Throws rtl::Exception when the common functions cannot be had.
+rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent);
+
 template <class I>
 class TUlv_YKYJ_ItemRowT : public TUlv_YKYJ_TaxItemT<I> {
 public:
@@ -41,8 +46,8 @@ public:
     void Reset() override;
     // The income row's copy, then the amounts at CopiedAmountPaths() through their text form, so
     // the copy holds them rounded to two decimals.
-    // Throws rtl::EConvertError when the source's text at a path is not an amount, else as
-    // IBusinessObject::CopyFrom.
+    // Throws rtl::EConvertError, before copying anything, when the source lacks one of the paths
+    // (a row of another item), else as IBusinessObject::CopyFrom.
     void CopyFrom(framework::IBusinessObject* source) override;
 
 protected:

@@ -63,9 +63,7 @@ int32_t TUlv_YKYJ_TaxItemLWBC::Verify(std::string_view rowId) {
 // --- royalties
 
 rtl::Currency TUlv_YKYJ_TaxItemGCSD::MinMSSD() {
-    const rtl::Currency share =
-        framework::GetBaseFuncs()->RoundCurrency(2, (FSRE - FFY) * rtl::Currency::FromRaw(3000));
-    return std::max(share, rtl::Currency());
+    return std::max(RoundedShare(FSRE - FFY, 30), rtl::Currency());
 }
 
 void TUlv_YKYJ_TaxItemGCSD::CalcItem(std::string_view params) {

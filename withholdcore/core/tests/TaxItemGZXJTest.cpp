@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ItemRowTestEnv.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemFGZXJ.h"
 #include "rtl/Currency.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
 
 namespace withholdcore {
@@ -118,6 +120,17 @@ TEST_F(TaxItemGZXJTest, CopyTakesTheTwentyOnePartAmountsAtTwoDecimals) {
     EXPECT_EQ(copy->GetNsrItem().Get(), source->GetNsrItem().Get());
     // The parts stay the copy's own.
     EXPECT_NE(copy->GetBQZXKC().Get(), source->GetBQZXKC().Get());
+}
+
+TEST_F(TaxItemGZXJTest, CopyFromARowOfAnotherItemIsRefusedBeforeAnythingChanges) {
+    auto labour = rtl::MakeRef<TUlv_YKYJ_TaxItemLWBC>();
+    labour->SetSRE(Money("7"));
+    labour->GetBQQTKC()->SetNJ(Money("3"));
+    auto row = ValidRow();
+    auto source = rtl::Query<framework::IBusinessObject>(labour);
+    EXPECT_THROW(row->CopyFrom(source.Get()), rtl::EConvertError);
+    EXPECT_EQ(row->GetSRE(), Money("10000"));
+    EXPECT_EQ(row->GetBQQTKC()->GetNJ(), Money("0"));
 }
 
 // --- verification

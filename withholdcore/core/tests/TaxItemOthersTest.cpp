@@ -12,6 +12,7 @@
 #include "dbgate/IDBValue.h"
 #include "framework/f_CommonIntf.h"
 #include "rtl/Currency.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemFGZXJ.h"
@@ -250,13 +251,35 @@ TEST_F(TaxItemOthersTest, RoyaltyImportRaisesTheTaxFreeShareToItsMinimum) {
         EXPECT_EQ(row->GetFY(), Money("2000")) << c.Params;
         EXPECT_EQ(row->GetMSSD(), Money(c.Expected)) << c.Params << " " << c.MSSD;
     }
-    // (SRE - FY) x 30 %, two decimals, never below 0.
-    auto row = rtl::MakeRef<TUlv_YKYJ_TaxItemGCSD>();
-    row->SetSRE(Money("4000.05"));
-    row->SetFY(Money("800"));
-    EXPECT_EQ(row->MinMSSD(), Money("960.02"));  // 960.015
-    row->SetSRE(Money("500"));
-    EXPECT_EQ(row->MinMSSD(), Money("0"));
+    // (SRE - FY) x 30 %, rounded to two decimals as the exact share, never below 0.
+    struct TShare {
+        const char* SRE;
+        const char* Minimum;
+    };
+    const TShare shares[] = {
+        {"4000.05", "960.02"},  // 960.015
+        {"800.0165", "0"},      // 0.00495
+        {"800.0167", "0.01"},   // 0.00501
+        {"500", "0"},
+    };
+    for (const TShare& c : shares) {
+        auto row = rtl::MakeRef<TUlv_YKYJ_TaxItemGCSD>();
+        row->SetSRE(Money(c.SRE));
+        row->SetFY(Money("800"));
+        EXPECT_EQ(row->MinMSSD(), Money(c.Minimum)) << c.SRE;
+    }
+}
+
+TEST_F(TaxItemOthersTest, CopyFromSomethingThatIsNoRowIsRefused) {
+    auto person = testenv::TItemRowEnv::Person("N9");
+    TRow row = ValidRow(TKind::LWBC);
+    EXPECT_THROW(row->CopyFrom(person.Get()), rtl::EConvertError);
+    EXPECT_EQ(row->GetNSRID(), "N1");
+    // Every item row has the other deductions, so any of them can be the source.
+    TRow bonus = ValidRow(TKind::QNJ);
+    bonus.Part->SetSYJKBX(Money("12.345"));
+    row->CopyFrom(bonus.Row.Get());
+    EXPECT_EQ(row.Part->GetSYJKBX(), Money("12.35"));
 }
 
 // --- verification
