@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 
@@ -32,5 +35,25 @@ public:
 
 // `view` itself, or a new silent view when it is empty, so callers never test for nil.
 rtl::Ref<svclib::IProgressView> ProgressViewOrDefault(rtl::Ref<svclib::IProgressView> view);
+
+// A progress view (the silent one for nil) that is finished on every way out of a scope.
+class TFinishedProgress {
+public:
+    explicit TFinishedProgress(svclib::IProgressView* view)
+        : FView(ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view))) {}
+    TFinishedProgress(svclib::IProgressView* view, std::string_view caption, int32_t max,
+                      std::string_view title)
+        : TFinishedProgress(view) {
+        FView->Start(caption, max, title);
+    }
+    ~TFinishedProgress() { FView->Finish(); }
+    TFinishedProgress(const TFinishedProgress&) = delete;
+    TFinishedProgress& operator=(const TFinishedProgress&) = delete;
+
+    svclib::IProgressView* operator->() const { return FView.Get(); }
+
+private:
+    rtl::Ref<svclib::IProgressView> FView;
+};
 
 }  // namespace framework

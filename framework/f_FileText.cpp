@@ -5,7 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/f_Accessors.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
 
 namespace framework {
 
@@ -40,6 +43,12 @@ std::string LoadStringFromFile(const std::string& fileName) {
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
     if (std::ferror(file.get())) RaiseFileError("Cannot read file", fileName);
     return text;
+}
+
+std::string SaveReportToTempFile(std::string_view text) {
+    const std::string path = GetBaseFuncs()->GetTempFileName(".~tmp");
+    SaveStringToFile(rtl::ToGbk(text), path);
+    return path;
 }
 
 }  // namespace framework

@@ -10,4 +10,11 @@ namespace framework {
 void SaveStringToFile(std::string_view text, const std::string& fileName);
 std::string LoadStringFromFile(const std::string& fileName);
 
+// A report for the user (UTF-8) written in the system's 8-bit encoding to a new temporary file
+// of the common functions with the extension ".~tmp"; its path, which the caller hands back with
+// code 2 in its error info.
+// Throws rtl::EFileError when the file cannot be written, rtl::Exception when the common
+// functions cannot be had.
+std::string SaveReportToTempFile(std::string_view text);
+
 }  // namespace framework

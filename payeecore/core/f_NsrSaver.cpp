@@ -48,13 +48,6 @@ std::string ParamOf(std::string_view params, std::string_view name) {
     return framework::GetBaseFuncs()->GetParamValue(params, name);
 }
 
-// A batch report in the system's 8-bit encoding in a new temporary file; its path.
-std::string WriteReport(const std::string& text) {
-    const std::string path = framework::GetBaseFuncs()->GetTempFileName(".~tmp");
-    framework::SaveStringToFile(rtl::ToGbk(text), path);
-    return path;
-}
-
 // Runs the writes of one person in a savepoint of the open transaction: a person whose writes
 // fail leaves nothing behind, the persons before it stay.
 bool InSavepoint(dbgate::IDBMechanism& db, const std::function<bool()>& write) {
@@ -246,7 +239,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
         report += CRLF + Separator + CRLF;
     }
     framework::DebugWriteLog(rtl::Format("所得月份[%s]导入人员信息：", {CurrentSDYF()}) + summary);
-    err->SetError(CodeReportFile, WriteReport(report));
+    err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     return 0;
 }
 
@@ -300,7 +293,7 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
         report += CRLF + Separator + CRLF +
                   rtl::Format("共[%d]个人员，其中[%d]个人员修改成功。", {count, saved}) + CRLF +
                   Separator + CRLF;
-        err->SetError(CodeReportFile, WriteReport(report));
+        err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     }
     shown->SetPosition(count + 10);
     if (savedOut) *savedOut = saved;
@@ -388,7 +381,7 @@ int32_t TNsrSaver::DoSaveObject_delete(INsrItems& persons, rtl::Ref<svclib::IPro
         report += CRLF + Separator + CRLF +
                   rtl::Format("共选择了[%d]个人员，其中[%d]个人员被删除了。", {selected, deleted}) +
                   CRLF + Separator + CRLF;
-        err->SetError(CodeReportFile, WriteReport(report));
+        err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     }
     return 0;
 }
@@ -746,7 +739,7 @@ int32_t TNsrSaver::CheckErrorData() {
             return 0;
         }
         err->Clear();
-        err->SetError(CodeReportFile, WriteReport(text));
+        err->SetError(CodeReportFile, framework::SaveReportToTempFile(text));
         return -1;
     });
 }

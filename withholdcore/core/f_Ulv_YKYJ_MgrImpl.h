@@ -288,6 +288,10 @@ protected:
                           svclib::IProgressView* progress);
     int32_t DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items, std::string_view params,
                                 svclib::IProgressView* progress);
+    // The keys (KJYWRID_NSRID_SDYF_SDXM, upper case) of the table's rows of the current income
+    // month, so that an INSERT of a stored row becomes an UPDATE. 0, or -1 with code 2002007.
+    int32_t CreateSaveFilter(std::unordered_set<std::string>& filter,
+                             svclib::IProgressView* progress);
     int32_t DoDeleteObjectsBySDYF(std::string_view sdyf, std::string_view sjlyRange,
                                   std::string_view params, svclib::IProgressView* progress);
     // Rebuilds the declaration summary row of the item and the current income month.

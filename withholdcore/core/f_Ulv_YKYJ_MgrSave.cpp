@@ -1,0 +1,458 @@
+// Saving and deleting income rows: the save of a row list, the deletion of a month (optionally of
+// a range of data sources), the rebuild of the declaration summary and the check of one row.
+#include <cmath>
+#include <string>
+#include <unordered_set>
+
+#include "dbgate/TransactionScope.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_Debug.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_FileText.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_MessagePump.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+
+namespace withholdcore {
+
+using svclib::IProgressView;
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+const std::string Separator(51, '=');
+constexpr int32_t CodeMessage = 1;
+constexpr int32_t CodeReportFile = 2;
+constexpr int32_t CodeQueryFailed = 2002007;
+constexpr int32_t CodeBadSaveType = 2002009;
+constexpr int32_t CodeNothingToSave = 2002011;
+constexpr int32_t ResultNothingToSave = 6;
+constexpr const char* NothingToSaveText = "没有可处理的数据！";
+constexpr const char* BadSaveTypeText = "设置保存数据集出错，不支持的保存类型参数[%s]！";
+constexpr const char* ProgressTitle = "进度";
+
+std::string ParamOf(std::string_view params, std::string_view name) {
+    return framework::GetBaseFuncs()->GetParamValue(params, name);
+}
+
+// The action word of a row kind in the report; empty for any other kind.
+std::string ActionWord(std::string_view saveType) {
+    if (saveType == "INSERT") return "新增";
+    if (saveType == "UPDATE") return "更新";
+    if (saveType == "DELETE") return "删除";
+    return {};
+}
+
+// The key of a row in the save filter: company, person, month and item, without regard to case.
+std::string FilterKey(int32_t kjywrid, std::string_view nsrid, std::string_view sdyf,
+                      std::string_view sdxm) {
+    return rtl::UpperCase(rtl::Format("%d_%s_%s_%s", {kjywrid, nsrid, sdyf, sdxm}));
+}
+
+// Runs a statement on a command with its values bound.
+bool Execute(dbgate::IDBCommand& command, const TYKYJSQL& statement) {
+    statement.BindTo(command);
+    return command.ExecuteSQL(statement.SQL);
+}
+
+bool Open(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
+    statement.BindTo(query);
+    return query.OpenSQL(statement.SQL);
+}
+
+// A number of the database as an amount of four decimals.
+rtl::Currency AmountOf(dbgate::IDBValue* value) {
+    if (!value || value->IsNull()) return {};
+    return rtl::Currency::FromDouble(value->AsFloat());
+}
+
+}  // namespace
+
+// --- saving
+
+int32_t TUlv_YKYJ_TaxItemManager::SaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
+                                              IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.SaveObjects", [&] {
+        if (EnsureInited() != 0) return -1;
+        auto view = framework::ProgressViewOrDefault(rtl::Ref<IProgressView>(progress));
+        auto db = MainDB();
+        if (!db) throw rtl::Exception("没有数据库连接。");
+        // The save's own transaction, or a savepoint in the caller's: a failed save leaves
+        // nothing of itself behind, and a caller's transaction stays the caller's to end.
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) {
+            SetLastError(CodeMessage, "开始数据库事务失败：" + transaction.Error());
+            return -1;
+        }
+        const int32_t result = DoSaveObjects(items, params, view.Get());
+        if (result != 0) return result;
+        if (!transaction.Commit()) {
+            SetLastError(CodeMessage, "提交数据库事务失败：" + transaction.Error());
+            return -1;
+        }
+        return 0;
+    });
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
+                                                IProgressView* progress) {
+    const std::string saveType = ParamOf(params, "SAVETYPE");
+    const bool byList = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
+    if (!byList && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
+        SetLastErrorFmt(CodeBadSaveType, BadSaveTypeText, {saveType});
+        return -1;
+    }
+    if (byList) {
+        if (!items || items->GetCount() == 0) {
+            SetLastError(CodeNothingToSave, NothingToSaveText);
+            return ResultNothingToSave;
+        }
+        if (DoBeforeSaveObjects(saveType, items, params, progress) != 0) return -1;
+        if (DoSaveObjectsByList(items, params, progress) != 0) return -1;
+        if (DoAfterSaveObjects(items, params, progress) != 0) return -1;
+    } else {
+        std::string month = ParamOf(params, "DELSDYF");
+        if (month.empty()) month = CurrentSDYF();
+        const std::string range = saveType == "DELETEBySJLY" ? ParamOf(params, "DELSJLY") : "";
+        const int32_t result = DoDeleteObjectsBySDYF(month, range, params, progress);
+        if (result != 0) return result;
+    }
+    if (UpdateSBCB() != 0) return -1;
+    MarkSummaryStale();
+    return 0;
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::DoBeforeSaveObjects(std::string_view saveType,
+                                                      IUlv_YKYJ_TaxItems* items,
+                                                      std::string_view /*params*/,
+                                                      IProgressView* progress) {
+    FLastError->Clear();
+    if (!items) return 0;
+    const bool insert = saveType == "INSERT";
+    std::unordered_set<std::string> stored;
+    if (insert && CreateSaveFilter(stored, progress) != 0) return -1;
+    const int32_t count = items->GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        auto row = items->GetTaxItem(i);
+        if (insert) {
+            const std::string key =
+                FilterKey(row->GetKJYWRID(), row->GetNSRID(), row->GetSDYF(), row->GetSDXM());
+            row->SetTagValue("SAVETYPE", stored.count(key) != 0 ? "UPDATE" : "INSERT");
+        } else {
+            row->SetTagValue("SAVETYPE", saveType);
+        }
+        row->SetTagValue("SAVERESULT", "");
+        if (i % 100 == 0) framework::ProcessMessages();
+    }
+    return 0;
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::string>& filter,
+                                                   IProgressView* progress) {
+    auto db = MainDB();
+    if (!db) throw rtl::Exception("没有数据库连接。");
+    auto query = db->NewQuery();
+    const TYKYJSQL statement(
+        "SELECT KJYWRID, NSRID, SDYF, SDXM FROM " + GetTableName() + " WHERE KJYWRID=? AND SDYF=?",
+        {CurrentKjywr()->GetKJYWRID(), CurrentSDYF()});
+    if (!Open(*query, statement)) {
+        SetLastError(CodeQueryFailed, "查询数据库信息失败！");
+        framework::DebugLogError("查询数据库信息失败！" + query->GetLastError());
+        return -1;
+    }
+    framework::TFinishedProgress view(progress);
+    const int32_t count = query->GetRecordCount();
+    view->Start("正在加载保存过滤器", count, ProgressTitle);
+    for (int32_t i = 0; !query->Eof(); ++i, query->Next()) {
+        framework::ProcessMessages();
+        view->SetPosition(i);
+        view->SetCaption(rtl::Format("正在加载保存过滤器[%d/%d]", {i + 1, count}));
+        auto record = query->GetRecord();
+        filter.insert(FilterKey(record->Field(0)->AsInteger(), record->Field(1)->AsString(),
+                                record->Field(2)->AsString(), record->Field(3)->AsString()));
+    }
+    query->Close();
+    return 0;
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items,
+                                                      std::string_view params,
+                                                      IProgressView* progress) {
+    const std::string saveType = ParamOf(params, "SAVETYPE");
+    const std::string action = ActionWord(saveType);
+    if (action.empty()) {
+        SetLastErrorFmt(CodeBadSaveType, BadSaveTypeText, {saveType});
+        return -1;
+    }
+    if (!items || items->GetCount() == 0) {
+        SetLastError(CodeMessage, NothingToSaveText);
+        return ResultNothingToSave;
+    }
+    auto db = MainDB();
+    if (!db) throw rtl::Exception("没有数据库连接。");
+    const int32_t count = items->GetCount();
+    int32_t inserted = 0, updated = 0, deleted = 0;
+    std::string report = Separator + CRLF + FItemName + " 保存信息" + CRLF + Separator + CRLF;
+    auto command = db->NewCommand();
+    {
+        framework::TFinishedProgress view(progress);
+        view->Start("", count - 1, ProgressTitle);
+        for (int32_t i = 0; i < count; ++i) {
+            view->SetPosition(i);
+            view->SetCaption(rtl::Format("正在保存[%d/%d]，请稍等", {i + 1, count}));
+            if (i % 100 == 0) framework::ProcessMessages();
+            auto row = items->GetTaxItem(i);
+            std::string line = rtl::Format("纳税人[%s]：", {row->GetXM()});
+            TYKYJSQL statement;
+            if (DoGetSQL(statement, row.Get()) != 0) {
+                report += CRLF + line + FLastError->GetErrorMsg();
+                continue;
+            }
+            // Each row in a savepoint of the save's transaction: a row that fails leaves
+            // nothing half written, the rows before it stay.
+            dbgate::TTransactionScope rowScope(*db);
+            bool written = false;
+            std::string why;
+            if (!rowScope.Started()) {
+                why = rowScope.Error();
+            } else if (!Execute(*command, statement)) {
+                why = command->GetLastError();
+            } else if (!rowScope.Commit()) {
+                why = rowScope.Error();
+            } else {
+                written = true;
+            }
+            if (!written) {
+                report += CRLF + line + action + "出错:" + why;
+                continue;
+            }
+            const std::string rowType = row->GetTagValue("SAVETYPE");
+            row->SetTagValue("STATE", "0");
+            row->SetTagValue("SAVERESULT", "1");
+            row->SetTagValue("EDITSTATE", "0");
+            if (rowType == "INSERT") {
+                ++inserted;
+            } else if (rowType == "UPDATE") {
+                ++updated;
+            } else if (rowType == "DELETE") {
+                ++deleted;
+            }
+        }
+    }
+    command->SetAutoCommit(false);
+    const std::string summary =
+        rtl::Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
+                    {count, inserted, updated, deleted});
+    report += CRLF + Separator + CRLF + summary + CRLF + Separator + CRLF;
+    framework::DebugWriteLog(rtl::Format(
+        "所得月份[%s]所得项目[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
+        {CurrentSDYF(), FItemName, count, inserted, updated, deleted}));
+    SetLastError(CodeReportFile, framework::SaveReportToTempFile(report));
+    return 0;
+}
+
+// --- deleting a month
+
+int32_t TUlv_YKYJ_TaxItemManager::DoDeleteObjectsBySDYF(std::string_view sdyf,
+                                                        std::string_view sjlyRange,
+                                                        std::string_view /*params*/,
+                                                        IProgressView* progress) {
+    const std::string table = GetTableName();
+    if (sdyf.empty()) {
+        SetLastError(CodeMessage, "清除整月数据的所得月份不能为空！");
+        return -1;
+    }
+    if (table.empty()) {
+        SetLastError(CodeMessage, "清除整月数据的表名不能为空！");
+        return -1;
+    }
+    if (FSDXM.empty()) {
+        SetLastError(CodeMessage, "管理接口所得项目为空，保存失败。");
+        return -1;
+    }
+    TYKYJSQL range;
+    const std::string rangeText = rtl::Trim(sjlyRange);
+    if (!rangeText.empty()) {
+        const size_t comma = rangeText.find(',');
+        const std::string fromText = rangeText.substr(0, comma);
+        const std::string toText = comma == std::string::npos ? "" : rangeText.substr(comma + 1);
+        int32_t from = 0, to = 0;
+        if (!rtl::TryStrToInt(fromText, from) || !rtl::TryStrToInt(toText, to)) {
+            SetLastError(CodeMessage, "数据来源不是整数！");
+            return -1;
+        }
+        range.Add(" and SJLY>=? AND SJLY<=?", {from, to});
+    }
+    const int32_t kjywrid = CurrentKjywr()->GetKJYWRID();
+    const std::string month(sdyf);
+    const TYKYJSQL itemCondition = GetSDXMCondition();
+    const std::string keyField = GetKeyFieldName();
+    auto db = MainDB();
+    if (!db) throw rtl::Exception("没有数据库连接。");
+    auto command = db->NewCommand();
+    const std::string logLine =
+        rtl::Format("所得月份[%s]所得项目[%s]：删除整月数据。", {month, FItemName});
+
+    if (keyField.empty()) {
+        TYKYJSQL statement("DELETE FROM " + table + " WHERE KJYWRID=? AND SDYF=? ",
+                           {kjywrid, month});
+        statement.Add(itemCondition).Add(range);
+        if (!Execute(*command, statement)) {
+            SetLastError(CodeMessage, "删除[" + table + "]表数据时出错！");
+            framework::DebugLogError(command->GetLastError());
+            return -1;
+        }
+        framework::DebugWriteLog(logLine);
+        return 0;
+    }
+
+    framework::TFinishedProgress view(progress);
+    view->Start(rtl::Format("正在清除[%s]月份数据", {month}), 100, ProgressTitle);
+    view->SetPosition(0);
+    const int32_t slice = framework::GlobalVarsSysConfig()->GetBlockSize();
+    auto query = db->NewQuery();
+    TYKYJSQL bounds("SELECT max(" + keyField + ") as max_id, min(" + keyField +
+                        ") as min_id, count(*) as count1 FROM " + table +
+                        " WHERE KJYWRID=? and SDYF=? ",
+                    {kjywrid, month});
+    bounds.Add(itemCondition);
+    if (!Open(*query, bounds)) {
+        SetLastError(CodeMessage, "查询[" + table + "]表数据时出错！");
+        framework::DebugLogError(query->GetLastError());
+        return -1;
+    }
+    auto record = query->GetRecord();
+    const int64_t maxId = record->FieldByName("max_id")->AsInt64();
+    const int64_t minId = record->FieldByName("min_id")->AsInt64();
+    const int64_t rows = record->FieldByName("count1")->AsInt64();
+    query->Close();
+    view->SetPosition(10);
+    if (rows == 0) return 0;
+    if (slice <= 0) {
+        throw rtl::Exception(
+            rtl::Format("系统配置的分段删除大小[%d]必须大于零，未删除任何数据。", {slice}));
+    }
+
+    const int64_t span = maxId - minId + 1;
+    const int64_t slices = span / slice + (span % slice != 0 ? 1 : 0);
+    int64_t lower = minId - 1;
+    for (int64_t h = 1; h <= slices; ++h) {
+        view->SetPosition(static_cast<int32_t>(
+            std::trunc(90.0 / static_cast<double>(slices) * static_cast<double>(h - 1) + 10)));
+        const int64_t upper = minId + h * slice;
+        TYKYJSQL statement("DELETE FROM " + table + " WHERE KJYWRID=? and " + keyField + ">? and " +
+                               keyField + "<=? and SDYF=? ",
+                           {kjywrid, lower, upper, month});
+        statement.Add(itemCondition).Add(range);
+        if (!Execute(*command, statement)) {
+            SetLastErrorFmt(CodeMessage, "分段删除[%s]表ID为[%d-%d]间数据时出错！",
+                            {table, lower, upper});
+            framework::DebugLogError(command->GetLastError());
+            return -1;
+        }
+        framework::ProcessMessages();
+        lower = upper;
+    }
+    view->SetPosition(100);
+    framework::DebugWriteLog(logLine);
+    return 0;
+}
+
+// --- the declaration summary
+
+int32_t TUlv_YKYJ_TaxItemManager::UpdateSBCB() {
+    return framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.UpdateSBCB", [&] {
+        const std::string table = GetTableName();
+        const std::string month = CurrentSDYF();
+        const TYKYJSQL where =
+            TYKYJSQL(" WHERE KJYWRID = ? and SDYF = ? ", {CurrentKjywr()->GetKJYWRID(), month})
+                .Add(GetSDXMCondition());
+        auto db = MainDB();
+        if (!db) throw rtl::Exception("没有数据库连接。");
+        auto query = db->NewQuery();
+        auto failed = [&](const TYKYJSQL& statement) {
+            SetLastError(CodeMessage, "数据查询出错。");
+            framework::DebugLogError("TUlv_YKYJ_TaxItemManager.UpdateSBCB报错：" + statement.SQL +
+                                     " " + query->GetLastError());
+            return -1;
+        };
+        const TYKYJSQL sums =
+            TYKYJSQL(
+                "select sum(SRE) SRE, sum(KCJJCHJ) KCJJCHJ, sum(MSSD) MSSD, count(*) SBRC from " +
+                table)
+                .Add(where);
+        if (!Open(*query, sums)) return failed(sums);
+        rtl::Currency sre, kcjjchj, mssd;
+        int32_t sbrc = 0, sbrs = 0;
+        if (!query->Eof()) {
+            auto record = query->GetRecord();
+            sre = AmountOf(record->FieldByName("SRE").Get());
+            kcjjchj = AmountOf(record->FieldByName("KCJJCHJ").Get());
+            mssd = AmountOf(record->FieldByName("MSSD").Get());
+            sbrc = record->FieldByName("SBRC")->AsInteger();
+            query->Close();
+            const TYKYJSQL persons = TYKYJSQL("select distinct NSRID from " + table).Add(where);
+            if (!Open(*query, persons)) return failed(persons);
+            sbrs = query->GetRecordCount();
+        }
+        query->Close();
+
+        auto summaries = GetYKYJSBCBManager();
+        if (!summaries) throw rtl::Exception("创建申报从表管理接口失败！");
+        rtl::Ref<IUlv_YKYJ_SBCBItem> row;
+        if (summaries->GetSBCBItem(row, month, FSDXM) != 0 || !row) {
+            FLastError->Assign(summaries->GetLastError().Get());
+            return -1;
+        }
+        row->SetKJYF(month);
+        row->SetSBRC(sbrc);
+        row->SetSBRS(sbrs);
+        row->SetSRE(sre);
+        row->SetMSSD(mssd);
+        row->SetKCJJCHJ(kcjjchj);
+        row->SetGXBZ(1);
+        if (summaries->SaveObject(row.Get(), "SAVETYPE=INSERT;", nullptr) != 0) {
+            FLastError->Assign(summaries->GetLastError().Get());
+            return -1;
+        }
+        return 0;
+    });
+}
+
+std::string TUlv_YKYJ_TaxItemManager::GetKeyFieldName() {
+    return withholdcore::GetKeyFieldName(GetTableName());
+}
+
+// --- the defaults of the steps the item managers fill in
+
+int32_t TUlv_YKYJ_TaxItemManager::DoGetSQL(TYKYJSQL& /*statement*/, IUlv_YKYJ_TaxItem* /*item*/) {
+    return 0;
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::DoAfterSaveObjects(IUlv_YKYJ_TaxItems* /*items*/,
+                                                     std::string_view /*params*/,
+                                                     IProgressView* /*progress*/) {
+    return 0;
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::UpdateGXBZByNSR(const TYKYJSQL& /*condition*/) { return 0; }
+
+// --- checking one row
+
+int32_t TUlv_YKYJ_TaxItemManager::VerifyObject(IUlv_YKYJ_TaxItem* item, std::string_view rowNo) {
+    return framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.VerifyObject", [&] {
+        if (EnsureInited() != 0) return -1;
+        if (!item) return -1;
+        return item->Verify(rowNo);
+    });
+}
+
+}  // namespace withholdcore
