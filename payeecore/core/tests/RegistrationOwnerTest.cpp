@@ -1,7 +1,8 @@
-// Who registers what: the service library loads globalsvc, the person plug-in and the chain
-// fixture plug-in. Every class registered under a GUID must be the class of the library that owns
-// the service, and unloading a plug-in (its final procedures, as the service library runs them
-// before it frees the library) must leave the others' registrations in place.
+// Who registers what: the service library loads globalsvc, the person plug-in, the withholding
+// plug-in and the chain fixture plug-in. Every class registered under a GUID must be the class of
+// the library that owns the service, and unloading a plug-in (its final procedures, as the
+// service library runs them before it frees the library) must leave the others' registrations
+// in place.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 
 namespace payeecore {
 namespace {
@@ -84,6 +87,7 @@ struct Service {
 
 const char* const GlobalSvc = "libglobalsvc.so";
 const char* const PayeeCore = "libpayeecore.so";
+const char* const WithholdCore = "libwithholdcore.so";
 const char* const ChainFixture = "libframework_fixture_chain.so";
 
 const std::vector<Service>& GlobalServices() {
@@ -101,11 +105,31 @@ const std::vector<Service>& GlobalServices() {
     return services;
 }
 
+// The withholding plug-in's classes: the category manager, the wage, labour, royalty and
+// franchise managers and the declaration-summary manager.
+const std::vector<rtl::Guid>& WithholdingClasses() {
+    static const std::vector<rtl::Guid> classes = {
+        withholdcore::IUlv_YKYJ_CategoryManager::IID,
+        withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ::IID,
+        withholdcore::IUlv_YKYJ_TaxItemManagerLWBC::IID,
+        withholdcore::IUlv_YKYJ_TaxItemManagerGCSD::IID,
+        withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID,
+        withholdcore::IUlv_YKYJ_SBCBManager::IID,
+    };
+    return classes;
+}
+
+void ExpectWithholdingClassesOwnedBy(const char* owner) {
+    for (const rtl::Guid& iid : WithholdingClasses())
+        EXPECT_EQ(OwnerOf(iid), owner) << iid.ToString();
+}
+
 class RegistrationOwnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         chaintest::StartChain(FChainRun, ULV_SVCLIB_SO,
-                              {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_CHAIN_PLUGIN_SO});
+                              {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
+                               ULV_CHAIN_PLUGIN_SO});
     }
 
     static void TearDownTestSuite() { chaintest::StopChain(FChainRun); }
@@ -114,13 +138,16 @@ protected:
         ASSERT_TRUE(FChainRun.Service);
         const auto common = FChainRun.Install->Root() / "Common";
         FPayeeCore = std::make_unique<TPlugIn>(common / PayeeCore);
+        FWithholdCore = std::make_unique<TPlugIn>(common / WithholdCore);
         FChain = std::make_unique<TPlugIn>(common / ChainFixture);
         ASSERT_TRUE(FPayeeCore->Loaded()) << dlerror();
+        ASSERT_TRUE(FWithholdCore->Loaded()) << dlerror();
         ASSERT_TRUE(FChain->Loaded()) << dlerror();
     }
 
     void TearDown() override {
         FChain.reset();
+        FWithholdCore.reset();
         FPayeeCore.reset();
     }
 
@@ -130,20 +157,28 @@ protected:
 
     static inline chaintest::TChain FChainRun;
     std::unique_ptr<TPlugIn> FPayeeCore;
+    std::unique_ptr<TPlugIn> FWithholdCore;
     std::unique_ptr<TPlugIn> FChain;
 };
 
 TEST_F(RegistrationOwnerTest, EachServiceResolvesIntoTheLibraryThatOwnsIt) {
-    // The person plug-in and the fixture load after globalsvc: a copy of a global service they
+    // The plug-ins and the fixture load after globalsvc: a copy of a global service they
     // registered would win.
     ExpectGlobalServicesOwned();
     EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
+    ExpectWithholdingClassesOwnedBy(WithholdCore);
     EXPECT_EQ(OwnerOf(chainfixture::IChainProbe::IID), ChainFixture);
 }
 
 TEST_F(RegistrationOwnerTest, UnloadingAPlugInLeavesTheOthersRegistrations) {
     FChain->Unload();
     EXPECT_EQ(OwnerOf(chainfixture::IChainProbe::IID), "");
+    EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
+    ExpectWithholdingClassesOwnedBy(WithholdCore);
+    ExpectGlobalServicesOwned();
+
+    FWithholdCore->Unload();
+    ExpectWithholdingClassesOwnedBy("");
     EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
     ExpectGlobalServicesOwned();
 
@@ -154,6 +189,8 @@ TEST_F(RegistrationOwnerTest, UnloadingAPlugInLeavesTheOthersRegistrations) {
 
 TEST_F(RegistrationOwnerTest, UnloadingInTheOtherOrderDoesTheSame) {
     FPayeeCore->Unload();
+    FWithholdCore->Unload();
+    ExpectWithholdingClassesOwnedBy("");
     EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), "");
     EXPECT_EQ(OwnerOf(chainfixture::IChainProbe::IID), ChainFixture);
     ExpectGlobalServicesOwned();

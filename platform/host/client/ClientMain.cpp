@@ -42,6 +42,9 @@ host::TBuiltParts BuiltParts() {
 #ifdef ULV_PAYEECORE_SO
     parts.PayeeCore = build / ULV_PAYEECORE_SO;
 #endif
+#ifdef ULV_WITHHOLDCORE_SO
+    parts.WithholdCore = build / ULV_WITHHOLDCORE_SO;
+#endif
     parts.DBGate = build / ULV_DBGATE_SO;
     parts.Shipped = build / ULV_SHIPPED_DIR;
     return parts;
