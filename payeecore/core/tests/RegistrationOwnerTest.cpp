@@ -127,9 +127,9 @@ void ExpectWithholdingClassesOwnedBy(const char* owner) {
 class RegistrationOwnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        chaintest::StartChain(FChainRun, ULV_SVCLIB_SO,
-                              {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
-                               ULV_CHAIN_PLUGIN_SO});
+        chaintest::StartChain(
+            FChainRun, ULV_SVCLIB_SO,
+            {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_CHAIN_PLUGIN_SO});
     }
 
     static void TearDownTestSuite() { chaintest::StopChain(FChainRun); }
