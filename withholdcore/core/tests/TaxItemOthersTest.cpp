@@ -15,6 +15,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemQNJ.h"
 
@@ -589,6 +590,8 @@ TEST_F(BonusChecksTest, WageCheckAsksForThePersonsOrdinaryWageOfTheCurrentMonth)
 }
 
 TEST_F(BonusChecksTest, YearCheckFindsABonusOfAnotherMonthOfTheSameYear) {
+    // The real bonus manager names its table and its item.
+    Env.Category().QNJ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerQNJ>();
     AddBonus(Env.Agent, "N1", "201903");
     std::string message;
     EXPECT_EQ(Row("N1", "201912")->CheckQnjExist(message), -1);
