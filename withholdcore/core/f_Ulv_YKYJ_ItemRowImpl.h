@@ -74,8 +74,7 @@ protected:
     void Fail(TRowVerify& run, std::string_view propName, std::string_view message);
     // An entry of type "Hint". A blocking hint makes the result -1; any other makes it 1 while it
     // is still 0.
-    void Warn(TRowVerify& run, std::string_view propName, std::string_view message,
-              bool blocking);
+    void Warn(TRowVerify& run, std::string_view propName, std::string_view message, bool blocking);
     // The amount limit and the check below 0 with the amount's label.
     void FailAboveLimit(TRowVerify& run, rtl::Currency value, std::string_view label,
                         std::string_view propName);

@@ -18,11 +18,11 @@ namespace withholdcore {
 namespace {
 
 constexpr std::string_view WageAmountPaths[] = {
-    "BQZXKC.JBYLAOBXF",   "BQZXKC.JBYLBXF",     "BQZXKC.SYBXF",      "BQZXKC.ZFGJJ",
-    "BQZXFJKC.ZNJYZC",    "BQZXFJKC.DBYLZC",    "BQZXFJKC.JXJYZC",   "BQZXFJKC.SYLRZC",
-    "BQZXFJKC.ZFDKLXZC",  "BQZXFJKC.ZFZJZC",    "LJZXFJKC.ZNJYZC",   "LJZXFJKC.DBYLZC",
-    "LJZXFJKC.JXJYZC",    "LJZXFJKC.SYLRZC",    "LJZXFJKC.ZFDKLXZC", "LJZXFJKC.ZFZJZC",
-    "BQQTKC.NJ",          "BQQTKC.SYJKBX",      "BQQTKC.SYYLBX",     "BQQTKC.QT",
+    "BQZXKC.JBYLAOBXF",  "BQZXKC.JBYLBXF",  "BQZXKC.SYBXF",      "BQZXKC.ZFGJJ",
+    "BQZXFJKC.ZNJYZC",   "BQZXFJKC.DBYLZC", "BQZXFJKC.JXJYZC",   "BQZXFJKC.SYLRZC",
+    "BQZXFJKC.ZFDKLXZC", "BQZXFJKC.ZFZJZC", "LJZXFJKC.ZNJYZC",   "LJZXFJKC.DBYLZC",
+    "LJZXFJKC.JXJYZC",   "LJZXFJKC.SYLRZC", "LJZXFJKC.ZFDKLXZC", "LJZXFJKC.ZFZJZC",
+    "BQQTKC.NJ",         "BQQTKC.SYJKBX",   "BQQTKC.SYYLBX",     "BQQTKC.QT",
     "BQQTKC.JCFY",
 };
 
@@ -44,9 +44,7 @@ TUlv_YKYJ_TaxItemGZXJ::TUlv_YKYJ_TaxItemGZXJ()
     FBQQTKC->SetJCFY(ParameterDict()->GetYZSFYKCS());
 }
 
-rtl::Currency TUlv_YKYJ_TaxItemGZXJ::GetQTJE() {
-    return FBQQTKC->GetQT();
-}
+rtl::Currency TUlv_YKYJ_TaxItemGZXJ::GetQTJE() { return FBQQTKC->GetQT(); }
 
 rtl::Currency TUlv_YKYJ_TaxItemGZXJ::GetKCJJCHJ() {
     // TJJCFY is false, so the part's sum leaves JCFY out and it counts exactly once here.

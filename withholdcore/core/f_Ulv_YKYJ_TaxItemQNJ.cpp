@@ -132,9 +132,7 @@ int32_t TUlv_YKYJ_TaxItemQNJ::CheckQnjExist(std::string& message) {
 
 // --- annuity receipts
 
-rtl::Currency TUlv_YKYJ_TaxItemNJLQ::GetQTJE() {
-    return FBQQTKC->GetQT();
-}
+rtl::Currency TUlv_YKYJ_TaxItemNJLQ::GetQTJE() { return FBQQTKC->GetQT(); }
 
 void TUlv_YKYJ_TaxItemNJLQ::Reset() {
     // Skips the other-deductions reset of the item rows: an annuity row keeps its deductions.

@@ -31,11 +31,16 @@ enum class TKind { LWBC, GCSD, TXQSYFSD, QNJ, NJLQ };
 
 const char* KindName(TKind kind) {
     switch (kind) {
-        case TKind::LWBC: return "LWBC";
-        case TKind::GCSD: return "GCSD";
-        case TKind::TXQSYFSD: return "TXQSYFSD";
-        case TKind::QNJ: return "QNJ";
-        case TKind::NJLQ: return "NJLQ";
+        case TKind::LWBC:
+            return "LWBC";
+        case TKind::GCSD:
+            return "GCSD";
+        case TKind::TXQSYFSD:
+            return "TXQSYFSD";
+        case TKind::QNJ:
+            return "QNJ";
+        case TKind::NJLQ:
+            return "NJLQ";
     }
     return "";
 }
@@ -55,11 +60,16 @@ TRow Made() {
 
 TRow NewRow(TKind kind) {
     switch (kind) {
-        case TKind::LWBC: return Made<TUlv_YKYJ_TaxItemLWBC>();
-        case TKind::GCSD: return Made<TUlv_YKYJ_TaxItemGCSD>();
-        case TKind::TXQSYFSD: return Made<TUlv_YKYJ_TaxItemTXQSYFSD>();
-        case TKind::QNJ: return Made<TUlv_YKYJ_TaxItemQNJ>();
-        case TKind::NJLQ: return Made<TUlv_YKYJ_TaxItemNJLQ>();
+        case TKind::LWBC:
+            return Made<TUlv_YKYJ_TaxItemLWBC>();
+        case TKind::GCSD:
+            return Made<TUlv_YKYJ_TaxItemGCSD>();
+        case TKind::TXQSYFSD:
+            return Made<TUlv_YKYJ_TaxItemTXQSYFSD>();
+        case TKind::QNJ:
+            return Made<TUlv_YKYJ_TaxItemQNJ>();
+        case TKind::NJLQ:
+            return Made<TUlv_YKYJ_TaxItemNJLQ>();
     }
     return {};
 }
@@ -107,9 +117,13 @@ TEST_F(TaxItemOthersTest, RowsPublishTheirFieldsAfterTheIncomeRow) {
         {TKind::LWBC, "TUlv_YKYJ_TaxItemLWBC", {"BQQTKC", "FY"}, true},
         {TKind::GCSD, "TUlv_YKYJ_TaxItemGCSD", {"BQQTKC", "FY"}, true},
         {TKind::TXQSYFSD, "TUlv_YKYJ_TaxItemTXQSYFSD", {"BQQTKC", "FY"}, true},
-        {TKind::QNJ, "TUlv_YKYJ_TaxItemQNJ", {"BQQTKC", "DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE"},
+        {TKind::QNJ,
+         "TUlv_YKYJ_TaxItemQNJ",
+         {"BQQTKC", "DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE"},
          false},
-        {TKind::NJLQ, "TUlv_YKYJ_TaxItemNJLQ", {"YWSJFE", "QBJFE", "FTYFS", "SFYCXLQ", "BQQTKC"},
+        {TKind::NJLQ,
+         "TUlv_YKYJ_TaxItemNJLQ",
+         {"YWSJFE", "QBJFE", "FTYFS", "SFYCXLQ", "BQQTKC"},
          false},
     };
     for (const TCase& c : cases) {
@@ -214,9 +228,9 @@ TEST_F(TaxItemOthersTest, ExpenseDeductionIs800UpTo4000And20PercentAbove) {
         const char* FY;
     };
     const TCase cases[] = {
-        {"0", "0"},          {"4000", "800"},       {"4000.01", "800.00"}, {"5000", "1000"},
-        {"-5", "800"},       {"3999.99", "800"},    {"10000.03", "2000.01"},
-        {"10000.02", "2000"},  // 2000.004
+        {"0", "0"},        {"4000", "800"},         {"4000.01", "800.00"},
+        {"5000", "1000"},  {"-5", "800"},           {"3999.99", "800"},
+        {"10000", "2000"}, {"10000.03", "2000.01"}, {"10000.02", "2000"},  // 2000.004
     };
     for (TKind kind : {TKind::LWBC, TKind::GCSD, TKind::TXQSYFSD}) {
         for (const TCase& c : cases) {
@@ -293,8 +307,7 @@ TEST_F(TaxItemOthersTest, EachItemRunsItsChecksInItsOrder) {
     };
     const TCase cases[] = {
         // A; H (hint); P (hint); F; M; SYYLBX below 0 cannot happen with P, so JCFY; B.
-        {TKind::LWBC,
-         {"SRE", "BQQTKC.SYJKBX", "BQQTKC.SYYLBX", "FY", "MSSD", "BQQTKC.JCFY", "BZ"}},
+        {TKind::LWBC, {"SRE", "BQQTKC.SYJKBX", "BQQTKC.SYYLBX", "FY", "MSSD", "BQQTKC.JCFY", "BZ"}},
         // A; F; the royalty minimum (30 % of SRE - FY, so never together with M); M; B.
         {TKind::GCSD, {"SRE", "FY", "MSSD", "BZ"}},
         {TKind::TXQSYFSD, {"SRE", "FY", "MSSD", "BQQTKC.JCFY", "BZ"}},
@@ -333,9 +346,13 @@ TEST_F(TaxItemOthersTest, CheckTextsOfTheOtherItems) {
     };
     const TCase cases[] = {
         {TKind::LWBC, [](TRow&) {}, 0, {}},
-        {TKind::LWBC, [](TRow& r) { r.Part->SetNJ(Money("10000.01")); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r.Part->SetNJ(Money("10000.01")); },
+         -1,
          {{"SRE", otherAboveIncome, "Error", "-1"}}},
-        {TKind::LWBC, [](TRow& r) { r->SetPropTextByName("FY", "2000.01"); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r->SetPropTextByName("FY", "2000.01"); },
+         -1,
          {{"FY", expenses, "Error", "-1"}}},
         // FY 700 with SRE 3000 is wrong; the tax-free share is measured against it.
         {TKind::LWBC,
@@ -343,32 +360,48 @@ TEST_F(TaxItemOthersTest, CheckTextsOfTheOtherItems) {
              r->SetSRE(Money("3000"));
              r->SetPropTextByName("FY", "700");
          },
-         -1, {{"FY", expenses, "Error", "-1"}}},
+         -1,
+         {{"FY", expenses, "Error", "-1"}}},
         {TKind::TXQSYFSD, [](TRow& r) { r->SetMSSD(Money("8000")); }, 0, {}},
-        {TKind::TXQSYFSD, [](TRow& r) { r->SetMSSD(Money("8000.01")); }, -1,
+        {TKind::TXQSYFSD,
+         [](TRow& r) { r->SetMSSD(Money("8000.01")); },
+         -1,
          {{"MSSD", taxFree, "Error", "-1"}}},
-        {TKind::QNJ, [](TRow& r) { r.Part->SetQT(Money("1")); }, -1,
+        {TKind::QNJ,
+         [](TRow& r) { r.Part->SetQT(Money("1")); },
+         -1,
          {{"BZ", remark, "Error", "-1"}}},
         {TKind::QNJ,
          [](TRow& r) {
              r.Part->SetQT(Money("1"));
              r->SetBZ("工会会费");
          },
-         0, {}},
+         0,
+         {}},
         // A bonus row does not count JCFY against its income.
         {TKind::QNJ, [](TRow& r) { r.Part->SetJCFY(Money("20000")); }, 0, {}},
         {TKind::LWBC, [](TRow& r) { r.Part->SetSYJKBX(Money("200")); }, 0, {}},
-        {TKind::LWBC, [](TRow& r) { r.Part->SetSYJKBX(Money("200.01")); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r.Part->SetSYJKBX(Money("200.01")); },
+         -1,
          {{"BQQTKC.SYJKBX", "填写的[商业健康保险费]超过上限[200.00]元，请确认是否已正确填写？",
            "Hint", "-1"}}},
-        {TKind::LWBC, [](TRow& r) { r.Part->SetSYYLBX(Money("1000.01")); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r.Part->SetSYYLBX(Money("1000.01")); },
+         -1,
          {{"BQQTKC.SYYLBX", "税延养老保险费每月最多允许扣除1000.00元，您填写的值已超上限，请注意。",
            "Hint", "-1"}}},
-        {TKind::LWBC, [](TRow& r) { r.Part->SetSYYLBX(Money("-1")); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r.Part->SetSYYLBX(Money("-1")); },
+         -1,
          {{"BQQTKC.SYYLBX", "项目[税延养老保险费]不能小于零！", "Error", "-1"}}},
-        {TKind::LWBC, [](TRow& r) { r.Part->SetSYJKBX(Money("-1")); }, -1,
+        {TKind::LWBC,
+         [](TRow& r) { r.Part->SetSYJKBX(Money("-1")); },
+         -1,
          {{"BQQTKC.SYJKBX", "项目[商业健康保险费]不能小于零！", "Error", "-1"}}},
-        {TKind::TXQSYFSD, [](TRow& r) { r.Part->SetJCFY(Money("-0.01")); }, -1,
+        {TKind::TXQSYFSD,
+         [](TRow& r) { r.Part->SetJCFY(Money("-0.01")); },
+         -1,
          {{"BQQTKC.JCFY", "项目[减除费用]不能小于零！", "Error", "-1"}}},
         // Only the labour row checks the insurances.
         {TKind::GCSD, [](TRow& r) { r.Part->SetSYJKBX(Money("300")); }, 0, {}},
@@ -386,8 +419,9 @@ TEST_F(TaxItemOthersTest, RoyaltyTaxFreeShareMayNotFallBelowItsMinimum) {
     auto row = ValidRow(TKind::GCSD);
     row->SetMSSD(Money("2399.99"));
     EXPECT_EQ(row->Verify(""), -1);
-    EXPECT_EQ(Entries(*row.Row),
-              (std::vector<TEntry>{{"MSSD", "本期免税收入不允许小于默认值2400.00", "Error", "-1"}}));
+    EXPECT_EQ(
+        Entries(*row.Row),
+        (std::vector<TEntry>{{"MSSD", "本期免税收入不允许小于默认值2400.00", "Error", "-1"}}));
     row->SetMSSD(Money("2400"));
     EXPECT_EQ(row->Verify(""), 0);
     row->SetMSSD(Money("8000"));
@@ -430,9 +464,14 @@ TEST_F(TaxItemOthersTest, AnnuityContributionsAndSpreading) {
     };
     const TAmounts amounts[] = {
         {"10000", "5000", "5000", {}},
-        {"10000", "5000.01", "5000", {{"YWSJFE", "已完税缴费额不能大于全部缴费额。", "Error", "-1"}}},
+        {"10000",
+         "5000.01",
+         "5000",
+         {{"YWSJFE", "已完税缴费额不能大于全部缴费额。", "Error", "-1"}}},
         {"10000", "0", "0", {{"QBJFE", "全部缴费额不能小于等于0。", "Error", "-1"}}},
-        {"0", "0", "1",
+        {"0",
+         "0",
+         "1",
          {{"SRE", "收入额不能小于等于零，请检查。", "Error", "-1"},
           {"SRE", "年金领取收入额不能小于等于0。", "Error", "-1"}}},
     };
