@@ -128,6 +128,8 @@ void SetValue(THeaders& values, std::string_view name, std::string_view value) {
 
 }  // namespace
 
+std::string ZipFiles(const TFiles& files) { return Zip(files); }
+
 std::string TFileRequest::Value(std::string_view name) const {
     for (const auto& [n, v] : Values) {
         if (rtl::SameText(n, name)) return v;

@@ -17,6 +17,10 @@ namespace taxsim {
 
 using TFiles = std::vector<std::pair<std::string, std::string>>;
 
+// A zip of the files in memory, each entry under its name exactly as given.
+// Throws std::runtime_error when the archive cannot be made.
+std::string ZipFiles(const TFiles& files);
+
 // A request as the server opened it.
 struct TFileRequest {
     std::string Action;
