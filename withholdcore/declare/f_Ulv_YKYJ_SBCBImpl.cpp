@@ -164,32 +164,15 @@ void TUlv_YKYJ_SBCBItem::Assign(IUlv_YKYJ_SBCBItem* source) {
 
 // --- the row list
 
-rtl::Ref<rtl::IInterface> TUlv_YKYJ_SBCBItems::GetItem(int32_t index) {
-    if (index < 0 || index >= FList.Count()) return {};
-    return rtl::Query<rtl::IInterface>(FList.Get(index));
-}
-
-void TUlv_YKYJ_SBCBItems::SetOnChange(framework::TListNotifyEvent handler) {
-    FList.SetOnChange(std::move(handler));
-}
-
-void TUlv_YKYJ_SBCBItems::SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) {
-    FList.Put(index, rtl::Query<IUlv_YKYJ_SBCBItem>(item));
-}
-
-int32_t TUlv_YKYJ_SBCBItems::Add(rtl::Ref<rtl::IInterface> item) {
-    return FList.Add(rtl::Query<IUlv_YKYJ_SBCBItem>(item));
-}
-
 rtl::Ref<IUlv_YKYJ_SBCBItem> TUlv_YKYJ_SBCBItems::GetSBCBItem(int32_t index) {
-    if (index < 0 || index >= FList.Count()) return {};
-    return FList.Get(index);
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
 }
 
 int32_t TUlv_YKYJ_SBCBItems::IndexOf(IUlv_YKYJ_SBCBItem* item) {
     if (!item) return -1;
-    for (int32_t i = 0; i < FList.Count(); ++i) {
-        IUlv_YKYJ_SBCBItem* entry = FList.Get(i).Get();
+    for (int32_t i = 0; i < Count(); ++i) {
+        IUlv_YKYJ_SBCBItem* entry = At(i).Get();
         if (entry && entry->GetKJYWRID() == item->GetKJYWRID() &&
             entry->GetSDYF() == item->GetSDYF() && entry->GetSDXM() == item->GetSDXM())
             return i;

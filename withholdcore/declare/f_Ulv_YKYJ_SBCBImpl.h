@@ -7,7 +7,7 @@
 #include "framework/BusinessObject.h"
 #include "framework/FieldTable.h"
 #include "framework/f_CommonIntf.h"
-#include "framework/f_RefList.h"
+#include "framework/f_TypedItems.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_SBCBFields.h"
@@ -35,32 +35,13 @@ private:
     rtl::Ref<framework::IErrorInfo> FLastError;
 };
 
-class TUlv_YKYJ_SBCBItems : public rtl::TInterfacedObject<IUlv_YKYJ_SBCBItems> {
+class TUlv_YKYJ_SBCBItems
+    : public framework::TTypedItems<IUlv_YKYJ_SBCBItems, IUlv_YKYJ_SBCBItem> {
 public:
     std::string ClassName() const override { return "TUlv_YKYJ_SBCBItems"; }
 
-    // IItems
-    rtl::Ref<rtl::IInterface> GetItem(int32_t index) override;
-    int32_t GetCount() override { return FList.Count(); }
-    framework::TListNotifyEvent GetOnChange() override { return FList.OnChange(); }
-    void SetOnChange(framework::TListNotifyEvent handler) override;
-    // Throws rtl::EListError for an index outside the list.
-    void SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) override;
-    rtl::TObject* GetObject() override { return this; }
-    void Clear() override { FList.Clear(); }
-    // Throws rtl::EListError for an index outside the list.
-    void Delete(int32_t index) override { FList.Delete(index); }
-    // Throws rtl::EListError for an index outside the list.
-    void Exchange(int32_t index1, int32_t index2) override { FList.Exchange(index1, index2); }
-    // An entry that is no summary row is kept as an empty entry.
-    int32_t Add(rtl::Ref<rtl::IInterface> item) override;
-
-    // IUlv_YKYJ_SBCBItems
     rtl::Ref<IUlv_YKYJ_SBCBItem> GetSBCBItem(int32_t index) override;
     int32_t IndexOf(IUlv_YKYJ_SBCBItem* item) override;
-
-private:
-    framework::TRefList<IUlv_YKYJ_SBCBItem> FList;
 };
 
 class TUlv_YKYJ_SBCBManager : public framework::TBusinessObjectImpl<IUlv_YKYJ_SBCBManager> {
