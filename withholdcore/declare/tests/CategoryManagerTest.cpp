@@ -28,6 +28,15 @@ std::string ClassOf(const rtl::Ref<I>& manager) {
     return ClassOf(rtl::Query<framework::IBusinessObject>(manager));
 }
 
+// The class of the manager that a getter of the category manager hands out.
+template <class I>
+std::string Handed(IUlv_YKYJ_CategoryManager& categories,
+                   void (IUlv_YKYJ_CategoryManager::*get)(rtl::Ref<I>&)) {
+    rtl::Ref<I> manager;
+    (categories.*get)(manager);
+    return ClassOf(manager);
+}
+
 // What the item managers of a ReSet were asked, and which one fails.
 struct TClearLog {
     std::vector<std::string> Cleared;
@@ -88,59 +97,41 @@ TEST_F(CategoryManagerTest, EveryCategoryManagerHandsTheSameManagers) {
     EXPECT_EQ(ClassOf(FCategories), "TUlv_YKYJ_CategoryManager");
     auto other =
         rtl::Ref<IUlv_YKYJ_CategoryManager>(rtl::MakeRef<TUlv_YKYJ_CategoryManager>().Get());
+    using C = IUlv_YKYJ_CategoryManager;
+    EXPECT_EQ(Handed(*FCategories, &C::GetGZXJManager), "TUlv_YKYJ_TaxItemManagerGZXJ");
+    EXPECT_EQ(Handed(*FCategories, &C::GetLWBCManager), "TUlv_YKYJ_TaxItemManagerLWBC");
+    EXPECT_EQ(Handed(*FCategories, &C::GetGCSDManager), "TUlv_YKYJ_TaxItemManagerGCSD");
+    EXPECT_EQ(Handed(*FCategories, &C::GetTXQSYFSDManager), "TUlv_YKYJ_TaxItemManagerTXQSYFSD");
+    EXPECT_EQ(Handed(*FCategories, &C::GetQNJManager), "TUlv_YKYJ_TaxItemManagerQNJ");
+    EXPECT_EQ(Handed(*FCategories, &C::GetNJLQManager), "TUlv_YKYJ_TaxItemManagerNJLQ");
+    EXPECT_EQ(Handed(*FCategories, &C::GetSYYLBXManager), "TUlv_YKYJ_SYYLBXManager");
+    EXPECT_EQ(Handed(*FCategories, &C::GetDeclareManager), "TYKYJDeclareManager");
 
+    // The same instances for another category manager and for a second request.
     rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gzxj, gzxj2;
     FCategories->GetGZXJManager(gzxj);
     other->GetGZXJManager(gzxj2);
-    EXPECT_EQ(ClassOf(gzxj), "TUlv_YKYJ_TaxItemManagerGZXJ");
     EXPECT_EQ(gzxj.Get(), gzxj2.Get());
     EXPECT_EQ(gzxj.Get(), YKYJManagers().GZXJ.Get());
-
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lwbc;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gcsd;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> txqsyfsd;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> njlq;
-    rtl::Ref<IUlv_YKYJ_SYYLBXManager> syylbx;
-    rtl::Ref<IYKYJDeclareManager> declare;
-    FCategories->GetLWBCManager(lwbc);
-    FCategories->GetGCSDManager(gcsd);
-    FCategories->GetTXQSYFSDManager(txqsyfsd);
-    FCategories->GetQNJManager(qnj);
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> njlq, njlq2;
     FCategories->GetNJLQManager(njlq);
-    FCategories->GetSYYLBXManager(syylbx);
+    other->GetNJLQManager(njlq2);
+    EXPECT_EQ(njlq.Get(), njlq2.Get());
+    rtl::Ref<IYKYJDeclareManager> declare, declare2;
     FCategories->GetDeclareManager(declare);
-    EXPECT_EQ(ClassOf(lwbc), "TUlv_YKYJ_TaxItemManagerLWBC");
-    EXPECT_EQ(ClassOf(gcsd), "TUlv_YKYJ_TaxItemManagerGCSD");
-    EXPECT_EQ(ClassOf(txqsyfsd), "TUlv_YKYJ_TaxItemManagerTXQSYFSD");
-    EXPECT_EQ(ClassOf(qnj), "TUlv_YKYJ_TaxItemManagerQNJ");
-    EXPECT_EQ(ClassOf(njlq), "TUlv_YKYJ_TaxItemManagerNJLQ");
-    EXPECT_EQ(ClassOf(syylbx), "TUlv_YKYJ_SYYLBXManager");
-    EXPECT_EQ(ClassOf(declare), "TYKYJDeclareManager");
-    EXPECT_EQ(declare->GetSDYF(), TDeclareDBEnv::Month);
-
-    rtl::Ref<IUlv_YKYJ_SYYLBXManager> syylbx2;
-    rtl::Ref<IYKYJDeclareManager> declare2;
-    other->GetSYYLBXManager(syylbx2);
     other->GetDeclareManager(declare2);
-    EXPECT_EQ(syylbx.Get(), syylbx2.Get());
     EXPECT_EQ(declare.Get(), declare2.Get());
+    EXPECT_EQ(declare->GetSDYF(), TDeclareDBEnv::Month);
 }
 
 TEST_F(CategoryManagerTest, TheManagersThisClientLacksAreHandedOutEmpty) {
-    rtl::Ref<IUlv_YKYJ_JMXXManager> jmxx;
-    rtl::Ref<IUlv_YKYJ_SYJKBXManager> syjkbx;
-    rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> zbxzddk;
-    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXManager> zbxsyjkbx;
-    rtl::Ref<IUlv_YKYJ_ZBXSYYLBXManager> zbxsyylbx;
-    rtl::Ref<IUlv_YKYJ_QueryManager> query;
-    FCategories->GetJMXXManager(jmxx);
-    FCategories->GetSYJKBXManager(syjkbx);
-    FCategories->GetZBXZDDKManager(zbxzddk);
-    FCategories->GetZBXSYJKBXManager(zbxsyjkbx);
-    FCategories->GetZBXSYYLBXManager(zbxsyylbx);
-    FCategories->GetQueryManager(query);
-    EXPECT_FALSE(jmxx || syjkbx || zbxzddk || zbxsyjkbx || zbxsyylbx || query);
+    using C = IUlv_YKYJ_CategoryManager;
+    EXPECT_EQ(Handed(*FCategories, &C::GetJMXXManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetSYJKBXManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetZBXZDDKManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYJKBXManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYYLBXManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetQueryManager), "<none>");
 }
 
 TEST_F(CategoryManagerTest, ReSetOnAFreshLibraryMakesTheManagersAndForgetsTheMonth) {
