@@ -91,6 +91,24 @@ TEST_F(WithholdCoreChainTest, TheCategoryManagerHandsItsManagersAcrossTheBoundar
     EXPECT_EQ(wages->GetTableName(), "Ulv_YKYJ_GZXJB");
 }
 
+TEST_F(WithholdCoreChainTest, TheDeclarationSummaryIsKeptInTheClientsDatabase) {
+    auto summaries =
+        framework::AccessService<IUlv_YKYJ_SBCBManager, framework::TAccessorKind::Guarded>(
+            "创建申报从表管理接口失败！", "[Ulv_YKYJ_SBCBManager]");
+    ASSERT_TRUE(summaries);
+    rtl::Ref<IUlv_YKYJ_SBCBItem> row;
+    ASSERT_EQ(summaries->GetSBCBItem(row, "201901", "0101"), 0)
+        << summaries->GetLastError()->GetErrorMsg();
+    EXPECT_EQ(row->GetGXBZ(), 1);
+    row->SetSBRS(3);
+    ASSERT_EQ(summaries->SaveObject(row.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+        << summaries->GetLastError()->GetErrorMsg();
+    rtl::Ref<IUlv_YKYJ_SBCBItem> stored;
+    ASSERT_EQ(summaries->GetSBCBItem(stored, "201901", "0101"), 0);
+    EXPECT_EQ(stored->GetSBRS(), 3);
+    EXPECT_EQ(stored->GetKJYWRID(), row->GetKJYWRID());
+}
+
 TEST_F(WithholdCoreChainTest, TheMonthSwitchResetsTheWithholdingManagers) {
     auto categories = framework::Ulv_YKYJ_CategoryManager();
     ASSERT_TRUE(categories);
