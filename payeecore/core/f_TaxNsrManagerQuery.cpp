@@ -43,16 +43,6 @@ private:
     rtl::Ref<svclib::IProgressView> FView;
 };
 
-// Whole years from `from` to `to`, as a birthday counts them.
-int32_t YearsBetween(rtl::TDateTime from, rtl::TDateTime to) {
-    if (to < from) std::swap(from, to);
-    const rtl::DateParts a = rtl::DecodeDateTime(from);
-    const rtl::DateParts b = rtl::DecodeDateTime(to);
-    int32_t years = b.Year - a.Year;
-    if (b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day)) --years;
-    return years;
-}
-
 // "*" + part + "*" for a non-empty part; an empty part matches anything.
 bool Contains(std::string_view text, std::string_view part) {
     return part.empty() || rtl::MatchesWildcard(text, "*" + std::string(part) + "*");
@@ -134,7 +124,7 @@ bool MatchQueryCondition(INsrItem& person, framework::IQueryCondition& c, rtl::T
     if (c.GetXB() != -1 && person.GetXB() != c.GetXB()) return false;
     const rtl::TDateTime birth = person.GetCSNY();
     if (birth > rtl::MinDateTime) {
-        const int32_t age = YearsBetween(birth, now);
+        const int32_t age = rtl::YearsBetween(birth, now);
         if (age < c.GetAGE_Q() || age > c.GetAGE_Z()) return false;
     }
     if (c.GetNSRZT() != -1 && person.GetNSRZT() != c.GetNSRZT()) return false;

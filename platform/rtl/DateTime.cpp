@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -172,6 +173,15 @@ int YearOf(TDateTime dt) { return DecodeDateTime(dt).Year; }
 int MonthOf(TDateTime dt) { return DecodeDateTime(dt).Month; }
 
 int DayOf(TDateTime dt) { return DecodeDateTime(dt).Day; }
+
+int YearsBetween(TDateTime from, TDateTime to) {
+    if (to < from) std::swap(from, to);
+    const DateParts a = DecodeDateTime(from);
+    const DateParts b = DecodeDateTime(to);
+    int years = b.Year - a.Year;
+    if (b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day)) --years;
+    return years;
+}
 
 TDateTime Now() {
     using namespace std::chrono;

@@ -38,6 +38,9 @@ TDateTime IncDay(TDateTime dt, int days = 1);
 int YearOf(TDateTime dt);
 int MonthOf(TDateTime dt);
 int DayOf(TDateTime dt);
+// Whole years between two moments as birthdays count them (a person born on 29 February
+// has a birthday on 1 March in other years); the order of the two does not matter.
+int YearsBetween(TDateTime from, TDateTime to);
 
 // The current local date and time; tests inject their own clock where the date matters.
 TDateTime Now();

@@ -1,6 +1,5 @@
 // Loading and querying income rows: the load statement of a condition, the load loop, the
 // reload of one row, the in-memory query and the reset of the manager's lists.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,12 +84,6 @@ bool TextMatches(std::string_view value, std::string_view wanted, bool precise) 
     return rtl::MatchesWildcard(value, "*" + std::string(wanted) + "*");
 }
 
-// Whole years from the birth date to `now`, counted in days of 365.25.
-int32_t AgeAt(rtl::TDateTime birth, rtl::TDateTime now) {
-    const double days = std::floor(now) - std::floor(birth);
-    return static_cast<int32_t>(std::trunc(days / 365.25));
-}
-
 // An option byte: 255 any, 1 yes, any other value no.
 bool OptionMatches(uint8_t option, bool flag) { return option == 255 || (option == 1) == flag; }
 
@@ -111,7 +104,7 @@ bool PersonMatches(IUlv_YKYJ_TaxItem& row, IUlv_YKYJ_TaxQueryCondition& c, rtl::
     if (c.GetXB() != -1 && person->GetXB() != c.GetXB()) return false;
     const rtl::TDateTime birth = person->GetCSNY();
     if (birth > rtl::MinDateTime) {
-        const int32_t age = AgeAt(birth, now);
+        const int32_t age = rtl::YearsBetween(birth, now);
         if (age < c.GetAGE_Q() || age > c.GetAGE_Z()) return false;
     }
     return true;

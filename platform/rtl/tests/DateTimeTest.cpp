@@ -84,6 +84,24 @@ TEST(DateTimeEncode, RejectsInvalidParts) {
     }
 }
 
+TEST(DateTimeCalendar, YearsBetweenCountsBirthdays) {
+    struct TCase {
+        TDateTime From, To;
+        int Years;
+    };
+    const TCase cases[] = {
+        {EncodeDate(1965, 12, 13), EncodeDate(2026, 12, 13), 61},
+        {EncodeDate(1965, 12, 14), EncodeDate(2026, 12, 13), 60},
+        {EncodeDate(2026, 12, 13), EncodeDate(1965, 12, 13), 61},
+        {EncodeDate(2000, 2, 29), EncodeDate(2001, 2, 28), 0},
+        {EncodeDate(2000, 2, 29), EncodeDate(2001, 3, 1), 1},
+        {EncodeDateTime(1990, 5, 1, 23, 0), EncodeDateTime(2020, 5, 1, 1, 0), 30},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(YearsBetween(c.From, c.To), c.Years) << FormatDateTime("yyyy-mm-dd", c.From);
+    }
+}
+
 TEST(DateTimeCalendar, LeapYearsAndMonthLengths) {
     struct Case {
         int Year;
