@@ -38,8 +38,9 @@ TUlv_YKYJ_TaxItemManagerGZXJ::TUlv_YKYJ_TaxItemManagerGZXJ() {
     std::string name = DefaultWageName;
     try {
         if (auto dict = framework::GetCodeDictService()->GetSDXMCodeDict()) {
-            code = dict->GetZCGZXJCode();
-            name = dict->GetZCGZXJName();
+            // A dictionary not loaded yet knows neither: the built-in values stand.
+            if (std::string loaded = dict->GetZCGZXJCode(); !loaded.empty()) code = loaded;
+            if (std::string loaded = dict->GetNameByCode(code); !loaded.empty()) name = loaded;
         }
     } catch (const std::exception& e) {
         framework::ReportGuardedError(FLastError.Get(), Qualified("Create"), e.what());

@@ -1,6 +1,9 @@
 // The wage manager's bulk fills of the current income month: zero-income rows for the employees
 // without a wage row, and the copy of an earlier month's wage rows.
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -31,6 +34,18 @@ std::string WriteReport(const std::string& text) {
 rtl::Ref<svclib::IProgressView> ProgressOrDefault(svclib::IProgressView* progress) {
     if (progress) return rtl::Ref<svclib::IProgressView>(progress);
     return rtl::MakeRef<framework::TDefaultProgressView>();
+}
+
+// The texts of the row's problems of type "Error", in their order.
+std::vector<std::string> ErrorTexts(IUlv_YKYJ_TaxItem& row) {
+    std::vector<std::string> texts;
+    const auto problems = nlohmann::json::parse(row.GetErrorMsg(), nullptr, false);
+    if (!problems.is_array()) return texts;
+    for (const auto& problem : problems) {
+        if (!problem.is_object() || problem.value("Type", "") != "Error") continue;
+        texts.push_back(problem.value("ErrorMsg", ""));
+    }
+    return texts;
 }
 
 rtl::Ref<codedict::IZHCSCodeDict> ZHCSDict() {
@@ -82,7 +97,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoGenerateZeroSRObjects(payeecore::INsrIte
                 row->Calc("");
                 // A row with errors is left out and reported; hints keep it.
                 if (VerifyObject(row.Get(), "") != 0 && row->HasError()) {
-                    report += "\r\n" + FLastError->GetErrorMsg();
+                    for (const auto& text : ErrorTexts(*row)) report += "\r\n" + text;
                     continue;
                 }
                 if (!sjly.empty()) row->SetSJLY(rtl::StrToIntDef(rtl::Trim(sjly), 0));
@@ -157,7 +172,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(std::string_view sour
             condition->SetSDYF_Q(sourceMonth);
             condition->SetSDYF_Z(sourceMonth);
             if (FSDXMCodeList.size() == 1) condition->SetSDXM(FSDXM);
-            if (LoadObjects(rows, true, true, condition.Get(), &progress, nullptr) != 0) return -1;
+            if (LoadObjects(rows, true, false, condition.Get(), &progress, nullptr) != 0) return -1;
             const int32_t total = rows ? rows->GetCount() : 0;
             progress.Start("进度", total, "");
 
