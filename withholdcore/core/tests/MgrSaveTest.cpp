@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "ItemMgrTestEnv.h"
 #include "MgrRowsTestEnv.h"
 #include "dbgate/DBService.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 
 namespace withholdcore {
 namespace {
@@ -343,6 +345,56 @@ TEST_F(MgrSaveTest, VerifyObjectAnswersTheRowsOwnCheck) {
     EXPECT_EQ(Intf().VerifyObject(bad.Get(), "2"), -1);
     EXPECT_NE(bad->GetErrorMsg().find("\"RowId\":\"2\""), std::string::npos) << bad->GetErrorMsg();
     EXPECT_EQ(Intf().VerifyObject(nullptr, "3"), -1);
+}
+
+// The wage manager's own statements and its step after the rows run inside the same pipeline.
+TEST(MgrSaveWageTest, TheWageManagersStatementsRunInThePipeline) {
+    testenv::TItemMgrEnv env;
+    env.Env.Factory().RegisterService(
+        IUlv_YKYJ_SBCBManager::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
+    auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    IUlv_YKYJ_TaxItemManagerGZXJ& intf = *manager;
+    auto row = [&](const char* nsrid, const char* sre) {
+        auto r = testenv::TItemMgrEnv::NewRow(*manager, "0101", nsrid);
+        if (r) testenv::Fill(*r, {{"SRE", sre}, {"BQQTKC.JCFY", "5000"}});
+        return r;
+    };
+    auto save = [&](std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> rows, const char* params) {
+        auto list = intf.NewTaxItems();
+        for (auto& r : rows) list->AddTaxItem(r);
+        return intf.SaveObjects(list.Get(), params, nullptr);
+    };
+    auto stored = [&] {
+        return env.Env.Text(
+            "SELECT group_concat(NSRID || ' ' || SRE || ' ' || GXBZ, ', ') FROM (SELECT * FROM "
+            "Ulv_YKYJ_GZXJB ORDER BY rowid)");
+    };
+
+    ASSERT_EQ(save({row("P1", "10000")}, "SAVETYPE=INSERT;"), 0)
+        << intf.GetLastError()->GetErrorMsg();
+    const std::string tag = env.Env.Text("SELECT WYID FROM Ulv_YKYJ_GZXJB WHERE NSRID = 'P1'");
+    EXPECT_FALSE(tag.empty());
+    auto first = row("P1", "15000");
+    ASSERT_EQ(save({first, row("P2", "20000")}, "SAVETYPE=INSERT;"), 0)
+        << intf.GetLastError()->GetErrorMsg();
+    EXPECT_EQ(intf.GetLastError()->GetErrorCode(), 2);
+    EXPECT_NE(rtl::FromGbk(framework::LoadStringFromFile(intf.GetLastError()->GetErrorMsg()))
+                  .find("共处理[2]条信息，其中新增[1]条，修改[1]条，删除[0]条。"),
+              std::string::npos);
+    EXPECT_EQ(stored(), "P1 15000 1, P2 20000 1");
+    // The update kept the tag of the insert.
+    EXPECT_EQ(env.Env.Text("SELECT WYID FROM Ulv_YKYJ_GZXJB WHERE NSRID = 'P1'"), tag);
+
+    // Deleting a row of P1 marks P1's other row of the month for calculation.
+    env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ) "
+        "VALUES (7, 'P1', '201903', '0101', '2019-03-16', '2019-03-31', 300, 0)");
+    env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 0");
+    ASSERT_EQ(save({first}, "SAVETYPE=DELETE;"), 0) << intf.GetLastError()->GetErrorMsg();
+    EXPECT_EQ(stored(), "P2 20000 0, P1 300 1");
+    EXPECT_EQ(env.Env.Text("SELECT SBRC || ' ' || SBRS FROM Ulv_YKYJ_SBCB WHERE SDXM = '0101'"),
+              "2 2");
 }
 
 }  // namespace
