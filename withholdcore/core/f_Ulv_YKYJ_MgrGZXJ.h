@@ -20,6 +20,7 @@ public:
     // it cannot be had); the item name ends in "所得". Never raises.
     TUlv_YKYJ_TaxItemManagerGZXJ();
     ~TUlv_YKYJ_TaxItemManagerGZXJ() override;
+    ULV_PROPERTIES(TUlv_YKYJ_TaxItemManagerGZXJ, TUlv_YKYJ_TaxItemManager) {}
 
     std::string GetTableName() override;
     std::string GetBBGTableName() override;
