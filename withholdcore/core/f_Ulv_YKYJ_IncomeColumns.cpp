@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -347,6 +348,18 @@ std::span<const TIncomeColumn> IncomeColumns(TIncomeTable table) {
 }
 
 const TIncomeColumn* FindIncomeColumn(TIncomeTable table, std::string_view name) {
+    // Loading asks once per field of every row: the names as the schema spells them are
+    // hashed, any other spelling is looked for without case.
+    using TIndex = std::unordered_map<std::string_view, const TIncomeColumn*>;
+    static const std::array<TIndex, 4> indexes = [] {
+        std::array<TIndex, 4> all;
+        for (size_t t = 0; t < all.size(); ++t) {
+            for (const auto& c : IncomeColumns(static_cast<TIncomeTable>(t))) all[t][c.Name] = &c;
+        }
+        return all;
+    }();
+    const TIndex& index = indexes[static_cast<size_t>(table)];
+    if (auto it = index.find(name); it != index.end()) return it->second;
     for (const auto& c : IncomeColumns(table)) {
         if (rtl::SameText(c.Name, name)) return &c;
     }
