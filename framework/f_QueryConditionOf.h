@@ -44,6 +44,7 @@ public:
     rtl::TObject* GetObject() override { return TQueryCondition::GetObject(); }
     void CopyFrom(IBusinessObject* source) override { TQueryCondition::CopyFrom(source); }
     void Clear() override { TQueryCondition::Clear(); }
+    void InitDefaults() override { TQueryCondition::InitDefaults(); }
     bool HasProp(std::string_view name) override { return TQueryCondition::HasProp(name); }
     int32_t IndexOfProp(std::string_view name) override {
         return TQueryCondition::IndexOfProp(name);

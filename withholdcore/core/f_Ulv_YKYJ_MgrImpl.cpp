@@ -6,11 +6,15 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_CommonImpl.h"
+#include "codedict/api/f_CodeDictIntf.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemsImpl.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxQueryCondition.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 
@@ -50,8 +54,8 @@ TUlv_YKYJ_TaxItemManager::TUlv_YKYJ_TaxItemManager()
       FLastError(framework::CreateErrorInfo()) {
     framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.Create", [&] {
         FQueryCondition = NewQueryCondition();
-        // The table name is not known before the derived constructor has run: Init sets it.
-        FPageTaxItems = NewTaxItems();
+        // The table is not known before the derived constructor has run: Init names it.
+        FPageTaxItems = rtl::MakeRef<TUlv_YKYJ_TaxItems>();
         FNsrItems = NsrManager()->NewNsrItems();
     });
 }
@@ -153,7 +157,11 @@ void TUlv_YKYJ_TaxItemManager::AddColumnInfo(rtl::Ref<framework::IColumnInfo> co
     FColumnInfos->Add(std::move(column));
 }
 
-rtl::Ref<IUlv_YKYJ_TaxItems> TUlv_YKYJ_TaxItemManager::NewTaxItems() { return {}; }
+rtl::Ref<IUlv_YKYJ_TaxItems> TUlv_YKYJ_TaxItemManager::NewTaxItems() {
+    rtl::Ref<IUlv_YKYJ_TaxItems> items = rtl::MakeRef<TUlv_YKYJ_TaxItems>();
+    items->SetTableName(GetTableName());
+    return items;
+}
 
 rtl::Ref<framework::IExportInfo> TUlv_YKYJ_TaxItemManager::NewExportInfo() {
     auto info = rtl::MakeRef<framework::TExportInfo>();
@@ -184,15 +192,90 @@ std::string TUlv_YKYJ_TaxItemManager::GetTempletFileName() {
 
 // --- declaration summary
 
-IUlv_YKYJ_SBCBItem* TUlv_YKYJ_TaxItemManager::SummaryRow() { return nullptr; }
+IUlv_YKYJ_SBCBItem* TUlv_YKYJ_TaxItemManager::SummaryRow() {
+    if (!FSummaryRow || FSummaryStale) {
+        auto manager = GetYKYJSBCBManager();
+        if (!manager) return nullptr;
+        rtl::Ref<IUlv_YKYJ_SBCBItem> row;
+        if (manager->GetSBCBItem(row, CurrentSDYF(), FSDXM) != 0 || !row) {
+            FLastError->Assign(manager->GetLastError().Get());
+            return nullptr;
+        }
+        FSummaryRow = std::move(row);
+        FSummaryStale = false;
+    }
+    return FSummaryRow.Get();
+}
 
-int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRS() { return 0; }
-int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRC() { return 0; }
-rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummarySRE() { return {}; }
-rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryMSSD() { return {}; }
-rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryKCJJCHJ() { return {}; }
+namespace {
+
+// One column of the summary row; 0 when there is none.
+template <class R>
+R SummaryValue(IUlv_YKYJ_SBCBItem* row, R (IUlv_YKYJ_SBCBItem::*get)()) {
+    return row ? (row->*get)() : R{};
+}
+
+}  // namespace
+
+int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRS() {
+    return framework::RunGuardedAs<int32_t>(
+        FLastError.Get(), "TUlv_YKYJ_TaxItemManager.GetSummarySBRS", 0,
+        [&] { return SummaryValue(SummaryRow(), &IUlv_YKYJ_SBCBItem::GetSBRS); });
+}
+
+int32_t TUlv_YKYJ_TaxItemManager::GetSummarySBRC() {
+    return framework::RunGuardedAs<int32_t>(
+        FLastError.Get(), "TUlv_YKYJ_TaxItemManager.GetSummarySBRC", 0,
+        [&] { return SummaryValue(SummaryRow(), &IUlv_YKYJ_SBCBItem::GetSBRC); });
+}
+
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummarySRE() {
+    return framework::RunGuardedAs<rtl::Currency>(
+        FLastError.Get(), "TUlv_YKYJ_TaxItemManager.GetSummarySRE", {},
+        [&] { return SummaryValue(SummaryRow(), &IUlv_YKYJ_SBCBItem::GetSRE); });
+}
+
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryMSSD() {
+    return framework::RunGuardedAs<rtl::Currency>(
+        FLastError.Get(), "TUlv_YKYJ_TaxItemManager.GetSummaryMSSD", {},
+        [&] { return SummaryValue(SummaryRow(), &IUlv_YKYJ_SBCBItem::GetMSSD); });
+}
+
+rtl::Currency TUlv_YKYJ_TaxItemManager::GetSummaryKCJJCHJ() {
+    return framework::RunGuardedAs<rtl::Currency>(
+        FLastError.Get(), "TUlv_YKYJ_TaxItemManager.GetSummaryKCJJCHJ", {},
+        [&] { return SummaryValue(SummaryRow(), &IUlv_YKYJ_SBCBItem::GetKCJJCHJ); });
+}
 
 // --- column texts
+
+namespace {
+
+// "YYYYMM" as "YYYY年MM月"; any other text as it is.
+std::string MonthText(std::string_view month) {
+    if (month.size() != 6) return std::string(month);
+    return std::string(month.substr(0, 4)) + "年" + std::string(month.substr(4, 2)) + "月";
+}
+
+// Whether the text, wrapped in bars (inner bars doubled), occurs in the bar-separated words.
+bool InWordList(std::string_view text, std::string_view words) {
+    std::string wrapped = "|";
+    for (char c : text) {
+        wrapped += c;
+        if (c == '|') wrapped += '|';
+    }
+    wrapped += '|';
+    return words.find(wrapped) != std::string_view::npos;
+}
+
+constexpr int32_t ColumnInteger = 1;
+constexpr int32_t ColumnFloat = 2;
+constexpr int32_t ColumnMoney = 3;
+constexpr int32_t ColumnDate = 6;
+constexpr int32_t ColumnPercent = 10;
+constexpr int32_t ColumnYesNo = 11;
+
+}  // namespace
 
 std::string TUlv_YKYJ_TaxItemManager::GetTextByColumnCaption(IUlv_YKYJ_TaxItem* item,
                                                              std::string_view caption) {
@@ -210,20 +293,109 @@ std::string TUlv_YKYJ_TaxItemManager::GetTextByPropName(IUlv_YKYJ_TaxItem* item,
     return GetTextByColumn(item, index);
 }
 
-std::string TUlv_YKYJ_TaxItemManager::GetTextByColumn(IUlv_YKYJ_TaxItem* /*item*/,
-                                                      int32_t /*column*/) {
-    return {};
+std::string TUlv_YKYJ_TaxItemManager::GetTextByColumn(IUlv_YKYJ_TaxItem* item, int32_t column) {
+    std::string text;
+    if (!item || column < 0 || column >= FColumnInfos->GetCount()) return text;
+    try {
+        auto info = FColumnInfos->GetItem(column);
+        if (!info) return text;
+        const std::string prop = info->GetPropName();
+        if (item->HasProp(prop)) return DoGetTextByColumn(item->GetPropTextByName(prop), *info);
+        // A column the row does not publish.
+        if (prop == "KJYWRID") return rtl::IntToStr(CurrentKjywr()->GetKJYWRID());
+        if (prop == "SDYF") return MonthText(item->GetSDYF());
+        if (prop == "KJYF") return MonthText(item->GetKJYF());
+        if (prop == "GXBZ") return "1";
+        switch (info->GetColumnType()) {
+            case ColumnInteger:
+                return "0";
+            case ColumnFloat:
+            case ColumnMoney:
+                return "0.00";
+            case ColumnPercent:
+                return item->GetPropTextByName(prop) + "%";
+            case ColumnYesNo: {
+                auto yesNo = framework::GetCodeDictService()->GetSIFUCodeDict();
+                return item->GetPropTextByName(prop) == "1" ? yesNo->GetYesText()
+                                                            : yesNo->GetNoText();
+            }
+            default:
+                return text;
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TUlv_YKYJ_TaxItemManager.GetTextByColumn]") +
+                                 e.what());
+    }
+    return text;
 }
 
 std::string TUlv_YKYJ_TaxItemManager::DoGetTextByColumn(std::string_view raw,
-                                                        framework::IColumnInfo& /*column*/) {
-    return std::string(raw);
+                                                        framework::IColumnInfo& column) {
+    std::string text(raw);
+    try {
+        const std::string prop = column.GetPropName();
+        auto dicts = framework::GetCodeDictService();
+        if (prop == "ZZHM") {
+            if (text == dicts->GetZZLXCodeDict()->GetHZSBNumber()) text.clear();
+        } else if (prop == "ZZLX") {
+            text = dicts->GetZZLXCodeDict()->GetNameByCode(text);
+        } else if (prop == "SDYF" || prop == "KJYF") {
+            text = MonthText(text);
+        } else if (prop == "SDXM") {
+            text = dicts->GetSDXMCodeDict()->GetNameByCode(text);
+        } else if (prop == "GJ") {
+            text = dicts->GetGJDQCodeDict()->GetExtByCode(text);
+        } else if (column.GetColumnType() == ColumnYesNo) {
+            text = InWordList(rtl::UpperCase(text), "|1|TRUE|T|Y|是|对|正确|有|") ? "是" : "否";
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TUlv_YKYJ_TaxItemManager.DoGetTextByColumn]") +
+                                 e.what());
+    }
+    return text;
 }
 
-bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& /*item*/,
-                                                 framework::IColumnInfo& /*column*/,
-                                                 std::string_view /*text*/) {
-    return false;
+bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& item,
+                                                 framework::IColumnInfo& column,
+                                                 std::string_view text) {
+    const std::string prop = column.GetPropName();
+    auto dicts = framework::GetCodeDictService();
+    std::string value;
+    if (prop == "ZZLX") {
+        auto zzlx = dicts->GetZZLXCodeDict();
+        value = zzlx->GetCodeByNameDef(text);
+        if (value == zzlx->GetWJRBMCode()) {
+            throw rtl::Exception(rtl::Format("[%s]为不支持的证照类型。", {text}));
+        }
+    } else if (prop == "SDYF") {
+        // Counted in characters: "2019年01月" gives the year and the month digits.
+        const std::u32string chars = rtl::Utf8ToUtf32(text);
+        if (chars.size() == 8) {
+            value = rtl::Utf32ToUtf8(chars.substr(0, 4) + chars.substr(5, 2));
+        } else if (chars.size() == 6) {
+            value = text;
+        } else {
+            throw rtl::Exception(rtl::Format("[%s]不是正确的月份数据格式。", {text}));
+        }
+    } else if (prop == "SDXM") {
+        value = dicts->GetSDXMCodeDict()->GetCodeByNameDef(text);
+        if (value.empty()) throw rtl::Exception(rtl::Format("[%s]为不支持的所得项目。", {text}));
+    } else if (prop == "GJ") {
+        value = dicts->GetGJDQCodeDict()->GetCodeByName(text);
+    } else if (column.GetColumnType() == ColumnYesNo) {
+        value = InWordList(text, "|是|有|True|T|Y|1|对|正确|") ? "1" : "0";
+    } else if (column.GetColumnType() == ColumnPercent) {
+        value = text;
+        const size_t mark = value.find('%');
+        if (mark != std::string::npos) value.erase(mark, 1);
+    } else if (column.GetColumnType() == ColumnDate && text.size() == 8) {
+        value = std::string(text.substr(0, 4)) + "-" + std::string(text.substr(4, 2)) + "-" +
+                std::string(text.substr(6, 2));
+    } else {
+        return false;
+    }
+    item.SetPropTextByName(prop, value);
+    return true;
 }
 
 void TUlv_YKYJ_TaxItemManager::SetTextByColumnCaption(IUlv_YKYJ_TaxItem* item,

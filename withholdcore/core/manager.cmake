@@ -5,6 +5,15 @@ target_sources(withholdcore_core PRIVATE
     f_Ulv_YKYJ_MgrNsrList.cpp f_Ulv_YKYJ_MgrLoad.cpp f_Ulv_YKYJ_MgrSave.cpp)
 
 if(BUILD_TESTING)
+    # Over a fixture agent database with persons; the person manager is the real one.
+    ulv_test(withholdcore_manager_tests
+        SOURCES tests/MgrLifecycleTest.cpp tests/MgrNsrTest.cpp tests/MgrNsrListTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_core payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_manager_tests column_file_NSRJCXXB_ZGJ dbgate)
+endif()
+
+if(BUILD_TESTING)
     # Loading, querying, saving and deleting rows over a fixture agent database with persons;
     # the declaration summary is the real one.
     ulv_test(withholdcore_mgrsave_tests

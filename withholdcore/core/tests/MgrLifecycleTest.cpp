@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "MgrTestEnv.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/f_ColumnInfoImpl.h"
+#include "rtl/Exceptions.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxQueryCondition.h"
+
+namespace withholdcore {
+namespace {
+
+using testenv::TMgrEnv;
+using testenv::TTestItemManager;
+
+class MgrLifecycleTest : public ::testing::Test {
+protected:
+    TTestItemManager& Concrete() { return *dynamic_cast<TTestItemManager*>(Env.Manager.Get()); }
+    rtl::Ref<framework::ISubAppInfo> App() { return framework::GetGlobalVars()->GetDUDIAppInfo(); }
+
+    TMgrEnv Env;
+};
+
+TEST_F(MgrLifecycleTest, QueryConditionDefaultsAndResets) {
+    auto condition = Env.Manager->NewQueryCondition();
+    ASSERT_TRUE(condition);
+    EXPECT_EQ(condition->GetSDYF_Q(), "201903");
+    EXPECT_EQ(condition->GetSDYF_Z(), "201903");
+    EXPECT_EQ(condition->GetQSRQ(), rtl::MinDateTime);
+    EXPECT_EQ(condition->GetZZRQ(), rtl::MinDateTime);
+    EXPECT_EQ(condition->GetSRE_Q(), rtl::Currency::FromInt(-1));
+    EXPECT_EQ(condition->GetSRE_Z(), rtl::Currency::FromInt(-1));
+    EXPECT_EQ(condition->GetNSRID(), "");
+    EXPECT_EQ(condition->GetSDXM(), "");
+    EXPECT_EQ(condition->GetNSRZT(), -1);
+    EXPECT_EQ(condition->GetOption1(), 255);
+    EXPECT_EQ(condition->GetAGE_Z(), 300);
+
+    auto fill = [&] {
+        condition->SetSDXM("0401");
+        condition->SetNSRID("P1");
+        condition->SetSDYF_Q("201801");
+        condition->SetSDYF_Z("201802");
+        condition->SetSRE_Q(rtl::Currency::FromInt(5));
+        condition->SetSRE_Z(rtl::Currency::FromInt(9));
+        condition->SetQSRQ(rtl::EncodeDate(2019, 1, 1));
+        condition->SetXM("张");
+        condition->SetNSRZT(1);
+    };
+    fill();
+    // The month is read anew: a switched month is the new default.
+    Env.Declare->SDYF = "201904";
+    condition->ResetConditions(false);
+    EXPECT_EQ(condition->GetSDXM(), "0401");
+    EXPECT_EQ(condition->GetNSRID(), "");
+    EXPECT_EQ(condition->GetSDYF_Q(), "201904");
+    EXPECT_EQ(condition->GetSDYF_Z(), "201904");
+    EXPECT_EQ(condition->GetSRE_Q(), rtl::Currency::FromInt(-1));
+    EXPECT_EQ(condition->GetQSRQ(), rtl::MinDateTime);
+    EXPECT_EQ(condition->GetXM(), "");
+    EXPECT_EQ(condition->GetNSRZT(), -1);
+
+    fill();
+    condition->ResetConditions(true);
+    EXPECT_EQ(condition->GetSDXM(), "");
+    fill();
+    condition->InitDefaults();
+    EXPECT_EQ(condition->GetSDXM(), "");
+    EXPECT_EQ(condition->GetNSRID(), "");
+
+    // The properties are published for generic code.
+    condition->SetPropTextByName("SDYF_Q", "201812");
+    EXPECT_EQ(condition->GetSDYF_Q(), "201812");
+    EXPECT_EQ(rtl::Query<framework::IQueryCondition>(condition)->GetNSRZT(), -1);
+}
+
+TEST_F(MgrLifecycleTest, NewQueryConditionFollowsTheIncomeMonth) {
+    Env.Declare->SDYF = "201907";
+    EXPECT_EQ(Env.Manager->NewQueryCondition()->GetSDYF_Q(), "201907");
+    EXPECT_EQ(Env.Manager->NewQueryCondition()->GetSDYF_Z(), "201907");
+}
+
+TEST_F(MgrLifecycleTest, ConstructionMakesTheParts) {
+    auto& m = *Env.Manager;
+    EXPECT_FALSE(m.IsInited());
+    EXPECT_TRUE(m.GetColumnInfos());
+    EXPECT_EQ(m.GetColumnInfos()->GetCount(), 0);
+    EXPECT_TRUE(m.GetPageInfo());
+    EXPECT_TRUE(m.GetQueryCondition());
+    EXPECT_EQ(m.GetQueryCondition()->GetSDYF_Q(), "201903");
+    EXPECT_TRUE(m.GetLastError());
+    EXPECT_TRUE(m.GetNsrItems());
+    EXPECT_EQ(m.GetSDXM(), "0400");
+    m.SetSDXM("0401");
+    EXPECT_EQ(m.GetSDXM(), "0401");
+    // The interfaces of the manager reach the one object.
+    auto base = rtl::Query<IUlv_YKYJ_TaxItemManager>(Env.Manager);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->GetSDXM(), "0401");
+    EXPECT_EQ(rtl::Query<IUlv_YKYJ_TaxItemManagerLWBC>(base).Get(), Env.Manager.Get());
+    EXPECT_FALSE(rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(base));
+}
+
+TEST_F(MgrLifecycleTest, ValueObjectsCarryTheTable) {
+    auto items = Env.Manager->NewTaxItems();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->GetCount(), 0);
+    EXPECT_EQ(items->GetTableName(), TTestItemManager::Table);
+    EXPECT_NE(Env.Manager->NewTaxItems().Get(), items.Get());
+
+    auto info = Env.Manager->NewExportInfo();
+    ASSERT_TRUE(info);
+    auto exported = rtl::Query<IUlv_YKYJ_TaxItems>(info->GetItems());
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->GetCount(), 0);
+}
+
+TEST_F(MgrLifecycleTest, InitPreparesThePaging) {
+    ASSERT_EQ(Env.Manager->Init(), 0) << Env.Manager->GetLastError()->GetErrorMsg();
+    EXPECT_TRUE(Env.Manager->IsInited());
+    EXPECT_EQ(Env.Manager->GetPageInfo()->GetPageSize(), 1000);
+    auto all = Env.Manager->GetAllTaxItems();
+    auto page = Env.Manager->GetPageTaxItems();
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(all->GetTableName(), TTestItemManager::Table);
+    EXPECT_EQ(page->GetTableName(), TTestItemManager::Table);
+    // Init again keeps the row list.
+    ASSERT_EQ(Env.Manager->Init(), 0);
+    EXPECT_EQ(Env.Manager->GetAllTaxItems().Get(), all.Get());
+}
+
+struct TPageSizeCase {
+    const char* System;  // nullptr: not configured
+    const char* User;
+    int32_t Expected;  // -1: Init fails
+};
+
+class MgrPageSizeTest : public MgrLifecycleTest,
+                        public ::testing::WithParamInterface<TPageSizeCase> {};
+
+TEST_P(MgrPageSizeTest, SystemValueUnlessTheUserHasANumberOtherThanZero) {
+    const TPageSizeCase& c = GetParam();
+    if (c.System) App()->WriteSysConfigDat("SysConfig", "PageSize", c.System);
+    if (c.User) App()->WriteUserConfig("SysConfig", "PageSize", c.User);
+    if (c.Expected < 0) {
+        EXPECT_EQ(Env.Manager->Init(), -1);
+        EXPECT_FALSE(Env.Manager->IsInited());
+        EXPECT_EQ(Env.Manager->GetLastError()->GetErrorCode(), framework::ErrorCodeException);
+        EXPECT_NE(
+            Env.Manager->GetLastError()->GetErrorMsg().find("[TUlv_YKYJ_TaxItemManager.Init]"),
+            std::string::npos);
+        return;
+    }
+    ASSERT_EQ(Env.Manager->Init(), 0) << Env.Manager->GetLastError()->GetErrorMsg();
+    EXPECT_EQ(Env.Manager->GetPageInfo()->GetPageSize(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, MgrPageSizeTest,
+    ::testing::Values(TPageSizeCase{nullptr, nullptr, 1000}, TPageSizeCase{"200", nullptr, 200},
+                      TPageSizeCase{"200", "0", 200}, TPageSizeCase{nullptr, "50", 50},
+                      TPageSizeCase{"200", "50", 50}, TPageSizeCase{"200", "abc", 200},
+                      TPageSizeCase{"abc", nullptr, -1}));
+
+TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilMarkedStale) {
+    Env.Summary->SBRS = 3;
+    Env.Summary->SBRC = 5;
+    Env.Summary->SRE = rtl::Currency::FromInt(1200);
+    Env.Summary->MSSD = rtl::Currency::FromInt(100);
+    Env.Summary->KCJJCHJ = rtl::Currency::FromInt(40);
+    auto& m = *Env.Manager;
+    EXPECT_EQ(m.GetSummarySBRS(), 3);
+    EXPECT_EQ(m.GetSummarySBRS(), 3);
+    EXPECT_EQ(m.GetSummarySBRC(), 5);
+    EXPECT_EQ(m.GetSummarySRE(), rtl::Currency::FromInt(1200));
+    EXPECT_EQ(m.GetSummaryMSSD(), rtl::Currency::FromInt(100));
+    EXPECT_EQ(m.GetSummaryKCJJCHJ(), rtl::Currency::FromInt(40));
+    EXPECT_EQ(Env.Summary->Requests, std::vector<std::string>{"201903/0400"});
+
+    // A save marks the row stale; so does Init.
+    Env.Summary->SBRS = 4;
+    Concrete().MarkSummaryStale();
+    EXPECT_EQ(m.GetSummarySBRS(), 4);
+    EXPECT_EQ(m.GetSummarySBRC(), 5);
+    EXPECT_EQ(Env.Summary->Requests.size(), 2u);
+    ASSERT_EQ(m.Init(), 0);
+    Env.Declare->SDYF = "201904";
+    EXPECT_EQ(m.GetSummarySBRS(), 4);
+    EXPECT_EQ(Env.Summary->Requests.back(), "201904/0400");
+}
+
+TEST_F(MgrLifecycleTest, TemplateFileNameIsInTheHelpFolder) {
+    const std::string name = Env.Manager->GetTempletFileName();
+    EXPECT_EQ(name, App()->GetHelpPath() + "zy/综合所得预扣预缴-劳务报酬所得.xls");
+}
+
+TEST_F(MgrLifecycleTest, OperationsOfALaterVersionAreRefused) {
+    auto& m = *Env.Manager;
+    rtl::Ref<framework::IExportInfo> info = m.NewExportInfo();
+    const std::vector<std::function<int32_t()>> calls = {
+        [&] { return m.DownLoadTemplet(); },
+        [&] { return m.ExportObjects(info.Get(), nullptr); },
+        [&] { return m.ExportObjects(info.Get(), m.GetColumnInfos().Get(), nullptr); },
+        [&] { return m.ExportErrorObjects(info.Get(), nullptr); },
+        [&] { return m.ImportExcelObjects("a.xls", nullptr, nullptr, {}, false, nullptr); },
+        [&] { return m.ModifyEntireColumn(nullptr, "+", "收入额", "1", nullptr); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        m.GetLastError()->Clear();
+        EXPECT_EQ(calls[i](), -1) << i;
+        EXPECT_EQ(m.GetLastError()->GetErrorCode(), 1000001) << i;
+        EXPECT_EQ(m.GetLastError()->GetErrorMsg(), "该功能暂未提供。") << i;
+    }
+}
+
+// The column texts: a row, and columns added by hand (no column files exist yet).
+class MgrColumnTextTest : public MgrLifecycleTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Env.Manager->Init(), 0);
+        ASSERT_EQ(Env.Manager->NewTaxItem(Row, "0400"), 0);
+        Add("所得月份", "SDYF", 0);
+        Add("证照类型", "ZZLX", 0);
+        Add("收入额", "SRE", 3);
+        Add("比例", "MSSD", 10);
+        Add("缺少", "NOSUCH", 3);
+        Add("缺少比例", "NOSUCH2", 10);
+        Add("缺少整数", "NOSUCH3", 1);
+        Add("缺少日期", "NOSUCH4", 6);
+        Add("更新标志", "GXBZ", 1);
+    }
+    void Add(const char* caption, const char* prop, int32_t type) {
+        auto column = rtl::MakeRef<framework::TColumnInfo>();
+        column->SetCaption(caption);
+        column->SetPropName(prop);
+        column->SetColumnType(type);
+        Env.Manager->AddColumnInfo(rtl::Ref<framework::IColumnInfo>(column.Get()));
+    }
+
+    rtl::Ref<IUlv_YKYJ_TaxItem> Row;
+};
+
+TEST_F(MgrColumnTextTest, ReadsTheDisplayTextOfAColumn) {
+    auto& m = *Env.Manager;
+    Row->SetZZLX("201");
+    Row->SetSRE(rtl::Currency::FromInt(12));
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "所得月份"), "2019年03月");
+    EXPECT_EQ(m.GetTextByPropName(Row.Get(), "SDYF"), "2019年03月");
+    EXPECT_EQ(m.GetTextByColumn(Row.Get(), 0), "2019年03月");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "证照类型"), "居民身份证");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "收入额"), "12.00");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "更新标志"), "1");
+    // Columns the row does not publish.
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少"), "0.00");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少比例"), "%");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少整数"), "0");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少日期"), "");
+    // Nothing to read.
+    EXPECT_EQ(m.GetTextByColumnCaption(nullptr, "收入额"), "");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), ""), "");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "无此列"), "");
+    EXPECT_EQ(m.GetTextByColumn(Row.Get(), -1), "");
+    EXPECT_EQ(m.GetTextByColumn(Row.Get(), m.GetColumnInfos()->GetCount()), "");
+}
+
+TEST_F(MgrColumnTextTest, StoresConvertedTexts) {
+    auto& m = *Env.Manager;
+    m.SetTextByColumnCaption(Row.Get(), "所得月份", "2019年04月");
+    EXPECT_EQ(Row->GetSDYF(), "201904");
+    m.SetTextByPropName(Row.Get(), "SDYF", "201905");
+    EXPECT_EQ(Row->GetSDYF(), "201905");
+    m.SetTextByColumnCaption(Row.Get(), "证照类型", "居民身份证");
+    EXPECT_EQ(Row->GetZZLX(), "201");
+    m.SetTextByColumnCaption(Row.Get(), "比例", "12.5%");
+    EXPECT_EQ(Row->GetMSSD(), rtl::Currency::FromRaw(125000));
+    m.SetTextByColumnIndex(Row.Get(), 2, "88");
+    EXPECT_EQ(Row->GetSRE(), rtl::Currency::FromInt(88));
+    // Nothing happens for what cannot be found.
+    m.SetTextByColumnCaption(Row.Get(), "无此列", "1");
+    m.SetTextByColumnCaption(Row.Get(), "缺少", "1");
+    m.SetTextByColumnIndex(Row.Get(), 99, "1");
+    m.SetTextByColumnCaption(nullptr, "收入额", "1");
+    EXPECT_EQ(Row->GetSRE(), rtl::Currency::FromInt(88));
+}
+
+TEST_F(MgrColumnTextTest, RefusesTextsThatDoNotConvert) {
+    auto& m = *Env.Manager;
+    auto refusal = [&](const char* caption, const char* text) -> std::string {
+        try {
+            m.SetTextByColumnCaption(Row.Get(), caption, text);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "<none>";
+    };
+    EXPECT_EQ(refusal("所得月份", "2019年4月"), "[2019年4月]不是正确的月份数据格式。");
+    EXPECT_EQ(refusal("所得月份", "19-04"), "[19-04]不是正确的月份数据格式。");
+    EXPECT_NE(refusal("收入额", "abc"), "<none>");
+    EXPECT_EQ(Row->GetSDYF(), "201903");
+}
+
+}  // namespace
+}  // namespace withholdcore
