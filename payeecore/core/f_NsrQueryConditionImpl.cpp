@@ -16,12 +16,6 @@ void TNsrQueryCondition::InitDefaults() {
     FHasAdvOption = false;
 }
 
-bool TNsrQueryCondition::QueryExtra(const rtl::Guid& iid, void** out) {
-    if (iid != INsrQueryCondition::IID) return false;
-    *out = static_cast<INsrQueryCondition*>(this);
-    return true;
-}
-
 // --- TNsrPageInfo
 
 namespace {
