@@ -7,34 +7,19 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "ClientBenchEnv.h"
 #include "codedict/f_CodeDictImpl.h"
 #include "codedict/f_SimpleCodeDicts.h"
 #include "codedict/f_ZZLXCodeDict.h"
-#include "dbgate/DBService.h"
-#include "framework/config/f_KjywrInfoIntf.h"
-#include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_ServiceFramework.h"
-#include "framework/f_VarConstIntf.h"
-#include "outside/dbupgrade/DBUpgrade.h"
 #include "payeecore/core/f_NsrDAO.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/Format.h"
-#include "svclib/BaseFuncs.h"
-#include "svclib/InstallDir.h"
-#include "testing/BuildPaths.h"
-#include "testing/FakePlatformManager.h"
-#include "testing/FakeServiceFactory.h"
-#include "winapi/TempDir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t Persons = 100000;
 constexpr int32_t Agent = 7;
@@ -122,60 +107,20 @@ void FillDatabase(dbgate::IDBMechanism& db) {
     db.Commit();
 }
 
-// The agent database in a private folder, the client's installation of this build (for its
-// column file) and a factory with the services the manager reaches.
+// The client with its persons and the dictionaries the manager reads.
 class TBenchEnv {
 public:
-    TBenchEnv() : FFolder(winapi::NewTempFolder("nsrbench")) {
-        const std::string install = testsupport::BuildPath("install").string();
-        setenv(svclib::InstallDirEnv, install.c_str(), 1);
-        FDBFile = (FFolder.Path() / "ulv.db").string();
-        FDBService = dbgate::MakeDBService();
-        FDB = FDBService->OpenSQLite("UlvKHDMainCon", FDBFile);
-        std::string error;
-        if (!FDB || !dbupgrade::ApplyUpgrades(FDB.Get(), &error)) {
-            std::fprintf(stderr, "database: %s\n", error.c_str());
-            std::exit(1);
-        }
-        FillDatabase(*FDB);
-
-        FScope = std::make_unique<testsupport::TFakeFactoryScope>();
-        auto& factory = FScope->Factory();
-        factory.RegisterNamedService(
-            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
-        FPlatform->Connections["UlvKHDMainCon"] = FDB;
-        FPlatform->InstallRoot = install + "/";
-        auto& client =
-            FPlatform->AddSubApp("57", "代扣代缴管理", fs::path(install) / "AppModules/UlvKHD");
-        client.UserDataPath = (FFolder.Path() / "UserData").string() + "/";
-        FPlatform->CurrentSubAppCode = "57";
-        FPlatform->RegisterWith(factory);
-        framework::ServicesInit("");
-        factory.RegisterService(codedict::ICodeDictService::IID,
-                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
-        auto root = framework::GetGlobalVars();
-        root->GetSystemBusinessInfo()->SetSDYF("201903");
-        root->GetKjywrInfo()->SetKJYWRID(Agent);
-        // Quiet: the trace lines of 100000 persons would measure the recorder.
-        factory.Debugger().SetEnabled(false);
-    }
-    ~TBenchEnv() {
-        framework::ServicesFinal();
-        FScope.reset();
-        unsetenv(svclib::InstallDirEnv);
+    TBenchEnv() {
+        FClient.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+        benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, "201903");
     }
 
-    const std::string& DBFile() const { return FDBFile; }
+    const std::string& DBFile() const { return FClient.DBFile(); }
 
 private:
-    winapi::TRemoveGuard FFolder;
-    std::string FDBFile;
-    rtl::Ref<dbgate::IDBService> FDBService;
-    rtl::Ref<dbgate::IDBMechanism> FDB;
-    std::unique_ptr<testsupport::TFakeFactoryScope> FScope;
-    rtl::Ref<testsupport::TFakePlatformManager> FPlatform =
-        rtl::MakeRef<testsupport::TFakePlatformManager>();
+    benchenv::TClientBenchEnv FClient{"nsrbench", FillDatabase};
 };
 
 // Made on first use and taken down by main, before the library's own statics go.

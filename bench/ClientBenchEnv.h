@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbgate/DBService.h"
+#include "dbupgrade/DBUpgrade.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "svclib/BaseFuncs.h"
+#include "svclib/InstallDir.h"
+#include "testing/BuildPaths.h"
+#include "testing/FakePlatformManager.h"
+#include "testing/FakeServiceFactory.h"
+#include "winapi/TempDir.h"
+
+// The withholding client of this build as the benchmarks run it: the agent database in a
+// private folder, migrated and filled before any service starts; the build's installation (its
+// column files and keys); a fake factory with the real common functions, the platform manager
+// and the framework's classes; the current agent and income month. The trace is off: the lines
+// of 100000 records would measure the recorder.
+namespace benchenv {
+
+inline void Check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+class TClientBenchEnv {
+public:
+    // `fill` writes the records into the migrated database; the services start after it.
+    TClientBenchEnv(std::string_view folderName,
+                    const std::function<void(dbgate::IDBMechanism&)>& fill)
+        : FFolder(winapi::NewTempFolder(std::string(folderName))) {
+        namespace fs = std::filesystem;
+        const std::string install = testsupport::BuildPath("install").string();
+        setenv(svclib::InstallDirEnv, install.c_str(), 1);
+        FDBFile = (FFolder.Path() / "ulv.db").string();
+        FDBService = dbgate::MakeDBService();
+        FDB = FDBService->OpenSQLite("UlvKHDMainCon", FDBFile);
+        std::string error;
+        Check(FDB && dbupgrade::ApplyUpgrades(FDB.Get(), &error), "database: " + error);
+        fill(*FDB);
+
+        FScope = std::make_unique<testsupport::TFakeFactoryScope>();
+        auto& factory = FScope->Factory();
+        factory.RegisterNamedService(
+            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+        FPlatform->Connections["UlvKHDMainCon"] = FDB;
+        FPlatform->InstallRoot = install + "/";
+        auto& client =
+            FPlatform->AddSubApp("57", "代扣代缴管理", fs::path(install) / "AppModules/UlvKHD");
+        client.UserDataPath = (FFolder.Path() / "UserData").string() + "/";
+        FPlatform->CurrentSubAppCode = "57";
+        FPlatform->RegisterWith(factory);
+        framework::ServicesInit("");
+        factory.Debugger().SetEnabled(false);
+    }
+    ~TClientBenchEnv() {
+        framework::ServicesFinal();
+        FScope.reset();
+        unsetenv(svclib::InstallDirEnv);
+    }
+    TClientBenchEnv(const TClientBenchEnv&) = delete;
+    TClientBenchEnv& operator=(const TClientBenchEnv&) = delete;
+
+    testsupport::TFakeServiceFactory& Factory() { return FScope->Factory(); }
+    const std::string& DBFile() const { return FDBFile; }
+    dbgate::IDBMechanism& DB() { return *FDB; }
+
+    static void SetAgentAndMonth(int32_t agent, std::string_view month) {
+        auto root = framework::GetGlobalVars();
+        root->GetSystemBusinessInfo()->SetSDYF(month);
+        root->GetKjywrInfo()->SetKJYWRID(agent);
+    }
+
+private:
+    winapi::TRemoveGuard FFolder;
+    std::string FDBFile;
+    rtl::Ref<dbgate::IDBService> FDBService;
+    rtl::Ref<dbgate::IDBMechanism> FDB;
+    std::unique_ptr<testsupport::TFakeFactoryScope> FScope;
+    rtl::Ref<testsupport::TFakePlatformManager> FPlatform =
+        rtl::MakeRef<testsupport::TFakePlatformManager>();
+};
+
+}  // namespace benchenv
