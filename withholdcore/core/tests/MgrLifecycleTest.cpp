@@ -7,6 +7,7 @@
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "rtl/Exceptions.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxQueryCondition.h"
 
 namespace withholdcore {
@@ -195,6 +196,12 @@ TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilMarkedStale) {
 TEST_F(MgrLifecycleTest, TemplateFileNameIsInTheHelpFolder) {
     const std::string name = Env.Manager->GetTempletFileName();
     EXPECT_EQ(name, App()->GetHelpPath() + "zy/综合所得预扣预缴-劳务报酬所得.xls");
+    // The wage manager's carries its item name.
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    const std::string item = wage->GetSDXMName();
+    ASSERT_FALSE(item.empty());
+    EXPECT_EQ(wage->GetTempletFileName(),
+              App()->GetHelpPath() + "zy/综合所得预扣预缴-" + item + ".xls");
 }
 
 TEST_F(MgrLifecycleTest, OperationsOfALaterVersionAreRefused) {
