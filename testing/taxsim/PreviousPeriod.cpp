@@ -42,8 +42,7 @@ void TPreviousPeriod::AddDeclared(TDeclaredFigures figures) {
     FDeclared[std::move(key)] = std::move(figures);
 }
 
-std::string TPreviousPeriod::RowsDocument(const std::string& djxh,
-                                          const std::string& month) const {
+std::string TPreviousPeriod::RowsDocument(const std::string& djxh, const std::string& month) const {
     // Per person and income item, the earlier months of the same year added up.
     std::map<std::tuple<std::string, std::string, std::string>, TDeclaredFigures> sums;
     {
@@ -78,9 +77,9 @@ std::string TPreviousPeriod::RowsDocument(const std::string& djxh,
                 Element("ljzxfjkcHj", Money(s.Zxfjkc)) + Element("ljqtkcHj", Money(s.Qtkc)) +
                 Element("ljjmse", Money(s.Jmse)) + Element("ljyiyujse", Money(s.Yjse)) +
                 Element("ljjxjyzc", Money(s.Jxjyzc)) + Element("ljsylrzc", Money(s.Sylrzc)) +
-                Element("ljzfdklxzc", Money(s.Zfdklxzc)) +
-                Element("ljzfzjzc", Money(s.Zfzjzc)) + Element("ljznjyzc", Money(s.Znjyzc)) +
-                Element("ljzykcdjze", Money(s.Zykcdjze)) + "</wqsbsj>\r\n";
+                Element("ljzfdklxzc", Money(s.Zfdklxzc)) + Element("ljzfzjzc", Money(s.Zfzjzc)) +
+                Element("ljznjyzc", Money(s.Znjyzc)) + Element("ljzykcdjze", Money(s.Zykcdjze)) +
+                "</wqsbsj>\r\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><wqsbsjLb>\r\n" + rows +
            "</wqsbsjLb></taxML>\r\n";
@@ -91,8 +90,7 @@ std::vector<TJsonRequest> TPreviousPeriod::Requests() const {
     return FRequests;
 }
 
-std::string TPreviousPeriod::AnswerDocument(const std::string& flag,
-                                            const std::string& ywbwBase64,
+std::string TPreviousPeriod::AnswerDocument(const std::string& flag, const std::string& ywbwBase64,
                                             const std::string& errMsg) {
     std::string body;
     if (!flag.empty()) body += Element("xzjgbz", flag);

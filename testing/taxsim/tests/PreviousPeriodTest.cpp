@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 rtl::Currency Yuan(const char* text) { return rtl::Currency::Parse(text); }
 
-TDeclaredFigures Figures(const char* djxh, const char* number, const char* sdxm,
-                         const char* month, const char* sre, const char* yjse) {
+TDeclaredFigures Figures(const char* djxh, const char* number, const char* sdxm, const char* month,
+                         const char* sre, const char* yjse) {
     TDeclaredFigures f;
     f.Djxh = djxh;
     f.Sfzjlxdm = "201";
@@ -67,9 +67,10 @@ protected:
 
     // The JSON answer to a request for `period` ("yyyy-mm") of company `djxh`.
     nlohmann::json Ask(const std::string& djxh, const std::string& period) {
-        const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML>"
-                                     "<kjywrdjxh>" + djxh + "</kjywrdjxh>\r\n<skssyf>" + period +
-                                     "</skssyf>\r\n<bmbh></bmbh></taxML>";
+        const std::string document =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML>"
+            "<kjywrdjxh>" +
+            djxh + "</kjywrdjxh>\r\n<skssyf>" + period + "</skssyf>\r\n<bmbh></bmbh></taxML>";
         const std::string body =
             nlohmann::json{{"yblsh", "S1"}, {"data", funcs.Base64Encode(document)}}.dump();
         client->SetServer(0, server.BaseUrl() + TPreviousPeriod::Path, server.Port(), 5, 0, 0);
@@ -138,9 +139,9 @@ TEST_F(PreviousPeriodTest, KeepsCompaniesMonthsAndReplacedDeclarationsApart) {
         {"A", "201902", 1, "10000.00"},  // January
         {"A", "201912", 2, "33000.50"},  // January to March
         {"A", "201901", 0, ""},
-        {"B", "201903", 1, "8000.00"},   // only company B's own declaration
-        {"C", "201903", 0, ""},          // an unknown company: an empty list
-        {"A", "202001", 0, ""},          // the new year starts from nothing
+        {"B", "201903", 1, "8000.00"},  // only company B's own declaration
+        {"C", "201903", 0, ""},         // an unknown company: an empty list
+        {"A", "202001", 0, ""},         // the new year starts from nothing
     };
     for (const TCase& c : cases) {
         const auto rows = Rows(previous.RowsDocument(c.Djxh, c.Month));
