@@ -544,6 +544,45 @@ TEST_F(CalcFormulaTest, ARefusedLookupLeavesTheReasonWithTheDictionary) {
     }
 }
 
+TEST_F(CalcFormulaTest, WithoutTheFormulaDictionaryEachStepFailsInItsOwnWay) {
+    Env.SetWithoutFormulas(true);
+    struct Case {
+        const char* Name;
+        std::function<rtl::Ref<IYKYJCalcItem>()> Make;
+        int32_t Code;
+        const char* Message;
+        const char* Trace;
+    };
+    const Case cases[] = {
+        // The basic deduction traces its own line and leaves the error information as it was
+        // created (code 0, no text).
+        {"wage", [] { return New<TYKYJCalcItemWage>("201905"); }, 0, "",
+         "TYKYJCalcItemWage.CalcJCFY 计算累计减除费用时调用计税公式字典获取单月减除费用异常。"},
+        {"labour", [] { return New<TYKYJCalcItemLabor>("201905"); }, 1000001,
+         "[TYKYJCalcItemBase.CalcTax]创建编码字典访问接口失败！", "[TYKYJCalcItemBase.CalcTax]"},
+        {"annual bonus", [] { return New<TYKYJCalcItemQNJ>("201905"); }, 1000001,
+         "[TYKYJCalcItemQNJ.CalcTax]创建编码字典访问接口失败！", "[TYKYJCalcItemQNJ.CalcTax]"},
+        {"annuity", [] { return New<TYKYJCalcItemNJLQ>("201905"); }, 1, "计算年金领取税款异常。",
+         "TYKYJCalcItemNJLQ.CalcTax"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto item = c.Make();
+        item->SetSRE(Money("10000"));
+        item->SetYNSSDE(Money("10000"));
+        item->SetFTYFS(1);
+        EXPECT_EQ(item->CalcTax(), -1);
+        EXPECT_EQ(item->GetLastError()->GetErrorCode(), c.Code);
+        EXPECT_EQ(item->GetLastError()->GetErrorMsg(), c.Message);
+        EXPECT_TRUE(Env.Logged(c.Trace));
+    }
+    // Manuscripts ask no dictionary for their rate.
+    auto item = New<TYKYJCalcItemRoyalty>("201905");
+    item->SetSRE(Money("1000"));
+    EXPECT_EQ(item->CalcTax(), 0);
+    EXPECT_EQ(item->GetYNSE(), Money("200"));
+}
+
 TEST_F(CalcFormulaTest, AnExceptionIsReportedWithItsTagAndKeepsTheAmountsSoFar) {
     auto item = New<TYKYJCalcItemRoyalty>("201905");
     item->SetSRE(rtl::Currency::FromRaw(std::numeric_limits<int64_t>::max()));

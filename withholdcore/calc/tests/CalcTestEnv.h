@@ -48,6 +48,16 @@ public:
         rtl::Query<payeecore::INsrItems>(rtl::MakeRef<payeecore::TNsrItems>());
 };
 
+// The real dictionaries; the formula dictionary can be taken away.
+class TCalcCodeDictService : public codedict::TCodeDictService {
+public:
+    bool WithoutFormulas = false;
+    rtl::Ref<codedict::IJSGSCodeDict> GetJSGSCodeDict() override {
+        if (WithoutFormulas) return {};
+        return codedict::TCodeDictService::GetJSGSCodeDict();
+    }
+};
+
 // The fields of a person that the calculation reads.
 struct TPerson {
     std::string NSRID{};
@@ -101,6 +111,8 @@ public:
 
     testsupport::TFakeServiceFactory& Factory() { return FScope.Factory(); }
     rtl::Ref<codedict::IJSGSCodeDict> FormulaDict() { return FDicts->GetJSGSCodeDict(); }
+    // Whether the code-dictionary service answers without a formula dictionary.
+    void SetWithoutFormulas(bool value) { FDicts->WithoutFormulas = value; }
 
     // A person of the company.
     rtl::Ref<payeecore::INsrItem> AddPerson(const TPerson& p) {
@@ -153,7 +165,7 @@ private:
     rtl::Ref<testsupport::TFakePlatformManager> FPlatform;
     rtl::Ref<dbgate::IDBService> FDBService;
     rtl::Ref<dbgate::IDBMechanism> FDB;
-    rtl::Ref<codedict::TCodeDictService> FDicts = rtl::MakeRef<codedict::TCodeDictService>();
+    rtl::Ref<TCalcCodeDictService> FDicts = rtl::MakeRef<TCalcCodeDictService>();
     rtl::Ref<TCalcNsrManager> FNsrManager;
 };
 
