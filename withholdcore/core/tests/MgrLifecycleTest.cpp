@@ -18,7 +18,6 @@ using testenv::TTestItemManager;
 
 class MgrLifecycleTest : public ::testing::Test {
 protected:
-    TTestItemManager& Concrete() { return *dynamic_cast<TTestItemManager*>(Env.Manager.Get()); }
     rtl::Ref<framework::ISubAppInfo> App() { return framework::GetGlobalVars()->GetDUDIAppInfo(); }
 
     TMgrEnv Env;
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TPageSizeCase{"200", "50", 50}, TPageSizeCase{"200", "abc", 200},
                       TPageSizeCase{"abc", nullptr, -1}));
 
-TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilMarkedStale) {
+TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilASave) {
     Env.Summary->SBRS = 3;
     Env.Summary->SBRC = 5;
     Env.Summary->SRE = rtl::Currency::FromInt(1200);
@@ -181,12 +180,15 @@ TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilMarkedStale) {
     EXPECT_EQ(m.GetSummaryKCJJCHJ(), rtl::Currency::FromInt(40));
     EXPECT_EQ(Env.Summary->Requests, std::vector<std::string>{"201903/0400"});
 
-    // A save marks the row stale; so does Init.
+    // A successful save marks the row stale (the save itself reads the row to rewrite it).
     Env.Summary->SBRS = 4;
-    Concrete().MarkSummaryStale();
+    ASSERT_EQ(m.SaveObjects(nullptr, "SAVETYPE=DELFFYF;", nullptr), 0)
+        << m.GetLastError()->GetErrorMsg();
+    const size_t afterSave = Env.Summary->Requests.size();
     EXPECT_EQ(m.GetSummarySBRS(), 4);
     EXPECT_EQ(m.GetSummarySBRC(), 5);
-    EXPECT_EQ(Env.Summary->Requests.size(), 2u);
+    EXPECT_EQ(Env.Summary->Requests.size(), afterSave + 1);
+    // So does Init.
     ASSERT_EQ(m.Init(), 0);
     Env.Declare->SDYF = "201904";
     EXPECT_EQ(m.GetSummarySBRS(), 4);
