@@ -240,6 +240,9 @@ protected:
         Add("缺少整数", "NOSUCH3", 1);
         Add("缺少日期", "NOSUCH4", 6);
         Add("更新标志", "GXBZ", 1);
+        Add("备注是否", "BZ", 11);
+        Add("起始日期", "QSRQ", 6);
+        Add("证照号码", "ZZHM", 0);
     }
     void Add(const char* caption, const char* prop, int32_t type) {
         auto column = rtl::MakeRef<framework::TColumnInfo>();
@@ -262,6 +265,15 @@ TEST_F(MgrColumnTextTest, ReadsTheDisplayTextOfAColumn) {
     EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "证照类型"), "居民身份证");
     EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "收入额"), "12.00");
     EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "更新标志"), "1");
+    Row->SetBZ("true");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "备注是否"), "是");
+    Row->SetBZ("否");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "备注是否"), "否");
+    // The aggregate person's placeholder number is not shown.
+    Row->SetZZHM("HZSB0000000000");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "证照号码"), "");
+    Row->SetZZHM("110105198501050011");
+    EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "证照号码"), "110105198501050011");
     // Columns the row does not publish.
     EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少"), "0.00");
     EXPECT_EQ(m.GetTextByColumnCaption(Row.Get(), "缺少比例"), "%");
@@ -285,6 +297,18 @@ TEST_F(MgrColumnTextTest, StoresConvertedTexts) {
     EXPECT_EQ(Row->GetZZLX(), "201");
     m.SetTextByColumnCaption(Row.Get(), "比例", "12.5%");
     EXPECT_EQ(Row->GetMSSD(), rtl::Currency::FromRaw(125000));
+    for (const char* yes : {"是", "Y", "1", "正确"}) {
+        m.SetTextByColumnCaption(Row.Get(), "备注是否", yes);
+        EXPECT_EQ(Row->GetBZ(), "1") << yes;
+    }
+    for (const char* no : {"否", "y", "", "是|"}) {
+        m.SetTextByColumnCaption(Row.Get(), "备注是否", no);
+        EXPECT_EQ(Row->GetBZ(), "0") << no;
+    }
+    m.SetTextByColumnCaption(Row.Get(), "起始日期", "20190305");
+    EXPECT_EQ(Row->GetQSRQ(), rtl::EncodeDate(2019, 3, 5));
+    m.SetTextByColumnCaption(Row.Get(), "起始日期", "2019-03-06");
+    EXPECT_EQ(Row->GetQSRQ(), rtl::EncodeDate(2019, 3, 6));
     m.SetTextByColumnIndex(Row.Get(), 2, "88");
     EXPECT_EQ(Row->GetSRE(), rtl::Currency::FromInt(88));
     // Nothing happens for what cannot be found.
