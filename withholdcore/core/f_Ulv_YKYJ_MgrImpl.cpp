@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_CommonImpl.h"
@@ -117,11 +118,12 @@ int32_t TUlv_YKYJ_TaxItemManager::Init() {
         if (DoInitColumnInfos() != 0) return -1;
         if (!FAllTaxItems) FAllTaxItems = NewTaxItems();
         if (FPageTaxItems) FPageTaxItems->SetTableName(GetTableName());
-        auto app = framework::GetGlobalVars()->GetDUDIAppInfo();
-        // A page size that is no number fails Init (code 1000001); the user's own wins when it
-        // is a number other than 0.
-        int32_t pageSize = rtl::StrToInt(app->ReadSysConfigDat("SysConfig", "PageSize", "1000"));
-        const int32_t own = rtl::StrToIntDef(app->ReadUserConfig("SysConfig", "PageSize", "0"), 0);
+        auto root = framework::GetGlobalVars();
+        // A configured page size that is no number fails Init (code 1000001); the user's own
+        // wins when it is a number other than 0.
+        int32_t pageSize = root->GetSysConfig()->GetPageSize();
+        const int32_t own = rtl::StrToIntDef(
+            root->GetDUDIAppInfo()->ReadUserConfig("SysConfig", "PageSize", "0"), 0);
         if (own != 0) pageSize = own;
         if (FPageInfo->Init(rtl::Ref<framework::IItems>(FAllTaxItems),
                             rtl::Ref<framework::IItems>(FPageTaxItems), pageSize) != 0) {
