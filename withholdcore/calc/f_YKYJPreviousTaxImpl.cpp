@@ -1,0 +1,591 @@
+#include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/TransactionScope.h"
+#include "framework/ca/f_CAManagerIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_Debug.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_MessagePump.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/net/f_NetIntf.h"
+#include "rtl/Format.h"
+#include "rtl/JsonDepth.h"
+#include "rtl/Text.h"
+#include "winapi/TempDir.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxAnswer.h"
+#include "withholdcore/core/f_Base64.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+namespace withholdcore {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* LoadFailedText = "查询往月累计数据失败。";
+constexpr const char* ParseFailedText = "往月累计数据报文解析失败，请联系服务提供商。";
+constexpr const char* UnpackFailedText = "解析反馈文件失败。原因：解压缩失败。";
+constexpr const char* NoYwbwFileText = "下载累计数据异常：未找到正确的反馈文件。";
+constexpr const char* BadYwbwText = "下载累计数据异常，报文格式错误。";
+// The tax authority's data-specification namespace of the request document.
+constexpr const char* DataSpecNamespace = "http://www.chinatax.gov.cn/dataspec/";
+constexpr const char* RequestSchema = "TaxMLBw_GSGL_SB_00384_Request_V1.0.xsd";
+
+// The stored columns, in the order of the record's properties.
+#define ULV_PRETAX_COLUMN_NAME(Name, Kind, CType, Column, Table, Access, Grid, Default) ", " #Name
+constexpr const char* StoredColumns =
+    "KJYWRID, SDYF, NSRID" ULV_YKYJ_PRETAX_FIELDS(ULV_PRETAX_COLUMN_NAME);
+#undef ULV_PRETAX_COLUMN_NAME
+
+std::string SelectSQL() {
+    return std::string("SELECT ") + StoredColumns + " FROM " + PreviousTaxTable +
+           " WHERE KJYWRID = ? AND SDYF = ?";
+}
+std::string InsertSQL() {
+    std::string marks = "?, ?, ?";
+#define ULV_PRETAX_MARK(Name, Kind, CType, Column, Table, Access, Grid, Default) marks += ", ?";
+    ULV_YKYJ_PRETAX_FIELDS(ULV_PRETAX_MARK)
+#undef ULV_PRETAX_MARK
+    return std::string("INSERT OR REPLACE INTO ") + PreviousTaxTable + " (" + StoredColumns +
+           ") VALUES (" + marks + ")";
+}
+std::string DeleteSQL() {
+    return std::string("DELETE FROM ") + PreviousTaxTable + " WHERE KJYWRID = ? AND SDYF = ?";
+}
+std::string ExistsSQL() {
+    return std::string("SELECT 1 FROM ") + PreviousTaxTable +
+           " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
+}
+std::string SumsSQL() {
+    return std::string("SELECT SDXM, SRE, MSSR FROM ") + PreviousTaxTable +
+           " WHERE KJYWRID = ? AND SDYF = ?";
+}
+
+// A stored amount: two decimals, as the table keeps money.
+dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
+dbgate::DBParam Stored(int32_t value) { return value; }
+dbgate::DBParam Stored(const std::string& value) { return value; }
+
+void LogSQLFailure(std::string_view operation, std::string_view verb, std::string_view sql,
+                   std::string_view reason) {
+    framework::DebugLogError(rtl::Format(
+        "TYKYJPreviousTaxManager.%s 执行SQL【%s】%s，原因：%s。",
+        {std::string(operation), std::string(sql), std::string(verb), std::string(reason)}));
+}
+
+int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
+std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+
+bool IsWageGroupItem(codedict::ISDXMCodeDict& dict, std::string_view sdxm) {
+    return !dict.IsNonWageItem(sdxm);
+}
+
+rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
+    auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
+    if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
+    return dict;
+}
+
+// The progress position moves forward by a random step, as the download has no measure of its
+// own until the rows are read.
+int32_t RandomBelow(int32_t limit) {
+    static std::minstd_rand random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return static_cast<int32_t>(random() % static_cast<unsigned>(limit));
+}
+
+std::string ReadSmallFile(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) throw rtl::Exception("无法读取反馈文件。");
+    if (size > pretax::MaxDocumentBytes) return std::string(pretax::MaxDocumentBytes + 1, ' ');
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WritePrivateFile(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw rtl::EFileError("无法写入文件：" + file.string());
+    out.close();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+
+// --- TYKYJPreviousTaxItem
+
+bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem* other) {
+    if (!other) return false;
+    if (other == static_cast<IYKYJPreviousTaxItem*>(this)) return true;
+    try {
+        for (int32_t i = 0; i < PropCount(); ++i) {
+            if (!rtl::SameText(GetPropText(i), other->GetPropTextByName(PropName(i)))) {
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TYKYJPreviousTaxItem.Equals]") + e.what());
+        return false;
+    }
+}
+
+// --- TYKYJPreviousTaxItems
+
+rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetPreviousTaxItem(int32_t index) {
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
+}
+
+rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetItemsByNsrID(std::string_view nsrid) {
+    auto result = rtl::MakeRef<TYKYJPreviousTaxItems>();
+    for (int32_t i = 0; i < Count(); ++i) {
+        const auto& item = At(i);
+        if (item && rtl::SameText(item->GetNSRID(), nsrid)) result->Append(item);
+    }
+    return result;
+}
+
+rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetZhsdItemsByNsrID(std::string_view nsrid) {
+    auto dict = SDXMDict();
+    auto result = rtl::MakeRef<TYKYJPreviousTaxItems>();
+    for (int32_t i = 0; i < Count(); ++i) {
+        const auto& item = At(i);
+        if (item && rtl::SameText(item->GetNSRID(), nsrid) &&
+            IsWageGroupItem(*dict, item->GetSDXM())) {
+            result->Append(item);
+        }
+    }
+    return result;
+}
+
+rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::string_view nsrid,
+                                                                         std::string_view sdxm) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        const auto& item = At(i);
+        if (item && rtl::SameText(item->GetNSRID(), nsrid) &&
+            rtl::SameText(item->GetSDXM(), sdxm)) {
+            return item;
+        }
+    }
+    return {};
+}
+
+// --- TYKYJPreviousTaxManager
+
+TYKYJPreviousTaxManager::TYKYJPreviousTaxManager() : FLastError(framework::CreateErrorInfo()) {}
+
+int32_t TYKYJPreviousTaxManager::LoadData(rtl::Ref<IYKYJPreviousTaxItems>& items,
+                                          svclib::IProgressView*) {
+    return framework::RunGuarded(FLastError.Get(), "TYKYJPreviousTaxManager.LoadData", [&] {
+        if (!items) items = rtl::MakeRef<TYKYJPreviousTaxItems>();
+        items->Clear();
+        return DoLoadData(*items);
+    });
+}
+
+int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
+    auto db = framework::GlobalVarsMainDB(DBFailedText);
+    auto query = db->NewQuery();
+    if (!query) {
+        FLastError->SetError(1, DBFailedText);
+        framework::DebugLogError("TYKYJPreviousTaxManager.DoLoadData 创建查询接口失败，原因：" +
+                                 db->GetLastError() + "。");
+        return -1;
+    }
+    const std::string sql = SelectSQL();
+    query->SetSQL(sql);
+    query->SetParam(0, CurrentAgent());
+    query->SetParam(1, CurrentMonth());
+    if (!query->Open()) {
+        FLastError->SetError(1, LoadFailedText);
+        LogSQLFailure("DoLoadData", "失败", sql, query->GetLastError());
+        return -1;
+    }
+    for (; !query->Eof(); query->Next()) {
+        auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        auto record = query->GetRecord();
+        for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
+            item->SetPropTextByName(query->GetFieldName(f), record->Field(f)->AsString());
+        }
+        items.Add(rtl::Query<rtl::IInterface>(item.Get()));
+    }
+    return 0;
+}
+
+int32_t TYKYJPreviousTaxManager::Download(std::string_view password,
+                                          rtl::Ref<IYKYJPreviousTaxItems>& items,
+                                          svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), "TYKYJPreviousTaxManager.Download", [&] {
+        if (!items) items = rtl::MakeRef<TYKYJPreviousTaxItems>();
+        items->Clear();
+        framework::TFinishedProgress view(progress, "正在下载累计数据，请稍候...", 100, "进度");
+        return DoDownload(password, *items, *view.operator->());
+    });
+}
+
+int32_t TYKYJPreviousTaxManager::DoDownload(std::string_view password, IYKYJPreviousTaxItems& items,
+                                            svclib::IProgressView& progress) {
+    auto net = GlobalVarsNetManager();
+    if (!net) throw rtl::Exception("创建网络管理接口失败！");
+    auto info = net->NewNetInfo("J078");
+    if (!info) {
+        FLastError->Assign(net->GetErrorInfo().Get());
+        return -1;
+    }
+    progress.SetPosition(RandomBelow(10));
+    framework::ProcessMessages();
+    const std::string request = GenerateRequest(password);
+    if (request.empty()) return -1;
+    progress.SetPosition(progress.GetPosition() + RandomBelow(10));
+    info->SetRequestText(request);
+    if (net->HttpPost(info.Get()) != 0) {
+        FLastError->Assign(net->GetErrorInfo().Get());
+        return -1;
+    }
+    progress.SetPosition(progress.GetPosition() + RandomBelow(10));
+    framework::ProcessMessages();
+    progress.BeginSubRange(progress.GetPosition(), 100);
+    const bool parsed = ParseResponse(info->GetResponseText(), items, progress);
+    progress.EndSubRange();
+    if (!parsed) return -1;
+    FSums.clear();
+    return 0;
+}
+
+std::string TYKYJPreviousTaxManager::GetEncryptData() {
+    auto agent = framework::GlobalVarsKjywrInfo();
+    const std::string month = CurrentMonth();
+    const std::string period =
+        month.size() >= 6 ? month.substr(0, 4) + "-" + month.substr(4, 2) : month;
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
+           "<taxML xsi:type=\"cxZhsdYkyjWqsbsjRequest\" bbh=\"String\" xmlbh=\"String\" "
+           "xmlmc=\"String\"  xsi:schemaLocation=\"" +
+           DataSpecNamespace + " " + RequestSchema + "\"  xmlns=\"" + DataSpecNamespace +
+           "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + "<kjywrdjxh>" +
+           rtl::XmlEscape(agent->GetDJXH()) + "</kjywrdjxh>\r\n<skssyf>" + rtl::XmlEscape(period) +
+           "</skssyf>\r\n<bmbh>" + rtl::XmlEscape(agent->GetBMBH()) + "</bmbh></taxML>";
+}
+
+std::string TYKYJPreviousTaxManager::GenerateRequest(std::string_view password) {
+    const std::string document = GetEncryptData();
+    auto funcs = framework::GlobalVarsBaseFuncs();
+    std::string params;
+    funcs->SetParamValue(params, "SBMM", password);
+    funcs->SetParamValue(params, "YBLSH", funcs->NewSerialNo());
+    std::string request;
+    if (framework::GlobalVarsCAManager()->BuildSFPZRequest(params, document, request) != 0) {
+        framework::DebugLogError("[CAManager.BuildSFPZRequest]获取认证头失败");
+        return {};
+    }
+    return request;
+}
+
+bool TYKYJPreviousTaxManager::MissingElement(std::string_view name) {
+    FLastError->SetError(1, ParseFailedText);
+    framework::DebugLogError(
+        rtl::Format("TYKYJPreviousTaxManager.ParseResponseFile 报文：%s节点【%s】不存在。",
+                    {std::string("J078"), std::string(name)}));
+    return false;
+}
+
+bool TYKYJPreviousTaxManager::ParseResponse(const std::string& answer, IYKYJPreviousTaxItems& items,
+                                            svclib::IProgressView& progress) {
+    progress.SetPosition(RandomBelow(10));
+    using TJson = nlohmann::json;
+    const TJson json = rtl::ParseOutsideJson<TJson>(answer);
+    const auto data = json.is_object() ? json.find("data") : json.end();
+    if (!json.is_object() || data == json.end() || !data->is_string()) {
+        return MissingElement("data");
+    }
+    const std::string document = Base64DecodeStr(data->get<std::string>());
+    if (document.empty()) return MissingElement("data");
+    progress.SetPosition(20);
+
+    const pretax::TAnswerDocument read = pretax::ReadAnswerDocument(document);
+    if (!read.Refused.empty()) {
+        FLastError->SetError(1, read.Refused);
+        framework::DebugLogError("TYKYJPreviousTaxManager.ParseResponseFile " + read.Refused);
+        return false;
+    }
+    if (!read.Missing.empty() && read.Missing != "ywbw") return MissingElement(read.Missing);
+    if (!read.Success) {
+        const std::string message =
+            read.HasErrMsg ? rtl::Format("解析数据失败：%s，请联系服务提供商。", {read.ErrMsg})
+                           : std::string(ParseFailedText);
+        FLastError->SetError(1, message);
+        framework::DebugLogError(rtl::Format(
+            "TYKYJPreviousTaxManager.ParseResponseFile 报文：%s节点【%s-%s】，提示：%s。",
+            {std::string("J078"), std::string("xzjgbz"), read.Flag, message}));
+        return false;
+    }
+    if (!read.Missing.empty()) return MissingElement(read.Missing);
+
+    // The archive and what it holds are persons' data: they live in a private folder that goes
+    // with this operation.
+    const std::string archive = Base64DecodeStr(read.Ywbw);
+    const winapi::TRemoveGuard folder(winapi::NewTempFolder("ykyjPreDownload"));
+    const fs::path archiveFile = folder.Path() / "ykyjPreDownloadYW.zip";
+    WritePrivateFile(archiveFile, archive);
+    progress.SetPosition(50);
+    const fs::path unpacked = folder.Path() / "1";
+    fs::create_directories(unpacked);
+    fs::permissions(unpacked, fs::perms::owner_all);
+    std::string list;
+    if (archive.empty() || !framework::GlobalVarsBaseFuncs()->UnpackFile(archiveFile.string(),
+                                                                         unpacked.string(), list)) {
+        FLastError->SetError(1, UnpackFailedText);
+        framework::DebugLogError(std::string("TYKYJPreviousTaxManager.ParseResponseFile ") +
+                                 UnpackFailedText);
+        return false;
+    }
+    fs::path ywbwFile;
+    for (const std::string& line : rtl::Split(list, "\n")) {
+        const std::string path = rtl::Trim(line);
+        if (!path.empty() && rtl::SameText(fs::path(path).filename().string(), "ywbw.xml")) {
+            ywbwFile = path;
+            break;
+        }
+    }
+    if (ywbwFile.empty()) {
+        FLastError->SetError(1, NoYwbwFileText);
+        framework::DebugLogError(
+            "TYKYJPreviousTaxManager.ParseResponseFile 压缩包中无ywbw.xml文件。");
+        return false;
+    }
+    return ReadRows(ReadSmallFile(ywbwFile), items, progress);
+}
+
+bool TYKYJPreviousTaxManager::ReadRows(std::string_view ywbw, IYKYJPreviousTaxItems& items,
+                                       svclib::IProgressView& progress) {
+    const pretax::TRowsDocument read = pretax::ReadRowsDocument(ywbw);
+    if (!read.Refused.empty()) {
+        FLastError->SetError(1, read.Refused);
+        framework::DebugLogError("TYKYJPreviousTaxManager.ParseResponseFile " + read.Refused);
+        return false;
+    }
+    if (read.NoTaxML) {
+        FLastError->SetError(1, BadYwbwText);
+        framework::DebugLogError(
+            std::string(
+                "TYKYJPreviousTaxManager.ParseResponseFile ywbw.xml中缺少taxML节点，提示：") +
+            BadYwbwText);
+        return false;
+    }
+    if (read.NoList) return MissingElement("wqsbsjLb");
+    if (!read.BadRow.empty()) throw rtl::Exception("往月累计数据" + read.BadRow);
+    progress.SetPosition(60);
+
+    rtl::Ref<IYKYJPreviousTaxItems> stored;
+    if (LoadData(stored, nullptr) != 0) return false;
+    progress.SetPosition(70);
+
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    auto persons = framework::TaxNsrManager();
+    if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
+    auto all = persons->GetAllNsrItems();
+    auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
+    if (!zzlx) throw rtl::Exception("创建证照类型字典接口失败！");
+
+    items.Clear();
+    const int32_t p0 = progress.GetPosition();
+    const int32_t max = progress.GetMax();
+    const size_t n = read.Rows.size();
+    for (size_t j = 0; j < n; ++j) {
+        progress.SetPosition(
+            p0 + static_cast<int32_t>(static_cast<int64_t>(max - p0) * static_cast<int64_t>(j) /
+                                      static_cast<int64_t>(n)));
+        framework::ProcessMessages();
+        const pretax::TAnswerRow& row = read.Rows[j];
+        const std::string code = zzlx->GetCodeByNewCode(row.Sfzjlxdm);
+        const int32_t index = all && !code.empty() ? all->IndexOfZZLXZZHM(code, row.Sfzjhm) : -1;
+        if (index < 0) continue;
+        auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        item->SetKJYWRID(agent);
+        item->SetSDYF(month);
+        item->SetNsrItem(all->GetNsrItem(index));
+        item->FSDXM = row.SdxmDm;
+        size_t a = 0;
+#define ULV_PRETAX_READ_AMOUNT(Name, Element) \
+    item->F##Name = rtl::Currency::TryParse(row.Amounts[a++]).value_or(rtl::Currency());
+        ULV_YKYJ_PRETAX_AMOUNTS(ULV_PRETAX_READ_AMOUNT)
+#undef ULV_PRETAX_READ_AMOUNT
+        auto known = stored->GetItemByNsrIDSDXM(item->GetNSRID(), item->FSDXM);
+        if (known) item->FGXBZ = known->GetGXBZ();
+        if (!item->Equals(known.Get())) item->FGXBZ = 1;
+        items.Add(rtl::Query<rtl::IInterface>(item.Get()));
+    }
+    return SaveObjects(items, agent, month) == 0;
+}
+
+int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems& items, int32_t kjywrid,
+                                             const std::string& sdyf) {
+    auto db = framework::GlobalVarsMainDB(DBFailedText);
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) {
+        FLastError->SetError(1, DBFailedText);
+        LogSQLFailure("SaveObjects", "失败", "BEGIN", transaction.Error());
+        return -1;
+    }
+    auto command = db->NewCommand();
+    if (!command) {
+        FLastError->SetError(1, DBFailedText);
+        framework::DebugLogError("TYKYJPreviousTaxManager.SaveObject LCommand = nil。");
+        return -1;
+    }
+    // Only the rows of this company and month go: the others stay for their own runs.
+    const std::string remove = DeleteSQL();
+    command->SetSQL(remove);
+    command->SetParam(0, kjywrid);
+    command->SetParam(1, sdyf);
+    if (!command->Execute()) {
+        FLastError->SetError(1, DBFailedText);
+        LogSQLFailure("SaveObjects", "失败", remove, command->GetLastError());
+        return -1;
+    }
+    command->ClearParams();
+    command->SetSQL(InsertSQL());
+    for (int32_t i = 0; i < items.GetCount(); ++i) {
+        if (SaveObject(items.GetPreviousTaxItem(i).Get(), *command) != 0) return -1;
+    }
+    if (!transaction.Commit()) {
+        FLastError->SetError(1, DBFailedText);
+        LogSQLFailure("SaveObjects", "失败", "COMMIT", transaction.Error());
+        return -1;
+    }
+    return 0;
+}
+
+int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item,
+                                            dbgate::IDBCommand& command) {
+    if (!item) return -1;
+    command.ClearParams();
+    int32_t p = 0;
+    command.SetParam(p++, item->GetKJYWRID());
+    command.SetParam(p++, item->GetSDYF());
+    command.SetParam(p++, item->GetNSRID());
+#define ULV_PRETAX_BIND(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    command.SetParam(p++, Stored(item->Get##Name()));
+    ULV_YKYJ_PRETAX_FIELDS(ULV_PRETAX_BIND)
+#undef ULV_PRETAX_BIND
+    if (!command.Execute()) {
+        FLastError->SetError(1, DBFailedText);
+        LogSQLFailure("SaveObject", "异常", InsertSQL(), command.GetLastError());
+        return -1;
+    }
+    return 0;
+}
+
+bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
+    FLastError->Clear();
+    return framework::RunGuardedBool(
+        FLastError.Get(), "TYKYJPreviousTaxManager.HasCurrentDataDownloaded", [&] {
+            auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+            const std::string sql = ExistsSQL();
+            query->SetSQL(sql);
+            query->SetParam(0, CurrentAgent());
+            query->SetParam(1, CurrentMonth());
+            if (!query->Open()) {
+                FLastError->SetError(1, DBFailedText);
+                LogSQLFailure("HasCurrentDataDownloaded", "异常", sql, query->GetLastError());
+                return false;
+            }
+            return !query->Eof();
+        });
+}
+
+bool TYKYJPreviousTaxManager::RebuildSums(const TCacheKey& key) {
+    auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+    const std::string sql = SumsSQL();
+    query->SetSQL(sql);
+    query->SetParam(0, key.first);
+    query->SetParam(1, key.second);
+    if (!query->Open()) {
+        FLastError->SetError(1, DBFailedText);
+        LogSQLFailure("Summary", "异常", sql, query->GetLastError());
+        return false;
+    }
+    auto dict = SDXMDict();
+    std::map<std::string, TSums> sums;
+    TSums wage;
+    for (; !query->Eof(); query->Next()) {
+        auto record = query->GetRecord();
+        const std::string sdxm = record->Field(0)->AsString();
+        const rtl::Currency sre = record->Field(1)->AsCurrency();
+        const rtl::Currency mssr = record->Field(2)->AsCurrency();
+        TSums& item = sums[sdxm];
+        item.SRE += sre;
+        item.MSSR += mssr;
+        if (IsWageGroupItem(*dict, sdxm)) {
+            wage.SRE += sre;
+            wage.MSSR += mssr;
+        }
+    }
+    sums[dict->GetGZXJCode()] = wage;
+    FSums[key] = std::move(sums);
+    return true;
+}
+
+bool TYKYJPreviousTaxManager::Summary(std::string_view sdxm, std::string_view field,
+                                      rtl::Currency& value) {
+    value = rtl::Currency();
+    return framework::RunGuardedBool(FLastError.Get(), "TYKYJPreviousTaxManager.Summary", [&] {
+        const TCacheKey key{CurrentAgent(), CurrentMonth()};
+        if (FSums.find(key) == FSums.end() && !RebuildSums(key)) return false;
+        const auto& sums = FSums[key];
+        const auto item = sums.find(std::string(sdxm));
+        if (item == sums.end()) return true;
+        if (field == "SRE") {
+            value = item->second.SRE;
+        } else if (field == "MSSR") {
+            value = item->second.MSSR;
+        } else {
+            throw rtl::Exception(rtl::Format("往月累计数据没有汇总字段%s。", {std::string(field)}));
+        }
+        return true;
+    });
+}
+
+// --- the accessor and the registration
+
+rtl::Ref<IYKYJPreviousTaxManager> GetYKYJPreviousTaxManager() {
+    return framework::AccessService<IYKYJPreviousTaxManager, framework::TAccessorKind::Plain>(
+        "创建预扣预缴往月累计数据下载管理接口失败！");
+}
+
+namespace {
+
+ULV_SERVICE_CLASS(TYKYJPreviousTaxManager);
+
+void RegisterPreviousTaxManager() {
+    framework::RegisterServiceClass(IYKYJPreviousTaxManager::IID, &TYKYJPreviousTaxManager_Class);
+}
+
+void UnRegisterPreviousTaxManager() {
+    framework::UnRegisterServiceClass(IYKYJPreviousTaxManager::IID);
+}
+
+const framework::TUnitRegistration Registration(RegisterPreviousTaxManager,
+                                                UnRegisterPreviousTaxManager);
+
+}  // namespace
+
+}  // namespace withholdcore

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dbgate/IDBCommand.h"
+#include "framework/BusinessObject.h"
+#include "framework/FieldTable.h"
+#include "framework/f_CommonIntf.h"
+#include "framework/f_TypedItems.h"
+#include "rtl/Currency.h"
+#include "rtl/Interface.h"
+#include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
+#include "withholdcore/calc/f_YKYJCalcBase.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxFields.h"
+
+namespace withholdcore {
+
+// The table of the previous-period rows.
+inline constexpr const char* PreviousTaxTable = "Ulv_YKYJ_WYLJB";
+
+// One person's cumulative figures of one income item. A new record has KJYWRID 0, empty texts,
+// no person, every amount 0 and GXBZ 0.
+class TYKYJPreviousTaxItem : public TYKYJCalcBase<IYKYJPreviousTaxItem> {
+public:
+    ULV_YKYJ_PRETAX_FIELDS(ULV_FIELD_ACCESSORS)
+    bool Equals(IYKYJPreviousTaxItem* other) override;
+
+    ULV_YKYJ_PRETAX_FIELDS(ULV_FIELD_MEMBER)
+
+    ULV_PROPERTIES(TYKYJPreviousTaxItem, TYKYJCalcBase<IYKYJPreviousTaxItem>) {
+        ULV_YKYJ_PRETAX_FIELDS(ULV_FIELD_PROP)
+    }
+};
+
+// The list of previous-period records.
+class TYKYJPreviousTaxItems
+    : public framework::TTypedItems<IYKYJPreviousTaxItems, IYKYJPreviousTaxItem> {
+public:
+    std::string ClassName() const override { return "TYKYJPreviousTaxItems"; }
+
+    rtl::Ref<IYKYJPreviousTaxItem> GetPreviousTaxItem(int32_t index) override;
+    void SetPreviousTaxItem(int32_t index, rtl::Ref<IYKYJPreviousTaxItem> item) override {
+        Put(index, std::move(item));
+    }
+    rtl::Ref<IYKYJPreviousTaxItems> GetItemsByNsrID(std::string_view nsrid) override;
+    rtl::Ref<IYKYJPreviousTaxItems> GetZhsdItemsByNsrID(std::string_view nsrid) override;
+    rtl::Ref<IYKYJPreviousTaxItem> GetItemByNsrIDSDXM(std::string_view nsrid,
+                                                      std::string_view sdxm) override;
+};
+
+// The previous-period manager: the download of "J078", the stored rows and their sums. The
+// current company and income month are read at every use.
+class TYKYJPreviousTaxManager : public rtl::TInterfacedObject<IYKYJPreviousTaxManager> {
+public:
+    TYKYJPreviousTaxManager();
+    std::string ClassName() const override { return "TYKYJPreviousTaxManager"; }
+
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FLastError; }
+    int32_t LoadData(rtl::Ref<IYKYJPreviousTaxItems>& items,
+                     svclib::IProgressView* progress) override;
+    int32_t Download(std::string_view password, rtl::Ref<IYKYJPreviousTaxItems>& items,
+                     svclib::IProgressView* progress) override;
+    bool HasCurrentDataDownloaded() override;
+    bool Summary(std::string_view sdxm, std::string_view field, rtl::Currency& value) override;
+
+private:
+    // The sums of one income item.
+    struct TSums {
+        rtl::Currency SRE;
+        rtl::Currency MSSR;
+    };
+    using TCacheKey = std::pair<int32_t, std::string>;
+
+    int32_t DoLoadData(IYKYJPreviousTaxItems& items);
+    int32_t DoDownload(std::string_view password, IYKYJPreviousTaxItems& items,
+                       svclib::IProgressView& progress);
+    // The request text; empty on failure (LastError then holds what the failing step stored).
+    std::string GenerateRequest(std::string_view password);
+    // The business document of the request.
+    std::string GetEncryptData();
+    bool ParseResponse(const std::string& answer, IYKYJPreviousTaxItems& items,
+                       svclib::IProgressView& progress);
+    // The rows of "ywbw.xml" matched to the company's persons, with GXBZ from the stored rows.
+    bool ReadRows(std::string_view ywbw, IYKYJPreviousTaxItems& items,
+                  svclib::IProgressView& progress);
+    bool MissingElement(std::string_view name);
+    // Replaces the stored rows of the company and month with `items`, in one transaction (a
+    // savepoint inside an open one).
+    int32_t SaveObjects(IYKYJPreviousTaxItems& items, int32_t kjywrid, const std::string& sdyf);
+    int32_t SaveObject(IYKYJPreviousTaxItem* item, dbgate::IDBCommand& command);
+    bool RebuildSums(const TCacheKey& key);
+
+    rtl::Ref<framework::IErrorInfo> FLastError;
+    // The sums per income item of each company and month asked for; a download drops them all.
+    std::map<TCacheKey, std::map<std::string, TSums>> FSums;
+};
+
+// The manager, registered under its interface's GUID while the library is loaded.
+// Throws rtl::Exception("创建预扣预缴往月累计数据下载管理接口失败！") when it cannot be had.
+rtl::Ref<IYKYJPreviousTaxManager> GetYKYJPreviousTaxManager();
+
+}  // namespace withholdcore
