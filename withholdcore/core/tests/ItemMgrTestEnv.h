@@ -61,6 +61,25 @@ inline void Fill(IUlv_YKYJ_TaxItem& row,
     for (const auto& [name, text] : values) row.SetPropTextByName(name, text);
 }
 
+// The amounts every item row has: set by property, and as its table then holds them (the other
+// deductions sum to 72.5 without JCFY).
+inline void FillCommonAmounts(IUlv_YKYJ_TaxItem& row) {
+    Fill(row, {{"MSSD", "100"},
+               {"BQQTKC.NJ", "12.5"},
+               {"BQQTKC.SYJKBX", "20"},
+               {"BQQTKC.SYYLBX", "30"},
+               {"BQQTKC.QT", "10"},
+               {"JMSE", "5"},
+               {"YKJSE", "7.25"},
+               {"ZYKCDJZE", "3"}});
+}
+inline const TStoredRow& CommonAmountsStored() {
+    static const TStoredRow stored = {{"MSSD", "100"},   {"NJ", "12.5"},   {"SYJKBX", "20"},
+                                      {"SYYLBX", "30"},  {"QT", "10"},     {"JMSE", "5"},
+                                      {"YKJSE", "7.25"}, {"ZYKCDJZE", "3"}};
+    return stored;
+}
+
 // Hands every column of the first stored row of the select, NSRID aside, to the manager's
 // field step, as loading does.
 inline void LoadFields(dbgate::IDBMechanism& db, TUlv_YKYJ_TaxItemManager& manager,

@@ -134,18 +134,8 @@ TEST_P(MgrFGZXJTest, SaveObjectWritesInsertUpdateDelete) {
     const TKind& kind = GetParam();
     auto row = TItemMgrEnv::NewRow(*Manager, kind.Code, "P2");
     ASSERT_TRUE(row);
-    Fill(*row, {{"KJYF", "201904"},
-                {"SJLY", "2"},
-                {"SRE", "5000"},
-                {"MSSD", "100"},
-                {"BQQTKC.NJ", "12.5"},
-                {"BQQTKC.SYJKBX", "20"},
-                {"BQQTKC.SYYLBX", "30"},
-                {"BQQTKC.QT", "10"},
-                {"JMSE", "5"},
-                {"YKJSE", "7.25"},
-                {"ZYKCDJZE", "3"},
-                {"BZ", "说明'一"}});
+    testenv::FillCommonAmounts(*row);
+    Fill(*row, {{"KJYF", "201904"}, {"SJLY", "2"}, {"SRE", "5000"}, {"BZ", "说明'一"}});
     row->Calc("");
 
     TYKYJSQL statement;
@@ -157,14 +147,23 @@ TEST_P(MgrFGZXJTest, SaveObjectWritesInsertUpdateDelete) {
     ASSERT_EQ(Intf().SaveObject(row.Get(), "SAVETYPE=INSERT;"), 0) << LastError();
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
-    ExpectColumns(
-        stored[0],
-        {{"KJYWRID", "7"},     {"NSRID", "P2"},     {"QSRQ", "2019-03-01"}, {"ZZRQ", "2019-03-31"},
-         {"SDYF", "201903"},   {"SDXM", kind.Code}, {"KJYF", "201904"},     {"SJLY", "2"},
-         {"SRE", "5000"},      {"MSSD", "100"},     {"NJ", "12.5"},         {"SYJKBX", "20"},
-         {"SYYLBX", "30"},     {"JCFY", "0"},       {"QT", "10"},           {"QTJE", "10"},
-         {"BQQTKCHJ", "72.5"}, {"KCJJCHJ", "72.5"}, {"JMSE", "5"},          {"YKJSE", "7.25"},
-         {"GXBZ", "1"},        {"BZ", "说明'一"},   {"ZYKCDJZE", "3"},      {"FY", "1000"}});
+    ExpectColumns(stored[0], {{"KJYWRID", "7"},
+                              {"NSRID", "P2"},
+                              {"QSRQ", "2019-03-01"},
+                              {"ZZRQ", "2019-03-31"},
+                              {"SDYF", "201903"},
+                              {"SDXM", kind.Code},
+                              {"KJYF", "201904"},
+                              {"SJLY", "2"},
+                              {"SRE", "5000"},
+                              {"JCFY", "0"},
+                              {"QTJE", "10"},
+                              {"BQQTKCHJ", "72.5"},
+                              {"KCJJCHJ", "72.5"},
+                              {"GXBZ", "1"},
+                              {"BZ", "说明'一"},
+                              {"FY", "1000"}});
+    ExpectColumns(stored[0], testenv::CommonAmountsStored());
 
     Fill(*row, {{"SRE", "3000"}, {"BZ", "改"}, {"GXBZ", "0"}, {"YKJSE", "0"}, {"SJLY", "1"}});
     row->Calc("");

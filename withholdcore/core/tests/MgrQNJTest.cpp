@@ -32,21 +32,14 @@ protected:
     rtl::Ref<IUlv_YKYJ_TaxItem> BonusRow(std::string_view nsrid) {
         auto row = TItemMgrEnv::NewRow(*Bonus, "0103", nsrid);
         if (!row) return row;
+        testenv::FillCommonAmounts(*row);
         Fill(*row, {{"KJYF", "201904"},
                     {"SJLY", "2"},
                     {"SRE", "36000"},
-                    {"MSSD", "100"},
-                    {"BQQTKC.NJ", "12.5"},
-                    {"BQQTKC.SYJKBX", "20"},
-                    {"BQQTKC.SYYLBX", "30"},
-                    {"BQQTKC.QT", "10"},
                     {"BQQTKC.JCFY", "5000"},
                     {"DYGZ", "4000"},
                     {"DYGZJCFY", "5000"},
                     {"YGZXJSDYJCFYECE", "1000"},
-                    {"JMSE", "5"},
-                    {"YKJSE", "7.25"},
-                    {"ZYKCDJZE", "3"},
                     {"BZ", "奖'金"}});
         return row;
     }
@@ -56,17 +49,8 @@ protected:
         auto row = TItemMgrEnv::NewRow(*Annuity, "0110", nsrid);
         auto annuity = rtl::Query<IUlv_YKYJ_TaxItemNJLQ>(row);
         if (!annuity) return row;
-        Fill(*row, {{"SRE", "12000"},
-                    {"MSSD", "100"},
-                    {"BQQTKC.NJ", "12.5"},
-                    {"BQQTKC.SYJKBX", "20"},
-                    {"BQQTKC.SYYLBX", "30"},
-                    {"BQQTKC.QT", "10"},
-                    {"BQQTKC.JCFY", "60"},
-                    {"JMSE", "5"},
-                    {"YKJSE", "7.25"},
-                    {"ZYKCDJZE", "3"},
-                    {"BZ", "年金"}});
+        testenv::FillCommonAmounts(*row);
+        Fill(*row, {{"SRE", "12000"}, {"BQQTKC.JCFY", "60"}, {"BZ", "年金"}});
         annuity->SetYWSJFE(rtl::Currency::FromInt(100));
         annuity->SetQBJFE(rtl::Currency::FromInt(1000));
         annuity->SetFTYFS(12);
@@ -127,15 +111,25 @@ TEST_F(MgrQNJTest, BonusStatements) {
     Env.Run(statement);
     auto stored = Stored("Ulv_YKYJ_QNJMXB");
     ASSERT_EQ(stored.size(), 1u);
-    ExpectColumns(
-        stored[0],
-        {{"KJYWRID", "7"},   {"NSRID", "P1"},  {"QSRQ", "2019-03-01"}, {"ZZRQ", "2019-03-31"},
-         {"SDYF", "201903"}, {"SDXM", "0103"}, {"KJYF", "201904"},     {"SJLY", "2"},
-         {"SRE", "36000"},   {"MSSD", "100"},  {"NJ", "12.5"},         {"SYJKBX", "20"},
-         {"SYYLBX", "30"},   {"DYGZ", "4000"}, {"DYGZJCFY", "5000"},   {"YGZXJSDYJCFYECE", "1000"},
-         {"QT", "10"},       {"QTJE", "5010"}, {"BQQTKCHJ", "72.5"},   {"KCJJCHJ", "72.5"},
-         {"ZYKCDJZE", "3"},  {"JMSE", "5"},    {"YKJSE", "7.25"},      {"GXBZ", "1"},
-         {"BZ", "奖'金"},    {"JCFY", "5000"}});
+    ExpectColumns(stored[0], {{"KJYWRID", "7"},
+                              {"NSRID", "P1"},
+                              {"QSRQ", "2019-03-01"},
+                              {"ZZRQ", "2019-03-31"},
+                              {"SDYF", "201903"},
+                              {"SDXM", "0103"},
+                              {"KJYF", "201904"},
+                              {"SJLY", "2"},
+                              {"SRE", "36000"},
+                              {"DYGZ", "4000"},
+                              {"DYGZJCFY", "5000"},
+                              {"YGZXJSDYJCFYECE", "1000"},
+                              {"QTJE", "5010"},
+                              {"BQQTKCHJ", "72.5"},
+                              {"KCJJCHJ", "72.5"},
+                              {"GXBZ", "1"},
+                              {"BZ", "奖'金"},
+                              {"JCFY", "5000"}});
+    ExpectColumns(stored[0], testenv::CommonAmountsStored());
 
     Fill(*row, {{"SRE", "24000"}, {"DYGZ", "4500"}, {"GXBZ", "0"}, {"BZ", ""}});
     row->SetTagValue("SAVETYPE", "UPDATE");
@@ -215,15 +209,24 @@ TEST_F(MgrQNJTest, AnnuityStatementsAndKeyWithoutDates) {
     ASSERT_EQ(Annuity->SaveObject(second.Get(), "SAVETYPE=INSERT;"), 0) << ErrorOf(*Annuity);
     auto stored = Stored("Ulv_YKYJ_NJLQMXB");
     ASSERT_EQ(stored.size(), 2u);
-    ExpectColumns(
-        stored[0],
-        {{"KJYWRID", "7"},   {"NSRID", "P2"},      {"QSRQ", "2019-03-01"}, {"ZZRQ", "2019-03-31"},
-         {"SDYF", "201903"}, {"SDXM", "0110"},     {"SRE", "12000"},       {"YWSJFE", "100"},
-         {"QBJFE", "1000"},  {"FTYFS", "12"},      {"SFYCXLQ", "1"},       {"MSSD", "100"},
-         {"NJ", "12.5"},     {"SYJKBX", "20"},     {"SYYLBX", "30"},       {"QT", "10"},
-         {"QTJE", "10"},     {"BQQTKCHJ", "72.5"}, {"KCJJCHJ", "72.5"},    {"ZYKCDJZE", "3"},
-         {"JMSE", "5"},      {"YKJSE", "7.25"},    {"GXBZ", "1"},          {"BZ", "年金"},
-         {"JCFY", "60"}});
+    ExpectColumns(stored[0], {{"KJYWRID", "7"},
+                              {"NSRID", "P2"},
+                              {"QSRQ", "2019-03-01"},
+                              {"ZZRQ", "2019-03-31"},
+                              {"SDYF", "201903"},
+                              {"SDXM", "0110"},
+                              {"SRE", "12000"},
+                              {"YWSJFE", "100"},
+                              {"QBJFE", "1000"},
+                              {"FTYFS", "12"},
+                              {"SFYCXLQ", "1"},
+                              {"QTJE", "10"},
+                              {"BQQTKCHJ", "72.5"},
+                              {"KCJJCHJ", "72.5"},
+                              {"GXBZ", "1"},
+                              {"BZ", "年金"},
+                              {"JCFY", "60"}});
+    ExpectColumns(stored[0], testenv::CommonAmountsStored());
     EXPECT_EQ(stored[1]["QSRQ"], "2019-03-05");
 
     auto annuity = rtl::Query<IUlv_YKYJ_TaxItemNJLQ>(first);
