@@ -12,7 +12,6 @@ namespace withholdcore::pretax {
 
 namespace {
 
-constexpr const char* TooLargeText = "往月累计数据报文过大，请联系服务提供商。";
 constexpr const char* TooDeepText = "往月累计数据报文层次过深，请联系服务提供商。";
 
 // The position after `end` at or after `from`; npos when it never comes.

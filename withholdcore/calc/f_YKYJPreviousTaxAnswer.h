@@ -17,6 +17,8 @@ inline constexpr size_t MaxDocumentBytes = size_t{64} << 20;
 inline constexpr size_t MaxNesting = 32;
 // The most rows of one answer.
 inline constexpr size_t MaxRows = 200000;
+// The refusal of a document above MaxDocumentBytes.
+inline constexpr const char* TooLargeText = "往月累计数据报文过大，请联系服务提供商。";
 
 // Whether the elements of `xml` nest no deeper than `maxDepth`: a quick scan before the parser
 // builds anything (markup inside comments, CDATA, processing instructions, declarations and

@@ -1,10 +1,10 @@
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -110,13 +110,15 @@ int32_t RandomBelow(int32_t limit) {
     return static_cast<int32_t>(random() % static_cast<unsigned>(limit));
 }
 
-std::string ReadSmallFile(const fs::path& file) {
+// The file's bytes; nothing when it is larger than the readers take.
+// Throws rtl::EFileError when it cannot be read.
+std::optional<std::string> ReadBoundedFile(const fs::path& file) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
-    if (ec) throw rtl::Exception("无法读取反馈文件。");
-    if (size > pretax::MaxDocumentBytes) return std::string(pretax::MaxDocumentBytes + 1, ' ');
+    if (ec) throw rtl::EFileError("无法读取反馈文件：" + file.filename().string());
+    if (size > pretax::MaxDocumentBytes) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WritePrivateFile(const fs::path& file, std::string_view bytes) {
@@ -370,7 +372,14 @@ bool TYKYJPreviousTaxManager::ParseResponse(const std::string& answer, IYKYJPrev
             "TYKYJPreviousTaxManager.ParseResponseFile 压缩包中无ywbw.xml文件。");
         return false;
     }
-    return ReadRows(ReadSmallFile(ywbwFile), items, progress);
+    const std::optional<std::string> ywbw = ReadBoundedFile(ywbwFile);
+    if (!ywbw) {
+        FLastError->SetError(1, pretax::TooLargeText);
+        framework::DebugLogError(std::string("TYKYJPreviousTaxManager.ParseResponseFile ") +
+                                 pretax::TooLargeText);
+        return false;
+    }
+    return ReadRows(*ywbw, items, progress);
 }
 
 bool TYKYJPreviousTaxManager::ReadRows(std::string_view ywbw, IYKYJPreviousTaxItems& items,
