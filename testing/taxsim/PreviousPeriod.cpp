@@ -34,6 +34,8 @@ void TPreviousPeriod::Attach(TTaxServer& server) {
     FJson.Attach(server, Action, Path);
     server.Handle(TRouteKey::ByAction(Action),
                   [this](const TRequest& request) { return Serve(request); });
+    server.Handle(TRouteKey::ByPath(TestEntryPath),
+                  [this](const TRequest& request) { return ServeTestEntry(request); });
 }
 
 void TPreviousPeriod::AddDeclared(TDeclaredFigures figures) {
@@ -137,6 +139,39 @@ TAnswer TPreviousPeriod::Serve(const TRequest& request) {
     }
     const std::string djxh = rtl::Trim(root.child("kjywrdjxh").child_value());
     return JsonAnswer(AnswerDocument("1", Base64Zip("ywbw.xml", RowsDocument(djxh, month))));
+}
+
+TAnswer TPreviousPeriod::ServeTestEntry(const TRequest& request) {
+    const nlohmann::json body = nlohmann::json::parse(request.Body, nullptr, false);
+    if (!body.is_object()) return TAnswer::Text(400, "the body is no JSON object");
+    auto text = [&](const char* name) {
+        auto it = body.find(name);
+        return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    TDeclaredFigures f;
+    f.Djxh = text("djxh");
+    f.Sfzjlxdm = text("sfzjlxdm");
+    f.Sfzjhm = text("sfzjhm");
+    f.Sdxm = text("sdxmDm");
+    f.Month = text("sdyf");
+    if (f.Djxh.empty() || f.Sfzjlxdm.empty() || f.Sfzjhm.empty() || f.Sdxm.empty() ||
+        f.Month.size() != 6 || f.Month.find_first_not_of("0123456789") != std::string::npos) {
+        return TAnswer::Text(400, "djxh, sfzjlxdm, sfzjhm, sdxmDm and sdyf (yyyymm) are needed");
+    }
+    const std::pair<const char*, rtl::Currency*> amounts[] = {
+        {"sre", &f.Sre},           {"mssr", &f.Mssr},     {"zxkc", &f.Zxkc},
+        {"zxfjkc", &f.Zxfjkc},     {"qtkc", &f.Qtkc},     {"jmse", &f.Jmse},
+        {"yjse", &f.Yjse},         {"jxjyzc", &f.Jxjyzc}, {"sylrzc", &f.Sylrzc},
+        {"zfdklxzc", &f.Zfdklxzc}, {"zfzjzc", &f.Zfzjzc}, {"znjyzc", &f.Znjyzc},
+        {"zykcdjze", &f.Zykcdjze},
+    };
+    for (const auto& [name, amount] : amounts) {
+        const auto value = rtl::Currency::TryParse(text(name));
+        if (!value) return TAnswer::Text(400, std::string("not an amount: ") + name);
+        *amount = *value;
+    }
+    AddDeclared(std::move(f));
+    return FJson.BuildAnswer(TJsonAnswer{});
 }
 
 }  // namespace taxsim

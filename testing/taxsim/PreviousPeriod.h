@@ -22,6 +22,11 @@
 //
 // A request that is no JSON object, whose "data" is no such document or names no month is
 // answered with "xzjgbz" 0 and an "errMsg"; an unknown company gets an empty list.
+//
+// The test entry (TestEntryPath) loads one month's figures from outside the process, for the
+// demo run: {"djxh","sfzjlxdm","sfzjhm","sdxmDm","sdyf"} and the amounts "sre", "mssr", "zxkc",
+// "zxfjkc", "qtkc", "jmse", "yjse", "jxjyzc", "sylrzc", "zfdklxzc", "zfzjzc", "znjyzc",
+// "zykcdjze" as decimal texts (missing ones 0); answered 200 "SUCCESS", or 400 with the reason.
 namespace taxsim {
 
 // One month's figures of a person and income item.
@@ -41,11 +46,12 @@ class TPreviousPeriod {
 public:
     static constexpr const char* Action = "J078";
     static constexpr const char* Path = "/dudi/service/J078";
+    static constexpr const char* TestEntryPath = "/taxsim/declared";
 
     // The protocol must outlive the server's use of this object.
     explicit TPreviousPeriod(TJsonProtocol& json) : FJson(json) {}
 
-    // Serves "J078" at Path on `server`.
+    // Serves "J078" at Path and the test entry on `server`.
     void Attach(TTaxServer& server);
     // Keeps a declaration's figures; the same company, person, item and month replaces them.
     // The declaring exchange keeps them here; tests load them directly.
@@ -66,6 +72,7 @@ public:
 private:
     using TKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
     TAnswer Serve(const TRequest& request);
+    TAnswer ServeTestEntry(const TRequest& request);
 
     TJsonProtocol& FJson;
     mutable std::mutex FLock;

@@ -1,11 +1,13 @@
 // The local tax server as a program for the demo run: listens on 127.0.0.1 until SIGINT or
-// SIGTERM.
+// SIGTERM, answering "J078" from the declarations loaded through its test entry.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/PreviousPeriod.h"
 #include "taxsim/TaxServer.h"
 
 namespace {
@@ -46,7 +48,10 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    taxsim::TJsonProtocol json;
+    taxsim::TPreviousPeriod previous(json);
     taxsim::TTaxServer server(options);
+    previous.Attach(server);
     if (!server.Start(port)) {
         std::fprintf(stderr, "taxsim: %s\n", server.LastError().c_str());
         return 1;

@@ -156,6 +156,35 @@ TEST_F(PreviousPeriodTest, KeepsCompaniesMonthsAndReplacedDeclarationsApart) {
     EXPECT_EQ(Rows(previous.RowsDocument("A", "201902")).at("P1/0101").at("ljsre"), "10500.00");
 }
 
+TEST_F(PreviousPeriodTest, TheTestEntryLoadsFiguresFromOutsideTheProcess) {
+    auto post = [&](const nlohmann::json& body) {
+        client->SetServer(0, server.BaseUrl() + TPreviousPeriod::TestEntryPath, server.Port(), 5, 0,
+                          0);
+        auto request = client->GetRequestParams();
+        request->Clear();
+        request->SetBody(body.dump());
+        auto response = client->GetResponseParams();
+        return client->PostRequest(request.Get(), response.Get(), 0);
+    };
+    const nlohmann::json good = {{"djxh", "C"},      {"sfzjlxdm", "201"}, {"sfzjhm", "P9"},
+                                 {"sdxmDm", "0101"}, {"sdyf", "201904"},  {"sre", "6000.00"},
+                                 {"yjse", "30.00"}};
+    EXPECT_TRUE(post(good));
+    const auto rows = Rows(previous.RowsDocument("C", "201905"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.at("P9/0101").at("ljsre"), "6000.00");
+    EXPECT_EQ(rows.at("P9/0101").at("ljyiyujse"), "30.00");
+    EXPECT_EQ(rows.at("P9/0101").at("ljmssr"), "0.00");
+
+    // Refused: no month, a month of another form, an amount that is none.
+    nlohmann::json noMonth = good, shortMonth = good, badAmount = good;
+    noMonth.erase("sdyf");
+    shortMonth["sdyf"] = "2019-4";
+    badAmount["mssr"] = "abc";
+    for (const auto& body : {noMonth, shortMonth, badAmount}) EXPECT_FALSE(post(body)) << body;
+    EXPECT_EQ(Rows(previous.RowsDocument("C", "201912")).size(), 1u);
+}
+
 TEST_F(PreviousPeriodTest, ARequestWithoutAMonthIsRefusedInTheAnswerDocument) {
     for (const char* period : {"", "2019-3", "201903", "abcd-ef"}) {
         const std::string document = Document(Ask("A", period));
