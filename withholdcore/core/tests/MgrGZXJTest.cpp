@@ -311,6 +311,30 @@ TEST_F(MgrGZXJTest, DeletesFlagThePersonMonthOnce) {
     ExpectColumns(flags[2], {{"NSRID", "P2"}, {"SDYF", "201903"}, {"GXBZ", "0"}});
 }
 
+// The same through the whole save: the deletes run, then the flags, in the save's transaction.
+TEST_F(MgrGZXJTest, DeletingSaveFlagsTheRestOfThePersonMonth) {
+    StoreWage("P1", "201903", "2019-03-01", 0);
+    StoreWage("P1", "201903", "2019-03-10", 0);
+    StoreWage("P1", "201903", "2019-03-20", 0);
+    StoreWage("P2", "201903", "2019-03-01", 0);
+
+    auto rows = Intf().NewTaxItems();
+    for (const char* qsrq : {"2019-03-01", "2019-03-10"}) {
+        auto row = TItemMgrEnv::NewRow(*Manager, "0101", "P1");
+        row->SetPropTextByName("QSRQ", qsrq);
+        row->SetPropTextByName("ZZRQ", qsrq);
+        rows->AddTaxItem(row);
+    }
+    ASSERT_EQ(Intf().SaveObjects(rows.Get(), "SAVETYPE=DELETE;", nullptr), 0) << LastError();
+    EXPECT_EQ(Manager->Updates,
+              std::vector<std::string>{"WHERE KJYWRID=? AND NSRID=? AND SDYF=? 7|P1|201903|"});
+    auto flags =
+        StoredRows(Env.Env.DB(), "SELECT NSRID, QSRQ, GXBZ FROM Ulv_YKYJ_GZXJB ORDER BY rowid");
+    ASSERT_EQ(flags.size(), 2u);
+    ExpectColumns(flags[0], {{"NSRID", "P1"}, {"QSRQ", "2019-03-20"}, {"GXBZ", "1"}});
+    ExpectColumns(flags[1], {{"NSRID", "P2"}, {"GXBZ", "0"}});
+}
+
 TEST_F(MgrGZXJTest, FailedFlagUpdateIsReported) {
     EXPECT_EQ(Manager->UpdateGXBZByNSR(TYKYJSQL("WHERE NOSUCHCOLUMN=?", {1})), -1);
     EXPECT_EQ(LastCode(), 1);
