@@ -12,6 +12,7 @@
 #include "svclib/BaseFuncs.h"
 #include "svclib/HttpClient.h"
 #include "svclib/ServiceClass.h"
+#include "svclib/SilentProgressView.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PreviousPeriod.h"
 #include "taxsim/TaxServer.h"
@@ -247,6 +248,50 @@ TEST_F(PreviousTaxTest, AnswerRowsAreReadElementByElement) {
     ASSERT_EQ(manager->LoadData(loaded, nullptr), 0) << ErrorText();
     ASSERT_EQ(loaded->GetCount(), 2);
     EXPECT_TRUE(loaded->GetItemByNsrIDSDXM("P1", "0101")->Equals(p1.Get()));
+}
+
+// A view that records how it is started, moved and finished.
+class TRecordingProgressView : public svclib::TSilentProgressView {
+public:
+    void Start(std::string_view caption, int32_t max, std::string_view title) override {
+        Starts.push_back(std::string(caption) + "|" + rtl::IntToStr(max) + "|" +
+                         std::string(title));
+        TSilentProgressView::Start(caption, max, title);
+    }
+    void SetPosition(int32_t pos) override {
+        Positions.push_back(pos);
+        TSilentProgressView::SetPosition(pos);
+    }
+    void Finish() override {
+        ++Finishes;
+        TSilentProgressView::Finish();
+    }
+    std::vector<std::string> Starts;
+    std::vector<int32_t> Positions;
+    int32_t Finishes = 0;
+};
+
+TEST_F(PreviousTaxTest, TheProgressViewIsStartedOnceAndFinishedOnEveryWayOut) {
+    for (const char* number : {P1Number, P2Number, P3Number}) {
+        previous.AddDeclared(Declared(number, "0101", "201901", "100.00", "0.00"));
+    }
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        if (fails) {
+            server.QueueAnswer(taxsim::TRouteKey::ByAction("J078"),
+                               previous.JsonAnswer(TPreviousPeriod::AnswerDocument("0", "")));
+        }
+        auto view = rtl::MakeRef<TRecordingProgressView>();
+        rtl::Ref<IYKYJPreviousTaxItems> rows;
+        EXPECT_EQ(manager->Download("", rows, view.Get()), fails ? -1 : 0) << ErrorText();
+        EXPECT_EQ(view->Starts, std::vector<std::string>{"正在下载累计数据，请稍候...|100|进度"});
+        EXPECT_EQ(view->Finishes, 1);
+        ASSERT_FALSE(view->Positions.empty());
+        for (int32_t position : view->Positions) {
+            EXPECT_GE(position, 0);
+            EXPECT_LE(position, 100);
+        }
+    }
 }
 
 // --- damaged answers
