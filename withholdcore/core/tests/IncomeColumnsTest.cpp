@@ -90,5 +90,51 @@ TEST_P(IncomeColumnsTest, SchemaHoldsTheTableColumnsInOrder) {
     for (const auto& name : updateKey) EXPECT_EQ(key.count(name), 1u) << name;
 }
 
+// A database of the level before the income tables: the rows the person delete probed keep
+// their company, person and month, take their period from the month and stay visible to the
+// probe; a row that names no month cannot be kept.
+TEST(IncomeTablesUpgradeTest, ProbedRowsSurviveTheRebuild) {
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("income")};
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("income", (folder.Path() / "ulv.db").string());
+    ASSERT_TRUE(db);
+    auto command = db->NewCommand();
+    for (const auto& script : dbupgrade::UpgradeScripts()) {
+        if (script.Name == std::string_view("0004_income_rows.sql")) break;
+        ASSERT_TRUE(command->ExecuteSQL(script.Sql)) << script.Name << command->GetLastError();
+        ASSERT_TRUE(command->ExecuteSQL("PRAGMA user_version = " + std::to_string(script.Level)));
+    }
+    for (const char* sql : {"INSERT INTO Ulv_YKYJ_GZXJB VALUES (7, 'P1', '201902')",
+                            "INSERT INTO Ulv_YKYJ_GZXJB VALUES (7, 'P1', '201902')",
+                            "INSERT INTO Ulv_YKYJ_GZXJB VALUES (7, 'P2', NULL)",
+                            "INSERT INTO Ulv_YKYJ_FGZXJB VALUES (7, 'P3', '201912')"}) {
+        ASSERT_TRUE(command->ExecuteSQL(sql)) << sql;
+    }
+    std::string error;
+    ASSERT_TRUE(dbupgrade::ApplyUpgrades(db.Get(), &error)) << error;
+
+    auto rows = [&](const char* sql) {
+        std::vector<std::string> texts;
+        auto query = db->NewQuery();
+        EXPECT_TRUE(query->OpenSQL(sql)) << query->GetLastError();
+        for (; !query->Eof(); query->Next()) {
+            std::string text;
+            for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
+                text += (f ? "|" : "") + query->GetRecord()->Field(f)->AsString();
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    EXPECT_EQ(rows("SELECT KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, GXBZ, SRE FROM Ulv_YKYJ_GZXJB"),
+              std::vector<std::string>{"7|P1|201902|0101|2019-02-01|2019-02-28|1|0"});
+    EXPECT_EQ(rows("SELECT NSRID, SDXM, QSRQ, ZZRQ FROM Ulv_YKYJ_FGZXJB"),
+              std::vector<std::string>{"P3||2019-12-01|2019-12-31"});
+    // The probe of the person delete.
+    EXPECT_EQ(rows("select 1 from Ulv_YKYJ_GZXJB where kjywrid = 7 and nsrid = 'P1' and "
+                   "SDYF = '201902' limit 1"),
+              std::vector<std::string>{"1"});
+}
+
 }  // namespace
 }  // namespace withholdcore
