@@ -121,12 +121,15 @@ TEST_F(MgrGZXJCopyTest, CopiesTheEmployeesAndReportsTheOthers) {
     Store({"P2", "201902", ""});
     Store({"P3", "201902", ""});
     Store({"P4", "201902", ""});
+    // A person deleted since.
+    Store({"P9", "201902", ""});
     Store({"P1", "201901", "SRE=1"});
 
     auto saved = Intf().NewTaxItems();
     ASSERT_EQ(Intf().ImportFromPreMonth("201902", "", nullptr, saved.Get()), 0) << LastError();
     // Visited from the last row to the first.
-    EXPECT_EQ(Report(), Header(1, 3) + Rule + "\r\n失败明细信息如下：" + Rule + Person("P4") +
+    EXPECT_EQ(Report(), Header(1, 4) + Rule + "\r\n失败明细信息如下：" + Rule +
+                            "姓名[] 证照类型[] 证照号码[]，该纳税人不存在。\r\n" + Person("P4") +
                             "该纳税人不存在。\r\n" + Person("P3") + "人员状态为[非正常]。\r\n" +
                             Person("P2") + "人员类型为[非雇员]。\r\n");
 
@@ -145,7 +148,7 @@ TEST_F(MgrGZXJCopyTest, CopiesTheEmployeesAndReportsTheOthers) {
     EXPECT_NE(copied[0]["WYID"], "source");
     EXPECT_TRUE(framework::GetBaseFuncs()->CheckRowTag(copied[0]["WYID"], WYIDSalt()));
     // The source month is as it was.
-    EXPECT_EQ(Month("201902").size(), 4u);
+    EXPECT_EQ(Month("201902").size(), 5u);
     EXPECT_EQ(Month("201902")[0]["GXBZ"], "0");
 
     ASSERT_EQ(saved->GetCount(), 1);
