@@ -1,0 +1,113 @@
+-- The results of the withholding calculation of a company's month: one row per company, income
+-- month, person and (where the table has it) income item, which a new calculation replaces
+-- whole ("INSERT OR REPLACE" on the primary key). Money is stored with two decimals, months as
+-- "YYYYMM"; a rate SL is a percentage.
+--
+-- Ulv_YKYJ_GZXJJSB: a person's cumulative wage figures.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_GZXJJSB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    NSRID       TEXT NOT NULL,
+    SRE         NUMERIC NOT NULL DEFAULT 0,
+    MSSR        NUMERIC NOT NULL DEFAULT 0,
+    ZXKC        NUMERIC NOT NULL DEFAULT 0,
+    QTKC        NUMERIC NOT NULL DEFAULT 0,
+    ZXFJKC      NUMERIC NOT NULL DEFAULT 0,
+    KCXMHJ      NUMERIC NOT NULL DEFAULT 0,
+    JCFY        NUMERIC NOT NULL DEFAULT 0,
+    YNSSDE      NUMERIC NOT NULL DEFAULT 0,
+    SL          NUMERIC NOT NULL DEFAULT 0,
+    SSKCS       NUMERIC NOT NULL DEFAULT 0,
+    YNSE        NUMERIC NOT NULL DEFAULT 0,
+    JMSE        NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE    NUMERIC NOT NULL DEFAULT 0,
+    YKJSE       NUMERIC NOT NULL DEFAULT 0,
+    YBTSE       NUMERIC NOT NULL DEFAULT 0,
+    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, NSRID)
+);
+
+-- Ulv_YKYJ_FGZXJJSB: labour (by sub-code), manuscript and franchise results; income, tax-exempt
+-- income, reduction and tax withheld stay in the income rows.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_FGZXJJSB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    NSRID       TEXT NOT NULL,
+    SDXM        TEXT NOT NULL,
+    KCXMHJ      NUMERIC NOT NULL DEFAULT 0,
+    JCFY        NUMERIC NOT NULL DEFAULT 0,
+    YNSSDE      NUMERIC NOT NULL DEFAULT 0,
+    SL          NUMERIC NOT NULL DEFAULT 0,
+    SSKCS       NUMERIC NOT NULL DEFAULT 0,
+    YNSE        NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE    NUMERIC NOT NULL DEFAULT 0,
+    YBTSE       NUMERIC NOT NULL DEFAULT 0,
+    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, NSRID, SDXM)
+);
+
+-- Ulv_YKYJ_QNJMXJSB: annual one-off bonus results, with the month's wage figures they used.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_QNJMXJSB (
+    KJYWRID         INTEGER NOT NULL,
+    SDYF            TEXT NOT NULL,
+    NSRID           TEXT NOT NULL,
+    SDXM            TEXT NOT NULL,
+    KCXMHJ          NUMERIC NOT NULL DEFAULT 0,
+    JCFY            NUMERIC NOT NULL DEFAULT 0,
+    YNSSDE          NUMERIC NOT NULL DEFAULT 0,
+    SL              NUMERIC NOT NULL DEFAULT 0,
+    SSKCS           NUMERIC NOT NULL DEFAULT 0,
+    YNSE            NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE        NUMERIC NOT NULL DEFAULT 0,
+    YBTSE           NUMERIC NOT NULL DEFAULT 0,
+    ZYKCDJZE        NUMERIC NOT NULL DEFAULT 0,
+    DYGZ            NUMERIC NOT NULL DEFAULT 0,
+    DYGZJCFY        NUMERIC NOT NULL DEFAULT 0,
+    YGZXJSDYJCFYECE NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, NSRID, SDXM)
+);
+
+-- Ulv_YKYJ_NJLQJSB: annuity results.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_NJLQJSB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    NSRID       TEXT NOT NULL,
+    SDXM        TEXT NOT NULL,
+    KCXMHJ      NUMERIC NOT NULL DEFAULT 0,
+    JCFY        NUMERIC NOT NULL DEFAULT 0,
+    YNSSDE      NUMERIC NOT NULL DEFAULT 0,
+    SL          NUMERIC NOT NULL DEFAULT 0,
+    SSKCS       NUMERIC NOT NULL DEFAULT 0,
+    YNSE        NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE    NUMERIC NOT NULL DEFAULT 0,
+    YBTSE       NUMERIC NOT NULL DEFAULT 0,
+    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, NSRID, SDXM)
+);
+
+-- Ulv_YKYJ_GZXJFCB: a person's wage figures split over the person's wage income items; SBSJBZ 1
+-- marks an item that only previous-period figures gave. A calculation replaces the person's
+-- rows of the month.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_GZXJFCB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    NSRID       TEXT NOT NULL,
+    SDXM        TEXT NOT NULL,
+    SRE         NUMERIC NOT NULL DEFAULT 0,
+    MSSR        NUMERIC NOT NULL DEFAULT 0,
+    ZXKC        NUMERIC NOT NULL DEFAULT 0,
+    ZXFJKC      NUMERIC NOT NULL DEFAULT 0,
+    QTKC        NUMERIC NOT NULL DEFAULT 0,
+    JCFY        NUMERIC NOT NULL DEFAULT 0,
+    YNSSDE      NUMERIC NOT NULL DEFAULT 0,
+    SL          NUMERIC NOT NULL DEFAULT 0,
+    SSKCS       NUMERIC NOT NULL DEFAULT 0,
+    YNSE        NUMERIC NOT NULL DEFAULT 0,
+    JMSE        NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE    NUMERIC NOT NULL DEFAULT 0,
+    YKJSE       NUMERIC NOT NULL DEFAULT 0,
+    YBTSE       NUMERIC NOT NULL DEFAULT 0,
+    SBSJBZ      INTEGER NOT NULL DEFAULT 0,
+    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, NSRID, SDXM)
+);

@@ -1,0 +1,1060 @@
+#include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <utility>
+
+#include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/TransactionScope.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_Debug.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_FileText.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_MessagePump.h"
+#include "framework/f_ServiceFramework.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+#include "withholdcore/calc/f_YKYJCalcItem.h"
+#include "withholdcore/calc/f_YKYJCalcItems.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
+#include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+
+namespace withholdcore {
+
+namespace {
+
+constexpr const char* Cls = "TYKYJTaxCalcManager.";
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* CalcCaption = "正在计算税款，请稍候...";
+constexpr const char* LineBreak = "\r\n";
+constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
+constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
+constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
+constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
+
+std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+
+int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
+std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+rtl::Ref<dbgate::IDBMechanism> MainDB() { return framework::GlobalVarsMainDB(DBFailedText); }
+
+rtl::Ref<codedict::ISDXMCodeDict> ItemDict() {
+    auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
+    if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
+    return dict;
+}
+
+// A stored amount: two decimals, as the tables keep money.
+dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
+
+void Bind(dbgate::IDBQuery& query, const std::vector<dbgate::DBParam>& params) {
+    for (size_t i = 0; i < params.size(); ++i) query.SetParam(static_cast<int32_t>(i), params[i]);
+}
+void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        command.SetParam(static_cast<int32_t>(i), params[i]);
+    }
+}
+
+// "?, ?, ..." for a bound IN list.
+std::string Marks(size_t count) {
+    std::string marks;
+    for (size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
+int32_t RandomBelow(int32_t limit) {
+    static std::minstd_rand random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return limit <= 0 ? 0 : static_cast<int32_t>(random() % static_cast<unsigned>(limit));
+}
+
+// The reason a record's calculation failed: its own text, else the formula dictionary's that
+// refused a lookup.
+std::string RecordError(IYKYJCalcItem& item) {
+    std::string text = item.GetLastError() ? item.GetLastError()->GetErrorMsg() : std::string();
+    if (text.empty()) {
+        if (auto formulas = framework::GetCodeDictService()->GetJSGSCodeDict()) {
+            if (auto info = formulas->GetErrorInfo()) text = info->GetErrorMsg();
+        }
+    }
+    return text;
+}
+
+// Clears `flag` on every way out.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+}  // namespace
+
+TYKYJTaxCalcManager::TYKYJTaxCalcManager() : FLastError(framework::CreateErrorInfo()) {}
+
+std::vector<std::string> TYKYJTaxCalcManager::SupportedCodes() {
+    auto dict = ItemDict();
+    return {dict->GetGZXJCode(),   dict->GetLWBCCode(),     dict->GetGCCode(),
+            dict->GetTXQSYFCode(), dict->GetQNYCXJJCode(), dict->GetQYNJCode()};
+}
+
+bool TYKYJTaxCalcManager::IsSupported(std::string_view sdxm) {
+    for (const auto& code : SupportedCodes()) {
+        if (rtl::SameText(code, sdxm)) return true;
+    }
+    return false;
+}
+
+int32_t TYKYJTaxCalcManager::DBFailed(std::string_view step, std::string_view sql,
+                                      std::string_view reason) {
+    FLastError->SetError(1, DBFailedText);
+    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                                         {Op(step), std::string(sql), std::string(reason)}));
+    return -1;
+}
+
+int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& sql,
+                                     const std::vector<dbgate::DBParam>& params) {
+    auto command = MainDB()->NewCommand();
+    if (!command) return DBFailed(step, sql, MainDB()->GetLastError());
+    command->SetSQL(sql);
+    Bind(*command, params);
+    if (!command->Execute()) return DBFailed(step, sql, command->GetLastError());
+    return 0;
+}
+
+rtl::Ref<payeecore::INsrItem> TYKYJTaxCalcManager::FindPerson(std::string_view nsrid,
+                                                              std::string_view step) {
+    auto manager = framework::TaxNsrManager();
+    if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
+    auto all = manager->GetAllNsrItems();
+    const int32_t index = all ? all->IndexOfNsrID(nsrid) : -1;
+    if (index >= 0) return all->GetNsrItem(index);
+    const std::string text = rtl::Format("NSRID：%s无对应人员。", {std::string(nsrid)});
+    FLastError->SetError(1, text);
+    framework::DebugLogError(Op(step) + " " + text);
+    return {};
+}
+
+// --- the interface
+
+bool TYKYJTaxCalcManager::Init(svclib::IProgressView* progress) {
+    return framework::RunGuardedBool(FLastError.Get(), Op("Init"), [&] {
+        framework::TFinishedProgress view(progress, "正在初始化数据...", 100, "进度");
+        return DoInit();
+    });
+}
+
+bool TYKYJTaxCalcManager::DoInit() {
+    // Results of persons no longer among the month's income rows of their item.
+    const std::pair<const char*, const char*> pairs[] = {
+        {SplitTable, GZXJTableName},
+        {WageResultTable, GZXJTableName},
+        {NonWageResultTable, FGZXJTableName},
+        {NJLQResultTable, NJLQTableName},
+        {QNJResultTable, QNJTableName},
+    };
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    auto db = MainDB();
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) {
+        DBFailed("DoInit", "BEGIN", transaction.Error());
+        return false;
+    }
+    for (const auto& [result, rows] : pairs) {
+        const std::string sql = std::string("DELETE FROM ") + result +
+                                " WHERE KJYWRID = ? AND SDYF = ? AND NSRID NOT IN (SELECT NSRID "
+                                "FROM " +
+                                rows + " WHERE KJYWRID = ? AND SDYF = ?)";
+        if (ExecSQL("DoInit", sql, {agent, month, agent, month}) != 0) return false;
+    }
+    if (!transaction.Commit()) {
+        DBFailed("DoInit", "COMMIT", transaction.Error());
+        return false;
+    }
+    return true;
+}
+
+void TYKYJTaxCalcManager::NewCalcItem(std::string_view sdxm, rtl::Ref<IYKYJCalcItem>& item) {
+    item = nullptr;
+    framework::RunGuarded(FLastError.Get(), Op("NewCalcItem"), [&] {
+        auto dict = ItemDict();
+        const std::string labour = dict->GetLWBCCode();
+        rtl::Ref<TYKYJCalcItem> made;
+        if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
+            made = rtl::MakeRef<TYKYJCalcItemWage>();
+        } else if (sdxm.size() >= 2 && labour.size() >= 2 &&
+                   rtl::SameText(sdxm.substr(0, 2), std::string_view(labour).substr(0, 2))) {
+            made = rtl::MakeRef<TYKYJCalcItemLabor>();
+        } else if (rtl::SameText(sdxm, dict->GetGCCode())) {
+            made = rtl::MakeRef<TYKYJCalcItemRoyalty>();
+        } else if (rtl::SameText(sdxm, dict->GetTXQSYFCode())) {
+            made = rtl::MakeRef<TYKYJCalcItemFranchise>();
+        } else if (rtl::SameText(sdxm, dict->GetQNYCXJJCode())) {
+            made = rtl::MakeRef<TYKYJCalcItemQNJ>();
+        } else if (rtl::SameText(sdxm, dict->GetQYNJCode())) {
+            made = rtl::MakeRef<TYKYJCalcItemNJLQ>();
+        }
+        if (!made) return;
+        made->SetSDYF(CurrentMonth());
+        item = rtl::Query<IYKYJCalcItem>(made.Get());
+    });
+}
+
+void TYKYJTaxCalcManager::NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) {
+    items = rtl::MakeRef<TYKYJCalcItems>();
+}
+
+void TYKYJTaxCalcManager::NewCalcFilter(rtl::Ref<IYKYJCalcFilter>& filter) {
+    filter = rtl::MakeRef<TYKYJCalcFilter>();
+}
+
+int32_t TYKYJTaxCalcManager::LoadData(std::string_view sdxm, rtl::Ref<IYKYJCalcItems>& valid,
+                                      rtl::Ref<IYKYJCalcItems>& invalid,
+                                      svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), Op("LoadData"), [&]() -> int32_t {
+        if (!IsSupported(sdxm)) {
+            FLastError->SetError(1, rtl::Format("加载税款数据失败，%s不是有效的所得项目代码。",
+                                                {std::string(sdxm)}));
+            framework::DebugLogError(
+                rtl::Format("%s 不支持所得项目代码：%s。", {Op("LoadData"), std::string(sdxm)}));
+            return -1;
+        }
+        framework::TFinishedProgress view(progress, "正在加载数据...", 100, "进度");
+        if (valid) {
+            valid->Clear();
+        } else {
+            NewCalcItems(valid);
+        }
+        if (invalid) {
+            invalid->Clear();
+        } else {
+            NewCalcItems(invalid);
+        }
+        return DoLoadData(sdxm, *valid, *invalid);
+    });
+}
+
+int32_t TYKYJTaxCalcManager::DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid,
+                                        IYKYJCalcItems& invalid) {
+    auto dict = ItemDict();
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    std::string sql;
+    std::vector<dbgate::DBParam> params{agent, month};
+    if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
+        sql = std::string(
+                  "SELECT KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, "
+                  "YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE FROM ") +
+              WageResultTable + " WHERE KJYWRID = ? AND SDYF = ?";
+    } else {
+        // The result joined with its income row, which keeps the income and the tax withheld.
+        const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
+        const bool njlq = rtl::SameText(sdxm, dict->GetQYNJCode());
+        const char* result = qnj ? QNJResultTable : njlq ? NJLQResultTable : NonWageResultTable;
+        const char* rows = qnj ? QNJTableName : njlq ? NJLQTableName : FGZXJTableName;
+        const char* extra = qnj    ? ", B.DYGZ, B.DYGZJCFY, B.YGZXJSDYJCFYECE, A.ZYKCDJZE"
+                            : njlq ? ", B.ZYKCDJZE"
+                                   : ", B.FY, B.ZYKCDJZE, B.SDXM AS SDZM";
+        sql = std::string(
+                  "SELECT A.KJYWRID, A.SDYF, A.NSRID, B.SRE, B.MSSD AS MSSR, 0.0 AS ZXKC, "
+                  "B.BQQTKCHJ AS QTKC, 0.0 AS ZXFJKC, A.KCXMHJ, B.JCFY, A.YNSSDE, A.SL, A.SSKCS, "
+                  "A.YNSE, B.JMSE, A.YINGKJSE, B.YKJSE, A.YBTSE") +
+              extra + " FROM " + result + " A JOIN " + rows +
+              " B ON A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND "
+              "A.SDXM = B.SDXM WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM";
+        if (rtl::SameText(sdxm, dict->GetLWBCCode())) {
+            const std::string codes[] = {dict->GetYBLWBCCode(), dict->GetBXYXYLWBCCode(),
+                                         dict->GetZQJJRLWBCCode(), dict->GetQTLWBCCode()};
+            sql += " IN (" + Marks(4) + ")";
+            for (const auto& code : codes) params.emplace_back(code);
+        } else {
+            sql += " = ?";
+            params.emplace_back(std::string(sdxm));
+        }
+    }
+    auto query = MainDB()->NewQuery();
+    if (!query) return DBFailed("DoLoadData", sql, MainDB()->GetLastError());
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) return DBFailed("DoLoadData", sql, query->GetLastError());
+    const int32_t columns = query->GetFieldCount();
+    auto record = query->GetRecord();
+    for (; !query->Eof(); query->Next()) {
+        rtl::Ref<IYKYJCalcItem> item;
+        NewCalcItem(sdxm, item);
+        if (!item) return -1;
+        for (int32_t c = 0; c < columns; ++c) {
+            const std::string name = query->GetFieldName(c);
+            if (item->HasProp(name)) item->SetPropTextByName(name, record->Field(c)->AsString());
+        }
+        auto person = item->GetNsrItem();
+        if (person && person->GetNSRZT() == 0) {
+            valid.AddCalcItem(item);
+        } else {
+            invalid.AddCalcItem(item);
+        }
+    }
+    return 0;
+}
+
+void TYKYJTaxCalcManager::UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) {
+    persons = nullptr;
+    framework::RunGuarded(FLastError.Get(), Op("UnCalcClerkList"),
+                          [&] { DoUnCalcClerkList(persons); });
+}
+
+void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) {
+    persons = nullptr;
+    const char* tables[] = {GZXJTableName, FGZXJTableName, PreviousTaxTable, QNJTableName,
+                            NJLQTableName};
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    std::string sql;
+    std::vector<dbgate::DBParam> params;
+    for (const char* table : tables) {
+        if (!sql.empty()) sql += " UNION ";
+        sql += std::string("SELECT DISTINCT NSRID FROM ") + table +
+               " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+        params.insert(params.end(), {agent, month, 1});
+    }
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) {
+        FLastError->SetError(1, DBFailedText);
+        framework::DebugLogError(rtl::Format("%s 执行SQL异常【%s】，原因：%s。",
+                                             {Op("UnCalcClerkList"), sql, query->GetLastError()}));
+        return;
+    }
+    auto manager = framework::TaxNsrManager();
+    if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
+    auto all = manager->GetAllNsrItems();
+    auto list = manager->NewNsrItems();
+    auto record = query->GetRecord();
+    for (; !query->Eof(); query->Next()) {
+        const int32_t index = all ? all->IndexOfNsrID(record->Field(0)->AsString()) : -1;
+        if (index >= 0) list->AddNsr(all->GetNsrItem(index));
+    }
+    persons = std::move(list);
+}
+
+bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std::string>& ids) {
+    ids.clear();
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    const std::string sql = std::string("SELECT DISTINCT NSRID FROM ") + table +
+                            " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? UNION SELECT NSRID "
+                            "FROM " +
+                            PreviousTaxTable + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+    auto query = MainDB()->NewQuery();
+    if (!query) {
+        FLastError->SetError(1, "创建数据库查询接口失败，请联系服务提供商。");
+        return false;
+    }
+    query->SetSQL(sql);
+    Bind(*query, {agent, month, 1, agent, month, 1});
+    if (!query->Open()) {
+        FLastError->SetError(1, "数据库查询失败，请联系服务提供商。");
+        framework::DebugLogError(rtl::Format("%s 执行SQL：%s失败，原因：%s。",
+                                             {Op("DoExecuteQuery"), sql, query->GetLastError()}));
+        return false;
+    }
+    auto record = query->GetRecord();
+    for (; !query->Eof(); query->Next()) ids.push_back(record->Field(0)->AsString());
+    return true;
+}
+
+bool TYKYJTaxCalcManager::LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items) {
+    auto manager = GetYKYJPreviousTaxManager();
+    if (manager->LoadData(items, nullptr) != 0) {
+        FLastError->Assign(manager->GetErrorInfo().Get());
+        return false;
+    }
+    return true;
+}
+
+// --- the calculation entry points
+
+int32_t TYKYJTaxCalcManager::CalcPerson(std::string_view sdxm, std::string_view sdzm,
+                                        std::string_view nsrid, IYKYJPreviousTaxItems* previous) {
+    auto dict = ItemDict();
+    if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
+        rtl::Ref<IYKYJPreviousTaxItems> own;
+        if (previous) own = previous->GetZhsdItemsByNsrID(nsrid);
+        return DoCalcSingleNsrForWage(nsrid, own.Get());
+    }
+    int32_t handled = 0, failed = 0, result = 0;
+    if (rtl::SameText(sdxm, dict->GetQNYCXJJCode())) {
+        result = DoCalcSingleNsrForQNJ(nsrid, handled, failed, {std::string(sdxm)});
+    } else if (rtl::SameText(sdxm, dict->GetQYNJCode())) {
+        result = DoCalcNJLQRows(nsrid, handled, failed);
+        if (result == 0 && failed > 0) result = 1;
+    } else {
+        std::vector<std::string> codes{std::string(sdxm)};
+        // Labour rows carry their sub-codes: the record's own, else all of them.
+        if (rtl::SameText(sdxm, dict->GetLWBCCode())) {
+            if (!sdzm.empty()) {
+                codes = {std::string(sdzm)};
+            } else {
+                codes.insert(codes.end(), {dict->GetYBLWBCCode(), dict->GetBXYXYLWBCCode(),
+                                           dict->GetZQJJRLWBCCode(), dict->GetQTLWBCCode()});
+            }
+        }
+        result = DoCalcSingleNsrForNonWage(nsrid, handled, failed, codes);
+    }
+    if (result == 0 && handled == 0) {
+        FLastError->SetError(1, rtl::Format("NSRID：%s没有需要计算的%s数据。",
+                                            {std::string(nsrid), dict->GetNameByCode(sdxm)}));
+        return -1;
+    }
+    return result;
+}
+
+int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItems* items, std::string_view sdxm,
+                                     svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), Op("CalcTax"), [&]() -> int32_t {
+        if (!items || items->GetCount() == 0) {
+            FLastError->SetError(1, "税款计算参数异常，未指定人员。");
+            framework::DebugLogError(Op("CalcTax") + " AItems = nil或AItems.Count = 0");
+            return -1;
+        }
+        if (!IsSupported(sdxm)) {
+            FLastError->SetError(1, "税款计算参数异常，无效的所得项目代码。");
+            framework::DebugLogError(Op("CalcTax") + " ASDXM = " + std::string(sdxm));
+            return -1;
+        }
+        auto dict = ItemDict();
+        for (int32_t i = 0; i < items->GetCount(); ++i) {
+            auto item = items->GetCalcItem(i);
+            if (item && item->GetSDXM() == sdxm) continue;
+            const std::string name = rtl::SameText(sdxm, dict->GetGZXJCode())
+                                         ? dict->GetGZXJName()
+                                         : dict->GetNameByCode(sdxm);
+            FLastError->SetError(1, rtl::Format("税款计算时存在非%s的记录。", {name}));
+            framework::DebugLogError(
+                rtl::Format("%s ASDXM = %s，但存在【%s】的记录。",
+                            {Op("CalcTax"), std::string(sdxm), item ? item->GetSDXM() : ""}));
+            return -1;
+        }
+        framework::TFinishedProgress view(progress, CalcCaption, 100, "进度");
+        TFlagScope calculating(FCalculating);
+        auto db = MainDB();
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
+        rtl::Ref<IYKYJPreviousTaxItems> previous;
+        if (rtl::SameText(sdxm, dict->GetGZXJCode()) && !LoadPrevious(previous)) return -1;
+        const int32_t n = items->GetCount();
+        const int32_t base = RandomBelow(30);
+        int32_t failures = 0;
+        std::string lastError;
+        for (int32_t j = 0; j < n; ++j) {
+            view->SetPosition(base + static_cast<int32_t>(static_cast<int64_t>(j) *
+                                                          (view->GetMax() - base) / n));
+            auto item = items->GetCalcItem(j);
+            if (CalcPerson(sdxm, item->GetSDZM(), item->GetNSRID(), previous.Get()) != 0) {
+                ++failures;
+                lastError = FLastError->GetErrorMsg();
+            }
+            framework::ProcessMessages();
+        }
+        if (!transaction.Commit()) return DBFailed("CalcTax", "COMMIT", transaction.Error());
+        if (failures == 0) return 0;
+        FLastError->SetError(1, lastError);
+        return 1;
+    });
+}
+
+int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItem* item, svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), Op("CalcTax"), [&]() -> int32_t {
+        if (!item) {
+            FLastError->SetError(1, "计算税款时未指定人员。");
+            framework::DebugLogError(Op("CalcTax") + " AItem = nil。");
+            return -1;
+        }
+        framework::TFinishedProgress view(progress, CalcCaption, 100, "进度");
+        const int32_t third = view->GetMax() / 3;
+        view->SetPosition(RandomBelow(third));
+        view->SetCaption("正在加载工资薪金累计数据，请稍候...");
+        rtl::Ref<IYKYJPreviousTaxItems> previous;
+        if (rtl::SameText(item->GetSDXM(), ItemDict()->GetGZXJCode())) {
+            if (!LoadPrevious(previous)) return -1;
+            view->SetPosition(view->GetPosition() + RandomBelow(third));
+            view->SetCaption("正在计税税款，请稍候...");
+        }
+        const int32_t result =
+            CalcPerson(item->GetSDXM(), item->GetSDZM(), item->GetNSRID(), previous.Get());
+        view->SetPosition(view->GetMax());
+        return result;
+    });
+}
+
+int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
+    const auto started = std::chrono::steady_clock::now();
+    const int32_t result = framework::RunGuarded(FLastError.Get(), Op("CalcTax"), [&]() -> int32_t {
+        framework::TFinishedProgress view(progress, CalcCaption, 100, "进度");
+        auto db = MainDB();
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
+        TFlagScope calculating(FCalculating);
+        rtl::Ref<payeecore::INsrItems> persons;
+        DoUnCalcClerkList(persons);
+        if (!persons) return -1;
+        view->SetMax(persons->GetCount());
+        view->SetPosition(0);
+        using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&,
+                                                       int32_t&);
+        const TStep steps[] = {&TYKYJTaxCalcManager::AccumulateWage, nullptr, nullptr,
+                               &TYKYJTaxCalcManager::AccumulateNJLQ};
+        std::string collected;
+        int32_t failures = 0;
+        for (int32_t s = 0; s < 4; ++s) {
+            int32_t handled = 0, failed = 0, answer = 0;
+            if (steps[s]) {
+                answer = (this->*steps[s])(*view.operator->(), handled, failed);
+            } else {
+                answer = AccumulateRows(s == 1 ? TRowKind::Labour : TRowKind::QNJ,
+                                        *view.operator->(), handled, failed);
+            }
+            if (answer == 0) continue;
+            collected += FLastError->GetErrorMsg();
+            // A step that could not run at all fails the run as well.
+            failures += std::max(failed, 1);
+        }
+        int32_t answer = 0;
+        if (failures > 0) {
+            FLastError->SetError(2, framework::SaveReportToTempFile(collected));
+            answer = 1;
+        }
+        if (!transaction.Commit()) return DBFailed("CalcTax", "COMMIT", transaction.Error());
+        return answer;
+    });
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
+    framework::DebugWriteLog(rtl::Format("%s 计税耗时：%d毫秒。",
+                                    {Op("CalcTax"), static_cast<int64_t>(elapsed)}));
+    return result;
+}
+
+// --- the month run's steps
+
+int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int32_t& handled,
+                                            int32_t& failed) {
+    FLastError->Clear();
+    handled = failed = 0;
+    progress.SetCaption("正在查询工资薪金所得待计税人员，请稍候...");
+    std::vector<std::string> ids;
+    if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) return -1;
+    progress.SetCaption("正在加载往月累计数据，请稍候...");
+    rtl::Ref<IYKYJPreviousTaxItems> previous;
+    if (!LoadPrevious(previous)) return -1;
+    progress.SetCaption("正在计算工资薪金所得税款，请稍候...");
+    handled = static_cast<int32_t>(ids.size());
+    std::string text;
+    for (const auto& nsrid : ids) {
+        auto own = previous->GetZhsdItemsByNsrID(nsrid);
+        bool empty = false;
+        if (DoCalcWage(nsrid, own.Get(), empty) != 0 && !empty) {
+            ++failed;
+            text += FLastError->GetErrorMsg() + LineBreak;
+        }
+        progress.SetPosition(progress.GetPosition() + 1);
+        framework::ProcessMessages();
+    }
+    if (failed == 0) {
+        FLastError->Clear();
+        return 0;
+    }
+    FLastError->SetError(1, text);
+    return 1;
+}
+
+int32_t TYKYJTaxCalcManager::AccumulateRows(TRowKind kind, svclib::IProgressView& progress,
+                                            int32_t& handled, int32_t& failed) {
+    FLastError->Clear();
+    handled = failed = 0;
+    std::vector<std::string> ids;
+    if (!QueryNsrNeedCalcTax(kind == TRowKind::QNJ ? QNJTableName : FGZXJTableName, ids)) {
+        return -1;
+    }
+    handled = static_cast<int32_t>(ids.size());
+    std::string text;
+    for (const auto& nsrid : ids) {
+        int32_t rows = 0, rowsFailed = 0;
+        if (DoCalcRows(kind, nsrid, rows, rowsFailed, {}) != 0) {
+            ++failed;
+            text += FLastError->GetErrorMsg() + LineBreak;
+        }
+        progress.SetPosition(progress.GetPosition() + 1);
+        framework::ProcessMessages();
+    }
+    if (failed == 0) {
+        FLastError->Clear();
+        return 0;
+    }
+    FLastError->SetError(1, text);
+    return 1;
+}
+
+int32_t TYKYJTaxCalcManager::AccumulateNJLQ(svclib::IProgressView& progress, int32_t& handled,
+                                            int32_t& failed) {
+    FLastError->Clear();
+    const int32_t result = DoCalcNJLQRows("", handled, failed);
+    progress.SetPosition(progress.GetPosition() + handled);
+    return result == 0 && failed > 0 ? 1 : result;
+}
+
+// --- the steps of one person
+
+int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
+                                                    IYKYJPreviousTaxItems* previous) {
+    return framework::RunGuarded(FLastError.Get(), Op("DoCalcSingleNsrForWage"), [&] {
+        bool empty = false;
+        return DoCalcWage(nsrid, previous, empty);
+    });
+}
+
+int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous,
+                                        bool& empty) {
+    constexpr const char* Step = "DoCalcSingleNsrForWage";
+    empty = false;
+    auto person = FindPerson(nsrid, Step);
+    if (!person) return -1;
+    auto dict = ItemDict();
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    const std::string sql = std::string(
+                                "SELECT SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, "
+                                "YKJSE, ZNJYZC, ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, "
+                                "ZXFJKCHJLJ FROM ") +
+                            GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, {agent, month, std::string(nsrid)});
+    if (!query->Open()) return DBFailed(Step, sql, query->GetLastError());
+
+    rtl::Ref<IYKYJCalcItem> total;
+    NewCalcItem(dict->GetGZXJCode(), total);
+    if (!total) return -1;
+    total->SetNsrItem(person);
+    auto splits = rtl::MakeRef<TYKYJSplitItems>();
+    const auto newSplit = [&](std::string_view sdxm, int32_t status) {
+        auto split = rtl::MakeRef<TYKYJSplitItem>();
+        split->SetKJYWRID(agent);
+        split->SetSDYF(month);
+        split->SetNsrItem(person);
+        split->FSDXM = std::string(sdxm);
+        split->FStatus = status;
+        splits->Add(rtl::Query<rtl::IInterface>(split.Get()));
+        return split;
+    };
+    auto record = query->GetRecord();
+    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
+    for (; !query->Eof(); query->Next()) {
+        auto split = newSplit(record->FieldByName("SDXM")->AsString(), 0);
+        split->FSRE = money("SRE");
+        split->FMSSR = money("MSSD");
+        split->FZXKC = money("BQZXKCHJ");
+        split->FQTKC = money("BQQTKCHJ");
+        split->FJMSE = money("JMSE");
+        split->FYKJSE = money("YKJSE");
+        split->FZYKCDJZE = money("ZYKCDJZE");
+        // The row's special additional deductions are cumulative already.
+        split->FZXFJKC = money("ZXFJKCHJLJ");
+        total->SetSRE(total->GetSRE() + split->FSRE);
+        total->SetMSSR(total->GetMSSR() + split->FMSSR);
+        total->SetZXKC(total->GetZXKC() + split->FZXKC);
+        total->SetZXFJKC(total->GetZXFJKC() + split->FZXFJKC);
+        total->SetQTKC(total->GetQTKC() + split->FQTKC);
+        total->SetJMSE(total->GetJMSE() + split->FJMSE);
+        total->SetYKJSE(total->GetYKJSE() + split->FYKJSE);
+        total->SetZYKCDJZE(total->GetZYKCDJZE() + split->FZYKCDJZE);
+    }
+    for (int32_t i = 0; previous && i < previous->GetCount(); ++i) {
+        auto row = previous->GetPreviousTaxItem(i);
+        if (!row || dict->IsNonWageItem(row->GetSDXM()) ||
+            !rtl::SameText(row->GetNSRID(), nsrid)) {
+            continue;
+        }
+        total->SetSRE(total->GetSRE() + row->GetSRE());
+        total->SetMSSR(total->GetMSSR() + row->GetMSSR());
+        total->SetZXKC(total->GetZXKC() + row->GetZXKC());
+        total->SetQTKC(total->GetQTKC() + row->GetQTKC());
+        total->SetJMSE(total->GetJMSE() + row->GetJMSE());
+        total->SetYKJSE(total->GetYKJSE() + row->GetYKJSE());
+        total->SetZYKCDJZE(total->GetZYKCDJZE() + row->GetZYKCDJZE());
+        auto split = splits->GetItemBySDXM(row->GetSDXM());
+        if (!split) split = newSplit(row->GetSDXM(), 1);
+        split->SetSRE(split->GetSRE() + row->GetSRE());
+        split->SetMSSR(split->GetMSSR() + row->GetMSSR());
+        split->SetZXKC(split->GetZXKC() + row->GetZXKC());
+        split->SetQTKC(split->GetQTKC() + row->GetQTKC());
+        split->SetJMSE(split->GetJMSE() + row->GetJMSE());
+        split->SetYKJSE(split->GetYKJSE() + row->GetYKJSE());
+        split->SetZYKCDJZE(split->GetZYKCDJZE() + row->GetZYKCDJZE());
+    }
+    if (splits->GetCount() == 0) {
+        empty = true;
+        FLastError->SetError(1, rtl::Format("纳税人【%s】证照号码【%s】没有工资薪金所得数据，无法计算税款。",
+                                            {person->GetXM(), person->GetZZHM()}));
+        framework::DebugLogError(Op("FilteMinSDXM") + " 查询最小所得项目代码时参数异常。");
+        return -1;
+    }
+    if (total->CalcTax() != 0) {
+        FLastError->SetError(1, RecordError(*total));
+        return -1;
+    }
+    ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
+    // Total, split rows and flags together or not at all (a savepoint inside a run).
+    auto db = MainDB();
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) return DBFailed(Step, "BEGIN", transaction.Error());
+    if (SaveCalcTax(*total) != 0 || SaveSplitTax(splits.Get()) != 0 ||
+        DoRelativeAction(nsrid, GZXJTableName, -1) != 0) {
+        return -1;
+    }
+    if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());
+    return 0;
+}
+
+int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(std::string_view nsrid, int32_t& handled,
+                                                       int32_t& failed,
+                                                       const std::vector<std::string>& codes) {
+    return framework::RunGuarded(FLastError.Get(), Op("DoCalcSingleNsrForNonWage"), [&] {
+        return DoCalcRows(TRowKind::Labour, nsrid, handled, failed, codes);
+    });
+}
+
+int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(std::string_view nsrid, int32_t& handled,
+                                                   int32_t& failed,
+                                                   const std::vector<std::string>& codes) {
+    return framework::RunGuarded(FLastError.Get(), Op("DoCalcSingleNsrForQNJ"), [&] {
+        return DoCalcRows(TRowKind::QNJ, nsrid, handled, failed, codes);
+    });
+}
+
+int32_t TYKYJTaxCalcManager::DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled,
+                                        int32_t& failed, const std::vector<std::string>& codes) {
+    const char* step = kind == TRowKind::QNJ ? "DoCalcSingleNsrForQNJ" : "DoCalcSingleNsrForNonWage";
+    const char* table = kind == TRowKind::QNJ ? QNJTableName : FGZXJTableName;
+    handled = failed = 0;
+    auto person = FindPerson(nsrid, step);
+    if (!person) return -1;
+    std::string sql =
+        kind == TRowKind::QNJ
+            ? "SELECT rowid AS ROW_ID, SDXM, SRE, DYGZ, DYGZJCFY, YGZXJSDYJCFYECE, MSSD, "
+              "BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE FROM "
+            : "SELECT rowid AS ROW_ID, SDXM, SRE, MSSD, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, FY "
+              "FROM ";
+    sql += std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? AND GXBZ = ?";
+    std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth(), std::string(nsrid), 1};
+    if (!codes.empty()) {
+        sql += " AND SDXM IN (" + Marks(codes.size()) + ")";
+        for (const auto& code : codes) params.emplace_back(code);
+    }
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) return DBFailed(step, sql, query->GetLastError());
+    struct TRow {
+        rtl::Ref<IYKYJCalcItem> Item;
+        int64_t RowId;
+    };
+    std::vector<TRow> rows;
+    auto record = query->GetRecord();
+    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
+    for (; !query->Eof(); query->Next()) {
+        const std::string sdxm = record->FieldByName("SDXM")->AsString();
+        rtl::Ref<IYKYJCalcItem> item;
+        NewCalcItem(sdxm, item);
+        if (!item) {
+            FLastError->SetError(1, rtl::Format("不支持的所得项目类型[%s]！", {sdxm}));
+            return -1;
+        }
+        item->SetNsrItem(person);
+        item->SetSRE(money("SRE"));
+        item->SetMSSR(money("MSSD"));
+        item->SetJMSE(money("JMSE"));
+        item->SetYKJSE(money("YKJSE"));
+        item->SetZYKCDJZE(money("ZYKCDJZE"));
+        if (kind == TRowKind::QNJ) {
+            item->SetDYGZ(money("DYGZ"));
+            item->SetDYGZJCFY(money("DYGZJCFY"));
+            item->SetYGZXJSDYJCFYECE(money("YGZXJSDYJCFYECE"));
+            item->SetKCXMHJ(money("BQQTKCHJ"));
+        } else {
+            item->SetSDZM(sdxm);
+            item->SetQTKC(money("BQQTKCHJ"));
+            item->SetFY(money("FY"));
+        }
+        rows.push_back({item, record->FieldByName("ROW_ID")->AsInt64()});
+    }
+    query->Close();
+    handled = static_cast<int32_t>(rows.size());
+    auto db = MainDB();
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) return DBFailed(step, "BEGIN", transaction.Error());
+    std::string text;
+    for (const auto& row : rows) {
+        if (!CalcAndSaveRow(*row.Item, nsrid, table, row.RowId, text)) ++failed;
+    }
+    if (handled > failed && !transaction.Commit()) {
+        return DBFailed(step, "COMMIT", transaction.Error());
+    }
+    if (failed == 0) return 0;
+    FLastError->SetError(1, text);
+    return 1;
+}
+
+int32_t TYKYJTaxCalcManager::DoCalcNJLQRows(std::string_view nsrid, int32_t& handled,
+                                            int32_t& failed) {
+    constexpr const char* Step = "DoCalcSingleNsrForNJLQ";
+    handled = failed = 0;
+    auto funcs = framework::GetBaseFuncs();
+    std::string sql = std::string(
+                          "SELECT rowid AS ROW_ID, NSRID, SRE, YWSJFE, QBJFE, FTYFS, SFYCXLQ, MSSD, "
+                          "BQQTKCHJ, ZYKCDJZE, JMSE, YKJSE FROM ") +
+                      NJLQTableName + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+    std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth(), 1};
+    if (!nsrid.empty()) {
+        sql += " AND NSRID = ?";
+        params.emplace_back(std::string(nsrid));
+    }
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) return DBFailed(Step, sql, query->GetLastError());
+    struct TRow {
+        std::string NSRID;
+        rtl::Ref<IYKYJCalcItem> Item;
+        int64_t RowId;
+    };
+    std::vector<TRow> rows;
+    std::string text;
+    auto record = query->GetRecord();
+    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
+    const std::string code = ItemDict()->GetQYNJCode();
+    for (; !query->Eof(); query->Next()) {
+        ++handled;
+        const std::string id = record->FieldByName("NSRID")->AsString();
+        auto person = FindPerson(id, Step);
+        if (!person) {
+            ++failed;
+            text += rtl::Format("NSRID：%s无对应人员。", {id}) + LineBreak;
+            continue;
+        }
+        rtl::Ref<IYKYJCalcItem> item;
+        NewCalcItem(code, item);
+        if (!item) return -1;
+        item->SetNsrItem(person);
+        const rtl::Currency sre = money("SRE"), paid = money("YWSJFE"), all = money("QBJFE");
+        item->SetSRE(sre);
+        item->SetFTYFS(static_cast<uint32_t>(std::max(0, record->FieldByName("FTYFS")->AsInteger())));
+        item->SetMSSR(money("MSSD"));
+        item->SetQTKC(money("BQQTKCHJ"));
+        item->SetZYKCDJZE(money("ZYKCDJZE"));
+        item->SetJMSE(money("JMSE"));
+        item->SetYKJSE(money("YKJSE"));
+        const rtl::Currency deductions = item->GetMSSR() + item->GetQTKC() + item->GetZYKCDJZE();
+        rtl::Currency taxable;
+        if (record->FieldByName("SFYCXLQ")->AsInteger() == 1) {
+            taxable = std::max(rtl::Currency(), sre - paid - deductions);
+        } else if (all > rtl::Currency()) {
+            const double value = sre.ToDouble() * (1 - paid.ToDouble() / all.ToDouble()) -
+                                 deductions.ToDouble();
+            taxable = rtl::Currency::FromDouble(funcs->RoundFloat(2, std::max(0.0, value)));
+        }
+        item->SetYNSSDE(taxable);
+        rows.push_back({id, item, record->FieldByName("ROW_ID")->AsInt64()});
+    }
+    query->Close();
+    for (const auto& row : rows) {
+        if (!CalcAndSaveRow(*row.Item, row.NSRID, NJLQTableName, row.RowId, text)) ++failed;
+    }
+    if (failed == 0) {
+        FLastError->Clear();
+        return 0;
+    }
+    FLastError->SetError(1, text);
+    return 0;
+}
+
+bool TYKYJTaxCalcManager::CalcAndSaveRow(IYKYJCalcItem& item, std::string_view nsrid,
+                                         const char* table, int64_t rowid, std::string& text) {
+    if (item.CalcTax() != 0) {
+        text += RecordError(item) + LineBreak;
+        return false;
+    }
+    // The result and the row's flag together or not at all.
+    auto db = MainDB();
+    dbgate::TTransactionScope scope(*db);
+    if (!scope.Started()) {
+        DBFailed("SaveCalcTax", "BEGIN", scope.Error());
+    } else if (SaveCalcTax(item) == 0 && DoRelativeAction(nsrid, table, rowid) == 0) {
+        if (scope.Commit()) return true;
+        DBFailed("SaveCalcTax", "COMMIT", scope.Error());
+    }
+    text += FLastError->GetErrorMsg() + LineBreak;
+    return false;
+}
+
+// --- saving
+
+int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
+    auto dict = ItemDict();
+    const std::string sdxm = item.GetSDXM();
+    std::string sql;
+    std::vector<dbgate::DBParam> params{item.GetKJYWRID(), item.GetSDYF(), item.GetNSRID()};
+    if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
+        sql = std::string("INSERT OR REPLACE INTO ") + WageResultTable +
+              " (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, "
+              "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES (" +
+              Marks(19) + ")";
+        for (const rtl::Currency value :
+             {item.GetSRE(), item.GetMSSR(), item.GetZXKC(), item.GetQTKC(), item.GetZXFJKC(),
+              item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
+              item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(),
+              item.GetYBTSE(), item.GetZYKCDJZE()}) {
+            params.push_back(Stored(value));
+        }
+    } else {
+        const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
+        const bool njlq = rtl::SameText(sdxm, dict->GetQYNJCode());
+        const char* table = qnj ? QNJResultTable : njlq ? NJLQResultTable : NonWageResultTable;
+        const std::string sdzm = item.GetSDZM();
+        params.emplace_back(!qnj && !njlq && !sdzm.empty() ? sdzm : sdxm);
+        sql = std::string("INSERT OR REPLACE INTO ") + table +
+              " (KJYWRID, SDYF, NSRID, SDXM, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, "
+              "YBTSE, ZYKCDJZE" +
+              (qnj ? ", DYGZ, DYGZJCFY, YGZXJSDYJCFYECE) VALUES (" + Marks(16)
+                   : ") VALUES (" + Marks(13)) +
+              ")";
+        for (const rtl::Currency value :
+             {item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
+              item.GetYNSE(), item.GetYINGKJSE(), item.GetYBTSE(), item.GetZYKCDJZE()}) {
+            params.push_back(Stored(value));
+        }
+        if (qnj) {
+            for (const rtl::Currency value :
+                 {item.GetDYGZ(), item.GetDYGZJCFY(), item.GetYGZXJSDYJCFYECE()}) {
+                params.push_back(Stored(value));
+            }
+        }
+    }
+    return ExecSQL("SaveCalcTax", sql, params);
+}
+
+int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* items) {
+    return framework::RunGuarded(FLastError.Get(), Op("SaveSplitTax"), [&]() -> int32_t {
+        if (!items || items->GetCount() == 0) return -1;
+        auto first = items->GetSplitItem(0);
+        if (!first) return -1;
+        auto db = MainDB();
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) return DBFailed("SaveSplitTax", "BEGIN", transaction.Error());
+        if (ExecSQL("SaveSplitTax",
+                    std::string("DELETE FROM ") + SplitTable +
+                        " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                    {first->GetKJYWRID(), first->GetSDYF(), first->GetNSRID()}) != 0) {
+            return -1;
+        }
+        const std::string insert =
+            std::string("INSERT INTO ") + SplitTable +
+            " (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, "
+            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) VALUES (" +
+            Marks(20) + ")";
+        for (int32_t i = 0; i < items->GetCount(); ++i) {
+            auto row = items->GetSplitItem(i);
+            if (!row) continue;
+            std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID(),
+                                                row->GetSDXM()};
+            for (const rtl::Currency value :
+                 {row->GetSRE(), row->GetMSSR(), row->GetZXKC(), row->GetZXFJKC(), row->GetQTKC(),
+                  row->GetJCFY(), row->GetYNSSDE(), row->GetSL(), row->GetSSKCS(), row->GetYNSE(),
+                  row->GetJMSE(), row->GetYINGKJSE(), row->GetYKJSE(), row->GetYBTSE()}) {
+                params.push_back(Stored(value));
+            }
+            params.emplace_back(row->GetStatus());
+            params.push_back(Stored(row->GetZYKCDJZE()));
+            if (ExecSQL("SaveSplitTax", insert, params) != 0) return -1;
+        }
+        if (!transaction.Commit()) return DBFailed("SaveSplitTax", "COMMIT", transaction.Error());
+        return 0;
+    });
+}
+
+int32_t TYKYJTaxCalcManager::DoRelativeAction(std::string_view nsrid, const char* table,
+                                              int64_t rowid) {
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    if (rowid >= 0) {
+        return ExecSQL("DoRelativeAction",
+                       std::string("UPDATE ") + table +
+                           " SET GXBZ = ? WHERE rowid = ? AND KJYWRID = ? AND SDYF = ? AND "
+                           "NSRID = ?",
+                       {0, static_cast<long long>(rowid), agent, month, std::string(nsrid)});
+    }
+    for (const char* each : {table, PreviousTaxTable}) {
+        if (ExecSQL("DoRelativeAction",
+                    std::string("UPDATE ") + each +
+                        " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                    {0, agent, month, std::string(nsrid)}) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// --- the operations of the summaries and the export
+
+bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface*, std::string_view, svclib::IProgressView*,
+                                      std::string_view) {
+    FLastError->SetError(1000001, "该功能暂未提供。");
+    return false;
+}
+
+int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems*) {
+    FLastError->SetError(1000001, "该功能暂未提供。");
+    return -1;
+}
+
+bool TYKYJTaxCalcManager::Summarize(svclib::IProgressView*) {
+    FLastError->SetError(1000001, "该功能暂未提供。");
+    return false;
+}
+
+// --- the accessor and the registration
+
+rtl::Ref<IYKYJTaxCalcManager> GetYKYJTaxCalcManager() {
+    return framework::AccessService<IYKYJTaxCalcManager, framework::TAccessorKind::Plain>(
+        "创建预扣预缴税款计算管理接口失败！");
+}
+
+namespace {
+
+ULV_SERVICE_CLASS(TYKYJTaxCalcManager);
+
+void RegisterTaxCalcManager() {
+    framework::RegisterServiceClass(IYKYJTaxCalcManager::IID, &TYKYJTaxCalcManager_Class);
+}
+
+void UnRegisterTaxCalcManager() { framework::UnRegisterServiceClass(IYKYJTaxCalcManager::IID); }
+
+const framework::TUnitRegistration Registration(RegisterTaxCalcManager, UnRegisterTaxCalcManager);
+
+}  // namespace
+
+}  // namespace withholdcore

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/DBParam.h"
+#include "framework/f_CommonIntf.h"
+#include "rtl/Interface.h"
+#include "withholdcore/api/f_YKYJCalcIntf.h"
+#include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
+#include "withholdcore/api/f_YKYJTaxCalcIntf.h"
+
+namespace withholdcore {
+
+// The calculation service. The current company and income month are read at every use; nothing
+// but the error information survives a call.
+class TYKYJTaxCalcManager : public rtl::TInterfacedObject<IYKYJTaxCalcManager> {
+public:
+    TYKYJTaxCalcManager();
+    std::string ClassName() const override { return "TYKYJTaxCalcManager"; }
+
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FLastError; }
+    bool Init(svclib::IProgressView* progress) override;
+    void NewCalcItem(std::string_view sdxm, rtl::Ref<IYKYJCalcItem>& item) override;
+    int32_t LoadData(std::string_view sdxm, rtl::Ref<IYKYJCalcItems>& valid,
+                     rtl::Ref<IYKYJCalcItems>& invalid, svclib::IProgressView* progress) override;
+    int32_t CalcTax(IYKYJCalcItems* items, std::string_view sdxm,
+                    svclib::IProgressView* progress) override;
+    int32_t CalcTax(IYKYJCalcItem* item, svclib::IProgressView* progress) override;
+    int32_t CalcTax(svclib::IProgressView* progress) override;
+    void NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) override;
+    bool ExportItems(rtl::IInterface* unused, std::string_view fileName,
+                     svclib::IProgressView* progress, std::string_view options) override;
+    int32_t DeleteInvalidItems(IYKYJCalcItems* items) override;
+    void NewCalcFilter(rtl::Ref<IYKYJCalcFilter>& filter) override;
+    void UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) override;
+    bool Summarize(svclib::IProgressView* progress) override;
+
+    // --- the steps of one person (public for their tests)
+
+    // The person's wage rows of the month with the previous-period rows: one cumulative record,
+    // split over the wage income items; total, split rows and flags are written together.
+    int32_t DoCalcSingleNsrForWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous);
+    // The person's changed rows of the labour table, each calculated and saved on its own; only
+    // the rows whose SDXM is in `codes` (all for none). 0, 1 some rows failed, -1.
+    int32_t DoCalcSingleNsrForNonWage(std::string_view nsrid, int32_t& handled, int32_t& failed,
+                                      const std::vector<std::string>& codes);
+    // The same for the annual bonus table.
+    int32_t DoCalcSingleNsrForQNJ(std::string_view nsrid, int32_t& handled, int32_t& failed,
+                                  const std::vector<std::string>& codes);
+    // The changed annuity rows of the person (every person for an empty NSRID).
+    int32_t DoCalcNJLQRows(std::string_view nsrid, int32_t& handled, int32_t& failed);
+    // Replaces one person's split rows of the month. -1 for no rows.
+    int32_t SaveSplitTax(IYKYJSplitItems* items);
+    int32_t SaveCalcTax(IYKYJCalcItem& item);
+
+private:
+    enum class TRowKind { Labour, QNJ };
+
+    bool DoInit();
+    // The wage step; `empty` tells a person without any wage figures to calculate.
+    int32_t DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous, bool& empty);
+    int32_t DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid, IYKYJCalcItems& invalid);
+    int32_t DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled, int32_t& failed,
+                       const std::vector<std::string>& codes);
+    // The codes of the income items the service calculates, in the order of the run.
+    std::vector<std::string> SupportedCodes();
+    bool IsSupported(std::string_view sdxm);
+    // The person of the company; nothing with code 1 "NSRID：%s无对应人员。" traced under `step`.
+    rtl::Ref<payeecore::INsrItem> FindPerson(std::string_view nsrid, std::string_view step);
+    // The persons with changed rows of the table or changed previous-period figures.
+    bool QueryNsrNeedCalcTax(const char* table, std::vector<std::string>& ids);
+    bool LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items);
+    // One person of a list or single run, by the income item of its record.
+    int32_t CalcPerson(std::string_view sdxm, std::string_view sdzm, std::string_view nsrid,
+                       IYKYJPreviousTaxItems* previous);
+    // The month run's four steps: their failure count, their text in `text`.
+    int32_t AccumulateWage(svclib::IProgressView& progress, int32_t& handled, int32_t& failed);
+    int32_t AccumulateRows(TRowKind kind, svclib::IProgressView& progress, int32_t& handled,
+                           int32_t& failed);
+    int32_t AccumulateNJLQ(svclib::IProgressView& progress, int32_t& handled, int32_t& failed);
+    void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons);
+    // Clears GXBZ of the calculated rows: every wage row of the person and the person's
+    // previous-period rows for wages, else the one row of `rowid`.
+    int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);
+    // Calculates one row's record and saves it with the row's flag; false with the reason
+    // appended to `text` and a line break.
+    bool CalcAndSaveRow(IYKYJCalcItem& item, std::string_view nsrid, const char* table,
+                        int64_t rowid, std::string& text);
+    int32_t ExecSQL(std::string_view step, const std::string& sql,
+                    const std::vector<dbgate::DBParam>& params);
+    int32_t DBFailed(std::string_view step, std::string_view sql, std::string_view reason);
+
+    rtl::Ref<framework::IErrorInfo> FLastError;
+    // True while a month run or a list run holds the transaction.
+    bool FCalculating = false;
+};
+
+// The service, registered under its interface's GUID while the library is loaded.
+// Throws rtl::Exception("创建预扣预缴税款计算管理接口失败！") when it cannot be had.
+rtl::Ref<IYKYJTaxCalcManager> GetYKYJTaxCalcManager();
+
+}  // namespace withholdcore
