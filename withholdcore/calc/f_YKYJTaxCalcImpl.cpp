@@ -567,9 +567,14 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     for (const auto& nsrid : ids) {
         auto own = previous->GetZhsdItemsByNsrID(nsrid);
         bool empty = false;
-        if (DoCalcWage(nsrid, own.Get(), empty) != 0 && !empty) {
-            ++failed;
-            text += FLastError->GetErrorMsg() + LineBreak;
+        if (DoCalcWage(nsrid, own.Get(), empty) != 0) {
+            // Without any wage figures there is nothing to calculate: the person's changed
+            // previous-period figures of other items are settled, so the run does not list the
+            // person again.
+            if (!empty || ClearPreviousFlags(nsrid) != 0) {
+                ++failed;
+                text += FLastError->GetErrorMsg() + LineBreak;
+            }
         }
         progress.SetPosition(progress.GetPosition() + 1);
         framework::ProcessMessages();
@@ -1007,15 +1012,20 @@ int32_t TYKYJTaxCalcManager::DoRelativeAction(std::string_view nsrid, const char
                            "NSRID = ?",
                        {0, static_cast<long long>(rowid), agent, month, std::string(nsrid)});
     }
-    for (const char* each : {table, PreviousTaxTable}) {
-        if (ExecSQL("DoRelativeAction",
-                    std::string("UPDATE ") + each +
-                        " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
-                    {0, agent, month, std::string(nsrid)}) != 0) {
-            return -1;
-        }
+    if (ExecSQL("DoRelativeAction",
+                std::string("UPDATE ") + table +
+                    " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                {0, agent, month, std::string(nsrid)}) != 0) {
+        return -1;
     }
-    return 0;
+    return ClearPreviousFlags(nsrid);
+}
+
+int32_t TYKYJTaxCalcManager::ClearPreviousFlags(std::string_view nsrid) {
+    return ExecSQL("DoRelativeAction",
+                   std::string("UPDATE ") + PreviousTaxTable +
+                       " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                   {0, CurrentAgent(), CurrentMonth(), std::string(nsrid)});
 }
 
 // --- the operations of the summaries and the export

@@ -89,6 +89,8 @@ private:
     // appended to `text` and a line break.
     bool CalcAndSaveRow(IYKYJCalcItem& item, std::string_view nsrid, const char* table,
                         int64_t rowid, std::string& text);
+    // Marks the person's previous-period rows of the month as calculated.
+    int32_t ClearPreviousFlags(std::string_view nsrid);
     int32_t ExecSQL(std::string_view step, const std::string& sql,
                     const std::vector<dbgate::DBParam>& params);
     int32_t DBFailed(std::string_view step, std::string_view sql, std::string_view reason);

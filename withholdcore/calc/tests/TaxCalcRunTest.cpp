@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/f_FileText.h"
+#include "rtl/Text.h"
+#include "withholdcore/calc/tests/TaxCalcTestEnv.h"
+
+// The month run and the recalculation of a selection or one person over a fixture month of
+// agent 7, 201903. The figures are worked by hand from the cumulative withholding of wages (basic
+// deduction 5000 a month, the annual table: up to 36000 3 %, up to 144000 10 % less 2520), the
+// preliminary withholding of labour remuneration (up to 20000 20 %), manuscript remuneration at
+// 20 % of the taxable amount, the annual bonus taxed by the monthly table of one twelfth (up to
+// 3000 3 %) and annuity spread over its months by the monthly table.
+namespace withholdcore {
+namespace {
+
+using testenv::Money;
+using testenv::TTaxCalcEnv;
+
+constexpr const char* Wage = "Ulv_YKYJ_GZXJB";
+constexpr const char* NonWage = "Ulv_YKYJ_FGZXJB";
+constexpr const char* Bonus = "Ulv_YKYJ_QNJMXB";
+constexpr const char* Annuity = "Ulv_YKYJ_NJLQMXB";
+constexpr const char* Previous = "Ulv_YKYJ_WYLJB";
+
+class TaxCalcRunTest : public ::testing::Test {
+protected:
+    TaxCalcRunTest() {
+        for (const char* id : {"P1", "P2", "P3", "P4", "P5", "P6"}) env.AddPerson(id);
+    }
+
+    // P1: March wage 20000 with special deductions 2000 and cumulative special additional
+    // deductions 3000; January and February 40000 of item 0101 (special deductions 4000, tax
+    // withheld 600) and 20000 of item 0104 that has no row this month.
+    void StoreWages() {
+        env.Insert(Wage, {{"NSRID", "P1"},
+                          {"SDXM", "0101"},
+                          {"SRE", 20000},
+                          {"BQZXKCHJ", 2000},
+                          {"ZXFJKCHJLJ", 3000}});
+        env.Insert(Previous, {{"NSRID", "P1"},
+                              {"SDXM", "0101"},
+                              {"SRE", 40000},
+                              {"ZXKC", 4000},
+                              {"YKJSE", 600},
+                              {"GXBZ", 1}});
+        env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}, {"GXBZ", 1}});
+    }
+    // P2 labour 0401 (5000, expenses 1000) and 0402 (3000, expenses 800); P3 manuscript 5000
+    // (expenses 1000 and the 30 % reduction 1200); P4 an annual bonus of 36000; P5 annuity 12000
+    // over 12 months of which 2000 of 10000 contributions were taxed already.
+    void StoreOthers() {
+        env.Insert(NonWage, {{"NSRID", "P2"}, {"SDXM", "0401"}, {"SRE", 5000}, {"FY", 1000}});
+        env.Insert(NonWage, {{"NSRID", "P2"}, {"SDXM", "0402"}, {"SRE", 3000}, {"FY", 800}});
+        env.Insert(NonWage, {{"NSRID", "P3"}, {"SDXM", "0500"}, {"SRE", 5000}, {"FY", 2200}});
+        env.Insert(Bonus, {{"NSRID", "P4"}, {"SDXM", "0103"}, {"SRE", 36000}});
+        env.Insert(Annuity, {{"NSRID", "P5"},
+                             {"SDXM", "0110"},
+                             {"SRE", 12000},
+                             {"YWSJFE", 2000},
+                             {"QBJFE", 10000},
+                             {"FTYFS", 12},
+                             {"SFYCXLQ", 0}});
+    }
+    // P6: tax-exempt income above the income, which the wage record refuses.
+    void StoreFailingWage() {
+        env.Insert(Wage, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 1000}, {"MSSD", 2000}});
+    }
+
+    std::vector<std::string> Flagged() {
+        return env.Rows(
+            "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1 UNION ALL SELECT NSRID FROM "
+            "Ulv_YKYJ_FGZXJB WHERE GXBZ = 1 UNION ALL SELECT NSRID FROM Ulv_YKYJ_QNJMXB WHERE "
+            "GXBZ = 1 UNION ALL SELECT NSRID FROM Ulv_YKYJ_NJLQMXB WHERE GXBZ = 1 UNION ALL "
+            "SELECT NSRID FROM Ulv_YKYJ_WYLJB WHERE GXBZ = 1");
+    }
+    std::vector<std::string> NonWageResults() {
+        return env.Rows(
+            "SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YINGKJSE, YBTSE FROM Ulv_YKYJ_FGZXJJSB "
+            "ORDER BY NSRID, SDXM");
+    }
+    std::string ErrorText() { return manager->GetErrorInfo()->GetErrorMsg(); }
+
+    TTaxCalcEnv env;
+    rtl::Ref<TYKYJTaxCalcManager> manager = rtl::MakeRef<TYKYJTaxCalcManager>();
+};
+
+const std::vector<std::string> WageResult = {
+    // 80000 − 15000 − 6000 − 3000 = 56000; 5600 − 2520 = 3080; 3080 − 600 = 2480.
+    "SRE=80000 ZXKC=6000 ZXFJKC=3000 KCXMHJ=9000 JCFY=15000 YNSSDE=56000 SL=10 SSKCS=2520 "
+    "YNSE=3080 YINGKJSE=3080 YKJSE=600 YBTSE=2480"};
+const std::vector<std::string> WageSplit = {
+    // 0101: 60000 of 80000, three quarters of each figure; 0104 the remainders.
+    "SDXM=0101 SRE=60000 ZXFJKC=3000 JCFY=15000 YNSSDE=42000 SL=10 SSKCS=2520 YNSE=2310 "
+    "YINGKJSE=2310 YKJSE=600 YBTSE=1860 SBSJBZ=0",
+    "SDXM=0104 SRE=20000 ZXFJKC=0 JCFY=0 YNSSDE=14000 SL=10 SSKCS=0 YNSE=770 YINGKJSE=770 "
+    "YKJSE=0 YBTSE=620 SBSJBZ=1"};
+const std::vector<std::string> OtherResults = {
+    // 4000 × 20 %; 2200 × 20 %; 2800 × 20 %.
+    "NSRID=P2 SDXM=0401 YNSSDE=4000 SL=20 YNSE=800 YINGKJSE=800 YBTSE=800",
+    "NSRID=P2 SDXM=0402 YNSSDE=2200 SL=20 YNSE=440 YINGKJSE=440 YBTSE=440",
+    "NSRID=P3 SDXM=0500 YNSSDE=2800 SL=20 YNSE=560 YINGKJSE=560 YBTSE=560"};
+
+TEST_F(TaxCalcRunTest, AMonthRunCalculatesEveryChangedPersonOfEachItem) {
+    StoreWages();
+    StoreOthers();
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+
+    EXPECT_EQ(env.Rows("SELECT SRE, ZXKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+                       "YINGKJSE, YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'P1'"),
+              WageResult);
+    EXPECT_EQ(env.Rows("SELECT SDXM, SRE, ZXFJKC, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YKJSE, "
+                       "YBTSE, SBSJBZ FROM Ulv_YKYJ_GZXJFCB WHERE NSRID = 'P1' ORDER BY SDXM"),
+              WageSplit);
+    EXPECT_EQ(NonWageResults(), OtherResults);
+    // 36000 ÷ 12 = 3000 at 3 %: 1080.
+    EXPECT_EQ(env.Rows("SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YBTSE FROM Ulv_YKYJ_QNJMXJSB"),
+              std::vector<std::string>{"NSRID=P4 SDXM=0103 YNSSDE=36000 SL=3 YNSE=1080 YBTSE=1080"});
+    // 12000 × (1 − 2000 ÷ 10000) = 9600, 800 a month at 3 %: 24 × 12 = 288.
+    EXPECT_EQ(env.Rows("SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YBTSE FROM Ulv_YKYJ_NJLQJSB"),
+              std::vector<std::string>{"NSRID=P5 SDXM=0110 YNSSDE=9600 SL=3 YNSE=288 YBTSE=288"});
+    EXPECT_TRUE(Flagged().empty());
+
+    // Nothing changed since: nobody is listed and nothing is written.
+    rtl::Ref<payeecore::INsrItems> persons;
+    manager->UnCalcClerkList(persons);
+    ASSERT_TRUE(persons);
+    EXPECT_EQ(persons->GetCount(), 0);
+    env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJJSB");
+    EXPECT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+}
+
+TEST_F(TaxCalcRunTest, AFailingPersonIsReportedAndTheOthersAreSaved) {
+    StoreWages();
+    StoreOthers();
+    StoreFailingWage();
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    ASSERT_EQ(manager->GetErrorInfo()->GetErrorCode(), 2);
+    const std::string report = ErrorText();
+    ASSERT_TRUE(std::filesystem::exists(report)) << report;
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)),
+              "【免税收入】不能大于收入额。\r\n");
+    std::filesystem::remove(report);
+
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB"), std::vector<std::string>{"NSRID=P1"});
+    EXPECT_EQ(NonWageResults(), OtherResults);
+    // Only the failing person stays to be calculated.
+    EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P6"});
+    rtl::Ref<payeecore::INsrItems> persons;
+    manager->UnCalcClerkList(persons);
+    ASSERT_TRUE(persons);
+    ASSERT_EQ(persons->GetCount(), 1);
+    EXPECT_EQ(persons->GetNsrItem(0)->GetNSRID(), "P6");
+}
+
+TEST_F(TaxCalcRunTest, AMonthWithoutChangesCalculatesNothing) {
+    env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 20000}, {"GXBZ", 0}});
+    rtl::Ref<payeecore::INsrItems> persons;
+    manager->UnCalcClerkList(persons);
+    ASSERT_TRUE(persons);
+    EXPECT_EQ(persons->GetCount(), 0);
+    EXPECT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+}
+
+// A person without any wage figures has nothing to calculate for wages; with changed
+// previous-period figures of a non-wage item only, the run does not fail on it and does not
+// list it again.
+TEST_F(TaxCalcRunTest, APersonWithoutWageFiguresDoesNotFailTheRun) {
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0401"}, {"SRE", 500}, {"GXBZ", 1}});
+    EXPECT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_TRUE(Flagged().empty());
+    // Asked for directly, the wage step says why it cannot calculate.
+    EXPECT_EQ(manager->DoCalcSingleNsrForWage("P2", nullptr), -1);
+    EXPECT_NE(ErrorText().find("没有工资薪金所得数据"), std::string::npos) << ErrorText();
+}
+
+// The records of a selection are recalculated by their income item; labour records find their
+// rows by the sub-codes.
+TEST_F(TaxCalcRunTest, ASelectionIsRecalculatedByItsIncomeItem) {
+    StoreOthers();
+    rtl::Ref<IYKYJCalcItems> items;
+    manager->NewCalcItems(items);
+    rtl::Ref<IYKYJCalcItem> labour;
+    manager->NewCalcItem("0400", labour);
+    ASSERT_TRUE(labour);
+    labour->SetNSRID("P2");
+    items->AddCalcItem(labour);
+    ASSERT_EQ(manager->CalcTax(items.Get(), "0400", nullptr), 0) << ErrorText();
+    EXPECT_EQ(NonWageResults(), (std::vector<std::string>{OtherResults[0], OtherResults[1]}));
+
+    // A record of another item refuses the whole selection before anything is calculated.
+    rtl::Ref<IYKYJCalcItem> wage;
+    manager->NewCalcItem("0100", wage);
+    wage->SetNSRID("P1");
+    items->AddCalcItem(wage);
+    env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_FGZXJJSB");
+    env.DB().NewCommand()->ExecuteSQL("UPDATE Ulv_YKYJ_FGZXJB SET GXBZ = 1");
+    EXPECT_EQ(manager->CalcTax(items.Get(), "0400", nullptr), -1);
+    EXPECT_EQ(ErrorText(), "税款计算时存在非劳务报酬所得的记录。");
+    EXPECT_TRUE(NonWageResults().empty());
+}
+
+TEST_F(TaxCalcRunTest, OnePersonIsRecalculatedByItsRecord) {
+    StoreWages();
+    StoreOthers();
+    struct Case {
+        const char* sdxm;
+        const char* nsrid;
+        const char* table;
+        int32_t rows;
+    };
+    const Case cases[] = {{"0100", "P1", "Ulv_YKYJ_GZXJFCB", 2},
+                          {"0500", "P3", "Ulv_YKYJ_FGZXJJSB", 1},
+                          {"0103", "P4", "Ulv_YKYJ_QNJMXJSB", 1},
+                          {"0110", "P5", "Ulv_YKYJ_NJLQJSB", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sdxm);
+        rtl::Ref<IYKYJCalcItem> item;
+        manager->NewCalcItem(c.sdxm, item);
+        ASSERT_TRUE(item);
+        item->SetNSRID(c.nsrid);
+        EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
+        EXPECT_EQ(env.Rows(std::string("SELECT SDXM FROM ") + c.table + " WHERE NSRID = ?",
+                           {c.nsrid})
+                      .size(),
+                  static_cast<size_t>(c.rows));
+        // Calculated already: asked again, there is nothing left to calculate.
+        if (std::string(c.sdxm) != "0100") {
+            EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), -1);
+        }
+    }
+    // The labour person was not touched.
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_FGZXJB WHERE GXBZ = 1 ORDER BY SDXM"),
+              (std::vector<std::string>{"NSRID=P2", "NSRID=P2"}));
+}
+
+TEST_F(TaxCalcRunTest, WrongArgumentsAreRefusedWithTheirTexts) {
+    rtl::Ref<IYKYJCalcItems> empty;
+    manager->NewCalcItems(empty);
+    rtl::Ref<IYKYJCalcItems> valid, invalid;
+    const int32_t loadResult = manager->LoadData("0200", valid, invalid, nullptr);
+    EXPECT_EQ(loadResult, -1);
+    EXPECT_EQ(ErrorText(), "加载税款数据失败，0200不是有效的所得项目代码。");
+    EXPECT_EQ(manager->CalcTax(empty.Get(), "0100", nullptr), -1);
+    EXPECT_EQ(ErrorText(), "税款计算参数异常，未指定人员。");
+    rtl::Ref<IYKYJCalcItem> item;
+    manager->NewCalcItem("0100", item);
+    empty->AddCalcItem(item);
+    EXPECT_EQ(manager->CalcTax(empty.Get(), "0200", nullptr), -1);
+    EXPECT_EQ(ErrorText(), "税款计算参数异常，无效的所得项目代码。");
+    EXPECT_EQ(manager->CalcTax(static_cast<IYKYJCalcItem*>(nullptr), nullptr), -1);
+    EXPECT_EQ(ErrorText(), "计算税款时未指定人员。");
+    rtl::Ref<IYKYJCalcItem> none;
+    manager->NewCalcItem("0200", none);
+    EXPECT_FALSE(none);
+}
+
+// LoadData joins the results with their income rows; persons in another state go to the invalid
+// list.
+TEST_F(TaxCalcRunTest, LoadDataSortsTheResultsByThePersonsState) {
+    env.AddPerson("P7", true);
+    StoreOthers();
+    env.Insert(NonWage, {{"NSRID", "P7"}, {"SDXM", "0403"}, {"SRE", 1000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    rtl::Ref<IYKYJCalcItems> valid, invalid;
+    ASSERT_EQ(manager->LoadData("0400", valid, invalid, nullptr), 0) << ErrorText();
+    ASSERT_EQ(valid->GetCount(), 2);
+    EXPECT_EQ(valid->GetCalcItem(0)->GetSDZM(), "0401");
+    EXPECT_EQ(valid->GetCalcItem(0)->GetSRE(), Money("5000"));
+    EXPECT_EQ(valid->GetCalcItem(0)->GetYNSE(), Money("800"));
+    EXPECT_EQ(valid->GetCalcItem(1)->GetSDZM(), "0402");
+    ASSERT_EQ(invalid->GetCount(), 1);
+    EXPECT_EQ(invalid->GetCalcItem(0)->GetNSRID(), "P7");
+    ASSERT_EQ(manager->LoadData("0500", valid, invalid, nullptr), 0);
+    EXPECT_EQ(valid->GetCount(), 1);
+    EXPECT_EQ(invalid->GetCount(), 0);
+}
+
+// Init deletes the results of persons who no longer have income rows of their item.
+TEST_F(TaxCalcRunTest, InitDeletesResultsOfPersonsWithoutRows) {
+    StoreWages();
+    StoreOthers();
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJB; DELETE FROM Ulv_YKYJ_FGZXJB "
+                                      "WHERE NSRID = 'P3'");
+    ASSERT_TRUE(manager->Init(nullptr)) << ErrorText();
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB").empty());
+    EXPECT_EQ(NonWageResults(), (std::vector<std::string>{OtherResults[0], OtherResults[1]}));
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_QNJMXJSB").size(), 1u);
+}
+
+}  // namespace
+}  // namespace withholdcore
