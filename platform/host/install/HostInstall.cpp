@@ -41,7 +41,9 @@ void WriteServiceConfig(const fs::path& root, const std::vector<std::string>& en
 void WriteInstallKeys(const fs::path& root, std::string_view dbConfigKey,
                       std::string_view configFileKey) {
     const std::pair<std::string_view, std::string_view> keys[] = {
-        {framework::DBConfigKeyName, dbConfigKey}, {framework::ConfigFileKeyName, configFileKey}};
+        {framework::DBConfigKeyName, dbConfigKey},
+        {framework::ConfigFileKeyName, configFileKey},
+        {framework::WYIDSaltName, {}}};
     for (const auto& [name, value] : keys)
         framework::WriteInstallKey(root, name,
                                    value.empty() ? framework::DefaultInstallKey(name) : value);

@@ -28,7 +28,8 @@ std::string AddFile(const std::filesystem::path& root, const std::filesystem::pa
 // in order, and makes it the default profile.
 void WriteServiceConfig(const std::filesystem::path& root, const std::vector<std::string>& entries);
 
-// Stores both installation keys in Common/Security.ini; an empty text stores the shipped value.
+// Stores both installation keys and the salt of the wage rows' tags (its shipped value) in
+// Common/Security.ini; an empty key text stores the shipped value.
 void WriteInstallKeys(const std::filesystem::path& root, std::string_view dbConfigKey = {},
                       std::string_view configFileKey = {});
 // The key text the installation holds under `name` (its Security.ini or the shipped value).

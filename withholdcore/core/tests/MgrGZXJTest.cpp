@@ -7,6 +7,7 @@
 #include "framework/config/f_InstallSettings.h"
 #include "framework/f_Accessors.h"
 #include "svclib/IBaseFuncs.h"
+#include "testing/FixtureInstall.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 
 namespace withholdcore {
@@ -210,6 +211,29 @@ TEST_F(MgrGZXJTest, StatementsPerSaveType) {
         EXPECT_EQ(Manager->DoGetSQL(statement, row.Get()), 0) << other;
         EXPECT_TRUE(statement.Empty()) << other;
     }
+}
+
+// The installation holds the salt among its settings, at the value the client ships with.
+TEST(WYIDSaltTest, TheInstallationHoldsIt) {
+    testsupport::TFixtureInstall install;
+    install.AddClient({});
+    const std::string salt =
+        framework::ReadInstallKeyFrom(install.Root(), framework::WYIDSaltName, "");
+    EXPECT_EQ(salt, framework::DefaultInstallKey(framework::WYIDSaltName));
+    EXPECT_EQ(salt.size(), 11u);
+}
+
+// A salt set in the installation's settings is the one the insert tags with.
+TEST_F(MgrGZXJTest, TagsWithTheInstallationsSalt) {
+    framework::WriteInstallKey(framework::GetInstallDir(), framework::WYIDSaltName, "k0k1k2k3k4z");
+    ASSERT_EQ(WYIDSalt(), "k0k1k2k3k4z");
+    auto row = FilledRow("P1");
+    ASSERT_TRUE(row);
+    Write(*row, "INSERT");
+    auto funcs = framework::GetBaseFuncs();
+    EXPECT_TRUE(funcs->CheckRowTag(row->GetWYID(), "k0k1k2k3k4z"));
+    EXPECT_FALSE(
+        funcs->CheckRowTag(row->GetWYID(), framework::DefaultInstallKey(framework::WYIDSaltName)));
 }
 
 TEST_F(MgrGZXJTest, RowsOfAnotherKindAreRefused) {
