@@ -297,3 +297,83 @@ TEST_F(TaxCalcRunTest, InitDeletesResultsOfPersonsWithoutRows) {
 
 }  // namespace
 }  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+// A non-wage person keeps the rows that calculated; a row that failed keeps its flag. A wage
+// person is written whole or not at all.
+TEST_F(TaxCalcRunTest, StepsKeepWhatCalculatedAndRollBackWhatFailed) {
+    StoreWages();
+    StoreOthers();
+    env.Insert(NonWage, {{"NSRID", "P2"}, {"SDXM", "0403"}, {"SRE", 100}, {"MSSD", 200}});
+    int32_t handled = 0, failed = 0;
+    EXPECT_EQ(manager->DoCalcSingleNsrForNonWage("P2", handled, failed, {}), 1);
+    EXPECT_EQ(handled, 3);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(ErrorText(), "【免税收入】不能大于收入额。\r\n");
+    EXPECT_EQ(NonWageResults(), (std::vector<std::string>{OtherResults[0], OtherResults[1]}));
+    EXPECT_EQ(env.Rows("SELECT SDXM FROM Ulv_YKYJ_FGZXJB WHERE NSRID = 'P2' AND GXBZ = 1"),
+              std::vector<std::string>{"SDXM=0403"});
+
+    // Only rows of exactly the codes asked for.
+    EXPECT_EQ(manager->DoCalcSingleNsrForNonWage("P3", handled, failed, {"0400"}), 0);
+    EXPECT_EQ(handled, 0);
+
+    // The split rows cannot be written: neither the total nor the flags are.
+    env.DB().NewCommand()->ExecuteSQL(
+        "CREATE TRIGGER refuse_split BEFORE INSERT ON Ulv_YKYJ_GZXJFCB BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END");
+    EXPECT_EQ(manager->DoCalcSingleNsrForWage("P1", nullptr), -1);
+    EXPECT_EQ(ErrorText(), "执行数据库操作失败，请联系服务商。");
+    EXPECT_TRUE(env.Calc.Logged("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【")) << "trace";
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1").size(), 1u);
+
+    // Inside a month run the failure is the person's alone.
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    std::filesystem::remove(ErrorText());
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_NJLQJSB"), std::vector<std::string>{"NSRID=P5"});
+}
+
+// The taxable amount of an annuity row: received in one lump, the income less the contributions
+// taxed already and the deductions, not below 0; received by instalments, the share of the
+// contributions not taxed yet (round2), or nothing without contributions.
+TEST_F(TaxCalcRunTest, AnnuityTaxableAmountsByHowTheyAreReceived) {
+    struct Case {
+        const char* name;
+        int32_t lump;
+        int64_t sre, paid, all, exempt;
+        const char* ynssde;
+    };
+    const Case cases[] = {
+        {"lump, less taxed contributions and exempt income", 1, 12000, 2000, 0, 1000, "9000"},
+        {"lump, taxed contributions above the income", 1, 12000, 15000, 0, 0, "0"},
+        {"instalments, a third taxed: 10000 × 2/3", 0, 10000, 1, 3, 0, "6666.67"},
+        {"instalments without contributions", 0, 12000, 2000, 0, 0, "0"},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "N" + std::to_string(++n);
+        env.AddPerson(id);
+        env.Insert(Annuity, {{"NSRID", id},
+                             {"SDXM", "0110"},
+                             {"SRE", c.sre},
+                             {"YWSJFE", c.paid},
+                             {"QBJFE", c.all},
+                             {"MSSD", c.exempt},
+                             {"FTYFS", 1},
+                             {"SFYCXLQ", c.lump}});
+        rtl::Ref<IYKYJCalcItem> item;
+        manager->NewCalcItem("0110", item);
+        item->SetNSRID(id);
+        ASSERT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
+        EXPECT_EQ(env.Rows("SELECT YNSSDE FROM Ulv_YKYJ_NJLQJSB WHERE NSRID = ?", {id}),
+                  std::vector<std::string>{std::string("YNSSDE=") + c.ynssde});
+    }
+}
+
+}  // namespace
+}  // namespace withholdcore
