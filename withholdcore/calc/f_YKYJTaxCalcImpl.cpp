@@ -1036,9 +1036,68 @@ bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface*, std::string_view, svclib
     return false;
 }
 
-int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems*) {
-    FLastError->SetError(1000001, "该功能暂未提供。");
-    return -1;
+int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems* items) {
+    return framework::RunGuarded(FLastError.Get(), Op("DeleteInvalidItems"), [&]() -> int32_t {
+        if (!items || items->GetCount() == 0) {
+            FLastError->SetError(1, "未指定待删除数据。");
+            framework::DebugLogError(Op("DeleteInvalidItems") + " 参数AItems = nil【" +
+                                     (items ? "False" : "True") + "】");
+            return -1;
+        }
+        std::string kept;
+        for (int32_t i = 0; i < items->GetCount(); ++i) {
+            auto item = items->GetCalcItem(i);
+            std::string message;
+            if (item && DoDeleteInvalidItem(*item, message)) continue;
+            if (!kept.empty()) kept += LineBreak;
+            kept += message;
+        }
+        if (kept.empty()) return 0;
+        // The records kept, one line each, for the view to show.
+        FLastError->SetError(1, kept);
+        return 1;
+    });
+}
+
+bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem& item, std::string& message) {
+    message.clear();
+    auto person = item.GetNsrItem();
+    if (person && person->GetNSRZT() == 0) {
+        auto types = framework::GetCodeDictService()->GetZZLXCodeDict();
+        message = rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】税款数据有效，不可删除。",
+                              {person->GetXM(), types ? types->GetNameByCode(person->GetZZLX()) : "",
+                               person->GetZZHM()});
+        return false;
+    }
+    auto dict = ItemDict();
+    const std::string sdxm = item.GetSDXM();
+    const std::vector<dbgate::DBParam> key{CurrentAgent(), item.GetSDYF(), item.GetNSRID()};
+    const std::string where = " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    std::vector<std::pair<std::string, std::vector<dbgate::DBParam>>> statements;
+    if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
+        statements.push_back({std::string("DELETE FROM ") + SplitTable + where, key});
+        statements.push_back({std::string("DELETE FROM ") + WageResultTable + where, key});
+    } else {
+        // The results of the record's own item, by the code they were stored with.
+        const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
+        const bool njlq = rtl::SameText(sdxm, dict->GetQYNJCode());
+        const char* table = qnj ? QNJResultTable : njlq ? NJLQResultTable : NonWageResultTable;
+        const std::string sdzm = item.GetSDZM();
+        auto params = key;
+        params.emplace_back(!qnj && !njlq && !sdzm.empty() ? sdzm : sdxm);
+        statements.push_back({std::string("DELETE FROM ") + table + where + " AND SDXM = ?",
+                              params});
+    }
+    auto db = MainDB();
+    dbgate::TTransactionScope transaction(*db);
+    bool done = transaction.Started();
+    for (const auto& [sql, params] : statements) {
+        if (done && ExecSQL("DoDeleteInvalidItem", sql, params) != 0) done = false;
+    }
+    if (done && transaction.Commit()) return true;
+    message = DBFailedText;
+    FLastError->SetError(1, message);
+    return false;
 }
 
 bool TYKYJTaxCalcManager::Summarize(svclib::IProgressView*) {

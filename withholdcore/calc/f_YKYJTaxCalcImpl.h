@@ -89,6 +89,9 @@ private:
     // appended to `text` and a line break.
     bool CalcAndSaveRow(IYKYJCalcItem& item, std::string_view nsrid, const char* table,
                         int64_t rowid, std::string& text);
+    // Deletes the record's results unless its person is in normal state; false with the reason
+    // in `message`.
+    bool DoDeleteInvalidItem(IYKYJCalcItem& item, std::string& message);
     // Marks the person's previous-period rows of the month as calculated.
     int32_t ClearPreviousFlags(std::string_view nsrid);
     int32_t ExecSQL(std::string_view step, const std::string& sql,

@@ -377,3 +377,43 @@ TEST_F(TaxCalcRunTest, AnnuityTaxableAmountsByHowTheyAreReceived) {
 
 }  // namespace
 }  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+// Results of persons in another state go, those of persons in normal state stay; each record
+// deletes only the results of its own item and sub-code.
+TEST_F(TaxCalcRunTest, InvalidResultsAreDeletedFromTheirItemsTable) {
+    StoreWages();
+    StoreOthers();
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    env.Persons->Persons->GetNsrItem(env.Persons->Persons->IndexOfNsrID("P2"))
+        ->SetPropTextByName("NSRZT", "1");
+    rtl::Ref<IYKYJCalcItems> valid, invalid;
+    ASSERT_EQ(manager->LoadData("0400", valid, invalid, nullptr), 0) << ErrorText();
+    ASSERT_EQ(invalid->GetCount(), 2);
+    invalid->Delete(1);
+    EXPECT_EQ(manager->DeleteInvalidItems(invalid.Get()), 0) << ErrorText();
+    EXPECT_EQ(NonWageResults(), (std::vector<std::string>{OtherResults[1], OtherResults[2]}));
+
+    // A person in normal state keeps everything; the answer says so.
+    ASSERT_EQ(manager->LoadData("0100", valid, invalid, nullptr), 0) << ErrorText();
+    ASSERT_EQ(valid->GetCount(), 1);
+    EXPECT_EQ(manager->DeleteInvalidItems(valid.Get()), 1);
+    EXPECT_EQ(ErrorText(),
+              "姓名【人员P1】证照类型【居民身份证】证照号码【11010119850101P1】税款数据有效，不可删除。");
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB").size(), 2u);
+
+    // A wage record of a person in another state takes its split rows with it.
+    env.Persons->Persons->GetNsrItem(env.Persons->Persons->IndexOfNsrID("P1"))
+        ->SetPropTextByName("NSRZT", "1");
+    EXPECT_EQ(manager->DeleteInvalidItems(valid.Get()), 0) << ErrorText();
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB").empty());
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+
+    EXPECT_EQ(manager->DeleteInvalidItems(nullptr), -1);
+    EXPECT_EQ(ErrorText(), "未指定待删除数据。");
+}
+
+}  // namespace
+}  // namespace withholdcore
