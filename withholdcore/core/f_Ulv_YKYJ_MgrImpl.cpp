@@ -77,7 +77,11 @@ rtl::Ref<framework::IKjywrInfo> TUlv_YKYJ_TaxItemManager::CurrentKjywr() {
 }
 
 rtl::Ref<payeecore::ITaxNsrManager> TUlv_YKYJ_TaxItemManager::NsrManager() {
-    return framework::TaxNsrManager();
+    // The guarded accessor answers nothing when no plug-in provides the persons; every caller
+    // runs inside a guard, which reports this instead of a null call.
+    auto manager = framework::TaxNsrManager();
+    if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
+    return manager;
 }
 
 rtl::Ref<dbgate::IDBMechanism> TUlv_YKYJ_TaxItemManager::MainDB() {

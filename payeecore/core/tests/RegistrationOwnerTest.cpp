@@ -23,6 +23,7 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
+#include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
 
 namespace payeecore {
 namespace {
@@ -106,7 +107,7 @@ const std::vector<Service>& GlobalServices() {
 }
 
 // The withholding plug-in's classes: the category manager, the wage, labour, royalty and
-// franchise managers and the declaration-summary manager.
+// franchise managers, the declaration-summary manager and the previous-period manager.
 const std::vector<rtl::Guid>& WithholdingClasses() {
     static const std::vector<rtl::Guid> classes = {
         withholdcore::IUlv_YKYJ_CategoryManager::IID,
@@ -115,6 +116,7 @@ const std::vector<rtl::Guid>& WithholdingClasses() {
         withholdcore::IUlv_YKYJ_TaxItemManagerGCSD::IID,
         withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID,
         withholdcore::IUlv_YKYJ_SBCBManager::IID,
+        withholdcore::IYKYJPreviousTaxManager::IID,
     };
     return classes;
 }
