@@ -105,7 +105,7 @@ TYKYJTaxCalcManager::TYKYJTaxCalcManager() : FLastError(framework::CreateErrorIn
 
 std::vector<std::string> TYKYJTaxCalcManager::SupportedCodes() {
     auto dict = ItemDict();
-    return {dict->GetGZXJCode(),   dict->GetLWBCCode(),     dict->GetGCCode(),
+    return {dict->GetGZXJCode(),   dict->GetLWBCCode(),    dict->GetGCCode(),
             dict->GetTXQSYFCode(), dict->GetQNYCXJJCode(), dict->GetQYNJCode()};
 }
 
@@ -159,10 +159,8 @@ bool TYKYJTaxCalcManager::Init(svclib::IProgressView* progress) {
 bool TYKYJTaxCalcManager::DoInit() {
     // Results of persons no longer among the month's income rows of their item.
     const std::pair<const char*, const char*> pairs[] = {
-        {SplitTable, GZXJTableName},
-        {WageResultTable, GZXJTableName},
-        {NonWageResultTable, FGZXJTableName},
-        {NJLQResultTable, NJLQTableName},
+        {SplitTable, GZXJTableName},          {WageResultTable, GZXJTableName},
+        {NonWageResultTable, FGZXJTableName}, {NJLQResultTable, NJLQTableName},
         {QNJResultTable, QNJTableName},
     };
     const int32_t agent = CurrentAgent();
@@ -461,8 +459,8 @@ int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItems* items, std::string_view sdx
         int32_t failures = 0;
         std::string lastError;
         for (int32_t j = 0; j < n; ++j) {
-            view->SetPosition(base + static_cast<int32_t>(static_cast<int64_t>(j) *
-                                                          (view->GetMax() - base) / n));
+            view->SetPosition(
+                base + static_cast<int32_t>(static_cast<int64_t>(j) * (view->GetMax() - base) / n));
             auto item = items->GetCalcItem(j);
             if (CalcPerson(sdxm, item->GetSDZM(), item->GetNSRID(), previous.Get()) != 0) {
                 ++failures;
@@ -514,8 +512,7 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         if (!persons) return -1;
         view->SetMax(persons->GetCount());
         view->SetPosition(0);
-        using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&,
-                                                       int32_t&);
+        using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&, int32_t&);
         const TStep steps[] = {&TYKYJTaxCalcManager::AccumulateWage, nullptr, nullptr,
                                &TYKYJTaxCalcManager::AccumulateNJLQ};
         std::string collected;
@@ -544,8 +541,8 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - started)
                              .count();
-    framework::DebugWriteLog(rtl::Format("%s 计税耗时：%d毫秒。",
-                                    {Op("CalcTax"), static_cast<int64_t>(elapsed)}));
+    framework::DebugWriteLog(
+        rtl::Format("%s 计税耗时：%d毫秒。", {Op("CalcTax"), static_cast<int64_t>(elapsed)}));
     return result;
 }
 
@@ -690,8 +687,7 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     }
     for (int32_t i = 0; previous && i < previous->GetCount(); ++i) {
         auto row = previous->GetPreviousTaxItem(i);
-        if (!row || dict->IsNonWageItem(row->GetSDXM()) ||
-            !rtl::SameText(row->GetNSRID(), nsrid)) {
+        if (!row || dict->IsNonWageItem(row->GetSDXM()) || !rtl::SameText(row->GetNSRID(), nsrid)) {
             continue;
         }
         total->SetSRE(total->GetSRE() + row->GetSRE());
@@ -713,8 +709,9 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     }
     if (splits->GetCount() == 0) {
         empty = true;
-        FLastError->SetError(1, rtl::Format("纳税人【%s】证照号码【%s】没有工资薪金所得数据，无法计算税款。",
-                                            {person->GetXM(), person->GetZZHM()}));
+        FLastError->SetError(
+            1, rtl::Format("纳税人【%s】证照号码【%s】没有工资薪金所得数据，无法计算税款。",
+                           {person->GetXM(), person->GetZZHM()}));
         framework::DebugLogError(Op("FilteMinSDXM") + " 查询最小所得项目代码时参数异常。");
         return -1;
     }
@@ -753,7 +750,8 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(std::string_view nsrid, int32
 
 int32_t TYKYJTaxCalcManager::DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled,
                                         int32_t& failed, const std::vector<std::string>& codes) {
-    const char* step = kind == TRowKind::QNJ ? "DoCalcSingleNsrForQNJ" : "DoCalcSingleNsrForNonWage";
+    const char* step =
+        kind == TRowKind::QNJ ? "DoCalcSingleNsrForQNJ" : "DoCalcSingleNsrForNonWage";
     const char* table = kind == TRowKind::QNJ ? QNJTableName : FGZXJTableName;
     handled = failed = 0;
     auto person = FindPerson(nsrid, step);
@@ -829,10 +827,11 @@ int32_t TYKYJTaxCalcManager::DoCalcNJLQRows(std::string_view nsrid, int32_t& han
     constexpr const char* Step = "DoCalcSingleNsrForNJLQ";
     handled = failed = 0;
     auto funcs = framework::GetBaseFuncs();
-    std::string sql = std::string(
-                          "SELECT rowid AS ROW_ID, NSRID, SRE, YWSJFE, QBJFE, FTYFS, SFYCXLQ, MSSD, "
-                          "BQQTKCHJ, ZYKCDJZE, JMSE, YKJSE FROM ") +
-                      NJLQTableName + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+    std::string sql =
+        std::string(
+            "SELECT rowid AS ROW_ID, NSRID, SRE, YWSJFE, QBJFE, FTYFS, SFYCXLQ, MSSD, "
+            "BQQTKCHJ, ZYKCDJZE, JMSE, YKJSE FROM ") +
+        NJLQTableName + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth(), 1};
     if (!nsrid.empty()) {
         sql += " AND NSRID = ?";
@@ -867,7 +866,8 @@ int32_t TYKYJTaxCalcManager::DoCalcNJLQRows(std::string_view nsrid, int32_t& han
         item->SetNsrItem(person);
         const rtl::Currency sre = money("SRE"), paid = money("YWSJFE"), all = money("QBJFE");
         item->SetSRE(sre);
-        item->SetFTYFS(static_cast<uint32_t>(std::max(0, record->FieldByName("FTYFS")->AsInteger())));
+        item->SetFTYFS(
+            static_cast<uint32_t>(std::max(0, record->FieldByName("FTYFS")->AsInteger())));
         item->SetMSSR(money("MSSD"));
         item->SetQTKC(money("BQQTKCHJ"));
         item->SetZYKCDJZE(money("ZYKCDJZE"));
@@ -878,8 +878,8 @@ int32_t TYKYJTaxCalcManager::DoCalcNJLQRows(std::string_view nsrid, int32_t& han
         if (record->FieldByName("SFYCXLQ")->AsInteger() == 1) {
             taxable = std::max(rtl::Currency(), sre - paid - deductions);
         } else if (all > rtl::Currency()) {
-            const double value = sre.ToDouble() * (1 - paid.ToDouble() / all.ToDouble()) -
-                                 deductions.ToDouble();
+            const double value =
+                sre.ToDouble() * (1 - paid.ToDouble() / all.ToDouble()) - deductions.ToDouble();
             taxable = rtl::Currency::FromDouble(funcs->RoundFloat(2, std::max(0.0, value)));
         }
         item->SetYNSSDE(taxable);
@@ -931,8 +931,8 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
         for (const rtl::Currency value :
              {item.GetSRE(), item.GetMSSR(), item.GetZXKC(), item.GetQTKC(), item.GetZXFJKC(),
               item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
-              item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(),
-              item.GetYBTSE(), item.GetZYKCDJZE()}) {
+              item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(), item.GetYBTSE(),
+              item.GetZYKCDJZE()}) {
             params.push_back(Stored(value));
         }
     } else {
@@ -1064,9 +1064,10 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem& item, std::string& 
     auto person = item.GetNsrItem();
     if (person && person->GetNSRZT() == 0) {
         auto types = framework::GetCodeDictService()->GetZZLXCodeDict();
-        message = rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】税款数据有效，不可删除。",
-                              {person->GetXM(), types ? types->GetNameByCode(person->GetZZLX()) : "",
-                               person->GetZZHM()});
+        message =
+            rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】税款数据有效，不可删除。",
+                        {person->GetXM(), types ? types->GetNameByCode(person->GetZZLX()) : "",
+                         person->GetZZHM()});
         return false;
     }
     auto dict = ItemDict();
@@ -1085,8 +1086,8 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem& item, std::string& 
         const std::string sdzm = item.GetSDZM();
         auto params = key;
         params.emplace_back(!qnj && !njlq && !sdzm.empty() ? sdzm : sdxm);
-        statements.push_back({std::string("DELETE FROM ") + table + where + " AND SDXM = ?",
-                              params});
+        statements.push_back(
+            {std::string("DELETE FROM ") + table + where + " AND SDXM = ?", params});
     }
     auto db = MainDB();
     dbgate::TTransactionScope transaction(*db);

@@ -117,8 +117,9 @@ TEST_F(TaxCalcRunTest, AMonthRunCalculatesEveryChangedPersonOfEachItem) {
               WageSplit);
     EXPECT_EQ(NonWageResults(), OtherResults);
     // 36000 ÷ 12 = 3000 at 3 %: 1080.
-    EXPECT_EQ(env.Rows("SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YBTSE FROM Ulv_YKYJ_QNJMXJSB"),
-              std::vector<std::string>{"NSRID=P4 SDXM=0103 YNSSDE=36000 SL=3 YNSE=1080 YBTSE=1080"});
+    EXPECT_EQ(
+        env.Rows("SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YBTSE FROM Ulv_YKYJ_QNJMXJSB"),
+        std::vector<std::string>{"NSRID=P4 SDXM=0103 YNSSDE=36000 SL=3 YNSE=1080 YBTSE=1080"});
     // 12000 × (1 − 2000 ÷ 10000) = 9600, 800 a month at 3 %: 24 × 12 = 288.
     EXPECT_EQ(env.Rows("SELECT NSRID, SDXM, YNSSDE, SL, YNSE, YBTSE FROM Ulv_YKYJ_NJLQJSB"),
               std::vector<std::string>{"NSRID=P5 SDXM=0110 YNSSDE=9600 SL=3 YNSE=288 YBTSE=288"});
@@ -225,10 +226,10 @@ TEST_F(TaxCalcRunTest, OnePersonIsRecalculatedByItsRecord) {
         ASSERT_TRUE(item);
         item->SetNSRID(c.nsrid);
         EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
-        EXPECT_EQ(env.Rows(std::string("SELECT SDXM FROM ") + c.table + " WHERE NSRID = ?",
-                           {c.nsrid})
-                      .size(),
-                  static_cast<size_t>(c.rows));
+        EXPECT_EQ(
+            env.Rows(std::string("SELECT SDXM FROM ") + c.table + " WHERE NSRID = ?", {c.nsrid})
+                .size(),
+            static_cast<size_t>(c.rows));
         // Calculated already: asked again, there is nothing left to calculate.
         if (std::string(c.sdxm) != "0100") {
             EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), -1);
@@ -286,8 +287,9 @@ TEST_F(TaxCalcRunTest, InitDeletesResultsOfPersonsWithoutRows) {
     StoreWages();
     StoreOthers();
     ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
-    env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJB; DELETE FROM Ulv_YKYJ_FGZXJB "
-                                      "WHERE NSRID = 'P3'");
+    env.DB().NewCommand()->ExecuteSQL(
+        "DELETE FROM Ulv_YKYJ_GZXJB; DELETE FROM Ulv_YKYJ_FGZXJB "
+        "WHERE NSRID = 'P3'");
     ASSERT_TRUE(manager->Init(nullptr)) << ErrorText();
     EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
     EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB").empty());
@@ -400,8 +402,9 @@ TEST_F(TaxCalcRunTest, InvalidResultsAreDeletedFromTheirItemsTable) {
     ASSERT_EQ(manager->LoadData("0100", valid, invalid, nullptr), 0) << ErrorText();
     ASSERT_EQ(valid->GetCount(), 1);
     EXPECT_EQ(manager->DeleteInvalidItems(valid.Get()), 1);
-    EXPECT_EQ(ErrorText(),
-              "姓名【人员P1】证照类型【居民身份证】证照号码【11010119850101P1】税款数据有效，不可删除。");
+    EXPECT_EQ(
+        ErrorText(),
+        "姓名【人员P1】证照类型【居民身份证】证照号码【11010119850101P1】税款数据有效，不可删除。");
     EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB").size(), 2u);
 
     // A wage record of a person in another state takes its split rows with it.
@@ -413,6 +416,19 @@ TEST_F(TaxCalcRunTest, InvalidResultsAreDeletedFromTheirItemsTable) {
 
     EXPECT_EQ(manager->DeleteInvalidItems(nullptr), -1);
     EXPECT_EQ(ErrorText(), "未指定待删除数据。");
+}
+
+}  // namespace
+}  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+TEST_F(TaxCalcRunTest, TheServiceIsReachedThroughItsInterface) {
+    auto service = GetYKYJTaxCalcManager();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->GetErrorInfo()->GetErrorCode(), 0);
+    EXPECT_EQ(service.Get(), GetYKYJTaxCalcManager().Get());
 }
 
 }  // namespace
