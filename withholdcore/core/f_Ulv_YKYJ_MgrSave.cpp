@@ -36,6 +36,7 @@ constexpr int32_t CodeBadSaveType = 2002009;
 constexpr int32_t CodeNothingToSave = 2002011;
 constexpr int32_t ResultNothingToSave = 6;
 constexpr const char* NothingToSaveText = "没有可处理的数据！";
+constexpr const char* NoRowToUpdateText = "没有找到所得期间相同的已保存数据，未修改。";
 constexpr const char* BadSaveTypeText = "设置保存数据集出错，不支持的保存类型参数[%s]！";
 constexpr const char* ProgressTitle = "进度";
 
@@ -225,6 +226,11 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items,
                 why = rowScope.Error();
             } else if (!Execute(*command, statement)) {
                 why = command->GetLastError();
+            } else if (row->GetTagValue("SAVETYPE") == "UPDATE" && !statement.Empty() &&
+                       command->RowsAffected() == 0) {
+                // The existence test matches company, person, month and item; an update keyed
+                // also by the period finds nothing when the stored row has other dates.
+                why = NoRowToUpdateText;
             } else if (!rowScope.Commit()) {
                 why = rowScope.Error();
             } else {

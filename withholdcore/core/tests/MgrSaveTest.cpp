@@ -386,6 +386,19 @@ TEST(MgrSaveWageTest, TheWageManagersStatementsRunInThePipeline) {
     // The update kept the tag of the insert.
     EXPECT_EQ(env.Env.Text("SELECT WYID FROM Ulv_YKYJ_GZXJB WHERE NSRID = 'P1'"), tag);
 
+    // A stored row of the month with other period dates is not updated by a row it was taken
+    // for: the row is listed as failed instead of counted as changed.
+    auto otherPeriod = row("P2", "99");
+    otherPeriod->SetQSRQ(rtl::EncodeDate(2019, 3, 2));
+    ASSERT_EQ(save({otherPeriod}, "SAVETYPE=INSERT;"), 0) << intf.GetLastError()->GetErrorMsg();
+    const std::string report =
+        rtl::FromGbk(framework::LoadStringFromFile(intf.GetLastError()->GetErrorMsg()));
+    EXPECT_NE(report.find("没有找到所得期间相同的已保存数据，未修改。"), std::string::npos) << report;
+    EXPECT_NE(report.find("共处理[1]条信息，其中新增[0]条，修改[0]条，删除[0]条。"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(stored(), "P1 15000 1, P2 20000 1");
+
     // Deleting a row of P1 marks P1's other row of the month for calculation.
     env.Env.Exec(
         "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ) "
