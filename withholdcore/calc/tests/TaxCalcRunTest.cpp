@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_FileText.h"
 #include "rtl/Text.h"
 #include "withholdcore/calc/tests/TaxCalcTestEnv.h"
@@ -429,6 +430,27 @@ TEST_F(TaxCalcRunTest, TheServiceIsReachedThroughItsInterface) {
     ASSERT_TRUE(service);
     EXPECT_EQ(service->GetErrorInfo()->GetErrorCode(), 0);
     EXPECT_EQ(service.Get(), GetYKYJTaxCalcManager().Get());
+}
+
+}  // namespace
+}  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+// A month before the annual table (201710): the dictionary refuses the rate and
+// its reason is the person's line of the report.
+TEST_F(TaxCalcRunTest, ARefusedRateLookupReportsTheDictionarysReason) {
+    env.Declare->SDYF = "201709";
+    env.Insert(Wage, {{"NSRID", "P1"}, {"SDYF", "201709"}, {"SDXM", "0101"}, {"SRE", 20000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    const std::string report = ErrorText();
+    const std::string text = rtl::FromGbk(framework::LoadStringFromFile(report));
+    std::filesystem::remove(report);
+    const std::string reason =
+        framework::GetCodeDictService()->GetJSGSCodeDict()->GetErrorInfo()->GetErrorMsg();
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(text, reason + "\r\n");
 }
 
 }  // namespace
