@@ -19,13 +19,6 @@ const rtl::Currency HealthInsuranceCap = rtl::Currency::FromInt(200);
 
 }  // namespace
 
-rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent) {
-    // The share cut to four decimals rounds to two decimals as the exact share does; rounding it
-    // to four decimals first could carry into the third.
-    const rtl::Currency share = (amount * percent).Div(100, rtl::Currency::Rounding::TowardZero);
-    return framework::GetBaseFuncs()->RoundCurrency(2, share);
-}
-
 template <class I>
 TUlv_YKYJ_ItemRowT<I>::TUlv_YKYJ_ItemRowT(bool countJCFY)
     : FBQQTKC(rtl::MakeRef<TUlv_YKYJ_BQQTKC>()) {

@@ -25,10 +25,6 @@ struct TRowVerify {
     int32_t Result = 0;
 };
 
-// percent % of an amount, rounded to two decimals by the common functions as the exact share
-// would be.
-// Throws rtl::Exception when the common functions cannot be had.
-rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent);
 
 template <class I>
 class TUlv_YKYJ_ItemRowT : public TUlv_YKYJ_TaxItemT<I> {

@@ -17,6 +17,14 @@
 
 namespace withholdcore {
 
+rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent) {
+    // The share cut to four decimals rounds to two decimals as the exact share does; rounding it
+    // to four decimals first could carry into the third.
+    const rtl::Currency share = (amount * percent).Div(100, rtl::Currency::Rounding::TowardZero);
+    return framework::GetBaseFuncs()->RoundCurrency(2, share);
+}
+
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -253,7 +261,7 @@ template <class I>
 rtl::Currency TUlv_YKYJ_TaxItemT<I>::DefaultFY() {
     if (FSRE.IsZero()) return {};
     if (FSRE <= rtl::Currency::FromInt(4000)) return rtl::Currency::FromInt(800);
-    return framework::GetBaseFuncs()->RoundCurrency(2, FSRE * rtl::Currency::FromRaw(2000));
+    return RoundedShare(FSRE, 20);
 }
 
 template class TUlv_YKYJ_TaxItemT<IUlv_YKYJ_TaxItem>;

@@ -31,6 +31,11 @@ namespace withholdcore {
 // The largest amount a row may hold (thirteen integer digits).
 inline constexpr rtl::Currency MaxTaxAmount = rtl::Currency::FromRaw(99999999999999999);
 
+// percent % of an amount, rounded to two decimals by the common functions as the exact share
+// would be.
+// Throws rtl::Exception when the common functions cannot be had.
+rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent);
+
 template <class I>
 class TUlv_YKYJ_TaxItemT : public framework::TBusinessObjectImpl<I> {
     static_assert(std::is_base_of_v<IUlv_YKYJ_TaxItem, I>, "I must be a row interface");

@@ -231,6 +231,7 @@ TEST_F(TaxItemOthersTest, ExpenseDeductionIs800UpTo4000And20PercentAbove) {
         {"0", "0"},        {"4000", "800"},         {"4000.01", "800.00"},
         {"5000", "1000"},  {"-5", "800"},           {"3999.99", "800"},
         {"10000", "2000"}, {"10000.03", "2000.01"}, {"10000.02", "2000"},  // 2000.004
+        {"4000.0249", "800.00"},  // 800.00498: no rounding to four decimals on the way
     };
     for (TKind kind : {TKind::LWBC, TKind::GCSD, TKind::TXQSYFSD}) {
         for (const TCase& c : cases) {
