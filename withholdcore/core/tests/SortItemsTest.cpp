@@ -61,7 +61,7 @@ public:
     int Calls = 0;
 };
 
-struct TRowSpec {
+struct TRowValues {
     const char* Name;
     const char* GH;
     const char* XM;
@@ -69,15 +69,15 @@ struct TRowSpec {
     const char* SRE;
 };
 
-rtl::Ref<IBusinessObject> NewRow(const TRowSpec& spec) {
+rtl::Ref<IBusinessObject> NewRow(const TRowValues& values) {
     auto row = rtl::MakeRef<TRow>();
-    row->SetObjectName(spec.Name);
-    row->FGH = spec.GH;
-    row->FXM = spec.XM;
-    row->FNL = spec.NL;
-    row->FSRE = rtl::Currency::Parse(spec.SRE);
+    row->SetObjectName(values.Name);
+    row->FGH = values.GH;
+    row->FXM = values.XM;
+    row->FNL = values.NL;
+    row->FSRE = rtl::Currency::Parse(values.SRE);
     row->FBL = row->FNL / 4.0;
-    row->FCSRQ = rtl::EncodeDate(1980 + spec.NL % 30, 1 + spec.NL % 12, 1);
+    row->FCSRQ = rtl::EncodeDate(1980 + values.NL % 30, 1 + values.NL % 12, 1);
     return rtl::Ref<IBusinessObject>(row.Get());
 }
 
@@ -89,9 +89,9 @@ protected:
                                               rtl::Query<rtl::IInterface>(FFuncs));
     }
 
-    rtl::Ref<ISortItems> ListOf(const std::vector<TRowSpec>& rows) {
+    rtl::Ref<ISortItems> ListOf(const std::vector<TRowValues>& rows) {
         auto list = NewSortItems();
-        for (const TRowSpec& spec : rows) list->Add(rtl::Query<rtl::IInterface>(NewRow(spec)));
+        for (const TRowValues& values : rows) list->Add(rtl::Query<rtl::IInterface>(NewRow(values)));
         return list;
     }
 
@@ -115,7 +115,7 @@ protected:
 using Order = std::vector<std::string>;
 
 // Names, staff numbers, ages and incomes that each order differently by text and by value.
-const std::vector<TRowSpec> People = {
+const std::vector<TRowValues> People = {
     {"a", "A10", "bob", 10, "300.50"}, {"b", "a9", "Alice", 9, "1000"},
     {"c", "A2", "张三", 100, "20"},    {"d", "A100", "李四", 45, "-5"},
     {"e", "B1", "王五", 7, "0"},
@@ -171,7 +171,7 @@ TEST_F(SortItemsTest, StaffNumbersGoThroughTheCommonFunctions) {
 
 TEST_F(SortItemsTest, TwoProperties) {
     // Two names, ages within them.
-    const std::vector<TRowSpec> rows = {
+    const std::vector<TRowValues> rows = {
         {"x1", "D2", "x", 30, "0"}, {"y1", "D1", "y", 40, "0"}, {"x2", "D2", "x", 20, "0"},
         {"y2", "D1", "y", 25, "0"}, {"x3", "D2", "x", 50, "0"},
     };
@@ -195,7 +195,7 @@ TEST_F(SortItemsTest, TwoProperties) {
 TEST_F(SortItemsTest, NothingSorted) {
     struct Case {
         const char* What;
-        std::vector<TRowSpec> Rows;
+        std::vector<TRowValues> Rows;
         const char* Prop1;
         const char* Prop2;
         const char* Logged;
