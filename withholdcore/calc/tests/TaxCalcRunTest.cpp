@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_FileText.h"
 #include "rtl/Text.h"
+#include "svclib/SilentProgressView.h"
 #include "withholdcore/calc/tests/TaxCalcTestEnv.h"
 
 // The month run and the recalculation of a selection or one person over a fixture month of
@@ -451,6 +453,75 @@ TEST_F(TaxCalcRunTest, ARefusedRateLookupReportsTheDictionarysReason) {
         framework::GetCodeDictService()->GetJSGSCodeDict()->GetErrorInfo()->GetErrorMsg();
     ASSERT_FALSE(reason.empty());
     EXPECT_EQ(text, reason + "\r\n");
+}
+
+}  // namespace
+}  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+// What the views see: the caption each run starts with, and that every started view is finished.
+class TRecordingProgressView : public svclib::TSilentProgressView {
+public:
+    void Start(std::string_view caption, int32_t max, std::string_view title) override {
+        Started.emplace_back(caption);
+        TSilentProgressView::Start(caption, max, title);
+    }
+    void Finish() override {
+        ++Finished;
+        TSilentProgressView::Finish();
+    }
+    std::vector<std::string> Started;
+    int Finished = 0;
+};
+
+TEST_F(TaxCalcRunTest, EveryStartedProgressIsFinished) {
+    StoreWages();
+    StoreFailingWage();
+    struct Case {
+        const char* name;
+        std::function<void(svclib::IProgressView*)> run;
+        std::vector<std::string> started;
+    };
+    const Case cases[] = {
+        {"month run with a failing person",
+         [&](svclib::IProgressView* view) {
+             EXPECT_EQ(manager->CalcTax(view), 1);
+             std::filesystem::remove(ErrorText());
+         },
+         {"正在计算税款，请稍候..."}},
+        {"one person",
+         [&](svclib::IProgressView* view) {
+             rtl::Ref<IYKYJCalcItem> item;
+             manager->NewCalcItem("0100", item);
+             item->SetNSRID("P6");
+             EXPECT_EQ(manager->CalcTax(item.Get(), view), -1);
+         },
+         {"正在计算税款，请稍候..."}},
+        {"init",
+         [&](svclib::IProgressView* view) { EXPECT_TRUE(manager->Init(view)); },
+         {"正在初始化数据..."}},
+        {"loading",
+         [&](svclib::IProgressView* view) {
+             rtl::Ref<IYKYJCalcItems> valid, invalid;
+             EXPECT_EQ(manager->LoadData("0100", valid, invalid, view), 0);
+         },
+         {"正在加载数据..."}},
+        {"loading an unknown item shows nothing",
+         [&](svclib::IProgressView* view) {
+             rtl::Ref<IYKYJCalcItems> valid, invalid;
+             EXPECT_EQ(manager->LoadData("0200", valid, invalid, view), -1);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = rtl::MakeRef<TRecordingProgressView>();
+        c.run(view.Get());
+        EXPECT_EQ(view->Started, c.started);
+        EXPECT_EQ(view->Finished, static_cast<int>(c.started.size()));
+    }
 }
 
 }  // namespace
