@@ -87,18 +87,6 @@ std::string RecordError(IYKYJCalcItem& item) {
     return text;
 }
 
-// Clears `flag` on every way out.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 }  // namespace
 
 TYKYJTaxCalcManager::TYKYJTaxCalcManager() : FLastError(framework::CreateErrorInfo()) {}
@@ -448,7 +436,6 @@ int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItems* items, std::string_view sdx
             return -1;
         }
         framework::TFinishedProgress view(progress, CalcCaption, 100, "进度");
-        TFlagScope calculating(FCalculating);
         auto db = MainDB();
         dbgate::TTransactionScope transaction(*db);
         if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
@@ -506,7 +493,6 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         auto db = MainDB();
         dbgate::TTransactionScope transaction(*db);
         if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
-        TFlagScope calculating(FCalculating);
         rtl::Ref<payeecore::INsrItems> persons;
         DoUnCalcClerkList(persons);
         if (!persons) return -1;

@@ -15,7 +15,9 @@
 namespace withholdcore {
 
 // The calculation service. The current company and income month are read at every use; nothing
-// but the error information survives a call.
+// but the error information survives a call. A run holds one transaction; every person's step
+// and every row's save run in a savepoint of it (a transaction of their own outside a run), so a
+// failing person or row is undone alone.
 class TYKYJTaxCalcManager : public rtl::TInterfacedObject<IYKYJTaxCalcManager> {
 public:
     TYKYJTaxCalcManager();
@@ -99,8 +101,6 @@ private:
     int32_t DBFailed(std::string_view step, std::string_view sql, std::string_view reason);
 
     rtl::Ref<framework::IErrorInfo> FLastError;
-    // True while a month run or a list run holds the transaction.
-    bool FCalculating = false;
 };
 
 // The service, registered under its interface's GUID while the library is loaded.
