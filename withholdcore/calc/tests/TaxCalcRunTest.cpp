@@ -526,3 +526,26 @@ TEST_F(TaxCalcRunTest, EveryStartedProgressIsFinished) {
 
 }  // namespace
 }  // namespace withholdcore
+
+namespace withholdcore {
+namespace {
+
+// Only previous-period figures (30000 in January and February): 30000 − 15000 = 15000 at 3 %,
+// all on the one split row they give.
+TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", 30000}, {"GXBZ", 1}});
+    rtl::Ref<IYKYJCalcItem> item;
+    manager->NewCalcItem("0100", item);
+    item->SetNSRID("P2");
+    ASSERT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT SDXM, SRE, JCFY, YNSSDE, SL, YNSE, YBTSE, SBSJBZ FROM "
+                       "Ulv_YKYJ_GZXJFCB WHERE NSRID = 'P2'"),
+              std::vector<std::string>{
+                  "SDXM=0101 SRE=30000 JCFY=15000 YNSSDE=15000 SL=3 YNSE=450 YBTSE=450 SBSJBZ=1"});
+    EXPECT_EQ(env.Rows("SELECT YNSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'P2'"),
+              std::vector<std::string>{"YNSE=450"});
+    EXPECT_TRUE(Flagged().empty());
+}
+
+}  // namespace
+}  // namespace withholdcore
