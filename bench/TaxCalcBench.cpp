@@ -1,0 +1,278 @@
+// The month run of the calculation service (CalcTax without a selection) over 100000 persons with
+// one wage row each, every row flagged for calculation: the query of the persons to calculate,
+// the previous-period figures, per person the read of the wage rows, the cumulative calculation
+// and, in a savepoint, the total, the split rows and the cleared flags. Beside it, in the same
+// process, a plain SQLite read of the same wage rows (the columns the run reads) and an insert of
+// as many result rows with one prepared statement in one transaction. main prints the ratio of
+// the best runs.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientBenchEnv.h"
+#include "codedict/f_CodeDictImpl.h"
+#include "payeecore/core/f_NsrItemImpl.h"
+#include "payeecore/core/f_NsrItemsImpl.h"
+#include "rtl/Format.h"
+#include "testing/FakeNeighbours.h"
+#include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
+
+namespace {
+
+using benchenv::Check;
+using namespace withholdcore;
+
+constexpr int32_t Rows = 100000;
+constexpr int32_t Agent = 7;
+constexpr const char* Month = "201903";
+
+std::string PersonId(int32_t i) { return rtl::Format("N%07d", {i}); }
+
+// The agent's built-in income items and one wage row of the month per person: a varying wage,
+// the monthly special deductions, cumulative special additional deductions; all changed.
+void FillRows(dbgate::IDBMechanism& db) {
+    Check(db.StartTransaction(), db.GetLastError());
+    auto items = db.NewCommand();
+    Check(items->ExecuteSQL("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
+                            "'{}', '2019-03-01 00:00:00')"),
+          items->GetLastError());
+    auto rows = db.NewCommand();
+    rows->SetSQL(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, SRE, MSSD, "
+        "BQZXKCHJ, ZXFJKCHJLJ, GXBZ) VALUES (?, ?, '2019-03-01', '2019-03-31', ?, '0101', ?, ?, "
+        "?, ?, 1)");
+    for (int32_t i = 0; i < Rows; ++i) {
+        rows->ClearParams();
+        rows->SetParam(0, Agent);
+        rows->SetParam(1, PersonId(i));
+        rows->SetParam(2, Month);
+        rows->SetParam(3, rtl::Currency::FromRaw(80000000 + (i % 5000) * 10000));
+        rows->SetParam(4, rtl::Currency::FromInt(i % 3 == 0 ? 100 : 0));
+        rows->SetParam(5, rtl::Currency::FromRaw(21600000));
+        rows->SetParam(6, rtl::Currency::FromInt(i % 2 == 0 ? 3000 : 0));
+        Check(rows->Execute(), rows->GetLastError());
+    }
+    Check(db.Commit(), db.GetLastError());
+}
+
+// The company's persons as the person manager holds them once initialised.
+class TBenchNsrManager : public testsupport::TNullTaxNsrManager {
+public:
+    TBenchNsrManager() {
+        for (int32_t i = 0; i < Rows; ++i) {
+            auto person = rtl::MakeRef<payeecore::TNsrItem>(payeecore::TNsrItem::TStoredRow{});
+            person->SetNSRID(PersonId(i));
+            person->SetXM(rtl::Format("员工%d", {i}));
+            person->SetZZLX("201");
+            person->SetZZHM(rtl::Format("11010519850105%04d", {i % 10000}) +
+                            rtl::Format("%d", {i / 10000}));
+            person->SetSFGY(true);
+            FPersons->AddNsr(rtl::Ref<payeecore::INsrItem>(person.Get()));
+        }
+    }
+    rtl::Ref<payeecore::INsrItems> GetAllNsrItems() override { return FPersons; }
+    rtl::Ref<payeecore::INsrItems> NewNsrItems() override {
+        return rtl::Query<payeecore::INsrItems>(rtl::MakeRef<payeecore::TNsrItems>());
+    }
+
+private:
+    rtl::Ref<payeecore::INsrItems> FPersons =
+        rtl::Query<payeecore::INsrItems>(rtl::MakeRef<payeecore::TNsrItems>());
+};
+
+// The declaration manager's current income month.
+class TBenchDeclareManager : public rtl::TInterfacedObject<IYKYJDeclareManager> {
+public:
+    std::string ClassName() const override { return "TBenchDeclareManager"; }
+    int32_t Init() override { return 0; }
+    std::string GetSDYF() override { return Month; }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FError; }
+    void SetSDYF(std::string_view) override {}
+    void ClearCurDeclareInfo() override {}
+    bool IsDeclared() override { return false; }
+
+private:
+    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
+};
+
+// The client with the wage rows, the real dictionaries (the formula file this build encrypted
+// into its installation), the persons and the declaration manager's month.
+class TBenchEnv {
+public:
+    TBenchEnv() {
+        auto& factory = FClient.Factory();
+        factory.RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<codedict::TCodeDictService>()));
+        factory.RegisterService(framework::ITaxNsrManager::IID,
+                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchNsrManager>()));
+        FCategory->Declare = rtl::MakeRef<TBenchDeclareManager>();
+        factory.RegisterService(IUlv_YKYJ_CategoryManager::IID,
+                                rtl::Query<rtl::IInterface>(FCategory));
+        benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, Month);
+    }
+
+    const std::string& DBFile() const { return FClient.DBFile(); }
+    void Exec(const char* sql) {
+        auto command = FClient.DB().NewCommand();
+        Check(command->ExecuteSQL(sql), command->GetLastError());
+    }
+    int32_t Count(const char* sql) {
+        auto query = FClient.DB().NewQuery();
+        Check(query->OpenSQL(sql), query->GetLastError());
+        return query->GetRecord()->Field(0)->AsInteger();
+    }
+    // Every row to calculate again, no results.
+    void Reset() {
+        Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1");
+        Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
+        Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+    }
+
+private:
+    benchenv::TClientBenchEnv FClient{"taxcalcbench", FillRows};
+    rtl::Ref<testsupport::TNullYKYJCategoryManager> FCategory =
+        rtl::MakeRef<testsupport::TNullYKYJCategoryManager>();
+};
+
+std::unique_ptr<TBenchEnv> TheEnv;
+
+TBenchEnv& Env() {
+    if (!TheEnv) TheEnv = std::make_unique<TBenchEnv>();
+    return *TheEnv;
+}
+
+// The best seconds of each benchmark, for the ratio main prints.
+struct TBest {
+    double Run = std::numeric_limits<double>::max();
+    double Raw = std::numeric_limits<double>::max();
+} Best;
+
+class TStopwatch {
+public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
+void BM_MonthRun(benchmark::State& state) {
+    auto& env = Env();
+    auto manager = rtl::MakeRef<TYKYJTaxCalcManager>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Reset();
+        state.ResumeTiming();
+        TStopwatch watch;
+        const int32_t result = manager->CalcTax(nullptr);
+        Best.Run = std::min(Best.Run, watch.Seconds());
+        state.PauseTiming();
+        Check(result == 0, "run: " + manager->GetErrorInfo()->GetErrorMsg());
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = Rows;
+}
+
+// On a connection of its own: the wage rows of the month with the columns the run reads, each
+// row's values kept, then one result row per wage row written with one prepared statement in one
+// transaction.
+void BM_RawReadAndWrite(benchmark::State& state) {
+    auto& env = Env();
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(env.DBFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
+          "open");
+    sqlite3_busy_timeout(db, 5000);
+    const char* select =
+        "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, YKJSE, ZNJYZC, "
+        "ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, ZXFJKCHJLJ FROM Ulv_YKYJ_GZXJB WHERE "
+        "KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+    const char* insert =
+        "INSERT OR REPLACE INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, "
+        "ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    // The 14 amounts read and two figured from them stand for the 16 amounts of a result.
+    struct TRow {
+        std::string NSRID;
+        double Values[16];
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Reset();
+        std::vector<TRow> rows;
+        rows.reserve(Rows);
+        state.ResumeTiming();
+        TStopwatch watch;
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, select, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+        sqlite3_bind_int(stmt, 1, Agent);
+        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, 1);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            TRow row;
+            row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            for (int c = 0; c < 14; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
+            row.Values[14] = row.Values[0] - row.Values[1] - row.Values[2];
+            row.Values[15] = row.Values[14] * 0.03;
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        Check(sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+        for (const auto& row : rows) {
+            sqlite3_bind_int(stmt, 1, Agent);
+            sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
+            for (int c = 0; c < 16; ++c) sqlite3_bind_double(stmt, c + 4, row.Values[c]);
+            Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
+              sqlite3_errmsg(db));
+        Best.Raw = std::min(Best.Raw, watch.Seconds());
+        state.PauseTiming();
+        Check(rows.size() == static_cast<size_t>(Rows), "read rows");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "written rows");
+        rows.clear();
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = Rows;
+}
+
+// Each run calculates, reads or writes all 100000 rows once; three runs for a median.
+void WholeRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+}
+BENCHMARK(BM_MonthRun)->Apply(WholeRuns);
+BENCHMARK(BM_RawReadAndWrite)->Apply(WholeRuns);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double max = std::numeric_limits<double>::max();
+    if (Best.Run < max && Best.Raw < max) {
+        std::printf(
+            "month run: %.3f s (target at most 1.5), raw read and write: %.3f s, ratio %.2f "
+            "(target at most 7)\n",
+            Best.Run, Best.Raw, Best.Run / Best.Raw);
+    }
+    TheEnv.reset();
+    return 0;
+}
