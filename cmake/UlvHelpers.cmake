@@ -92,6 +92,10 @@ function(ulv_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
         GTest::gtest GTest::gtest_main GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
+    # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
+    # as out-of-bounds access; the sanitizer build checks the real bounds.
+    target_compile_options(${name} PRIVATE
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds>)
     # The variables reach each test through cmake -E env: an ENVIRONMENT list given to
     # gtest_discover_tests would be split into separate properties, setting only the first.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
