@@ -710,7 +710,7 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     auto db = MainDB();
     dbgate::TTransactionScope transaction(*db);
     if (!transaction.Started()) return DBFailed(Step, "BEGIN", transaction.Error());
-    if (SaveCalcTax(*total) != 0 || SaveSplitTax(splits.Get()) != 0 ||
+    if (SaveCalcTax(*total) != 0 || WriteSplitRows(*splits) != 0 ||
         DoRelativeAction(nsrid, GZXJTableName, -1) != 0) {
         return -1;
     }
@@ -951,40 +951,45 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
 int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* items) {
     return framework::RunGuarded(FLastError.Get(), Op("SaveSplitTax"), [&]() -> int32_t {
         if (!items || items->GetCount() == 0) return -1;
-        auto first = items->GetSplitItem(0);
-        if (!first) return -1;
         auto db = MainDB();
         dbgate::TTransactionScope transaction(*db);
         if (!transaction.Started()) return DBFailed("SaveSplitTax", "BEGIN", transaction.Error());
-        if (ExecSQL("SaveSplitTax",
-                    std::string("DELETE FROM ") + SplitTable +
-                        " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
-                    {first->GetKJYWRID(), first->GetSDYF(), first->GetNSRID()}) != 0) {
-            return -1;
-        }
-        const std::string insert =
-            std::string("INSERT INTO ") + SplitTable +
-            " (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, "
-            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) VALUES (" +
-            Marks(20) + ")";
-        for (int32_t i = 0; i < items->GetCount(); ++i) {
-            auto row = items->GetSplitItem(i);
-            if (!row) continue;
-            std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID(),
-                                                row->GetSDXM()};
-            for (const rtl::Currency value :
-                 {row->GetSRE(), row->GetMSSR(), row->GetZXKC(), row->GetZXFJKC(), row->GetQTKC(),
-                  row->GetJCFY(), row->GetYNSSDE(), row->GetSL(), row->GetSSKCS(), row->GetYNSE(),
-                  row->GetJMSE(), row->GetYINGKJSE(), row->GetYKJSE(), row->GetYBTSE()}) {
-                params.push_back(Stored(value));
-            }
-            params.emplace_back(row->GetStatus());
-            params.push_back(Stored(row->GetZYKCDJZE()));
-            if (ExecSQL("SaveSplitTax", insert, params) != 0) return -1;
-        }
+        if (WriteSplitRows(*items) != 0) return -1;
         if (!transaction.Commit()) return DBFailed("SaveSplitTax", "COMMIT", transaction.Error());
         return 0;
     });
+}
+
+int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
+    auto first = items.GetSplitItem(0);
+    if (!first) return -1;
+    if (ExecSQL("SaveSplitTax",
+                std::string("DELETE FROM ") + SplitTable +
+                    " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                {first->GetKJYWRID(), first->GetSDYF(), first->GetNSRID()}) != 0) {
+        return -1;
+    }
+    const std::string insert =
+        std::string("INSERT INTO ") + SplitTable +
+        " (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) VALUES (" +
+        Marks(20) + ")";
+    for (int32_t i = 0; i < items.GetCount(); ++i) {
+        auto row = items.GetSplitItem(i);
+        if (!row) continue;
+        std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID(),
+                                            row->GetSDXM()};
+        for (const rtl::Currency value :
+             {row->GetSRE(), row->GetMSSR(), row->GetZXKC(), row->GetZXFJKC(), row->GetQTKC(),
+              row->GetJCFY(), row->GetYNSSDE(), row->GetSL(), row->GetSSKCS(), row->GetYNSE(),
+              row->GetJMSE(), row->GetYINGKJSE(), row->GetYKJSE(), row->GetYBTSE()}) {
+            params.push_back(Stored(value));
+        }
+        params.emplace_back(row->GetStatus());
+        params.push_back(Stored(row->GetZYKCDJZE()));
+        if (ExecSQL("SaveSplitTax", insert, params) != 0) return -1;
+    }
+    return 0;
 }
 
 int32_t TYKYJTaxCalcManager::DoRelativeAction(std::string_view nsrid, const char* table,

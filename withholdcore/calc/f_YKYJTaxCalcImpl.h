@@ -87,6 +87,9 @@ private:
     // Clears GXBZ of the calculated rows: every wage row of the person and the person's
     // previous-period rows for wages, else the one row of `rowid`.
     int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);
+    // Replaces the person's split rows inside the caller's transaction: the wage step's own
+    // savepoint covers them, a nested one would only cost.
+    int32_t WriteSplitRows(IYKYJSplitItems& items);
     // Calculates one row's record and saves it with the row's flag; false with the reason
     // appended to `text` and a line break.
     bool CalcAndSaveRow(IYKYJCalcItem& item, std::string_view nsrid, const char* table,
