@@ -9,3 +9,14 @@ ulv_test(withholdcore_taxcalc_tests
     DEPS withholdcore_calc payeecore_core testing_support svclib_core dbgate_core
          dbupgrade_core winapi
     WHOLE codedict globalsvc_core)
+
+if(BUILD_TESTING)
+    # Months of wages end to end: the wage manager over a fixture agent database with persons
+    # (the real person manager and its column file), the previous-period figures downloaded from
+    # the local tax server, the real dictionaries with the shipped formula file.
+    ulv_test(withholdcore_taxcalc_year_tests
+        SOURCES tests/TaxCalcYearTest.cpp
+        DEPS testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
+        WHOLE withholdcore_calc payeecore_core codedict globalsvc_core)
+    add_dependencies(withholdcore_taxcalc_year_tests column_file_NSRJCXXB_ZGJ dbgate)
+endif()

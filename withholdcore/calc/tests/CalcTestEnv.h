@@ -31,6 +31,7 @@
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "winapi/TempDir.h"
+#include "withholdcore/calc/tests/FormulaFile.h"
 
 // What the calculation records read around them: the common functions, the real code
 // dictionaries with the formula file the client ships (data/JSGSConfig.xml) and their built-in
@@ -99,7 +100,7 @@ public:
         Exec(
             "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', '{}', "
             "'2024-01-01 00:00:00')");
-        WriteShippedFormulaFile();
+        WriteShippedFormulaFile(FFolder.Path() / "client");
         Factory().RegisterService(codedict::ICodeDictService::IID,
                                   rtl::Query<rtl::IInterface>(FDicts));
         Factory().RegisterService(framework::ITaxNsrManager::IID,
@@ -143,22 +144,6 @@ private:
         auto cmd = FDB->NewCommand();
         EXPECT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError();
     }
-    // The client's formula file, encrypted as the installation ships it.
-    void WriteShippedFormulaFile() {
-        std::ifstream in(testsupport::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
-        ASSERT_TRUE(in);
-        std::ostringstream xml;
-        xml << in.rdbuf();
-        auto globals = framework::GetGlobalVars();
-        std::string cipher;
-        ASSERT_TRUE(
-            globals->GetBaseFuncs()->EncryptBytes(xml.str(), globals->GetConfigFileKey(), cipher));
-        const auto file = FFolder.Path() / "client" / "Configs" / codedict::JSGSConfigFileName;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        out << cipher;
-    }
-
     // Declared first: the folder goes last, after everything that used the database.
     winapi::TRemoveGuard FFolder;
     testsupport::TFakeFactoryScope FScope;

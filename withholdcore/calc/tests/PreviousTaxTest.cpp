@@ -1,48 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "framework/f_GlobalVarsGetters.h"
-#include "framework/f_VarConstIntf.h"
-#include "framework/net/f_NetIntf.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
-#include "svclib/HttpClient.h"
-#include "svclib/ServiceClass.h"
 #include "svclib/SilentProgressView.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PreviousPeriod.h"
 #include "taxsim/TaxServer.h"
-#include "testing/BuildPaths.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxAnswer.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
+#include "withholdcore/calc/tests/TaxSimLink.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 
 namespace withholdcore::testenv {
 namespace {
 
-namespace fs = std::filesystem;
 using taxsim::TDeclaredFigures;
 using taxsim::TPreviousPeriod;
 
-constexpr const char* Djxh = "10013101000000012345";
+constexpr const char* Djxh = TTaxSimLink::Djxh;
 // The stored persons' document numbers (type "201" both here and at the tax authority).
 constexpr const char* P1Number = "110101198501010011";
 constexpr const char* P2Number = "110101198501010012";
 constexpr const char* P3Number = "110101198501010013";
-
-// The shared client of the JSON manager, trusting the local server's certificate.
-class TTrustingHttpClient : public svclib::THttpClient {
-public:
-    TTrustingHttpClient() { SetCAFile(taxsim::TestCertFile()); }
-};
-rtl::Ref<rtl::IInterface> NewTrustingClient() {
-    return rtl::Query<rtl::IInterface>(rtl::MakeRef<TTrustingHttpClient>());
-}
-const svclib::ServiceClass TrustingClientClass{"TTrustingHttpClient", NewTrustingClient};
 
 TDeclaredFigures Declared(const char* number, const char* sdxm, const char* month, const char* sre,
                           const char* yjse, const char* djxh = Djxh) {
@@ -62,23 +45,6 @@ TDeclaredFigures Declared(const char* number, const char* sdxm, const char* mont
 // tax server, and that server's memory of declarations.
 class PreviousTaxTest : public ::testing::Test {
 protected:
-    PreviousTaxTest() {
-        Env().Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                              &TrustingClientClass);
-        const fs::path client = fs::path(Env().Platform().SubApps.front().RootPath);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
-                      fs::copy_options::overwrite_existing);
-        previous.Attach(server);
-        EXPECT_TRUE(server.Start()) << server.LastError();
-        Env().Platform().HasHttpServer = true;
-        Env().Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", server.Port(), 10};
-        framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH(Djxh);
-        framework::GetGlobalVars()->GetKjywrInfo()->SetBMBH("B01");
-        auto net = framework::GlobalVarsJsonNetManager();
-        EXPECT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
-    }
-    ~PreviousTaxTest() override { server.Stop(); }
-
     TNsrDBEnv& Env() { return items.Env; }
 
     // Downloads for the current company and month; the rows it gave.
@@ -129,9 +95,10 @@ protected:
     int32_t ErrorCode() { return manager->GetErrorInfo()->GetErrorCode(); }
 
     TItemMgrEnv items;
-    taxsim::TJsonProtocol json;
-    TPreviousPeriod previous{json};
-    taxsim::TTaxServer server;
+    TTaxSimLink sim{items.Env};
+    taxsim::TJsonProtocol& json = sim.Json;
+    TPreviousPeriod& previous = sim.Previous;
+    taxsim::TTaxServer& server = sim.Server;
     rtl::Ref<TYKYJPreviousTaxManager> manager = rtl::MakeRef<TYKYJPreviousTaxManager>();
 };
 

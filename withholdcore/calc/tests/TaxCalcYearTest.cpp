@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/f_FileText.h"
+#include "rtl/Currency.h"
+#include "rtl/Text.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
+#include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
+#include "withholdcore/calc/tests/FormulaFile.h"
+#include "withholdcore/calc/tests/TaxSimLink.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/tests/ItemMgrTestEnv.h"
+
+// Months of wages the way the calculation view runs them: the wage rows saved by the wage
+// manager, the figures of the earlier months downloaded from the tax server, which remembers
+// what each month declared, and the month calculated. The figures are worked by hand from the
+// cumulative withholding of wages in 2019: the basic deduction 5000 a month from January and the
+// annual table (up to 36000 3 %, 144000 10 % less 2520, 300000 20 % less 16920, 420000 25 % less
+// 31920, 660000 30 % less 52920, 960000 35 % less 85920, above 45 % less 181920).
+namespace withholdcore {
+namespace {
+
+using testenv::StoredRows;
+using testenv::TItemMgrEnv;
+using testenv::TMgrEnv;
+using testenv::TStoredRow;
+using testenv::TTaxSimLink;
+
+// What a person's wage row of a month holds.
+struct TWage {
+    const char* Nsrid;
+    const char* Zzhm;
+    const char* Sre;
+    // The special deductions: pension, medical and unemployment insurance, housing fund.
+    const char* Pension;
+    const char* Medical;
+    const char* Unemployment;
+    const char* HousingFund;
+    // The special additional deductions of the month: children's education, housing loan
+    // interest, support of the elderly (the row also carries them summed over the year).
+    int Education;
+    int LoanInterest;
+    int Elderly;
+};
+
+class TaxCalcYearTest : public ::testing::Test {
+protected:
+    TaxCalcYearTest() {
+        testenv::WriteShippedFormulaFile(items.Env.Platform().SubApps.front().RootPath);
+        items.Env.Factory().RegisterService(IYKYJPreviousTaxManager::IID,
+                                            rtl::Query<rtl::IInterface>(previous));
+    }
+
+    // Stores more resident employees, normal from 2018 on, and reloads the person manager.
+    void AddPersons(const std::vector<std::pair<const char*, const char*>>& persons) {
+        std::vector<TMgrEnv::TPerson> stored;
+        for (const auto& [nsrid, zzhm] : persons) stored.push_back(TMgrEnv::Normal(nsrid, zzhm));
+        items.StorePersons(stored);
+        framework::TaxNsrManager()->UnInit();
+        items.InitPersons();
+    }
+
+    // Makes `month` ("yyyymm") the current income month.
+    void SwitchTo(const char* month) {
+        items.Declare->SDYF = month;
+        payeecore::testenv::TNsrTestEnv::SetSDYF(month);
+    }
+
+    // Saves the month's wage rows through the wage manager; `months` is the month's number in
+    // the year, by which the cumulative special additional deductions grow.
+    void SaveWages(const std::vector<TWage>& wages, int months) {
+        // Made per month: the manager takes the income month when it is made.
+        auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+        auto rows = manager->NewTaxItems();
+        for (const auto& w : wages) {
+            auto row = TItemMgrEnv::NewRow(*manager, "0101", w.Nsrid);
+            ASSERT_TRUE(row);
+            const std::string education = std::to_string(w.Education);
+            const std::string loan = std::to_string(w.LoanInterest);
+            const std::string elderly = std::to_string(w.Elderly);
+            const std::string educationSum = std::to_string(w.Education * months);
+            const std::string loanSum = std::to_string(w.LoanInterest * months);
+            const std::string elderlySum = std::to_string(w.Elderly * months);
+            testenv::Fill(*row, {{"SRE", w.Sre},
+                                 {"BQZXKC.JBYLAOBXF", w.Pension},
+                                 {"BQZXKC.JBYLBXF", w.Medical},
+                                 {"BQZXKC.SYBXF", w.Unemployment},
+                                 {"BQZXKC.ZFGJJ", w.HousingFund},
+                                 {"BQZXFJKC.ZNJYZC", education.c_str()},
+                                 {"BQZXFJKC.ZFDKLXZC", loan.c_str()},
+                                 {"BQZXFJKC.SYLRZC", elderly.c_str()},
+                                 {"LJZXFJKC.ZNJYZC", educationSum.c_str()},
+                                 {"LJZXFJKC.ZFDKLXZC", loanSum.c_str()},
+                                 {"LJZXFJKC.SYLRZC", elderlySum.c_str()}});
+            row->Calc("");
+            rows->AddTaxItem(row);
+        }
+        ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+            << manager->GetLastError()->GetErrorMsg();
+    }
+
+    // Downloads the earlier months' figures of the current month and calculates it.
+    void DownloadAndCalculate() {
+        rtl::Ref<IYKYJPreviousTaxItems> rows;
+        ASSERT_EQ(previous->Download("", rows, nullptr), 0)
+            << previous->GetErrorInfo()->GetErrorMsg();
+        const int32_t answer = calc->CalcTax(nullptr);
+        const std::string message = calc->GetErrorInfo()->GetErrorMsg();
+        // A failed person is reported in a file.
+        ASSERT_EQ(answer, 0) << (calc->GetErrorInfo()->GetErrorCode() == 2
+                                     ? rtl::FromGbk(framework::LoadStringFromFile(message))
+                                     : message);
+    }
+
+    // The person's wage result of the month.
+    TStoredRow Result(const char* nsrid, const char* month) {
+        const auto rows = StoredRows(items.Env.DB(),
+                                     "SELECT SRE, ZXKC, ZXFJKC, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+                                     "YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB WHERE KJYWRID = 7 AND "
+                                     "SDYF = ? AND NSRID = ?",
+                                     {month, nsrid});
+        EXPECT_EQ(rows.size(), 1u) << nsrid << " " << month;
+        return rows.empty() ? TStoredRow{} : rows.front();
+    }
+
+    // Hands the tax server a month's declared figures of a person's wage item.
+    void Declare(const char* zzhm, const char* month, const char* sre, const char* zxkc,
+                 const char* zxfjkc, const std::string& yjse) {
+        taxsim::TDeclaredFigures f;
+        f.Djxh = TTaxSimLink::Djxh;
+        f.Sfzjlxdm = "201";
+        f.Sfzjhm = zzhm;
+        f.Sdxm = "0101";
+        f.Month = month;
+        f.Sre = rtl::Currency::Parse(sre);
+        f.Zxkc = rtl::Currency::Parse(zxkc);
+        f.Zxfjkc = rtl::Currency::Parse(zxfjkc);
+        f.Yjse = rtl::Currency::Parse(yjse);
+        sim.Previous.AddDeclared(f);
+    }
+
+    TItemMgrEnv items;
+    TTaxSimLink sim{items.Env};
+    rtl::Ref<TYKYJPreviousTaxManager> previous = rtl::MakeRef<TYKYJPreviousTaxManager>();
+    rtl::Ref<TYKYJTaxCalcManager> calc = rtl::MakeRef<TYKYJTaxCalcManager>();
+};
+
+// Three persons over January to March 2019, each month declared before the next is calculated.
+// A: 10000 a month, special deductions 1500, children's education 1000: 2500 taxable a month.
+// B: 30000, special deductions 3000, housing loan interest 1000 and elderly support 2000: 19000.
+// C: 80000, special deductions 4000, none additional: 71000.
+TEST_F(TaxCalcYearTest, ThreeMonthsOfWagesAreWithheldCumulatively) {
+    AddPersons({{"P5", "110101198501010015"}, {"P6", "110101198501010016"}});
+    const std::vector<TWage> wages = {
+        {"P1", "110101198501010011", "10000", "800", "200", "50", "450", 1000, 0, 0},
+        {"P5", "110101198501010015", "30000", "2000", "500", "100", "400", 0, 1000, 2000},
+        {"P6", "110101198501010016", "80000", "2500", "600", "150", "750", 0, 0, 0}};
+    const char* special[] = {"1500", "3000", "4000"};
+    const char* additional[] = {"1000", "3000", "0"};
+
+    struct TMonth {
+        const char* Month;
+        // Per person: cumulative income, special deductions, special additional deductions,
+        // basic deduction, taxable income, rate, quick deduction, cumulative tax, tax withheld in
+        // the earlier months, tax of the month.
+        std::vector<TStoredRow> Expected;
+    };
+    const std::vector<TMonth> months = {
+        {"201901",
+         {// 10000 − 5000 − 1500 − 1000 = 2500 × 3 % = 75.
+          {{"SRE", "10000"}, {"ZXKC", "1500"}, {"ZXFJKC", "1000"}, {"JCFY", "5000"},
+           {"YNSSDE", "2500"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "75"}, {"YKJSE", "0"},
+           {"YBTSE", "75"}},
+          // 30000 − 5000 − 3000 − 3000 = 19000 × 3 % = 570.
+          {{"SRE", "30000"}, {"ZXKC", "3000"}, {"ZXFJKC", "3000"}, {"JCFY", "5000"},
+           {"YNSSDE", "19000"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "570"}, {"YKJSE", "0"},
+           {"YBTSE", "570"}},
+          // 80000 − 5000 − 4000 = 71000 × 10 % − 2520 = 4580.
+          {{"SRE", "80000"}, {"ZXKC", "4000"}, {"ZXFJKC", "0"}, {"JCFY", "5000"},
+           {"YNSSDE", "71000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "4580"},
+           {"YKJSE", "0"}, {"YBTSE", "4580"}}}},
+        {"201902",
+         {// 20000 − 10000 − 3000 − 2000 = 5000 × 3 % = 150, less 75.
+          {{"SRE", "20000"}, {"ZXKC", "3000"}, {"ZXFJKC", "2000"}, {"JCFY", "10000"},
+           {"YNSSDE", "5000"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "150"}, {"YKJSE", "75"},
+           {"YBTSE", "75"}},
+          // 60000 − 10000 − 6000 − 6000 = 38000 × 10 % − 2520 = 1280, less 570.
+          {{"SRE", "60000"}, {"ZXKC", "6000"}, {"ZXFJKC", "6000"}, {"JCFY", "10000"},
+           {"YNSSDE", "38000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "1280"},
+           {"YKJSE", "570"}, {"YBTSE", "710"}},
+          // 160000 − 10000 − 8000 = 142000 × 10 % − 2520 = 11680, less 4580.
+          {{"SRE", "160000"}, {"ZXKC", "8000"}, {"ZXFJKC", "0"}, {"JCFY", "10000"},
+           {"YNSSDE", "142000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "11680"},
+           {"YKJSE", "4580"}, {"YBTSE", "7100"}}}},
+        {"201903",
+         {// 30000 − 15000 − 4500 − 3000 = 7500 × 3 % = 225, less 150.
+          {{"SRE", "30000"}, {"ZXKC", "4500"}, {"ZXFJKC", "3000"}, {"JCFY", "15000"},
+           {"YNSSDE", "7500"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "225"}, {"YKJSE", "150"},
+           {"YBTSE", "75"}},
+          // 90000 − 15000 − 9000 − 9000 = 57000 × 10 % − 2520 = 3180, less 1280.
+          {{"SRE", "90000"}, {"ZXKC", "9000"}, {"ZXFJKC", "9000"}, {"JCFY", "15000"},
+           {"YNSSDE", "57000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "3180"},
+           {"YKJSE", "1280"}, {"YBTSE", "1900"}},
+          // 240000 − 15000 − 12000 = 213000 × 20 % − 16920 = 25680, less 11680.
+          {{"SRE", "240000"}, {"ZXKC", "12000"}, {"ZXFJKC", "0"}, {"JCFY", "15000"},
+           {"YNSSDE", "213000"}, {"SL", "20"}, {"SSKCS", "16920"}, {"YNSE", "25680"},
+           {"YKJSE", "11680"}, {"YBTSE", "14000"}}}}};
+
+    int number = 0;
+    for (const auto& m : months) {
+        SCOPED_TRACE(m.Month);
+        ++number;
+        SwitchTo(m.Month);
+        SaveWages(wages, number);
+        DownloadAndCalculate();
+        for (size_t p = 0; p < wages.size(); ++p) {
+            SCOPED_TRACE(wages[p].Nsrid);
+            const TStoredRow result = Result(wages[p].Nsrid, m.Month);
+            testenv::ExpectColumns(result, m.Expected[p]);
+            // The month's figures are what the company declares.
+            Declare(wages[p].Zzhm, m.Month, wages[p].Sre, special[p], additional[p],
+                    result.count("YBTSE") ? result.at("YBTSE") : "0");
+        }
+    }
+    // Every row is calculated.
+    EXPECT_TRUE(StoredRows(items.Env.DB(),
+                           "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1 UNION ALL SELECT "
+                           "NSRID FROM Ulv_YKYJ_WYLJB WHERE GXBZ = 1")
+                    .empty());
+}
+
+// Each boundary of the annual table and one cent above it, reached in December: January to
+// November declared 50000 more than the boundary with 1000 withheld, December's wage 10000, the
+// basic deduction 60000. The tax is continuous at every boundary: the higher rate less its larger
+// quick deduction gives the same tax to the cent.
+TEST_F(TaxCalcYearTest, EveryBoundaryOfTheAnnualTableIsTaxedToTheCent) {
+    struct TCase {
+        const char* Nsrid;
+        const char* Zzhm;
+        // Declared for the earlier months; the cumulative taxable income it gives.
+        const char* Earlier;
+        const char* Taxable;
+        const char* Rate;
+        const char* Quick;
+        const char* Tax;
+        const char* ToWithhold;
+    };
+    const TCase cases[] = {
+        // 36000 × 3 % = 1080; 36000.01 × 10 % − 2520 = 1080.001.
+        {"B01", "110101198501010101", "86000", "36000", "3", "0", "1080", "80"},
+        {"B02", "110101198501010102", "86000.01", "36000.01", "10", "2520", "1080", "80"},
+        // 144000 × 10 % − 2520 = 11880; 144000.01 × 20 % − 16920 = 11880.002.
+        {"B03", "110101198501010103", "194000", "144000", "10", "2520", "11880", "10880"},
+        {"B04", "110101198501010104", "194000.01", "144000.01", "20", "16920", "11880", "10880"},
+        // 300000 × 20 % − 16920 = 43080; 300000.01 × 25 % − 31920 = 43080.0025.
+        {"B05", "110101198501010105", "350000", "300000", "20", "16920", "43080", "42080"},
+        {"B06", "110101198501010106", "350000.01", "300000.01", "25", "31920", "43080", "42080"},
+        // 420000 × 25 % − 31920 = 73080; 420000.01 × 30 % − 52920 = 73080.003.
+        {"B07", "110101198501010107", "470000", "420000", "25", "31920", "73080", "72080"},
+        {"B08", "110101198501010108", "470000.01", "420000.01", "30", "52920", "73080", "72080"},
+        // 660000 × 30 % − 52920 = 145080; 660000.01 × 35 % − 85920 = 145080.0035.
+        {"B09", "110101198501010109", "710000", "660000", "30", "52920", "145080", "144080"},
+        {"B10", "110101198501010110", "710000.01", "660000.01", "35", "85920", "145080",
+         "144080"},
+        // 960000 × 35 % − 85920 = 250080; 960000.01 × 45 % − 181920 = 250080.0045.
+        {"B11", "110101198501010111", "1010000", "960000", "35", "85920", "250080", "249080"},
+        {"B12", "110101198501010112", "1010000.01", "960000.01", "45", "181920", "250080",
+         "249080"}};
+
+    std::vector<std::pair<const char*, const char*>> persons;
+    std::vector<TWage> wages;
+    for (const auto& c : cases) {
+        persons.emplace_back(c.Nsrid, c.Zzhm);
+        wages.push_back({c.Nsrid, c.Zzhm, "10000", "0", "0", "0", "0", 0, 0, 0});
+        Declare(c.Zzhm, "201906", c.Earlier, "0", "0", "1000");
+    }
+    AddPersons(persons);
+    SwitchTo("201912");
+    SaveWages(wages, 12);
+    DownloadAndCalculate();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Nsrid);
+        testenv::ExpectColumns(Result(c.Nsrid, "201912"), {{"JCFY", "60000"},
+                                                           {"YNSSDE", c.Taxable},
+                                                           {"SL", c.Rate},
+                                                           {"SSKCS", c.Quick},
+                                                           {"YNSE", c.Tax},
+                                                           {"YKJSE", "1000"},
+                                                           {"YBTSE", c.ToWithhold}});
+    }
+}
+
+}  // namespace
+}  // namespace withholdcore
