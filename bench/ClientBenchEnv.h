@@ -1,5 +1,8 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +36,22 @@ inline void Check(bool ok, const std::string& what) {
     if (ok) return;
     std::fprintf(stderr, "%s\n", what.c_str());
     std::exit(1);
+}
+
+// Wall seconds since construction, for the ratios of the best runs a benchmark prints.
+class TStopwatch {
+public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
+// Each run handles all the records once; three runs for a median.
+inline void WholeRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 }
 
 class TClientBenchEnv {

@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -31,6 +30,8 @@
 namespace {
 
 using benchenv::Check;
+using benchenv::TStopwatch;
+using benchenv::WholeRuns;
 using namespace withholdcore;
 
 constexpr int32_t Rows = 100000;
@@ -196,16 +197,6 @@ struct TBest {
     double RawScan = std::numeric_limits<double>::max();
 } Best;
 
-class TStopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-};
-
 void BM_SaveWageRows(benchmark::State& state) {
     auto& env = Env();
     for (auto _ : state) {
@@ -365,10 +356,6 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     state.counters["rows"] = Rows;
 }
 
-// Each run writes or reads all 100000 rows once; three runs for a median.
-void WholeRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-}
 BENCHMARK(BM_SaveWageRows)->Apply(WholeRuns);
 BENCHMARK(BM_RawSQLiteInsert)->Apply(WholeRuns);
 BENCHMARK(BM_LoadWageRows)->Apply(WholeRuns);

@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -27,6 +26,8 @@
 namespace {
 
 using benchenv::Check;
+using benchenv::TStopwatch;
+using benchenv::WholeRuns;
 using namespace withholdcore;
 
 constexpr int32_t Rows = 100000;
@@ -129,11 +130,14 @@ public:
         Check(query->OpenSQL(sql), query->GetLastError());
         return query->GetRecord()->Field(0)->AsInteger();
     }
-    // Every row to calculate again, no results.
+    // Every row to calculate again, no results, and a compact file: without the VACUUM each run
+    // after the first writes into the pages the deleted results freed and takes half as long
+    // again, which measures the file's history rather than the run.
     void Reset() {
         Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1");
         Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
         Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+        Exec("VACUUM");
     }
 
 private:
@@ -154,16 +158,6 @@ struct TBest {
     double Run = std::numeric_limits<double>::max();
     double Raw = std::numeric_limits<double>::max();
 } Best;
-
-class TStopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-};
 
 void BM_MonthRun(benchmark::State& state) {
     auto& env = Env();
@@ -252,10 +246,6 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     state.counters["rows"] = Rows;
 }
 
-// Each run calculates, reads or writes all 100000 rows once; three runs for a median.
-void WholeRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-}
 BENCHMARK(BM_MonthRun)->Apply(WholeRuns);
 BENCHMARK(BM_RawReadAndWrite)->Apply(WholeRuns);
 
