@@ -148,16 +148,17 @@ protected:
 };
 
 // Three persons over January to March 2019, each month declared before the next is calculated.
-// A: 10000 a month, special deductions 1500, children's education 1000: 2500 taxable a month.
+// A: 10000 a month, special deductions 1500.30, children's education 1000: 2499.70 taxable a
+// month, whose tax has cents.
 // B: 30000, special deductions 3000, housing loan interest 1000 and elderly support 2000: 19000.
 // C: 80000, special deductions 4000, none additional: 71000.
 TEST_F(TaxCalcYearTest, ThreeMonthsOfWagesAreWithheldCumulatively) {
     AddPersons({{"P5", "110101198501010015"}, {"P6", "110101198501010016"}});
     const std::vector<TWage> wages = {
-        {"P1", "110101198501010011", "10000", "800", "200", "50", "450", 1000, 0, 0},
+        {"P1", "110101198501010011", "10000", "800", "200", "50", "450.30", 1000, 0, 0},
         {"P5", "110101198501010015", "30000", "2000", "500", "100", "400", 0, 1000, 2000},
         {"P6", "110101198501010016", "80000", "2500", "600", "150", "750", 0, 0, 0}};
-    const char* special[] = {"1500", "3000", "4000"};
+    const char* special[] = {"1500.30", "3000", "4000"};
     const char* additional[] = {"1000", "3000", "0"};
 
     struct TMonth {
@@ -169,10 +170,10 @@ TEST_F(TaxCalcYearTest, ThreeMonthsOfWagesAreWithheldCumulatively) {
     };
     const std::vector<TMonth> months = {
         {"201901",
-         {// 10000 − 5000 − 1500 − 1000 = 2500 × 3 % = 75.
-          {{"SRE", "10000"}, {"ZXKC", "1500"}, {"ZXFJKC", "1000"}, {"JCFY", "5000"},
-           {"YNSSDE", "2500"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "75"}, {"YKJSE", "0"},
-           {"YBTSE", "75"}},
+         {// 10000 − 5000 − 1500.30 − 1000 = 2499.70 × 3 % = 74.991.
+          {{"SRE", "10000"}, {"ZXKC", "1500.3"}, {"ZXFJKC", "1000"}, {"JCFY", "5000"},
+           {"YNSSDE", "2499.7"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "74.99"}, {"YKJSE", "0"},
+           {"YBTSE", "74.99"}},
           // 30000 − 5000 − 3000 − 3000 = 19000 × 3 % = 570.
           {{"SRE", "30000"}, {"ZXKC", "3000"}, {"ZXFJKC", "3000"}, {"JCFY", "5000"},
            {"YNSSDE", "19000"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "570"}, {"YKJSE", "0"},
@@ -182,10 +183,10 @@ TEST_F(TaxCalcYearTest, ThreeMonthsOfWagesAreWithheldCumulatively) {
            {"YNSSDE", "71000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "4580"},
            {"YKJSE", "0"}, {"YBTSE", "4580"}}}},
         {"201902",
-         {// 20000 − 10000 − 3000 − 2000 = 5000 × 3 % = 150, less 75.
-          {{"SRE", "20000"}, {"ZXKC", "3000"}, {"ZXFJKC", "2000"}, {"JCFY", "10000"},
-           {"YNSSDE", "5000"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "150"}, {"YKJSE", "75"},
-           {"YBTSE", "75"}},
+         {// 20000 − 10000 − 3000.60 − 2000 = 4999.40 × 3 % = 149.982, less 74.99.
+          {{"SRE", "20000"}, {"ZXKC", "3000.6"}, {"ZXFJKC", "2000"}, {"JCFY", "10000"},
+           {"YNSSDE", "4999.4"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "149.98"},
+           {"YKJSE", "74.99"}, {"YBTSE", "74.99"}},
           // 60000 − 10000 − 6000 − 6000 = 38000 × 10 % − 2520 = 1280, less 570.
           {{"SRE", "60000"}, {"ZXKC", "6000"}, {"ZXFJKC", "6000"}, {"JCFY", "10000"},
            {"YNSSDE", "38000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "1280"},
@@ -195,10 +196,10 @@ TEST_F(TaxCalcYearTest, ThreeMonthsOfWagesAreWithheldCumulatively) {
            {"YNSSDE", "142000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "11680"},
            {"YKJSE", "4580"}, {"YBTSE", "7100"}}}},
         {"201903",
-         {// 30000 − 15000 − 4500 − 3000 = 7500 × 3 % = 225, less 150.
-          {{"SRE", "30000"}, {"ZXKC", "4500"}, {"ZXFJKC", "3000"}, {"JCFY", "15000"},
-           {"YNSSDE", "7500"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "225"}, {"YKJSE", "150"},
-           {"YBTSE", "75"}},
+         {// 30000 − 15000 − 4500.90 − 3000 = 7499.10 × 3 % = 224.973, less 149.98.
+          {{"SRE", "30000"}, {"ZXKC", "4500.9"}, {"ZXFJKC", "3000"}, {"JCFY", "15000"},
+           {"YNSSDE", "7499.1"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "224.97"},
+           {"YKJSE", "149.98"}, {"YBTSE", "74.99"}},
           // 90000 − 15000 − 9000 − 9000 = 57000 × 10 % − 2520 = 3180, less 1280.
           {{"SRE", "90000"}, {"ZXKC", "9000"}, {"ZXFJKC", "9000"}, {"JCFY", "15000"},
            {"YNSSDE", "57000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "3180"},
