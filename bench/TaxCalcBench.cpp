@@ -36,8 +36,9 @@ constexpr const char* Month = "201903";
 
 std::string PersonId(int32_t i) { return rtl::Format("N%07d", {i}); }
 
-// The agent's built-in income items and one wage row of the month per person: a varying wage,
-// the monthly special deductions, cumulative special additional deductions; all changed.
+// The agent's built-in income items and one wage row of the month per person: a wage from 20000
+// to 69990, the monthly special deductions, cumulative special additional deductions; all
+// changed. The wages reach the first two brackets of the annual table.
 void FillRows(dbgate::IDBMechanism& db) {
     Check(db.StartTransaction(), db.GetLastError());
     auto items = db.NewCommand();
@@ -54,7 +55,7 @@ void FillRows(dbgate::IDBMechanism& db) {
         rows->SetParam(0, Agent);
         rows->SetParam(1, PersonId(i));
         rows->SetParam(2, Month);
-        rows->SetParam(3, rtl::Currency::FromRaw(80000000 + (i % 5000) * 10000));
+        rows->SetParam(3, rtl::Currency::FromInt(20000 + (i % 5000) * 10));
         rows->SetParam(4, rtl::Currency::FromInt(i % 3 == 0 ? 100 : 0));
         rows->SetParam(5, rtl::Currency::FromRaw(21600000));
         rows->SetParam(6, rtl::Currency::FromInt(i % 2 == 0 ? 3000 : 0));
@@ -174,6 +175,10 @@ void BM_MonthRun(benchmark::State& state) {
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
+        // N0004999: 69990 − 2160 − three months' 5000 = 52830; 5283 − 2520 = 2763.
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'N0004999' AND "
+                        "JCFY = 15000 AND YNSSDE = 52830 AND SL = 10 AND YBTSE = 2763") == 1,
+              "tax of N0004999");
         state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
