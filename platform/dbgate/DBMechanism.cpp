@@ -226,10 +226,12 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     // The journal switch also reads the file, so a file that is no database fails here.
+    // Savepoint journals and sort spills stay in memory: a large run inside a savepoint would
+    // otherwise write them to a temporary file. Durability rests on the WAL, not on these.
     char* msg = nullptr;
     rc = sqlite3_exec(db,
                       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                      "PRAGMA synchronous = FULL;",
+                      "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY;",
                       nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);
