@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <unordered_map>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -544,13 +545,23 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     progress.SetCaption("正在加载往月累计数据，请稍候...");
     rtl::Ref<IYKYJPreviousTaxItems> previous;
     if (!LoadPrevious(previous)) return -1;
+    // The month's wage rows of everyone in one read instead of one read per person.
+    std::unordered_map<std::string, std::vector<TWageRow>> wages;
+    {
+        std::vector<std::pair<std::string, TWageRow>> read;
+        if (!ReadWageRows({}, true, read)) return -1;
+        for (auto& [id, row] : read) wages[id].push_back(std::move(row));
+    }
     progress.SetCaption("正在计算工资薪金所得税款，请稍候...");
     handled = static_cast<int32_t>(ids.size());
     std::string text;
+    const std::vector<TWageRow> none;
     for (const auto& nsrid : ids) {
         auto own = previous->GetZhsdItemsByNsrID(nsrid);
         bool empty = false;
-        if (DoCalcWage(nsrid, own.Get(), empty) != 0) {
+        const auto found = wages.find(nsrid);
+        if (DoCalcWage(nsrid, own.Get(), empty, found == wages.end() ? &none : &found->second) !=
+            0) {
             // Without any wage figures there is nothing to calculate: the person's changed
             // previous-period figures of other items are settled, so the run does not list the
             // person again.
@@ -615,24 +626,54 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
     });
 }
 
+bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
+                                       std::vector<std::pair<std::string, TWageRow>>& rows) {
+    // The key's order: one person's rows come in the same order whether read alone or with all.
+    std::string sql = std::string("SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
+                                  "ZYKCDJZE, ZXFJKCHJLJ FROM ") +
+                      GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
+    std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
+    if (!all) {
+        sql += " AND NSRID = ?";
+        params.emplace_back(std::string(nsrid));
+    }
+    sql += " ORDER BY NSRID, SDXM, QSRQ, ZZRQ";
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) {
+        DBFailed("DoCalcSingleNsrForWage", sql, query->GetLastError());
+        return false;
+    }
+    auto record = query->GetRecord();
+    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
+    for (; !query->Eof(); query->Next()) {
+        rows.emplace_back(record->FieldByName("NSRID")->AsString(),
+                          TWageRow{record->FieldByName("SDXM")->AsString(), money("SRE"),
+                                   money("MSSD"), money("BQZXKCHJ"), money("BQQTKCHJ"),
+                                   money("JMSE"), money("YKJSE"), money("ZYKCDJZE"),
+                                   money("ZXFJKCHJLJ")});
+    }
+    return true;
+}
+
 int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous,
-                                        bool& empty) {
+                                        bool& empty, const std::vector<TWageRow>* rows) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     empty = false;
     auto person = FindPerson(nsrid, Step);
     if (!person) return -1;
+    std::vector<TWageRow> own;
+    if (!rows) {
+        std::vector<std::pair<std::string, TWageRow>> read;
+        if (!ReadWageRows(nsrid, false, read)) return -1;
+        own.reserve(read.size());
+        for (auto& entry : read) own.push_back(std::move(entry.second));
+        rows = &own;
+    }
     auto dict = ItemDict();
     const int32_t agent = CurrentAgent();
     const std::string month = CurrentMonth();
-    const std::string sql = std::string(
-                                "SELECT SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, "
-                                "YKJSE, ZNJYZC, ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, "
-                                "ZXFJKCHJLJ FROM ") +
-                            GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-    auto query = MainDB()->NewQuery();
-    query->SetSQL(sql);
-    Bind(*query, {agent, month, std::string(nsrid)});
-    if (!query->Open()) return DBFailed(Step, sql, query->GetLastError());
 
     rtl::Ref<IYKYJCalcItem> total;
     NewCalcItem(dict->GetGZXJCode(), total);
@@ -649,19 +690,17 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         splits->Add(rtl::Query<rtl::IInterface>(split.Get()));
         return split;
     };
-    auto record = query->GetRecord();
-    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
-    for (; !query->Eof(); query->Next()) {
-        auto split = newSplit(record->FieldByName("SDXM")->AsString(), 0);
-        split->FSRE = money("SRE");
-        split->FMSSR = money("MSSD");
-        split->FZXKC = money("BQZXKCHJ");
-        split->FQTKC = money("BQQTKCHJ");
-        split->FJMSE = money("JMSE");
-        split->FYKJSE = money("YKJSE");
-        split->FZYKCDJZE = money("ZYKCDJZE");
+    for (const auto& row : *rows) {
+        auto split = newSplit(row.SDXM, 0);
+        split->FSRE = row.SRE;
+        split->FMSSR = row.MSSD;
+        split->FZXKC = row.BQZXKCHJ;
+        split->FQTKC = row.BQQTKCHJ;
+        split->FJMSE = row.JMSE;
+        split->FYKJSE = row.YKJSE;
+        split->FZYKCDJZE = row.ZYKCDJZE;
         // The row's special additional deductions are cumulative already.
-        split->FZXFJKC = money("ZXFJKCHJLJ");
+        split->FZXFJKC = row.ZXFJKCHJLJ;
         total->SetSRE(total->GetSRE() + split->FSRE);
         total->SetMSSR(total->GetMSSR() + split->FMSSR);
         total->SetZXKC(total->GetZXKC() + split->FZXKC);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbgate/DBParam.h"
 #include "framework/f_CommonIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_YKYJCalcIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
@@ -62,8 +64,18 @@ private:
     enum class TRowKind { Labour, QNJ };
 
     bool DoInit();
-    // The wage step; `empty` tells a person without any wage figures to calculate.
-    int32_t DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous, bool& empty);
+    // One stored wage row of the month, the columns the wage step reads.
+    struct TWageRow {
+        std::string SDXM;
+        rtl::Currency SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ;
+    };
+    // The month's wage rows of the person (of every person with `all`), in key order.
+    bool ReadWageRows(std::string_view nsrid, bool all,
+                      std::vector<std::pair<std::string, TWageRow>>& rows);
+    // The wage step; `empty` tells a person without any wage figures to calculate. `rows` are
+    // the person's wage rows when the run read them already; without them the step reads them.
+    int32_t DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous, bool& empty,
+                       const std::vector<TWageRow>* rows = nullptr);
     int32_t DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid, IYKYJCalcItems& invalid);
     int32_t DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled, int32_t& failed,
                        const std::vector<std::string>& codes);
