@@ -95,7 +95,8 @@ function(ulv_test name)
     # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
     # as out-of-bounds access; the sanitizer build checks the real bounds.
     target_compile_options(${name} PRIVATE
-        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds>)
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds
+        -Wno-stringop-overflow -Wno-stringop-overread>)
     # The variables reach each test through cmake -E env: an ENVIRONMENT list given to
     # gtest_discover_tests would be split into separate properties, setting only the first.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
