@@ -1,0 +1,35 @@
+-- The declaration records: one row per company, income month and declaration count (SBCS); the
+-- row with the highest count of a month is the month's current record. Money is stored exactly,
+-- months as "YYYYMM", times as "yyyy-mm-dd hh:nn:ss". MARK is -1 for a row the client made by
+-- itself for a new month and 0 for every later write.
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_SBZB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    SBCS        INTEGER NOT NULL,
+    KJYF        TEXT NOT NULL DEFAULT '',
+    WYSBH       TEXT NOT NULL DEFAULT '',
+    SBRS        INTEGER NOT NULL DEFAULT 0,
+    SBRC        INTEGER NOT NULL DEFAULT 0,
+    SRE         NUMERIC NOT NULL DEFAULT 0,
+    YNSE        NUMERIC NOT NULL DEFAULT 0,
+    YINGKJSE    NUMERIC NOT NULL DEFAULT 0,
+    YKJSE       NUMERIC NOT NULL DEFAULT 0,
+    YBTSE       NUMERIC NOT NULL DEFAULT 0,
+    SBLX        INTEGER NOT NULL DEFAULT 0,
+    SBBZ        INTEGER NOT NULL DEFAULT 0,
+    SBSJ        TEXT,
+    SBFKBZ      INTEGER NOT NULL DEFAULT 0,
+    FKSJ        TEXT,
+    SBFKXX      TEXT NOT NULL DEFAULT '',
+    ZFBZ        INTEGER NOT NULL DEFAULT -2,
+    ZFPCH       TEXT NOT NULL DEFAULT '',
+    KKFKBZ      INTEGER NOT NULL DEFAULT 0,
+    KKFKXX      TEXT NOT NULL DEFAULT '',
+    YZPZXH      TEXT NOT NULL DEFAULT '',
+    YHDZSPHM    TEXT NOT NULL DEFAULT '',
+    MD5BM       TEXT NOT NULL DEFAULT '',
+    SCSJ        TEXT,
+    ZFSJ        TEXT,
+    MARK        INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (KJYWRID, SDYF, SBCS)
+);
