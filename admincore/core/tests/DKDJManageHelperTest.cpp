@@ -1,4 +1,4 @@
-#include "admincore/f_DKDJManageHelper.h"
+#include "admincore/core/f_DKDJManageHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "admincore/f_AdminUtils.h"
+#include "admincore/core/f_AdminUtils.h"
 
 #include <gtest/gtest.h>
 

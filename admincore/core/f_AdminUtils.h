@@ -16,6 +16,11 @@ rtl::TDateTime StrToDateTimeDefEx(std::string_view s, rtl::TDateTime def);
 // The same conversion under its second name.
 rtl::TDateTime StrToDateTimeDefOf(std::string_view s, rtl::TDateTime def);
 
+// Compares two version texts by their numeric parts ("V3.1.000", "10.2"): a leading letter is
+// skipped, the parts between "." compare as numbers, and a missing part counts as 0. Text
+// that is no number counts as 0. <0, 0 or >0.
+int CompareVersions(std::string_view a, std::string_view b);
+
 // Formats the text and writes it as an error line of the debugger (a text starting with "[" as
 // an exception line), with detail and level. Without a service factory nothing is formatted or
 // written.

@@ -1,9 +1,9 @@
-#include "admincore/f_DKDJManageHelper.h"
+#include "admincore/core/f_DKDJManageHelper.h"
 
 #include <span>
 #include <utility>
 
-#include "admincore/f_AdminUtils.h"
+#include "admincore/core/f_AdminUtils.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ItemsImpl.h"
