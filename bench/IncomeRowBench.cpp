@@ -61,7 +61,7 @@ private:
 };
 
 // The declaration manager's current income month.
-class TBenchDeclareManager : public rtl::TInterfacedObject<IYKYJDeclareManager> {
+class TBenchDeclareManager : public testsupport::TNullYKYJDeclareManager {
 public:
     std::string ClassName() const override { return "TBenchDeclareManager"; }
     int32_t Init() override { return 0; }

@@ -178,6 +178,52 @@ private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo;
 };
 
+// The declaration manager with every operation answering an empty value (0, "", false,
+// nothing), for fakes that need only a few of its operations.
+class TNullYKYJDeclareManager : public rtl::TInterfacedObject<withholdcore::IYKYJDeclareManager> {
+public:
+    int32_t Init() override { return 0; }
+    std::string GetSDYF() override { return {}; }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FError; }
+    void GetCurDeclareInfo(rtl::Ref<withholdcore::IUlv_DeclareInfo>& info) override { info = {}; }
+    void SetSDYF(std::string_view) override {}
+    void NewDeclareInfo(rtl::Ref<withholdcore::IYKYJDeclareInfo>& info) override { info = {}; }
+    void NewDeclareInfos(rtl::Ref<withholdcore::IUlv_DeclareInfos>& infos) override {
+        infos = {};
+    }
+    int32_t SaveDeclareInfo(withholdcore::IUlv_DeclareInfo*) override { return 0; }
+    void LoadData(std::string_view, rtl::Ref<withholdcore::IYKYJDeclareInfo>& info) override {
+        info = {};
+    }
+    int32_t LoadData(int32_t, rtl::Ref<withholdcore::IUlv_DeclareInfos>&) override { return 0; }
+    int32_t Declare(withholdcore::IUlv_DeclareInfo*, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t FeedBack(withholdcore::IUlv_DeclareInfo*, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t StartAmend(withholdcore::IUlv_DeclareInfo*, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t RevokeAmend(withholdcore::IUlv_DeclareInfo*, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t InvalidDeclare(withholdcore::IUlv_DeclareInfo*, svclib::IProgressView*) override {
+        return 0;
+    }
+    bool CanFeedBack() override { return false; }
+    bool CanDeclare() override { return false; }
+    void ClearCurDeclareInfo() override {}
+    bool GenerateQueryFile(withholdcore::IUlv_DeclareInfo*, std::string& path) override {
+        path.clear();
+        return false;
+    }
+    bool IsDeclared() override { return false; }
+
+protected:
+    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
+};
+
 // The withholding category manager handing out whatever managers a test puts into it (nothing
 // by default).
 class TNullYKYJCategoryManager

@@ -6,7 +6,12 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_ItemsIntf.h"
+#include "rtl/Currency.h"
+#include "rtl/DateTime.h"
 #include "rtl/Interface.h"
+#include "svclib/IProgressView.h"
+#include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 
@@ -16,11 +21,6 @@
 namespace withholdcore {
 
 // Managers that later parts of the plug-in provide; until then their getters hand out nothing.
-struct IUlv_YKYJ_JMXXManager : framework::IBusinessObject {
-    ULV_INTERFACE(framework::IBusinessObject, "{8DF24AAF-AB2F-4496-885D-351DB3C30E56}")
-protected:
-    ~IUlv_YKYJ_JMXXManager() = default;
-};
 struct IUlv_YKYJ_SYJKBXManager : framework::IBusinessObject {
     ULV_INTERFACE(framework::IBusinessObject, "{F6909982-3231-4A47-A990-871E0B3666C1}")
 protected:
@@ -47,17 +47,160 @@ protected:
     ~IUlv_YKYJ_QueryManager() = default;
 };
 
-// The declaration state of the withholding agent's months. The current income month is taken
-// from the current tax periods on first use and kept until ClearCurDeclareInfo.
+// The operations on a declaration, in ordinal order; daNull is never in a set.
+enum class TDeclareAction : uint8_t {
+    daDeclare,
+    daFeedback,
+    daCancel,
+    daPay,
+    daStartAmend,
+    daRevokeAmend,
+    daNull
+};
+ULV_ENUM_INFO(TDeclareAction, "daDeclare", "daFeedback", "daCancel", "daPay", "daStartAmend",
+              "daRevokeAmend", "daNull")
+using TDeclareActions = framework::TSet<TDeclareAction>;
+
+// Where the declaration of one withholding agent, income month and declaration count (SBCS)
+// stands: its answers, invalidation, deduction and the month's totals. Other plug-ins call the
+// operations by position, so the order is binding.
+struct IUlv_DeclareInfo : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{826FF7ED-F212-4BA9-8674-138896FFA500}")
+    virtual std::string GetWYSBH() = 0;
+    // "SB0701", the first part of WYSBH.
+    virtual std::string GetDeclareKind() = 0;
+    virtual int32_t GetKJYWRID() = 0;
+    virtual std::string GetSDYF() = 0;
+    virtual std::string GetKJYF() = 0;
+    virtual int32_t GetSBRS() = 0;
+    virtual int32_t GetSBRC() = 0;
+    virtual int32_t GetSBCS() = 0;
+    virtual int32_t GetSBBZ() = 0;
+    virtual int32_t GetZFBZ() = 0;
+    virtual rtl::TDateTime GetSBSJ() = 0;
+    virtual rtl::TDateTime GetFKSJ() = 0;
+    virtual int32_t GetSBLX() = 0;
+    virtual rtl::Currency GetSRE() = 0;
+    virtual rtl::Currency GetYNSE() = 0;
+    virtual rtl::Currency GetYINGKJSE() = 0;
+    virtual rtl::Currency GetYKJSE() = 0;
+    virtual rtl::Currency GetYBTSE() = 0;
+    virtual int32_t GetSBFKBZ() = 0;
+    virtual std::string GetSBFKXX() = 0;
+    virtual int32_t GetKKFKBZ() = 0;
+    virtual std::string GetKKFKXX() = 0;
+    virtual std::string GetZFPCH() = 0;
+    virtual std::string GetYZPZXH() = 0;
+    // What the record allows now, from its flags.
+    virtual TDeclareActions GetDeclareActions() = 0;
+    // The state as the views show it ("未申报", "申报成功,未扣款", ...); empty for flags that
+    // name no state.
+    virtual std::string GetDeclareStateText() = 0;
+    virtual std::string GetYHDZSPHM() = 0;
+    virtual std::string GetMD5BM() = 0;
+    virtual void SetWYSBH(std::string_view value) = 0;
+    virtual void SetKJYWRID(int32_t value) = 0;
+    virtual void SetSDYF(std::string_view value) = 0;
+    virtual void SetKJYF(std::string_view value) = 0;
+    virtual void SetSBRS(int32_t value) = 0;
+    virtual void SetSBRC(int32_t value) = 0;
+    virtual void SetSBCS(int32_t value) = 0;
+    virtual void SetSBBZ(int32_t value) = 0;
+    virtual void SetZFBZ(int32_t value) = 0;
+    virtual void SetSBSJ(rtl::TDateTime value) = 0;
+    virtual void SetFKSJ(rtl::TDateTime value) = 0;
+    virtual void SetSBLX(int32_t value) = 0;
+    virtual void SetSRE(rtl::Currency value) = 0;
+    virtual void SetYNSE(rtl::Currency value) = 0;
+    virtual void SetYINGKJSE(rtl::Currency value) = 0;
+    virtual void SetYKJSE(rtl::Currency value) = 0;
+    virtual void SetYBTSE(rtl::Currency value) = 0;
+    virtual void SetSBFKBZ(int32_t value) = 0;
+    virtual void SetSBFKXX(std::string_view value) = 0;
+    virtual void SetKKFKBZ(int32_t value) = 0;
+    virtual void SetKKFKXX(std::string_view value) = 0;
+    virtual void SetZFPCH(std::string_view value) = 0;
+    virtual void SetYZPZXH(std::string_view value) = 0;
+    virtual void SetYHDZSPHM(std::string_view value) = 0;
+    virtual void SetMD5BM(std::string_view value) = 0;
+
+protected:
+    ~IUlv_DeclareInfo() = default;
+};
+
+// The withholding declaration's record: the only kind the declaration manager creates, loads
+// or saves.
+struct IYKYJDeclareInfo : IUlv_DeclareInfo {
+    ULV_INTERFACE(IUlv_DeclareInfo, "{0614F64D-AB62-4FCA-A891-8676E7EE4DF7}")
+    virtual rtl::TDateTime GetSCSJ() = 0;
+    virtual rtl::TDateTime GetZFSJ() = 0;
+    // A free integer for callers; the plug-in neither reads nor writes it.
+    virtual int32_t GetTag() = 0;
+    virtual void SetSCSJ(rtl::TDateTime value) = 0;
+    virtual void SetZFSJ(rtl::TDateTime value) = 0;
+    virtual void SetTag(int32_t value) = 0;
+
+protected:
+    ~IYKYJDeclareInfo() = default;
+};
+
+struct IUlv_DeclareInfos : framework::IItems {
+    ULV_INTERFACE(framework::IItems, "{213F6F10-AD07-499B-AAA4-2C4EE24EA657}")
+    // Appends; the record's index.
+    virtual int32_t AddDeclareInfo(rtl::Ref<IUlv_DeclareInfo> item) = 0;
+    // Empty outside the list.
+    virtual rtl::Ref<IUlv_DeclareInfo> Items(int32_t index) = 0;
+    // Throws rtl::EListError for an index outside the list.
+    virtual void SetItems(int32_t index, rtl::Ref<IUlv_DeclareInfo> item) = 0;
+    // The first record whose WYSBH equals the text exactly; -1 when none.
+    virtual int32_t IndexOfWYSBH(std::string_view wysbh) = 0;
+
+protected:
+    ~IUlv_DeclareInfos() = default;
+};
+
+// The declaration state of the withholding agent's months: the current income month (taken
+// from the current tax periods on first use and kept until ClearCurDeclareInfo), its current
+// record, the records of table Ulv_YKYJ_SBZB and the operations on a declaration. Integer
+// results are 0 or -1 with the reason in GetLastError; nothing throws. Other plug-ins call the
+// operations by position, so the order is binding.
 struct IYKYJDeclareManager : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{05E9BDA7-7BC4-43E1-8EC2-7931D667FC55}")
     virtual int32_t Init() = 0;
     virtual std::string GetSDYF() = 0;
     virtual rtl::Ref<framework::IErrorInfo> GetLastError() = 0;
+    // The current month's record, created and written when the month has none; nothing when it
+    // can be neither loaded nor written.
+    virtual void GetCurDeclareInfo(rtl::Ref<IUlv_DeclareInfo>& info) = 0;
+    // Another month (compared without case) becomes current with its stored record (or none);
+    // the initialised state stays.
     virtual void SetSDYF(std::string_view sdyf) = 0;
+    virtual void NewDeclareInfo(rtl::Ref<IYKYJDeclareInfo>& info) = 0;
+    virtual void NewDeclareInfos(rtl::Ref<IUlv_DeclareInfos>& infos) = 0;
+    // Writes the record (INSERT OR REPLACE by KJYWRID, SDYF and SBCS); -1 for a record of
+    // another kind.
+    virtual int32_t SaveDeclareInfo(IUlv_DeclareInfo* info) = 0;
+    // The month's stored record with the highest SBCS; nothing when there is none (the error
+    // info says so) or the read fails.
+    virtual void LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) = 0;
+    // The current record of every month of the agent, newest month first; a nil list is
+    // created. The integer is ignored.
+    virtual int32_t LoadData(int32_t ignored, rtl::Ref<IUlv_DeclareInfos>& infos) = 0;
+    // The operations on a declaration; progress may be nil.
+    virtual int32_t Declare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) = 0;
+    virtual int32_t FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView* progress) = 0;
+    virtual int32_t StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) = 0;
+    virtual int32_t RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) = 0;
+    virtual int32_t InvalidDeclare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) = 0;
+    // A current record is held and allows daFeedback; never loads.
+    virtual bool CanFeedBack() = 0;
+    // Runs the pre-declaration checks; the error info holds (1, a JSON object of the failed
+    // checks' texts by key), "{}" when all passed. A check that cannot run refuses.
+    virtual bool CanDeclare() = 0;
     // Forgets the current month and its record, so that the next request loads them again.
     virtual void ClearCurDeclareInfo() = 0;
-    // The current month's declaration is in the declared state.
+    virtual bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) = 0;
+    // The current month's stored record is declared (SBBZ 2); never creates a record.
     virtual bool IsDeclared() = 0;
 
 protected:

@@ -1,10 +1,145 @@
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "dbgate/DBParam.h"
+#include "dbgate/IDBCommand.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
 namespace withholdcore {
+
+namespace {
+
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* NoMainDBText = "数据库连接不可用。";
+constexpr const char* NoMonthRecordText = "加载当前所得月份申报记录异常，请联系服务提供商。";
+
+// --- the stored columns, from the field table
+
+namespace form {
+struct Key {};
+struct Text {};
+struct Int {};
+struct Money {};
+struct Stamp {};
+}  // namespace form
+
+template <class Form, class V>
+dbgate::DBParam Stored(Form, const V& value) {
+    return dbgate::DBParam(value);
+}
+dbgate::DBParam Stored(form::Stamp, rtl::TDateTime value) {
+    return dbgate::DBParam::DateTime(value);
+}
+
+template <class T>
+auto Loaded(dbgate::IDBValue& value) {
+    if constexpr (std::is_same_v<T, framework::field::Int>)
+        return value.AsInteger();
+    else if constexpr (std::is_same_v<T, framework::field::Money>)
+        return value.AsCurrency();
+    else if constexpr (std::is_same_v<T, framework::field::Date>)
+        return value.IsNull() ? rtl::TDateTime(0) : value.AsDateTime();
+    else
+        return value.AsString();
+}
+
+struct TSBZBColumn {
+    const char* Name;
+    dbgate::DBParam (*Value)(IYKYJDeclareInfo&);
+    void (*Read)(IYKYJDeclareInfo&, dbgate::IDBValue&);
+};
+
+#define ULV_SBZB_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default)                 \
+    TSBZBColumn{#Name,                                                                           \
+                [](IYKYJDeclareInfo& info) { return Stored(form::Column{}, info.Get##Name()); }, \
+                [](IYKYJDeclareInfo& info, dbgate::IDBValue& value) {                            \
+                    info.Set##Name(Loaded<ULV_FIELD_TYPE(CType)>(value));                        \
+                }},
+
+const std::vector<TSBZBColumn>& Columns() {
+    static const std::vector<TSBZBColumn> columns{
+        ULV_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN) ULV_YKYJ_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN)};
+    return columns;
+}
+
+#undef ULV_SBZB_COLUMN
+
+std::string ColumnList() {
+    std::string text;
+    for (const TSBZBColumn& c : Columns()) {
+        if (!text.empty()) text += ", ";
+        text += c.Name;
+    }
+    return text;
+}
+
+const std::string& SelectMonthSQL() {
+    static const std::string text = "SELECT " + ColumnList() + " FROM " + SBZBTableName +
+                                    " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) "
+                                    "FROM " +
+                                    SBZBTableName + " WHERE KJYWRID = ? AND SDYF = ?)";
+    return text;
+}
+const std::string& SelectAllSQL() {
+    static const std::string text =
+        "SELECT " + ColumnList() + " FROM " + SBZBTableName +
+        " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + SBZBTableName +
+        " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
+    return text;
+}
+const std::string& WriteSQL() {
+    static const std::string text = [] {
+        std::string marks;
+        for (size_t i = 0; i <= Columns().size(); ++i) marks += i ? ", ?" : "?";
+        return std::string("INSERT OR REPLACE INTO ") + SBZBTableName + " (" + ColumnList() +
+               ", MARK) VALUES (" + marks + ")";
+    }();
+    return text;
+}
+
+void ReadRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {
+    auto record = query.GetRecord();
+    for (int32_t i = 0; i < static_cast<int32_t>(Columns().size()); ++i)
+        Columns()[static_cast<size_t>(i)].Read(info, *record->Field(i));
+}
+
+void LogSQLFailure(std::string_view operation, std::string_view how, std::string_view sql,
+                   std::string_view reason) {
+    framework::DebugLogError(rtl::Format("TYKYJDeclareManager.%s 执行SQL【%s】%s，原因：%s。",
+                                         {operation, sql, how, reason}));
+}
+
+}  // namespace
+
+// The texts of one operation on a declaration.
+struct TYKYJDeclareManager::TOperationTexts {
+    const char* Operation;
+    TDeclareAction Action;
+    const char* MissingText;
+    // The log line of a missing record; the error text follows when it ends in "，提示：".
+    const char* MissingLog;
+    const char* RefusalText;
+};
+
+TYKYJDeclareManager::TYKYJDeclareManager(TDeclareClock clock, TCheckerMaker checkers)
+    : FClock(std::move(clock)),
+      FCheckers(std::move(checkers)),
+      FErrorInfo(framework::CreateErrorInfo()) {}
 
 int32_t TYKYJDeclareManager::Init() {
     return framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.Init", [&] {
@@ -21,10 +156,262 @@ std::string TYKYJDeclareManager::GetSDYF() {
 }
 
 void TYKYJDeclareManager::SetSDYF(std::string_view sdyf) {
-    if (rtl::SameText(sdyf, FSDYF)) return;
-    FSDYF = sdyf;
+    framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.SetSDYF", [&] {
+        if (rtl::SameText(sdyf, FSDYF)) return;
+        FSDYF = sdyf;
+        FCurInfo = nullptr;
+        LoadData(sdyf, FCurInfo);
+    });
 }
 
-void TYKYJDeclareManager::ClearCurDeclareInfo() { FInited = false; }
+void TYKYJDeclareManager::GetCurDeclareInfo(rtl::Ref<IUlv_DeclareInfo>& info) {
+    info = nullptr;
+    framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.GetCurDeclareInfo", [&] {
+        if (!FInited && Init() != 0) return;
+        if (!FCurInfo) LoadData(FSDYF, FCurInfo);
+        if (!FCurInfo) {
+            rtl::Ref<IYKYJDeclareInfo> made(NewMonthDeclareInfo(FSDYF, FClock).Get());
+            // Held only once it is stored: a failed write leaves the month to the next request.
+            if (WriteRecord(*made, -1) != 0) return;
+            FCurInfo = made;
+        }
+        info = rtl::Ref<IUlv_DeclareInfo>(FCurInfo.Get());
+    });
+}
+
+void TYKYJDeclareManager::ClearCurDeclareInfo() {
+    FCurInfo = nullptr;
+    FInited = false;
+}
+
+bool TYKYJDeclareManager::CanFeedBack() {
+    return FCurInfo && FCurInfo->GetDeclareActions().Contains(TDeclareAction::daFeedback);
+}
+
+void TYKYJDeclareManager::NewDeclareInfo(rtl::Ref<IYKYJDeclareInfo>& info) {
+    info = rtl::Ref<IYKYJDeclareInfo>(rtl::MakeRef<TYKYJDeclareInfo>().Get());
+}
+
+void TYKYJDeclareManager::NewDeclareInfos(rtl::Ref<IUlv_DeclareInfos>& infos) {
+    infos = rtl::Ref<IUlv_DeclareInfos>(rtl::MakeRef<TUlv_DeclareInfos>().Get());
+}
+
+// --- loading
+
+bool TYKYJDeclareManager::ReadMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info,
+                                    int32_t& rows) {
+    const int32_t agent = framework::GlobalVarsKJYWRID();
+    auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+    query->SetSQL(SelectMonthSQL());
+    query->SetParam(0, agent);
+    query->SetParam(1, sdyf);
+    query->SetParam(2, agent);
+    query->SetParam(3, sdyf);
+    if (!query->Open()) {
+        FErrorInfo->SetError(1, DBFailedText);
+        LogSQLFailure("LoadData", "异常", SelectMonthSQL(), query->GetLastError());
+        return false;
+    }
+    rows = 0;
+    for (; !query->Eof(); query->Next()) {
+        if (rows++ > 0) continue;
+        auto row = rtl::MakeRef<TYKYJDeclareInfo>();
+        ReadRow(*query, *row);
+        info = rtl::Ref<IYKYJDeclareInfo>(row.Get());
+    }
+    return true;
+}
+
+void TYKYJDeclareManager::LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) {
+    info = nullptr;
+    framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.LoadData", [&] {
+        rtl::Ref<IYKYJDeclareInfo> row;
+        int32_t rows = 0;
+        if (!ReadMonth(sdyf, row, rows)) return;
+        if (rows != 1) {
+            FErrorInfo->SetError(1, NoMonthRecordText);
+            framework::DebugLogError(
+                rtl::Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows}));
+            return;
+        }
+        info = row;
+    });
+}
+
+int32_t TYKYJDeclareManager::LoadData(int32_t /*ignored*/, rtl::Ref<IUlv_DeclareInfos>& infos) {
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TYKYJDeclareManager.LoadData", [&]() -> int32_t {
+            if (!infos) NewDeclareInfos(infos);
+            infos->Clear();
+            const int32_t agent = framework::GlobalVarsKJYWRID();
+            auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+            query->SetSQL(SelectAllSQL());
+            query->SetParam(0, agent);
+            query->SetParam(1, agent);
+            if (!query->Open()) {
+                FErrorInfo->SetError(1, DBFailedText);
+                LogSQLFailure("LoadData", "异常", SelectAllSQL(), query->GetLastError());
+                return -1;
+            }
+            for (; !query->Eof(); query->Next()) {
+                auto row = rtl::MakeRef<TYKYJDeclareInfo>();
+                ReadRow(*query, *row);
+                infos->AddDeclareInfo(rtl::Ref<IUlv_DeclareInfo>(row.Get()));
+            }
+            return 0;
+        });
+}
+
+// --- saving
+
+int32_t TYKYJDeclareManager::WriteRecord(IYKYJDeclareInfo& info, int32_t mark) {
+    auto command = framework::GlobalVarsMainDB(NoMainDBText)->NewCommand();
+    command->SetSQL(WriteSQL());
+    int32_t index = 0;
+    for (const TSBZBColumn& c : Columns()) command->SetParam(index++, c.Value(info));
+    command->SetParam(index, mark);
+    if (command->Execute()) return 0;
+    FErrorInfo->SetError(1, DBFailedText);
+    framework::DebugLogError(rtl::Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。",
+                                         {WriteSQL(), command->GetLastError()}));
+    return -1;
+}
+
+int32_t TYKYJDeclareManager::SaveDeclareInfo(IUlv_DeclareInfo* info) {
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TYKYJDeclareManager.SaveDeclareInfo", [&]() -> int32_t {
+            auto own = rtl::Query<IYKYJDeclareInfo>(info);
+            if (!own) {
+                FErrorInfo->SetError(1, "参数异常，非预扣预缴报表不可保存。");
+                framework::DebugLogError("TYKYJDeclareManager.SaveDeclareInfo AItem非预扣预缴类型。");
+                return -1;
+            }
+            return WriteRecord(*own, 0);
+        });
+}
+
+bool TYKYJDeclareManager::IsDeclared() {
+    return framework::RunGuardedBool(FErrorInfo.Get(), "TYKYJDeclareManager.IsDeclared", [&] {
+        if (!FInited && Init() != 0) return false;
+        rtl::Ref<IYKYJDeclareInfo> info = FCurInfo;
+        int32_t rows = 0;
+        if (!info && !ReadMonth(FSDYF, info, rows)) throw rtl::Exception(FErrorInfo->GetErrorMsg());
+        return info && info->GetSBBZ() == 2;
+    });
+}
+
+// --- the pre-declaration checks
+
+bool TYKYJDeclareManager::CanDeclare() {
+    // A check that cannot run refuses: every way out but the end answers false.
+    return framework::RunGuardedBool(FErrorInfo.Get(), "TYKYJDeclareManager.CanDeclare", [&] {
+        rtl::Ref<IYKYJDeclareDataChecker> checker = FCheckers ? FCheckers() : nullptr;
+        if (!checker) throw rtl::Exception("创建申报数据检查失败。");
+        struct TCheck {
+            bool (IYKYJDeclareDataChecker::*Run)();
+            const char* Key;
+        };
+        static const TCheck checks[] = {
+            {&IYKYJDeclareDataChecker::CheckWage, "wage"},
+            {&IYKYJDeclareDataChecker::CheckLabor, "labor"},
+            {&IYKYJDeclareDataChecker::CheckRoyalty, "Royalty"},
+            {&IYKYJDeclareDataChecker::CheckFranchise, "Franchise"},
+            {&IYKYJDeclareDataChecker::DoCheckWYID, "wage"},
+            {&IYKYJDeclareDataChecker::CheckQNJ, "qnj"},
+            {&IYKYJDeclareDataChecker::CheckNJLQ, "njlq"},
+        };
+        bool result = true;
+        nlohmann::ordered_json failed = nlohmann::ordered_json::object();
+        for (const TCheck& check : checks) {
+            if ((checker.Get()->*check.Run)()) continue;
+            auto error = checker->GetLastError();
+            failed[check.Key] = error ? error->GetErrorMsg() : std::string();
+            result = false;
+        }
+        FErrorInfo->SetError(1, failed.dump());
+        return result;
+    });
+}
+
+// --- the operations on a declaration
+
+int32_t TYKYJDeclareManager::RefuseOrNotOffered(IUlv_DeclareInfo* info,
+                                                const TOperationTexts& texts) {
+    const std::string name = std::string("TYKYJDeclareManager.") + texts.Operation;
+    return framework::RunGuarded(FErrorInfo.Get(), name, [&]() -> int32_t {
+        if (!info) {
+            FErrorInfo->SetError(1, texts.MissingText);
+            std::string line = texts.MissingLog;
+            if (line.ends_with("，提示：")) line += FErrorInfo->GetErrorMsg();
+            framework::DebugLogError(line);
+            return -1;
+        }
+        auto own = rtl::Query<IYKYJDeclareInfo>(info);
+        if (!own) {
+            FErrorInfo->SetError(1, "参数异常。");
+            framework::DebugLogError(
+                "TYKYJDeclareManager.Declare ADeclareInfo ADeclareInfo未实现预扣预缴申报信息类型。");
+            return -1;
+        }
+        const TDeclareActions allowed = own->GetDeclareActions();
+        if (!allowed.Contains(texts.Action)) {
+            FErrorInfo->SetError(1, texts.RefusalText);
+            framework::DebugLogError(rtl::Format(
+                "申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%d】、扣款反馈标志【%d】、"
+                "作废标志【%d】不可执行【%s】操作，当前可操作【%s】",
+                {own->GetWYSBH(), own->GetSBBZ(), own->GetSBFKBZ(), own->GetKKFKBZ(),
+                 own->GetZFBZ(), DeclareActionNames(TDeclareActions{texts.Action}),
+                 DeclareActionNames(allowed)}));
+            return -1;
+        }
+        FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
+        return -1;
+    });
+}
+
+int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+    static const TOperationTexts texts{"Declare", TDeclareAction::daDeclare, "参数异常。",
+                                       "TYKYJDeclareManager.Declare ADeclareInfo = nil，提示：",
+                                       "当前申报记录不可执行申报操作。"};
+    return RefuseOrNotOffered(info, texts);
+}
+
+int32_t TYKYJDeclareManager::FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+    static const TOperationTexts texts{"FeedBack", TDeclareAction::daFeedback, "参数异常。",
+                                       "TYKYJDeclareManager.FeedBack 参数ADeclareInfo = nil。",
+                                       "当前申报记录不能执行获取反馈操作。"};
+    return RefuseOrNotOffered(info, texts);
+}
+
+int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+    static const TOperationTexts texts{
+        "InvalidDeclare", TDeclareAction::daCancel, "作废申报参数异常。",
+        "TYKYJDeclareManager.InvalidDeclare ADeclareInfo = nil，提示：",
+        "当前申报记录不可执行作废操作。"};
+    return RefuseOrNotOffered(info, texts);
+}
+
+int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+    static const TOperationTexts texts{
+        "StartAmend", TDeclareAction::daStartAmend, "启动更正参数异常，请联系服务提供商。",
+        "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：",
+        "当前申报记录不可执行更正操作。"};
+    FErrorInfo->Clear();
+    return RefuseOrNotOffered(info, texts);
+}
+
+int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+    static const TOperationTexts texts{
+        "RevokeAmend", TDeclareAction::daRevokeAmend, "撤销更正参数异常，请联系服务提供商。",
+        "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",
+        "当前所得月份申报数据不可执行撤销更正操作。"};
+    return RefuseOrNotOffered(info, texts);
+}
+
+bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo*, std::string& path) {
+    path.clear();
+    FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
+    return false;
+}
 
 }  // namespace withholdcore

@@ -1,21 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "rtl/DateTime.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_Check_DeclareData.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
-// The declaration manager as far as the item managers need it: the current income month, taken
-// from the current tax periods on first use and kept until ClearCurDeclareInfo.
+// The declaration manager: the current income month and its record, the records of table
+// Ulv_YKYJ_SBZB, whether the month may be declared, and the entry to the operations on a
+// declaration. One per library, handed out by the category manager.
 namespace withholdcore {
 
 class TYKYJDeclareManager : public framework::TBusinessObjectImpl<IYKYJDeclareManager> {
 public:
-    TYKYJDeclareManager() : FErrorInfo(framework::CreateErrorInfo()) {}
+    using TCheckerMaker = std::function<rtl::Ref<IYKYJDeclareDataChecker>()>;
+
+    // The clock stamps new records and their WYSBH; the maker gives CanDeclare its checker.
+    explicit TYKYJDeclareManager(TDeclareClock clock = rtl::Now,
+                                 TCheckerMaker checkers = NewDeclareDataChecker);
 
     // The income month of the system business information; -1 (code 1000001) when it cannot
     // be had.
@@ -23,18 +32,46 @@ public:
     // Init first when not initialised.
     std::string GetSDYF() override;
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return FErrorInfo; }
-    // Another month (compared without case) becomes current; the initialised state stays.
+    void GetCurDeclareInfo(rtl::Ref<IUlv_DeclareInfo>& info) override;
     void SetSDYF(std::string_view sdyf) override;
+    void NewDeclareInfo(rtl::Ref<IYKYJDeclareInfo>& info) override;
+    void NewDeclareInfos(rtl::Ref<IUlv_DeclareInfos>& infos) override;
+    int32_t SaveDeclareInfo(IUlv_DeclareInfo* info) override;
+    void LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) override;
+    int32_t LoadData(int32_t ignored, rtl::Ref<IUlv_DeclareInfos>& infos) override;
+    // Each checks its record and the action the record allows; the work itself is not offered
+    // yet (-1, 1000001 "该功能暂未提供。").
+    int32_t Declare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
+    int32_t FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
+    int32_t StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
+    int32_t RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
+    int32_t InvalidDeclare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
+    bool CanFeedBack() override;
+    bool CanDeclare() override;
     void ClearCurDeclareInfo() override;
-    // No declaration is recorded by this client yet, so no month is declared.
-    bool IsDeclared() override { return false; }
+    // Not offered yet: false with 1000001 "该功能暂未提供。".
+    bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) override;
+    bool IsDeclared() override;
 
     ULV_PROPERTIES(TYKYJDeclareManager, framework::TBusinessObjectImpl<IYKYJDeclareManager>) {}
 
 private:
+    struct TOperationTexts;
+    // The entry checks of the operations on a declaration; -1 after storing the reason.
+    int32_t RefuseOrNotOffered(IUlv_DeclareInfo* info, const TOperationTexts& texts);
+    // Writes the record with MARK -1 (made by the manager itself) or 0; -1 after storing the
+    // reason.
+    int32_t WriteRecord(IYKYJDeclareInfo& info, int32_t mark);
+    // The month's record with the highest SBCS; rows counts the rows read (0 or 1). False when
+    // the query failed (reason stored).
+    bool ReadMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info, int32_t& rows);
+
+    TDeclareClock FClock;
+    TCheckerMaker FCheckers;
     rtl::Ref<framework::IErrorInfo> FErrorInfo;
     bool FInited = false;
     std::string FSDYF;
+    rtl::Ref<IYKYJDeclareInfo> FCurInfo;
 };
 
 }  // namespace withholdcore

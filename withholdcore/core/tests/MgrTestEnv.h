@@ -28,7 +28,7 @@ namespace withholdcore::testenv {
 
 using payeecore::testenv::TNsrDBEnv;
 
-class TTestDeclareManager : public rtl::TInterfacedObject<IYKYJDeclareManager> {
+class TTestDeclareManager : public testsupport::TNullYKYJDeclareManager {
 public:
     std::string ClassName() const override { return "TTestDeclareManager"; }
     int32_t Init() override { return 0; }

@@ -501,7 +501,7 @@ TEST_F(TaxItemOthersTest, LabourRowNeedsThePensionManagerOnlyForAPensionAmount) 
 
 // --- the bonus row's checks against the wage and bonus managers
 
-class TFakeDeclareManager : public rtl::TInterfacedObject<IYKYJDeclareManager> {
+class TFakeDeclareManager : public testsupport::TNullYKYJDeclareManager {
 public:
     int32_t Init() override { return 0; }
     std::string GetSDYF() override { return "201912"; }
