@@ -30,4 +30,11 @@ int32_t SchemaLevelOf(dbgate::IDBMechanism* db);
 // newer program) is refused. On failure nothing is changed and `error` (when given) says why.
 bool ApplyUpgrades(dbgate::IDBMechanism* db, std::string* error = nullptr);
 
+// Runs the scripts of `scripts` above the database's level one by one, each in its own
+// transaction together with its level, so that a failing step leaves the database at the level
+// and with the data of the last good one. `scripts` run in level order without a gap; a
+// database above the last level is refused. False with the reason in `error` (when given).
+bool ApplyUpgradeSteps(dbgate::IDBMechanism* db, std::span<const TUpgradeScript> scripts,
+                       std::string* error = nullptr);
+
 }  // namespace dbupgrade

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/BusinessObject.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_CommonIntf.h"
+#include "rtl/Interface.h"
+#include "svclib/IProgressView.h"
+
+// The company manager as every plug-in sees it: registers, finds, enters and maintains the
+// withholding agents (companies). The entry views plug their windows into its view slots; the
+// manager decides which is shown when. Other plug-ins call the operations by position, so the
+// order is binding. Progress views may be empty: a silent one is used.
+namespace admincore {
+
+// One request to register or find a company.
+struct IDKDJRegisteInfo : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{8234B78E-2DE0-4DC2-8BAA-EFC35426EA10}")
+    virtual std::string GetKJYWRBM() = 0;
+    virtual std::string GetKJYWRMC() = 0;
+    virtual std::string GetPassWord() = 0;
+    // 1 network declaration, 0 otherwise.
+    virtual uint8_t GetSBMS() = 0;
+    // 0 by taxpayer number, 1 by start parameter (portal ticket), 2 by online tax account,
+    // 3 by taxpayer number and declaration password.
+    virtual uint8_t GetRegisteType() = 0;
+    // Kind 1: the ticket; kind 2: the online tax account's user name; kind 0 in the Shanghai
+    // registration: the electronic filing account.
+    virtual std::string GetLoginParam() = 0;
+    virtual void SetKJYWRBM(std::string_view value) = 0;
+    virtual void SetKJYWRMC(std::string_view value) = 0;
+    virtual void SetPassWord(std::string_view value) = 0;
+    virtual void SetSBMS(uint8_t value) = 0;
+    virtual void SetRegisteType(uint8_t value) = 0;
+    virtual void SetLoginParam(std::string_view value) = 0;
+    // Texts empty, SBMS 1, RegisteType 0.
+    virtual void Clear() = 0;
+    // The rule of the kind; false with the reason in `message`.
+    virtual bool Verify(std::string& message) = 0;
+
+protected:
+    ~IDKDJRegisteInfo() = default;
+};
+
+// The view slots: windows of the entry views. Lists are the manager's; a view only reads them.
+struct IDKDJLoginView : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{740EA8B5-7D06-4DD9-A277-9CA12A50E9D8}")
+    // True when the user completed the login window; false: the user cancelled.
+    virtual bool ShowLongin(std::string& text) = 0;
+
+protected:
+    ~IDKDJLoginView() = default;
+};
+
+struct IDKDJRegisteView : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{D15BA7AE-F8BC-4171-8B8C-E7D157237229}")
+    // 0 when a company was registered and entered, with it in `company`.
+    virtual int32_t ShowRegiste(IDKDJRegisteInfo* request, rtl::Ref<framework::IKjywrInfo>& company) = 0;
+
+protected:
+    ~IDKDJRegisteView() = default;
+};
+
+struct IDKDJMutilSelector : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{337DBC1C-4435-4BD6-8BE4-28BE56F9E420}")
+    // The chosen company; empty when the user chose none.
+    virtual void Select(framework::IKjywrInfos* companies,
+                        rtl::Ref<framework::IKjywrInfo>& company) = 0;
+
+protected:
+    ~IDKDJMutilSelector() = default;
+};
+
+struct IDKDJCompanyPicker : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{90DE4A44-9B0E-4506-8FE7-4B7BBD7402AC}")
+    // One of several companies found for one registration; empty when cancelled.
+    virtual void Pick(framework::IKjywrInfos* companies,
+                      rtl::Ref<framework::IKjywrInfo>& company) = 0;
+
+protected:
+    ~IDKDJCompanyPicker() = default;
+};
+
+struct IDKDJBranchSelector : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{962F97C8-0D78-491F-8BA3-0941005D523D}")
+    virtual void Select(framework::IKjywrInfos* branches,
+                        rtl::Ref<framework::IKjywrInfo>& branch) = 0;
+
+protected:
+    ~IDKDJBranchSelector() = default;
+};
+
+struct IDKDJWelcomeView : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{D5AA8A9A-8854-4320-B331-D92BC0017E39}")
+    virtual void ShowWelcome() = 0;
+
+protected:
+    ~IDKDJWelcomeView() = default;
+};
+
+// Kept for the entry views; the manager never calls them.
+struct IDKDJBranchSetter : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{3CB9CDB9-95FA-4A81-97FB-F9E76D7AAA35}")
+    virtual void BranchSet() = 0;
+
+protected:
+    ~IDKDJBranchSetter() = default;
+};
+
+struct IDKDJOperatorCollector : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{AD8ABB5C-1F0F-42E3-A96E-9A233237FA94}")
+    virtual void Collect() = 0;
+
+protected:
+    ~IDKDJOperatorCollector() = default;
+};
+
+// Called after a successful login with a text the manager empties first; the result is ignored.
+using TOnLogined = std::function<int32_t(std::string& text)>;
+
+struct IDKDJCompanyManager : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{D68E0B5B-4805-4120-9E24-DFAF1E6903EA}")
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    virtual rtl::Ref<IDKDJMutilSelector> GetMutilSelector() = 0;
+    virtual rtl::Ref<IDKDJCompanyPicker> GetCompanyPicker() = 0;
+    virtual rtl::Ref<IDKDJBranchSetter> GetBranchSetter() = 0;
+    virtual rtl::Ref<IDKDJRegisteView> GetRegisteView() = 0;
+    virtual rtl::Ref<IDKDJLoginView> GetLoginView() = 0;
+    virtual rtl::Ref<IDKDJBranchSelector> GetBranchSelector() = 0;
+    virtual rtl::Ref<IDKDJOperatorCollector> GetOperatorCollector() = 0;
+    // The manager's own list of every stored company, valid or not (the same instance on every
+    // call; callers must not clear it). Empty on failure.
+    virtual rtl::Ref<framework::IKjywrInfos> GetAllCompanies() = 0;
+    // A new list of the valid companies (YXBZ), in the order of GetAllCompanies. Empty on failure.
+    virtual rtl::Ref<framework::IKjywrInfos> GetValidCompanies() = 0;
+    virtual TOnLogined GetOnLogined() = 0;
+    virtual void SetMutilSelector(rtl::Ref<IDKDJMutilSelector> view) = 0;
+    virtual void SetCompanyPicker(rtl::Ref<IDKDJCompanyPicker> view) = 0;
+    virtual void SetBranchSetter(rtl::Ref<IDKDJBranchSetter> view) = 0;
+    virtual void SetRegisteView(rtl::Ref<IDKDJRegisteView> view) = 0;
+    virtual void SetLoginView(rtl::Ref<IDKDJLoginView> view) = 0;
+    virtual void SetBranchSelector(rtl::Ref<IDKDJBranchSelector> view) = 0;
+    virtual void SetOperatorCollector(rtl::Ref<IDKDJOperatorCollector> view) = 0;
+    virtual void SetOnLogined(TOnLogined callback) = 0;
+    // The whole login or registration flow; true when a company is logged in.
+    virtual bool SystemLogin(svclib::IProgressView* view) = 0;
+    virtual void RegisteCompany(IDKDJRegisteInfo* request, svclib::IProgressView* view,
+                                rtl::Ref<framework::IKjywrInfo>& company) = 0;
+    // Checks, updates and enters `company`, which must be one of GetValidCompanies.
+    virtual bool Login(framework::IKjywrInfo* company, svclib::IProgressView* view) = 0;
+    virtual bool UnRegisteCompany(framework::IKjywrInfo* company) = 0;
+    virtual int32_t UpdateCompanyInfo(framework::IKjywrInfo* company, std::string_view params,
+                                      svclib::IProgressView* view) = 0;
+    virtual void RefreshCustomedFrameInfo(framework::IKjywrInfo* company) = 0;
+    virtual rtl::Ref<IDKDJRegisteInfo> NewRegisteInfo() = 0;
+    // "NAME=value;..." of the fields the settings views edit; 0 or -1.
+    virtual int32_t SaveCompany(framework::IKjywrInfo* company, std::string_view values) = 0;
+    // Brings the database up to this client's structure; false with the reason in the error info.
+    virtual bool ExecuteDBUpgrade() = 0;
+    virtual rtl::Ref<IDKDJWelcomeView> GetWelcomeView() = 0;
+    virtual void SetWelcomeView(rtl::Ref<IDKDJWelcomeView> view) = 0;
+    virtual bool DownLoadCompany(std::string_view nsrsbh,
+                                 rtl::Ref<framework::IKjywrInfos>& companies,
+                                 svclib::IProgressView* view) = 0;
+
+protected:
+    ~IDKDJCompanyManager() = default;
+};
+
+// The company download (made by the manager; its requests belong to a later round).
+struct IDKDJCompanyDownLoader : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{C6F4889D-6C5F-431B-AA25-002FB373CC2E}")
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    // 0 at least one company in `companies`, 1 none, 2 no reply, -1 failure.
+    virtual int32_t DoDownLoad(IDKDJRegisteInfo* request,
+                               rtl::Ref<framework::IKjywrInfos>& companies,
+                               svclib::IProgressView* view) = 0;
+
+protected:
+    ~IDKDJCompanyDownLoader() = default;
+};
+
+// The assessed-configuration download (made by the manager; a later round fills it).
+struct IDKDJHdxxDownLoader : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{7D6BF342-1429-4E30-B1DC-CE1256629EC0}")
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    virtual int32_t DoDownLoad(framework::IKjywrInfo* company, svclib::IProgressView* view) = 0;
+    virtual int32_t DoImportMedia(framework::IKjywrInfo* company, std::string_view fileName,
+                                  svclib::IProgressView* view) = 0;
+
+protected:
+    ~IDKDJHdxxDownLoader() = default;
+};
+
+// The natural person's identity verification, as far as the company services use it; the
+// service itself belongs to a later round and is reached by GUID.
+struct IIdentityManager : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{130938BC-8308-4043-84CE-E8C94D1CC504}")
+    virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
+    virtual bool GetVerified() = 0;
+    virtual int32_t GetVerifiedValue() = 0;
+    virtual std::string GetZrrdah() = 0;
+    // The verified person's companies; empty when not verified.
+    virtual rtl::Ref<framework::IKjywrInfos> GetCompanyList() = 0;
+    // 0 when the verified person may enter `company`.
+    virtual int32_t CompanyAuthVerify(framework::IKjywrInfo* company) = 0;
+    // Not 0: the login window is shown.
+    virtual int32_t GetLoginState() = 0;
+    virtual uint8_t GetLoginType() = 0;
+    virtual void SetLoginType(uint8_t value) = 0;
+    virtual std::string GetXM() = 0;
+
+protected:
+    ~IIdentityManager() = default;
+};
+
+// The operator (tax clerk), as far as the company services use it; a later round fills it.
+struct ICZYManager : framework::IBusinessObject {
+    ULV_INTERFACE(framework::IBusinessObject, "{847FD422-DE46-450E-AED2-368BF7E2837E}")
+    // The local login password is enabled.
+    virtual bool GetSFQY() = 0;
+    virtual rtl::Ref<framework::IErrorInfo> GetLastError() = 0;
+
+protected:
+    ~ICZYManager() = default;
+};
+
+}  // namespace admincore
