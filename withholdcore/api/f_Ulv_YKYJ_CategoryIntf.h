@@ -41,8 +41,18 @@ struct IUlv_YKYJ_ZBXSYYLBXManager : framework::IBusinessObject {
 protected:
     ~IUlv_YKYJ_ZBXSYYLBXManager() = default;
 };
+
+struct IYKYJCalcItem;
+
+// The per-person detail query: the stored rows behind one calculation record.
 struct IUlv_YKYJ_QueryManager : framework::IBusinessObject {
     ULV_INTERFACE(framework::IBusinessObject, "{CA02526A-AAFA-430F-B339-36433D2A244B}")
+    // The rows of the record's person, month and income item as a JSON array with one object
+    // of column texts per row ("[]" without rows). 0, or -1 with the reason in LastError (code 1
+    // for a missing record or income item, 1000002 for a failed statement).
+    virtual int32_t QueryCalcItemMX(IYKYJCalcItem* record, std::string& text) = 0;
+    virtual rtl::Ref<framework::IErrorInfo> LastError() = 0;
+
 protected:
     ~IUlv_YKYJ_QueryManager() = default;
 };
