@@ -54,7 +54,8 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
             auto settings = framework::GlobalVarsUserConfig();
             const std::string last = settings->ReadValue(StatisticsSection, StatisticsKey, "0");
             const rtl::TDateTime lastDate = StrToDateTimeDefEx(last, rtl::MinDateTime);
-            if (last == "0" || rtl::Now() - lastDate > AnalyzeAfterDays) {
+            // Counted in whole days, so that the time of day of the start does not matter.
+            if (last == "0" || rtl::Date() - lastDate > AnalyzeAfterDays) {
                 // Fresh statistics only speed up queries: a failure changes nothing else.
                 if (auto db = framework::GlobalVarsMainDB()) db->NewCommand()->ExecuteSQL("ANALYZE");
                 settings->WriteValue(StatisticsSection, StatisticsKey,
