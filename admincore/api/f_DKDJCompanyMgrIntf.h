@@ -179,6 +179,9 @@ struct IDKDJCompanyDownLoader : rtl::IInterface {
     virtual int32_t DoDownLoad(IDKDJRegisteInfo* request,
                                rtl::Ref<framework::IKjywrInfos>& companies,
                                svclib::IProgressView* view) = 0;
+    // The access token of the first ticket download of this process for the company of
+    // `kjywrbm`; empty when none was made for it. Kept per company, never replaced.
+    virtual std::string GetTicketToken(std::string_view kjywrbm) = 0;
 
 protected:
     ~IDKDJCompanyDownLoader() = default;
@@ -213,6 +216,8 @@ struct IIdentityManager : framework::IBusinessObject {
     virtual uint8_t GetLoginType() = 0;
     virtual void SetLoginType(uint8_t value) = 0;
     virtual std::string GetXM() = 0;
+    // Forgets the verified person and the login type (logout, or a switch to another company).
+    virtual void ClearIdentity() = 0;
 
 protected:
     ~IIdentityManager() = default;

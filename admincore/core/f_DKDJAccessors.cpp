@@ -40,6 +40,7 @@ public:
         FErrorInfo->SetError(1, "企业信息下载暂不可用。");
         return -1;
     }
+    std::string GetTicketToken(std::string_view) override { return {}; }
 
 private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
