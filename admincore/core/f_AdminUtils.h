@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -20,6 +21,10 @@ rtl::TDateTime StrToDateTimeDefOf(std::string_view s, rtl::TDateTime def);
 // skipped, the parts between "." compare as numbers, and a missing part counts as 0. Text
 // that is no number counts as 0. <0, 0 or >0.
 int CompareVersions(std::string_view a, std::string_view b);
+
+// A number from 0 to below `limit` (at least 1) for the progress steps of the long company
+// operations, which only show that work goes on: their size means nothing.
+int32_t RandomBelow(int32_t limit);
 
 // Formats the text and writes it as an error line of the debugger (a text starting with "[" as
 // an exception line), with detail and level. Without a service factory nothing is formatted or

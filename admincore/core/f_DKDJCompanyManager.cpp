@@ -1,7 +1,6 @@
 #include "admincore/core/f_DKDJCompanyManager.h"
 
-#include <random>
-
+#include "admincore/core/f_AdminUtils.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -26,12 +25,6 @@ namespace {
 constexpr int32_t ErrorOwn = 1;
 constexpr int32_t ErrorDatabase = 1000002;
 constexpr const char* DatabaseFailedText = "执行数据库操作失败，请联系服务商。";
-
-// The progress increments only show that work goes on; their size means nothing.
-int32_t RandomBelow(int32_t limit) {
-    static std::minstd_rand engine(static_cast<uint32_t>(rtl::Now() * 86400000.0));
-    return static_cast<int32_t>(engine() % static_cast<uint32_t>(limit));
-}
 
 std::string FlagText(bool value) { return value ? "True" : "False"; }
 

@@ -6,6 +6,7 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "admincore/core/f_DKDJManageHelper.h"
+#include "admincore/core/f_DKDJPelmarReact.h"
 #include "admincore/core/f_DKDJPreLogin.h"
 #include "framework/BusinessObject.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -106,8 +107,14 @@ public:
     void SetHdxxDownLoader(rtl::Ref<IDKDJHdxxDownLoader> loader) {
         FHdxxDownLoader = std::move(loader);
     }
+    // The host portal's side of the companies; tests may put their own in place.
+    rtl::Ref<IDKDJPelmarReact> PelmarReact() const { return FPelmarReact; }
+    void SetPelmarReact(rtl::Ref<IDKDJPelmarReact> portal) { FPelmarReact = std::move(portal); }
     // The company of the last successful Login.
     rtl::Ref<framework::IKjywrInfo> LoginedCompany() const { return FLoginedCompany; }
+    // The file shared with sibling programs, naming each logged-in company's registration
+    // number per client folder: <installation>/Common/ZEDURCompany.ini.
+    std::string CommonCompanyFile();
 
     // The business start after a login: the person manager, the code dictionaries and the three
     // business modules. False with the reason in the error info.
@@ -125,6 +132,31 @@ private:
                  std::string_view window);
     // Writes the stored companies to the log once per manager.
     void LogCompanyTable();
+
+    // --- the login flow (f_DKDJCompanyLogin.cpp)
+    void InitPreLoginInfo();
+    bool DoLogin(framework::IKjywrInfo* company, svclib::IProgressView* view);
+    // 0 passed, -1 failed, 1 the key check failed after the identity check passed.
+    int32_t SecurityCheck(framework::IKjywrInfo* company, svclib::IProgressView* view);
+    // 0 done or not needed, -1 failed.
+    int32_t UpdateDJXH(framework::IKjywrInfo* company, svclib::IProgressView* view);
+    bool UpdateDXXHBZToDB(int32_t kjywrid, const std::string& djxh);
+    bool IsMutilSubAppExist();
+
+    // --- registration, update and removal (f_DKDJCompanyRegiste.cpp)
+    bool DoDownloadCompany(IDKDJRegisteInfo* request, rtl::Ref<framework::IKjywrInfos>& list);
+    void DoRegisteCompany(IDKDJRegisteInfo* request, framework::IKjywrInfos* downloaded,
+                          svclib::IProgressView& view, rtl::Ref<framework::IKjywrInfo>& company);
+    int32_t MaxValidKJYWRID();
+    bool DeclarePasswordCheck(IDKDJRegisteInfo* request, framework::IKjywrInfo* company,
+                              svclib::IProgressView& view);
+    int32_t DoUpdateCompanyInfo(framework::IKjywrInfo* company, std::string_view params,
+                                svclib::IProgressView& view);
+    bool IsCompanyHasHDXX();
+    // Deletes the rows of the company from every table that keeps rows per company, except
+    // the company tables themselves; false with the reason in the error info.
+    bool DeleteCompanyRows(int32_t kjywrid);
+    bool WriteQYXXToCommonFile(framework::IKjywrInfo* company);
 
     rtl::Ref<framework::IErrorInfo> FErrorInfo;
     rtl::Ref<framework::IKjywrInfos> FCompanies;
@@ -144,6 +176,7 @@ private:
     TOnLogined FOnLogined;
     rtl::Ref<framework::IKjywrInfo> FLoginedCompany;
     rtl::Ref<IDKDJWelcomeView> FWelcomeView;
+    rtl::Ref<IDKDJPelmarReact> FPelmarReact = NewPelmarReact();
 };
 
 }  // namespace admincore
