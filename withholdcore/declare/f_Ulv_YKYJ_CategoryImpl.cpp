@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -20,6 +21,20 @@ namespace {
 template <class I, class T>
 void Hand(rtl::Ref<I>& cache, rtl::Ref<I>& manager) {
     if (!cache) cache = rtl::Query<I>(rtl::MakeRef<T>());
+    manager = cache;
+}
+
+// The same for a manager of another library of the plug-in: made from the class that library
+// registered under the interface's GUID, so that the declaration side does not link it. Nothing
+// while no class is registered.
+template <class I>
+void HandRegistered(rtl::Ref<I>& cache, rtl::Ref<I>& manager) {
+    if (!cache) {
+        std::string reason;
+        if (const svclib::ServiceClass* cls =
+                framework::GetServiceClass(I::IID.ToString(), reason))
+            cache = rtl::Query<I>(cls->Create());
+    }
     manager = cache;
 }
 
@@ -75,7 +90,7 @@ void TUlv_YKYJ_CategoryManager::GetTXQSYFSDManager(
 }
 
 void TUlv_YKYJ_CategoryManager::GetJMXXManager(rtl::Ref<IUlv_YKYJ_JMXXManager>& manager) {
-    manager = YKYJManagers().JMXX;
+    HandRegistered<IUlv_YKYJ_JMXXManager>(YKYJManagers().JMXX, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetSYJKBXManager(rtl::Ref<IUlv_YKYJ_SYJKBXManager>& manager) {

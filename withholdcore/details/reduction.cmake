@@ -1,0 +1,16 @@
+# The reduction schedule: its records, the row check of its import, its manager with the
+# workbooks.
+target_sources(withholdcore_details PRIVATE
+    f_Ulv_YKYJ_JMXXItemImpl.cpp f_Ulv_YKYJ_JMXXImportRow.cpp f_Ulv_YKYJ_JMXXMgrImpl.cpp
+    f_Ulv_YKYJ_JMXXExcel.cpp)
+
+if(BUILD_TESTING)
+    # The records and the import row check need no services.
+    ulv_test(withholdcore_reduction_records_tests
+        SOURCES tests/ReductionRecordsTest.cpp
+        DEPS withholdcore_details testing_support svclib_core)
+endif()
+
+# The import row check over any cell texts.
+ulv_fuzz(withholdcore_reduction_row_fuzz SOURCES fuzz/ReductionRowFuzz.cpp
+    DEPS withholdcore_details)
