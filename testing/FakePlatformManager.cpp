@@ -58,6 +58,16 @@ void TFakePlatformManager::NotifyDataChanged(std::string_view table, std::string
                            std::string(swdjzh), std::string(kjywrid)});
 }
 
+bool TFakePlatformManager::PrintReport(
+    const std::string& templateFile, const std::string& configFile,
+    const std::vector<std::string>& /*extraLists*/, std::string& error,
+    const std::vector<std::pair<std::string, std::string>>& params, const host::TReportData& data,
+    intptr_t /*window*/, int32_t /*mode*/, int32_t /*copies*/, const std::string& printerSettings) {
+    Prints.push_back({templateFile, configFile, printerSettings, params, data});
+    if (!PrintResult) error = PrintError;
+    return PrintResult;
+}
+
 std::vector<std::string> TFakePlatformManager::GetSubAppCodes() {
     std::vector<std::string> codes;
     for (const auto& app : SubApps) codes.push_back(app.Code);

@@ -106,6 +106,13 @@ public:
         return Field(code, &TFakeSubApp::UserConfigFile);
     }
 
+    // Records the print and answers PrintResult with PrintError.
+    bool PrintReport(const std::string& templateFile, const std::string& configFile,
+                     const std::vector<std::string>& extraLists, std::string& error,
+                     const std::vector<std::pair<std::string, std::string>>& params,
+                     const host::TReportData& data, intptr_t window, int32_t mode,
+                     int32_t copies, const std::string& printerSettings) override;
+
     std::string ClassName() const override { return "TFakePlatformManager"; }
 
     // Adds (or replaces) a sub-application with its own folder `folder`, a "UserData/" folder
@@ -147,6 +154,14 @@ public:
     std::vector<std::string> HttpServerCodes;
     std::vector<TFakeDataChange> DataChanges;
     std::vector<std::string> RsaTexts;
+    bool PrintResult = true;
+    std::string PrintError;
+    struct TPrint {
+        std::string TemplateFile, ConfigFile, PrinterSettings;
+        std::vector<std::pair<std::string, std::string>> Params;
+        host::TReportData Data;
+    };
+    std::vector<TPrint> Prints;
 
 private:
     const TFakeSubApp* Find(std::string_view code) const;

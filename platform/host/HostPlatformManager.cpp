@@ -1,6 +1,8 @@
 #include "host/HostPlatformManager.h"
 
 #include "host/InstallLayout.h"
+#include "reportprint/ReportPrinter.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 
 namespace host {
@@ -56,6 +58,33 @@ bool THostPlatformManager::EncryptFileByCryptType(std::string_view, std::string_
 }
 
 bool THostPlatformManager::RsaEncryptText(std::string_view, std::string&) { return false; }
+
+bool THostPlatformManager::PrintReport(
+    const std::string& templateFile, const std::string& configFile,
+    const std::vector<std::string>& /*extraLists*/, std::string& error,
+    const std::vector<std::pair<std::string, std::string>>& params, const TReportData& data,
+    intptr_t /*window*/, int32_t /*mode*/, int32_t /*copies*/,
+    const std::string& /*printerSettings*/) {
+    namespace fs = std::filesystem;
+    try {
+        const fs::path folder = fs::path(FInstallRoot) / "Print";
+        rtl::CreatePrivateFolders(folder);
+        const std::string stem = fs::path(configFile).stem().string();
+        fs::path file;
+        for (int n = 1;; ++n) {
+            file = folder / (stem + "_" + std::to_string(n) + ".pdf");
+            if (!fs::exists(file)) break;
+        }
+        if (!reportprint::PrintToPdf({templateFile, configFile, params, data}, file.string(),
+                                     error))
+            return false;
+        FLastPrintedFile = file.string();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
 
 std::string THostPlatformManager::GetStartParam(std::string_view name) {
     for (const std::string& pair : rtl::Split(FStartParams, ";")) {

@@ -80,6 +80,16 @@ public:
     std::string GetSubAppSysConfigFile(std::string_view code) override;
     std::string GetSubAppUserConfigFile(std::string_view code) override;
 
+    // There is no printer: the report printer's stand-in writes each report as a PDF file into
+    // <installRoot>/Print/, named after the configuration file and numbered.
+    bool PrintReport(const std::string& templateFile, const std::string& configFile,
+                     const std::vector<std::string>& extraLists, std::string& error,
+                     const std::vector<std::pair<std::string, std::string>>& params,
+                     const TReportData& data, intptr_t window, int32_t mode, int32_t copies,
+                     const std::string& printerSettings) override;
+    // The PDF file the last successful print wrote; empty before one.
+    std::string GetLastPrintedFile() const { return FLastPrintedFile; }
+
     std::string ClassName() const override { return "THostPlatformManager"; }
 
 private:
@@ -90,6 +100,7 @@ private:
     std::string FInstallRoot;
     std::string FClientPath;
     std::string FStartParams;
+    std::string FLastPrintedFile;
     std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> FConnections;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbgate/IDBMechanism.h"
+#include "host/IReportData.h"
 #include "rtl/Interface.h"
 
 // What the host shell offers the plug-ins. Every plug-in reaches it through the service factory
@@ -83,6 +84,17 @@ struct IPlatformManager : rtl::IInterface {
     virtual void NotifyDataChanged(std::string_view table, std::string_view djxh, int32_t flag,
                                    std::string_view kind, std::string_view swdjzh,
                                    std::string_view kjywrid) = 0;
+
+    // --- reports
+    // Prints `data` with the report layout of the files `templateFile` and `configFile` (full
+    // paths) and the report parameters `params` (name, value); `printerSettings` is the printer
+    // settings file. `extraLists`, `window`, `mode` and `copies` are passed through to the
+    // printer. False with the printer's reason in `error`.
+    virtual bool PrintReport(const std::string& templateFile, const std::string& configFile,
+                             const std::vector<std::string>& extraLists, std::string& error,
+                             const std::vector<std::pair<std::string, std::string>>& params,
+                             const TReportData& data, intptr_t window, int32_t mode,
+                             int32_t copies, const std::string& printerSettings) = 0;
 
     // --- sub-applications
     // The codes of the installed sub-applications, in the host's order.

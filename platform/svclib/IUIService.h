@@ -31,6 +31,9 @@ struct IUIService : rtl::IInterface {
                                        std::string_view initial) = 0;
     // The shared progress view.
     virtual rtl::Ref<IProgressView> GetProgressView() = 0;
+    // The text on the clipboard (empty when it holds none) and putting text there.
+    virtual std::string GetClipboardText() = 0;
+    virtual void SetClipboardText(std::string_view text) = 0;
 
 protected:
     ~IUIService() = default;

@@ -95,6 +95,10 @@ public:
         return Next(Answer{}).Text;
     }
     rtl::Ref<IProgressView> GetProgressView() override { return FProgressView; }
+    // The clipboard is a text the test sets.
+    std::string GetClipboardText() override { return ClipboardText; }
+    void SetClipboardText(std::string_view text) override { ClipboardText = text; }
+    std::string ClipboardText;
     // Lets a test watch the progress with a view of its own.
     void SetProgressView(rtl::Ref<IProgressView> view) { FProgressView = std::move(view); }
     std::string ClassName() const override { return "TScriptedUIService"; }

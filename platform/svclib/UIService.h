@@ -26,6 +26,9 @@ public:
     std::string SelectSaveFile(std::string_view caption, std::string_view filter,
                                std::string_view initial) override;
     rtl::Ref<IProgressView> GetProgressView() override;
+    // Without a desktop the clipboard is the process's own text.
+    std::string GetClipboardText() override { return FClipboard; }
+    void SetClipboardText(std::string_view text) override { FClipboard = text; }
     std::string ClassName() const override { return "TLogUIService"; }
 
 private:
@@ -33,6 +36,7 @@ private:
 
     rtl::Ref<IDebugger> FDebugger;
     rtl::Ref<IProgressView> FProgressView;
+    std::string FClipboard;
 };
 
 }  // namespace svclib
