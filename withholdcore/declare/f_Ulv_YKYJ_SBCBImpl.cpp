@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "dbgate/DBParam.h"
@@ -16,6 +15,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 
 namespace withholdcore {
 
@@ -27,42 +27,9 @@ constexpr const char* NoMainDBText = "数据库连接不可用。";
 
 // --- the stored columns, from the field table
 
-namespace form {
-struct Key {};
-struct Text {};
-struct Int {};
-struct Amount2 {};
-}  // namespace form
+using TSBCBColumn = TFieldColumn<IUlv_YKYJ_SBCBItem>;
 
-template <class Form, class V>
-dbgate::DBParam Stored(Form, const V& value) {
-    return dbgate::DBParam(value);
-}
-dbgate::DBParam Stored(form::Amount2, rtl::Currency value) { return value.Round(2); }
-
-template <class T>
-auto Loaded(dbgate::IDBValue& value) {
-    if constexpr (std::is_same_v<T, framework::field::Int>)
-        return value.AsInteger();
-    else if constexpr (std::is_same_v<T, framework::field::Money>)
-        return value.AsCurrency();
-    else
-        return value.AsString();
-}
-
-struct TSBCBColumn {
-    const char* Name;
-    bool Key;
-    dbgate::DBParam (*Value)(IUlv_YKYJ_SBCBItem&);
-    void (*Read)(IUlv_YKYJ_SBCBItem&, dbgate::IDBValue&);
-};
-
-#define ULV_SBCB_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default)                   \
-    TSBCBColumn{#Name, std::is_same_v<form::Column, form::Key>,                                    \
-                [](IUlv_YKYJ_SBCBItem& item) { return Stored(form::Column{}, item.Get##Name()); }, \
-                [](IUlv_YKYJ_SBCBItem& item, dbgate::IDBValue& value) {                            \
-                    item.Set##Name(Loaded<ULV_FIELD_TYPE(CType)>(value));                          \
-                }},
+#define ULV_SBCB_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_SBCBItem, __VA_ARGS__)
 
 const std::vector<TSBCBColumn>& Columns() {
     static const std::vector<TSBCBColumn> columns{ULV_SBCB_FIELDS(ULV_SBCB_COLUMN)};
@@ -140,9 +107,7 @@ void BindColumns(Statement& statement, IUlv_YKYJ_SBCBItem& item, TBinding bindin
 }
 
 void ReadRow(dbgate::IDBQuery& query, IUlv_YKYJ_SBCBItem& item) {
-    auto record = query.GetRecord();
-    for (int32_t i = 0; i < static_cast<int32_t>(Columns().size()); ++i)
-        Columns()[static_cast<size_t>(i)].Read(item, *record->Field(i));
+    ReadFieldColumns(query, item, Columns());
 }
 
 void LogFailure(std::string_view operation, std::string_view sql, std::string_view reason) {

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 
 namespace withholdcore {
 
@@ -30,46 +30,9 @@ constexpr const char* NoMonthRecordText = "加载当前所得月份申报记录�
 
 // --- the stored columns, from the field table
 
-namespace form {
-struct Key {};
-struct Text {};
-struct Int {};
-struct Money {};
-struct Stamp {};
-}  // namespace form
+using TSBZBColumn = TFieldColumn<IYKYJDeclareInfo>;
 
-template <class Form, class V>
-dbgate::DBParam Stored(Form, const V& value) {
-    return dbgate::DBParam(value);
-}
-dbgate::DBParam Stored(form::Stamp, rtl::TDateTime value) {
-    return dbgate::DBParam::DateTime(value);
-}
-
-template <class T>
-auto Loaded(dbgate::IDBValue& value) {
-    if constexpr (std::is_same_v<T, framework::field::Int>)
-        return value.AsInteger();
-    else if constexpr (std::is_same_v<T, framework::field::Money>)
-        return value.AsCurrency();
-    else if constexpr (std::is_same_v<T, framework::field::Date>)
-        return value.IsNull() ? rtl::TDateTime(0) : value.AsDateTime();
-    else
-        return value.AsString();
-}
-
-struct TSBZBColumn {
-    const char* Name;
-    dbgate::DBParam (*Value)(IYKYJDeclareInfo&);
-    void (*Read)(IYKYJDeclareInfo&, dbgate::IDBValue&);
-};
-
-#define ULV_SBZB_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default)                 \
-    TSBZBColumn{#Name,                                                                           \
-                [](IYKYJDeclareInfo& info) { return Stored(form::Column{}, info.Get##Name()); }, \
-                [](IYKYJDeclareInfo& info, dbgate::IDBValue& value) {                            \
-                    info.Set##Name(Loaded<ULV_FIELD_TYPE(CType)>(value));                        \
-                }},
+#define ULV_SBZB_COLUMN(...) ULV_FIELD_COLUMN(IYKYJDeclareInfo, __VA_ARGS__)
 
 const std::vector<TSBZBColumn>& Columns() {
     static const std::vector<TSBZBColumn> columns{
@@ -79,14 +42,7 @@ const std::vector<TSBZBColumn>& Columns() {
 
 #undef ULV_SBZB_COLUMN
 
-std::string ColumnList() {
-    std::string text;
-    for (const TSBZBColumn& c : Columns()) {
-        if (!text.empty()) text += ", ";
-        text += c.Name;
-    }
-    return text;
-}
+std::string ColumnList() { return FieldColumnList(Columns()); }
 
 const std::string& SelectMonthSQL() {
     static const std::string text = "SELECT " + ColumnList() + " FROM " + SBZBTableName +
@@ -113,9 +69,7 @@ const std::string& WriteSQL() {
 }
 
 void ReadRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {
-    auto record = query.GetRecord();
-    for (int32_t i = 0; i < static_cast<int32_t>(Columns().size()); ++i)
-        Columns()[static_cast<size_t>(i)].Read(info, *record->Field(i));
+    ReadFieldColumns(query, info, Columns());
 }
 
 void LogSQLFailure(std::string_view operation, std::string_view how, std::string_view sql,
