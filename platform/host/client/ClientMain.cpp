@@ -23,6 +23,7 @@
 #include "host/HostPlatformManager.h"
 #include "host/ServiceLibrary.h"
 #include "outside/dbupgrade/DBUpgrade.h"
+#include "outside/dbupgrade/DBUpgradeService.h"
 #include "rtl/Currency.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -44,6 +45,9 @@ host::TBuiltParts BuiltParts() {
 #endif
 #ifdef ULV_WITHHOLDCORE_SO
     parts.WithholdCore = build / ULV_WITHHOLDCORE_SO;
+#endif
+#ifdef ULV_ADMINCORE_SO
+    parts.AdminCore = build / ULV_ADMINCORE_SO;
 #endif
     parts.DBGate = build / ULV_DBGATE_SO;
     parts.Shipped = build / ULV_SHIPPED_DIR;
@@ -126,6 +130,10 @@ int main() {
             framework::GetServiceFactory()->RegisterNamedService(
                 host::IPlatformManager::IID, framework::DefaultServiceName,
                 rtl::Query<rtl::IInterface>(platform.Get()));
+            // The outside upgrade service stands in as the numbered scripts of this build.
+            framework::GetServiceFactory()->RegisterNamedService(
+                dbupgrade::IDBUpgradeService::IID, framework::DefaultServiceName,
+                rtl::Query<rtl::IInterface>(rtl::MakeRef<dbupgrade::TDBUpgradeService>()));
             result = Report(std::cout);
         }
         if (!service.Final()) return Fail("UnServiceFactory: " + service.Reply());

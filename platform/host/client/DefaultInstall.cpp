@@ -64,6 +64,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts) {
     std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc)};
     if (!parts.PayeeCore.empty()) plugins.push_back(AddFile(root, parts.PayeeCore));
     if (!parts.WithholdCore.empty()) plugins.push_back(AddFile(root, parts.WithholdCore));
+    if (!parts.AdminCore.empty()) plugins.push_back(AddFile(root, parts.AdminCore));
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);

@@ -6,13 +6,14 @@
 // lays out again from the build and reuses (the database and the keys stay).
 namespace host {
 
-// What the build made that the installation holds. An empty PayeeCore or WithholdCore leaves
-// that plug-in out.
+// What the build made that the installation holds. An empty PayeeCore, WithholdCore or AdminCore
+// leaves that plug-in out.
 struct TBuiltParts {
     std::filesystem::path ServiceLibrary;
     std::filesystem::path GlobalSvc;
     std::filesystem::path PayeeCore;
     std::filesystem::path WithholdCore;
+    std::filesystem::path AdminCore;
     std::filesystem::path DBGate;
     // The installation layout of the build tree: the data files the build ships.
     std::filesystem::path Shipped;

@@ -160,13 +160,15 @@ TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
         EXPECT_EQ(info.st_mode & 0777, mode) << entry;
     }
     for (const char* entry :
-         {"Common/libsvclib.so", "Common/libglobalsvc.so", "libdbgate.so", "Common/Security.ini",
+         {"Common/libsvclib.so", "Common/libglobalsvc.so", "Common/libadmincore.so",
+          "libdbgate.so", "Common/Security.ini",
           "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc", "AppModules/UlvKHD/Configs/JSGSConfig.dat",
           "AppModules/UlvKHD/Configs/ColumnInfos", "AppModules/UlvKHD/Report/CantonCode4.dat"})
         EXPECT_TRUE(fs::exists(Install / entry)) << entry;
     const std::string config = ReadAll(Install / "ServiceConfig.app");
     EXPECT_NE(config.find("Profile=UlvKHD"), std::string::npos) << config;
     EXPECT_NE(config.find("Plugin1=Common/libglobalsvc.so"), std::string::npos) << config;
+    EXPECT_NE(config.find("=Common/libadmincore.so"), std::string::npos) << config;
     // The connection file is encrypted: the database path is not readable in it.
     EXPECT_EQ(ReadAll(Install / "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc").find("UlvKHD.db"),
               std::string::npos);
