@@ -9,6 +9,15 @@ if(BUILD_TESTING)
     ulv_test(withholdcore_reduction_records_tests
         SOURCES tests/ReductionRecordsTest.cpp
         DEPS withholdcore_details testing_support svclib_core)
+
+    # The manager over a fixture agent database with persons, the real person manager, the
+    # income-item and reduction-item dictionaries and the real Excel service.
+    ulv_test(withholdcore_reduction_tests
+        SOURCES tests/ReductionManagerTest.cpp
+        DEPS withholdcore_details codedict testing_support svclib_core dbgate_core
+             dbupgrade_core winapi
+        WHOLE payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_reduction_tests column_file_NSRJCXXB_ZGJ dbgate)
 endif()
 
 # The import row check over any cell texts.
