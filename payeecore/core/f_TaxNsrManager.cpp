@@ -277,25 +277,13 @@ rtl::Ref<INsrItem> TTaxNsrManager::GetNsrItemByNsrid(std::string_view nsrid) {
     return FLoader.GetNsrItemByNsrid(nsrid);
 }
 
-// --- operations of the imports, exports, prints, submissions and identity lookups, which this
-// build does not offer yet
+// --- operations of the submissions and identity lookups, which this build does not offer yet
+// (the imports, exports, prints and the clipboard query are in f_TaxNsrManagerImport.cpp,
+// f_TaxNsrManagerExcelImport.cpp and f_TaxNsrManagerExport.cpp)
 
 int32_t TTaxNsrManager::NotOffered(std::string_view qualifiedName) {
     framework::ReportGuardedError(FErrorInfo.Get(), qualifiedName, "该功能暂未提供。");
     return -1;
-}
-
-int32_t TTaxNsrManager::ExprotObjects(framework::IExportInfo*, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.ExprotObjects");
-}
-
-int32_t TTaxNsrManager::ImportObjects(INsrItems*, framework::IImportInfo*, svclib::IProgressView*,
-                                      bool) {
-    return NotOffered("TTaxNsrManager.ImportObjects");
-}
-
-int32_t TTaxNsrManager::PrintObjects(INsrItems*, std::string_view, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.PrintObjects");
 }
 
 int32_t TTaxNsrManager::VerifySFZYCRYInfo(int32_t, INsrItems*, svclib::IProgressView*) {
@@ -314,23 +302,8 @@ int32_t TTaxNsrManager::FeedBackNSRJCXX(svclib::IProgressView*) {
     return NotOffered("TTaxNsrManager.FeedBackNSRJCXX");
 }
 
-int32_t TTaxNsrManager::LoadDataByClipboard(INsrItems*, std::string_view, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.LoadDataByClipboard");
-}
-
 int32_t TTaxNsrManager::GetIdentityVerifyResult(INsrItems*, svclib::IProgressView*) {
     return NotOffered("TTaxNsrManager.GetIdentityVerifyResult");
-}
-
-int32_t TTaxNsrManager::ImportExcelObjects(const std::string&, INsrItems*, svclib::IProgressView*,
-                                           const std::vector<TExcelColumnInfoRec>&, bool,
-                                           INsrItems*) {
-    return NotOffered("TTaxNsrManager.ImportExcelObjects");
-}
-
-int32_t TTaxNsrManager::ExportExcelObjects(const std::string&, INsrItems*, svclib::IProgressView*,
-                                           framework::IColumnInfos*) {
-    return NotOffered("TTaxNsrManager.ExportExcelObjects");
 }
 
 // --- registration: the class under the interface's GUID while the library is loaded

@@ -11,6 +11,7 @@
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_QueryCondition.h"
+#include "host/IReportData.h"
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
 #include "payeecore/core/f_NsrSaver.h"
@@ -18,6 +19,11 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
+
+namespace svclib {
+struct IExcelService;
+struct IExcelSheet;
+}  // namespace svclib
 
 namespace payeecore {
 
@@ -224,6 +230,39 @@ private:
     int32_t NotOffered(std::string_view qualifiedName);
     // A new query and command of the main connection (empty without one).
     void RenewConnection();
+
+    // --- imports (f_TaxNsrManagerImport.cpp, f_TaxNsrManagerExcelImport.cpp)
+    int32_t DoImportObjects(INsrItems& items, framework::IImportInfo& info,
+                            svclib::IProgressView* view, bool clear);
+    // A new Excel service of the factory, for one import; empty when it cannot be made.
+    rtl::Ref<svclib::IExcelService> NewExcelService();
+    int32_t DoImportExcelObjects(const std::string& fileName, INsrItems& items,
+                                 svclib::IProgressView* view,
+                                 const std::vector<TExcelColumnInfoRec>& mapping, bool reImport,
+                                 INsrItems& failed);
+    int32_t DoExportExcelObjects(const std::string& fileName, INsrItems& persons,
+                                 svclib::IProgressView* view, framework::IColumnInfos& columns);
+    // A display text into a cell: a number for the amount columns (0 when it is none), else
+    // the text.
+    static void WriteDisplayCell(svclib::IExcelSheet& sheet, int32_t col, int32_t row,
+                                 framework::IColumnInfo& column, const std::string& text);
+
+    // --- export, print, clipboard query (f_TaxNsrManagerExport.cpp)
+    // The person columns that are exported, in file order (the list's own objects).
+    std::vector<rtl::Ref<framework::IColumnInfo>> GetExportLColunms();
+    int32_t DoExprotObjects(framework::IItems& items, const std::string& fileName, bool workbook,
+                            svclib::IProgressView* view);
+    host::TReportData DoCreatePrintDataSet(INsrItems& persons);
+    bool PrintReportOf(INsrItems& persons, const char* templateName, const char* configName,
+                       bool summary, std::string& message);
+    bool DoPrintObjects_Summary(INsrItems& persons, std::string& message);
+    bool DoPrintObjects_Details(INsrItems& persons, std::string& message);
+    // Clipboard text past this size is not read.
+    static constexpr size_t MaxClipboardBytes = 16 * 1024 * 1024;
+    int32_t GetNsrItemsByClipboard(INsrItems& list, svclib::IProgressView* view);
+    int32_t GetColIndex(const std::vector<std::string>& lines, const char* prop);
+    void DoGetNsrItemsByClipboard(const std::vector<std::string>& lines, INsrItems& list,
+                                  const char* prop, int32_t col);
 
     rtl::Ref<framework::IColumnInfos> FColumnInfos;
     std::string FCaption;

@@ -1,0 +1,422 @@
+// The template import of the person manager: persons from a workbook whose columns the user
+// mapped, sorted into a success list and a failure list that keeps each failed row's cells and
+// errors, the re-import of corrected failures, and the export of the failures with their errors.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codedict/api/f_CodeDictIntf.h"
+#include "excel/IExcelService.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_Debug.h"
+#include "framework/f_MessagePump.h"
+#include "framework/f_VarConstIntf.h"
+#include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrImportText.h"
+#include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+
+namespace payeecore {
+
+namespace {
+
+// The address groups of the mapping: province, city, district and the detail address.
+struct TAddressGroup {
+    const char* Levels[3];
+    const char* Detail;
+};
+constexpr TAddressGroup AddressGroups[] = {
+    {{"LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX"}, "LXDZ"},
+    {{"HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"}, "HJSZD_XXDZ"},
+    {{"NEWLXDZ_SHENG", "NEWLXDZ_SHI", "NEWLXDZ_QX"}, "NEWLXDZ_XXDZ"},
+};
+// Columns stored from the mapping before the person is completed from the register.
+constexpr const char* EarlyProps[] = {"GJ", "SFGY", "SFGD", "NSRZT"};
+
+bool IsDateProp(std::string_view prop) {
+    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
+}
+
+// The mapping entry of a property; -1 when the mapping has none.
+int32_t EntryOf(const std::vector<TExcelColumnInfoRec>& mapping, std::string_view prop) {
+    for (size_t i = 0; i < mapping.size(); ++i)
+        if (mapping[i].PropName == prop) return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
+                                           svclib::IProgressView* view,
+                                           const std::vector<TExcelColumnInfoRec>& columns,
+                                           bool reImport, INsrItems* failed) {
+    FErrorInfo->Clear();
+    try {
+        if (!persons || !failed) throw rtl::Exception("参数不正确。");
+        return DoImportExcelObjects(fileName, *persons, view, columns, reImport, *failed);
+    } catch (const std::exception& e) {
+        framework::ReportGuardedError(FErrorInfo.Get(), "TTaxNsrManager.ImportExcelObjects",
+                                      e.what());
+        return -1;
+    }
+}
+
+int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrItems& items,
+                                             svclib::IProgressView* shownView,
+                                             const std::vector<TExcelColumnInfoRec>& mapping,
+                                             bool reImport, INsrItems& failed) {
+    auto view = framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(shownView));
+    struct TFinish {
+        svclib::IProgressView& View;
+        ~TFinish() {
+            View.Finish();
+            framework::ProcessMessages();
+        }
+    } finish{*view};
+    try {
+        auto excel = framework::GetExcelService();
+        excel->Close();
+        if (!excel->Open(fileName)) {
+            const std::string text = excel->GetLastError();
+            FErrorInfo->SetError(1, text.empty() ? "读取文件出错。" : text);
+            return -1;
+        }
+        struct TClose {
+            svclib::IExcelService& Excel;
+            ~TClose() { Excel.Close(); }
+        } closeExcel{*excel};
+        auto sheet = excel->GetCells();
+
+        auto colOf = [&](std::string_view prop) {
+            const int32_t entry = EntryOf(mapping, prop);
+            return entry < 0 ? -1 : mapping[entry].ExcelColIndex;
+        };
+        const int32_t zzlxCol = colOf("ZZLX"), zzhmCol = colOf("ZZHM");
+        for (auto [col, caption] : {std::pair{zzlxCol, "证照类型"}, {zzhmCol, "证照号码"}}) {
+            if (col < 0) {
+                FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
+                return -1;
+            }
+        }
+        std::vector<std::string> headerTexts;
+        for (const char* prop : {"XM", "ZZHM"}) {
+            const int32_t entry = EntryOf(mapping, prop);
+            if (entry >= 0 && !rtl::Trim(mapping[entry].ExcelCaption).empty())
+                headerTexts.push_back(rtl::Trim(mapping[entry].ExcelCaption));
+        }
+
+        // The rows to read, and for a re-import the failed person each row came from.
+        std::vector<int32_t> rows;
+        std::vector<rtl::Ref<INsrItem>> sources;
+        const int32_t colCount = sheet->GetColCount();
+        view->Start("正在检查Excel文件，请稍等", 100, "进度");
+        if (!reImport) {
+            const int32_t rowCount = sheet->GetRowCount();
+            view->SetMax(rowCount);
+            bool headerFound = false;
+            for (int32_t row = 0; row < rowCount; ++row) {
+                view->SetPosition(row + 1);
+                framework::ProcessMessages();
+                if (sheet->IsRowEmpty(row)) continue;
+                if (!headerFound) {
+                    for (int32_t col = 0; col < colCount && !headerFound; ++col) {
+                        const std::string text = rtl::Trim(sheet->GetCellText(col, row));
+                        for (const auto& header : headerTexts)
+                            if (text.find(header) != std::string::npos) headerFound = true;
+                    }
+                    continue;
+                }
+                rows.push_back(row);
+            }
+        } else {
+            const int32_t count = failed.GetCount();
+            view->SetMax(count);
+            for (int32_t i = count - 1; i >= 0; --i) {
+                view->SetPosition(count - i);
+                framework::ProcessMessages();
+                auto person = failed.GetNsrItem(i);
+                const int32_t row = std::max(0, FirstRowId(person->GetErrorMsg()) - 1);
+                if (sheet->IsRowEmpty(row)) {
+                    failed.Delete(i);
+                    continue;
+                }
+                rows.push_back(row);
+                sources.push_back(person);
+            }
+        }
+        view->Finish();
+        framework::ProcessMessages();
+
+        auto funcs = framework::GetBaseFuncs();
+        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
+        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
+        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
+        const std::string foreignKinds = "|" + zzlxDict->GetWGHZCode() + "|" +
+                                         zzlxDict->GetGZXKZACode() + "|" +
+                                         zzlxDict->GetGZXKZBCode() + "|" +
+                                         zzlxDict->GetGZXKZCCode() + "|";
+        auto& columns = *FColumnInfos;
+        auto cell = [&](int32_t col, int32_t row) {
+            return col < 0 ? std::string() : sheet->GetCellText(col, row);
+        };
+        auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
+            const int32_t index = columns.IndexOfPropName(prop);
+            if (index < 0) return;
+            auto column = columns.GetItem(index);
+            if (!DoSetColumnText(person, *column, text))
+                person.SetPropTextByName(column->GetPropName(), text);
+        };
+
+        view->Start("正在读取人员信息，请稍等", 100, "进度");
+        view->SetMax(static_cast<int32_t>(rows.size()));
+        for (size_t n = 0; n < rows.size(); ++n) {
+            const int32_t row = rows[n];
+            view->SetPosition(static_cast<int32_t>(n) + 1);
+            auto person = NewNsrItem();
+            if (!person) {
+                FErrorInfo->Clear();
+                break;
+            }
+            rtl::Ref<INsrItem> registered;
+            try {
+                person->SetZZLX(zzlxDict->GetCodeByName(rtl::Trim(cell(zzlxCol, row))));
+                setText(*person, "ZZHM", rtl::Trim(cell(zzhmCol, row)));
+                for (const char* prop : EarlyProps) {
+                    const std::string text = rtl::Trim(cell(colOf(prop), row));
+                    if (colOf(prop) >= 0 && !text.empty()) setText(*person, prop, text);
+                }
+                std::vector<std::string> details(std::size(AddressGroups));
+                for (size_t g = 0; g < std::size(AddressGroups); ++g) {
+                    for (const char* prop : AddressGroups[g].Levels)
+                        if (colOf(prop) >= 0) setText(*person, prop, rtl::Trim(cell(colOf(prop), row)));
+                    details[g] = rtl::Trim(cell(colOf(AddressGroups[g].Detail), row));
+                }
+                const bool sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
+                person->SetSFJWRY(sfjwry);
+                registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+                if (registered) {
+                    const std::string zzhm = person->GetZZHM();
+                    person->CopyFrom(registered.Get());
+                    person->SetZZHM(zzhm);
+                    person->SetErrorMsg("");
+                    person->SetExcelContent("");
+                    person->SetSFJWRY(sfjwry);
+                }
+                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
+
+                for (size_t j = 0; j < mapping.size(); ++j) {
+                    const TExcelColumnInfoRec& entry = mapping[j];
+                    const int32_t index = columns.IndexOfPropName(entry.PropName);
+                    if (index < 0) continue;
+                    auto column = columns.GetItem(index);
+                    std::string text = cell(entry.ExcelColIndex, row);
+                    person->SetExcelContent(AddCellValue(person->GetExcelContent(), row,
+                                                         static_cast<int32_t>(j), text));
+                    const std::string& prop = entry.PropName;
+                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+                    try {
+                        if (prop == "BMID" && text == agentName) continue;
+                        if (prop == "CSNY" && person->GetZZLX() == sfz) continue;
+                        if (prop == "LZRQ" && rtl::Trim(text).empty())
+                            text = rtl::FormatDateTime("yyyy-MM-dd", rtl::MinDateTime);
+                        if (prop == "XMZW" &&
+                            foreignKinds.find("|" + person->GetZZLX() + "|") == std::string::npos)
+                            continue;
+                        if (text.empty()) continue;
+                        if (prop == "ZZHM") text = rtl::UpperCase(text);
+                        if (!DoSetColumnText(*person, *column, text))
+                            person->SetPropTextByName(prop, text);
+                    } catch (const std::exception&) {
+                        if (IsDateProp(prop)) {
+                            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                            column->GetCaption() +
+                                                                "不是合法的日期格式。",
+                                                            prop));
+                        }
+                    }
+                }
+                if (registered) {
+                    for (size_t g = 0; g < std::size(AddressGroups); ++g) {
+                        const TAddressGroup& group = AddressGroups[g];
+                        bool cellsEmpty = details[g].empty();
+                        bool codesEmpty = true;
+                        for (const char* prop : group.Levels) {
+                            cellsEmpty = cellsEmpty && rtl::Trim(cell(colOf(prop), row)).empty();
+                            codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
+                        }
+                        if (cellsEmpty && codesEmpty &&
+                            !registered->GetPropTextByName(group.Detail).empty())
+                            person->SetPropTextByName(group.Detail, "");
+                    }
+                }
+                for (const TExcelColumnInfoRec& entry : mapping) {
+                    if (columns.IndexOfPropName(entry.PropName) < 0) continue;
+                    const std::string& prop = entry.PropName;
+                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+                    if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == sfz) continue;
+                    std::string params;
+                    if (!registered) {
+                        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+                    } else if (prop == "ZZHM" || prop == "ZZLX") {
+                        if (rtl::UpperCase(registered->GetZZHM()) != rtl::UpperCase(person->GetZZHM()))
+                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+                        if (registered->GetZZLX() != person->GetZZLX())
+                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+                    }
+                    funcs->SetParamValue(params, "EDITSTATE", "3");
+                    funcs->SetParamValue(params, "VERIFY_PROP", prop);
+                    FVerifyHint = false;
+                    try {
+                        std::string propName;
+                        person->Vieify(propName, params);
+                    } catch (const std::exception&) {
+                    }
+                    framework::ProcessMessages();
+                }
+            } catch (const std::exception&) {
+                continue;
+            }
+
+            // The whole person.
+            std::string params;
+            if (!registered)
+                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+            else
+                funcs->SetParamValue(params, "EDITSTATE", "3");
+            auto all = FAllNsrItems;
+            auto known = all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+            if (known) {
+                if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
+                if (known->GetSBZT() == 1)
+                    person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                    "报送状态为待反馈，不允许修改。", ""));
+            }
+            person->SetSBZT(0);
+            person->SetSFCJLSGL(false);
+            if (person->RefreshData("") != 0)
+                person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                person->GetLastError()->GetErrorMsg(), ""));
+            FVerifyHint = false;
+            FErrorInfo->Clear();
+            // The record's own checks add their entries to ErrorMsg; the failure of the whole is
+            // kept under the property the check named.
+            std::string caption;
+            if (VerifyObject(person.Get(), caption, params) == -1) {
+                const int32_t index = columns.IndexOfCaption(caption);
+                const std::string prop =
+                    index >= 0 ? columns.GetItem(index)->GetPropName() : std::string();
+                person->SetErrorMsg(
+                    AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
+            }
+            FErrorInfo->Clear();
+
+            rtl::Ref<INsrItem> source = reImport ? sources[n] : rtl::Ref<INsrItem>();
+            if (!person->GetErrorMsg().empty()) {
+                person->SetErrorMsg(SetRowIds(person->GetErrorMsg(), row + 1));
+                const int32_t at = source ? failed.IndexOfNsrItem(source.Get()) : -1;
+                if (at >= 0)
+                    failed.SetNsrItem(at, person);
+                else
+                    failed.Add(person);
+            } else {
+                if (source) failed.RemoveNsrItem(source.Get());
+                items.AddNsr(person);
+            }
+        }
+        view->SetPosition(view->GetMax());
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TTaxNsrManager.DoImportExcelObjects]") + e.what());
+        FErrorInfo->SetError(framework::ErrorCodeException, e.what());
+        return -1;
+    }
+}
+
+int32_t TTaxNsrManager::ExportExcelObjects(const std::string& fileName, INsrItems* persons,
+                                           svclib::IProgressView* view,
+                                           framework::IColumnInfos* columns) {
+    FErrorInfo->Clear();
+    if (!persons || persons->GetCount() == 0) {
+        FErrorInfo->SetError(framework::ErrorCodeException, "没有可处理的数据！");
+        return -1;
+    }
+    try {
+        if (!columns) throw rtl::Exception("参数不正确。");
+        return DoExportExcelObjects(fileName, *persons, view, *columns);
+    } catch (const std::exception& e) {
+        framework::ReportGuardedError(FErrorInfo.Get(), "TTaxNsrManager.ExportExcelObjects",
+                                      e.what());
+        return -1;
+    }
+}
+
+int32_t TTaxNsrManager::DoExportExcelObjects(const std::string& fileName, INsrItems& persons,
+                                             svclib::IProgressView* shownView,
+                                             framework::IColumnInfos& columns) {
+    FErrorInfo->Clear();
+    if (persons.GetCount() == 0) {
+        FErrorInfo->SetError(0, "没有可处理的数据！");
+        return -1;
+    }
+    framework::TFinishedProgress view(shownView);
+    try {
+        auto excel = framework::GetExcelService();
+        excel->Close();
+        struct TClose {
+            svclib::IExcelService& Excel;
+            ~TClose() { Excel.Close(); }
+        } closeExcel{*excel};
+        auto sheet = excel->GetCells();
+        const int32_t colCount = columns.GetCount();
+        sheet->WriteText(0, 0, "错误详情");
+        for (int32_t k = 0; k < colCount; ++k)
+            sheet->WriteText(k + 1, 0, columns.GetItem(k)->GetCaption());
+        view->Start("正在导出，请稍等", 100, "进度");
+        const int32_t count = persons.GetCount();
+        view->SetMax(count + 5);
+        for (int32_t s = 0; s < count; ++s) {
+            view->SetPosition(s);
+            auto person = persons.GetNsrItem(s);
+            sheet->WriteText(0, s + 1, ErrorDetailsText(person->GetErrorMsg()));
+            for (int32_t k = 0; k < colCount; ++k) {
+                auto column = columns.GetItem(k);
+                WriteDisplayCell(*sheet, k + 1, s + 1, *column,
+                                 GetCaptionText(person.Get(), column->GetPropName()));
+            }
+            framework::ProcessMessages();
+        }
+        for (int32_t k = 0; k <= colCount; ++k) excel->GetWorkbook()->AutoFitColumn(k);
+        if (!excel->SaveToFile(fileName)) {
+            FErrorInfo->SetError(1, FileInUseText(fileName));
+            return -1;
+        }
+        view->SetPosition(count + 5);
+        FErrorInfo->SetError(0, rtl::Format("成功导出%d条信息。", {count}));
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TTaxNsrManager.DoExportExcelObjects]") + e.what());
+        FErrorInfo->SetError(framework::ErrorCodeException, e.what());
+        return -1;
+    }
+}
+
+void TTaxNsrManager::WriteDisplayCell(svclib::IExcelSheet& sheet, int32_t col, int32_t row,
+                                      framework::IColumnInfo& column, const std::string& text) {
+    const int32_t type = column.GetColumnType();
+    if (type == 2 || type == 3) {
+        double value = 0;
+        if (!rtl::TryStrToFloat(rtl::Trim(text), value)) value = 0;
+        sheet.WriteNumber(col, row, value);
+    } else {
+        sheet.WriteText(col, row, text);
+    }
+}
+
+}  // namespace payeecore

@@ -1,0 +1,371 @@
+// The rule import of the person manager: persons from a text file or a workbook whose columns an
+// import rule names, checked row by row, with every rejected row in the import report.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codedict/api/f_CodeDictIntf.h"
+#include "excel/IExcelService.h"
+#include "excel/ITextService.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_DefaultProgressView.h"
+#include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
+#include "framework/f_MessagePump.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrImportText.h"
+#include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+
+namespace payeecore {
+
+namespace {
+
+constexpr int32_t CodeReportFile = 2;
+constexpr const char* ZZLXCaption = "证照类型";
+constexpr const char* ZZHMCaption = "证照号码";
+constexpr const char* NotImported = "不导入";
+
+// The address columns the rule import stores before the other columns, in that order.
+constexpr const char* AddressProps[] = {"LXDZ_SHENG",  "LXDZ_SHI",  "LXDZ_QX",
+                                        "HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"};
+
+bool IsAddressProp(std::string_view prop) {
+    for (const char* p : AddressProps)
+        if (rtl::SameText(p, prop)) return true;
+    return false;
+}
+
+// The columns of the rule's special fields are found by property, so that their captions are
+// those of the column list.
+bool IsSpecialProp(std::string_view prop) {
+    return rtl::SameText(prop, "ZZLX") || rtl::SameText(prop, "ZZHM") ||
+           rtl::SameText(prop, "SFJWRY") || IsAddressProp(prop);
+}
+
+bool IsDateProp(std::string_view prop) {
+    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
+}
+
+// The file's table, open for the import; the Excel service instance lives as long as it.
+struct TImportTable {
+    rtl::Ref<svclib::ITextService> Text;
+    rtl::Ref<svclib::IExcelService> Excel;
+    rtl::Ref<svclib::IExcelSheet> Sheet;
+};
+
+std::string FailureText(std::string text) { return text.empty() ? "读取文件出错。" : text; }
+
+}  // namespace
+
+// Sets a person field from a display text through the column of that caption; a text that does
+// not convert raises (the import's guards decide what that means).
+// Throws rtl::Exception (or a kin) when the text does not convert.
+static void SetImportText(framework::IColumnInfos& columns, INsrItem& person,
+                          std::string_view caption, std::string_view text) {
+    const int32_t index = columns.IndexOfCaption(caption);
+    if (index < 0) return;
+    auto column = columns.GetItem(index);
+    if (!DoSetColumnText(person, *column, text))
+        person.SetPropTextByName(column->GetPropName(), text);
+}
+
+int32_t TTaxNsrManager::ImportObjects(INsrItems* list, framework::IImportInfo* info,
+                                      svclib::IProgressView* view, bool clear) {
+    FErrorInfo->Clear();
+    framework::DebugWriteLog("TTaxNsrManager.ImportObjects");
+    int32_t result = -1;
+    try {
+        if (!list || !info) throw rtl::Exception("参数不正确。");
+        result = DoImportObjects(*list, *info, view, clear);
+    } catch (const std::exception& e) {
+        framework::ReportGuardedError(FErrorInfo.Get(), "TTaxNsrManager.ImportObjects", e.what());
+        result = -1;
+    }
+    return result;
+}
+
+int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo& info,
+                                        svclib::IProgressView* shownView, bool clear) {
+    auto view = framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(shownView));
+    try {
+        FErrorInfo->Clear();
+        const std::string rule = rtl::Trim(info.GetImportRule());
+        if (rule.empty()) {
+            FErrorInfo->SetError(0, "导入规则不存在，请检查！");
+            return -1;
+        }
+        const std::string fileName = info.GetFileName();
+        std::error_code ec;
+        if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) {
+            FErrorInfo->SetError(0, rtl::Format("您选择的导入文件[%s]不存在！", {fileName}));
+            return -1;
+        }
+        const int32_t fileType = info.GetFileType();
+        if (fileType != 0 && fileType != 1) {
+            FErrorInfo->SetError(0, "不支持该类型文件的导入。");
+            return -1;
+        }
+        auto funcs = framework::GetBaseFuncs();
+        bool simpleMode = false;
+        if (!info.GetParams().empty())
+            simpleMode = funcs->GetParamValue(info.GetParams(), "IMPORTTYPE") == "Chinese";
+        if (clear) items.Clear();
+        std::vector<std::string> elements = SplitImportRule(rule);
+        if (elements.empty()) {
+            FErrorInfo->SetError(1, "导入规则不正确，请检查！");
+            return -1;
+        }
+
+        view->Start("正在导入文件，请稍等", 100, "进度");
+        struct TClose {
+            svclib::IProgressView& View;
+            ~TClose() {
+                View.Finish();
+                framework::ProcessMessages();
+            }
+        } closeView{*view};
+
+        TImportTable table;
+        if (fileType == 0) {
+            table.Text = framework::GetTextService();
+            table.Text->Close();
+            if (!table.Text->Open(fileName)) {
+                FErrorInfo->SetError(1, FailureText(table.Text->GetLastError()));
+                return -1;
+            }
+            table.Sheet = table.Text->GetTable();
+        } else {
+            table.Excel = NewExcelService();
+            if (!table.Excel) {
+                framework::DebugLogError("[TTaxNsrManager.DoImportObjects]创建Excel服务对象失败。");
+                FErrorInfo->SetError(1, "创建Excel服务对象失败。");
+                return -1;
+            }
+            table.Excel->Close();
+            if (!table.Excel->Open(fileName)) {
+                FErrorInfo->SetError(1, FailureText(table.Excel->GetLastError()));
+                return -1;
+            }
+            table.Sheet = table.Excel->GetCells();
+        }
+        struct TCloseFile {
+            TImportTable& Table;
+            ~TCloseFile() {
+                if (Table.Text) Table.Text->Close();
+                if (Table.Excel) Table.Excel->Close();
+            }
+        } closeFile{table};
+        svclib::IExcelSheet& sheet = *table.Sheet;
+
+        const bool hasHeader = elements.front() == "1";
+        elements.erase(elements.begin());
+        int32_t lastRow = hasHeader ? 0 : -1;
+
+        // The file column of each rule element's column; -1 for "不导入" and unknown captions.
+        auto& columns = *FColumnInfos;
+        struct TRuleColumn {
+            std::string Caption;
+            rtl::Ref<framework::IColumnInfo> Column;  // empty when not a person column
+        };
+        std::vector<TRuleColumn> ruleColumns;
+        int32_t zzlxCol = -1, zzhmCol = -1;
+        std::vector<std::pair<std::string, int32_t>> addressCols;  // caption, file column
+        for (size_t i = 0; i < elements.size(); ++i) {
+            TRuleColumn rc{RuleCaption(elements[i]), {}};
+            if (rc.Caption != NotImported) {
+                const int32_t index = columns.IndexOfCaption(rc.Caption);
+                if (index >= 0) rc.Column = columns.GetItem(index);
+            }
+            if (rc.Column) {
+                const std::string prop = rc.Column->GetPropName();
+                if (rtl::SameText(prop, "ZZLX")) zzlxCol = static_cast<int32_t>(i);
+                if (rtl::SameText(prop, "ZZHM")) zzhmCol = static_cast<int32_t>(i);
+            }
+            ruleColumns.push_back(std::move(rc));
+        }
+        for (const char* prop : AddressProps) {
+            for (size_t i = 0; i < ruleColumns.size(); ++i) {
+                if (ruleColumns[i].Column && rtl::SameText(ruleColumns[i].Column->GetPropName(), prop))
+                    addressCols.emplace_back(ruleColumns[i].Caption, static_cast<int32_t>(i));
+            }
+        }
+        for (auto [col, caption] : {std::pair{zzlxCol, ZZLXCaption}, {zzhmCol, ZZHMCaption}}) {
+            if (col < 0) {
+                FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
+                return -1;
+            }
+        }
+
+        const int32_t rowCount = sheet.GetRowCount();
+        view->SetCaption("正在读取文本文件");
+        view->SetMax(rowCount);
+        view->SetPosition(0);
+        FImportZGJCount = 0;
+        FImportWJRCount = 0;
+        TImportReport report;
+        int32_t emptyRows = 0;
+        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
+        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
+        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
+        auto cell = [&](int32_t col, int32_t row) { return sheet.GetCellText(col, row); };
+        auto title = [&](int32_t col) { return cell(col, 0); };
+
+        for (int32_t row = lastRow + 1; row < rowCount; ++row) {
+            view->SetPosition(row);
+            framework::ProcessMessages();
+            std::string prefix = RowPrefix(row + 1);
+            if (sheet.IsRowEmpty(row)) {
+                ++emptyRows;
+                continue;
+            }
+            auto person = NewNsrItem();
+            if (!person) {
+                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                FErrorInfo->Clear();
+                break;
+            }
+            bool valid = true;
+            bool sfjwry = false;
+            try {
+                SetImportText(columns, *person, ZZLXCaption, rtl::Trim(cell(zzlxCol, row)));
+                SetImportText(columns, *person, ZZHMCaption, rtl::Trim(cell(zzhmCol, row)));
+                sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
+                person->SetSFJWRY(sfjwry);
+                if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
+                    const std::string zzhm = person->GetZZHM();
+                    person->CopyFrom(stored.Get());
+                    person->SetZZHM(zzhm);
+                    person->SetSFJWRY(sfjwry);
+                }
+                for (const auto& [caption, col] : addressCols)
+                    SetImportText(columns, *person, caption, rtl::Trim(cell(col, row)));
+                for (size_t i = 0; i < ruleColumns.size() && valid; ++i) {
+                    const int32_t col = static_cast<int32_t>(i);
+                    prefix = CellPrefix(row + 1, title(col));
+                    const TRuleColumn& rc = ruleColumns[i];
+                    const std::string raw = cell(col, row);
+                    if (raw.empty() || !rc.Column) continue;
+                    const std::string prop = rc.Column->GetPropName();
+                    if (IsSpecialProp(prop)) continue;
+                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+                    const std::string text = rtl::Trim(raw);
+                    if (prop == "XB" && person->GetZZLX() == sfz && text.empty())
+                        person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
+                    try {
+                        if (text.empty()) continue;
+                        if (prop == "BMID" && text == agentName) continue;
+                        SetImportText(columns, *person, rc.Caption, text);
+                    } catch (const std::exception&) {
+                        if (IsDateProp(prop)) {
+                            valid = false;
+                            report.Add(prefix, rc.Column->GetCaption() + "不是合法的日期格式。");
+                        }
+                    }
+                }
+                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
+                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
+            } catch (const std::exception& e) {
+                report.Add(prefix, e.what());
+                continue;
+            }
+            if (!valid) continue;
+
+            prefix = RowPrefix(row + 1);
+            auto all = FAllNsrItems;
+            auto registered =
+                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+            if (registered && registered->GetSBZT() == 1) {
+                report.Add(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
+                                               {person->GetXM(), person->GetZZHM()}));
+                continue;
+            }
+            person->SetSBZT(0);
+            if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
+                person->SetRZZT(0);
+            person->SetSFCJLSGL(false);
+            if (person->RefreshData("") != 0) {
+                report.Add(prefix, person->GetLastError()->GetErrorMsg());
+                FErrorInfo->Clear();
+                continue;
+            }
+
+            std::string params;
+            auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+            if (stored) {
+                funcs->SetParamValue(params, "SAVETYPE", "UPDATE");
+                if (stored->GetZZHM() != person->GetZZHM())
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+                if (stored->GetZZLX() != person->GetZZLX())
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+            } else {
+                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+            }
+            funcs->SetParamValue(params, "EDITSTATE", "3");
+            FVerifyHint = false;
+            std::string caption;
+            if (VerifyObject(person.Get(), caption, params) == -1) {
+                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                FErrorInfo->Clear();
+                continue;
+            }
+            if (FVerifyHint) {
+                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                FVerifyHint = false;
+            }
+            FErrorInfo->Clear();
+            if (!person->GetGH().empty()) {
+                auto same = items.GetNsrItemByGH(person->GetGH());
+                if (same && same->GetNSRID() != person->GetNSRID()) {
+                    report.Add(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                                                   {person->GetXM(), person->GetGH()}));
+                    continue;
+                }
+            }
+            if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
+                report.Add(prefix, rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
+                                               {person->GetXM(),
+                                                zzlxDict->GetNameByCode(person->GetZZLX()),
+                                                person->GetZZHM()}));
+                continue;
+            }
+            if (simpleMode && person->IsWJR()) {
+                report.Add(prefix,
+                           rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
+                                       "如需导入外籍人请切换至标准模式。",
+                                       {person->GetXM(), person->GetGH()}));
+                continue;
+            }
+            items.Add(person);
+        }
+
+        const int32_t rowsRead = std::max(0, rowCount - emptyRows - (hasHeader ? 1 : 0));
+        const std::string path =
+            framework::SaveReportToTempFile(report.Close(rowsRead, items.GetCount()));
+        FErrorInfo->SetError(CodeReportFile, path);
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TTaxNsrManager.DoImportObjects]") + e.what());
+        FErrorInfo->SetError(framework::ErrorCodeException, e.what());
+        return -1;
+    }
+}
+
+rtl::Ref<svclib::IExcelService> TTaxNsrManager::NewExcelService() {
+    auto factory = framework::GetServiceFactory();
+    if (!factory) return {};
+    rtl::Ref<rtl::IInterface> created;
+    if (!factory->CreateService(svclib::IExcelService::IID.ToString(), svclib::IExcelService::IID,
+                                created))
+        return {};
+    return rtl::Query<svclib::IExcelService>(created);
+}
+
+}  // namespace payeecore

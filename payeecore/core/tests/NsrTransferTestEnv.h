@@ -1,0 +1,150 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "NsrDBTestEnv.h"
+#include "excel/ExcelService.h"
+#include "excel/IExcelService.h"
+#include "excel/ITextService.h"
+#include "excel/TextService.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_FileText.h"
+#include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "testing/BuildPaths.h"
+
+namespace payeecore::testenv {
+
+namespace fs = std::filesystem;
+
+// One stored person with one change row from 201801 on.
+struct TStoredPerson {
+    std::string NSRID, ZZLX, ZZHM, XM, GH;
+    std::string GJ = "156";
+    int32_t SBZT = 0;
+    int32_t NSRZT = 0;
+    std::string LXDH = "13800138000";
+};
+
+// An 18-character resident identity number of Dongcheng, Beijing, with its check character.
+inline std::string IdNumber(std::string_view birth, int seq) {
+    std::string n = "110101" + std::string(birth) + rtl::Format("%03d", {seq});
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) sum += (n[i] - '0') * weights[i];
+    return n + "10X98765432"[sum % 11];
+}
+
+// The person manager over a fixture database with the built person column file, the shipped
+// report layouts, and the real Excel and text services.
+class TTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path client = ClientFolder();
+        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        fs::create_directories(client / "Configs/ColumnInfos");
+        fs::copy_file(built / "Configs/ColumnInfos" / NsrColumnFileName,
+                      client / "Configs/ColumnInfos" / NsrColumnFileName,
+                      fs::copy_options::overwrite_existing);
+        fs::create_directories(client / "Report");
+        for (const auto& entry : fs::directory_iterator(built / "Report")) {
+            fs::copy_file(entry.path(), client / "Report" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+        auto classes = FEnv.Factory().ClassList();
+        classes->AddClass(svclib::IExcelService::IID.ToString(), &svclib::ExcelServiceClass);
+        classes->AddClass(svclib::ITextService::IID.ToString(), &svclib::TextServiceClass);
+        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
+        agent->SetKJYWRMC("某某科技有限公司");
+        agent->SetKJYWRBM("91110000MA0000000X");
+    }
+
+    fs::path ClientFolder() { return FEnv.Platform().SubApps.front().RootPath; }
+    fs::path Folder() { return FEnv.Platform().SubApps.front().RootPath; }
+    rtl::Ref<ITaxNsrManager> Manager() { return framework::TaxNsrManager(); }
+
+    int32_t Init() {
+        std::string message;
+        return Manager()->Init(message, nullptr);
+    }
+
+    void Store(const std::vector<TStoredPerson>& persons) {
+        FEnv.DB().StartTransaction();
+        auto main = FEnv.DB().NewCommand();
+        main->SetSQL(
+            "insert into NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GH, GJ, XB, CSNY, SBZT, RZZT, "
+            "LXDH, RZSGRQ, NSRBZ, GXSJ) values (:A, :ID, :ZZLX, :ZZHM, :XM, :GH, :GJ, :XB, :CSNY, "
+            ":SBZT, 0, :LXDH, '2018-01-01', '旧备注', '2019-03-01 08:00:00')");
+        auto rows = FEnv.DB().NewCommand();
+        rows->SetSQL(
+            "insert into NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) "
+            "values (:A, :ID, '201801', '999999', 1, :NSRZT)");
+        for (const auto& p : persons) {
+            const bool home = p.ZZLX == "201";
+            main->SetParam("A", TNsrDBEnv::Agent);
+            main->SetParam("ID", p.NSRID);
+            main->SetParam("ZZLX", rtl::StrToInt(p.ZZLX));
+            main->SetParam("ZZHM", p.ZZHM);
+            main->SetParam("XM", p.XM);
+            main->SetParam("GH", p.GH);
+            main->SetParam("GJ", p.GJ);
+            main->SetParam("XB", home ? (p.ZZHM[16] - '0') % 2 == 1 ? 1 : 2 : 1);
+            main->SetParam("CSNY", home ? p.ZZHM.substr(6, 4) + "-" + p.ZZHM.substr(10, 2) + "-" +
+                                              p.ZZHM.substr(12, 2)
+                                        : std::string("1980-01-01"));
+            main->SetParam("SBZT", p.SBZT);
+            main->SetParam("LXDH", p.LXDH);
+            ASSERT_TRUE(main->Execute()) << main->GetLastError();
+            rows->SetParam("A", TNsrDBEnv::Agent);
+            rows->SetParam("ID", p.NSRID);
+            rows->SetParam("NSRZT", p.NSRZT);
+            ASSERT_TRUE(rows->Execute()) << rows->GetLastError();
+        }
+        FEnv.DB().Commit();
+    }
+
+    // A workbook of the rows (texts) written by the Excel service.
+    std::string Workbook(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+        auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+        excel->Close();
+        auto sheet = excel->GetCells();
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].empty())
+                    sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
+        const std::string path = (FFiles.Path() / name).string();
+        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
+        return path;
+    }
+
+    // A tab-separated UTF-8 text file of the rows.
+    std::string TextFile(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+        std::string text;
+        for (const auto& row : rows) text += rtl::Join(row, "\t") + "\r\n";
+        const std::string path = (FFiles.Path() / name).string();
+        framework::SaveStringToFile(text, path);
+        return path;
+    }
+
+    // The report file the error info names, as UTF-8; the file is removed.
+    std::string Report() {
+        auto error = Manager()->GetErrorInfo();
+        EXPECT_EQ(error->GetErrorCode(), 2) << error->GetErrorMsg();
+        const std::string path = error->GetErrorMsg();
+        if (!rtl::EndsText(".~tmp", path)) return {};
+        const std::string text = rtl::FromGbk(framework::LoadStringFromFile(path));
+        fs::remove(path);
+        return text;
+    }
+
+    TNsrDBEnv FEnv;
+    winapi::TRemoveGuard FFiles{winapi::NewTempFolder("nsrfiles")};
+};
+
+}  // namespace payeecore::testenv
