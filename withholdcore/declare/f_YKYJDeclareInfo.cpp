@@ -1,10 +1,13 @@
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 #include <string>
+#include <vector>
 
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
 
 namespace withholdcore {
 
@@ -61,6 +64,19 @@ std::string MakeWYSBH(std::string_view kind, std::string_view kjywrbm, rtl::TDat
     return rtl::Format("%s_%s_%s_%d_%.2d", {std::string(kind), std::string(kjywrbm),
                                             rtl::FormatDateTime("yyyymmddhhnnsszzz", now), sblx,
                                             sbcs});
+}
+
+void RenewWYSBH(IUlv_DeclareInfo& info, std::string_view freshStamp) {
+    const std::string wysbh = info.GetWYSBH();
+    const std::vector<std::string> parts = rtl::Split(wysbh, "_");
+    if (parts.size() < 3 || parts[2].empty()) return;
+    info.SetWYSBH(rtl::ReplaceAll(wysbh, parts[2], freshStamp));
+}
+
+void RenewWYSBH(IUlv_DeclareInfo& info) {
+    auto funcs = framework::GlobalVarsBaseFuncs();
+    if (!funcs) throw rtl::Exception("没有公共函数。");
+    RenewWYSBH(info, funcs->NewFileStamp());
 }
 
 std::string DeclareActionNames(TDeclareActions actions) {

@@ -30,6 +30,12 @@ std::string DeclareStateTextOf(IUlv_DeclareInfo& info);
 // "<kind>_<agent code>_<yyyymmddhhnnsszzz of now>_<SBLX>_<SBCS, two digits at least>".
 std::string MakeWYSBH(std::string_view kind, std::string_view kjywrbm, rtl::TDateTime now,
                       int32_t sblx, int32_t sbcs);
+// Puts a fresh time stamp in place of every occurrence of WYSBH's third "_"-separated part; the
+// other parts stay. Nothing changes when WYSBH has no third part.
+void RenewWYSBH(IUlv_DeclareInfo& info, std::string_view freshStamp);
+// The same with a stamp of the common functions.
+// Throws rtl::Exception when the common functions cannot be had.
+void RenewWYSBH(IUlv_DeclareInfo& info);
 // The names of the actions joined by "," in ordinal order; empty for none.
 std::string DeclareActionNames(TDeclareActions actions);
 

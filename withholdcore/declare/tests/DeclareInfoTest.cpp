@@ -117,6 +117,38 @@ TEST(DeclareInfoTest, TheUniqueNumberJoinsKindAgentStampTypeAndCount) {
     EXPECT_EQ(MakeWYSBH("SB0701", "A", at, 1, 123), "SB0701_A_20190305090702045_1_123");
 }
 
+TEST(DeclareInfoTest, RenewalReplacesOnlyTheTimeStamp) {
+    struct TRenewCase {
+        const char* Before;
+        const char* After;
+    };
+    const TRenewCase cases[] = {
+        {"SB0701_A_20190305090702045_1_02", "SB0701_A_NEW_1_02"},
+        // Every occurrence of the old stamp is replaced.
+        {"SB0701_20190305_20190305_0_01", "SB0701_NEW_NEW_0_01"},
+        {"SB0701_A", "SB0701_A"},
+        {"", ""},
+    };
+    for (const TRenewCase& c : cases) {
+        auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+        info->SetWYSBH(c.Before);
+        RenewWYSBH(*info, "NEW");
+        EXPECT_EQ(info->GetWYSBH(), c.After) << c.Before;
+    }
+}
+
+TEST(DeclareInfoTest, RenewalTakesAFreshStampOfTheCommonFunctions) {
+    testenv::TDeclareDBEnv env;
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetWYSBH("SB0701_A_20190305090702045_0_01");
+    RenewWYSBH(*info);
+    const std::vector<std::string> parts = rtl::Split(info->GetWYSBH(), "_");
+    ASSERT_EQ(parts.size(), 5u) << info->GetWYSBH();
+    EXPECT_NE(parts[2], "20190305090702045");
+    EXPECT_FALSE(parts[2].empty());
+    EXPECT_EQ(parts[3] + "_" + parts[4], "0_01");
+}
+
 TEST(DeclareInfoTest, AFreshRecordIsEmptyWithItsKindCode) {
     auto info = rtl::MakeRef<TYKYJDeclareInfo>();
     EXPECT_EQ(info->GetDeclareKind(), "SB0701");
