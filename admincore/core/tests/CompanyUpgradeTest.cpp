@@ -44,7 +44,8 @@ TEST(CompareVersionsTest, ComparesNumericParts) {
 // A database at level 1 with a company, its unit row and a parameter row.
 class CompanyUpgradeTest : public ::testing::Test {
 protected:
-    CompanyUpgradeTest() : Env(1) {
+    CompanyUpgradeTest() : Env("companydb", 1) {
+        SetClientVersion("V3.1.000");
         Env.Exec("INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, KJYWRMC) VALUES (0, '91110000A', '甲')");
         Env.Exec("INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM) VALUES (0, '91110000A')");
         Env.Exec("INSERT INTO CSB (CSLX, CSM, CSZ) VALUES ('SBQX', '57', '15')");
