@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/DBTestEnv.h"
+#include "testing/tests/DBTestEnv.h"
 
 // The company services' tests run over the shared client environment: a fake factory, a fixture
 // installation and a database at the level they ask for.
