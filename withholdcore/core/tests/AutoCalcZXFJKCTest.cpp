@@ -266,6 +266,21 @@ TEST_F(AutoCalcZXFJKCTest, OnlyListedPersonsWithAWageRowOfTheMonthAreFilled) {
     EXPECT_EQ(Env.Text("SELECT ZNJYZCLJ FROM Ulv_YKYJ_GZXJB WHERE KJYWRID=8"), "0");
 }
 
+// A person with two wage rows in the month (two periods) has each deduction row read once; both
+// rows get the person's amounts and the person counts once.
+TEST_F(AutoCalcZXFJKCTest, APersonWithTwoWageRowsCountsOnce) {
+    AddPerson("A");
+    StoreWage("A");
+    Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, GXBZ) "
+         "VALUES (?, 'A', ?, ?, '2019-05-16', '2019-05-31', 0)",
+         {TNsrDBEnv::Agent, Month, Wage});
+    StoreDeduction(Yearly("A", "0201", "1000"));
+    ASSERT_EQ(Run(true), 0) << Message();
+    EXPECT_EQ(Message(), ResultText(1));
+    EXPECT_EQ(Fill->GetZNJYZC("A"), Yuan("5000"));
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE ZNJYZCLJ=5000 AND GXBZ=1"), 2);
+}
+
 // The clear of the cover variant: the whole month, or the listed persons only; rows without a
 // cumulative deduction are left as they are.
 TEST_F(AutoCalcZXFJKCTest, CoverClearsTheWholeMonthOrTheListedPersons) {
