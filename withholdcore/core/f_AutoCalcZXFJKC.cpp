@@ -67,8 +67,7 @@ rtl::Currency TYKYJInfo::Sum() const {
 }
 
 TAutoCalcZXFJKC::TAutoCalcZXFJKC(std::string_view month, svclib::IProgressView* progress,
-                                 rtl::Ref<payeecore::INsrItems> persons,
-                                 std::string_view wageCode)
+                                 rtl::Ref<payeecore::INsrItems> persons, std::string_view wageCode)
     : FMonth(month),
       FYear(month.substr(0, std::min<size_t>(4, month.size()))),
       FWageCode(wageCode),
@@ -76,8 +75,8 @@ TAutoCalcZXFJKC::TAutoCalcZXFJKC(std::string_view month, svclib::IProgressView* 
       FProgress(framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(progress))),
       FLastError(framework::CreateErrorInfo()) {
     // The month's first day bounds the months counted: a month that names no month counts none.
-    const bool digits = std::all_of(FMonth.begin(), FMonth.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::all_of(FMonth.begin(), FMonth.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (FMonth.size() != 6 || !digits ||
         !rtl::TryEncodeDate(rtl::StrToInt(FYear), rtl::StrToInt(FMonth.substr(4)), 1)) {
         throw rtl::Exception(rtl::Format("所得月份[%s]不正确。", {FMonth}));
@@ -140,8 +139,7 @@ rtl::Currency TAutoCalcZXFJKC::GetData(std::string_view nsrid, std::string_view 
     }
 }
 
-void TAutoCalcZXFJKC::SetData(std::string_view nsrid, std::string_view kind,
-                              rtl::Currency amount) {
+void TAutoCalcZXFJKC::SetData(std::string_view nsrid, std::string_view kind, rtl::Currency amount) {
     try {
         const auto index = ZXFJKCKindIndex(kind);
         if (!index) throw rtl::Exception(rtl::Format("扣除类型[%s]不支持。", {std::string(kind)}));
@@ -168,8 +166,8 @@ bool TAutoCalcZXFJKC::IsDeductMonthValid(std::string_view kind, payeecore::INsrI
         const int32_t year = rtl::StrToInt(FYear);
         const rtl::TDateTime start =
             std::max({rtl::EncodeDate(year, 1, 1), rtl::DateOf(hired), rtl::DateOf(validFrom)});
-        const rtl::TDateTime end =
-            std::min(rtl::DateOf(validTo), rtl::EncodeDate(year, rtl::StrToInt(FMonth.substr(4)), 1));
+        const rtl::TDateTime end = std::min(
+            rtl::DateOf(validTo), rtl::EncodeDate(year, rtl::StrToInt(FMonth.substr(4)), 1));
         auto ordinal = [](rtl::TDateTime d) { return rtl::YearOf(d) * 12 + rtl::MonthOf(d); };
         months = ordinal(end) - ordinal(start) + 1;
         // A validity that ends before it begins counts nothing.
@@ -196,8 +194,7 @@ int32_t TAutoCalcZXFJKC::QueryKCJEB() {
         // person with several wage rows must not count twice).
         TYKYJSQL select(std::string("SELECT b.NSRID, b.KCLX, b.KCYXQQ, b.KCYXQZ, b.KCJE, b.YDBZ "
                                     "FROM ") +
-                            KCJEBTableName +
-                            " b WHERE b.KJYWRID=? AND b.BSND=? AND b.KCLX IN (",
+                            KCJEBTableName + " b WHERE b.KJYWRID=? AND b.BSND=? AND b.KCLX IN (",
                         {FKJYWRID, FYear});
         for (size_t i = 0; i < ZXFJKCKinds.size(); ++i) {
             select.Add(i == 0 ? "?" : ",?", {ZXFJKCKinds[i].Code});
@@ -226,7 +223,8 @@ int32_t TAutoCalcZXFJKC::QueryKCJEB() {
             // The module's rows are outside data: a row without its dates or with an amount
             // out of range is left out rather than guessed at.
             if (!validFrom || !validTo || amount < rtl::Currency() || amount > MaxTaxAmount) {
-                framework::DebugWriteLogFmt("%s 跳过扣除记录 nsrid:%s, kclx:%s", {step, nsrid, kind});
+                framework::DebugWriteLogFmt("%s 跳过扣除记录 nsrid:%s, kclx:%s",
+                                            {step, nsrid, kind});
                 continue;
             }
             int32_t months = 0;
@@ -261,8 +259,8 @@ int32_t TAutoCalcZXFJKC::UpdateZXFJKC() {
 int32_t TAutoCalcZXFJKC::UpdateZXFJKCNoCover() {
     const std::string step = Qualified("UpdateZXFJKCNoCover");
     FProgress->BeginSubRange(FProgress->GetPosition(), 100);
-    const int32_t result = framework::RunGuarded(FLastError.Get(), step,
-                                                 [&]() -> int32_t { return WriteMonth(step, false); });
+    const int32_t result = framework::RunGuarded(
+        FLastError.Get(), step, [&]() -> int32_t { return WriteMonth(step, false); });
     FProgress->EndSubRange();
     FProgress->Hide();
     return result;
@@ -312,7 +310,8 @@ int32_t TAutoCalcZXFJKC::WriteMonth(std::string_view step, bool cover) {
             if (amounts == held) continue;
         }
         WriteAmounts(step, info);
-        FProgress->SetPosition(cover ? i + 1 : static_cast<int32_t>((i + 1) * int64_t{100} / total));
+        FProgress->SetPosition(cover ? i + 1
+                                     : static_cast<int32_t>((i + 1) * int64_t{100} / total));
         framework::ProcessMessages();
     }
     const int32_t changed = CountChangedPersons(step, FBefore);
@@ -423,9 +422,9 @@ bool TAutoCalcZXFJKC::WriteAmounts(std::string_view step, const TYKYJInfo& info)
     FCommand->SetSQL(update.SQL);
     update.BindTo(*FCommand);
     if (FCommand->Execute()) return true;
-    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {std::string(step), update.SQL,
-                                          FCommand->GetLastError()}));
+    framework::DebugLogError(
+        rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                    {std::string(step), update.SQL, FCommand->GetLastError()}));
     return false;
 }
 
@@ -443,14 +442,12 @@ int32_t TAutoCalcZXFJKC::CountChangedPersons(std::string_view step, const TStore
 void TAutoCalcZXFJKC::DBFailed(std::string_view step, std::string_view sql,
                                std::string_view reason) {
     FLastError->SetError(1, DBFailedText);
-    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {std::string(step), std::string(sql),
-                                          std::string(reason)}));
+    framework::DebugLogError(
+        rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                    {std::string(step), std::string(sql), std::string(reason)}));
 }
 
-void TAutoCalcZXFJKC::SetResult(int32_t count) {
-    FLastError->SetErrorFmt(1, ResultText, {count});
-}
+void TAutoCalcZXFJKC::SetResult(int32_t count) { FLastError->SetErrorFmt(1, ResultText, {count}); }
 
 TYKYJInfo* TAutoCalcZXFJKC::InfoOf(THashTable& table, std::string_view nsrid) {
     return static_cast<TYKYJInfo*>(table.GetObject(nsrid));

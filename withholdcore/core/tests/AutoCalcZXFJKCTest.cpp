@@ -60,7 +60,8 @@ class AutoCalcZXFJKCTest : public ::testing::Test {
 protected:
     // A person employed since `hired` ("" for no date) in the list handed to the fill.
     void AddPerson(const std::string& nsrid, std::string_view hired = "2015-07-01") {
-        auto person = payeecore::testenv::NewPerson("201", "11010119850101" + nsrid, "人员" + nsrid);
+        auto person =
+            payeecore::testenv::NewPerson("201", "11010119850101" + nsrid, "人员" + nsrid);
         person->SetNSRID(nsrid);
         if (!hired.empty()) person->SetRZSGRQ(rtl::ParseDateTime(hired));
         Persons->AddNsr(person);
@@ -72,8 +73,8 @@ protected:
                    std::string_view month = Month, int32_t agent = TNsrDBEnv::Agent) {
         std::string columns = "KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, GXBZ";
         std::string marks = "?, ?, ?, ?, ?, ?, 0";
-        std::vector<dbgate::DBParam> values = {agent, nsrid, month, Wage, "2019-05-01",
-                                               "2019-05-31"};
+        std::vector<dbgate::DBParam> values = {agent, nsrid,        month,
+                                               Wage,  "2019-05-01", "2019-05-31"};
         rtl::Currency sum;
         for (const auto& [column, text] : amounts) {
             columns += ", " + column;
@@ -91,9 +92,10 @@ protected:
         for (const auto& d : rows) StoreDeduction(d);
     }
     void StoreDeduction(const TDeduction& d) {
-        Exec("INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, KCYXQZ, KCJE, YDBZ) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-             {d.Agent, d.NSRID, d.Year, d.Kind, d.From, d.To, Yuan(d.Amount), d.YDBZ});
+        Exec(
+            "INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, KCYXQZ, KCJE, YDBZ) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {d.Agent, d.NSRID, d.Year, d.Kind, d.From, d.To, Yuan(d.Amount), d.YDBZ});
     }
 
     // The person's wage row of the month; GXBZ -1 when there is none.
@@ -167,24 +169,23 @@ TEST_F(AutoCalcZXFJKCTest, MonthsCountFromTheLatestStartToTheEarliestEnd) {
         {"monthly from January", "2015-07-01", "2019-01-01", "2019-12-31", "1000", 1, "2019",
          "5000"},
         {"hired in March", "2019-03-15", "2019-01-01", "2019-12-31", "1000", 1, "2019", "3000"},
-        {"validity ending in February", "2015-07-01", "2019-01-01", "2019-02-28", "1000", 1,
-         "2019", "2000"},
+        {"validity ending in February", "2015-07-01", "2019-01-01", "2019-02-28", "1000", 1, "2019",
+         "2000"},
         {"validity from an earlier year", "2015-07-01", "2017-09-01", "2030-06-30", "1000", 1,
          "2019", "5000"},
         {"validity from April", "2015-07-01", "2019-04-01", "2019-12-31", "1000", 1, "2019",
          "2000"},
-        {"validity ending in the previous year", "2015-07-01", "2018-01-01", "2018-12-31",
-         "1000", 1, "2019", "0"},
+        {"validity ending in the previous year", "2015-07-01", "2018-01-01", "2018-12-31", "1000",
+         1, "2019", "0"},
         {"validity from June", "2015-07-01", "2019-06-01", "2019-12-31", "1000", 1, "2019", "0"},
         {"hired in June", "2019-06-01", "2019-01-01", "2019-12-31", "1000", 1, "2019", "0"},
-        {"validity ending before the employment", "2019-03-01", "2019-01-01", "2019-02-28",
-         "1000", 1, "2019", "0"},
+        {"validity ending before the employment", "2019-03-01", "2019-01-01", "2019-02-28", "1000",
+         1, "2019", "0"},
         {"no date of employment", "", "2019-01-01", "2019-12-31", "1000", 1, "2019", "5000"},
         {"one-off amount", "2015-07-01", "2019-01-01", "2019-12-31", "3600", 0, "2019", "3600"},
         {"unknown form of amount", "2015-07-01", "2019-01-01", "2019-12-31", "1000", 2, "2019",
          "0"},
-        {"cents kept", "2015-07-01", "2019-01-01", "2019-12-31", "333.33", 1, "2019",
-         "1666.65"},
+        {"cents kept", "2015-07-01", "2019-01-01", "2019-12-31", "333.33", 1, "2019", "1666.65"},
         {"another reporting year", "2015-07-01", "2019-01-01", "2019-12-31", "1000", 1, "2018",
          "0"},
         {"negative amount", "2015-07-01", "2019-01-01", "2019-12-31", "-1000", 1, "2019", "0"},
@@ -216,10 +217,12 @@ TEST_F(AutoCalcZXFJKCTest, CoverWritesEveryKindAndDropsBothHousingKinds) {
     StoreWage("B");
     StoreDeductions({Yearly("A", "0201", "1000"),
                      {"A", "0201", "2019-03-01", "2019-12-31", "1000"},  // a second child
-                     Yearly("A", "0202", "400"), Yearly("A", "0206", "2000"),
+                     Yearly("A", "0202", "400"),
+                     Yearly("A", "0206", "2000"),
                      Yearly("A", "0204", "1000"),
                      Yearly("A", "0203", "5000", 0),  // serious illness is never filled
-                     Yearly("B", "0204", "1000"), Yearly("B", "0205", "1500"),
+                     Yearly("B", "0204", "1000"),
+                     Yearly("B", "0205", "1500"),
                      Yearly("B", "0202", "3600", 0)});
     ASSERT_EQ(Run(true), 0) << Message();
     EXPECT_EQ(Code(), 1);
@@ -231,10 +234,9 @@ TEST_F(AutoCalcZXFJKCTest, CoverWritesEveryKindAndDropsBothHousingKinds) {
                     {"ZFZJZCLJ", "0"},
                     {"DBYLZCLJ", "0"},
                     {"ZXFJKCHJLJ", "25000"}});
-    ExpectRow("B", {{"ZFDKLXZCLJ", "0"},
-                    {"ZFZJZCLJ", "0"},
-                    {"JXJYZCLJ", "3600"},
-                    {"ZXFJKCHJLJ", "3600"}});
+    ExpectRow(
+        "B",
+        {{"ZFDKLXZCLJ", "0"}, {"ZFZJZCLJ", "0"}, {"JXJYZCLJ", "3600"}, {"ZXFJKCHJLJ", "3600"}});
     // The computed amounts themselves keep both housing kinds.
     EXPECT_EQ(Fill->GetZFDKLXZC("B"), Yuan("5000"));
     EXPECT_EQ(Fill->GetZFZJZC("B"), Yuan("7500"));
@@ -271,9 +273,10 @@ TEST_F(AutoCalcZXFJKCTest, OnlyListedPersonsWithAWageRowOfTheMonthAreFilled) {
 TEST_F(AutoCalcZXFJKCTest, APersonWithTwoWageRowsCountsOnce) {
     AddPerson("A");
     StoreWage("A");
-    Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, GXBZ) "
-         "VALUES (?, 'A', ?, ?, '2019-05-16', '2019-05-31', 0)",
-         {TNsrDBEnv::Agent, Month, Wage});
+    Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, GXBZ) "
+        "VALUES (?, 'A', ?, ?, '2019-05-16', '2019-05-31', 0)",
+        {TNsrDBEnv::Agent, Month, Wage});
     StoreDeduction(Yearly("A", "0201", "1000"));
     ASSERT_EQ(Run(true), 0) << Message();
     EXPECT_EQ(Message(), ResultText(1));
@@ -375,8 +378,9 @@ TEST_F(AutoCalcZXFJKCTest, FailuresLeaveTheRowsOrPassThePersonOver) {
     StoreDeduction({"B", "0201", "2019-01-01", "2019-12-31", "1000"});
 
     // The clear refused: nothing changes.
-    Exec("CREATE TRIGGER no_clear BEFORE UPDATE ON Ulv_YKYJ_GZXJB "
-         "WHEN NEW.ZXFJKCHJLJ = 0 AND OLD.ZXFJKCHJLJ > 0 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    Exec(
+        "CREATE TRIGGER no_clear BEFORE UPDATE ON Ulv_YKYJ_GZXJB "
+        "WHEN NEW.ZXFJKCHJLJ = 0 AND OLD.ZXFJKCHJLJ > 0 BEGIN SELECT RAISE(ABORT, 'locked'); END");
     EXPECT_EQ(Run(true), -1);
     EXPECT_EQ(Code(), 1);
     EXPECT_EQ(Message(), "清除数据失败:locked");
@@ -386,8 +390,9 @@ TEST_F(AutoCalcZXFJKCTest, FailuresLeaveTheRowsOrPassThePersonOver) {
     Exec("DROP TRIGGER no_clear");
 
     // One person's write refused: the other is filled and counted.
-    Exec("CREATE TRIGGER no_b BEFORE UPDATE ON Ulv_YKYJ_GZXJB WHEN NEW.NSRID = 'B' "
-         "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    Exec(
+        "CREATE TRIGGER no_b BEFORE UPDATE ON Ulv_YKYJ_GZXJB WHEN NEW.NSRID = 'B' "
+        "BEGIN SELECT RAISE(ABORT, 'locked'); END");
     ASSERT_EQ(Run(true), 0) << Message();
     EXPECT_EQ(Message(), ResultText(1));
     EXPECT_EQ(Stored("A", "ZNJYZCLJ"), Yuan("5000"));
@@ -420,20 +425,22 @@ class AutoFillZXFJKCManagerTest : public ::testing::Test {
 protected:
     AutoFillZXFJKCManagerTest() {
         for (const char* id : {"P1", "P3"}) {
-            Env.Run(TYKYJSQL("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, "
-                             "SYLRZCLJ, ZXFJKCHJLJ, GXBZ) VALUES (?, ?, '201903', ?, 'a', 'a', "
-                             "800, 800, 0)",
-                             {TNsrDBEnv::Agent, id, Manager->GetSDXM()}));
+            Env.Run(
+                TYKYJSQL("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, "
+                         "SYLRZCLJ, ZXFJKCHJLJ, GXBZ) VALUES (?, ?, '201903', ?, 'a', 'a', "
+                         "800, 800, 0)",
+                         {TNsrDBEnv::Agent, id, Manager->GetSDXM()}));
         }
-        Env.Run(TYKYJSQL("INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, "
-                         "KCYXQZ, KCJE, YDBZ) VALUES (?, 'P1', '2019', '0201', '2019-01-01', "
-                         "'2019-12-31', 1000, 1)",
-                         {TNsrDBEnv::Agent}));
+        Env.Run(
+            TYKYJSQL("INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, "
+                     "KCYXQZ, KCJE, YDBZ) VALUES (?, 'P1', '2019', '0201', '2019-01-01', "
+                     "'2019-12-31', 1000, 1)",
+                     {TNsrDBEnv::Agent}));
         Listed->AddNsr(testenv::TItemMgrEnv::Person("P1"));
     }
     std::string Column(const char* nsrid, const char* column) {
-        return Env.Env.Text(std::string("SELECT ") + column +
-                            " FROM Ulv_YKYJ_GZXJB WHERE NSRID='" + nsrid + "'");
+        return Env.Env.Text(std::string("SELECT ") + column + " FROM Ulv_YKYJ_GZXJB WHERE NSRID='" +
+                            nsrid + "'");
     }
 
     testenv::TItemMgrEnv Env;
