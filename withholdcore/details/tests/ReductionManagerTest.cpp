@@ -249,11 +249,10 @@ TEST_F(ReductionManagerTest, CanDeclareStates) {
     const std::string report = rtl::FromGbk(framework::LoadStringFromFile(path));
     std::filesystem::remove(path);
     EXPECT_NE(report.find("减免信息数据校验失败，详细错误信息如下："), std::string::npos);
-    // The income item's name comes from the environment's dictionary service.
-    EXPECT_NE(report.find("证照类型[居民身份证] 证照号码[110101198501010012] 姓名[人员P2] 原因：["),
+    EXPECT_NE(report.find("证照类型[居民身份证] 证照号码[110101198501010012] 姓名[人员P2] "
+                          "原因：[正常工资薪金]所得项目的减免税额和减免附表中的减免税额不一致。"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("]所得项目的减免税额和减免附表中的减免税额不一致。"), std::string::npos);
     EXPECT_EQ(report.find("人员P1"), std::string::npos);
 }
 

@@ -31,9 +31,11 @@ inline constexpr const char* ReductionRules = R"({"jmxxLb": [
 
 class TReductionCodeDicts : public payeecore::testenv::TLoadedCodeDictService {
 public:
-    TReductionCodeDicts() { FSDXM->UpdateDict(0); }
-    rtl::Ref<codedict::ISDXMCodeDict> GetSDXMCodeDict() override { return FSDXM; }
-    // Loaded on first use, after the rule set is stored.
+    // Both loaded on first use, after their rule sets are stored.
+    rtl::Ref<codedict::ISDXMCodeDict> GetSDXMCodeDict() override {
+        if (!FSDXMLoaded) FSDXMLoaded = FSDXM->UpdateDict(0) == 0;
+        return FSDXM;
+    }
     rtl::Ref<codedict::IJMXXYHCodeDict> GetJMXXYHCodeDict() override {
         if (!FJMXX) {
             FJMXX = rtl::Query<codedict::IJMXXYHCodeDict>(
@@ -47,6 +49,7 @@ private:
     rtl::Ref<codedict::ISDXMCodeDict> FSDXM =
         rtl::Query<codedict::ISDXMCodeDict>(rtl::MakeRef<codedict::TSDXMCodeDict>());
     rtl::Ref<codedict::IJMXXYHCodeDict> FJMXX;
+    bool FSDXMLoaded = false;
 };
 
 class TReductionEnv : public TMgrEnv {
@@ -60,6 +63,10 @@ public:
         Env.Exec(std::string("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, "
                              "'jmxxyhGz', '") +
                  ReductionRules + "', '2024-01-01 00:00:00')");
+        // The income items are built in; their rule set only has to be there.
+        Env.Exec(
+            "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
+            "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
         TPerson p1 = Normal("P1", "110101198501010011");
         TPerson p2 = Normal("P2", "110101198501010012");
         TPerson p3 = Normal("P3", "110101198501010013");
