@@ -19,5 +19,5 @@ if(BUILD_TESTING)
         SOURCES tests/PreviousTaxTest.cpp
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
         WHOLE withholdcore_calc payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_previous_tax_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_previous_tax_tests column_files dbgate)
 endif()

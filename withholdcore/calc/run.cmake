@@ -18,5 +18,5 @@ if(BUILD_TESTING)
         SOURCES tests/TaxCalcYearTest.cpp
         DEPS testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
         WHOLE withholdcore_calc payeecore_core codedict globalsvc_core)
-    add_dependencies(withholdcore_taxcalc_year_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_taxcalc_year_tests column_files dbgate)
 endif()

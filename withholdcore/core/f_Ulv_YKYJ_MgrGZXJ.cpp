@@ -230,14 +230,4 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::AutoFillZXFJKC(payeecore::INsrItems* /*nsr
     return NotOffered();
 }
 
-int32_t TUlv_YKYJ_TaxItemManagerGZXJ::RefuseDeclaredMonth() {
-    rtl::Ref<IYKYJDeclareManager> declare;
-    GetYKYJCategoryManager()->GetDeclareManager(declare);
-    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
-    if (!declare->IsDeclared()) return 0;
-    SetLastErrorFmt(2002004, "发放月份[%s]的数据已经正常申报，不能再重新生成数据！",
-                    {CurrentSDYF()});
-    return -1;
-}
-
 }  // namespace withholdcore

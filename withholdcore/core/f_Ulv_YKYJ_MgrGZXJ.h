@@ -73,9 +73,6 @@ protected:
                                  IUlv_YKYJ_TaxItems* saved);
 
 private:
-    // -1 with 2002004 when the current income month is declared already, else 0.
-    int32_t RefuseDeclaredMonth();
-
     std::vector<std::string> FSDXMCodeList;
 };
 

@@ -31,11 +31,6 @@ std::string WriteReport(const std::string& text) {
     return path;
 }
 
-rtl::Ref<svclib::IProgressView> ProgressOrDefault(svclib::IProgressView* progress) {
-    if (progress) return rtl::Ref<svclib::IProgressView>(progress);
-    return rtl::MakeRef<framework::TDefaultProgressView>();
-}
-
 // The texts of the row's problems of type "Error", in their order.
 std::vector<std::string> ErrorTexts(IUlv_YKYJ_TaxItem& row) {
     std::vector<std::string> texts;

@@ -1,6 +1,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
@@ -10,6 +11,7 @@
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DefaultProgressView.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -104,6 +106,22 @@ int32_t TUlv_YKYJ_TaxItemManager::NotOffered() {
     return -1;
 }
 
+int32_t TUlv_YKYJ_TaxItemManager::RefuseDeclaredMonth() {
+    rtl::Ref<IYKYJDeclareManager> declare;
+    GetYKYJCategoryManager()->GetDeclareManager(declare);
+    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
+    if (!declare->IsDeclared()) return 0;
+    SetLastErrorFmt(2002004, "发放月份[%s]的数据已经正常申报，不能再重新生成数据！",
+                    {CurrentSDYF()});
+    return -1;
+}
+
+rtl::Ref<svclib::IProgressView> TUlv_YKYJ_TaxItemManager::ProgressOrDefault(
+    svclib::IProgressView* progress) {
+    if (progress) return rtl::Ref<svclib::IProgressView>(progress);
+    return rtl::MakeRef<framework::TDefaultProgressView>();
+}
+
 const std::string& TUlv_YKYJ_TaxItemManager::DefaultRowTag() {
     if (FDefaultRowTag.empty()) {
         auto funcs = framework::GetBaseFuncs();
@@ -143,9 +161,28 @@ int32_t TUlv_YKYJ_TaxItemManager::Init() {
 
 void TUlv_YKYJ_TaxItemManager::Clear() { ResetQuery(); }
 
-// No column files exist yet for the income items: the list stays empty.
+// A manager without a column file of its own keeps an empty list.
 int32_t TUlv_YKYJ_TaxItemManager::DoInitColumnInfos() {
     FColumnInfos->Clear();
+    const std::string name = GetColumnFileName();
+    if (name.empty()) return 0;
+    auto root = framework::GetGlobalVars();
+    const std::string path = root->GetDUDIAppInfo()->GetColumnInfoPath() + name + ".dat";
+    if (!std::filesystem::exists(path)) {
+        SetLastErrorFmt(1000003, "[%s]的列信息配置不存在，请检查系统环境是否完整。",
+                        {GetSDXMName()});
+        return -1;
+    }
+    if (!FColumnInfos->Init(path)) {
+        SetLastErrorFmt(1000003, "[%s]的列信息配置初始化出错。", {GetSDXMName()});
+        return -1;
+    }
+    if (!root->GetSysConfig()->GetCanSyylbxUse()) {
+        for (int32_t i = 0; i < FColumnInfos->GetCount(); ++i) {
+            auto column = FColumnInfos->GetItem(i);
+            if (column && column->GetFieldName() == "SYYLBX") column->SetEditable(false);
+        }
+    }
     return 0;
 }
 
@@ -273,13 +310,6 @@ bool InWordList(std::string_view text, std::string_view words) {
     wrapped += '|';
     return words.find(wrapped) != std::string_view::npos;
 }
-
-constexpr int32_t ColumnInteger = 1;
-constexpr int32_t ColumnFloat = 2;
-constexpr int32_t ColumnMoney = 3;
-constexpr int32_t ColumnDate = 6;
-constexpr int32_t ColumnPercent = 10;
-constexpr int32_t ColumnYesNo = 11;
 
 }  // namespace
 
@@ -425,41 +455,6 @@ void TUlv_YKYJ_TaxItemManager::SetTextByColumnIndex(IUlv_YKYJ_TaxItem* item, int
     const std::string prop = info->GetPropName();
     if (!item->HasProp(prop)) return;
     if (!DoSetTextByColumn(*item, *info, text)) item->SetPropTextByName(prop, text);
-}
-
-// --- operations of a later version
-
-int32_t TUlv_YKYJ_TaxItemManager::DownLoadTemplet() { return NotOffered(); }
-
-int32_t TUlv_YKYJ_TaxItemManager::ExportObjects(framework::IExportInfo* /*info*/,
-                                                svclib::IProgressView* /*progress*/) {
-    return NotOffered();
-}
-
-int32_t TUlv_YKYJ_TaxItemManager::ExportObjects(framework::IExportInfo* /*info*/,
-                                                framework::IColumnInfos* /*columns*/,
-                                                svclib::IProgressView* /*progress*/) {
-    return NotOffered();
-}
-
-int32_t TUlv_YKYJ_TaxItemManager::ExportErrorObjects(framework::IExportInfo* /*info*/,
-                                                     svclib::IProgressView* /*progress*/) {
-    return NotOffered();
-}
-
-int32_t TUlv_YKYJ_TaxItemManager::ImportExcelObjects(
-    const std::string& /*fileName*/, IUlv_YKYJ_TaxItems* /*items*/,
-    svclib::IProgressView* /*progress*/, const std::vector<TExcelColumnInfoRec>& /*columns*/,
-    bool /*reImport*/, IUlv_YKYJ_TaxItems* /*failedItems*/) {
-    return NotOffered();
-}
-
-int32_t TUlv_YKYJ_TaxItemManager::ModifyEntireColumn(IUlv_YKYJ_TaxItems* /*items*/,
-                                                     std::string_view /*op*/,
-                                                     std::string_view /*caption*/,
-                                                     std::string_view /*operand*/,
-                                                     svclib::IProgressView* /*progress*/) {
-    return NotOffered();
 }
 
 }  // namespace withholdcore

@@ -34,6 +34,19 @@ struct IUlv_YKYJ_SBCBItem;
 // The answer of the operations that a later version of the client provides.
 inline constexpr const char* NotOfferedText = "该功能暂未提供。";
 
+// The column types of the column files that the conversions tell apart.
+inline constexpr int32_t ColumnInteger = 1;
+inline constexpr int32_t ColumnFloat = 2;
+inline constexpr int32_t ColumnMoney = 3;
+inline constexpr int32_t ColumnDate = 6;
+inline constexpr int32_t ColumnPercent = 10;
+inline constexpr int32_t ColumnYesNo = 11;
+
+// Columns whose values are numbers (written as number cells, checked as numbers on import).
+inline constexpr bool IsNumberColumn(int32_t columnType) {
+    return columnType == ColumnFloat || columnType == ColumnMoney;
+}
+
 // A statement, or a fragment of one, with its values bound by position ("?"). Values never go
 // into the text; table and column names come only from the managers' own constants.
 struct TYKYJSQL {
@@ -234,6 +247,11 @@ public:
     int32_t NotOffered();
     // Marks the cached declaration summary for fetching again (after a save).
     void MarkSummaryStale() { FSummaryStale = true; }
+    // -1 with 2002004 when the current income month is declared already, else 0.
+    // Throws rtl::Exception when the category or declaration manager cannot be had.
+    int32_t RefuseDeclaredMonth();
+    // The given view, else a silent one.
+    static rtl::Ref<svclib::IProgressView> ProgressOrDefault(svclib::IProgressView* progress);
     // The default row tag: STATE=1 and EDITSTATE=0.
     const std::string& DefaultRowTag();
 
@@ -253,6 +271,19 @@ public:
     static rtl::Ref<payeecore::INsrItem> LookupNsr(std::string_view nsrid);
 
 protected:
+    // --- workbooks and the whole-column edit (the Excel unit's)
+    int32_t DoImportExcelObjects(const std::string& fileName, IUlv_YKYJ_TaxItems* items,
+                                 svclib::IProgressView& progress,
+                                 const std::vector<TExcelColumnInfoRec>& columns, bool reImport,
+                                 IUlv_YKYJ_TaxItems* failedItems);
+    // The columns to write: indexes into the manager's column list (-1: a caller's column the
+    // manager lacks) with their captions; errorColumn puts the error details first.
+    int32_t DoExportObjects(framework::IExportInfo* info, framework::IColumnInfos* columns,
+                            bool errorColumn, svclib::IProgressView& progress);
+    int32_t DoModifyEntireColumn(IUlv_YKYJ_TaxItems& items, std::string_view op,
+                                 std::string_view caption, std::string_view operand,
+                                 svclib::IProgressView& progress);
+
     // --- person matching
     int32_t DoQueryNsrInfos(std::string_view params, rtl::Ref<payeecore::INsrItems>& nsrs,
                             bool pumpMessages);

@@ -9,7 +9,7 @@ if(BUILD_TESTING)
         SOURCES tests/IncomeColumnsTest.cpp tests/MgrGZXJTest.cpp tests/MgrGZXJCopyTest.cpp
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
         WHOLE withholdcore_core payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_wage_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_wage_tests column_files dbgate)
 endif()
 
 # The labour, manuscript and franchise managers over the non-wage table; the annual bonus and
@@ -22,5 +22,5 @@ if(BUILD_TESTING)
         SOURCES tests/MgrFGZXJTest.cpp tests/MgrQNJTest.cpp
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
         WHOLE withholdcore_core payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_itemmgr_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_itemmgr_tests column_files dbgate)
 endif()

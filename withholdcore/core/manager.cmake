@@ -10,7 +10,7 @@ if(BUILD_TESTING)
         SOURCES tests/MgrLifecycleTest.cpp tests/MgrNsrTest.cpp tests/MgrNsrListTest.cpp
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
         WHOLE withholdcore_core payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_manager_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_manager_tests column_files dbgate)
 endif()
 
 if(BUILD_TESTING)
@@ -21,5 +21,5 @@ if(BUILD_TESTING)
         DEPS withholdcore_core withholdcore_declare codedict testing_support svclib_core
              dbgate_core dbupgrade_core winapi
         WHOLE payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_mgrsave_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_mgrsave_tests column_files dbgate)
 endif()

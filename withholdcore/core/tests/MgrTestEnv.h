@@ -198,15 +198,18 @@ public:
     }
 
     // Loads the stored persons into the person manager, which needs its column file (the one the
-    // build made).
+    // build made); the item managers find theirs beside it.
     void InitPersons() {
         namespace fs = std::filesystem;
         const fs::path folder =
             fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
         fs::create_directories(folder);
-        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
-                          payeecore::NsrColumnFileName,
-                      folder / payeecore::NsrColumnFileName, fs::copy_options::overwrite_existing);
+        // Every column file the build made: the persons' and the income items'.
+        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
+                                                       "AppModules/UlvKHD/Configs/ColumnInfos")) {
+            fs::copy_file(file.path(), folder / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
         std::string message;
         ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0)
             << framework::TaxNsrManager()->GetErrorInfo()->GetErrorMsg();

@@ -1,0 +1,20 @@
+# Income rows and workbooks: the import with its column mapping and error entries, the export,
+# the template download and the whole-column edit.
+target_sources(withholdcore_core PRIVATE
+    f_YKYJExcelEntries.cpp f_Ulv_YKYJ_MgrExcel.cpp f_Ulv_YKYJ_MgrExport.cpp)
+if(BUILD_TESTING)
+    ulv_test(withholdcore_excel_entries_tests
+        SOURCES tests/ExcelEntriesTest.cpp
+        DEPS withholdcore_core)
+    # Import, export and the whole-column edit of the wage and labour managers over the fixture
+    # agent database with persons and the column files this build encrypted.
+    ulv_test(withholdcore_excel_tests
+        SOURCES tests/MgrExcelTest.cpp
+        DEPS codedict testing_support svclib_core excelsvc dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_core payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_excel_tests column_files dbgate)
+endif()
+if(ULV_FUZZ)
+    ulv_fuzz(withholdcore_excel_entries_fuzz SOURCES fuzz/ExcelEntriesFuzz.cpp
+        DEPS withholdcore_core)
+endif()

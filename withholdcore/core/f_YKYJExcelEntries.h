@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The JSON bookkeeping of income rows read from or written to workbooks: the error list of a row
+// (ErrorMsg) and the cells a row was read from (ExcelContent). These texts travel with rows the
+// user edits and re-imports, so every reader here treats them as outside text: a list longer than
+// MaxEntryListBytes, deeper than the JSON nesting bound or not an array reads as empty, and none
+// of the functions throws.
+namespace withholdcore {
+
+inline constexpr size_t MaxEntryListBytes = size_t{1} << 20;
+inline constexpr size_t MaxEntryCount = 10000;
+
+// One entry of an error list as the views show it.
+struct TErrorEntry {
+    std::string PropName;
+    std::string Message;
+    bool IsError = false;
+};
+
+// The entries of an error list, at most MaxEntryCount; entries that are no objects are passed over.
+std::vector<TErrorEntry> ReadErrorEntries(std::string_view list);
+
+// Adds {"RowId": rowId, "ErrorMsg": message, "PropName": prop, "Type": "Error"} to the list,
+// unless it already holds an entry of that property or cannot be read (an empty text is an empty
+// list). The list is written back compactly. True when the entry was added.
+bool AddImportError(std::string& list, std::string_view prop, std::string_view message,
+                    int64_t rowId);
+
+// The "RowId" of the first entry (a number or a decimal text); none when the list is empty or the
+// entry has no readable row number.
+std::optional<int64_t> FirstErrorRowId(std::string_view list);
+
+// The entries' messages as one text: "1、" message ";" "2、" ... (empty for an unreadable list).
+std::string ErrorDetailsText(std::string_view list);
+
+// The cells of one workbook row: {"RowId": row, "ColId": i, "Value": values[i]} for each value.
+std::string ExcelContentText(int32_t row, const std::vector<std::string>& values);
+
+}  // namespace withholdcore
