@@ -9,6 +9,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_QueryImpl.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_SYYLBXImpl.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 
@@ -118,7 +119,7 @@ void TUlv_YKYJ_CategoryManager::GetDeclareManager(rtl::Ref<IYKYJDeclareManager>&
 }
 
 void TUlv_YKYJ_CategoryManager::GetQueryManager(rtl::Ref<IUlv_YKYJ_QueryManager>& manager) {
-    manager = YKYJManagers().Query;
+    Hand<IUlv_YKYJ_QueryManager, TUlv_YKYJ_QueryManager>(YKYJManagers().Query, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetQNJManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ>& manager) {

@@ -105,6 +105,7 @@ TEST_F(CategoryManagerTest, EveryCategoryManagerHandsTheSameManagers) {
     EXPECT_EQ(Handed(*FCategories, &C::GetQNJManager), "TUlv_YKYJ_TaxItemManagerQNJ");
     EXPECT_EQ(Handed(*FCategories, &C::GetNJLQManager), "TUlv_YKYJ_TaxItemManagerNJLQ");
     EXPECT_EQ(Handed(*FCategories, &C::GetSYYLBXManager), "TUlv_YKYJ_SYYLBXManager");
+    EXPECT_EQ(Handed(*FCategories, &C::GetQueryManager), "TUlv_YKYJ_QueryManager");
     EXPECT_EQ(Handed(*FCategories, &C::GetDeclareManager), "TYKYJDeclareManager");
 
     // The same instances for another category manager and for a second request.
@@ -131,7 +132,6 @@ TEST_F(CategoryManagerTest, TheManagersThisClientLacksAreHandedOutEmpty) {
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXZDDKManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYJKBXManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYYLBXManager), "<none>");
-    EXPECT_EQ(Handed(*FCategories, &C::GetQueryManager), "<none>");
 }
 
 TEST_F(CategoryManagerTest, ReSetOnAFreshLibraryMakesTheManagersAndForgetsTheMonth) {
