@@ -10,6 +10,12 @@
 // Conversion and logging helpers of the company services.
 namespace admincore {
 
+// Error codes of the company services beside 1000001 (unexpected): a text of the service's own,
+// meant for the user unchanged; a database failure, shown with its fixed text.
+inline constexpr int32_t CompanyErrorOwn = 1;
+inline constexpr int32_t CompanyErrorDatabase = 1000002;
+inline constexpr const char* CompanyDatabaseFailedText = "执行数据库操作失败，请联系服务商。";
+
 // Tolerant text to date-time that never raises and writes no log line: the text as it is, then
 // its typed forms brought into "yyyy-mm-dd" (eight digits, ".", "/", 年 月 日, stray characters
 // dropped); `def` when neither converts.

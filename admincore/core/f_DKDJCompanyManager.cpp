@@ -22,10 +22,6 @@ using framework::IKjywrInfos;
 
 namespace {
 
-constexpr int32_t ErrorOwn = 1;
-constexpr int32_t ErrorDatabase = 1000002;
-constexpr const char* DatabaseFailedText = "执行数据库操作失败，请联系服务商。";
-
 std::string FlagText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
@@ -167,7 +163,7 @@ rtl::Ref<IKjywrInfos> TDKDJCompanyManager::GetAllCompanies() {
         FErrorInfo.Get(), "TDKDJCompanyManager.GetAllCompanies", nullptr,
         [&]() -> rtl::Ref<IKjywrInfos> {
             if (!FManageHelper) {
-                FErrorInfo->SetError(ErrorOwn, "系统错误，请联系服务提供商。");
+                FErrorInfo->SetError(CompanyErrorOwn, "系统错误，请联系服务提供商。");
                 DebugLogError("TDKDJCompanyManager.GetAllCompanies FManagHelper = ni，提示：" +
                               FErrorInfo->GetErrorMsg());
                 return nullptr;
@@ -187,7 +183,7 @@ void TDKDJCompanyManager::LogCompanyTable() {
     constexpr const char* sql = "SELECT KJYWRBM, KJYWRID FROM KJYWRXXB";
     auto query = db ? db->NewQuery() : nullptr;
     if (!query || !query->OpenSQL(sql)) {
-        FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
         DebugLogError(std::string("SQL ERROR: ") + sql);
         return;
     }
@@ -268,18 +264,18 @@ bool TDKDJCompanyManager::InitDUDIBusinessInfo(svclib::IProgressView* view) {
 
             auto withholding = framework::Ulv_YKYJ_CategoryManager();
             if (!withholding || withholding->ReSet() != 0) {
-                FErrorInfo->SetError(ErrorOwn, "初始化综合所得预扣预缴失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "初始化综合所得预扣预缴失败。");
                 return false;
             }
             // The other two sub-applications' modules are outside: without them there is
             // nothing of theirs to reset.
             if (auto classified = framework::CategoryManager(); classified && classified->ReSet() != 0) {
-                FErrorInfo->SetError(ErrorOwn, "初始化分类所得代扣代缴失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "初始化分类所得代扣代缴失败。");
                 return false;
             }
             if (auto nonResident = framework::Ulv_FJM_CategoryManager();
                 nonResident && nonResident->ReSet() != 0) {
-                FErrorInfo->SetError(ErrorOwn, "初始化非居民代扣代缴失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "初始化非居民代扣代缴失败。");
                 return false;
             }
             return true;

@@ -1,5 +1,6 @@
 #include "admincore/core/f_DKDJSystemLoginHelper.h"
 
+#include "admincore/core/f_AdminUtils.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJLoginMarker.h"
 #include "framework/f_Accessors.h"
@@ -18,7 +19,6 @@ using framework::IKjywrInfos;
 
 namespace {
 
-constexpr int32_t ErrorOwn = 1;
 constexpr const char* SystemErrorText = "系统错误，请联系服务提供商。";
 
 // The host's answers that this stand-in has no host for: no multi-company mode and no failure
@@ -73,7 +73,7 @@ void TDKDJSystemLoginHelperBase::Process(IDKDJRegisteInfo* request, svclib::IPro
     company = nullptr;
     FRegInfo = rtl::Ref<IDKDJRegisteInfo>(request);
     if (!request) {
-        FErrorInfo->SetError(ErrorOwn, "参数传入异常。");
+        FErrorInfo->SetError(CompanyErrorOwn, "参数传入异常。");
         DebugLogError("TDKDJSystemLoginHelperBase.Process ARegInfo = nil，提示：" +
                       FErrorInfo->GetErrorMsg());
         return;
@@ -104,7 +104,7 @@ void TDKDJSystemLoginHelperCommon::DoProcess(svclib::IProgressView&,
         if (LoginWindowWanted()) {
             auto login = manager->GetLoginView();
             if (!login) {
-                FErrorInfo->SetError(ErrorOwn, SystemErrorText);
+                FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
                 DebugLogError(
                     "TDKDJSystemLoginHelperCommon.DoProcess FOwner.DUDILoginView = nil，外部提示：" +
                     FErrorInfo->GetErrorMsg());
@@ -117,7 +117,7 @@ void TDKDJSystemLoginHelperCommon::DoProcess(svclib::IProgressView&,
         if (valid->GetCount() == 0) {
             auto registe = manager->GetRegisteView();
             if (!registe) {
-                FErrorInfo->SetError(ErrorOwn, SystemErrorText);
+                FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
                 DebugLogError(
                     "TDKDJSystemLoginHelperCommon.DoProcess FOwner.RegisteView = nil，外部提示：" +
                     FErrorInfo->GetErrorMsg());
@@ -142,7 +142,7 @@ void TDKDJSystemLoginHelperCommon::DoProcess(svclib::IProgressView&,
                 if (HostMutilCompanyMode() && framework::GlobalVarsSysConfig()->GetShowCompMgr()) {
                     auto selector = manager->GetMutilSelector();
                     if (!selector) {
-                        FErrorInfo->SetError(ErrorOwn, SystemErrorText);
+                        FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
                         DebugLogError(
                             "TDKDJSystemLoginHelperCommon.DoProcess FOwner.MutilSelector = "
                             "nil，外部提示：" +
@@ -180,7 +180,7 @@ void TDKDJSystemLoginHelperNSRSBH::DoProcess(svclib::IProgressView& view,
             if (matches->GetCount() == 1) {
                 company = matches->GetInfo(0);
             } else if (matches->GetCount() > 1) {
-                FErrorInfo->SetError(ErrorOwn, "扣缴义务人信息异常，请联系服务提供商。");
+                FErrorInfo->SetError(CompanyErrorOwn, "扣缴义务人信息异常，请联系服务提供商。");
                 DebugLogError(rtl::Format(
                     "TDKDJSystemLoginHelperNSRSBH.DoProcess 税号【%s】存在多个有效企业。",
                     {nsrsbh}));
@@ -204,7 +204,7 @@ void TDKDJSystemLoginHelperTicket::DoProcess(svclib::IProgressView& view,
             if (company) return;
             std::string failure;
             if (HostLastFailure(failure)) {
-                FErrorInfo->SetError(ErrorOwn, failure);
+                FErrorInfo->SetError(CompanyErrorOwn, failure);
                 DebugLogError("TDKDJSystemLoginHelperTicket.DoProcess 升级失败：" + failure);
             } else {
                 TakeManagerError(*manager);
