@@ -18,3 +18,12 @@ if(ULV_FUZZ)
     ulv_fuzz(withholdcore_excel_entries_fuzz SOURCES fuzz/ExcelEntriesFuzz.cpp
         DEPS withholdcore_core)
 endif()
+
+# The import templates (scripts/gen-income-templates) ship in the client's help folder.
+file(GLOB income_templates CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/data/templates/综合所得预扣预缴-*.xls)
+foreach(template IN LISTS income_templates)
+    get_filename_component(name ${template} NAME)
+    configure_file(${template} ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy/${name}
+        COPYONLY)
+endforeach()

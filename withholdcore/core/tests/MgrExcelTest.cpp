@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "excel/ExcelService.h"
 #include "framework/f_FileText.h"
 #include "rtl/Text.h"
+#include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
@@ -349,9 +351,38 @@ TEST_F(MgrModifyColumnTest, OperatorsAndColumnsThatDoNotFit) {
     EXPECT_EQ(LastError(), "没有可处理的数据！");
 }
 
-TEST_F(MgrExcelTest, TheTemplateDownloadNeedsItsFile) {
-    // The help folder of the fixture client holds no template.
+TEST_F(MgrExcelTest, TheTemplateIsCopiedWhereTheUserChooses) {
+    namespace fs = std::filesystem;
+    auto& ui = Env.Env.UI();
+    ui.Clear();
+    // The fixture client's help folder holds no template yet.
     EXPECT_EQ(Manager->DownLoadTemplet(), -1);
+    ASSERT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(ui.Records()[0].Text, "模板文件不存在！");
+
+    const std::string name = "综合所得预扣预缴-正常工资薪金所得.xls";
+    const fs::path help = fs::path(Env.Env.Platform().SubApps.front().RootPath) / "Help/zy";
+    fs::create_directories(help);
+    fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Help/zy" / name,
+                  help / name, fs::copy_options::overwrite_existing);
+    // Cancelling the dialog does nothing else.
+    ui.Clear();
+    EXPECT_EQ(Manager->DownLoadTemplet(), 0);
+    ASSERT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(ui.Records()[0].Text, "正常工资薪金所得.xls");
+    EXPECT_EQ(ui.Records()[0].Filter, "导出EXCEL文件（*.xls）|*.xls");
+
+    ui.Clear();
+    ui.QueueText((Folder / "mine").string());
+    EXPECT_EQ(Manager->DownLoadTemplet(), 0);
+    EXPECT_EQ(ui.Records().back().Text, "模板下载成功");
+    ASSERT_TRUE(fs::exists(Folder / "mine.xls"));
+    // The template is the import's workbook: its header row holds the required captions.
+    const TSheet sheet = ReadBack((Folder / "mine.xls").string());
+    ASSERT_FALSE(sheet.empty());
+    for (const char* caption : {"*姓名", "*证照类型", "*证照号码", "*本期收入"}) {
+        EXPECT_NE(std::find(sheet[0].begin(), sheet[0].end(), caption), sheet[0].end()) << caption;
+    }
 }
 
 }  // namespace
