@@ -145,7 +145,16 @@ rtl::Ref<svclib::IExcelService> ExcelService() {
 int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
                                                 rtl::Ref<IUlv_YKYJ_JMSummarys>& list,
                                                 svclib::IProgressView* progress) {
-    auto view = details::ProgressOrDefault(progress);
+    // Without a view of the caller's, the user-interface service's shared one shows the import.
+    rtl::Ref<svclib::IProgressView> shared;
+    if (!progress) {
+        try {
+            if (auto ui = framework::GlobalVarsUIService()) shared = ui->GetProgressView();
+        } catch (const std::exception& e) {
+            framework::DebugLogError("[" + Qualified("ImportJMFromFile") + "]" + e.what());
+        }
+    }
+    auto view = details::ProgressOrDefault(progress ? progress : shared.Get());
     const int32_t result = framework::RunGuarded(
         FErrorInfo.Get(), Qualified("ImportJMFromFile"), [&]() -> int32_t {
             if (!list) list = NewJMSummarys();

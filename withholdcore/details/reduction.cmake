@@ -11,11 +11,12 @@ if(BUILD_TESTING)
         DEPS withholdcore_details testing_support svclib_core)
 
     # The manager over a fixture agent database with persons, the real person manager, the
-    # income-item and reduction-item dictionaries and the real Excel service.
+    # income-item and reduction-item dictionaries, the real Excel service and the category
+    # manager that hands the manager out.
     ulv_test(withholdcore_reduction_tests
         SOURCES tests/ReductionManagerTest.cpp tests/ReductionWorkbookTest.cpp
-        DEPS withholdcore_details codedict testing_support svclib_core excelsvc workbook dbgate_core
-             dbupgrade_core winapi
+        DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
+             excelsvc workbook dbgate_core dbupgrade_core winapi
         WHOLE payeecore_core globalsvc_core)
     add_dependencies(withholdcore_reduction_tests column_file_NSRJCXXB_ZGJ dbgate
         reduction_template_files)

@@ -8,6 +8,7 @@
 
 #include "ReductionTestEnv.h"
 #include "framework/f_FileText.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 namespace {
@@ -254,6 +255,17 @@ TEST_F(ReductionManagerTest, CanDeclareStates) {
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("人员P1"), std::string::npos);
+}
+
+TEST_F(ReductionManagerTest, CategoryManagerHandsOutOneRegisteredManager) {
+    TUlv_YKYJ_CategoryManager categories;
+    rtl::Ref<IUlv_YKYJ_JMXXManager> first, second;
+    categories.GetJMXXManager(first);
+    categories.GetJMXXManager(second);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(first->GetObject()->ClassName(), "TUlv_YKYJ_JMXXManager");
+    YKYJManagers().Release();
 }
 
 }  // namespace
