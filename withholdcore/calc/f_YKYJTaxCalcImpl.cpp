@@ -23,6 +23,7 @@
 #include "withholdcore/calc/f_YKYJCalcItems.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
+#include "withholdcore/calc/f_YKYJTaxCalcSummary.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
@@ -1060,10 +1061,11 @@ int32_t TYKYJTaxCalcManager::ClearPreviousFlags(std::string_view nsrid) {
 
 // --- the operations of the summaries and the export
 
-bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface*, std::string_view, svclib::IProgressView*,
-                                      std::string_view) {
-    FLastError->SetError(1000001, "该功能暂未提供。");
-    return false;
+bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface*, std::string_view fileName,
+                                      svclib::IProgressView* progress, std::string_view) {
+    return framework::RunGuardedBool(FLastError.Get(), Op("ExportItems"), [&] {
+        return ExportCalcResults(fileName, progress, *FLastError);
+    });
 }
 
 int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems* items) {
@@ -1132,8 +1134,9 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem& item, std::string& 
 }
 
 bool TYKYJTaxCalcManager::Summarize(svclib::IProgressView*) {
-    FLastError->SetError(1000001, "该功能暂未提供。");
-    return false;
+    return framework::RunGuardedBool(FLastError.Get(), Op("Summarize"), [&] {
+        return SummarizeMonth(*FLastError, [&] { return DoInit(); });
+    });
 }
 
 // --- the accessor and the registration
