@@ -110,6 +110,21 @@ TEST_F(MgrExcelTest, TheColumnFileGivesTheColumnList) {
               ColumnMoney);
 }
 
+TEST_F(MgrExcelTest, AMissingOrDamagedColumnFileFailsInit) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(Env.Env.Platform().SubApps.front().RootPath) /
+                          "Configs/ColumnInfos/Ulv_YKYJ_GZXJMXB.dat";
+    fs::remove(file);
+    auto fresh = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    EXPECT_EQ(fresh->Init(), -1);
+    EXPECT_EQ(fresh->GetLastError()->GetErrorCode(), 1000003);
+    EXPECT_EQ(fresh->GetLastError()->GetErrorMsg(),
+              "[正常工资薪金所得]的列信息配置不存在，请检查系统环境是否完整。");
+    framework::SaveStringToFile("not a column file", file.string());
+    EXPECT_EQ(fresh->Init(), -1);
+    EXPECT_EQ(fresh->GetLastError()->GetErrorMsg(), "[正常工资薪金所得]的列信息配置初始化出错。");
+}
+
 TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     const std::string file = Workbook({
         {"正常工资薪金所得导入"},                // title block (row 1)

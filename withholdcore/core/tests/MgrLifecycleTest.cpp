@@ -206,23 +206,30 @@ TEST_F(MgrLifecycleTest, TemplateFileNameIsInTheHelpFolder) {
               App()->GetHelpPath() + "zy/综合所得预扣预缴-" + item + ".xls");
 }
 
-TEST_F(MgrLifecycleTest, OperationsOfALaterVersionAreRefused) {
+TEST_F(MgrLifecycleTest, WorkbookOperationsRefuseWhatTheyCannotUse) {
     auto& m = *Env.Manager;
     rtl::Ref<framework::IExportInfo> info = m.NewExportInfo();
-    const std::vector<std::function<int32_t()>> calls = {
-        [&] { return m.DownLoadTemplet(); },
-        [&] { return m.ExportObjects(info.Get(), nullptr); },
-        [&] { return m.ExportObjects(info.Get(), m.GetColumnInfos().Get(), nullptr); },
-        [&] { return m.ExportErrorObjects(info.Get(), nullptr); },
-        [&] { return m.ImportExcelObjects("a.xls", nullptr, nullptr, {}, false, nullptr); },
-        [&] { return m.ModifyEntireColumn(nullptr, "+", "收入额", "1", nullptr); },
+    info->SetFileType(1);
+    struct Case {
+        std::function<int32_t()> Call;
+        int32_t Result, Code;
+        const char* Text;
     };
-    for (size_t i = 0; i < calls.size(); ++i) {
+    const std::vector<Case> cases = {
+        {[&] { return m.ExportObjects(info.Get(), nullptr); }, -1, 1, "没有可处理的数据！"},
+        {[&] { return m.ExportErrorObjects(info.Get(), nullptr); }, -1, 1, "没有可处理的数据！"},
+        {[&] { return m.ModifyEntireColumn(nullptr, "＋", "收入额", "1", nullptr); }, 6, 1,
+         "没有可处理的数据！"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
         m.GetLastError()->Clear();
-        EXPECT_EQ(calls[i](), -1) << i;
-        EXPECT_EQ(m.GetLastError()->GetErrorCode(), 1000001) << i;
-        EXPECT_EQ(m.GetLastError()->GetErrorMsg(), "该功能暂未提供。") << i;
+        EXPECT_EQ(cases[i].Call(), cases[i].Result) << i;
+        EXPECT_EQ(m.GetLastError()->GetErrorCode(), cases[i].Code) << i;
+        EXPECT_EQ(m.GetLastError()->GetErrorMsg(), cases[i].Text) << i;
     }
+    // The import needs the caller's two lists.
+    EXPECT_EQ(m.ImportExcelObjects("a.xls", nullptr, nullptr, {}, false, nullptr), -1);
+    EXPECT_EQ(m.GetLastError()->GetErrorCode(), 1000001);
 }
 
 // The column texts: a row, and columns added by hand (no column files exist yet).
