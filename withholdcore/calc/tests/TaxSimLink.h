@@ -7,27 +7,16 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
-#include "svclib/HttpClient.h"
-#include "svclib/ServiceClass.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PreviousPeriod.h"
 #include "taxsim/TaxServer.h"
+#include "taxsim/TrustingClient.h"
 #include "testing/BuildPaths.h"
 #include "withholdcore/core/tests/MgrTestEnv.h"
 
 // The agent's registration number and the JSON network manager of the global variables sending
 // to the local tax server, which remembers the declarations a test hands it.
 namespace withholdcore::testenv {
-
-// The shared client of the JSON manager, trusting the local server's certificate.
-class TTrustingHttpClient : public svclib::THttpClient {
-public:
-    TTrustingHttpClient() { SetCAFile(taxsim::TestCertFile()); }
-};
-inline rtl::Ref<rtl::IInterface> NewTrustingClient() {
-    return rtl::Query<rtl::IInterface>(rtl::MakeRef<TTrustingHttpClient>());
-}
-inline const svclib::ServiceClass TrustingClientClass{"TTrustingHttpClient", NewTrustingClient};
 
 class TTaxSimLink {
 public:
@@ -36,7 +25,7 @@ public:
     // `env` must outlive this link.
     explicit TTaxSimLink(TNsrDBEnv& env) {
         env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                            &TrustingClientClass);
+                                            &taxsim::TrustingClientClass);
         const std::filesystem::path client = env.Platform().SubApps.front().RootPath;
         std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
                                    client / "Action.ini",

@@ -1,0 +1,232 @@
+// Registration against the local tax server, refusal of a company registered already,
+// registration again of a removed company, removal with the company's rows, saving edited
+// values and the update from the tax authority.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CompanyFlowEnv.h"
+#include "rtl/IniFile.h"
+
+namespace admincore {
+namespace {
+
+using framework::IKjywrInfo;
+using testenv::TCompanyFlowEnv;
+
+class CompanyRegisteTest : public ::testing::Test {
+protected:
+    std::string Text(const std::string& sql) { return F.Env.Text(sql); }
+    // Every table that keeps rows per company, other than the company tables.
+    std::vector<std::string> CompanyTables() {
+        std::vector<std::string> names;
+        auto query = F.Env.DB().NewQuery();
+        EXPECT_TRUE(query->OpenSQL(
+            "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND m.name NOT IN "
+            "('KJYWRXXB', 'KJYWRXXBMFB') AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) c "
+            "WHERE c.name = 'KJYWRID' COLLATE NOCASE) ORDER BY m.name"));
+        for (; !query->Eof(); query->Next()) names.push_back(query->GetRecord()->Field(0)->AsString());
+        return names;
+    }
+    // One row of company `id` in `table`: every column that must hold a value gets one.
+    void SeedRow(const std::string& table, int32_t id) {
+        auto query = F.Env.DB().NewQuery();
+        ASSERT_TRUE(query->OpenSQL("SELECT name, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
+                                   table + "')"));
+        std::string columns = "KJYWRID", values = std::to_string(id);
+        int32_t n = 0;
+        for (; !query->Eof(); query->Next()) {
+            auto r = query->GetRecord();
+            const std::string name = r->Field(0)->AsString();
+            if (rtl::SameText(name, "KJYWRID")) continue;
+            if ((r->Field(1)->AsInteger() == 1 && r->Field(2)->IsNull()) || r->Field(3)->AsInteger() > 0) {
+                columns += ", \"" + name + "\"";
+                values += ", '" + std::to_string(id) + "_" + std::to_string(++n) + "'";
+            }
+        }
+        F.Env.Exec("INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + values + ")");
+    }
+    int32_t RowsOf(const std::string& table, int32_t id) {
+        return rtl::StrToInt(Text("SELECT COUNT(1) FROM \"" + table +
+                                  "\" WHERE KJYWRID = " + std::to_string(id)));
+    }
+
+    TCompanyFlowEnv F;
+};
+
+TEST_F(CompanyRegisteTest, RegistersTheCompaniesTheTaxServerKnowsWithIdsFromZero) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << F.Error();
+    EXPECT_EQ(a->GetKJYWRID(), 0);
+    EXPECT_EQ(a->GetKJYWRBM(), TCompanyFlowEnv::NsrsbhA);
+    EXPECT_EQ(a->GetDJXH(), TCompanyFlowEnv::DjxhA);
+    EXPECT_EQ(a->GetKJYWRMC(), "甲公司");
+    auto b = F.Registe(TCompanyFlowEnv::NsrsbhB);
+    ASSERT_TRUE(b) << F.Error();
+    EXPECT_EQ(b->GetKJYWRID(), 1);
+
+    // The request asked by taxpayer number; both companies are stored and in the manager's list.
+    const auto requests = F.Registry.Requests("J034");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Member("nsrsbh"), TCompanyFlowEnv::NsrsbhA);
+    EXPECT_EQ(requests[0].Member("hqkzxx"), "Y");
+    auto all = F.Manager().GetAllCompanies();
+    ASSERT_EQ(all->GetCount(), 2);
+    EXPECT_EQ(all->GetInfo(0).Get(), a.Get());
+    EXPECT_EQ(Text("SELECT KJYWRBM || '/' || DJXH || '/' || YXBZ FROM KJYWRXXB WHERE KJYWRID = 1"),
+              std::string(TCompanyFlowEnv::NsrsbhB) + "/" + TCompanyFlowEnv::DjxhB + "/1");
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXBMFB"), "2");
+    EXPECT_TRUE(F.Env.Logged("新增企业：ID【1】，税号【91310101MA1FL0002Y】，名称【乙公司】"));
+
+    // The shared file names each company's registration number under the client's folder.
+    rtl::TIniFile shared(F.Manager().CommonCompanyFile());
+    const std::string folderKey = "PelmarPath_GS1";
+    EXPECT_FALSE(shared.ReadString("PelmarPath_GS", folderKey, "").empty());
+    EXPECT_EQ(shared.ReadString(folderKey, TCompanyFlowEnv::NsrsbhA, "").substr(0, 26),
+              std::string("DJXH=") + TCompanyFlowEnv::DjxhA + ";");
+    EXPECT_EQ(shared.ReadSection("PelmarPath_GS").size(), 1u);
+}
+
+TEST_F(CompanyRegisteTest, RefusesWhatCannotBeRegistered) {
+    ASSERT_TRUE(F.Registe(TCompanyFlowEnv::NsrsbhA)) << F.Error();
+    struct TCase {
+        std::string Nsrsbh;
+        uint8_t Kind;
+        std::string Error;
+        size_t Requests;  // the downloads sent by then
+    } cases[] = {
+        {TCompanyFlowEnv::NsrsbhA, 0, "纳税人识别号【91310101MA1FL0001X】已存在，请勿重复注册。", 1},
+        // The tax number is compared without regard to case.
+        {"91310101ma1fl0001x", 0, "纳税人识别号【91310101ma1fl0001x】已存在，请勿重复注册。", 1},
+        {"", 0, "扣缴义务人编码不能为空。", 1},
+        {"913100000000000000", 0, "未下载到纳税人识别号【913100000000000000】的企业信息。", 2},
+        // A ticket the tax server did not issue.
+        {"", 1, taxsim::TCompanyRegistry::TicketRefused, 3},
+    };
+    for (const auto& c : cases) {
+        auto request = F.Request(c.Nsrsbh);
+        request->SetRegisteType(c.Kind);
+        if (c.Kind == 1) request->SetLoginParam("T-unknown");
+        rtl::Ref<IKjywrInfo> company;
+        F.Manager().RegisteCompany(request.Get(), nullptr, company);
+        EXPECT_FALSE(company) << c.Nsrsbh;
+        EXPECT_EQ(F.Error(), c.Error) << c.Nsrsbh;
+        EXPECT_EQ(F.Registry.Requests().size(), c.Requests) << c.Nsrsbh;
+    }
+    EXPECT_EQ(F.Manager().GetAllCompanies()->GetCount(), 1);
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB"), "1");
+}
+
+TEST_F(CompanyRegisteTest, ARemovedCompanyRegisteredAgainKeepsItsIdAndItsRecord) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    auto b = F.Registe(TCompanyFlowEnv::NsrsbhB);
+    ASSERT_TRUE(a && b) << F.Error();
+    ASSERT_TRUE(F.Manager().UnRegisteCompany(a.Get())) << F.Error();
+    EXPECT_FALSE(a->GetYXBZ());
+    EXPECT_EQ(F.Manager().GetValidCompanies()->GetCount(), 1);
+    EXPECT_EQ(F.Manager().GetAllCompanies()->GetCount(), 2);
+    EXPECT_EQ(F.Portal->Deleted, std::vector<std::string>{TCompanyFlowEnv::NsrsbhA});
+    EXPECT_EQ(Text("SELECT YXBZ FROM KJYWRXXB WHERE KJYWRID = 0"), "0");
+    // Removed already: nothing to remove.
+    EXPECT_FALSE(F.Manager().UnRegisteCompany(a.Get()));
+    EXPECT_EQ(F.Error(), "无效的扣缴义务人信息。");
+
+    auto again = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(again) << F.Error();
+    EXPECT_EQ(again.Get(), a.Get());
+    EXPECT_EQ(again->GetKJYWRID(), 0);
+    EXPECT_TRUE(again->GetYXBZ());
+    EXPECT_EQ(F.Manager().GetAllCompanies()->GetCount(), 2);
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB WHERE KJYWRID = 0 AND YXBZ = 1"), "1");
+    EXPECT_TRUE(F.Env.Logged("更新企业：原ID【0】，原税号【91310101MA1FL0001X】"));
+}
+
+TEST_F(CompanyRegisteTest, RemovalLeavesNoRowOfTheCompanyInAnyTable) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    auto b = F.Registe(TCompanyFlowEnv::NsrsbhB);
+    ASSERT_TRUE(a && b) << F.Error();
+    const auto tables = CompanyTables();
+    ASSERT_GT(tables.size(), 10u);
+    for (const auto& table : tables) {
+        SeedRow(table, 0);
+        SeedRow(table, 1);
+    }
+
+    // A table that refuses the deletion: nothing changes, the company stays valid.
+    F.Env.Exec("CREATE TRIGGER Refuse BEFORE DELETE ON " + tables.back() +
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(F.Manager().UnRegisteCompany(a.Get()));
+    EXPECT_EQ(F.Error(), "执行数据库操作失败，请联系服务商。");
+    EXPECT_TRUE(a->GetYXBZ());
+    EXPECT_EQ(Text("SELECT YXBZ FROM KJYWRXXB WHERE KJYWRID = 0"), "1");
+    for (const auto& table : tables) EXPECT_EQ(RowsOf(table, 0), 1) << table;
+    F.Env.Exec("DROP TRIGGER Refuse");
+
+    ASSERT_TRUE(F.Manager().UnRegisteCompany(a.Get())) << F.Error();
+    for (const auto& table : tables) {
+        EXPECT_EQ(RowsOf(table, 0), 0) << table;
+        EXPECT_EQ(RowsOf(table, 1), 1) << table;
+    }
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB WHERE KJYWRID = 0 AND YXBZ = 0"), "1");
+    EXPECT_TRUE(F.Env.Logged("注销企业：ID【0】，税号【91310101MA1FL0001X】"));
+}
+
+TEST_F(CompanyRegisteTest, SavingTakesOnlyTheFieldsTheSettingsEdit) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << F.Error();
+    EXPECT_EQ(F.Manager().SaveCompany(
+                  a.Get(), "KJYWRMC=甲公司新名;\"LXDH=010 6666\";DJXH=999;KJYWRID=7;NOSUCH=1"),
+              0)
+        << F.Error();
+    EXPECT_EQ(a->GetKJYWRMC(), "甲公司新名");
+    EXPECT_EQ(a->GetLXDH(), "010 6666");
+    EXPECT_EQ(a->GetDJXH(), TCompanyFlowEnv::DjxhA);
+    EXPECT_EQ(a->GetKJYWRID(), 0);
+    EXPECT_EQ(Text("SELECT KJYWRMC || '/' || DH || '/' || DJXH FROM KJYWRXXB WHERE KJYWRID = 0"),
+              std::string("甲公司新名/010 6666/") + TCompanyFlowEnv::DjxhA);
+
+    // A record that is not the manager's is refused.
+    auto stranger = framework::GetGlobalVars()->NewKjywrInfo();
+    stranger->CopyFrom(a.Get());
+    EXPECT_EQ(F.Manager().SaveCompany(stranger.Get(), "KJYWRMC=x"), -1);
+    EXPECT_EQ(F.Error(), "无效的扣缴义务人，保存失败。");
+}
+
+TEST_F(CompanyRegisteTest, UpdateResultsFollowTheAssessedConfiguration) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << F.Error();
+    auto& manager = F.Manager();
+
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "", nullptr), 0) << F.Error();
+    EXPECT_EQ(F.Hdxx->Downloads, 1);
+    // Once a day: the second update saves the company without downloading again.
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "", nullptr), 0) << F.Error();
+    EXPECT_EQ(F.Hdxx->Downloads, 1);
+    EXPECT_TRUE(F.Env.Logged("当日已更新过核定信息，本次不再更新。"));
+
+    // A failed download with nothing stored stops (3); with a stored rule set it goes on (-1).
+    a->SetGXSJ(0);
+    F.Hdxx->Result = -1;
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "", nullptr), 3);
+    EXPECT_EQ(F.Error(), "核定信息下载失败。");
+    F.Env.Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX) VALUES (0, 'sdxxGz', '{}')");
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "", nullptr), -1);
+
+    // A network company without a registration number cannot be updated; the import names its
+    // file.
+    a->SetDJXH("");
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "", nullptr), -1);
+    EXPECT_EQ(F.Error(), "更新核定信息失败，企业登记序号为空。");
+    F.Hdxx->Result = 0;
+    EXPECT_EQ(manager.UpdateCompanyInfo(a.Get(), "MediaFile=/media/hd.dat;", nullptr), 0);
+    EXPECT_EQ(F.Hdxx->Imports, std::vector<std::string>{"/media/hd.dat"});
+
+    // Not one of the manager's records.
+    auto stranger = framework::GetGlobalVars()->NewKjywrInfo();
+    EXPECT_EQ(manager.UpdateCompanyInfo(stranger.Get(), "", nullptr), -1);
+    EXPECT_EQ(F.Error(), "指定纳税人信息不存在。");
+}
+
+}  // namespace
+}  // namespace admincore
