@@ -115,6 +115,20 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 }  // namespace
 
 void TParamList::Set(Key key, const DBParam& value) {
+    // Statements of many rows bind thousands of values by position: found by a table, not by
+    // a walk through the list per value.
+    if (const int32_t* index = std::get_if<int32_t>(&key); index && *index >= 0 &&
+                                                           *index < MaxIndexed) {
+        const auto at = static_cast<size_t>(*index);
+        if (at >= FByIndex.size()) FByIndex.resize(at + 1, -1);
+        if (FByIndex[at] >= 0) {
+            FItems[static_cast<size_t>(FByIndex[at])].second = value;
+            return;
+        }
+        FByIndex[at] = static_cast<int32_t>(FItems.size());
+        FItems.emplace_back(std::move(key), value);
+        return;
+    }
     for (auto& item : FItems) {
         if (item.first == key) {
             item.second = value;
@@ -368,17 +382,18 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
 bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (const auto& [key, value] : params.Items()) {
+        const auto name = std::get_if<std::string>(&key);
         int index = 0;
-        std::string shown;
-        if (auto name = std::get_if<std::string>(&key)) {
+        if (name) {
             index = ParamIndex(stmt, *name);
-            shown = *name;
         } else {
             int32_t pos = std::get<int32_t>(key);
             index = pos >= 0 && pos < count ? pos + 1 : 0;
-            shown = rtl::IntToStr(pos);
         }
-        if (index == 0) return Fail(error, "The statement has no parameter " + shown + ".");
+        if (index == 0) {
+            const std::string shown = name ? *name : rtl::IntToStr(std::get<int32_t>(key));
+            return Fail(error, "The statement has no parameter " + shown + ".");
+        }
         if (BindValue(stmt, index, value) != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
     }
     return true;

@@ -28,12 +28,19 @@ class TParamList {
 public:
     using Key = std::variant<std::string, int32_t>;
     void Set(Key key, const DBParam& value);
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.clear();
+        FByIndex.clear();
+    }
     bool Empty() const { return FItems.empty(); }
     const std::vector<std::pair<Key, DBParam>>& Items() const { return FItems; }
 
 private:
+    // SQLite's own bound on the number of a statement's values.
+    static constexpr int32_t MaxIndexed = 32766;
     std::vector<std::pair<Key, DBParam>> FItems;
+    // The place in FItems of each position set, -1 for none.
+    std::vector<int32_t> FByIndex;
 };
 
 // The "Data Source" of a connection string, empty when there is none.

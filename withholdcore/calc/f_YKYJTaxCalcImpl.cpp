@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-#include <unordered_map>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -35,7 +34,6 @@ constexpr const char* Cls = "TYKYJTaxCalcManager.";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* CalcCaption = "正在计算税款，请稍候...";
 constexpr const char* LineBreak = "\r\n";
-constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
 constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
 constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
 constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
@@ -304,7 +302,8 @@ void TYKYJTaxCalcManager::UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& person
                           [&] { DoUnCalcClerkList(persons); });
 }
 
-void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) {
+void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons,
+                                            int32_t* count) {
     persons = nullptr;
     const char* tables[] = {GZXJTableName, FGZXJTableName, PreviousTaxTable, QNJTableName,
                             NJLQTableName};
@@ -334,7 +333,13 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     auto record = query->GetRecord();
     for (; !query->Eof(); query->Next()) {
         const int32_t index = all ? all->IndexOfNsrID(record->Field(0)->AsString()) : -1;
-        if (index >= 0) list->AddNsr(all->GetNsrItem(index));
+        if (index < 0) continue;
+        // Counting needs no list, whose indexes cost a large run a good part of its time.
+        if (count) {
+            ++*count;
+        } else {
+            list->AddNsr(all->GetNsrItem(index));
+        }
     }
     persons = std::move(list);
 }
@@ -496,9 +501,10 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         dbgate::TTransactionScope transaction(*db);
         if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
         rtl::Ref<payeecore::INsrItems> persons;
-        DoUnCalcClerkList(persons);
+        int32_t count = 0;
+        DoUnCalcClerkList(persons, &count);
         if (!persons) return -1;
-        view->SetMax(persons->GetCount());
+        view->SetMax(count);
         view->SetPosition(0);
         using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&, int32_t&);
         const TStep steps[] = {&TYKYJTaxCalcManager::AccumulateWage, nullptr, nullptr,
@@ -546,23 +552,37 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     progress.SetCaption("正在加载往月累计数据，请稍候...");
     rtl::Ref<IYKYJPreviousTaxItems> previous;
     if (!LoadPrevious(previous)) return -1;
-    // The month's wage rows of everyone in one read instead of one read per person.
-    std::unordered_map<std::string, std::vector<TWageRow>> wages;
+    // The month's wage rows of everyone in one read instead of one read per person, grouped
+    // by person in the order of the read.
+    std::vector<std::pair<std::string, std::vector<TWageRow>>> wages;
     {
         std::vector<std::pair<std::string, TWageRow>> read;
         if (!ReadWageRows({}, true, read)) return -1;
-        for (auto& [id, row] : read) wages[id].push_back(std::move(row));
+        for (auto& [id, row] : read) {
+            if (wages.empty() || wages.back().first != id) wages.emplace_back(id, 0);
+            wages.back().second.push_back(std::move(row));
+        }
+    }
+    // Both lists in byte order (as SQLite orders), walked side by side.
+    std::sort(ids.begin(), ids.end());
+    if (!std::is_sorted(wages.begin(), wages.end(),
+                        [](const auto& a, const auto& b) { return a.first < b.first; })) {
+        std::sort(wages.begin(), wages.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     progress.SetCaption("正在计算工资薪金所得税款，请稍候...");
     handled = static_cast<int32_t>(ids.size());
     std::string text;
     const std::vector<TWageRow> none;
+    std::vector<TWageResult> pending;
+    pending.reserve(WageBatchSize);
+    auto next = wages.begin();
     for (const auto& nsrid : ids) {
         auto own = previous->GetZhsdItemsByNsrID(nsrid);
         bool empty = false;
-        const auto found = wages.find(nsrid);
-        if (DoCalcWage(nsrid, own.Get(), empty, found == wages.end() ? &none : &found->second) !=
-            0) {
+        while (next != wages.end() && next->first < nsrid) ++next;
+        const bool has = next != wages.end() && next->first == nsrid;
+        if (DoCalcWage(nsrid, own.Get(), empty, has ? &next->second : &none, &pending) != 0) {
             // Without any wage figures there is nothing to calculate: the person's changed
             // previous-period figures of other items are settled, so the run does not list the
             // person again.
@@ -571,9 +591,14 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
                 text += FLastError->GetErrorMsg() + LineBreak;
             }
         }
+        if (pending.size() >= WageBatchSize) {
+            WriteWageResults(pending, failed, text);
+            pending.clear();
+        }
         progress.SetPosition(progress.GetPosition() + 1);
         framework::ProcessMessages();
     }
+    WriteWageResults(pending, failed, text);
     if (failed == 0) {
         FLastError->Clear();
         return 0;
@@ -646,20 +671,22 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
         DBFailed("DoCalcSingleNsrForWage", sql, query->GetLastError());
         return false;
     }
+    // The fields follow the cursor: looked up once, read on every row.
     auto record = query->GetRecord();
-    const auto money = [&](const char* name) { return record->FieldByName(name)->AsCurrency(); };
+    std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+    for (int32_t i = 0; i < 10; ++i) fields.push_back(record->Field(i));
+    const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     for (; !query->Eof(); query->Next()) {
-        rows.emplace_back(record->FieldByName("NSRID")->AsString(),
-                          TWageRow{record->FieldByName("SDXM")->AsString(), money("SRE"),
-                                   money("MSSD"), money("BQZXKCHJ"), money("BQQTKCHJ"),
-                                   money("JMSE"), money("YKJSE"), money("ZYKCDJZE"),
-                                   money("ZXFJKCHJLJ")});
+        rows.emplace_back(fields[0]->AsString(),
+                          TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5),
+                                   money(6), money(7), money(8), money(9)});
     }
     return true;
 }
 
 int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous,
-                                        bool& empty, const std::vector<TWageRow>* rows) {
+                                        bool& empty, const std::vector<TWageRow>* rows,
+                                        std::vector<TWageResult>* pending) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     empty = false;
     auto person = FindPerson(nsrid, Step);
@@ -746,12 +773,22 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         return -1;
     }
     ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
-    // Total, split rows and flags together or not at all (a savepoint inside a run).
+    TWageResult result{std::string(nsrid), total, rtl::Query<IYKYJSplitItems>(splits.Get())};
+    if (pending) {
+        pending->push_back(std::move(result));
+        return 0;
+    }
+    return WriteWageResult(result);
+}
+
+int32_t TYKYJTaxCalcManager::WriteWageResult(const TWageResult& result) {
+    constexpr const char* Step = "DoCalcSingleNsrForWage";
+    // A savepoint inside a run.
     auto db = MainDB();
     dbgate::TTransactionScope transaction(*db);
     if (!transaction.Started()) return DBFailed(Step, "BEGIN", transaction.Error());
-    if (SaveCalcTax(*total) != 0 || WriteSplitRows(*splits) != 0 ||
-        DoRelativeAction(nsrid, GZXJTableName, -1) != 0) {
+    if (SaveCalcTax(*result.Total) != 0 || WriteSplitRows(*result.Splits) != 0 ||
+        DoRelativeAction(result.NSRID, GZXJTableName, -1) != 0) {
         return -1;
     }
     if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());
@@ -950,17 +987,9 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
     std::string sql;
     std::vector<dbgate::DBParam> params{item.GetKJYWRID(), item.GetSDYF(), item.GetNSRID()};
     if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
-        sql = std::string("INSERT OR REPLACE INTO ") + WageResultTable +
-              " (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, "
-              "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES (" +
-              Marks(19) + ")";
-        for (const rtl::Currency value :
-             {item.GetSRE(), item.GetMSSR(), item.GetZXKC(), item.GetQTKC(), item.GetZXFJKC(),
-              item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
-              item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(), item.GetYBTSE(),
-              item.GetZYKCDJZE()}) {
-            params.push_back(Stored(value));
-        }
+        sql = std::string("INSERT OR REPLACE INTO ") + WageResultTable + " (" +
+              WageResultColumns + ") VALUES (" + Marks(19) + ")";
+        AddWageResultValues(item, params);
     } else {
         const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
         const bool njlq = rtl::SameText(sdxm, dict->GetQYNJCode());
@@ -1009,24 +1038,13 @@ int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
                 {first->GetKJYWRID(), first->GetSDYF(), first->GetNSRID()}) != 0) {
         return -1;
     }
-    const std::string insert =
-        std::string("INSERT INTO ") + SplitTable +
-        " (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, "
-        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) VALUES (" +
-        Marks(20) + ")";
+    const std::string insert = std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns +
+                               ") VALUES (" + Marks(20) + ")";
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         auto row = items.GetSplitItem(i);
         if (!row) continue;
-        std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID(),
-                                            row->GetSDXM()};
-        for (const rtl::Currency value :
-             {row->GetSRE(), row->GetMSSR(), row->GetZXKC(), row->GetZXFJKC(), row->GetQTKC(),
-              row->GetJCFY(), row->GetYNSSDE(), row->GetSL(), row->GetSSKCS(), row->GetYNSE(),
-              row->GetJMSE(), row->GetYINGKJSE(), row->GetYKJSE(), row->GetYBTSE()}) {
-            params.push_back(Stored(value));
-        }
-        params.emplace_back(row->GetStatus());
-        params.push_back(Stored(row->GetZYKCDJZE()));
+        std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID()};
+        AddSplitRowValues(*row, params);
         if (ExecSQL("SaveSplitTax", insert, params) != 0) return -1;
     }
     return 0;

@@ -16,6 +16,10 @@
 
 namespace withholdcore {
 
+inline constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
+// Persons whose wage results the month run writes together.
+inline constexpr size_t WageBatchSize = 48;
+
 // The calculation service. The current company and income month are read at every use; nothing
 // but the error information survives a call. A run holds one transaction; every person's step
 // and every row's save run in a savepoint of it (a transaction of their own outside a run), so a
@@ -72,10 +76,32 @@ private:
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all,
                       std::vector<std::pair<std::string, TWageRow>>& rows);
+    // One person's calculated wage figures, not yet written.
+    struct TWageResult {
+        std::string NSRID;
+        rtl::Ref<IYKYJCalcItem> Total;
+        rtl::Ref<IYKYJSplitItems> Splits;
+    };
     // The wage step; `empty` tells a person without any wage figures to calculate. `rows` are
     // the person's wage rows when the run read them already; without them the step reads them.
+    // With `pending` the figures are kept there for a batch write instead of written at once.
     int32_t DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous, bool& empty,
-                       const std::vector<TWageRow>* rows = nullptr);
+                       const std::vector<TWageRow>* rows = nullptr,
+                       std::vector<TWageResult>* pending = nullptr);
+    // Total, split rows and flags of one person together or not at all.
+    int32_t WriteWageResult(const TWageResult& result);
+    // The results of many persons in a few statements, in one savepoint. Should it fail, each
+    // person is written again on its own, so that only the one that fails is lost; those are
+    // counted in `failed` with their texts in `text`.
+    void WriteWageResults(const std::vector<TWageResult>& results, int32_t& failed,
+                          std::string& text);
+    int32_t WriteWageBatch(const std::vector<TWageResult>& results);
+    // The stored columns of a wage result and of a split row, and their values after the key
+    // columns (company, month, person) in the same order.
+    static const char* const WageResultColumns;
+    static const char* const SplitRowColumns;
+    static void AddWageResultValues(IYKYJCalcItem& item, std::vector<dbgate::DBParam>& params);
+    static void AddSplitRowValues(IYKYJSplitItem& row, std::vector<dbgate::DBParam>& params);
     int32_t DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid, IYKYJCalcItems& invalid);
     int32_t DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled, int32_t& failed,
                        const std::vector<std::string>& codes);
@@ -95,7 +121,8 @@ private:
     int32_t AccumulateRows(TRowKind kind, svclib::IProgressView& progress, int32_t& handled,
                            int32_t& failed);
     int32_t AccumulateNJLQ(svclib::IProgressView& progress, int32_t& handled, int32_t& failed);
-    void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons);
+    // The persons to calculate; with `count` only counted, and the list left empty.
+    void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr);
     // Clears GXBZ of the calculated rows: every wage row of the person and the person's
     // previous-period rows for wages, else the one row of `rowid`.
     int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);

@@ -30,6 +30,10 @@ std::string MinSplitSDXM(IYKYJSplitItems& rows) {
     return result;
 }
 
+namespace {
+constexpr rtl::Currency WholeShareLimit = rtl::Currency::FromRaw(100000000000LL * 10000);
+}  // namespace
+
 void ApportionSplit(IYKYJCalcItem& total, IYKYJSplitItems& rows, std::string_view minSDXM) {
     auto funcs = framework::GetBaseFuncs();
     rtl::Currency sum;
@@ -39,6 +43,12 @@ void ApportionSplit(IYKYJCalcItem& total, IYKYJSplitItems& rows, std::string_vie
     // What the rows before the last have received.
     rtl::Currency ynssde, ynse, yingkjse, ybtse;
     const auto share = [&](rtl::Currency value, double ratio) {
+        // A whole share is the amount itself: below 10^11 its 15 significant digits are exact,
+        // so the rounding of the text is the amount's own, without the text. One wage row per
+        // person makes this the run's common case.
+        if (ratio == 1.0 && value < WholeShareLimit && -value < WholeShareLimit) {
+            return value.Round(2);
+        }
         return rtl::Currency::FromDouble(funcs->RoundFloat(2, value.ToDouble() * ratio));
     };
     const int32_t n = rows.GetCount();

@@ -77,6 +77,26 @@ TEST_F(StatementTest, QueryParametersByNameAndPosition) {
     EXPECT_EQ(byPos->GetRecord()->Field(0)->AsInteger(), 1);
 }
 
+// A statement of many rows binds its values by position, set in any order; a position set again
+// keeps its place and takes the new value.
+TEST_F(StatementTest, ManyPositionsAreBoundInAnyOrder) {
+    constexpr int32_t Rows = 500;
+    std::string sql = "INSERT INTO P (N) VALUES (?)";
+    for (int32_t i = 1; i < Rows; ++i) sql += ", (?)";
+    auto cmd = DB->NewCommand();
+    cmd->SetParam(0, -1);
+    for (int32_t i = Rows - 1; i >= 0; --i) cmd->SetParam(i, i + 1);
+    ASSERT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT count(*) || '/' || sum(N) FROM P"), "500/125250");
+
+    // The cached statement keeps none of the earlier values: the positions not set are null.
+    cmd->ClearParams();
+    cmd->SetParam(0, 7);
+    Exec("DELETE FROM P");
+    ASSERT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT count(*) || '/' || count(N) || '/' || sum(N) FROM P"), "500/1/7");
+}
+
 TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {
     struct Case {
         const char* What;

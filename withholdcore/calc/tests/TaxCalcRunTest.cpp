@@ -342,6 +342,51 @@ TEST_F(TaxCalcRunTest, StepsKeepWhatCalculatedAndRollBackWhatFailed) {
     EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_NJLQJSB"), std::vector<std::string>{"NSRID=P5"});
 }
 
+// The run writes its wage persons in batches. A batch that cannot be written is written again
+// person by person: only the person whose rows are refused fails, with the database's text.
+TEST_F(TaxCalcRunTest, AWageBatchThatFailsLosesOnlyThePersonThatFails) {
+    for (const char* id : {"P1", "P2", "P3"}) {
+        env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 20000}});
+    }
+    env.DB().NewCommand()->ExecuteSQL(
+        "CREATE TRIGGER refuse_p2 BEFORE INSERT ON Ulv_YKYJ_GZXJFCB WHEN NEW.NSRID = 'P2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    const std::string report = ErrorText();
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)),
+              "执行数据库操作失败，请联系服务商。\r\n");
+    std::filesystem::remove(report);
+    // 20000 − three months' 5000 = 5000 at 3 %: 150.
+    EXPECT_EQ(env.Rows("SELECT NSRID, YNSE FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 YNSE=150", "NSRID=P3 YNSE=150"}));
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJFCB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1", "NSRID=P3"}));
+    EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P2"});
+}
+
+// More persons than a batch holds, some with two wage items: every person's total, split rows
+// and flags are written, whatever batch and statement they fall in.
+TEST_F(TaxCalcRunTest, ARunOfManyBatchesWritesEveryPerson) {
+    const int32_t persons = static_cast<int32_t>(2 * WageBatchSize + 3);
+    for (int32_t i = 0; i < persons; ++i) {
+        const std::string id = "W" + std::to_string(100 + i);
+        env.AddPerson(id);
+        env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 16000}});
+        if (i % 3 == 0) env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0104"}, {"SRE", 4000}});
+        env.Insert(Previous, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 1000}, {"GXBZ", 1}});
+    }
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT count(*) AS N FROM Ulv_YKYJ_GZXJJSB"),
+              std::vector<std::string>{"N=" + std::to_string(persons)});
+    EXPECT_EQ(env.Rows("SELECT count(*) AS N FROM Ulv_YKYJ_GZXJFCB"),
+              std::vector<std::string>{"N=" + std::to_string(persons + (persons + 2) / 3)});
+    // 16000 + 1000 − three months' 5000 = 2000 at 3 %, 60; with the second item 6000, 180.
+    EXPECT_EQ(env.Rows("SELECT YNSE, count(*) AS N FROM Ulv_YKYJ_GZXJJSB GROUP BY YNSE"),
+              (std::vector<std::string>{"YNSE=60 N=" + std::to_string(persons - (persons + 2) / 3),
+                                        "YNSE=180 N=" + std::to_string((persons + 2) / 3)}));
+    EXPECT_TRUE(Flagged().empty());
+}
+
 // The taxable amount of an annuity row: received in one lump, the income less the contributions
 // taxed already and the deductions, not below 0; received by instalments, the share of the
 // contributions not taxed yet (round2), or nothing without contributions.

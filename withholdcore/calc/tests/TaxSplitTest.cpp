@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/f_Accessors.h"
+#include "svclib/IBaseFuncs.h"
 #include "withholdcore/calc/f_YKYJCalcItem.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
 #include "withholdcore/calc/tests/TaxCalcTestEnv.h"
@@ -91,6 +93,24 @@ TEST_F(TaxSplitTest, SharesFollowTheIncomeAndTheLastRowTakesTheRemainder) {
         auto total = Total("3333.33", "100.01", "90.01", "0.03");
         ApportionSplit(*total, *rows, MinSplitSDXM(*rows));
         EXPECT_EQ(Shares(*rows), c.shares);
+    }
+}
+
+// A single row's share is the total rounded to the cent exactly as the rounding of the value's
+// text rounds it, halves away from zero, up to the largest amount of 15 significant digits.
+TEST_F(TaxSplitTest, AWholeShareRoundsLikeTheText) {
+    auto funcs = framework::GetBaseFuncs();
+    for (const char* amount :
+         {"0", "0.0049", "0.005", "-0.005", "1.125", "2.675", "-2.675", "2499.9975", "1234.5651",
+          "-7777.7750", "99999999999.9950", "-99999999999.9949", "100000000000.0050"}) {
+        SCOPED_TRACE(amount);
+        auto rows = Split({{"0101", "4000"}});
+        auto total = Total(amount, amount, amount, amount);
+        ApportionSplit(*total, *rows, "0101");
+        const auto text = rtl::Currency::FromDouble(funcs->RoundFloat(2, Money(amount).ToDouble()));
+        auto row = rows->GetSplitItem(0);
+        EXPECT_EQ(row->GetYNSSDE(), text);
+        EXPECT_EQ(row->GetYBTSE(), text);
     }
 }
 

@@ -1,0 +1,164 @@
+// The month run writes the wage results of many persons with a few statements in one savepoint:
+// statements and savepoints per person cost the run most of its time.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dbgate/TransactionScope.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
+#include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
+#include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+
+namespace withholdcore {
+
+namespace {
+
+constexpr const char* LineBreak = "\r\n";
+// Rows of one multi-row insert: under the 999 bound values that every SQLite build allows.
+constexpr size_t RowsPerInsert = 48;
+
+dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
+
+// "?, ?, ?" for an IN list.
+std::string Marks(size_t count) {
+    std::string marks;
+    for (size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
+// "(?, ?), (?, ?)" for `rows` rows of `width` values.
+std::string RowMarks(size_t rows, size_t width) {
+    std::string one = "(";
+    one += Marks(width);
+    one += ')';
+    std::string marks;
+    for (size_t i = 0; i < rows; ++i) {
+        if (i > 0) marks += ", ";
+        marks += one;
+    }
+    return marks;
+}
+
+}  // namespace
+
+const char* const TYKYJTaxCalcManager::WageResultColumns =
+    "KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+    "JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE";
+const char* const TYKYJTaxCalcManager::SplitRowColumns =
+    "KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+    "JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE";
+
+void TYKYJTaxCalcManager::AddWageResultValues(IYKYJCalcItem& item,
+                                              std::vector<dbgate::DBParam>& params) {
+    for (const rtl::Currency value :
+         {item.GetSRE(), item.GetMSSR(), item.GetZXKC(), item.GetQTKC(), item.GetZXFJKC(),
+          item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
+          item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(), item.GetYBTSE(),
+          item.GetZYKCDJZE()}) {
+        params.push_back(Stored(value));
+    }
+}
+
+void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
+                                            std::vector<dbgate::DBParam>& params) {
+    params.emplace_back(row.GetSDXM());
+    for (const rtl::Currency value :
+         {row.GetSRE(), row.GetMSSR(), row.GetZXKC(), row.GetZXFJKC(), row.GetQTKC(),
+          row.GetJCFY(), row.GetYNSSDE(), row.GetSL(), row.GetSSKCS(), row.GetYNSE(),
+          row.GetJMSE(), row.GetYINGKJSE(), row.GetYKJSE(), row.GetYBTSE()}) {
+        params.push_back(Stored(value));
+    }
+    params.emplace_back(row.GetStatus());
+    params.push_back(Stored(row.GetZYKCDJZE()));
+}
+
+void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
+                                           int32_t& failed, std::string& text) {
+    if (results.empty() || WriteWageBatch(results) == 0) return;
+    for (const auto& result : results) {
+        if (WriteWageResult(result) != 0) {
+            ++failed;
+            text += FLastError->GetErrorMsg() + LineBreak;
+        }
+    }
+    FLastError->Clear();
+}
+
+int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& results) {
+    constexpr const char* Step = "DoCalcSingleNsrForWage";
+    auto db = framework::GlobalVarsMainDB("执行数据库操作失败，请联系服务商。");
+    const int32_t agent = framework::GlobalVarsKJYWRID();
+    const std::string month = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) return DBFailed(Step, "BEGIN", transaction.Error());
+
+    // Each statement over at most RowsPerInsert rows or persons; `keyed` statements start with
+    // the company and the month.
+    const auto inChunks = [&](size_t count, const std::string& head, size_t width, bool keyed,
+                              auto&& values) {
+        for (size_t first = 0; first < count; first += RowsPerInsert) {
+            const size_t rows = std::min(RowsPerInsert, count - first);
+            std::vector<dbgate::DBParam> params;
+            params.reserve(rows * width + 2);
+            if (keyed) {
+                params.emplace_back(agent);
+                params.emplace_back(month);
+            }
+            for (size_t i = first; i < first + rows; ++i) values(i, params);
+            std::string sql = head;
+            if (keyed) {
+                sql += '(';
+                sql += Marks(rows);
+                sql += ')';
+            } else {
+                sql += RowMarks(rows, width);
+            }
+            if (ExecSQL(Step, sql, params) != 0) return false;
+        }
+        return true;
+    };
+    const auto person = [&](size_t i, std::vector<dbgate::DBParam>& params) {
+        params.emplace_back(results[i].NSRID);
+    };
+    const auto ofPersons = [](const char* action, const char* table) {
+        return std::string(action) + table + (action[0] == 'U' ? " SET GXBZ = 0" : "") +
+               " WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN ";
+    };
+    std::vector<rtl::Ref<IYKYJSplitItem>> splits;
+    for (const auto& result : results) {
+        for (int32_t i = 0; i < result.Splits->GetCount(); ++i) {
+            if (auto row = result.Splits->GetSplitItem(i)) splits.push_back(row);
+        }
+    }
+    const bool written =
+        inChunks(results.size(),
+                 std::string("INSERT OR REPLACE INTO ") + WageResultTable + " (" +
+                     WageResultColumns + ") VALUES ",
+                 19, false,
+                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
+                     params.emplace_back(agent);
+                     params.emplace_back(month);
+                     params.emplace_back(results[i].NSRID);
+                     AddWageResultValues(*results[i].Total, params);
+                 }) &&
+        inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 1, true, person) &&
+        inChunks(splits.size(),
+                 std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns + ") VALUES ",
+                 20, false,
+                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
+                     params.emplace_back(splits[i]->GetKJYWRID());
+                     params.emplace_back(splits[i]->GetSDYF());
+                     params.emplace_back(splits[i]->GetNSRID());
+                     AddSplitRowValues(*splits[i], params);
+                 }) &&
+        inChunks(results.size(), ofPersons("UPDATE ", GZXJTableName), 1, true, person) &&
+        inChunks(results.size(), ofPersons("UPDATE ", PreviousTaxTable), 1, true, person);
+    if (!written) return -1;
+    if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());
+    return 0;
+}
+
+}  // namespace withholdcore
