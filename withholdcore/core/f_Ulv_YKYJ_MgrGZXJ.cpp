@@ -12,6 +12,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
+#include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemGZXJ.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
@@ -224,10 +225,20 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& months) {
         });
 }
 
-int32_t TUlv_YKYJ_TaxItemManagerGZXJ::AutoFillZXFJKC(payeecore::INsrItems* /*nsrs*/,
-                                                     std::string_view /*params*/,
-                                                     svclib::IProgressView* /*progress*/) {
-    return NotOffered();
+int32_t TUlv_YKYJ_TaxItemManagerGZXJ::AutoFillZXFJKC(payeecore::INsrItems* nsrs,
+                                                     std::string_view params,
+                                                     svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("AutoFillZXFJKC"), [&]() -> int32_t {
+        auto funcs = framework::GetBaseFuncs();
+        const bool cover = funcs->GetParamValue(params, "FG") == "1";
+        TAutoCalcZXFJKC fill(CurrentSDYF(), progress, rtl::Ref<payeecore::INsrItems>(nsrs), FSDXM);
+        fill.SetOption1(cover);
+        fill.SetOption2(funcs->GetParamValue(params, "FW") != "2");
+        const int32_t result = cover ? fill.AutoDeduct() : fill.AutoDeductNoCover();
+        // Success too leaves its message (code 1), which the view shows.
+        FLastError->Assign(fill.GetLastError().Get());
+        return result;
+    });
 }
 
 }  // namespace withholdcore

@@ -423,12 +423,6 @@ TEST_F(MgrGZXJTest, HistoryMonthsAreTheEarlierMonthsWithWageRows) {
     EXPECT_EQ(months, "2019年01月\r\n2018年12月");
 }
 
-TEST_F(MgrGZXJTest, AutomaticFillIsNotOffered) {
-    EXPECT_EQ(Intf().AutoFillZXFJKC(nullptr, "FG=1;FW=1;", nullptr), -1);
-    EXPECT_EQ(LastCode(), 1000001);
-    EXPECT_EQ(LastError(), "该功能暂未提供。");
-}
-
 // One row through the whole save: inserted with its tag, then updated without touching it.
 TEST_F(MgrGZXJTest, SaveObjectRunsTheWholeSave) {
     auto row = FilledRow("P1");
