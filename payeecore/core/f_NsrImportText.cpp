@@ -128,9 +128,7 @@ std::string ErrorDetailsText(std::string_view errorMsg) {
     return text;
 }
 
-TImportReport::TImportReport() {
-    FText = Separator + CRLF + "导入信息" + CRLF + Separator + CRLF;
-}
+TImportReport::TImportReport() { FText = Separator + CRLF + "导入信息" + CRLF + Separator + CRLF; }
 
 void TImportReport::Add(std::string_view prefix, std::string_view message) {
     FText += CRLF;

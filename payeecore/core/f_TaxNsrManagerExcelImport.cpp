@@ -158,10 +158,9 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
         const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
         const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
-        const std::string foreignKinds = "|" + zzlxDict->GetWGHZCode() + "|" +
-                                         zzlxDict->GetGZXKZACode() + "|" +
-                                         zzlxDict->GetGZXKZBCode() + "|" +
-                                         zzlxDict->GetGZXKZCCode() + "|";
+        const std::string foreignKinds =
+            "|" + zzlxDict->GetWGHZCode() + "|" + zzlxDict->GetGZXKZACode() + "|" +
+            zzlxDict->GetGZXKZBCode() + "|" + zzlxDict->GetGZXKZCCode() + "|";
         auto& columns = *FColumnInfos;
         auto cell = [&](int32_t col, int32_t row) {
             return col < 0 ? std::string() : sheet->GetCellText(col, row);
@@ -195,7 +194,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 std::vector<std::string> details(std::size(AddressGroups));
                 for (size_t g = 0; g < std::size(AddressGroups); ++g) {
                     for (const char* prop : AddressGroups[g].Levels)
-                        if (colOf(prop) >= 0) setText(*person, prop, rtl::Trim(cell(colOf(prop), row)));
+                        if (colOf(prop) >= 0)
+                            setText(*person, prop, rtl::Trim(cell(colOf(prop), row)));
                     details[g] = rtl::Trim(cell(colOf(AddressGroups[g].Detail), row));
                 }
                 const bool sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
@@ -235,10 +235,9 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                             person->SetPropTextByName(prop, text);
                     } catch (const std::exception&) {
                         if (IsDateProp(prop)) {
-                            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                            column->GetCaption() +
-                                                                "不是合法的日期格式。",
-                                                            prop));
+                            person->SetErrorMsg(
+                                AddRowError(person->GetErrorMsg(), row,
+                                            column->GetCaption() + "不是合法的日期格式。", prop));
                         }
                     }
                 }
@@ -265,7 +264,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                     if (!registered) {
                         funcs->SetParamValue(params, "SAVETYPE", "INSERT");
                     } else if (prop == "ZZHM" || prop == "ZZLX") {
-                        if (rtl::UpperCase(registered->GetZZHM()) != rtl::UpperCase(person->GetZZHM()))
+                        if (rtl::UpperCase(registered->GetZZHM()) !=
+                            rtl::UpperCase(person->GetZZHM()))
                             funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
                         if (registered->GetZZLX() != person->GetZZLX())
                             funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
@@ -291,7 +291,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
             else
                 funcs->SetParamValue(params, "EDITSTATE", "3");
             auto all = FAllNsrItems;
-            auto known = all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+            auto known =
+                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
             if (known) {
                 if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
                 if (known->GetSBZT() == 1)

@@ -30,14 +30,16 @@ namespace {
 
 // The exported columns, in file order.
 constexpr const char* ExportProps[] = {
-    "GH",          "XM",           "ZZLX",       "ZZHM",       "GJ",         "XB",
-    "CSNY",        "NSRZT",        "SFGY",       "LXDH",       "NSRSBH",     "SFCJ",
-    "SFLS",        "SFGL",         "CJZH",       "LSZH",       "RZSGRQ",     "LZRQ",
-    "DZYX",        "XL",           "KHYH",       "YHZH",       "SFGD",       "GRGBZE",
-    "GRTZBL",      "HJSZD_SHENG",  "HJSZD_SHI",  "HJSZD_QX",   "HJSZD_JD",   "HJSZD_XXDZ",
-    "LXDZ_SHENG",  "LXDZ_SHI",     "LXDZ_QX",    "LXDZ_JD",    "LXDZ",       "NSRBZ",
-    "SFJWRY",      "XMZW",         "CSD",        "SCRJSJ",     "YJLJSJ",     "QTZZLX",
-    "QTZZHM",      "WJRLXDZ_SHENG", "WJRLXDZ_SHI", "WJRLXDZ_QX", "WJRLXDZ_JD", "WJRLXDZ_XXDZ"};
+    "GH",          "XM",         "ZZLX",        "ZZHM",          "GJ",
+    "XB",          "CSNY",       "NSRZT",       "SFGY",          "LXDH",
+    "NSRSBH",      "SFCJ",       "SFLS",        "SFGL",          "CJZH",
+    "LSZH",        "RZSGRQ",     "LZRQ",        "DZYX",          "XL",
+    "KHYH",        "YHZH",       "SFGD",        "GRGBZE",        "GRTZBL",
+    "HJSZD_SHENG", "HJSZD_SHI",  "HJSZD_QX",    "HJSZD_JD",      "HJSZD_XXDZ",
+    "LXDZ_SHENG",  "LXDZ_SHI",   "LXDZ_QX",     "LXDZ_JD",       "LXDZ",
+    "NSRBZ",       "SFJWRY",     "XMZW",        "CSD",           "SCRJSJ",
+    "YJLJSJ",      "QTZZLX",     "QTZZHM",      "WJRLXDZ_SHENG", "WJRLXDZ_SHI",
+    "WJRLXDZ_QX",  "WJRLXDZ_JD", "WJRLXDZ_XXDZ"};
 static_assert(std::size(ExportProps) == 48);
 
 constexpr const char* SummaryConfig = "rpt_nsrjcxxzb.xml";
@@ -46,8 +48,7 @@ constexpr const char* AbroadConfig = "rpt_nsrjcxxWJXX.xml";
 constexpr const char* HomeTemplate = "nsrjcxxNJXX.rav";
 constexpr const char* AbroadTemplate = "nsrjcxxWJXX.rav";
 constexpr const char* PrinterSettings = "PrinterSet.xml";
-constexpr const char* ClipboardEmptyText =
-    "您复制的内容中找不到有效的[工号]或[证照号码]或[姓名]！";
+constexpr const char* ClipboardEmptyText = "您复制的内容中找不到有效的[工号]或[证照号码]或[姓名]！";
 // Only the head of a line counts when the column of a name is looked for.
 constexpr size_t ColIndexLineChars = 255;
 constexpr int32_t ColIndexLines = 5;

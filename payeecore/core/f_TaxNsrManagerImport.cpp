@@ -193,7 +193,8 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         }
         for (const char* prop : AddressProps) {
             for (size_t i = 0; i < ruleColumns.size(); ++i) {
-                if (ruleColumns[i].Column && rtl::SameText(ruleColumns[i].Column->GetPropName(), prop))
+                if (ruleColumns[i].Column &&
+                    rtl::SameText(ruleColumns[i].Column->GetPropName(), prop))
                     addressCols.emplace_back(ruleColumns[i].Caption, static_cast<int32_t>(i));
             }
         }
@@ -330,17 +331,16 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
                 }
             }
             if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
-                report.Add(prefix, rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
-                                               {person->GetXM(),
-                                                zzlxDict->GetNameByCode(person->GetZZLX()),
-                                                person->GetZZHM()}));
+                report.Add(prefix,
+                           rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
+                                       {person->GetXM(), zzlxDict->GetNameByCode(person->GetZZLX()),
+                                        person->GetZZHM()}));
                 continue;
             }
             if (simpleMode && person->IsWJR()) {
-                report.Add(prefix,
-                           rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
-                                       "如需导入外籍人请切换至标准模式。",
-                                       {person->GetXM(), person->GetGH()}));
+                report.Add(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
+                                               "如需导入外籍人请切换至标准模式。",
+                                               {person->GetXM(), person->GetGH()}));
                 continue;
             }
             items.Add(person);

@@ -26,7 +26,7 @@ if(BUILD_TESTING)
     # Over a fixture database with the person column file, the real Excel and text services,
     # and the host's report printer stand-in for the printed PDF.
     ulv_test(payeecore_transfer_tests
-        SOURCES tests/NsrImportTest.cpp
+        SOURCES tests/NsrImportTest.cpp tests/NsrExcelImportTest.cpp tests/NsrExportTest.cpp
         DEPS codedict testing_support svclib_core excelsvc
              dbgate_core dbupgrade_core winapi vendor_reportprint
         WHOLE payeecore_core globalsvc_core)

@@ -17,16 +17,15 @@ using TRows = std::vector<std::vector<std::string>>;
 const std::string Rule =
     "1|工号|姓名|*证照类型|*证照号码|国籍(地区)|性别|出生日期|手机号码|任职受雇从业日期|不导入|"
     "备注|出生国家(地区)|首次入境时间|预计离境时间";
-const std::vector<std::string> Titles = {"工号",     "姓名",     "证照类型", "证照号码",
-                                         "国籍",     "性别",     "出生日期", "手机",
-                                         "入职日期", "说明",     "备注",     "出生地",
-                                         "入境",     "离境"};
+const std::vector<std::string> Titles = {"工号", "姓名",     "证照类型", "证照号码", "国籍",
+                                         "性别", "出生日期", "手机",     "入职日期", "说明",
+                                         "备注", "出生地",   "入境",     "离境"};
 
 // A row of a person at home as the rule names its columns.
 std::vector<std::string> Home(const std::string& gh, const std::string& xm, const std::string& id,
                               std::string csny = "", std::string nsrbz = "") {
-    return {gh,           xm,           "居民身份证", id, "中国", "", csny, "13900139000",
-            "2019-01-01", "x",          nsrbz,        "",  "",     ""};
+    return {gh,           xm,  "居民身份证", id, "中国", "", csny, "13900139000",
+            "2019-01-01", "x", nsrbz,        "", "",     ""};
 }
 
 class NsrImportTest : public testenv::TTransferTest {
@@ -84,29 +83,30 @@ TEST_F(NsrImportTest, RejectedRowsGiveTheirTexts) {
     Store({{"P1", "201", pending, "待反馈人", "B01", "156", 1}});
     ASSERT_EQ(Init(), 0);
     const std::string twice = IdNumber("19880808", 41);
-    const TRows rows = {
-        Titles,
-        Home("C01", "甲一", twice),
-        Home("C02", "甲一", twice),                                    // same certificate
-        Home("C01", "乙二", IdNumber("19880809", 43)),                 // same staff number
-        Home("C03", "待反馈人", pending),                            // awaiting feedback
-        {"C04", "丙三", "", "123"},                                     // no certificate type
-        Home("C05", "丁四", IdNumber("19880810", 51), "1988年13月40日"),  // no date
-        {"C06", "Smith", "外国护照", "E1234567", "美国", "男", "1980-01-01", "13900139001",
-         "2019-01-01", "", "", "美国", "2018-01-01", "2020-01-01"}};
+    const TRows rows = {Titles,
+                        Home("C01", "甲一", twice),
+                        Home("C02", "甲一", twice),                     // same certificate
+                        Home("C01", "乙二", IdNumber("19880809", 43)),  // same staff number
+                        Home("C03", "待反馈人", pending),               // awaiting feedback
+                        {"C04", "丙三", "", "123"},                     // no certificate type
+                        Home("C05", "丁四", IdNumber("19880810", 51), "1988年13月40日"),  // no date
+                        {"C06", "Smith", "外国护照", "E1234567", "美国", "男", "1980-01-01",
+                         "13900139001", "2019-01-01", "", "", "美国", "2018-01-01", "2020-01-01"}};
     ASSERT_EQ(Import(Workbook("rejected.xlsx", rows), 1, Rule, "IMPORTTYPE=Chinese;"), 0);
     const std::string report = Report();
-    const char* texts[] = {
-        "行:3 \r\n人员[甲一](居民身份证:" ,
-        "在导入文件中已重复，请检查。",
-        "行:4 \r\n人员[乙二]工号[C01]在导入文件中已重复，请检查。",
-        "行:5 \r\n姓名[待反馈人]证件号码[",
-        "]报送状态为待反馈，不允许修改。",
-        "行:6 \r\n证照类型不能为空。",
-        "行:7 列:出生日期 \r\n出生日期不是合法的日期格式。",
-        "行:8 \r\n人员[Smith]工号[C06]是外籍人，简易模式无法导入外籍人，如需导入外籍人请切换至标准模式。",
-        "共读取[7]条信息，其中[1]条信息正确，可以导入。"};
-    for (const char* text : texts) EXPECT_NE(report.find(text), std::string::npos) << text << report;
+    const char* texts[] = {"行:3 \r\n人员[甲一](居民身份证:",
+                           "在导入文件中已重复，请检查。",
+                           "行:4 \r\n人员[乙二]工号[C01]在导入文件中已重复，请检查。",
+                           "行:5 \r\n姓名[待反馈人]证件号码[",
+                           "]报送状态为待反馈，不允许修改。",
+                           "行:6 \r\n证照类型不能为空。",
+                           "行:7 列:出生日期 \r\n出生日期不是合法的日期格式。",
+                           "行:8 "
+                           "\r\n人员[Smith]工号[C06]"
+                           "是外籍人，简易模式无法导入外籍人，如需导入外籍人请切换至标准模式。",
+                           "共读取[7]条信息，其中[1]条信息正确，可以导入。"};
+    for (const char* text : texts)
+        EXPECT_NE(report.find(text), std::string::npos) << text << report;
     ASSERT_EQ(Items->GetCount(), 1);
     EXPECT_EQ(Items->GetNsrItem(0)->GetGH(), "C01");
     EXPECT_EQ(Manager()->GetImportWJRCount(), 1);
@@ -114,7 +114,8 @@ TEST_F(NsrImportTest, RejectedRowsGiveTheirTexts) {
 
 TEST_F(NsrImportTest, AnImportThatCannotStartSaysWhy) {
     ASSERT_EQ(Init(), 0);
-    const std::string file = TextFile("one.txt", {Titles, Home("A", "甲一", IdNumber("19850105", 11))});
+    const std::string file =
+        TextFile("one.txt", {Titles, Home("A", "甲一", IdNumber("19850105", 11))});
     const std::string broken = TextFile("broken.xlsx", {{"PK no workbook"}});
     struct TCase {
         std::string File, Rule;
@@ -147,9 +148,7 @@ TEST_F(NsrImportTest, AnImportThatCannotStartSaysWhy) {
 TEST_F(NsrImportTest, AWorkbookPastTheBoundsIsRefusedWithItsReason) {
     ASSERT_EQ(Init(), 0);
     const std::string file = (FFiles.Path() / "huge.xlsx").string();
-    {
-        std::ofstream out(file, std::ios::binary);
-    }
+    { std::ofstream out(file, std::ios::binary); }
     std::filesystem::resize_file(file, (512ull << 20) + 1);  // sparse: takes no disk
     EXPECT_EQ(Import(file, 1), -1);
     EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorCode(), 1);

@@ -34,15 +34,17 @@ TEST(NsrImportTextTest, RulesPastTheBoundsAreRefused) {
 
 TEST(NsrImportTextTest, RowErrorsKeepOneEntryPerProperty) {
     std::string list = AddRowError("", 0, "出生日期不是合法的日期格式。", "CSNY");
-    EXPECT_EQ(list,
-              "[{\"rowId\":1,\"errorMsg\":\"\\u51fa\\u751f\\u65e5\\u671f\\u4e0d\\u662f\\u5408\\u6cd5"
-              "\\u7684\\u65e5\\u671f\\u683c\\u5f0f\\u3002\",\"propName\":\"CSNY\"}]");
+    EXPECT_EQ(
+        list,
+        "[{\"rowId\":1,\"errorMsg\":\"\\u51fa\\u751f\\u65e5\\u671f\\u4e0d\\u662f\\u5408\\u6cd5"
+        "\\u7684\\u65e5\\u671f\\u683c\\u5f0f\\u3002\",\"propName\":\"CSNY\"}]");
     EXPECT_EQ(AddRowError(list, 5, "later", "CSNY"), list);
     list = AddRowError(list, 0, "报送状态为待反馈，不允许修改。", "");
     EXPECT_EQ(AddRowError(list, 0, "second whole-row error", ""), list);
     list = SetRowIds(list, 7);
     EXPECT_EQ(FirstRowId(list), 7);
-    EXPECT_EQ(ErrorDetailsText(list), "1、出生日期不是合法的日期格式。;2、报送状态为待反馈，不允许修改。;");
+    EXPECT_EQ(ErrorDetailsText(list),
+              "1、出生日期不是合法的日期格式。;2、报送状态为待反馈，不允许修改。;");
 }
 
 TEST(NsrImportTextTest, UnreadableListsStayAsTheyAre) {

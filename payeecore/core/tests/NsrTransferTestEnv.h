@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NsrDBTestEnv.h"
+#include "NsrManagerTestDicts.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
@@ -41,6 +42,22 @@ inline std::string IdNumber(std::string_view birth, int seq) {
     return n + "10X98765432"[sum % 11];
 }
 
+// Every dictionary the column texts read, with the system parameters of the database that the
+// person checks read.
+class TTransferDictService : public TColumnDictService {
+public:
+    rtl::Ref<codedict::IXTCSCodeDict> GetXTCSCodeDict() override {
+        if (!FXTCS) {
+            FXTCS = rtl::Query<codedict::IXTCSCodeDict>(rtl::MakeRef<codedict::TXTCSCodeDict>());
+            FXTCS->UpdateDict(0);
+        }
+        return FXTCS;
+    }
+
+private:
+    rtl::Ref<codedict::IXTCSCodeDict> FXTCS;
+};
+
 // The person manager over a fixture database with the built person column file, the shipped
 // report layouts, and the real Excel and text services.
 class TTransferTest : public ::testing::Test {
@@ -57,6 +74,9 @@ protected:
             fs::copy_file(entry.path(), client / "Report" / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
         }
+        FEnv.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TTransferDictService>()));
         auto classes = FEnv.Factory().ClassList();
         classes->AddClass(svclib::IExcelService::IID.ToString(), &svclib::ExcelServiceClass);
         classes->AddClass(svclib::ITextService::IID.ToString(), &svclib::TextServiceClass);
@@ -110,7 +130,8 @@ protected:
     }
 
     // A workbook of the rows (texts) written by the Excel service.
-    std::string Workbook(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    std::string Workbook(const std::string& name,
+                         const std::vector<std::vector<std::string>>& rows) {
         auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
         excel->Close();
         auto sheet = excel->GetCells();
@@ -124,7 +145,8 @@ protected:
     }
 
     // A tab-separated UTF-8 text file of the rows.
-    std::string TextFile(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    std::string TextFile(const std::string& name,
+                         const std::vector<std::vector<std::string>>& rows) {
         std::string text;
         for (const auto& row : rows) text += rtl::Join(row, "\t") + "\r\n";
         const std::string path = (FFiles.Path() / name).string();

@@ -61,17 +61,15 @@ bool ReadTemplate(const std::string& path, TLayout& layout, std::string& error) 
     QByteArray bytes;
     if (!ReadLayoutFile(path, bytes, error)) return false;
     QXmlStreamReader xml(bytes);
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"Template") {
-            const auto a = xml.attributes();
-            layout.Landscape = a.value("Orientation") == u"Landscape";
-            bool ok = false;
-            const double margin = a.value("Margin").toDouble(&ok);
-            if (ok && margin >= 0 && margin <= 50) layout.MarginMm = margin;
-        }
-        xml.skipCurrentElement();
+    const bool read = xml.readNextStartElement() && xml.name() == u"Template";
+    if (read) {
+        const auto a = xml.attributes();
+        layout.Landscape = a.value("Orientation") == u"Landscape";
+        bool ok = false;
+        const double margin = a.value("Margin").toDouble(&ok);
+        if (ok && margin >= 0 && margin <= 50) layout.MarginMm = margin;
     }
-    if (xml.hasError()) {
+    if (!read || xml.hasError()) {
         error = "报表模板[" + path + "]格式不正确。";
         return false;
     }
@@ -150,6 +148,10 @@ public:
         if (!FPainter.begin(&FWriter)) return false;
         FFont = QFont("Noto Sans CJK SC");
         FFont.setPointSizeF(9);
+        // Shaped runs (a letter followed by digits) get glyphs that the PDF's text map lacks,
+        // so that a reader of the file loses the digits; plain glyphs keep the text searchable.
+        FFont.setStyleStrategy(QFont::PreferNoShaping);
+        FFont.setKerning(false);
         FPainter.setFont(FFont);
         FPage = FPainter.viewport();
         FLine = QFontMetricsF(FFont, &FWriter).height() * 1.5;
@@ -243,10 +245,11 @@ bool PrintToPdf(const TReportRequest& request, const std::string& pdfFile, std::
     {
         QPdfWriter writer(FromUtf8(partial));
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(layout.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(layout.MarginMm, layout.MarginMm, layout.MarginMm,
-                                        layout.MarginMm),
-                              QPageLayout::Millimeter);
+        writer.setPageOrientation(layout.Landscape ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait);
+        writer.setPageMargins(
+            QMarginsF(layout.MarginMm, layout.MarginMm, layout.MarginMm, layout.MarginMm),
+            QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(layout.Title);
         TPainterRun run(writer, layout);
@@ -286,9 +289,8 @@ bool PrintToPdf(const TReportRequest& request, const std::string& pdfFile, std::
         run.End();
     }
     std::error_code ec;
-    std::filesystem::permissions(partial, std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_write,
-                                 ec);
+    std::filesystem::permissions(
+        partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     std::filesystem::rename(partial, pdfFile, ec);
     if (ec) {
         std::filesystem::remove(partial, ec);
