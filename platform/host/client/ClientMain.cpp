@@ -1,7 +1,8 @@
 // ulvclient: the stand-in for the host shell until the shell exists. It lays out (or reuses) the
 // default installation, starts the service library and the client's root of global state as the
-// host does, and reports what the client holds: its database level, its sub-application, its
-// income items and two calculations of the tax formula dictionary.
+// host does, logs in the installation's company through the company service, and reports what the
+// client holds: its database level, its sub-application, the company logged in, its income items
+// and two calculations of the tax formula dictionary.
 //
 // The start type is "1": the client opens its database itself from the installation's encrypted
 // connection file. A host with its own connection would start it with "0" and hand the
@@ -14,9 +15,12 @@
 #include <string_view>
 
 #include "DefaultInstall.h"
+#include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
@@ -92,6 +96,17 @@ int Report(std::ostream& out) {
     auto client = globals->GetDUDIAppInfo();
     out << "子应用 / Sub-application: " << client->GetCode() << " " << client->GetName() << " "
         << client->GetPath() << "\n";
+
+    // The company is logged in by the company service as the entry views do at start-up.
+    auto companies = framework::AccessService<admincore::IDKDJCompanyManager,
+                                              framework::TAccessorKind::Plain>(
+        "创建代扣代缴系统管理接口失败！");
+    if (!companies->SystemLogin(nullptr))
+        return Fail("SystemLogin: " + companies->GetErrorInfo()->GetErrorMsg());
+    auto agent = globals->GetKjywrInfo();
+    out << "登录企业 / Logged in: " << agent->GetKJYWRBM() << " " << agent->GetKJYWRMC()
+        << " (ID " << agent->GetKJYWRID()
+        << ") 经公司管理服务 / through the company manager's SystemLogin\n";
 
     auto dicts = framework::GetCodeDictService();
     auto sdxm = dicts->GetSDXMCodeDict();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbgate/DBService.h"
@@ -41,6 +42,34 @@ void LayDownIncomeItemRules(const fs::path& database) {
         throw rtl::Exception("Cannot lay down the income-item rules: " + command->GetLastError());
 }
 
+// The installation's company, registered as the registration stores one, while the database
+// holds none: it declares without the network (no registration number), so that the client logs
+// it in without reaching the tax server.
+void LayDownDefaultCompany(const fs::path& database) {
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("DefaultInstall", database.string());
+    if (!db) throw rtl::EFileError("Cannot open the database: " + service->GetLastError());
+    const char* statements[] = {
+        "INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, SWDJZH, KJYWRMC, SBMS, YXBZ, REGISTETIME) "
+        "SELECT 0, :KJYWRBM, :KJYWRBM, :KJYWRMC, 0, 1, :REGISTETIME "
+        "WHERE NOT EXISTS (SELECT 1 FROM KJYWRXXBMFB)",
+        "INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, SBMS, YXBZ) "
+        "SELECT 0, :KJYWRBM, 0, 1 WHERE NOT EXISTS (SELECT 1 FROM KJYWRXXBMFB)"};
+    const std::string now = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now());
+    for (const char* sql : statements) {
+        auto command = db->NewCommand();
+        command->SetSQL(sql);
+        command->SetParam("KJYWRBM", DefaultCompanyCode);
+        if (std::string_view(sql).find(":KJYWRMC") != std::string_view::npos) {
+            command->SetParam("KJYWRMC", DefaultCompanyName);
+            command->SetParam("REGISTETIME", now);
+        }
+        if (!command->Execute())
+            throw rtl::Exception("Cannot lay down the default company: " +
+                                 command->GetLastError());
+    }
+}
+
 }  // namespace
 
 fs::path DefaultInstallRoot() {
@@ -74,6 +103,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts) {
     const fs::path database = root / DatabaseEntry;
     CreateDatabase(database);
     LayDownIncomeItemRules(database);
+    LayDownDefaultCompany(database);
     // Absolute: the client takes a relative path from its own folder, not from the root. Written
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));

@@ -19,14 +19,20 @@ struct TBuiltParts {
     std::filesystem::path Shipped;
 };
 
+// The company the installation holds when its database has none: it declares without the
+// network, so that the client logs it in without the tax server.
+inline constexpr const char* DefaultCompanyCode = "91110108MA0000000X";
+inline constexpr const char* DefaultCompanyName = "示例扣缴单位";
+
 // ULV_INSTALL_DIR when set (made absolute), else <user data folder>/install.
 std::filesystem::path DefaultInstallRoot();
 
 // Lays out the installation at `root`: the folder (mode 0700 when made here), the libraries in
 // Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
 // installation keys when it has none, the client's folders, its database brought to the current
-// schema level with the income-item rules while it has no rule set, its connection file naming
-// the database, and the shipped data files. Returns whether the installation existed before.
+// schema level with the income-item rules while it has no rule set and the default company
+// while it has no company, its connection file naming the database, and the shipped data files.
+// Returns whether the installation existed before.
 // Throws rtl::Exception or std::filesystem::filesystem_error when a part cannot be laid down.
 bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts);
 

@@ -112,6 +112,8 @@ std::vector<std::string> ReportLines(const fs::path& install) {
         "启动类型 / Start type: 1",
         "数据库级别 / Database level: " + level + " (程序 / program " + level + ")",
         "子应用 / Sub-application: 03 代扣代缴 " + install.string() + "/AppModules/UlvKHD/",
+        "登录企业 / Logged in: 91110108MA0000000X 示例扣缴单位 (ID 0) 经公司管理服务 / through "
+        "the company manager's SystemLogin",
         "所得项目 / Income items: 43",
         // The month is the current income month: the lines are compared from the item on.
         "0101 正常工资薪金 应纳税所得额 / taxable 10000.00: 税额 / tax 790.00, 税率 / rate 10%, "
