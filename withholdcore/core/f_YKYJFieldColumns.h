@@ -38,9 +38,7 @@ template <class Form, class V>
 dbgate::DBParam StoredField(Form, const V& value) {
     return dbgate::DBParam(value);
 }
-inline dbgate::DBParam StoredField(colform::Amount2, rtl::Currency value) {
-    return value.Round(2);
-}
+inline dbgate::DBParam StoredField(colform::Amount2, rtl::Currency value) { return value.Round(2); }
 inline dbgate::DBParam StoredField(colform::Stamp, rtl::TDateTime value) {
     return dbgate::DBParam::DateTime(value);
 }

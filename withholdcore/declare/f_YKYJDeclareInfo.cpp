@@ -1,5 +1,6 @@
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,22 +39,17 @@ std::string DeclareStateTextOf(IUlv_DeclareInfo& info) {
     if (sbbz == 0 || sbbz == 1) return "未申报";
     if (sbfkbz == 5) return "申报处理中";
     if (sbfkbz == 3) {
-        switch (info.GetZFBZ()) {
-            case 0: return "申报成功,作废失败";
-            case 1: return "申报成功,作废成功";
-            case 2:
-            case -1: return "作废处理中";
-            default: break;
-        }
-        switch (info.GetKKFKBZ()) {
-            case 0: return "申报成功,未扣款";
-            case 1: return "申报成功,扣款成功";
-            case 2: return "申报成功,扣款失败";
-            case 3: return "申报成功,无需扣款";
-            case 4: return "申报成功,扣款已冻结";
-            case 5: return "申报成功,扣款处理中";
-            default: return {};
-        }
+        const int32_t zfbz = info.GetZFBZ();
+        if (zfbz == 0) return "申报成功,作废失败";
+        if (zfbz == 1) return "申报成功,作废成功";
+        if (zfbz == 2 || zfbz == -1) return "作废处理中";
+        // By the deduction answer flag 0 to 5.
+        static const char* const deduction[] = {"申报成功,未扣款",     "申报成功,扣款成功",
+                                                "申报成功,扣款失败",   "申报成功,无需扣款",
+                                                "申报成功,扣款已冻结", "申报成功,扣款处理中"};
+        const int32_t kkfkbz = info.GetKKFKBZ();
+        if (kkfkbz < 0 || kkfkbz >= static_cast<int32_t>(std::size(deduction))) return {};
+        return deduction[kkfkbz];
     }
     if (sbfkbz == 0 && sbbz == 2) return "已申报未反馈";
     return {};
@@ -61,9 +57,9 @@ std::string DeclareStateTextOf(IUlv_DeclareInfo& info) {
 
 std::string MakeWYSBH(std::string_view kind, std::string_view kjywrbm, rtl::TDateTime now,
                       int32_t sblx, int32_t sbcs) {
-    return rtl::Format("%s_%s_%s_%d_%.2d", {std::string(kind), std::string(kjywrbm),
-                                            rtl::FormatDateTime("yyyymmddhhnnsszzz", now), sblx,
-                                            sbcs});
+    return rtl::Format("%s_%s_%s_%d_%.2d",
+                       {std::string(kind), std::string(kjywrbm),
+                        rtl::FormatDateTime("yyyymmddhhnnsszzz", now), sblx, sbcs});
 }
 
 void RenewWYSBH(IUlv_DeclareInfo& info, std::string_view freshStamp) {

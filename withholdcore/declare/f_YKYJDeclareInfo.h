@@ -85,8 +85,7 @@ rtl::Ref<TYKYJDeclareInfo> NewMonthDeclareInfo(std::string_view sdyf, const TDec
 rtl::Ref<TYKYJDeclareInfo> NewAmendDeclareInfo(std::string_view sdyf, int32_t sblx, int32_t sbcs,
                                                const TDeclareClock& clock);
 
-class TUlv_DeclareInfos
-    : public framework::TTypedItems<IUlv_DeclareInfos, IUlv_DeclareInfo> {
+class TUlv_DeclareInfos : public framework::TTypedItems<IUlv_DeclareInfos, IUlv_DeclareInfo> {
 public:
     std::string ClassName() const override { return "TUlv_DeclareInfos"; }
 

@@ -184,8 +184,8 @@ void TYKYJDeclareManager::LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareI
         if (!ReadMonth(sdyf, row, rows)) return;
         if (rows != 1) {
             FErrorInfo->SetError(1, NoMonthRecordText);
-            framework::DebugLogError(
-                rtl::Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows}));
+            framework::DebugLogError(rtl::Format(
+                "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows}));
             return;
         }
         info = row;
@@ -226,8 +226,9 @@ int32_t TYKYJDeclareManager::WriteRecord(IYKYJDeclareInfo& info, int32_t mark) {
     command->SetParam(index, mark);
     if (command->Execute()) return 0;
     FErrorInfo->SetError(1, DBFailedText);
-    framework::DebugLogError(rtl::Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。",
-                                         {WriteSQL(), command->GetLastError()}));
+    framework::DebugLogError(
+        rtl::Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。",
+                    {WriteSQL(), command->GetLastError()}));
     return -1;
 }
 
@@ -237,7 +238,8 @@ int32_t TYKYJDeclareManager::SaveDeclareInfo(IUlv_DeclareInfo* info) {
             auto own = rtl::Query<IYKYJDeclareInfo>(info);
             if (!own) {
                 FErrorInfo->SetError(1, "参数异常，非预扣预缴报表不可保存。");
-                framework::DebugLogError("TYKYJDeclareManager.SaveDeclareInfo AItem非预扣预缴类型。");
+                framework::DebugLogError(
+                    "TYKYJDeclareManager.SaveDeclareInfo AItem非预扣预缴类型。");
                 return -1;
             }
             return WriteRecord(*own, 0);
@@ -304,18 +306,20 @@ int32_t TYKYJDeclareManager::RefuseOrNotOffered(IUlv_DeclareInfo* info,
         if (!own) {
             FErrorInfo->SetError(1, "参数异常。");
             framework::DebugLogError(
-                "TYKYJDeclareManager.Declare ADeclareInfo ADeclareInfo未实现预扣预缴申报信息类型。");
+                "TYKYJDeclareManager.Declare ADeclareInfo "
+                "ADeclareInfo未实现预扣预缴申报信息类型。");
             return -1;
         }
         const TDeclareActions allowed = own->GetDeclareActions();
         if (!allowed.Contains(texts.Action)) {
             FErrorInfo->SetError(1, texts.RefusalText);
-            framework::DebugLogError(rtl::Format(
-                "申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%d】、扣款反馈标志【%d】、"
-                "作废标志【%d】不可执行【%s】操作，当前可操作【%s】",
-                {own->GetWYSBH(), own->GetSBBZ(), own->GetSBFKBZ(), own->GetKKFKBZ(),
-                 own->GetZFBZ(), DeclareActionNames(TDeclareActions{texts.Action}),
-                 DeclareActionNames(allowed)}));
+            framework::DebugLogError(
+                rtl::Format("申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%"
+                            "d】、扣款反馈标志【%d】、"
+                            "作废标志【%d】不可执行【%s】操作，当前可操作【%s】",
+                            {own->GetWYSBH(), own->GetSBBZ(), own->GetSBFKBZ(), own->GetKKFKBZ(),
+                             own->GetZFBZ(), DeclareActionNames(TDeclareActions{texts.Action}),
+                             DeclareActionNames(allowed)}));
             return -1;
         }
         FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
@@ -346,19 +350,19 @@ int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info, svclib::IPro
 }
 
 int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
-    static const TOperationTexts texts{
-        "StartAmend", TDeclareAction::daStartAmend, "启动更正参数异常，请联系服务提供商。",
-        "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：",
-        "当前申报记录不可执行更正操作。"};
+    static const TOperationTexts texts{"StartAmend", TDeclareAction::daStartAmend,
+                                       "启动更正参数异常，请联系服务提供商。",
+                                       "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：",
+                                       "当前申报记录不可执行更正操作。"};
     FErrorInfo->Clear();
     return RefuseOrNotOffered(info, texts);
 }
 
 int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
-    static const TOperationTexts texts{
-        "RevokeAmend", TDeclareAction::daRevokeAmend, "撤销更正参数异常，请联系服务提供商。",
-        "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",
-        "当前所得月份申报数据不可执行撤销更正操作。"};
+    static const TOperationTexts texts{"RevokeAmend", TDeclareAction::daRevokeAmend,
+                                       "撤销更正参数异常，请联系服务提供商。",
+                                       "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",
+                                       "当前所得月份申报数据不可执行撤销更正操作。"};
     return RefuseOrNotOffered(info, texts);
 }
 

@@ -29,8 +29,9 @@ protected:
     // calculation.
     void StoreLabourRow(int gxbz) {
         auto cmd = Env.Env.DB().NewCommand();
-        cmd->SetSQL("INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ) "
-                    "VALUES (7, 'P2', '201903', '0401', 'Q', 'Q', 1000, ?)");
+        cmd->SetSQL(
+            "INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ) "
+            "VALUES (7, 'P2', '201903', '0401', 'Q', 'Q', 1000, ?)");
         cmd->SetParam(0, gxbz);
         ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
     }

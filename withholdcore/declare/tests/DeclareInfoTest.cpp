@@ -47,9 +47,7 @@ TEST(DeclareInfoTest, TheFlagsGiveTheAllowedActions) {
         {"failed amendment", {1, 0, -2, 0, 1}, {daDeclare, daRevokeAmend}},
         {"rejected", {1, 4, -2, 0, 0}, {daDeclare}},
         {"sent", {2, 5, -2, 0, 0}, {daFeedback}},
-        {"accepted, not deducted",
-         {2, 3, -2, 0, 0},
-         {daFeedback, daStartAmend, daCancel, daPay}},
+        {"accepted, not deducted", {2, 3, -2, 0, 0}, {daFeedback, daStartAmend, daCancel, daPay}},
         {"accepted, deducted", {2, 3, -2, 1, 0}, {daStartAmend}},
         {"accepted, no deduction needed", {2, 3, -2, 3, 0}, {daStartAmend, daCancel}},
         {"accepted, deduction failed", {2, 3, -2, 2, 0}, {daFeedback, daStartAmend}},
@@ -96,6 +94,7 @@ TEST(DeclareInfoTest, TheFirstRuleThatAppliesGivesTheStateText) {
         {{2, 3, -2, 4, 0}, "申报成功,扣款已冻结"},
         {{2, 3, -2, 5, 0}, "申报成功,扣款处理中"},
         {{2, 3, -2, 6, 0}, ""},
+        {{2, 3, -2, -1, 0}, ""},
         {{2, 0, -2, 0, 0}, "已申报未反馈"},
         {{2, 1, -2, 0, 0}, ""},
         {{3, 0, -2, 0, 0}, ""},
@@ -168,10 +167,9 @@ TEST(DeclareInfoTest, AFreshRecordIsEmptyWithItsKindCode) {
 std::set<std::string> TableColumns(testenv::TDeclareDBEnv& env, bool keys) {
     std::set<std::string> names;
     const std::string list =
-        env.Text(std::string("SELECT group_concat(name) FROM pragma_table_info('") +
-                 SBZBTableName + "')" + (keys ? " WHERE pk > 0" : ""));
-    for (const std::string& name : rtl::Split(list, ","))
-        names.insert(rtl::UpperCase(name));
+        env.Text(std::string("SELECT group_concat(name) FROM pragma_table_info('") + SBZBTableName +
+                 "')" + (keys ? " WHERE pk > 0" : ""));
+    for (const std::string& name : rtl::Split(list, ",")) names.insert(rtl::UpperCase(name));
     return names;
 }
 

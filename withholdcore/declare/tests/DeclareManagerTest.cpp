@@ -118,10 +118,10 @@ TEST_F(DeclareManagerTest, ANewMonthGetsItsFirstRecordWrittenAsMadeByTheManager)
     EXPECT_EQ(Error(), NoMonthRecordText);
     EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：0。"));
 
-    EXPECT_EQ(FEnv.Text("SELECT MARK || '|' || SBCS || '|' || ZFBZ || '|' || SCSJ || '|' || WYSBH "
-                        "FROM Ulv_YKYJ_SBZB"),
-              std::string("-1|1|-2|2019-04-10 08:30:15|SB0701_") + AgentCode +
-                  "_20190410083015123_0_01");
+    EXPECT_EQ(
+        FEnv.Text("SELECT MARK || '|' || SBCS || '|' || ZFBZ || '|' || SCSJ || '|' || WYSBH "
+                  "FROM Ulv_YKYJ_SBZB"),
+        std::string("-1|1|-2|2019-04-10 08:30:15|SB0701_") + AgentCode + "_20190410083015123_0_01");
     // Held: the same record again, nothing more written.
     EXPECT_EQ(Current().Get(), info.Get());
     EXPECT_EQ(Rows(), "1");
@@ -178,9 +178,9 @@ TEST_F(DeclareManagerTest, EveryFieldRoundTripsThroughTheTable) {
 }
 
 TEST_F(DeclareManagerTest, TheHighestCountIsTheMonthsRecordAndTheListHoldsOnePerMonth) {
-    for (auto& info : {Record("201903", 1, "SB_1"), Record("201903", 2, "SB_2"),
-                       Record("201901", 1, "SB_jan"), Record("201902", 1, "SB_feb"),
-                       Record("201903", 5, "SB_other", TDeclareDBEnv::Agent + 1)})
+    for (auto& info :
+         {Record("201903", 1, "SB_1"), Record("201903", 2, "SB_2"), Record("201901", 1, "SB_jan"),
+          Record("201902", 1, "SB_feb"), Record("201903", 5, "SB_other", TDeclareDBEnv::Agent + 1)})
         ASSERT_EQ(Save(info), 0) << Error();
 
     auto month = Stored("201903");
@@ -213,8 +213,8 @@ TEST_F(DeclareManagerTest, OnlyWithholdingRecordsAreSaved) {
     auto common = rtl::MakeRef<TUlv_DeclareInfo>();
     common->SetKJYWRID(TDeclareDBEnv::Agent);
     common->SetSDYF("201903");
-    for (IUlv_DeclareInfo* info : {static_cast<IUlv_DeclareInfo*>(nullptr),
-                                   static_cast<IUlv_DeclareInfo*>(common.Get())}) {
+    for (IUlv_DeclareInfo* info :
+         {static_cast<IUlv_DeclareInfo*>(nullptr), static_cast<IUlv_DeclareInfo*>(common.Get())}) {
         EXPECT_EQ(FManager->SaveDeclareInfo(info), -1);
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Error(), "参数异常，非预扣预缴报表不可保存。");
@@ -273,8 +273,9 @@ TEST_F(DeclareManagerTest, AFailedReadOrWriteHoldsNoRecordAndTheNextRequestTries
     EXPECT_FALSE(FEnv.LoggedError("201903"));
     FEnv.Exec("ALTER TABLE SBZB_AWAY RENAME TO Ulv_YKYJ_SBZB");
 
-    FEnv.Exec("CREATE TRIGGER NoInsert BEFORE INSERT ON Ulv_YKYJ_SBZB "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    FEnv.Exec(
+        "CREATE TRIGGER NoInsert BEFORE INSERT ON Ulv_YKYJ_SBZB "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(Current());
     EXPECT_EQ(Error(), DBFailedText);
     EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【INSERT OR REPLACE"));
@@ -333,8 +334,11 @@ TEST_F(DeclareManagerTest, CanDeclareCollectsTheFailedChecksTextsByKey) {
          "",
          false,
          R"({"wage":"w","labor":"l","Royalty":"r","Franchise":"f","qnj":"q","njlq":"n"})"},
-        {"a check that could not run", {{"CheckLabor", "执行数据库操作失败，请联系服务商。"}}, "",
-         false, R"({"labor":"执行数据库操作失败，请联系服务商。"})"},
+        {"a check that could not run",
+         {{"CheckLabor", "执行数据库操作失败，请联系服务商。"}},
+         "",
+         false,
+         R"({"labor":"执行数据库操作失败，请联系服务商。"})"},
     };
     for (const TCanDeclareCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -344,10 +348,9 @@ TEST_F(DeclareManagerTest, CanDeclareCollectsTheFailedChecksTextsByKey) {
         EXPECT_EQ(FManager->CanDeclare(), c.Expected);
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Error(), c.Json);
-        EXPECT_EQ(FChecker->Ran,
-                  (std::vector<std::string>{"CheckWage", "CheckLabor", "CheckRoyalty",
-                                            "CheckFranchise", "DoCheckWYID", "CheckQNJ",
-                                            "CheckNJLQ"}));
+        EXPECT_EQ(FChecker->Ran, (std::vector<std::string>{
+                                     "CheckWage", "CheckLabor", "CheckRoyalty", "CheckFranchise",
+                                     "DoCheckWYID", "CheckQNJ", "CheckNJLQ"}));
     }
 }
 
@@ -380,23 +383,45 @@ struct TOperationCase {
 
 TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAreNotOfferedYet) {
     const TOperationCase cases[] = {
-        {"Declare", &IYKYJDeclareManager::Declare, "参数异常。",
-         "TYKYJDeclareManager.Declare ADeclareInfo = nil，提示：参数异常。", {2, 5, 0, 0},
-         {0, 0, 0, 0}, "当前申报记录不可执行申报操作。"},
-        {"FeedBack", &IYKYJDeclareManager::FeedBack, "参数异常。",
-         "TYKYJDeclareManager.FeedBack 参数ADeclareInfo = nil。", {0, 0, 0, 0}, {2, 5, 0, 0},
+        {"Declare",
+         &IYKYJDeclareManager::Declare,
+         "参数异常。",
+         "TYKYJDeclareManager.Declare ADeclareInfo = nil，提示：参数异常。",
+         {2, 5, 0, 0},
+         {0, 0, 0, 0},
+         "当前申报记录不可执行申报操作。"},
+        {"FeedBack",
+         &IYKYJDeclareManager::FeedBack,
+         "参数异常。",
+         "TYKYJDeclareManager.FeedBack 参数ADeclareInfo = nil。",
+         {0, 0, 0, 0},
+         {2, 5, 0, 0},
          "当前申报记录不能执行获取反馈操作。"},
-        {"InvalidDeclare", &IYKYJDeclareManager::InvalidDeclare, "作废申报参数异常。",
+        {"InvalidDeclare",
+         &IYKYJDeclareManager::InvalidDeclare,
+         "作废申报参数异常。",
          "TYKYJDeclareManager.InvalidDeclare ADeclareInfo = nil，提示：作废申报参数异常。",
-         {2, 3, 1, 0}, {2, 3, 3, 0}, "当前申报记录不可执行作废操作。"},
-        {"StartAmend", &IYKYJDeclareManager::StartAmend, "启动更正参数异常，请联系服务提供商。",
-         "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：启动更正参数异常，请联系服务提供商。",
-         {2, 5, 0, 0}, {2, 3, 1, 0}, "当前申报记录不可执行更正操作。"},
-        {"RevokeAmend", &IYKYJDeclareManager::RevokeAmend, "撤销更正参数异常，请联系服务提供商。",
-         "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：撤销更正参数异常，请联系服务提供商。",
-         {1, 0, 0, 0}, {1, 0, 0, 1}, "当前所得月份申报数据不可执行撤销更正操作。"},
+         {2, 3, 1, 0},
+         {2, 3, 3, 0},
+         "当前申报记录不可执行作废操作。"},
+        {"StartAmend",
+         &IYKYJDeclareManager::StartAmend,
+         "启动更正参数异常，请联系服务提供商。",
+         "TYKYJDeclareManager.StartAmend ADeclareInfo = "
+         "nil，提示：启动更正参数异常，请联系服务提供商。",
+         {2, 5, 0, 0},
+         {2, 3, 1, 0},
+         "当前申报记录不可执行更正操作。"},
+        {"RevokeAmend",
+         &IYKYJDeclareManager::RevokeAmend,
+         "撤销更正参数异常，请联系服务提供商。",
+         "TYKYJDeclareManager.RevokeAmend ADeclareInfo = "
+         "nil，提示：撤销更正参数异常，请联系服务提供商。",
+         {1, 0, 0, 0},
+         {1, 0, 0, 1},
+         "当前所得月份申报数据不可执行撤销更正操作。"},
     };
-    auto flagged = [this](const int32_t (&f)[4]) {
+    auto flagged = [this](const int32_t(&f)[4]) {
         auto info = Record("201903", 1, "SB0701_X_1_0_01");
         info->SetSBBZ(f[0]);
         info->SetSBFKBZ(f[1]);

@@ -67,7 +67,8 @@ TEST_F(WithholdCoreChainTest, ThePlugInRegistersItsClassesUnderTheirGuids) {
     for (const rtl::Guid& iid :
          {IUlv_YKYJ_CategoryManager::IID, IUlv_YKYJ_TaxItemManagerGZXJ::IID,
           IUlv_YKYJ_TaxItemManagerLWBC::IID, IUlv_YKYJ_TaxItemManagerGCSD::IID,
-          IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID, IUlv_YKYJ_SBCBManager::IID})
+          IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID, IUlv_YKYJ_SBCBManager::IID,
+          IYKYJDeclareManager::IID})
         EXPECT_GE(classes->IndexOf(iid.ToString()), 0) << iid.ToString();
     for (const rtl::Guid& iid :
          {IUlv_YKYJ_TaxItemManagerQNJ::IID, IUlv_YKYJ_TaxItemManagerNJLQ::IID})
@@ -107,6 +108,25 @@ TEST_F(WithholdCoreChainTest, TheDeclarationSummaryIsKeptInTheClientsDatabase) {
     ASSERT_EQ(summaries->GetSBCBItem(stored, "201901", "0101"), 0);
     EXPECT_EQ(stored->GetSBRS(), 3);
     EXPECT_EQ(stored->GetKJYWRID(), row->GetKJYWRID());
+}
+
+TEST_F(WithholdCoreChainTest, TheDeclarationManagerKeepsTheMonthsRecordInTheClientsDatabase) {
+    auto categories = framework::Ulv_YKYJ_CategoryManager();
+    ASSERT_TRUE(categories);
+    rtl::Ref<IYKYJDeclareManager> declare;
+    categories->GetDeclareManager(declare);
+    ASSERT_TRUE(declare);
+    rtl::Ref<IUlv_DeclareInfo> info;
+    declare->GetCurDeclareInfo(info);
+    ASSERT_TRUE(info) << declare->GetLastError()->GetErrorMsg();
+    EXPECT_EQ(info->GetSDYF(), declare->GetSDYF());
+    EXPECT_EQ(info->GetSBCS(), 1);
+    EXPECT_EQ(info->GetDeclareStateText(), "未申报");
+    EXPECT_TRUE(rtl::Query<IYKYJDeclareInfo>(info));
+
+    rtl::Ref<IUlv_DeclareInfos> list;
+    ASSERT_EQ(declare->LoadData(0, list), 0) << declare->GetLastError()->GetErrorMsg();
+    EXPECT_GE(list->IndexOfWYSBH(info->GetWYSBH()), 0);
 }
 
 TEST_F(WithholdCoreChainTest, TheMonthSwitchResetsTheWithholdingManagers) {
