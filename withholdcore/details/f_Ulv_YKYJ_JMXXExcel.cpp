@@ -158,6 +158,8 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
     const int32_t result = framework::RunGuarded(
         FErrorInfo.Get(), Qualified("ImportJMFromFile"), [&]() -> int32_t {
             if (!list) list = NewJMSummarys();
+            // The rows are matched against the month's summaries: load them when none are held.
+            if (EnsureLoaded() != 0) return -1;
             std::error_code ec;
             if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) {
                 FErrorInfo->SetErrorFmt(1, "您选择的导入文件[%s]不存在！", {std::string(fileName)});

@@ -194,6 +194,8 @@ int32_t TUlv_YKYJ_JMXXManager::Init(std::string_view sdyf) {
         if (!GetJMSummarysFromDB(sdyf)) return -1;
         auto rows = GetJMSXMXItemsFromDB(sdyf);
         if (!rows) return -1;
+        // The leftovers are those of this load only: another Init would list each row again.
+        FZeroList->Clear();
         DealWithJMSXMXItems(*rows);
         return 0;
     });

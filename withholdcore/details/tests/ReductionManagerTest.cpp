@@ -63,6 +63,10 @@ TEST_F(ReductionManagerTest, InitBuildsSummariesOfReductionsAndExemptions) {
               (Strings{"P1 0400 1 50.00 [50.00]", "P2 0101 1 20.00 []"}));
     EXPECT_EQ(Describe(*E.Reduction->GetZeroList()), (Strings{"P3 0101 0 0.00 [5.00]"}));
     EXPECT_EQ(E.Reduction->GetJSSummarys()->GetSummaryItem(0)->GetFillState(), JMFillStateFilled);
+    // Loading again lists every leftover row once.
+    ASSERT_EQ(E.Reduction->Init("201903"), 0) << Error();
+    EXPECT_EQ(Describe(*E.Reduction->GetZeroList()), (Strings{"P3 0101 0 0.00 [5.00]"}));
+    EXPECT_EQ(E.Reduction->GetJSSummarys()->GetCount(), 2);
 
     // The zero list's rows go; the others, and the unknown person's, stay.
     ASSERT_EQ(E.Reduction->ClearZeroList(), 0) << Error();
