@@ -59,7 +59,8 @@ protected:
 struct IDKDJRegisteView : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{D15BA7AE-F8BC-4171-8B8C-E7D157237229}")
     // 0 when a company was registered and entered, with it in `company`.
-    virtual int32_t ShowRegiste(IDKDJRegisteInfo* request, rtl::Ref<framework::IKjywrInfo>& company) = 0;
+    virtual int32_t ShowRegiste(IDKDJRegisteInfo* request,
+                                rtl::Ref<framework::IKjywrInfo>& company) = 0;
 
 protected:
     ~IDKDJRegisteView() = default;

@@ -117,8 +117,7 @@ void TDKDJCompanyManager::InitDUDIBaseInfo(std::string_view params) {
 template <class I>
 void TDKDJCompanyManager::SetSlot(rtl::Ref<I>& slot, rtl::Ref<I> view, std::string_view name,
                                   std::string_view window) {
-    DebugWriteLog(std::string(name) + " " + std::string(window) +
-                  (slot ? "被重置。" : "初始化。"));
+    DebugWriteLog(std::string(name) + " " + std::string(window) + (slot ? "被重置。" : "初始化。"));
     slot = std::move(view);
 }
 
@@ -233,8 +232,7 @@ bool TDKDJCompanyManager::InitDUDIBusinessInfo(svclib::IProgressView* view) {
                 DebugWriteLog(rtl::Format("是否特定行业：%s", {FlagText(agent->GetSFTDHY())}));
                 const std::string sdyf = globals->GetSystemBusinessInfo()->GetSDYF();
                 DebugWriteLog(rtl::Format(
-                    "所得月份：%s",
-                    {globals->GetBaseFuncs()->FormatMonth(sdyf, "yyyy年MM月")}));
+                    "所得月份：%s", {globals->GetBaseFuncs()->FormatMonth(sdyf, "yyyy年MM月")}));
                 framework::DebugWriteSeparator();
 
                 auto persons = framework::TaxNsrManager();
@@ -269,7 +267,8 @@ bool TDKDJCompanyManager::InitDUDIBusinessInfo(svclib::IProgressView* view) {
             }
             // The other two sub-applications' modules are outside: without them there is
             // nothing of theirs to reset.
-            if (auto classified = framework::CategoryManager(); classified && classified->ReSet() != 0) {
+            if (auto classified = framework::CategoryManager();
+                classified && classified->ReSet() != 0) {
                 FErrorInfo->SetError(CompanyErrorOwn, "初始化分类所得代扣代缴失败。");
                 return false;
             }
@@ -292,9 +291,7 @@ void RegisterCompanyManager() {
     framework::RegisterServiceClass(IDKDJCompanyManager::IID, &TDKDJCompanyManager_Class);
 }
 
-void UnRegisterCompanyManager() {
-    framework::UnRegisterServiceClass(IDKDJCompanyManager::IID);
-}
+void UnRegisterCompanyManager() { framework::UnRegisterServiceClass(IDKDJCompanyManager::IID); }
 
 const framework::TUnitRegistration Registration(RegisterCompanyManager, UnRegisterCompanyManager);
 

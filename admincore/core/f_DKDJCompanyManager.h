@@ -61,9 +61,7 @@ public:
     rtl::Ref<IDKDJRegisteView> GetRegisteView() override { return FRegisteView; }
     rtl::Ref<IDKDJLoginView> GetLoginView() override { return FLoginView; }
     rtl::Ref<IDKDJBranchSelector> GetBranchSelector() override { return FBranchSelector; }
-    rtl::Ref<IDKDJOperatorCollector> GetOperatorCollector() override {
-        return FOperatorCollector;
-    }
+    rtl::Ref<IDKDJOperatorCollector> GetOperatorCollector() override { return FOperatorCollector; }
     rtl::Ref<framework::IKjywrInfos> GetAllCompanies() override;
     rtl::Ref<framework::IKjywrInfos> GetValidCompanies() override;
     TOnLogined GetOnLogined() override { return FOnLogined; }

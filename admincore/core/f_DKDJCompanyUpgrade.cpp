@@ -57,7 +57,8 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
             // Counted in whole days, so that the time of day of the start does not matter.
             if (last == "0" || rtl::Date() - lastDate > AnalyzeAfterDays) {
                 // Fresh statistics only speed up queries: a failure changes nothing else.
-                if (auto db = framework::GlobalVarsMainDB()) db->NewCommand()->ExecuteSQL("ANALYZE");
+                if (auto db = framework::GlobalVarsMainDB())
+                    db->NewCommand()->ExecuteSQL("ANALYZE");
                 settings->WriteValue(StatisticsSection, StatisticsKey,
                                      rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()));
             }
@@ -82,9 +83,8 @@ bool TDKDJCompanyManager::DoExecuteDBUpgrade(const std::string& fileName,
                 return false;
             }
             auto client = globals->GetDUDIAppInfo();
-            globals->GetBusinFuncs()->UpdateDKDJCSB(
-                "VERSION", client->GetProductCode(), version,
-                rtl::Format("[%s]版本号", {client->GetName()}));
+            globals->GetBusinFuncs()->UpdateDKDJCSB("VERSION", client->GetProductCode(), version,
+                                                    rtl::Format("[%s]版本号", {client->GetName()}));
             return true;
         });
 }

@@ -2,6 +2,7 @@
 
 #include "admincore/core/f_AdminUtils.h"
 #include "admincore/core/f_DKDJAccessors.h"
+#include "admincore/core/f_DKDJCompanyManager.h"
 #include "admincore/core/f_DKDJLoginMarker.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -21,9 +22,14 @@ namespace {
 
 constexpr const char* SystemErrorText = "系统错误，请联系服务提供商。";
 
-// The host's answers that this stand-in has no host for: no multi-company mode and no failure
-// text of its own.
-bool HostMutilCompanyMode() { return false; }
+// Whether the host keeps several companies open: the company manager's portal link knows.
+bool HostMutilCompanyMode(IDKDJCompanyManager& manager) {
+    auto* own = dynamic_cast<TDKDJCompanyManager*>(manager.GetObject());
+    auto portal = own ? own->PelmarReact() : nullptr;
+    return portal && portal->GetMultiCompanyMode();
+}
+
+// The host's own failure text of a ticket start; the stand-in host has none.
 bool HostLastFailure(std::string&) { return false; }
 
 // The tax number of the company the host asks to switch to; empty when it asks for none.
@@ -91,74 +97,77 @@ void TDKDJSystemLoginHelperBase::TakeManagerError(IDKDJCompanyManager& manager) 
 void TDKDJSystemLoginHelperCommon::DoProcess(svclib::IProgressView&,
                                              rtl::Ref<IKjywrInfo>& company) {
     company = nullptr;
-    const int32_t result = framework::RunGuarded(
-        FErrorInfo.Get(), "TDKDJSystemLoginHelperCommon.DoProcess", [&] {
-        auto manager = GetDKDJCompanyManager();
-        auto valid = manager->GetValidCompanies();
-        if (!valid) {
-            TakeManagerError(*manager);
-            return;
-        }
-        const std::string switchTo = SwitchKjywrbm();
-        // A switch from the host chooses the company; the local password is asked all the same.
-        if (LoginWindowWanted()) {
-            auto login = manager->GetLoginView();
-            if (!login) {
-                FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
-                DebugLogError(
-                    "TDKDJSystemLoginHelperCommon.DoProcess FOwner.DUDILoginView = nil，外部提示：" +
-                    FErrorInfo->GetErrorMsg());
+    const int32_t result =
+        framework::RunGuarded(FErrorInfo.Get(), "TDKDJSystemLoginHelperCommon.DoProcess", [&] {
+            auto manager = GetDKDJCompanyManager();
+            auto valid = manager->GetValidCompanies();
+            if (!valid) {
+                TakeManagerError(*manager);
                 return;
             }
-            std::string text;
-            if (!login->ShowLongin(text)) return;
-        }
+            const std::string switchTo = SwitchKjywrbm();
+            // A switch from the host chooses the company; the local password is asked all the same.
+            if (LoginWindowWanted()) {
+                auto login = manager->GetLoginView();
+                if (!login) {
+                    FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
+                    DebugLogError(
+                        "TDKDJSystemLoginHelperCommon.DoProcess FOwner.DUDILoginView = "
+                        "nil，外部提示：" +
+                        FErrorInfo->GetErrorMsg());
+                    return;
+                }
+                std::string text;
+                if (!login->ShowLongin(text)) return;
+            }
 
-        if (valid->GetCount() == 0) {
-            auto registe = manager->GetRegisteView();
-            if (!registe) {
-                FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
-                DebugLogError(
-                    "TDKDJSystemLoginHelperCommon.DoProcess FOwner.RegisteView = nil，外部提示：" +
-                    FErrorInfo->GetErrorMsg());
-                return;
-            }
-            rtl::Ref<IKjywrInfo> registered;
-            if (registe->ShowRegiste(FRegInfo.Get(), registered) != 0 || !registered) return;
-            // The wizard has logged the company in.
-            SetLoginMarker(registered->GetKJYWRBM());
-            company = registered;
-        } else if (valid->GetCount() == 1) {
-            company = valid->GetInfo(0);
-        } else {
-            for (int32_t i = 0; !switchTo.empty() && i < valid->GetCount(); ++i) {
-                auto candidate = valid->GetInfo(i);
-                if (rtl::SameText(candidate->GetKJYWRBM(), switchTo)) {
-                    company = candidate;
-                    break;
+            if (valid->GetCount() == 0) {
+                auto registe = manager->GetRegisteView();
+                if (!registe) {
+                    FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
+                    DebugLogError(
+                        "TDKDJSystemLoginHelperCommon.DoProcess FOwner.RegisteView = "
+                        "nil，外部提示：" +
+                        FErrorInfo->GetErrorMsg());
+                    return;
                 }
-            }
-            if (!company) {
-                if (HostMutilCompanyMode() && framework::GlobalVarsSysConfig()->GetShowCompMgr()) {
-                    auto selector = manager->GetMutilSelector();
-                    if (!selector) {
-                        FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
-                        DebugLogError(
-                            "TDKDJSystemLoginHelperCommon.DoProcess FOwner.MutilSelector = "
-                            "nil，外部提示：" +
-                            FErrorInfo->GetErrorMsg());
-                        return;
+                rtl::Ref<IKjywrInfo> registered;
+                if (registe->ShowRegiste(FRegInfo.Get(), registered) != 0 || !registered) return;
+                // The wizard has logged the company in.
+                SetLoginMarker(registered->GetKJYWRBM());
+                company = registered;
+            } else if (valid->GetCount() == 1) {
+                company = valid->GetInfo(0);
+            } else {
+                for (int32_t i = 0; !switchTo.empty() && i < valid->GetCount(); ++i) {
+                    auto candidate = valid->GetInfo(i);
+                    if (rtl::SameText(candidate->GetKJYWRBM(), switchTo)) {
+                        company = candidate;
+                        break;
                     }
-                    selector->Select(valid.Get(), company);
-                } else {
-                    company = SelectMinKJYWR(valid.Get());
+                }
+                if (!company) {
+                    if (HostMutilCompanyMode(*manager) &&
+                        framework::GlobalVarsSysConfig()->GetShowCompMgr()) {
+                        auto selector = manager->GetMutilSelector();
+                        if (!selector) {
+                            FErrorInfo->SetError(CompanyErrorOwn, SystemErrorText);
+                            DebugLogError(
+                                "TDKDJSystemLoginHelperCommon.DoProcess FOwner.MutilSelector = "
+                                "nil，外部提示：" +
+                                FErrorInfo->GetErrorMsg());
+                            return;
+                        }
+                        selector->Select(valid.Get(), company);
+                    } else {
+                        company = SelectMinKJYWR(valid.Get());
+                    }
                 }
             }
-        }
-        if (company) {
-            if (auto welcome = manager->GetWelcomeView()) welcome->ShowWelcome();
-        }
-    });
+            if (company) {
+                if (auto welcome = manager->GetWelcomeView()) welcome->ShowWelcome();
+            }
+        });
     if (result != 0) company = nullptr;
 }
 

@@ -158,8 +158,8 @@ TEST_F(CompanyManagerTest, TheBusinessStartStopsAtTheFirstFailingModule) {
     Env.Platform().EditionCode = "Hvk2";
     auto manager = rtl::MakeRef<TDKDJCompanyManager>();
     ASSERT_EQ(framework::GetGlobalVars()->GetStartType(), "1");
-    auto withholding = testsupport::TFakeYKYJCategoryManager::From(
-        framework::Ulv_YKYJ_CategoryManager());
+    auto withholding =
+        testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager());
 
     EXPECT_TRUE(manager->InitDUDIBusinessInfo(nullptr));
     EXPECT_EQ(withholding->ReSetCalls, 1);

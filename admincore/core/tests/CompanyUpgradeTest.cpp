@@ -28,9 +28,15 @@ TEST(CompareVersionsTest, ComparesNumericParts) {
         int Sign;
     };
     const TCase cases[] = {
-        {"10.2", "9.10", 1},          {"V3.1.000", "V3.1.000", 0}, {"V3.0.999", "V3.1.000", -1},
-        {"V10.0.000", "V3.1.000", 1}, {"3.1", "3.1.0", 0},         {"3.1.1", "3.1", 1},
-        {"v3.2", "V3.10", -1},        {"", "0", 0},                {"abc", "0.0", 0},
+        {"10.2", "9.10", 1},
+        {"V3.1.000", "V3.1.000", 0},
+        {"V3.0.999", "V3.1.000", -1},
+        {"V10.0.000", "V3.1.000", 1},
+        {"3.1", "3.1.0", 0},
+        {"3.1.1", "3.1", 1},
+        {"v3.2", "V3.10", -1},
+        {"", "0", 0},
+        {"abc", "0.0", 0},
         // A run of digits longer than any integer does not wrap around.
         {"99999999999999999999999", "1", 1},
     };
@@ -189,7 +195,8 @@ TEST_F(CompanyVersionTest, StoredVersion) {
             auto cmd = Env.DB().NewCommand();
             cmd->SetParam(0, dbgate::DBParam(std::to_string(i++)));
             cmd->SetParam(1, dbgate::DBParam(row));
-            ASSERT_TRUE(cmd->ExecuteSQL("INSERT INTO CSB (CSLX, CSM, CSZ) VALUES ('VERSION', ?, ?)"));
+            ASSERT_TRUE(
+                cmd->ExecuteSQL("INSERT INTO CSB (CSLX, CSM, CSZ) VALUES ('VERSION', ?, ?)"));
         }
         manager->GetErrorInfo()->Clear();
         EXPECT_EQ(manager->GetDUDIVersion(), c.Version) << c.Rows.size();

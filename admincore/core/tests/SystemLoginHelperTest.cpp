@@ -9,6 +9,7 @@
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "admincore/core/f_DKDJLoginMarker.h"
+#include "admincore/core/f_DKDJPelmarReact.h"
 #include "admincore/core/f_DKDJSystemLoginHelper.h"
 
 namespace admincore {
@@ -133,24 +134,114 @@ TEST_P(CommonHelperTest, FindsTheCompany) {
 }
 
 const TCommonCase CommonCases[] = {
-    {"NoCompanyAndNoWizard", {}, "", false, true, true, false, "<none>",
-     "系统错误，请联系服务提供商。", 0},
+    {"NoCompanyAndNoWizard",
+     {},
+     "",
+     false,
+     true,
+     true,
+     false,
+     "<none>",
+     "系统错误，请联系服务提供商。",
+     0},
     {"TheWizardRegisters", {}, "", false, true, true, true, "N", "", 0},
     {"OneCompany", {{4, "A"}}, "", false, true, true, false, "A", "", 0},
     {"TheSmallestId", {{5, "E"}, {3, "C"}, {7, "G"}}, "", false, true, true, false, "C", "", 0},
     {"TheSwitchIgnoresCase", {{5, "E"}, {3, "C"}}, "e", false, true, true, false, "E", "", 0},
     {"AnUnknownSwitchFallsBack", {{5, "E"}, {3, "C"}}, "X", false, true, true, false, "C", "", 0},
     // The host's switch chooses the company, never past the local password.
-    {"TheSwitchStillAsksThePassword", {{5, "E"}, {3, "C"}}, "E", true, true, true, false, "E", "",
+    {"TheSwitchStillAsksThePassword",
+     {{5, "E"}, {3, "C"}},
+     "E",
+     true,
+     true,
+     true,
+     false,
+     "E",
+     "",
      1},
-    {"ACancelledLoginFindsNoneAndSaysNothing", {{5, "E"}}, "", true, true, false, false, "<none>",
-     "", 1},
-    {"NoLoginView", {{5, "E"}}, "", true, false, true, false, "<none>",
-     "系统错误，请联系服务提供商。", 0},
+    {"ACancelledLoginFindsNoneAndSaysNothing",
+     {{5, "E"}},
+     "",
+     true,
+     true,
+     false,
+     false,
+     "<none>",
+     "",
+     1},
+    {"NoLoginView",
+     {{5, "E"}},
+     "",
+     true,
+     false,
+     true,
+     false,
+     "<none>",
+     "系统错误，请联系服务提供商。",
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommonHelperTest, ::testing::ValuesIn(CommonCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The stand-in portal, in the host's multi-company mode.
+class TMultiCompanyPortal : public rtl::TInterfacedObject<IDKDJPelmarReact> {
+public:
+    std::string ClassName() const override { return "TMultiCompanyPortal"; }
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return F->GetErrorInfo(); }
+    bool BaseInfoPerfection(IKjywrInfo* c) override { return F->BaseInfoPerfection(c); }
+    bool UpdateCompanyInfo(IKjywrInfo* c) override { return F->UpdateCompanyInfo(c); }
+    void ChangeKJYWRBM(IKjywrInfo* c, IKjywrInfo* n) override { F->ChangeKJYWRBM(c, n); }
+    bool DeletePelmarCompany(IKjywrInfo* c) override { return F->DeletePelmarCompany(c); }
+    void RefreshFrameCompanyInfo(IKjywrInfo* c) override { F->RefreshFrameCompanyInfo(c); }
+    std::string GetCurrentCompanyName() override { return F->GetCurrentCompanyName(); }
+    bool GetMultiCompanyMode() override { return true; }
+    int32_t SwitchCompanyContext(std::string_view k) override { return F->SwitchCompanyContext(k); }
+    std::string GetPortalCompanyId(std::string_view k) override { return F->GetPortalCompanyId(k); }
+    void SelectPortalCompany(int32_t id, int32_t flag) override {
+        F->SelectPortalCompany(id, flag);
+    }
+
+private:
+    rtl::Ref<IDKDJPelmarReact> F = NewPelmarReact();
+};
+
+// Chooses the last company it is shown.
+class TFakeSelector : public rtl::TInterfacedObject<IDKDJMutilSelector> {
+public:
+    std::string ClassName() const override { return "TFakeSelector"; }
+    void Select(framework::IKjywrInfos* companies, rtl::Ref<IKjywrInfo>& company) override {
+        Shown = companies->GetCount();
+        company = companies->Last();
+    }
+    int Shown = 0;
+};
+
+TEST_F(SystemLoginHelperTest, InTheHostsMultiCompanyModeTheSelectorChooses) {
+    AddCompanies({{5, "E"}, {3, "C"}});
+    auto manager = GetDKDJCompanyManager();
+    dynamic_cast<TDKDJCompanyManager&>(*manager->GetObject())
+        .SetPelmarReact(rtl::MakeRef<TMultiCompanyPortal>());
+    auto helper = rtl::MakeRef<TDKDJSystemLoginHelperCommon>();
+    rtl::Ref<IKjywrInfo> company;
+
+    helper->Process(Request().Get(), nullptr, company);
+    EXPECT_FALSE(company);
+    EXPECT_EQ(helper->GetErrorInfo()->GetErrorMsg(), "系统错误，请联系服务提供商。");
+
+    auto selector = rtl::MakeRef<TFakeSelector>();
+    manager->SetMutilSelector(selector);
+    helper->Process(Request().Get(), nullptr, company);
+    EXPECT_EQ(selector->Shown, 2);
+    EXPECT_EQ(Code(company), "C");
+
+    // A switch from the host needs no selector.
+    Env.Platform().StartParams = "SwitchKjywrbm=E;";
+    helper->Process(Request().Get(), nullptr, company);
+    EXPECT_EQ(selector->Shown, 2);
+    EXPECT_EQ(Code(company), "E");
+}
 
 TEST_F(SystemLoginHelperTest, TheWizardsCancelFindsNone) {
     auto manager = GetDKDJCompanyManager();
@@ -208,13 +299,14 @@ TEST_F(SystemLoginHelperTest, NoRequestIsRefused) {
         EXPECT_FALSE(company);
         EXPECT_EQ(helper->GetErrorInfo()->GetErrorMsg(), "参数传入异常。");
     }
-    EXPECT_TRUE(Env.Logged("TDKDJSystemLoginHelperBase.Process ARegInfo = nil，提示：参数传入异常。"));
+    EXPECT_TRUE(
+        Env.Logged("TDKDJSystemLoginHelperBase.Process ARegInfo = nil，提示：参数传入异常。"));
 }
 
 TEST_F(SystemLoginHelperTest, FilterAndSmallestId) {
     auto list = framework::GetGlobalVars()->NewKjywrInfos();
-    for (const auto& [id, code] : std::vector<std::pair<int, const char*>>{
-             {4, "a"}, {2, "A"}, {2, "B"}, {7, "A"}}) {
+    for (const auto& [id, code] :
+         std::vector<std::pair<int, const char*>>{{4, "a"}, {2, "A"}, {2, "B"}, {7, "A"}}) {
         auto company = framework::GetGlobalVars()->NewKjywrInfo();
         company->SetKJYWRID(id);
         company->SetKJYWRBM(code);

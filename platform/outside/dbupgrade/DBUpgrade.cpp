@@ -82,7 +82,8 @@ bool UpgradeSteps(dbgate::IDBMechanism* db, std::span<const TUpgradeScript> scri
     for (const auto& script : scripts) {
         if (script.Level <= level) continue;
         if (script.Level != level + 1) {
-            error = rtl::Format("Upgrade script %s does not follow level %d.", {script.Name, level});
+            error =
+                rtl::Format("Upgrade script %s does not follow level %d.", {script.Name, level});
             return false;
         }
         if (!db->StartTransaction()) {
