@@ -241,7 +241,7 @@ public:
     void GetTXQSYFSDManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD>& m) override {
         m = TXQSYFSD;
     }
-    void GetJMXXManager(rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager>& m) override { m = {}; }
+    void GetJMXXManager(rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager>& m) override { m = JMXX; }
     void GetSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager>& m) override { m = {}; }
     void GetSYYLBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager>& m) override {
         m = SYYLBX;
@@ -276,6 +276,7 @@ public:
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerNJLQ> NJLQ;
     rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager> SYYLBX;
     rtl::Ref<withholdcore::IYKYJDeclareManager> Declare;
+    rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager> JMXX;
 };
 
 class TFakeYKYJCategoryManager : public TNullYKYJCategoryManager {
