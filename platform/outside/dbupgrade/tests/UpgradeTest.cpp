@@ -90,6 +90,43 @@ TEST_F(UpgradeTest, AFailingScriptChangesNothing) {
     EXPECT_FALSE(DB->InTransaction());
 }
 
+// Step by step: each script commits with its level, so a failure keeps the good steps.
+TEST_F(UpgradeTest, StepsKeepTheLevelOfTheLastGoodStep) {
+    const TUpgradeScript steps[] = {
+        {1, "0001_a.sql", "CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1);"},
+        {2, "0002_b.sql", "CREATE TABLE B (X INTEGER);"},
+        {3, "0003_bad.sql", "CREATE TABLE C (X INTEGER); INSERT INTO NO_SUCH VALUES (1);"},
+    };
+    std::string error;
+    EXPECT_FALSE(ApplyUpgradeSteps(DB.Get(), steps, &error));
+    EXPECT_NE(error.find("0003_bad.sql"), std::string::npos) << error;
+    EXPECT_EQ(SchemaLevelOf(DB.Get()), 2);
+    EXPECT_EQ(Scalar("SELECT X FROM A"), "1");
+    EXPECT_TRUE(DB->TableExists("B"));
+    EXPECT_FALSE(DB->TableExists("C"));
+    EXPECT_FALSE(DB->InTransaction());
+
+    // Done steps are not run again.
+    EXPECT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(steps, 2), &error)) << error;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM A"), "1");
+}
+
+TEST_F(UpgradeTest, StepsRefuseAGapANewerDatabaseAndNoDatabase) {
+    const TUpgradeScript gap[] = {{1, "0001_a.sql", "CREATE TABLE A (X INTEGER);"},
+                                  {3, "0003_c.sql", "CREATE TABLE C (X INTEGER);"}};
+    std::string error;
+    EXPECT_FALSE(ApplyUpgradeSteps(DB.Get(), gap, &error));
+    EXPECT_NE(error.find("does not follow level 1"), std::string::npos) << error;
+    EXPECT_EQ(SchemaLevelOf(DB.Get()), 1);
+    EXPECT_FALSE(DB->TableExists("C"));
+
+    ASSERT_TRUE(Exec("PRAGMA user_version = 5"));
+    EXPECT_FALSE(ApplyUpgradeSteps(DB.Get(), gap, &error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+    EXPECT_FALSE(ApplyUpgradeSteps(nullptr, gap, &error));
+    EXPECT_EQ(error, "No database to upgrade.");
+}
+
 TEST_F(UpgradeTest, AgentTableHasAColumnForEveryRecordProperty) {
     Upgrade();
     const char* properties[] = {
