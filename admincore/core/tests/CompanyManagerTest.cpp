@@ -8,6 +8,7 @@
 #include "CompanyTestEnv.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_NeighbourIntf.h"
 #include "testing/FakeNeighbours.h"
 
@@ -174,6 +175,63 @@ TEST_F(CompanyManagerTest, TheBusinessStartStopsAtTheFirstFailingModule) {
     other->Result = -1;
     EXPECT_FALSE(manager->InitDUDIBusinessInfo(nullptr));
     EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "初始化分类所得代扣代缴失败。");
+}
+
+// A person manager that records its starts and month moves; its list of the month is empty.
+class TPersonsProbe : public testsupport::TNullTaxNsrManager {
+public:
+    int32_t Init(std::string&, svclib::IProgressView*) override {
+        Calls.push_back("Init");
+        if (FailInit.empty()) return 0;
+        FError->SetError(1, FailInit);
+        return -1;
+    }
+    void UnInit() override { Calls.push_back("UnInit"); }
+    int32_t ChangeBLSDYF(std::string_view month) override {
+        Calls.push_back("ChangeBLSDYF " + std::string(month));
+        return 0;
+    }
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FError; }
+
+    std::vector<std::string> Calls;
+    std::string FailInit;
+
+private:
+    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
+};
+
+TEST_F(CompanyManagerTest, UnderStartTypeZeroTheCompanyIsLoggedAndThePersonsAreRestarted) {
+    testsupport::RegisterNeighbourFakes();
+    auto persons = rtl::MakeRef<TPersonsProbe>();
+    Env.Factory().RegisterService(framework::ITaxNsrManager::IID,
+                                  rtl::Query<rtl::IInterface>(persons));
+    auto manager = rtl::MakeRef<TDKDJCompanyManager>();
+    auto globals = framework::GetGlobalVars();
+    ASSERT_EQ(globals->GetStartType(), "0");
+    auto agent = globals->GetKjywrInfo();
+    agent->SetKJYWRID(3);
+    agent->SetKJYWRBM("91440300X");
+    agent->SetKJYWRMC("丙公司");
+    globals->GetSystemBusinessInfo()->SetSDYF("201903");
+
+    EXPECT_TRUE(manager->InitDUDIBusinessInfo(nullptr)) << manager->GetErrorInfo()->GetErrorMsg();
+    for (const char* line : {"当前企业信息:", "扣缴义务人名称：丙公司", "扣缴义务人编码：91440300X",
+                             "企业ID：3", "是否上市：False", "所得月份：2019年03月"})
+        EXPECT_TRUE(Env.Logged(line)) << line;
+    // No person in the month: the persons move to the month and start again.
+    EXPECT_EQ(persons->Calls, (std::vector<std::string>{"UnInit", "Init", "ChangeBLSDYF 201903",
+                                                        "UnInit", "Init"}));
+    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())
+                  ->ReSetCalls,
+              1);
+
+    // A failing start of the persons stops the business start with their reason.
+    persons->FailInit = "人员初始化失败。";
+    EXPECT_FALSE(manager->InitDUDIBusinessInfo(nullptr));
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "人员初始化失败。");
+    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())
+                  ->ReSetCalls,
+              1);
 }
 
 TEST_F(CompanyManagerTest, IsRegisteredByThePlugInAndReachedByItsAccessor) {
