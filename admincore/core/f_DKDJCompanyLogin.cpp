@@ -19,14 +19,13 @@
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
-#include "host/IPlatformManager.h"
-#include "svclib/IBaseFuncs.h"
-#include "svclib/IUIService.h"
 #include "framework/net/f_NetIntf.h"
+#include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
+#include "svclib/IUIService.h"
 
 namespace admincore {
 
@@ -45,7 +44,8 @@ constexpr const char* DatabaseFailedText = "执行数据库操作失败，请联
 constexpr const char* UncountedSubApps[] = {"07400100010000", "03350100030000", "01015800010000",
                                             "07620100010000", "22190100010000"};
 // Registration types of companies that also work in a second sub-application.
-constexpr const char* SecondSubAppTypes = ",410,411,412,413,171,523,420,421,422,423,522,172,290,390,";
+constexpr const char* SecondSubAppTypes =
+    ",410,411,412,413,171,523,420,421,422,423,522,172,290,390,";
 
 const char* PreLoginTypeName(TPreLoginType type) {
     switch (type) {
@@ -100,8 +100,7 @@ bool TDKDJCompanyManager::SystemLogin(svclib::IProgressView* view) {
     framework::TDebugScope trace("TDKDJCompanyManager.SystemLogin");
     return framework::RunGuardedBool(
         FErrorInfo.Get(), "TDKDJCompanyManager.SystemLogin", [&]() -> bool {
-            auto progress =
-                framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view));
+            auto progress = framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view));
             FPreLogin = nullptr;
             InitPreLoginInfo();
             if (!FPreLogin) {
@@ -127,47 +126,45 @@ bool TDKDJCompanyManager::SystemLogin(svclib::IProgressView* view) {
 
 bool TDKDJCompanyManager::Login(IKjywrInfo* company, svclib::IProgressView* view) {
     framework::TDebugScope trace("TDKDJCompanyManager.Login");
-    return framework::RunGuardedBool(
-        FErrorInfo.Get(), "TDKDJCompanyManager.Login", [&]() -> bool {
-            if (!company || company->GetKJYWRBM().empty()) {
-                FErrorInfo->SetError(ErrorOwn, "登录时未指定扣缴义务人信息。");
-                DebugLogError("TDKDJCompanyManager.Login AKJYWR is empty，提示：" +
-                              FErrorInfo->GetErrorMsg());
-                return false;
-            }
-            DebugWriteLog(rtl::Format(
-                "**********企业ID【%d】名称【%s】税号【%s】登记序号【%s】申报模式【%d】准备登录系统。"
-                "**********",
-                {company->GetKJYWRID(), company->GetKJYWRMC(), company->GetKJYWRBM(),
-                 company->GetDJXH(), company->GetSBMS()}));
-            auto valid = GetValidCompanies();
-            if (!valid) return false;
-            if (valid->IndexOf(company) < 0) {
-                FErrorInfo->SetError(ErrorOwn, "指定纳税人信息不存在。");
-                DebugLogError("TDKDJCompanyManager.Login 登录时传入的扣缴义务人实例在内存中不存在。");
-                return false;
-            }
-            auto progress =
-                framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view));
-            auto identity = GetIdentityManager();
-            // A verified person belongs to the session of the company entered with it: a
-            // switch to another company starts without it.
-            if (identity && FLoginedCompany && FLoginedCompany.Get() != company)
-                identity->ClearIdentity();
-            if (identity && identity->CompanyAuthVerify(company) != 0) {
-                FErrorInfo->Assign(identity->GetErrorInfo().Get());
-                return false;
-            }
-            if (UpdateDJXH(company, progress.Get()) != 0) {
-                FErrorInfo->SetError(ErrorOwn,
-                                     "单位登记信息更新失败，请检查网络并重新登录系统进行重试。");
-                DebugLogError("TDKDJCompanyManager.Login 国地税并库企业登记序号更新失败。");
-                return false;
-            }
-            if (!DoLogin(company, progress.Get())) return false;
-            FLoginedCompany = company;
-            return true;
-        });
+    return framework::RunGuardedBool(FErrorInfo.Get(), "TDKDJCompanyManager.Login", [&]() -> bool {
+        if (!company || company->GetKJYWRBM().empty()) {
+            FErrorInfo->SetError(ErrorOwn, "登录时未指定扣缴义务人信息。");
+            DebugLogError("TDKDJCompanyManager.Login AKJYWR is empty，提示：" +
+                          FErrorInfo->GetErrorMsg());
+            return false;
+        }
+        DebugWriteLog(rtl::Format(
+            "**********企业ID【%d】名称【%s】税号【%s】登记序号【%s】申报模式【%d】准备登录系统。"
+            "**********",
+            {company->GetKJYWRID(), company->GetKJYWRMC(), company->GetKJYWRBM(),
+             company->GetDJXH(), company->GetSBMS()}));
+        auto valid = GetValidCompanies();
+        if (!valid) return false;
+        if (valid->IndexOf(company) < 0) {
+            FErrorInfo->SetError(ErrorOwn, "指定纳税人信息不存在。");
+            DebugLogError("TDKDJCompanyManager.Login 登录时传入的扣缴义务人实例在内存中不存在。");
+            return false;
+        }
+        auto progress = framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view));
+        auto identity = GetIdentityManager();
+        // A verified person belongs to the session of the company entered with it: a
+        // switch to another company starts without it.
+        if (identity && FLoginedCompany && FLoginedCompany.Get() != company)
+            identity->ClearIdentity();
+        if (identity && identity->CompanyAuthVerify(company) != 0) {
+            FErrorInfo->Assign(identity->GetErrorInfo().Get());
+            return false;
+        }
+        if (UpdateDJXH(company, progress.Get()) != 0) {
+            FErrorInfo->SetError(ErrorOwn,
+                                 "单位登记信息更新失败，请检查网络并重新登录系统进行重试。");
+            DebugLogError("TDKDJCompanyManager.Login 国地税并库企业登记序号更新失败。");
+            return false;
+        }
+        if (!DoLogin(company, progress.Get())) return false;
+        FLoginedCompany = company;
+        return true;
+    });
 }
 
 bool TDKDJCompanyManager::DoLogin(IKjywrInfo* company, svclib::IProgressView* view) {
@@ -268,8 +265,7 @@ int32_t TDKDJCompanyManager::UpdateDJXH(IKjywrInfo* company, svclib::IProgressVi
             auto db = globals->GetMainDB();
             auto query = db ? db->NewQuery() : nullptr;
             if (query) {
-                query->SetSQL(
-                    "SELECT KJYWRID,KJYWRBM,DJXH,DJXHGXBZ FROM KJYWRXXB WHERE KJYWRID=?");
+                query->SetSQL("SELECT KJYWRID,KJYWRBM,DJXH,DJXHGXBZ FROM KJYWRXXB WHERE KJYWRID=?");
                 query->SetParam(0, company->GetKJYWRID());
             }
             if (!query || !query->Open()) {
@@ -303,7 +299,8 @@ int32_t TDKDJCompanyManager::UpdateDJXH(IKjywrInfo* company, svclib::IProgressVi
             const int32_t posted = net->HttpPost(request.Get());
             const std::string reply = request->GetResponseText();
             if (reply.empty()) {
-                DebugLogError("TDKDJCompanyManager.UpdateDJXH 网络异常，未收到反馈信息，请稍后重试。");
+                DebugLogError(
+                    "TDKDJCompanyManager.UpdateDJXH 网络异常，未收到反馈信息，请稍后重试。");
                 return -1;
             }
             if (posted == -1) {
@@ -325,8 +322,8 @@ int32_t TDKDJCompanyManager::UpdateDJXH(IKjywrInfo* company, svclib::IProgressVi
                                                storedDJXH + "】改为【" + newDJXH + "】";
                     DebugWriteLog(change);
                     copy->SetDJXH(newDJXH);
-                    DebugWriteLog("登记序号更新成功，信息--纳税人：【" + storedBM + "】的登记序号由【" +
-                                  storedDJXH + "】改为【" + newDJXH + "】");
+                    DebugWriteLog("登记序号更新成功，信息--纳税人：【" + storedBM +
+                                  "】的登记序号由【" + storedDJXH + "】改为【" + newDJXH + "】");
                 }
             } else {
                 UpdateDXXHBZToDB(company->GetKJYWRID(), "");
@@ -350,7 +347,8 @@ bool TDKDJCompanyManager::UpdateDXXHBZToDB(int32_t kjywrid, const std::string& d
         command->SetParam(index++, 1);
         command->SetParam(index, kjywrid);
         done = command->Execute();
-        if (!done) DebugLogError("[TDKDJCompanyManager.UpdateDXXHBZToDB] " + command->GetLastError());
+        if (!done)
+            DebugLogError("[TDKDJCompanyManager.UpdateDXXHBZToDB] " + command->GetLastError());
     }
     if (!done) FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
     return done;

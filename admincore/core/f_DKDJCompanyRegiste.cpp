@@ -25,14 +25,14 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
-#include "svclib/IBaseFuncs.h"
-#include "svclib/IUIService.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IUIService.h"
 
 namespace admincore {
 
@@ -52,8 +52,8 @@ constexpr const char* CompanyUnitTable = "KJYWRXXBMFB";
 
 // The fields the settings views edit; SaveCompany leaves every other field as it is stored.
 constexpr const char* EditableFields[] = {
-    "KJYWRMC", "LXR",  "LXDH", "LXDZ", "YZBM", "DZXX",      "BSRXM", "CWFZR", "FRDB",
-    "QQHM",    "BZ",   "SFSS", "SFTDHY", "SBMS", "DZBSZH", "FBMSBSFQY", "BMBH", "BMMC"};
+    "KJYWRMC", "LXR", "LXDH", "LXDZ",   "YZBM", "DZXX",   "BSRXM",     "CWFZR", "FRDB",
+    "QQHM",    "BZ",  "SFSS", "SFTDHY", "SBMS", "DZBSZH", "FBMSBSFQY", "BMBH",  "BMMC"};
 
 std::string FlagText(bool value) { return value ? "True" : "False"; }
 
@@ -291,7 +291,8 @@ void TDKDJCompanyManager::DoRegisteCompany(IDKDJRegisteInfo* request, IKjywrInfo
         if (id < 0) return;
         chosen->SetKJYWRID(id);
     }
-    view.SetPosition(view.GetPosition() + RandomBelow(std::max(view.GetMax() - view.GetPosition(), 1)));
+    view.SetPosition(view.GetPosition() +
+                     RandomBelow(std::max(view.GetMax() - view.GetPosition(), 1)));
     view.SetCaption("正在处理企业信息，请稍候....");
     if (FPelmarReact && !FPelmarReact->BaseInfoPerfection(chosen.Get())) {
         FErrorInfo->Assign(FPelmarReact->GetErrorInfo().Get());
@@ -302,19 +303,22 @@ void TDKDJCompanyManager::DoRegisteCompany(IDKDJRegisteInfo* request, IKjywrInfo
     if (!FManageHelper->SaveCompany(chosen.Get())) {
         FErrorInfo->Assign(FManageHelper->GetErrorInfo().Get());
         if (FErrorInfo->GetErrorMsg().empty())
-            DebugLogError("TDKDJCompanyManager.DoRegisteCompany 保存企业出错，但辅助类无日志记录。");
+            DebugLogError(
+                "TDKDJCompanyManager.DoRegisteCompany 保存企业出错，但辅助类无日志记录。");
         return;
     }
     if (!stored) {
         all->Add(chosen);
-        DebugWriteLog(rtl::Format("新增企业：ID【%d】，税号【%s】，名称【%s】，注册方式【%d】，登记序号【%s】",
-                                  {chosen->GetKJYWRID(), chosen->GetKJYWRBM(),
-                                   chosen->GetKJYWRMC(), chosen->GetSBMS(), chosen->GetDJXH()}));
+        DebugWriteLog(rtl::Format(
+            "新增企业：ID【%d】，税号【%s】，名称【%s】，注册方式【%d】，登记序号【%s】",
+            {chosen->GetKJYWRID(), chosen->GetKJYWRBM(), chosen->GetKJYWRMC(), chosen->GetSBMS(),
+             chosen->GetDJXH()}));
         company = chosen;
     } else {
         DebugWriteLog(rtl::Format(
             "更新企业：原ID【%d】，原税号【%s】，原名称【%s】，原注册方式【%d】，原登记序号【%s】，"
-            "原有效性【%s】；ID【%d】，税号【%s】，名称【%s】，注册方式【%d】，登记序号【%s】，有效性"
+            "原有效性【%s】；ID【%d】，税号【%s】，名称【%s】，注册方式【%d】，登记序号【%"
+            "s】，有效性"
             "【%s】。",
             {stored->GetKJYWRID(), stored->GetKJYWRBM(), stored->GetKJYWRMC(), stored->GetSBMS(),
              stored->GetDJXH(), FlagText(stored->GetYXBZ()), chosen->GetKJYWRID(),
@@ -331,9 +335,10 @@ int32_t TDKDJCompanyManager::MaxValidKJYWRID() {
     auto db = framework::GlobalVarsMainDB();
     auto query = db ? db->NewQuery() : nullptr;
     if (!query || !query->OpenSQL(sql)) {
-        DebugLogError(rtl::Format("TDKDJCompanyManager.MaxValidKJYWRID 执行SQL：【%s】失败，错误原因：%s",
-                                  {sql, query ? query->GetLastError() : std::string(),
-                                   db ? db->GetLastError() : std::string()}));
+        DebugLogError(
+            rtl::Format("TDKDJCompanyManager.MaxValidKJYWRID 执行SQL：【%s】失败，错误原因：%s",
+                        {sql, query ? query->GetLastError() : std::string(),
+                         db ? db->GetLastError() : std::string()}));
         FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
         return -1;
     }
@@ -384,9 +389,11 @@ int32_t TDKDJCompanyManager::UpdateCompanyInfo(IKjywrInfo* company, std::string_
             if (index < 0 && company != framework::GetGlobalVars()->GetKjywrInfo().Get()) {
                 FErrorInfo->SetError(ErrorOwn, "指定纳税人信息不存在。");
                 DebugLogError(
-                    "TDKDJCompanyManager.UpdateCompanyInfo 更新企业信息时传入的扣缴义务人实例异常：" +
-                    rtl::Format("FCompanyList.IndexOf(AKJYWR) = %d，AKJYWR <> KjywrInfo = %s，提示：%s",
-                                {index, "True", FErrorInfo->GetErrorMsg()}));
+                    "TDKDJCompanyManager.UpdateCompanyInfo "
+                    "更新企业信息时传入的扣缴义务人实例异常：" +
+                    rtl::Format(
+                        "FCompanyList.IndexOf(AKJYWR) = %d，AKJYWR <> KjywrInfo = %s，提示：%s",
+                        {index, "True", FErrorInfo->GetErrorMsg()}));
                 return -1;
             }
             framework::TFinishedProgress progress(view);
@@ -403,8 +410,9 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
             int32_t result = -1;
             if (!FHdxxDownLoader) {
                 FErrorInfo->SetError(ErrorOwn, "更新企业信息失败。");
-                DebugLogError("TDKDJCompanyManager.DoUpdateCompanyInfo FHDXXDownloader = nil，详情：" +
-                              FErrorInfo->GetErrorMsg());
+                DebugLogError(
+                    "TDKDJCompanyManager.DoUpdateCompanyInfo FHDXXDownloader = nil，详情：" +
+                    FErrorInfo->GetErrorMsg());
                 return result;
             }
             view.SetPosition(RandomBelow(10));
@@ -422,7 +430,8 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
             if (rtl::DateOf(company->GetGXSJ()) == rtl::DateOf(now) &&
                 !rtl::StartsText("33", RegionCode())) {
                 DebugWriteLog(rtl::Format(
-                    "TDKDJCompanyManager.DoUpdateCompanyInfo 登记序号【%s】，税号【%s】，名称【%s】当日已"
+                    "TDKDJCompanyManager.DoUpdateCompanyInfo "
+                    "登记序号【%s】，税号【%s】，名称【%s】当日已"
                     "更新过核定信息，本次不再更新。",
                     {company->GetDJXH(), company->GetKJYWRBM(), company->GetKJYWRMC()}));
                 loaded = true;
@@ -435,7 +444,9 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
                     got = FHdxxDownLoader->DoDownLoad(copy.Get(), &view);
                 } else if (media.empty() && copy->GetSBMS() != 0) {
                     FErrorInfo->SetError(ErrorOwn, "更新核定信息失败，企业登记序号为空。");
-                    DebugLogError("TDKDJCompanyManager.DoUpdateCompanyInfo 网络申报模式更新企业信息时登记序号为空。");
+                    DebugLogError(
+                        "TDKDJCompanyManager.DoUpdateCompanyInfo "
+                        "网络申报模式更新企业信息时登记序号为空。");
                     return result;
                 } else {
                     if (media.empty())
@@ -445,8 +456,9 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
                 }
                 if (got != 0) {
                     FErrorInfo->Assign(FHdxxDownLoader->GetErrorInfo().Get());
-                    DebugLogError("TDKDJCompanyManager.DoUpdateCompanyInfo 更新核定信息失败，提示：" +
-                                  FErrorInfo->GetErrorMsg());
+                    DebugLogError(
+                        "TDKDJCompanyManager.DoUpdateCompanyInfo 更新核定信息失败，提示：" +
+                        FErrorInfo->GetErrorMsg());
                     if (!IsCompanyHasHDXX()) return 3;
                 } else {
                     loaded = true;
@@ -470,7 +482,8 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
             if (company == globals->GetKjywrInfo().Get()) {
                 if (!FLoginedCompany)
                     throw rtl::Exception("系统错误，更新扣缴义务人信息时内存变量无记录。");
-                DebugWriteLog("TDKDJCompanyManager.DoUpdateCompanyInfo 根据全局的KjywrInfo更新企业信息");
+                DebugWriteLog(
+                    "TDKDJCompanyManager.DoUpdateCompanyInfo 根据全局的KjywrInfo更新企业信息");
                 FLoginedCompany->CopyFrom(copy.Get());
             }
             if (!rtl::SameText(reported, company->GetKJYWRBM())) {
@@ -508,8 +521,9 @@ bool TDKDJCompanyManager::IsCompanyHasHDXX() {
         "SELECT COUNT(1) AS HDXX FROM PZB)";
     if (!query->OpenSQL(sql)) {
         FErrorInfo->SetError(ErrorOwn, DatabaseFailedText);
-        DebugLogError(rtl::Format("TDKDJCompanyManager.IsCompanyHasHDXX 执行SQL【%s】失败，提示：%s。",
-                                  {sql, query->GetLastError()}));
+        DebugLogError(
+            rtl::Format("TDKDJCompanyManager.IsCompanyHasHDXX 执行SQL【%s】失败，提示：%s。",
+                        {sql, query->GetLastError()}));
         return false;
     }
     return !query->Eof() && query->GetRecord()->Field(0)->AsInteger() > 0;
@@ -532,8 +546,9 @@ int32_t TDKDJCompanyManager::SaveCompany(IKjywrInfo* company, std::string_view v
             const bool current = company && company == globals->GetKjywrInfo().Get();
             if (!company || ((!all || all->IndexOf(company) < 0) && !current)) {
                 FErrorInfo->SetError(ErrorOwn, "无效的扣缴义务人，保存失败。");
-                DebugLogError("TDKDJCompanyManager.SaveCompany AKJYWR 在缓存的内存中不存在，提示：" +
-                              FErrorInfo->GetErrorMsg());
+                DebugLogError(
+                    "TDKDJCompanyManager.SaveCompany AKJYWR 在缓存的内存中不存在，提示：" +
+                    FErrorInfo->GetErrorMsg());
                 return -1;
             }
             auto copy = globals->NewKjywrInfo();
@@ -551,8 +566,7 @@ int32_t TDKDJCompanyManager::SaveCompany(IKjywrInfo* company, std::string_view v
                 return -1;
             }
             if (current) {
-                if (!FLoginedCompany)
-                    throw rtl::Exception("系统错误，保存扣缴义务人信息时异常。");
+                if (!FLoginedCompany) throw rtl::Exception("系统错误，保存扣缴义务人信息时异常。");
                 FLoginedCompany->CopyFrom(copy.Get());
             }
             company->CopyFrom(copy.Get());
@@ -589,7 +603,8 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
             bool done = transaction.Started();
             company->SetYXBZ(false);
             done = done && FManageHelper->SaveCompany(company);
-            if (!done && transaction.Started()) FErrorInfo->Assign(FManageHelper->GetErrorInfo().Get());
+            if (!done && transaction.Started())
+                FErrorInfo->Assign(FManageHelper->GetErrorInfo().Get());
             if (done && !DeleteCompanyRows(company->GetKJYWRID())) done = false;
             if (done && !transaction.Commit()) {
                 DebugLogError("TDKDJCompanyManager.UnRegisteCompany " + transaction.Error());
@@ -602,9 +617,10 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
                 return false;
             }
             if (FPelmarReact) FPelmarReact->DeletePelmarCompany(company);
-            DebugWriteLog(rtl::Format("注销企业：ID【%d】，税号【%s】，申报方式【%d】，登记序号【%s】",
-                                      {company->GetKJYWRID(), company->GetKJYWRBM(),
-                                       company->GetSBMS(), company->GetDJXH()}));
+            DebugWriteLog(
+                rtl::Format("注销企业：ID【%d】，税号【%s】，申报方式【%d】，登记序号【%s】",
+                            {company->GetKJYWRID(), company->GetKJYWRBM(), company->GetSBMS(),
+                             company->GetDJXH()}));
             return true;
         });
 }
@@ -622,7 +638,8 @@ bool TDKDJCompanyManager::DeleteCompanyRows(int32_t kjywrid) {
         return false;
     }
     std::vector<std::string> names;
-    for (; !tables->Eof(); tables->Next()) names.push_back(tables->GetRecord()->Field(0)->AsString());
+    for (; !tables->Eof(); tables->Next())
+        names.push_back(tables->GetRecord()->Field(0)->AsString());
     tables->Close();
     for (const std::string& name : names) {
         if (rtl::SameText(name, CompanyMainTable) || rtl::SameText(name, CompanyUnitTable))
@@ -643,8 +660,7 @@ bool TDKDJCompanyManager::DeleteCompanyRows(int32_t kjywrid) {
 
 // --- the download for the views and the frame caption
 
-bool TDKDJCompanyManager::DownLoadCompany(std::string_view nsrsbh,
-                                          rtl::Ref<IKjywrInfos>& companies,
+bool TDKDJCompanyManager::DownLoadCompany(std::string_view nsrsbh, rtl::Ref<IKjywrInfos>& companies,
                                           svclib::IProgressView* view) {
     framework::TDebugScope trace("TDKDJCompanyManager.DownLoadCompany");
     return framework::RunGuardedBool(
@@ -671,7 +687,8 @@ void TDKDJCompanyManager::RefreshCustomedFrameInfo(IKjywrInfo* company) {
     if (!FPelmarReact) {
         if (auto ui = framework::GetUIService())
             ui->ShowMessage("刷新企业信息失败。", "提示", svclib::mkError);
-        DebugLogError("TDKDJCompanyManager.RefreshCustomedFrameInfo FPelmarReact = nil，刷新企业信息失败。");
+        DebugLogError(
+            "TDKDJCompanyManager.RefreshCustomedFrameInfo FPelmarReact = nil，刷新企业信息失败。");
         return;
     }
     FPelmarReact->RefreshFrameCompanyInfo(company);
@@ -696,9 +713,9 @@ bool TDKDJCompanyManager::WriteQYXXToCommonFile(IKjywrInfo* company) {
             std::ofstream(file, std::ios::app).close();
             ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
         }
-        const std::string value =
-            rtl::Format("DJXH=%s;TIME=%s", {company->GetDJXH(),
-                                            rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now())});
+        const std::string value = rtl::Format(
+            "DJXH=%s;TIME=%s",
+            {company->GetDJXH(), rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now())});
         // Without a sibling desktop edition the file lists client folders (version type 1).
         constexpr const char* listSection = "PelmarPath_GS";
         std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetPath();

@@ -7,9 +7,9 @@
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
 #include "host/IPlatformManager.h"
-#include "svclib/IBaseFuncs.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
 
 namespace admincore {
 

@@ -13,15 +13,13 @@ constexpr const char* Actions[] = {"J034", "J035", "J036", "J116"};
 
 nlohmann::ordered_json CompanyObject(const TRegisteredCompany& c) {
     nlohmann::ordered_json jcxx = {
-        {"shxydm", c.Shxydm},      {"nsrsbh", c.Nsrsbh},         {"djxh", c.Djxh},
-        {"nsrbm", c.Nsrbm},        {"nsrmc", c.Nsrmc},           {"djrq", "2015-06-01"},
-        {"djzclx_dm", c.Djzclxdm}, {"zcdzxzqhsz_dm", c.Xzqh},    {"zgswj_dm", c.Zgswjdm},
+        {"shxydm", c.Shxydm},      {"nsrsbh", c.Nsrsbh},      {"djxh", c.Djxh},
+        {"nsrbm", c.Nsrbm},        {"nsrmc", c.Nsrmc},        {"djrq", "2015-06-01"},
+        {"djzclx_dm", c.Djzclxdm}, {"zcdzxzqhsz_dm", c.Xzqh}, {"zgswj_dm", c.Zgswjdm},
         {"zgswj_mc", c.Zgswjmc},   {"nsrzt_mc", "正常"},
     };
-    nlohmann::ordered_json kzxx = {{"sftdhy", "0"},
-                                   {"sfzdgs", "0"},
-                                   {"fbmsbbabz", c.Fbmsbbabz},
-                                   {"kznjba", "0"}};
+    nlohmann::ordered_json kzxx = {
+        {"sftdhy", "0"}, {"sfzdgs", "0"}, {"fbmsbbabz", c.Fbmsbbabz}, {"kznjba", "0"}};
     return {{"jcxx", std::move(jcxx)}, {"kzxx", std::move(kzxx)}};
 }
 

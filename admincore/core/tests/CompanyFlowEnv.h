@@ -50,9 +50,12 @@ public:
         }
         nlohmann::json body;
         if (kind == 0) body = {{"nsrsbh", request->GetKJYWRBM()}, {"djxh", ""}, {"hqkzxx", "Y"}};
-        if (kind == 1) body = {{"nsrsbh", request->GetKJYWRBM()}, {"ticket", request->GetLoginParam()}};
+        if (kind == 1)
+            body = {{"nsrsbh", request->GetKJYWRBM()}, {"ticket", request->GetLoginParam()}};
         if (kind == 2)
-            body = {{"name", request->GetLoginParam()}, {"password", request->GetPassWord()}, {"mobile", ""}};
+            body = {{"name", request->GetLoginParam()},
+                    {"password", request->GetPassWord()},
+                    {"mobile", ""}};
         auto net = framework::GlobalVarsJsonNetManager();
         auto info = net->NewNetInfo(actions[kind]);
         info->SetRequestText(body.dump());
@@ -212,8 +215,7 @@ public:
         Env.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
                                            rtl::Query<rtl::IInterface>(UI));
         testsupport::RegisterNeighbourFakes();
-        Env.Factory().RegisterService(IIdentityManager::IID,
-                                      rtl::Query<rtl::IInterface>(Identity));
+        Env.Factory().RegisterService(IIdentityManager::IID, rtl::Query<rtl::IInterface>(Identity));
         std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
                                    Env.Root() / "Action.ini",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -240,8 +242,8 @@ public:
 
     // Stores a setting of the client's system configuration; before Manager() is first called.
     void SysConfig(const std::string& key, const std::string& value) {
-        ASSERT_TRUE(framework::GetGlobalVars()->GetDUDIAppInfo()->WriteSysConfigDat("SysConfig", key,
-                                                                                  value));
+        ASSERT_TRUE(framework::GetGlobalVars()->GetDUDIAppInfo()->WriteSysConfigDat("SysConfig",
+                                                                                    key, value));
     }
 
     // The factory's company manager with the stand-ins in place; made on first use.

@@ -135,8 +135,9 @@ TEST(CompanyLoginTest, LoginFlowsByTable) {
          {{"IsDJXHGX", "1"}},
          {a},
          [](TCompanyFlowEnv& f) {
-             f.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J116"),
-                                  f.Json.BuildAnswer(taxsim::TJsonAnswer::Failure("10009", "服务暂不可用。")));
+             f.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J116"),
+                 f.Json.BuildAnswer(taxsim::TJsonAnswer::Failure("10009", "服务暂不可用。")));
          },
          "",
          "单位登记信息更新失败，请检查网络并重新登录系统进行重试。"},

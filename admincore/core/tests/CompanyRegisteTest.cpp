@@ -26,21 +26,23 @@ protected:
             "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND m.name NOT IN "
             "('KJYWRXXB', 'KJYWRXXBMFB') AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) c "
             "WHERE c.name = 'KJYWRID' COLLATE NOCASE) ORDER BY m.name"));
-        for (; !query->Eof(); query->Next()) names.push_back(query->GetRecord()->Field(0)->AsString());
+        for (; !query->Eof(); query->Next())
+            names.push_back(query->GetRecord()->Field(0)->AsString());
         return names;
     }
     // One row of company `id` in `table`: every column that must hold a value gets one.
     void SeedRow(const std::string& table, int32_t id) {
         auto query = F.Env.DB().NewQuery();
-        ASSERT_TRUE(query->OpenSQL("SELECT name, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
-                                   table + "')"));
+        ASSERT_TRUE(query->OpenSQL(
+            "SELECT name, \"notnull\", dflt_value, pk FROM pragma_table_info('" + table + "')"));
         std::string columns = "KJYWRID", values = std::to_string(id);
         int32_t n = 0;
         for (; !query->Eof(); query->Next()) {
             auto r = query->GetRecord();
             const std::string name = r->Field(0)->AsString();
             if (rtl::SameText(name, "KJYWRID")) continue;
-            if ((r->Field(1)->AsInteger() == 1 && r->Field(2)->IsNull()) || r->Field(3)->AsInteger() > 0) {
+            if ((r->Field(1)->AsInteger() == 1 && r->Field(2)->IsNull()) ||
+                r->Field(3)->AsInteger() > 0) {
                 columns += ", \"" + name + "\"";
                 values += ", '" + std::to_string(id) + "_" + std::to_string(++n) + "'";
             }
@@ -48,8 +50,8 @@ protected:
         F.Env.Exec("INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + values + ")");
     }
     int32_t RowsOf(const std::string& table, int32_t id) {
-        return rtl::StrToInt(Text("SELECT COUNT(1) FROM \"" + table +
-                                  "\" WHERE KJYWRID = " + std::to_string(id)));
+        return rtl::StrToInt(
+            Text("SELECT COUNT(1) FROM \"" + table + "\" WHERE KJYWRID = " + std::to_string(id)));
     }
 
     TCompanyFlowEnv F;
@@ -96,7 +98,8 @@ TEST_F(CompanyRegisteTest, RefusesWhatCannotBeRegistered) {
         std::string Error;
         size_t Requests;  // the downloads sent by then
     } cases[] = {
-        {TCompanyFlowEnv::NsrsbhA, 0, "纳税人识别号【91310101MA1FL0001X】已存在，请勿重复注册。", 1},
+        {TCompanyFlowEnv::NsrsbhA, 0, "纳税人识别号【91310101MA1FL0001X】已存在，请勿重复注册。",
+         1},
         // The tax number is compared without regard to case.
         {"91310101ma1fl0001x", 0, "纳税人识别号【91310101ma1fl0001x】已存在，请勿重复注册。", 1},
         {"", 0, "扣缴义务人编码不能为空。", 1},

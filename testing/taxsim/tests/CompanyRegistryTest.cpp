@@ -87,11 +87,17 @@ TEST_F(CompanyRegistryTest, RefusesUnknownTicketsAndWrongAccounts) {
         const char* Code;
         const char* Message;
     } cases[] = {
-        {"J035", {{"nsrsbh", ""}, {"ticket", "T-unknown"}}, TCompanyRegistry::TicketRefusedCode,
+        {"J035",
+         {{"nsrsbh", ""}, {"ticket", "T-unknown"}},
+         TCompanyRegistry::TicketRefusedCode,
          TCompanyRegistry::TicketRefused},
-        {"J036", {{"name", "user"}, {"password", "wrong"}}, TCompanyRegistry::AccountRefusedCode,
+        {"J036",
+         {{"name", "user"}, {"password", "wrong"}},
+         TCompanyRegistry::AccountRefusedCode,
          TCompanyRegistry::AccountRefused},
-        {"J036", {{"name", "nobody"}, {"password", "pw"}}, TCompanyRegistry::AccountRefusedCode,
+        {"J036",
+         {{"name", "nobody"}, {"password", "pw"}},
+         TCompanyRegistry::AccountRefusedCode,
          TCompanyRegistry::AccountRefused},
     };
     for (const auto& c : cases) {
