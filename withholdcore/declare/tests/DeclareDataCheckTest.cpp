@@ -13,6 +13,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_Check_DeclareData.h"
+#include "withholdcore/declare/f_YKYJDeclareManager.h"
 
 namespace withholdcore {
 namespace {
@@ -224,6 +225,22 @@ TEST_F(WYIDCheckTest, ARowWrittenAroundTheManagerFailsOnlyAmongTheOldestFifty) {
     Env.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE rowid = (SELECT MIN(rowid) FROM Ulv_YKYJ_GZXJB)");
     EXPECT_FALSE(Checker->DoCheckWYID());
     EXPECT_EQ(Text(), "数据非法修改，不能申报！");
+}
+
+// The declaration itself is refused: the tag's text stands under "wage", also when the row was
+// changed after its calculation as well.
+TEST_F(WYIDCheckTest, AnAlteredTagRefusesTheDeclaration) {
+    auto manager = rtl::MakeRef<TYKYJDeclareManager>();
+    for (int gxbz : {0, 1}) {
+        SCOPED_TRACE(gxbz);
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB");
+        StoreRow(Wage, "P1", "0101", gxbz);
+        EXPECT_EQ(manager->CanDeclare(), gxbz == 0) << manager->GetLastError()->GetErrorMsg();
+        Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET WYID = 'x' || WYID");
+        EXPECT_FALSE(manager->CanDeclare());
+        EXPECT_EQ(manager->GetLastError()->GetErrorMsg(),
+                  R"({"wage":"数据非法修改，不能申报！"})");
+    }
 }
 
 }  // namespace
