@@ -13,6 +13,7 @@
 #include "svclib/IProgressView.h"
 #include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 
 // The single entry through which everything outside the withholding plug-in reaches its
@@ -21,11 +22,6 @@
 namespace withholdcore {
 
 // Managers that later parts of the plug-in provide; until then their getters hand out nothing.
-struct IUlv_YKYJ_SYJKBXManager : framework::IBusinessObject {
-    ULV_INTERFACE(framework::IBusinessObject, "{F6909982-3231-4A47-A990-871E0B3666C1}")
-protected:
-    ~IUlv_YKYJ_SYJKBXManager() = default;
-};
 struct IUlv_YKYJ_ZBXZDDKManager : framework::IBusinessObject {
     ULV_INTERFACE(framework::IBusinessObject, "{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}")
 protected:

@@ -10,7 +10,6 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_QueryImpl.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_SYYLBXImpl.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 
 namespace withholdcore {
@@ -95,11 +94,11 @@ void TUlv_YKYJ_CategoryManager::GetJMXXManager(rtl::Ref<IUlv_YKYJ_JMXXManager>& 
 }
 
 void TUlv_YKYJ_CategoryManager::GetSYJKBXManager(rtl::Ref<IUlv_YKYJ_SYJKBXManager>& manager) {
-    manager = YKYJManagers().SYJKBX;
+    HandRegistered<IUlv_YKYJ_SYJKBXManager>(YKYJManagers().SYJKBX, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetSYYLBXManager(rtl::Ref<IUlv_YKYJ_SYYLBXManager>& manager) {
-    Hand<IUlv_YKYJ_SYYLBXManager, TUlv_YKYJ_SYYLBXManager>(YKYJManagers().SYYLBX, manager);
+    HandRegistered<IUlv_YKYJ_SYYLBXManager>(YKYJManagers().SYYLBX, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetZBXZDDKManager(rtl::Ref<IUlv_YKYJ_ZBXZDDKManager>& manager) {

@@ -1,0 +1,203 @@
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
+
+#include <exception>
+#include <vector>
+
+#include "framework/f_Debug.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
+
+namespace withholdcore {
+
+namespace {
+
+// The first year a policy code can carry.
+constexpr int32_t FirstSYSBMYear = 2015;
+constexpr size_t SYSBMGbkLength = 18;
+
+std::string IllegalCharsText() {
+    std::string list;
+    for (std::string_view c : SYSBMIllegalChars)
+        list += (list.empty() ? "'" : ",'") + std::string(c) + "'";
+    return list + "等";
+}
+
+bool ContainsIllegalChar(std::string_view sysbm) {
+    for (std::string_view c : SYSBMIllegalChars)
+        if (sysbm.find(c) != std::string_view::npos) return true;
+    return false;
+}
+
+// The zero and ceiling checks of one amount; false with field and message set when one fails.
+bool CheckAmount(rtl::Currency value, const char* field, const char* label,
+                 std::string& fieldName, std::string& message) {
+    if (value == rtl::Currency()) {
+        fieldName = field;
+        message = rtl::Format("项目[%s]不能小于等于0！", {label});
+        return false;
+    }
+    if (MaxTaxAmount < value) {
+        fieldName = field;
+        message = rtl::Format("项目[%s]数据超过了最大范围，请检查！", {label});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsValidSYSBM(std::string_view sysbm) {
+    if (rtl::GbkLength(sysbm) != SYSBMGbkLength || sysbm.empty() || sysbm.back() != '1')
+        return false;
+    // The year is read from ASCII digits only; anything else is no number.
+    if (sysbm.size() < 4) return false;
+    for (char c : sysbm.substr(0, 4))
+        if (c < '0' || c > '9') return false;
+    return rtl::StrToIntDef(sysbm.substr(0, 4), 0) >= FirstSYSBMYear;
+}
+
+// --- the detail row
+
+int32_t TUlv_YKYJ_SYJKBXItem::Verify(std::string& fieldName, std::string& message) {
+    try {
+        const std::string sysbm = GetSYSBM();
+        if (sysbm.empty()) {
+            fieldName = "SYSBM";
+            message = "税优识别码不能为空。";
+            return -1;
+        }
+        if (!IsValidSYSBM(sysbm)) {
+            fieldName = "SYSBM";
+            message = "税优识别码不符合规则，请修改。";
+            return -1;
+        }
+        if (ContainsIllegalChar(sysbm)) {
+            fieldName = "SYSBM";
+            message = rtl::Format("税优识别码不能包含特殊字符%s。", {IllegalCharsText()});
+            return -1;
+        }
+        if (FBDSXRQ == 0) {
+            fieldName = "BDSXRQ";
+            message = "保单生效日期不能为空，请补充。";
+            return -1;
+        }
+        if (!CheckAmount(FNDBF, "NDBF", "年度保费", fieldName, message) ||
+            !CheckAmount(FYDBF, "YDBF", "月度保费", fieldName, message) ||
+            !CheckAmount(FBQKCJE, "BQKCJE", "本期扣除金额", fieldName, message))
+            return -1;
+        if (FNDBF < FYDBF) {
+            fieldName = "YDBF";
+            message = "月度保费不能大于年度保费，请修改。";
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TUlv_YKYJ_SYJKBXItem.Verify]") + e.what());
+        return -1;
+    }
+}
+
+void TUlv_YKYJ_SYJKBXItem::CopyFrom(framework::IBusinessObject* source) {
+    TBusinessObject::CopyFrom(source);
+    if (auto row = rtl::Query<IUlv_YKYJ_SYJKBXItem>(source)) FNsrItem = row->GetNsrItem();
+}
+
+// --- the detail rows
+
+rtl::Ref<IUlv_YKYJ_SYJKBXItem> TUlv_YKYJ_SYJKBXItems::GetSYJKBXItem(int32_t index) {
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
+}
+
+void TUlv_YKYJ_SYJKBXItems::SetSYJKBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYJKBXItem> item) {
+    Put(index, std::move(item));
+}
+
+void TUlv_YKYJ_SYJKBXItems::AssignItems(IUlv_YKYJ_SYJKBXItems* source) {
+    // The source may be this list: take its rows before emptying.
+    std::vector<rtl::Ref<IUlv_YKYJ_SYJKBXItem>> rows;
+    const int32_t count = source ? source->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) rows.push_back(source->GetSYJKBXItem(i));
+    Clear();
+    for (const auto& row : rows) {
+        auto copy = rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>();
+        copy->Assign(row.Get());
+        Append(rtl::Query<IUlv_YKYJ_SYJKBXItem>(copy));
+    }
+}
+
+// --- the summary
+
+TUlv_YKYJ_SYJKBXSummaryItem::~TUlv_YKYJ_SYJKBXSummaryItem() {
+    if (FItems) FItems->Clear();
+}
+
+rtl::Currency TUlv_YKYJ_SYJKBXSummaryItem::GetDetailTotal() {
+    rtl::Currency total;
+    const int32_t count = FItems ? FItems->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (auto row = FItems->GetSYJKBXItem(i)) total += row->GetBQKCJE();
+    return total;
+}
+
+int32_t TUlv_YKYJ_SYJKBXSummaryItem::GetFillState() {
+    const int32_t count = FItems ? FItems->GetCount() : 0;
+    return details::SummaryFillState(count, count > 0 && GetDetailTotal() == FBXHJ);
+}
+
+void TUlv_YKYJ_SYJKBXSummaryItem::CopyFrom(framework::IBusinessObject* source) {
+    auto summary = rtl::Query<IUlv_YKYJ_SYJKBXSummaryItem>(source);
+    if (!source) return;
+    TBusinessObject::CopyFrom(source);
+    if (!summary) return;
+    FNsrItem = summary->GetNsrItem();
+    if (!FItems) FItems = rtl::MakeRef<TUlv_YKYJ_SYJKBXItems>();
+    FItems->AssignItems(summary->GetSYJKBXItems().Get());
+}
+
+// --- the summaries
+
+rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> TUlv_YKYJ_SYJKBXSummaryItems::GetSummaryItem(
+    int32_t index) {
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
+}
+
+void TUlv_YKYJ_SYJKBXSummaryItems::SetSummaryItem(int32_t index,
+                                                  rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> item) {
+    Put(index, std::move(item));
+}
+
+int32_t TUlv_YKYJ_SYJKBXSummaryItems::GetFillState() {
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < Count(); ++i) states.push_back(At(i)->GetFillState());
+    return details::ListFillState(states);
+}
+
+int32_t TUlv_YKYJ_SYJKBXSummaryItems::GetFilledCount() {
+    int32_t filled = 0;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (At(i)->GetSYJKBXItems()->GetCount() > 0) ++filled;
+    return filled;
+}
+
+rtl::Currency TUlv_YKYJ_SYJKBXSummaryItems::GetDetailTotal() {
+    rtl::Currency total;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (At(i)->GetSYJKBXItems()->GetCount() > 0) total += At(i)->GetDetailTotal();
+    return total;
+}
+
+rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> TUlv_YKYJ_SYJKBXSummaryItems::FindByNSRID(
+    std::string_view nsrid) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        const auto& summary = At(i);
+        auto person = summary->GetNsrItem();
+        if (person && person->GetNSRID() == nsrid) return summary;
+    }
+    return {};
+}
+
+}  // namespace withholdcore

@@ -1,0 +1,233 @@
+// The health insurance schedule's records: the row check with its code rule, fill states and
+// totals, copies, and the lookup of a person's summary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "payeecore/core/f_NsrItemImpl.h"
+#include "rtl/DateTime.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
+
+namespace withholdcore {
+namespace {
+
+rtl::Currency Money(const char* text) { return rtl::Currency::Parse(text); }
+
+constexpr const char* GoodCode = "201800000000000001";  // 18 characters, year 2018, ends in 1
+
+// A row that passes every check: premiums 600.00 a year and 50.00 a month, 50.00 deducted.
+rtl::Ref<IUlv_YKYJ_SYJKBXItem> ValidRow(const char* bqkcje = "50") {
+    auto row = rtl::Query<IUlv_YKYJ_SYJKBXItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>());
+    row->SetSYSBM(GoodCode);
+    row->SetBDSXRQ(rtl::EncodeDate(2019, 1, 1));
+    row->SetNDBF(Money("600"));
+    row->SetYDBF(Money("50"));
+    row->SetBQKCJE(Money(bqkcje));
+    return row;
+}
+
+rtl::Ref<payeecore::INsrItem> Person(const char* nsrid, const char* xm = "张三") {
+    auto person = rtl::MakeRef<payeecore::TNsrItem>();
+    person->SetNSRID(nsrid);
+    person->SetXM(xm);
+    person->SetZZHM(std::string("ZZHM-") + nsrid);
+    return rtl::Query<payeecore::INsrItem>(person);
+}
+
+rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> Summary(const char* bxhj, std::vector<const char*> amounts,
+                                              const char* nsrid = "P1") {
+    auto summary =
+        rtl::Query<IUlv_YKYJ_SYJKBXSummaryItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItem>());
+    summary->SetNsrItem(Person(nsrid));
+    summary->SetBXHJ(Money(bxhj));
+    for (const char* amount : amounts)
+        summary->GetSYJKBXItems()->Add(rtl::Query<rtl::IInterface>(ValidRow(amount)));
+    return summary;
+}
+
+TEST(HealthRecordsTest, CodeRuleCountsGbkBytesYearAndLastCharacter) {
+    struct Case {
+        std::string Code;
+        bool Valid;
+    };
+    const Case cases[] = {
+        {"201500000000000001", true},
+        {"209900000000000001", true},
+        {"201400000000000001", false},   // year before 2015
+        {"20180000000000001", false},    // 17 characters
+        {"2018000000000000001", false},  // 19 characters
+        {"201800000000000002", false},   // does not end in 1
+        {"A01800000000000001", false},   // no number in front
+        {"2018中文000000000001", true},  // two characters of two GBK bytes each: 18 bytes
+        {"2018中文0000000000001", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidSYSBM(c.Code), c.Valid) << c.Code;
+}
+
+TEST(HealthRecordsTest, VerifyStopsAtTheFirstFailingCheck) {
+    const std::string illegal =
+        "税优识别码不能包含特殊字符'（','’','‘','<','>','&','\"','）','；',''''等。";
+    struct Case {
+        const char* Name;
+        void (*Change)(IUlv_YKYJ_SYJKBXItem&);
+        const char* Field;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"empty code", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetSYSBM(""); }, "SYSBM",
+         "税优识别码不能为空。"},
+        {"code rule", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetSYSBM("201400000000000001"); },
+         "SYSBM", "税优识别码不符合规则，请修改。"},
+        {"angle bracket", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetSYSBM("2018000<0000000001"); },
+         "SYSBM", illegal},
+        {"full-width parenthesis",
+         [](IUlv_YKYJ_SYJKBXItem& r) { r.SetSYSBM("2018（000000000001"); }, "SYSBM", illegal},
+        {"no effective date", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetBDSXRQ(0); }, "BDSXRQ",
+         "保单生效日期不能为空，请补充。"},
+        {"annual 0", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetNDBF({}); }, "NDBF",
+         "项目[年度保费]不能小于等于0！"},
+        {"annual over the ceiling",
+         [](IUlv_YKYJ_SYJKBXItem& r) { r.SetNDBF(rtl::Currency::FromRaw(100000000000000000)); },
+         "NDBF", "项目[年度保费]数据超过了最大范围，请检查！"},
+        {"monthly 0", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetYDBF({}); }, "YDBF",
+         "项目[月度保费]不能小于等于0！"},
+        {"deduction 0", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetBQKCJE({}); }, "BQKCJE",
+         "项目[本期扣除金额]不能小于等于0！"},
+        {"deduction over the ceiling",
+         [](IUlv_YKYJ_SYJKBXItem& r) { r.SetBQKCJE(rtl::Currency::FromRaw(100000000000000000)); },
+         "BQKCJE", "项目[本期扣除金额]数据超过了最大范围，请检查！"},
+        {"monthly above annual", [](IUlv_YKYJ_SYJKBXItem& r) { r.SetYDBF(Money("700")); },
+         "YDBF", "月度保费不能大于年度保费，请修改。"},
+    };
+    for (const auto& c : cases) {
+        auto row = ValidRow();
+        c.Change(*row);
+        std::string field, message;
+        EXPECT_EQ(row->Verify(field, message), -1) << c.Name;
+        EXPECT_EQ(field, c.Field) << c.Name;
+        EXPECT_EQ(message, c.Message) << c.Name;
+    }
+}
+
+TEST(HealthRecordsTest, VerifyPassesValidRowsAndLeavesTheOutputs) {
+    const std::vector<void (*)(IUlv_YKYJ_SYJKBXItem&)> passing = {
+        [](IUlv_YKYJ_SYJKBXItem&) {},
+        [](IUlv_YKYJ_SYJKBXItem& r) { r.SetYDBF(Money("600")); },       // equal premiums
+        [](IUlv_YKYJ_SYJKBXItem& r) { r.SetBQKCJE(Money("-10")); },     // only 0 is refused
+        [](IUlv_YKYJ_SYJKBXItem& r) {                                    // exactly the ceiling
+            r.SetNDBF(rtl::Currency::FromRaw(99999999999999999));
+        },
+    };
+    for (size_t i = 0; i < passing.size(); ++i) {
+        auto row = ValidRow();
+        passing[i](*row);
+        std::string field = "kept", message = "kept";
+        EXPECT_EQ(row->Verify(field, message), 0) << i;
+        EXPECT_EQ(field, "kept");
+        EXPECT_EQ(message, "kept");
+    }
+}
+
+TEST(HealthRecordsTest, RowReadsThePersonAndCopiesShareIt) {
+    auto row = ValidRow();
+    EXPECT_EQ(row->GetXM(), "");
+    EXPECT_EQ(row->GetZZHM(), "");
+    auto person = Person("P1", "李四");
+    row->SetNsrItem(person);
+    row->SetLSID("L1");
+    row->SetSJLY(3);
+    EXPECT_EQ(row->GetXM(), "李四");
+    person->SetXM("王五");
+    EXPECT_EQ(row->GetXM(), "王五");  // read from the person at each call
+
+    auto copy = rtl::Query<IUlv_YKYJ_SYJKBXItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>());
+    copy->Assign(row.Get());
+    EXPECT_EQ(copy->GetNsrItem().Get(), person.Get());
+    EXPECT_EQ(copy->GetSYSBM(), GoodCode);
+    EXPECT_EQ(copy->GetLSID(), "L1");
+    EXPECT_EQ(copy->GetSJLY(), 3);
+    EXPECT_EQ(copy->GetBDSXRQ(), rtl::EncodeDate(2019, 1, 1));
+    EXPECT_EQ(copy->GetBQKCJE(), Money("50"));
+}
+
+TEST(HealthRecordsTest, FillStatesAndTotals) {
+    struct Case {
+        const char* Total;
+        std::vector<const char*> Rows;
+        int32_t State;
+    };
+    const Case cases[] = {
+        {"150", {}, 1},
+        {"150", {"100", "50"}, 2},
+        {"200", {"100", "50"}, 3},
+        {"150.0001", {"100", "50"}, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Summary(c.Total, c.Rows)->GetFillState(), c.State) << c.Total;
+
+    struct ListCase {
+        std::vector<rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem>> Summaries;
+        int32_t State, Filled;
+        const char* Total;
+    };
+    const ListCase lists[] = {
+        {{}, 4, 0, "0"},
+        {{Summary("150", {"100", "50"}), Summary("20", {"20"})}, 2, 2, "170"},
+        {{Summary("150", {}), Summary("20", {"20"})}, 3, 1, "20"},
+        {{Summary("150", {}), Summary("20", {})}, 1, 0, "0"},
+        {{Summary("150", {"100"}), Summary("20", {"20"})}, 3, 2, "120"},
+    };
+    for (const auto& c : lists) {
+        auto list = rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItems>();
+        for (const auto& s : c.Summaries) list->Add(rtl::Query<rtl::IInterface>(s));
+        EXPECT_EQ(list->GetFillState(), c.State) << c.Summaries.size();
+        EXPECT_EQ(list->GetFilledCount(), c.Filled);
+        EXPECT_EQ(list->GetDetailTotal(), Money(c.Total));
+    }
+}
+
+TEST(HealthRecordsTest, FindByNSRIDGivesTheFirstMatch) {
+    auto list = rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItems>();
+    auto first = Summary("10", {}, "P1");
+    auto second = Summary("20", {}, "P1");
+    list->Add(rtl::Query<rtl::IInterface>(Summary("5", {}, "P0")));
+    list->Add(rtl::Query<rtl::IInterface>(first));
+    list->Add(rtl::Query<rtl::IInterface>(second));
+    EXPECT_EQ(list->FindByNSRID("P1").Get(), first.Get());
+    EXPECT_EQ(list->FindByNSRID("P9").Get(), nullptr);
+    EXPECT_EQ(list->FindByNSRID("p1").Get(), nullptr);  // compared exactly
+    EXPECT_EQ(list->GetSummaryItem(3).Get(), nullptr);
+    EXPECT_EQ(list->GetSummaryItem(-1).Get(), nullptr);
+}
+
+TEST(HealthRecordsTest, AssignCopiesRowsAsNewObjects) {
+    auto source = Summary("150", {"100", "50"});
+    source->SetKJYWRID(7);
+    auto copy =
+        rtl::Query<IUlv_YKYJ_SYJKBXSummaryItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItem>());
+    copy->GetSYJKBXItems()->Add(rtl::Query<rtl::IInterface>(ValidRow("1")));
+    copy->Assign(source.Get());
+    EXPECT_EQ(copy->GetKJYWRID(), 7);
+    EXPECT_EQ(copy->GetBXHJ(), Money("150"));
+    EXPECT_EQ(copy->GetNsrItem().Get(), source->GetNsrItem().Get());
+    ASSERT_EQ(copy->GetSYJKBXItems()->GetCount(), 2);
+    EXPECT_NE(copy->GetSYJKBXItems()->GetSYJKBXItem(0).Get(),
+              source->GetSYJKBXItems()->GetSYJKBXItem(0).Get());
+    copy->GetSYJKBXItems()->GetSYJKBXItem(0)->SetBQKCJE(Money("1"));
+    EXPECT_EQ(source->GetSYJKBXItems()->GetSYJKBXItem(0)->GetBQKCJE(), Money("100"));
+
+    copy->Assign(nullptr);  // nothing happens
+    EXPECT_EQ(copy->GetSYJKBXItems()->GetCount(), 2);
+
+    // A list assigned from itself keeps its rows.
+    auto rows = copy->GetSYJKBXItems();
+    rows->AssignItems(rows.Get());
+    EXPECT_EQ(rows->GetCount(), 2);
+    rows->AssignItems(nullptr);
+    EXPECT_EQ(rows->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace withholdcore
