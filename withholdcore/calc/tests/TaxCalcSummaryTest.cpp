@@ -285,6 +285,41 @@ TEST_F(TaxCalcExportTest, TheWorkbookHoldsEveryResultRowAsTheDatabaseGivesIt) {
     EXPECT_EQ(sheet->GetCellText(7, last), "36000");
 }
 
+// The parts are read in pages of 1000 and follow each other without a gap; split rows built
+// from previous-period figures alone have empty cells where the wage row would give them.
+TEST_F(TaxCalcExportTest, PagesAndPartsFollowEachOther) {
+    InstallTemplate();
+    items.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_QNJMXB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) VALUES "
+        "(7, 'P1', '201903', '0103', 'a', 'a', 36000)");
+    items.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_QNJMXJSB (KJYWRID, NSRID, SDYF, SDXM, YBTSE) VALUES "
+        "(7, 'P1', '201903', '0103', 3390)");
+    auto reader = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+    // Only the bonus: from row 1 on.
+    ASSERT_TRUE(calc->ExportItems(nullptr, Out(), nullptr, "")) << Error();
+    ASSERT_TRUE(reader->Open(Out())) << reader->GetLastError();
+    EXPECT_EQ(reader->GetCells()->GetCellText(7, 1), "36000");
+    EXPECT_EQ(reader->GetCells()->GetRowCount(), 2);
+
+    items.Env.Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+        "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, NSRID, SDYF, SDXM, SRE, YBTSE) "
+        "SELECT 7, 'P1', '201903', printf('S%04d', i), i, i FROM n");
+    ASSERT_TRUE(calc->ExportItems(nullptr, Out(), nullptr, "")) << Error();
+    ASSERT_TRUE(reader->Open(Out())) << reader->GetLastError();
+    auto sheet = reader->GetCells();
+    EXPECT_EQ(sheet->GetRowCount(), 2502);
+    for (int32_t row : {1, 1000, 1001, 2000, 2001, 2500}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(sheet->GetCellText(18, row), std::to_string(row));
+        EXPECT_EQ(sheet->GetCellText(7, row), "");
+        EXPECT_EQ(sheet->GetCellText(36, row), "");
+    }
+    EXPECT_EQ(sheet->GetCellText(7, 2501), "36000");
+    EXPECT_EQ(sheet->GetCellText(35, 2501), "3390");
+}
+
 TEST_F(TaxCalcExportTest, RefusalsLeaveNoWorkbook) {
     EXPECT_FALSE(calc->ExportItems(nullptr, "", nullptr, ""));
     EXPECT_EQ(Error(), "未指定保存的文件名。");
