@@ -107,7 +107,8 @@ const std::vector<Service>& GlobalServices() {
 }
 
 // The withholding plug-in's classes: the category manager, the wage, labour, royalty and
-// franchise managers, the declaration-summary manager and the previous-period manager.
+// franchise managers, the declaration-summary manager, the previous-period manager and the
+// reduction details manager.
 const std::vector<rtl::Guid>& WithholdingClasses() {
     static const std::vector<rtl::Guid> classes = {
         withholdcore::IUlv_YKYJ_CategoryManager::IID,
@@ -117,6 +118,7 @@ const std::vector<rtl::Guid>& WithholdingClasses() {
         withholdcore::IUlv_YKYJ_TaxItemManagerTXQSYFSD::IID,
         withholdcore::IUlv_YKYJ_SBCBManager::IID,
         withholdcore::IYKYJPreviousTaxManager::IID,
+        withholdcore::IUlv_YKYJ_JMXXManager::IID,
     };
     return classes;
 }
