@@ -28,6 +28,14 @@ Json ParseList(std::string_view text) {
 
 std::string Dump(const Json& list) { return list.dump(-1, ' ', true); }
 
+Json CellEntry(int32_t row, int32_t col, std::string_view value) {
+    Json entry = Json::object();
+    entry["rowId"] = row;
+    entry["colId"] = col;
+    entry["value"] = rtl::IsValidUtf8(value) ? std::string(value) : std::string();
+    return entry;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitImportRule(std::string_view rule) {
@@ -103,12 +111,23 @@ std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
                          std::string_view value) {
     Json list = ParseList(content);
     if (list.is_discarded()) return std::string(content);
-    Json entry = Json::object();
-    entry["rowId"] = row;
-    entry["colId"] = col;
-    entry["value"] = rtl::IsValidUtf8(value) ? std::string(value) : std::string();
-    list.push_back(std::move(entry));
+    list.push_back(CellEntry(row, col, value));
     return Dump(list);
+}
+
+struct TCellList::TImpl {
+    Json List = Json::array();
+};
+
+TCellList::TCellList() : FImpl(new TImpl) {}
+TCellList::~TCellList() { delete FImpl; }
+
+void TCellList::Add(int32_t row, int32_t col, std::string_view value) {
+    FImpl->List.push_back(CellEntry(row, col, value));
+}
+
+std::string TCellList::Text() const {
+    return FImpl->List.empty() ? std::string() : Dump(FImpl->List);
 }
 
 std::string ErrorDetailsText(std::string_view errorMsg) {

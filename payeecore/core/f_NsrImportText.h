@@ -40,6 +40,21 @@ std::string SetRowIds(std::string_view errorMsg, int32_t rowNumber);
 int32_t FirstRowId(std::string_view errorMsg);
 std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
                          std::string_view value);
+// The cell list of one row built up in memory, read as text once the row is done.
+class TCellList {
+public:
+    TCellList();
+    ~TCellList();
+    TCellList(const TCellList&) = delete;
+    TCellList& operator=(const TCellList&) = delete;
+    void Add(int32_t row, int32_t col, std::string_view value);
+    // The list as AddCellValue writes it; "" when it is empty.
+    std::string Text() const;
+
+private:
+    struct TImpl;
+    TImpl* FImpl;
+};
 // "1、message;2、message;" of the entries in order; empty for an empty or unreadable list.
 std::string ErrorDetailsText(std::string_view errorMsg);
 

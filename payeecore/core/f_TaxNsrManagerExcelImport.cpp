@@ -211,14 +211,19 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 }
                 if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
 
+                TCellList cells;
+                struct TStore {
+                    INsrItem& Person;
+                    TCellList& Cells;
+                    ~TStore() { Person.SetExcelContent(Cells.Text()); }
+                } store{*person, cells};
                 for (size_t j = 0; j < mapping.size(); ++j) {
                     const TExcelColumnInfoRec& entry = mapping[j];
                     const int32_t index = columns.IndexOfPropName(entry.PropName);
                     if (index < 0) continue;
                     auto column = columns.GetItem(index);
                     std::string text = cell(entry.ExcelColIndex, row);
-                    person->SetExcelContent(AddCellValue(person->GetExcelContent(), row,
-                                                         static_cast<int32_t>(j), text));
+                    cells.Add(row, static_cast<int32_t>(j), text);
                     const std::string& prop = entry.PropName;
                     if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
                     try {

@@ -9,12 +9,7 @@
 
 #include "NsrTransferTestEnv.h"
 #include "reportprint/ReportPrinter.h"
-
-// The font library under the report printer keeps a cache it never frees; the leak checker of the
-// sanitizer build is told so.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+#include "testing/FontLeakSuppression.h"
 
 namespace payeecore {
 namespace {

@@ -47,15 +47,11 @@ inline std::string IdNumber(std::string_view birth, int seq) {
 class TTransferDictService : public TColumnDictService {
 public:
     rtl::Ref<codedict::IXTCSCodeDict> GetXTCSCodeDict() override {
-        if (!FXTCS) {
-            FXTCS = rtl::Query<codedict::IXTCSCodeDict>(rtl::MakeRef<codedict::TXTCSCodeDict>());
-            FXTCS->UpdateDict(0);
-        }
-        return FXTCS;
+        return FLoaded->GetXTCSCodeDict();
     }
 
 private:
-    rtl::Ref<codedict::IXTCSCodeDict> FXTCS;
+    rtl::Ref<TLoadedCodeDictService> FLoaded = rtl::MakeRef<TLoadedCodeDictService>();
 };
 
 // The person manager over a fixture database with the built person column file, the shipped
