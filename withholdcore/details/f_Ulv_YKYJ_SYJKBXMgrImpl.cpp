@@ -541,8 +541,9 @@ int32_t TUlv_YKYJ_SYJKBXManager::VerifyObject(IUlv_YKYJ_SYJKBXItem* row, std::st
                 return -1;
             }
         }
-        rtl::Currency ceiling =
-            framework::GetCodeDictService()->GetZHCSCodeDict()->GetSYJKBXSX_KJSDSBGB();
+        // Without a ceiling in the configuration, the amount of the rules applies.
+        auto zhcs = framework::GetCodeDictService()->GetZHCSCodeDict();
+        rtl::Currency ceiling = zhcs ? zhcs->GetSYJKBXSX_KJSDSBGB() : rtl::Currency();
         if (ceiling == rtl::Currency()) ceiling = SummaryWarningAmount;
         if (ceiling < row->GetBQKCJE()) {
             auto person = row->GetNsrItem();

@@ -1,11 +1,10 @@
-// The health insurance schedule's records: the row check with its code rule, fill states and
-// totals, copies, and the lookup of a person's summary.
+// The health insurance schedule's records without persons: the row check with its code rule,
+// fill states and totals, copies. What needs persons is in HealthManagerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "payeecore/core/f_NsrItemImpl.h"
 #include "rtl/DateTime.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
 
@@ -27,19 +26,9 @@ rtl::Ref<IUlv_YKYJ_SYJKBXItem> ValidRow(const char* bqkcje = "50") {
     return row;
 }
 
-rtl::Ref<payeecore::INsrItem> Person(const char* nsrid, const char* xm = "张三") {
-    auto person = rtl::MakeRef<payeecore::TNsrItem>();
-    person->SetNSRID(nsrid);
-    person->SetXM(xm);
-    person->SetZZHM(std::string("ZZHM-") + nsrid);
-    return rtl::Query<payeecore::INsrItem>(person);
-}
-
-rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> Summary(const char* bxhj, std::vector<const char*> amounts,
-                                              const char* nsrid = "P1") {
+rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> Summary(const char* bxhj, std::vector<const char*> amounts) {
     auto summary =
         rtl::Query<IUlv_YKYJ_SYJKBXSummaryItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItem>());
-    summary->SetNsrItem(Person(nsrid));
     summary->SetBXHJ(Money(bxhj));
     for (const char* amount : amounts)
         summary->GetSYJKBXItems()->Add(rtl::Query<rtl::IInterface>(ValidRow(amount)));
@@ -59,8 +48,8 @@ TEST(HealthRecordsTest, CodeRuleCountsGbkBytesYearAndLastCharacter) {
         {"2018000000000000001", false},  // 19 characters
         {"201800000000000002", false},   // does not end in 1
         {"A01800000000000001", false},   // no number in front
-        {"2018中文000000000001", true},  // two characters of two GBK bytes each: 18 bytes
-        {"2018中文0000000000001", false},
+        {"2018中文0000000001", true},  // two characters of two GBK bytes each: 18 bytes
+        {"2018中文00000000001", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidSYSBM(c.Code), c.Valid) << c.Code;
@@ -68,7 +57,7 @@ TEST(HealthRecordsTest, CodeRuleCountsGbkBytesYearAndLastCharacter) {
 
 TEST(HealthRecordsTest, VerifyStopsAtTheFirstFailingCheck) {
     const std::string illegal =
-        "税优识别码不能包含特殊字符'（','’','‘','<','>','&','\"','）','；',''''等。";
+        "税优识别码不能包含特殊字符'（','’','‘','<','>','&','\"','）','；','''等。";
     struct Case {
         const char* Name;
         void (*Change)(IUlv_YKYJ_SYJKBXItem&);
@@ -130,28 +119,6 @@ TEST(HealthRecordsTest, VerifyPassesValidRowsAndLeavesTheOutputs) {
     }
 }
 
-TEST(HealthRecordsTest, RowReadsThePersonAndCopiesShareIt) {
-    auto row = ValidRow();
-    EXPECT_EQ(row->GetXM(), "");
-    EXPECT_EQ(row->GetZZHM(), "");
-    auto person = Person("P1", "李四");
-    row->SetNsrItem(person);
-    row->SetLSID("L1");
-    row->SetSJLY(3);
-    EXPECT_EQ(row->GetXM(), "李四");
-    person->SetXM("王五");
-    EXPECT_EQ(row->GetXM(), "王五");  // read from the person at each call
-
-    auto copy = rtl::Query<IUlv_YKYJ_SYJKBXItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>());
-    copy->Assign(row.Get());
-    EXPECT_EQ(copy->GetNsrItem().Get(), person.Get());
-    EXPECT_EQ(copy->GetSYSBM(), GoodCode);
-    EXPECT_EQ(copy->GetLSID(), "L1");
-    EXPECT_EQ(copy->GetSJLY(), 3);
-    EXPECT_EQ(copy->GetBDSXRQ(), rtl::EncodeDate(2019, 1, 1));
-    EXPECT_EQ(copy->GetBQKCJE(), Money("50"));
-}
-
 TEST(HealthRecordsTest, FillStatesAndTotals) {
     struct Case {
         const char* Total;
@@ -188,20 +155,6 @@ TEST(HealthRecordsTest, FillStatesAndTotals) {
     }
 }
 
-TEST(HealthRecordsTest, FindByNSRIDGivesTheFirstMatch) {
-    auto list = rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItems>();
-    auto first = Summary("10", {}, "P1");
-    auto second = Summary("20", {}, "P1");
-    list->Add(rtl::Query<rtl::IInterface>(Summary("5", {}, "P0")));
-    list->Add(rtl::Query<rtl::IInterface>(first));
-    list->Add(rtl::Query<rtl::IInterface>(second));
-    EXPECT_EQ(list->FindByNSRID("P1").Get(), first.Get());
-    EXPECT_EQ(list->FindByNSRID("P9").Get(), nullptr);
-    EXPECT_EQ(list->FindByNSRID("p1").Get(), nullptr);  // compared exactly
-    EXPECT_EQ(list->GetSummaryItem(3).Get(), nullptr);
-    EXPECT_EQ(list->GetSummaryItem(-1).Get(), nullptr);
-}
-
 TEST(HealthRecordsTest, AssignCopiesRowsAsNewObjects) {
     auto source = Summary("150", {"100", "50"});
     source->SetKJYWRID(7);
@@ -211,7 +164,6 @@ TEST(HealthRecordsTest, AssignCopiesRowsAsNewObjects) {
     copy->Assign(source.Get());
     EXPECT_EQ(copy->GetKJYWRID(), 7);
     EXPECT_EQ(copy->GetBXHJ(), Money("150"));
-    EXPECT_EQ(copy->GetNsrItem().Get(), source->GetNsrItem().Get());
     ASSERT_EQ(copy->GetSYJKBXItems()->GetCount(), 2);
     EXPECT_NE(copy->GetSYJKBXItems()->GetSYJKBXItem(0).Get(),
               source->GetSYJKBXItems()->GetSYJKBXItem(0).Get());
