@@ -16,7 +16,8 @@ rtl::Ref<svclib::INamedStringList> Params() {
 bool SetLoginMarker(std::string_view nsrsbh) {
     auto params = Params();
     if (!params || nsrsbh.empty()) return false;
-    if (params->IndexOf(LoginMarkerName) < 0) params->Add(LoginMarkerName, nsrsbh);
+    // The list keeps one entry per name: adding replaces the value.
+    params->Add(LoginMarkerName, nsrsbh);
     return true;
 }
 

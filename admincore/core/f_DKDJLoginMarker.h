@@ -11,8 +11,8 @@ namespace admincore {
 
 inline constexpr const char* LoginMarkerName = "System_Logined";
 
-// Sets the marker to `nsrsbh` unless one is present already; false when it could not be set
-// (no factory, or an empty tax number).
+// Sets the marker to `nsrsbh`: one entry, never a second one; a marker left for another company is
+// replaced. False when it could not be set (no factory, or an empty tax number).
 bool SetLoginMarker(std::string_view nsrsbh);
 // The tax number the marker names; empty when there is none.
 std::string LoginMarker();

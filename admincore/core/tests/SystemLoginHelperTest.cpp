@@ -326,11 +326,12 @@ TEST_F(SystemLoginHelperTest, FilterAndSmallestId) {
 TEST_F(SystemLoginHelperTest, TheMarkerNamesTheCompanyItWasSetFor) {
     EXPECT_FALSE(SetLoginMarker(""));
     EXPECT_TRUE(SetLoginMarker("A"));
-    // Not added again while one is present.
+    // A marker left for another company is replaced.
     EXPECT_TRUE(SetLoginMarker("B"));
-    EXPECT_EQ(LoginMarker(), "A");
+    EXPECT_EQ(LoginMarker(), "B");
+    EXPECT_TRUE(SetLoginMarker("A"));
     // A marker of another company does not count and is gone afterwards.
-    EXPECT_FALSE(TakeLoginMarker("B"));
+    EXPECT_FALSE(TakeLoginMarker("C"));
     EXPECT_EQ(LoginMarker(), "");
     SetLoginMarker("A");
     EXPECT_TRUE(TakeLoginMarker("A"));
