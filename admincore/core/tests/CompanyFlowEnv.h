@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CompanyTestEnv.h"
@@ -170,6 +171,19 @@ private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
 };
 
+// The operator, as far as the login asks: whether the local login password is on.
+class TFakeCZYManager : public framework::TBusinessObjectImpl<ICZYManager> {
+public:
+    bool GetSFQY() override { return SFQY; }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FErrorInfo; }
+    ULV_PROPERTIES(TFakeCZYManager, framework::TBusinessObjectImpl<ICZYManager>) {}
+
+    bool SFQY = false;
+
+private:
+    rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
+};
+
 // A portal that agrees to everything and records the company context it is asked for.
 class TRecordingPortal : public rtl::TInterfacedObject<IDKDJPelmarReact> {
 public:
@@ -192,10 +206,11 @@ public:
         return 0;
     }
     std::string GetPortalCompanyId(std::string_view) override { return {}; }
-    void SelectPortalCompany(int32_t, int32_t) override {}
+    void SelectPortalCompany(int32_t id, int32_t flag) override { Selected.push_back({id, flag}); }
 
     std::string CurrentName;
     std::vector<std::string> Switched, Deleted, Changed;
+    std::vector<std::pair<int32_t, int32_t>> Selected;
 
 private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();

@@ -12,6 +12,9 @@
 #include "admincore/core/f_DKDJLoginMarker.h"
 #include "admincore/core/f_DKDJPreLoginImpl.h"
 #include "framework/ca/f_CAManagerIntf.h"
+#include "framework/ca/f_SHCAManagerIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_Accessors.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 
 namespace admincore {
@@ -263,6 +266,88 @@ TEST(CompanyLoginTest, ATicketLoginHandsOnTheTokenOfItsCompanyAndASwitchForgetsT
     EXPECT_EQ(ca->GetToken(), "");
     EXPECT_EQ(f.Identity->Clears, 1);
     EXPECT_FALSE(f.Identity->Verified);
+}
+
+TEST(CompanyLoginTest, TheSecurityCheckRunsOnlyInShanghaiForNetworkCompaniesWithAKey) {
+    struct TCase {
+        const char* Name;
+        const char* Region;
+        int32_t SBMS;
+        const char* CryptType;
+        bool LocalPassword;
+        bool KeyChecked;
+    } cases[] = {
+        {"outside Shanghai", "4403", 1, "", false, false},
+        {"declaring without the network", "3100", 0, "", false, false},
+        {"the certificate type without a key", "31", 1, "0006", false, false},
+        {"the operator's local password", "3100", 1, "", true, false},
+        {"a network company with a key", "3100", 1, "0001", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCompanyFlowEnv f;
+        auto operators = rtl::MakeRef<testenv::TFakeCZYManager>();
+        operators->SFQY = c.LocalPassword;
+        f.Env.Factory().RegisterService(ICZYManager::IID, rtl::Query<rtl::IInterface>(operators));
+        auto a = f.Registe(TCompanyFlowEnv::NsrsbhA);
+        ASSERT_TRUE(a) << f.Error();
+        f.Env.Platform().CurrentXZQHDM = c.Region;
+        a->SetSBMS(c.SBMS);
+        framework::GetGlobalVars()->GetUserConfig()->WriteValue(TCompanyFlowEnv::NsrsbhA,
+                                                                "cryptType", c.CryptType);
+        auto key = framework::SHCAManager();
+        key->GetErrorInfo()->SetError(0, "");
+        const bool loggedIn = f.Manager().Login(a.Get(), nullptr);
+        // Without a PIN the key manager passes the identity but not the key (1), which does
+        // not stop the login; only the network company in Shanghai is put to it.
+        const std::string keyError = key->GetErrorInfo()->GetErrorMsg();
+        EXPECT_EQ(keyError, c.KeyChecked ? "CA密码为空。" : "");
+        EXPECT_TRUE(loggedIn) << f.Error();
+    }
+}
+
+TEST(CompanyLoginTest, LaterLoginsSelectThePortalCompanyWhenTheUserWorksInTwoSubApplications) {
+    TCompanyFlowEnv f;
+    taxsim::TRegisteredCompany b;
+    b.Nsrsbh = TCompanyFlowEnv::NsrsbhB;
+    b.Djxh = TCompanyFlowEnv::DjxhB;
+    b.Nsrmc = "乙公司";
+    b.Djzclxdm = "410";  // a registration type that also works in a second sub-application
+    f.Registry.AddCompany(b);
+    auto a = f.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << f.Error();
+    int notices = 0;
+    f.Manager().SetOnLogined([&](std::string& text) {
+        EXPECT_EQ(text, "");
+        return ++notices;
+    });
+
+    // The first login notifies the entry views; one sub-application and no company of the
+    // listed types select nothing later.
+    ASSERT_TRUE(f.Manager().Login(a.Get(), nullptr)) << f.Error();
+    ASSERT_TRUE(f.Manager().Login(a.Get(), nullptr)) << f.Error();
+    EXPECT_TRUE(f.Portal->Selected.empty());
+    EXPECT_EQ(notices, 2);
+
+    // A company of such a type counts as a second sub-application.
+    auto second = f.Registe(TCompanyFlowEnv::NsrsbhB);
+    ASSERT_TRUE(second) << f.Error();
+    ASSERT_TRUE(f.Manager().Login(second.Get(), nullptr)) << f.Error();
+    EXPECT_EQ(f.Portal->Selected, (std::vector<std::pair<int32_t, int32_t>>{{-1, 0}}));
+    EXPECT_EQ(notices, 3);
+}
+
+TEST(CompanyLoginTest, TheFirstLoginOfTheDesktopEditionIsNotAnnounced) {
+    TCompanyFlowEnv f;
+    f.Env.Platform().EditionCode = "M9";
+    auto a = f.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << f.Error();
+    int notices = 0;
+    f.Manager().SetOnLogined([&](std::string&) { return ++notices; });
+    ASSERT_TRUE(f.Manager().Login(a.Get(), nullptr)) << f.Error();
+    EXPECT_EQ(notices, 0);
+    ASSERT_TRUE(f.Manager().Login(a.Get(), nullptr)) << f.Error();
+    EXPECT_EQ(notices, 1);
 }
 
 }  // namespace
