@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/f_CommonIntf.h"
+#include "rtl/Interface.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+
+namespace svclib {
+class IProgressView;
+}
+
+// The documents a monthly declaration sends: the withholding report "TaxMLBd_A061005019.xml",
+// the three schedules, then the envelope (written by GenerateTechnicFile). One generator per
+// operation: made, one entry called, dropped.
+namespace withholdcore {
+
+// The tax authority's namespaces written into the root tag of every business file.
+inline constexpr const char* TaxMLNamespace = "http://www.chinatax.gov.cn/dataspec/";
+inline constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+class TReportFileGenerator {
+public:
+    // Writes the envelope of the business files in FileList() and gives its full path; set by
+    // the envelope's own unit. Without one, GenerateReportFile fails with 1000001.
+    using TTechnicFileWriter = std::function<bool(TReportFileGenerator& generator,
+                                                  std::string& envelopePath)>;
+
+    TReportFileGenerator();
+
+    // The business files, the envelope (its path becomes the one line of `result`) and the
+    // summary JSON stored with the record. False with the failing step's error in GetLastError.
+    bool GenerateReportFile(IUlv_DeclareInfo* info, std::vector<std::string>& result,
+                            std::string& summary, int32_t ignored,
+                            svclib::IProgressView* progress);
+    // The main report and the three schedules, in that order; stops at the first failure.
+    bool GenerateBusinessReportFile(svclib::IProgressView* progress);
+    bool DoGenerateYKYJ();
+    bool DoGenerateJMSX();
+    bool DoGenerateSYJKBX();
+    bool DoGenerateSYYLBX();
+    // The totals and person counts of the declared month as a JSON object.
+    void OrganiseSummaryString(std::string& summary);
+
+    rtl::Ref<framework::IErrorInfo> GetLastError() const { return FLastError; }
+    static std::string GetFileTag() { return "YKYJ"; }
+    // Full paths of the business files written by the current operation, in writing order.
+    const std::vector<std::string>& FileList() const { return FFileList; }
+    IUlv_DeclareInfo* DeclareInfo() const { return FDeclareInfo.get(); }
+    void SetDeclareInfo(IUlv_DeclareInfo* info) { FDeclareInfo = rtl::Ref<IUlv_DeclareInfo>(info); }
+    void SetTechnicFileWriter(TTechnicFileWriter writer) { FTechnicWriter = std::move(writer); }
+    // Where the files go; the sub-application's TempPath unless a test sets one.
+    void SetTempPath(std::string path) { FTempPath = std::move(path); }
+    std::string TempPath() const;
+
+private:
+    bool WriteReport(const std::string& path);
+    bool WriteSchedule(int kind);
+
+    rtl::Ref<framework::IErrorInfo> FLastError;
+    rtl::Ref<IUlv_DeclareInfo> FDeclareInfo;
+    std::vector<std::string> FFileList;
+    TTechnicFileWriter FTechnicWriter;
+    std::string FTempPath;
+};
+
+}  // namespace withholdcore
