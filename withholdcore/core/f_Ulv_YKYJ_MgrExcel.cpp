@@ -132,6 +132,15 @@ std::vector<TPendingRow> WorkbookRows(svclib::IExcelSheet& sheet, const std::str
     return rows;
 }
 
+// The code of a row of the manager's own kind: its own code, or for the labour manager, whose
+// own code is the group's, the general labour remuneration.
+std::string OwnRowCode(TUlv_YKYJ_TaxItemManager& manager) {
+    const std::string own = manager.GetSDXM();
+    if (manager.SupportsSDXM(own)) return own;
+    auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
+    return own == dict->GetLWBCCode() ? dict->GetYBLWBCCode() : own;
+}
+
 std::string ImportSDXM(TUlv_YKYJ_TaxItemManager& manager, TImportContext& context, int32_t row) {
     auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
     const std::string own = manager.GetSDXM();
@@ -146,8 +155,8 @@ std::string ImportSDXM(TUlv_YKYJ_TaxItemManager& manager, TImportContext& contex
         // A text that names no item at all is kept for the row's reason.
         if (!text.empty() && code.empty()) context.UnknownSDXM = text;
     }
-    // An empty or unknown item is the manager's own kind: labour for the labour manager.
-    if (code.empty()) code = labour ? own : dict->GetZCGZXJCode();
+    // An empty or unknown item is the manager's own kind.
+    if (code.empty()) code = labour ? OwnRowCode(manager) : dict->GetZCGZXJCode();
     return code;
 }
 
@@ -176,7 +185,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
     if (manager.NewTaxItem(item, code) != 0 || !item) {
         // An item the manager does not handle fails this row only; it is kept as a row of the
         // manager's own item so that the user sees it with its cells.
-        if (manager.NewTaxItem(item, manager.GetSDXM()) != 0 || !item)
+        if (manager.NewTaxItem(item, OwnRowCode(manager)) != 0 || !item)
             throw rtl::Exception(manager.GetLastError()->GetErrorMsg());
         item->SetTagValue("EDITSTATE", "3");
         item->SetTagValue("SAVETYPE", "INSERT");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/core/f_YKYJExcelEntries.h"
 
@@ -59,9 +62,10 @@ protected:
 
     // One entry per column of the manager, mapped to the header cell of its caption (without
     // the required mark), as the mapping dialog builds the list.
-    std::vector<TExcelColumnInfoRec> Mapping(const std::vector<std::string>& header) {
+    std::vector<TExcelColumnInfoRec> Mapping(const std::vector<std::string>& header,
+                                             TUlv_YKYJ_TaxItemManager* manager = nullptr) {
         std::vector<TExcelColumnInfoRec> entries;
-        auto columns = Manager->GetColumnInfos();
+        auto columns = (manager ? manager : Manager.Get())->GetColumnInfos();
         for (int32_t i = 0; i < columns->GetCount(); ++i) {
             auto column = columns->GetItem(i);
             TExcelColumnInfoRec entry;
@@ -108,6 +112,41 @@ TEST_F(MgrExcelTest, TheColumnFileGivesTheColumnList) {
     EXPECT_EQ(columns->IndexOfPropName("SRE"), columns->IndexOfCaption("*本期收入"));
     EXPECT_EQ(columns->GetItem(columns->IndexOfPropName("BQZXKC.ZFGJJ"))->GetColumnType(),
               ColumnMoney);
+}
+
+// Every column of every item's column file names a property of the item's rows, and each
+// property once: the import, export and edit reach the rows through these names.
+TEST_F(MgrExcelTest, EveryColumnFileNamesPropertiesOfItsRows) {
+    const std::vector<rtl::Ref<TUlv_YKYJ_TaxItemManager>> managers = {
+        Manager,
+        rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>(),
+        rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGCSD>(),
+        rtl::MakeRef<TUlv_YKYJ_TaxItemManagerTXQSYFSD>(),
+        rtl::MakeRef<TUlv_YKYJ_TaxItemManagerQNJ>(),
+        rtl::MakeRef<TUlv_YKYJ_TaxItemManagerNJLQ>(),
+    };
+    for (const auto& manager : managers) {
+        SCOPED_TRACE(manager->GetColumnFileName());
+        ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
+        rtl::Ref<IUlv_YKYJ_TaxItem> row;
+        // The labour manager's own code is its group's; its rows take the general one.
+        const std::string code =
+            manager->SupportsSDXM(manager->GetSDXM()) ? manager->GetSDXM() : std::string("0401");
+        ASSERT_EQ(manager->NewTaxItem(row, code), 0) << manager->GetLastError()->GetErrorMsg();
+        auto columns = manager->GetColumnInfos();
+        ASSERT_GT(columns->GetCount(), 0);
+        std::set<std::string> seen;
+        for (int32_t i = 0; i < columns->GetCount(); ++i) {
+            const std::string prop = columns->GetItem(i)->GetPropName();
+            EXPECT_TRUE(row->HasProp(prop)) << prop;
+            EXPECT_TRUE(seen.insert(prop).second) << prop;
+        }
+        for (const char* key : {"XM", "ZZLX", "ZZHM", "SRE"}) {
+            const int32_t index = columns->IndexOfPropName(key);
+            ASSERT_GE(index, 0) << key;
+            EXPECT_TRUE(columns->GetItem(index)->GetIsMust()) << key;
+        }
+    }
 }
 
 TEST_F(MgrExcelTest, AMissingOrDamagedColumnFileFailsInit) {
@@ -166,6 +205,32 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_EQ(ReadErrorEntries(Failed->GetTaxItem(1)->GetErrorMsg())[0].PropName, "ZZHM");
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(1)->GetErrorMsg()), 7);
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(2)->GetErrorMsg()), 8);
+}
+
+TEST_F(MgrExcelTest, AnUnsupportedItemFailsItsRowAndTheImportGoesOn) {
+    auto labour = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>();
+    ASSERT_EQ(labour->Init(), 0) << labour->GetLastError()->GetErrorMsg();
+    const std::vector<std::string> header = {"姓名", "证照类型", "证照号码", "所得项目",
+                                             "本期收入"};
+    auto row = [](const char* item, const char* sre) {
+        return std::vector<std::string>{"人员P2", "居民身份证", "110101198501010012", item, sre};
+    };
+    const std::string file =
+        Workbook({header, row("", "1000"), row("正常工资薪金", "1500"), row("", "2000")});
+    ASSERT_EQ(labour->ImportExcelObjects(file, Items.Get(), nullptr, Mapping(header, labour.Get()),
+                                         false, Failed.Get()),
+              0)
+        << labour->GetLastError()->GetErrorMsg();
+    // An empty item is the general labour remuneration.
+    ASSERT_EQ(Items->GetCount(), 2);
+    EXPECT_EQ(Items->GetTaxItem(0)->GetSDXM(), "0401");
+    EXPECT_EQ(Items->GetTaxItem(1)->GetSRE(), rtl::Currency::FromInt(2000));
+    ASSERT_EQ(Failed->GetCount(), 1);
+    const auto entries = ReadErrorEntries(Failed->GetTaxItem(0)->GetErrorMsg());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].PropName, "SDXM");
+    EXPECT_EQ(entries[0].Message, "[正常工资薪金]为不支持的所得项目。");
+    EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(0)->GetErrorMsg()), 3);
 }
 
 TEST_F(MgrExcelTest, ReImportMovesCorrectedRowsAndKeepsTheOthersInPlace) {
