@@ -14,9 +14,29 @@ if(BUILD_TESTING)
     # The manager over a fixture agent database with persons, the real person manager, the
     # dictionaries, the real Excel service and the category manager that hands the manager out.
     ulv_test(withholdcore_health_tests
-        SOURCES tests/HealthManagerTest.cpp
+        SOURCES tests/HealthManagerTest.cpp tests/HealthWorkbookTest.cpp
         DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
              excelsvc workbook dbgate_core dbupgrade_core winapi
         WHOLE payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_health_tests column_file_NSRJCXXB_ZGJ dbgate)
+    add_dependencies(withholdcore_health_tests column_file_NSRJCXXB_ZGJ dbgate
+        health_template_files)
 endif()
+
+# The import's readers of cell texts over any bytes.
+ulv_fuzz(withholdcore_health_row_fuzz SOURCES fuzz/HealthRowFuzz.cpp
+    DEPS withholdcore_details)
+
+# The export workbook the schedule ships, written by a small program of ours into the client's
+# template folder of the build's installation.
+add_executable(health_templates tools/HealthTemplates.cpp)
+target_link_libraries(health_templates PRIVATE workbook)
+set(health_export_template
+    ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls)
+add_custom_command(
+    OUTPUT ${health_export_template}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template
+    COMMAND health_templates ${health_export_template}
+    DEPENDS health_templates
+    COMMENT "Writing the health insurance schedule's export workbook"
+    VERBATIM)
+add_custom_target(health_template_files ALL DEPENDS ${health_export_template})
