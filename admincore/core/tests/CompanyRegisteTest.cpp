@@ -231,5 +231,97 @@ TEST_F(CompanyRegisteTest, UpdateResultsFollowTheAssessedConfiguration) {
     EXPECT_EQ(F.Error(), "指定纳税人信息不存在。");
 }
 
+// Picks the company at `Index` of the offered list (none when negative) and counts the offers.
+class TPicker : public rtl::TInterfacedObject<IDKDJCompanyPicker> {
+public:
+    std::string ClassName() const override { return "TPicker"; }
+    void Pick(framework::IKjywrInfos* companies, rtl::Ref<IKjywrInfo>& company) override {
+        ++Offers;
+        Offered = companies->GetCount();
+        company = Index >= 0 ? companies->GetInfo(Index) : nullptr;
+    }
+    int32_t Index = 0;
+    int Offers = 0;
+    int32_t Offered = 0;
+};
+
+TEST_F(CompanyRegisteTest, BranchesOfOneTaxNumberArePickedAndRegisteredOnceEach) {
+    constexpr const char* Nsrsbh = "91310101MA1FL0009Z";
+    for (const char* djxh : {"10013101000000000091", "10013101000000000092"}) {
+        taxsim::TRegisteredCompany branch;
+        branch.Nsrsbh = Nsrsbh;
+        branch.Djxh = djxh;
+        branch.Nsrmc = "分部门单位";
+        branch.Fbmsbbabz = "1";
+        F.Registry.AddCompany(branch);
+    }
+    auto& manager = F.Manager();
+    EXPECT_FALSE(F.Registe(Nsrsbh));
+    EXPECT_EQ(F.Error(), "系统错误，请联系服务提供商。");
+    auto picker = rtl::MakeRef<TPicker>();
+    manager.SetCompanyPicker(picker);
+    picker->Index = -1;
+    EXPECT_FALSE(F.Registe(Nsrsbh));
+    EXPECT_EQ(F.Error(), "用户取消操作。");
+    EXPECT_EQ(picker->Offered, 2);
+
+    picker->Index = 0;
+    auto first = F.Registe(Nsrsbh);
+    ASSERT_TRUE(first) << F.Error();
+    EXPECT_EQ(first->GetDJXH(), "10013101000000000091");
+    // The same branch again is refused; the other one is a company of its own.
+    EXPECT_FALSE(F.Registe(Nsrsbh));
+    EXPECT_EQ(F.Error(), std::string("纳税人识别号【") + Nsrsbh + "】已存在，请勿重复注册。");
+    picker->Index = 1;
+    auto second = F.Registe(Nsrsbh);
+    ASSERT_TRUE(second) << F.Error();
+    EXPECT_EQ(second->GetDJXH(), "10013101000000000092");
+    EXPECT_EQ(second->GetKJYWRID(), 1);
+    EXPECT_EQ(manager.GetValidCompanies()->GetCount(), 2);
+
+    // The desktop edition keeps one record per tax number.
+    F.Env.Platform().EditionCode = "M9";
+    const int offers = picker->Offers;
+    EXPECT_FALSE(F.Registe(Nsrsbh));
+    EXPECT_EQ(picker->Offers, offers);
+}
+
+TEST_F(CompanyRegisteTest, AHostHandingOverARegisteredCompanyGetsTheStoredOne) {
+    auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(a) << F.Error();
+    F.Registry.AddTicket("T-A", TCompanyFlowEnv::NsrsbhA, "TOKEN-A");
+    F.Env.Platform().StartParams = "TICKET=T-A;";
+    auto request = F.Manager().NewRegisteInfo();
+    request->SetRegisteType(1);
+    request->SetLoginParam("T-A");
+    rtl::Ref<IKjywrInfo> company;
+    F.Manager().RegisteCompany(request.Get(), nullptr, company);
+    ASSERT_TRUE(company) << F.Error();
+    EXPECT_EQ(company.Get(), a.Get());
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB"), "1");
+}
+
+TEST_F(CompanyRegisteTest, APaperCompanyIsMadeFromTheRequestWhenTheTaxServerIsSilent) {
+    F.Manager();
+    F.Server.Stop();
+    auto request = F.Request("91310101MA1FL0003Q");
+    request->SetSBMS(0);
+    request->SetKJYWRMC("丙单位");
+    rtl::Ref<IKjywrInfo> company;
+    F.Manager().RegisteCompany(request.Get(), nullptr, company);
+    ASSERT_TRUE(company) << F.Error();
+    EXPECT_EQ(company->GetKJYWRMC(), "丙单位");
+    EXPECT_EQ(company->GetSWDJZH(), "91310101MA1FL0003Q");
+    EXPECT_EQ(company->GetSBMS(), 0);
+    EXPECT_EQ(Text("SELECT KJYWRMC FROM KJYWRXXB WHERE KJYWRID = 0"), "丙单位");
+
+    // A network company needs the answer.
+    request->SetKJYWRBM("91310101MA1FL0004R");
+    request->SetSBMS(1);
+    F.Manager().RegisteCompany(request.Get(), nullptr, company);
+    EXPECT_FALSE(company);
+    EXPECT_EQ(F.Error(), "网络异常，未收到反馈信息。");
+}
+
 }  // namespace
 }  // namespace admincore
