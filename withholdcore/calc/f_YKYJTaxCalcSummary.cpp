@@ -159,8 +159,10 @@ bool UpdateSummaryTax(dbgate::IDBQuery& query, framework::IErrorInfo& error, int
             error.Assign(summaries->GetLastError().Get());
             return false;
         }
-        // An item without rows and results keeps no summary row.
-        if (row->GetSBRC() == 0 && tax[m] == rtl::Currency()) continue;
+        // An item without rows and results gets no summary row; a stored tax is always
+        // brought up to date.
+        if (row->GetSBRC() == 0 && tax[m] == rtl::Currency() && row->GetYBTSE() == rtl::Currency())
+            continue;
         row->SetYBTSE(tax[m]);
         if (summaries->SaveObject(row.Get(), "SAVETYPE=INSERT;", nullptr) != 0) {
             error.Assign(summaries->GetLastError().Get());
@@ -233,13 +235,14 @@ bool DoSummarize(IYKYJDeclareInfo& info, framework::IErrorInfo& error) {
     std::vector<dbgate::DBParam> params;
     for (const char* table : {GZXJTableName, FGZXJTableName, QNJTableName, NJLQTableName}) {
         if (!params.empty()) sql += " UNION ";
-        sql += std::string("SELECT DISTINCT NSRID FROM ") + table +
-               " WHERE KJYWRID = ? AND SDYF = ?";
+        sql +=
+            std::string("SELECT DISTINCT NSRID FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ?";
         params.emplace_back(agent);
         params.emplace_back(month);
     }
     sql += ")";
-    if (!Open(*query, sql, params)) return DBFailed(error, "DoSummarize", sql, query->GetLastError());
+    if (!Open(*query, sql, params))
+        return DBFailed(error, "DoSummarize", sql, query->GetLastError());
     info.SetSBRS(query->Eof() ? 0 : query->GetRecord()->Field(0)->AsInteger());
     query->Close();
 
@@ -322,7 +325,8 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     if (!subApp) throw rtl::Exception("没有当前子系统信息。");
     const std::string templateFile = subApp->GetTemplatesPath() + CalcExportTemplate;
     if (!std::filesystem::is_regular_file(templateFile)) {
-        const std::string text = rtl::Format("模板文件【%s】不存在，请联系服务提供商。", {templateFile});
+        const std::string text =
+            rtl::Format("模板文件【%s】不存在，请联系服务提供商。", {templateFile});
         framework::DebugLogError(Op("ExportItems") + " " + text);
         return Fail(error, text);
     }
@@ -372,11 +376,13 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
         }
         for (; !query->Eof(); query->Next()) {
             const int32_t tag = query->GetRecord()->FieldByName("TAG")->AsInteger();
-            if (tag >= 1 && tag <= 4) counts[tag] = query->GetRecord()->FieldByName("COUNT")->AsInteger();
+            if (tag >= 1 && tag <= 4)
+                counts[tag] = query->GetRecord()->FieldByName("COUNT")->AsInteger();
         }
         query->Close();
     }
-    if (counts[1] + counts[2] + counts[3] + counts[4] == 0) return Fail(error, "本月无可导出数据。");
+    if (counts[1] + counts[2] + counts[3] + counts[4] == 0)
+        return Fail(error, "本月无可导出数据。");
 
     auto persons = framework::TaxNsrManager();
     if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
@@ -402,8 +408,8 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
                 const int32_t index = all ? all->IndexOfNsrID(nsrid) : -1;
                 auto person = index >= 0 ? all->GetNsrItem(index) : nullptr;
                 if (!person) {
-                    framework::DebugLogError(rtl::Format(
-                        "%s 纳税人ID【%s】无对应的人员信息。", {Op("DoExportAll"), nsrid}));
+                    framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
+                                                         {Op("DoExportAll"), nsrid}));
                     return Fail(error, "导出文件失败，明细数据中查询不到对应的人员信息。");
                 }
                 ++row;

@@ -206,8 +206,8 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
     return framework::RunGuardedBool(FLastError.Get(), Op("DoCalcCheck"), [&] {
         TFillRows rows;
         if (!FillRows(fillType, rows)) {
-            const std::string text = rtl::Format(
-                "参数异常：【%s】不是有效的综合所得填写类型。 ", {std::string(fillType)});
+            const std::string text = rtl::Format("参数异常：【%s】不是有效的综合所得填写类型。 ",
+                                                 {std::string(fillType)});
             FLastError->SetError(1, text);
             framework::DebugLogError(rtl::Format("%s 参数：ASDXM = %s，提示：%s。",
                                                  {Op("DoCalcCheck"), std::string(fillType), text}));
@@ -227,8 +227,8 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
             return false;
         }
         if (!ids.empty()) {
-            FLastError->SetError(1, rtl::Format("以下人员%s未计算税款：", {fillName}) + LineBreak +
-                                        NsrLines(ids));
+            FLastError->SetError(
+                1, rtl::Format("以下人员%s未计算税款：", {fillName}) + LineBreak + NsrLines(ids));
             return false;
         }
 

@@ -102,9 +102,9 @@ int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
             FQuery->SetParam(static_cast<int32_t>(i), params[i]);
         }
         if (!FQuery->Open()) {
-            framework::DebugLogError(rtl::Format("%s 执行SQL【%s】失败，原因：%s。",
-                                                 {Op("DoQueryMXInfo"), sql,
-                                                  FQuery->GetLastError()}));
+            framework::DebugLogError(
+                rtl::Format("%s 执行SQL【%s】失败，原因：%s。",
+                            {Op("DoQueryMXInfo"), sql, FQuery->GetLastError()}));
             FErrorInfo->SetError(DBFailedCode, DBFailedText);
             return -1;
         }

@@ -28,8 +28,8 @@ public:
     int32_t QueryCalcItemMX(IYKYJCalcItem* record, std::string& text) override;
     rtl::Ref<framework::IErrorInfo> LastError() override { return FErrorInfo; }
 
-    ULV_PROPERTIES(TUlv_YKYJ_QueryManager,
-                   framework::TBusinessObjectImpl<IUlv_YKYJ_QueryManager>) {}
+    ULV_PROPERTIES(TUlv_YKYJ_QueryManager, framework::TBusinessObjectImpl<IUlv_YKYJ_QueryManager>) {
+    }
 
 private:
     int32_t DoQueryMXInfo(IYKYJCalcItem& record);

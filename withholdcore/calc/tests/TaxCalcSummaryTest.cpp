@@ -33,7 +33,9 @@ using testenv::StoredRows;
 using testenv::TItemMgrEnv;
 using testenv::TStoredRow;
 
-Currency Money(const std::string& text) { return text == "<null>" ? Currency() : Currency::Parse(text); }
+Currency Money(const std::string& text) {
+    return text == "<null>" ? Currency() : Currency::Parse(text);
+}
 
 class TaxCalcSummaryTest : public ::testing::Test {
 protected:
@@ -186,6 +188,16 @@ TEST_F(TaxCalcSummaryTest, AMonthWithoutResultsStoresZeros) {
         EXPECT_EQ(Money(record.at(column)), Currency()) << column;
     }
     EXPECT_EQ(items.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_SBCB"), "0");
+}
+
+// A summary whose results are gone loses their tax; an item without rows gets no summary.
+TEST_F(TaxCalcSummaryTest, AStaleSummaryTaxIsCleared) {
+    items.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_SBCB (KJYWRID, SDYF, SDXM, KJYF, SBRS, SBRC, SRE, KCJJCHJ, MSSD, "
+        "YBTSE, GXBZ) VALUES (7, '201903', '0101', '201903', 0, 0, 0, 0, 0, 50, 1)");
+    ASSERT_TRUE(calc->Summarize(nullptr)) << calc->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(items.Env.Text("SELECT SDXM || ':' || YBTSE FROM Ulv_YKYJ_SBCB"), "0101:0");
+    EXPECT_EQ(items.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_SBCB"), "1");
 }
 
 // Annuity rows count as persons and in the totals, not as person-times.

@@ -23,9 +23,12 @@ using testenv::TItemMgrEnv;
 constexpr const char* Wage = "Ulv_YKYJ_GZXJB";
 constexpr const char* NonWage = "Ulv_YKYJ_FGZXJB";
 constexpr const char* Bonus = "Ulv_YKYJ_QNJMXB";
-constexpr const char* P1Line = "姓名【人员P1】证照类型【居民身份证】证照号码【110101198501010011】\r\n";
-constexpr const char* P2Line = "姓名【人员P2】证照类型【居民身份证】证照号码【110101198501010012】\r\n";
-constexpr const char* P3Line = "姓名【人员P3】证照类型【居民身份证】证照号码【110101198501010013】\r\n";
+constexpr const char* P1Line =
+    "姓名【人员P1】证照类型【居民身份证】证照号码【110101198501010011】\r\n";
+constexpr const char* P2Line =
+    "姓名【人员P2】证照类型【居民身份证】证照号码【110101198501010012】\r\n";
+constexpr const char* P3Line =
+    "姓名【人员P3】证照类型【居民身份证】证照号码【110101198501010013】\r\n";
 
 class DeclareDataCheckTest : public ::testing::Test {
 protected:
@@ -42,9 +45,8 @@ protected:
         const bool wage = std::string_view(table) == Wage;
         auto cmd = Env.Env.DB().NewCommand();
         cmd->SetSQL(std::string("INSERT INTO ") + table +
-                    " (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ" +
-                    (wage ? ", WYID" : "") + ") VALUES (7, ?, '201903', ?, ?, ?, 1000, ?" +
-                    (wage ? ", ?" : "") + ")");
+                    " (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, GXBZ" + (wage ? ", WYID" : "") +
+                    ") VALUES (7, ?, '201903', ?, ?, ?, 1000, ?" + (wage ? ", ?" : "") + ")");
         const std::string period = "Q" + std::to_string(++Rows);
         cmd->SetParam(0, nsrid);
         cmd->SetParam(1, sdxm);
@@ -148,7 +150,8 @@ TEST_F(DeclareDataCheckTest, ChangedOrUnsubmittedRowsFailTheirItem) {
         if (!c.Submitted) {
             // NULL for the wage cases, the empty text for the others: both mean not submitted.
             Env.Env.Exec(std::string("UPDATE NSRJCXXZB SET ZZRDJXH = ") +
-                         (std::string_view(c.Table) == Wage ? "NULL" : "''") + " WHERE NSRID = '" + c.NSRID + "'");
+                         (std::string_view(c.Table) == Wage ? "NULL" : "''") + " WHERE NSRID = '" +
+                         c.NSRID + "'");
         }
         auto checker = NewDeclareDataChecker();
         const bool passed = ((*checker).*c.Check)();
@@ -222,7 +225,8 @@ TEST_F(WYIDCheckTest, ARowWrittenAroundTheManagerFailsOnlyAmongTheOldestFifty) {
         "(8, 'P1', '201903', '0101', 'a', 'a')");
     EXPECT_TRUE(Checker->DoCheckWYID()) << Text();
 
-    Env.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE rowid = (SELECT MIN(rowid) FROM Ulv_YKYJ_GZXJB)");
+    Env.Env.Exec(
+        "DELETE FROM Ulv_YKYJ_GZXJB WHERE rowid = (SELECT MIN(rowid) FROM Ulv_YKYJ_GZXJB)");
     EXPECT_FALSE(Checker->DoCheckWYID());
     EXPECT_EQ(Text(), "数据非法修改，不能申报！");
 }
@@ -238,8 +242,7 @@ TEST_F(WYIDCheckTest, AnAlteredTagRefusesTheDeclaration) {
         EXPECT_EQ(manager->CanDeclare(), gxbz == 0) << manager->GetLastError()->GetErrorMsg();
         Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET WYID = 'x' || WYID");
         EXPECT_FALSE(manager->CanDeclare());
-        EXPECT_EQ(manager->GetLastError()->GetErrorMsg(),
-                  R"({"wage":"数据非法修改，不能申报！"})");
+        EXPECT_EQ(manager->GetLastError()->GetErrorMsg(), R"({"wage":"数据非法修改，不能申报！"})");
     }
 }
 
