@@ -224,6 +224,57 @@ protected:
     rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
 
+// The tax-deferred pension manager with every operation answering an empty value (0, nil,
+// false; the cap 0), for fakes that need only a few of its operations.
+class TNullSYYLBXManager
+    : public framework::TBusinessObjectImpl<withholdcore::IUlv_YKYJ_SYYLBXManager> {
+public:
+    using TSummarys = withholdcore::IUlv_YKYJ_SYYLBXSummaryItems;
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return {}; }
+    rtl::Ref<TSummarys> GetSYYLBXSummarys() override { return {}; }
+    rtl::Ref<TSummarys> GetZeroList() override { return {}; }
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXItem> NewSYYLBXItem() override { return {}; }
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXItems> NewSYYLBXItems() override { return {}; }
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXSummaryItem> NewSYYLBXSummaryItem() override {
+        return {};
+    }
+    rtl::Ref<TSummarys> NewSYYLBXSummaryItems() override { return {}; }
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXQueryCondition> NewQueryCondition() override {
+        return {};
+    }
+    int32_t Init(std::string_view, int32_t) override { return 0; }
+    int32_t SaveObject(withholdcore::IUlv_YKYJ_SYYLBXSummaryItem*, int32_t,
+                       svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t SaveObjects(TSummarys*, std::string_view, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t LoadObjects(withholdcore::IUlv_YKYJ_SYYLBXQueryCondition*, rtl::Ref<TSummarys>&,
+                        svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t VerifyObject(withholdcore::IUlv_YKYJ_SYYLBXSummaryItem*, std::string&,
+                         std::string_view) override {
+        return 0;
+    }
+    int32_t VerifySyylbxSx(TSummarys*, rtl::IInterface*) override { return 0; }
+    rtl::Currency GetSyylbxSx(bool, rtl::Currency, rtl::Currency, rtl::Currency) override {
+        return {};
+    }
+    int32_t ExportObjects(std::string_view, withholdcore::IUlv_YKYJ_SYYLBXItems*,
+                          svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t ImportObjectsFromFile(std::string_view, rtl::Ref<TSummarys>&,
+                                  svclib::IProgressView*) override {
+        return 0;
+    }
+    bool CheckSYYLBXExist() override { return false; }
+    bool GetCanDeclare() override { return false; }
+    int32_t ClearZeroList() override { return 0; }
+};
+
 // The withholding category manager handing out whatever managers a test puts into it (nothing
 // by default).
 class TNullYKYJCategoryManager

@@ -91,13 +91,12 @@ private:
         rtl::Query<codedict::ISDXMCodeDict>(rtl::MakeRef<codedict::TSDXMCodeDict>());
 };
 
-class TFakeSYYLBXManager : public framework::TBusinessObjectImpl<IUlv_YKYJ_SYYLBXManager> {
+class TFakeSYYLBXManager : public testsupport::TNullSYYLBXManager {
 public:
     rtl::Currency Cap = rtl::Currency::FromInt(1000);
     int Calls = 0;
     bool LastFixed = false;
 
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return {}; }
     rtl::Currency GetSyylbxSx(bool fixed, rtl::Currency, rtl::Currency, rtl::Currency) override {
         ++Calls;
         LastFixed = fixed;

@@ -104,7 +104,6 @@ TEST_F(CategoryManagerTest, EveryCategoryManagerHandsTheSameManagers) {
     EXPECT_EQ(Handed(*FCategories, &C::GetTXQSYFSDManager), "TUlv_YKYJ_TaxItemManagerTXQSYFSD");
     EXPECT_EQ(Handed(*FCategories, &C::GetQNJManager), "TUlv_YKYJ_TaxItemManagerQNJ");
     EXPECT_EQ(Handed(*FCategories, &C::GetNJLQManager), "TUlv_YKYJ_TaxItemManagerNJLQ");
-    EXPECT_EQ(Handed(*FCategories, &C::GetSYYLBXManager), "TUlv_YKYJ_SYYLBXManager");
     EXPECT_EQ(Handed(*FCategories, &C::GetQueryManager), "TUlv_YKYJ_QueryManager");
     EXPECT_EQ(Handed(*FCategories, &C::GetDeclareManager), "TYKYJDeclareManager");
 
@@ -129,6 +128,7 @@ TEST_F(CategoryManagerTest, TheManagersThisClientLacksAreHandedOutEmpty) {
     using C = IUlv_YKYJ_CategoryManager;
     EXPECT_EQ(Handed(*FCategories, &C::GetJMXXManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetSYJKBXManager), "<none>");
+    EXPECT_EQ(Handed(*FCategories, &C::GetSYYLBXManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXZDDKManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYJKBXManager), "<none>");
     EXPECT_EQ(Handed(*FCategories, &C::GetZBXSYYLBXManager), "<none>");

@@ -1,0 +1,169 @@
+#include "withholdcore/details/f_Ulv_YKYJ_SYYLBXItemImpl.h"
+
+#include <exception>
+#include <vector>
+
+#include "framework/f_Debug.h"
+#include "rtl/Text.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
+
+namespace withholdcore {
+
+namespace {
+
+constexpr size_t MaxAccountLength = 50;
+
+// One check of a policy row: the column it names and its message when the condition fails.
+struct TRowCheck {
+    bool (*Fails)(IUlv_YKYJ_SYYLBXItem&);
+    const char* Field;
+    const char* Message;
+};
+
+size_t Characters(const std::string& text) { return rtl::Utf8ToUtf32(text).size(); }
+
+// In their order; the first failing one decides.
+const TRowCheck RowChecks[] = {
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetSYYLZHBH().empty(); }, "SYYLZHBH",
+     "【税延养老账户编码】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetSYYLZHBH()) > MaxAccountLength; },
+     "SYYLZHBH", "【税延养老账户编码】长度不能超过50。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetBSJYM().empty(); }, "BSJYM",
+     "【报税校验码】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetBSJYM()) != 4; }, "BSJYM",
+     "【报税校验码】必须为四位数字。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetYDBF() == rtl::Currency(); }, "YDBF",
+     "【月度保费】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetBQKCJE() == rtl::Currency(); }, "BQKCJE",
+     "【本期扣除金额】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetSBKCYF_Q().empty(); }, "SBKCYF_Q",
+     "【申报扣除月份起】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetSBKCYF_Z().empty(); }, "SBKCYF_Z",
+     "【申报扣除月份止】不能为空。"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetSBKCYF_Q()) != 6; }, "SBKCYF_Q",
+     "【申报扣除月份起】格式不正确，请填写格式如：201801"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetSBKCYF_Z()) != 6; }, "SBKCYF_Z",
+     "【申报扣除月份止】格式不正确，请填写格式如：201801"},
+    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetSBKCYF_Q() > r.GetSBKCYF_Z(); }, "SBKCYF_Q",
+     "【申报扣除月份起】不能大于【申报扣除月份止】。"},
+};
+
+}  // namespace
+
+// --- the policy row
+
+int32_t TUlv_YKYJ_SYYLBXItem::Verify(std::string& fieldName, std::string& message,
+                                     std::string_view) {
+    try {
+        for (const TRowCheck& check : RowChecks) {
+            if (!check.Fails(*this)) continue;
+            fieldName = check.Field;
+            message = check.Message;
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TUlv_YKYJ_SYYLBXItem.Verify]") + e.what());
+    }
+    return -1;
+}
+
+void TUlv_YKYJ_SYYLBXItem::CopyFrom(framework::IBusinessObject* source) {
+    TBusinessObject::CopyFrom(source);
+    if (auto row = rtl::Query<IUlv_YKYJ_SYYLBXItem>(source)) FNsrItem = row->GetNsrItem();
+}
+
+// --- the policy rows
+
+rtl::Ref<IUlv_YKYJ_SYYLBXItem> TUlv_YKYJ_SYYLBXItems::GetSYYLBXItem(int32_t index) {
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
+}
+
+void TUlv_YKYJ_SYYLBXItems::SetSYYLBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYYLBXItem> item) {
+    Put(index, std::move(item));
+}
+
+void TUlv_YKYJ_SYYLBXItems::AssignItems(IUlv_YKYJ_SYYLBXItems* source) {
+    // The source may be this list: take its rows before emptying.
+    std::vector<rtl::Ref<IUlv_YKYJ_SYYLBXItem>> rows;
+    const int32_t count = source ? source->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) rows.push_back(source->GetSYYLBXItem(i));
+    Clear();
+    for (const auto& row : rows) {
+        auto copy = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
+        copy->Assign(row.Get());
+        Append(rtl::Query<IUlv_YKYJ_SYYLBXItem>(copy));
+    }
+}
+
+// --- the summary
+
+TUlv_YKYJ_SYYLBXSummaryItem::~TUlv_YKYJ_SYYLBXSummaryItem() {
+    if (FItems) FItems->Clear();
+}
+
+rtl::Currency TUlv_YKYJ_SYYLBXSummaryItem::GetDetailTotal() {
+    rtl::Currency total;
+    for (int32_t i = 0; i < FItems->GetCount(); ++i)
+        total += FItems->GetSYYLBXItem(i)->GetBQKCJE();
+    return total;
+}
+
+int32_t TUlv_YKYJ_SYYLBXSummaryItem::GetFillState() {
+    const int32_t count = FItems->GetCount();
+    return details::SummaryFillState(count, count > 0 && GetDetailTotal() == FBXHJ);
+}
+
+void TUlv_YKYJ_SYYLBXSummaryItem::CopyFrom(framework::IBusinessObject* source) {
+    auto summary = rtl::Query<IUlv_YKYJ_SYYLBXSummaryItem>(source);
+    if (!summary) return;
+    TBusinessObject::CopyFrom(source);
+    FNsrItem = summary->GetNsrItem();
+    if (!FItems) FItems = rtl::MakeRef<TUlv_YKYJ_SYYLBXItems>();
+    FItems->AssignItems(summary->GetSYYLBXItems().Get());
+}
+
+// --- the summaries
+
+rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::GetSummaryItem(
+    int32_t index) {
+    if (index < 0 || index >= Count()) return {};
+    return At(index);
+}
+
+void TUlv_YKYJ_SYYLBXSummaryItems::SetSummaryItem(int32_t index,
+                                                  rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> item) {
+    Put(index, std::move(item));
+}
+
+int32_t TUlv_YKYJ_SYYLBXSummaryItems::GetFillState() {
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < Count(); ++i) states.push_back(At(i)->GetFillState());
+    return details::ListFillState(states);
+}
+
+int32_t TUlv_YKYJ_SYYLBXSummaryItems::GetFilledCount() {
+    int32_t filled = 0;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (At(i)->GetSYYLBXItems()->GetCount() > 0) ++filled;
+    return filled;
+}
+
+rtl::Currency TUlv_YKYJ_SYYLBXSummaryItems::GetDetailTotal() {
+    rtl::Currency total;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (At(i)->GetSYYLBXItems()->GetCount() > 0) total += At(i)->GetDetailTotal();
+    return total;
+}
+
+rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::FindByNSRID(
+    std::string_view nsrid) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        auto person = At(i)->GetNsrItem();
+        if (person && person->GetNSRID() == nsrid) return At(i);
+    }
+    return {};
+}
+
+}  // namespace withholdcore
