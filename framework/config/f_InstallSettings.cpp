@@ -32,6 +32,8 @@ constexpr std::string_view ShippedDBConfigKey = "QzrwKT47PLAMUX";
 constexpr std::string_view ShippedConfigFileKey = "qmvr7381";
 constexpr std::string_view ShippedDefaultCAPin = "59061739";
 constexpr std::string_view ShippedWYIDSalt = "r4kq7wz2m9x";
+constexpr std::string_view ShippedDeclareClientCode = "573864295306";
+constexpr std::string_view ShippedDeclarePassword = "4957";
 
 constexpr size_t InstallSecretSize = 32;
 
@@ -119,6 +121,8 @@ std::string DefaultInstallKey(std::string_view name) {
     if (name == ConfigFileKeyName) return std::string(ShippedConfigFileKey);
     if (name == DefaultCAPinName) return std::string(ShippedDefaultCAPin);
     if (name == WYIDSaltName) return std::string(ShippedWYIDSalt);
+    if (name == DeclareClientCodeName) return std::string(ShippedDeclareClientCode);
+    if (name == DeclarePasswordName) return std::string(ShippedDeclarePassword);
     return {};
 }
 

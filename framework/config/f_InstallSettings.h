@@ -18,6 +18,9 @@ inline constexpr std::string_view DefaultCAPinName = "DefaultCAPin";
 // The salt of the wage rows' tags (WYID): written by the wage insert, checked before a
 // declaration. Eleven lower-case letters and digits.
 inline constexpr std::string_view WYIDSaltName = "WYIDSalt";
+// The client's identification code and password that the envelope of every declaration carries.
+inline constexpr std::string_view DeclareClientCodeName = "DeclareClientCode";
+inline constexpr std::string_view DeclarePasswordName = "DeclarePassword";
 
 // The installation folder: ULV_INSTALL_DIR when set, else the folder above the "Common" folder
 // of the service library that published the process's factory (the library's own rule). Empty
@@ -27,8 +30,8 @@ std::filesystem::path GetInstallDir();
 // <installDir>/Common/Security.ini.
 std::filesystem::path InstallSecurityFile(const std::filesystem::path& installDir);
 
-// The shipped value of DBConfigKeyName, ConfigFileKeyName, DefaultCAPinName or WYIDSaltName;
-// empty for any other name.
+// The shipped value of DBConfigKeyName, ConfigFileKeyName, DefaultCAPinName, WYIDSaltName,
+// DeclareClientCodeName or DeclarePasswordName; empty for any other name.
 std::string DefaultInstallKey(std::string_view name);
 
 // The value of `name` in [Keys] of the installation's Security.ini. `def` when the folder is

@@ -62,6 +62,8 @@ TEST_F(InstallSettingsTest, ShippedKeysWithoutSecurityFile) {
     const std::string salt = DefaultInstallKey(WYIDSaltName);
     EXPECT_EQ(salt.size(), 11u);
     EXPECT_EQ(salt.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
+    EXPECT_EQ(DefaultInstallKey(DeclareClientCodeName), "573864295306");
+    EXPECT_EQ(DefaultInstallKey(DeclarePasswordName), "4957");
     EXPECT_EQ(DefaultInstallKey("Other"), "");
     // No installation known, then one without Security.ini.
     for (int i = 0; i < 2; ++i) {

@@ -43,7 +43,9 @@ void WriteInstallKeys(const fs::path& root, std::string_view dbConfigKey,
     const std::pair<std::string_view, std::string_view> keys[] = {
         {framework::DBConfigKeyName, dbConfigKey},
         {framework::ConfigFileKeyName, configFileKey},
-        {framework::WYIDSaltName, {}}};
+        {framework::WYIDSaltName, {}},
+        {framework::DeclareClientCodeName, {}},
+        {framework::DeclarePasswordName, {}}};
     for (const auto& [name, value] : keys)
         framework::WriteInstallKey(root, name,
                                    value.empty() ? framework::DefaultInstallKey(name) : value);
