@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "dbgate/IDBCommand.h"
@@ -23,6 +22,7 @@
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/details/f_YKYJDetailsColumns.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 
 namespace withholdcore {
@@ -52,50 +52,10 @@ std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
 // --- the stored columns of a detail row, from the field table
 
-namespace form {
-struct Text {};
-struct Int {};
-struct Day {};
-struct Amount2 {};
-}  // namespace form
+using TColumn = details::TDetailColumn<IUlv_YKYJ_SYJKBXItem>;
 
-template <class Form, class V>
-dbgate::DBParam Stored(Form, const V& value) {
-    return dbgate::DBParam(value);
-}
-dbgate::DBParam Stored(form::Amount2, rtl::Currency value) { return value.Round(2); }
-// A date without a value is stored empty and read back as 0.
-dbgate::DBParam Stored(form::Day, rtl::TDateTime value) {
-    return std::string(value == 0 ? std::string() : rtl::FormatDateTime("yyyy-mm-dd", value));
-}
-
-template <class T>
-auto Loaded(dbgate::IDBValue& value) {
-    if constexpr (std::is_same_v<T, framework::field::Int>)
-        return value.AsInteger();
-    else if constexpr (std::is_same_v<T, framework::field::Money>)
-        return value.AsCurrency();
-    else if constexpr (std::is_same_v<T, framework::field::Date>)
-        return rtl::TryParseDateTime(value.AsString()).value_or(0.0);
-    else
-        return value.AsString();
-}
-
-struct TColumn {
-    const char* Name;
-    dbgate::DBParam (*Value)(IUlv_YKYJ_SYJKBXItem&);
-    void (*Read)(IUlv_YKYJ_SYJKBXItem&, dbgate::IDBValue&);
-};
-
-#define ULV_SYJKBX_COLUMN_Main(Name, CType, Column)                                           \
-    TColumn{#Name,                                                                            \
-            [](IUlv_YKYJ_SYJKBXItem& row) { return Stored(form::Column{}, row.Get##Name()); }, \
-            [](IUlv_YKYJ_SYJKBXItem& row, dbgate::IDBValue& value) {                          \
-                row.Set##Name(Loaded<ULV_FIELD_TYPE(CType)>(value));                          \
-            }},
-#define ULV_SYJKBX_COLUMN_None(Name, CType, Column)
 #define ULV_SYJKBX_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default) \
-    ULV_SYJKBX_COLUMN_##Table(Name, CType, Column)
+    ULV_DETAIL_COLUMN_##Table(IUlv_YKYJ_SYJKBXItem, Name, CType, Column)
 
 const std::vector<TColumn>& Columns() {
     static const std::vector<TColumn> columns{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)};
@@ -103,23 +63,14 @@ const std::vector<TColumn>& Columns() {
 }
 
 #undef ULV_SYJKBX_COLUMN
-#undef ULV_SYJKBX_COLUMN_None
-#undef ULV_SYJKBX_COLUMN_Main
 
 // The row's columns, then the person's id.
-std::string ColumnNames() {
-    std::string text;
-    for (const TColumn& c : Columns()) text += std::string(c.Name) + ", ";
-    return text + "NSRID";
-}
+std::string ColumnNames() { return details::ColumnList(Columns()) + ", NSRID"; }
 
 const std::string& InsertSQL() {
-    static const std::string text = [] {
-        std::string marks = "?";
-        for (size_t i = 0; i < Columns().size(); ++i) marks += ", ?";
-        return std::string("INSERT INTO ") + SYJKBXMXTableName + " (" + ColumnNames() +
-               ") VALUES (" + marks + ")";
-    }();
+    static const std::string text = std::string("INSERT INTO ") + SYJKBXMXTableName + " (" +
+                                    ColumnNames() + ") VALUES (" +
+                                    details::Placeholders(Columns().size() + 1) + ")";
     return text;
 }
 
