@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/f_CommonIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 namespace svclib {
 class IProgressView;
@@ -30,7 +33,8 @@ public:
     using TTechnicFileWriter = std::function<bool(TReportFileGenerator& generator,
                                                   std::string& envelopePath)>;
 
-    TReportFileGenerator();
+    // The clock gives the dates of the report's head.
+    explicit TReportFileGenerator(TDeclareClock clock = rtl::Date);
 
     // The business files, the envelope (its path becomes the one line of `result`) and the
     // summary JSON stored with the record. False with the failing step's error in GetLastError.
@@ -50,22 +54,26 @@ public:
     static std::string GetFileTag() { return "YKYJ"; }
     // Full paths of the business files written by the current operation, in writing order.
     const std::vector<std::string>& FileList() const { return FFileList; }
-    IUlv_DeclareInfo* DeclareInfo() const { return FDeclareInfo.get(); }
+    IUlv_DeclareInfo* DeclareInfo() const { return FDeclareInfo.Get(); }
     void SetDeclareInfo(IUlv_DeclareInfo* info) { FDeclareInfo = rtl::Ref<IUlv_DeclareInfo>(info); }
     void SetTechnicFileWriter(TTechnicFileWriter writer) { FTechnicWriter = std::move(writer); }
     // Where the files go; the sub-application's TempPath unless a test sets one.
     void SetTempPath(std::string path) { FTempPath = std::move(path); }
     std::string TempPath() const;
 
+    // The 40 totals of the last report file written, in the order of their elements.
+    const std::array<rtl::Currency, 40>& Totals() const { return FTotals; }
+
 private:
-    bool WriteReport(const std::string& path);
-    bool WriteSchedule(int kind);
+    friend struct TReportWriter;
 
     rtl::Ref<framework::IErrorInfo> FLastError;
     rtl::Ref<IUlv_DeclareInfo> FDeclareInfo;
     std::vector<std::string> FFileList;
     TTechnicFileWriter FTechnicWriter;
     std::string FTempPath;
+    TDeclareClock FClock;
+    std::array<rtl::Currency, 40> FTotals{};
 };
 
 }  // namespace withholdcore

@@ -1,0 +1,914 @@
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <fstream>
+#include <initializer_list>
+#include <utility>
+
+#include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/DBParam.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
+#include "rtl/Currency.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IProgressView.h"
+#include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SYYLBXIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+
+namespace withholdcore {
+
+namespace {
+
+constexpr const char* Cls = "TReportFileGenerator.";
+constexpr const char* ReportFileName = "TaxMLBd_A061005019.xml";
+constexpr const char* XmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* NoPersonText = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* BadRateText =
+    "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。";
+constexpr int32_t DataErrorCode = 1;
+constexpr int32_t GuardedErrorCode = 1000001;
+// Rows read and written per page, so memory never holds more than one page of row texts.
+constexpr int32_t PageSize = 1000;
+constexpr const char* LabourCode = "0400";
+constexpr const char* LabourReportCode = "0401";
+
+// The result tables of the calculation.
+constexpr const char* WageSplitTable = "Ulv_YKYJ_GZXJFCB";
+constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
+constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
+constexpr const char* BonusResultTable = "Ulv_YKYJ_QNJMXJSB";
+constexpr const char* AnnuityResultTable = "Ulv_YKYJ_NJLQJSB";
+
+std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+
+// The shortest decimal text of an amount: no trailing zeros, no point for whole amounts.
+std::string ShortAmount(rtl::Currency value) {
+    std::string text = value.ToString(4);
+    const auto point = text.find('.');
+    if (point == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+// The root start tag; the main report has two blanks before xmlns, the schedules one.
+std::string RootTag(std::string_view type, std::string_view schema, std::string_view xmlnsGap) {
+    return rtl::Format(
+        "<taxML xsi:type=\"%s\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
+        "xsi:schemaLocation=\"%s %s\"%sxmlns=\"%s\" xmlns:xsi=\"%s\">",
+        {std::string(type), TaxMLNamespace, std::string(schema), std::string(xmlnsGap),
+         TaxMLNamespace, XsiNamespace});
+}
+
+// Appends <name>escaped text</name>.
+void Element(std::string& out, std::string_view name, std::string_view text) {
+    out += '<';
+    out += name;
+    out += '>';
+    out += rtl::XmlEscape(text);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
+
+// "YYYYMM" -> "YYYY-MM" by characters; an empty text gives "-".
+std::string MonthText(std::string_view yyyymm) {
+    return std::string(yyyymm.substr(0, 4)) + "-" +
+           std::string(yyyymm.size() > 4 ? yyyymm.substr(4, 2) : std::string_view());
+}
+
+// The dictionaries the rows read, fetched once per file.
+struct TDicts {
+    rtl::Ref<codedict::ISDXMCodeDict> Items;
+    rtl::Ref<codedict::IZZLXCodeDict> Certificates;
+    rtl::Ref<codedict::IGJDQCodeDict> Countries;
+    rtl::Ref<codedict::IJMXXYHCodeDict> Reductions;
+
+    TDicts() {
+        auto service = framework::GetCodeDictService();
+        Items = service->GetSDXMCodeDict();
+        Certificates = service->GetZZLXCodeDict();
+        Countries = service->GetGJDQCodeDict();
+        if (!Items || !Certificates || !Countries)
+            throw rtl::Exception("创建代码字典接口失败！");
+    }
+    std::string ItemCode(std::string_view sdxm) const { return Items->GetSdxmNewCode(sdxm); }
+    std::string ItemName(std::string_view sdxm) const { return Items->GetNameByCode(sdxm); }
+    rtl::Ref<codedict::IJMXXYHCodeDict> ReductionDict() {
+        if (!Reductions) Reductions = framework::GetCodeDictService()->GetJMXXYHCodeDict();
+        if (!Reductions) throw rtl::Exception("创建减免事项字典接口失败！");
+        return Reductions;
+    }
+};
+
+// The person elements every row carries after its number: name, certificate, country, numbers.
+// `nameElement` is "nsrxm" in the main report and "xm" in the schedules.
+void PersonElements(std::string& out, const TDicts& dicts, payeecore::INsrItem& person,
+                    std::string_view nameElement) {
+    // Texts are UTF-8 throughout, so a name outside the code page needs no placeholder.
+    Element(out, nameElement, rtl::Trim(person.GetXM()));
+    const std::string zzlx = person.GetZZLX();
+    Element(out, "sfzjlxdm", dicts.Certificates->GetNewCodeByCode(zzlx));
+    Element(out, "sfzjlxmc", dicts.Certificates->GetNameByCode(zzlx));
+    Element(out, "sfzjhm", person.GetZZHM());
+    const std::string gj = person.GetGJ();
+    Element(out, "gjhdqszdm", gj);
+    Element(out, "gjhdqmc", dicts.Countries->GetNameByCode(gj));
+    Element(out, "djxh", person.GetZZRDJXH());
+    Element(out, "zrrdah", person.GetZZRDZDAH());
+}
+
+// The 40 totals of the detail list, in the order of their elements.
+constexpr std::array<const char*, 40> TotalNames = {
+    "hjBqsre",      "hjLjsre",      "hjFy",         "hjBqmssr",     "hjLjmssr",
+    "hjLjjbjcfy",   "hjJbylbxf",    "hjJbyilbxf",   "hjSybxf",      "hjZfgjj",
+    "hjBqzxkcHj",   "hjLjzxkcHj",   "hjNj",         "hjSyjkbx",     "hjSyylbx",
+    "hjQtje",       "hjBqqtkcHj",   "hjLjqtkcHj",   "hjZnjyzc",     "hjSylrzc",
+    "hjZfdklxzc",   "hjZfzjzc",     "hjJxjyzc",     "hjBqzxfjkcHj", "hjLjznjyzc",
+    "hjLjsylrzc",   "hjLjzfdklxzc", "hjLjzfzjzc",   "hjLjjxjyzc",   "hjLjzxfjkcHj",
+    "hjBqzykcdjze", "hjLjzykcdjze", "hjLjynssde",   "hjLjynse",     "hjBqjmse",
+    "hjLjjmse",     "hjLjyingkjse", "hjBqyiyujse",  "hjLjyiyujse",  "hjYbtse"};
+
+// Which column of a wage row and of any other row adds to each total; nullptr adds nothing.
+struct TTotalSource {
+    const char* Wage;
+    const char* Other;
+};
+constexpr std::array<TTotalSource, 40> TotalSources = {{
+    {"BQSRE", "SRE"},           {"LJSRE", "SRE"},           {nullptr, "FY"},
+    {"BQMSSR", "MSSD"},         {"LJMSSR", "MSSD"},         {"JCFY", nullptr},
+    {"JBYLAOBXF", nullptr},     {"JBYLBXF", nullptr},       {"SYBXF", nullptr},
+    {"ZFGJJ", nullptr},         {"BQZXKCHJ", nullptr},      {"ZXKC", nullptr},
+    {"NJ", "NJ"},               {"SYJKBX", "SYJKBX"},       {"SYYLBX", "SYYLBX"},
+    {"QTJE", "QTJE"},           {"BQQTKCHJ", "BQQTKCHJ"},   {"QTKC", "BQQTKCHJ"},
+    {"ZNJYZC", nullptr},        {"SYLRZC", nullptr},        {"ZFDKLXZC", nullptr},
+    {"ZFZJZC", nullptr},        {"JXJYZC", nullptr},        {"BQZXFJKCHJ", nullptr},
+    {"ZNJYZCLJ", nullptr},      {"SYLRZCLJ", nullptr},      {"ZFDKLXZCLJ", nullptr},
+    {"ZFZJZCLJ", nullptr},      {"JXJYZCLJ", nullptr},      {"ZXFJKCHJLJ", nullptr},
+    {"ZYKCDJZE", "ZYKCDJZE"},   {"ZYKCDJZELJ", "ZYKCDJZELJ"}, {"YNSSDE", "YNSSDE"},
+    {"YNSE", "YNSE"},           {"BQJMSE", "JMSE"},         {"LJJMSE", "JMSE"},
+    {"YINGKJSE", "YINGKJSE"},   {"BQYKJSE", "YKJSE"},       {"LJYKJSE", "YKJSE"},
+    {"YBTSE", "YBTSE"},
+}};
+
+// How an element of a detail row is filled from the section's result row.
+enum class TSource : uint8_t {
+    Text,       // the column's text
+    TextOrZero, // the column's text, "0" when NULL
+    TextOrEmpty,
+    Zero,       // the constant "0"
+    Empty,
+    Integer,    // the column as a decimal integer
+};
+struct TCell {
+    TSource Source;
+    const char* Column;
+};
+
+// Elements 13-56 of a detail row (after the person, income item and before the rate split at
+// sl1), for wage rows and for the other sections; {element, wage cell, labour cell, bonus cell}.
+struct TDetailElement {
+    const char* Name;
+    TCell Wage;
+    TCell Labour;
+    TCell Bonus;
+};
+constexpr TCell T(const char* c) { return {TSource::Text, c}; }
+constexpr TCell TZ(const char* c) { return {TSource::TextOrZero, c}; }
+constexpr TCell TE(const char* c) { return {TSource::TextOrEmpty, c}; }
+constexpr TCell Z{TSource::Zero, nullptr};
+constexpr TCell E{TSource::Empty, nullptr};
+
+constexpr std::array<TDetailElement, 33> AmountsBeforeRate = {{
+    {"bqsre", TZ("BQSRE"), T("SRE"), T("SRE")},
+    {"ljsre", T("LJSRE"), T("SRE"), T("SRE")},
+    {"bqfy", E, TE("FY"), E},
+    {"bqmssr", TZ("BQMSSR"), T("MSSD"), T("MSSD")},
+    {"ljmssr", T("LJMSSR"), T("MSSD"), T("MSSD")},
+    {"yjbjcfy", TZ("BQJCFY"), Z, T("JCFY")},
+    {"ljjbjcfy", T("JCFY"), Z, Z},
+    {"jbylbxf", TZ("JBYLAOBXF"), Z, Z},
+    {"jbyilbxf", TZ("JBYLBXF"), Z, Z},
+    {"sybxf", TZ("SYBXF"), Z, Z},
+    {"zfgjj", TZ("ZFGJJ"), Z, Z},
+    {"bqzxkcHj", TZ("BQZXKCHJ"), Z, Z},
+    {"ljzxkcHj", T("ZXKC"), Z, Z},
+    {"nj", TZ("NJ"), T("NJ"), T("NJ")},
+    {"syjkbx", TZ("SYJKBX"), T("SYJKBX"), T("SYJKBX")},
+    {"syylbx", TZ("SYYLBX"), T("SYYLBX"), T("SYYLBX")},
+    {"qtje", TZ("QTJE"), T("QTJE"), T("QTJE")},
+    {"bqqtkcHj", TZ("BQQTKCHJ"), T("BQQTKCHJ"), T("BQQTKCHJ")},
+    {"ljqtkcHj", T("QTKC"), T("BQQTKCHJ"), T("BQQTKCHJ")},
+    {"znjyzc", TZ("ZNJYZC"), Z, Z},
+    {"sylrzc", TZ("SYLRZC"), Z, Z},
+    {"zfdklxzc", TZ("ZFDKLXZC"), Z, Z},
+    {"zfzjzc", TZ("ZFZJZC"), Z, Z},
+    {"jxjyzc", TZ("JXJYZC"), Z, Z},
+    {"bqzxfjkcHj", TZ("BQZXFJKCHJ"), Z, Z},
+    {"ljznjyzc", TZ("ZNJYZCLJ"), Z, Z},
+    {"ljsylrzc", TZ("SYLRZCLJ"), Z, Z},
+    {"ljzfdklxzc", TZ("ZFDKLXZCLJ"), Z, Z},
+    {"ljzfzjzc", TZ("ZFZJZCLJ"), Z, Z},
+    {"ljjxjyzc", TZ("JXJYZCLJ"), Z, Z},
+    {"ljzxfjkcHj", TZ("ZXFJKCHJLJ"), Z, Z},
+    {"bqzykcdjze", TE("ZYKCDJZE"), TE("ZYKCDJZE"), TE("ZYKCDJZE")},
+    {"ljzykcdjze", TE("ZYKCDJZELJ"), TE("ZYKCDJZELJ"), TE("ZYKCDJZELJ")},
+}};
+constexpr std::array<TDetailElement, 10> AmountsFromRate = {{
+    {"ljynssde", T("YNSSDE"), T("YNSSDE"), T("YNSSDE")},
+    {nullptr, E, E, E},  // sl1, the rate text
+    {"sskcs", T("SSKCS"), T("SSKCS"), T("SSKCS")},
+    {"ljynse", T("YNSE"), T("YNSE"), T("YNSE")},
+    {"bqjmse", TZ("BQJMSE"), T("JMSE"), T("JMSE")},
+    {"ljjmse", T("LJJMSE"), T("JMSE"), T("JMSE")},
+    {"ljyingkjse", T("YINGKJSE"), T("YINGKJSE"), T("YINGKJSE")},
+    {"bqyiyujse", TZ("BQYKJSE"), T("YKJSE"), T("YKJSE")},
+    {"ljyiyujse", TZ("LJYKJSE"), T("YKJSE"), T("YKJSE")},
+    {"ybtse", T("YBTSE"), T("YBTSE"), T("YBTSE")},
+}};
+
+enum class TSection : uint8_t { Wage, Labour, Bonus };
+
+// The text of a cell of the current result row.
+std::string CellText(dbgate::IDBRecord& row, const TCell& cell) {
+    switch (cell.Source) {
+        case TSource::Zero: return "0";
+        case TSource::Empty: return {};
+        default: break;
+    }
+    auto value = row.FieldByName(cell.Column);
+    if (!value || value->IsNull()) return cell.Source == TSource::TextOrZero ? "0" : "";
+    if (cell.Source == TSource::Integer) return std::to_string(value->AsInteger());
+    return value->AsString();
+}
+
+rtl::Currency Amount(dbgate::IDBRecord& row, const char* column) {
+    auto value = row.FieldByName(column);
+    return !value || value->IsNull() ? rtl::Currency() : value->AsCurrency();
+}
+
+// The detail sections: wage split rows joined with the wage income rows, then the labour,
+// royalty and franchise results, the annual bonus and the annuity results with their income
+// rows. Values are bound in the order agent, month, page size, offset. The ORDER BY keeps the
+// pages stable, so no row is lost or written twice.
+std::string WageDetailSQL() {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
+        "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
+        "QTJE, BQQTKCHJ, QTKC, B.ZNJYZC,B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, BQZXFJKCHJ, "
+        "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE AS "
+        "BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
+        "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
+        "B.ZNJYZCLJ, B.ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ FROM %s A LEFT JOIN %s B ON "
+        "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
+        "WHERE A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? "
+        "OFFSET ?",
+        {WageSplitTable, GZXJTableName});
+}
+std::string LabourDetailSQL() {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,B.FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+        "ZYKCDJZELJ FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = "
+        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY "
+        "A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
+        {NonWageResultTable, FGZXJTableName});
+}
+std::string BonusDetailSQL(const char* results, const char* rows) {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,0.00 AS FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+        "ZYKCDJZELJ, A.JCFY  FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID "
+        "= B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY "
+        "A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
+        {results, rows});
+}
+
+// The summary blocks: wages, labour and bonus results together, then the annuity results.
+// Values bound: wage group code, then agent and month for each part, page size, offset.
+std::string FirstSummarySQL() {
+    return rtl::Format(
+        "SELECT NSRID, ? AS SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC,YNSSDE, SL, SSKCS, YNSE, "
+        "JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE,0.0 as FY FROM %s WHERE KJYWRID = ? AND SDYF = ? "
+        "UNION ALL SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ "
+        "AS QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+        "A.ZYKCDJZE, B.FY FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = "
+        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  UNION ALL "
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, A.JCFY, 0.0 AS ZXJC, BQQTKCHJ AS QTKC,0.0 AS "
+        "ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, 0.0 as FY "
+        "FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND "
+        "A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY 1, 2, 18 LIMIT ? "
+        "OFFSET ?",
+        {WageResultTable, NonWageResultTable, FGZXJTableName, BonusResultTable, QNJTableName});
+}
+std::string AnnuitySummarySQL() {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
+        "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, "
+        "0.0 AS FY FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID "
+        "= B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, "
+        "A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
+        {AnnuityResultTable, NJLQTableName});
+}
+
+// A failure of the data: the code and text go into the error info, the writer stops.
+struct TDataError {
+    std::string Text;
+};
+
+// The file being written: the report or one schedule. Opened with its start, closed always.
+class TOutFile {
+public:
+    explicit TOutFile(const std::string& path) : FStream(path, std::ios::binary | std::ios::trunc) {
+        if (!FStream) throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
+    }
+    void Write(std::string_view bytes) {
+        FStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!FStream) throw rtl::Exception("写入申报文件失败。");
+    }
+    void Close() {
+        FStream.close();
+        if (FStream.fail()) throw rtl::Exception("写入申报文件失败。");
+    }
+
+private:
+    std::ofstream FStream;
+};
+
+}  // namespace
+
+// The state of one report file: the open query, the persons, the dictionaries and the totals.
+struct TReportWriter {
+    TReportWriter(TReportFileGenerator& owner, TOutFile& file)
+        : Owner(owner), File(file), Agent(framework::GlobalVarsKjywrInfo()) {
+        auto manager = framework::TaxNsrManager();
+        if (!manager) throw rtl::Exception("创建人员管理接口失败！");
+        Persons = manager->GetAllNsrItems();
+        if (!Persons) throw rtl::Exception("取人员列表失败！");
+        Query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+        if (!Query) throw rtl::Exception(DBFailedText);
+        Month = owner.DeclareInfo()->GetSDYF();
+        AgentID = owner.DeclareInfo()->GetKJYWRID();
+        Totals.fill(rtl::Currency());
+    }
+
+    void Head() {
+        auto info = Owner.DeclareInfo();
+        auto funcs = framework::GetBaseFuncs();
+        const std::string today = Day(Owner.FClock());
+        std::string out = "<head>";
+        Element(out, "sblxDm", std::to_string(info->GetSBLX()));
+        Element(out, "kjywrlx", "2");
+        Element(out, "kjywrtyshxydm", Agent ? Agent->GetKJYWRBM() : "");
+        Element(out, "kjywrmc", Agent ? Agent->GetKJYWRMC() : "");
+        Element(out, "kjywrdjxh", Agent ? Agent->GetDJXH() : "");
+        Element(out, "skssqq", Day(funcs->FirstDayOfMonth(Month)));
+        Element(out, "skssqz", Day(funcs->LastDayOfMonth(Month)));
+        Element(out, "tbrq1", today);
+        Element(out, "sffbmsb", Agent && Agent->GetFBMSBSFQY() ? "Y" : "N");
+        Element(out, "bmbh", Agent ? Agent->GetBMBH() : "");
+        Element(out, "bmmc", Agent ? Agent->GetBMMC() : "");
+        Element(out, "fddbrfzrxm", Agent ? Agent->GetFRDB() : "");
+        const std::string bsrxm = Agent ? Agent->GetBSRXM() : "";
+        Element(out, "jbrxm", bsrxm.empty() ? "无" : bsrxm);
+        Element(out, "dljgr", "");
+        Element(out, "dljgjbrxm", "");
+        Element(out, "dljgjbrzyzjhm", "");
+        Element(out, "dlsbrq", today);
+        Element(out, "zgswjgDm", Agent ? Agent->GetZGSWSKFJ_DM() : "");
+        Element(out, "zgswjgMc", Agent ? Agent->GetZGSWSKFJ_MC() : "");
+        Element(out, "slrDm", "99999999999");
+        Element(out, "slrxm", "受理人");
+        Element(out, "slrq", today);
+        Element(out, "jdxzDm", Agent ? Agent->GetJDXZDM() : "");
+        out += "</head>";
+        File.Write(out);
+    }
+
+    // Reads one section page by page; `row` formats the current result row into the buffer.
+    template <class F>
+    void Pages(const std::string& sql, std::vector<dbgate::DBParam> params,
+               std::string_view opName, int32_t& xh, F&& row) {
+        int32_t offset = 0;
+        for (;;) {
+            Query->Close();
+            Query->ClearParams();
+            Query->SetSQL(sql);
+            int32_t i = 0;
+            for (const auto& p : params) Query->SetParam(i++, p);
+            Query->SetParam(i++, PageSize);
+            Query->SetParam(i, offset);
+            if (!Query->Open()) {
+                framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                                                     {Op(opName), sql, Query->GetLastError()}));
+                throw TDataError{DBFailedText};
+            }
+            std::string buffer;
+            int32_t rows = 0;
+            for (; !Query->Eof(); Query->Next()) {
+                auto record = Query->GetRecord();
+                const std::string nsrid = record->FieldByName("NSRID")->AsString();
+                const int32_t index = Persons->IndexOfNsrID(nsrid);
+                auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
+                if (!person) {
+                    framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
+                                                         {Op(opName), nsrid}));
+                    Query->Close();
+                    throw TDataError{NoPersonText};
+                }
+                ++xh;
+                row(buffer, *record, *person, xh);
+                ++rows;
+            }
+            offset += rows;
+            File.Write(buffer);
+            if (rows < PageSize) break;
+        }
+        Query->Close();
+    }
+
+    // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
+    std::string RateText(dbgate::IDBRecord& record, payeecore::INsrItem& person) {
+        const std::string rate = ShortAmount(Amount(record, "SL").Div(100));
+        if (rate == "0") {
+            framework::DebugLogError(rtl::Format(
+                "姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
+                {person.GetXM(), person.GetZZLX(), person.GetZZHM(), rate}));
+            throw TDataError{BadRateText};
+        }
+        return rate;
+    }
+
+    void DetailRow(std::string& out, TSection section, dbgate::IDBRecord& record,
+                   payeecore::INsrItem& person, int32_t xh) {
+        const auto cell = [section](const TDetailElement& e) -> const TCell& {
+            return section == TSection::Wage ? e.Wage
+                   : section == TSection::Labour ? e.Labour
+                                                 : e.Bonus;
+        };
+        const std::string rate = RateText(record, person);
+        const std::string sdxm = record.FieldByName("SDXM")->AsString();
+        const std::string name = Dicts.ItemName(sdxm);
+        const std::string code = section == TSection::Labour && sdxm == LabourCode
+                                     ? std::string(LabourReportCode)
+                                     : Dicts.ItemCode(sdxm);
+        out += "<zhsdykyjbgbLjMx>";
+        Element(out, "xh", std::to_string(xh));
+        Element(out, "sfmxsb", "1");
+        PersonElements(out, Dicts, person, "nsrxm");
+        Element(out, "sdxmdm", code);
+        Element(out, "sdxmmc", name);
+        for (const auto& e : AmountsBeforeRate) Element(out, e.Name, CellText(record, cell(e)));
+        for (const auto& e : AmountsFromRate) {
+            if (e.Name) Element(out, e.Name, CellText(record, cell(e)));
+            else Element(out, "sl1", rate);
+        }
+        Element(out, "bz", CellText(record, T("BZ")));
+        Element(out, "bqsbsjbz",
+                section == TSection::Wage
+                    ? CellText(record, {TSource::Integer, "SBSJBZ"})
+                    : std::string("0"));
+        out += "</zhsdykyjbgbLjMx>";
+        const bool wage = section == TSection::Wage;
+        for (size_t i = 0; i < TotalSources.size(); ++i) {
+            const char* column = wage ? TotalSources[i].Wage : TotalSources[i].Other;
+            if (column) Totals[i] += Amount(record, column);
+        }
+    }
+
+    void SummaryRow(std::string& out, dbgate::IDBRecord& record, payeecore::INsrItem& person,
+                    int32_t xh) {
+        const std::string rate = RateText(record, person);
+        const std::string sdxm = record.FieldByName("SDXM")->AsString();
+        const std::string name = Dicts.ItemName(sdxm);
+        std::string code;
+        if (sdxm == WageGroupCode) code = WageGroupCode;
+        else if (sdxm == LabourCode) code = LabourReportCode;
+        else code = Dicts.ItemCode(sdxm);
+        out += "<zhsdykyjbgbLjHzMx>";
+        Element(out, "xh", std::to_string(xh));
+        PersonElements(out, Dicts, person, "nsrxm");
+        Element(out, "sdxmdm", code);
+        Element(out, "sdxmmc", name);
+        Element(out, "ljsre", CellText(record, T("SRE")));
+        Element(out, "fy", CellText(record, TZ("FY")));
+        Element(out, "ljmssr", CellText(record, T("MSSR")));
+        Element(out, "ljjbjcfy", CellText(record, T("JCFY")));
+        auto sixth = record.Field(5);
+        Element(out, "ljzxkcHj", sixth->IsNull() ? "" : sixth->AsString());
+        Element(out, "ljqtkcHj", CellText(record, T("QTKC")));
+        Element(out, "ljzxfjkcHj", CellText(record, T("ZXFJKC")));
+        Element(out, "ljzykcdjze", CellText(record, TZ("ZYKCDJZE")));
+        Element(out, "ljynssde", CellText(record, T("YNSSDE")));
+        Element(out, "sl1", rate);
+        for (const char* column : {"SSKCS", "YNSE", "JMSE", "YINGKJSE", "YKJSE", "YBTSE"}) {
+            static constexpr std::array<std::pair<const char*, const char*>, 6> Names = {{
+                {"SSKCS", "sskcs"}, {"YNSE", "ljynse"}, {"JMSE", "ljjmse"},
+                {"YINGKJSE", "ljyingkjse"}, {"YKJSE", "ljyiyujse"}, {"YBTSE", "ybtse"}}};
+            for (const auto& [c, element] : Names)
+                if (std::string_view(c) == column) Element(out, element, CellText(record, T(c)));
+        }
+        out += "</zhsdykyjbgbLjHzMx>";
+    }
+
+    void Body() {
+        File.Write("<body><zhsdykyjbgbLjMxLb>");
+        int32_t xh = 0;
+        const std::vector<dbgate::DBParam> monthParams{AgentID, Month};
+        const std::pair<std::string, TSection> sections[] = {
+            {WageDetailSQL(), TSection::Wage},
+            {LabourDetailSQL(), TSection::Labour},
+            {BonusDetailSQL(BonusResultTable, QNJTableName), TSection::Bonus},
+            {BonusDetailSQL(AnnuityResultTable, NJLQTableName), TSection::Bonus}};
+        for (const auto& [sql, section] : sections) {
+            Pages(sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
+                  [&, s = section](std::string& out, dbgate::IDBRecord& record,
+                                   payeecore::INsrItem& person, int32_t n) {
+                      DetailRow(out, s, record, person, n);
+                  });
+        }
+        File.Write("</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>");
+        WageGroupCode = Dicts.Items->GetGZXJCode();
+        const auto summaryRow = [&](std::string& out, dbgate::IDBRecord& record,
+                                    payeecore::INsrItem& person, int32_t n) {
+            SummaryRow(out, record, person, n);
+        };
+        const std::string first = FirstSummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first);
+        xh = 0;
+        Pages(first, {WageGroupCode, AgentID, Month, AgentID, Month, AgentID, Month},
+              "DoGenerateYKYJSDXMSummary", xh, summaryRow);
+        const std::string annuity = AnnuitySummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity);
+        xh = 0;
+        Pages(annuity, monthParams, "DoGenerateYKYJSDXMSummary", xh, summaryRow);
+        std::string out = "</zhsdykyjbgbLjHzMxLb><zhsdykyjbgbLjMxHj>";
+        for (size_t i = 0; i < TotalNames.size(); ++i)
+            Element(out, TotalNames[i], Totals[i].ToString(2));
+        Owner.FTotals = Totals;
+        out += "</zhsdykyjbgbLjMxHj></body>";
+        File.Write(out);
+    }
+
+    TReportFileGenerator& Owner;
+    TOutFile& File;
+    rtl::Ref<framework::IKjywrInfo> Agent;
+    rtl::Ref<payeecore::INsrItems> Persons;
+    rtl::Ref<dbgate::IDBQuery> Query;
+    TDicts Dicts;
+    std::string Month;
+    int32_t AgentID = 0;
+    std::string WageGroupCode;
+    std::array<rtl::Currency, 40> Totals{};
+};
+
+TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)
+    : FLastError(framework::CreateErrorInfo()), FClock(std::move(clock)) {}
+
+std::string TReportFileGenerator::TempPath() const {
+    if (!FTempPath.empty()) return FTempPath;
+    return framework::GlobalVarsSubAppInfo()->GetTempPath();
+}
+
+bool TReportFileGenerator::GenerateReportFile(IUlv_DeclareInfo* info,
+                                              std::vector<std::string>& result,
+                                              std::string& summary, int32_t /*ignored*/,
+                                              svclib::IProgressView* progress) {
+    return framework::RunGuardedBool(FLastError.Get(), Op("GenerateReportFile"), [&]() -> bool {
+        FFileList.clear();
+        SetDeclareInfo(info);
+        if (!GenerateBusinessReportFile(progress)) return false;
+        if (!FTechnicWriter) {
+            FLastError->SetError(GuardedErrorCode, "该功能暂未提供。");
+            return false;
+        }
+        std::string envelope;
+        if (!FTechnicWriter(*this, envelope)) return false;
+        result.assign(1, envelope);
+        OrganiseSummaryString(summary);
+        if (progress) progress->SetPosition(90);
+        return true;
+    });
+}
+
+bool TReportFileGenerator::GenerateBusinessReportFile(svclib::IProgressView* progress) {
+    return framework::RunGuardedBool(FLastError.Get(), Op("GenerateBusinessReportFile"),
+                                     [&]() -> bool {
+        const std::pair<bool (TReportFileGenerator::*)(), int32_t> steps[] = {
+            {&TReportFileGenerator::DoGenerateYKYJ, 20},
+            {&TReportFileGenerator::DoGenerateJMSX, 40},
+            {&TReportFileGenerator::DoGenerateSYJKBX, 60},
+            {&TReportFileGenerator::DoGenerateSYYLBX, 70}};
+        for (const auto& [step, position] : steps) {
+            if (!(this->*step)()) return false;
+            if (progress) progress->SetPosition(position);
+        }
+        if (progress) progress->SetPosition(80);
+        return true;
+    });
+}
+
+bool TReportFileGenerator::DoGenerateYKYJ() {
+    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateYKYJ"), [&]() -> bool {
+        if (!FDeclareInfo) throw rtl::Exception("申报记录为空！");
+        const std::string path = TempPath() + ReportFileName;
+        TOutFile file(path);
+        try {
+            file.Write(XmlDeclaration);
+            file.Write(RootTag("zhsdykyjbgbYwbw", "TaxMLBd_A061005019_v1.1.xsd", "  "));
+            TReportWriter writer(*this, file);
+            writer.Head();
+            writer.Body();
+            file.Write("<bodyAffix>text</bodyAffix></taxML>");
+        } catch (const TDataError& e) {
+            FLastError->SetError(DataErrorCode, e.Text);
+            return false;
+        }
+        file.Close();
+        FFileList.push_back(path);
+        return true;
+    });
+}
+
+// The schedules: one layout, three sources of rows.
+namespace {
+
+struct TScheduleLayout {
+    const char* FileName;
+    const char* Type;
+    const char* Schema;
+    const char* List;
+};
+constexpr TScheduleLayout JMSXLayout = {"TaxMLBd_A061001054.xml", "jmssxbgbYwbw",
+                                        "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb"};
+constexpr TScheduleLayout SYJKBXLayout = {"TaxMLBd_BDA0610855.xml", "syjkbxYwbw",
+                                          "TaxMLBd_BDA0610855_v1.1.xsd", "syjkbxmxlb"};
+constexpr TScheduleLayout SYYLBXLayout = {"TaxMLBd_A061001051.xml", "syylbxYwbw",
+                                          "TaxMLBd_A061001051_v1.1.xsd", "syylbxmxlb"};
+
+// Writes a schedule: rows come from `rows`, which calls its argument once per formatted row.
+// Rows go out in blocks of 1000. Without rows, `endWhenEmpty` decides whether the file is
+// finished and listed.
+template <class F>
+bool WriteScheduleFile(const std::string& path, const TScheduleLayout& layout, bool endWhenEmpty,
+                       std::vector<std::string>& fileList, F&& rows) {
+    TOutFile file(path);
+    file.Write(XmlDeclaration);
+    file.Write(RootTag(layout.Type, layout.Schema, " ") + "<" + layout.List + ">");
+    std::string buffer;
+    int32_t count = 0;
+    rows([&](std::string_view row) {
+        buffer += row;
+        if (++count % PageSize == 0) {
+            file.Write(buffer);
+            buffer.clear();
+        }
+    });
+    if (count == 0 && !endWhenEmpty) {
+        file.Close();
+        return true;
+    }
+    buffer += std::string("</") + layout.List + "></taxML>";
+    file.Write(buffer);
+    file.Close();
+    fileList.push_back(path);
+    return true;
+}
+
+std::string Month(IYKYJDeclareManager* manager) {
+    if (!manager) throw rtl::Exception("创建申报管理接口失败！");
+    return manager->GetSDYF();
+}
+
+rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
+    auto category = GetYKYJCategoryManager();
+    if (!category) throw rtl::Exception("创建代扣代缴管理接口失败！");
+    return category;
+}
+
+std::string CurrentMonth() {
+    rtl::Ref<IYKYJDeclareManager> declare;
+    Category()->GetDeclareManager(declare);
+    return Month(declare.Get());
+}
+
+}  // namespace
+
+bool TReportFileGenerator::DoGenerateJMSX() {
+    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateJMSX"), [&]() -> bool {
+        rtl::Ref<IUlv_YKYJ_JMXXManager> manager;
+        Category()->GetJMXXManager(manager);
+        if (!manager) throw rtl::Exception("创建减免事项管理接口失败！");
+        if (manager->Init(CurrentMonth()) != 0) {
+            FLastError->Assign(manager->GetLastError().Get());
+            return false;
+        }
+        TDicts dicts;
+        auto reductions = dicts.ReductionDict();
+        auto list = manager->GetJSSummarys();
+        return WriteScheduleFile(
+            TempPath() + JMSXLayout.FileName, JMSXLayout, false, FFileList, [&](auto&& add) {
+                int32_t xh = 0;
+                const int32_t n = list ? list->GetCount() : 0;
+                for (int32_t s = 0; s < n; ++s) {
+                    auto summary = list->GetSummaryItem(s);
+                    auto items = summary ? summary->GetJMItems() : nullptr;
+                    const int32_t m = items ? items->GetCount() : 0;
+                    for (int32_t r = 0; r < m; ++r) {
+                        auto item = items->GetJMItem(r);
+                        auto person = item->GetNsrItem();
+                        if (!person) throw rtl::Exception(NoPersonText);
+                        const std::string sdxm = item->GetSDXM();
+                        const std::string jmsx = item->GetJMSX();
+                        const std::string jmxz = item->GetJMXZ();
+                        std::string out = "<jmssxMx>";
+                        Element(out, "xh", std::to_string(++xh));
+                        PersonElements(out, dicts, *person, "xm");
+                        Element(out, "ssyhlx", "1");
+                        Element(out, "sdxmdm", dicts.ItemCode(sdxm));
+                        Element(out, "sdxmmc", dicts.ItemName(sdxm));
+                        Element(out, "jmsxDm", jmsx);
+                        Element(out, "jmsxmc", reductions->GetJMSXMCByDM(jmsx));
+                        Element(out, "jmxzDm", jmxz);
+                        Element(out, "jmxzmc",
+                                reductions->GetJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz));
+                        Element(out, "jmse", ShortAmount(item->GetJMJE()));
+                        out += "</jmssxMx>";
+                        add(out);
+                    }
+                }
+            });
+    });
+}
+
+bool TReportFileGenerator::DoGenerateSYJKBX() {
+    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateSYJKBX"), [&]() -> bool {
+        rtl::Ref<IUlv_YKYJ_SYJKBXManager> manager;
+        Category()->GetSYJKBXManager(manager);
+        if (!manager) throw rtl::Exception("创建商业健康保险管理接口失败！");
+        if (manager->Init(CurrentMonth(), 0, true) != 0) {
+            FLastError->Assign(manager->GetLastError().Get());
+            return false;
+        }
+        auto list = manager->GetSYJKBXSummarys();
+        const int32_t n = list ? list->GetCount() : 0;
+        if (n == 0) return true;
+        TDicts dicts;
+        return WriteScheduleFile(
+            TempPath() + SYJKBXLayout.FileName, SYJKBXLayout, true, FFileList, [&](auto&& add) {
+                int32_t xh = 0;
+                for (int32_t s = 0; s < n; ++s) {
+                    auto summary = list->GetSummaryItem(s);
+                    auto owner = summary ? summary->GetNsrItem() : nullptr;
+                    auto items = summary ? summary->GetSYJKBXItems() : nullptr;
+                    const int32_t m = items ? items->GetCount() : 0;
+                    for (int32_t r = 0; r < m; ++r) {
+                        auto item = items->GetSYJKBXItem(r);
+                        auto person = item->GetNsrItem();
+                        if (!person || !owner) throw rtl::Exception(NoPersonText);
+                        std::string out = "<syjkbxmx>";
+                        Element(out, "mxxh", std::to_string(++xh));
+                        // The name is the summary's person, the rest the row's own.
+                        std::string personPart;
+                        PersonElements(personPart, dicts, *person, "xm");
+                        std::string ownerName;
+                        Element(ownerName, "xm", rtl::Trim(owner->GetXM()));
+                        std::string rowName;
+                        Element(rowName, "xm", rtl::Trim(person->GetXM()));
+                        out += ownerName + personPart.substr(rowName.size());
+                        Element(out, "sysbh", item->GetSYSBM());
+                        Element(out, "ndbf", ShortAmount(item->GetNDBF()));
+                        Element(out, "ydbf", ShortAmount(item->GetYDBF()));
+                        Element(out, "bdsxrq", Day(item->GetBDSXRQ()));
+                        Element(out, "bqkcje", ShortAmount(item->GetBQKCJE()));
+                        out += "</syjkbxmx>";
+                        add(out);
+                    }
+                }
+            });
+    });
+}
+
+bool TReportFileGenerator::DoGenerateSYYLBX() {
+    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateSYYLBX"), [&]() -> bool {
+        rtl::Ref<IUlv_YKYJ_SYYLBXManager> manager;
+        Category()->GetSYYLBXManager(manager);
+        if (!manager) throw rtl::Exception("创建税延养老保险管理接口失败！");
+        if (manager->Init(CurrentMonth(), 1) != 0) {
+            FLastError->Assign(manager->GetLastError().Get());
+            return false;
+        }
+        auto list = manager->GetSYYLBXSummarys();
+        TDicts dicts;
+        return WriteScheduleFile(
+            TempPath() + SYYLBXLayout.FileName, SYYLBXLayout, false, FFileList, [&](auto&& add) {
+                int32_t xh = 0;
+                const int32_t n = list ? list->GetCount() : 0;
+                for (int32_t s = 0; s < n; ++s) {
+                    auto summary = list->GetSummaryItem(s);
+                    auto owner = summary ? summary->GetNsrItem() : nullptr;
+                    auto items = summary ? summary->GetSYYLBXItems() : nullptr;
+                    const int32_t m = items ? items->GetCount() : 0;
+                    for (int32_t r = 0; r < m; ++r) {
+                        auto item = items->GetSYYLBXItem(r);
+                        auto person = item->GetNsrItem();
+                        if (!person || !owner) throw rtl::Exception(NoPersonText);
+                        std::string out = "<syylbxmx>";
+                        Element(out, "mxxh", std::to_string(++xh));
+                        std::string personPart;
+                        PersonElements(personPart, dicts, *person, "xm");
+                        std::string ownerName;
+                        Element(ownerName, "xm", rtl::Trim(owner->GetXM()));
+                        std::string rowName;
+                        Element(rowName, "xm", rtl::Trim(person->GetXM()));
+                        out += ownerName + personPart.substr(rowName.size());
+                        Element(out, "syylzhbh", item->GetSYYLZHBH());
+                        Element(out, "sbkcyfq", MonthText(item->GetSBKCYF_Q()));
+                        Element(out, "sbkcyfz", MonthText(item->GetSBKCYF_Z()));
+                        Element(out, "bsjym", item->GetBSJYM());
+                        Element(out, "ndbf", ShortAmount(item->GetNDBF()));
+                        Element(out, "ydbf", ShortAmount(item->GetYDBF()));
+                        Element(out, "bqkcje", ShortAmount(item->GetBQKCJE()));
+                        out += "</syylbxmx>";
+                        add(out);
+                    }
+                }
+            });
+    });
+}
+
+void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
+    framework::TDebugScope scope(Op("OrganiseSummaryString"));
+    auto json = nlohmann::ordered_json::object();
+    try {
+        // The totals of the last report file written.
+        json["sre"] = ShortAmount(FTotals[1]);
+        json["ynse"] = ShortAmount(FTotals[33]);
+        json["yingkjse"] = ShortAmount(FTotals[36]);
+        json["ybtse"] = ShortAmount(FTotals[39]);
+        json["ykjse"] = ShortAmount(FTotals[38]);
+        int32_t sbrc = 0;
+        auto category = Category();
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage;
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> labour;
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> royalty;
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> franchise;
+        category->GetGZXJManager(wage);
+        category->GetLWBCManager(labour);
+        category->GetGCSDManager(royalty);
+        category->GetTXQSYFSDManager(franchise);
+        if (wage) sbrc += wage->GetSummarySBRC();
+        if (labour) sbrc += labour->GetSummarySBRC();
+        if (royalty) sbrc += royalty->GetSummarySBRC();
+        if (franchise) sbrc += franchise->GetSummarySBRC();
+        json["sbrc"] = sbrc;
+        const std::string count = rtl::Format(
+            "SELECT COUNT(*) AS NSRS FROM (SELECT DISTINCT NSRID AS NSRID FROM %s WHERE KJYWRID = "
+            "? AND SDYF = ? UNION SELECT DISTINCT NSRID AS NSRID FROM %s WHERE KJYWRID = ? AND "
+            "SDYF = ?)",
+            {GZXJTableName, FGZXJTableName});
+        auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+        query->SetSQL(count);
+        const int32_t agent = FDeclareInfo ? FDeclareInfo->GetKJYWRID() : 0;
+        const std::string month = FDeclareInfo ? FDeclareInfo->GetSDYF() : "";
+        query->SetParam(0, agent);
+        query->SetParam(1, month);
+        query->SetParam(2, agent);
+        query->SetParam(3, month);
+        if (query->Open()) {
+            json["sbrs"] = query->Eof() ? 0 : query->GetRecord()->Field(0)->AsInteger();
+        } else {
+            framework::DebugLogError(
+                rtl::Format("TReportFileGenerator.OrganiseSummaryString 执行SQL【%s】异常，原因：%s。",
+                            {count, query->GetLastError()}));
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("TReportFileGenerator.OrganiseSummaryString ") +
+                                 e.what());
+    }
+    summary = json.dump();
+}
+
+}  // namespace withholdcore
