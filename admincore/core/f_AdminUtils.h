@@ -16,6 +16,9 @@ inline constexpr int32_t CompanyErrorOwn = 1;
 inline constexpr int32_t CompanyErrorDatabase = 1000002;
 inline constexpr const char* CompanyDatabaseFailedText = "执行数据库操作失败，请联系服务商。";
 
+// A flag as the company log lines write it.
+inline const char* FlagText(bool value) { return value ? "True" : "False"; }
+
 // Tolerant text to date-time that never raises and writes no log line: the text as it is, then
 // its typed forms brought into "yyyy-mm-dd" (eight digits, ".", "/", 年 月 日, stray characters
 // dropped); `def` when neither converts.

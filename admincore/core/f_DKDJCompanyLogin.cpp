@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "admincore/core/f_AdminUtils.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "admincore/core/f_DKDJLoginMarker.h"
@@ -35,10 +36,8 @@ using framework::IKjywrInfo;
 
 namespace {
 
-constexpr int32_t ErrorOwn = 1;
-constexpr int32_t ErrorDatabase = 1000002;
+// The current company could not be read.
 constexpr int32_t ErrorCompanyRead = 2000002;
-constexpr const char* DatabaseFailedText = "执行数据库操作失败，请联系服务商。";
 
 // Sub-applications of the host that do not count as a second one the user works with.
 constexpr const char* UncountedSubApps[] = {"07400100010000", "03350100030000", "01015800010000",
@@ -104,7 +103,7 @@ bool TDKDJCompanyManager::SystemLogin(svclib::IProgressView* view) {
             FPreLogin = nullptr;
             InitPreLoginInfo();
             if (!FPreLogin) {
-                FErrorInfo->SetError(ErrorOwn, "系统错误，请联系软件提供商。");
+                FErrorInfo->SetError(CompanyErrorOwn, "系统错误，请联系软件提供商。");
                 DebugLogError("TDKDJCompanyManager.SystemLogin FPreLogin = nil，详情：" +
                               FErrorInfo->GetErrorMsg());
                 return false;
@@ -128,7 +127,7 @@ bool TDKDJCompanyManager::Login(IKjywrInfo* company, svclib::IProgressView* view
     framework::TDebugScope trace("TDKDJCompanyManager.Login");
     return framework::RunGuardedBool(FErrorInfo.Get(), "TDKDJCompanyManager.Login", [&]() -> bool {
         if (!company || company->GetKJYWRBM().empty()) {
-            FErrorInfo->SetError(ErrorOwn, "登录时未指定扣缴义务人信息。");
+            FErrorInfo->SetError(CompanyErrorOwn, "登录时未指定扣缴义务人信息。");
             DebugLogError("TDKDJCompanyManager.Login AKJYWR is empty，提示：" +
                           FErrorInfo->GetErrorMsg());
             return false;
@@ -141,7 +140,7 @@ bool TDKDJCompanyManager::Login(IKjywrInfo* company, svclib::IProgressView* view
         auto valid = GetValidCompanies();
         if (!valid) return false;
         if (valid->IndexOf(company) < 0) {
-            FErrorInfo->SetError(ErrorOwn, "指定纳税人信息不存在。");
+            FErrorInfo->SetError(CompanyErrorOwn, "指定纳税人信息不存在。");
             DebugLogError("TDKDJCompanyManager.Login 登录时传入的扣缴义务人实例在内存中不存在。");
             return false;
         }
@@ -156,7 +155,7 @@ bool TDKDJCompanyManager::Login(IKjywrInfo* company, svclib::IProgressView* view
             return false;
         }
         if (UpdateDJXH(company, progress.Get()) != 0) {
-            FErrorInfo->SetError(ErrorOwn,
+            FErrorInfo->SetError(CompanyErrorOwn,
                                  "单位登记信息更新失败，请检查网络并重新登录系统进行重试。");
             DebugLogError("TDKDJCompanyManager.Login 国地税并库企业登记序号更新失败。");
             return false;
@@ -350,7 +349,7 @@ bool TDKDJCompanyManager::UpdateDXXHBZToDB(int32_t kjywrid, const std::string& d
         if (!done)
             DebugLogError("[TDKDJCompanyManager.UpdateDXXHBZToDB] " + command->GetLastError());
     }
-    if (!done) FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+    if (!done) FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
     return done;
 }
 

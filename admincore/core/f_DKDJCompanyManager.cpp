@@ -20,12 +20,6 @@ using framework::DebugWriteLog;
 using framework::IKjywrInfo;
 using framework::IKjywrInfos;
 
-namespace {
-
-std::string FlagText(bool value) { return value ? "True" : "False"; }
-
-}  // namespace
-
 // --- the registration request
 
 void TDKDJRegisteInfo::Clear() {

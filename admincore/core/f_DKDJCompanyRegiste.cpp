@@ -43,9 +43,6 @@ using framework::IKjywrInfos;
 
 namespace {
 
-constexpr int32_t ErrorOwn = 1;
-constexpr int32_t ErrorDatabase = 1000002;
-constexpr const char* DatabaseFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* AlreadyRegistered = "纳税人识别号【%s】已存在，请勿重复注册。";
 constexpr const char* CompanyMainTable = "KJYWRXXB";
 constexpr const char* CompanyUnitTable = "KJYWRXXBMFB";
@@ -54,8 +51,6 @@ constexpr const char* CompanyUnitTable = "KJYWRXXBMFB";
 constexpr const char* EditableFields[] = {
     "KJYWRMC", "LXR", "LXDH", "LXDZ",   "YZBM", "DZXX",   "BSRXM",     "CWFZR", "FRDB",
     "QQHM",    "BZ",  "SFSS", "SFTDHY", "SBMS", "DZBSZH", "FBMSBSFQY", "BMBH",  "BMMC"};
-
-std::string FlagText(bool value) { return value ? "True" : "False"; }
 
 bool IsEditable(const std::string& name) {
     return std::any_of(std::begin(EditableFields), std::end(EditableFields),
@@ -159,13 +154,13 @@ void TDKDJCompanyManager::RegisteCompany(IDKDJRegisteInfo* request, svclib::IPro
         FErrorInfo.Get(), "TDKDJCompanyManager.RegisteCompany", [&]() -> bool {
             progress->Show();
             if (!request) {
-                FErrorInfo->SetError(ErrorOwn, "参数IDKDJRegisteInfo不能为空。");
+                FErrorInfo->SetError(CompanyErrorOwn, "参数IDKDJRegisteInfo不能为空。");
                 DebugLogError("TDKDJCompanyManager.RegisteCompany 参数ARegister为空。");
                 return false;
             }
             std::string message;
             if (!request->Verify(message)) {
-                FErrorInfo->SetError(ErrorOwn, message);
+                FErrorInfo->SetError(CompanyErrorOwn, message);
                 return false;
             }
             const uint8_t kind = request->GetRegisteType();
@@ -176,7 +171,7 @@ void TDKDJCompanyManager::RegisteCompany(IDKDJRegisteInfo* request, svclib::IPro
                 if (!valid) return false;
                 auto known = FindByTaxNumber(*valid, kjywrbm);
                 if (known && !(EditionCode() != "M9" && known->GetFBMSBBABZ() == 1)) {
-                    FErrorInfo->SetErrorFmt(ErrorOwn, AlreadyRegistered, {kjywrbm});
+                    FErrorInfo->SetErrorFmt(CompanyErrorOwn, AlreadyRegistered, {kjywrbm});
                     return false;
                 }
             }
@@ -196,7 +191,7 @@ void TDKDJCompanyManager::RegisteCompany(IDKDJRegisteInfo* request, svclib::IPro
 bool TDKDJCompanyManager::DoDownloadCompany(IDKDJRegisteInfo* request,
                                             rtl::Ref<IKjywrInfos>& list) {
     if (!FCompanyDownLoader) {
-        FErrorInfo->SetError(ErrorOwn, "注册失败，请联系服务提供商。");
+        FErrorInfo->SetError(CompanyErrorOwn, "注册失败，请联系服务提供商。");
         DebugLogError("TDKDJCompanyManager.RegisteCompany FCompanyDownLoader = nil，详情：" +
                       FErrorInfo->GetErrorMsg());
         return false;
@@ -219,7 +214,7 @@ bool TDKDJCompanyManager::DoDownloadCompany(IDKDJRegisteInfo* request,
     FErrorInfo->Assign(FCompanyDownLoader->GetErrorInfo().Get());
     // An empty answer carries no text of its own: the user still learns why nothing happened.
     if (FErrorInfo->GetErrorMsg().empty())
-        FErrorInfo->SetErrorFmt(ErrorOwn, "未下载到纳税人识别号【%s】的企业信息。",
+        FErrorInfo->SetErrorFmt(CompanyErrorOwn, "未下载到纳税人识别号【%s】的企业信息。",
                                 {request->GetKJYWRBM()});
     return false;
 }
@@ -246,7 +241,7 @@ void TDKDJCompanyManager::DoRegisteCompany(IDKDJRegisteInfo* request, IKjywrInfo
         }
         auto first = valid->First();
         if (!(first->GetFBMSBBABZ() == 1 && EditionCode() != "M9")) {
-            FErrorInfo->SetErrorFmt(ErrorOwn, AlreadyRegistered, {first->GetKJYWRBM()});
+            FErrorInfo->SetErrorFmt(CompanyErrorOwn, AlreadyRegistered, {first->GetKJYWRBM()});
             return;
         }
     }
@@ -256,14 +251,14 @@ void TDKDJCompanyManager::DoRegisteCompany(IDKDJRegisteInfo* request, IKjywrInfo
         chosen = downloaded->First();
     } else {
         if (!FCompanyPicker) {
-            FErrorInfo->SetError(ErrorOwn, "系统错误，请联系服务提供商。");
+            FErrorInfo->SetError(CompanyErrorOwn, "系统错误，请联系服务提供商。");
             DebugLogError("TDKDJCompanyManager.DoRegisteCompany FCompanyPicker = nil，详情：" +
                           FErrorInfo->GetErrorMsg());
             return;
         }
         WithProgressHidden(view, [&] { FCompanyPicker->Pick(downloaded, chosen); });
         if (!chosen) {
-            FErrorInfo->SetError(ErrorOwn, "用户取消操作。");
+            FErrorInfo->SetError(CompanyErrorOwn, "用户取消操作。");
             DebugLogError("TDKDJCompanyManager.DoRegisteCompany LKJYWR = nil，详情：" +
                           FErrorInfo->GetErrorMsg());
             return;
@@ -277,7 +272,7 @@ void TDKDJCompanyManager::DoRegisteCompany(IDKDJRegisteInfo* request, IKjywrInfo
     for (int32_t i = 0; i < valid->GetCount(); ++i) {
         auto match = valid->GetInfo(i);
         if (rtl::SameText(match->GetDJXH(), chosen->GetDJXH())) {
-            FErrorInfo->SetErrorFmt(ErrorOwn, AlreadyRegistered, {match->GetKJYWRBM()});
+            FErrorInfo->SetErrorFmt(CompanyErrorOwn, AlreadyRegistered, {match->GetKJYWRBM()});
             return;
         }
     }
@@ -339,7 +334,7 @@ int32_t TDKDJCompanyManager::MaxValidKJYWRID() {
             rtl::Format("TDKDJCompanyManager.MaxValidKJYWRID 执行SQL：【%s】失败，错误原因：%s",
                         {sql, query ? query->GetLastError() : std::string(),
                          db ? db->GetLastError() : std::string()}));
-        FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
         return -1;
     }
     auto value = query->GetRecord()->Field(0);
@@ -361,7 +356,7 @@ bool TDKDJCompanyManager::DeclarePasswordCheck(IDKDJRegisteInfo* request, IKjywr
         if (!ca) throw rtl::Exception("创建证书管理接口失败！");
         std::string message;
         if (ca->VerifySbmm(request->GetPassWord(), message) != 0) {
-            FErrorInfo->SetError(ErrorOwn, message);
+            FErrorInfo->SetError(CompanyErrorOwn, message);
             return false;
         }
         return true;
@@ -379,7 +374,7 @@ int32_t TDKDJCompanyManager::UpdateCompanyInfo(IKjywrInfo* company, std::string_
     return framework::RunGuarded(
         FErrorInfo.Get(), "TDKDJCompanyManager.UpdateCompanyInfo", [&]() -> int32_t {
             if (!company) {
-                FErrorInfo->SetError(ErrorOwn, "更新企业信息时未指定扣缴义务人信息。");
+                FErrorInfo->SetError(CompanyErrorOwn, "更新企业信息时未指定扣缴义务人信息。");
                 DebugLogError("TDKDJCompanyManager.UpdateCompanyInfo AKJYWR = nil，详情：" +
                               FErrorInfo->GetErrorMsg());
                 return -1;
@@ -387,7 +382,7 @@ int32_t TDKDJCompanyManager::UpdateCompanyInfo(IKjywrInfo* company, std::string_
             auto all = GetAllCompanies();
             const int32_t index = all ? all->IndexOf(company) : -1;
             if (index < 0 && company != framework::GetGlobalVars()->GetKjywrInfo().Get()) {
-                FErrorInfo->SetError(ErrorOwn, "指定纳税人信息不存在。");
+                FErrorInfo->SetError(CompanyErrorOwn, "指定纳税人信息不存在。");
                 DebugLogError(
                     "TDKDJCompanyManager.UpdateCompanyInfo "
                     "更新企业信息时传入的扣缴义务人实例异常：" +
@@ -409,7 +404,7 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
             view.Show();
             int32_t result = -1;
             if (!FHdxxDownLoader) {
-                FErrorInfo->SetError(ErrorOwn, "更新企业信息失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "更新企业信息失败。");
                 DebugLogError(
                     "TDKDJCompanyManager.DoUpdateCompanyInfo FHDXXDownloader = nil，详情：" +
                     FErrorInfo->GetErrorMsg());
@@ -443,7 +438,7 @@ int32_t TDKDJCompanyManager::DoUpdateCompanyInfo(IKjywrInfo* company, std::strin
                 if (media.empty() && !copy->GetDJXH().empty()) {
                     got = FHdxxDownLoader->DoDownLoad(copy.Get(), &view);
                 } else if (media.empty() && copy->GetSBMS() != 0) {
-                    FErrorInfo->SetError(ErrorOwn, "更新核定信息失败，企业登记序号为空。");
+                    FErrorInfo->SetError(CompanyErrorOwn, "更新核定信息失败，企业登记序号为空。");
                     DebugLogError(
                         "TDKDJCompanyManager.DoUpdateCompanyInfo "
                         "网络申报模式更新企业信息时登记序号为空。");
@@ -505,13 +500,13 @@ bool TDKDJCompanyManager::IsCompanyHasHDXX() {
     auto db = framework::GlobalVarsMainDB();
     auto query = db ? db->NewQuery() : nullptr;
     if (!query) {
-        FErrorInfo->SetError(ErrorOwn, DatabaseFailedText);
+        FErrorInfo->SetError(CompanyErrorOwn, CompanyDatabaseFailedText);
         DebugLogError("TDKDJCompanyManager.IsCompanyHasHDXX 创建数据库查询接口失败，提示：" +
                       FErrorInfo->GetErrorMsg());
         return false;
     }
     if (!db->TableExists("PZB_NEW")) {
-        FErrorInfo->SetError(ErrorOwn, "数据库异常。");
+        FErrorInfo->SetError(CompanyErrorOwn, "数据库异常。");
         DebugLogError("TDKDJCompanyManager.IsCompanyHasHDXX 核定信息配置表不存在，提示：" +
                       FErrorInfo->GetErrorMsg());
         return false;
@@ -520,7 +515,7 @@ bool TDKDJCompanyManager::IsCompanyHasHDXX() {
         "SELECT SUM(HDXX) AS HDXXCOUNT FROM (SELECT COUNT(1) AS HDXX FROM PZB_NEW UNION ALL "
         "SELECT COUNT(1) AS HDXX FROM PZB)";
     if (!query->OpenSQL(sql)) {
-        FErrorInfo->SetError(ErrorOwn, DatabaseFailedText);
+        FErrorInfo->SetError(CompanyErrorOwn, CompanyDatabaseFailedText);
         DebugLogError(
             rtl::Format("TDKDJCompanyManager.IsCompanyHasHDXX 执行SQL【%s】失败，提示：%s。",
                         {sql, query->GetLastError()}));
@@ -536,7 +531,7 @@ int32_t TDKDJCompanyManager::SaveCompany(IKjywrInfo* company, std::string_view v
     return framework::RunGuarded(
         FErrorInfo.Get(), "TDKDJCompanyManager.SaveCompany", [&]() -> int32_t {
             if (!FManageHelper) {
-                FErrorInfo->SetError(ErrorOwn, "系统异常，保存扣缴义务人失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "系统异常，保存扣缴义务人失败。");
                 DebugLogError("TDKDJCompanyManager.SaveCompany FManagHelper = nil，提示：" +
                               FErrorInfo->GetErrorMsg());
                 return -1;
@@ -545,7 +540,7 @@ int32_t TDKDJCompanyManager::SaveCompany(IKjywrInfo* company, std::string_view v
             auto globals = framework::GetGlobalVars();
             const bool current = company && company == globals->GetKjywrInfo().Get();
             if (!company || ((!all || all->IndexOf(company) < 0) && !current)) {
-                FErrorInfo->SetError(ErrorOwn, "无效的扣缴义务人，保存失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "无效的扣缴义务人，保存失败。");
                 DebugLogError(
                     "TDKDJCompanyManager.SaveCompany AKJYWR 在缓存的内存中不存在，提示：" +
                     FErrorInfo->GetErrorMsg());
@@ -581,7 +576,7 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
     return framework::RunGuardedBool(
         FErrorInfo.Get(), "TDKDJCompanyManager.UnRegisteCompany", [&]() -> bool {
             if (!company) {
-                FErrorInfo->SetError(ErrorOwn, "注销扣缴义务人失败。");
+                FErrorInfo->SetError(CompanyErrorOwn, "注销扣缴义务人失败。");
                 DebugLogError("TDKDJCompanyManager.UnRegisteCompany AKJYWR = nil，详情：" +
                               FErrorInfo->GetErrorMsg());
                 return false;
@@ -589,12 +584,12 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
             auto valid = GetValidCompanies();
             if (!valid) return false;
             if (valid->IndexOf(company) < 0) {
-                FErrorInfo->SetError(ErrorOwn, "无效的扣缴义务人信息。");
+                FErrorInfo->SetError(CompanyErrorOwn, "无效的扣缴义务人信息。");
                 return false;
             }
             auto db = framework::GlobalVarsMainDB();
             if (!db) {
-                FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
                 return false;
             }
             // The company's record stays, invalidated, for a later registration to take up
@@ -608,11 +603,12 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
             if (done && !DeleteCompanyRows(company->GetKJYWRID())) done = false;
             if (done && !transaction.Commit()) {
                 DebugLogError("TDKDJCompanyManager.UnRegisteCompany " + transaction.Error());
-                FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
                 done = false;
             }
             if (!done) {
-                if (!transaction.Started()) FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+                if (!transaction.Started())
+                    FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
                 company->SetYXBZ(true);
                 return false;
             }
@@ -634,7 +630,7 @@ bool TDKDJCompanyManager::DeleteCompanyRows(int32_t kjywrid) {
             "pragma_table_info(m.name) c WHERE c.name = 'KJYWRID' COLLATE NOCASE) ORDER BY "
             "m.name")) {
         DebugLogError("TDKDJCompanyManager.DeleteCompanyRows " + tables->GetLastError());
-        FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
         return false;
     }
     std::vector<std::string> names;
@@ -651,7 +647,7 @@ bool TDKDJCompanyManager::DeleteCompanyRows(int32_t kjywrid) {
         if (!command->Execute()) {
             DebugLogError("TDKDJCompanyManager.DeleteCompanyRows " + name + "：" +
                           command->GetLastError());
-            FErrorInfo->SetError(ErrorDatabase, DatabaseFailedText);
+            FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
             return false;
         }
     }
@@ -666,11 +662,11 @@ bool TDKDJCompanyManager::DownLoadCompany(std::string_view nsrsbh, rtl::Ref<IKjy
     return framework::RunGuardedBool(
         FErrorInfo.Get(), "TDKDJCompanyManager.DownLoadCompany", [&]() -> bool {
             if (nsrsbh.empty()) {
-                FErrorInfo->SetError(ErrorOwn, "参数扣缴义务人编码未赋值。");
+                FErrorInfo->SetError(CompanyErrorOwn, "参数扣缴义务人编码未赋值。");
                 return false;
             }
             if (!FCompanyDownLoader) {
-                FErrorInfo->SetError(ErrorOwn, "系统错误，企业信息下载器丢失。");
+                FErrorInfo->SetError(CompanyErrorOwn, "系统错误，企业信息下载器丢失。");
                 return false;
             }
             auto request = NewRegisteInfo();
