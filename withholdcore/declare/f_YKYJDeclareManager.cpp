@@ -291,8 +291,9 @@ bool TYKYJDeclareManager::CanDeclare() {
 
 // --- the operations on a declaration
 
-int32_t TYKYJDeclareManager::RefuseOrNotOffered(IUlv_DeclareInfo* info,
-                                                const TOperationTexts& texts) {
+int32_t TYKYJDeclareManager::RefuseOrNotOffered(
+    IUlv_DeclareInfo* info, const TOperationTexts& texts,
+    const std::function<int32_t(IYKYJDeclareInfo&)>& work) {
     const std::string name = std::string("TYKYJDeclareManager.") + texts.Operation;
     return framework::RunGuarded(FErrorInfo.Get(), name, [&]() -> int32_t {
         if (!info) {
@@ -322,16 +323,27 @@ int32_t TYKYJDeclareManager::RefuseOrNotOffered(IUlv_DeclareInfo* info,
                              DeclareActionNames(allowed)}));
             return -1;
         }
+        if (work) return work(*own);
         FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
         return -1;
     });
 }
 
-int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) {
     static const TOperationTexts texts{"Declare", TDeclareAction::daDeclare, "参数异常。",
                                        "TYKYJDeclareManager.Declare ADeclareInfo = nil，提示：",
                                        "当前申报记录不可执行申报操作。"};
-    return RefuseOrNotOffered(info, texts);
+    // The progress view pumps messages, so a view may ask again while the first one runs.
+    if (FDeclaring) {
+        FErrorInfo->SetError(1, "正在申报，请等待本次申报完成。");
+        return -1;
+    }
+    FDeclaring = true;
+    const int32_t result = RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+        return DoDeclare(own, progress) ? 0 : -1;
+    });
+    FDeclaring = false;
+    return result;
 }
 
 int32_t TYKYJDeclareManager::FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView*) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
@@ -11,11 +13,16 @@
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_Check_DeclareData.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 // The declaration manager: the current income month and its record, the records of table
 // Ulv_YKYJ_SBZB, whether the month may be declared, and the entry to the operations on a
 // declaration. One per library, handed out by the category manager.
+namespace svclib {
+struct IBaseFuncs;
+}
+
 namespace withholdcore {
 
 class TYKYJDeclareManager : public framework::TBusinessObjectImpl<IYKYJDeclareManager> {
@@ -39,8 +46,10 @@ public:
     int32_t SaveDeclareInfo(IUlv_DeclareInfo* info) override;
     void LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) override;
     int32_t LoadData(int32_t ignored, rtl::Ref<IUlv_DeclareInfos>& infos) override;
-    // Each checks its record and the action the record allows; the work itself is not offered
-    // yet (-1, 1000001 "该功能暂未提供。").
+    // Declare locks the record, writes the report files, stores the month's totals and sends
+    // them (6012); the record stays being processed until the feedback. A second Declare while
+    // one runs is refused. The other operations check their record and the action the record
+    // allows; their work is not offered yet (-1, 1000001 "该功能暂未提供。").
     int32_t Declare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
     int32_t FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
     int32_t StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
@@ -53,12 +62,31 @@ public:
     bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) override;
     bool IsDeclared() override;
 
+    // The envelope of the declaration's files; tests give one over their own machine.
+    void SetEnvelopeWriter(TReportFileGenerator::TTechnicFileWriter writer) {
+        FEnvelopeWriter = std::move(writer);
+    }
+    // Sends the files of a declaration's request (6012 declaration, 6022 feedback, 6047
+    // invalidation); on success `files` holds the answer files.
+    bool DoSendRequest(IUlv_DeclareInfo& info, std::string_view action,
+                       svclib::IProgressView* progress, std::vector<std::string>& files);
+
     ULV_PROPERTIES(TYKYJDeclareManager, framework::TBusinessObjectImpl<IYKYJDeclareManager>) {}
 
 private:
     struct TOperationTexts;
     // The entry checks of the operations on a declaration; -1 after storing the reason.
-    int32_t RefuseOrNotOffered(IUlv_DeclareInfo* info, const TOperationTexts& texts);
+    // `work` runs once the checks passed; without it the operation is not offered.
+    int32_t RefuseOrNotOffered(IUlv_DeclareInfo* info, const TOperationTexts& texts,
+                               const std::function<int32_t(IYKYJDeclareInfo&)>& work = nullptr);
+    bool DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressView* progress);
+    // The record marked as being sent (SBBZ 2, SBFKBZ 5) and back (SBBZ 1, SBFKBZ 0).
+    bool LockSBB(IYKYJDeclareInfo& info);
+    bool UnLockSBB(IYKYJDeclareInfo& info);
+    // The report files and the envelope (its path becomes `files`), the totals stored.
+    bool GenerateReportFile(IYKYJDeclareInfo& info, std::vector<std::string>& files,
+                            svclib::IProgressView* progress);
+    bool SaveSummary(IYKYJDeclareInfo& info, std::string_view summary);
     // Writes the record with MARK -1 (made by the manager itself) or 0; -1 after storing the
     // reason.
     int32_t WriteRecord(IYKYJDeclareInfo& info, int32_t mark);
@@ -72,6 +100,11 @@ private:
     bool FInited = false;
     std::string FSDYF;
     rtl::Ref<IYKYJDeclareInfo> FCurInfo;
+    TReportFileGenerator::TTechnicFileWriter FEnvelopeWriter;
+    bool FDeclaring = false;
 };
+
+// The request parameters (TAG) of a declaration's requests: QSRQ, ZZRQ, BBLB, sblxDm.
+std::string DeclareRequestParams(svclib::IBaseFuncs& funcs, IUlv_DeclareInfo& info);
 
 }  // namespace withholdcore

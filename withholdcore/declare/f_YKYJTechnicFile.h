@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
+
+// The envelope "technic_file_YKYJ.xml" that wraps the business files of one request: the files
+// zipped and Base64-encoded for a declaration, the business file's text for an invalidation.
+namespace withholdcore {
+
+// The namespace of the tax authority's service specification (the envelope's root).
+inline constexpr const char* ServiceNamespace = "http://www.chinatax.gov.cn/spec/";
+
+enum class TEnvelopeMode : int32_t { Declaration = 0, Invalidation = 1 };
+
+// What the envelope's head takes from the machine; tests set their own.
+struct TEnvelopeMachine {
+    std::function<bool()> MultiCompany;
+    // The network adapters' addresses, one an entry.
+    std::function<std::vector<std::string>()> MacAddresses;
+    std::function<std::string()> IPAddress;
+    // A new unique text of the common functions.
+    std::function<std::string()> NewUniqueText;
+};
+
+// Single-company mode, the adapters of /sys/class/net, the first IPv4 address that is not a
+// loopback, the common functions' serial numbers.
+TEnvelopeMachine DefaultEnvelopeMachine();
+
+// "macdz": all addresses as comma text below 12, else the first 11 each followed by ",".
+std::string MacAddressText(const std::vector<std::string>& addresses);
+
+// Writes the envelope of the generator's FileList into its TempPath and gives the full path.
+// False with the reason in the generator's GetLastError (1000001).
+bool GenerateTechnicFile(TReportFileGenerator& generator, std::string& envelopePath,
+                         TEnvelopeMode mode, const TEnvelopeMachine& machine,
+                         const TDeclareClock& clock);
+
+// The declaration-mode writer a generator takes (SetTechnicFileWriter).
+TReportFileGenerator::TTechnicFileWriter DeclarationEnvelopeWriter(
+    TEnvelopeMachine machine = DefaultEnvelopeMachine(), TDeclareClock clock = rtl::Now);
+
+}  // namespace withholdcore
