@@ -148,12 +148,25 @@ TEST_F(NsrImportTest, AnImportThatCannotStartSaysWhy) {
 TEST_F(NsrImportTest, AWorkbookPastTheBoundsIsRefusedWithItsReason) {
     ASSERT_EQ(Init(), 0);
     const std::string file = (FFiles.Path() / "huge.xlsx").string();
-    { std::ofstream out(file, std::ios::binary); }
+    std::ofstream(file, std::ios::binary) << "PK\x03\x04";   // a package by its head
     std::filesystem::resize_file(file, (512ull << 20) + 1);  // sparse: takes no disk
     EXPECT_EQ(Import(file, 1), -1);
     EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorCode(), 1);
-    EXPECT_FALSE(Manager()->GetErrorInfo()->GetErrorMsg().empty());
+    EXPECT_NE(Manager()->GetErrorInfo()->GetErrorMsg().find("超过"), std::string::npos)
+        << Manager()->GetErrorInfo()->GetErrorMsg();
+    // The template import the same way.
+    TExcelColumnInfoRec zzlx, zzhm;
+    zzlx.PropName = "ZZLX";
+    zzlx.ExcelColIndex = 2;
+    zzhm.PropName = "ZZHM";
+    zzhm.ExcelColIndex = 3;
+    auto failed = Manager()->NewNsrItems();
+    EXPECT_EQ(Manager()->ImportExcelObjects(file, Items.Get(), nullptr, {zzlx, zzhm}, false,
+                                            failed.Get()),
+              -1);
+    EXPECT_NE(Manager()->GetErrorInfo()->GetErrorMsg().find("超过"), std::string::npos);
     EXPECT_EQ(Items->GetCount(), 0);
+    EXPECT_EQ(failed->GetCount(), 0);
 }
 
 TEST_F(NsrImportTest, TheStoredRulesAreReadBack) {
