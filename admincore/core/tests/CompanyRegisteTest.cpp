@@ -323,5 +323,24 @@ TEST_F(CompanyRegisteTest, APaperCompanyIsMadeFromTheRequestWhenTheTaxServerIsSi
     EXPECT_EQ(F.Error(), "网络异常，未收到反馈信息。");
 }
 
+TEST_F(CompanyRegisteTest, TheSharedFileGivesEachClientFolderAKeyOfItsOwn) {
+    // Another client folder listed first by a sibling installation.
+    const std::string file = F.Manager().CommonCompanyFile();
+    {
+        rtl::TIniFile shared(file);
+        shared.WriteString("PelmarPath_GS", "PelmarPath_GS1", "/elsewhere/UlvKHD/");
+        shared.WriteString("PelmarPath_GS1", "OTHER", "DJXH=1;TIME=2020-01-01 00:00:00");
+        shared.UpdateFile();
+    }
+    ASSERT_TRUE(F.Registe(TCompanyFlowEnv::NsrsbhA)) << F.Error();
+    ASSERT_TRUE(F.Registe(TCompanyFlowEnv::NsrsbhB)) << F.Error();
+    rtl::TIniFile shared(file);
+    EXPECT_EQ(shared.ReadSection("PelmarPath_GS"),
+              (std::vector<std::string>{"PelmarPath_GS1", "PelmarPath_GS2"}));
+    EXPECT_EQ(shared.ReadSection("PelmarPath_GS2"),
+              (std::vector<std::string>{TCompanyFlowEnv::NsrsbhA, TCompanyFlowEnv::NsrsbhB}));
+    EXPECT_EQ(shared.ReadString("PelmarPath_GS1", "OTHER", ""), "DJXH=1;TIME=2020-01-01 00:00:00");
+}
+
 }  // namespace
 }  // namespace admincore
