@@ -13,6 +13,7 @@
 #include "framework/f_MessagePump.h"
 #include "rtl/Currency.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "svclib/IUIService.h"
@@ -207,6 +208,8 @@ int32_t TUlv_YKYJ_TaxItemManager::DoExportObjects(framework::IExportInfo* info,
                          rtl::Format("写文件失败，失败原因：%s", {excel->GetLastError()}));
             return -1;
         }
+        // The rows name persons and their incomes: the file is the user's alone.
+        rtl::MakeFilePrivate(excel->GetSavedFileName());
         excel->Close();
         progress.SetPosition(count);
         SetLastError(CodeMessage, rtl::Format("成功导出%d条信息。", {count}));

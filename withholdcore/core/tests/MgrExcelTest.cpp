@@ -328,6 +328,8 @@ TEST_F(MgrExcelTest, ExportWritesMonthsAsTextAndAmountsAsNumbers) {
     ASSERT_EQ(Manager->ExportObjects(info.Get(), nullptr), 0) << LastError();
     EXPECT_EQ(LastCode(), 1);
     EXPECT_EQ(LastError(), "成功导出1条信息。");
+    EXPECT_EQ(std::filesystem::status(info->GetFileName()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     TSheet sheet = ReadBack(info->GetFileName());
     ASSERT_EQ(sheet.size(), 2u);
     EXPECT_EQ(sheet[1][ColumnOf(sheet, "所得月份")], "2019年03月");
