@@ -1,7 +1,7 @@
 // Writes the two workbooks the tax-deferred pension schedule ships: the import workbook (its
 // first row the headings the import recognises) and the export workbook (title, period, agent,
-// headings and the nineteen detail rows that an export fills from row 7 on). Both are .xlsx
-// packages under the names the client looks for.
+// headings, the nineteen detail rows that an export fills from row 7 on and the declaration
+// below them). Both are .xlsx packages under the names the client looks for.
 //     pension_templates <import file> <export file>
 #include <cstdio>
 #include <exception>
@@ -45,6 +45,8 @@ void WriteExportTemplate(const char* file) {
     }
     // The nineteen detail rows an export fills; more are inserted after the first.
     for (uint32_t row = 7; row < 26; ++row) book.WriteText(sheet, row, 0, "");
+    book.WriteText(sheet, 26, 0, "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
+    book.MergeRange(sheet, 0, 26, 9, 26);
     book.Close();
 }
 
