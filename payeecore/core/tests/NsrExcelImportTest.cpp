@@ -186,5 +186,27 @@ TEST_F(NsrExcelImportTest, TheRequiredColumnsAndAReadableWorkbookComeFirst) {
     EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(), "没有可处理的数据！");
 }
 
+// A registered person: an empty leave-date cell clears the stored leave date, and the birth date
+// of a resident identity card comes from the register, not from the workbook.
+TEST_F(NsrExcelImportTest, ARegisteredPersonTakesTheRowsLeaveDateButNotItsBirthDate) {
+    const std::string id = IdNumber("19850105", 11);
+    Store({{"P1", "201", id, "老张", "A01"}});
+    ASSERT_EQ(Init(), 0);
+    auto month = Manager()->GetNsrItems();
+    month->GetNsrItem(month->IndexOfNsrID("P1"))->SetLZRQ(rtl::EncodeDate(2019, 2, 28));
+    TRow row = Person("A01", "老张", id);
+    row.push_back({"出生日期", "1999-09-09"});
+    row.push_back({"离职日期", ""});
+    ASSERT_EQ(Import(FilledTemplate("known.xlsx", {row}), false), 0)
+        << Manager()->GetErrorInfo()->GetErrorMsg();
+    ASSERT_EQ(Items->GetCount(), 1)
+        << (Failed->GetCount() ? Failed->GetNsrItem(0)->GetErrorMsg() : "");
+    auto person = Items->GetNsrItem(0);
+    EXPECT_EQ(person->GetNSRID(), "P1");
+    EXPECT_EQ(person->GetCSNY(), rtl::EncodeDate(1985, 1, 5));
+    EXPECT_EQ(person->GetLZRQ(), rtl::MinDateTime);
+    EXPECT_EQ(person->GetErrorMsg(), "");
+}
+
 }  // namespace
 }  // namespace payeecore
