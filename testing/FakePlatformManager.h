@@ -110,8 +110,8 @@ public:
     bool PrintReport(const std::string& templateFile, const std::string& configFile,
                      const std::vector<std::string>& extraLists, std::string& error,
                      const std::vector<std::pair<std::string, std::string>>& params,
-                     const host::TReportData& data, intptr_t window, int32_t mode,
-                     int32_t copies, const std::string& printerSettings) override;
+                     const host::TReportData& data, intptr_t window, int32_t mode, int32_t copies,
+                     const std::string& printerSettings) override;
 
     std::string ClassName() const override { return "TFakePlatformManager"; }
 

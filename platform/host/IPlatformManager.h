@@ -93,8 +93,8 @@ struct IPlatformManager : rtl::IInterface {
     virtual bool PrintReport(const std::string& templateFile, const std::string& configFile,
                              const std::vector<std::string>& extraLists, std::string& error,
                              const std::vector<std::pair<std::string, std::string>>& params,
-                             const TReportData& data, intptr_t window, int32_t mode,
-                             int32_t copies, const std::string& printerSettings) = 0;
+                             const TReportData& data, intptr_t window, int32_t mode, int32_t copies,
+                             const std::string& printerSettings) = 0;
 
     // --- sub-applications
     // The codes of the installed sub-applications, in the host's order.
