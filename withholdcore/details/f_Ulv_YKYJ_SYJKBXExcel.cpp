@@ -239,14 +239,14 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                     --acceptedCount;
                 }
 
+                // The counts first, then the lines under their own heading.
                 const std::string text =
                     details::ReportBanner(rtl::Format(
                         "共读取[%d]条信息，其中[%d]条信息正确，可以导入。",
                         {rowCount - 1, acceptedCount})) +
-                    report + "\r\n";
+                    details::ReportBanner("导入信息") + report + "\r\n";
                 FErrorInfo->Clear();
-                FErrorInfo->SetError(2, framework::SaveReportToTempFile(
-                                            details::ReportBanner("导入信息") + text));
+                FErrorInfo->SetError(2, framework::SaveReportToTempFile(text));
                 return 0;
             } catch (const std::exception& e) {
                 framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") + "]" +

@@ -135,7 +135,13 @@ TEST_F(HealthWorkbookTest, ImportTakesAtMostFivePoliciesAndOneOwnerPerCode) {
     ASSERT_EQ(Import(Workbook(lines), list), 0) << E.Health->GetLastError()->GetErrorMsg();
     EXPECT_EQ(Describe(*list), Strings({"P1 500.00 [100.00 100.00 100.00 100.00 100.00]"}));
     const std::string report = Report();
-    EXPECT_NE(report.find("共读取[15]条信息，其中[5]条信息正确，可以导入。"), std::string::npos)
+    EXPECT_EQ(report.rfind("===================================================\r\n"
+                           "共读取[15]条信息，其中[5]条信息正确，可以导入。\r\n"
+                           "===================================================\r\n"
+                           "===================================================\r\n"
+                           "导入信息\r\n",
+                           0),
+              0u)
         << report;
     EXPECT_NE(report.find("不存在当前纳税人[110101199901019999]，请检查。"), std::string::npos);
     EXPECT_EQ(Occurrences(report, "未填写商业健康保险费"), 1u);
