@@ -14,10 +14,8 @@ if(BUILD_TESTING)
         WHOLE withholdcore_core payeecore_core globalsvc_core)
     add_dependencies(withholdcore_excel_tests column_files dbgate)
 endif()
-if(ULV_FUZZ)
-    ulv_fuzz(withholdcore_excel_entries_fuzz SOURCES fuzz/ExcelEntriesFuzz.cpp
-        DEPS withholdcore_core)
-endif()
+# The error and cell lists rows carry between an import, the user's edits and a re-import.
+ulv_fuzz(withholdcore_excel_entries_fuzz SOURCES fuzz/ExcelEntriesFuzz.cpp DEPS withholdcore_core)
 
 # The import templates (scripts/gen-income-templates) ship in the client's help folder.
 file(GLOB income_templates CONFIGURE_DEPENDS
