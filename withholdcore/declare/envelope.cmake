@@ -1,2 +1,13 @@
 # The envelope of a declaration's files and the sending of the declaration.
 target_sources(withholdcore_declare PRIVATE f_YKYJTechnicFile.cpp f_YKYJDeclareSend.cpp)
+
+if(BUILD_TESTING)
+    # The envelope over the fixture agent and installation, read back with a standard parser.
+    ulv_test(withholdcore_envelope_tests
+        SOURCES tests/EnvelopeTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_declare payeecore_core globalsvc_core)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ENVELOPE_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+    target_link_libraries(withholdcore_envelope_tests PRIVATE PkgConfig::ENVELOPE_PUGIXML)
+endif()

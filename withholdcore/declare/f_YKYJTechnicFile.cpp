@@ -168,15 +168,23 @@ bool GenerateTechnicFile(TReportFileGenerator& generator, std::string& envelopeP
                          TEnvelopeMode mode, const TEnvelopeMachine& machine,
                          const TDeclareClock& clock) {
     auto error = generator.GetLastError();
+    const TEnvelopeInput input{generator.FileList(), generator.DeclareInfo(),
+                               generator.TempPath()};
+    return WriteTechnicFile(input, *error, envelopePath, mode, machine, clock);
+}
+
+bool WriteTechnicFile(const TEnvelopeInput& input, framework::IErrorInfo& error,
+                      std::string& envelopePath, TEnvelopeMode mode,
+                      const TEnvelopeMachine& machine, const TDeclareClock& clock) {
     return framework::RunGuardedBool(
-        error.Get(), "TReportFileGenerator.GenerateTechnicFile", [&]() -> bool {
-            const std::vector<std::string>& files = generator.FileList();
+        &error, "TReportFileGenerator.GenerateTechnicFile", [&]() -> bool {
+            const std::vector<std::string>& files = input.Files;
             if (files.empty()) {
                 framework::DebugLogError(NoBusinessFileText);
-                error->SetError(GuardedErrorCode, NoBusinessFileText);
+                error.SetError(GuardedErrorCode, NoBusinessFileText);
                 return false;
             }
-            IUlv_DeclareInfo* info = generator.DeclareInfo();
+            IUlv_DeclareInfo* info = input.Info;
             if (!info) throw rtl::Exception("申报记录为空！");
             auto funcs = framework::GetBaseFuncs();
             auto config = framework::GlobalVarsSysConfig();
@@ -190,14 +198,14 @@ bool GenerateTechnicFile(TReportFileGenerator& generator, std::string& envelopeP
                 declaration ? config->GetChannelID() : config->GetChannelID_ZF();
             const std::string stamp = rtl::FormatDateTime("yyyymmddhhnnsszzz", clock());
             const std::string tag = TReportFileGenerator::GetFileTag();
-            const std::string folder = generator.TempPath();
+            const std::string& folder = input.Folder;
 
             std::string body;
             if (declaration) {
                 const std::string archive = folder + stamp + "_" + tag + ".zip";
                 if (!funcs->CompressFiles(Join(files), archive)) {
                     framework::DebugLogError(ZipFailedText);
-                    error->SetError(GuardedErrorCode, ZipFailedText);
+                    error.SetError(GuardedErrorCode, ZipFailedText);
                     return false;
                 }
                 body = DeclarationBody(*info, *agent, *funcs,

@@ -35,8 +35,20 @@ TEnvelopeMachine DefaultEnvelopeMachine();
 // "macdz": all addresses as comma text below 12, else the first 11 each followed by ",".
 std::string MacAddressText(const std::vector<std::string>& addresses);
 
-// Writes the envelope of the generator's FileList into its TempPath and gives the full path.
-// False with the reason in the generator's GetLastError (1000001).
+// What an envelope wraps: the business files in order, the record, the folder written to.
+struct TEnvelopeInput {
+    std::vector<std::string> Files;
+    IUlv_DeclareInfo* Info = nullptr;
+    std::string Folder;
+};
+
+// Writes the envelope of `input` into its folder and gives the full path. False with the
+// reason in `error` (1000001).
+bool WriteTechnicFile(const TEnvelopeInput& input, framework::IErrorInfo& error,
+                      std::string& envelopePath, TEnvelopeMode mode,
+                      const TEnvelopeMachine& machine, const TDeclareClock& clock);
+
+// The same over the generator's FileList, DeclareInfo, TempPath and GetLastError.
 bool GenerateTechnicFile(TReportFileGenerator& generator, std::string& envelopePath,
                          TEnvelopeMode mode, const TEnvelopeMachine& machine,
                          const TDeclareClock& clock);
