@@ -233,6 +233,16 @@ TEST_F(MgrExcelTest, AnUnsupportedItemFailsItsRowAndTheImportGoesOn) {
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(0)->GetErrorMsg()), 3);
 }
 
+TEST_F(MgrExcelTest, ImportedRowsGoToTheBatchSaveAsNewRows) {
+    ASSERT_EQ(Import(Workbook({HeaderRow(), Row(P1, "8000", "500")})), 0) << LastError();
+    ASSERT_EQ(Items->GetCount(), 1);
+    ASSERT_EQ(Manager->SaveObjects(Items.Get(), "SAVETYPE=INSERT;", nullptr), 0) << LastError();
+    auto stored = testenv::LoadAll(*Manager);
+    ASSERT_EQ(stored->GetCount(), 1);
+    EXPECT_EQ(stored->GetTaxItem(0)->GetSRE(), rtl::Currency::FromInt(8000));
+    EXPECT_EQ(stored->GetTaxItem(0)->GetPropTextByName("BQZXKC.ZFGJJ"), "500.00");
+}
+
 TEST_F(MgrExcelTest, ReImportMovesCorrectedRowsAndKeepsTheOthersInPlace) {
     TSheet sheet = {HeaderRow(),  Row(P1, "a"), Row(P1, "b"),
                     Row(P1, "c"), Row(P1, "d"), Row(P1, "e")};
