@@ -239,7 +239,8 @@ TEST_F(NsrDAOTest, ProbesFindDetailsOfThePersonAndMonthOnly) {
     const std::string id = person->GetNSRID();
     EXPECT_FALSE(DAO.checkExistMxData(*person, ""));
     EXPECT_FALSE(DAO.checkExistZXKCData(*person, ""));
-    Env.Exec("INSERT INTO Ulv_YKYJ_SYYLBXMXB VALUES (7, '" + id + "', '201902')");
+    Env.Exec("INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, NSRID, SDYF) VALUES (7, '" + id +
+             "', '201902')");
     Env.Exec("INSERT INTO Ulv_ZXFJKC_SYLRZB VALUES (8, '" + id + "', '201902')");
     EXPECT_TRUE(DAO.checkExistMxData(*person, ""));
     EXPECT_TRUE(DAO.checkExistMxData(*person, "201902"));
