@@ -1,0 +1,176 @@
+// The monthly withholding report file over a fixture agent database with the real persons and
+// dictionaries: a golden month of wage, labour, bonus and annuity results, row numbers across
+// pages, and the rows that stop the file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "rtl/DateTime.h"
+#include "winapi/TempDir.h"
+#include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
+
+namespace withholdcore {
+namespace {
+
+using testenv::TItemMgrEnv;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t CountOf(std::string_view text, std::string_view part) {
+    size_t n = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class ReportFileTest : public ::testing::Test {
+protected:
+    ReportFileTest() {
+        Info->SetKJYWRID(7);
+        Info->SetSDYF("201903");
+        Info->SetSBLX(1);
+        auto agent = framework::GlobalVarsKjywrInfo();
+        agent->SetKJYWRBM("91110000TEST00001X");
+        agent->SetKJYWRMC("测试公司 A&B");
+        agent->SetDJXH("10111000000000001");
+        agent->SetBMBH("");
+        agent->SetBMMC("");
+        agent->SetFBMSBSFQY(false);
+        agent->SetFRDB("法人<代表>");
+        agent->SetBSRXM("");
+        agent->SetZGSWSKFJ_DM("11101000000");
+        agent->SetZGSWSKFJ_MC("税务分局");
+        agent->SetJDXZDM("110101001");
+        Generator.SetTempPath(Folder.Path().string() + "/");
+        Generator.SetDeclareInfo(Info.Get());
+    }
+
+    void Exec(const std::string& sql) {
+        auto cmd = Env.Env.DB().NewCommand();
+        ASSERT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError() << "\n" << sql;
+    }
+
+    // `count` wage split rows of P1 with distinct item codes, rate 3.
+    void StoreWageSplits(int count) {
+        Exec("BEGIN");
+        for (int i = 0; i < count; ++i) {
+            Exec("INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL, YNSE) VALUES "
+                 "(7, '201903', 'P1', 'X" + std::to_string(10000 + i) + "', 100, 3, 1)");
+        }
+        Exec("COMMIT");
+    }
+
+    std::string Report() {
+        EXPECT_TRUE(Generator.DoGenerateYKYJ()) << Generator.GetLastError()->GetErrorMsg();
+        return ReadFile(Folder.Path() / "TaxMLBd_A061005019.xml");
+    }
+
+    TItemMgrEnv Env;
+    winapi::TRemoveGuard Folder{winapi::NewTempFolder("reportfile")};
+    rtl::Ref<TYKYJDeclareInfo> Info = rtl::MakeRef<TYKYJDeclareInfo>();
+    TReportFileGenerator Generator{[] { return rtl::EncodeDate(2019, 4, 10); }};
+};
+
+TEST_F(ReportFileTest, AFixtureMonthIsWrittenByteForByte) {
+    // P1 wage with its income row, P2 labour ("0400" reported as "0401"), P3 bonus, P4 annuity.
+    Exec("INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, QTKC, JCFY, "
+         "YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) VALUES (7, "
+         "'201903', 'P1', '0101', 30000, 0, 1000, 0, 15000, 14000, 3, 0, 420, 0, 420, 100, 320, "
+         "0, 0)");
+    Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, JCFY) VALUES "
+         "(7, 'P1', '201903', '0101', '2019-03-01', '2019-03-31', 10000, 5000)");
+    Exec("INSERT INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, SL, YNSE) VALUES (7, '201903', "
+         "'P1', 30000, 3, 420)");
+    Exec("INSERT INTO Ulv_YKYJ_FGZXJJSB (KJYWRID, SDYF, NSRID, SDXM, JCFY, YNSSDE, SL, YNSE, "
+         "YINGKJSE, YBTSE) VALUES (7, '201903', 'P2', '0400', 400, 1600, 20, 320, 320, 320)");
+    Exec("INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, FY) VALUES "
+         "(7, 'P2', '201903', '0400', '2019-03-01', '2019-03-31', 2000.5, 400)");
+    Exec("INSERT INTO Ulv_YKYJ_QNJMXJSB (KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, YNSE, "
+         "YINGKJSE, YBTSE) VALUES (7, '201903', 'P3', '0103', 12000, 3, 360, 360, 360)");
+    Exec("INSERT INTO Ulv_YKYJ_QNJMXB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) VALUES (7, "
+         "'P3', '201903', '0103', '2019-03-01', '2019-03-31', 12000)");
+    Exec("INSERT INTO Ulv_YKYJ_NJLQJSB (KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, YNSE, "
+         "YINGKJSE, YBTSE) VALUES (7, '201903', 'P4', '0110', 5000, 10, 290, 290, 290)");
+    Exec("INSERT INTO Ulv_YKYJ_NJLQMXB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) VALUES (7, "
+         "'P4', '201903', '0110', '2019-03-01', '2019-03-31', 5000)");
+    TItemMgrEnv::Person("P2")->SetXM(" 张&<三 ");
+
+    const std::string report = Report();
+    const std::filesystem::path golden =
+        std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / "TaxMLBd_A061005019.xml";
+    if (std::getenv("ULV_UPDATE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << report;
+    }
+    EXPECT_EQ(report, ReadFile(golden));
+    ASSERT_EQ(Generator.FileList().size(), 1u);
+    EXPECT_EQ(Generator.FileList()[0], Folder.Path().string() + "/TaxMLBd_A061005019.xml");
+}
+
+TEST_F(ReportFileTest, AMonthWithoutRowsWritesEmptyListsAndZeroTotals) {
+    const std::string report = Report();
+    EXPECT_NE(report.find("<zhsdykyjbgbLjMxLb></zhsdykyjbgbLjMxLb>"), std::string::npos);
+    EXPECT_NE(report.find("<zhsdykyjbgbLjHzMxLb></zhsdykyjbgbLjHzMxLb>"), std::string::npos);
+    EXPECT_EQ(CountOf(report, ">0.00</hj"), 40u);
+    EXPECT_NE(report.find("<jbrxm>无</jbrxm>"), std::string::npos);
+}
+
+// Row numbers run on across the pages of 1000 and no row is lost or written twice.
+TEST_F(ReportFileTest, RowNumbersContinueAcrossPages) {
+    for (int count : {999, 1000, 1001}) {
+        SCOPED_TRACE(count);
+        Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+        StoreWageSplits(count);
+        const std::string report = Report();
+        // The detail rows in file order carry 1..count.
+        const std::string_view tag = "<zhsdykyjbgbLjMx><xh>";
+        int expected = 0;
+        for (auto at = report.find(tag); at != std::string::npos; at = report.find(tag, at + 1)) {
+            ASSERT_EQ(std::stoi(report.substr(at + tag.size(), 8)), ++expected);
+        }
+        EXPECT_EQ(expected, count);
+        EXPECT_EQ(CountOf(report, "<ljsre>100</ljsre>"), static_cast<size_t>(count));
+        EXPECT_NE(report.find("<hjLjsre>" + std::to_string(count * 100) + ".00</hjLjsre>"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
+    struct TCase {
+        const char* Name;
+        const char* Insert;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"zero rate",
+         "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) VALUES (7, '201903', "
+         "'P1', '0101', 100, 0)",
+         "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。"},
+        {"person not registered",
+         "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) VALUES (7, '201903', "
+         "'GONE', '0101', 100, 3)",
+         "组织申报文件失败，明细数据中查询不到对应的人员信息。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+        Exec(c.Insert);
+        EXPECT_FALSE(Generator.DoGenerateYKYJ());
+        EXPECT_EQ(Generator.GetLastError()->GetErrorCode(), 1);
+        EXPECT_EQ(Generator.GetLastError()->GetErrorMsg(), c.Text);
+        EXPECT_TRUE(Generator.FileList().empty());
+    }
+}
+
+}  // namespace
+}  // namespace withholdcore
