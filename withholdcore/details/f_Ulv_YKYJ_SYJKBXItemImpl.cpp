@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/f_Debug.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
@@ -49,8 +50,13 @@ bool CheckAmount(rtl::Currency value, const char* field, const char* label,
 }  // namespace
 
 bool IsValidSYSBM(std::string_view sysbm) {
-    if (rtl::GbkLength(sysbm) != SYSBMGbkLength || sysbm.empty() || sysbm.back() != '1')
+    if (sysbm.empty() || sysbm.back() != '1') return false;
+    // A text that is no valid UTF-8 has no GBK form: it breaks the rule.
+    try {
+        if (rtl::GbkLength(sysbm) != SYSBMGbkLength) return false;
+    } catch (const rtl::EConvertError&) {
         return false;
+    }
     // The year is read from ASCII digits only; anything else is no number.
     if (sysbm.size() < 4) return false;
     for (char c : sysbm.substr(0, 4))

@@ -51,6 +51,7 @@ TEST(HealthRecordsTest, CodeRuleCountsGbkBytesYearAndLastCharacter) {
         {"2018中文0000000001", true},  // two characters of two GBK bytes each: 18 bytes
         {"2018中文00000000001", false},
         {"", false},
+        {"2018\xeb" "000000000000001", false},  // no valid UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidSYSBM(c.Code), c.Valid) << c.Code;
 }
