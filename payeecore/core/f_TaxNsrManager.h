@@ -80,6 +80,9 @@ std::string NsrSBZTNameOfCode(int32_t code);
 // Throws rtl::Exception (or a kin) from DoSetColumnText when a text does not convert.
 std::string DoGetColumnText(INsrItem& person, framework::IColumnInfo& column);
 bool DoSetColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text);
+// The field of the column from a display text: converted, or else stored as it is.
+// Throws rtl::Exception (or a kin) when the text does not convert.
+void StoreColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text);
 
 // The person manager: one per process, created by the service factory under ITaxNsrManager's
 // GUID. It keeps all persons of the current company and those of the current income month in

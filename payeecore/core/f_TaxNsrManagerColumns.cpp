@@ -392,12 +392,16 @@ std::string TTaxNsrManager::GetCaptionText(INsrItem* person, std::string_view pr
     return GetColumnText(person, FColumnInfos->IndexOfPropName(propName));
 }
 
+void StoreColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text) {
+    if (!DoSetColumnText(person, column, text))
+        person.SetPropTextByName(column.GetPropName(), text);
+}
+
 int32_t TTaxNsrManager::SetColumnText(INsrItem* person, int32_t index, std::string_view text) {
     return framework::RunGuarded(FErrorInfo.Get(), "TTaxNsrManager.SetColumnText", [&] {
         auto column = ColumnAt(person, index);
         if (!column) return;
-        if (!DoSetColumnText(*person, *column, text))
-            person->SetPropTextByName(column->GetPropName(), text);
+        StoreColumnText(*person, *column, text);
     });
 }
 

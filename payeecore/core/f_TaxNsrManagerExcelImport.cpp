@@ -168,9 +168,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
             const int32_t index = columns.IndexOfPropName(prop);
             if (index < 0) return;
-            auto column = columns.GetItem(index);
-            if (!DoSetColumnText(person, *column, text))
-                person.SetPropTextByName(column->GetPropName(), text);
+            StoreColumnText(person, *columns.GetItem(index), text);
         };
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
@@ -236,8 +234,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                             continue;
                         if (text.empty()) continue;
                         if (prop == "ZZHM") text = rtl::UpperCase(text);
-                        if (!DoSetColumnText(*person, *column, text))
-                            person->SetPropTextByName(prop, text);
+                        StoreColumnText(*person, *column, text);
                     } catch (const std::exception&) {
                         if (IsDateProp(prop)) {
                             person->SetErrorMsg(

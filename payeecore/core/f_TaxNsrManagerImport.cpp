@@ -72,9 +72,7 @@ static void SetImportText(framework::IColumnInfos& columns, INsrItem& person,
                           std::string_view caption, std::string_view text) {
     const int32_t index = columns.IndexOfCaption(caption);
     if (index < 0) return;
-    auto column = columns.GetItem(index);
-    if (!DoSetColumnText(person, *column, text))
-        person.SetPropTextByName(column->GetPropName(), text);
+    StoreColumnText(person, *columns.GetItem(index), text);
 }
 
 int32_t TTaxNsrManager::ImportObjects(INsrItems* list, framework::IImportInfo* info,
