@@ -293,7 +293,9 @@ public:
         m = TXQSYFSD;
     }
     void GetJMXXManager(rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager>& m) override { m = JMXX; }
-    void GetSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager>& m) override { m = {}; }
+    void GetSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager>& m) override {
+        m = SYJKBX;
+    }
     void GetSYYLBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager>& m) override {
         m = SYYLBX;
     }
@@ -328,6 +330,7 @@ public:
     rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager> SYYLBX;
     rtl::Ref<withholdcore::IYKYJDeclareManager> Declare;
     rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager> JMXX;
+    rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager> SYJKBX;
 };
 
 class TFakeYKYJCategoryManager : public TNullYKYJCategoryManager {
