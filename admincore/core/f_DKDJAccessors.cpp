@@ -1,5 +1,6 @@
 #include "admincore/core/f_DKDJAccessors.h"
 
+#include "admincore/core/f_DKDJDownLoaders.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 
@@ -28,48 +29,10 @@ rtl::Ref<dbupgrade::IDBUpgradeService> GetDBUpgradeService() {
         "创建数据库升级接口失败！");
 }
 
-namespace {
-
-// Until the download requests exist, a download answers that it cannot be done.
-class TPendingCompanyDownLoader : public rtl::TInterfacedObject<IDKDJCompanyDownLoader> {
-public:
-    std::string ClassName() const override { return "TDKDJCompanyDownLoader"; }
-    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
-    int32_t DoDownLoad(IDKDJRegisteInfo*, rtl::Ref<framework::IKjywrInfos>&,
-                       svclib::IProgressView*) override {
-        FErrorInfo->SetError(1, "企业信息下载暂不可用。");
-        return -1;
-    }
-    std::string GetTicketToken(std::string_view) override { return {}; }
-
-private:
-    rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
-};
-
-class TPendingHdxxDownLoader : public rtl::TInterfacedObject<IDKDJHdxxDownLoader> {
-public:
-    std::string ClassName() const override { return "TDKDJHdxxDownLoader"; }
-    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
-    int32_t DoDownLoad(framework::IKjywrInfo*, svclib::IProgressView*) override {
-        FErrorInfo->SetError(1, "核定信息下载暂不可用。");
-        return -1;
-    }
-    int32_t DoImportMedia(framework::IKjywrInfo*, std::string_view,
-                          svclib::IProgressView*) override {
-        FErrorInfo->SetError(1, "核定信息导入暂不可用。");
-        return -1;
-    }
-
-private:
-    rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
-};
-
-}  // namespace
-
 rtl::Ref<IDKDJCompanyDownLoader> NewCompanyDownLoader() {
-    return rtl::MakeRef<TPendingCompanyDownLoader>();
+    return rtl::MakeRef<TDKDJCompanyDownLoader>();
 }
 
-rtl::Ref<IDKDJHdxxDownLoader> NewHdxxDownLoader() { return rtl::MakeRef<TPendingHdxxDownLoader>(); }
+rtl::Ref<IDKDJHdxxDownLoader> NewHdxxDownLoader() { return rtl::MakeRef<TDKDJHdxxDownLoader>(); }
 
 }  // namespace admincore

@@ -17,7 +17,7 @@ rtl::Ref<ICZYManager> GetCZYManager();
 // Throws rtl::Exception("创建数据库升级接口失败！") when it cannot be had.
 rtl::Ref<dbupgrade::IDBUpgradeService> GetDBUpgradeService();
 
-// The downloads the company manager makes; the requests behind them belong to a later round.
+// The downloads the company manager makes.
 rtl::Ref<IDKDJCompanyDownLoader> NewCompanyDownLoader();
 rtl::Ref<IDKDJHdxxDownLoader> NewHdxxDownLoader();
 
