@@ -8,6 +8,7 @@
 #include "framework/BusinessObject.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_CommonIntf.h"
+#include "rtl/DateTime.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 
@@ -224,12 +225,54 @@ protected:
     ~IIdentityManager() = default;
 };
 
-// The operator (tax clerk), as far as the company services use it; a later round fills it.
+// The operator (tax clerk) of the client: the one row of CZYXXB, its local login password and
+// the checks of its data. Operations answering int32_t give 0, or -1 with the reason in
+// GetLastError. The order is binding.
 struct ICZYManager : framework::IBusinessObject {
     ULV_INTERFACE(framework::IBusinessObject, "{847FD422-DE46-450E-AED2-368BF7E2837E}")
+    virtual std::string GetXM() = 0;
+    virtual std::string GetSJ() = 0;
+    virtual std::string GetGDDH() = 0;
+    // The name of the stored post code; empty for an unknown code.
+    virtual std::string GetGW() = 0;
+    virtual std::string GetLXDZ() = 0;
+    // The stored form of the password (a salted hash), never the password.
+    virtual std::string GetMM() = 0;
     // The local login password is enabled.
     virtual bool GetSFQY() = 0;
+    virtual void SetXM(std::string_view value) = 0;
+    virtual void SetSJ(std::string_view value) = 0;
+    virtual void SetGDDH(std::string_view value) = 0;
+    // Takes a post name and stores its code (empty for an unknown name).
+    virtual void SetGW(std::string_view value) = 0;
+    virtual void SetLXDZ(std::string_view value) = 0;
+    // Switching it on also switches SFJZMM off.
+    virtual void SetSFQY(bool value) = 0;
+    virtual bool GetSFJZMM() = 0;
+    virtual void SetSFJZMM(bool value) = 0;
+    virtual int32_t GetGXBZ() = 0;
+    virtual rtl::TDateTime GetGXSJ() = 0;
+    virtual void SetGXBZ(int32_t value) = 0;
+    virtual void SetGXSJ(rtl::TDateTime value) = 0;
     virtual rtl::Ref<framework::IErrorInfo> GetLastError() = 0;
+    // The listed post codes and names, one a line, in the same order.
+    virtual std::string GetGWCodeList() = 0;
+    // Post name to code; empty for an unknown name.
+    virtual std::string GetGWCode(std::string_view name) = 0;
+    virtual std::string GetGWNameList() = 0;
+    virtual int32_t SavePassword(std::string_view password) = 0;
+    virtual int32_t CheckPasswordRule(std::string_view password) = 0;
+    // Stores every field but the password.
+    virtual int32_t SaveUserInfo() = 0;
+    // On -1, `field` names the property of the first wrong field.
+    virtual int32_t VerifyUserInfo(std::string& field) = 0;
+    // -1 with "密码错误！" when the password does not match.
+    virtual int32_t CheckPassword(std::string_view password) = 0;
+    virtual std::string GetWYSBH() = 0;
+    virtual void SetWYSBH(std::string_view value) = 0;
+    // The user name; not stored.
+    virtual std::string GetYHM() = 0;
+    virtual void SetYHM(std::string_view value) = 0;
 
 protected:
     ~ICZYManager() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CompanyTestEnv.h"
+#include "FakeCZYManager.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "framework/config/f_SubAppInfoIntf.h"
@@ -166,19 +167,6 @@ public:
     bool Verified = false;
     std::vector<std::string> Companies;
     int Clears = 0;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
-};
-
-// The operator, as far as the login asks: whether the local login password is on.
-class TFakeCZYManager : public framework::TBusinessObjectImpl<ICZYManager> {
-public:
-    bool GetSFQY() override { return SFQY; }
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FErrorInfo; }
-    ULV_PROPERTIES(TFakeCZYManager, framework::TBusinessObjectImpl<ICZYManager>) {}
-
-    bool SFQY = false;
 
 private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();

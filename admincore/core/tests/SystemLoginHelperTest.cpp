@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CompanyTestEnv.h"
+#include "FakeCZYManager.h"
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "admincore/core/f_DKDJLoginMarker.h"
@@ -18,17 +19,7 @@ namespace {
 using framework::IKjywrInfo;
 using testenv::TCompanyDBEnv;
 
-// The operator with its local-password switch.
-class TFakeCZYManager : public framework::TBusinessObjectImpl<ICZYManager> {
-public:
-    bool GetSFQY() override { return SFQY; }
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FError; }
-    ULV_PROPERTIES(TFakeCZYManager, framework::TBusinessObjectImpl<ICZYManager>) {}
-    bool SFQY = false;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
-};
+using testenv::TFakeCZYManager;
 
 class TFakeLoginView : public rtl::TInterfacedObject<IDKDJLoginView> {
 public:
