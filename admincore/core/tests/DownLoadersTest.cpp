@@ -130,6 +130,39 @@ TEST_F(DownLoadersTest, RefusalsAndEmptyLists) {
     EXPECT_EQ(F.Registry.Requests().size(), 3u);
 }
 
+// The request header is filled from the current agent: the company asked about stands in for it
+// during the request only. The reply's token goes to the certificate manager, except from an
+// empty list.
+TEST_F(DownLoadersTest, TheCurrentAgentKeepsItsNumbersAndTheTokenIsHandedOn) {
+    auto globals = framework::GetGlobalVars();
+    auto agent = globals->NewKjywrInfo();
+    agent->SetSWDJZH("S0");
+    agent->SetKJYWRBM("K0");
+    globals->SetKjywrInfo(agent);
+    F.Registry.AddTicket("T-1", TCompanyFlowEnv::NsrsbhB, "tok-1");
+    struct Case {
+        uint8_t Kind;
+        std::string Kjywrbm, Param;
+        int32_t Result;
+        std::string Token;
+    };
+    const Case cases[] = {
+        {1, TCompanyFlowEnv::NsrsbhB, "T-1", 0, "tok-1"},
+        {0, "000", "", 1, "tok-1"},
+        {1, TCompanyFlowEnv::NsrsbhB, "expired", -1, "tok-1"},
+        {0, TCompanyFlowEnv::NsrsbhA, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Param + c.Kjywrbm);
+        rtl::Ref<framework::IKjywrInfos> list;
+        EXPECT_EQ(Download.DoDownLoad(Request(c.Kind, c.Kjywrbm, c.Param).Get(), list, nullptr),
+                  c.Result);
+        EXPECT_EQ(globals->GetCAManager()->GetToken(), c.Token);
+        EXPECT_EQ(agent->GetSWDJZH(), "S0");
+        EXPECT_EQ(agent->GetKJYWRBM(), "K0");
+    }
+}
+
 TEST_F(DownLoadersTest, MapsTheReplyMembersByTheirRules) {
     const auto company = nlohmann::json::parse(R"({
         "jcxx": {"shxydm": "", "nsrsbh": "N1", "djrq": "not a date", "nsrmc": "丙",
@@ -239,6 +272,19 @@ TEST_F(HdxxDownLoadTest, RefusesRepliesWithoutTheirParts) {
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(Hdxx.GetErrorInfo()->GetErrorMsg(), "解析企业信息报文出错。");
     EXPECT_EQ(Rows(), "0");
+}
+
+TEST_F(HdxxDownLoadTest, TheCurrentAgentKeepsItsNumbers) {
+    auto globals = framework::GetGlobalVars();
+    auto agent = globals->NewKjywrInfo();
+    agent->SetSWDJZH("S0");
+    agent->SetKJYWRBM("K0");
+    globals->SetKjywrInfo(agent);
+    EXPECT_EQ(Run(), -1);
+    Answer(AllRules("m1"));
+    EXPECT_EQ(Run(), 0) << Hdxx.GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(agent->GetSWDJZH(), "S0");
+    EXPECT_EQ(agent->GetKJYWRBM(), "K0");
 }
 
 TEST_F(HdxxDownLoadTest, MediaImportChangesNothing) {
