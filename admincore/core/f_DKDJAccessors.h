@@ -9,8 +9,9 @@ namespace admincore {
 
 // Throws rtl::Exception("创建代扣代缴系统管理接口失败！") when it cannot be had.
 rtl::Ref<IDKDJCompanyManager> GetDKDJCompanyManager();
-// Services of later rounds; empty (logged) while no loaded library provides them.
+// Empty (logged) while no loaded library provides it.
 rtl::Ref<IIdentityManager> GetIdentityManager();
+// The operator manager this core registers; empty (logged) when it cannot be made.
 rtl::Ref<ICZYManager> GetCZYManager();
 // The database-upgrade service held by the factory under "Default"; made from its registered
 // class and registered under that name when the factory holds none.

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "CompanyTestEnv.h"
 #include "admincore/core/f_CZYPassword.h"
+#include "admincore/core/f_DKDJAccessors.h"
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "rtl/DateTime.h"
@@ -320,6 +322,24 @@ TEST_F(CZYManagerTest, DatabaseFailuresKeepTheFieldsAndSayWhy) {
     EXPECT_EQ(m->SavePassword("abcd1234"), -1);
     EXPECT_EQ(m->GetMM(), "");
     EXPECT_FALSE(m->RowExists());
+}
+
+// The plug-in's accessor hands out the registered manager over the main connection; nothing it
+// logs carries the password.
+TEST(CZYManagerServiceTest, AccessorHandsOutTheRegisteredManager) {
+    testenv::TCompanyDBEnv env("czysvc");
+    auto m = GetCZYManager();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->GetGWCode("办税员"), "02");  // the real one, not a stand-in
+    EXPECT_EQ(GetCZYManager().Get(), m.Get());  // one per registry
+    m->SetXM("张三");
+    ASSERT_EQ(m->SaveUserInfo(), 0);
+    ASSERT_EQ(m->SavePassword("Secret99x"), 0);
+    EXPECT_EQ(m->CheckPassword("Secret99x"), 0);
+    EXPECT_EQ(m->CheckPassword("Secret98x"), -1);
+    EXPECT_EQ(env.Text("SELECT XM FROM CZYXXB"), "张三");
+    EXPECT_EQ(env.Text("SELECT COUNT(*) FROM CZYXXB WHERE MM LIKE '%Secret9%'"), "0");
+    EXPECT_FALSE(env.Logged("Secret9"));
 }
 
 }  // namespace
