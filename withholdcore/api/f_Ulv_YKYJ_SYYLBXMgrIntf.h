@@ -48,8 +48,7 @@ struct IUlv_YKYJ_SYYLBXManager : framework::IBusinessObject {
     virtual int32_t VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summary, std::string& fieldName,
                                  std::string_view rowNumbers) = 0;
     // -1 with one line per person over the cap in the last error's message, else 0.
-    virtual int32_t VerifySyylbxSx(IUlv_YKYJ_SYYLBXSummaryItems* list,
-                                   rtl::IInterface* unused) = 0;
+    virtual int32_t VerifySyylbxSx(IUlv_YKYJ_SYYLBXSummaryItems* list, rtl::IInterface* unused) = 0;
     // With fixed, the fixed monthly cap 1000.00; otherwise SRE x 6 % (two decimals), at most
     // 1000.00 and at most the monthly premium. The annual premium is not used.
     virtual rtl::Currency GetSyylbxSx(bool fixed, rtl::Currency sre, rtl::Currency monthlyPremium,

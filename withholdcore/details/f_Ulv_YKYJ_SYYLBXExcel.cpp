@@ -90,7 +90,7 @@ private:
 
 std::string PersonTag(payeecore::INsrItem* person) {
     return rtl::Format("【%s:%s】", {person ? person->GetXM() : std::string(),
-                                    person ? person->GetZZHM() : std::string()});
+                                     person ? person->GetZZHM() : std::string()});
 }
 
 }  // namespace
@@ -141,7 +141,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
         const std::string period =
             rtl::FormatDateTime("yyyy年MM月dd日", funcs->FirstDayOfMonth(sdyf)) + "至" +
             rtl::FormatDateTime("yyyy年MM月dd日", funcs->LastDayOfMonth(sdyf));
-        cells->WriteText(0, 1, rtl::ReplaceAll(cells->GetCellText(0, 1), PeriodPlaceholder, period));
+        cells->WriteText(0, 1,
+                         rtl::ReplaceAll(cells->GetCellText(0, 1), PeriodPlaceholder, period));
         auto agent = framework::GlobalVarsKjywrInfo();
         cells->WriteText(3, 4, agent ? agent->GetKJYWRMC() : std::string());
         cells->WriteText(7, 4, agent ? agent->GetKJYWRBM() : std::string());
@@ -155,9 +156,9 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
             cells->WriteText(2, r, zzlx ? zzlx->GetNameByCode(row->GetZZLX()) : std::string());
             cells->WriteText(3, r, row->GetZZHM());
             cells->WriteText(4, r, row->GetSYYLZHBH());
-            cells->WriteText(5, r, first.size() == 6 ? first.substr(0, 4) + "年" +
-                                                           first.substr(4, 2) + "月"
-                                                     : first);
+            cells->WriteText(
+                5, r,
+                first.size() == 6 ? first.substr(0, 4) + "年" + first.substr(4, 2) + "月" : first);
             cells->WriteText(6, r, row->GetBSJYM());
             cells->WriteNumber(7, r, row->GetNDBF().ToDouble());
             cells->WriteNumber(8, r, row->GetYDBF().ToDouble());
@@ -181,152 +182,150 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
 
 // --- import
 
-int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(
-    std::string_view fileName, rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems>& list,
-    svclib::IProgressView* progress) {
+int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName,
+                                                       rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems>& list,
+                                                       svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
-    const int32_t result =
-        RunExcelGuarded(*FLastError, "ImportObjectsFromFile", [&]() -> int32_t {
-            FLastError->Clear();
-            if (!list) list = NewSYYLBXSummaryItems();
-            list->Clear();
-            std::error_code ec;
-            if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) {
-                FLastError->SetErrorFmt(1, "您选择的导入文件[%s]不存在！",
-                                        {std::string(fileName)});
-                return -1;
+    const int32_t result = RunExcelGuarded(*FLastError, "ImportObjectsFromFile", [&]() -> int32_t {
+        FLastError->Clear();
+        if (!list) list = NewSYYLBXSummaryItems();
+        list->Clear();
+        std::error_code ec;
+        if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) {
+            FLastError->SetErrorFmt(1, "您选择的导入文件[%s]不存在！", {std::string(fileName)});
+            return -1;
+        }
+        auto excel = ExcelService();
+        excel->Close();
+        if (!excel->Open(fileName)) {
+            FLastError->SetError(1, "读取导入文件出错。");
+            framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
+                                     "]读取导入文件出错。" + std::string(fileName));
+            return -1;
+        }
+        auto cells = excel->GetCells();
+        const std::vector<std::string_view> headings(details::SYYLBXImportHeadings.begin(),
+                                                     details::SYYLBXImportHeadings.end());
+        if (!cells || !details::HasHeadings(*cells, headings)) {
+            FLastError->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
+            return -1;
+        }
+        const int32_t sheetRows = cells->GetRowCount();
+        if (sheetRows - 1 > MaxImportRows) {
+            FLastError->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
+            return -1;
+        }
+        const std::string sdyf = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
+        if (Init(sdyf, 0) != 0) return -1;
+        TSYYLBXImportLookup lookup;
+        std::set<std::string> rejected;
+        std::map<std::string, int32_t> acceptedOf;
+        int32_t accepted = 0;
+        std::string messages;
+        view->Start("正在加载数据，请稍候...", sheetRows, "进度");
+        view->SetPosition(0);
+        view->Show();
+        for (int32_t r = 1; r < sheetRows; ++r) {
+            view->SetPosition(r);
+            framework::ProcessMessages();
+            if (cells->IsRowEmpty(r)) continue;
+            const std::string label = rtl::Format("行:%d ", {r + 1});
+            details::TSYYLBXImportCells texts;
+            for (size_t c = 0; c < texts.size(); ++c)
+                texts[c] = cells->GetCellText(static_cast<int32_t>(c), r);
+            const details::TSYYLBXImportRow checked =
+                details::CheckSYYLBXImportRow(texts, lookup, rejected);
+            if (checked.Skipped) continue;
+            if (!checked.Message.empty()) {
+                messages += "\r\n" + label + "\r\n" + checked.Message + "\r\n\r\n";
+                continue;
             }
-            auto excel = ExcelService();
-            excel->Close();
-            if (!excel->Open(fileName)) {
-                FLastError->SetError(1, "读取导入文件出错。");
-                framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
-                                         "]读取导入文件出错。" + std::string(fileName));
-                return -1;
-            }
-            auto cells = excel->GetCells();
-            const std::vector<std::string_view> headings(details::SYYLBXImportHeadings.begin(),
-                                                         details::SYYLBXImportHeadings.end());
-            if (!cells || !details::HasHeadings(*cells, headings)) {
-                FLastError->SetError(
-                    1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
-                return -1;
-            }
-            const int32_t sheetRows = cells->GetRowCount();
-            if (sheetRows - 1 > MaxImportRows) {
-                FLastError->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
-                return -1;
-            }
-            const std::string sdyf = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
-            if (Init(sdyf, 0) != 0) return -1;
-            TSYYLBXImportLookup lookup;
-            std::set<std::string> rejected;
-            std::map<std::string, int32_t> acceptedOf;
-            int32_t accepted = 0;
-            std::string messages;
-            view->Start("正在加载数据，请稍候...", sheetRows, "进度");
-            view->SetPosition(0);
-            view->Show();
-            for (int32_t r = 1; r < sheetRows; ++r) {
-                view->SetPosition(r);
-                framework::ProcessMessages();
-                if (cells->IsRowEmpty(r)) continue;
-                const std::string label = rtl::Format("行:%d ", {r + 1});
-                details::TSYYLBXImportCells texts;
-                for (size_t c = 0; c < texts.size(); ++c)
-                    texts[c] = cells->GetCellText(static_cast<int32_t>(c), r);
-                const details::TSYYLBXImportRow checked =
-                    details::CheckSYYLBXImportRow(texts, lookup, rejected);
-                if (checked.Skipped) continue;
-                if (!checked.Message.empty()) {
-                    messages += "\r\n" + label + "\r\n" + checked.Message + "\r\n\r\n";
+            auto person = checked.Person.Item;
+            const std::string nsrid = checked.Person.NSRID;
+            auto summary = list->FindByNSRID(nsrid);
+            if (!summary) {
+                auto base = FSummarys->FindByNSRID(nsrid);
+                if (!base) {
+                    messages +=
+                        "\r\n" + label + PersonTag(person.Get()) +
+                        "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n";
+                    rejected.insert(nsrid);
                     continue;
                 }
-                auto person = checked.Person.Item;
-                const std::string nsrid = checked.Person.NSRID;
-                auto summary = list->FindByNSRID(nsrid);
-                if (!summary) {
-                    auto base = FSummarys->FindByNSRID(nsrid);
-                    if (!base) {
-                        messages += "\r\n" + label + PersonTag(person.Get()) +
-                                    "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n";
-                        rejected.insert(nsrid);
-                        continue;
-                    }
-                    summary = NewSYYLBXSummaryItem();
-                    summary->Assign(base.Get());
-                    summary->GetSYYLBXItems()->Clear();
-                    list->Add(rtl::Query<rtl::IInterface>(summary));
+                summary = NewSYYLBXSummaryItem();
+                summary->Assign(base.Get());
+                summary->GetSYYLBXItems()->Clear();
+                list->Add(rtl::Query<rtl::IInterface>(summary));
+            }
+            auto row = NewSYYLBXItem();
+            row->SetSDYF(sdyf);
+            row->SetNsrItem(person);
+            row->SetSYYLZHBH(checked.SYYLZHBH);
+            row->SetSBKCYF_Q(checked.SBKCYF_Q);
+            row->SetSBKCYF_Z(checked.SBKCYF_Z);
+            row->SetBSJYM(checked.BSJYM);
+            row->SetNDBF(checked.NDBF);
+            row->SetYDBF(checked.YDBF);
+            row->SetBQKCJE(checked.BQKCJE);
+            // Rows without account and code make room; the same account and code is
+            // replaced; a new one is added while the person has fewer than the maximum.
+            auto policies = summary->GetSYYLBXItems();
+            const std::string key = checked.SYYLZHBH + checked.BSJYM;
+            bool merged = false;
+            for (int32_t i = 0; i < policies->GetCount();) {
+                auto policy = policies->GetSYYLBXItem(i);
+                const std::string existing = policy->GetSYYLZHBH() + policy->GetBSJYM();
+                if (existing.empty()) {
+                    policies->Delete(i);
+                    continue;
                 }
-                auto row = NewSYYLBXItem();
-                row->SetSDYF(sdyf);
-                row->SetNsrItem(person);
-                row->SetSYYLZHBH(checked.SYYLZHBH);
-                row->SetSBKCYF_Q(checked.SBKCYF_Q);
-                row->SetSBKCYF_Z(checked.SBKCYF_Z);
-                row->SetBSJYM(checked.BSJYM);
-                row->SetNDBF(checked.NDBF);
-                row->SetYDBF(checked.YDBF);
-                row->SetBQKCJE(checked.BQKCJE);
-                // Rows without account and code make room; the same account and code is
-                // replaced; a new one is added while the person has fewer than the maximum.
-                auto policies = summary->GetSYYLBXItems();
-                const std::string key = checked.SYYLZHBH + checked.BSJYM;
-                bool merged = false;
-                for (int32_t i = 0; i < policies->GetCount();) {
-                    auto policy = policies->GetSYYLBXItem(i);
-                    const std::string existing = policy->GetSYYLZHBH() + policy->GetBSJYM();
-                    if (existing.empty()) {
-                        policies->Delete(i);
-                        continue;
-                    }
-                    if (existing == key) {
-                        policy->Assign(row.Get());
-                        merged = true;
-                        break;
-                    }
-                    ++i;
-                }
-                if (!merged && policies->GetCount() < SYYLBXMaxPolicies) {
-                    policies->Add(rtl::Query<rtl::IInterface>(row));
+                if (existing == key) {
+                    policy->Assign(row.Get());
                     merged = true;
+                    break;
                 }
-                if (merged) {
-                    ++accepted;
-                    ++acceptedOf[nsrid];
-                    continue;
-                }
-                messages += "\r\n" + label + " " + PersonTag(person.Get()) +
-                            "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n";
-                rejected.insert(nsrid);
+                ++i;
             }
+            if (!merged && policies->GetCount() < SYYLBXMaxPolicies) {
+                policies->Add(rtl::Query<rtl::IInterface>(row));
+                merged = true;
+            }
+            if (merged) {
+                ++accepted;
+                ++acceptedOf[nsrid];
+                continue;
+            }
+            messages += "\r\n" + label + " " + PersonTag(person.Get()) +
+                        "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n";
+            rejected.insert(nsrid);
+        }
 
-            view->SetCaption("正在校验数据，请稍候...");
-            int32_t done = 0;
-            for (int32_t i = list->GetCount() - 1; i >= 0; --i, ++done) {
-                view->SetPosition(done);
-                auto summary = list->GetSummaryItem(i);
-                std::string field;
-                const int32_t verdict = VerifyObject(summary.Get(), field, "False");
-                if (verdict == 0) continue;
-                auto person = summary->GetNsrItem();
-                std::string message = FLastError->GetErrorMsg();
-                if (person && message.find(person->GetZZHM()) == std::string::npos)
-                    message = PersonTag(person.Get()) + message;
-                messages += "\r\n" + message + "\r\n";
-                if (verdict == -1) {
-                    if (person) accepted -= acceptedOf[person->GetNSRID()];
-                    list->Delete(i);
-                }
+        view->SetCaption("正在校验数据，请稍候...");
+        int32_t done = 0;
+        for (int32_t i = list->GetCount() - 1; i >= 0; --i, ++done) {
+            view->SetPosition(done);
+            auto summary = list->GetSummaryItem(i);
+            std::string field;
+            const int32_t verdict = VerifyObject(summary.Get(), field, "False");
+            if (verdict == 0) continue;
+            auto person = summary->GetNsrItem();
+            std::string message = FLastError->GetErrorMsg();
+            if (person && message.find(person->GetZZHM()) == std::string::npos)
+                message = PersonTag(person.Get()) + message;
+            messages += "\r\n" + message + "\r\n";
+            if (verdict == -1) {
+                if (person) accepted -= acceptedOf[person->GetNSRID()];
+                list->Delete(i);
             }
-            std::string report = details::ReportBanner(rtl::Format(
-                "共读取[%d]条信息，其中[%d]条信息正确，可以导入。", {sheetRows - 1, accepted}));
-            report += details::ReportBanner("导入信息");
-            report += messages + "\r\n";
-            FLastError->Clear();
-            FLastError->SetError(2, framework::SaveReportToTempFile(report));
-            return 0;
-        });
+        }
+        std::string report = details::ReportBanner(rtl::Format(
+            "共读取[%d]条信息，其中[%d]条信息正确，可以导入。", {sheetRows - 1, accepted}));
+        report += details::ReportBanner("导入信息");
+        report += messages + "\r\n";
+        FLastError->Clear();
+        FLastError->SetError(2, framework::SaveReportToTempFile(report));
+        return 0;
+    });
     view->Finish();
     return result;
 }

@@ -9,8 +9,18 @@ namespace withholdcore::details {
 
 namespace {
 
-enum Col { Name = 1, DocType, DocNumber, Account, FirstMonth, LastMonth, Code, Annual, Monthly,
-           Deduction };
+enum Col {
+    Name = 1,
+    DocType,
+    DocNumber,
+    Account,
+    FirstMonth,
+    LastMonth,
+    Code,
+    Annual,
+    Monthly,
+    Deduction
+};
 
 // An amount cell: empty after trimming gives 0; a text with anything but digits and "." (blanks
 // included) or one that is no amount gives no value. Never negative, never beyond the money
@@ -27,8 +37,7 @@ std::optional<rtl::Currency> Amount(const std::string& raw) {
 
 }  // namespace
 
-TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells,
-                                      ISYYLBXImportLookup& lookup,
+TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells, ISYYLBXImportLookup& lookup,
                                       const std::set<std::string>& rejected) {
     TSYYLBXImportRow row;
     const auto text = [&](Col c) { return rtl::Trim(cells[c]); };
@@ -62,8 +71,7 @@ TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells,
     if (row.SBKCYF_Z.empty()) return fail("【申报扣除月份止】为空，无法导入。");
     if (row.BSJYM.empty()) return fail("【报税校验码】为空，无法导入。");
     int64_t code = 0;
-    if (!rtl::TryStrToInt64(row.BSJYM, code))
-        return fail("【报税校验码】必须都为数字，无法导入。");
+    if (!rtl::TryStrToInt64(row.BSJYM, code)) return fail("【报税校验码】必须都为数字，无法导入。");
     // The amount cells in the order they are checked, with the texts of their two checks.
     struct TAmountCell {
         Col Column;

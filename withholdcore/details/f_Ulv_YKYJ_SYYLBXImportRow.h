@@ -15,10 +15,17 @@
 namespace withholdcore::details {
 
 // The columns of the import sheet, headings as the template's first row holds them.
-inline constexpr std::array<std::string_view, 11> SYYLBXImportHeadings = {
-    "工号",           "姓名",         "*证照类型",   "*证照号码",
-    "*税延养老账号编号", "*申报扣除月份起", "*申报扣除月份止", "*报税校验码",
-    "*年度保费",       "*月度保费",     "*本期扣除金额"};
+inline constexpr std::array<std::string_view, 11> SYYLBXImportHeadings = {"工号",
+                                                                          "姓名",
+                                                                          "*证照类型",
+                                                                          "*证照号码",
+                                                                          "*税延养老账号编号",
+                                                                          "*申报扣除月份起",
+                                                                          "*申报扣除月份止",
+                                                                          "*报税校验码",
+                                                                          "*年度保费",
+                                                                          "*月度保费",
+                                                                          "*本期扣除金额"};
 using TSYYLBXImportCells = std::array<std::string, SYYLBXImportHeadings.size()>;
 
 // What the row check asks; every answer is empty when nothing matches.
@@ -50,8 +57,7 @@ struct TSYYLBXImportRow {
 
 // Runs the checks in their order and stops at the first failure; the row's own field checks
 // come last. `rejected` holds the ids of persons whose later rows are skipped.
-TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells,
-                                      ISYYLBXImportLookup& lookup,
+TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells, ISYYLBXImportLookup& lookup,
                                       const std::set<std::string>& rejected);
 
 }  // namespace withholdcore::details

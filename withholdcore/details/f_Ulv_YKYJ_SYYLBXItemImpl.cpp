@@ -105,8 +105,7 @@ TUlv_YKYJ_SYYLBXSummaryItem::~TUlv_YKYJ_SYYLBXSummaryItem() {
 
 rtl::Currency TUlv_YKYJ_SYYLBXSummaryItem::GetDetailTotal() {
     rtl::Currency total;
-    for (int32_t i = 0; i < FItems->GetCount(); ++i)
-        total += FItems->GetSYYLBXItem(i)->GetBQKCJE();
+    for (int32_t i = 0; i < FItems->GetCount(); ++i) total += FItems->GetSYYLBXItem(i)->GetBQKCJE();
     return total;
 }
 
@@ -126,8 +125,7 @@ void TUlv_YKYJ_SYYLBXSummaryItem::CopyFrom(framework::IBusinessObject* source) {
 
 // --- the summaries
 
-rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::GetSummaryItem(
-    int32_t index) {
+rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::GetSummaryItem(int32_t index) {
     if (index < 0 || index >= Count()) return {};
     return At(index);
 }

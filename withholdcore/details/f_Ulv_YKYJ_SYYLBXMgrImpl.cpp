@@ -95,8 +95,7 @@ const std::string& DeleteSQL() {
 const std::string& RecentSQL() {
     static const std::string text =
         "SELECT " + SelectColumns() + " FROM " + SYYLBXMXTableName +
-        " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " +
-        SYYLBXMXTableName +
+        " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " + SYYLBXMXTableName +
         " WHERE KJYWRID = ? AND NSRID = ? AND SDYF < ? AND SDYF > ?) ORDER BY rowid";
     return text;
 }
@@ -115,15 +114,15 @@ const std::string& IncomeSQL() {
         const auto part = [](const char* table, bool labour, const char* itemFilter) {
             std::string sql = std::string("SELECT NSRID, ") +
                               (labour ? "0.0 AS A, 0.0 AS B, SYYLBX AS C, SRE AS D"
-                                     : "SYYLBX AS A, SRE AS B, 0.0 AS C, 0.0 AS D") +
+                                      : "SYYLBX AS A, SRE AS B, 0.0 AS C, 0.0 AS D") +
                               " FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SYYLBX <> 0";
             return sql + itemFilter;
         };
-        const std::string inner =
-            part(FGZXJTableName, false, " AND SDXM <> ?") + " UNION ALL " +
-            part(FGZXJTableName, true, " AND SDXM = ?") + " UNION ALL " +
-            part(GZXJTableName, false, "") + " UNION ALL " + part(QNJTableName, false, "") +
-            " UNION ALL " + part(NJLQTableName, false, "");
+        const std::string inner = part(FGZXJTableName, false, " AND SDXM <> ?") + " UNION ALL " +
+                                  part(FGZXJTableName, true, " AND SDXM = ?") + " UNION ALL " +
+                                  part(GZXJTableName, false, "") + " UNION ALL " +
+                                  part(QNJTableName, false, "") + " UNION ALL " +
+                                  part(NJLQTableName, false, "");
         return "SELECT NSRID, SUM(A), SUM(B), SUM(C), SUM(D) FROM (" + inner +
                ") GROUP BY NSRID ORDER BY NSRID";
     }();
@@ -251,7 +250,7 @@ bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
     const int32_t agent = CurrentAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
     query->SetSQL(IncomeSQL());
-    const dbgate::DBParam params[] = {agent, sdyf, LabourSDXM, agent, sdyf, LabourSDXM,
+    const dbgate::DBParam params[] = {agent, sdyf, LabourSDXM, agent, sdyf,  LabourSDXM,
                                       agent, sdyf, agent,      sdyf,  agent, sdyf};
     for (int32_t i = 0; i < 12; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
@@ -279,8 +278,7 @@ bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
     return true;
 }
 
-rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(
-    std::string_view sdyf) {
+rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(std::string_view sdyf) {
     framework::TDebugScope scope(Qualified("LoadSYYLBXMXItems"));
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
     query->SetSQL(SelectMonthSQL());
@@ -288,8 +286,8 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细数据失败。");
-        LogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。",
-                            SelectMonthSQL(), query->GetLastError());
+        LogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。", SelectMonthSQL(),
+                            query->GetLastError());
         return {};
     }
     return RowsOf(*query);
@@ -307,8 +305,8 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadRecentRecord(
     for (int32_t i = 0; i < 6; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细历史数据失败。");
-        LogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。",
-                            RecentSQL(), query->GetLastError());
+        LogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。", RecentSQL(),
+                            query->GetLastError());
         return {};
     }
     auto rows = RowsOf(*query);
@@ -428,8 +426,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::SaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary
     });
 }
 
-int32_t TUlv_YKYJ_SYYLBXManager::SaveObjects(IUlv_YKYJ_SYYLBXSummaryItems* list,
-                                             std::string_view, svclib::IProgressView* progress) {
+int32_t TUlv_YKYJ_SYYLBXManager::SaveObjects(IUlv_YKYJ_SYYLBXSummaryItems* list, std::string_view,
+                                             svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
     const int32_t result =
         framework::RunGuarded(FLastError.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
@@ -526,13 +524,11 @@ std::string TUlv_YKYJ_SYYLBXManager::OverCapText(IUlv_YKYJ_SYYLBXSummaryItem& su
                                                  rtl::Currency cap) {
     auto person = summary.GetNsrItem();
     return rtl::Format(OverCapFormat, {person ? person->GetXM() : std::string(),
-                                       person ? person->GetZZHM() : std::string(),
-                                       cap.ToString()});
+                                       person ? person->GetZZHM() : std::string(), cap.ToString()});
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summary,
-                                              std::string& fieldName,
-                                              std::string_view rowNumbers) {
+                                              std::string& fieldName, std::string_view rowNumbers) {
     return framework::RunGuarded(FLastError.Get(), Qualified("VerifyObject"), [&]() -> int32_t {
         FLastError->Clear();
         if (!summary) throw rtl::Exception("税延养老保险汇总记录为空。");
@@ -548,8 +544,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
             const int32_t n = i + 1;
             std::string message;
             if (row->Verify(fieldName, message, "") == -1) {
-                FLastError->SetError(
-                    1, numbered ? rtl::Format("【行%d】", {n}) + message : message);
+                FLastError->SetError(1,
+                                     numbered ? rtl::Format("【行%d】", {n}) + message : message);
                 return -1;
             }
             const std::string account = row->GetSYYLZHBH();
@@ -557,11 +553,13 @@ int32_t TUlv_YKYJ_SYYLBXManager::VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
             if (!keys.insert(rtl::UpperCase(account + "+" + code)).second) {
                 fieldName = "SYYLZHBH+BSJYM";
                 FLastError->SetError(
-                    1, numbered
-                           ? rtl::Format("【行%d】税延养老账户编号/报税校验码【%s,%s】已存在，请勿重复添加。",
-                                         {n, account, code})
-                           : rtl::Format("税延养老账户编号/报税校验码【%s,%s】已重复，请合并后导入。",
-                                         {account, code}));
+                    1,
+                    numbered
+                        ? rtl::Format(
+                              "【行%d】税延养老账户编号/报税校验码【%s,%s】已存在，请勿重复添加。",
+                              {n, account, code})
+                        : rtl::Format("税延养老账户编号/报税校验码【%s,%s】已重复，请合并后导入。",
+                                      {account, code}));
                 return -1;
             }
         }
@@ -634,9 +632,7 @@ ULV_SERVICE_CLASS(TUlv_YKYJ_SYYLBXManager);
 void RegisterSYYLBXManager() {
     framework::RegisterServiceClass(IUlv_YKYJ_SYYLBXManager::IID, &TUlv_YKYJ_SYYLBXManager_Class);
 }
-void UnRegisterSYYLBXManager() {
-    framework::UnRegisterServiceClass(IUlv_YKYJ_SYYLBXManager::IID);
-}
+void UnRegisterSYYLBXManager() { framework::UnRegisterServiceClass(IUlv_YKYJ_SYYLBXManager::IID); }
 
 const framework::TUnitRegistration Registration(RegisterSYYLBXManager, UnRegisterSYYLBXManager);
 

@@ -28,9 +28,9 @@ Currency Money(const char* text) { return Currency::Parse(text); }
 class PensionManagerTest : public ::testing::Test {
 protected:
     // A valid policy row of the summary's person and month.
-    rtl::Ref<IUlv_YKYJ_SYYLBXItem> AddRow(IUlv_YKYJ_SYYLBXSummaryItem& summary,
-                                          const char* account, const char* bqkcje,
-                                          const char* ydbf = "400", const char* code = "1234") {
+    rtl::Ref<IUlv_YKYJ_SYYLBXItem> AddRow(IUlv_YKYJ_SYYLBXSummaryItem& summary, const char* account,
+                                          const char* bqkcje, const char* ydbf = "400",
+                                          const char* code = "1234") {
         auto row = E.Pension->NewSYYLBXItem();
         row->SetNsrItem(summary.GetNsrItem());
         row->SetSYYLZHBH(account);
@@ -122,14 +122,14 @@ TEST_F(PensionManagerTest, IncomeBaseAndTotalPerPerson) {
          {{N, "0402", "2000", "50"}, {W, "0101", "1000", "20"}},
          "P1 201903 70.00 3000.00 []"},
         {"bonus and annuity rows count too",
-         {{testenv::TPensionEnv::Wage, "0101", "100", "1"}, {"Ulv_YKYJ_QNJMXB", "0103", "200", "2"},
+         {{testenv::TPensionEnv::Wage, "0101", "100", "1"},
+          {"Ulv_YKYJ_QNJMXB", "0103", "200", "2"},
           {"Ulv_YKYJ_NJLQMXB", "0108", "300", "3"}},
          "P1 201903 6.00 600.00 []"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (const char* table :
-             {W, N, "Ulv_YKYJ_QNJMXB", "Ulv_YKYJ_NJLQMXB"})
+        for (const char* table : {W, N, "Ulv_YKYJ_QNJMXB", "Ulv_YKYJ_NJLQMXB"})
             E.Env.Exec(std::string("DELETE FROM ") + table);
         for (const auto& income : c.Income)
             E.StoreIncome(income[0], "P1", income[1], income[2], income[3]);
@@ -140,7 +140,7 @@ TEST_F(PensionManagerTest, IncomeBaseAndTotalPerPerson) {
 
 TEST_F(PensionManagerTest, InitAttachesStoredRowsAndListsTheRestAsZero) {
     E.StoreIncome(E.Wage, "P1", "0101", "8000", "300");
-    E.StoreIncome(E.Wage, "P9", "0101", "8000", "300");  // unknown person
+    E.StoreIncome(E.Wage, "P9", "0101", "8000", "300");               // unknown person
     E.StoreIncome(E.Wage, "P2", "0101", "8000", "300", "201903", 8);  // another company
     E.StoreIncome(E.Wage, "P2", "0101", "8000", "300", "201902");     // another month
     E.StorePolicy("P1", "201903", "A1", "100");
@@ -151,7 +151,8 @@ TEST_F(PensionManagerTest, InitAttachesStoredRowsAndListsTheRestAsZero) {
     EXPECT_EQ(DescribePension(*E.Pension->GetSYYLBXSummarys()),
               Strings{"P1 201903 300.00 8000.00 [100.00 200.00]"});
     EXPECT_EQ(DescribePension(*E.Pension->GetZeroList()), Strings{"P2 201903 0.00 0.00 [50.00]"});
-    auto row = E.Pension->GetSYYLBXSummarys()->GetSummaryItem(0)->GetSYYLBXItems()->GetSYYLBXItem(0);
+    auto row =
+        E.Pension->GetSYYLBXSummarys()->GetSummaryItem(0)->GetSYYLBXItems()->GetSYYLBXItem(0);
     EXPECT_EQ(row->GetSJLY(), 3);
     EXPECT_EQ(row->GetKJYWRID(), 7);
     EXPECT_EQ(row->GetNDBF(), Money("4800"));
@@ -164,10 +165,9 @@ TEST_F(PensionManagerTest, InitAttachesStoredRowsAndListsTheRestAsZero) {
     // Clearing deletes the leftovers of this company only.
     ASSERT_EQ(E.Pension->ClearZeroList(), 0) << Error();
     EXPECT_EQ(E.Pension->GetZeroList()->GetCount(), 0);
-    EXPECT_EQ(E.StoredPolicies(),
-              (Strings{"7 P1 201903 A1 201903-201903 1234 40000 10000 3 [L1]",
-                       "7 P1 201903 A2 201903-201903 1234 40000 20000 3 [L1]",
-                       "8 P2 201903 B2 201903-201903 1234 40000 6000 3 [L1]"}));
+    EXPECT_EQ(E.StoredPolicies(), (Strings{"7 P1 201903 A1 201903-201903 1234 40000 10000 3 [L1]",
+                                           "7 P1 201903 A2 201903-201903 1234 40000 20000 3 [L1]",
+                                           "8 P2 201903 B2 201903-201903 1234 40000 6000 3 [L1]"}));
 }
 
 TEST_F(PensionManagerTest, InitFailsWithTheReasonWhenTheTableIsMissing) {
@@ -247,8 +247,7 @@ TEST_F(PensionManagerTest, TheCapIsSixPercentOfTheIncomeWithinBothBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(E.Pension->GetSyylbxSx(c.Fixed, c.SRE, c.MonthlyPremium, Currency()),
-                  c.Expected);
+        EXPECT_EQ(E.Pension->GetSyylbxSx(c.Fixed, c.SRE, c.MonthlyPremium, Currency()), c.Expected);
         // The annual premium plays no part.
         EXPECT_EQ(E.Pension->GetSyylbxSx(c.Fixed, c.SRE, c.MonthlyPremium, Currency::FromInt(1)),
                   c.Expected);
@@ -268,7 +267,8 @@ TEST_F(PensionManagerTest, VerifyObjectOverTheCapAnswersOneWithTheCap) {
     EXPECT_EQ(E.Pension->VerifyObject(summary.Get(), field, ""), 1);
     EXPECT_EQ(Code(), 1);
     EXPECT_EQ(Error(),
-              "【人员P1：110101198501010011】本月税延养老保险扣除上限为400.00，您填写的值已超上限，请注意。");
+              "【人员P1：110101198501010011】本月税延养老保险扣除上限为400."
+              "00，您填写的值已超上限，请注意。");
 
     // 30000.00: the cap is 1000.00, or the premium when lower.
     auto high = NewSummary("P1", "1000", "30000");
@@ -326,8 +326,10 @@ TEST_F(PensionManagerTest, VerifySyylbxSxListsEveryPersonOverTheCap) {
     list->Add(rtl::Query<rtl::IInterface>(noRows));
     EXPECT_EQ(E.Pension->VerifySyylbxSx(list.Get(), nullptr), -1);
     EXPECT_EQ(Error(),
-              "【人员P1：110101198501010011】本月税延养老保险扣除上限为400.00，您填写的值已超上限，请注意。\r\n\r\n"
-              "【人员P3：110101198501010013】本月税延养老保险扣除上限为1000.00，您填写的值已超上限，请注意。\r\n\r\n");
+              "【人员P1：110101198501010011】本月税延养老保险扣除上限为400."
+              "00，您填写的值已超上限，请注意。\r\n\r\n"
+              "【人员P3：110101198501010013】本月税延养老保险扣除上限为1000."
+              "00，您填写的值已超上限，请注意。\r\n\r\n");
     list->Delete(2);
     list->Delete(0);
     EXPECT_EQ(E.Pension->VerifySyylbxSx(list.Get(), nullptr), 0);
@@ -339,7 +341,7 @@ TEST_F(PensionManagerTest, SaveReplacesThePersonsMonthOfThisCompany) {
     E.StoreIncome(E.Wage, "P1", "0101", "30000", "300");
     E.StorePolicy("P1", "201903", "OLD", "300");
     E.StorePolicy("P1", "201903", "KEEP", "300", "400", 8);  // another company
-    E.StorePolicy("P1", "201902", "FEB", "300");              // another month
+    E.StorePolicy("P1", "201902", "FEB", "300");             // another month
     ASSERT_EQ(E.Pension->Init("201903", 0), 0);
     auto summary = E.Pension->NewSYYLBXSummaryItem();
     summary->Assign(E.Pension->GetSYYLBXSummarys()->GetSummaryItem(0).Get());
@@ -390,7 +392,8 @@ TEST_F(PensionManagerTest, SaveObjectsShowsItsProgressOnlyAboveAHundred) {
     };
     for (const int count : {100, 101}) {
         auto list = E.Pension->NewSYYLBXSummaryItems();
-        for (int i = 0; i < count; ++i) list->Add(rtl::Query<rtl::IInterface>(NewSummary("P1", "0")));
+        for (int i = 0; i < count; ++i)
+            list->Add(rtl::Query<rtl::IInterface>(NewSummary("P1", "0")));
         auto view = rtl::MakeRef<TView>();
         ASSERT_EQ(E.Pension->SaveObjects(list.Get(), "", view.Get()), 0) << Error();
         EXPECT_EQ(view->Shown, count > 100 ? 1 : 0) << count;

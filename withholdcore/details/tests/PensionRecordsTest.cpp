@@ -78,8 +78,8 @@ TEST(PensionRecordsTest, RowCheckStopsAtTheFirstFailureInItsOrder) {
          "【申报扣除月份止】不能为空。"},
         {"first month of 5", [](IUlv_YKYJ_SYYLBXItem& r) { r.SetSBKCYF_Q("20191"); }, "SBKCYF_Q",
          "【申报扣除月份起】格式不正确，请填写格式如：201801"},
-        {"last month of 7", [](IUlv_YKYJ_SYYLBXItem& r) { r.SetSBKCYF_Z("2019120"); },
-         "SBKCYF_Z", "【申报扣除月份止】格式不正确，请填写格式如：201801"},
+        {"last month of 7", [](IUlv_YKYJ_SYYLBXItem& r) { r.SetSBKCYF_Z("2019120"); }, "SBKCYF_Z",
+         "【申报扣除月份止】格式不正确，请填写格式如：201801"},
         {"December to January of the next year",
          [](IUlv_YKYJ_SYYLBXItem& r) {
              r.SetSBKCYF_Q("201812");
@@ -158,9 +158,9 @@ TEST(PensionRecordsTest, PublishedPropertiesInTheirOrder) {
     auto row = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
     std::vector<std::string> names;
     for (int32_t i = 0; i < row->PropCount(); ++i) names.push_back(row->PropName(i));
-    EXPECT_EQ(names, (std::vector<std::string>{"KJYWRID", "SDYF", "SYYLZHBH", "SBKCYF_Q",
-                                               "SBKCYF_Z", "BSJYM", "NDBF", "YDBF", "BQKCJE",
-                                               "SJLY"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"KJYWRID", "SDYF", "SYYLZHBH", "SBKCYF_Q", "SBKCYF_Z",
+                                        "BSJYM", "NDBF", "YDBF", "BQKCJE", "SJLY"}));
     auto summary = rtl::MakeRef<TUlv_YKYJ_SYYLBXSummaryItem>();
     names.clear();
     for (int32_t i = 0; i < summary->PropCount(); ++i) names.push_back(summary->PropName(i));
@@ -189,7 +189,7 @@ public:
 
 TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
     const details::TSYYLBXImportCells good = {"G1",     "张三",   " 居民身份证 ", "N1",
-                                              "ACC-1",  "201901", "201912",     "0012",
+                                              "ACC-1",  "201901", "201912",       "0012",
                                               "1200.5", "100",    "12.5"};
     struct Case {
         size_t Col;

@@ -30,7 +30,12 @@ public:
                     " (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, SYYLBX) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         const std::string period = "D" + std::to_string(++FIncomeRows);
-        const dbgate::DBParam values[] = {agent, nsrid, sdyf, sdxm, period, period,
+        const dbgate::DBParam values[] = {agent,
+                                          nsrid,
+                                          sdyf,
+                                          sdxm,
+                                          period,
+                                          period,
                                           rtl::Currency::Parse(sre),
                                           rtl::Currency::Parse(syylbx)};
         for (int32_t i = 0; i < 8; ++i) cmd->SetParam(i, values[i]);
@@ -46,7 +51,13 @@ public:
             "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, NSRID, SDYF, SYYLZHBH, SBKCYF_Q, SBKCYF_Z, "
             "BSJYM, NDBF, YDBF, BQKCJE, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, 4800, ?, ?, 3, "
             "'L1')");
-        const dbgate::DBParam values[] = {agent, nsrid, sdyf, account, sdyf, sdyf, code,
+        const dbgate::DBParam values[] = {agent,
+                                          nsrid,
+                                          sdyf,
+                                          account,
+                                          sdyf,
+                                          sdyf,
+                                          code,
                                           rtl::Currency::Parse(ydbf),
                                           rtl::Currency::Parse(bqkcje)};
         for (int32_t i = 0; i < 9; ++i) cmd->SetParam(i, values[i]);
@@ -63,7 +74,8 @@ public:
             "' ' || CAST(round(BQKCJE * 100) AS INTEGER) || ' ' || SJLY || ' [' || LSID || ']' "
             "FROM Ulv_YKYJ_SYYLBXMXB ORDER BY KJYWRID, NSRID, SDYF, SYYLZHBH"));
         std::vector<std::string> rows;
-        for (; !query->Eof(); query->Next()) rows.push_back(query->GetRecord()->Field(0)->AsString());
+        for (; !query->Eof(); query->Next())
+            rows.push_back(query->GetRecord()->Field(0)->AsString());
         return rows;
     }
 

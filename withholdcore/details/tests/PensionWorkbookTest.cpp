@@ -27,9 +27,17 @@ constexpr const char* Id1 = "110101198501010011";
 constexpr const char* Id2 = "110101198501010012";
 constexpr const char* Id3 = "110101198501010013";
 constexpr const char* ExportTemplate = "Misc/Template/税延养老保险扣除情况明细表_导出模板.xls";
-const TRow Headings = {"工号",          "姓名",          "*证照类型",      "*证照号码",
-                       "*税延养老账号编号", "*申报扣除月份起", "*申报扣除月份止", "*报税校验码",
-                       "*年度保费",      "*月度保费",     "*本期扣除金额"};
+const TRow Headings = {"工号",
+                       "姓名",
+                       "*证照类型",
+                       "*证照号码",
+                       "*税延养老账号编号",
+                       "*申报扣除月份起",
+                       "*申报扣除月份止",
+                       "*报税校验码",
+                       "*年度保费",
+                       "*月度保费",
+                       "*本期扣除金额"};
 
 class PensionWorkbookTest : public ::testing::Test {
 protected:
@@ -63,8 +71,8 @@ protected:
     // A policy row of the person: 4800.00 a year, 400.00 a month.
     static TRow Row(const char* name, const char* zzhm, const char* account, const char* bqkcje,
                     const char* code = "1234") {
-        return {"", name, "居民身份证", zzhm, account, "201901", "201912", code, "4800", "400",
-                bqkcje};
+        return {"",       name, "居民身份证", zzhm,  account, "201901",
+                "201912", code, "4800",       "400", bqkcje};
     }
 
     // The report of the last import, read back and deleted.
@@ -148,8 +156,7 @@ TEST_F(PensionWorkbookTest, ImportRejectsPersonsWithoutDeductionAndFailingSummar
     const std::string file = Workbook({
         Row("人员P1", Id1, "A1", "100"),  // no deduction on the income rows
         Row("人员P1", Id1, "A2", "100"),  // skipped
-        Row("人员P2", Id2, "B1", "200"),
-        Row("人员P2", Id2, "B2", "200"),  // 400.00 of 500.00
+        Row("人员P2", Id2, "B1", "200"), Row("人员P2", Id2, "B2", "200"),  // 400.00 of 500.00
     });
     rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems> result;
     ASSERT_EQ(E.Pension->ImportObjectsFromFile(file, result, nullptr), 0) << Error();
@@ -172,8 +179,7 @@ TEST_F(PensionWorkbookTest, ImportKeepsASummaryOverTheCapWithItsMessage) {
     E.StoreIncome(E.Wage, "P1", "0101", "8000", "500");
     E.StoreIncome(E.Wage, "P2", "0101", "30000", "200");
     const std::string file = Workbook({
-        Row("人员P1", Id1, "A1", "500"),
-        Row("人员P2", Id2, "B1", "100", "7777"),
+        Row("人员P1", Id1, "A1", "500"), Row("人员P2", Id2, "B1", "100", "7777"),
         Row("人员P2", Id2, "b1", "100", "7777"),  // the same in other letters
     });
     rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems> result = E.Pension->NewSYYLBXSummaryItems();

@@ -13,10 +13,17 @@ namespace {
 void WriteImportTemplate(const char* file) {
     workbook::WorkbookWriter book(file);
     const size_t sheet = book.AddSheet("税延养老保险附表");
-    const char* headings[] = {"工号",           "姓名",          "*证照类型",
-                              "*证照号码",       "*税延养老账号编号", "*申报扣除月份起",
-                              "*申报扣除月份止", "*报税校验码",     "*年度保费",
-                              "*月度保费",       "*本期扣除金额"};
+    const char* headings[] = {"工号",
+                              "姓名",
+                              "*证照类型",
+                              "*证照号码",
+                              "*税延养老账号编号",
+                              "*申报扣除月份起",
+                              "*申报扣除月份止",
+                              "*报税校验码",
+                              "*年度保费",
+                              "*月度保费",
+                              "*本期扣除金额"};
     for (uint32_t col = 0; col < 11; ++col) {
         book.WriteText(sheet, 0, col, headings[col]);
         book.SetColumnWidth(sheet, col, workbook::FitWidth(headings[col]) + 6);
@@ -36,16 +43,18 @@ void WriteExportTemplate(const char* file) {
     book.MergeRange(sheet, 3, 4, 5, 4);
     book.WriteText(sheet, 4, 6, "扣缴义务人纳税人识别号：");
     book.MergeRange(sheet, 7, 4, 9, 4);
-    const char* headings[] = {"序号",         "姓名",       "身份证件类型", "身份证件号码",
-                              "税延养老账户编号", "申报扣除期", "报税校验码",   "年度保费",
-                              "月度保费",       "本期扣除金额"};
+    const char* headings[] = {
+        "序号",       "姓名",       "身份证件类型", "身份证件号码", "税延养老账户编号",
+        "申报扣除期", "报税校验码", "年度保费",     "月度保费",     "本期扣除金额"};
     for (uint32_t col = 0; col < 10; ++col) {
         book.WriteText(sheet, 6, col, headings[col]);
         book.SetColumnWidth(sheet, col, col == 0 ? 8 : 18);
     }
     // The nineteen detail rows an export fills; more are inserted after the first.
     for (uint32_t row = 7; row < 26; ++row) book.WriteText(sheet, row, 0, "");
-    book.WriteText(sheet, 26, 0, "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
+    book.WriteText(
+        sheet, 26, 0,
+        "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
     book.MergeRange(sheet, 0, 26, 9, 26);
     book.Close();
 }
