@@ -31,8 +31,8 @@
 
 #define ULV_FIELD_MEMBER_Post ULV_FIELD_MEMBER_Set
 #define ULV_FIELD_MEMBER_Secret ULV_FIELD_MEMBER_Set
-#define ULV_FIELD_ACCESSORS_Post(Name, CType)                   \
-    ULV_FIELD_GET(CType) Get##Name() override;                  \
+#define ULV_FIELD_ACCESSORS_Post(Name, CType)  \
+    ULV_FIELD_GET(CType) Get##Name() override; \
     void Set##Name(ULV_FIELD_ARG(CType) value) override;
 #define ULV_FIELD_ACCESSORS_Secret(Name, CType) ULV_FIELD_GETTER(Name, CType)
 #define ULV_FIELD_PROP_Post(Name, Kind) ULV_PROP_ACC(Name, Kind, Get##Name, Set##Name)

@@ -90,12 +90,13 @@ std::string CheckFixedLine(std::string_view number) {
 
 }  // namespace
 
-TCZYManager::TCZYManager() : TCZYManager([] {
-    TCZYManagerEnv env;
-    env.MainDB = [] { return framework::GetGlobalVars()->GetMainDB(); };
-    env.BaseFuncs = [] { return framework::GetBaseFuncs(); };
-    return env;
-}()) {}
+TCZYManager::TCZYManager()
+    : TCZYManager([] {
+          TCZYManagerEnv env;
+          env.MainDB = [] { return framework::GetGlobalVars()->GetMainDB(); };
+          env.BaseFuncs = [] { return framework::GetBaseFuncs(); };
+          return env;
+      }()) {}
 
 TCZYManager::TCZYManager(TCZYManagerEnv env)
     : FEnv(std::move(env)), FErrorInfo(framework::CreateErrorInfo()) {
@@ -307,9 +308,7 @@ namespace {
 
 ULV_SERVICE_CLASS(TCZYManager);
 
-void RegisterCZYManager() {
-    framework::RegisterServiceClass(ICZYManager::IID, &TCZYManager_Class);
-}
+void RegisterCZYManager() { framework::RegisterServiceClass(ICZYManager::IID, &TCZYManager_Class); }
 
 void UnRegisterCZYManager() { framework::UnRegisterServiceClass(ICZYManager::IID); }
 

@@ -132,8 +132,7 @@ TEST_F(CZYManagerTest, VerifyUserInfo) {
          "固定电话号码长度应介于10-16位"},
         {"张三", "13812345678", "110-12345678", "会计", "GDDH", "固定电话开头应为0"},
         {"张三", "13812345678", "01-12345678", "会计", "GDDH", "固定电话区号只能由3-4位数字组成"},
-        {"张三", "13812345678", "01234-1234567", "会计", "GDDH",
-         "固定电话区号只能由3-4位数字组成"},
+        {"张三", "13812345678", "01234-1234567", "会计", "GDDH", "固定电话区号只能由3-4位数字组成"},
         {"张三", "13812345678", "0123-123456", "会计", "GDDH",
          "固定电话地区号码只能由7-12位数字组成"},
         {"张三", "13812345678", "0123-1234567890123", "会计", "GDDH",
@@ -169,9 +168,15 @@ TEST_F(CZYManagerTest, Posts) {
         const char* Back;
     };
     const TCase cases[] = {
-        {"人事", "01", "人事"},   {"财务主管", "03", "财务主管"}, {"会计", "04", "会计"},
-        {"企业主", "05", "企业主"}, {"出纳", "06", "出纳"},      {"其他", "99", "其他"},
-        {"办税员", "02", "办税员"}, {"厨师", "", ""},              {"", "", ""},
+        {"人事", "01", "人事"},
+        {"财务主管", "03", "财务主管"},
+        {"会计", "04", "会计"},
+        {"企业主", "05", "企业主"},
+        {"出纳", "06", "出纳"},
+        {"其他", "99", "其他"},
+        {"办税员", "02", "办税员"},
+        {"厨师", "", ""},
+        {"", "", ""},
     };
     auto m = Make();
     for (const auto& c : cases) {
@@ -197,7 +202,7 @@ TEST_F(CZYManagerTest, LocalPasswordSwitchClearsRemember) {
     EXPECT_TRUE(m->GetSFJZMM());
 }
 
-const std::vector<std::string> AllColumns = {"XM", "SJ", "GDDH", "GW", "LXDZ", "MM",
+const std::vector<std::string> AllColumns = {"XM",   "SJ",     "GDDH", "GW",   "LXDZ", "MM",
                                              "SFQY", "SFJZMM", "GXBZ", "GXSJ", "WYSBH"};
 
 TEST_F(CZYManagerTest, SaveUserInfoInsertsWithoutPasswordThenUpdates) {
@@ -208,10 +213,9 @@ TEST_F(CZYManagerTest, SaveUserInfoInsertsWithoutPasswordThenUpdates) {
     m->SetGXBZ(3);
     ASSERT_EQ(m->SaveUserInfo(), 0) << m->GetLastError()->GetErrorMsg();
     EXPECT_TRUE(m->RowExists());
-    EXPECT_EQ(Row(AllColumns),
-              (std::vector<std::string>{"张三", "13812345678", "010-12345678", "04",
-                                        "北京市'东城区", "<null>", "1", "0", "3",
-                                        "2024-03-05 12:00:00", "W'1"}));
+    EXPECT_EQ(Row(AllColumns), (std::vector<std::string>{"张三", "13812345678", "010-12345678",
+                                                         "04", "北京市'东城区", "<null>", "1", "0",
+                                                         "3", "2024-03-05 12:00:00", "W'1"}));
 
     ASSERT_EQ(m->SavePassword("abcd1234"), 0);
     m->SetXM("李四");
@@ -229,8 +233,7 @@ TEST_F(CZYManagerTest, SaveUserInfoInsertsWithoutPasswordThenUpdates) {
     EXPECT_EQ(again->GetGW(), "会计");
     EXPECT_TRUE(again->GetSFQY());
     EXPECT_EQ(again->GetGXBZ(), 3);
-    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", again->GetGXSJ()),
-              "2024-03-06 12:00:00");
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", again->GetGXSJ()), "2024-03-06 12:00:00");
     EXPECT_EQ(again->GetWYSBH(), "W'1");
     EXPECT_EQ(again->CheckPassword("abcd1234"), 0);
 }
@@ -330,7 +333,7 @@ TEST(CZYManagerServiceTest, AccessorHandsOutTheRegisteredManager) {
     testenv::TCompanyDBEnv env("czysvc");
     auto m = GetCZYManager();
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->GetGWCode("办税员"), "02");  // the real one, not a stand-in
+    EXPECT_EQ(m->GetGWCode("办税员"), "02");    // the real one, not a stand-in
     EXPECT_EQ(GetCZYManager().Get(), m.Get());  // one per registry
     m->SetXM("张三");
     ASSERT_EQ(m->SaveUserInfo(), 0);
