@@ -126,9 +126,9 @@ struct TDicts {
 // The person elements every row carries after its number: name, certificate, country, numbers.
 // `nameElement` is "nsrxm" in the main report and "xm" in the schedules.
 void PersonElements(std::string& out, const TDicts& dicts, payeecore::INsrItem& person,
-                    std::string_view nameElement) {
+                    std::string_view nameElement, payeecore::INsrItem* namedPerson = nullptr) {
     // Texts are UTF-8 throughout, so a name outside the code page needs no placeholder.
-    Element(out, nameElement, rtl::Trim(person.GetXM()));
+    Element(out, nameElement, rtl::Trim((namedPerson ? *namedPerson : person).GetXM()));
     const std::string zzlx = person.GetZZLX();
     Element(out, "sfzjlxdm", dicts.Certificates->GetNewCodeByCode(zzlx));
     Element(out, "sfzjlxmc", dicts.Certificates->GetNameByCode(zzlx));
@@ -714,6 +714,36 @@ std::string CurrentMonth() {
     return Month(declare.Get());
 }
 
+// Calls `row` with the summary's person, the row's person and the row, for every detail row of
+// every summary in list order.
+template <class List, class Rows, class At, class F>
+void EachSummaryRow(List* list, Rows rowsOf, At rowAt, F&& row) {
+    const int32_t n = list ? list->GetCount() : 0;
+    for (int32_t s = 0; s < n; ++s) {
+        auto summary = list->GetSummaryItem(s);
+        if (!summary) continue;
+        auto owner = summary->GetNsrItem();
+        auto items = rowsOf(*summary);
+        const int32_t m = items ? items->GetCount() : 0;
+        for (int32_t r = 0; r < m; ++r) {
+            auto detail = rowAt(*items, r);
+            auto person = detail ? detail->GetNsrItem() : nullptr;
+            if (!person || !owner) throw rtl::Exception(NoPersonText);
+            row(*owner, *person, *detail);
+        }
+    }
+}
+
+// The start of an insurance row: its number, the summary person's name, the row person's data.
+std::string InsuranceRowStart(std::string_view tag, const TDicts& dicts,
+                              payeecore::INsrItem& owner, payeecore::INsrItem& person,
+                              int32_t xh) {
+    std::string out = "<" + std::string(tag) + ">";
+    Element(out, "mxxh", std::to_string(xh));
+    PersonElements(out, dicts, person, "xm", &owner);
+    return out;
+}
+
 }  // namespace
 
 bool TReportFileGenerator::DoGenerateJMSX() {
@@ -731,21 +761,16 @@ bool TReportFileGenerator::DoGenerateJMSX() {
         return WriteScheduleFile(
             TempPath() + JMSXLayout.FileName, JMSXLayout, false, FFileList, [&](auto&& add) {
                 int32_t xh = 0;
-                const int32_t n = list ? list->GetCount() : 0;
-                for (int32_t s = 0; s < n; ++s) {
-                    auto summary = list->GetSummaryItem(s);
-                    auto items = summary ? summary->GetJMItems() : nullptr;
-                    const int32_t m = items ? items->GetCount() : 0;
-                    for (int32_t r = 0; r < m; ++r) {
-                        auto item = items->GetJMItem(r);
-                        auto person = item->GetNsrItem();
-                        if (!person) throw rtl::Exception(NoPersonText);
-                        const std::string sdxm = item->GetSDXM();
-                        const std::string jmsx = item->GetJMSX();
-                        const std::string jmxz = item->GetJMXZ();
+                EachSummaryRow(
+                    list.Get(), [](IUlv_YKYJ_JMSummary& sum) { return sum.GetJMItems(); },
+                    [](IUlv_YKYJ_JMItems& items, int32_t r) { return items.GetJMItem(r); },
+                    [&](payeecore::INsrItem&, payeecore::INsrItem& person, IUlv_YKYJ_JMItem& item) {
+                        const std::string sdxm = item.GetSDXM();
+                        const std::string jmsx = item.GetJMSX();
+                        const std::string jmxz = item.GetJMXZ();
                         std::string out = "<jmssxMx>";
                         Element(out, "xh", std::to_string(++xh));
-                        PersonElements(out, dicts, *person, "xm");
+                        PersonElements(out, dicts, person, "xm");
                         Element(out, "ssyhlx", "1");
                         Element(out, "sdxmdm", dicts.ItemCode(sdxm));
                         Element(out, "sdxmmc", dicts.ItemName(sdxm));
@@ -753,12 +778,11 @@ bool TReportFileGenerator::DoGenerateJMSX() {
                         Element(out, "jmsxmc", reductions->GetJMSXMCByDM(jmsx));
                         Element(out, "jmxzDm", jmxz);
                         Element(out, "jmxzmc",
-                                reductions->GetJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz));
-                        Element(out, "jmse", ShortAmount(item->GetJMJE()));
+                                reductions->GetJMXZMCByDM(item.GetJMFS(), sdxm, jmsx, jmxz));
+                        Element(out, "jmse", ShortAmount(item.GetJMJE()));
                         out += "</jmssxMx>";
                         add(out);
-                    }
-                }
+                    });
             });
     });
 }
@@ -773,40 +797,26 @@ bool TReportFileGenerator::DoGenerateSYJKBX() {
             return false;
         }
         auto list = manager->GetSYJKBXSummarys();
-        const int32_t n = list ? list->GetCount() : 0;
-        if (n == 0) return true;
+        if (!list || list->GetCount() == 0) return true;
         TDicts dicts;
         return WriteScheduleFile(
             TempPath() + SYJKBXLayout.FileName, SYJKBXLayout, true, FFileList, [&](auto&& add) {
                 int32_t xh = 0;
-                for (int32_t s = 0; s < n; ++s) {
-                    auto summary = list->GetSummaryItem(s);
-                    auto owner = summary ? summary->GetNsrItem() : nullptr;
-                    auto items = summary ? summary->GetSYJKBXItems() : nullptr;
-                    const int32_t m = items ? items->GetCount() : 0;
-                    for (int32_t r = 0; r < m; ++r) {
-                        auto item = items->GetSYJKBXItem(r);
-                        auto person = item->GetNsrItem();
-                        if (!person || !owner) throw rtl::Exception(NoPersonText);
-                        std::string out = "<syjkbxmx>";
-                        Element(out, "mxxh", std::to_string(++xh));
-                        // The name is the summary's person, the rest the row's own.
-                        std::string personPart;
-                        PersonElements(personPart, dicts, *person, "xm");
-                        std::string ownerName;
-                        Element(ownerName, "xm", rtl::Trim(owner->GetXM()));
-                        std::string rowName;
-                        Element(rowName, "xm", rtl::Trim(person->GetXM()));
-                        out += ownerName + personPart.substr(rowName.size());
-                        Element(out, "sysbh", item->GetSYSBM());
-                        Element(out, "ndbf", ShortAmount(item->GetNDBF()));
-                        Element(out, "ydbf", ShortAmount(item->GetYDBF()));
-                        Element(out, "bdsxrq", Day(item->GetBDSXRQ()));
-                        Element(out, "bqkcje", ShortAmount(item->GetBQKCJE()));
+                EachSummaryRow(
+                    list.Get(),
+                    [](IUlv_YKYJ_SYJKBXSummaryItem& sum) { return sum.GetSYJKBXItems(); },
+                    [](IUlv_YKYJ_SYJKBXItems& items, int32_t r) { return items.GetSYJKBXItem(r); },
+                    [&](payeecore::INsrItem& owner, payeecore::INsrItem& person,
+                        IUlv_YKYJ_SYJKBXItem& item) {
+                        std::string out = InsuranceRowStart("syjkbxmx", dicts, owner, person, ++xh);
+                        Element(out, "sysbh", item.GetSYSBM());
+                        Element(out, "ndbf", ShortAmount(item.GetNDBF()));
+                        Element(out, "ydbf", ShortAmount(item.GetYDBF()));
+                        Element(out, "bdsxrq", Day(item.GetBDSXRQ()));
+                        Element(out, "bqkcje", ShortAmount(item.GetBQKCJE()));
                         out += "</syjkbxmx>";
                         add(out);
-                    }
-                }
+                    });
             });
     });
 }
@@ -825,36 +835,23 @@ bool TReportFileGenerator::DoGenerateSYYLBX() {
         return WriteScheduleFile(
             TempPath() + SYYLBXLayout.FileName, SYYLBXLayout, false, FFileList, [&](auto&& add) {
                 int32_t xh = 0;
-                const int32_t n = list ? list->GetCount() : 0;
-                for (int32_t s = 0; s < n; ++s) {
-                    auto summary = list->GetSummaryItem(s);
-                    auto owner = summary ? summary->GetNsrItem() : nullptr;
-                    auto items = summary ? summary->GetSYYLBXItems() : nullptr;
-                    const int32_t m = items ? items->GetCount() : 0;
-                    for (int32_t r = 0; r < m; ++r) {
-                        auto item = items->GetSYYLBXItem(r);
-                        auto person = item->GetNsrItem();
-                        if (!person || !owner) throw rtl::Exception(NoPersonText);
-                        std::string out = "<syylbxmx>";
-                        Element(out, "mxxh", std::to_string(++xh));
-                        std::string personPart;
-                        PersonElements(personPart, dicts, *person, "xm");
-                        std::string ownerName;
-                        Element(ownerName, "xm", rtl::Trim(owner->GetXM()));
-                        std::string rowName;
-                        Element(rowName, "xm", rtl::Trim(person->GetXM()));
-                        out += ownerName + personPart.substr(rowName.size());
-                        Element(out, "syylzhbh", item->GetSYYLZHBH());
-                        Element(out, "sbkcyfq", MonthText(item->GetSBKCYF_Q()));
-                        Element(out, "sbkcyfz", MonthText(item->GetSBKCYF_Z()));
-                        Element(out, "bsjym", item->GetBSJYM());
-                        Element(out, "ndbf", ShortAmount(item->GetNDBF()));
-                        Element(out, "ydbf", ShortAmount(item->GetYDBF()));
-                        Element(out, "bqkcje", ShortAmount(item->GetBQKCJE()));
+                EachSummaryRow(
+                    list.Get(),
+                    [](IUlv_YKYJ_SYYLBXSummaryItem& sum) { return sum.GetSYYLBXItems(); },
+                    [](IUlv_YKYJ_SYYLBXItems& items, int32_t r) { return items.GetSYYLBXItem(r); },
+                    [&](payeecore::INsrItem& owner, payeecore::INsrItem& person,
+                        IUlv_YKYJ_SYYLBXItem& item) {
+                        std::string out = InsuranceRowStart("syylbxmx", dicts, owner, person, ++xh);
+                        Element(out, "syylzhbh", item.GetSYYLZHBH());
+                        Element(out, "sbkcyfq", MonthText(item.GetSBKCYF_Q()));
+                        Element(out, "sbkcyfz", MonthText(item.GetSBKCYF_Z()));
+                        Element(out, "bsjym", item.GetBSJYM());
+                        Element(out, "ndbf", ShortAmount(item.GetNDBF()));
+                        Element(out, "ydbf", ShortAmount(item.GetYDBF()));
+                        Element(out, "bqkcje", ShortAmount(item.GetBQKCJE()));
                         out += "</syylbxmx>";
                         add(out);
-                    }
-                }
+                    });
             });
     });
 }

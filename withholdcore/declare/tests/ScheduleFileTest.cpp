@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rtl/DateTime.h"
 #include "winapi/TempDir.h"
@@ -196,6 +197,39 @@ TEST_F(ScheduleFileTest, AFailingInitialisationCarriesTheManagersError) {
     EXPECT_FALSE(Generator.DoGenerateJMSX());
     EXPECT_EQ(Generator.GetLastError()->GetErrorCode(), 7);
     EXPECT_EQ(Generator.GetLastError()->GetErrorMsg(), "减免明细加载失败");
+}
+
+// The entry: the business files in order, the envelope writer given the list, its path as the
+// result, the summary of the (empty) month.
+TEST_F(ScheduleFileTest, TheEntryWritesTheFilesThenTheEnvelope) {
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetKJYWRID(7);
+    info->SetSDYF("201903");
+    AddReduction("P1", 1);
+    std::vector<std::string> seen;
+    Generator.SetTechnicFileWriter([&](TReportFileGenerator& g, std::string& path) {
+        seen = g.FileList();
+        path = "/tmp/envelope.xml";
+        return true;
+    });
+    std::vector<std::string> result;
+    std::string summary;
+    ASSERT_TRUE(Generator.GenerateReportFile(info.Get(), result, summary, 0, nullptr))
+        << Generator.GetLastError()->GetErrorMsg();
+    const std::string dir = Folder.Path().string() + "/";
+    EXPECT_EQ(seen, (std::vector<std::string>{dir + "TaxMLBd_A061005019.xml",
+                                              dir + "TaxMLBd_A061001054.xml"}));
+    EXPECT_EQ(result, std::vector<std::string>{"/tmp/envelope.xml"});
+    EXPECT_EQ(summary,
+              R"({"sre":"0","ynse":"0","yingkjse":"0","ybtse":"0","ykjse":"0","sbrc":0,"sbrs":0})");
+
+    // A failing envelope leaves its own error.
+    Generator.SetTechnicFileWriter([](TReportFileGenerator& g, std::string&) {
+        g.GetLastError()->SetError(5, "信封失败");
+        return false;
+    });
+    EXPECT_FALSE(Generator.GenerateReportFile(info.Get(), result, summary, 0, nullptr));
+    EXPECT_EQ(Generator.GetLastError()->GetErrorMsg(), "信封失败");
 }
 
 }  // namespace
