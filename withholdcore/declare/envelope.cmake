@@ -11,3 +11,12 @@ if(BUILD_TESTING)
     pkg_check_modules(ENVELOPE_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
     target_link_libraries(withholdcore_envelope_tests PRIVATE PkgConfig::ENVELOPE_PUGIXML)
 endif()
+
+if(BUILD_TESTING)
+    # Declaring over a fixture agent database with persons and a recording network manager.
+    ulv_test(withholdcore_declare_send_tests
+        SOURCES tests/DeclareSendTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_declare withholdcore_details payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_declare_send_tests column_files dbgate)
+endif()

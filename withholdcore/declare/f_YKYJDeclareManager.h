@@ -9,6 +9,7 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/net/f_NetIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
@@ -66,6 +67,18 @@ public:
     void SetEnvelopeWriter(TReportFileGenerator::TTechnicFileWriter writer) {
         FEnvelopeWriter = std::move(writer);
     }
+    // Writes a declaration's files: the envelope's path into `files`, the month's totals as
+    // JSON into `summary`; false with the reason in `error`. The report file generator unless a
+    // test sets its own.
+    using TReportMaker = std::function<bool(IUlv_DeclareInfo& info, std::vector<std::string>& files,
+                                            std::string& summary, framework::IErrorInfo& error,
+                                            svclib::IProgressView* progress)>;
+    void SetReportMaker(TReportMaker maker) { FReportMaker = std::move(maker); }
+    // The network manager of the tax authority's services; the global one unless a test sets
+    // its own.
+    void SetNetManagerSource(std::function<rtl::Ref<framework::INetManager>()> source) {
+        FNetManagerSource = std::move(source);
+    }
     // Sends the files of a declaration's request (6012 declaration, 6022 feedback, 6047
     // invalidation); on success `files` holds the answer files.
     bool DoSendRequest(IUlv_DeclareInfo& info, std::string_view action,
@@ -101,6 +114,8 @@ private:
     std::string FSDYF;
     rtl::Ref<IYKYJDeclareInfo> FCurInfo;
     TReportFileGenerator::TTechnicFileWriter FEnvelopeWriter;
+    std::function<rtl::Ref<framework::INetManager>()> FNetManagerSource;
+    TReportMaker FReportMaker;
     bool FDeclaring = false;
 };
 

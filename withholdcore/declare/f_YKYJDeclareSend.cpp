@@ -172,12 +172,19 @@ bool TYKYJDeclareManager::GenerateReportFile(IYKYJDeclareInfo& info,
                                              std::vector<std::string>& files,
                                              svclib::IProgressView* progress) {
     return framework::RunGuardedBool(FErrorInfo.Get(), Op("GenerateReportFile"), [&] {
-        TReportFileGenerator generator;
-        generator.SetTechnicFileWriter(FEnvelopeWriter ? FEnvelopeWriter
-                                                       : DeclarationEnvelopeWriter());
         std::string summary;
-        if (!generator.GenerateReportFile(&info, files, summary, 0, progress)) {
-            auto error = generator.GetLastError();
+        auto error = framework::CreateErrorInfo();
+        bool made = false;
+        if (FReportMaker) {
+            made = FReportMaker(info, files, summary, *error, progress);
+        } else {
+            TReportFileGenerator generator;
+            generator.SetTechnicFileWriter(FEnvelopeWriter ? FEnvelopeWriter
+                                                           : DeclarationEnvelopeWriter());
+            made = generator.GenerateReportFile(&info, files, summary, 0, progress);
+            error = generator.GetLastError();
+        }
+        if (!made) {
             FErrorInfo->SetError(error->GetErrorCode(), error->GetErrorMsg());
             return false;
         }
@@ -208,8 +215,12 @@ bool TYKYJDeclareManager::SaveSummary(IYKYJDeclareInfo& info, std::string_view s
 bool TYKYJDeclareManager::DoSendRequest(IUlv_DeclareInfo& info, std::string_view action,
                                         svclib::IProgressView*, std::vector<std::string>& files) {
     return framework::RunGuardedBool(FErrorInfo.Get(), Op("DoSendRequest"), [&] {
-        auto root = framework::GetGlobalVars();
-        auto manager = root ? root->GetNetManager() : nullptr;
+        rtl::Ref<framework::INetManager> manager;
+        if (FNetManagerSource) {
+            manager = FNetManagerSource();
+        } else if (auto root = framework::GetGlobalVars()) {
+            manager = root->GetNetManager();
+        }
         auto funcs = framework::GetBaseFuncs();
         if (!manager || !funcs) throw rtl::Exception("获取网络管理接口失败。");
         auto request = manager->NewNetInfo(action);

@@ -381,7 +381,7 @@ struct TOperationCase {
     const char* RefusalText;
 };
 
-TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAreNotOfferedYet) {
+TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAllButDeclareAreNotOfferedYet) {
     const TOperationCase cases[] = {
         {"Declare",
          &IYKYJDeclareManager::Declare,
@@ -445,6 +445,8 @@ TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAreNotOfferedYet) {
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Error(), c.RefusalText);
 
+        // Declaring itself is tested with the tax server.
+        if (c.Run == &IYKYJDeclareManager::Declare) continue;
         EXPECT_EQ((manager.*c.Run)(flagged(c.Accepted).Get(), nullptr), -1);
         EXPECT_EQ(Code(), framework::ErrorCodeException);
         EXPECT_EQ(Error(), "该功能暂未提供。");
