@@ -738,7 +738,8 @@ void EachSummaryRow(List* list, Rows rowsOf, At rowAt, F&& row) {
 std::string InsuranceRowStart(std::string_view tag, const TDicts& dicts,
                               payeecore::INsrItem& owner, payeecore::INsrItem& person,
                               int32_t xh) {
-    std::string out = "<" + std::string(tag) + ">";
+    std::string out(1, '<');
+    out.append(tag).push_back('>');
     Element(out, "mxxh", std::to_string(xh));
     PersonElements(out, dicts, person, "xm", &owner);
     return out;
