@@ -32,6 +32,8 @@ struct Money {};
 struct Amount2 {};
 // A date and time, "yyyy-mm-dd hh:nn:ss".
 struct Stamp {};
+// A date written as the text "yyyy-mm-dd", empty for none; a text that is no date reads as 0.
+struct Day {};
 }  // namespace colform
 
 template <class Form, class V>
@@ -41,6 +43,9 @@ dbgate::DBParam StoredField(Form, const V& value) {
 inline dbgate::DBParam StoredField(colform::Amount2, rtl::Currency value) { return value.Round(2); }
 inline dbgate::DBParam StoredField(colform::Stamp, rtl::TDateTime value) {
     return dbgate::DBParam::DateTime(value);
+}
+inline dbgate::DBParam StoredField(colform::Day, rtl::TDateTime value) {
+    return value == 0 ? std::string() : rtl::FormatDateTime("yyyy-mm-dd", value);
 }
 
 // A loaded value in the member type T of the field table; NULL gives 0 or the empty text.
@@ -54,6 +59,17 @@ auto LoadedField(dbgate::IDBValue& value) {
         return value.IsNull() ? rtl::TDateTime(0) : value.AsDateTime();
     else
         return value.AsString();
+}
+
+// A loaded value of a column of the given form: the forms that store a value as another type
+// than the member's read it back here.
+template <class T, class Form>
+auto LoadedField(Form, dbgate::IDBValue& value) {
+    return LoadedField<T>(value);
+}
+template <class T>
+rtl::TDateTime LoadedField(colform::Day, dbgate::IDBValue& value) {
+    return rtl::TryParseDateTime(value.AsString()).value_or(0.0);
 }
 
 template <class Row>
@@ -73,6 +89,13 @@ std::string FieldColumnList(const std::vector<TFieldColumn<Row>>& columns) {
         text += c.Name;
     }
     return text;
+}
+
+// "?, ?, ?" for that many values.
+inline std::string FieldPlaceholders(size_t count) {
+    std::string marks;
+    for (size_t i = 0; i < count; ++i) marks += i ? ", ?" : "?";
+    return marks;
 }
 
 // Sets the row from the current record of a query that selected the columns in their order.
@@ -98,5 +121,13 @@ void ReadFieldColumns(dbgate::IDBQuery& query, Row& row,
                                                row.Get##Name());                              \
         },                                                                                    \
         [](Row& row, ::dbgate::IDBValue& value) {                                             \
-            row.Set##Name(::withholdcore::LoadedField<ULV_FIELD_TYPE(CType)>(value));         \
+            row.Set##Name(::withholdcore::LoadedField<ULV_FIELD_TYPE(CType)>(                 \
+                ::withholdcore::colform::Column{}, value));                                   \
         }},
+
+// The same for a field table whose rows say in Table whether they are stored: a row of Main
+// gives its column, a row of None (a working field) nothing.
+#define ULV_MAIN_FIELD_COLUMN(Row, Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    ULV_MAIN_FIELD_COLUMN_##Table(Row, Name, Kind, CType, Column, Table, Access, Grid, Default)
+#define ULV_MAIN_FIELD_COLUMN_Main(...) ULV_FIELD_COLUMN(__VA_ARGS__)
+#define ULV_MAIN_FIELD_COLUMN_None(...)

@@ -21,6 +21,7 @@
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 
 namespace withholdcore {
@@ -45,67 +46,21 @@ void LogStatementFailure(std::string_view operation, std::string_view text, std:
 
 // --- the stored columns of a detail row, from the field table
 
-namespace form {
-struct Text {};
-struct Int {};
-struct Amount2 {};
-struct None {};
-}  // namespace form
+using TJMColumn = TFieldColumn<IUlv_YKYJ_JMItem>;
 
-template <class Form, class V>
-dbgate::DBParam Stored(Form, const V& value) {
-    return dbgate::DBParam(value);
-}
-dbgate::DBParam Stored(form::Amount2, rtl::Currency value) { return value.Round(2); }
-
-template <class T>
-auto Loaded(dbgate::IDBValue& value) {
-    if constexpr (std::is_same_v<T, framework::field::Int>)
-        return value.AsInteger();
-    else if constexpr (std::is_same_v<T, framework::field::Money>)
-        return value.AsCurrency();
-    else
-        return value.AsString();
-}
-
-struct TJMColumn {
-    const char* Name;
-    dbgate::DBParam (*Value)(IUlv_YKYJ_JMItem&);
-    void (*Read)(IUlv_YKYJ_JMItem&, dbgate::IDBValue&);
-};
-
-#define ULV_JM_COLUMN_Main(Name, CType, Column)                                                 \
-    TJMColumn{#Name,                                                                            \
-              [](IUlv_YKYJ_JMItem& row) { return Stored(form::Column{}, row.Get##Name()); },    \
-              [](IUlv_YKYJ_JMItem& row, dbgate::IDBValue& value) {                              \
-                  row.Set##Name(Loaded<ULV_FIELD_TYPE(CType)>(value));                          \
-              }},
-#define ULV_JM_COLUMN_None(Name, CType, Column)
-#define ULV_JM_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default) \
-    ULV_JM_COLUMN_##Table(Name, CType, Column)
-
+#define ULV_JM_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_JMItem, __VA_ARGS__)
 const std::vector<TJMColumn>& Columns() {
     static const std::vector<TJMColumn> columns{ULV_JM_ITEM_FIELDS(ULV_JM_COLUMN)};
     return columns;
 }
-
 #undef ULV_JM_COLUMN
-#undef ULV_JM_COLUMN_None
-#undef ULV_JM_COLUMN_Main
 
-std::string ColumnNames() {
-    std::string text;
-    for (const TJMColumn& c : Columns()) text += (text.empty() ? "" : ", ") + std::string(c.Name);
-    return text;
-}
+std::string ColumnNames() { return FieldColumnList(Columns()); }
 
 const std::string& InsertSQL() {
-    static const std::string text = [] {
-        std::string marks;
-        for (size_t i = 0; i < Columns().size(); ++i) marks += i ? ", ?" : "?";
-        return std::string("INSERT INTO ") + JMMXTableName + " (" + ColumnNames() + ") VALUES (" +
-               marks + ")";
-    }();
+    static const std::string text = std::string("INSERT INTO ") + JMMXTableName + " (" +
+                                    ColumnNames() + ") VALUES (" +
+                                    FieldPlaceholders(Columns().size()) + ")";
     return text;
 }
 

@@ -22,7 +22,7 @@
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
-#include "withholdcore/details/f_YKYJDetailsColumns.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 
 namespace withholdcore {
@@ -52,25 +52,22 @@ std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
 // --- the stored columns of a detail row, from the field table
 
-using TColumn = details::TDetailColumn<IUlv_YKYJ_SYJKBXItem>;
+using TColumn = TFieldColumn<IUlv_YKYJ_SYJKBXItem>;
 
-#define ULV_SYJKBX_COLUMN(Name, Kind, CType, Column, Table, Access, Grid, Default) \
-    ULV_DETAIL_COLUMN_##Table(IUlv_YKYJ_SYJKBXItem, Name, CType, Column)
-
+#define ULV_SYJKBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_SYJKBXItem, __VA_ARGS__)
 const std::vector<TColumn>& Columns() {
     static const std::vector<TColumn> columns{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)};
     return columns;
 }
-
 #undef ULV_SYJKBX_COLUMN
 
 // The row's columns, then the person's id.
-std::string ColumnNames() { return details::ColumnList(Columns()) + ", NSRID"; }
+std::string ColumnNames() { return FieldColumnList(Columns()) + ", NSRID"; }
 
 const std::string& InsertSQL() {
     static const std::string text = std::string("INSERT INTO ") + SYJKBXMXTableName + " (" +
                                     ColumnNames() + ") VALUES (" +
-                                    details::Placeholders(Columns().size() + 1) + ")";
+                                    FieldPlaceholders(Columns().size() + 1) + ")";
     return text;
 }
 

@@ -6,7 +6,7 @@ target_sources(withholdcore_details PRIVATE
 if(BUILD_TESTING)
     # The records need no services.
     ulv_test(withholdcore_health_records_tests
-        SOURCES tests/HealthRecordsTest.cpp
+        SOURCES tests/HealthRecordsTest.cpp tests/DetailColumnsTest.cpp
         DEPS withholdcore_details testing_support svclib_core)
 endif()
 
