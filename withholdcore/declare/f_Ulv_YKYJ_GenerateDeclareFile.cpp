@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <initializer_list>
+#include <unordered_map>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -251,8 +252,19 @@ constexpr std::array<TDetailElement, 10> AmountsFromRate = {{
 
 enum class TSection : uint8_t { Wage, Labour, Bonus };
 
+// The current result row with its columns found by name through an index built once per page.
+struct TRow {
+    dbgate::IDBRecord& Record;
+    const std::unordered_map<std::string, int32_t>& Columns;
+
+    rtl::Ref<dbgate::IDBValue> FieldByName(const char* name) const {
+        const auto it = Columns.find(name);
+        return it == Columns.end() ? Record.FieldByName(name) : Record.Field(it->second);
+    }
+};
+
 // The text of a cell of the current result row.
-std::string CellText(dbgate::IDBRecord& row, const TCell& cell) {
+std::string CellText(const TRow& row, const TCell& cell) {
     switch (cell.Source) {
         case TSource::Zero: return "0";
         case TSource::Empty: return {};
@@ -264,7 +276,7 @@ std::string CellText(dbgate::IDBRecord& row, const TCell& cell) {
     return value->AsString();
 }
 
-rtl::Currency Amount(dbgate::IDBRecord& row, const char* column) {
+rtl::Currency Amount(const TRow& row, const char* column) {
     auto value = row.FieldByName(column);
     return !value || value->IsNull() ? rtl::Currency() : value->AsCurrency();
 }
@@ -425,6 +437,9 @@ struct TReportWriter {
                                                      {Op(opName), sql, Query->GetLastError()}));
                 throw TDataError{DBFailedText};
             }
+            std::unordered_map<std::string, int32_t> columns;
+            for (int32_t f = 0; f < Query->GetFieldCount(); ++f)
+                columns.emplace(Query->GetFieldName(f), f);
             std::string buffer;
             int32_t rows = 0;
             for (; !Query->Eof(); Query->Next()) {
@@ -439,7 +454,7 @@ struct TReportWriter {
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
-                row(buffer, *record, *person, xh);
+                row(buffer, TRow{*record, columns}, *person, xh);
                 ++rows;
             }
             offset += rows;
@@ -450,7 +465,7 @@ struct TReportWriter {
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
-    std::string RateText(dbgate::IDBRecord& record, payeecore::INsrItem& person) {
+    std::string RateText(const TRow& record, payeecore::INsrItem& person) {
         const std::string rate = ShortAmount(Amount(record, "SL").Div(100));
         if (rate == "0") {
             framework::DebugLogError(rtl::Format(
@@ -461,7 +476,7 @@ struct TReportWriter {
         return rate;
     }
 
-    void DetailRow(std::string& out, TSection section, dbgate::IDBRecord& record,
+    void DetailRow(std::string& out, TSection section, const TRow& record,
                    payeecore::INsrItem& person, int32_t xh) {
         const auto cell = [section](const TDetailElement& e) -> const TCell& {
             return section == TSection::Wage ? e.Wage
@@ -498,7 +513,7 @@ struct TReportWriter {
         }
     }
 
-    void SummaryRow(std::string& out, dbgate::IDBRecord& record, payeecore::INsrItem& person,
+    void SummaryRow(std::string& out, const TRow& record, payeecore::INsrItem& person,
                     int32_t xh) {
         const std::string rate = RateText(record, person);
         const std::string sdxm = record.FieldByName("SDXM")->AsString();
@@ -516,7 +531,7 @@ struct TReportWriter {
         Element(out, "fy", CellText(record, TZ("FY")));
         Element(out, "ljmssr", CellText(record, T("MSSR")));
         Element(out, "ljjbjcfy", CellText(record, T("JCFY")));
-        auto sixth = record.Field(5);
+        auto sixth = record.Record.Field(5);
         Element(out, "ljzxkcHj", sixth->IsNull() ? "" : sixth->AsString());
         Element(out, "ljqtkcHj", CellText(record, T("QTKC")));
         Element(out, "ljzxfjkcHj", CellText(record, T("ZXFJKC")));
@@ -544,14 +559,14 @@ struct TReportWriter {
             {BonusDetailSQL(AnnuityResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
             Pages(sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
-                  [&, s = section](std::string& out, dbgate::IDBRecord& record,
+                  [&, s = section](std::string& out, const TRow& record,
                                    payeecore::INsrItem& person, int32_t n) {
                       DetailRow(out, s, record, person, n);
                   });
         }
         File.Write("</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>");
         WageGroupCode = Dicts.Items->GetGZXJCode();
-        const auto summaryRow = [&](std::string& out, dbgate::IDBRecord& record,
+        const auto summaryRow = [&](std::string& out, const TRow& record,
                                     payeecore::INsrItem& person, int32_t n) {
             SummaryRow(out, record, person, n);
         };
