@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "framework/f_Debug.h"
@@ -17,11 +16,6 @@ rtl::TDateTime StrToDateTimeDefEx(std::string_view s, rtl::TDateTime def) {
 
 rtl::TDateTime StrToDateTimeDefOf(std::string_view s, rtl::TDateTime def) {
     return StrToDateTimeDefEx(s, def);
-}
-
-int32_t RandomBelow(int32_t limit) {
-    static std::minstd_rand engine(static_cast<uint32_t>(rtl::Now() * 86400000.0));
-    return static_cast<int32_t>(engine() % static_cast<uint32_t>(std::max(limit, 1)));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/Random.h"
 
 // Conversion and logging helpers of the company services.
 namespace admincore {
@@ -31,9 +32,8 @@ rtl::TDateTime StrToDateTimeDefOf(std::string_view s, rtl::TDateTime def);
 // that is no number counts as 0. <0, 0 or >0.
 int CompareVersions(std::string_view a, std::string_view b);
 
-// A number from 0 to below `limit` (at least 1) for the progress steps of the long company
-// operations, which only show that work goes on: their size means nothing.
-int32_t RandomBelow(int32_t limit);
+// The progress steps of the long company operations only show that work goes on.
+using rtl::RandomBelow;
 
 // Formats the text and writes it as an error line of the debugger (a text starting with "[" as
 // an exception line), with detail and level. Without a service factory nothing is formatted or

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/net/f_NetIntf.h"
 #include "rtl/Format.h"
+#include "rtl/Random.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
 #include "winapi/TempDir.h"
@@ -100,14 +100,6 @@ rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
     auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
     if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
     return dict;
-}
-
-// The progress position moves forward by a random step, as the download has no measure of its
-// own until the rows are read.
-int32_t RandomBelow(int32_t limit) {
-    static std::minstd_rand random(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    return static_cast<int32_t>(random() % static_cast<unsigned>(limit));
 }
 
 // The file's bytes; nothing when it is larger than the readers take.
@@ -252,17 +244,17 @@ int32_t TYKYJPreviousTaxManager::DoDownload(std::string_view password, IYKYJPrev
         FLastError->Assign(net->GetErrorInfo().Get());
         return -1;
     }
-    progress.SetPosition(RandomBelow(10));
+    progress.SetPosition(rtl::RandomBelow(10));
     framework::ProcessMessages();
     const std::string request = GenerateRequest(password);
     if (request.empty()) return -1;
-    progress.SetPosition(progress.GetPosition() + RandomBelow(10));
+    progress.SetPosition(progress.GetPosition() + rtl::RandomBelow(10));
     info->SetRequestText(request);
     if (net->HttpPost(info.Get()) != 0) {
         FLastError->Assign(net->GetErrorInfo().Get());
         return -1;
     }
-    progress.SetPosition(progress.GetPosition() + RandomBelow(10));
+    progress.SetPosition(progress.GetPosition() + rtl::RandomBelow(10));
     framework::ProcessMessages();
     progress.BeginSubRange(progress.GetPosition(), 100);
     const bool parsed = ParseResponse(info->GetResponseText(), items, progress);
@@ -310,7 +302,7 @@ bool TYKYJPreviousTaxManager::MissingElement(std::string_view name) {
 
 bool TYKYJPreviousTaxManager::ParseResponse(const std::string& answer, IYKYJPreviousTaxItems& items,
                                             svclib::IProgressView& progress) {
-    progress.SetPosition(RandomBelow(10));
+    progress.SetPosition(rtl::RandomBelow(10));
     using TJson = nlohmann::json;
     const TJson json = rtl::ParseOutsideJson<TJson>(answer);
     const auto data = json.is_object() ? json.find("data") : json.end();

@@ -10,6 +10,7 @@
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
 namespace withholdcore {
@@ -22,17 +23,10 @@ constexpr size_t RowsPerInsert = 48;
 
 dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
 
-// "?, ?, ?" for an IN list.
-std::string Marks(size_t count) {
-    std::string marks;
-    for (size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
-    return marks;
-}
-
 // "(?, ?), (?, ?)" for `rows` rows of `width` values.
 std::string RowMarks(size_t rows, size_t width) {
     std::string one = "(";
-    one += Marks(width);
+    one += FieldPlaceholders(width);
     one += ')';
     std::string marks;
     for (size_t i = 0; i < rows; ++i) {
@@ -111,7 +105,7 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
             std::string sql = head;
             if (keyed) {
                 sql += '(';
-                sql += Marks(rows);
+                sql += FieldPlaceholders(rows);
                 sql += ')';
             } else {
                 sql += RowMarks(rows, width);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -16,6 +15,7 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Format.h"
+#include "rtl/Random.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "withholdcore/calc/f_YKYJCalcItem.h"
@@ -24,6 +24,7 @@
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSummary.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
 namespace withholdcore {
@@ -34,9 +35,6 @@ constexpr const char* Cls = "TYKYJTaxCalcManager.";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* CalcCaption = "正在计算税款，请稍候...";
 constexpr const char* LineBreak = "\r\n";
-constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
-constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
-constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
 
 std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
 
@@ -60,19 +58,6 @@ void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& param
     for (size_t i = 0; i < params.size(); ++i) {
         command.SetParam(static_cast<int32_t>(i), params[i]);
     }
-}
-
-// "?, ?, ..." for a bound IN list.
-std::string Marks(size_t count) {
-    std::string marks;
-    for (size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
-    return marks;
-}
-
-int32_t RandomBelow(int32_t limit) {
-    static std::minstd_rand random(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    return limit <= 0 ? 0 : static_cast<int32_t>(random() % static_cast<unsigned>(limit));
 }
 
 // The reason a record's calculation failed: its own text, else the formula dictionary's that
@@ -264,7 +249,7 @@ int32_t TYKYJTaxCalcManager::DoLoadData(std::string_view sdxm, IYKYJCalcItems& v
         if (rtl::SameText(sdxm, dict->GetLWBCCode())) {
             const std::string codes[] = {dict->GetYBLWBCCode(), dict->GetBXYXYLWBCCode(),
                                          dict->GetZQJJRLWBCCode(), dict->GetQTLWBCCode()};
-            sql += " IN (" + Marks(4) + ")";
+            sql += " IN (" + FieldPlaceholders(4) + ")";
             for (const auto& code : codes) params.emplace_back(code);
         } else {
             sql += " = ?";
@@ -449,7 +434,7 @@ int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItems* items, std::string_view sdx
         rtl::Ref<IYKYJPreviousTaxItems> previous;
         if (rtl::SameText(sdxm, dict->GetGZXJCode()) && !LoadPrevious(previous)) return -1;
         const int32_t n = items->GetCount();
-        const int32_t base = RandomBelow(30);
+        const int32_t base = rtl::RandomBelow(30);
         int32_t failures = 0;
         std::string lastError;
         for (int32_t j = 0; j < n; ++j) {
@@ -478,12 +463,12 @@ int32_t TYKYJTaxCalcManager::CalcTax(IYKYJCalcItem* item, svclib::IProgressView*
         }
         framework::TFinishedProgress view(progress, CalcCaption, 100, "进度");
         const int32_t third = view->GetMax() / 3;
-        view->SetPosition(RandomBelow(third));
+        view->SetPosition(rtl::RandomBelow(third));
         view->SetCaption("正在加载工资薪金累计数据，请稍候...");
         rtl::Ref<IYKYJPreviousTaxItems> previous;
         if (rtl::SameText(item->GetSDXM(), ItemDict()->GetGZXJCode())) {
             if (!LoadPrevious(previous)) return -1;
-            view->SetPosition(view->GetPosition() + RandomBelow(third));
+            view->SetPosition(view->GetPosition() + rtl::RandomBelow(third));
             view->SetCaption("正在计税税款，请稍候...");
         }
         const int32_t result =
@@ -828,7 +813,7 @@ int32_t TYKYJTaxCalcManager::DoCalcRows(TRowKind kind, std::string_view nsrid, i
     sql += std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? AND GXBZ = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth(), std::string(nsrid), 1};
     if (!codes.empty()) {
-        sql += " AND SDXM IN (" + Marks(codes.size()) + ")";
+        sql += " AND SDXM IN (" + FieldPlaceholders(codes.size()) + ")";
         for (const auto& code : codes) params.emplace_back(code);
     }
     auto query = MainDB()->NewQuery();
@@ -988,7 +973,7 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
     std::vector<dbgate::DBParam> params{item.GetKJYWRID(), item.GetSDYF(), item.GetNSRID()};
     if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
         sql = std::string("INSERT OR REPLACE INTO ") + WageResultTable + " (" +
-              WageResultColumns + ") VALUES (" + Marks(19) + ")";
+              WageResultColumns + ") VALUES (" + FieldPlaceholders(19) + ")";
         AddWageResultValues(item, params);
     } else {
         const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
@@ -999,8 +984,8 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
         sql = std::string("INSERT OR REPLACE INTO ") + table +
               " (KJYWRID, SDYF, NSRID, SDXM, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, "
               "YBTSE, ZYKCDJZE" +
-              (qnj ? ", DYGZ, DYGZJCFY, YGZXJSDYJCFYECE) VALUES (" + Marks(16)
-                   : ") VALUES (" + Marks(13)) +
+              (qnj ? ", DYGZ, DYGZJCFY, YGZXJSDYJCFYECE) VALUES (" + FieldPlaceholders(16)
+                   : ") VALUES (" + FieldPlaceholders(13)) +
               ")";
         for (const rtl::Currency value :
              {item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
@@ -1039,7 +1024,7 @@ int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
         return -1;
     }
     const std::string insert = std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns +
-                               ") VALUES (" + Marks(20) + ")";
+                               ") VALUES (" + FieldPlaceholders(20) + ")";
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         auto row = items.GetSplitItem(i);
         if (!row) continue;

@@ -16,7 +16,6 @@
 
 namespace withholdcore {
 
-inline constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
 // Persons whose wage results the month run writes together.
 inline constexpr size_t WageBatchSize = 48;
 

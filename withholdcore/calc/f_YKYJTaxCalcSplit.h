@@ -13,12 +13,10 @@
 #include "withholdcore/api/f_YKYJCalcIntf.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/calc/f_YKYJCalcBase.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 
 // The split of a person's cumulative wage figures over the person's wage income items.
 namespace withholdcore {
-
-// The table of the split rows.
-inline constexpr const char* SplitTable = "Ulv_YKYJ_GZXJFCB";
 
 // The fields of a split row with operations of their own, in property order around the four
 // deduction components that are reached by name only (see TYKYJSplitItem).

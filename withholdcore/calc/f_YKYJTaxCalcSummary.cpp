@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/Random.h"
 #include "svclib/IBaseFuncs.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
@@ -39,10 +39,6 @@ namespace {
 
 constexpr const char* Cls = "TYKYJTaxCalcManager.";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
-constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
-constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
-constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
-constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
 constexpr int32_t ExportPage = 1000;
 constexpr int32_t ExportColumns = 37;
 
@@ -177,12 +173,6 @@ rtl::Ref<IYKYJDeclareManager> DeclareManager() {
     GetYKYJCategoryManager()->GetDeclareManager(declare);
     if (!declare) throw rtl::Exception("创建申报管理接口失败！");
     return declare;
-}
-
-int32_t RandomBelow(int32_t limit) {
-    static std::minstd_rand random(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    return limit <= 0 ? 0 : static_cast<int32_t>(random() % static_cast<unsigned>(limit));
 }
 
 // The four parts of the export: the result (or split) table A and its item table B.
@@ -337,7 +327,7 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
         framework::TFinishedProgress& View;
         ~TAtFull() { View->SetPosition(100); }
     } atFull{view};
-    view->SetPosition(10 + std::max(2, RandomBelow(10)));
+    view->SetPosition(10 + std::max(2, rtl::RandomBelow(10)));
     framework::ProcessMessages();
 
     auto excel = GlobalVarsExcelService();

@@ -10,6 +10,7 @@
 #include "framework/f_MessagePump.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/Random.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -115,7 +116,7 @@ int32_t TAutoCalcZXFJKC::AutoDeductNoCover() {
         FLastError.Get(), Qualified("AutoDeductNoCover"), [&]() -> int32_t {
             FProgress->Start("正在进行专项附加扣除自动抵扣，请稍候...", 100, ProgressTitle);
             // The reading takes the first part of the bar, the writing the rest.
-            FProgress->BeginSubRange(0, 19);
+            FProgress->BeginSubRange(0, rtl::RandomBelow(20));
             const int32_t read = QueryKCJEB();
             FProgress->EndSubRange();
             if (read != 0) {

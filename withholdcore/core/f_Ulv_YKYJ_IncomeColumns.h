@@ -26,6 +26,13 @@ inline constexpr const char* QNJTableName = "Ulv_YKYJ_QNJMXB";
 inline constexpr const char* QNJBBGTableName = "Ulv_YKYJ_QNJMXBBG";
 inline constexpr const char* NJLQTableName = "Ulv_YKYJ_NJLQMXB";
 inline constexpr const char* NJLQBBGTableName = "Ulv_YKYJ_NJLQMXBBG";
+// The calculation's result tables: wages (with the split of each person's wage tax over the
+// wage items), labour and the other items, bonus, annuity.
+inline constexpr const char* SplitTable = "Ulv_YKYJ_GZXJFCB";
+inline constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
+inline constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
+inline constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
+inline constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
 
 const char* IncomeTableName(TIncomeTable table);
 const char* IncomeBBGTableName(TIncomeTable table);

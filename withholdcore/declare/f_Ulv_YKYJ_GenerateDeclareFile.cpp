@@ -53,13 +53,6 @@ constexpr int32_t PageSize = 1000;
 constexpr const char* LabourCode = "0400";
 constexpr const char* LabourReportCode = "0401";
 
-// The result tables of the calculation.
-constexpr const char* WageSplitTable = "Ulv_YKYJ_GZXJFCB";
-constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
-constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
-constexpr const char* BonusResultTable = "Ulv_YKYJ_QNJMXJSB";
-constexpr const char* AnnuityResultTable = "Ulv_YKYJ_NJLQJSB";
-
 std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
 
 // The shortest decimal text of an amount: no trailing zeros, no point for whole amounts.
@@ -297,7 +290,7 @@ std::string WageDetailSQL() {
         "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
         "WHERE A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? "
         "OFFSET ?",
-        {WageSplitTable, GZXJTableName});
+        {SplitTable, GZXJTableName});
 }
 std::string LabourDetailSQL() {
     return rtl::Format(
@@ -333,7 +326,7 @@ std::string FirstSummarySQL() {
         "FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND "
         "A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY 1, 2, 18 LIMIT ? "
         "OFFSET ?",
-        {WageResultTable, NonWageResultTable, FGZXJTableName, BonusResultTable, QNJTableName});
+        {WageResultTable, NonWageResultTable, FGZXJTableName, QNJResultTable, QNJTableName});
 }
 std::string AnnuitySummarySQL() {
     return rtl::Format(
@@ -342,7 +335,7 @@ std::string AnnuitySummarySQL() {
         "0.0 AS FY FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID "
         "= B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, "
         "A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
-        {AnnuityResultTable, NJLQTableName});
+        {NJLQResultTable, NJLQTableName});
 }
 
 // A failure of the data: the code and text go into the error info, the writer stops.
@@ -555,8 +548,8 @@ struct TReportWriter {
         const std::pair<std::string, TSection> sections[] = {
             {WageDetailSQL(), TSection::Wage},
             {LabourDetailSQL(), TSection::Labour},
-            {BonusDetailSQL(BonusResultTable, QNJTableName), TSection::Bonus},
-            {BonusDetailSQL(AnnuityResultTable, NJLQTableName), TSection::Bonus}};
+            {BonusDetailSQL(QNJResultTable, QNJTableName), TSection::Bonus},
+            {BonusDetailSQL(NJLQResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
             Pages(sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
                   [&, s = section](std::string& out, const TRow& record,

@@ -27,8 +27,6 @@ constexpr const char* DBFailedText = "执行数据库操作失败，请联系服
 constexpr int32_t DBFailedCode = 1000002;
 // The previous-period figures and the calculation results the rows are joined with.
 constexpr const char* PreviousTable = "Ulv_YKYJ_WYLJB";
-constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
-constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
 
 std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
 

@@ -13,7 +13,7 @@
 // zipped and Base64-encoded for a declaration, the business file's text for an invalidation.
 namespace withholdcore {
 
-// The namespace of the tax authority's service specification (the envelope's root).
+// The namespace of the tax authority's envelope (its root element).
 inline constexpr const char* ServiceNamespace = "http://www.chinatax.gov.cn/spec/";
 
 enum class TEnvelopeMode : int32_t { Declaration = 0, Invalidation = 1 };
