@@ -14,7 +14,7 @@
 namespace withholdcore {
 
 // The namespace of the tax authority's envelope (its root element).
-inline constexpr const char* ServiceNamespace = "http://www.chinatax.gov.cn/spec/";
+inline constexpr const char* ServiceNamespace = "http://www.chinatax.gov.cn/service/";
 
 enum class TEnvelopeMode : int32_t { Declaration = 0, Invalidation = 1 };
 
