@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,10 @@
 //
 // Layout: "ULVE", version byte, 16-byte salt, 12-byte IV, cipher text, 16-byte tag. The header
 // is authenticated too, so a changed version, salt or IV fails like a changed byte of the body.
-// A fresh salt and IV per encryption: the same file never encrypts to the same bytes twice.
+// A fresh IV per encryption: the same file never encrypts to the same bytes twice. The key
+// derivation is slow on purpose, so a process derives each (key text, salt) key once and encrypts
+// under one salt per key text (drawn at random, or the first one it read); any process reads the
+// files.
 namespace svclib {
 
 namespace {
@@ -43,10 +49,92 @@ using THeader = std::array<unsigned char, HeaderSize>;
 const unsigned char* SaltOf(const THeader& h) { return h.data() + Magic.size() + 1; }
 const unsigned char* IvOf(const THeader& h) { return SaltOf(h) + SaltSize; }
 
-bool NewHeader(THeader& h) {
+using TKey = std::array<unsigned char, KeySize>;
+using TSalt = std::array<unsigned char, SaltSize>;
+
+// The derived keys of this process, by a digest of the key text and the salt. Bounded: the oldest
+// key is wiped and dropped first.
+class TKeyCache {
+public:
+    static TKeyCache& Instance() {
+        static TKeyCache cache;
+        return cache;
+    }
+
+    // The salt this process encrypts under for `keyText`, drawn once.
+    bool EncryptSalt(std::string_view keyText, unsigned char* salt) {
+        const TDigest digest = Digest(keyText);
+        std::lock_guard lock(FMutex);
+        for (const auto& [d, s] : FSalts)
+            if (d == digest) {
+                std::copy(s.begin(), s.end(), salt);
+                return true;
+            }
+        TSalt fresh{};
+        if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
+        if (FSalts.size() >= MaxEntries) FSalts.pop_front();
+        FSalts.emplace_back(digest, fresh);
+        std::copy(fresh.begin(), fresh.end(), salt);
+        return true;
+    }
+
+    bool Derive(std::string_view keyText, const unsigned char* salt, TKey& key) {
+        const TDigest digest = Digest(keyText);
+        TSalt saltCopy{};
+        std::copy(salt, salt + SaltSize, saltCopy.begin());
+        {
+            std::lock_guard lock(FMutex);
+            for (const auto& e : FKeys)
+                if (e.KeyDigest == digest && e.Salt == saltCopy) {
+                    key = e.Key;
+                    return true;
+                }
+        }
+        if (PKCS5_PBKDF2_HMAC(keyText.data(), static_cast<int>(keyText.size()), salt,
+                              static_cast<int>(SaltSize), KdfIterations, EVP_sha256(),
+                              static_cast<int>(KeySize), key.data()) != 1)
+            return false;
+        std::lock_guard lock(FMutex);
+        // A process that reads a file before it writes one encrypts under that file's salt: one
+        // derivation instead of two.
+        const auto known = [&](const auto& e) { return e.first == digest; };
+        if (std::none_of(FSalts.begin(), FSalts.end(), known)) {
+            if (FSalts.size() >= MaxEntries) FSalts.pop_front();
+            FSalts.emplace_back(digest, saltCopy);
+        }
+        if (FKeys.size() >= MaxEntries) {
+            OPENSSL_cleanse(FKeys.front().Key.data(), KeySize);
+            FKeys.pop_front();
+        }
+        FKeys.push_back({digest, saltCopy, key});
+        return true;
+    }
+
+private:
+    using TDigest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
+    struct TEntry {
+        TDigest KeyDigest;
+        TSalt Salt;
+        TKey Key;
+    };
+    static constexpr size_t MaxEntries = 32;
+
+    static TDigest Digest(std::string_view keyText) {
+        TDigest d{};
+        SHA256(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), d.data());
+        return d;
+    }
+
+    std::mutex FMutex;
+    std::deque<std::pair<TDigest, TSalt>> FSalts;
+    std::deque<TEntry> FKeys;
+};
+
+bool NewHeader(THeader& h, std::string_view keyText) {
     std::copy(Magic.begin(), Magic.end(), h.begin());
     h[Magic.size()] = FormatVersion;
-    return RAND_bytes(h.data() + Magic.size() + 1, static_cast<int>(SaltSize + IvSize)) == 1;
+    return TKeyCache::Instance().EncryptSalt(keyText, h.data() + Magic.size() + 1) &&
+           RAND_bytes(h.data() + Magic.size() + 1 + SaltSize, static_cast<int>(IvSize)) == 1;
 }
 
 bool HeaderValid(const THeader& h) {
@@ -66,10 +154,7 @@ public:
         // An empty key text protects nothing: refuse it rather than write a file anyone opens.
         if (keyText.empty() || FCtx == nullptr) return false;
         FEncrypt = encrypt;
-        if (PKCS5_PBKDF2_HMAC(keyText.data(), static_cast<int>(keyText.size()), SaltOf(header),
-                              static_cast<int>(SaltSize), KdfIterations, EVP_sha256(),
-                              static_cast<int>(KeySize), FKey.data()) != 1)
-            return false;
+        if (!TKeyCache::Instance().Derive(keyText, SaltOf(header), FKey)) return false;
         int outLen = 0;
         return EVP_CipherInit_ex(FCtx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr,
                                  encrypt ? 1 : 0) == 1 &&
@@ -117,7 +202,7 @@ public:
 
 private:
     EVP_CIPHER_CTX* FCtx = EVP_CIPHER_CTX_new();
-    std::array<unsigned char, KeySize> FKey{};
+    TKey FKey{};
     bool FEncrypt = true;
 };
 
@@ -261,7 +346,7 @@ bool TBaseFuncs::EncryptFile(const std::string& source, const std::string& dest,
     TOutputFile out(dest, 0644);
     THeader header{};
     TGcm gcm;
-    if (!out.Ok() || !NewHeader(header) || !gcm.Begin(true, keyText, header) ||
+    if (!out.Ok() || !NewHeader(header, keyText) || !gcm.Begin(true, keyText, header) ||
         !out.Write(header.data(), header.size()))
         return false;
     if (!Transform(in, in.Size(), gcm, out)) return false;
@@ -292,7 +377,7 @@ bool TBaseFuncs::EncryptBytes(std::string_view plain, std::string_view keyText,
     cipher.clear();
     THeader header{};
     TGcm gcm;
-    if (!NewHeader(header) || !gcm.Begin(true, keyText, header)) return false;
+    if (!NewHeader(header, keyText) || !gcm.Begin(true, keyText, header)) return false;
     std::string out(reinterpret_cast<const char*>(header.data()), header.size());
     out.reserve(header.size() + plain.size() + TagSize);
     std::array<unsigned char, TagSize> tag{};

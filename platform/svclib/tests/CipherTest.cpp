@@ -94,10 +94,13 @@ TEST_F(CipherTest, FilesAndBytesRoundTrip) {
               (std::vector<std::string>{"back.bin", "data.dat", "memory.dat", "plain.bin"}));
 }
 
-TEST_F(CipherTest, OutputModesAndFreshSaltPerEncryption) {
+// The salt is drawn once per key text and process (the slow key derivation runs once); the IV is
+// fresh every time.
+TEST_F(CipherTest, OutputModesAndFreshIvPerEncryption) {
     const std::string first = Encrypted("same text");
     const std::string second = Encrypted("same text");
-    EXPECT_NE(first.substr(5, 28), second.substr(5, 28));
+    EXPECT_EQ(first.substr(5, 16), second.substr(5, 16));
+    EXPECT_NE(first.substr(21, 12), second.substr(21, 12));
     EXPECT_NE(first, second);
     ASSERT_TRUE(funcs->DecryptFile(Path("data.dat"), Path("back.bin"), Key, 0));
     EXPECT_EQ(fs::status(Path("back.bin")).permissions() & fs::perms::all,
