@@ -130,6 +130,8 @@ void SetValue(THeaders& values, std::string_view name, std::string_view value) {
 
 std::string ZipFiles(const TFiles& files) { return Zip(files); }
 
+TFiles UnzipFiles(const std::string& bytes) { return Unzip(bytes); }
+
 std::string TFileRequest::Value(std::string_view name) const {
     for (const auto& [n, v] : Values) {
         if (rtl::SameText(n, name)) return v;

@@ -20,6 +20,9 @@ using TFiles = std::vector<std::pair<std::string, std::string>>;
 // A zip of the files in memory, each entry under its name exactly as given.
 // Throws std::runtime_error when the archive cannot be made.
 std::string ZipFiles(const TFiles& files);
+// The entries of a zip held in memory, at most 1000 and 64 MiB unpacked. Throws
+// std::runtime_error when it is no archive or exceeds the bounds.
+TFiles UnzipFiles(const std::string& bytes);
 
 // A request as the server opened it.
 struct TFileRequest {
