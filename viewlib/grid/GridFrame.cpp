@@ -1,0 +1,251 @@
+#include "viewlib/grid/GridFrame.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+
+namespace viewlib {
+
+void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const bool selected = opt.state & QStyle::State_Selected;
+    QColor text(51, 51, 51);
+    if (FFooter)
+        FGrid.FooterFont(index.column(), opt.font, text);
+    else
+        FGrid.CellFont(index.row(), index.column(), selected, opt.font, text);
+    const QColor back = FFooter ? FGrid.Colors.FooterColor
+                      : selected ? FGrid.Colors.SelectionColor
+                                 : FGrid.CellBackground(index.row(), index.column());
+    p->fillRect(opt.rect, back);
+    opt.backgroundBrush = Qt::NoBrush;
+    opt.palette.setColor(QPalette::Text, text);
+    opt.palette.setColor(QPalette::HighlightedText, text);
+    opt.state &= ~QStyle::State_Selected;  // the selection colour is ours, painted above
+    opt.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(p, opt, index);
+    if (FGrid.Options().GridLines) {
+        p->save();
+        p->setPen(FFooter ? QColor(236, 233, 216) : FGrid.Colors.GridLineColor);
+        p->drawLine(opt.rect.right(), opt.rect.top(), opt.rect.right(), opt.rect.bottom());
+        p->drawLine(opt.rect.left(), opt.rect.bottom(), opt.rect.right(), opt.rect.bottom());
+        p->restore();
+    }
+}
+
+QSize TVSTCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(FFooter ? FGrid.FooterHeight() : FGrid.GetRowHeight());
+    return s;
+}
+
+QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    if (FFooter) return nullptr;
+    if (FGrid.Events.OnCreateEditor) {
+        if (QWidget* w = FGrid.Events.OnCreateEditor(FGrid.Model().RowAt(index.row()), index.column(), parent))
+            return w;
+    }
+    // The read-only box: shows the cell's text; Enter and Esc close it.
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("gridReadOnlyBox"));
+    box->setReadOnly(true);
+    box->setFrame(false);
+    (void)option;
+    return box;
+}
+
+void TVSTCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QLineEdit*>(editor); box && box->isReadOnly()) return;  // nothing to write
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+namespace {
+
+QTreeView* MakeTree(QWidget* parent, const char* name) {
+    auto* t = new QTreeView(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setRootIsDecorated(false);
+    t->setUniformRowHeights(true);
+    t->setItemsExpandable(false);
+    t->setAllColumnsShowFocus(true);
+    t->setFrameShape(QFrame::NoFrame);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->header()->setStretchLastSection(false);
+    t->header()->setSectionsMovable(false);
+    return t;
+}
+
+}  // namespace
+
+TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), FGrid(grid) {
+    setObjectName(QStringLiteral("VSTFrame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FMain = MakeTree(this, "vstMain");
+    FMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FMain->setModel(&grid.Model());
+    FMain->setItemDelegate(new TVSTCellDelegate(grid, false, FMain));
+    FMain->header()->setSectionsClickable(true);
+    FMain->header()->setSortIndicatorShown(true);
+
+    // The fixed columns: a second view over the same model and selection, laid over the left
+    // part of the main tree, so they stay when the rest scrolls sideways.
+    FFixed = MakeTree(FMain, "vstFixed");
+    FFixed->setModel(&grid.Model());
+    FFixed->setSelectionModel(FMain->selectionModel());
+    FFixed->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FFixed->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FFixed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FFixed->setItemDelegate(new TVSTCellDelegate(grid, false, FFixed));
+    FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFixed->setFocusPolicy(Qt::NoFocus);
+    FFixed->hide();
+    connect(FMain->verticalScrollBar(), &QScrollBar::valueChanged, FFixed->verticalScrollBar(), &QScrollBar::setValue);
+    connect(FFixed->verticalScrollBar(), &QScrollBar::valueChanged, FMain->verticalScrollBar(), &QScrollBar::setValue);
+
+    FSelectAll = new QCheckBox(FMain->header()->viewport());
+    FSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
+    FSelectAll->setGeometry(6, 11, 14, 14);
+    FSelectAll->hide();
+    connect(FSelectAll, &QCheckBox::clicked, this, [this](bool on) {
+        std::vector<int> rows;
+        if (on)
+            for (int i = 0; i < FGrid.Model().rowCount(); ++i) rows.push_back(i);
+        FGrid.SelectRows(rows);
+    });
+
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("pnl1"));
+    line->setFixedHeight(5);
+    line->setStyleSheet(QStringLiteral("background: white; border-bottom: 1px solid rgb(224,224,224);"));
+
+    FFooter = MakeTree(this, "vstFooter");
+    FFooter->setModel(&grid.FooterModel());
+    FFooter->setItemDelegate(new TVSTCellDelegate(grid, true, FFooter));
+    FFooter->setHeaderHidden(true);
+    FFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFooter->setSelectionMode(QAbstractItemView::NoSelection);
+    FFooter->setFocusPolicy(Qt::NoFocus);
+    FFooter->setFixedHeight(grid.FooterHeight());
+
+    FHorzBar = new QScrollBar(Qt::Horizontal, this);
+    FHorzBar->setObjectName(QStringLiteral("RangeBar2"));
+    FHorzBar->hide();
+
+    layout->addWidget(FMain, 1);
+    layout->addWidget(line);
+    layout->addWidget(FFooter);
+    layout->addWidget(FHorzBar);
+
+    // One horizontal bar moves the main tree and the footer together.
+    connect(FMain->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { UpdateScrollBars(); });
+    connect(FHorzBar, &QScrollBar::valueChanged, this, [this](int v) {
+        FMain->horizontalScrollBar()->setValue(v);
+        FFooter->horizontalScrollBar()->setValue(v);
+    });
+    connect(FMain->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        FHorzBar->setValue(v);
+        FFooter->horizontalScrollBar()->setValue(v);
+    });
+    // Column widths: the footer and the fixed view follow the main header.
+    connect(FMain->header(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
+        FFooter->setColumnWidth(i, w);
+        if (i < FFixedCount) FFixed->setColumnWidth(i, w);
+        PlaceFixed();
+        UpdateScrollBars();
+    });
+    connect(FMain->header(), &QHeaderView::sectionClicked, this, [this](int i) { FGrid.HeaderClicked(i); });
+    connect(FFixed->header(), &QHeaderView::sectionClicked, this, [this](int i) { FGrid.HeaderClicked(i); });
+    connect(FMain, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { FGrid.CellClicked(i); });
+    connect(FFixed, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { FGrid.CellClicked(i); });
+    connect(FMain, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
+    connect(FMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { FGrid.SelectionChanged(); });
+}
+
+void TVSTFrame::ShowSelectAll(bool visible, const QColor& color) {
+    FSelectAll->setVisible(visible);
+    FSelectAll->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+    FSelectAll->raise();
+}
+
+void TVSTFrame::SetSelectAllTicked(bool on) {
+    const QSignalBlocker block(FSelectAll);
+    FSelectAll->setChecked(on);
+}
+
+void TVSTFrame::ClearGrid() {
+    FGrid.Model().Reload(false);
+    SetSelectAllTicked(false);
+}
+
+void TVSTFrame::UpdateScrollBars() {
+    if (FSyncing) return;
+    FSyncing = true;
+    QScrollBar* src = FMain->horizontalScrollBar();
+    FHorzBar->setRange(src->minimum(), src->maximum());
+    FHorzBar->setPageStep(src->pageStep());
+    FHorzBar->setSingleStep(std::max(1, FMain->viewport()->width() / std::max(1, FGrid.Columns.Count())));
+    FHorzBar->setVisible(src->maximum() > 0);
+    FSyncing = false;
+}
+
+void TVSTFrame::ApplyFixedColumns(int count) {
+    FFixedCount = count;
+    for (int i = 0; i < FGrid.Columns.Count(); ++i) {
+        TVSTColumn* c = FGrid.Columns.GetColumn(i);
+        FFixed->setColumnHidden(i, i >= count || !c->Visible);
+        if (i < count) FFixed->setColumnWidth(i, c->Width);
+    }
+    FFixed->setVisible(count > 0);
+    PlaceFixed();
+}
+
+void TVSTFrame::PlaceFixed() {
+    if (FFixedCount <= 0) return;
+    int w = 0;
+    for (int i = 0; i < FFixedCount; ++i)
+        if (!FMain->isColumnHidden(i)) w += FMain->columnWidth(i);
+    FFixed->header()->setFixedHeight(FMain->header()->height());
+    FFixed->setGeometry(FMain->frameWidth(), FMain->frameWidth(), w,
+                        FMain->viewport()->height() + FMain->header()->height());
+    FFixed->verticalScrollBar()->setValue(FMain->verticalScrollBar()->value());
+    FFixed->raise();
+    FSelectAll->raise();
+}
+
+bool TVSTFrame::event(QEvent* e) {
+    if (e->type() == GridEditCellEvent) {
+        auto* edit = static_cast<TGridEditCellEvent*>(e);
+        const QModelIndex i = FGrid.Model().index(edit->Row, edit->Column);
+        if (i.isValid()) {
+            FMain->setCurrentIndex(i);
+            FMain->edit(i);
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TVSTFrame::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    PlaceFixed();
+    UpdateScrollBars();
+}
+
+}  // namespace viewlib

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QEvent>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QCheckBox;
+class QScrollBar;
+class QTreeView;
+
+namespace viewlib {
+
+class TVSTGridViewer;
+
+// The event a click posts to open a cell's editor after the click is handled.
+constexpr QEvent::Type GridEditCellEvent = static_cast<QEvent::Type>(QEvent::User + 0x70A);
+
+class TGridEditCellEvent : public QEvent {
+public:
+    TGridEditCellEvent(int row, int column) : QEvent(GridEditCellEvent), Row(row), Column(column) {}
+    int Row, Column;
+};
+
+// Paints cells by the grid's style (background, font, grid lines), sizes rows, and makes the
+// editors: the view's OnCreateEditor, else a read-only text box.
+class TVSTCellDelegate : public QStyledItemDelegate {
+public:
+    TVSTCellDelegate(TVSTGridViewer& grid, bool footer, QObject* parent)
+        : QStyledItemDelegate(parent), FGrid(grid), FFooter(footer) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    TVSTGridViewer& FGrid;
+    bool FFooter;
+};
+
+// The frame of a grid: the main tree, the fixed-column tree over its left part, the one-row
+// footer tree sharing the columns, one horizontal bar under both, and the select-all box over
+// the first column.
+class TVSTFrame : public QWidget {
+public:
+    TVSTFrame(TVSTGridViewer& grid, QWidget* parent);
+
+    QTreeView* Main() const { return FMain; }
+    QTreeView* Fixed() const { return FFixed; }
+    QTreeView* Footer() const { return FFooter; }
+    QCheckBox* SelectAll() const { return FSelectAll; }
+    QScrollBar* HorzBar() const { return FHorzBar; }
+
+    void ShowSelectAll(bool visible, const QColor& color);
+    // Drops every row and unticks the select-all box.
+    void ClearGrid();
+    // Footer column widths and scroll range follow the main tree.
+    void UpdateScrollBars();
+    void ApplyFixedColumns(int count);
+    void SetSelectAllTicked(bool on);
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void PlaceFixed();
+
+    TVSTGridViewer& FGrid;
+    QTreeView* FMain;
+    QTreeView* FFixed;
+    QTreeView* FFooter;
+    QCheckBox* FSelectAll;
+    QScrollBar* FHorzBar;
+    int FFixedCount = 0;
+    bool FSyncing = false;
+};
+
+}  // namespace viewlib

@@ -1,0 +1,320 @@
+#include "viewlib/grid/GridViewer.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "framework/f_Debug.h"
+#include "rtl/Exceptions.h"
+#include "viewlib/draw/StdFont.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+
+namespace viewlib {
+
+TVSTGridViewer::TVSTGridViewer(QWidget* parent) {
+    if (!parent) throw rtl::Exception("AParent can not nil!");
+    FValueObject = std::make_shared<TPropValueObject>();
+    FModel = std::make_unique<TVSTGridModel>(*this);
+    FFooterModel = std::make_unique<TVSTFooterModel>(*this);
+    FFrame = new TVSTFrame(*this, parent);
+    if (!parent->layout()) {
+        auto* l = new QVBoxLayout(parent);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    parent->layout()->addWidget(FFrame);
+    FFrame->setFont(StdFont());
+}
+
+TVSTGridViewer::~TVSTGridViewer() { delete FFrame.data(); }
+
+TVSTFrame& TVSTGridViewer::Frame() const { return *FFrame; }
+
+void TVSTGridViewer::BuildColumns() {
+    FFixedCount = 0;
+    bool stillFixed = true;
+    int hidden = 0;
+    FModel->ColumnsChanged();
+    FFooterModel->Reset();
+    QTreeView* main = FFrame->Main();
+    QTreeView* footer = FFrame->Footer();
+    for (int i = 0; i < Columns.Count(); ++i) {
+        TVSTColumn* c = Columns.GetColumn(i);
+        main->setColumnHidden(i, !c->Visible);
+        footer->setColumnHidden(i, !c->Visible);
+        if (!c->Visible) ++hidden;
+        main->setColumnWidth(i, c->Width);
+        footer->setColumnWidth(i, c->Width);
+        if (c->Fixed && stillFixed)
+            ++FFixedCount;
+        else
+            stillFixed = false;
+    }
+    FFrame->ApplyFixedColumns(FFixedCount);
+    if (hidden == Columns.Count()) {
+        // Nothing to show: no header, no rows.
+        FRowsShown = false;
+        FModel->Reload(false);
+        main->setHeaderHidden(true);
+    }
+    SetShowSelectAll(FOptions.ShowSelectAll);
+}
+
+void TVSTGridViewer::RefreshData() {
+    int visible = 0;
+    for (int i = 0; i < Columns.Count(); ++i) visible += Columns.GetColumn(i)->Visible;
+    FRowsShown = visible > 0;
+    FFrame->Main()->setHeaderHidden(!FRowsShown);
+    FModel->Reload(FRowsShown);
+    FBookmark = -1;
+    if (DataList.empty()) FFrame->ClearGrid();
+    FSortColumn = -1;
+    FFrame->Main()->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    if (FOptions.ShowFooter) {
+        TVSTDataSummary summary(DataList, Columns, *FValueObject);
+        FSummaryValues = summary.Calculate(Events.OnSummary);
+        FFooterModel->Reset();
+        for (int i = 0; i < Columns.Count(); ++i)
+            FFrame->Footer()->setColumnWidth(i, FFrame->Main()->columnWidth(i));
+    }
+    FFrame->UpdateScrollBars();
+}
+
+void TVSTGridViewer::BeginUpdate() {
+    FFrame->Main()->setUpdatesEnabled(false);
+    FFrame->ClearGrid();
+    FBookmark = -1;
+    FFrame->Footer()->setUpdatesEnabled(false);
+}
+
+void TVSTGridViewer::EndUpdate() {
+    FFrame->Main()->setUpdatesEnabled(true);
+    FFrame->Footer()->setUpdatesEnabled(true);
+}
+
+void TVSTGridViewer::SetRowHeight(int px) {
+    FRowHeight = px;
+    FModel->ColumnsChanged();
+}
+
+void TVSTGridViewer::SetHeaderHeight(int px) {
+    FHeaderHeight = px;
+    FFrame->Main()->header()->setFixedHeight(px);
+    FFrame->Fixed()->header()->setFixedHeight(px);
+    FFrame->SelectAll()->move(6, std::max(0, (px - 14) / 2));
+}
+
+void TVSTGridViewer::SetFooterHeight(int px) {
+    FFooterHeight = px;
+    FFrame->Footer()->setFixedHeight(px);
+    FFooterModel->Reset();
+}
+
+std::vector<framework::IBusinessObject*> TVSTGridViewer::GetMainList() const {
+    std::vector<framework::IBusinessObject*> out;
+    for (const QModelIndex& i : FFrame->Main()->selectionModel()->selectedRows())
+        if (auto* row = FModel->RowAt(i.row())) out.push_back(row);
+    return out;
+}
+
+QString TVSTGridViewer::GetBookmark() {
+    const QModelIndexList rows = FFrame->Main()->selectionModel()->selectedRows();
+    FBookmark = rows.isEmpty() ? -1 : rows.first().row();
+    return QStringLiteral("Bookmark");
+}
+
+void TVSTGridViewer::GotoBookmark() {
+    QItemSelectionModel* sel = FFrame->Main()->selectionModel();
+    const QSignalBlocker block(sel);
+    sel->clearSelection();
+    if (FBookmark >= 0 && FBookmark < FModel->rowCount()) {
+        const QModelIndex i = FModel->index(FBookmark, 0);
+        sel->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+        FFrame->Main()->setFocus();
+    }
+    if (FOptions.CheckBoxes) SyncChecksWithSelection();
+    FFrame->Main()->viewport()->update();
+}
+
+void TVSTGridViewer::SetCheckBoxes(bool on) {
+    FOptions.CheckBoxes = on;
+    FModel->ColumnsChanged();
+    if (!on) FFrame->ShowSelectAll(false, Colors.HeaderColor);
+}
+
+void TVSTGridViewer::SetGridLines(bool on) {
+    FOptions.GridLines = on;
+    FFrame->Main()->viewport()->update();
+}
+
+void TVSTGridViewer::SetSortable(bool on) { FOptions.Sortable = on; }
+
+void TVSTGridViewer::SetShowSelectAll(bool on) {
+    FOptions.ShowSelectAll = on;
+    FFrame->ShowSelectAll(on && FOptions.CheckBoxes, Colors.HeaderColor);
+}
+
+void TVSTGridViewer::SetHeaderColor(const QColor& c) {
+    Colors.HeaderColor = c;
+    const QString sheet =
+        FHeaderLines ? QStringLiteral("QHeaderView::section { background: %1; border: none;"
+                                      " border-right: 1px solid rgb(236,237,241);"
+                                      " border-bottom: 1px solid rgb(236,237,241); padding-left: 4px; }")
+                           .arg(c.name())
+                     : QStringLiteral("QHeaderView::section { background: %1; border: none;"
+                                      " border-right: 1px solid white; border-bottom: 1px solid white;"
+                                      " padding-left: 4px; }")
+                           .arg(c.name());
+    FFrame->Main()->header()->setStyleSheet(sheet);
+    FFrame->Fixed()->header()->setStyleSheet(sheet);
+    FFrame->ShowSelectAll(FOptions.ShowSelectAll && FOptions.CheckBoxes, c);
+}
+
+void TVSTGridViewer::SetFooterColor(const QColor& c) {
+    Colors.FooterColor = c;
+    FFrame->Footer()->viewport()->update();
+}
+
+void TVSTGridViewer::SetGridLineColor(const QColor& c) {
+    Colors.GridLineColor = c;
+    FFrame->Main()->viewport()->update();
+}
+
+void TVSTGridViewer::SetStyle(int style) {
+    struct Look {
+        int header, row, footer;
+        QColor headerColor, footerColor, gridLine;
+    };
+    Look look;
+    switch (style) {
+        case 2: look = {36, 36, 36, QColor(242, 242, 242), QColor(255, 254, 244), QColor(224, 224, 224)}; break;
+        case 3: look = {36, 36, 36, QColor(224, 224, 224), QColor(247, 247, 247), QColor(214, 212, 214)}; break;
+        case 4: look = {44, 40, 44, QColor(244, 246, 249), QColor(244, 246, 249), QColor(209, 211, 216)}; break;
+        default: return;
+    }
+    FStyle = style;
+    FHeaderLines = style == 4;
+    QFont headerFont = StdFont();
+    headerFont.setPixelSize(style == 4 ? 14 : 13);
+    FFrame->Main()->header()->setFont(headerFont);
+    SetHeaderHeight(look.header);
+    SetRowHeight(look.row);
+    SetFooterHeight(look.footer);
+    SetFooterColor(look.footerColor);
+    SetGridLineColor(look.gridLine);
+    SetHeaderColor(look.headerColor);
+    if (style == 3) Colors.SelectionColor = QColor(225, 241, 221);
+    if (style == 4) {
+        Colors.SelectionColor = QColor(210, 231, 251);
+        SetGridLines(true);
+    }
+}
+
+QColor TVSTGridViewer::CellBackground(int row, int column) const {
+    TVSTColumn* col = Columns.GetColumn(column);
+    if (FStyle == 1) return col ? col->Color : QColor(Qt::white);
+    if (Editable) return col && col->Editable ? QColor(Qt::white) : QColor(249, 249, 249);
+    const bool odd = row % 2 == 1;
+    switch (FStyle) {
+        case 2: return odd ? QColor(242, 242, 242) : QColor(Qt::white);
+        case 3: return odd ? QColor(250, 250, 250) : QColor(Qt::white);
+        default: return QColor(Qt::white);
+    }
+}
+
+void TVSTGridViewer::CellFont(int row, int column, bool selected, QFont& font, QColor& color) const {
+    if (Events.OnPaintText) {
+        Events.OnPaintText(row, column, false, selected, font, color);
+        return;
+    }
+    TVSTColumn* col = Columns.GetColumn(column);
+    if (!col) return;
+    switch (FStyle) {
+        case 1:
+            if (col->HasFont()) font = const_cast<TVSTColumn*>(col)->GetFont();
+            color = selected ? QColor(Qt::white) : QColor(Qt::black);
+            break;
+        case 2:
+            font = StdFont(), font.setPixelSize(13);
+            color = selected ? QColor(Qt::white) : QColor(Qt::black);
+            break;
+        case 3:
+            font = StdFont(), font.setPixelSize(12);
+            color = selected ? QColor(51, 51, 51) : QColor(85, 85, 85);
+            break;
+        default:
+            font = StdFont(), font.setPixelSize(14);
+            color = QColor(51, 51, 51);
+            break;
+    }
+}
+
+void TVSTGridViewer::FooterFont(int column, QFont& font, QColor& color) const {
+    if (Events.OnPaintText) {
+        Events.OnPaintText(0, column, true, false, font, color);
+        return;
+    }
+    font = StdFont();
+    font.setPixelSize(FStyle == 3 ? 12 : 14);
+    color = FStyle == 3 ? QColor(85, 85, 85) : QColor(51, 51, 51);
+}
+
+void TVSTGridViewer::HeaderClicked(int column) {
+    if (!FOptions.Sortable) return;
+    if (FOptions.CheckBoxes && column == 0) return;  // the check boxes and select-all box sit there
+    TVSTColumn* col = Columns.GetColumn(column);
+    if (!col || col->CompareType >= 3) {
+        // The header keeps showing the current order.
+        FFrame->Main()->header()->setSortIndicator(FSortColumn, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        return;
+    }
+    if (FSortColumn == column)
+        FSortAscending = !FSortAscending;
+    else
+        FSortColumn = column, FSortAscending = true;
+    FModel->SortBy(column, FSortAscending);
+    FFrame->Main()->header()->setSortIndicator(column, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (Events.OnSort) Events.OnSort(col, FSortAscending);
+}
+
+void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
+    QItemSelection selection;
+    for (int r : rows)
+        if (r >= 0 && r < FModel->rowCount())
+            selection.select(FModel->index(r, 0), FModel->index(r, std::max(0, FModel->columnCount() - 1)));
+    FFrame->Main()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TVSTGridViewer::SelectionChanged() {
+    if (!FOptions.CheckBoxes) return;
+    SyncChecksWithSelection();
+    const QModelIndex cur = FFrame->Main()->selectionModel()->currentIndex();
+    if (Events.OnChange) Events.OnChange(FModel->RowAt(cur.isValid() ? cur.row() : -1));
+}
+
+void TVSTGridViewer::SyncChecksWithSelection() {
+    QItemSelectionModel* sel = FFrame->Main()->selectionModel();
+    const int n = FModel->rowCount();
+    std::vector<char> on(n, 0);
+    for (const QModelIndex& i : sel->selectedRows()) on[i.row()] = 1;
+    for (int r = 0; r < n; ++r) FModel->SetChecked(r, on[r]);
+    FFrame->SetSelectAllTicked(n > 0 && FModel->CheckedCount() == n);
+}
+
+void TVSTGridViewer::CellClicked(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    if (Events.OnClick) Events.OnClick(FModel->RowAt(index.row()), 0);
+    TVSTColumn* col = Columns.GetColumn(index.column());
+    // Posted, so that the click is over before the editor opens.
+    if (Editable && col && col->Editable)
+        QCoreApplication::postEvent(FFrame, new TGridEditCellEvent(index.row(), index.column()));
+}
+
+void TVSTGridViewer::CellDoubleClicked(const QModelIndex& index) {
+    if (index.isValid() && Events.OnDblClick) Events.OnDblClick(FModel->RowAt(index.row()), 0);
+}
+
+}  // namespace viewlib

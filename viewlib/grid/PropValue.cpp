@@ -1,0 +1,136 @@
+#include "viewlib/grid/PropValue.h"
+
+#include <cmath>
+#include <limits>
+
+#include "rtl/Exceptions.h"
+#include "viewlib/grid/Values.h"
+
+namespace viewlib {
+
+namespace {
+
+framework::TBusinessObject* ObjectOf(framework::IBusinessObject* row) {
+    return row ? dynamic_cast<framework::TBusinessObject*>(row->GetObject()) : nullptr;
+}
+
+QVariant FromVariantKind(const framework::TPropValue& v) {
+    if (auto* i = std::get_if<int64_t>(&v)) return QVariant(qlonglong(*i));
+    if (auto* d = std::get_if<double>(&v)) return QVariant(*d);
+    if (auto* c = std::get_if<rtl::Currency>(&v)) return QVariant::fromValue(*c);
+    if (auto* s = std::get_if<std::string>(&v)) return QVariant(QString::fromStdString(*s));
+    return {};
+}
+
+int64_t ToInteger(const QVariant& value) {
+    if (IsNull(value)) return 0;
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString s = value.toString().trimmed();
+        if (s.isEmpty()) return 0;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok) throw rtl::EConvertError("'" + s.toStdString() + "' is not a valid integer value");
+        return n;
+    }
+    if (value.metaType().id() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+    const double d = VariantToDouble(value);
+    if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+        throw rtl::ERangeError("the value is out of the integer range");
+    return static_cast<int64_t>(std::llround(d));
+}
+
+}  // namespace
+
+QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string_view prop) {
+    try {
+        framework::TBusinessObject* obj = ObjectOf(row);
+        if (!obj) return {};
+        const framework::TPropInfo* info = obj->PropTable().Find(prop);
+        if (!info || !info->Get) return {};
+        const framework::TPropValue v = info->Get(*obj);
+        switch (info->Kind) {
+            case framework::pkInteger:
+            case framework::pkInt64:
+            case framework::pkEnumeration:
+            case framework::pkSet: return QVariant(qlonglong(std::get<int64_t>(v)));
+            case framework::pkString: return QVariant(QString::fromStdString(std::get<std::string>(v)));
+            case framework::pkFloat:
+            case framework::pkTime: return QVariant(std::get<double>(v));
+            case framework::pkCurrency: return QVariant::fromValue(std::get<rtl::Currency>(v));
+            case framework::pkDateTime: return QVariant(ToQDateTime(std::get<double>(v)));
+            case framework::pkDate: return QVariant(ToQDateTime(rtl::DateOf(std::get<double>(v))));
+            case framework::pkClass:
+                return QVariant(qulonglong(reinterpret_cast<uintptr_t>(std::get<rtl::TObject*>(v))));
+            case framework::pkInterface:
+                return QVariant(qulonglong(
+                    reinterpret_cast<uintptr_t>(std::get<rtl::Ref<rtl::IInterface>>(v).Get())));
+            case framework::pkVariant: return FromVariantKind(v);
+            default: return QVariant(QString::fromStdString(obj->PropValueText(*info)));
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+void TPropValueObject::SetValue(framework::IBusinessObject* row, std::string_view prop,
+                                const QVariant& value) {
+    framework::TBusinessObject* obj = ObjectOf(row);
+    if (!obj) return;
+    const framework::TPropInfo* info = obj->PropTable().Find(prop);
+    if (!info || !info->Set) return;
+    switch (info->Kind) {
+        case framework::pkInteger:
+        case framework::pkInt64:
+        case framework::pkEnumeration: {
+            const int64_t n = ToInteger(value);
+            if (info->Kind != framework::pkInt64 && (n < info->MinValue || n > info->MaxValue))
+                throw rtl::ERangeError(std::string(info->Name) + ": " + std::to_string(n) +
+                                       " is out of range");
+            info->Set(*obj, n);
+            return;
+        }
+        case framework::pkSet: info->Set(*obj, ToInteger(value)); return;
+        case framework::pkString: info->Set(*obj, value.toString().toStdString()); return;
+        case framework::pkFloat:
+        case framework::pkTime:
+        case framework::pkDate:
+        case framework::pkDateTime: {
+            const double d = VariantToDouble(value);
+            info->Set(*obj, info->Kind == framework::pkDate ? rtl::DateOf(d) : d);
+            return;
+        }
+        case framework::pkCurrency: {
+            // Through text, so that an amount keeps its exact decimals.
+            rtl::Currency c;
+            if (IsCurrency(value))
+                c = value.value<rtl::Currency>();
+            else if (IsNull(value))
+                c = rtl::Currency();
+            else if (value.metaType().id() == QMetaType::QString)
+                c = rtl::Currency::Parse(value.toString().toStdString());
+            else
+                c = rtl::Currency::FromDouble(VariantToDouble(value));
+            info->Set(*obj, c);
+            return;
+        }
+        case framework::pkVariant: {
+            if (IsNull(value)) {
+                info->Set(*obj, std::monostate{});
+            } else if (value.metaType().id() == QMetaType::QString) {
+                info->Set(*obj, value.toString().toStdString());
+            } else if (IsCurrency(value)) {
+                info->Set(*obj, value.value<rtl::Currency>());
+            } else if (value.metaType().id() == QMetaType::Double || IsDate(value)) {
+                info->Set(*obj, VariantToDouble(value));
+            } else {
+                info->Set(*obj, ToInteger(value));
+            }
+            return;
+        }
+        default:
+            // Object and interface references are never made from numbers.
+            return;
+    }
+}
+
+}  // namespace viewlib

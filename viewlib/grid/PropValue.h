@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QVariant>
+#include <string_view>
+
+#include "framework/BusinessObject.h"
+
+namespace viewlib {
+
+// Reads and writes a row's property by name for a grid: to show a cell, compare two rows and sum
+// a column. Views that show rows of their own kind supply their own implementation.
+class IPropValueObject {
+public:
+    virtual ~IPropValueObject() = default;
+    // Null when the row has no such property or it cannot be read; never throws.
+    virtual QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) = 0;
+    // A missing or read-only property is left alone.
+    // Throws rtl::EConvertError or rtl::ERangeError when the value does not fit the property.
+    virtual void SetValue(framework::IBusinessObject* row, std::string_view prop,
+                          const QVariant& value) = 0;
+};
+
+// Over the published properties of business objects: integers, enumerations and sets as their
+// ordinal (a Boolean gives 0 or 1), texts as QString, floats as double, amounts as
+// rtl::Currency, "TDate" as the date alone and "TDateTime" with its time as QDateTime, "TTime"
+// as double, object and interface references as the address (read only), variants as they are.
+class TPropValueObject : public IPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject* row, std::string_view prop, const QVariant& value) override;
+};
+
+}  // namespace viewlib
