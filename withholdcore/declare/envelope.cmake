@@ -20,3 +20,13 @@ if(BUILD_TESTING)
         WHOLE withholdcore_declare withholdcore_details payeecore_core globalsvc_core)
     add_dependencies(withholdcore_declare_send_tests column_files dbgate)
 endif()
+
+# The invalidation and feedback requests and the query copy of the report.
+target_sources(withholdcore_declare PRIVATE f_YKYJRequestFiles.cpp)
+if(BUILD_TESTING)
+    ulv_test(withholdcore_request_files_tests
+        SOURCES tests/RequestFilesTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_declare payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_request_files_tests column_files dbgate)
+endif()

@@ -54,6 +54,7 @@ public:
     static std::string GetFileTag() { return "YKYJ"; }
     // Full paths of the business files written by the current operation, in writing order.
     const std::vector<std::string>& FileList() const { return FFileList; }
+    std::vector<std::string>& FileList() { return FFileList; }
     IUlv_DeclareInfo* DeclareInfo() const { return FDeclareInfo.Get(); }
     void SetDeclareInfo(IUlv_DeclareInfo* info) { FDeclareInfo = rtl::Ref<IUlv_DeclareInfo>(info); }
     void SetTechnicFileWriter(TTechnicFileWriter writer) { FTechnicWriter = std::move(writer); }
