@@ -1,0 +1,474 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimeZone>
+#include <QTreeView>
+#include <QWidget>
+
+#include "rtl/Exceptions.h"
+#include "testing/FontLeakSuppression.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+#include "viewlib/grid/Values.h"
+#include "viewlib/tests/GridRows.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace viewlib {
+namespace {
+
+using gridtest::MakeRow;
+using gridtest::TRow;
+
+// A parent, a grid on it and one column per property name given.
+struct GridFixture {
+    QWidget parent;
+    TVSTGridViewer grid{&parent};
+
+    explicit GridFixture(std::initializer_list<const char*> props) {
+        parent.resize(600, 300);
+        for (const char* p : props) {
+            TVSTColumn* c = grid.Columns.Add();
+            c->SetPropName(QString::fromLatin1(p));
+            c->SetCaption(QString::fromLatin1(p));
+            c->SetWidth(90);
+        }
+        grid.BuildColumns();
+    }
+    void Show(std::vector<TGridRow> rows) {
+        grid.BeginUpdate();
+        grid.DataList = std::move(rows);
+        grid.RefreshData();
+        grid.EndUpdate();
+    }
+    QModelIndex Cell(int row, int col) const { return grid.Model().index(row, col); }
+    QString Text(int row, int col) const { return grid.Model().data(Cell(row, col), Qt::DisplayRole).toString(); }
+};
+
+TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
+    GridFixture f{"NSRID", "Level", "Big",  "XM",    "Rate", "SRE",   "CSRQ",
+                  "SJ",    "GXSJ",  "SFGY", "SFZX",  "Color", "Colors", "Any", "Code", "Missing"};
+    auto* row = new TRow;
+    row->FOwner = rtl::Ref<gridtest::TOwner>(new gridtest::TOwner);
+    f.Show({TGridRow(row)});
+    TVSTGridModel& m = f.grid.Model();
+    auto col = [&](const char* name) {
+        for (int i = 0; i < f.grid.Columns.Count(); ++i)
+            if (f.grid.Columns.GetColumn(i)->PropName == QLatin1String(name)) return i;
+        return -1;
+    };
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(13, 30), QTimeZone::utc());
+    struct Case {
+        const char* prop;
+        QVariant written;
+        QVariant readBack;
+    };
+    const Case cases[] = {
+        {"NSRID", QString("42"), qlonglong(42)},
+        {"NSRID", QString(""), qlonglong(0)},  // an empty text counts as 0
+        {"Level", qlonglong(255), qlonglong(255)},
+        {"Big", qlonglong(9000000000LL), qlonglong(9000000000LL)},
+        {"XM", QString("张三"), QString("张三")},
+        {"Rate", 0.125, 0.125},
+        {"SRE", QString("1234567.89"), QVariant::fromValue(rtl::Currency::Parse("1234567.89"))},
+        {"SRE", 12.5, QVariant::fromValue(rtl::Currency::Parse("12.5"))},
+        {"CSRQ", stamp, QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc())},  // the date alone
+        {"GXSJ", stamp, stamp},                                                         // keeps its time
+        {"SJ", 0.5, 0.5},
+        {"SFGY", qlonglong(1), qlonglong(1)},  // a Boolean is 0 or 1, not true
+        {"SFGY", QVariant(), qlonglong(0)},
+        {"SFZX", qlonglong(1), qlonglong(1)},
+        {"Color", qlonglong(2), qlonglong(2)},
+        {"Colors", qlonglong(5), qlonglong(5)},
+        {"Any", QString("x"), QString("x")},
+        {"Any", qlonglong(7), qlonglong(7)},
+        {"Any", QVariant(), QVariant()},
+        {"Code", QString("NEW"), QString("K1")},  // read-only: left alone
+        {"Missing", QString("1"), QVariant()},    // no such property: Null
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prop << " <- " << c.written.toString().toStdString());
+        const QModelIndex i = m.index(0, col(c.prop));
+        m.setData(i, c.written, Qt::EditRole);
+        const QVariant got = m.data(i, Qt::EditRole);
+        if (IsCurrency(c.readBack)) {
+            ASSERT_TRUE(IsCurrency(got));
+            EXPECT_EQ(got.value<rtl::Currency>().Raw(), c.readBack.value<rtl::Currency>().Raw());
+        } else {
+            EXPECT_EQ(got.metaType(), c.readBack.metaType());
+            EXPECT_EQ(got, c.readBack);
+        }
+    }
+    EXPECT_EQ(row->FSFGY, false);
+    EXPECT_EQ(row->FCSRQ, rtl::EncodeDate(2024, 3, 5));
+
+    // An object reference reads as its address and is never written from a number.
+    TPropValueObject values;
+    EXPECT_EQ(values.GetValue(row, "Owner").toULongLong(),
+              qulonglong(reinterpret_cast<uintptr_t>(static_cast<rtl::TObject*>(row->FOwner.Get()))));
+    values.SetValue(row, "Owner", qlonglong(1));
+    EXPECT_TRUE(row->FOwner);
+
+    // Conversion faults reach the caller; the row keeps its value.
+    row->FNSRID = 3;
+    EXPECT_THROW(values.SetValue(row, "NSRID", QString("abc")), rtl::EConvertError);
+    EXPECT_THROW(values.SetValue(row, "Level", qlonglong(256)), rtl::ERangeError);
+    EXPECT_THROW(values.SetValue(row, "Rate", QString("x1")), rtl::EConvertError);
+    EXPECT_EQ(row->FNSRID, 3);
+    EXPECT_FALSE(values.GetValue(nullptr, "XM").isValid());
+}
+
+TEST(FormatFloat, Patterns) {
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0.00;-0.00", 3.5, "3.50"},
+        {"0.00;-0.00", -3.5, "-3.50"},
+        {"#,##0.00;-#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00;-#,##0.00", -1234.5, "-1,234.50"},
+        {"记录数：0", 3, "记录数：3"},
+        {"合计", 12, "合计"},
+        {"MIN=0.00;MIN=-0.00", -2, "MIN=-2.00"},
+        {"0", 2.5, "3"},  // halves round away from zero
+        {"#.##", 0.5, ".5"},
+        {"0.00", -0.001, "0.00"},
+        {"", 1.5, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value).toStdString(), c.expected);
+    }
+}
+
+// Reads every property through the business rows, but answers Null for SRE, as a view's own value
+// object may for rows it does not know.
+class TNullAmounts : public TPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override {
+        if (prop == "SRE") return {};
+        return TPropValueObject::GetValue(row, prop);
+    }
+};
+
+TEST(FooterSummary, CellsByTypeAndFormat) {
+    TGridDataList rows = {MakeRow(1, "a", 1.5, "10"), MakeRow(2, "b", 2, "2.30"),
+                          MakeRow(3, "c", -4, "0")};
+    struct Case {
+        const char* prop;
+        uint8_t type;
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"XM", stCount, "记录数：0", "记录数：3"},
+        {"XM", stCount, "合计", "合计"},
+        {"Rate", stSum, "", "-0.50"},
+        {"Rate", stNone, "0.00", "--"},  // no summary whatever the format
+        {"Rate", stMin, "", "MIN=-4.00"},
+        {"Rate", stMax, "", "MAX=2.00"},
+        {"Rate", stAvg, "", "AVG=-0.17"},
+        {"SRE", stSum, "#,##0.00;-#,##0.00", "12.30"},
+        {"NSRID", stSum, "0", "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prop << " " << int(c.type));
+        TVSTColumns cols;
+        TVSTColumn* col = cols.Add();
+        col->PropName = c.prop;
+        col->GetFooterColumn()->SetSummaryType(c.type);
+        col->GetFooterColumn()->SetDisplayFormat(QString::fromUtf8(c.format));
+        TPropValueObject values;
+        const auto cells = TVSTDataSummary(rows, cols, values).Calculate();
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0].toStdString(), c.expected);
+    }
+}
+
+TEST(FooterSummary, ExtremesStartFromTheFirstValue) {
+    TGridDataList negative = {MakeRow(1, "a", -3, "0"), MakeRow(2, "b", -1, "0")};
+    TGridDataList positive = {MakeRow(1, "a", 3, "0"), MakeRow(2, "b", 5, "0")};
+    TPropValueObject values;
+    TVSTColumns none;
+    EXPECT_EQ(TVSTDataSummary(negative, none, values).DoMax("Rate").toDouble(), -1);
+    EXPECT_EQ(TVSTDataSummary(positive, none, values).DoMin("Rate").toDouble(), 3);
+    const TGridDataList empty;
+    EXPECT_FALSE(TVSTDataSummary(empty, none, values).DoMin("Rate").isValid());
+    EXPECT_TRUE(TVSTDataSummary(empty, none, values).Calculate().empty()) << "no columns, no cells";
+}
+
+TEST(FooterSummary, NullValuesFallBackToTextAndBadRowsAreSkipped) {
+    TGridDataList rows = {MakeRow(1, "a", 0, "12.30"), MakeRow(2, "b", 0, "1")};
+    TNullAmounts nulls;
+    TVSTColumns cols;
+    EXPECT_DOUBLE_EQ(TVSTDataSummary(rows, cols, nulls).DoSum("SRE"), 13.3);
+
+    auto* bad = new TRow;
+    bad->FFlag = "abc";
+    auto* good = new TRow;
+    good->FFlag = "2.5";
+    TGridDataList mixed = {TGridRow(bad), TGridRow(good)};
+    TPropValueObject values;
+    EXPECT_DOUBLE_EQ(TVSTDataSummary(mixed, cols, values).DoSum("Flag"), 2.5);
+
+    // A view's own value replaces the computed one.
+    TVSTColumn* c = cols.Add();
+    c->PropName = "Rate";
+    c->GetFooterColumn()->SetSummaryType(stSum);
+    const auto cells = TVSTDataSummary(rows, cols, values).Calculate(
+        [](TVSTFooterColumn*, QVariant& v, bool& handled) {
+            v = 99.0;
+            handled = true;
+        });
+    EXPECT_EQ(cells.at(0).toStdString(), "99.00");
+}
+
+TEST(GridViewer, CreationNeedsAParent) {
+    try {
+        TVSTGridViewer g(nullptr);
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "AParent can not nil!");
+    }
+}
+
+TEST(GridViewer, RowsHeaderFooterAndHiddenColumns) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.Columns.GetColumn(1)->GetFooterColumn()->SetSummaryType(stSum);
+    f.Show({});
+    EXPECT_EQ(f.grid.Model().rowCount(), 0);
+    EXPECT_FALSE(f.grid.Frame().Main()->isHeaderHidden());
+    EXPECT_FALSE(f.grid.Frame().SelectAll()->isChecked());
+    EXPECT_EQ(f.grid.SummaryValues(), (std::vector<QString>{"--", "0.00"}));
+
+    f.Show({MakeRow(1, "甲", 1.5, "0"), MakeRow(2, "乙", 2, "0")});
+    EXPECT_EQ(f.grid.Model().rowCount(), 2);
+    EXPECT_EQ(f.Text(1, 0), QString("乙"));
+    EXPECT_EQ(f.grid.FooterModel().data(f.grid.FooterModel().index(0, 1), Qt::DisplayRole).toString(),
+              QString("3.50"));
+
+    for (int i = 0; i < 2; ++i) f.grid.Columns.GetColumn(i)->SetVisible(false);
+    f.grid.BuildColumns();
+    f.grid.RefreshData();
+    EXPECT_EQ(f.grid.Model().rowCount(), 0);
+    EXPECT_TRUE(f.grid.Frame().Main()->isHeaderHidden());
+    EXPECT_EQ(f.grid.FooterModel().rowCount(), 0);
+}
+
+TEST(GridViewer, OnlyTheLeadingRunOfFixedColumnsIsFixed) {
+    struct Case {
+        std::vector<bool> fixed;
+        int expected;
+    };
+    const Case cases[] = {{{true, true, false, true}, 2}, {{false, true}, 0}, {{true, true}, 2}, {{}, 0}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        GridFixture f{};
+        for (bool fx : cases[k].fixed) f.grid.Columns.Add()->SetFixed(fx);
+        f.grid.BuildColumns();
+        EXPECT_EQ(f.grid.FixedCount(), cases[k].expected);
+        EXPECT_EQ(f.grid.Frame().Fixed()->isVisibleTo(&f.parent), cases[k].expected > 0);
+    }
+}
+
+TEST(GridViewer, YesNoColumnsAndTheViewsOwnText) {
+    GridFixture f{"Flag"};
+    f.grid.Columns.GetColumn(0)->SetDataType(3);
+    f.grid.BuildColumns();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "是"}, {"TRUE", "是"}, {"true", "是"}, {"是", "是"}, {"0", "否"}, {"", "否"}, {"yes", "否"}};
+    TGridDataList rows;
+    for (auto [in, out] : cases) {
+        auto* r = new TRow;
+        r->FFlag = in;
+        rows.push_back(TGridRow(r));
+    }
+    f.Show(rows);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(f.Text(int(i), 0).toStdString(), cases[i].second);
+    }
+    f.grid.Events.OnGetText = [](framework::IBusinessObject*, framework::IBusinessObject* row, QString& text,
+                                 int column, int) { text = QString("#%1:%2").arg(row != nullptr).arg(column); };
+    EXPECT_EQ(f.Text(0, 0), QString("#1:0"));
+}
+
+TEST(GridViewer, SortingByHeaderClicks) {
+    GridFixture f{"NSRID", "XM", "Rate", "SRE"};
+    f.grid.Columns.GetColumn(1)->SetCompareType(1);
+    f.grid.Columns.GetColumn(2)->SetCompareType(3);
+    f.grid.Columns.GetColumn(3)->SetCompareType(2);
+    std::vector<std::pair<int, bool>> told;
+    f.grid.Events.OnSort = [&](TVSTColumn* c, bool asc) { told.push_back({c == f.grid.Columns.GetColumn(0) ? 0 : 1, asc}); };
+    f.Show({MakeRow(2, "b", 0, "1"), MakeRow(10, "A", 0, "3"), MakeRow(1, "c", 0, "2")});
+    auto ids = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < 3; ++r) out.push_back(f.Text(r, 0).toInt());
+        return out;
+    };
+    // Through the header itself once: the click reaches the grid.
+    QHeaderView* header = f.grid.Frame().Main()->header();
+    f.parent.show();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 10})) << "numbers, not texts";
+    f.grid.HeaderClicked(0);
+    EXPECT_EQ(ids(), (std::vector<int>{10, 2, 1}));
+    f.grid.HeaderClicked(1);
+    EXPECT_EQ(ids(), (std::vector<int>{10, 2, 1})) << "A, b, c ignoring case";
+    EXPECT_TRUE(f.grid.SortAscending());
+    f.grid.HeaderClicked(2);  // compare type 3: no sort
+    EXPECT_EQ(f.grid.SortColumn(), 1);
+    f.grid.HeaderClicked(3);  // type 2 without a handler: all equal, order kept
+    EXPECT_EQ(ids(), (std::vector<int>{10, 2, 1}));
+    f.grid.Events.OnCompare = [](const QVariant& a, const QVariant& b, const QString& prop) {
+        EXPECT_EQ(prop, QString("SRE"));
+        const double x = VariantToDouble(a), y = VariantToDouble(b);
+        return (x > y) - (x < y);
+    };
+    f.grid.HeaderClicked(3);  // second click on the same column: descending
+    EXPECT_EQ(ids(), (std::vector<int>{10, 1, 2}));
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {1, true}, {1, true}, {1, false}}));
+
+    f.grid.SetCheckBoxes(true);
+    f.grid.HeaderClicked(0);  // the check column does not sort while check boxes are on
+    EXPECT_EQ(f.grid.SortColumn(), 3);
+}
+
+TEST(GridViewer, ChecksMirrorTheSelectionAndTheSelectAllBox) {
+    GridFixture f{"XM"};
+    f.grid.SetCheckBoxes(true);
+    f.grid.SetShowSelectAll(true);
+    int changes = 0;
+    f.grid.Events.OnChange = [&](framework::IBusinessObject*) { ++changes; };
+    f.Show({MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0"), MakeRow(3, "c", 0, "0")});
+    EXPECT_TRUE(f.grid.Frame().SelectAll()->isVisibleTo(&f.parent));
+    TVSTGridModel& m = f.grid.Model();
+
+    f.grid.SelectRows({0, 2});
+    EXPECT_EQ(m.data(f.Cell(0, 0), Qt::CheckStateRole), Qt::Checked);
+    EXPECT_EQ(m.data(f.Cell(1, 0), Qt::CheckStateRole), Qt::Unchecked);
+    EXPECT_EQ(m.data(f.Cell(2, 0), Qt::CheckStateRole), Qt::Checked);
+    EXPECT_FALSE(f.grid.Frame().SelectAll()->isChecked());
+    EXPECT_GT(changes, 0);
+
+    // Ticking the third box selects that row too: all three ticks the select-all box.
+    m.setData(f.Cell(1, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(f.grid.GetMainList().size(), 3u);
+    EXPECT_TRUE(f.grid.Frame().SelectAll()->isChecked());
+
+    f.grid.Frame().SelectAll()->click();  // untick: nothing selected
+    EXPECT_TRUE(f.grid.GetMainList().empty());
+    f.grid.Frame().SelectAll()->click();
+    EXPECT_EQ(m.CheckedCount(), 3);
+
+    // The bookmark selects its row again alone.
+    f.grid.SelectRows({1});
+    EXPECT_EQ(f.grid.GetBookmark(), QString("Bookmark"));
+    f.grid.SelectRows({0, 2});
+    f.grid.GotoBookmark();
+    ASSERT_EQ(f.grid.GetMainList().size(), 1u);
+    EXPECT_EQ(f.grid.GetMainList()[0], f.grid.DataList[1].Get());
+    EXPECT_EQ(m.CheckedCount(), 1);
+
+    f.grid.BeginUpdate();  // drops rows, checks and the bookmark
+    f.grid.EndUpdate();
+    f.grid.GotoBookmark();
+    EXPECT_TRUE(f.grid.GetMainList().empty());
+}
+
+TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.Editable = true;
+    f.grid.Columns.GetColumn(0)->Editable = true;
+    f.Show({MakeRow(1, "甲", 0, "0"), MakeRow(2, "乙", 0, "0")});
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    QTreeView* main = f.grid.Frame().Main();
+    int clicks = 0;
+    f.grid.Events.OnClick = [&](framework::IBusinessObject*, int) { ++clicks; };
+
+    const QRect other = main->visualRect(f.Cell(0, 1));
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, other.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr) << "not an editable column";
+
+    const QRect cell = main->visualRect(f.Cell(0, 0));
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr) << "the editor opens after the click";
+    QCoreApplication::processEvents();
+    auto* box = main->findChild<QLineEdit*>("gridReadOnlyBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString("甲"));
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(clicks, 2);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(static_cast<TRow*>(f.grid.DataList[0]->GetObject())->FXM, "甲") << "nothing written back";
+
+    // A view's own editor is used where it gives one.
+    f.grid.Events.OnCreateEditor = [](framework::IBusinessObject*, int, QWidget* parent) -> QWidget* {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName("viewEditor");
+        return e;
+    };
+    QCoreApplication::postEvent(&f.grid.Frame(), new TGridEditCellEvent(1, 0));
+    QCoreApplication::processEvents();
+    EXPECT_NE(main->findChild<QLineEdit*>("viewEditor"), nullptr);
+}
+
+TEST(GridViewer, FooterFollowsColumnWidthsAndTheSharedHorizontalBar) {
+    GridFixture f{"NSRID", "XM", "Rate", "SRE", "Level", "Big", "Flag", "Code"};
+    f.Show({MakeRow(1, "a", 0, "0")});
+    f.parent.resize(300, 200);
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    QTreeView* main = f.grid.Frame().Main();
+    QTreeView* footer = f.grid.Frame().Footer();
+    main->header()->resizeSection(2, 150);
+    EXPECT_EQ(footer->columnWidth(2), 150);
+    QScrollBar* bar = f.grid.Frame().HorzBar();
+    EXPECT_TRUE(bar->isVisible()) << "eight columns of 90 do not fit 300 pixels";
+    bar->setValue(bar->maximum());
+    EXPECT_GT(main->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(footer->horizontalScrollBar()->value(), main->horizontalScrollBar()->value());
+}
+
+TEST(GridViewer, StylesSetHeightsAndColours) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.Editable = true;
+    f.grid.Columns.GetColumn(0)->Editable = true;
+    f.grid.Columns.GetColumn(1)->Color = QColor(1, 2, 3);
+    f.grid.Editable = false;
+    EXPECT_EQ(f.grid.CellBackground(0, 1), QColor(1, 2, 3)) << "a new grid paints the columns' colours";
+    f.grid.SetStyle(7);
+    EXPECT_EQ(f.grid.Style(), 1);
+    f.grid.SetStyle(4);
+    EXPECT_EQ(f.grid.HeaderHeight(), 44);
+    EXPECT_EQ(f.grid.GetRowHeight(), 40);
+    EXPECT_EQ(f.grid.FooterHeight(), 44);
+    EXPECT_EQ(f.grid.Frame().Footer()->height(), 44);
+    EXPECT_EQ(f.grid.Colors.HeaderColor, QColor(244, 246, 249));
+    EXPECT_EQ(f.grid.Colors.GridLineColor, QColor(209, 211, 216));
+    QFont font;
+    QColor color;
+    f.grid.CellFont(0, 0, true, font, color);
+    EXPECT_EQ(color, QColor(51, 51, 51)) << "selected rows keep their text colour in style 4";
+    f.grid.Editable = true;
+    for (int style : {2, 3, 4}) {
+        f.grid.SetStyle(style);
+        EXPECT_EQ(f.grid.CellBackground(1, 1), QColor(249, 249, 249)) << style;
+        EXPECT_EQ(f.grid.CellBackground(1, 0), QColor(Qt::white)) << style;
+    }
+    f.grid.Editable = false;
+    f.grid.SetStyle(2);
+    EXPECT_EQ(f.grid.CellBackground(1, 1), QColor(242, 242, 242));
+    EXPECT_EQ(f.grid.CellBackground(2, 1), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace viewlib
