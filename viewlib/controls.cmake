@@ -1,0 +1,16 @@
+# The input controls, buttons, balloon, search and certificate-key dialogs of the views.
+set_target_properties(viewlib PROPERTIES AUTOMOC ON)
+target_sources(viewlib PRIVATE
+    controls/DateEdit.cpp
+    controls/DateRules.cpp
+    controls/EditRules.cpp
+    controls/MonthCalendar.cpp
+    controls/MsgHint.cpp
+    controls/UlvComboBox.cpp
+    controls/UlvEdit.cpp)
+
+viewlib_test(viewlib_controls_tests
+    SOURCES
+        controls/tests/ControlsTestMain.cpp
+        controls/tests/DateTest.cpp
+        controls/tests/EditTest.cpp)

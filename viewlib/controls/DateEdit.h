@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "viewlib/controls/DateRules.h"
+#include "viewlib/controls/MsgHint.h"
+#include "viewlib/draw/Draw.h"
+
+// The date field of the views: a rounded box with a text field and a button at its right end
+// that opens the month calendar or, while a date is being typed, clears the field. A typed text
+// is reduced to its digits and read as a date when the field is left or Enter is pressed; a text
+// that is no date keeps the field as it is and flags the error with the balloon. An empty field
+// is no date and shows the grey placeholder.
+namespace viewlib {
+
+class TControlMsgHint;
+class TktXPCalendarForm;
+
+class TktXPTolvikDateEdit : public QWidget {
+public:
+    explicit TktXPTolvikDateEdit(QWidget* parent = nullptr);
+    ~TktXPTolvikDateEdit() override;
+
+    // The date; null while the field is empty.
+    QDate Date() const { return FDate; }
+    void SetDate(const QDate& date);
+    const QString& DateFmt() const { return FDateFmt; }
+    void SetDateFmt(const QString& fmt);
+    TCalendarMode CalendarMode() const { return FMode; }
+    void SetCalendarMode(TCalendarMode mode);
+    QString Text() const;
+    void SetText(const QString& text);
+    QString DisplayText() const;
+    void SetDisplayText(const QString& text);
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    QLineEdit* EditControl() const { return FEdit; }
+    TktXPCalendarForm* CalendarForm() const { return FCalendar; }
+
+    // Reads the typed text: true and the date (or no date for an empty text) when it is one,
+    // false with the error hint set and nothing else changed when not.
+    bool Normalize();
+    // Opens the calendar under the box (above it when there is no room below).
+    void DropDown();
+    // The clear or calendar button.
+    QRect ButtonRect() const;
+    bool ClearButtonShown() const;
+
+    std::function<bool(const QDate&)> OnSelectDate;
+    std::function<void()> OnDateChanged;
+    QString ExtraTag;
+
+    THintType HintType = THintType::htErr;
+    const QString& HintText() const { return FHintText; }
+    void SetHintText(const QString& text);
+    bool ErrorState() const { return HintType == THintType::htErr && !FHintText.isEmpty(); }
+    TControlMsgHint* Balloon() const { return FBalloon.Get(); }
+    QColor BorderColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CloseUp();
+    void ShowBalloon();
+    void ReleaseBalloon();
+    void Store(const QDate& date);
+
+    QLineEdit* FEdit = nullptr;
+    TktXPCalendarForm* FCalendar = nullptr;
+    QDate FDate;
+    QString FDateFmt;
+    TCalendarMode FMode = TCalendarMode::cmDays;
+    bool FHover = false;
+    bool FClosing = false;
+    QString FHintText;
+    TBalloonSlot FBalloon;
+};
+
+}  // namespace viewlib

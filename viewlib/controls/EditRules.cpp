@@ -1,0 +1,97 @@
+#include "viewlib/controls/EditRules.h"
+
+#include <cmath>
+
+namespace viewlib {
+
+namespace {
+
+const QChar YuanSign(0xFFE5);
+
+}  // namespace
+
+double TEditRules::MinValue() const {
+    if (Style == TInputStyle::ISPercent) return AllowNegative ? -100.0 : 0.0;
+    return -HUGE_VAL;
+}
+
+double TEditRules::MaxValue() const { return Style == TInputStyle::ISPercent ? 100.0 : HUGE_VAL; }
+
+bool TEditRules::AcceptsText(const QString& text) const {
+    if (MaxLength > 0 && text.size() > MaxLength) return false;
+    if (!Numeric()) return true;
+    int start = 0;
+    if (!text.isEmpty() && text[0] == QLatin1Char('-')) {
+        if (!AllowNegative) return false;
+        start = 1;
+    }
+    bool point = false;
+    for (int i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.')) {
+            if (point) return false;
+            point = true;
+        } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    const double v = ValueOf(text);
+    return v >= MinValue() && v <= MaxValue();
+}
+
+bool TEditRules::AcceptsKey(const QString& text, int selStart, int selLength, QChar ch) const {
+    if (!Numeric()) {
+        if (ch.unicode() < 0x20) return true;
+    } else {
+        const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!digit && ch != QLatin1Char('.') && ch != QLatin1Char('-')) return false;
+        // A sign goes only in front.
+        if (ch == QLatin1Char('-') && selStart != 0) return false;
+    }
+    QString next = text;
+    next.replace(selStart, selLength, ch);
+    return AcceptsText(next);
+}
+
+std::optional<QString> TEditRules::Paste(const QString& text, int selStart, int selLength,
+                                         const QString& pasted) const {
+    QString clean = pasted;
+    if (Numeric()) {
+        clean.remove(QLatin1Char(','));
+        clean.remove(YuanSign);
+        clean.remove(QLatin1Char('%'));
+        clean = clean.simplified().remove(QLatin1Char(' '));
+    } else {
+        // One line only: the line breaks of a copied block become nothing.
+        clean.remove(QLatin1Char('\r'));
+        clean.remove(QLatin1Char('\n'));
+    }
+    QString next = text;
+    next.replace(selStart, selLength, clean);
+    if (!AcceptsText(next)) return std::nullopt;
+    return next;
+}
+
+double TEditRules::ValueOf(const QString& text) const {
+    QString t = text.trimmed();
+    if (Style == TInputStyle::IsCurrency && t.startsWith(YuanSign)) t.remove(0, 1);
+    if (Style == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString TEditRules::Shape(double value, bool focused) const {
+    const QString fixed = QString::number(value, 'f', DecimalLength < 0 ? 0 : DecimalLength);
+    if (focused) return fixed;
+    switch (Style) {
+        case TInputStyle::ISPercent:
+            return fixed + QLatin1Char('%');
+        case TInputStyle::IsCurrency:
+            return YuanSign + fixed;
+        default:
+            return fixed;
+    }
+}
+
+}  // namespace viewlib

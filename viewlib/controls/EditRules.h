@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include <QChar>
+#include <QString>
+
+// The input rules of the one-line edits, apart from any widget: which keys and pasted texts a
+// box takes, its number and the text it shows focused and not focused.
+namespace viewlib {
+
+enum class TInputStyle { ISText, ISPercent, ISNumber, IsCurrency };
+
+struct TEditRules {
+    TInputStyle Style = TInputStyle::ISText;
+    // Decimals shown by the numeric styles; typing is not cut at this count.
+    int DecimalLength = 0;
+    // A minus sign is taken only when the bound field may hold a negative amount.
+    bool AllowNegative = false;
+    // Longest text in characters; 0 is no limit.
+    int MaxLength = 0;
+
+    bool Numeric() const { return Style != TInputStyle::ISText; }
+    // Whether typing `ch` over the selection [selStart, selStart + selLength) of `text` is taken.
+    bool AcceptsKey(const QString& text, int selStart, int selLength, QChar ch) const;
+    // The text after pasting `pasted` over the selection, or nothing when the paste is refused
+    // (the text stays as it was). Numeric styles drop blanks, thousands separators and the
+    // style's own "￥" or "%" from the pasted text first.
+    std::optional<QString> Paste(const QString& text, int selStart, int selLength,
+                                 const QString& pasted) const;
+    // Whether `text` is a text the box may hold while typing ("" and a lone "-" included).
+    bool AcceptsText(const QString& text) const;
+    // The number of a numeric text without its decoration; 0 for empty or unreadable text.
+    double ValueOf(const QString& text) const;
+    // The text of `value` in the style's shape: plain fixed while focused, with "￥" before or
+    // "%" after while not.
+    QString Shape(double value, bool focused) const;
+    // The bounds a percentage keeps (0 to 100, or -100 to 100 with AllowNegative).
+    double MinValue() const;
+    double MaxValue() const;
+};
+
+}  // namespace viewlib

@@ -1,0 +1,250 @@
+#include "viewlib/controls/UlvEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "viewlib/controls/MsgHint.h"
+
+namespace viewlib {
+
+namespace {
+
+const QColor DisabledFace(0xF0, 0xF2, 0xF5);
+const QColor TextColor(0x33, 0x33, 0x33);
+
+}  // namespace
+
+TUlvEdit::TUlvEdit(QWidget* parent) : QLineEdit(parent) {
+    resize(120, 32);
+    setFrame(false);
+    QFont f = font();
+    SetDefaultControlFont(f);
+    setFont(f);
+    setTextMargins(8, 0, 8, 0);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { TextChanged(t); });
+    UpdateColors();
+}
+
+TUlvEdit::~TUlvEdit() { ReleaseBalloon(); }
+
+void TUlvEdit::SetInputStyle(TInputStyle style) {
+    if (style == FRules.Style) return;
+    FRules.Style = style;
+    setAcceptDrops(!FRules.Numeric());
+    if (!FRules.Numeric())
+        clear();
+    else
+        WriteShape(hasFocus());
+}
+
+void TUlvEdit::SetDecimalLength(int value) {
+    if (value == FRules.DecimalLength) return;
+    FRules.DecimalLength = value;
+    if (FRules.Numeric()) WriteShape(hasFocus());
+}
+
+void TUlvEdit::SetValue(double value) {
+    if (!FRules.Numeric()) return;
+    FValue = value;
+    WriteShape(hasFocus());
+}
+
+void TUlvEdit::SetSideLines(unsigned lines) {
+    FSideLines = lines & AllSideLines;
+    update();
+}
+
+void TUlvEdit::BindField(const QString& fieldName, bool mayBeNegative) {
+    FExtraTag = fieldName;
+    FRules.AllowNegative = mayBeNegative;
+}
+
+void TUlvEdit::SetMaxTextLength(int length) {
+    FRules.MaxLength = length;
+    setMaxLength(length > 0 ? length : 32767);
+}
+
+void TUlvEdit::SetCustomedHintType(THintType type) {
+    if (type == FHintType) return;
+    FHintType = type;
+    FBalloon.HintChanged();
+    update();
+}
+
+void TUlvEdit::SetCustomedHintText(const QString& text) {
+    if (text.compare(FHintText, Qt::CaseInsensitive) == 0 && text.size() == FHintText.size())
+        return;
+    FHintText = text;
+    FBalloon.HintChanged();
+    if (text.isEmpty()) ReleaseBalloon();
+    // A box told of its error while it has the focus shows the balloon at once.
+    if (hasFocus()) ShowBalloon();
+    update();
+}
+
+bool TUlvEdit::PasteText(const QString& text) {
+    if (isReadOnly()) return false;
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int len = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    const auto next = FRules.Paste(this->text(), start, len, text);
+    if (!next) return false;
+    const int cursor = start + static_cast<int>(next->size() - this->text().size()) + len;
+    setText(*next);
+    setCursorPosition(cursor);
+    return true;
+}
+
+void TUlvEdit::TextChanged(const QString& text) {
+    if (!FRules.Numeric()) return;
+    FValue = FRules.ValueOf(text.isEmpty() ? QStringLiteral("0") : text);
+}
+
+void TUlvEdit::WriteShape(bool focused) {
+    const QSignalBlocker block(this);
+    setText(FRules.Shape(FValue, focused));
+}
+
+void TUlvEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TabOnEnter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteText(QApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (FRules.Numeric() || FRules.MaxLength > 0) {
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed[0].unicode() >= 0x20 &&
+                               !(event->modifiers() & Qt::ControlModifier);
+        if (printable) {
+            const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+            const int len = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+            if (typed.size() != 1 || !FRules.AcceptsKey(text(), start, len, typed[0])) {
+                event->accept();
+                return;
+            }
+        } else if (FRules.Numeric() && (event->modifiers() & Qt::ControlModifier) &&
+                   (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::SelectAll) ||
+                    event->matches(QKeySequence::Undo))) {
+            // The numeric box takes no editing shortcuts beyond copy and paste.
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TUlvEdit::focusInEvent(QFocusEvent* event) {
+    if (FRules.Numeric()) WriteShape(true);
+    FHot = true;
+    FFirstClick = true;
+    QLineEdit::focusInEvent(event);
+    update();
+    ShowBalloon();
+}
+
+void TUlvEdit::ShowBalloon() {
+    if (!ErrorState()) return;
+    FBalloon.Show(this, FHintText, 0, 0, false);
+}
+
+void TUlvEdit::focusOutEvent(QFocusEvent* event) {
+    if (FRules.Numeric()) {
+        FValue = FRules.ValueOf(text().isEmpty() ? QStringLiteral("0") : text());
+        WriteShape(false);
+    }
+    FHot = false;
+    FFirstClick = false;
+    QLineEdit::focusOutEvent(event);
+    update();
+    ReleaseBalloon();
+}
+
+void TUlvEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (FFirstClick && event->button() == Qt::LeftButton) {
+        FFirstClick = false;
+        selectAll();
+    }
+}
+
+void TUlvEdit::enterEvent(QEnterEvent* event) {
+    FHot = true;
+    update();
+    QLineEdit::enterEvent(event);
+}
+
+void TUlvEdit::leaveEvent(QEvent* event) {
+    if (!hasFocus()) FHot = false;
+    update();
+    QLineEdit::leaveEvent(event);
+}
+
+void TUlvEdit::contextMenuEvent(QContextMenuEvent* event) {
+    if (FRules.Numeric()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(event);
+}
+
+void TUlvEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange)
+        UpdateColors();
+    QLineEdit::changeEvent(event);
+}
+
+void TUlvEdit::UpdateColors() {
+    QPalette pal = palette();
+    const bool grey = !isEnabled() || isReadOnly();
+    pal.setColor(QPalette::Base, grey ? DisabledFace : QColor(Qt::white));
+    pal.setColor(QPalette::Text, TextColor);
+    setPalette(pal);
+}
+
+std::pair<QColor, QColor> TUlvEdit::FrameColors() const {
+    const auto& c = ControlFrameColors;
+    if (!isEnabled() || isReadOnly()) return {c[cfcReadOnlyLine], c[cfcReadOnlyHalo]};
+    if (ErrorState()) return {c[cfcErrorLine], c[cfcErrorHalo]};
+    if (FHot) return {c[cfcFocusLine], c[cfcFocusHalo]};
+    return {c[cfcNormalLine], c[cfcNormalHalo]};
+}
+
+void TUlvEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    const QRect r = rect();
+    const auto [line, halo] = FrameColors();
+    if (FSideLines == AllSideLines) {
+        DrawEditBorder(p, r, line, halo);
+        return;
+    }
+    if (!isEnabled()) {
+        p.setPen(Qt::white);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    p.setPen(line);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // The sides left out are painted over in white.
+    p.setPen(Qt::white);
+    if (!(FSideLines & SL_LEFT)) p.drawLine(r.left(), r.top() + 1, r.left(), r.bottom() - 1);
+    if (!(FSideLines & SL_RIGHT)) p.drawLine(r.right(), r.top() + 1, r.right(), r.bottom() - 1);
+    if (!(FSideLines & SL_TOP)) p.drawLine(r.left(), r.top(), r.right(), r.top());
+    if (!(FSideLines & SL_BUTTOM)) p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+}
+
+void TUlvEdit::ReleaseBalloon() { FBalloon.Release(); }
+
+}  // namespace viewlib

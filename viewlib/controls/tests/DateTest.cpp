@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/DateRules.h"
+#include "viewlib/controls/MonthCalendar.h"
+#include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/tests/ControlsTestEnv.h"
+
+namespace viewlib {
+namespace {
+
+using M = TCalendarMode;
+
+TEST(DateRules, TypedTextsByMode) {
+    struct Row {
+        const char* typed;
+        M mode;
+        bool ok;
+        const char* shown;  // the field's text afterwards when ok
+    };
+    const Row rows[] = {
+        {"2018年10月1日", M::cmDays, true, "2018.10.1"},
+        {"2018-10-01", M::cmDays, true, "2018.10.1"},
+        {"2018.10.1", M::cmDays, true, "2018.10.1"},
+        {"2018/2/28", M::cmDays, true, "2018.2.28"},
+        {"2020-02-29", M::cmDays, true, "2020.2.29"},
+        {"2019-02-30", M::cmDays, false, ""},
+        {"2019-02-29", M::cmDays, false, ""},
+        {"2019-13-01", M::cmDays, false, ""},
+        {"2019-00-10", M::cmDays, false, ""},
+        {"20190230", M::cmDays, false, ""},
+        {"19-1-1", M::cmDays, false, ""},
+        {"abc", M::cmDays, false, ""},
+        {"", M::cmDays, true, ""},
+        {"   ", M::cmDays, true, ""},
+        {"2018.7", M::cmMonths, true, "2018.7"},
+        {"2018年7月", M::cmMonths, true, "2018.7"},
+        {"2018.13", M::cmMonths, false, ""},
+        {"2018", M::cmYears, true, "2018"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        const auto n =
+            NormalizeDateText(QString::fromUtf8(r.typed), r.mode, DateFmtForMode(r.mode));
+        EXPECT_EQ(n.Ok, r.ok);
+        if (r.ok) {
+            EXPECT_EQ(n.Text, QString::fromUtf8(r.shown));
+        }
+    }
+    EXPECT_EQ(ExtractDateDigits(QString::fromUtf8("2018年10月1日"), 2),
+              QStringLiteral("2018-10-1"));
+    EXPECT_EQ(GetIsoText(QStringLiteral("2018.7"), M::cmMonths), QStringLiteral("2018-7-01"));
+    EXPECT_EQ(GetIsoText(QStringLiteral("2018"), M::cmYears), QStringLiteral("2018-01-01"));
+}
+
+TEST(MonthCalendar, DaysMonthsAndYears) {
+    TCalendarInfo c;
+    c.Today = QDate(2018, 7, 15);
+    c.SetDate(QDate(2018, 7, 15));
+    // July 2018 starts on a Sunday: the first row is the whole week before.
+    const auto& cells = c.Cells();
+    ASSERT_EQ(cells.size(), 42u);
+    EXPECT_EQ(cells[0].Date, QDate(2018, 6, 24));
+    EXPECT_FALSE(cells[6].Active);
+    EXPECT_EQ(cells[7].Date, QDate(2018, 7, 1));
+    EXPECT_TRUE(cells[7].Active);
+    EXPECT_EQ(cells[0].FontColor, QColor(0xCC, 0xCC, 0xCC));
+    int today = 0;
+    for (const auto& cell : cells) today += cell.Today;
+    EXPECT_EQ(today, 1) << "only today's own cell";
+
+    // From 31 January the next month is the last day of February.
+    c.SetDate(QDate(2019, 1, 31));
+    c.NextMonth();
+    EXPECT_EQ(c.Date(), QDate(2019, 2, 28));
+
+    c.SetViewMode(M::cmYears);
+    EXPECT_EQ(c.YearText(), QStringLiteral("2010年－2019年"));
+    c.NextYear();
+    EXPECT_EQ(c.Date().year(), 2029);
+    EXPECT_EQ(c.Cells().size(), 12u);
+    EXPECT_FALSE(c.Cells()[10].Active) << "the two cells after the decade are empty";
+
+    // Months mode: a click on a year drills down, a click on a month chooses it.
+    TCalendarInfo m;
+    m.SetDate(QDate(2018, 3, 10));
+    m.SetCalendarMode(M::cmMonths);
+    m.SetViewMode(M::cmYears);
+    EXPECT_FALSE(ClickCalendarCell(m, 5, nullptr));  // 2015
+    EXPECT_EQ(m.ViewMode(), M::cmMonths);
+    EXPECT_EQ(m.Date().year(), 2015);
+    EXPECT_TRUE(ClickCalendarCell(m, 6, nullptr));  // July
+    EXPECT_EQ(m.Date(), QDate(2015, 7, 10));
+
+    // A select hook that refuses keeps the date; an inactive day does nothing.
+    TCalendarInfo d;
+    d.SetDate(QDate(2018, 7, 15));
+    EXPECT_FALSE(ClickCalendarCell(d, 27, [](const QDate&) { return false; }));
+    EXPECT_EQ(d.Date(), QDate(2018, 7, 15));
+    EXPECT_FALSE(ClickCalendarCell(d, 0, nullptr));
+    EXPECT_EQ(d.Date(), QDate(2018, 7, 15));
+    EXPECT_TRUE(ClickCalendarCell(d, 27, nullptr));
+    EXPECT_EQ(d.Date(), QDate(2018, 7, 21));
+}
+
+TEST(DateEditWidget, TypedPickedRefusedAndCleared) {
+    TestForm form;
+    auto* date = new TktXPTolvikDateEdit(&form);
+    auto* other = new QLineEdit(&form);
+    form.Add(date);
+    form.Add(other);
+    form.ShowActive();
+
+    // Typed and Enter.
+    date->EditControl()->setFocus();
+    QCoreApplication::processEvents();
+    date->EditControl()->selectAll();
+    TypeText(date->EditControl(), QString::fromUtf8("2018年10月1日"));
+    QTest::keyClick(date->EditControl(), Qt::Key_Return);
+    EXPECT_EQ(date->Text(), QStringLiteral("2018.10.1"));
+    EXPECT_EQ(date->Date(), QDate(2018, 10, 1));
+
+    // Refused: the text stays, the date stays, the frame turns red with the balloon.
+    date->EditControl()->selectAll();
+    QTest::keyClicks(date->EditControl(), QStringLiteral("2019-02-30"));
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(date->Text(), QStringLiteral("2019-02-30"));
+    EXPECT_EQ(date->Date(), QDate(2018, 10, 1));
+    EXPECT_TRUE(date->ErrorState());
+    EXPECT_EQ(date->BorderColor(), ControlFrameColors[cfcErrorLine]);
+    date->EditControl()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(date->Balloon(), nullptr);
+    EXPECT_TRUE(date->Balloon()->isVisible());
+
+    // Picked in the calendar: opening replaces the bad text by today, a click chooses.
+    date->SetDate(QDate(2018, 7, 15));
+    date->DropDown();
+    auto* cal = date->CalendarForm();
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_FALSE(date->ErrorState());
+    const QPoint at = cal->CellRect(27).center();  // 21 July 2018
+    QTest::mouseClick(cal, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(date->Date(), QDate(2018, 7, 21));
+    EXPECT_EQ(date->Text(), QStringLiteral("2018.7.21"));
+
+    // Navigated and closed elsewhere: the navigated date is written back.
+    date->DropDown();
+    QTest::mouseClick(cal, Qt::LeftButton, {}, cal->NextMonthRect().center());
+    cal->hide();
+    EXPECT_EQ(date->Date(), QDate(2018, 8, 21));
+
+    // A hook that refuses keeps the calendar open.
+    date->OnSelectDate = [](const QDate&) { return false; };
+    date->DropDown();
+    QTest::mouseClick(cal, Qt::LeftButton, {}, cal->CellRect(27).center());
+    EXPECT_TRUE(cal->isVisible());
+    cal->hide();
+    date->OnSelectDate = nullptr;
+
+    // Cleared: the clear icon shows while the field has the focus and a text.
+    form.ShowActive();
+    date->EditControl()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(date->ClearButtonShown());
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->ButtonRect().center());
+    EXPECT_EQ(date->Text(), QString());
+    EXPECT_FALSE(date->Date().isValid());
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(date->ErrorState()) << "leaving an empty field is no error";
+    EXPECT_EQ(date->DisplayText(), QStringLiteral("请选择日期"));
+
+    date->SetCalendarMode(M::cmYears);
+    EXPECT_EQ(date->DateFmt(), QStringLiteral("yyyy"));
+}
+
+}  // namespace
+}  // namespace viewlib

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "viewlib/controls/EditRules.h"
+#include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/tests/ControlsTestEnv.h"
+
+namespace viewlib {
+namespace {
+
+using S = TInputStyle;
+
+struct TypedCase {
+    const char* name;
+    S style;
+    int decimals;
+    bool negative;
+    const char* keys;      // typed one by one into an empty box
+    const char* expected;  // the box's text afterwards
+};
+
+TEST(EditRules, TypedKeysByStyle) {
+    const TypedCase cases[] = {
+        {"number digits", S::ISNumber, 2, false, "12.5", "12.5"},
+        {"number second point refused", S::ISNumber, 2, false, "1.2.3", "1.23"},
+        {"number letters refused", S::ISNumber, 2, false, "1a2b", "12"},
+        {"number minus refused for non-negative field", S::ISNumber, 2, false, "-5", "5"},
+        {"number minus taken for negative field", S::ISNumber, 2, true, "-5", "-5"},
+        {"minus only in front", S::ISNumber, 2, true, "5-", "5"},
+        {"second minus refused", S::ISNumber, 2, true, "--5", "-5"},
+        {"money four decimals typed", S::IsCurrency, 4, false, "1234.56789", "1234.56789"},
+        {"money yuan sign refused", S::IsCurrency, 4, false,
+         "\xef\xbf\xa5"
+         "3",
+         "3"},
+        {"money comma refused", S::IsCurrency, 2, false, "1,000", "1000"},
+        {"percent within bounds", S::ISPercent, 2, false, "99.5", "99.5"},
+        {"percent at bound", S::ISPercent, 2, false, "100", "100"},
+        {"percent above bound refused", S::ISPercent, 2, false, "101", "10"},
+        {"percent above bound by decimals", S::ISPercent, 2, false, "100.5", "100."},
+        {"percent sign refused", S::ISPercent, 2, false, "5%", "5"},
+        {"percent negative bound", S::ISPercent, 2, true, "-100", "-100"},
+        {"percent below negative bound", S::ISPercent, 2, true, "-101", "-10"},
+        {"text takes anything", S::ISText, 0, false, "a-1.%", "a-1.%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditRules r;
+        r.Style = c.style;
+        r.DecimalLength = c.decimals;
+        r.AllowNegative = c.negative;
+        QString text;
+        for (QChar ch : QString::fromUtf8(c.keys)) {
+            const int at = static_cast<int>(text.size());
+            if (r.AcceptsKey(text, at, 0, ch)) text.insert(at, ch);
+        }
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+}
+
+struct PasteCase {
+    const char* name;
+    S style;
+    bool negative;
+    int maxLength;
+    const char* before;
+    int selStart, selLength;
+    const char* pasted;
+    const char* expected;  // nullptr: refused
+};
+
+TEST(EditRules, PastedTexts) {
+    const PasteCase cases[] = {
+        {"money with sign and thousands", S::IsCurrency, false, 0, "", 0, 0,
+         "\xef\xbf\xa5"
+         "1,234.5678",
+         "1234.5678"},
+        {"money with blanks", S::IsCurrency, false, 0, "", 0, 0, " 12 .5 ", "12.5"},
+        {"money letters refused", S::IsCurrency, false, 0, "7", 1, 0, "12abc", nullptr},
+        {"money negative refused", S::IsCurrency, false, 0, "", 0, 0, "-12", nullptr},
+        {"money negative taken", S::IsCurrency, true, 0, "", 0, 0, "-12.3456", "-12.3456"},
+        {"paste into the middle", S::ISNumber, false, 0, "19", 1, 0, "00", "1009"},
+        {"paste over selection", S::ISNumber, false, 0, "123", 1, 1, "9.5", "19.53"},
+        {"second point by paste refused", S::ISNumber, false, 0, "1.5", 3, 0, ".2", nullptr},
+        {"percent with sign", S::ISPercent, false, 0, "", 0, 0, "12.5%", "12.5"},
+        {"percent above bound refused", S::ISPercent, false, 0, "", 0, 0, "120", nullptr},
+        {"percent negative refused", S::ISPercent, false, 0, "", 0, 0, "-3", nullptr},
+        {"text line breaks dropped", S::ISText, false, 0, "ab", 2, 0, "c\r\nd", "abcd"},
+        {"text over its length refused", S::ISText, false, 4, "abc", 3, 0, "de", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditRules r;
+        r.Style = c.style;
+        r.AllowNegative = c.negative;
+        r.MaxLength = c.maxLength;
+        const auto got = r.Paste(QString::fromUtf8(c.before), c.selStart, c.selLength,
+                                 QString::fromUtf8(c.pasted));
+        if (!c.expected) {
+            EXPECT_FALSE(got.has_value());
+        } else {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(*got, QString::fromUtf8(c.expected));
+        }
+    }
+}
+
+TEST(EditRules, ValuesAndShapes) {
+    struct Row {
+        S style;
+        int decimals;
+        const char* text;
+        double value;
+        const char* unfocused;
+        const char* focused;
+    };
+    const Row rows[] = {
+        {S::ISNumber, 2, "12.5", 12.5, "12.50", "12.50"},
+        {S::ISNumber, 2, "", 0, "0.00", "0.00"},
+        {S::ISNumber, 2, ".", 0, "0.00", "0.00"},
+        {S::IsCurrency, 4,
+         "\xef\xbf\xa5"
+         "1234.5678",
+         1234.5678,
+         "\xef\xbf\xa5"
+         "1234.5678",
+         "1234.5678"},
+        {S::IsCurrency, 2, "", 0,
+         "\xef\xbf\xa5"
+         "0.00",
+         "0.00"},
+        {S::ISPercent, 2, "45%", 45, "45.00%", "45.00"},
+        {S::ISNumber, 0, "-7", -7, "-7", "-7"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        TEditRules rules;
+        rules.Style = r.style;
+        rules.DecimalLength = r.decimals;
+        const double v = rules.ValueOf(QString::fromUtf8(r.text));
+        EXPECT_DOUBLE_EQ(v, r.value);
+        EXPECT_EQ(rules.Shape(v, false), QString::fromUtf8(r.unfocused));
+        EXPECT_EQ(rules.Shape(v, true), QString::fromUtf8(r.focused));
+    }
+}
+
+// The widget over the rules: typed keys, a paste through the clipboard, the shapes on focus
+// change, Enter as Tab and the error frame with its balloon.
+TEST(UlvEditWidget, TypingPastingAndFocus) {
+    TestForm form;
+    auto* money = new TUlvEdit(&form);
+    auto* next = new TUlvEdit(&form);
+    form.Add(money);
+    form.Add(next);
+    money->SetInputStyle(S::IsCurrency);
+    money->SetDecimalLength(4);
+    money->BindField(QStringLiteral("SRE"), false);
+    form.ShowActive();
+
+    money->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(money->hasFocus());
+    EXPECT_EQ(money->text(), QStringLiteral("0.0000"));
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("-12a.3.4"));
+    EXPECT_EQ(money->text(), QStringLiteral("12.34"));
+    EXPECT_DOUBLE_EQ(money->Value(), 12.34);
+
+    QApplication::clipboard()->setText(
+        QString::fromUtf8("\xef\xbf\xa5"
+                          "9,876.5432"));
+    money->selectAll();
+    QTest::keySequence(money, QKeySequence::Paste);
+    EXPECT_EQ(money->text(), QStringLiteral("9876.5432"));
+    QApplication::clipboard()->setText(QStringLiteral("x1"));
+    QTest::keySequence(money, QKeySequence::Paste);
+    EXPECT_EQ(money->text(), QStringLiteral("9876.5432")) << "a refused paste changes nothing";
+
+    // Enter moves on and inserts nothing; leaving shows the money shape.
+    QTest::keyClick(money, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(money->text(), QString::fromUtf8("\xef\xbf\xa5"
+                                               "9876.5432"));
+    EXPECT_DOUBLE_EQ(money->Value(), 9876.5432);
+
+    // A field that may be negative takes the sign.
+    money->BindField(QStringLiteral("SRE"), true);
+    money->setFocus();
+    QCoreApplication::processEvents();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("-3"));
+    next->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(money->text(), QString::fromUtf8("\xef\xbf\xa5"
+                                               "-3.0000"));
+
+    // With TabOnEnter off Enter stays in the box.
+    money->TabOnEnter = false;
+    money->setFocus();
+    QTest::keyClick(money, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(money->hasFocus());
+}
+
+TEST(UlvEditWidget, ErrorFrameAndBalloon) {
+    TestForm form;
+    auto* edit = new TUlvEdit(&form);
+    auto* other = new TUlvEdit(&form);
+    form.Add(edit);
+    form.Add(other);
+    form.ShowActive();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    const auto normal = edit->FrameColors();
+    EXPECT_EQ(normal.first, ControlFrameColors[cfcNormalLine]);
+
+    edit->SetCustomedHintText(QStringLiteral("证件号码不正确"));
+    EXPECT_EQ(edit->FrameColors().first, ControlFrameColors[cfcErrorLine]);
+    EXPECT_EQ(edit->Balloon(), nullptr) << "the balloon waits for the focus";
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(edit->Balloon(), nullptr);
+    EXPECT_TRUE(edit->Balloon()->isVisible());
+    EXPECT_FALSE(edit->Balloon()->Layout().Above) << "room below: the balloon goes below";
+    const QRect anchor(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    EXPECT_EQ(edit->Balloon()->geometry().top(), anchor.bottom() + 1);
+    EXPECT_EQ(edit->Balloon()->geometry().left(), anchor.left());
+    EXPECT_TRUE(edit->hasFocus()) << "the balloon takes no focus";
+
+    // The balloon follows its control.
+    form.move(form.pos() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    const QRect moved(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    EXPECT_EQ(edit->Balloon()->geometry().topLeft(), QPoint(moved.left(), moved.bottom() + 1));
+
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->Balloon(), nullptr) << "leaving releases the balloon";
+    edit->SetCustomedHintText(QString());
+    EXPECT_EQ(edit->FrameColors().first, ControlFrameColors[cfcNormalLine]);
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->FrameColors().first, ControlFrameColors[cfcReadOnlyLine]);
+}
+
+TEST(UlvEditWidget, StyleChangesRewriteTheText) {
+    TUlvEdit edit;
+    edit.SetInputStyle(S::ISNumber);
+    edit.SetDecimalLength(2);
+    edit.SetValue(3.5);
+    EXPECT_EQ(edit.text(), QStringLiteral("3.50"));
+    edit.SetInputStyle(S::ISPercent);
+    EXPECT_EQ(edit.text(), QStringLiteral("3.50%"));
+    edit.SetInputStyle(S::ISText);
+    EXPECT_EQ(edit.text(), QString()) << "back to text empties the box";
+    edit.SetValue(9);
+    EXPECT_EQ(edit.text(), QString()) << "a text box has no value";
+}
+
+struct BalloonCase {
+    const char* name;
+    QRect anchor;
+    bool above;
+    bool expectAbove;
+};
+
+TEST(Balloon, PlacementAndLines) {
+    const QRect screen(0, 0, 1920, 1080);
+    QFont f = QApplication::font();
+    f.setPixelSize(14);
+    const QFontMetrics fm(f);
+    const BalloonCase cases[] = {
+        {"room below", QRect(100, 100, 120, 32), false, false},
+        {"asked above", QRect(100, 100, 120, 32), true, true},
+        {"no room below", QRect(100, 1040, 120, 32), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto l =
+            LayoutBalloon(c.anchor, screen, QStringLiteral("错误"), fm, 292, 8, 2, c.above);
+        EXPECT_EQ(l.Above, c.expectAbove);
+        EXPECT_EQ(l.Lines.size(), 1);
+        EXPECT_EQ(l.BodyHeight, fm.height() + 12);
+        EXPECT_EQ(l.Window.height(), l.BodyHeight + 7);
+        EXPECT_EQ(l.Window.left(), c.anchor.left() - 2);
+        if (c.expectAbove)
+            EXPECT_EQ(l.Window.bottom() + 1 + 8, c.anchor.top());
+        else
+            EXPECT_EQ(l.Window.top(), c.anchor.bottom() + 1 + 8);
+    }
+    // A long message wraps within width - 24 and grows by a line and the spacing.
+    const QString longText(60, QChar(0x9519));
+    const auto l = LayoutBalloon(QRect(0, 0, 100, 30), screen, longText, fm, 292, 0, 0, false);
+    ASSERT_GT(l.Lines.size(), 1);
+    for (const auto& line : l.Lines) EXPECT_LE(fm.horizontalAdvance(line), 292 - 24);
+    EXPECT_EQ(l.Lines.join(QString()), longText);
+    const int n = static_cast<int>(l.Lines.size());
+    EXPECT_EQ(l.BodyHeight, n * fm.height() + 12 + (n - 1) * 4);
+}
+
+}  // namespace
+}  // namespace viewlib
