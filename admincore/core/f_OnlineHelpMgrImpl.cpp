@@ -1,12 +1,5 @@
 #include "admincore/core/f_OnlineHelpMgrImpl.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <thread>
-
 #include "admincore/core/f_OnLineHelps.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
@@ -14,8 +7,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Text.h"
-
-extern char** environ;
+#include "winapi/Process.h"
 
 namespace admincore {
 
@@ -27,32 +19,6 @@ constexpr std::string_view ProgramName = "KelmoraClassroom.exe";
 constexpr std::string_view ProgramMissing = "学习中心浏览器组件文件不存在！";
 constexpr size_t MaxPairName = 32;
 constexpr size_t MaxPairValue = 4096;
-
-// Starts the program in its own process group with no input; a thread reaps it when it ends.
-bool SpawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
-    return true;
-}
 
 TOnlineHelpEnv DefaultEnv() {
     TOnlineHelpEnv env;
@@ -77,7 +43,7 @@ TOnlineHelpEnv DefaultEnv() {
     env.ShowError = [](std::string_view text) {
         framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkError);
     };
-    env.Start = SpawnDetached;
+    env.Start = winapi::StartProgramDetached;
     return env;
 }
 
@@ -139,7 +105,7 @@ bool IsInsideInstallation(const std::filesystem::path& program,
 TOnlineHelpMgr::TOnlineHelpMgr() : TOnlineHelpMgr(DefaultEnv()) {}
 
 TOnlineHelpMgr::TOnlineHelpMgr(TOnlineHelpEnv env) : FEnv(std::move(env)) {
-    if (!FEnv.Start) FEnv.Start = SpawnDetached;
+    if (!FEnv.Start) FEnv.Start = winapi::StartProgramDetached;
     if (!FEnv.ProgramPath)
         FEnv.ProgramPath = [this] {
             const std::string root = FEnv.InstallRoot();

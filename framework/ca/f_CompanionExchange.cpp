@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +24,8 @@
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
+#include "winapi/Process.h"
 #include "winapi/TempDir.h"
-
-extern char** environ;
 
 namespace framework {
 
@@ -100,30 +98,6 @@ private:
     pid_t FPid;
     int FPidFd;
 };
-
-// Starts the program in its own folder and process group, input from /dev/null; -1 when it
-// cannot be started.
-pid_t Spawn(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0 ? pid : -1;
-}
 
 }  // namespace
 
@@ -213,7 +187,7 @@ int32_t TCompanionExchange::RunAndWait(const fs::path& program, std::string& mes
             message = program.string() + "不存在。";
             return rfMissing;
         }
-        const pid_t pid = Spawn(program, args);
+        const pid_t pid = winapi::SpawnProgram(program, args);
         if (pid <= 0) {
             message = "创建进程失败。";
             return rfStartFailed;
