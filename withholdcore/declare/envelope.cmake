@@ -30,3 +30,12 @@ if(BUILD_TESTING)
         WHOLE withholdcore_declare payeecore_core globalsvc_core)
     add_dependencies(withholdcore_request_files_tests column_files dbgate)
 endif()
+
+if(BUILD_TESTING)
+    # Declaring a fixture month against the local tax server.
+    ulv_test(withholdcore_declare_taxsim_tests
+        SOURCES tests/DeclareTaxSimTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
+        WHOLE withholdcore_declare withholdcore_details payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_declare_taxsim_tests column_files dbgate)
+endif()
