@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -201,25 +202,59 @@ protected:
     ~IDKDJHdxxDownLoader() = default;
 };
 
-// The natural person's identity verification, as far as the company services use it; the
-// service itself belongs to a later round and is reached by GUID.
+// What a verification is asked with: a login account and password, or a QR code.
+enum class TIdenType : uint8_t { itStatic = 0, itQRCode = 1 };
+
+struct IIdentityParam : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{5C0F6E2A-8D3B-4E71-9A64-2B7E1D09C3F5}")
+    // The login account, or the QR code's unique identifier.
+    virtual std::string GetLoginID() = 0;
+    virtual std::string GetPassword() = 0;
+    virtual TIdenType GetIdenType() = 0;
+    // The decoded content of the QR code.
+    virtual std::string GetQRContent() = 0;
+    virtual void SetLoginID(std::string_view value) = 0;
+    virtual void SetPassword(std::string_view value) = 0;
+    virtual void SetQRContent(std::string_view value) = 0;
+    // 0, or -1 with the reason in `reason`.
+    virtual int32_t Verify(std::string& reason) = 0;
+
+protected:
+    ~IIdentityParam() = default;
+};
+
+// The natural person's identity verification against the tax authority: by login account and
+// password, or by a QR code scanned with the tax authority's app. The order is binding.
 struct IIdentityManager : framework::IBusinessObject {
     ULV_INTERFACE(framework::IBusinessObject, "{130938BC-8308-4043-84CE-E8C94D1CC504}")
     virtual rtl::Ref<framework::IErrorInfo> GetErrorInfo() = 0;
     virtual bool GetVerified() = 0;
     virtual int32_t GetVerifiedValue() = 0;
+    // Empty when not verified.
     virtual std::string GetZrrdah() = 0;
-    // The verified person's companies; empty when not verified.
-    virtual rtl::Ref<framework::IKjywrInfos> GetCompanyList() = 0;
+    // The registration numbers of the verified person's companies; empty when not verified.
+    virtual std::vector<std::string> GetCompanyList() = 0;
+    virtual rtl::Ref<IIdentityParam> NewStaticIdentity() = 0;
+    virtual rtl::Ref<IIdentityParam> NewQRCodeIdentity() = 0;
+    // 0 when the account and password were accepted.
+    virtual int32_t StaticIdentify(IIdentityParam* param, svclib::IProgressView* view) = 0;
     // 0 when the verified person may enter `company`.
     virtual int32_t CompanyAuthVerify(framework::IKjywrInfo* company) = 0;
-    // Not 0: the login window is shown.
+    // A new QR code into `param` (made when empty); false with the reason in the error info.
+    virtual bool AcquireQRCode(rtl::Ref<IIdentityParam>& param, svclib::IProgressView* view) = 0;
+    // 0 confirmed, 1 waiting for the scan, 2 expired, 3 cancelled, -1 failure.
+    virtual int32_t QueryQRCode(IIdentityParam* param, svclib::IProgressView* view) = 0;
+    // 0 no rule, 1 QR-code login on, 2 off. Not 0: the login window is shown.
     virtual int32_t GetLoginState() = 0;
+    // 0 conventional, 1 by account and password, 2 by QR code.
     virtual uint8_t GetLoginType() = 0;
     virtual void SetLoginType(uint8_t value) = 0;
     virtual std::string GetXM() = 0;
     // Forgets the verified person and the login type (logout, or a switch to another company).
     virtual void ClearIdentity() = 0;
+    // The modules of the current QR code, row by row, 1 for dark; `width` modules a side (0 and
+    // nothing when there is no code).
+    virtual std::vector<uint8_t> GetQRCodeImage(int32_t& width) = 0;
 
 protected:
     ~IIdentityManager() = default;

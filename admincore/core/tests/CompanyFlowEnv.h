@@ -145,7 +145,18 @@ public:
     bool GetVerified() override { return Verified; }
     int32_t GetVerifiedValue() override { return -1; }
     std::string GetZrrdah() override { return {}; }
-    rtl::Ref<framework::IKjywrInfos> GetCompanyList() override { return nullptr; }
+    std::vector<std::string> GetCompanyList() override { return Companies; }
+    rtl::Ref<IIdentityParam> NewStaticIdentity() override { return nullptr; }
+    rtl::Ref<IIdentityParam> NewQRCodeIdentity() override { return nullptr; }
+    int32_t StaticIdentify(IIdentityParam*, svclib::IProgressView*) override { return -1; }
+    bool AcquireQRCode(rtl::Ref<IIdentityParam>&, svclib::IProgressView*) override {
+        return false;
+    }
+    int32_t QueryQRCode(IIdentityParam*, svclib::IProgressView*) override { return -1; }
+    std::vector<uint8_t> GetQRCodeImage(int32_t& width) override {
+        width = 0;
+        return {};
+    }
     int32_t CompanyAuthVerify(framework::IKjywrInfo* company) override {
         if (!Verified) return 0;
         for (const auto& djxh : Companies)
