@@ -4,13 +4,17 @@ target_sources(viewlib PRIVATE
     controls/DateEdit.cpp
     controls/DateRules.cpp
     controls/EditRules.cpp
+    controls/IntelligentSearch.cpp
     controls/MonthCalendar.cpp
     controls/MsgHint.cpp
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp)
+# The search matches pinyin initials with the persons' matcher.
+target_link_libraries(viewlib PRIVATE payeecore_pinyin)
 
 viewlib_test(viewlib_controls_tests
     SOURCES
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
-        controls/tests/EditTest.cpp)
+        controls/tests/EditTest.cpp
+        controls/tests/SearchTest.cpp)
