@@ -65,6 +65,9 @@ public:
     int32_t DealWithErrorData();
 
 private:
+    // The submissions write the persons' states through the update save.
+    friend class TNsrSubmission;
+
     int32_t DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IProgressView> view,
                                 bool askUpdate);
     // `saved`, when given, receives how many persons were written.

@@ -277,33 +277,30 @@ rtl::Ref<INsrItem> TTaxNsrManager::GetNsrItemByNsrid(std::string_view nsrid) {
     return FLoader.GetNsrItemByNsrid(nsrid);
 }
 
-// --- operations of the submissions and identity lookups, which this build does not offer yet
-// (the imports, exports, prints and the clipboard query are in f_TaxNsrManagerImport.cpp,
-// f_TaxNsrManagerExcelImport.cpp and f_TaxNsrManagerExport.cpp)
+// --- the submissions and identity lookups: the submission unit's (f_NsrSubmit.cpp,
+// f_NsrFeedback.cpp, f_NsrLookup.cpp)
 
-int32_t TTaxNsrManager::NotOffered(std::string_view qualifiedName) {
-    framework::ReportGuardedError(FErrorInfo.Get(), qualifiedName, "该功能暂未提供。");
-    return -1;
+int32_t TTaxNsrManager::VerifySFZYCRYInfo(int32_t mode, INsrItems* persons,
+                                          svclib::IProgressView* view) {
+    return FSubmission.VerifySFZYCRYInfo(mode, persons, view);
 }
 
-int32_t TTaxNsrManager::VerifySFZYCRYInfo(int32_t, INsrItems*, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.VerifySFZYCRYInfo");
+int32_t TTaxNsrManager::SearchNSRInfo(INsrItem* person, std::string_view,
+                                      svclib::IProgressView* view) {
+    return FSubmission.SearchNSRInfo(person, view);
 }
 
-int32_t TTaxNsrManager::SearchNSRInfo(INsrItem*, std::string_view, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.SearchNSRInfo");
+int32_t TTaxNsrManager::DeclareNSRJCXX(INsrItems* persons, std::string_view params,
+                                       svclib::IProgressView* view) {
+    return FSubmission.DeclareNSRJCXX(persons, params, view);
 }
 
-int32_t TTaxNsrManager::DeclareNSRJCXX(INsrItems*, std::string_view, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.DeclareNSRJCXX");
+int32_t TTaxNsrManager::FeedBackNSRJCXX(svclib::IProgressView* view) {
+    return FSubmission.FeedBackNSRJCXX(view);
 }
 
-int32_t TTaxNsrManager::FeedBackNSRJCXX(svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.FeedBackNSRJCXX");
-}
-
-int32_t TTaxNsrManager::GetIdentityVerifyResult(INsrItems*, svclib::IProgressView*) {
-    return NotOffered("TTaxNsrManager.GetIdentityVerifyResult");
+int32_t TTaxNsrManager::GetIdentityVerifyResult(INsrItems* persons, svclib::IProgressView* view) {
+    return FSubmission.GetIdentityVerifyResult(persons, view);
 }
 
 // --- registration: the class under the interface's GUID while the library is loaded

@@ -15,6 +15,7 @@
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
 #include "payeecore/core/f_NsrSaver.h"
+#include "payeecore/core/f_NsrSubmit.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
@@ -229,8 +230,6 @@ private:
                                  svclib::IProgressView* view);
     // The column of the index, or empty when the person is empty or the index is outside.
     rtl::Ref<framework::IColumnInfo> ColumnAt(INsrItem* person, int32_t index);
-    // Answers -1 for an operation this build does not offer, with the reason in the error info.
-    int32_t NotOffered(std::string_view qualifiedName);
     // A new query and command of the main connection (empty without one).
     void RenewConnection();
 
@@ -288,6 +287,7 @@ private:
     bool FVerifyHint = false;
     TNsrLoader FLoader;
     TNsrSaver FSaver;
+    TNsrSubmission FSubmission{*this, FSaver};
 };
 
 }  // namespace payeecore

@@ -601,11 +601,17 @@ TEST_F(TaxNsrManagerTest, ImportRulesOfTheUserConfiguration) {
     }
 }
 
-TEST_F(TaxNsrManagerTest, OperationsNotOfferedYetFailWithTheirName) {
+TEST_F(TaxNsrManagerTest, ASubmissionWithoutPersonsFailsWithoutAMessage) {
     auto manager = Manager();
+    manager->GetErrorInfo()->SetError(7, "earlier");
     EXPECT_EQ(manager->DeclareNSRJCXX(nullptr, "", nullptr), -1);
-    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1000001);
-    EXPECT_TRUE(FEnv.Logged("[TTaxNsrManager.DeclareNSRJCXX]"));
+    EXPECT_EQ(manager->DeclareNSRJCXX(manager->NewNsrItems().Get(), "", nullptr), -1);
+    // Cleared: code 1 without a text.
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "");
+    EXPECT_EQ(manager->GetIdentityVerifyResult(nullptr, nullptr), -1);
+    EXPECT_EQ(manager->VerifySFZYCRYInfo(1, nullptr, nullptr), -1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "");
 }
 
 }  // namespace
