@@ -1,12 +1,17 @@
 # The input controls, buttons, balloon, search and certificate-key dialogs of the views.
 set_target_properties(viewlib PROPERTIES AUTOMOC ON)
 target_sources(viewlib PRIVATE
+    controls/CheckBoxes.cpp
     controls/DateEdit.cpp
     controls/DateRules.cpp
     controls/EditRules.cpp
+    controls/ImageButton.cpp
     controls/IntelligentSearch.cpp
     controls/MonthCalendar.cpp
     controls/MsgHint.cpp
+    controls/Panels.cpp
+    controls/PopControl.cpp
+    controls/SpeedButton.cpp
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp)
 # The search matches pinyin initials with the persons' matcher.
@@ -14,6 +19,7 @@ target_link_libraries(viewlib PRIVATE payeecore_pinyin)
 
 viewlib_test(viewlib_controls_tests
     SOURCES
+        controls/tests/ButtonsTest.cpp
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp
