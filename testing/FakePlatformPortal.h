@@ -32,7 +32,11 @@ public:
     }
 
     std::string GetCurrentCompanyKey() override { return CurrentCompanyKey; }
+    std::string GetCurrentCompanyName() override { return CurrentCompanyName; }
     std::string GetCurrentCompanyId() override { return CurrentCompanyId; }
+    void SelectCompany(int32_t id, int32_t flag) override {
+        Record("SelectCompany", {std::to_string(id), std::to_string(flag)});
+    }
     bool GetMultiCompanyMode() override { return MultiCompanyMode; }
     bool GetCompanyList(std::vector<std::string>& companies) override {
         companies = Companies;
@@ -103,6 +107,7 @@ public:
     std::vector<std::string> MenuCodes;
     bool ShowOnlineHelpsResult = true;
     std::string CurrentCompanyKey;
+    std::string CurrentCompanyName;
     std::string CurrentCompanyId;
     bool MultiCompanyMode = false;
     bool CompanyListResult = true;

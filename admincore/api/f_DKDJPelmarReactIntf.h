@@ -10,7 +10,7 @@
 
 // The company manager's link to the host portal: the portal's own company records and the
 // host's company context. Without a portal (the stand-in host, tests) every step succeeds and
-// changes nothing; the portal's requests belong to a later round.
+// changes nothing.
 namespace admincore {
 
 struct IDKDJPelmarReact : rtl::IInterface {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "admincore/core/f_DKDJPortalSync.h"
 #include "framework/f_CommonIntf.h"
 
 namespace admincore {
@@ -30,6 +31,9 @@ private:
 
 }  // namespace
 
-rtl::Ref<IDKDJPelmarReact> NewPelmarReact() { return rtl::MakeRef<TDKDJNoPortal>(); }
+rtl::Ref<IDKDJPelmarReact> NewPelmarReact() {
+    if (auto sync = NewHostPortalSync()) return sync;
+    return rtl::MakeRef<TDKDJNoPortal>();
+}
 
 }  // namespace admincore

@@ -5,8 +5,9 @@
 
 namespace admincore {
 
-// The portal link of a client that runs without a host portal: every step succeeds and changes
-// nothing, the host keeps one company at a time and lists none of its own.
+// The portal link over the host's portal; for a client that runs without one, a link whose every
+// step succeeds and changes nothing, the host keeping one company at a time and listing none of
+// its own.
 rtl::Ref<IDKDJPelmarReact> NewPelmarReact();
 
 }  // namespace admincore

@@ -7,7 +7,7 @@ target_sources(admincore_core PRIVATE
 if(BUILD_TESTING)
     ulv_test(admincore_menu_tests
         SOURCES tests/MenuMgrTest.cpp
-        DEPS admincore_core testing_support winapi)
+        DEPS admincore_core testing_support svclib_core winapi)
     ulv_test(admincore_columnset_tests
         SOURCES tests/ColumnSetMgrTest.cpp
         DEPS admincore_core)

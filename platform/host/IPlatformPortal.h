@@ -39,9 +39,13 @@ struct IPlatformPortal : rtl::IInterface {
                                std::string_view value) = 0;
 
     // --- the portal's companies
-    // The portal's current company: its key (a tax number) and its id; empty when none.
+    // The portal's current company: its key (a tax number), its name and its id; empty when
+    // none.
     virtual std::string GetCurrentCompanyKey() = 0;
+    virtual std::string GetCurrentCompanyName() = 0;
     virtual std::string GetCurrentCompanyId() = 0;
+    // Selects the portal's company `id` (-1: none); `flag` 0.
+    virtual void SelectCompany(int32_t id, int32_t flag) = 0;
     virtual bool GetMultiCompanyMode() = 0;
     // One parameter text per company (key "QYSBH" the tax number); false when the list cannot
     // be read.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admincore/core/f_MenuMgrImpl.h"
+#include "svclib/BaseFuncs.h"
 #include "testing/FakePlatformPortal.h"
 #include "winapi/TempDir.h"
 
@@ -13,6 +14,12 @@ namespace admincore {
 namespace {
 
 using testsupport::TFakePlatformPortal;
+
+// The common functions keep the parameter strings.
+rtl::Ref<svclib::TBaseFuncs> Funcs() {
+    static auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    return funcs;
+}
 
 // The client's sub-application code as the host lists its codes.
 constexpr const char* SubApp = "03";
@@ -46,13 +53,7 @@ struct TMenuFixture {
         env.UserHideMenus = [this] { return UserHide; };
         env.SBMS = [this] { return SBMS; };
         env.ParamValue = [](std::string_view params, std::string_view name) {
-            // name=value;... as the common functions keep it
-            for (auto& pair : rtl::Split(params, ";")) {
-                auto eq = pair.find('=');
-                if (eq != std::string::npos && rtl::SameText(pair.substr(0, eq), name))
-                    return pair.substr(eq + 1);
-            }
-            return std::string();
+            return Funcs()->GetParamValue(params, name);
         };
         env.ShowMessage = [this](std::string_view text) { Messages.emplace_back(text); };
         env.Windows.FindTop = [this](std::string_view cls, std::string_view caption) -> uint64_t {
