@@ -13,12 +13,15 @@
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
+#include "withholdcore/declare/f_YKYJDeclareAmend.h"
+#include "withholdcore/declare/f_YKYJForceCrypt.h"
 
 namespace withholdcore {
 
@@ -346,36 +349,54 @@ int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressVi
     return result;
 }
 
-int32_t TYKYJDeclareManager::FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+int32_t TYKYJDeclareManager::FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView* progress) {
     static const TOperationTexts texts{"FeedBack", TDeclareAction::daFeedback, "参数异常。",
                                        "TYKYJDeclareManager.FeedBack 参数ADeclareInfo = nil。",
                                        "当前申报记录不能执行获取反馈操作。"};
-    return RefuseOrNotOffered(info, texts);
+    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+        TYKYJDeclareFeedback feedback(*this, FClock, FeedbackRequestMaker(FFeedbackRequestMaker));
+        bool applied = false;
+        if (!feedback.Run(own, progress, applied)) return -1;
+        FErrorInfo->SetError(2, framework::SaveReportToTempFile(feedback.Report()));
+        return applied ? 0 : -1;
+    });
 }
 
-int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info,
+                                            svclib::IProgressView* progress) {
     static const TOperationTexts texts{
         "InvalidDeclare", TDeclareAction::daCancel, "作废申报参数异常。",
         "TYKYJDeclareManager.InvalidDeclare ADeclareInfo = nil，提示：",
         "当前申报记录不可执行作废操作。"};
-    return RefuseOrNotOffered(info, texts);
+    TForceCryptScope forceCrypt;
+    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+        return InvalidateDeclaration(*this, own, progress, FClock,
+                                     InvalidRequestMaker(FInvalidRequestMaker))
+                   ? 0
+                   : -1;
+    });
 }
 
-int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) {
     static const TOperationTexts texts{"StartAmend", TDeclareAction::daStartAmend,
                                        "启动更正参数异常，请联系服务提供商。",
                                        "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：",
                                        "当前申报记录不可执行更正操作。"};
     FErrorInfo->Clear();
-    return RefuseOrNotOffered(info, texts);
+    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+        return StartAmendDeclaration(*this, own, progress, FClock) ? 0 : -1;
+    });
 }
 
-int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView*) {
+int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info,
+                                         svclib::IProgressView* progress) {
     static const TOperationTexts texts{"RevokeAmend", TDeclareAction::daRevokeAmend,
                                        "撤销更正参数异常，请联系服务提供商。",
                                        "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",
                                        "当前所得月份申报数据不可执行撤销更正操作。"};
-    return RefuseOrNotOffered(info, texts);
+    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+        return RevokeAmendDeclaration(*this, own, progress) ? 0 : -1;
+    });
 }
 
 bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo*, std::string& path) {

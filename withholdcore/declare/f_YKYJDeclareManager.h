@@ -15,6 +15,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_Check_DeclareData.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareFeedback.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 // The declaration manager: the current income month and its record, the records of table
@@ -49,8 +50,10 @@ public:
     int32_t LoadData(int32_t ignored, rtl::Ref<IUlv_DeclareInfos>& infos) override;
     // Declare locks the record, writes the report files, stores the month's totals and sends
     // them (6012); the record stays being processed until the feedback. A second Declare while
-    // one runs is refused. The other operations check their record and the action the record
-    // allows; their work is not offered yet (-1, 1000001 "该功能暂未提供。").
+    // one runs is refused. FeedBack (6022) applies the answers and leaves the report's file with
+    // code 2; it fails when an answer could not be applied. InvalidDeclare sends 6047;
+    // StartAmend and RevokeAmend back up and restore the month's tables.
+    // Each checks its record and the action the record allows first.
     int32_t Declare(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
     int32_t FeedBack(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
     int32_t StartAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) override;
@@ -79,6 +82,16 @@ public:
     void SetNetManagerSource(std::function<rtl::Ref<framework::INetManager>()> source) {
         FNetManagerSource = std::move(source);
     }
+    // Writes the request of a feedback or an invalidation; the report file generator's unless a
+    // test sets its own.
+    void SetFeedbackRequestMaker(TDeclareRequestMaker maker) {
+        FFeedbackRequestMaker = std::move(maker);
+    }
+    void SetInvalidRequestMaker(TDeclareRequestMaker maker) {
+        FInvalidRequestMaker = std::move(maker);
+    }
+    // The record an amendment's revocation found becomes the month's current record.
+    void HoldCurDeclareInfo(rtl::Ref<IYKYJDeclareInfo> info) { FCurInfo = std::move(info); }
     // Sends the files of a declaration's request (6012 declaration, 6022 feedback, 6047
     // invalidation); on success `files` holds the answer files.
     bool DoSendRequest(IUlv_DeclareInfo& info, std::string_view action,
@@ -116,6 +129,8 @@ private:
     TReportFileGenerator::TTechnicFileWriter FEnvelopeWriter;
     std::function<rtl::Ref<framework::INetManager>()> FNetManagerSource;
     TReportMaker FReportMaker;
+    TDeclareRequestMaker FFeedbackRequestMaker;
+    TDeclareRequestMaker FInvalidRequestMaker;
     bool FDeclaring = false;
 };
 

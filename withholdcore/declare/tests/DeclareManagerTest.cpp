@@ -381,7 +381,7 @@ struct TOperationCase {
     const char* RefusalText;
 };
 
-TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAllButDeclareAreNotOfferedYet) {
+TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordBeforeTheirWork) {
     const TOperationCase cases[] = {
         {"Declare",
          &IYKYJDeclareManager::Declare,
@@ -445,11 +445,12 @@ TEST_F(DeclareManagerTest, TheOperationsCheckTheirRecordAndAllButDeclareAreNotOf
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Error(), c.RefusalText);
 
-        // Declaring itself is tested with the tax server.
-        if (c.Run == &IYKYJDeclareManager::Declare) continue;
+        // The work of each has its own tests; here only the two that store nothing without
+        // a network or a backup show that the checks let an allowed record through.
+        if (c.Run != &IYKYJDeclareManager::FeedBack && c.Run != &IYKYJDeclareManager::RevokeAmend)
+            continue;
         EXPECT_EQ((manager.*c.Run)(flagged(c.Accepted).Get(), nullptr), -1);
-        EXPECT_EQ(Code(), framework::ErrorCodeException);
-        EXPECT_EQ(Error(), "该功能暂未提供。");
+        EXPECT_NE(Error(), c.RefusalText);
     }
     EXPECT_TRUE(FEnv.LoggedError(
         "TYKYJDeclareManager.Declare ADeclareInfo ADeclareInfo未实现预扣预缴申报信息类型。"));

@@ -1,0 +1,20 @@
+# The feedback of a declaration, its invalidation and the amendment, with the reader of the tax
+# authority's answer files.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FEEDBACK_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+target_sources(withholdcore_declare PRIVATE f_YKYJDeclareAnswer.cpp f_YKYJDeclareFeedback.cpp
+    f_YKYJDeclareAmend.cpp)
+target_link_libraries(withholdcore_declare PRIVATE PkgConfig::FEEDBACK_PUGIXML)
+
+# The answer reader, fed anything.
+ulv_fuzz(withholdcore_declare_answer_fuzz SOURCES fuzz/DeclareAnswerFuzz.cpp
+    DEPS withholdcore_declare)
+
+if(BUILD_TESTING)
+    # The feedback, the invalidation and the amendment over a fixture database, answered by a
+    # network manager that hands back answer packages a test builds.
+    ulv_test(withholdcore_declare_feedback_tests
+        SOURCES tests/DeclareFeedbackTest.cpp
+        DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
+        WHOLE withholdcore_declare payeecore_core globalsvc_core)
+endif()
