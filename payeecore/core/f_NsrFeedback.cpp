@@ -58,6 +58,15 @@ std::optional<std::string> ReadBoundedFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void CopyRecord(INSRSBItem& from, INSRSBItem& to) {
+    to.SetYBLSH(from.GetYBLSH());
+    to.SetSBZT(from.GetSBZT());
+    to.SetSBSJ(from.GetSBSJ());
+    to.SetFKSJ(from.GetFKSJ());
+    to.SetFKXX(from.GetFKXX());
+    to.SetWYSBH(from.GetWYSBH());
+}
+
 }  // namespace
 
 void TNsrSubmission::ApplyVerifyResult(INsrItem& person, std::string_view sfyzzt) {
@@ -263,7 +272,7 @@ int32_t TNsrSubmission::DealWithNSRXXFKWJ(INSRSBItem& record, std::string_view d
 
         auto records = rtl::MakeRef<TNSRSBItems>();
         auto updated = records->NewNSRSBItem();
-        updated->CopyFrom(&record);
+        CopyRecord(record, *updated);
         updated->SetSBZT(3);
         if (SavePersonsAndRecords(*changed, *before, *records, 2) != 0) return -1;
         record.SetSBZT(3);
@@ -289,7 +298,7 @@ int32_t TNsrSubmission::DoNsrXXTJSB(INSRSBItem& record) {
         }
         auto records = rtl::MakeRef<TNSRSBItems>();
         auto updated = records->NewNSRSBItem();
-        updated->CopyFrom(&record);
+        CopyRecord(record, *updated);
         updated->SetSBZT(4);
         if (SavePersonsAndRecords(*changed, *before, *records, 2) != 0) return -1;
         record.SetSBZT(4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -46,7 +47,7 @@ std::string ReadFile(const fs::path& file) {
 // The agent database with the person columns, the person manager, and the JSON network manager
 // sending to the local tax server, which keeps the persons it registered.
 class NsrSubmissionTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         const fs::path client = FEnv.Platform().SubApps.front().RootPath;
         const fs::path folder = client / "Configs/ColumnInfos";
@@ -133,6 +134,24 @@ protected:
         return Manager()->DeclareNSRJCXX(&persons, "SBMM=123456;", nullptr);
     }
 
+    // The report file the error info names, as text.
+    std::string Report() {
+        EXPECT_EQ(ErrorCode(), 2) << ErrorText();
+        return rtl::FromGbk(ReadFile(ErrorText()));
+    }
+    // The serial of the last registration the tax server received.
+    std::string LastSerial() {
+        const auto sent = Persons.Submissions();
+        return sent.empty() ? std::string() : sent.back().Yblsh;
+    }
+    // One person of the list by certificate number; empty when absent.
+    rtl::Ref<INsrItem> Find(INsrItems& list, const std::string& number) {
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            if (list.GetNsrItem(i)->GetZZHM() == number) return list.GetNsrItem(i);
+        }
+        return {};
+    }
+
     // A stored person's column.
     std::string Column(const char* column, const char* number) {
         return FEnv.Text(std::string("SELECT ") + column + " FROM NSRJCXXZB WHERE ZZHM = '" +
@@ -186,6 +205,187 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
     EXPECT_EQ(RecordColumn("KJYWRID", sent.Yblsh), "7");
     EXPECT_EQ(RecordColumn("FKXX", sent.Yblsh), "");
     EXPECT_EQ(stored->GetNsrItem(0)->GetSBZT(), 1);
+}
+
+TEST_F(NsrSubmissionTest, RefusedChecksFailedRecordsAndFailedPostsLeaveTheRightStates) {
+    // Two problems of one person: the file lists both, nothing is sent or written.
+    {
+        auto p = Resident("110105850105001", "钱七");
+        p->SetSFCJLSGL(true);
+        auto stored = Store({p});
+        ASSERT_EQ(stored->GetCount(), 1);
+        EXPECT_EQ(Declare(*stored), -1);
+        const std::string report = Report();
+        EXPECT_NE(report.find("姓名：钱七 证照类型： 居民身份证 证照号码： 110105850105001 校验不通过："
+                              "需要勾选[是否残疾]、[是否烈属]、[是否孤老]。"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("身份证件号码必须为18位"), std::string::npos) << report;
+        EXPECT_TRUE(Persons.Submissions().empty());
+        EXPECT_EQ(Column("SBZT", "110105850105001"), "0");
+    }
+    // The record cannot be written: the persons' new states are undone with it, in the table
+    // and in the lists, and nothing is sent.
+    {
+        auto stored = Store({Resident("110105198501050031", "孙八")});
+        const std::string serialBefore = Column("WYSBH", "110105198501050031");
+        FEnv.Exec("ALTER TABLE NSRJCXXSBB RENAME TO NSRJCXXSBB_AWAY");
+        EXPECT_EQ(Declare(*stored), -1);
+        FEnv.Exec("ALTER TABLE NSRJCXXSBB_AWAY RENAME TO NSRJCXXSBB");
+        EXPECT_EQ(ErrorCode(), 1000002);
+        EXPECT_EQ(Column("SBZT", "110105198501050031"), "0");
+        EXPECT_EQ(Column("WYSBH", "110105198501050031"), serialBefore);
+        EXPECT_EQ(stored->GetNsrItem(0)->GetSBZT(), 0);
+        EXPECT_EQ(FEnv.Count("SELECT COUNT(*) FROM NSRJCXXSBB"), 0);
+        EXPECT_TRUE(Persons.Submissions().empty());
+    }
+    // The post fails after the commit: persons and record stay pending for the feedback.
+    {
+        auto stored = Store({Resident("110105198501050041", "周九")});
+        Server.QueueAnswer(taxsim::TRouteKey::ByAction("J063"),
+                           Json.BuildAnswer(taxsim::TJsonAnswer::Failure("19001", "系统繁忙")));
+        EXPECT_EQ(Declare(*stored), -1);
+        EXPECT_EQ(ErrorText(), "系统繁忙");
+        const std::string serial = Column("WYSBH", "110105198501050041");
+        EXPECT_EQ(Column("SBZT", "110105198501050041"), "1");
+        EXPECT_EQ(RecordColumn("SBZT", serial), "1");
+    }
+}
+
+// --- feedback
+
+// One feedback case: how the tax server answers the submission of two persons (a resident and
+// a person from abroad), and what the persons, the record and the result become.
+struct TFeedbackCase {
+    const char* Name;
+    std::function<void(NsrSubmissionTest&, const std::string& serial, const std::string& number1,
+                       const std::string& number2)>
+        Answer;
+    int32_t SBZT1, SBZT2;
+    int32_t RZZT1, RZZT2;
+    const char* FKXX1;
+    int32_t RecordState;
+    int32_t Code;
+    // The error text (code 1) or a piece of the report (code 2).
+    std::string Text;
+};
+
+TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
+    const std::string dtdj =
+        "该证件号码已被不同姓名的人员使用，如确认填写无误，请纳税人前往办税大厅做自然人关键信息变更，"
+        "再通过【更多操作】的【身份异常处理】进行姓名更新";
+    const std::vector<TFeedbackCase> cases = {
+        {"registered",
+         [](NsrSubmissionTest&, const std::string&, const std::string&, const std::string&) {},
+         2, 2, 1, 4, "", 3, 2,
+         "本次反馈共有[2]位人员，其中报送成功[2]位，报送失败[0]位，并有[0]位身份信息验证不通过，"
+         "明细如下：\r\n"},
+        {"pending",
+         [](NsrSubmissionTest& t, const std::string& serial, const std::string&, const std::string&) { t.Persons.SetPending(serial, 1); },
+         1, 1, 0, 0, "", 1, 1, taxsim::TJsonProtocol::PendingText},
+        {"refused",
+         [](NsrSubmissionTest& t, const std::string& serial, const std::string&, const std::string&) { t.Persons.SetRefused(serial); },
+         0, 0, 0, 0, "", 4, 1, TPersonSubmission::RefusedText},
+        {"no data",
+         [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
+             t.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J064"),
+                                  t.Json.BuildAnswer(taxsim::TJsonAnswer{}));
+         },
+         1, 1, 0, 0, "", 1, 1, "没有找到人员信息反馈报文"},
+        {"rejected as a whole",
+         [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
+             t.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J064"),
+                 t.Persons.FeedbackAnswer(TPersonSubmission::ResultDocument("2", "整批退回", {})));
+         },
+         1, 1, 0, 0, "", 1, 2, "整批退回"},
+        {"no person list",
+         [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
+             t.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J064"),
+                 t.Persons.FeedbackAnswer(TPersonSubmission::ResultDocument("1", "", {}, false)));
+         },
+         0, 0, 0, 0, "", 4, 2, "没有返回人员信息明细数据。"},
+        {"rows refused and failing the check, one of another person",
+         [](NsrSubmissionTest& t, const std::string&, const std::string& number1,
+            const std::string& number2) {
+             const std::vector<TFeedbackRow> rows = {
+                 {"201", number1, "D51", "A51", "S51", "0", "证件号码有误", "", "", "1"},
+                 {"208", number2, "D52", "A52", "S52", "1", "",
+                  "NC_BUSINESS_VALID_ERROR_DATA_DTDJ1077", "其他", ""},
+                 {"201", "110105198501050099", "D99", "A99", "S99", "1", "", "00", "", "1"}};
+             t.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J064"),
+                 t.Persons.FeedbackAnswer(TPersonSubmission::ResultDocument("1", "", rows)));
+         },
+         3, 3, 0, 0, "证件号码有误", 3, 2,
+         "本次反馈共有[3]位人员，其中报送成功[0]位，报送失败[3]位"},
+    };
+    // A person of the company outside every submission.
+    auto outsider = Store({Resident("110105198501050099", "局外人")});
+    int n = 0;
+    for (const TFeedbackCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        const std::string number1 = "1101051985010500" + std::to_string(50 + n) + "";
+        const std::string number1Fixed = number1.substr(0, 18);
+        const std::string number2 = "E5" + std::to_string(100000 + n);
+        auto p2 = testenv::NewPerson("208", number2, "Anna Lee", "");
+        p2->SetXMZW("安娜");
+        p2->SetGJ("840");
+        p2->SetSFGY(true);
+        p2->SetRZSGRQ(rtl::EncodeDate(2018, 6, 1));
+        auto stored = Store({Resident(number1Fixed.c_str(), "吴十"), p2});
+        ASSERT_EQ(stored->GetCount(), 2);
+        ASSERT_EQ(Declare(*stored), 0) << ErrorText();
+        const std::string serial = LastSerial();
+        if (std::string(c.Name).rfind("registered", 0) == 0) {
+            taxsim::TRegisteredPerson known{"201", number1Fixed, "吴十", "156", "D1", "A1", "S1", "0"};
+            Persons.AddPerson(known);
+            Persons.SetResultRow({"201", number1Fixed, "D1", "A1", "S1", "1", "", "00", "", "0"});
+        }
+        c.Answer(*this, serial, number1Fixed, number2);
+        EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
+        EXPECT_EQ(ErrorCode(), c.Code) << ErrorText();
+        if (c.Code == 2) {
+            const std::string report = Report();
+            EXPECT_NE(report.find(rtl::ReplaceAll(c.Text, "\\r\\n", "\r\n")), std::string::npos)
+                << report;
+        } else {
+            EXPECT_EQ(ErrorText(), c.Text);
+        }
+        EXPECT_EQ(Column("SBZT", number1Fixed.c_str()), std::to_string(c.SBZT1));
+        EXPECT_EQ(Column("SBZT", number2.c_str()), std::to_string(c.SBZT2));
+        EXPECT_EQ(Column("RZZT", number1Fixed.c_str()), std::to_string(c.RZZT1));
+        EXPECT_EQ(Column("RZZT", number2.c_str()), std::to_string(c.RZZT2));
+        EXPECT_EQ(Column("FKXX", number1Fixed.c_str()), c.FKXX1);
+        EXPECT_EQ(RecordColumn("SBZT", serial), std::to_string(c.RecordState));
+        // The memory lists follow the table.
+        auto all = Manager()->GetAllNsrItems();
+        EXPECT_EQ(Find(*all, number1Fixed)->GetSBZT(), c.SBZT1);
+        if (c.SBZT1 == 2) {
+            EXPECT_EQ(Column("ZZRDJXH", number1Fixed.c_str()), "D1");
+            EXPECT_EQ(Column("NSRSBH", number1Fixed.c_str()), "S1");
+        }
+        if (c.SBZT2 == 3) {
+            EXPECT_EQ(Column("FKXX", number2.c_str()), dtdj);
+            // A refused person keeps its former numbers.
+            EXPECT_EQ(Column("ZZRDJXH", number2.c_str()), "");
+        }
+        // The person of no submission never changes.
+        EXPECT_EQ(Column("SBZT", "110105198501050099"), "0");
+        EXPECT_EQ(Column("ZZRDJXH", "110105198501050099"), "");
+        // What is still pending is not asked about by the next case.
+        FEnv.Exec("UPDATE NSRJCXXSBB SET SBZT = 9 WHERE SBZT = 1");
+    }
+    EXPECT_EQ(outsider->GetCount(), 1);
+}
+
+TEST_F(NsrSubmissionTest, WithoutPendingRecordsTheFeedbackAsksNothing) {
+    EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
+    EXPECT_EQ(ErrorCode(), 1);
+    EXPECT_EQ(ErrorText(), "系统未检测到有待反馈的人员，无需获取反馈。");
+    EXPECT_TRUE(Json.Received().empty());
 }
 
 }  // namespace
