@@ -13,9 +13,11 @@ target_sources(viewlib PRIVATE
     controls/PopControl.cpp
     controls/SpeedButton.cpp
     controls/UlvComboBox.cpp
-    controls/UlvEdit.cpp)
-# The search matches pinyin initials with the persons' matcher.
-target_link_libraries(viewlib PRIVATE payeecore_pinyin)
+    controls/UlvEdit.cpp
+    controls/VertList.cpp)
+# The search matches pinyin initials with the persons' matcher; the address drop-down reads the
+# address tree; money is rtl's exact Currency.
+target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE payeecore_pinyin)
 
 viewlib_test(viewlib_controls_tests
     SOURCES
@@ -23,4 +25,5 @@ viewlib_test(viewlib_controls_tests
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp
-        controls/tests/SearchTest.cpp)
+        controls/tests/SearchTest.cpp
+        controls/tests/VertListTest.cpp)

@@ -26,6 +26,7 @@ bool TEditRules::AcceptsText(const QString& text) const {
         start = 1;
     }
     bool point = false;
+    int decimals = 0;
     for (int i = start; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('.')) {
@@ -33,8 +34,11 @@ bool TEditRules::AcceptsText(const QString& text) const {
             point = true;
         } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
             return false;
+        } else if (point) {
+            ++decimals;
         }
     }
+    if (MaxDecimals() >= 0 && decimals > MaxDecimals()) return false;
     const double v = ValueOf(text);
     return v >= MinValue() && v <= MaxValue();
 }
@@ -79,6 +83,11 @@ double TEditRules::ValueOf(const QString& text) const {
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
+}
+
+std::optional<rtl::Currency> TEditRules::CurrencyOf(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size()));
 }
 
 QString TEditRules::Shape(double value, bool focused) const {

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include <QChar>
+
+#include "rtl/Currency.h"
 #include <QString>
 
 // The input rules of the one-line edits, apart from any widget: which keys and pasted texts a
@@ -35,6 +37,11 @@ struct TEditRules {
     // The text of `value` in the style's shape: plain fixed while focused, with "￥" before or
     // "%" after while not.
     QString Shape(double value, bool focused) const;
+    // Money keeps the four decimals of a stored amount; other styles any number of them.
+    int MaxDecimals() const { return Style == TInputStyle::IsCurrency ? 4 : -1; }
+    // The exact amount of a money text (decoration and thousands separators allowed); nothing
+    // for a text that is no amount.
+    static std::optional<rtl::Currency> CurrencyOf(const QString& text);
     // The bounds a percentage keeps (0 to 100, or -100 to 100 with AllowNegative).
     double MinValue() const;
     double MaxValue() const;

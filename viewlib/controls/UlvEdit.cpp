@@ -51,6 +51,10 @@ void TUlvEdit::SetValue(double value) {
     WriteShape(hasFocus());
 }
 
+rtl::Currency TUlvEdit::CurrencyValue() const {
+    return TEditRules::CurrencyOf(text()).value_or(rtl::Currency());
+}
+
 void TUlvEdit::SetSideLines(unsigned lines) {
     FSideLines = lines & AllSideLines;
     update();

@@ -24,6 +24,8 @@ public:
     int DecimalLength() const { return FRules.DecimalLength; }
     void SetDecimalLength(int value);
     double Value() const { return FValue; }
+    // The exact amount of a money box (0 for an empty box).
+    rtl::Currency CurrencyValue() const;
     void SetValue(double value);
     unsigned SideLines() const { return FSideLines; }
     void SetSideLines(unsigned lines);

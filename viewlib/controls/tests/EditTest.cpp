@@ -33,7 +33,8 @@ TEST(EditRules, TypedKeysByStyle) {
         {"number minus taken for negative field", S::ISNumber, 2, true, "-5", "-5"},
         {"minus only in front", S::ISNumber, 2, true, "5-", "5"},
         {"second minus refused", S::ISNumber, 2, true, "--5", "-5"},
-        {"money four decimals typed", S::IsCurrency, 4, false, "1234.56789", "1234.56789"},
+        {"money keeps four decimals", S::IsCurrency, 4, false, "1234.56789", "1234.5678"},
+        {"number decimals not cut", S::ISNumber, 2, false, "1.23456", "1.23456"},
         {"money yuan sign refused", S::IsCurrency, 4, false,
          "\xef\xbf\xa5"
          "3",
@@ -81,6 +82,7 @@ TEST(EditRules, PastedTexts) {
          "1,234.5678",
          "1234.5678"},
         {"money with blanks", S::IsCurrency, false, 0, "", 0, 0, " 12 .5 ", "12.5"},
+        {"money fifth decimal refused", S::IsCurrency, false, 0, "", 0, 0, "1.23456", nullptr},
         {"money letters refused", S::IsCurrency, false, 0, "7", 1, 0, "12abc", nullptr},
         {"money negative refused", S::IsCurrency, false, 0, "", 0, 0, "-12", nullptr},
         {"money negative taken", S::IsCurrency, true, 0, "", 0, 0, "-12.3456", "-12.3456"},
@@ -177,6 +179,7 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     money->selectAll();
     QTest::keySequence(money, QKeySequence::Paste);
     EXPECT_EQ(money->text(), QStringLiteral("9876.5432"));
+    EXPECT_EQ(money->CurrencyValue(), rtl::Currency::FromRaw(98765432));
     QApplication::clipboard()->setText(QStringLiteral("x1"));
     QTest::keySequence(money, QKeySequence::Paste);
     EXPECT_EQ(money->text(), QStringLiteral("9876.5432")) << "a refused paste changes nothing";
@@ -188,6 +191,7 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     EXPECT_EQ(money->text(), QString::fromUtf8("\xef\xbf\xa5"
                                                "9876.5432"));
     EXPECT_DOUBLE_EQ(money->Value(), 9876.5432);
+    EXPECT_EQ(money->CurrencyValue(), rtl::Currency::FromRaw(98765432)) << "with its sign";
 
     // A field that may be negative takes the sign.
     money->BindField(QStringLiteral("SRE"), true);
