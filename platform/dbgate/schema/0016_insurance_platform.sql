@@ -1,0 +1,57 @@
+-- The insurance information platform: the identity credential per company, income month and
+-- kind (0 health, 1 pension), kept encrypted with the installation's key; and the month's
+-- policies downloaded from the platform, one table per kind, replaced as a whole by each
+-- download. Money is stored with two decimals, months as "YYYYMM".
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_ZBXSFPZXXB (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    SFPZ        TEXT NOT NULL DEFAULT '',
+    PZLX        INTEGER NOT NULL,
+    SFSC        INTEGER NOT NULL DEFAULT 0,
+    SCSJ        TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (KJYWRID, SDYF, PZLX)
+);
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_SYJKBXMXB_ZBX (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    LSID        TEXT NOT NULL DEFAULT '',
+    NSRID       TEXT NOT NULL DEFAULT '',
+    XM          TEXT NOT NULL DEFAULT '',
+    GJ          TEXT NOT NULL DEFAULT '',
+    ZZLX        TEXT NOT NULL DEFAULT '',
+    ZZHM        TEXT NOT NULL DEFAULT '',
+    SYSBM       TEXT NOT NULL DEFAULT '',
+    NDBF        NUMERIC NOT NULL DEFAULT 0,
+    YDBF        NUMERIC NOT NULL DEFAULT 0,
+    NDKDKBF     NUMERIC NOT NULL DEFAULT 0,
+    YDKDKBF     NUMERIC NOT NULL DEFAULT 0,
+    BQKCJE      NUMERIC NOT NULL DEFAULT 0,
+    BDSXRQ      TEXT NOT NULL DEFAULT '',
+    SJXGSJ      TEXT NOT NULL DEFAULT '',
+    BDZT        TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_Ulv_YKYJ_SYJKBXMXB_ZBX_MONTH
+    ON Ulv_YKYJ_SYJKBXMXB_ZBX (KJYWRID, SDYF);
+CREATE TABLE IF NOT EXISTS Ulv_YKYJ_SYYLBXMXB_ZBX (
+    KJYWRID     INTEGER NOT NULL,
+    SDYF        TEXT NOT NULL,
+    LSID        TEXT NOT NULL DEFAULT '',
+    NSRID       TEXT NOT NULL DEFAULT '',
+    XM          TEXT NOT NULL DEFAULT '',
+    GJ          TEXT NOT NULL DEFAULT '',
+    ZZLX        TEXT NOT NULL DEFAULT '',
+    ZZHM        TEXT NOT NULL DEFAULT '',
+    SYYLZHBH    TEXT NOT NULL DEFAULT '',
+    BSJYM       TEXT NOT NULL DEFAULT '',
+    NDBF        NUMERIC NOT NULL DEFAULT 0,
+    YDBF        NUMERIC NOT NULL DEFAULT 0,
+    YDPJBF      NUMERIC NOT NULL DEFAULT 0,
+    JFQQ        TEXT NOT NULL DEFAULT '',
+    JFQZ        TEXT NOT NULL DEFAULT '',
+    SBKCYF      TEXT NOT NULL DEFAULT '',
+    BQKCJE      NUMERIC NOT NULL DEFAULT 0,
+    SJXGSJ      TEXT NOT NULL DEFAULT '',
+    BDZT        TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_Ulv_YKYJ_SYYLBXMXB_ZBX_MONTH
+    ON Ulv_YKYJ_SYYLBXMXB_ZBX (KJYWRID, SDYF);
