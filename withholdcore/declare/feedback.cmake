@@ -18,3 +18,14 @@ if(BUILD_TESTING)
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi
         WHOLE withholdcore_declare payeecore_core globalsvc_core)
 endif()
+
+if(BUILD_TESTING)
+    # A month calculated, declared and answered by the local tax server; the server's answers
+    # driving refusal, deduction and invalidation.
+    ulv_test(withholdcore_declare_feedback_taxsim_tests
+        SOURCES tests/DeclareFeedbackTaxSimTest.cpp
+        DEPS testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
+        WHOLE withholdcore_declare withholdcore_details withholdcore_calc payeecore_core codedict
+              globalsvc_core)
+    add_dependencies(withholdcore_declare_feedback_taxsim_tests column_files dbgate)
+endif()
