@@ -95,8 +95,9 @@ void TMenuManager::PushLists() {
 }
 
 int32_t TMenuManager::SetMenusState(std::string_view mode) {
-    if (FEnv.StartType() != "0") return -1;
     return framework::RunGuarded(FErrorInfo.Get(), "TMenuManager.SetMenusState", [&] {
+        // Only the client started by the host shows and hides the host's menus.
+        if (FEnv.StartType() != "0") return -1;
         FHideMenus.Clear();
         FShowMenus.Clear();
         for (auto& code : rtl::Split(FEnv.UserHideMenus(), ","))
