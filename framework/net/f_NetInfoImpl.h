@@ -175,11 +175,14 @@ public:
     void SetErrorMessage(std::string_view value) override { FErrorMessage = value; }
     std::string GetReason() override { return FReason; }
     void SetReason(std::string_view value) override { FReason = value; }
+    bool GetForceCrypt() override { return FForceCrypt; }
+    void SetForceCrypt(bool value) override { FForceCrypt = value; }
 
 private:
     rtl::Ref<IHttpHead> FRequestHead, FResponseHead;
     rtl::Ref<INetFileItems> FRequestFiles, FResponseFiles;
     std::string FResponseText, FRequestText, FErrorCode, FErrorMessage, FReason;
+    bool FForceCrypt = false;
 };
 
 }  // namespace framework

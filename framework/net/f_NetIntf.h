@@ -154,6 +154,10 @@ struct INetInfo : rtl::IInterface {
     virtual void SetErrorMessage(std::string_view value) = 0;
     virtual std::string GetReason() = 0;
     virtual void SetReason(std::string_view value) = 0;
+    // This request's body goes under the file cipher with the configuration-file key (a
+    // declaration or its invalidation) when the vendor does not encrypt it.
+    virtual bool GetForceCrypt() = 0;
+    virtual void SetForceCrypt(bool value) = 0;
 
 protected:
     ~INetInfo() = default;

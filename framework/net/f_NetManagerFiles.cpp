@@ -164,7 +164,7 @@ std::string TNetManager::MakeRequestBody(INetInfo& info, const std::string& isCr
         if (auto after = ca->GetOnAfterEncrypt()) after(nullptr);
         return encrypted;
     }
-    if (HasSharedParam("Force_Crypt")) {
+    if (info.GetForceCrypt() || HasSharedParam("Force_Crypt")) {
         FRequestParams->SetValue("SJJMFS", "0004");
         if (!funcs->EncryptFile(body, encrypted, root->GetConfigFileKey(), 1)) {
             RemoveFile(encrypted);

@@ -21,8 +21,6 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "svclib/IBaseFuncs.h"
-#include "svclib/IListService.h"
-#include "svclib/IServiceFactory.h"
 #include "svclib/IProgressView.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
@@ -52,32 +50,6 @@ int32_t CountOf(const nlohmann::json& summary, const char* key) {
     return summary.at(key).get<int32_t>();
 }
 
-// "Force_Crypt" in the factory's shared list while a declaration is sent: the network manager
-// then encrypts the request with the file cipher. Removed on every way out.
-class TForceCryptScope {
-public:
-    TForceCryptScope() {
-        auto factory = framework::GetServiceFactory();
-        FParams = factory ? factory->GetParams() : nullptr;
-        if (FParams && FParams->IndexOf(Name) < 0) {
-            FParams->Add(Name, "1");
-            FAdded = true;
-        }
-    }
-    ~TForceCryptScope() {
-        if (!FAdded) return;
-        const int32_t index = FParams->IndexOf(Name);
-        if (index >= 0) FParams->Delete(index);
-    }
-    TForceCryptScope(const TForceCryptScope&) = delete;
-    TForceCryptScope& operator=(const TForceCryptScope&) = delete;
-
-private:
-    static constexpr const char* Name = "Force_Crypt";
-    rtl::Ref<svclib::INamedStringList> FParams;
-    bool FAdded = false;
-};
-
 }  // namespace
 
 std::string DeclareRequestParams(svclib::IBaseFuncs& funcs, IUlv_DeclareInfo& info) {
@@ -95,7 +67,6 @@ std::string DeclareRequestParams(svclib::IBaseFuncs& funcs, IUlv_DeclareInfo& in
 bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressView* progress) {
     bool result = false;
     bool locked = false;
-    TForceCryptScope forceCrypt;
     try {
         if (auto root = framework::GetGlobalVars()) {
             if (auto ca = root->GetCAManager()) {
@@ -232,6 +203,8 @@ bool TYKYJDeclareManager::DoSendRequest(IUlv_DeclareInfo& info, std::string_view
         auto head = request->GetRequestHead();
         head->SetWYSBH(info.GetWYSBH());
         head->SetZIPFILENAME(info.GetWYSBH() + ".zip");
+        // A declaration and its invalidation travel under the file cipher; only this request.
+        request->SetForceCrypt(action == "6012" || action == "6047");
         if (action == "6047") {
             head->SetZFPCH(info.GetZFPCH());
         } else if (action == "6022") {

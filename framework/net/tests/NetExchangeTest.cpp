@@ -188,9 +188,13 @@ TEST_F(NetExchangeTest, AFeedbackRequestIsSentPlainOrWithTheFileCipherUnderForce
     AddActions("[7302]\nYBFK=3\n");
     FProtocol.Attach(FServer, "7302");
     auto params = FScope.Factory().GetParams();
-    for (bool force : {false, true}) {
-        if (force) params->Add("Force_Crypt", "");
+    // Plain; the request's own option; the flag in the shared list.
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        const bool force = mode != 0;
+        if (mode == 2) params->Add("Force_Crypt", "");
         auto info = NewRequest(*FManager, "7302");
+        info->SetForceCrypt(mode == 1);
         info->GetRequestHead()->SetYBLSH("SERIAL1");
         ASSERT_NO_FATAL_FAILURE(PostOk(*info));
         const auto received = FProtocol.Received().back();

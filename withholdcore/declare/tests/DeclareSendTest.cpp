@@ -42,7 +42,9 @@ struct TSent {
     std::string Action, WYSBH, ZipName, TAG, ZFPCH, ZYXX;
     std::vector<std::string> Names;
     std::string FirstFile;
+    // The request's own option, and whether the shared list had the flag while it was sent.
     bool ForceCrypt = false;
+    bool SharedForceCrypt = false;
 };
 
 class TRecordingNetManager : public rtl::TInterfacedObject<framework::INetManager> {
@@ -71,7 +73,8 @@ public:
             if (i == 0 && fs::exists(item->GetFilePath()))
                 sent.FirstFile = framework::LoadStringFromFile(item->GetFilePath());
         }
-        sent.ForceCrypt = ForceCryptShared();
+        sent.ForceCrypt = info->GetForceCrypt();
+        sent.SharedForceCrypt = ForceCryptShared();
         Sent.push_back(sent);
         if (OnPost) OnPost();
         FError->SetError(Result == 0 ? 0 : Result, Result == 0 ? "" : Text);
@@ -186,8 +189,9 @@ TEST_F(DeclareSendTest, ADeclarationLocksTheRecordSends6012AndStoresTheTotals) {
     EXPECT_EQ(sent.ZYXX, "");
     EXPECT_EQ(sent.Names, std::vector<std::string>{"technic_file_YKYJ.xml"});
     EXPECT_NE(sent.FirstFile.find("<jywysbh>SB0701_7_201903_01</jywysbh>"), std::string::npos);
-    // Encrypted with the file cipher while it is sent, and only then.
+    // Encrypted with the file cipher as an option of this request, never through the shared list.
     EXPECT_TRUE(sent.ForceCrypt);
+    EXPECT_FALSE(sent.SharedForceCrypt);
     EXPECT_FALSE(ForceCryptShared());
 
     auto stored = Stored();
@@ -277,6 +281,11 @@ TEST_F(DeclareSendTest, AnAnswerReplacesTheFileListWithTheAnswerFiles) {
     EXPECT_EQ(FNet->Sent.at(0).ZFPCH, "N");
     EXPECT_EQ(FNet->Sent.at(0).ZYXX, "123");
     EXPECT_EQ(FNet->Sent.at(0).Names, std::vector<std::string>{"technic_file_YKYJ.xml"});
+    // A feedback request is sent plain; an invalidation under the file cipher.
+    EXPECT_FALSE(FNet->Sent.at(0).ForceCrypt);
+    ASSERT_TRUE(FManager->DoSendRequest(*info, "6047", nullptr, files)) << Error();
+    EXPECT_TRUE(FNet->Sent.at(1).ForceCrypt);
+    EXPECT_FALSE(FNet->Sent.at(1).SharedForceCrypt);
 }
 
 }  // namespace
