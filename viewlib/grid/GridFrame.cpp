@@ -27,11 +27,10 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
                       : selected ? FGrid.Colors.SelectionColor
                                  : FGrid.CellBackground(index.row(), index.column());
     p->fillRect(opt.rect, back);
-    opt.backgroundBrush = Qt::NoBrush;
     opt.palette.setColor(QPalette::Text, text);
     opt.palette.setColor(QPalette::HighlightedText, text);
     opt.state &= ~QStyle::State_Selected;  // the selection colour is ours, painted above
-    opt.state &= ~QStyle::State_HasFocus;
+    opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     QStyledItemDelegate::paint(p, opt, index);
     if (FGrid.Options().GridLines) {
         p->save();
@@ -40,6 +39,11 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->drawLine(opt.rect.left(), opt.rect.bottom(), opt.rect.right(), opt.rect.bottom());
         p->restore();
     }
+}
+
+void TVSTCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->backgroundBrush = Qt::NoBrush;  // painted by paint() with the selection in mind
 }
 
 QSize TVSTCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -77,7 +81,7 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
     t->setItemsExpandable(false);
-    t->setAllColumnsShowFocus(true);
+    t->setAllColumnsShowFocus(false);  // the selection colour shows the row; no focus frame over it
     t->setFrameShape(QFrame::NoFrame);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -142,7 +142,7 @@ void TVSTGridViewer::GotoBookmark() {
 void TVSTGridViewer::SetCheckBoxes(bool on) {
     FOptions.CheckBoxes = on;
     FModel->ColumnsChanged();
-    if (!on) FFrame->ShowSelectAll(false, Colors.HeaderColor);
+    ApplyHeaderLook();
 }
 
 void TVSTGridViewer::SetGridLines(bool on) {
@@ -154,23 +154,26 @@ void TVSTGridViewer::SetSortable(bool on) { FOptions.Sortable = on; }
 
 void TVSTGridViewer::SetShowSelectAll(bool on) {
     FOptions.ShowSelectAll = on;
-    FFrame->ShowSelectAll(on && FOptions.CheckBoxes, Colors.HeaderColor);
+    ApplyHeaderLook();
 }
 
 void TVSTGridViewer::SetHeaderColor(const QColor& c) {
     Colors.HeaderColor = c;
-    const QString sheet =
-        FHeaderLines ? QStringLiteral("QHeaderView::section { background: %1; border: none;"
-                                      " border-right: 1px solid rgb(236,237,241);"
-                                      " border-bottom: 1px solid rgb(236,237,241); padding-left: 4px; }")
-                           .arg(c.name())
-                     : QStringLiteral("QHeaderView::section { background: %1; border: none;"
-                                      " border-right: 1px solid white; border-bottom: 1px solid white;"
-                                      " padding-left: 4px; }")
-                           .arg(c.name());
+    ApplyHeaderLook();
+}
+
+void TVSTGridViewer::ApplyHeaderLook() {
+    const QString line = FHeaderLines ? QStringLiteral("rgb(236,237,241)") : QStringLiteral("white");
+    QString sheet = QStringLiteral("QHeaderView::section { background: %1; border: none;"
+                                   " border-right: 1px solid %2; border-bottom: 1px solid %2;"
+                                   " padding-left: 4px; }")
+                        .arg(Colors.HeaderColor.name(), line);
+    // The select-all box sits over the first caption's start.
+    const bool box = FOptions.ShowSelectAll && FOptions.CheckBoxes;
+    if (box) sheet += QStringLiteral(" QHeaderView::section:first { padding-left: 26px; }");
     FFrame->Main()->header()->setStyleSheet(sheet);
     FFrame->Fixed()->header()->setStyleSheet(sheet);
-    FFrame->ShowSelectAll(FOptions.ShowSelectAll && FOptions.CheckBoxes, c);
+    FFrame->ShowSelectAll(box, Colors.HeaderColor);
 }
 
 void TVSTGridViewer::SetFooterColor(const QColor& c) {
@@ -285,7 +288,10 @@ void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
     for (int r : rows)
         if (r >= 0 && r < FModel->rowCount())
             selection.select(FModel->index(r, 0), FModel->index(r, std::max(0, FModel->columnCount() - 1)));
-    FFrame->Main()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel* sel = FFrame->Main()->selectionModel();
+    sel->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty() && rows.front() >= 0 && rows.front() < FModel->rowCount())
+        sel->setCurrentIndex(FModel->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
 
 void TVSTGridViewer::SelectionChanged() {

@@ -135,6 +135,7 @@ private:
     friend class TVSTFrame;
     void SelectionChanged();
     void SyncChecksWithSelection();
+    void ApplyHeaderLook();
 
     int FStyle = 1;
     std::shared_ptr<IPropValueObject> FValueObject;
