@@ -1,6 +1,7 @@
 # The input controls, buttons, balloon, search and certificate-key dialogs of the views.
 set_target_properties(viewlib PROPERTIES AUTOMOC ON)
 target_sources(viewlib PRIVATE
+    controls/CaDialogs.cpp
     controls/CheckBoxes.cpp
     controls/DateEdit.cpp
     controls/DateRules.cpp
@@ -22,8 +23,10 @@ target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE payeecore_pinyin)
 viewlib_test(viewlib_controls_tests
     SOURCES
         controls/tests/ButtonsTest.cpp
+        controls/tests/CaDialogsTest.cpp
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp
         controls/tests/SearchTest.cpp
-        controls/tests/VertListTest.cpp)
+        controls/tests/VertListTest.cpp
+    DEPS vendor_usbkey_store)

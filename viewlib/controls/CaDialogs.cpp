@@ -1,0 +1,296 @@
+#include "viewlib/controls/CaDialogs.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "framework/ca/f_SHCAManagerIntf.h"
+#include "framework/f_Debug.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "viewlib/controls/CheckBoxes.h"
+#include "viewlib/controls/Panels.h"
+#include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/panel/VornPanel.h"
+
+namespace viewlib {
+
+namespace {
+
+// The certificate authority whose key the declarations need.
+constexpr const char* KeyCAType = "0013";
+constexpr int CodeNotReady1 = static_cast<int32_t>(0x82040053u);
+constexpr int CodeNotReady2 = static_cast<int32_t>(0x82040000u);
+constexpr int CodeNotReady3 = static_cast<int32_t>(0x82040035u);
+constexpr int CodeWrongPin = static_cast<int32_t>(0x82040037u);
+constexpr int CodeBadPinForm = static_cast<int32_t>(0x82040003u);
+constexpr int CodeLocked = static_cast<int32_t>(0x82040054u);
+constexpr int CodeNoDriver = 9999999;
+const QString ServiceHotline = QStringLiteral("12366");
+
+QString Text(const char* s) { return QString::fromUtf8(s); }
+
+QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+void DefaultMessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::Information, Text("提示信息"), text, QMessageBox::Ok);
+    ModalRunner().Exec(box);
+}
+
+// A hint dialog: a title, lines of text and "确定".
+class THintDialog : public Tfrm_CustomedDlg {
+public:
+    THintDialog(const QString& objectName, QSize client, const QStringList& lines,
+                const QList<int>& ys, int okLeft) {
+        setObjectName(objectName);
+        resize(client.width(), client.height());
+        SetTitle(Text("提示信息"));
+        for (int i = 0; i < lines.size(); ++i) Label(pnlBody, lines[i], 55, ys.value(i));
+        auto* ok = new TUlvSpeedButton(pnl_Bottom);
+        ok->setObjectName(QStringLiteral("btnSaveSBMS"));
+        ok->setText(Text("确定"));
+        ok->setGeometry(okLeft, 11, 60, 32);
+        connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    }
+};
+
+}  // namespace
+
+TCaDialogEnv& CaDialogEnv() {
+    static TCaDialogEnv env{DefaultMessageBox, nullptr, nullptr, nullptr};
+    return env;
+}
+
+Tfrm_PrivateKeyInput::Tfrm_PrivateKeyInput(QWidget* parent) : Tfrm_CustomedDlg(parent) {
+    setObjectName(QStringLiteral("frm_PrivateKeyInput"));
+    resize(512, 244);
+    SetTitle(Text("请输入CA密码"));
+    auto* layout = new QVBoxLayout(pnlBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlMain = new TVornScrollPanel(pnlBody);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    layout->addWidget(pnlMain);
+    QWidget* body = pnlMain->Content();
+    Label(body, Text("网上报税账号："), 75, 25);
+    Label(body, Text("证书私钥密码："), 75, 68);
+    edtKJYWRBM = new TUlvEdit(body);
+    edtKJYWRBM->setObjectName(QStringLiteral("edtKJYWRBM"));
+    edtKJYWRBM->setGeometry(179, 19, 247, 32);
+    edtKJYWRBM->setReadOnly(true);
+    edtKJYWRBM->setEnabled(false);
+    edtPrivateKey = new TUlvEdit(body);
+    edtPrivateKey->setObjectName(QStringLiteral("edtPrivateKey"));
+    edtPrivateKey->setGeometry(179, 62, 247, 32);
+    edtPrivateKey->setEchoMode(QLineEdit::Password);
+    edtPrivateKey->TabOnEnter = false;
+    ckPSD = new TUlvCheckBox(body);
+    ckPSD->setObjectName(QStringLiteral("ckPSD"));
+    ckPSD->setText(Text("记住密码"));
+    ckPSD->setGeometry(179, 105, 100, 24);
+    ckPSD->setChecked(true);
+    ckShowPsd = new TUlvCheckBox(body);
+    ckShowPsd->setObjectName(QStringLiteral("ckShowPsd"));
+    ckShowPsd->setText(Text("显示密码"));
+    ckShowPsd->setGeometry(284, 105, 100, 24);
+    ckShowPsd->OnClick = [this] {
+        edtPrivateKey->setEchoMode(ckShowPsd->isChecked() ? QLineEdit::Normal
+                                                          : QLineEdit::Password);
+    };
+    btnOk = new TUlvSpeedButton(pnl_Bottom);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setText(Text("确定"));
+    btnOk->setGeometry(188, 11, 60, 32);
+    btnCancel = new TUlvSpeedButton(pnl_Bottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setText(Text("取消"));
+    btnCancel->setGeometry(263, 11, 60, 32);
+    btnCancel->SetButtonKind(TModalButtonKind::mbkCancel);
+    connect(btnOk, &QAbstractButton::clicked, this, [this] { Confirm(); });
+    connect(btnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(edtPrivateKey, &QLineEdit::returnPressed, this, [this] { Confirm(); });
+}
+
+void Tfrm_PrivateKeyInput::PrepareShow() {
+    if (!OpenedByManager) {
+        const auto& env = CaDialogEnv();
+        edtPrivateKey->setText(FillKeptPin && env.KeptPin ? QString::fromStdString(env.KeptPin())
+                                                          : QString());
+    }
+    if (ckPSD->isHidden()) ckShowPsd->move(ckPSD->x(), ckShowPsd->y());
+    pnlMain->UpdateRange();
+    edtPrivateKey->setFocus();
+}
+
+void Tfrm_PrivateKeyInput::Confirm() {
+    const auto& env = CaDialogEnv();
+    if (edtPrivateKey->text().isEmpty()) {
+        if (env.MessageBox) env.MessageBox(Text("请输入CA密码。"));
+        return;
+    }
+    if (env.SaveRemember) env.SaveRemember(ckPSD->isChecked());
+    accept();
+}
+
+bool InputPrivateKey(std::string& pin, const std::string& account, bool showRemember,
+                     const QString& title, bool fillKeptPin) {
+    Tfrm_PrivateKeyInput dlg;
+    if (!title.isEmpty()) dlg.SetTitle(title);
+    dlg.edtKJYWRBM->setText(QString::fromStdString(account));
+    dlg.ckPSD->setVisible(showRemember);
+    dlg.FillKeptPin = fillKeptPin;
+    dlg.PrepareShow();
+    if (dlg.ShowModal() != QDialog::Accepted) return false;
+    pin = dlg.edtPrivateKey->text().toStdString();
+    return true;
+}
+
+QStringList CANumberErrLines(int kind) {
+    const QString hotline = ServiceHotline + Text("。");
+    switch (kind) {
+        case 0:
+            return {Text("CA证书初始化失败，请尝试以下解决方法："),
+                    Text("1、确认CA证书是否与电脑连接，若已连接请尝试更换一个USB接口；"),
+                    Text("2、确认电脑上是否只连接了一个CA证书，若有多个请拔除多余的证书；"),
+                    Text("3、请下载安装最新版本的证书驱动，点击下载；"),
+                    Text("4、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+        case 1:
+            return {Text("您输入的CA证书密码不正确，请尝试以下解决方法："),
+                    Text("1、确认密码是否正确，如大小写；"),
+                    Text("2、确认插入的CA证书是否为当前企业的证书；"),
+                    Text("3、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+        case 2:
+            return {Text("CA证书初始化失败，请尝试以下解决方法："),
+                    Text("1、请下载安装最新版本的证书驱动，点击下载；"),
+                    Text("2、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+        default:
+            return {};
+    }
+}
+
+bool ShowCANumberErr(int kind) {
+    static const QList<int> ys[] = {{21, 54, 88, 122, 160}, {30, 69, 108, 149}, {45, 83, 120}};
+    THintDialog dlg(QStringLiteral("frm_CANumberErr"), QSize(612, 301), CANumberErrLines(kind),
+                    kind >= 0 && kind <= 2 ? ys[kind] : QList<int>(), 275);
+    dlg.ShowModal();
+    return true;
+}
+
+bool ShowNoDriver() {
+    THintDialog dlg(QStringLiteral("frm_NoDriver"), QSize(493, 216),
+                    {Text("当前插入的CA未检测到驱动程序，请先安装CA驱动程序"),
+                     Text("请您从上海市数字证书认证中心选择对应CA驱动下载。")},
+                    {30, 68}, 215);
+    dlg.ShowModal();
+    return true;
+}
+
+int32_t TPinViewer::ShowViewer(framework::IKjywrInfo* agent, std::string& pin) {
+    if (!agent) return -1;
+    try {
+        Tfrm_PrivateKeyInput dlg;
+        dlg.OpenedByManager = true;
+        FPlacedOnce = true;
+        dlg.edtKJYWRBM->setText(QString::fromStdString(agent->GetDZBSZH()));
+        const auto& env = CaDialogEnv();
+        const bool remembered = env.Remembered && env.Remembered();
+        dlg.ckPSD->setChecked(remembered);
+        dlg.edtPrivateKey->setText(remembered ? QString::fromStdString(pin) : QString());
+        dlg.PrepareShow();
+        if (dlg.ShowModal() != QDialog::Accepted) return -1;
+        pin = dlg.edtPrivateKey->text().trimmed().toStdString();
+        return 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[Tfrm_PrivateKeyInput.ShowViewer]") + e.what());
+        return -1;
+    }
+}
+
+void RegisterPinViewer(framework::ISHCAManager& manager) {
+    manager.SetViewer(rtl::Ref<framework::ISHCAPasswordViewer>(new TPinViewer));
+}
+
+void UnregisterPinViewer(framework::ISHCAManager& manager) { manager.SetViewer(nullptr); }
+
+bool DoCaVerify(const TCaVerifyEnv& env) {
+    framework::TDebugScope trace("TfrmNsrManager.DoCaVerify");
+    try {
+        if (env.CAType() != KeyCAType) return true;
+        const std::optional<bool> rule = env.RulePresent();
+        const QString noRule = Text("请在申报设置信息获取中获取最新规则文件。");
+        if (!rule) {
+            framework::DebugWriteLogFmt("查询企业[%d]的[%s]类型信息出错，请检查！",
+                                        {env.Agent->GetKJYWRID(), "1030"});
+            env.MessageBox(noRule);
+            return false;
+        }
+        if (!*rule) env.MessageBox(noRule);
+        const QString checking = Text("正在进行CA校验，请稍后...");
+        if (env.UseCA()) env.Progress(checking);
+        auto* m = env.Manager;
+        std::string pin;
+        if (m->GetSHCARember()) pin = m->GetPassWord();
+        const std::string account = env.Agent->GetDZBSZH();
+        const QString cancelled = Text("因取消输入密码，申报失败。");
+        if (pin.empty()) {
+            env.Progress({});
+            if (!env.InputPin(pin, account)) {
+                env.MessageBox(cancelled);
+                return false;
+            }
+            env.Progress(checking);
+        }
+        for (;;) {
+            if (m->VeryPassWord(pin) == 0) {
+                env.Progress({});
+                m->SavePassWord();
+                if (m->GetIdentityVerified()) {
+                    if (m->GetCANumber() == m->GetVerifiedCANumber()) return true;
+                    env.MessageBox(Text("请插入当前企业对应的CA。"));
+                    return false;
+                }
+                env.Progress(Text("正在进行身份验证，请稍后..."));
+                const bool ok = m->IdentifyVerify(env.Agent, nullptr);
+                env.Progress({});
+                if (ok) return true;
+                env.ShowResultInfo(Text("验证失败"), m->GetErrorInfo().Get(), Text("关闭"));
+                return false;
+            }
+            env.Progress({});
+            const int32_t code = m->GetLastCode();
+            if (code == CodeNotReady1 || code == CodeNotReady2 || code == CodeNotReady3) {
+                env.ShowCANumberErr(0);
+                return false;
+            }
+            if (code == CodeWrongPin || code == CodeBadPinForm) {
+                env.ShowCANumberErr(1);
+                if (!env.InputPin(pin, account)) {
+                    env.MessageBox(cancelled);
+                    return false;
+                }
+                env.Progress(Text("正在进行CA验证，请稍后..."));
+                continue;
+            }
+            if (code == CodeNoDriver) {
+                env.ShowNoDriver();
+                return false;
+            }
+            if (code == CodeLocked) {
+                env.MessageBox(
+                    Text("密码输入错误次数超限，当前CA已锁定，请至上海CA中心办理解锁业务。"));
+                return false;
+            }
+            env.ShowCANumberErr(2);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TfrmNsrManager.DoCaVerify]") + e.what());
+        return false;
+    }
+}
+
+}  // namespace viewlib
