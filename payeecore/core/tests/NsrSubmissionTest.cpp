@@ -388,5 +388,150 @@ TEST_F(NsrSubmissionTest, WithoutPendingRecordsTheFeedbackAsksNothing) {
     EXPECT_TRUE(Json.Received().empty());
 }
 
+// --- lookups
+
+TEST_F(NsrSubmissionTest, LookupsByCertificateByTaxpayerNumberAndByRegistrationNumber) {
+    Persons.AddPerson({"201", "110105198501050061", "郑一", "156", "D61", "A61", "S61", "1"});
+    // Known under the taxpayer number S62 with the resident card and with a foreign passport.
+    Persons.AddPerson({"201", "110105198501050062", "Tom Lee", "840", "D62", "A62", "S62", "1"});
+    Persons.AddPerson({"208", "P6200001", "Tom Lee", "840", "D63", "A63", "S62", "1"});
+    // Only the resident card under S64.
+    Persons.AddPerson({"201", "110105198501050064", "Ann Wu", "840", "D64", "A64", "S64", "1"});
+    // Two persons under one registration number.
+    Persons.AddPerson({"201", "110105198501050065", "甲", "156", "D65", "A65", "S65", "1"});
+    Persons.AddPerson({"201", "110105198501050066", "乙", "156", "D65", "A66", "S66", "1"});
+
+    auto list = [&](std::vector<rtl::Ref<INsrItem>> persons) {
+        auto out = Manager()->NewNsrItems();
+        for (auto& p : persons) out->AddNsr(p);
+        return out;
+    };
+    // Mode 1: by name and certificate; a person the authority lacks is named with its reason.
+    {
+        auto found = Resident("110105198501050061", "郑一");
+        auto missing = Resident("110105198501050069", "无名");
+        auto persons = list({found, missing});
+        EXPECT_EQ(Manager()->VerifySFZYCRYInfo(1, persons.Get(), nullptr), -1);
+        EXPECT_EQ(found->GetTagValue("sfbmd"), "Y");
+        EXPECT_EQ(missing->GetTagValue("sfbmd"), "");
+        EXPECT_EQ(ErrorText(),
+                  "姓名：【无名】，证照号码：【110105198501050069】，验证信息:未查询到该纳税人的信息。\r\n");
+        EXPECT_EQ(Manager()->VerifySFZYCRYInfo(1, list({found}).Get(), nullptr), 0);
+    }
+    // Mode 2: by taxpayer number; the resident card is passed over for the foreign passport.
+    {
+        auto tom = Resident("110105198501050062", "Tom Lee");
+        tom->SetGJ("840");
+        tom->SetNSRSBH("S62");
+        auto ann = Resident("110105198501050064", "Ann Wu");
+        ann->SetGJ("840");
+        ann->SetNSRSBH("S64");
+        EXPECT_EQ(Manager()->VerifySFZYCRYInfo(2, list({tom, ann}).Get(), nullptr), -1);
+        EXPECT_EQ(tom->GetZZLX(), "208");
+        EXPECT_EQ(tom->GetZZHM(), "P6200001");
+        EXPECT_EQ(tom->GetTagValue("sfbmd"), "Y");
+        EXPECT_EQ(ann->GetZZLX(), "201");
+        EXPECT_EQ(ErrorText(), "姓名：【Ann Wu】，验证信息:未查询到该人员的采集信息，请核对纳税人识别号、"
+                               "姓名和国籍是否填写正确。\r\n");
+    }
+    // By registration number: one answer is taken over, two change nothing.
+    {
+        auto one = Resident("110105198501050061", "旧名");
+        one->SetZZRDJXH("D61");
+        one->SetSBZT(2);
+        EXPECT_EQ(Manager()->SearchNSRInfo(one.Get(), "", nullptr), 0) << ErrorText();
+        EXPECT_EQ(one->GetXM(), "郑一");
+        EXPECT_EQ(one->GetNSRSBH(), "S61");
+        EXPECT_EQ(one->GetZZRDZDAH(), "A61");
+        EXPECT_EQ(one->GetRZZT(), 2);
+        auto two = Resident("110105198501050065", "甲");
+        two->SetZZRDJXH("D65");
+        EXPECT_EQ(Manager()->SearchNSRInfo(two.Get(), "", nullptr), -1);
+        EXPECT_EQ(ErrorText(), "未从局端查询到该人员的采集信息，请尝试在申报成功后再查询。");
+        EXPECT_EQ(two->GetNSRSBH(), "");
+        auto unnamed = Resident("110105198501050067", "");
+        EXPECT_EQ(Manager()->SearchNSRInfo(unnamed.Get(), "", nullptr), -1);
+        EXPECT_EQ(ErrorText(), "查询人员的姓名不能为空！");
+    }
+}
+
+// The verification results come in batches of at most 20000 persons; only the persons asked
+// about take them, and a result without a person list is a failure.
+TEST_F(NsrSubmissionTest, IdentityResultsInBatchesForThePersonsAskedAbout) {
+    auto a = Resident("110105198501050071", "王甲");
+    auto b = Resident("110105198501050072", "王乙");
+    auto stored = Store({a, b});
+    ASSERT_EQ(stored->GetCount(), 2);
+    stored->GetNsrItem(0)->SetZZRDJXH("D71");
+    stored->GetNsrItem(1)->SetZZRDJXH("D72");
+    stored->GetNsrItem(1)->SetNSRSBH("OLD72");
+    // D72's answer has no taxpayer number: the stored one is cleared.
+    Persons.AddPerson({"201", "110105198501050071", "王甲", "156", "D71", "A71", "S71", "1"});
+    Persons.AddPerson({"201", "110105198501050072", "王乙", "156", "D72", "A72", "", "7"});
+
+    // One list grows from 20000 to 20001 persons.
+    auto persons = Manager()->NewNsrItems();
+    persons->AddNsr(stored->GetNsrItem(0));
+    persons->AddNsr(stored->GetNsrItem(1));
+    for (const int32_t count : {20000, 20001}) {
+        SCOPED_TRACE(count);
+        for (int32_t i = persons->GetCount(); i < count; ++i) {
+            // Each of its own certificate: the list keeps one person per certificate.
+            auto other = rtl::MakeRef<TNsrItem>();
+            other->SetZZLX("208");
+            other->SetZZHM("X" + std::to_string(i));
+            other->SetZZRDJXH("X" + std::to_string(i));
+            persons->AddNsr(other);
+        }
+        ASSERT_EQ(persons->GetCount(), count);
+        ASSERT_EQ(Manager()->GetIdentityVerifyResult(persons.Get(), nullptr), 0) << ErrorText();
+        const auto batches = Persons.VerifyBatches().back();
+        ASSERT_EQ(batches.size(), count == 20000 ? 1u : 2u);
+        EXPECT_EQ(batches[0].size(), 20000u);
+        EXPECT_EQ(batches[0][0], "D71");
+        if (count == 20001) {
+            ASSERT_EQ(batches[1].size(), 1u);
+            EXPECT_EQ(batches[1][0], "X20000");
+        }
+    }
+    EXPECT_EQ(Column("RZZT", "110105198501050071"), "2");
+    EXPECT_EQ(Column("NSRSBH", "110105198501050071"), "S71");
+    EXPECT_EQ(Column("ZZRDZDAH", "110105198501050071"), "A71");
+    EXPECT_EQ(Column("RZZT", "110105198501050072"), "3");
+    EXPECT_EQ(Column("NSRSBH", "110105198501050072"), "");
+
+    // A person of the company not asked about keeps its state.
+    auto c = Store({Resident("110105198501050073", "王丙")});
+    Persons.AddPerson({"201", "110105198501050073", "王丙", "156", "D73", "A73", "S73", "1"});
+    auto onlyA = Manager()->NewNsrItems();
+    onlyA->AddNsr(stored->GetNsrItem(0));
+    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"),
+                       Json.BuildAnswer([&] {
+                           taxsim::TJsonAnswer answer;
+                           svclib::TBaseFuncs funcs;
+                           answer.Extra = "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
+                                          funcs.Base64Encode(TPersonSubmission::IdentityDocument(
+                                              {{"201", "110105198501050073", "王丙", "156", "D73",
+                                                "A73", "S73", "1"}})) +
+                                          "\"}]}";
+                           return answer;
+                       }()));
+    EXPECT_EQ(Manager()->GetIdentityVerifyResult(onlyA.Get(), nullptr), 0) << ErrorText();
+    EXPECT_EQ(Column("RZZT", "110105198501050073"), "0");
+
+    // No person list in the result.
+    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"),
+                       Json.BuildAnswer([&] {
+                           taxsim::TJsonAnswer answer;
+                           svclib::TBaseFuncs funcs;
+                           answer.Extra = "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
+                                          funcs.Base64Encode("<taxML></taxML>") + "\"}]}";
+                           return answer;
+                       }()));
+    EXPECT_EQ(Manager()->GetIdentityVerifyResult(onlyA.Get(), nullptr), -1);
+    EXPECT_EQ(ErrorText(), "人员身份验证结果反馈报文格式不正确，缺少人员信息列表。");
+    EXPECT_EQ(c->GetCount(), 1);
+}
+
 }  // namespace
 }  // namespace payeecore
