@@ -92,6 +92,8 @@ function(ulv_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
         GTest::gtest GTest::gtest_main GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
+    # Qt asks for -fPIC; every test and the shared header take it, so that one header serves all.
+    target_compile_options(${name} PRIVATE -fPIC)
     # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
     # as out-of-bounds access; the sanitizer build checks the real bounds.
     target_compile_options(${name} PRIVATE
@@ -120,6 +122,7 @@ function(ulv_test_pch_targets)
     add_executable(ulv_test_pch EXCLUDE_FROM_ALL ${main})
     target_link_libraries(ulv_test_pch PRIVATE GTest::gtest GTest::gmock
         nlohmann_json::nlohmann_json)
+    target_compile_options(ulv_test_pch PRIVATE -fPIC)
     target_precompile_headers(ulv_test_pch PRIVATE
         <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
         <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
