@@ -9,6 +9,7 @@
 
 #include "dbgate/IDBMechanism.h"
 #include "host/IPlatformManager.h"
+#include "host/IPlatformPortal.h"
 #include "rtl/Interface.h"
 #include "svclib/IServiceFactory.h"
 
@@ -114,6 +115,12 @@ public:
                      const std::string& printerSettings) override;
 
     std::string ClassName() const override { return "TFakePlatformManager"; }
+    // Hands out Portal for the host portal's interface when it is set, as a host with a portal
+    // does.
+    int32_t QueryInterface(const rtl::Guid& iid, void** out) override {
+        if (Portal && iid == host::IPlatformPortal::IID) return Portal->QueryInterface(iid, out);
+        return TInterfacedObject::QueryInterface(iid, out);
+    }
 
     // Adds (or replaces) a sub-application with its own folder `folder`, a "UserData/" folder
     // below it and its three files in it. The folders are not created.
@@ -123,6 +130,8 @@ public:
     void RegisterWith(svclib::IServiceFactory& factory);
 
     // --- answers
+    // Empty: a host without a portal.
+    rtl::Ref<host::IPlatformPortal> Portal;
     std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> Connections;
     std::string EditionCode;
     std::string LoginUserKind;

@@ -9,6 +9,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 
 namespace admincore {
@@ -139,6 +140,9 @@ std::string TColumnSetManager::ConvertItemsToStr(IColumnSetItems* items) {
     for (int32_t i = 0; i < count; ++i) {
         auto item = items->GetColumnSetItem(i);
         if (!item) continue;
+        // A separator inside a name would make the stored text read back as other columns.
+        if (item->GetFieldName().find_first_of(" ,|") != std::string::npos)
+            throw rtl::Exception("列字段名“" + item->GetFieldName() + "”含有空格、“,”或“|”。");
         entries.push_back(item->GetFieldName() + "," + rtl::IntToStr(item->GetXH()) + "," +
                           (item->GetIsVisible() ? "1" : "0") + "," +
                           rtl::IntToStr(item->GetIsSum()) + "," +

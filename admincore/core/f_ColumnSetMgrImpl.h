@@ -94,7 +94,7 @@ public:
     rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
 
     // The stored form: "FieldName,XH,IsVisible,IsSum,IsExport,IsFix,SortDirection" per item,
-    // joined by "|".
+    // joined by "|". Throws rtl::Exception for a field name holding a blank, "," or "|".
     static std::string ConvertItemsToStr(IColumnSetItems* items);
     // Overlays the stored form on the manager's items; stops at the first malformed entry.
     void ConvertStrToItems(std::string_view value);

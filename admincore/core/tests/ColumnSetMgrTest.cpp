@@ -89,6 +89,15 @@ TEST(ColumnSetManagerTest, StoredFormRoundTrip) {
     ASSERT_EQ(m->SaveColumnSetItems("E", empty.Get()), 0);
     EXPECT_EQ(f.Config["DUDI13"]["E"], "");
     EXPECT_EQ(Describe(m->LoadColumnSetItems("E", cols.Get()).Get()), "XM:0:h:-1:0 SRE:1:h:0:0 ");
+
+    // A name that would split the stored text is refused and nothing is written.
+    auto bad = m->NewColumnSetItems();
+    auto item = m->NewColumnSetItem();
+    item->SetFieldName("A|B");
+    bad->Add(rtl::Ref<rtl::IInterface>(item.Get()));
+    EXPECT_EQ(m->SaveColumnSetItems("E", bad.Get()), -1);
+    EXPECT_EQ(m->GetErrorInfo()->GetErrorCode(), 1000001);
+    EXPECT_EQ(f.Config["DUDI13"]["E"], "");
 }
 
 TEST(ColumnSetManagerTest, StoredValuesOverlayTheDescriptions) {

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "admincore/core/f_DKDJPelmarReact.h"
 #include "admincore/core/f_DKDJPortalSync.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/FakePlatformManager.h"
 #include "testing/FakePlatformPortal.h"
+#include "testing/FakeServiceFactory.h"
 
 namespace admincore {
 namespace {
@@ -311,6 +314,20 @@ TEST(PortalSyncTest, TaxNumberChangeStartsThePortalsTool) {
     sync->ChangeKJYWRBM(f.Company.Get(), changed.Get());
     EXPECT_TRUE(f.Portal->Calls.empty());
     EXPECT_EQ(sync->GetErrorInfo()->GetErrorMsg(), "执行换证失败。");
+}
+
+TEST(PortalSyncTest, TheCompanyManagersLinkUsesTheHostsPortalWhenOffered) {
+    testsupport::TFakeFactoryScope scope;
+    auto platform = rtl::MakeRef<testsupport::TFakePlatformManager>();
+    platform->RegisterWith(scope.Factory());
+    TPortalFixture f;
+    f.Portal->CompanyListResult = false;
+    // Without a portal every step succeeds.
+    EXPECT_TRUE(NewPelmarReact()->BaseInfoPerfection(f.Company.Get()));
+    platform->Portal = rtl::Ref<host::IPlatformPortal>(f.Portal.Get());
+    auto link = NewPelmarReact();
+    EXPECT_FALSE(link->BaseInfoPerfection(f.Company.Get()));
+    EXPECT_EQ(link->GetErrorInfo()->GetErrorMsg(), "获取门户注册企业列表失败。");
 }
 
 }  // namespace
