@@ -2,6 +2,7 @@
 set_target_properties(viewlib PROPERTIES AUTOMOC ON)
 target_sources(viewlib PRIVATE
     controls/CaDialogs.cpp
+    controls/CellEditors.cpp
     controls/CheckBoxes.cpp
     controls/DateEdit.cpp
     controls/DateRules.cpp
@@ -24,6 +25,7 @@ viewlib_test(viewlib_controls_tests
     SOURCES
         controls/tests/ButtonsTest.cpp
         controls/tests/CaDialogsTest.cpp
+        controls/tests/CellEditorsTest.cpp
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp

@@ -1,0 +1,242 @@
+#include "viewlib/controls/CellEditors.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTimeZone>
+
+#include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/grid/Values.h"
+
+namespace viewlib {
+
+TPropertyEditLink::TPropertyEditLink(TEditorKind kind, QWidget* parent)
+    : QWidget(parent), FKind(kind) {
+    setObjectName(QStringLiteral("PropertyEditLink"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (kind) {
+        case TEditorKind::Text:
+        case TEditorKind::Unicode:
+        case TEditorKind::Number:
+            FEdit = kind == TEditorKind::Unicode ? new TUlvUnicodeEdit(this) : new TUlvEdit(this);
+            FEdit->SetSideLines(0);
+            FEdit->TabOnEnter = false;
+            if (kind == TEditorKind::Number) {
+                FEdit->SetInputStyle(TInputStyle::ISNumber);
+                FEdit->SetDecimalLength(2);
+            }
+            FEdit->installEventFilter(this);
+            break;
+        case TEditorKind::Date:
+        case TEditorKind::DateEx:
+            FDate = new TktXPTolvikDateEdit(this);
+            FDate->EditControl()->installEventFilter(this);
+            break;
+        case TEditorKind::Combo:
+            FCombo = new TUlvComboBox(this);
+            FCombo->TabOnEnter = false;
+            FCombo->installEventFilter(this);
+            break;
+        case TEditorKind::Search:
+            FSearch = new TIntelligentSearch(this);
+            FSearch->OnCompleteSelect = [this](TIntelligentSearch*, const QVariant&) { EndEdit(); };
+            break;
+        default:
+            break;
+    }
+    if (QWidget* c = Control()) {
+        layout->addWidget(c);
+        setFocusProxy(c);
+    }
+}
+
+QWidget* TPropertyEditLink::Control() const {
+    if (FEdit) return FEdit;
+    if (FDate) return FDate;
+    if (FCombo) return FCombo;
+    return FSearch;
+}
+
+void TPropertyEditLink::SetMoney(bool mayBeNegative) {
+    if (!FEdit) return;
+    FMoney = true;
+    FEdit->SetInputStyle(TInputStyle::IsCurrency);
+    // All four decimals of the amount, so that editing loses none.
+    FEdit->SetDecimalLength(4);
+    FEdit->BindField(FEdit->ExtraTag(), mayBeNegative);
+}
+
+void TPropertyEditLink::SetCellValue(const QVariant& value) {
+    FOriginal = value;
+    if (FEdit) {
+        // Shown as typed while editing: the plain number, no money sign.
+        const QString text = IsNull(value) ? QString() : VariantText(value);
+        if (FEdit->Rules().Numeric())
+            FEdit->SetValue(FEdit->Rules().ValueOf(text));
+        else
+            FEdit->setText(text);
+    } else if (FDate) {
+        // An empty cell shows an empty date edit.
+        if (IsNull(value) || (IsDate(value) && VariantToDouble(value) == 0))
+            FDate->SetDate(QDate());
+        else if (IsDate(value))
+            FDate->SetDate(value.toDateTime().date());
+        else
+            FDate->SetText(value.toString());
+    } else if (FCombo) {
+        const QString code = value.toString();
+        if (!FCombo->SelectByRelateItem(code)) FCombo->setCurrentIndex(FCombo->findText(code));
+    } else if (FSearch) {
+        FSearch->SetText(value.toString());
+    }
+}
+
+std::optional<QVariant> TPropertyEditLink::EditedValue(QString& error) const {
+    if (FEdit) {
+        if (!FEdit->Rules().Numeric()) return QVariant(FEdit->text());
+        if (FMoney) {
+            const auto money = TEditRules::CurrencyOf(FEdit->text());
+            if (!money) {
+                error = QStringLiteral("金额格式不正确");
+                return std::nullopt;
+            }
+            return QVariant::fromValue(*money);
+        }
+        return QVariant(FEdit->Rules().ValueOf(FEdit->text()));
+    }
+    if (FDate) {
+        const auto n = NormalizeDateText(FDate->Text(), FDate->CalendarMode(), FDate->DateFmt());
+        if (!n.Ok) {
+            error = FDate->HintText();
+            return std::nullopt;
+        }
+        return n.Date.isValid() ? QVariant(QDateTime(n.Date, QTime(0, 0), QTimeZone::utc()))
+                                : QVariant();
+    }
+    if (FCombo) {
+        const QString code = FCombo->SelectedRelateItem();
+        return QVariant(code.isEmpty() ? FCombo->currentText() : code);
+    }
+    if (FSearch) return QVariant(FSearch->Text());
+    return FOriginal;
+}
+
+QVariant TPropertyEditLink::CellValue() const {
+    // The grid reads this when it closes the editor on its own (another cell chosen): a value
+    // the editor would refuse leaves the cell as it was.
+    QString error;
+    const auto v = EditedValue(error);
+    if (!v || (OnValidate && !OnValidate(*v).isEmpty())) return FOriginal;
+    return *v;
+}
+
+void TPropertyEditLink::ShowError(const QString& error) {
+    if (FEdit) {
+        FEdit->SetCustomedHintText(error);
+    } else if (FCombo) {
+        FCombo->SetCustomedHintText(error);
+    } else if (FDate) {
+        FDate->SetHintText(error);
+    } else if (FSearch) {
+        FSearch->SetCustomedHintText(error);
+    }
+}
+
+QAbstractItemView* TPropertyEditLink::View() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) return v;
+    return nullptr;
+}
+
+bool TPropertyEditLink::EndEdit(int move) {
+    if (FClosed) return true;
+    // The date edit reads its text itself, flagging a text that is no date.
+    if (FDate) FDate->Normalize();
+    QString error;
+    const auto value = EditedValue(error);
+    if (value && OnValidate) error = OnValidate(*value);
+    if (!value || !error.isEmpty()) {
+        ShowError(error);
+        Control()->setFocus();
+        return false;
+    }
+    ShowError(QString());
+    QAbstractItemView* view = View();
+    if (view && view->model()) {
+        const QModelIndex index = view->currentIndex();
+        view->model()->setData(index, *value, Qt::EditRole);
+    }
+    FOriginal = *value;
+    if (OnEndEdit) OnEndEdit(this);
+    Close(move);
+    return true;
+}
+
+void TPropertyEditLink::CancelEdit() {
+    if (!FClosed) Close(0);
+}
+
+void TPropertyEditLink::Close(int move) {
+    FClosed = true;
+    QAbstractItemView* view = View();
+    if (!view) {
+        hide();
+        return;
+    }
+    const QModelIndex index = view->currentIndex();
+    if (QAbstractItemDelegate* d = view->itemDelegateForIndex(index))
+        emit d->closeEditor(this, QAbstractItemDelegate::NoHint);
+    view->setFocus();
+    if (move != 0 && view->model()) {
+        const int row = index.row() + move;
+        const QModelIndex next = view->model()->index(row, index.column());
+        if (next.isValid()) view->setCurrentIndex(next);
+    }
+}
+
+bool TPropertyEditLink::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    switch (k->key()) {
+        case Qt::Key_Escape:
+            CancelEdit();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            EndEdit();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // The text editors hand Up and Down to the grid, which moves to the next row.
+            if (FEdit && k->modifiers() == Qt::NoModifier) {
+                EndEdit(k->key() == Qt::Key_Down ? 1 : -1);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPropertyEditLink::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FStarted) return;
+    FStarted = true;
+    // Editing begins: the view fills the choices, then the control takes the focus.
+    if (FCombo && OnInitComboBox) {
+        const QVariant keep = FOriginal;
+        OnInitComboBox(FCombo);
+        SetCellValue(keep);
+    }
+    if (FSearch && OnInitIntelligentSearch) OnInitIntelligentSearch(FSearch);
+    if (QWidget* c = Control()) c->setFocus();
+    if (FEdit) FEdit->selectAll();
+}
+
+}  // namespace viewlib

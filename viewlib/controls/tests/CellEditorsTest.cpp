@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include "viewlib/controls/CellEditors.h"
+#include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+#include "viewlib/tests/GridRows.h"
+
+namespace viewlib {
+namespace {
+
+using gridtest::MakeRow;
+using gridtest::TRow;
+
+// An editable grid of two rows: a name, a money, a code and a date column, each with its
+// in-place editor.
+struct EditGrid {
+    QWidget parent;
+    TVSTGridViewer grid{&parent};
+    enum { XM, SRE, Flag, CSRQ };
+    QPointer<TPropertyEditLink> Link;
+    int Ended = 0;
+
+    EditGrid() {
+        parent.resize(700, 300);
+        for (const char* p : {"XM", "SRE", "Flag", "CSRQ"}) {
+            TVSTColumn* c = grid.Columns.Add();
+            c->SetPropName(QString::fromLatin1(p));
+            c->SetCaption(QString::fromLatin1(p));
+            c->SetWidth(150);
+            c->Editable = true;
+        }
+        grid.Editable = true;
+        grid.BuildColumns();
+        grid.Events.OnCreateEditor = [this](framework::IBusinessObject*, int column,
+                                            QWidget* parent) -> QWidget* {
+            const TEditorKind kinds[] = {TEditorKind::Text, TEditorKind::Number, TEditorKind::Combo,
+                                         TEditorKind::DateEx};
+            auto* link = new TPropertyEditLink(kinds[column], parent);
+            if (column == SRE) link->SetMoney(false);
+            link->OnInitComboBox = [](TUlvComboBox* box) {
+                box->SetItemsText(QString::fromUtf8("男\r\n女\r\n"));
+                box->SetRelateItems({QStringLiteral("1"), QStringLiteral("2")});
+            };
+            link->OnEndEdit = [this](TPropertyEditLink*) { ++Ended; };
+            Link = link;
+            return link;
+        };
+        grid.BeginUpdate();
+        grid.DataList = {MakeRow(1, "甲", 0, "10"), MakeRow(2, "乙", 0, "20")};
+        grid.RefreshData();
+        grid.EndUpdate();
+        parent.show();
+        (void)QTest::qWaitForWindowExposed(&parent);
+    }
+    TRow& Row(int i) { return *static_cast<TRow*>(grid.DataList[i]->GetObject()); }
+    TPropertyEditLink* Open(int row, int column) {
+        QCoreApplication::postEvent(&grid.Frame(), new TGridEditCellEvent(row, column));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return Link;
+    }
+    bool Closed() {
+        QCoreApplication::processEvents();
+        return Link.isNull() || !Link->isVisible();
+    }
+};
+
+TEST(CellEditors, MoneyCodeAndDateCellsInPlace) {
+    EditGrid g;
+    // Money: the sign is refused for a non-negative amount, four decimals kept exactly.
+    TPropertyEditLink* link = g.Open(0, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(link->Edit(), nullptr);
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("10.0000"));
+    link->Edit()->selectAll();
+    QTest::keyClicks(link->Edit(), QStringLiteral("-1234.56789"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("1234.5678"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromRaw(12345678));
+    EXPECT_EQ(g.Ended, 1);
+
+    // Code through the combo box: the cell keeps the code beside the shown name.
+    link = g.Open(0, EditGrid::Flag);
+    ASSERT_NE(link->Combo(), nullptr);
+    EXPECT_EQ(link->Combo()->count(), 2) << "filled when editing begins";
+    link->Combo()->setCurrentIndex(1);
+    QTest::keyClick(link->Combo(), Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FFlag, "2");
+    link = g.Open(0, EditGrid::Flag);
+    EXPECT_EQ(link->Combo()->currentText(), QString::fromUtf8("女")) << "the code is shown by name";
+    QTest::keyClick(link->Combo(), Qt::Key_Escape);
+    EXPECT_TRUE(g.Closed());
+
+    // Date: an empty cell shows an empty date edit; a text that is no date keeps the editor
+    // open with the balloon and writes nothing.
+    link = g.Open(1, EditGrid::CSRQ);
+    ASSERT_NE(link->DateEdit(), nullptr);
+    QLineEdit* field = link->DateEdit()->EditControl();
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClicks(field, QStringLiteral("2019-02-30"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(g.Closed()) << "a refused value keeps the editor open";
+    EXPECT_TRUE(link->DateEdit()->ErrorState());
+    ASSERT_NE(link->DateEdit()->Balloon(), nullptr);
+    EXPECT_TRUE(link->DateEdit()->Balloon()->isVisible());
+    EXPECT_EQ(g.Row(1).FCSRQ, 0.0);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("2019-02-28"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", g.Row(1).FCSRQ), "2019-02-28");
+}
+
+TEST(CellEditors, EscapeWritesNothingAndDownMovesOn) {
+    EditGrid g;
+    TPropertyEditLink* link = g.Open(0, EditGrid::XM);
+    ASSERT_NE(link->Edit(), nullptr);
+    EXPECT_EQ(link->Edit()->text(), QString::fromUtf8("甲"));
+    link->Edit()->selectAll();
+    QTest::keyClicks(link->Edit(), QStringLiteral("abc"));
+    QTest::keyClick(link->Edit(), Qt::Key_Escape);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FXM, "甲");
+    EXPECT_EQ(g.Ended, 0);
+
+    link = g.Open(0, EditGrid::XM);
+    link->Edit()->selectAll();
+    QTest::keyClicks(link->Edit(), QString::fromUtf8("x"));
+    QTest::keyClick(link->Edit(), Qt::Key_Down);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FXM, "x");
+    EXPECT_EQ(g.grid.Frame().Main()->currentIndex().row(), 1) << "Down goes to the next row";
+
+    // The view's check refuses a value: the editor stays with the balloon on the edit.
+    link = g.Open(1, EditGrid::XM);
+    link->OnValidate = [](const QVariant& v) {
+        return v.toString().isEmpty() ? QString::fromUtf8("姓名不能为空") : QString();
+    };
+    link->Edit()->clear();
+    QTest::keyClick(link->Edit(), Qt::Key_Tab);
+    EXPECT_FALSE(g.Closed());
+    EXPECT_TRUE(link->Edit()->ErrorState());
+    EXPECT_NE(link->Edit()->Balloon(), nullptr);
+    EXPECT_EQ(g.Row(1).FXM, "乙");
+}
+
+}  // namespace
+}  // namespace viewlib
