@@ -3,7 +3,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PAYEECORE_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 target_sources(payeecore_core PRIVATE
-    f_NsrAnswers.cpp f_NsrSubmitDoc.cpp f_NsrSubmit.cpp f_NsrFeedback.cpp f_NsrLookup.cpp)
+    f_NsrAnswers.cpp f_NsrSubmitDoc.cpp f_NsrSubmit.cpp f_NsrFeedback.cpp f_NsrLookup.cpp
+    f_CqwjrPzxx.cpp)
 target_link_libraries(payeecore_core PRIVATE admincore_api PkgConfig::PAYEECORE_PUGIXML)
 
 # The answer readers, bounded for any text.

@@ -13,6 +13,8 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
+#include "payeecore/api/f_CqwjrPzxxIntf.h"
+#include "payeecore/core/f_CqwjrPzxx.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "payeecore/core/f_TaxNsrManager.h"
@@ -531,6 +533,119 @@ TEST_F(NsrSubmissionTest, IdentityResultsInBatchesForThePersonsAskedAbout) {
     EXPECT_EQ(Manager()->GetIdentityVerifyResult(onlyA.Get(), nullptr), -1);
     EXPECT_EQ(ErrorText(), "人员身份验证结果反馈报文格式不正确，缺少人员信息列表。");
     EXPECT_EQ(c->GetCount(), 1);
+}
+
+// --- images and vouchers of persons from abroad
+
+TEST_F(NsrSubmissionTest, ImagesAndVouchersOfPersonsFromAbroad) {
+    auto foreigner = [](const char* number, const char* name) {
+        auto p = testenv::NewPerson("208", number, name, "");
+        p->SetGJ("840");
+        p->SetSFGY(true);
+        p->SetRZSGRQ(rtl::EncodeDate(2018, 6, 1));
+        return p;
+    };
+    auto left = foreigner("P9000003", "Left Early");
+    left->SetNSRZT(1);
+    auto stored = Store({foreigner("P9000001", "John Smith"), foreigner("P9000002", "张伟"), left});
+    ASSERT_EQ(stored->GetCount(), 3);
+    auto john = stored->GetNsrItem(0);
+    auto manager = CqwjrPzxxManager();
+
+    // No row yet: an empty list under the person's identifier.
+    rtl::Ref<ICqwjrRyxxItem> images;
+    ASSERT_EQ(manager->LoadObject(john.Get(), images, ""), 0);
+    EXPECT_EQ(images->GetNsrID(), john->GetNSRID());
+    EXPECT_EQ(images->GetPzxxItems()->GetCount(), 0);
+    EXPECT_EQ(manager->SaveObject(images.Get()), -1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "保存失败，不存在人员影像凭证。");
+
+    // A file the user chose is uploaded and, saved twice, kept in one row.
+    const fs::path folder = FEnv.Platform().SubApps.front().RootPath;
+    const fs::path chosen = folder / "passport.jpg";
+    { std::ofstream(chosen, std::ios::binary) << "IMAGE"; }
+    auto file = manager->NewPzxxItem();
+    EXPECT_FALSE(file->GetGLDH().empty());
+    EXPECT_NE(file->GetGLDH(), manager->NewPzxxItem()->GetGLDH());
+    file->SetFilePath(chosen.string());
+    file->SetFileName("passport.jpg");
+    file->SetWJDX("5");
+    ASSERT_EQ(manager->Upload(john.Get(), file.Get(), ""), 0)
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(file->GetSCZT(), 1);
+    EXPECT_EQ(file->GetSCSJ(), rtl::FormatDateTime("yyyy-MM-dd", rtl::Date()));
+    const auto uploads = Persons.Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].Zjlxdm, "208");
+    EXPECT_EQ(uploads[0].Zjhm, "P9000001");
+    EXPECT_EQ(uploads[0].FileName, "passport.jpg");
+    EXPECT_EQ(uploads[0].Gldh, file->GetGLDH());
+    EXPECT_EQ(uploads[0].Kjywrdjxh, Djxh);
+    EXPECT_EQ(uploads[0].ContentBytes, 5u);
+    images->GetPzxxItems()->AddPzxxItem(file);
+    ASSERT_EQ(manager->SaveObject(images.Get()), 0);
+    auto visa = manager->NewPzxxItem();
+    visa->SetFileName("visa.jpg");
+    visa->SetFilePath((folder / "visa.jpg").string());
+    images->GetPzxxItems()->AddPzxxItem(visa);
+    ASSERT_EQ(manager->SaveObject(images.Get()), 0);
+    EXPECT_EQ(FEnv.Count("SELECT COUNT(*) FROM CQWJR_RYPZXXB"), 1);
+    rtl::Ref<ICqwjrRyxxItem> loaded;
+    ASSERT_EQ(manager->LoadObject(john.Get(), loaded, ""), 0);
+    ASSERT_EQ(loaded->GetPzxxItems()->GetCount(), 2);
+    EXPECT_EQ(loaded->GetPzxxItems()->GetPzxxItem(0)->GetSCZT(), 1);
+    EXPECT_EQ(loaded->GetPzxxItems()->GetPzxxItem(0)->GetGLDH(), file->GetGLDH());
+    EXPECT_EQ(loaded->GetPzxxItems()->IndexOfFileName("visa.jpg"), 1);
+    EXPECT_EQ(loaded->GetPzxxItems()->IndexOfFileName("VISA.jpg"), -1);
+    EXPECT_EQ(FEnv.Text("SELECT PZXX FROM CQWJR_RYPZXXB").rfind("{\"PzxxLb\":[{\"FilePath\":", 0), 0u);
+
+    // What the table says is no choice of the user: a path outside the data folder, read back,
+    // is not uploaded; nor is a file above the size bound.
+    const fs::path outside = folder / "outside.txt";
+    { std::ofstream(outside, std::ios::binary) << "secret"; }
+    ASSERT_EQ(FEnv.Count("SELECT COUNT(*) FROM CQWJR_RYPZXXB"), 1);
+    loaded->GetPzxxItems()->GetPzxxItem(1)->SetFilePath(outside.string());
+    ASSERT_EQ(manager->SaveObject(loaded.Get()), 0);
+    rtl::Ref<ICqwjrRyxxItem> again;
+    ASSERT_EQ(manager->LoadObject(john.Get(), again, ""), 0);
+    EXPECT_EQ(manager->Upload(john.Get(), again->GetPzxxItems()->GetPzxxItem(1).Get(), ""), -1);
+    EXPECT_NE(manager->GetErrorInfo()->GetErrorMsg().find("不是本次选择的文件"), std::string::npos);
+    const fs::path large = folder / "large.pdf";
+    { std::ofstream(large, std::ios::binary) << "x"; }
+    fs::resize_file(large, TCqwjrPzxxManager::MaxUploadBytes + 1);
+    auto big = manager->NewPzxxItem();
+    big->SetFilePath(large.string());
+    big->SetFileName("large.pdf");
+    EXPECT_EQ(manager->Upload(john.Get(), big.Get(), ""), -1);
+    EXPECT_NE(manager->GetErrorInfo()->GetErrorMsg().find("文件超过20MB"), std::string::npos);
+    EXPECT_EQ(Persons.Uploads().size(), 1u);
+    // A refusing tax server: its message.
+    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J055"),
+                       Json.BuildAnswer(taxsim::TJsonAnswer::Failure("19002", "文件格式不支持")));
+    EXPECT_EQ(manager->Upload(john.Get(), file.Get(), ""), -1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "文件格式不支持");
+
+    // Vouchers: one row per person and month.
+    auto vouchers = manager->NewMspzItem();
+    vouchers->SetNsrID(john->GetNSRID());
+    EXPECT_EQ(manager->SaveObject(vouchers.Get()), -1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "保存失败，不存在免税凭证信息。");
+    vouchers->GetPzxxItems()->AddPzxxItem(file);
+    for (const char* month : {"201903", "201904", "201904"}) {
+        vouchers->SetSDYF(month);
+        ASSERT_EQ(manager->SaveObject(vouchers.Get()), 0) << month;
+    }
+    EXPECT_EQ(FEnv.Count("SELECT COUNT(*) FROM CQWJR_MSPZXXB"), 2);
+
+    // Of the month's persons from abroad, only the one with a Chinese name and no images is
+    // listed; the one who left is not.
+    EXPECT_EQ(manager->VerifyNsr(), -1);
+    const std::string text = manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_NE(text.find("以下【1】位人员未满足采集要求，请及时修正：\r\n姓名 【张伟】 证照号码 【P9000002】\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Left Early"), std::string::npos);
+    EXPECT_EQ(text.find("John Smith"), std::string::npos);
 }
 
 }  // namespace
