@@ -72,6 +72,7 @@ TEST_F(AdminCoreChainTest, ThePlugInRegistersTheCompanyManager) {
     auto classes = framework::GetServiceClassList();
     ASSERT_TRUE(classes);
     EXPECT_GE(classes->IndexOf(IDKDJCompanyManager::IID.ToString()), 0);
+    EXPECT_GE(classes->IndexOf(IIdentityManager::IID.ToString()), 0);
 }
 
 TEST_F(AdminCoreChainTest, TheCompanyManagerAnswersAcrossTheBoundary) {
