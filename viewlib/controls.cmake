@@ -29,6 +29,7 @@ viewlib_test(viewlib_controls_tests
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp
+        controls/tests/ScreenshotsTest.cpp
         controls/tests/SearchTest.cpp
         controls/tests/VertListTest.cpp
     DEPS vendor_usbkey_store)

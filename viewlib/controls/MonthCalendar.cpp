@@ -223,7 +223,12 @@ void TktXPCalendarForm::paintEvent(QPaintEvent*) {
             text = c.Hot        ? FInfo.HoverTextColor
                    : c.Selected ? FInfo.SelectTextColor
                                 : FInfo.TodayTextColor;
-            const int side = std::min(r.width(), r.height()) - 4;
+            // A circle 6 pixels wider than the view's widest caption, within the cell.
+            const char* widest = FInfo.ViewMode() == TCalendarMode::cmDays     ? "29日"
+                                 : FInfo.ViewMode() == TCalendarMode::cmMonths ? "12月"
+                                                                               : "9999";
+            const int room = p.fontMetrics().horizontalAdvance(QString::fromUtf8(widest)) + 12;
+            const int side = std::min(std::min(r.width(), r.height()) - 2, room);
             const QRect circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
             p.setPen(pen);
             p.setBrush(fill);
