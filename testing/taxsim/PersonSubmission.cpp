@@ -116,9 +116,10 @@ TAnswer TPersonSubmission::WithData(const std::string& dataJson) const {
     return FJson.BuildAnswer(answer);
 }
 
-TAnswer TPersonSubmission::FeedbackAnswer(const std::string& resultDocument) const {
+TAnswer TPersonSubmission::FeedbackAnswer(const std::string& resultDocument,
+                                          const std::string& entryName) const {
     const std::string envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><ywbw>" +
-                                 Base64(ZipFiles({{"result.xml", resultDocument}})) +
+                                 Base64(ZipFiles({{entryName, resultDocument}})) +
                                  "</ywbw></taxML>";
     return WithData(TJson{{"data", Base64(envelope)}}.dump());
 }

@@ -82,7 +82,9 @@ public:
     // Base64 zip of `resultDocument`).
     static std::string ResultDocument(const std::string& bsjg, const std::string& sbyy,
                                       const std::vector<TFeedbackRow>& rows, bool withList = true);
-    TAnswer FeedbackAnswer(const std::string& resultDocument) const;
+    // `entryName` names the document inside the archive.
+    TAnswer FeedbackAnswer(const std::string& resultDocument,
+                           const std::string& entryName = "result.xml") const;
     // An identity result document with the persons' rows.
     static std::string IdentityDocument(const std::vector<TRegisteredPerson>& persons);
 

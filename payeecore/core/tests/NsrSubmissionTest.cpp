@@ -301,6 +301,17 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
                  t.Persons.FeedbackAnswer(TPersonSubmission::ResultDocument("2", "整批退回", {})));
          },
          1, 1, 0, 0, "", 1, 2, "整批退回"},
+        {"archive entry outside the folder",
+         [](NsrSubmissionTest& t, const std::string&, const std::string& number1,
+            const std::string&) {
+             const std::vector<TFeedbackRow> rows = {
+                 {"201", number1, "D9", "A9", "S9", "1", "", "00", "", "1"}};
+             t.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J064"),
+                                  t.Persons.FeedbackAnswer(
+                                      TPersonSubmission::ResultDocument("1", "", rows),
+                                      "../result.xml"));
+         },
+         1, 1, 0, 0, "", 1, 2001005, "文件解压缩出错！"},
         {"no person list",
          [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
              t.Server.QueueAnswer(
@@ -381,6 +392,25 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
         FEnv.Exec("UPDATE NSRJCXXSBB SET SBZT = 9 WHERE SBZT = 1");
     }
     EXPECT_EQ(outsider->GetCount(), 1);
+}
+
+// Two pending submissions answered in one feedback: one report keeps the lines of both, the
+// last record's summary first; then nothing is pending any more.
+TEST_F(NsrSubmissionTest, OneFeedbackReportKeepsTheLinesOfEveryRecord) {
+    auto first = Store({Resident("110105198501050081", "冯一")});
+    ASSERT_EQ(Declare(*first), 0) << ErrorText();
+    auto second = Store({Resident("110105198501050082", "冯二"), Resident("110105198501050083", "冯三")});
+    ASSERT_EQ(Declare(*second), 0) << ErrorText();
+    EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
+    const std::string report = Report();
+    EXPECT_EQ(report.rfind("本次反馈共有[2]位人员，其中报送成功[2]位", 0), 0u) << report;
+    for (const char* name : {"冯一", "冯二", "冯三"}) {
+        EXPECT_NE(report.find(std::string("姓名：") + name + " 证照类型： 居民身份证"), std::string::npos)
+            << name;
+    }
+    EXPECT_EQ(FEnv.Count("SELECT COUNT(*) FROM NSRJCXXSBB WHERE SBZT = 3"), 2);
+    EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
+    EXPECT_EQ(ErrorText(), "系统未检测到有待反馈的人员，无需获取反馈。");
 }
 
 TEST_F(NsrSubmissionTest, WithoutPendingRecordsTheFeedbackAsksNothing) {
