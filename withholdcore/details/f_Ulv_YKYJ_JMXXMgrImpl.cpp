@@ -29,7 +29,7 @@ namespace withholdcore {
 namespace {
 
 constexpr const char* JMXXClassName = "TUlv_YKYJ_JMXXManager";
-constexpr const char* NoMainDBText = "数据库连接不可用。";
+using details::NoMainDBText;
 constexpr const char* DeleteFailedText = "删除减免事项明细失败。";
 constexpr const char* InsertFailedText = "新增减免事项明细失败。";
 
@@ -37,11 +37,9 @@ std::string Qualified(std::string_view operation) {
     return std::string(JMXXClassName) + "." + std::string(operation);
 }
 
-// The log line of a failed statement: "[Class.Operation]" + text + the statement (never values).
 void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
-    framework::DebugLogError("[" + Qualified(operation) + "]" + std::string(text) +
-                             std::string(sql) + "\n" + std::string(reason));
+    details::LogStatementFailure(JMXXClassName, operation, text, sql, reason);
 }
 
 // --- the stored columns of a detail row, from the field table
@@ -79,6 +77,12 @@ const std::string& DeleteSQL() {
 }
 
 // The reductions and exemptions of the month's income rows, table by table.
+const details::TRowStatements& RowStatements() {
+    static const details::TRowStatements statements{JMXXClassName, DeleteSQL(), InsertSQL(),
+                                                    DeleteFailedText, InsertFailedText};
+    return statements;
+}
+
 const std::string& IncomeSQL() {
     static const std::string text = [] {
         std::string sql;
@@ -282,40 +286,20 @@ int32_t TUlv_YKYJ_JMXXManager::DoSaveObject(IUlv_YKYJ_JMSummary* summary) {
         // of the summary then replaces exactly these rows.
         const int32_t agent = CurrentAgent();
         const std::string nsrid = person->GetNSRID();
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        const dbgate::DBParam keys[] = {agent, summary->GetSDYF(), summary->GetSDXM(), nsrid,
-                                        summary->GetJMFS()};
-        for (int32_t i = 0; i < 5; ++i) command->SetParam(i, keys[i]);
-        if (!command->Execute()) {
-            FErrorInfo->SetError(1, DeleteFailedText);
-            LogStatementFailure("SaveObject", DeleteFailedText, DeleteSQL(),
-                                command->GetLastError());
-            return -1;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            auto row = rows->GetJMItem(i);
-            row->SetKJYWRID(agent);
-            row->SetNSRID(nsrid);
-            row->SetSDYF(summary->GetSDYF());
-            row->SetSDXM(summary->GetSDXM());
-            row->SetJMFS(summary->GetJMFS());
-            command->ClearParams();
-            command->SetSQL(InsertSQL());
-            int32_t index = 0;
-            for (const TJMColumn& c : Columns()) command->SetParam(index++, c.Value(*row));
-            if (!command->Execute()) {
-                FErrorInfo->SetError(1, InsertFailedText);
-                LogStatementFailure("SaveObject", InsertFailedText, InsertSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        return 0;
+        return details::ReplaceRows(
+            *FErrorInfo, RowStatements(), "SaveObject",
+            {agent, summary->GetSDYF(), summary->GetSDXM(), nsrid, summary->GetJMFS()}, count,
+            [&](int32_t i) {
+                auto row = rows->GetJMItem(i);
+                row->SetKJYWRID(agent);
+                row->SetNSRID(nsrid);
+                row->SetSDYF(summary->GetSDYF());
+                row->SetSDXM(summary->GetSDXM());
+                row->SetJMFS(summary->GetJMFS());
+                std::vector<dbgate::DBParam> params;
+                for (const TJMColumn& c : Columns()) params.push_back(c.Value(*row));
+                return params;
+            });
     });
 }
 
@@ -323,10 +307,7 @@ void TUlv_YKYJ_JMXXManager::UpdateCachedList(IUlv_YKYJ_JMSummary& summary) {
     auto target = summary.GetJMFS() != 0 ? FMSSummarys : FJSSummarys;
     rtl::Ref<IUlv_YKYJ_JMSummary> cached;
     target->FindSummary(summary.GetNSRID(), summary.GetSDXM(), cached, summary.GetJMFS());
-    if (cached && cached.Get() != &summary)
-        cached->Assign(&summary);
-    else if (!cached)
-        target->Add(rtl::Query<rtl::IInterface>(rtl::Ref<IUlv_YKYJ_JMSummary>(&summary)));
+    details::MergeIntoCache(*target, cached, summary);
 }
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObject(IUlv_YKYJ_JMSummary* summary, int32_t) {
@@ -339,56 +320,24 @@ int32_t TUlv_YKYJ_JMXXManager::SaveObject(IUlv_YKYJ_JMSummary* summary, int32_t)
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObjects(IUlv_YKYJ_JMSummarys* list, int32_t,
                                            svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
-        auto view = details::ProgressOrDefault(progress);
-        const int32_t count = list ? list->GetCount() : 0;
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        // Each summary's own transaction is a savepoint of this one: the batch is all or nothing.
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        view->Show();
-        view->SetMax(count);
-        for (int32_t i = 0; i < count; ++i) {
-            view->SetCaption(rtl::Format("正在保存[%d/%d]", {i + 1, count}));
-            view->SetPosition(i);
-            framework::ProcessMessages();
-            if (DoSaveObject(list->GetSummaryItem(i).Get()) != 0) {
-                FErrorInfo->SetError(framework::ErrorCodeException, "批量修改减免事项保存时失败。");
-                view->Finish();
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        view->Finish();
-        for (int32_t i = 0; i < count; ++i) UpdateCachedList(*list->GetSummaryItem(i));
-        return 0;
-    });
+    return details::SaveAllOrNothing(
+        *FErrorInfo, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0, -1,
+        "批量修改减免事项保存时失败。",
+        [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
+        [&](int32_t i) { UpdateCachedList(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_JMXXManager::ClearZeroList() {
     return framework::RunGuarded(FErrorInfo.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        const int32_t agent = CurrentAgent();
+        std::vector<std::vector<dbgate::DBParam>> keys;
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i) {
             auto summary = FZeroList->GetSummaryItem(i);
             auto person = summary->GetNsrItem();
-            const dbgate::DBParam keys[] = {agent, summary->GetSDYF(), summary->GetSDXM(),
-                                            person ? person->GetNSRID() : summary->GetNSRID(),
-                                            summary->GetJMFS()};
-            command->ClearParams();
-            for (int32_t k = 0; k < 5; ++k) command->SetParam(k, keys[k]);
-            if (!command->Execute()) {
-                FErrorInfo->SetError(1, DeleteFailedText);
-                LogStatementFailure("ClearZeroList", DeleteFailedText, DeleteSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
+            keys.push_back({CurrentAgent(), summary->GetSDYF(), summary->GetSDXM(),
+                            person ? person->GetNSRID() : summary->GetNSRID(), summary->GetJMFS()});
         }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+        if (details::DeleteRows(*FErrorInfo, RowStatements(), "ClearZeroList", keys) != 0)
+            return -1;
         FZeroList->Clear();
         return 0;
     });

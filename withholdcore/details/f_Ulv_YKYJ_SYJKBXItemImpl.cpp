@@ -105,35 +105,6 @@ int32_t TUlv_YKYJ_SYJKBXItem::Verify(std::string& fieldName, std::string& messag
     }
 }
 
-void TUlv_YKYJ_SYJKBXItem::CopyFrom(framework::IBusinessObject* source) {
-    TBusinessObject::CopyFrom(source);
-    if (auto row = rtl::Query<IUlv_YKYJ_SYJKBXItem>(source)) FNsrItem = row->GetNsrItem();
-}
-
-// --- the detail rows
-
-rtl::Ref<IUlv_YKYJ_SYJKBXItem> TUlv_YKYJ_SYJKBXItems::GetSYJKBXItem(int32_t index) {
-    if (index < 0 || index >= Count()) return {};
-    return At(index);
-}
-
-void TUlv_YKYJ_SYJKBXItems::SetSYJKBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYJKBXItem> item) {
-    Put(index, std::move(item));
-}
-
-void TUlv_YKYJ_SYJKBXItems::AssignItems(IUlv_YKYJ_SYJKBXItems* source) {
-    // The source may be this list: take its rows before emptying.
-    std::vector<rtl::Ref<IUlv_YKYJ_SYJKBXItem>> rows;
-    const int32_t count = source ? source->GetCount() : 0;
-    for (int32_t i = 0; i < count; ++i) rows.push_back(source->GetSYJKBXItem(i));
-    Clear();
-    for (const auto& row : rows) {
-        auto copy = rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>();
-        copy->Assign(row.Get());
-        Append(rtl::Query<IUlv_YKYJ_SYJKBXItem>(copy));
-    }
-}
-
 // --- the summary
 
 TUlv_YKYJ_SYJKBXSummaryItem::~TUlv_YKYJ_SYJKBXSummaryItem() {
@@ -161,49 +132,6 @@ void TUlv_YKYJ_SYJKBXSummaryItem::CopyFrom(framework::IBusinessObject* source) {
     FNsrItem = summary->GetNsrItem();
     if (!FItems) FItems = rtl::MakeRef<TUlv_YKYJ_SYJKBXItems>();
     FItems->AssignItems(summary->GetSYJKBXItems().Get());
-}
-
-// --- the summaries
-
-rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> TUlv_YKYJ_SYJKBXSummaryItems::GetSummaryItem(
-    int32_t index) {
-    if (index < 0 || index >= Count()) return {};
-    return At(index);
-}
-
-void TUlv_YKYJ_SYJKBXSummaryItems::SetSummaryItem(int32_t index,
-                                                  rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> item) {
-    Put(index, std::move(item));
-}
-
-int32_t TUlv_YKYJ_SYJKBXSummaryItems::GetFillState() {
-    std::vector<int32_t> states;
-    for (int32_t i = 0; i < Count(); ++i) states.push_back(At(i)->GetFillState());
-    return details::ListFillState(states);
-}
-
-int32_t TUlv_YKYJ_SYJKBXSummaryItems::GetFilledCount() {
-    int32_t filled = 0;
-    for (int32_t i = 0; i < Count(); ++i)
-        if (At(i)->GetSYJKBXItems()->GetCount() > 0) ++filled;
-    return filled;
-}
-
-rtl::Currency TUlv_YKYJ_SYJKBXSummaryItems::GetDetailTotal() {
-    rtl::Currency total;
-    for (int32_t i = 0; i < Count(); ++i)
-        if (At(i)->GetSYJKBXItems()->GetCount() > 0) total += At(i)->GetDetailTotal();
-    return total;
-}
-
-rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> TUlv_YKYJ_SYJKBXSummaryItems::FindByNSRID(
-    std::string_view nsrid) {
-    for (int32_t i = 0; i < Count(); ++i) {
-        const auto& summary = At(i);
-        auto person = summary->GetNsrItem();
-        if (person && person->GetNSRID() == nsrid) return summary;
-    }
-    return {};
 }
 
 }  // namespace withholdcore

@@ -12,6 +12,7 @@
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXFields.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
 
 // The records of the health insurance schedule: the policy row, the per-person summary with its
 // rows, their lists and the query condition. Only the health insurance manager fills them.
@@ -24,38 +25,33 @@ inline constexpr std::array<std::string_view, 10> SYSBMIllegalChars = {
 // Whether the code, as GBK bytes, is 18 long, ends in "1" and starts with a year from 2015 on.
 bool IsValidSYSBM(std::string_view sysbm);
 
-class TUlv_YKYJ_SYJKBXItem : public framework::TBusinessObjectImpl<IUlv_YKYJ_SYJKBXItem> {
+class TUlv_YKYJ_SYJKBXItem : public details::TPersonRowOf<IUlv_YKYJ_SYJKBXItem> {
 public:
     ULV_SYJKBX_ITEM_FIELDS(ULV_FIELD_ACCESSORS)
-    rtl::Ref<payeecore::INsrItem> GetNsrItem() override { return FNsrItem; }
-    void SetNsrItem(rtl::Ref<payeecore::INsrItem> value) override { FNsrItem = std::move(value); }
-    std::string GetGH() override { return FNsrItem ? FNsrItem->GetGH() : std::string(); }
-    std::string GetXM() override { return FNsrItem ? FNsrItem->GetXM() : std::string(); }
-    std::string GetZZHM() override { return FNsrItem ? FNsrItem->GetZZHM() : std::string(); }
-    std::string GetZZLX() override { return FNsrItem ? FNsrItem->GetZZLX() : std::string(); }
     int32_t Verify(std::string& fieldName, std::string& message) override;
     void Assign(IUlv_YKYJ_SYJKBXItem* source) override { CopyFrom(source); }
-    // The published fields as the business object copies them, then the source's person.
-    void CopyFrom(framework::IBusinessObject* source) override;
 
     ULV_SYJKBX_ITEM_FIELDS(ULV_FIELD_MEMBER)
 
-    ULV_PROPERTIES(TUlv_YKYJ_SYJKBXItem, framework::TBusinessObjectImpl<IUlv_YKYJ_SYJKBXItem>) {
+    ULV_PROPERTIES(TUlv_YKYJ_SYJKBXItem, details::TPersonRowOf<IUlv_YKYJ_SYJKBXItem>) {
         ULV_SYJKBX_ITEM_FIELDS(ULV_FIELD_PROP)
     }
-
-private:
-    rtl::Ref<payeecore::INsrItem> FNsrItem;
 };
 
 class TUlv_YKYJ_SYJKBXItems
-    : public framework::TTypedItems<IUlv_YKYJ_SYJKBXItems, IUlv_YKYJ_SYJKBXItem> {
+    : public details::TDetailRowsOf<IUlv_YKYJ_SYJKBXItems, IUlv_YKYJ_SYJKBXItem,
+                                    TUlv_YKYJ_SYJKBXItem> {
 public:
     std::string ClassName() const override { return "TUlv_YKYJ_SYJKBXItems"; }
 
-    rtl::Ref<IUlv_YKYJ_SYJKBXItem> GetSYJKBXItem(int32_t index) override;
-    void SetSYJKBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYJKBXItem> item) override;
-    void AssignItems(IUlv_YKYJ_SYJKBXItems* source) override;
+    rtl::Ref<IUlv_YKYJ_SYJKBXItem> GetSYJKBXItem(int32_t index) override { return RowAt(index); }
+    void SetSYJKBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYJKBXItem> item) override {
+        Put(index, std::move(item));
+    }
+    void AssignItems(IUlv_YKYJ_SYJKBXItems* source) override {
+        // The source may be this list: its rows are taken before it is emptied.
+        CopyRows(source, &IUlv_YKYJ_SYJKBXItems::GetSYJKBXItem);
+    }
 };
 
 class TUlv_YKYJ_SYJKBXSummaryItem
@@ -87,16 +83,10 @@ private:
 };
 
 class TUlv_YKYJ_SYJKBXSummaryItems
-    : public framework::TTypedItems<IUlv_YKYJ_SYJKBXSummaryItems, IUlv_YKYJ_SYJKBXSummaryItem> {
+    : public details::TDetailSummariesOf<IUlv_YKYJ_SYJKBXSummaryItems, IUlv_YKYJ_SYJKBXSummaryItem,
+                                         &IUlv_YKYJ_SYJKBXSummaryItem::GetSYJKBXItems> {
 public:
     std::string ClassName() const override { return "TUlv_YKYJ_SYJKBXSummaryItems"; }
-
-    int32_t GetFillState() override;
-    int32_t GetFilledCount() override;
-    rtl::Currency GetDetailTotal() override;
-    rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> GetSummaryItem(int32_t index) override;
-    void SetSummaryItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> item) override;
-    rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> FindByNSRID(std::string_view nsrid) override;
 };
 
 class TUlv_YKYJ_SYJKBXQueryCondition

@@ -30,7 +30,7 @@ namespace withholdcore {
 namespace {
 
 constexpr const char* ClassName = "TUlv_YKYJ_SYJKBXManager";
-constexpr const char* NoMainDBText = "数据库连接不可用。";
+using details::NoMainDBText;
 constexpr const char* DeleteFailedText = "删除商业健康保险明细数据失败。";
 constexpr const char* InsertFailedText = "新增商业健康保险明细数据失败。";
 // The summary warning's fixed amount, whatever the dictionary's row ceiling is.
@@ -40,12 +40,12 @@ std::string Qualified(std::string_view operation) {
     return std::string(ClassName) + "." + std::string(operation);
 }
 
-// The log line of a failed statement: "[Class.Operation]" + text + the statement (never values).
 void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
-    framework::DebugLogError("[" + Qualified(operation) + "]" + std::string(text) +
-                             std::string(sql) + "\n" + std::string(reason));
+    details::LogStatementFailure(ClassName, operation, text, sql, reason);
 }
+
+const details::TRowStatements& RowStatements();
 
 int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
 std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
@@ -92,6 +92,12 @@ const std::string& DeleteSQL() {
     static const std::string text = std::string("DELETE FROM ") + SYJKBXMXTableName +
                                     " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ?";
     return text;
+}
+
+const details::TRowStatements& RowStatements() {
+    static const details::TRowStatements statements{ClassName, DeleteSQL(), InsertSQL(),
+                                                    DeleteFailedText, InsertFailedText};
+    return statements;
 }
 
 const std::string& ExistSQL() {
@@ -341,50 +347,27 @@ int32_t TUlv_YKYJ_SYJKBXManager::DoSaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summa
         if (!person) throw rtl::Exception("商业健康保险汇总记录没有对应的纳税人。");
         const int32_t agent = CurrentAgent();
         const std::string nsrid = person->GetNSRID();
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        command->SetParam(0, agent);
-        command->SetParam(1, nsrid);
-        command->SetParam(2, CurrentMonth());
-        if (!command->Execute()) {
-            FErrorInfo->SetError(1, DeleteFailedText);
-            LogStatementFailure("DoSaveObject", DeleteFailedText, DeleteSQL(),
-                                command->GetLastError());
-            return -1;
-        }
         auto rows = summary->GetSYJKBXItems();
-        for (int32_t i = 0; rows && i < rows->GetCount(); ++i) {
-            auto row = rows->GetSYJKBXItem(i);
-            // Every row is written for the current company and the summary's person: the next
-            // save of the person then replaces exactly these rows.
-            row->SetKJYWRID(agent);
-            command->ClearParams();
-            command->SetSQL(InsertSQL());
-            int32_t index = 0;
-            for (const TColumn& c : Columns()) command->SetParam(index++, c.Value(*row));
-            command->SetParam(index, nsrid);
-            if (!command->Execute()) {
-                FErrorInfo->SetError(1, InsertFailedText);
-                LogStatementFailure("DoSaveObject", InsertFailedText, InsertSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        return 0;
+        return details::ReplaceRows(*FErrorInfo, RowStatements(), "DoSaveObject",
+                                    {agent, nsrid, CurrentMonth()}, rows ? rows->GetCount() : 0,
+                                    [&](int32_t i) {
+                                        auto row = rows->GetSYJKBXItem(i);
+                                        // Every row is written for the current company and the
+                                        // summary's person: the next save of the person then
+                                        // replaces exactly these rows.
+                                        row->SetKJYWRID(agent);
+                                        std::vector<dbgate::DBParam> params;
+                                        for (const TColumn& c : Columns())
+                                            params.push_back(c.Value(*row));
+                                        params.push_back(nsrid);
+                                        return params;
+                                    });
     });
 }
 
 void TUlv_YKYJ_SYJKBXManager::UpdateCachedList(IUlv_YKYJ_SYJKBXSummaryItem& summary) {
-    auto cached = FSummarys->FindByNSRID(NSRIDOf(summary.GetNsrItem()));
-    if (cached && cached.Get() != &summary)
-        cached->Assign(&summary);
-    else if (!cached)
-        FSummarys->Add(
-            rtl::Query<rtl::IInterface>(rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem>(&summary)));
+    details::MergeIntoCache(*FSummarys, FSummarys->FindByNSRID(NSRIDOf(summary.GetNsrItem())),
+                            summary);
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summary, void*) {
@@ -397,56 +380,22 @@ int32_t TUlv_YKYJ_SYJKBXManager::SaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summary
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObjects(IUlv_YKYJ_SYJKBXSummaryItems* list, int32_t,
                                              svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
-        auto view = details::ProgressOrDefault(progress);
-        const int32_t count = list ? list->GetCount() : 0;
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        // Each person's own transaction is a savepoint of this one: the batch is all or nothing.
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        view->SetMax(count);
-        if (count > 100) view->Show();
-        for (int32_t i = 0; i < count; ++i) {
-            view->SetCaption(rtl::Format("正在保存[%d/%d]", {i + 1, count}));
-            view->SetPosition(i);
-            framework::ProcessMessages();
-            if (DoSaveObject(list->GetSummaryItem(i).Get()) != 0) {
-                FErrorInfo->SetError(framework::ErrorCodeException,
-                                     "批量修改商业健康保险保存时失败。");
-                view->Finish();
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        view->Finish();
-        for (int32_t i = 0; i < count; ++i) UpdateCachedList(*list->GetSummaryItem(i));
-        return 0;
-    });
+    return details::SaveAllOrNothing(
+        *FErrorInfo, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0, 100,
+        "批量修改商业健康保险保存时失败。",
+        [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
+        [&](int32_t i) { UpdateCachedList(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::ClearZeroList() {
     return framework::RunGuarded(FErrorInfo.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
         if (FZeroList->GetCount() == 0) return 0;
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        const int32_t agent = CurrentAgent();
-        const std::string month = CurrentMonth();
-        for (int32_t i = 0; i < FZeroList->GetCount(); ++i) {
-            command->ClearParams();
-            command->SetParam(0, agent);
-            command->SetParam(1, NSRIDOf(FZeroList->GetSummaryItem(i)->GetNsrItem()));
-            command->SetParam(2, month);
-            if (!command->Execute()) {
-                FErrorInfo->SetError(1, DeleteFailedText);
-                LogStatementFailure("ClearZeroList", DeleteFailedText, DeleteSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+        std::vector<std::vector<dbgate::DBParam>> keys;
+        for (int32_t i = 0; i < FZeroList->GetCount(); ++i)
+            keys.push_back({CurrentAgent(), NSRIDOf(FZeroList->GetSummaryItem(i)->GetNsrItem()),
+                            CurrentMonth()});
+        if (details::DeleteRows(*FErrorInfo, RowStatements(), "ClearZeroList", keys) != 0)
+            return -1;
         FZeroList->Clear();
         return 0;
     });

@@ -68,35 +68,6 @@ int32_t TUlv_YKYJ_SYYLBXItem::Verify(std::string& fieldName, std::string& messag
     return -1;
 }
 
-void TUlv_YKYJ_SYYLBXItem::CopyFrom(framework::IBusinessObject* source) {
-    TBusinessObject::CopyFrom(source);
-    if (auto row = rtl::Query<IUlv_YKYJ_SYYLBXItem>(source)) FNsrItem = row->GetNsrItem();
-}
-
-// --- the policy rows
-
-rtl::Ref<IUlv_YKYJ_SYYLBXItem> TUlv_YKYJ_SYYLBXItems::GetSYYLBXItem(int32_t index) {
-    if (index < 0 || index >= Count()) return {};
-    return At(index);
-}
-
-void TUlv_YKYJ_SYYLBXItems::SetSYYLBXItem(int32_t index, rtl::Ref<IUlv_YKYJ_SYYLBXItem> item) {
-    Put(index, std::move(item));
-}
-
-void TUlv_YKYJ_SYYLBXItems::AssignItems(IUlv_YKYJ_SYYLBXItems* source) {
-    // The source may be this list: take its rows before emptying.
-    std::vector<rtl::Ref<IUlv_YKYJ_SYYLBXItem>> rows;
-    const int32_t count = source ? source->GetCount() : 0;
-    for (int32_t i = 0; i < count; ++i) rows.push_back(source->GetSYYLBXItem(i));
-    Clear();
-    for (const auto& row : rows) {
-        auto copy = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
-        copy->Assign(row.Get());
-        Append(rtl::Query<IUlv_YKYJ_SYYLBXItem>(copy));
-    }
-}
-
 // --- the summary
 
 TUlv_YKYJ_SYYLBXSummaryItem::~TUlv_YKYJ_SYYLBXSummaryItem() {
@@ -121,47 +92,6 @@ void TUlv_YKYJ_SYYLBXSummaryItem::CopyFrom(framework::IBusinessObject* source) {
     FNsrItem = summary->GetNsrItem();
     if (!FItems) FItems = rtl::MakeRef<TUlv_YKYJ_SYYLBXItems>();
     FItems->AssignItems(summary->GetSYYLBXItems().Get());
-}
-
-// --- the summaries
-
-rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::GetSummaryItem(int32_t index) {
-    if (index < 0 || index >= Count()) return {};
-    return At(index);
-}
-
-void TUlv_YKYJ_SYYLBXSummaryItems::SetSummaryItem(int32_t index,
-                                                  rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> item) {
-    Put(index, std::move(item));
-}
-
-int32_t TUlv_YKYJ_SYYLBXSummaryItems::GetFillState() {
-    std::vector<int32_t> states;
-    for (int32_t i = 0; i < Count(); ++i) states.push_back(At(i)->GetFillState());
-    return details::ListFillState(states);
-}
-
-int32_t TUlv_YKYJ_SYYLBXSummaryItems::GetFilledCount() {
-    int32_t filled = 0;
-    for (int32_t i = 0; i < Count(); ++i)
-        if (At(i)->GetSYYLBXItems()->GetCount() > 0) ++filled;
-    return filled;
-}
-
-rtl::Currency TUlv_YKYJ_SYYLBXSummaryItems::GetDetailTotal() {
-    rtl::Currency total;
-    for (int32_t i = 0; i < Count(); ++i)
-        if (At(i)->GetSYYLBXItems()->GetCount() > 0) total += At(i)->GetDetailTotal();
-    return total;
-}
-
-rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXSummaryItems::FindByNSRID(
-    std::string_view nsrid) {
-    for (int32_t i = 0; i < Count(); ++i) {
-        auto person = At(i)->GetNsrItem();
-        if (person && person->GetNSRID() == nsrid) return At(i);
-    }
-    return {};
 }
 
 }  // namespace withholdcore

@@ -31,7 +31,7 @@ namespace withholdcore {
 namespace {
 
 constexpr const char* ClassName = "TUlv_YKYJ_SYYLBXManager";
-constexpr const char* NoMainDBText = "数据库连接不可用。";
+using details::NoMainDBText;
 constexpr const char* DeleteFailedText = "删除税延养老保险明细数据失败。";
 constexpr const char* InsertFailedText = "新增税延养老保险明细数据失败。";
 constexpr const char* OverCapFormat =
@@ -45,11 +45,9 @@ std::string Qualified(std::string_view operation) {
     return std::string(ClassName) + "." + std::string(operation);
 }
 
-// The log line of a failed statement: "[Class.Operation]" + text + the statement (never values).
 void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
-    framework::DebugLogError("[" + Qualified(operation) + "]" + std::string(text) +
-                             std::string(sql) + "\n" + std::string(reason));
+    details::LogStatementFailure(ClassName, operation, text, sql, reason);
 }
 
 // --- the stored columns of a policy row, from the field table
@@ -89,6 +87,12 @@ const std::string& DeleteSQL() {
     static const std::string text = std::string("DELETE FROM ") + SYYLBXMXTableName +
                                     " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ?";
     return text;
+}
+
+const details::TRowStatements& RowStatements() {
+    static const details::TRowStatements statements{ClassName, DeleteSQL(), InsertSQL(),
+                                                    DeleteFailedText, InsertFailedText};
+    return statements;
 }
 
 // The person's rows of the latest month strictly between a year before and the current month.
@@ -370,51 +374,26 @@ int32_t TUlv_YKYJ_SYYLBXManager::DoSaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
         const int32_t agent = CurrentAgent();
         const std::string nsrid = person->GetNSRID();
         const std::string sdyf = summary->GetSDYF();
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        command->SetParam(0, agent);
-        command->SetParam(1, nsrid);
-        command->SetParam(2, sdyf);
-        if (!command->Execute()) {
-            FLastError->SetError(1, DeleteFailedText);
-            LogStatementFailure("DoSaveObject", DeleteFailedText, DeleteSQL(),
-                                command->GetLastError());
-            return -1;
-        }
         auto rows = summary->GetSYYLBXItems();
-        for (int32_t i = 0; i < rows->GetCount(); ++i) {
-            auto row = rows->GetSYYLBXItem(i);
-            row->SetKJYWRID(agent);
-            row->SetSDYF(sdyf);
-            command->ClearParams();
-            command->SetSQL(InsertSQL());
-            command->SetParam(0, nsrid);
-            int32_t index = 1;
-            for (const auto& c : Columns()) command->SetParam(index++, c.Value(*row));
-            if (!command->Execute()) {
-                FLastError->SetError(1, InsertFailedText);
-                LogStatementFailure("DoSaveObject", InsertFailedText, InsertSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        return 0;
+        return details::ReplaceRows(*FLastError, RowStatements(), "DoSaveObject",
+                                    {agent, nsrid, sdyf}, rows->GetCount(), [&](int32_t i) {
+                                        auto row = rows->GetSYYLBXItem(i);
+                                        row->SetKJYWRID(agent);
+                                        row->SetSDYF(sdyf);
+                                        std::vector<dbgate::DBParam> params{nsrid};
+                                        for (const auto& c : Columns())
+                                            params.push_back(c.Value(*row));
+                                        return params;
+                                    });
     });
 }
 
 void TUlv_YKYJ_SYYLBXManager::MergeSaved(IUlv_YKYJ_SYYLBXSummaryItem& summary) {
     auto person = summary.GetNsrItem();
-    auto cached = person ? FSummarys->FindByNSRID(person->GetNSRID())
-                         : rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem>();
-    if (cached && cached.Get() != &summary)
-        cached->Assign(&summary);
-    else if (!cached)
-        FSummarys->Add(
-            rtl::Query<rtl::IInterface>(rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem>(&summary)));
+    details::MergeIntoCache(*FSummarys,
+                            person ? FSummarys->FindByNSRID(person->GetNSRID())
+                                   : rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem>(),
+                            summary);
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary, int32_t,
@@ -428,58 +407,23 @@ int32_t TUlv_YKYJ_SYYLBXManager::SaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary
 
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObjects(IUlv_YKYJ_SYYLBXSummaryItems* list, std::string_view,
                                              svclib::IProgressView* progress) {
-    auto view = details::ProgressOrDefault(progress);
-    const int32_t result =
-        framework::RunGuarded(FLastError.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
-            const int32_t count = list ? list->GetCount() : 0;
-            auto db = framework::GlobalVarsMainDB(NoMainDBText);
-            // Each summary's own transaction is a savepoint of this one: all or nothing.
-            dbgate::TTransactionScope transaction(*db);
-            if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-            view->SetMax(count);
-            if (count > ProgressShownAbove) view->Show();
-            for (int32_t i = 0; i < count; ++i) {
-                view->SetCaption(rtl::Format("正在保存[%d/%d]", {i + 1, count}));
-                view->SetPosition(i);
-                framework::ProcessMessages();
-                if (DoSaveObject(list->GetSummaryItem(i).Get()) != 0) {
-                    FLastError->SetError(framework::ErrorCodeException,
-                                         "批量修改税延养老保险保存时失败。");
-                    return -1;
-                }
-            }
-            if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-            for (int32_t i = 0; i < count; ++i) MergeSaved(*list->GetSummaryItem(i));
-            return 0;
-        });
-    view->Finish();
-    return result;
+    return details::SaveAllOrNothing(
+        *FLastError, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0,
+        ProgressShownAbove, "批量修改税延养老保险保存时失败。",
+        [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
+        [&](int32_t i) { MergeSaved(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::ClearZeroList() {
     return framework::RunGuarded(FLastError.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        command->SetSQL(DeleteSQL());
-        const int32_t agent = CurrentAgent();
+        std::vector<std::vector<dbgate::DBParam>> keys;
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i) {
             auto summary = FZeroList->GetSummaryItem(i);
-            auto person = summary->GetNsrItem();
-            if (!person) continue;
-            command->ClearParams();
-            command->SetParam(0, agent);
-            command->SetParam(1, person->GetNSRID());
-            command->SetParam(2, summary->GetSDYF());
-            if (!command->Execute()) {
-                FLastError->SetError(1, DeleteFailedText);
-                LogStatementFailure("ClearZeroList", DeleteFailedText, DeleteSQL(),
-                                    command->GetLastError());
-                return -1;
-            }
+            if (auto person = summary->GetNsrItem())
+                keys.push_back({CurrentAgent(), person->GetNSRID(), summary->GetSDYF()});
         }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+        if (details::DeleteRows(*FLastError, RowStatements(), "ClearZeroList", keys) != 0)
+            return -1;
         FZeroList->Clear();
         return 0;
     });

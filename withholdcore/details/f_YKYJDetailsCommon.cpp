@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "dbgate/IDBCommand.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/TransactionScope.h"
+#include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_MessagePump.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
@@ -25,6 +33,94 @@ int32_t ListFillState(const std::vector<int32_t>& states) {
     if (all(1)) return 1;
     if (all(2)) return 2;
     return 3;
+}
+
+void LogStatementFailure(std::string_view className, std::string_view operation,
+                         std::string_view text, std::string_view sql, std::string_view reason) {
+    framework::DebugLogError("[" + std::string(className) + "." + std::string(operation) + "]" +
+                             std::string(text) + std::string(sql) + "\n" + std::string(reason));
+}
+
+namespace {
+
+// Runs the statement with these parameters; false with the failure set and logged.
+bool ExecuteLogged(dbgate::IDBCommand& command, framework::IErrorInfo& error,
+                   const TRowStatements& statements, std::string_view operation,
+                   const std::string& sql, std::string_view failed,
+                   const std::vector<dbgate::DBParam>& params) {
+    command.ClearParams();
+    command.SetSQL(sql);
+    for (size_t i = 0; i < params.size(); ++i) command.SetParam(static_cast<int32_t>(i), params[i]);
+    if (command.Execute()) return true;
+    error.SetError(1, std::string(failed));
+    LogStatementFailure(statements.ClassName, operation, failed, sql, command.GetLastError());
+    return false;
+}
+
+}  // namespace
+
+int32_t ReplaceRows(framework::IErrorInfo& error, const TRowStatements& statements,
+                    std::string_view operation, const std::vector<dbgate::DBParam>& deleteKeys,
+                    int32_t rowCount,
+                    const std::function<std::vector<dbgate::DBParam>(int32_t)>& rowParams) {
+    auto db = framework::GlobalVarsMainDB(NoMainDBText);
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+    auto command = db->NewCommand();
+    if (!ExecuteLogged(*command, error, statements, operation, statements.DeleteSQL,
+                       statements.DeleteFailed, deleteKeys))
+        return -1;
+    for (int32_t i = 0; i < rowCount; ++i)
+        if (!ExecuteLogged(*command, error, statements, operation, statements.InsertSQL,
+                           statements.InsertFailed, rowParams(i)))
+            return -1;
+    if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+    return 0;
+}
+
+int32_t DeleteRows(framework::IErrorInfo& error, const TRowStatements& statements,
+                   std::string_view operation,
+                   const std::vector<std::vector<dbgate::DBParam>>& keySets) {
+    auto db = framework::GlobalVarsMainDB(NoMainDBText);
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+    auto command = db->NewCommand();
+    for (const auto& keys : keySets)
+        if (!ExecuteLogged(*command, error, statements, operation, statements.DeleteSQL,
+                           statements.DeleteFailed, keys))
+            return -1;
+    if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+    return 0;
+}
+
+int32_t SaveAllOrNothing(framework::IErrorInfo& error, std::string_view qualifiedName,
+                         svclib::IProgressView* progress, int32_t count, int32_t showAbove,
+                         std::string_view failText, const std::function<int32_t(int32_t)>& saveOne,
+                         const std::function<void(int32_t)>& merged) {
+    auto view = ProgressOrDefault(progress);
+    const int32_t result = framework::RunGuarded(&error, qualifiedName, [&]() -> int32_t {
+        auto db = framework::GlobalVarsMainDB(NoMainDBText);
+        // Each summary's own transaction is a savepoint of this one.
+        dbgate::TTransactionScope transaction(*db);
+        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+        if (showAbove < 0) view->Show();
+        view->SetMax(count);
+        if (showAbove >= 0 && count > showAbove) view->Show();
+        for (int32_t i = 0; i < count; ++i) {
+            view->SetCaption(rtl::Format("正在保存[%d/%d]", {i + 1, count}));
+            view->SetPosition(i);
+            framework::ProcessMessages();
+            if (saveOne(i) != 0) {
+                error.SetError(framework::ErrorCodeException, std::string(failText));
+                return -1;
+            }
+        }
+        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+        for (int32_t i = 0; i < count; ++i) merged(i);
+        return 0;
+    });
+    view->Finish();
+    return result;
 }
 
 rtl::Ref<payeecore::INsrItem> CompanyPerson(std::string_view nsrid) {
