@@ -142,7 +142,7 @@ void TVSTGridModel::SortBy(int column, bool ascending) {
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     if (col->CompareType == 0) {
-        // Numbers are read once per row rather than once per comparison.
+        // Keys are read once per row rather than once per comparison.
         std::vector<double> keys(n, 0);
         const std::string prop = col->PropName.toStdString();
         for (int i = 0; i < n; ++i) {
@@ -154,6 +154,15 @@ void TVSTGridModel::SortBy(int column, bool ascending) {
         }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             return ascending ? keys[x] < keys[y] : keys[x] > keys[y];
+        });
+    } else if (col->CompareType == 1) {
+        std::vector<QString> keys(n);
+        const std::string prop = col->PropName.toStdString();
+        for (int i = 0; i < n; ++i)
+            keys[i] = VariantText(FGrid.ValueObject().GetValue(FGrid.DataList[i].Get(), prop));
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int c = keys[x].compare(keys[y], Qt::CaseInsensitive);
+            return ascending ? c < 0 : c > 0;
         });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
