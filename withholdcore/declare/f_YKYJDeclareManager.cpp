@@ -21,7 +21,6 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/declare/f_YKYJDeclareAmend.h"
-#include "withholdcore/declare/f_YKYJForceCrypt.h"
 
 namespace withholdcore {
 
@@ -368,7 +367,6 @@ int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info,
         "InvalidDeclare", TDeclareAction::daCancel, "作废申报参数异常。",
         "TYKYJDeclareManager.InvalidDeclare ADeclareInfo = nil，提示：",
         "当前申报记录不可执行作废操作。"};
-    TForceCryptScope forceCrypt;
     return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
         return InvalidateDeclaration(*this, own, progress, FClock,
                                      InvalidRequestMaker(FInvalidRequestMaker))

@@ -61,7 +61,8 @@ public:
     int32_t HttpPost(framework::INetInfo* info) override {
         auto head = info->GetRequestHead();
         Sent.push_back({head->GetACTION_CODE(), head->GetWYSBH(), head->GetZFPCH(),
-                        head->GetZYXX(), ForceCryptShared()});
+                        head->GetZYXX(), info->GetForceCrypt()});
+        EXPECT_FALSE(ForceCryptShared());
         FError->SetError(Result, Result == 0 ? "" : "网络不通");
         if (Result != 0) return Result;
         std::vector<std::string> files;
@@ -288,6 +289,7 @@ TEST_F(DeclareFeedbackTest, DeclarationAnswersMoveTheRecordByTheirCode) {
         EXPECT_EQ(FNet->Sent.back().WYSBH, Wysbh);
         EXPECT_EQ(FNet->Sent.back().ZFPCH, "N");
         EXPECT_EQ(FNet->Sent.back().ZYXX, "123");
+        EXPECT_FALSE(FNet->Sent.back().ForceCrypt);
     }
     // A rejected declaration may be declared again; the digest goes with the next feedback.
     auto info = Declared();
@@ -478,7 +480,6 @@ TEST_F(DeclareFeedbackTest, AnInvalidationIsSentPendingAndSettledByTheFeedback) 
         ASSERT_EQ(FNet->Sent.size(), 1u);
         EXPECT_EQ(FNet->Sent[0].Action, "6047");
         EXPECT_TRUE(FNet->Sent[0].ForceCrypt);
-        EXPECT_FALSE(ForceCryptShared());
         const std::string zfpch = info->GetZFPCH();
         EXPECT_FALSE(zfpch.empty());
         EXPECT_EQ(FNet->Sent[0].ZFPCH, zfpch);
