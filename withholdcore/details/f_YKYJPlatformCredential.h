@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/f_CommonIntf.h"
+
+// The identity credential that the tax server issues for the insurance information platform:
+// the "J059" request body per certificate kind, the answer, and its storage per company, income
+// month and kind, encrypted with the installation's key.
+namespace withholdcore::details {
+
+// Credential kinds (PZLX).
+inline constexpr int32_t CredentialHealth = 0;
+inline constexpr int32_t CredentialPension = 1;
+
+// The largest credential answer read; a larger one is refused before it is parsed.
+inline constexpr size_t MaxCredentialAnswer = 64 * 1024;
+
+// The refusal of a platform request without a stored credential for the month.
+inline constexpr const char* NoCredentialText = "尚未获取本月的身份凭证，请先下载身份凭证信息。";
+
+// What the request body carries of the company and the installation's certificate.
+struct TCredentialRequest {
+    std::string Serial;      // a new unique serial
+    std::string DJXH;        // the company's registration number
+    std::string NSRSBH;      // the company's taxpayer number
+    std::string CertKind;    // the certificate manager's kind code
+    std::string Password;    // the declaration password's MD5 digest, for kind "0006"
+    std::string CertSerial;  // the inserted certificate's serial number, for kind "0013"
+};
+
+// The "J059" body as JSON text, members in their order. encryptIdentity gives the identity file
+// encrypted by the certificate; it is asked at most once and only for the kinds that prove the
+// identity with it. Nothing when it fails.
+std::optional<std::string> CredentialBody(
+    const TCredentialRequest& request,
+    const std::function<std::optional<std::string>()>& encryptIdentity);
+
+// The credential of a "J059" answer: its "data" text (empty when absent). False with the reason
+// for an answer that is too large, too deeply nested or not a JSON object.
+bool ParseCredentialAnswer(std::string_view answer, std::string& credential, std::string& error);
+
+// One stored credential.
+struct TCredential {
+    int32_t KJYWRID = 0;
+    std::string SDYF;
+    std::string SFPZ;
+    int32_t PZLX = 0;
+    int32_t SFSC = 0;
+    std::string SCSJ;
+};
+
+// Replaces the credential of its company, month and kind, in one transaction, the credential
+// text encrypted with the installation's key. 0; -1 with the error set and the stored one kept.
+int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential);
+
+// The stored credential of the company, month and kind into credential (left as it is when
+// none is stored). 0; -1 with the error set when it cannot be read or decrypted.
+int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
+                       int32_t kind, TCredential& credential);
+
+// The credential a platform request of this kind sends: the stored one of the company and month.
+// Refused locally (false, NoCredentialText) when none or an empty one is stored.
+bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
+                       int32_t kind, std::string& sfpz);
+
+}  // namespace withholdcore::details

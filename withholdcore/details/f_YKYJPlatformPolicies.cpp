@@ -1,0 +1,243 @@
+#include "withholdcore/details/f_YKYJPlatformPolicies.h"
+
+#include <algorithm>
+
+#include "dbgate/IDBCommand.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "dbgate/TransactionScope.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "rtl/Exceptions.h"
+#include "rtl/JsonDepth.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include <nlohmann/json.hpp>
+
+namespace withholdcore::details {
+
+namespace {
+
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr int32_t ErrorCodeSQL = 1000002;
+
+// One stored field of a policy: its column, the answer's member that fills it (none for the
+// looked-up and worked-out ones) and the policy member, text or amount.
+struct TPolicyField {
+    const char* Column;
+    const char* Key;
+    std::string TPlatformPolicy::*Text;
+    rtl::Currency TPlatformPolicy::*Amount;
+};
+
+using P = TPlatformPolicy;
+
+// The stored fields of each kind, in the column order of their tables.
+const std::vector<TPolicyField>& Fields(TPolicyKind kind) {
+    static const std::vector<TPolicyField> health{{"LSID", "sxclsjid", &P::LSID, nullptr},
+                                                  {"NSRID", nullptr, &P::NSRID, nullptr},
+                                                  {"XM", "xm", &P::XM, nullptr},
+                                                  {"GJ", "gj", &P::GJ, nullptr},
+                                                  {"ZZLX", "zjlx", &P::ZZLX, nullptr},
+                                                  {"ZZHM", "zjhm", &P::ZZHM, nullptr},
+                                                  {"SYSBM", "ssyhm", &P::SYSBM, nullptr},
+                                                  {"NDBF", "ndbf", nullptr, &P::NDBF},
+                                                  {"YDBF", "ydbf", nullptr, &P::YDBF},
+                                                  {"NDKDKBF", "ndkdkbf", nullptr, &P::NDKDKBF},
+                                                  {"YDKDKBF", "ydkdkbf", nullptr, &P::YDKDKBF},
+                                                  {"BQKCJE", nullptr, nullptr, &P::BQKCJE},
+                                                  {"BDSXRQ", "bdsxrq", &P::BDSXRQ, nullptr},
+                                                  {"SJXGSJ", "sjxgsj", &P::SJXGSJ, nullptr},
+                                                  {"BDZT", nullptr, &P::BDZT, nullptr}};
+    static const std::vector<TPolicyField> pension{{"LSID", "sxclsjid", &P::LSID, nullptr},
+                                                   {"NSRID", nullptr, &P::NSRID, nullptr},
+                                                   {"XM", "xm", &P::XM, nullptr},
+                                                   {"GJ", "gj", &P::GJ, nullptr},
+                                                   {"ZZLX", "zjlx", &P::ZZLX, nullptr},
+                                                   {"ZZHM", "zjhm", &P::ZZHM, nullptr},
+                                                   {"SYYLZHBH", "syylzhbh", &P::SYYLZHBH, nullptr},
+                                                   {"BSJYM", "bsjym", &P::BSJYM, nullptr},
+                                                   {"NDBF", "ndbf", nullptr, &P::NDBF},
+                                                   {"YDBF", "ydbf", nullptr, &P::YDBF},
+                                                   {"YDPJBF", "ydpjbf", nullptr, &P::YDPJBF},
+                                                   {"JFQQ", "jfqq", &P::JFQQ, nullptr},
+                                                   {"JFQZ", "jfzq", &P::JFQZ, nullptr},
+                                                   {"SBKCYF", "sbkcyf", &P::SBKCYF, nullptr},
+                                                   {"BQKCJE", nullptr, nullptr, &P::BQKCJE},
+                                                   {"SJXGSJ", "sjxgsj", &P::SJXGSJ, nullptr},
+                                                   {"BDZT", nullptr, &P::BDZT, nullptr}};
+    return kind == TPolicyKind::Health ? health : pension;
+}
+
+const char* TableOf(TPolicyKind kind) {
+    return kind == TPolicyKind::Health ? "Ulv_YKYJ_SYJKBXMXB_ZBX" : "Ulv_YKYJ_SYYLBXMXB_ZBX";
+}
+const char* AmountOf(TPolicyKind kind) { return kind == TPolicyKind::Health ? "SYJKBX" : "SYYLBX"; }
+
+std::string ColumnList(TPolicyKind kind) {
+    std::string list;
+    for (const auto& f : Fields(kind)) list += std::string(list.empty() ? "" : ", ") + f.Column;
+    return list;
+}
+
+// Money text of the platform: a number, else 0.
+rtl::Currency AmountFrom(const std::string& text) {
+    return rtl::Currency::TryParse(text).value_or(rtl::Currency()).Round(2);
+}
+
+void LogFailure(std::string_view operation, const std::string& sql, std::string_view reason) {
+    LogStatementFailure("TUlv_YKYJ_ZBXPolicies", operation, " SQL ERROR:", sql, reason);
+}
+
+}  // namespace
+
+std::string BDZTCaption(std::string_view code) {
+    if (code == "00") return "全部";
+    if (code == "01") return "有效";
+    if (code == "02") return "中止";
+    if (code == "03") return "终止";
+    return {};
+}
+
+std::string DKZTCaption(std::string_view code) {
+    if (code == "0") return "未抵扣";
+    if (code == "1") return "已抵扣";
+    return {};
+}
+
+bool ParsePolicies(TPolicyKind kind, std::string_view answer, std::vector<TPlatformPolicy>& out,
+                   std::string& error) {
+    out.clear();
+    error = "反馈报文不合法";
+    if (answer.size() > MaxPolicyAnswer || !rtl::JsonNestingWithin(answer)) return false;
+    const auto json = nlohmann::json::parse(answer, nullptr, false);
+    if (!json.is_object()) return false;
+    const auto data = json.find("data");
+    if (data == json.end() || !data->is_array() || data->size() > MaxPolicies) return false;
+    for (const auto& element : *data) {
+        if (!element.is_object()) return false;
+        TPlatformPolicy policy;
+        for (const auto& f : Fields(kind)) {
+            if (!f.Key) continue;
+            const auto member = element.find(f.Key);
+            std::string text;
+            if (member != element.end() && member->is_string())
+                text = member->get<std::string>();
+            else if (member != element.end() && member->is_number())
+                text = member->dump();
+            if (text.size() > MaxPolicyText) return false;
+            if (f.Text)
+                policy.*f.Text = text;
+            else
+                policy.*f.Amount = AmountFrom(text);
+        }
+        policy.BDZT = "01";
+        if (kind == TPolicyKind::Health) policy.BQKCJE = policy.YDKDKBF;
+        out.push_back(std::move(policy));
+    }
+    error.clear();
+    return true;
+}
+
+void LinkPersons(std::vector<TPlatformPolicy>& policies) {
+    auto all = TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems();
+    const int32_t count = all ? all->GetCount() : 0;
+    for (auto& policy : policies) {
+        for (int32_t i = 0; i < count; ++i) {
+            auto person = all->GetNsrItem(i);
+            if (!person || person->GetZZLX() != policy.ZZLX || person->GetZZHM() != policy.ZZHM)
+                continue;
+            policy.NSRID = person->GetNSRID();
+            policy.GH = person->GetGH();
+            break;
+        }
+    }
+}
+
+int32_t SavePolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t agent,
+                     std::string_view sdyf, const std::vector<TPlatformPolicy>& policies) {
+    return framework::RunGuarded(&error, "TUlv_YKYJ_ZBXPolicies.SaveObjects", [&] {
+        const std::string table = TableOf(kind);
+        const std::string deleteSQL = "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
+        std::string marks;
+        for (size_t i = 0; i < Fields(kind).size(); ++i) marks += ", ?";
+        const std::string insertSQL = "INSERT INTO " + table + " (KJYWRID, SDYF, " +
+                                      ColumnList(kind) + ") VALUES (?, ?" + marks + ")";
+        const TRowStatements statements{"TUlv_YKYJ_ZBXPolicies", deleteSQL, insertSQL, DBFailedText,
+                                        DBFailedText};
+        const int32_t result =
+            ReplaceRows(error, statements, "SaveObjects", {agent, std::string(sdyf)},
+                        static_cast<int32_t>(policies.size()), [&](int32_t i) {
+                            const TPlatformPolicy& p = policies[static_cast<size_t>(i)];
+                            std::vector<dbgate::DBParam> params{agent, std::string(sdyf)};
+                            for (const auto& f : Fields(kind)) {
+                                if (f.Text)
+                                    params.emplace_back(p.*f.Text);
+                                else
+                                    params.emplace_back((p.*f.Amount).Round(2));
+                            }
+                            return params;
+                        });
+        if (result != 0) error.SetError(ErrorCodeSQL, DBFailedText);
+        return result;
+    });
+}
+
+int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t agent,
+                     std::string_view sdyf, std::string_view bdzt,
+                     std::vector<TPlatformPolicy>& out) {
+    return framework::RunGuarded(&error, "TUlv_YKYJ_ZBXPolicies.LoadObjects", [&] {
+        out.clear();
+        const std::string amount = AmountOf(kind);
+        // Deducted: an income row of the month with the amount, wages or labour remuneration.
+        const std::string deducted =
+            "(EXISTS (SELECT 1 FROM Ulv_YKYJ_GZXJB G WHERE G.KJYWRID = A.KJYWRID AND G.SDYF = "
+            "A.SDYF AND G.NSRID = A.NSRID AND G." +
+            amount +
+            " > 0) OR EXISTS (SELECT 1 FROM "
+            "Ulv_YKYJ_FGZXJB F WHERE F.KJYWRID = A.KJYWRID AND F.SDYF = A.SDYF AND F.NSRID = "
+            "A.NSRID AND F.SDXM = '0401' AND F." +
+            amount + " > 0))";
+        std::string sql = "SELECT " + ColumnList(kind) + ", " + deducted + " AS DEDUCTED FROM " +
+                          TableOf(kind) + " A WHERE A.KJYWRID = ? AND A.SDYF = ?";
+        const bool allStates = bdzt.empty() || bdzt == "00";
+        if (!allStates) sql += " AND A.BDZT = ?";
+        sql += " ORDER BY rowid";
+        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+        query->SetSQL(sql);
+        query->SetParam(0, agent);
+        query->SetParam(1, std::string(sdyf));
+        if (!allStates) query->SetParam(2, std::string(bdzt));
+        if (!query->Open()) {
+            error.SetError(1, DBFailedText);
+            LogFailure("LoadObjects", sql, query->GetLastError());
+            return -1;
+        }
+        const auto& fields = Fields(kind);
+        for (; !query->Eof(); query->Next()) {
+            auto record = query->GetRecord();
+            TPlatformPolicy p;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                auto value = record->Field(static_cast<int32_t>(i));
+                if (fields[i].Text)
+                    p.*fields[i].Text = value->AsString();
+                else
+                    p.*fields[i].Amount = value->AsCurrency();
+            }
+            p.DKZT =
+                record->Field(static_cast<int32_t>(fields.size()))->AsInteger() > 0 ? "1" : "0";
+            if (auto person = CompanyPerson(p.NSRID)) p.GH = person->GetGH();
+            out.push_back(std::move(p));
+        }
+        return 0;
+    });
+}
+
+rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining) {
+    const rtl::Currency sixPercent = (income * rtl::Currency::FromRaw(600)).Round(2);
+    const rtl::Currency cap = rtl::Currency::FromInt(1000);
+    return std::max(rtl::Currency(), std::min({sixPercent, cap, remaining}));
+}
+
+}  // namespace withholdcore::details

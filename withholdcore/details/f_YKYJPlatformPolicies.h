@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/f_CommonIntf.h"
+#include "rtl/Currency.h"
+
+// The month's policies of the insurance information platform: the health ("J024") and pension
+// ("J060") answers read into policies, their storage per company and month, the listing with
+// the month's deduction state, the pension limit and the take-over into the income rows and the
+// details.
+namespace withholdcore::details {
+
+// Which platform policies: health insurance or tax-deferred pension insurance.
+enum class TPolicyKind { Health, Pension };
+
+// Bounds of an answer: its size, its policies and their texts.
+inline constexpr size_t MaxPolicyAnswer = 16 * 1024 * 1024;
+inline constexpr size_t MaxPolicies = 20000;
+inline constexpr size_t MaxPolicyText = 512;
+
+// One policy; the fields of the other kind stay empty.
+struct TPlatformPolicy {
+    std::string LSID;  // the platform's id of the record (PushtotaxID)
+    std::string NSRID, XM, GJ, ZZLX, ZZHM;
+    std::string SYSBM;               // health: tax-preference identification code
+    std::string SYYLZHBH, BSJYM;     // pension: account number, check code
+    rtl::Currency NDBF, YDBF;        // annual and monthly premium
+    rtl::Currency NDKDKBF, YDKDKBF;  // health: annual and monthly deductible premium
+    rtl::Currency YDPJBF;            // pension: average monthly premium
+    std::string JFQQ, JFQZ, SBKCYF;  // pension: payment period, declared month
+    rtl::Currency BQKCJE;            // the month's deduction
+    std::string BDSXRQ;              // health: effective date "yyyy-MM-dd"
+    std::string SJXGSJ, BDZT;
+    std::string DKZT;  // "1" deducted in the month, "0" not; worked out when listing
+    std::string GH;    // the person's staff number; not stored
+};
+
+// Policy state and deduction state captions; empty for an unknown code.
+std::string BDZTCaption(std::string_view code);
+std::string DKZTCaption(std::string_view code);
+
+// The policies of an answer, in its order, each "01" (in force) with BQKCJE the monthly
+// deductible premium (health) or 0 (pension, worked out at the take-over). Amounts that are not
+// numbers are 0. False with the reason for an answer over the bounds, not a JSON object or
+// without a "data" array.
+bool ParsePolicies(TPolicyKind kind, std::string_view answer, std::vector<TPlatformPolicy>& out,
+                   std::string& error);
+
+// Each policy's person among the company's persons by certificate type and number: NSRID and GH,
+// left empty for a person the company does not have.
+void LinkPersons(std::vector<TPlatformPolicy>& policies);
+
+// Replaces the company's policies of the month with these, in one transaction. 0; else -1 with
+// the error set and the stored ones kept.
+int32_t SavePolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t agent,
+                     std::string_view sdyf, const std::vector<TPlatformPolicy>& policies);
+
+// The company's stored policies of the month in the order stored, with DKZT "1" for a person
+// whose income rows of the month carry the insurance amount (SYJKBX or SYYLBX above 0) in the
+// wage table or, for labour remuneration, the non-wage table. bdzt "00" or empty selects all
+// states. 0; -1 with the error set.
+int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t agent,
+                     std::string_view sdyf, std::string_view bdzt,
+                     std::vector<TPlatformPolicy>& out);
+
+// The pension deduction of a month: min(6 % of income, 1000, remaining premium), never below 0.
+rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining);
+
+}  // namespace withholdcore::details

@@ -1,0 +1,231 @@
+// The insurance platform's pieces: the credential request bodies per certificate kind, the
+// credential's storage, the policies of the platform's answers stored and listed with their
+// deduction state, and the pension limit of a month.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PensionTestEnv.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "withholdcore/details/f_YKYJPlatformCredential.h"
+#include "withholdcore/details/f_YKYJPlatformPolicies.h"
+#include <nlohmann/json.hpp>
+
+namespace withholdcore::details {
+namespace {
+
+TEST(PensionMonthLimitTest, SixPercentOfIncomeCappedAtOneThousandAndTheRemainder) {
+    struct Row {
+        const char* Income;
+        const char* Remaining;
+        const char* Expected;
+    };
+    const Row rows[] = {{"10000", "1000", "600"},       {"20000", "800", "800"},
+                        {"20000", "5000", "1000"},      {"0", "1000", "0"},
+                        {"12345.67", "2000", "740.74"}, {"10000", "-5", "0"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.Income) + " " + r.Remaining);
+        EXPECT_EQ(
+            PensionMonthLimit(rtl::Currency::Parse(r.Income), rtl::Currency::Parse(r.Remaining)),
+            rtl::Currency::Parse(r.Expected));
+    }
+}
+
+class PlatformTest : public ::testing::Test {
+protected:
+    int32_t Count(const std::string& sql) {
+        auto query = Env.Env.DB().NewQuery();
+        EXPECT_TRUE(query->OpenSQL(sql)) << query->GetLastError();
+        return query->Eof() ? 0 : query->GetRecord()->Field(0)->AsInteger();
+    }
+    rtl::Ref<framework::IErrorInfo> Error = framework::CreateErrorInfo();
+    testenv::TPensionEnv Env;
+};
+
+TEST_F(PlatformTest, CredentialBodiesFollowTheCertificateKind) {
+    const std::string djxh64 = framework::GlobalVarsBaseFuncs()->Base64Encode("D100");
+    const std::string file64 = framework::GlobalVarsBaseFuncs()->Base64Encode("ENC");
+    struct Row {
+        const char* Kind;
+        int Encryptions;
+        // The members after yblsh, djxh and nsrsbh, as "name=value", value "F" for the encrypted
+        // file's Base64 and "D" for the registration number's.
+        std::vector<std::string> Members;
+    };
+    const Row rows[] = {
+        {"0006", 0, {"rzfs=0001", "sbmm=MD5HEX", "data=D"}},
+        {"0017", 1, {"rzfs=0032", "data=D"}},
+        {"0020", 1, {"rzfs=0032", "data=D"}},
+        {"0013", 1, {"rzfs=0013", "data=F", "caxlh=SN1"}},
+        {"0023", 1, {"rzfs=0023", "data=F"}},
+        {"0014", 1, {"rzfs=0014", "cafile=F", "data=D"}},
+        {"4402", 1, {"rzfs=4402", "cafile=F", "data=D"}},
+        {"0004", 0, {"data=D"}},
+        {"", 0, {"data=D"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Kind);
+        int encryptions = 0;
+        const auto body = CredentialBody({"S1", "D100", "91110000X", r.Kind, "MD5HEX", "SN1"},
+                                         [&]() -> std::optional<std::string> {
+                                             ++encryptions;
+                                             return std::string("ENC");
+                                         });
+        ASSERT_TRUE(body);
+        EXPECT_EQ(encryptions, r.Encryptions);
+        const auto json = nlohmann::ordered_json::parse(*body);
+        std::vector<std::string> members;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            std::string value = it.value().get<std::string>();
+            if (value == file64) value = "F";
+            if (value == djxh64) value = "D";
+            members.push_back(it.key() + "=" + value);
+        }
+        std::vector<std::string> expected{"yblsh=S1", "djxh=D100", "nsrsbh=91110000X"};
+        expected.insert(expected.end(), r.Members.begin(), r.Members.end());
+        EXPECT_EQ(members, expected);
+    }
+    // A failed encryption gives no body.
+    EXPECT_FALSE(CredentialBody({"S1", "D100", "N", "0014", "", ""},
+                                [] { return std::optional<std::string>(); }));
+}
+
+TEST_F(PlatformTest, CredentialIsStoredEncryptedOncePerMonthAndKind) {
+    // None stored: a request is refused here, before anything is sent.
+    std::string sfpz;
+    EXPECT_FALSE(RequireCredential(*Error, 7, "201903", CredentialHealth, sfpz));
+    EXPECT_EQ(Error->GetErrorMsg(), NoCredentialText);
+
+    struct Step {
+        int32_t Kind;
+        const char* Credential;
+    };
+    for (const Step& s : {Step{CredentialHealth, "PZ-OLD"}, Step{CredentialHealth, "PZ-HEALTH"},
+                          Step{CredentialPension, "PZ-PENSION"}}) {
+        TCredential credential;
+        credential.KJYWRID = 7;
+        credential.SDYF = "201903";
+        credential.PZLX = s.Kind;
+        credential.SFPZ = s.Credential;
+        ASSERT_EQ(SaveCredential(*Error, credential), 0) << Error->GetErrorMsg();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_YKYJ_ZBXSFPZXXB"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_YKYJ_ZBXSFPZXXB WHERE SFPZ LIKE '%PZ-%'"), 0);
+    ASSERT_TRUE(RequireCredential(*Error, 7, "201903", CredentialHealth, sfpz));
+    EXPECT_EQ(sfpz, "PZ-HEALTH");
+    ASSERT_TRUE(RequireCredential(*Error, 7, "201903", CredentialPension, sfpz));
+    EXPECT_EQ(sfpz, "PZ-PENSION");
+    // Another month or company has none.
+    EXPECT_FALSE(RequireCredential(*Error, 7, "201904", CredentialHealth, sfpz));
+    EXPECT_FALSE(RequireCredential(*Error, 8, "201903", CredentialHealth, sfpz));
+
+    // A failing insert keeps the stored credential.
+    Env.Env.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Ulv_YKYJ_ZBXSFPZXXB "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TCredential next;
+    next.KJYWRID = 7;
+    next.SDYF = "201903";
+    next.SFPZ = "PZ-NEW";
+    EXPECT_EQ(SaveCredential(*Error, next), -1);
+    EXPECT_EQ(Error->GetErrorMsg(), "执行数据库操作失败，请联系服务商。");
+    ASSERT_TRUE(RequireCredential(*Error, 7, "201903", CredentialHealth, sfpz));
+    EXPECT_EQ(sfpz, "PZ-HEALTH");
+
+    // The credential answer.
+    std::string text, error;
+    EXPECT_TRUE(ParseCredentialAnswer(R"({"data":"PZ1"})", text, error));
+    EXPECT_EQ(text, "PZ1");
+    EXPECT_TRUE(ParseCredentialAnswer(R"({"code":"00"})", text, error));
+    EXPECT_EQ(text, "");
+    for (const std::string& bad :
+         {std::string("[1]"), std::string("not json"),
+          std::string(200, '[') + std::string(200, ']'),
+          "{\"data\":\"" + std::string(MaxCredentialAnswer, 'x') + "\"}"}) {
+        EXPECT_FALSE(ParseCredentialAnswer(bad, text, error)) << bad.substr(0, 20);
+    }
+}
+
+TEST_F(PlatformTest, PoliciesOfTheAnswersAreStoredAndListedWithTheirDeductionState) {
+    // P1 has the insurance amounts on a wage row, P2 on a labour row; P3 nothing.
+    Env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SYJKBX, "
+        "SYYLBX) VALUES (7, 'P1', '201903', '0101', 'a', 'a', 200, 300)");
+    Env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SYJKBX, "
+        "SYYLBX) VALUES (7, 'P2', '201903', '0401', 'b', 'b', 100, 0)");
+    const std::string health = R"({"data":[
+        {"sxclsjid":"H1","xm":"人员P1","zjlx":"201","zjhm":"110101198501010011","ssyhm":"S1",
+         "ndbf":"2400","ydbf":"200","ndkdkbf":"2400","ydkdkbf":"200.5","bdsxrq":"2019-01-01"},
+        {"sxclsjid":"H2","xm":"人员P1","zjlx":"201","zjhm":"110101198501010011","ssyhm":"S2",
+         "ndbf":"abc","ydkdkbf":"100"},
+        {"sxclsjid":"H3","xm":"人员P2","zjlx":"201","zjhm":"110101198501010012","ssyhm":"S3"},
+        {"sxclsjid":"H4","xm":"外人","zjlx":"201","zjhm":"999","ssyhm":"S4"}]})";
+    const std::string pension = R"({"data":[
+        {"sxclsjid":"Y1","xm":"人员P2","zjlx":"201","zjhm":"110101198501010012",
+         "syylzhbh":"ZH1","bsjym":"AB12","ndbf":"12000","ydbf":"1000","jfqq":"2019-01-01",
+         "jfzq":"2019-12-31","sbkcyf":"201903","ydpjbf":"1000"},
+        {"sxclsjid":"Y2","xm":"人员P1","zjlx":"201","zjhm":"110101198501010011",
+         "syylzhbh":"ZH2"}]})";
+    struct Row {
+        TPolicyKind Kind;
+        const std::string* Answer;
+        // "LSID NSRID GH BQKCJE NDBF DKZT" of each listed policy.
+        std::vector<std::string> Listed;
+    };
+    const Row rows[] = {
+        {TPolicyKind::Health,
+         &health,
+         {"H1 P1  200.50 2400.00 1", "H2 P1  100.00 0.00 1", "H3 P2  0.00 0.00 1",
+          "H4   0.00 0.00 0"}},
+        {TPolicyKind::Pension, &pension, {"Y1 P2  0.00 12000.00 0", "Y2 P1  0.00 0.00 1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Listed.front());
+        std::vector<TPlatformPolicy> policies;
+        std::string error;
+        ASSERT_TRUE(ParsePolicies(r.Kind, *r.Answer, policies, error)) << error;
+        LinkPersons(policies);
+        // Stored twice: the second download replaces the first.
+        ASSERT_EQ(SavePolicies(*Error, r.Kind, 7, "201903", policies), 0) << Error->GetErrorMsg();
+        ASSERT_EQ(SavePolicies(*Error, r.Kind, 7, "201903", policies), 0) << Error->GetErrorMsg();
+        std::vector<TPlatformPolicy> listed;
+        ASSERT_EQ(LoadPolicies(*Error, r.Kind, 7, "201903", "00", listed), 0)
+            << Error->GetErrorMsg();
+        std::vector<std::string> seen;
+        for (const auto& p : listed) {
+            EXPECT_EQ(p.BDZT, "01");
+            seen.push_back(p.LSID + " " + p.NSRID + " " + p.GH + " " + p.BQKCJE.ToString() + " " +
+                           p.NDBF.ToString() + " " + p.DKZT);
+        }
+        EXPECT_EQ(seen, r.Listed);
+        EXPECT_EQ(LoadPolicies(*Error, r.Kind, 7, "201903", "02", listed), 0);
+        EXPECT_TRUE(listed.empty());
+        // An empty answer empties the month.
+        ASSERT_TRUE(ParsePolicies(r.Kind, R"({"data":[]})", policies, error));
+        ASSERT_EQ(SavePolicies(*Error, r.Kind, 7, "201903", policies), 0);
+        ASSERT_EQ(LoadPolicies(*Error, r.Kind, 7, "201903", "", listed), 0);
+        EXPECT_TRUE(listed.empty());
+    }
+    EXPECT_EQ(BDZTCaption("03"), "终止");
+    EXPECT_EQ(BDZTCaption("04"), "");
+    EXPECT_EQ(DKZTCaption("1"), "已抵扣");
+    EXPECT_EQ(DKZTCaption("已扣"), "");
+
+    // Answers refused before anything is read into policies.
+    std::vector<TPlatformPolicy> policies;
+    std::string error;
+    for (const std::string& bad :
+         {std::string(R"({"code":"00"})"), std::string(R"({"data":{}})"),
+          std::string(R"({"data":[1]})"), std::string("<xml/>"),
+          R"({"data":[{"xm":")" + std::string(MaxPolicyText + 1, 'x') + "\"}]}",
+          std::string(300, '[') + std::string(300, ']')}) {
+        EXPECT_FALSE(ParsePolicies(TPolicyKind::Health, bad, policies, error)) << bad.substr(0, 30);
+        EXPECT_TRUE(policies.empty());
+    }
+}
+
+}  // namespace
+}  // namespace withholdcore::details
