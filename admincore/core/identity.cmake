@@ -18,7 +18,7 @@ if(BUILD_TESTING)
 endif()
 
 # The answers' reader alone, under any text.
-ulv_fuzz(identity_reply_fuzz
+ulv_fuzz(admincore_identity_reply_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/IdentityReplyFuzz.cpp
             ${CMAKE_CURRENT_LIST_DIR}/f_DKDJIdentityReply.cpp
     DEPS rtl nlohmann_json::nlohmann_json)
