@@ -50,8 +50,11 @@ std::string HandlingPerson() {
                                              framework::TAccessorKind::Guarded>(
         "", "[TTaxNsrManager.BulidNsrJCXXJson]");
     if (identity) {
-        const int32_t verified = identity->GetVerifiedValue();
-        if (verified == 1 || verified == 2) return identity->GetXM();
+        // By account and password (1) or by QR code (2): the verified value says so, else the
+        // login type of a verified operator does.
+        const int32_t value = identity->GetVerifiedValue();
+        const int32_t type = identity->GetVerified() ? identity->GetLoginType() : 0;
+        if (value == 1 || value == 2 || type == 1 || type == 2) return identity->GetXM();
     }
     const std::string clerk = framework::GlobalVarsKjywrInfo()->GetBSRXM();
     return clerk.empty() ? "无" : clerk;

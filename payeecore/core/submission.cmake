@@ -15,6 +15,7 @@ if(BUILD_TESTING)
     ulv_test(payeecore_submission_tests
         SOURCES tests/NsrSubmissionTest.cpp
         DEPS codedict testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
+             admincore_api
         WHOLE payeecore_core globalsvc_core)
     add_dependencies(payeecore_submission_tests column_file_NSRJCXXB_ZGJ dbgate)
 endif()

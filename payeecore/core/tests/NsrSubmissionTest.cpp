@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NsrDBTestEnv.h"
+#include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -45,6 +46,43 @@ std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The identity manager as far as the submission asks it: whether and how the operator was
+// verified, and the verified person's name.
+class TFakeIdentity : public framework::TBusinessObjectImpl<admincore::IIdentityManager> {
+public:
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FError; }
+    bool GetVerified() override { return Verified; }
+    int32_t GetVerifiedValue() override { return -1; }
+    std::string GetZrrdah() override { return {}; }
+    std::vector<std::string> GetCompanyList() override { return {}; }
+    rtl::Ref<admincore::IIdentityParam> NewStaticIdentity() override { return {}; }
+    rtl::Ref<admincore::IIdentityParam> NewQRCodeIdentity() override { return {}; }
+    int32_t StaticIdentify(admincore::IIdentityParam*, svclib::IProgressView*) override {
+        return -1;
+    }
+    int32_t CompanyAuthVerify(framework::IKjywrInfo*) override { return -1; }
+    bool AcquireQRCode(rtl::Ref<admincore::IIdentityParam>&, svclib::IProgressView*) override {
+        return false;
+    }
+    int32_t QueryQRCode(admincore::IIdentityParam*, svclib::IProgressView*) override { return -1; }
+    int32_t GetLoginState() override { return 0; }
+    uint8_t GetLoginType() override { return LoginType; }
+    void SetLoginType(uint8_t value) override { LoginType = value; }
+    std::string GetXM() override { return Verified ? XM : std::string(); }
+    void ClearIdentity() override { Verified = false; }
+    std::vector<uint8_t> GetQRCodeImage(int32_t& width) override {
+        width = 0;
+        return {};
+    }
+
+    bool Verified = false;
+    uint8_t LoginType = 0;
+    std::string XM;
+
+private:
+    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
+};
 
 // The agent database with the person columns, the person manager, and the JSON network manager
 // sending to the local tax server, which keeps the persons it registered.
@@ -207,6 +245,20 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
     EXPECT_EQ(RecordColumn("KJYWRID", sent.Yblsh), "7");
     EXPECT_EQ(RecordColumn("FKXX", sent.Yblsh), "");
     EXPECT_EQ(stored->GetNsrItem(0)->GetSBZT(), 1);
+
+    // The handling person: the operator verified by QR code, else the clerk, else "无".
+    auto identity = rtl::MakeRef<TFakeIdentity>();
+    FEnv.Factory().RegisterService(admincore::IIdentityManager::IID,
+                                   rtl::Query<rtl::IInterface>(identity));
+    identity->Verified = true;
+    identity->LoginType = 2;
+    identity->XM = "扫码人";
+    ASSERT_EQ(Declare(*Store({Resident("110105198501050091", "甲一")})), 0) << ErrorText();
+    EXPECT_NE(Persons.Submissions().back().Document.find("<jbrxm>扫码人</jbrxm>"), std::string::npos);
+    identity->Verified = false;
+    framework::GetGlobalVars()->GetKjywrInfo()->SetBSRXM("");
+    ASSERT_EQ(Declare(*Store({Resident("110105198501050092", "甲二")})), 0) << ErrorText();
+    EXPECT_NE(Persons.Submissions().back().Document.find("<jbrxm>无</jbrxm>"), std::string::npos);
 }
 
 TEST_F(NsrSubmissionTest, RefusedChecksFailedRecordsAndFailedPostsLeaveTheRightStates) {
