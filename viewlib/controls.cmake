@@ -16,7 +16,8 @@ target_sources(viewlib PRIVATE
     controls/SpeedButton.cpp
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp
-    controls/VertList.cpp)
+    controls/VertList.cpp
+    controls/ViewHelpers.cpp)
 # The search matches pinyin initials with the persons' matcher; the address drop-down reads the
 # address tree; money is rtl's exact Currency.
 target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE payeecore_pinyin)
@@ -32,4 +33,5 @@ viewlib_test(viewlib_controls_tests
         controls/tests/ScreenshotsTest.cpp
         controls/tests/SearchTest.cpp
         controls/tests/VertListTest.cpp
+        controls/tests/ViewHelpersTest.cpp
     DEPS vendor_usbkey_store)

@@ -1,11 +1,14 @@
 #include "viewlib/controls/CaDialogs.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "framework/ca/f_SHCAManagerIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "svclib/IUIService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/Panels.h"
@@ -38,8 +41,15 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
 }
 
 void DefaultMessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::Information, Text("提示信息"), text, QMessageBox::Ok);
-    ModalRunner().Exec(box);
+    framework::GlobalVarsUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
+}
+
+// The choice lives in the user configuration, per agent.
+void DefaultSaveRemember(bool remember) {
+    auto agent = framework::GlobalVarsKjywrInfo();
+    if (!agent) return;
+    framework::GlobalVarsUserConfig()->WriteValue(
+        "SysConfig", "SHCARember" + std::to_string(agent->GetKJYWRID()), remember ? "1" : "0");
 }
 
 // A hint dialog: a title, lines of text and "确定".
@@ -62,7 +72,9 @@ public:
 }  // namespace
 
 TCaDialogEnv& CaDialogEnv() {
-    static TCaDialogEnv env{DefaultMessageBox, nullptr, nullptr, nullptr};
+    static TCaDialogEnv env{DefaultMessageBox, DefaultSaveRemember,
+                            [] { return framework::SHCAManager()->GetSHCARember(); },
+                            [] { return framework::SHCAManager()->GetPassWord(); }};
     return env;
 }
 
