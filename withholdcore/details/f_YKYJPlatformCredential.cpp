@@ -158,4 +158,44 @@ bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_
     return false;
 }
 
+int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                           const TCredentialRequest& request,
+                           const std::function<std::optional<std::string>()>& encryptIdentity,
+                           int32_t agent, std::string_view sdyf, int32_t kind) {
+    return framework::RunGuarded(&error, std::string(ClassName) + ".DownLoadSFPZInfo", [&] {
+        error.Clear();
+        auto info = net.NewNetInfo("J059");
+        if (!info) {
+            error.Assign(net.GetErrorInfo().Get());
+            return -1;
+        }
+        const auto body = CredentialBody(request, encryptIdentity);
+        if (!body) {
+            if (error.GetErrorMsg().empty()) error.SetError(1, "系统异常，加密失败。");
+            return -1;
+        }
+        info->SetRequestText(*body);
+        const int32_t posted = net.HttpPost(info.Get());
+        const std::string answer = info->GetResponseText();
+        if (posted != 0) {
+            error.Assign(net.GetErrorInfo().Get());
+            return -1;
+        }
+        if (answer.empty()) {
+            error.SetError(1, "网络异常，未收到局端反馈信息，请稍后重试。");
+            return -1;
+        }
+        TCredential credential;
+        std::string reason;
+        if (!ParseCredentialAnswer(answer, credential.SFPZ, reason)) {
+            error.SetError(1, reason);
+            return -1;
+        }
+        credential.KJYWRID = agent;
+        credential.SDYF = std::string(sdyf);
+        credential.PZLX = kind;
+        return SaveCredential(error, credential);
+    });
+}
+
 }  // namespace withholdcore::details

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "framework/f_CommonIntf.h"
+#include "framework/net/f_NetIntf.h"
 
 // The identity credential that the tax server issues for the insurance information platform:
 // the "J059" request body per certificate kind, the answer, and its storage per company, income
@@ -67,5 +68,13 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
 // Refused locally (false, NoCredentialText) when none or an empty one is stored.
 bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, std::string& sfpz);
+
+// Asks the tax server ("J059" on net) for the company's credential of the month and kind and
+// stores it. 0; -1 with the error set (the encryption's, the network's, a missing answer's, the
+// answer's or the database's) and the stored credential kept.
+int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                           const TCredentialRequest& request,
+                           const std::function<std::optional<std::string>()>& encryptIdentity,
+                           int32_t agent, std::string_view sdyf, int32_t kind);
 
 }  // namespace withholdcore::details

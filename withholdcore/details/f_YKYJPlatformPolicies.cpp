@@ -1,6 +1,7 @@
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
@@ -13,6 +14,7 @@
 #include "rtl/JsonDepth.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/details/f_YKYJPlatformCredential.h"
 #include <nlohmann/json.hpp>
 
 namespace withholdcore::details {
@@ -231,6 +233,48 @@ int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t age
             out.push_back(std::move(p));
         }
         return 0;
+    });
+}
+
+int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& net,
+                         TPolicyKind kind, int32_t agent, std::string_view sdyf,
+                         std::vector<TPlatformPolicy>& out) {
+    const char* action = kind == TPolicyKind::Health ? "J024" : "J060";
+    return framework::RunGuarded(&error, std::string("TUlv_YKYJ_ZBXPolicies.") + action, [&] {
+        out.clear();
+        std::string sfpz;
+        const int32_t credentialKind =
+            kind == TPolicyKind::Health ? CredentialHealth : CredentialPension;
+        if (!RequireCredential(error, agent, sdyf, credentialKind, sfpz)) return -1;
+        if (sdyf.size() != 6) throw rtl::Exception("所得月份不合法。");
+        const int year = std::stoi(std::string(sdyf.substr(0, 4)));
+        const unsigned month = static_cast<unsigned>(std::stoi(std::string(sdyf.substr(4, 2))));
+        const std::chrono::year_month_day_last last{std::chrono::year{year} /
+                                                    std::chrono::month{month} / std::chrono::last};
+        const std::string prefix =
+            std::string(sdyf.substr(0, 4)) + "-" + std::string(sdyf.substr(4, 2)) + "-";
+        nlohmann::ordered_json body;
+        body["skssqq"] = prefix + "01";
+        // The last day of a month is never below 28: two digits.
+        body["skssqz"] = prefix + std::to_string(static_cast<unsigned>(last.day()));
+        auto info = net.NewNetInfo(action);
+        if (!info) {
+            error.Assign(net.GetErrorInfo().Get());
+            return -1;
+        }
+        info->SetRequestText(body.dump());
+        info->GetRequestHead()->Setsfpz(sfpz);
+        if (net.HttpPost(info.Get()) != 0) {
+            error.Assign(net.GetErrorInfo().Get());
+            return -1;
+        }
+        std::string reason;
+        if (!ParsePolicies(kind, info->GetResponseText(), out, reason)) {
+            error.SetError(1, reason);
+            return -1;
+        }
+        LinkPersons(out);
+        return SavePolicies(error, kind, agent, sdyf, out);
     });
 }
 

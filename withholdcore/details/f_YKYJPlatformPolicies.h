@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/f_CommonIntf.h"
+#include "framework/net/f_NetIntf.h"
 #include "rtl/Currency.h"
 
 // The month's policies of the insurance information platform: the health ("J024") and pension
@@ -66,6 +67,14 @@ int32_t SavePolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t age
 int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t agent,
                      std::string_view sdyf, std::string_view bdzt,
                      std::vector<TPlatformPolicy>& out);
+
+// Downloads the company's policies of the month from the platform ("J024" health, "J060" pension
+// on net) with the stored credential of the month, links them to the persons and stores them in
+// place of the month's earlier ones, into out. Refused before anything is sent when no
+// credential is stored. 0; -1 with the error set and the stored policies kept.
+int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& net,
+                         TPolicyKind kind, int32_t agent, std::string_view sdyf,
+                         std::vector<TPlatformPolicy>& out);
 
 // The pension deduction of a month: min(6 % of income, 1000, remaining premium), never below 0.
 rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining);

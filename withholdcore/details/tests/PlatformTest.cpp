@@ -3,12 +3,14 @@
 // deduction state, and the pension limit of a month.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "PensionTestEnv.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "framework/net/f_NetInfoImpl.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
 #include <nlohmann/json.hpp>
@@ -32,6 +34,36 @@ TEST(PensionMonthLimitTest, SixPercentOfIncomeCappedAtOneThousandAndTheRemainder
             rtl::Currency::Parse(r.Expected));
     }
 }
+
+// Answers each action with its scripted text, or fails the post; keeps what was sent.
+class TScriptedNet : public rtl::TInterfacedObject<framework::INetManager> {
+public:
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FError; }
+    int32_t Init(std::string_view) override { return 0; }
+    int32_t ResetClient() override { return 0; }
+    rtl::Ref<framework::INetInfo> NewNetInfo(std::string_view action) override {
+        auto info = rtl::MakeRef<framework::TNetInfo>();
+        info->GetRequestHead()->SetACTION_CODE(action);
+        return rtl::Ref<framework::INetInfo>(info.Get());
+    }
+    int32_t HttpPost(framework::INetInfo* info) override {
+        const std::string action = info->GetRequestHead()->GetACTION_CODE();
+        Sent.push_back(action + " " + info->GetRequestHead()->Getsfpz() + " " +
+                       info->GetRequestText());
+        if (Fail) {
+            FError->SetError(9, "网络不通");
+            return -1;
+        }
+        info->SetResponseText(Answers[action]);
+        return 0;
+    }
+    std::map<std::string, std::string> Answers;
+    std::vector<std::string> Sent;
+    bool Fail = false;
+
+private:
+    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
+};
 
 class PlatformTest : public ::testing::Test {
 protected:
@@ -225,6 +257,80 @@ TEST_F(PlatformTest, PoliciesOfTheAnswersAreStoredAndListedWithTheirDeductionSta
         EXPECT_FALSE(ParsePolicies(TPolicyKind::Health, bad, policies, error)) << bad.substr(0, 30);
         EXPECT_TRUE(policies.empty());
     }
+}
+
+TEST_F(PlatformTest, DownloadsUseTheMonthsCredentialAndKeepTheStoredDataOnFailure) {
+    auto net = rtl::MakeRef<TScriptedNet>();
+    net->Answers["J059"] = R"({"data":"PZ-H"})";
+    net->Answers["J024"] = R"({"data":[{"sxclsjid":"H1","zjlx":"201",
+        "zjhm":"110101198501010011","ydkdkbf":"200"}]})";
+    net->Answers["J060"] = R"({"data":[{"sxclsjid":"Y1","zjlx":"201",
+        "zjhm":"110101198501010012","ydbf":"1000"}]})";
+    std::vector<TPlatformPolicy> policies;
+    const auto noEncryption = [] { return std::optional<std::string>(); };
+
+    // Without the month's credential nothing is sent.
+    EXPECT_EQ(DownloadPolicies(*Error, *net, TPolicyKind::Health, 7, "201902", policies), -1);
+    EXPECT_EQ(Error->GetErrorMsg(), NoCredentialText);
+    EXPECT_TRUE(net->Sent.empty());
+
+    ASSERT_EQ(DownloadCredential(*Error, *net, {"S1", "D1", "N1", "0006", "MD5", ""}, noEncryption,
+                                 7, "201902", CredentialHealth),
+              0)
+        << Error->GetErrorMsg();
+    ASSERT_EQ(DownloadPolicies(*Error, *net, TPolicyKind::Health, 7, "201902", policies), 0)
+        << Error->GetErrorMsg();
+    ASSERT_EQ(policies.size(), 1u);
+    EXPECT_EQ(policies[0].NSRID, "P1");
+    ASSERT_EQ(net->Sent.size(), 2u);
+    EXPECT_EQ(net->Sent[1], R"(J024 PZ-H {"skssqq":"2019-02-01","skssqz":"2019-02-28"})");
+    // The pension kind has its own credential.
+    EXPECT_EQ(DownloadPolicies(*Error, *net, TPolicyKind::Pension, 7, "201902", policies), -1);
+    net->Answers["J059"] = R"({"data":"PZ-Y"})";
+    ASSERT_EQ(DownloadCredential(*Error, *net, {"S2", "D1", "N1", "0006", "MD5", ""}, noEncryption,
+                                 7, "201902", CredentialPension),
+              0);
+    ASSERT_EQ(DownloadPolicies(*Error, *net, TPolicyKind::Pension, 7, "201902", policies), 0)
+        << Error->GetErrorMsg();
+    EXPECT_EQ(net->Sent.back(), R"(J060 PZ-Y {"skssqq":"2019-02-01","skssqz":"2019-02-28"})");
+
+    // Failures: the network's error, a bad answer, an empty credential answer; the stored
+    // policies and credential stay.
+    struct Row {
+        const char* Action;
+        const char* Answer;
+        bool Fail;
+        const char* Message;
+    };
+    const Row rows[] = {{"J024", "", true, "网络不通"},
+                        {"J024", "<html>", false, "反馈报文不合法"},
+                        {"J059", "", false, "网络异常，未收到局端反馈信息，请稍后重试。"},
+                        {"J059", "", true, "网络不通"},
+                        {"J059", "[]", false, "身份凭证反馈报文不合法。"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.Action) + " " + r.Answer);
+        net->Answers[r.Action] = r.Answer;
+        net->Fail = r.Fail;
+        const int32_t result =
+            std::string_view(r.Action) == "J024"
+                ? DownloadPolicies(*Error, *net, TPolicyKind::Health, 7, "201902", policies)
+                : DownloadCredential(*Error, *net, {"S3", "D1", "N1", "0006", "MD5", ""},
+                                     noEncryption, 7, "201902", CredentialHealth);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(Error->GetErrorMsg(), r.Message);
+        net->Fail = false;
+        std::vector<TPlatformPolicy> listed;
+        ASSERT_EQ(LoadPolicies(*Error, TPolicyKind::Health, 7, "201902", "00", listed), 0);
+        EXPECT_EQ(listed.size(), 1u);
+        std::string sfpz;
+        ASSERT_TRUE(RequireCredential(*Error, 7, "201902", CredentialHealth, sfpz));
+        EXPECT_EQ(sfpz, "PZ-H");
+    }
+    // A kind that needs the encrypted identity file fails when it cannot be made.
+    EXPECT_EQ(DownloadCredential(*Error, *net, {"S4", "D1", "N1", "0014", "", ""}, noEncryption, 7,
+                                 "201902", CredentialHealth),
+              -1);
+    EXPECT_EQ(Error->GetErrorMsg(), "系统异常，加密失败。");
 }
 
 }  // namespace
