@@ -204,16 +204,14 @@ TEST_F(IdentityTest, QRCodeLoginStates) {
     EXPECT_EQ(Identity->GetZrrdah(), "ZR0002");
     EXPECT_EQ(Identity->GetXM(), "李四");
     EXPECT_EQ(Identity->GetCompanyList(), (std::vector<std::string>{"DJ9", "DJ8"}));
-}
 
-// A code expires on the server's clock, and the polling step gives up on its own clock.
-TEST_F(IdentityTest, QRCodesExpireByTheClock) {
+    // A code expires on the server's clock, and the polling step gives up on its own clock.
     Tax.SetCodeLifetime(60);
-    rtl::Ref<IIdentityParam> code;
-    ASSERT_TRUE(Identity->AcquireQRCode(code, nullptr));
+    rtl::Ref<IIdentityParam> timed;
+    ASSERT_TRUE(Identity->AcquireQRCode(timed, nullptr));
     double clientNow = 100.0;
     TQRCodeLoginPoll poll(
-        *Identity, code, [&] { return clientNow; }, 300);
+        *Identity, timed, [&] { return clientNow; }, 300);
     std::string message;
     EXPECT_EQ(poll.Step(message), 1);
     EXPECT_EQ(message, "待扫描二维码。");
@@ -222,18 +220,18 @@ TEST_F(IdentityTest, QRCodesExpireByTheClock) {
     EXPECT_EQ(message, "二维码过期。");
 
     // The client's limit ends the polling without asking the server.
-    ASSERT_TRUE(Identity->AcquireQRCode(code, nullptr));
-    TQRCodeLoginPoll second(
-        *Identity, code, [&] { return clientNow; }, 300);
-    EXPECT_EQ(second.Step(message), 1);
+    ASSERT_TRUE(Identity->AcquireQRCode(timed, nullptr));
+    TQRCodeLoginPoll limited(
+        *Identity, timed, [&] { return clientNow; }, 300);
+    EXPECT_EQ(limited.Step(message), 1);
     const size_t asked = Tax.Requests().size();
     clientNow += 301.0 / 86400;
-    EXPECT_EQ(second.Step(message), 2);
+    EXPECT_EQ(limited.Step(message), 2);
     EXPECT_EQ(message, TQRCodeLoginPoll::Expired);
     EXPECT_EQ(Tax.Requests().size(), asked);
 }
 
-TEST_F(IdentityTest, MaintenanceMessageFollowsTheQRCodeSwitch) {
+TEST_F(IdentityTest, RefusalsOfTheTaxServer) {
     Tax.SetMaintenance(true);
     rtl::Ref<IIdentityParam> code;
     // No switch stored: the local login is offered.
@@ -247,6 +245,29 @@ TEST_F(IdentityTest, MaintenanceMessageFollowsTheQRCodeSwitch) {
     EXPECT_EQ(fresh->GetErrorInfo()->GetErrorMsg(), "税务局端系统正在升级维护，请稍后再试。");
     EXPECT_EQ(fresh->GetErrorInfo()->GetErrorCode(), 1);
     EXPECT_EQ(Identity->GetLoginState(), 0);
+
+    Tax.SetMaintenance(false);
+    // Answers the tax server never gives, queued for the next requests.
+    struct TCase {
+        const char* Name;
+        std::string Extra;
+        int32_t Code;
+        std::string Error;
+    } cases[] = {
+        {"no data", "", 1, "报文格式非法，请联系服务提供商。"},
+        {"a company that is no text", R"({"data":{"zrrdah":"Z","qylb":[{}]}})", 1000001,
+         "[TNetCommunicationBase.ParseCompanyList]单位列表的元素不是文本。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        taxsim::TJsonAnswer answer;
+        answer.Extra = c.Extra;
+        F.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J069"), F.Json.BuildAnswer(answer));
+        EXPECT_EQ(Identity->StaticIdentify(Static("zhangsan", "Pw-12345").Get(), nullptr), -1);
+        EXPECT_EQ(Identity->GetErrorInfo()->GetErrorCode(), c.Code);
+        EXPECT_EQ(Error(), c.Error);
+        EXPECT_FALSE(Identity->GetVerified());
+    }
 }
 
 // The switch is read from the system parameters of every company's downloaded rules.
@@ -322,30 +343,6 @@ TEST(IdentityReplyTest, ReadsTheAnswersWithinBounds) {
     EXPECT_FALSE(ReadIdentityReply(many + "]}}").CompaniesError.empty());
     EXPECT_EQ(ReadIdentityErrorCode(R"({"errorCode":"19007"})"), "19007");
     EXPECT_EQ(ReadIdentityErrorCode("not json"), "");
-}
-
-TEST_F(IdentityTest, RefusesAnswersItCannotRead) {
-    // Answers the tax server never gives, queued for the next requests.
-    struct TCase {
-        const char* Name;
-        std::string Extra;
-        int32_t Code;
-        std::string Error;
-    } cases[] = {
-        {"no data", "", 1, "报文格式非法，请联系服务提供商。"},
-        {"a company that is no text", R"({"data":{"zrrdah":"Z","qylb":[{}]}})", 1000001,
-         "[TNetCommunicationBase.ParseCompanyList]单位列表的元素不是文本。"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        taxsim::TJsonAnswer answer;
-        answer.Extra = c.Extra;
-        F.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J069"), F.Json.BuildAnswer(answer));
-        EXPECT_EQ(Identity->StaticIdentify(Static("zhangsan", "Pw-12345").Get(), nullptr), -1);
-        EXPECT_EQ(Identity->GetErrorInfo()->GetErrorCode(), c.Code);
-        EXPECT_EQ(Error(), c.Error);
-        EXPECT_FALSE(Identity->GetVerified());
-    }
 }
 
 // The company plug-in registers the real manager: the accessor no longer fails.
