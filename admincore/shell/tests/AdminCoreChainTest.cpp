@@ -7,8 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
+#include "admincore/api/f_MenuMgrIntf.h"
+#include "admincore/api/f_OnlineHelpMgrIntf.h"
 #include "dbgate/DBService.h"
+#include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
@@ -73,6 +77,39 @@ TEST_F(AdminCoreChainTest, ThePlugInRegistersTheCompanyManager) {
     ASSERT_TRUE(classes);
     EXPECT_GE(classes->IndexOf(IDKDJCompanyManager::IID.ToString()), 0);
     EXPECT_GE(classes->IndexOf(IIdentityManager::IID.ToString()), 0);
+    EXPECT_GE(classes->IndexOf(IMenuManager::IID.ToString()), 0);
+    EXPECT_GE(classes->IndexOf(IColumnSetManager::IID.ToString()), 0);
+    EXPECT_GE(classes->IndexOf(IOnlineHelpManager::IID.ToString()), 0);
+}
+
+TEST_F(AdminCoreChainTest, TheMenuAndColumnSetManagersAnswerAcrossTheBoundary) {
+    auto menus = framework::AccessService<IMenuManager, framework::TAccessorKind::Plain>(
+        "创建菜单管理接口失败！");
+    ASSERT_TRUE(menus);
+    const std::string code = menus->GetFuncCode_300_02_01_00_00();
+    EXPECT_EQ(menus->GetShortFuncCode(code), "300-02-01-00-00");
+    // Started by the stand-in client, not by the host: the host's menus are left alone.
+    EXPECT_EQ(menus->SetMenusState("00"), -1);
+
+    auto columns = framework::AccessService<IColumnSetManager, framework::TAccessorKind::Plain>(
+        "创建列设置接口失败！");
+    ASSERT_TRUE(columns);
+    auto infos = rtl::MakeRef<framework::TColumnInfos>();
+    for (const char* prop : {"XM", "SRE"}) {
+        rtl::Ref<framework::IColumnInfo> column = rtl::MakeRef<framework::TColumnInfo>();
+        column->SetPropName(prop);
+        column->SetVisible(true);
+        infos->Add(column);
+    }
+    auto items = columns->LoadColumnSetItems("CHAIN", infos.Get());
+    ASSERT_EQ(items->GetCount(), 2);
+    items->GetColumnSetItem(0)->SetXH(1);
+    items->GetColumnSetItem(1)->SetXH(0);
+    ASSERT_EQ(columns->SaveColumnSetItems("CHAIN", items.Get()), 0);
+    // Read back from the user configuration: the grid's columns in the saved order.
+    columns->ApplyColumnSetItems("CHAIN", infos.Get());
+    ASSERT_EQ(infos->GetCount(), 2);
+    EXPECT_EQ(infos->GetItem(0)->GetPropName(), "SRE");
 }
 
 TEST_F(AdminCoreChainTest, TheCompanyManagerAnswersAcrossTheBoundary) {
