@@ -27,6 +27,7 @@ viewlib_test(viewlib_controls_tests
         controls/tests/ButtonsTest.cpp
         controls/tests/CaDialogsTest.cpp
         controls/tests/CellEditorsTest.cpp
+        controls/tests/ComboBoxTest.cpp
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
+
+#include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/tests/ControlsTestEnv.h"
+
+namespace viewlib {
+namespace {
+
+TEST(UlvComboBox, ItemsRelatedCodesAndListWidth) {
+    TUlvComboBox box;
+    box.SetItemsText(QStringLiteral("abcdef\r\nab\r\nabc\r\n"));
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.SetAutoCalDropArrayWidth(true);
+    const int expected = box.fontMetrics().horizontalAdvance(QStringLiteral("abcdef")) +
+                         box.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5;
+    EXPECT_EQ(box.DropListWidth(), expected);
+    EXPECT_EQ(box.view()->minimumWidth(), expected);
+
+    box.SetRelateItems({QStringLiteral("01"), QStringLiteral("02")});
+    EXPECT_TRUE(box.SelectByRelateItem(QStringLiteral("02")));
+    EXPECT_EQ(box.currentText(), QStringLiteral("ab"));
+    EXPECT_EQ(box.SelectedRelateItem(), QStringLiteral("02"));
+    EXPECT_FALSE(box.SelectByRelateItem(QStringLiteral("99")));
+    EXPECT_EQ(box.currentIndex(), 1) << "an unknown code changes nothing";
+
+    box.ShowRelateItems = true;
+    box.ItemsHeaderWord = QString::fromUtf8("名称");
+    box.RelateItemsHeaderWord = QString::fromUtf8("代码");
+    EXPECT_EQ(box.ItemHintText(0), QString::fromUtf8("名称[abcdef]    代码[01]"));
+    EXPECT_EQ(box.ItemHintText(2), QStringLiteral("abc")) << "no related text at that index";
+}
+
+TEST(UlvComboBox, EnterMovesOnAndErrorBalloon) {
+    TestForm form;
+    auto* box = new TUlvComboBox(&form);
+    auto* next = new QLineEdit(&form);
+    form.Add(box);
+    form.Add(next);
+    box->SetItemsText(QString::fromUtf8("男\r\n女\r\n"));
+    box->setCurrentIndex(1);
+    form.ShowActive();
+    next->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->FrameColors().first, ControlFrameColors[cfcNormalLine]);
+
+    box->SetCustomedHintText(QString::fromUtf8("请选择性别"));
+    EXPECT_EQ(box->FrameColors().first, ControlFrameColors[cfcErrorLine]);
+    box->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(box->Balloon(), nullptr) << "a choice-only box shows it on the focus";
+    EXPECT_TRUE(box->Balloon()->Layout().Above);
+    box->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->Balloon(), nullptr) << "opening the list removes it";
+    EXPECT_TRUE(box->Dropped());
+    box->hidePopup();
+    box->SetCustomedHintText(QString());
+    EXPECT_EQ(box->FrameColors().first, ControlFrameColors[cfcNormalLine]);
+
+    form.ShowActive();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(box->currentIndex(), 1) << "Enter keeps the choice";
+    box->TabOnEnter = false;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(next->hasFocus());
+}
+
+}  // namespace
+}  // namespace viewlib
