@@ -103,41 +103,54 @@ protected:
         [] { return rtl::EncodeDateTime(2019, 4, 10, 8, 30, 15, 123); });
 };
 
-TEST_F(DeclareFeedbackTaxSimTest, AMonthCalculatedDeclaredAndAnsweredIsAcceptedBeforePayment) {
+// One month from the persons' wages to the tax server's answers, then on through what the
+// server may answer next: an invalidation refused and then taken, the month declared again and
+// refused, and declared once more and paid. One test: each step starts where the last ended.
+TEST_F(DeclareFeedbackTaxSimTest, AMonthCalculatedDeclaredAndAnsweredMovesByTheServersAnswers) {
     WagesCalculated();
     auto info = Current();
     ASSERT_TRUE(info) << Error();
     ASSERT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
     ASSERT_EQ(declarations.LastError(), "");
-    ASSERT_TRUE(declarations.FindByWysbh(info->GetWYSBH()).has_value());
+    const std::string declared = info->GetWYSBH();
+    ASSERT_TRUE(declarations.FindByWysbh(declared).has_value());
     EXPECT_EQ(info->GetDeclareStateText(), "申报处理中");
 
     ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
-    const std::string report = Report();
-    EXPECT_NE(report.find("申报反馈信息：申报成功"), std::string::npos) << report;
+    EXPECT_NE(Report().find("申报反馈信息：申报成功"), std::string::npos) << Report();
     rtl::Ref<IYKYJDeclareInfo> stored;
     manager->LoadData("201903", stored);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->GetDeclareStateText(), "申报成功,未扣款");
     EXPECT_EQ(stored->GetMD5BM(), taxsim::TDeclareFeedback::Digest);
     EXPECT_GT(stored->GetSRE(), rtl::Currency{});
-    EXPECT_EQ(declarations.State(stored->GetWYSBH()), taxsim::TDeclarationState::Confirmed);
-}
+    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Confirmed);
 
-TEST_F(DeclareFeedbackTaxSimTest, TheServersAnswersDriveRefusalDeductionAndInvalidation) {
-    WagesCalculated();
-    auto info = Current();
-    ASSERT_TRUE(info) << Error();
+    // The server refuses the first invalidation and takes the second.
+    feedback.RefuseInvalidations("已扣款，不能作废");
+    ASSERT_EQ(manager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
+    EXPECT_EQ(feedback.InvalidationBatch(declared), info->GetZFPCH());
+    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
+    EXPECT_NE(Report().find("作废反馈信息：已扣款，不能作废"), std::string::npos) << Report();
+    EXPECT_EQ(info->GetDeclareStateText(), "申报成功,作废失败");
+    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Confirmed);
 
-    // Refused by the server: the record may be declared again under a new number.
+    feedback.RefuseInvalidations("");
+    ASSERT_EQ(manager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
+    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
+    EXPECT_EQ(info->GetDeclareStateText(), "未申报") << Report();
+    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Invalidated);
+
+    // Declared again under the renewed number and refused: declarable again, numbered anew.
     feedback.RefuseDeclarations("错误36661014");
     ASSERT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
-    const std::string first = info->GetWYSBH();
+    const std::string refused = info->GetWYSBH();
+    EXPECT_NE(refused, declared);
     ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
     EXPECT_NE(Report().find("该税款所属期已申报，请不要重复申报"), std::string::npos);
     EXPECT_EQ(info->GetDeclareStateText(), "申报失败");
-    EXPECT_NE(info->GetWYSBH(), first);
-    EXPECT_EQ(declarations.State(first), taxsim::TDeclarationState::Rejected);
+    EXPECT_NE(info->GetWYSBH(), refused);
+    EXPECT_EQ(declarations.State(refused), taxsim::TDeclarationState::Rejected);
 
     // Accepted with its deduction.
     feedback.RefuseDeclarations("");
@@ -147,31 +160,8 @@ TEST_F(DeclareFeedbackTaxSimTest, TheServersAnswersDriveRefusalDeductionAndInval
     EXPECT_EQ(info->GetDeclareStateText(), "申报成功,扣款成功") << Report();
     EXPECT_EQ(info->GetYKJSE(), rtl::Currency::Parse("450"));
     EXPECT_EQ(info->GetDeclareActions(), TDeclareActions{TDeclareAction::daStartAmend});
-
-    // An invalidation needs a month not paid: the next declaration is left unpaid. The server
-    // refuses the first invalidation and takes the second.
-    feedback.SetDeduction("", "", "");
-    info->SetKKFKBZ(0);
-    ASSERT_EQ(manager->SaveDeclareInfo(info.Get()), 0);
-    const std::string declared = info->GetWYSBH();
-    feedback.RefuseInvalidations("已扣款，不能作废");
-    ASSERT_EQ(manager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
-    EXPECT_EQ(feedback.InvalidationBatch(declared), info->GetZFPCH());
-    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
-    EXPECT_NE(Report().find("作废反馈信息：已扣款，不能作废"), std::string::npos);
-    EXPECT_EQ(info->GetDeclareStateText(), "申报成功,作废失败");
-    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Confirmed);
-
-    feedback.RefuseInvalidations("");
-    ASSERT_EQ(manager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
-    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
-    EXPECT_EQ(info->GetDeclareStateText(), "未申报") << Report();
-    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Invalidated);
-    // Declared again under the renewed number, and accepted.
-    ASSERT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
-    EXPECT_NE(info->GetWYSBH(), declared);
-    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
-    EXPECT_EQ(info->GetDeclareStateText(), "申报成功,未扣款") << Report();
+    manager->LoadData("201903", stored);
+    EXPECT_EQ(stored->GetDeclareStateText(), "申报成功,扣款成功");
 }
 
 }  // namespace
