@@ -172,6 +172,24 @@ TEST_F(HdxxDictionariesTest, EachKindReachesItsDictionary) {
         SCOPED_TRACE(c.Kind);
         EXPECT_EQ(c.Probe(*service), c.Expected);
     }
+
+    // A later download that fails on its 20th rule set leaves every rule set of the first one,
+    // and the dictionaries keep answering from them.
+    auto command = framework::GlobalVarsMainDB()->NewCommand();
+    command->SetSQL(
+        "CREATE TRIGGER refuse_20th BEFORE UPDATE ON PZB_NEW WHEN NEW.LXID='zxkcdmGz' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(command->Execute()) << command->GetLastError();
+    for (auto& [kind, rule] : rules.items()) rule["md5"] = "md5-later";
+    rules["khyhGz"]["gzLb"][0]["mc"] = "已改名";  // the 18th, saved before the refusal
+    Config.SetData(TCompanyFlowEnv::DjxhA, nlohmann::json{{"qyxx", qyxx}, {"gzwj", rules}}.dump());
+    EXPECT_EQ(download.DoDownLoad(Company.Get(), nullptr), -1);
+    auto query = framework::GlobalVarsMainDB()->NewQuery();
+    ASSERT_TRUE(
+        query->OpenSQL("SELECT COUNT(*) FROM PZB_NEW WHERE KJYWRID=7 AND MD5BM LIKE 'md5-%Gz'"));
+    EXPECT_EQ(query->GetRecord()->Field(0)->AsString(), "27");
+    EXPECT_EQ(service->UpdateAllDict(0), 0);
+    EXPECT_EQ(service->GetBanksCodeDict()->GetNameByCode("102"), "中国工商银行");
 }
 
 }  // namespace
