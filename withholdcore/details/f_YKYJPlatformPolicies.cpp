@@ -9,7 +9,10 @@
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/JsonDepth.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -236,6 +239,34 @@ int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t age
     });
 }
 
+namespace {
+
+// "yyyy-MM-" of a month "YYYYMM" and its last day; throws for another form.
+std::pair<std::string, std::string> MonthDays(std::string_view yyyymm) {
+    if (yyyymm.size() != 6 ||
+        !std::all_of(yyyymm.begin(), yyyymm.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw rtl::Exception("所得月份不合法。");
+    const int year = std::stoi(std::string(yyyymm.substr(0, 4)));
+    const unsigned month = static_cast<unsigned>(std::stoi(std::string(yyyymm.substr(4, 2))));
+    const std::chrono::year_month_day_last last{std::chrono::year{year} /
+                                                std::chrono::month{month} / std::chrono::last};
+    if (!last.ok()) throw rtl::Exception("所得月份不合法。");
+    const std::string prefix =
+        std::string(yyyymm.substr(0, 4)) + "-" + std::string(yyyymm.substr(4, 2)) + "-";
+    // The last day of a month is never below 28: two digits.
+    return {prefix + "01", prefix + std::to_string(static_cast<unsigned>(last.day()))};
+}
+
+// The shortest decimal text of an amount: 2400 for 2400.00, 200.5 for 200.50.
+std::string Shortest(rtl::Currency amount) {
+    std::string text = amount.ToString(4);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& net,
                          TPolicyKind kind, int32_t agent, std::string_view sdyf,
                          std::vector<TPlatformPolicy>& out) {
@@ -246,17 +277,10 @@ int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& n
         const int32_t credentialKind =
             kind == TPolicyKind::Health ? CredentialHealth : CredentialPension;
         if (!RequireCredential(error, agent, sdyf, credentialKind, sfpz)) return -1;
-        if (sdyf.size() != 6) throw rtl::Exception("所得月份不合法。");
-        const int year = std::stoi(std::string(sdyf.substr(0, 4)));
-        const unsigned month = static_cast<unsigned>(std::stoi(std::string(sdyf.substr(4, 2))));
-        const std::chrono::year_month_day_last last{std::chrono::year{year} /
-                                                    std::chrono::month{month} / std::chrono::last};
-        const std::string prefix =
-            std::string(sdyf.substr(0, 4)) + "-" + std::string(sdyf.substr(4, 2)) + "-";
+        const auto [first, last] = MonthDays(sdyf);
         nlohmann::ordered_json body;
-        body["skssqq"] = prefix + "01";
-        // The last day of a month is never below 28: two digits.
-        body["skssqz"] = prefix + std::to_string(static_cast<unsigned>(last.day()));
+        body["skssqq"] = first;
+        body["skssqz"] = last;
         auto info = net.NewNetInfo(action);
         if (!info) {
             error.Assign(net.GetErrorInfo().Get());
@@ -276,6 +300,105 @@ int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& n
         LinkPersons(out);
         return SavePolicies(error, kind, agent, sdyf, out);
     });
+}
+
+int32_t ReportDeductions(framework::IErrorInfo& error, framework::INetManager& net,
+                         TPolicyKind kind, int32_t agent, std::string_view sdyf,
+                         std::string_view fbscsj, std::string_view now) {
+    const bool health = kind == TPolicyKind::Health;
+    const char* action = health ? "J025" : "J061";
+    return framework::RunGuarded(&error, std::string("TUlv_YKYJ_ZBXPolicies.") + action, [&] {
+        const int32_t credentialKind = health ? CredentialHealth : CredentialPension;
+        TCredential credential;
+        if (LoadCredential(error, agent, sdyf, credentialKind, credential) != 0) return -1;
+        if (credential.SFPZ.empty()) {
+            error.SetError(1, NoCredentialText);
+            return -1;
+        }
+        const std::string sql =
+            health ? "SELECT t1.NDBF, t1.YDBF, t1.BQKCJE, t1.BDSXRQ, t1.SYSBM, t2.XM, t2.ZZLX, "
+                     "t2.ZZHM, t2.GJ FROM Ulv_YKYJ_SYJKBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = "
+                     "t2.NSRID AND t2.KJYWRID = t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? "
+                     "ORDER BY t1.rowid"
+                   : "SELECT t1.NDBF, t1.YDBF, t1.BQKCJE, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.SYYLZHBH, "
+                     "t1.BSJYM, t2.XM, t2.ZZLX, t2.ZZHM, t2.GJ FROM Ulv_YKYJ_SYYLBXMXB t1 JOIN "
+                     "NSRJCXXZB t2 ON t1.NSRID = t2.NSRID AND t2.KJYWRID = t1.KJYWRID WHERE "
+                     "t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
+        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+        query->SetSQL(sql);
+        query->SetParam(0, agent);
+        query->SetParam(1, std::string(sdyf));
+        if (!query->Open()) {
+            error.SetError(ErrorCodeSQL, DBFailedText);
+            LogFailure(action, sql, query->GetLastError());
+            return -1;
+        }
+        if (query->Eof()) return 0;
+        auto dicts = framework::GetCodeDictService();
+        auto zzlx = dicts ? dicts->GetZZLXCodeDict() : nullptr;
+        const auto [first, last] = MonthDays(sdyf);
+        nlohmann::ordered_json body;
+        body["pzzldm"] = "BDA0610135";
+        if (!health) body["tbrsf"] = "扣缴义务人";
+        body["skssqq"] = first;
+        body["skssqz"] = last;
+        body["fbscsj"] = std::string(fbscsj);
+        body["mxsjx"] = nlohmann::ordered_json::array();
+        for (; !query->Eof(); query->Next()) {
+            auto r = query->GetRecord();
+            const rtl::Currency ndbf = r->FieldByName("NDBF")->AsCurrency();
+            const rtl::Currency ydbf = r->FieldByName("YDBF")->AsCurrency();
+            if (ydbf < rtl::Currency()) continue;
+            nlohmann::ordered_json row;
+            row["xm"] = r->FieldByName("XM")->AsString();
+            row["gj"] = r->FieldByName("GJ")->AsString();
+            row["zjlx"] =
+                zzlx ? zzlx->GetNewCodeByCode(r->FieldByName("ZZLX")->AsString()) : std::string();
+            row["zjhm"] = r->FieldByName("ZZHM")->AsString();
+            if (health) {
+                row["ssyhm"] = r->FieldByName("SYSBM")->AsString();
+                row["bdsxrq"] = r->FieldByName("BDSXRQ")->AsString().substr(0, 10);
+            } else {
+                row["syylzhbh"] = r->FieldByName("SYYLZHBH")->AsString();
+                row["bsjym"] = r->FieldByName("BSJYM")->AsString();
+                const std::string from = r->FieldByName("SBKCYF_Q")->AsString();
+                const std::string to = r->FieldByName("SBKCYF_Z")->AsString();
+                row["sbkcyfq"] = from.empty() ? std::string() : MonthDays(from).first;
+                row["sbkcyfz"] = to.empty() ? std::string() : MonthDays(to).second;
+            }
+            if (ndbf > rtl::Currency()) row["ndbf"] = Shortest(ndbf);
+            row["ydbf"] = Shortest(ydbf);
+            row["bqkcje"] = Shortest(r->FieldByName("BQKCJE")->AsCurrency());
+            body["mxsjx"].push_back(std::move(row));
+        }
+        auto info = net.NewNetInfo(action);
+        if (!info) {
+            error.Assign(net.GetErrorInfo().Get());
+            return -1;
+        }
+        info->SetRequestText(body.dump());
+        info->GetRequestHead()->Setsfpz(credential.SFPZ);
+        if (net.HttpPost(info.Get()) != 0) {
+            error.Assign(net.GetErrorInfo().Get());
+            framework::DebugLogError(std::string("[TUlv_YKYJ_ZBXPolicies.") + action +
+                                     "] 上传抵扣信息失败。");
+            return -1;
+        }
+        credential.SFSC = 1;
+        credential.SCSJ = std::string(now);
+        return SaveCredential(error, credential);
+    });
+}
+
+std::vector<rtl::Currency> ShareCapped(const std::vector<rtl::Currency>& asked, rtl::Currency cap) {
+    std::vector<rtl::Currency> shares;
+    rtl::Currency left = std::max(rtl::Currency(), cap);
+    for (const rtl::Currency& a : asked) {
+        const rtl::Currency share = std::clamp(a, rtl::Currency(), left);
+        shares.push_back(share);
+        left = left - share;
+    }
+    return shares;
 }
 
 rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining) {

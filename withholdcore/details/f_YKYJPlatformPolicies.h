@@ -76,6 +76,18 @@ int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& n
                          TPolicyKind kind, int32_t agent, std::string_view sdyf,
                          std::vector<TPlatformPolicy>& out);
 
+// Reports the company's deduction details of the month back to the platform ("J025" health from
+// Ulv_YKYJ_SYJKBXMXB, "J061" pension from Ulv_YKYJ_SYYLBXMXB) with the month's credential, the
+// submission time fbscsj ("yyyy-MM-dd HH:mm:ss"), and then marks the credential used at now.
+// Nothing is sent for a month without details (0). 0; -1 with the error set.
+int32_t ReportDeductions(framework::IErrorInfo& error, framework::INetManager& net,
+                         TPolicyKind kind, int32_t agent, std::string_view sdyf,
+                         std::string_view fbscsj, std::string_view now);
+
+// Shares a person's capped deduction among its policies in their order: each takes what it asks
+// while the cap lasts, so the shares add up to min(sum asked, cap).
+std::vector<rtl::Currency> ShareCapped(const std::vector<rtl::Currency>& asked, rtl::Currency cap);
+
 // The pension deduction of a month: min(6 % of income, 1000, remaining premium), never below 0.
 rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining);
 

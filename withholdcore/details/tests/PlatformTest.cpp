@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PensionTestEnv.h"
+#include "codedict/api/f_CodeDictIntf.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetInfoImpl.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
@@ -64,6 +66,26 @@ public:
 private:
     rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
+
+TEST(ShareCappedTest, SharesAddUpToTheCappedSum) {
+    struct Row {
+        std::vector<const char*> Asked;
+        const char* Cap;
+        std::vector<const char*> Shares;
+    };
+    const Row rows[] = {{{"400", "300"}, "1000", {"400", "300"}},
+                        {{"800", "800"}, "1000", {"800", "200"}},
+                        {{"800", "800"}, "600", {"600", "0"}},
+                        {{"500"}, "0", {"0"}},
+                        {{}, "1000", {}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Cap);
+        std::vector<rtl::Currency> asked, expected;
+        for (const char* a : r.Asked) asked.push_back(rtl::Currency::Parse(a));
+        for (const char* e : r.Shares) expected.push_back(rtl::Currency::Parse(e));
+        EXPECT_EQ(ShareCapped(asked, rtl::Currency::Parse(r.Cap)), expected);
+    }
+}
 
 class PlatformTest : public ::testing::Test {
 protected:
@@ -331,6 +353,78 @@ TEST_F(PlatformTest, DownloadsUseTheMonthsCredentialAndKeepTheStoredDataOnFailur
                                  "201902", CredentialHealth),
               -1);
     EXPECT_EQ(Error->GetErrorMsg(), "系统异常，加密失败。");
+}
+
+TEST_F(PlatformTest, DeductionsAreReportedBackAndTheCredentialMarkedUsed) {
+    auto net = rtl::MakeRef<TScriptedNet>();
+    // Without a credential nothing is sent.
+    EXPECT_EQ(ReportDeductions(*Error, *net, TPolicyKind::Health, 7, "201903",
+                               "2019-04-01 10:00:00", "2019-04-01 10:00:05"),
+              -1);
+    EXPECT_EQ(Error->GetErrorMsg(), NoCredentialText);
+    for (int32_t kind : {CredentialHealth, CredentialPension}) {
+        TCredential credential;
+        credential.KJYWRID = 7;
+        credential.SDYF = "201903";
+        credential.PZLX = kind;
+        credential.SFPZ = kind == CredentialHealth ? "PZ-H" : "PZ-Y";
+        ASSERT_EQ(SaveCredential(*Error, credential), 0);
+    }
+    // No details: nothing to report.
+    EXPECT_EQ(ReportDeductions(*Error, *net, TPolicyKind::Health, 7, "201903", "t", "n"), 0);
+    EXPECT_TRUE(net->Sent.empty());
+
+    Env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, QSRQ, ZZRQ, BZ, NDBF, YDBF, "
+        "BQKCJE, BDSXRQ, SJLY, LSID) VALUES (7, 'S1', '201903', 'P1', '2019-03-01', "
+        "'2019-03-31', '', 2400, 200.5, 200.5, '2019-01-05', 0, 'H1'), (7, 'S2', '201903', "
+        "'P2', '2019-03-01', '2019-03-31', '', 0, -1, 0, '2019-01-05', 0, 'H2')");
+    Env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, NSRID, SDYF, SYYLZHBH, SBKCYF_Q, "
+        "SBKCYF_Z, BSJYM, NDBF, YDBF, BQKCJE) VALUES (7, 'P2', '201903', 'ZH1', "
+        "'201901', '201902', 'AB12', 12000, 1000, 600)");
+    auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
+    const std::string code = zzlx ? zzlx->GetNewCodeByCode("201") : std::string();
+    struct Row {
+        TPolicyKind Kind;
+        int32_t CredentialKind;
+        std::string Sent;
+    };
+    const Row rows[] = {
+        {TPolicyKind::Health, CredentialHealth,
+         R"(J025 PZ-H {"pzzldm":"BDA0610135","skssqq":"2019-03-01","skssqz":"2019-03-31",)"
+         R"("fbscsj":"2019-04-01 10:00:00","mxsjx":[{"xm":"人员P1","gj":"156","zjlx":")" +
+             code +
+             R"(","zjhm":"110101198501010011","ssyhm":"S1","bdsxrq":"2019-01-05",)"
+             R"("ndbf":"2400","ydbf":"200.5","bqkcje":"200.5"}]})"},
+        {TPolicyKind::Pension, CredentialPension,
+         R"(J061 PZ-Y {"pzzldm":"BDA0610135","tbrsf":"扣缴义务人","skssqq":"2019-03-01",)"
+         R"("skssqz":"2019-03-31","fbscsj":"2019-04-01 10:00:00","mxsjx":[{"xm":"人员P2",)"
+         R"("gj":"156","zjlx":")" +
+             code +
+             R"(","zjhm":"110101198501010012","syylzhbh":"ZH1","bsjym":"AB12",)"
+             R"("sbkcyfq":"2019-01-01","sbkcyfz":"2019-02-28","ndbf":"12000","ydbf":"1000",)"
+             R"("bqkcje":"600"}]})"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Sent.substr(0, 4));
+        ASSERT_EQ(ReportDeductions(*Error, *net, r.Kind, 7, "201903", "2019-04-01 10:00:00",
+                                   "2019-04-01 10:00:05"),
+                  0)
+            << Error->GetErrorMsg();
+        EXPECT_EQ(net->Sent.back(), r.Sent);
+        TCredential stored;
+        ASSERT_EQ(LoadCredential(*Error, 7, "201903", r.CredentialKind, stored), 0);
+        EXPECT_EQ(stored.SFSC, 1);
+        EXPECT_EQ(stored.SCSJ, "2019-04-01 10:00:05");
+    }
+    // A failed post leaves the credential as it was.
+    Env.Env.Exec("UPDATE Ulv_YKYJ_ZBXSFPZXXB SET SFSC = 0, SCSJ = ''");
+    net->Fail = true;
+    EXPECT_EQ(ReportDeductions(*Error, *net, TPolicyKind::Health, 7, "201903", "t", "n"), -1);
+    EXPECT_EQ(Error->GetErrorMsg(), "网络不通");
+    TCredential stored;
+    ASSERT_EQ(LoadCredential(*Error, 7, "201903", CredentialHealth, stored), 0);
+    EXPECT_EQ(stored.SFSC, 0);
 }
 
 }  // namespace
