@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,11 +136,8 @@ public:
     std::vector<std::string> Written;
 
 private:
-    void Record(std::string_view op, std::initializer_list<std::string_view> args) {
-        std::string line(op);
-        for (auto a : args) line += "|" + std::string(a);
-        Calls.push_back(std::move(line));
-    }
+    // Appends "op|arg1|arg2..." to Calls.
+    void Record(std::string_view op, std::initializer_list<std::string_view> args);
 };
 
 }  // namespace testsupport
