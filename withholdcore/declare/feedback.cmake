@@ -11,6 +11,11 @@ ulv_fuzz(withholdcore_declare_answer_fuzz SOURCES fuzz/DeclareAnswerFuzz.cpp
     DEPS withholdcore_declare)
 
 if(BUILD_TESTING)
+    # The answer reader alone, in a small program of its own.
+    ulv_test(withholdcore_declare_answer_tests
+        SOURCES tests/DeclareAnswerTest.cpp
+        DEPS withholdcore_declare)
+
     # The feedback, the invalidation and the amendment over a fixture database, answered by a
     # network manager that hands back answer packages a test builds.
     ulv_test(withholdcore_declare_feedback_tests

@@ -21,7 +21,6 @@
 #include "svclib/IListService.h"
 #include "svclib/IServiceFactory.h"
 #include "withholdcore/declare/f_YKYJDeclareAmend.h"
-#include "withholdcore/declare/f_YKYJDeclareAnswer.h"
 #include "withholdcore/declare/f_YKYJDeclareFeedback.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 #include "withholdcore/declare/tests/DeclareTestEnv.h"
@@ -442,17 +441,39 @@ TEST_F(DeclareFeedbackTest, AnAnswerThatCannotBeAppliedFailsAndChangesNothingOfI
     }
 }
 
-TEST_F(DeclareFeedbackTest, AFeedbackThatCannotBeAskedForLeavesTheRecord) {
-    auto info = Declared();
-    FRequestFails = true;
-    EXPECT_EQ(FManager->FeedBack(info.Get(), nullptr), -1);
-    EXPECT_EQ(Error(), "生成请求失败");
-    EXPECT_TRUE(FNet->Sent.empty());
-    FRequestFails = false;
-    FNet->Result = 9001;
-    EXPECT_EQ(FManager->FeedBack(info.Get(), nullptr), -1);
-    EXPECT_EQ(Error(), "网络不通");
-    EXPECT_EQ(Stored()->GetSBFKBZ(), 5);
+// A request that cannot be made or sent: the feedback leaves the record, the invalidation
+// leaves it pending for the feedback to settle.
+TEST_F(DeclareFeedbackTest, ARequestThatCannotBeMadeOrSentChangesNoAnswer) {
+    struct TCase {
+        bool Invalidation;
+        bool RequestFails;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {false, true, "生成请求失败"},
+        {false, false, "网络不通"},
+        {true, true, "生成请求失败"},
+        {true, false, "网络不通"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Invalidation ? "6047 " : "6022 ") + c.Error);
+        auto info = Declared(c.Invalidation ? 3 : 5);
+        FRequestFails = c.RequestFails;
+        FNet->Result = c.RequestFails ? 0 : 9001;
+        FNet->Sent.clear();
+        if (c.Invalidation) {
+            EXPECT_EQ(FManager->InvalidDeclare(info.Get(), nullptr), -1);
+        } else {
+            EXPECT_EQ(FManager->FeedBack(info.Get(), nullptr), -1);
+        }
+        EXPECT_EQ(Error(), c.Error);
+        EXPECT_EQ(FNet->Sent.size(), c.RequestFails ? 0u : 1u);
+        auto stored = Stored();
+        EXPECT_EQ(stored->GetZFBZ(), c.Invalidation ? 2 : -2);
+        EXPECT_EQ(stored->GetSBFKBZ(), c.Invalidation ? 3 : 5);
+        EXPECT_EQ(stored->GetWYSBH(), Wysbh);
+        EXPECT_FALSE(ForceCryptShared());
+    }
 }
 
 TEST_F(DeclareFeedbackTest, AnInvalidationIsSentPendingAndSettledByTheFeedback) {
@@ -510,19 +531,6 @@ TEST_F(DeclareFeedbackTest, AnInvalidationIsSentPendingAndSettledByTheFeedback) 
         if (std::string(c.Name) == "no answer") {
             EXPECT_EQ(stored->GetSBFKXX(), "申报成功");
         }
-    }
-}
-
-TEST_F(DeclareFeedbackTest, AnInvalidationThatCannotBeMadeOrSentStaysPending) {
-    for (bool requestFails : {true, false}) {
-        SCOPED_TRACE(requestFails);
-        auto info = Declared(3);
-        FRequestFails = requestFails;
-        FNet->Result = requestFails ? 0 : 9999;
-        EXPECT_EQ(FManager->InvalidDeclare(info.Get(), nullptr), -1);
-        EXPECT_EQ(Error(), requestFails ? "生成请求失败" : "网络不通");
-        EXPECT_EQ(Stored()->GetZFBZ(), 2);
-        EXPECT_FALSE(ForceCryptShared());
     }
 }
 
@@ -605,7 +613,7 @@ protected:
     std::vector<std::string> FTables;
 };
 
-TEST_F(DeclareAmendTest, TheTableListCoversEveryIncomeAndResultTable) {
+TEST(DeclareAmendTables, TheTableListCoversEveryIncomeAndResultTable) {
     EXPECT_EQ(TYKYJAmendDeclare().TableListText(),
               (std::vector<std::string>{
                   "Ulv_YKYJ_GZXJB=Ulv_YKYJ_GZXJBBG", "Ulv_YKYJ_FGZXJB=Ulv_YKYJ_FGZXJBBG",
@@ -696,113 +704,6 @@ TEST_F(DeclareAmendTest, AStepThatFailsUndoesTheWholeOperation) {
     EXPECT_EQ(TablesOf(FEnv.DB(), tables), before);
     EXPECT_EQ(Current()->GetSBCS(), 2);
     EXPECT_EQ(info->GetSBCS(), 2);
-}
-
-// --- the answer files read alone
-
-TEST(DeclareAnswerReader, ReadsTheKindAndTheEntries) {
-    struct TCase {
-        std::string Xml;
-        TAnswerKind Kind;
-        size_t Entries;
-    };
-    const TCase cases[] = {
-        {"", TAnswerKind::Illegal, 0},
-        {"<taxML>", TAnswerKind::Illegal, 0},
-        {"<taxML>text only</taxML>", TAnswerKind::Illegal, 0},
-        {"<taxML><!-- c --><SbFkBody><a/><b/></SbFkBody></taxML>", TAnswerKind::Declaration, 2},
-        {"<taxML><kkfkbody>text<a/></kkfkbody></taxML>", TAnswerKind::Deduction, 1},
-        {"<taxML><fkxxbody/></taxML>", TAnswerKind::Summary, 0},
-        {"<taxML><ZFFK><WYSBH>1</WYSBH></ZFFK></taxML>", TAnswerKind::Invalidation, 1},
-        {"<taxML><other><a/></other></taxML>", TAnswerKind::Other, 1},
-        // Entity declarations are not read.
-        {"<!DOCTYPE t [<!ENTITY e \"x\">]><t><sbfkbody><a>&e;</a></sbfkbody></t>",
-         TAnswerKind::Declaration, 1},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Xml);
-        const TAnswerFile file = ReadAnswerFile(c.Xml);
-        EXPECT_EQ(file.Kind, c.Kind);
-        EXPECT_EQ(file.Entries.size(), c.Entries);
-    }
-    const TAnswerFile file = ReadAnswerFile(
-        "<t><sbfkbody><x><JYWYSBH> SB_1 </JYWYSBH><fkxx>a<![CDATA[&b]]></fkxx></x></sbfkbody></t>");
-    ASSERT_EQ(file.Entries.size(), 1u);
-    EXPECT_EQ(file.Entries[0].Value("jywysbh"), "SB_1");
-    EXPECT_EQ(file.Entries[0].Value("fkxx"), "a&b");
-    EXPECT_EQ(file.Entries[0].Value("sfcg"), "");
-}
-
-TEST(DeclareAnswerReader, BoundsSizeEntriesAndFields) {
-    std::string many = "<t><sbfkbody>";
-    for (size_t i = 0; i <= MaxAnswerEntries; ++i) many += "<e/>";
-    many += "</sbfkbody></t>";
-    const TAnswerFile tooMany = ReadAnswerFile(many);
-    EXPECT_TRUE(tooMany.TooMany);
-    EXPECT_TRUE(tooMany.Entries.empty());
-
-    std::string wide = "<t><sbfkbody><e>";
-    for (size_t i = 0; i < MaxAnswerFields + 5; ++i) wide += "<f/>";
-    wide += "</e></sbfkbody></t>";
-    EXPECT_EQ(ReadAnswerFile(wide).Entries.at(0).Fields.size(), MaxAnswerFields);
-
-    std::string large = "<t><sbfkbody><e/></sbfkbody><!--" +
-                        std::string(MaxAnswerFileBytes, 'x') + "--></t>";
-    EXPECT_EQ(ReadAnswerFile(large).Kind, TAnswerKind::Illegal);
-
-    // Deep nesting is read without recursion.
-    std::string deep = "<t><sbfkbody><e>";
-    for (int i = 0; i < 100000; ++i) deep += "<d>";
-    EXPECT_EQ(ReadAnswerFile(deep).Kind, TAnswerKind::Illegal);
-}
-
-TEST(DeclareAnswerReader, SplitsTheFileName) {
-    struct TCase {
-        const char* Name;
-        const char* Digest;
-        const char* Wysbh;
-    };
-    const TCase cases[] = {
-        {"ABC_SB0701_X_1_0_01.zip", "ABC", "SB0701_X_1_0_01"},
-        {"_W.xml", "", "W"},
-        {"ABC.zip", "", ""},
-        {"A_.zip", "", ""},
-        {"A_B", "", ""},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto [digest, wysbh] = SplitAnswerFileName(c.Name);
-        EXPECT_EQ(digest, c.Digest);
-        EXPECT_EQ(wysbh, c.Wysbh);
-    }
-}
-
-TEST(DeclareAnswerReader, TranslatesTheKnownMessageCodes) {
-    struct TCase {
-        const char* Message;
-        const char* Region;
-        const char* Text;
-    };
-    const TCase cases[] = {
-        {"错误3666821：【201901】之后", "31",
-         "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请到税务大厅办理"},
-        {"3666821【201901】", "5101",
-         "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请导出介质申报文件到税务大厅办理"},
-        {"3666821【201901】", "350200",
-         "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请与税管员联系"},
-        {"3666822允许【3】次，已【2】次", "31",
-         "当前属期只允许更正【3】次，已经更正过【2】次。如需再次更正，请到税务大厅办理"},
-        {"3666822允许【3】次，已【2】次", "51",
-         "当前属期只允许更正【3】次，已经更正过【2】次，如需再次更正，请导出介质申报文件到税务大厅办理"},
-        {"3666822没有括号", "31",
-         "当前属期只允许更正【】次，已经更正过【】次。如需再次更正，请到税务大厅办理"},
-        {"36661014", "31", "该税款所属期已申报，请不要重复申报"},
-        {"普通信息【1】", "31", "普通信息【1】"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Message);
-        EXPECT_EQ(TranslateAnswerMessage(c.Message, c.Region), c.Text);
-    }
 }
 
 }  // namespace
