@@ -397,10 +397,4 @@ int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info,
     });
 }
 
-bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo*, std::string& path) {
-    path.clear();
-    FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
-    return false;
-}
-
 }  // namespace withholdcore

@@ -62,7 +62,8 @@ public:
     bool CanFeedBack() override;
     bool CanDeclare() override;
     void ClearCurDeclareInfo() override;
-    // Not offered yet: false with 1000001 "该功能暂未提供。".
+    // The encrypted copy of the record's report in QueryDataPath ("<WYSBH>.dat"); false for a
+    // record of another kind (the error info untouched) or with the generator's error.
     bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) override;
     bool IsDeclared() override;
 

@@ -24,6 +24,7 @@
 #include "svclib/IProgressView.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
+#include "withholdcore/declare/f_YKYJRequestFiles.h"
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
 
 namespace withholdcore {
@@ -161,6 +162,19 @@ bool TYKYJDeclareManager::GenerateReportFile(IYKYJDeclareInfo& info,
         }
         if (!SaveSummary(info, summary)) return false;
         if (progress) progress->SetPosition(100);
+        return true;
+    });
+}
+
+bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) {
+    return framework::RunGuardedBool(FErrorInfo.Get(), Op("GenerateQueryFile"), [&] {
+        if (!info || !rtl::Query<IYKYJDeclareInfo>(info)) return false;
+        TReportFileGenerator generator;
+        if (!withholdcore::GenerateQueryFile(generator, info, path)) {
+            auto error = generator.GetLastError();
+            FErrorInfo->SetError(error->GetErrorCode(), error->GetErrorMsg());
+            return false;
+        }
         return true;
     });
 }

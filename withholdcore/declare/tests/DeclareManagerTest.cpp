@@ -468,12 +468,15 @@ TEST_F(DeclareManagerTest, ARefusalLogNamesTheRecordTheRefusedAndTheAllowedActio
         "作废标志【-2】不可执行【daDeclare】操作，当前可操作【daFeedback】"));
 }
 
-TEST_F(DeclareManagerTest, TheQueryFileIsNotOfferedYet) {
-    std::string path = "left over";
+TEST_F(DeclareManagerTest, AQueryFileThatCannotBeWrittenKeepsTheGeneratorsError) {
+    // Without the person manager the report cannot be written; the generator's error is kept.
+    std::string path;
     EXPECT_FALSE(FManager->GenerateQueryFile(Current().Get(), path));
     EXPECT_EQ(path, "");
-    EXPECT_EQ(Code(), framework::ErrorCodeException);
-    EXPECT_EQ(Error(), "该功能暂未提供。");
+    EXPECT_NE(Code(), 0);
+    EXPECT_FALSE(Error().empty());
+    // No record: nothing is tried.
+    EXPECT_FALSE(FManager->GenerateQueryFile(nullptr, path));
 }
 
 }  // namespace

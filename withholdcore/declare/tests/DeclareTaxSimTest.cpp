@@ -140,6 +140,12 @@ TEST_F(DeclareTaxSimTest, TheServerAcceptsTheMonthAndKeepsItsFigures) {
     EXPECT_EQ(stored->GetSRE(), rtl::Currency::Parse("32000.5"));
     EXPECT_EQ(stored->GetYBTSE(), rtl::Currency::Parse("640"));
 
+    // The copy kept for viewing the declared report.
+    std::string copy;
+    ASSERT_TRUE(Manager->GenerateQueryFile(stored.Get(), copy)) << Error();
+    EXPECT_EQ(copy, framework::GlobalVarsSubAppInfo()->GetQueryDataPath() + Wysbh + ".dat");
+    EXPECT_TRUE(fs::exists(copy));
+
     // April's previous-period answer comes from what March declared.
     const std::string april = Previous.RowsDocument(Djxh, "201904");
     EXPECT_NE(april.find("<sfzjhm>110101198501010011</sfzjhm><sdxmDm>0101</sdxmDm>"
