@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -146,6 +147,16 @@ void TUlvEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// Text an input method commits goes through the same rules as a paste.
+void TUlvEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!FRules.Numeric() && FRules.MaxLength <= 0) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    if (!event->commitString().isEmpty()) PasteText(event->commitString());
+    event->accept();
 }
 
 void TUlvEdit::focusInEvent(QFocusEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -184,6 +185,12 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     QTest::keySequence(money, QKeySequence::Paste);
     EXPECT_EQ(money->text(), QStringLiteral("9876.5432")) << "a refused paste changes nothing";
 
+    // An input method's committed text is filtered as a paste.
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("元"));
+    QCoreApplication::sendEvent(money, &ime);
+    EXPECT_EQ(money->text(), QStringLiteral("9876.5432"));
+
     // Enter moves on and inserts nothing; leaving shows the money shape.
     QTest::keyClick(money, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -305,6 +312,34 @@ TEST(Balloon, PlacementAndLines) {
     EXPECT_EQ(l.Lines.join(QString()), longText);
     const int n = static_cast<int>(l.Lines.size());
     EXPECT_EQ(l.BodyHeight, n * fm.height() + 12 + (n - 1) * 4);
+}
+
+}  // namespace
+}  // namespace viewlib
+
+namespace viewlib {
+namespace {
+
+TEST(Balloon, FollowsItsControlUnlessDisabled) {
+    TestForm form;
+    auto* control = new QWidget(&form);
+    control->setFixedSize(120, 32);
+    form.Add(control);
+    form.ShowActive();
+    auto* balloon = new TControlMsgHint(control);
+    balloon->ShowHint(QStringLiteral("x"), 0, 2, true);
+    const QPoint start = balloon->pos();
+    control->setEnabled(false);
+    form.move(form.pos() + QPoint(40, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balloon->pos(), start) << "a disabled control's balloon stays";
+    control->setEnabled(true);
+    form.move(form.pos() + QPoint(10, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balloon->pos(), control->mapToGlobal(QPoint(0, 0)) - QPoint(2, balloon->height()));
+    EXPECT_TRUE(balloon->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    control->hide();
+    EXPECT_FALSE(balloon->isVisible()) << "hidden with its control";
 }
 
 }  // namespace
