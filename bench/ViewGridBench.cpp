@@ -46,7 +46,8 @@ struct TPersons {
             std::abort();
         }
         svclib::TServiceHost::Instance().Factory()->RegisterService(
-            codedict::ICodeDictService::IID, rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
         Rows.reserve(Persons);
         for (int i = 0; i < Persons; ++i) {
             auto* p = new payeecore::TNsrItem(payeecore::TNsrItem::TStoredRow{});
@@ -69,7 +70,8 @@ void Columns(viewlib::TVSTGridViewer& grid) {
     grid.SetStyle(4);
     grid.SetCheckBoxes(true);
     grid.SetShowSelectAll(true);
-    const char* cols[][2] = {{"GH", "工号"}, {"XM", "姓名"}, {"ZZHM", "证件号码"}, {"GRGBZE", "个人股本总额"}};
+    const char* cols[][2] = {
+        {"GH", "工号"}, {"XM", "姓名"}, {"ZZHM", "证件号码"}, {"GRGBZE", "个人股本总额"}};
     for (auto& c : cols) {
         viewlib::TVSTColumn* col = grid.Columns.Add();
         col->SetPropName(c[0]);
@@ -138,7 +140,9 @@ void BM_ScrollStep(benchmark::State& state) {
     viewlib::TVSTGridViewer grid(&host);
     Columns(grid);
     long cells = 0;
-    grid.Events.OnPaintText = [&](int, int, bool footer, bool, QFont&, QColor&) { cells += !footer; };
+    grid.Events.OnPaintText = [&](int, int, bool footer, bool, QFont&, QColor&) {
+        cells += !footer;
+    };
     Open(grid, host);
     QScrollBar* bar = grid.Frame().Main()->verticalScrollBar();
     long steps = 0;
@@ -149,7 +153,8 @@ void BM_ScrollStep(benchmark::State& state) {
         ++steps;
     }
     state.counters["cells_per_step"] = double(cells) / double(std::max(steps, 1L));
-    state.counters["visible_rows"] = grid.Frame().Main()->viewport()->height() / grid.GetRowHeight();
+    state.counters["visible_rows"] =
+        grid.Frame().Main()->viewport()->height() / grid.GetRowHeight();
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 

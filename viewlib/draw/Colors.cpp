@@ -61,12 +61,24 @@ QColor ColorFromHsl(int h, int s, int l) {
         const double vsf = v * sv * fract;
         const double mid1 = m + vsf, mid2 = v - vsf;
         switch (sextant) {
-            case 1: r = mid2, g = v, b = m; break;
-            case 2: r = m, g = v, b = mid1; break;
-            case 3: r = m, g = mid2, b = v; break;
-            case 4: r = mid1, g = m, b = v; break;
-            case 5: r = v, g = m, b = mid2; break;
-            default: r = v, g = mid1, b = m; break;
+            case 1:
+                r = mid2, g = v, b = m;
+                break;
+            case 2:
+                r = m, g = v, b = mid1;
+                break;
+            case 3:
+                r = m, g = mid2, b = v;
+                break;
+            case 4:
+                r = mid1, g = m, b = v;
+                break;
+            case 5:
+                r = v, g = m, b = mid2;
+                break;
+            default:
+                r = v, g = mid1, b = m;
+                break;
         }
     }
     auto ch = [](double x) { return std::clamp(RoundHalfEven(std::min(x, 1.0) * 255), 0, 255); };
@@ -108,7 +120,8 @@ void Dot(QPainter& p, int x, int y, const QColor& c) {
 
 }  // namespace
 
-TRectI DrawSideLines(QPainter& p, const TRectI& r, const QColor& ul, TSides sides, const QColor& lr) {
+TRectI DrawSideLines(QPainter& p, const TRectI& r, const QColor& ul, TSides sides,
+                     const QColor& lr) {
     p.setRenderHint(QPainter::Antialiasing, false);
     if (ul.isValid()) {
         p.setPen(QPen(ul, 0));
@@ -144,17 +157,24 @@ struct TwoColors {
 TwoColors StyledColors(TFrameStyleEx s) {
     using F = TFrameStyleEx;
     switch (s) {
-        case F::fsFlat: return {sys::Dk3DShadow(), sys::Dk3DShadow()};
+        case F::fsFlat:
+            return {sys::Dk3DShadow(), sys::Dk3DShadow()};
         case F::fsGroove:
         case F::fsLowered:
-        case F::fsStatus: return {sys::BtnShadow(), sys::BtnHighlight()};
+        case F::fsStatus:
+            return {sys::BtnShadow(), sys::BtnHighlight()};
         case F::fsBump:
-        case F::fsPopup: return {sys::BtnHighlight(), sys::BtnShadow()};
-        case F::fsRaised: return {sys::Dk3DShadow(), sys::BtnFace()};
-        case F::fsFlatBold: return {sys::BtnShadow(), sys::BtnShadow()};
+        case F::fsPopup:
+            return {sys::BtnHighlight(), sys::BtnShadow()};
+        case F::fsRaised:
+            return {sys::Dk3DShadow(), sys::BtnFace()};
+        case F::fsFlatBold:
+            return {sys::BtnShadow(), sys::BtnShadow()};
         case F::fsButtonDown:
-        case F::fsButtonUp: return {QColor(), QColor()};
-        default: return {sys::Window(), sys::Window()};
+        case F::fsButtonUp:
+            return {QColor(), QColor()};
+        default:
+            return {sys::Window(), sys::Window()};
     }
 }
 
@@ -165,11 +185,14 @@ TRectI DrawStyledSides(QPainter& p, const TRectI& b, TFrameStyleEx style, TSides
     const TwoColors c = StyledColors(style);
     switch (style) {
         case F::fsNone:
-        case F::fsFlatRounded: return b;
+        case F::fsFlatRounded:
+            return b;
         case F::fsFlat:
         case F::fsStatus:
-        case F::fsPopup: return DrawSideLines(p, b, c.ul, sides, c.lr);
-        case F::fsFlatBold: return DrawSideRings(p, b, c.ul, sides, 2, c.lr);
+        case F::fsPopup:
+            return DrawSideLines(p, b, c.ul, sides, c.lr);
+        case F::fsFlatBold:
+            return DrawSideRings(p, b, c.ul, sides, 2, c.lr);
         case F::fsRaised: {
             TRectI r = DrawSideLines(p, b, sys::Light3D(), sides, sys::Dk3DShadow());
             return DrawSideLines(p, r, sys::BtnHighlight(), sides, sys::BtnShadow());
@@ -188,7 +211,8 @@ TRectI DrawStyledSides(QPainter& p, const TRectI& b, TFrameStyleEx style, TSides
         }
         case F::fsGroove:
         case F::fsBump: {
-            const bool L = sides & sdLeft, T = sides & sdTop, R = sides & sdRight, B = sides & sdBottom;
+            const bool L = sides & sdLeft, T = sides & sdTop, R = sides & sdRight,
+                       B = sides & sdBottom;
             if (R) Dot(p, b.Right - 1, b.Top, c.lr);
             if (T && !R) Dot(p, b.Right - 1, b.Top, c.ul);
             if (B) Dot(p, b.Left, b.Bottom - 1, c.lr);
@@ -231,11 +255,15 @@ TRectI DrawRoundFlatSides(QPainter& p, const TRectI& b, const QColor& c, TSides 
 int FrameStyleWidth(TFrameStyleEx style, int bevelWidth) {
     using F = TFrameStyleEx;
     switch (style) {
-        case F::fsNone: return 0;
-        case F::fsFlat: return 1;
+        case F::fsNone:
+            return 0;
+        case F::fsFlat:
+            return 1;
         case F::fsStatus:
-        case F::fsPopup: return bevelWidth;
-        default: return 2;
+        case F::fsPopup:
+            return bevelWidth;
+        default:
+            return 2;
     }
 }
 
@@ -245,8 +273,12 @@ TRectI DrawPanelBorders(QPainter& p, const TRectI& bounds, const TPanelBorder& b
     const QColor flat = ShiftLightness(b.FlatColor, b.FlatColorAdjustment);
     const bool ringed = b.BorderWidth > 0 || b.Inner != F::fsNone;
     switch (b.Outer) {
-        case F::fsFlat: r = DrawSideLines(p, r, flat, b.Sides, flat); break;
-        case F::fsFlatBold: r = DrawSideRings(p, r, flat, b.Sides, 2, flat); break;
+        case F::fsFlat:
+            r = DrawSideLines(p, r, flat, b.Sides, flat);
+            break;
+        case F::fsFlatBold:
+            r = DrawSideRings(p, r, flat, b.Sides, 2, flat);
+            break;
         case F::fsFlatRounded:
             if (!b.Transparent) {
                 TRectI in = DrawSideLines(p, r, b.ParentColor, b.Sides, b.ParentColor);
@@ -258,11 +290,18 @@ TRectI DrawPanelBorders(QPainter& p, const TRectI& bounds, const TPanelBorder& b
             }
             r = DrawRoundFlatSides(p, r, flat, b.Sides);
             break;
-        case F::fsPopup: r = DrawSideRings(p, r, b.Highlight, b.Sides, b.BevelWidth, b.Shadow); break;
-        case F::fsStatus: r = DrawSideRings(p, r, b.Shadow, b.Sides, b.BevelWidth, b.Highlight); break;
-        default: r = DrawStyledSides(p, r, b.Outer, b.Sides); break;
+        case F::fsPopup:
+            r = DrawSideRings(p, r, b.Highlight, b.Sides, b.BevelWidth, b.Shadow);
+            break;
+        case F::fsStatus:
+            r = DrawSideRings(p, r, b.Shadow, b.Sides, b.BevelWidth, b.Highlight);
+            break;
+        default:
+            r = DrawStyledSides(p, r, b.Outer, b.Sides);
+            break;
     }
-    if (b.BorderWidth > 0) r = DrawSideRings(p, r, b.BorderColor, b.Sides, b.BorderWidth, b.BorderColor);
+    if (b.BorderWidth > 0)
+        r = DrawSideRings(p, r, b.BorderColor, b.Sides, b.BorderWidth, b.BorderColor);
     switch (b.Inner) {
         case F::fsFlat:
             if (b.SoftInnerFlat) {
@@ -274,7 +313,8 @@ TRectI DrawPanelBorders(QPainter& p, const TRectI& bounds, const TPanelBorder& b
                 return {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
             }
             return DrawSideLines(p, r, flat, b.Sides, flat);
-        case F::fsFlatBold: return DrawSideRings(p, r, flat, b.Sides, 2, flat);
+        case F::fsFlatBold:
+            return DrawSideRings(p, r, flat, b.Sides, 2, flat);
         case F::fsFlatRounded:
             if (!b.Transparent) {
                 TRectI in = DrawSideLines(p, r, b.BorderColor, b.Sides, b.BorderColor);
@@ -283,9 +323,12 @@ TRectI DrawPanelBorders(QPainter& p, const TRectI& bounds, const TPanelBorder& b
                 DrawSideLines(p, r, b.BorderColor, b.Sides, b.BorderColor);
             }
             return DrawRoundFlatSides(p, r, flat, b.Sides);
-        case F::fsStatus: return DrawSideRings(p, r, b.Shadow, b.Sides, b.BevelWidth, b.Highlight);
-        case F::fsPopup: return DrawSideRings(p, r, b.Highlight, b.Sides, b.BevelWidth, b.Shadow);
-        default: return DrawStyledSides(p, r, b.Inner, b.Sides);
+        case F::fsStatus:
+            return DrawSideRings(p, r, b.Shadow, b.Sides, b.BevelWidth, b.Highlight);
+        case F::fsPopup:
+            return DrawSideRings(p, r, b.Highlight, b.Sides, b.BevelWidth, b.Shadow);
+        default:
+            return DrawStyledSides(p, r, b.Inner, b.Sides);
     }
 }
 
@@ -299,7 +342,8 @@ std::vector<QRgb> Run(const QColor& from, const QColor& to, int n, int minBand) 
     const int64_t inc[3] = {(int64_t(to.red() - from.red()) * 65536) / (n + 1),
                             (int64_t(to.green() - from.green()) * 65536) / (n + 1),
                             (int64_t(to.blue() - from.blue()) * 65536) / (n + 1)};
-    int64_t acc[3] = {int64_t(from.red()) << 16, int64_t(from.green()) << 16, int64_t(from.blue()) << 16};
+    int64_t acc[3] = {int64_t(from.red()) << 16, int64_t(from.green()) << 16,
+                      int64_t(from.blue()) << 16};
     QRgb band = qRgb(from.red(), from.green(), from.blue());
     int inBand = 0;
     for (int i = 0; i < n; ++i) {
@@ -339,14 +383,16 @@ void FillGradient(QPainter& p, const QRect& bounds, TGradientDirection dir, cons
         case D::gdHorizontalCenter: {
             const auto col = dir == D::gdHorizontalEnd ? Run(start, stop, h, minBand)
                                                        : CentredRun(start, stop, h, minBand);
-            for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), w, col[y]);
+            for (int y = 0; y < h; ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), w, col[y]);
             break;
         }
         case D::gdVerticalEnd:
         case D::gdVerticalCenter: {
             const auto row = dir == D::gdVerticalEnd ? Run(start, stop, w, minBand)
                                                      : CentredRun(start, stop, w, minBand);
-            for (int y = 0; y < h; ++y) std::copy(row.begin(), row.end(), reinterpret_cast<QRgb*>(img.scanLine(y)));
+            for (int y = 0; y < h; ++y)
+                std::copy(row.begin(), row.end(), reinterpret_cast<QRgb*>(img.scanLine(y)));
             break;
         }
         case D::gdDiagonalUp:
@@ -366,7 +412,8 @@ void FillGradient(QPainter& p, const QRect& bounds, TGradientDirection dir, cons
             if (dir == D::gdHorizontalBox) insetH = w / 4;
             if (dir == D::gdVerticalBox) insetV = h / 4;
             if (dir == D::gdBigSquareBox) insetV = h / 4, insetH = w / 4;
-            const int hw = std::max((w + 1) / 2 - insetH, 1), hh = std::max((h + 1) / 2 - insetV, 1);
+            const int hw = std::max((w + 1) / 2 - insetH, 1),
+                      hh = std::max((h + 1) / 2 - insetV, 1);
             const int n = std::max(hw, hh);
             const auto ramp = Run(start, stop, n, minBand);
             for (int y = 0; y < h; ++y) {
@@ -374,7 +421,8 @@ void FillGradient(QPainter& p, const QRect& bounds, TGradientDirection dir, cons
                 const int dy = std::min(y, h - 1 - y);
                 for (int x = 0; x < w; ++x) {
                     const int dx = std::min(x, w - 1 - x);
-                    const double fx = std::min(1.0, double(dx) / hw), fy = std::min(1.0, double(dy) / hh);
+                    const double fx = std::min(1.0, double(dx) / hw),
+                                 fy = std::min(1.0, double(dy) / hh);
                     const int k = std::clamp(int(std::min(fx, fy) * (n - 1)), 0, n - 1);
                     line[x] = ramp[k];
                 }
@@ -382,7 +430,9 @@ void FillGradient(QPainter& p, const QRect& bounds, TGradientDirection dir, cons
             break;
         }
     }
-    p.drawImage(QPoint(std::min(bounds.left(), bounds.right()), std::min(bounds.top(), bounds.bottom())), img);
+    p.drawImage(
+        QPoint(std::min(bounds.left(), bounds.right()), std::min(bounds.top(), bounds.bottom())),
+        img);
 }
 
 }  // namespace viewlib

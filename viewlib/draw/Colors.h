@@ -27,8 +27,18 @@ QColor InactiveCaptionText();
 
 // Border styles of panels and frames.
 enum class TFrameStyleEx : uint8_t {
-    fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsButtonDown, fsRaised, fsButtonUp, fsStatus,
-    fsPopup, fsFlatBold, fsFlatRounded,
+    fsNone,
+    fsFlat,
+    fsGroove,
+    fsBump,
+    fsLowered,
+    fsButtonDown,
+    fsRaised,
+    fsButtonUp,
+    fsStatus,
+    fsPopup,
+    fsFlatBold,
+    fsFlatRounded,
 };
 
 enum TSide : uint8_t { sdLeft = 1, sdTop = 2, sdRight = 4, sdBottom = 8 };
@@ -36,8 +46,16 @@ using TSides = uint8_t;
 constexpr TSides AllSides = sdLeft | sdTop | sdRight | sdBottom;
 
 enum class TGradientDirection : uint8_t {
-    gdDiagonalUp, gdDiagonalDown, gdHorizontalEnd, gdHorizontalCenter, gdHorizontalBox,
-    gdVerticalEnd, gdVerticalCenter, gdVerticalBox, gdSquareBox, gdBigSquareBox,
+    gdDiagonalUp,
+    gdDiagonalDown,
+    gdHorizontalEnd,
+    gdHorizontalCenter,
+    gdHorizontalBox,
+    gdVerticalEnd,
+    gdVerticalCenter,
+    gdVerticalBox,
+    gdSquareBox,
+    gdBigSquareBox,
 };
 
 // Hue 0..239, saturation and lightness 0..240.
@@ -55,14 +73,17 @@ QColor ShiftLightness(const QColor& c, int adjustment);
 // invalid colour (QColor()) stands for "no colour": its lines are skipped.
 struct TRectI {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    static TRectI From(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static TRectI From(const QRect& r) {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
     friend bool operator==(const TRectI&, const TRectI&) = default;
 };
 
 // One ring: left and top in ul, right and bottom in lr; the result is r moved in by one pixel on
 // every chosen side, drawn or not.
-TRectI DrawSideLines(QPainter& p, const TRectI& r, const QColor& ul, TSides sides, const QColor& lr);
+TRectI DrawSideLines(QPainter& p, const TRectI& r, const QColor& ul, TSides sides,
+                     const QColor& lr);
 TRectI DrawSideRings(QPainter& p, const TRectI& r, const QColor& ul, TSides sides, int count,
                      const QColor& lr);
 TRectI DrawStyledSides(QPainter& p, const TRectI& bounds, TFrameStyleEx style, TSides sides);

@@ -91,16 +91,17 @@ void BlueCorners(QPainter& p, const QRect& r) {
         QRgb c;
     };
     const P pts[] = {
-        {l, t, 0xFFFFFF}, {l + 1, t, 0xECF2FC}, {l, t + 1, 0xECF2FC}, {l + 2, t, 0x709CE6},
-        {l, t + 2, 0x709CE6}, {l + 3, t, 0x447FDE}, {l, t + 3, 0x3C79DC}, {l + 1, t + 1, 0x437EDE},
-        {l + 2, t + 1, 0x3574DA}, {l + 1, t + 2, 0x3574DA},
-        {rr, t, 0xFFFFFF}, {rr - 1, t, 0xDFE9F9}, {rr, t + 1, 0xDFE9F9}, {rr - 2, t, 0x6898E5},
-        {rr - 3, t, 0x447FDE}, {rr, t + 2, 0x548AE1}, {rr - 1, t + 1, 0x467FDE},
-        {rr - 2, t + 1, 0x3574DA},
-        {l, b, 0xFFFFFF}, {l, b - 1, 0xCCDCF6}, {l + 1, b, 0xC6D8F5}, {l, b - 2, 0x5B8EE2},
-        {l, b - 3, 0x3876DB}, {l + 2, b, 0x407CDD}, {l + 1, b - 1, 0x417DDD},
-        {rr, b, 0xFFFFFF}, {rr, b - 1, 0xBCD0F2}, {rr - 1, b, 0xB5CCF1}, {rr, b - 2, 0x447FDE},
-        {rr - 2, b, 0x3C79DC}, {rr - 1, b - 1, 0x417DDD},
+        {l, t, 0xFFFFFF},          {l + 1, t, 0xECF2FC},      {l, t + 1, 0xECF2FC},
+        {l + 2, t, 0x709CE6},      {l, t + 2, 0x709CE6},      {l + 3, t, 0x447FDE},
+        {l, t + 3, 0x3C79DC},      {l + 1, t + 1, 0x437EDE},  {l + 2, t + 1, 0x3574DA},
+        {l + 1, t + 2, 0x3574DA},  {rr, t, 0xFFFFFF},         {rr - 1, t, 0xDFE9F9},
+        {rr, t + 1, 0xDFE9F9},     {rr - 2, t, 0x6898E5},     {rr - 3, t, 0x447FDE},
+        {rr, t + 2, 0x548AE1},     {rr - 1, t + 1, 0x467FDE}, {rr - 2, t + 1, 0x3574DA},
+        {l, b, 0xFFFFFF},          {l, b - 1, 0xCCDCF6},      {l + 1, b, 0xC6D8F5},
+        {l, b - 2, 0x5B8EE2},      {l, b - 3, 0x3876DB},      {l + 2, b, 0x407CDD},
+        {l + 1, b - 1, 0x417DDD},  {rr, b, 0xFFFFFF},         {rr, b - 1, 0xBCD0F2},
+        {rr - 1, b, 0xB5CCF1},     {rr, b - 2, 0x447FDE},     {rr - 2, b, 0x3C79DC},
+        {rr - 1, b - 1, 0x417DDD},
     };
     for (const P& pt : pts) Pixel(p, pt.x, pt.y, QColor(pt.c));
 }

@@ -33,10 +33,17 @@ QIcon Glyph(int kind, int size) {
     p.setPen(QPen(QColor(102, 102, 102), 1.5));
     const QRectF r(4, 4, size - 8, size - 8);
     switch (kind) {
-        case 0: p.drawLine(r.topLeft(), r.bottomRight()), p.drawLine(r.topRight(), r.bottomLeft()); break;
-        case 1: p.drawRect(r); break;
-        default: p.drawRect(r.adjusted(0, 3, -3, 0)), p.drawLine(r.left() + 3, r.top(), r.right(), r.top()),
-                 p.drawLine(r.right(), r.top(), r.right(), r.bottom() - 3); break;
+        case 0:
+            p.drawLine(r.topLeft(), r.bottomRight()), p.drawLine(r.topRight(), r.bottomLeft());
+            break;
+        case 1:
+            p.drawRect(r);
+            break;
+        default:
+            p.drawRect(r.adjusted(0, 3, -3, 0)),
+                p.drawLine(r.left() + 3, r.top(), r.right(), r.top()),
+                p.drawLine(r.right(), r.top(), r.right(), r.bottom() - 3);
+            break;
     }
     return QIcon(pm);
 }
@@ -48,8 +55,9 @@ QToolButton* TitleButton(QWidget* parent, const char* name, int x, int y, int si
     b->setAutoRaise(true);
     b->setIcon(Glyph(glyph, size));
     b->setIconSize(QSize(size, size));
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                    "QToolButton:hover { background: rgb(236,237,241); }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"
+                       "QToolButton:hover { background: rgb(236,237,241); }"));
     return b;
 }
 
@@ -69,7 +77,8 @@ TVornPanel* DockedPanel(QWidget* parent, const char* name, TAlign align, QSize s
 IModalRunner& ModalRunner() { return *GRunner; }
 void SetModalRunner(IModalRunner* runner) { GRunner = runner ? runner : &GExecRunner; }
 
-Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     resize(604, 420);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -112,7 +121,8 @@ Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     connect(btn_Max, &QToolButton::clicked, this, [this] { TitleDoubleClicked(); });
     connect(btn_Restore, &QToolButton::clicked, this, [this] { TitleDoubleClicked(); });
     connect(btn_Close, &QToolButton::clicked, this, [this] { close(); });
-    for (QWidget* w : {static_cast<QWidget*>(pnl_Titile), static_cast<QWidget*>(lblSysTitle)}) w->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(pnl_Titile), static_cast<QWidget*>(lblSysTitle)})
+        w->installEventFilter(this);
 }
 
 void Tfrm_DlgBase::showEvent(QShowEvent* e) {
@@ -173,7 +183,8 @@ bool Tfrm_DlgBase::TitlePressed() {
 
 bool Tfrm_DlgBase::eventFilter(QObject* watched, QEvent* e) {
     if (watched == this && e->type() == QEvent::Resize) {
-        if (auto* root = findChild<TVornPanel*>(QStringLiteral("pnlRoot"), Qt::FindDirectChildrenOnly))
+        if (auto* root =
+                findChild<TVornPanel*>(QStringLiteral("pnlRoot"), Qt::FindDirectChildrenOnly))
             root->setGeometry(rect());
     } else if (watched != this) {
         if (e->type() == QEvent::MouseButtonDblClick) {

@@ -22,7 +22,8 @@ Tfrm_ViewBase::Tfrm_ViewBase(QWidget* owner) : QWidget(owner, Qt::FramelessWindo
 }
 
 host::THandle Tfrm_ViewBase::Handle() const {
-    return GHostWindows ? GHostWindows->RegisterWindow(const_cast<Tfrm_ViewBase*>(this)) : host::NoWindow;
+    return GHostWindows ? GHostWindows->RegisterWindow(const_cast<Tfrm_ViewBase*>(this))
+                        : host::NoWindow;
 }
 
 bool Tfrm_ViewBase::event(QEvent* e) {
@@ -47,7 +48,8 @@ void Tfrm_ViewBase::AttachView(intptr_t sizeParam, host::THandle hostWnd) {
         setGeometry(0, 0, host::SizeParamWidth(sizeParam), host::SizeParamHeight(sizeParam));
     show();
     setGeometry(0, 0, hostWidget->width(), hostWidget->height());
-    // Handles are ids that outlive a widget's native window; a new one only if the registry says so.
+    // Handles are ids that outlive a widget's native window; a new one only if the registry says
+    // so.
     const host::THandle after = Handle();
     if (after != before && GHostWindows->IsWindow(hostWnd))
         GHostWindows->PostMessage(hostWnd, host::CONST_UI_MSG_ViewHandleChanged, 0, after);

@@ -40,8 +40,8 @@ private:
 class Tfrm_CustomedViewer : public Tfrm_ViewBase {
 public:
     using Tfrm_ViewBase::Tfrm_ViewBase;
-    // Whether the export file of a person ("【first】_【second】的专项附加扣除信息.xls") already exists
-    // in the folder; then sets the question to ask before overwriting it.
+    // Whether the export file of a person ("【first】_【second】的专项附加扣除信息.xls") already
+    // exists in the folder; then sets the question to ask before overwriting it.
     bool ExportFileExists(const QString& folder, const QString& first, const QString& second,
                           QString& question) const;
 };

@@ -35,7 +35,8 @@ QString CurrencyFormatPattern() {
     QString digits = QStringLiteral(",0.") + QString(2, u'0');
     QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
     QString quoted;
-    for (QChar c : symbol) quoted += (c == u',' || c == u'.') ? QStringLiteral("'") + c + u'\'' : QString(c);
+    for (QChar c : symbol)
+        quoted += (c == u',' || c == u'.') ? QStringLiteral("'") + c + u'\'' : QString(c);
     if (quoted.isEmpty()) return digits;
     const QString sample = loc.toCurrencyString(1.0);
     const bool symbolFirst = sample.startsWith(symbol);
@@ -51,12 +52,22 @@ QString TVSTFooterColumn::DefaultFormat(const QVariant& value) const {
     const bool currency = IsCurrency(value), date = IsDate(value);
     QString tmpl;
     switch (FSummaryType) {
-        case stSum: tmpl = currency ? "%s;-%s" : date ? "" : "0.00;-0.00"; break;
-        case stMin: tmpl = currency ? "MIN=%s;MIN=-%s" : date ? "MIN=" : "MIN=0.00;MIN=-0.00"; break;
-        case stMax: tmpl = currency ? "MAX=%s;MAX=-%s" : date ? "MAX=" : "MAX=0.00;MAX=-0.00"; break;
-        case stCount: return QStringLiteral("0");
-        case stAvg: tmpl = currency ? "AVG=%s;AVG=-%s" : date ? "AVG=" : "AVG=0.00;AVG=-0.00"; break;
-        default: return {};
+        case stSum:
+            tmpl = currency ? "%s;-%s" : date ? "" : "0.00;-0.00";
+            break;
+        case stMin:
+            tmpl = currency ? "MIN=%s;MIN=-%s" : date ? "MIN=" : "MIN=0.00;MIN=-0.00";
+            break;
+        case stMax:
+            tmpl = currency ? "MAX=%s;MAX=-%s" : date ? "MAX=" : "MAX=0.00;MAX=-0.00";
+            break;
+        case stCount:
+            return QStringLiteral("0");
+        case stAvg:
+            tmpl = currency ? "AVG=%s;AVG=-%s" : date ? "AVG=" : "AVG=0.00;AVG=-0.00";
+            break;
+        default:
+            return {};
     }
     if (currency) tmpl.replace(QStringLiteral("%s"), CurrencyFormatPattern());
     return tmpl;

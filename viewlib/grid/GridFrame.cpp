@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
@@ -14,7 +16,8 @@
 
 namespace viewlib {
 
-void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const bool selected = opt.state & QStyle::State_Selected;
@@ -23,9 +26,9 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         FGrid.FooterFont(index.column(), opt.font, text);
     else
         FGrid.CellFont(index.row(), index.column(), selected, opt.font, text);
-    const QColor back = FFooter ? FGrid.Colors.FooterColor
-                      : selected ? FGrid.Colors.SelectionColor
-                                 : FGrid.CellBackground(index.row(), index.column());
+    const QColor back = FFooter    ? FGrid.Colors.FooterColor
+                        : selected ? FGrid.Colors.SelectionColor
+                                   : FGrid.CellBackground(index.row(), index.column());
     p->fillRect(opt.rect, back);
     opt.palette.setColor(QPalette::Text, text);
     opt.palette.setColor(QPalette::HighlightedText, text);
@@ -41,12 +44,14 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     }
 }
 
-void TVSTCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+void TVSTCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->backgroundBrush = Qt::NoBrush;  // painted by paint() with the selection in mind
 }
 
-QSize TVSTCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize TVSTCellDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(FFooter ? FGrid.FooterHeight() : FGrid.GetRowHeight());
     return s;
@@ -56,7 +61,8 @@ QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const {
     if (FFooter) return nullptr;
     if (FGrid.Events.OnCreateEditor) {
-        if (QWidget* w = FGrid.Events.OnCreateEditor(FGrid.Model().RowAt(index.row()), index.column(), parent))
+        if (QWidget* w = FGrid.Events.OnCreateEditor(FGrid.Model().RowAt(index.row()),
+                                                     index.column(), parent))
             return w;
     }
     // The read-only box: shows the cell's text; Enter and Esc close it.
@@ -64,12 +70,39 @@ QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     box->setObjectName(QStringLiteral("gridReadOnlyBox"));
     box->setReadOnly(true);
     box->setFrame(false);
+    box->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    box->setProperty("gridRow", index.row());
     (void)option;
     return box;
 }
 
-void TVSTCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (auto* box = qobject_cast<QLineEdit*>(editor); box && box->isReadOnly()) return;  // nothing to write
+bool TVSTCellDelegate::eventFilter(QObject* object, QEvent* e) {
+    auto* box = qobject_cast<QLineEdit*>(object);
+    if (box && box->objectName() == QLatin1String("gridReadOnlyBox")) {
+        const int row = box->property("gridRow").toInt();
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            FGrid.CellDoubleClicked(FGrid.Model().index(row, 0));
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                key->modifiers() == Qt::NoModifier) {
+                // Up and Down leave the box and move the tree to the row above or below.
+                const int next = row + (key->key() == Qt::Key_Down ? 1 : -1);
+                emit closeEditor(box, QAbstractItemDelegate::NoHint);
+                if (next >= 0 && next < FGrid.Model().rowCount()) FGrid.SelectRows({next});
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, e);
+}
+
+void TVSTCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QLineEdit*>(editor); box && box->isReadOnly())
+        return;  // nothing to write
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
@@ -119,8 +152,10 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FFixed->setFocusPolicy(Qt::NoFocus);
     FFixed->hide();
-    connect(FMain->verticalScrollBar(), &QScrollBar::valueChanged, FFixed->verticalScrollBar(), &QScrollBar::setValue);
-    connect(FFixed->verticalScrollBar(), &QScrollBar::valueChanged, FMain->verticalScrollBar(), &QScrollBar::setValue);
+    connect(FMain->verticalScrollBar(), &QScrollBar::valueChanged, FFixed->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(FFixed->verticalScrollBar(), &QScrollBar::valueChanged, FMain->verticalScrollBar(),
+            &QScrollBar::setValue);
 
     FSelectAll = new QCheckBox(FMain->header()->viewport());
     FSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
@@ -136,7 +171,8 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     auto* line = new QWidget(this);
     line->setObjectName(QStringLiteral("pnl1"));
     line->setFixedHeight(5);
-    line->setStyleSheet(QStringLiteral("background: white; border-bottom: 1px solid rgb(224,224,224);"));
+    line->setStyleSheet(
+        QStringLiteral("background: white; border-bottom: 1px solid rgb(224,224,224);"));
 
     FFooter = MakeTree(this, "vstFooter");
     FFooter->setModel(&grid.FooterModel());
@@ -157,7 +193,8 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     layout->addWidget(FHorzBar);
 
     // One horizontal bar moves the main tree and the footer together.
-    connect(FMain->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { UpdateScrollBars(); });
+    connect(FMain->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int) { UpdateScrollBars(); });
     connect(FHorzBar, &QScrollBar::valueChanged, this, [this](int v) {
         FMain->horizontalScrollBar()->setValue(v);
         FFooter->horizontalScrollBar()->setValue(v);
@@ -173,13 +210,30 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
         PlaceFixed();
         UpdateScrollBars();
     });
-    connect(FMain->header(), &QHeaderView::sectionClicked, this, [this](int i) { FGrid.HeaderClicked(i); });
-    connect(FFixed->header(), &QHeaderView::sectionClicked, this, [this](int i) { FGrid.HeaderClicked(i); });
-    connect(FMain, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { FGrid.CellClicked(i); });
-    connect(FFixed, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { FGrid.CellClicked(i); });
-    connect(FMain, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
+    connect(FMain->header(), &QHeaderView::sectionClicked, this,
+            [this](int i) { FGrid.HeaderClicked(i); });
+    connect(FFixed->header(), &QHeaderView::sectionClicked, this,
+            [this](int i) { FGrid.HeaderClicked(i); });
+    connect(FMain, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { FGrid.CellClicked(i); });
+    connect(FFixed, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { FGrid.CellClicked(i); });
+    connect(FMain, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
     connect(FMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { FGrid.SelectionChanged(); });
+    // The mouse cursor takes the shape of the column under it.
+    FMain->setMouseTracking(true);
+    FMain->viewport()->installEventFilter(this);
+}
+
+bool TVSTFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == FMain->viewport() && e->type() == QEvent::MouseMove) {
+        const int column = FMain->columnAt(static_cast<QMouseEvent*>(e)->position().toPoint().x());
+        const TVSTColumn* c = FGrid.Columns.GetColumn(column);
+        FMain->viewport()->setCursor(c ? c->Cursor : Qt::ArrowCursor);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TVSTFrame::ShowSelectAll(bool visible, const QColor& color) {
@@ -204,7 +258,8 @@ void TVSTFrame::UpdateScrollBars() {
     QScrollBar* src = FMain->horizontalScrollBar();
     FHorzBar->setRange(src->minimum(), src->maximum());
     FHorzBar->setPageStep(src->pageStep());
-    FHorzBar->setSingleStep(std::max(1, FMain->viewport()->width() / std::max(1, FGrid.Columns.Count())));
+    FHorzBar->setSingleStep(
+        std::max(1, FMain->viewport()->width() / std::max(1, FGrid.Columns.Count())));
     FHorzBar->setVisible(src->maximum() > 0);
     FSyncing = false;
 }

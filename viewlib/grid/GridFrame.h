@@ -27,14 +27,18 @@ class TVSTCellDelegate : public QStyledItemDelegate {
 public:
     TVSTCellDelegate(TVSTGridViewer& grid, bool footer, QObject* parent)
         : QStyledItemDelegate(parent), FGrid(grid), FFooter(footer) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // The read-only box: Up and Down move to the next row, a double click is the grid's.
+    bool eventFilter(QObject* object, QEvent* e) override;
 
 private:
     TVSTGridViewer& FGrid;
@@ -64,6 +68,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -9,15 +9,18 @@
 
 namespace viewlib {
 
-int TVSTGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRowCount; }
+int TVSTGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FRowCount;
+}
 
 int TVSTGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : FGrid.Columns.Count();
 }
 
 framework::IBusinessObject* TVSTGridModel::RowAt(int row) const {
-    return row >= 0 && row < FRowCount && row < int(FGrid.DataList.size()) ? FGrid.DataList[row].Get()
-                                                                          : nullptr;
+    return row >= 0 && row < FRowCount && row < int(FGrid.DataList.size())
+               ? FGrid.DataList[row].Get()
+               : nullptr;
 }
 
 QString TVSTGridModel::CellText(int row, int column) const {
@@ -31,7 +34,8 @@ QString TVSTGridModel::CellText(int row, int column) const {
     if (!obj || !col || col->PropName.isEmpty()) return text;
     text = VariantText(FGrid.ValueObject().GetValue(obj, col->PropName.toStdString()));
     if (col->DataType == 3) {
-        const bool yes = text == u"1" || text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"是";
+        const bool yes =
+            text == u"1" || text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"是";
         text = yes ? QStringLiteral("是") : QStringLiteral("否");
     }
     return text;
@@ -42,22 +46,27 @@ QVariant TVSTGridModel::data(const QModelIndex& index, int role) const {
     const int r = index.row(), c = index.column();
     TVSTColumn* col = FGrid.Columns.GetColumn(c);
     switch (role) {
-        case Qt::DisplayRole: return CellText(r, c);
+        case Qt::DisplayRole:
+            return CellText(r, c);
         case Qt::EditRole: {
             framework::IBusinessObject* obj = RowAt(r);
             if (!obj || !col || col->PropName.isEmpty()) return {};
             return FGrid.ValueObject().GetValue(obj, col->PropName.toStdString());
         }
         case Qt::CheckStateRole:
-            if (c == 0 && FGrid.Options().CheckBoxes) return IsChecked(r) ? Qt::Checked : Qt::Unchecked;
+            if (c == 0 && FGrid.Options().CheckBoxes)
+                return IsChecked(r) ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::TextAlignmentRole: {
             const int a = col ? col->Alignment : 0;
-            return QVariant::fromValue(Qt::AlignVCenter |
-                                       (a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
+            return QVariant::fromValue(Qt::AlignVCenter | (a == 1   ? Qt::AlignRight
+                                                           : a == 2 ? Qt::AlignHCenter
+                                                                    : Qt::AlignLeft));
         }
-        case Qt::BackgroundRole: return FGrid.CellBackground(r, c);
-        default: return {};
+        case Qt::BackgroundRole:
+            return FGrid.CellBackground(r, c);
+        default:
+            return {};
     }
 }
 
@@ -86,14 +95,18 @@ QVariant TVSTGridModel::headerData(int section, Qt::Orientation o, int role) con
     TVSTColumn* col = FGrid.Columns.GetColumn(section);
     if (!col) return {};
     switch (role) {
-        case Qt::DisplayRole: return col->Caption;
-        case Qt::ToolTipRole: return col->PropName;
+        case Qt::DisplayRole:
+            return col->Caption;
+        case Qt::ToolTipRole:
+            return col->PropName;
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignVCenter | (col->Alignment == 1   ? Qt::AlignRight
                                                            : col->Alignment == 2 ? Qt::AlignHCenter
                                                                                  : Qt::AlignLeft));
-        case Qt::BackgroundRole: return FGrid.Colors.HeaderColor;
-        default: return {};
+        case Qt::BackgroundRole:
+            return FGrid.Colors.HeaderColor;
+        default:
+            return {};
     }
 }
 
@@ -106,11 +119,13 @@ Qt::ItemFlags TVSTGridModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-int TVSTGridModel::CompareRows(int column, framework::IBusinessObject* a, framework::IBusinessObject* b) const {
+int TVSTGridModel::CompareRows(int column, framework::IBusinessObject* a,
+                               framework::IBusinessObject* b) const {
     TVSTColumn* col = FGrid.Columns.GetColumn(column);
     if (!col || col->PropName.isEmpty() || !a || !b) return 0;
     const std::string prop = col->PropName.toStdString();
-    const QVariant va = FGrid.ValueObject().GetValue(a, prop), vb = FGrid.ValueObject().GetValue(b, prop);
+    const QVariant va = FGrid.ValueObject().GetValue(a, prop),
+                   vb = FGrid.ValueObject().GetValue(b, prop);
     try {
         switch (col->CompareType) {
             case 0: {
@@ -125,7 +140,8 @@ int TVSTGridModel::CompareRows(int column, framework::IBusinessObject* a, framew
                 return FGrid.Events.OnCompare
                            ? FGrid.Events.OnCompare(va, vb, col->PropName.trimmed().toUpper())
                            : 0;
-            default: return 0;
+            default:
+                return 0;
         }
     } catch (const std::exception&) {
         return 0;
@@ -147,7 +163,8 @@ void TVSTGridModel::SortBy(int column, bool ascending) {
         const std::string prop = col->PropName.toStdString();
         for (int i = 0; i < n; ++i) {
             try {
-                keys[i] = VariantToDouble(FGrid.ValueObject().GetValue(FGrid.DataList[i].Get(), prop));
+                keys[i] =
+                    VariantToDouble(FGrid.ValueObject().GetValue(FGrid.DataList[i].Get(), prop));
             } catch (const std::exception&) {
                 keys[i] = 0;
             }
@@ -176,12 +193,14 @@ void TVSTGridModel::SortBy(int column, bool ascending) {
     for (int i = 0; i < n; ++i) {
         rows[i] = FGrid.DataList[order[i]];
         newPos[order[i]] = i;
-        if (order[i] < int(FChecked.size()) && i < int(checks.size())) checks[i] = FChecked[order[i]];
+        if (order[i] < int(FChecked.size()) && i < int(checks.size()))
+            checks[i] = FChecked[order[i]];
     }
     std::move(rows.begin(), rows.end(), FGrid.DataList.begin());
     FChecked = std::move(checks);
     QModelIndexList after;
-    for (const QModelIndex& i : before) after << index(i.row() < n ? newPos[i.row()] : i.row(), i.column());
+    for (const QModelIndex& i : before)
+        after << index(i.row() < n ? newPos[i.row()] : i.row(), i.column());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -227,11 +246,14 @@ QVariant TVSTFooterModel::data(const QModelIndex& index, int role) const {
             return index.column() < int(values.size()) ? values[index.column()] : QString();
         case Qt::TextAlignmentRole: {
             const int a = col ? col->GetFooterColumn()->Alignment() : 0;
-            return QVariant::fromValue(Qt::AlignVCenter |
-                                       (a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
+            return QVariant::fromValue(Qt::AlignVCenter | (a == 1   ? Qt::AlignRight
+                                                           : a == 2 ? Qt::AlignHCenter
+                                                                    : Qt::AlignLeft));
         }
-        case Qt::BackgroundRole: return FGrid.Colors.FooterColor;
-        default: return {};
+        case Qt::BackgroundRole:
+            return FGrid.Colors.FooterColor;
+        default:
+            return {};
     }
 }
 

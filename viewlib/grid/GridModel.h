@@ -33,7 +33,9 @@ public:
     // Orders the data list by the column, keeping rows of equal value in their order.
     void SortBy(int column, bool ascending);
 
-    bool IsChecked(int row) const { return row >= 0 && row < int(FChecked.size()) && FChecked[row]; }
+    bool IsChecked(int row) const {
+        return row >= 0 && row < int(FChecked.size()) && FChecked[row];
+    }
     void SetChecked(int row, bool on);
     int CheckedCount() const { return FCheckedCount; }
 

@@ -163,10 +163,12 @@ void TVSTGridViewer::SetHeaderColor(const QColor& c) {
 }
 
 void TVSTGridViewer::ApplyHeaderLook() {
-    const QString line = FHeaderLines ? QStringLiteral("rgb(236,237,241)") : QStringLiteral("white");
-    QString sheet = QStringLiteral("QHeaderView::section { background: %1; border: none;"
-                                   " border-right: 1px solid %2; border-bottom: 1px solid %2;"
-                                   " padding-left: 4px; }")
+    const QString line =
+        FHeaderLines ? QStringLiteral("rgb(236,237,241)") : QStringLiteral("white");
+    QString sheet = QStringLiteral(
+                        "QHeaderView::section { background: %1; border: none;"
+                        " border-right: 1px solid %2; border-bottom: 1px solid %2;"
+                        " padding-left: 4px; }")
                         .arg(Colors.HeaderColor.name(), line);
     // The select-all box sits over the first caption's start.
     const bool box = FOptions.ShowSelectAll && FOptions.CheckBoxes;
@@ -193,10 +195,20 @@ void TVSTGridViewer::SetStyle(int style) {
     };
     Look look;
     switch (style) {
-        case 2: look = {36, 36, 36, QColor(242, 242, 242), QColor(255, 254, 244), QColor(224, 224, 224)}; break;
-        case 3: look = {36, 36, 36, QColor(224, 224, 224), QColor(247, 247, 247), QColor(214, 212, 214)}; break;
-        case 4: look = {44, 40, 44, QColor(244, 246, 249), QColor(244, 246, 249), QColor(209, 211, 216)}; break;
-        default: return;
+        case 2:
+            look = {
+                36, 36, 36, QColor(242, 242, 242), QColor(255, 254, 244), QColor(224, 224, 224)};
+            break;
+        case 3:
+            look = {
+                36, 36, 36, QColor(224, 224, 224), QColor(247, 247, 247), QColor(214, 212, 214)};
+            break;
+        case 4:
+            look = {
+                44, 40, 44, QColor(244, 246, 249), QColor(244, 246, 249), QColor(209, 211, 216)};
+            break;
+        default:
+            return;
     }
     FStyle = style;
     FHeaderLines = style == 4;
@@ -222,13 +234,17 @@ QColor TVSTGridViewer::CellBackground(int row, int column) const {
     if (Editable) return col && col->Editable ? QColor(Qt::white) : QColor(249, 249, 249);
     const bool odd = row % 2 == 1;
     switch (FStyle) {
-        case 2: return odd ? QColor(242, 242, 242) : QColor(Qt::white);
-        case 3: return odd ? QColor(250, 250, 250) : QColor(Qt::white);
-        default: return QColor(Qt::white);
+        case 2:
+            return odd ? QColor(242, 242, 242) : QColor(Qt::white);
+        case 3:
+            return odd ? QColor(250, 250, 250) : QColor(Qt::white);
+        default:
+            return QColor(Qt::white);
     }
 }
 
-void TVSTGridViewer::CellFont(int row, int column, bool selected, QFont& font, QColor& color) const {
+void TVSTGridViewer::CellFont(int row, int column, bool selected, QFont& font,
+                              QColor& color) const {
     if (Events.OnPaintText) {
         Events.OnPaintText(row, column, false, selected, font, color);
         return;
@@ -271,7 +287,8 @@ void TVSTGridViewer::HeaderClicked(int column) {
     TVSTColumn* col = Columns.GetColumn(column);
     if (!col || col->CompareType >= 3) {
         // The header keeps showing the current order.
-        FFrame->Main()->header()->setSortIndicator(FSortColumn, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        FFrame->Main()->header()->setSortIndicator(
+            FSortColumn, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
         return;
     }
     if (FSortColumn == column)
@@ -279,7 +296,8 @@ void TVSTGridViewer::HeaderClicked(int column) {
     else
         FSortColumn = column, FSortAscending = true;
     FModel->SortBy(column, FSortAscending);
-    FFrame->Main()->header()->setSortIndicator(column, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    FFrame->Main()->header()->setSortIndicator(
+        column, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     if (Events.OnSort) Events.OnSort(col, FSortAscending);
 }
 
@@ -287,7 +305,8 @@ void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
     QItemSelection selection;
     for (int r : rows)
         if (r >= 0 && r < FModel->rowCount())
-            selection.select(FModel->index(r, 0), FModel->index(r, std::max(0, FModel->columnCount() - 1)));
+            selection.select(FModel->index(r, 0),
+                             FModel->index(r, std::max(0, FModel->columnCount() - 1)));
     QItemSelectionModel* sel = FFrame->Main()->selectionModel();
     sel->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!rows.empty() && rows.front() >= 0 && rows.front() < FModel->rowCount())

@@ -25,7 +25,8 @@ class TVSTFooterModel;
 // The handlers a view sets on its grid.
 struct TVSTEvents {
     // Supplies the editor of a cell; nullptr leaves the grid's read-only text box.
-    std::function<QWidget*(framework::IBusinessObject* row, int column, QWidget* parent)> OnCreateEditor;
+    std::function<QWidget*(framework::IBusinessObject* row, int column, QWidget* parent)>
+        OnCreateEditor;
     // A row's selection or check changed (only while check boxes are on).
     std::function<void(framework::IBusinessObject* row)> OnChange;
     std::function<void(framework::IBusinessObject* row, int level)> OnDblClick;

@@ -52,20 +52,29 @@ QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string
             case framework::pkInteger:
             case framework::pkInt64:
             case framework::pkEnumeration:
-            case framework::pkSet: return QVariant(qlonglong(std::get<int64_t>(v)));
-            case framework::pkString: return QVariant(QString::fromStdString(std::get<std::string>(v)));
+            case framework::pkSet:
+                return QVariant(qlonglong(std::get<int64_t>(v)));
+            case framework::pkString:
+                return QVariant(QString::fromStdString(std::get<std::string>(v)));
             case framework::pkFloat:
-            case framework::pkTime: return QVariant(std::get<double>(v));
-            case framework::pkCurrency: return QVariant::fromValue(std::get<rtl::Currency>(v));
-            case framework::pkDateTime: return QVariant(ToQDateTime(std::get<double>(v)));
-            case framework::pkDate: return QVariant(ToQDateTime(rtl::DateOf(std::get<double>(v))));
+            case framework::pkTime:
+                return QVariant(std::get<double>(v));
+            case framework::pkCurrency:
+                return QVariant::fromValue(std::get<rtl::Currency>(v));
+            case framework::pkDateTime:
+                return QVariant(ToQDateTime(std::get<double>(v)));
+            case framework::pkDate:
+                return QVariant(ToQDateTime(rtl::DateOf(std::get<double>(v))));
             case framework::pkClass:
-                return QVariant(qulonglong(reinterpret_cast<uintptr_t>(std::get<rtl::TObject*>(v))));
+                return QVariant(
+                    qulonglong(reinterpret_cast<uintptr_t>(std::get<rtl::TObject*>(v))));
             case framework::pkInterface:
                 return QVariant(qulonglong(
                     reinterpret_cast<uintptr_t>(std::get<rtl::Ref<rtl::IInterface>>(v).Get())));
-            case framework::pkVariant: return FromVariantKind(v);
-            default: return QVariant(QString::fromStdString(obj->PropValueText(*info)));
+            case framework::pkVariant:
+                return FromVariantKind(v);
+            default:
+                return QVariant(QString::fromStdString(obj->PropValueText(*info)));
         }
     } catch (...) {
         return {};
@@ -89,8 +98,12 @@ void TPropValueObject::SetValue(framework::IBusinessObject* row, std::string_vie
             info->Set(*obj, n);
             return;
         }
-        case framework::pkSet: info->Set(*obj, ToInteger(value)); return;
-        case framework::pkString: info->Set(*obj, value.toString().toStdString()); return;
+        case framework::pkSet:
+            info->Set(*obj, ToInteger(value));
+            return;
+        case framework::pkString:
+            info->Set(*obj, value.toString().toStdString());
+            return;
         case framework::pkFloat:
         case framework::pkTime:
         case framework::pkDate:

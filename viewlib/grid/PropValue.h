@@ -27,7 +27,8 @@ public:
 class TPropValueObject : public IPropValueObject {
 public:
     QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
-    void SetValue(framework::IBusinessObject* row, std::string_view prop, const QVariant& value) override;
+    void SetValue(framework::IBusinessObject* row, std::string_view prop,
+                  const QVariant& value) override;
 };
 
 }  // namespace viewlib

@@ -21,14 +21,23 @@ std::vector<QString> TVSTDataSummary::Calculate(const TSummaryHandler& onSummary
             }
         }
         switch (foot->SummaryType()) {
-            case stSum: out[i] = foot->FormatValue(QVariant(DoSum(col->PropName))); break;
-            case stCount: out[i] = foot->FormatValue(QVariant(qlonglong(FRows.size()))); break;
+            case stSum:
+                out[i] = foot->FormatValue(QVariant(DoSum(col->PropName)));
+                break;
+            case stCount:
+                out[i] = foot->FormatValue(QVariant(qlonglong(FRows.size())));
+                break;
             case stAvg:
                 if (!FRows.empty()) out[i] = foot->FormatValue(QVariant(DoAvg(col->PropName)));
                 break;
-            case stMin: out[i] = foot->FormatValue(DoMin(col->PropName)); break;
-            case stMax: out[i] = foot->FormatValue(DoMax(col->PropName)); break;
-            default: break;
+            case stMin:
+                out[i] = foot->FormatValue(DoMin(col->PropName));
+                break;
+            case stMax:
+                out[i] = foot->FormatValue(DoMax(col->PropName));
+                break;
+            default:
+                break;
         }
     }
     return out;

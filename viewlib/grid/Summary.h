@@ -17,7 +17,8 @@ using TGridRow = rtl::Ref<framework::IBusinessObject>;
 using TGridDataList = std::vector<TGridRow>;
 
 // A view's own footer value: set `handled` to use `value`.
-using TSummaryHandler = std::function<void(TVSTFooterColumn* column, QVariant& value, bool& handled)>;
+using TSummaryHandler =
+    std::function<void(TVSTFooterColumn* column, QVariant& value, bool& handled)>;
 
 // Computes the footer cells of a grid: one text per column.
 class TVSTDataSummary {

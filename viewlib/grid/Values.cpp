@@ -37,7 +37,9 @@ double VariantToDouble(const QVariant& v) {
         if (s.isEmpty()) return 0;
         bool ok = false;
         const double d = s.toDouble(&ok);
-        if (!ok) throw rtl::EConvertError("'" + s.toStdString() + "' is not a valid floating point value");
+        if (!ok)
+            throw rtl::EConvertError("'" + s.toStdString() +
+                                     "' is not a valid floating point value");
         return d;
     }
     bool ok = false;

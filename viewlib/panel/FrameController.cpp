@@ -8,9 +8,9 @@
 namespace viewlib {
 
 namespace {
-const char* const kStyleNames[] = {"fsNone",   "fsFlat",    "fsGroove", "fsBump",
-                                   "fsLowered", "fsButtonDown", "fsRaised", "fsButtonUp",
-                                   "fsStatus", "fsPopup",   "fsFlatBold", "fsFlatRounded"};
+const char* const kStyleNames[] = {"fsNone",    "fsFlat",       "fsGroove",   "fsBump",
+                                   "fsLowered", "fsButtonDown", "fsRaised",   "fsButtonUp",
+                                   "fsStatus",  "fsPopup",      "fsFlatBold", "fsFlatRounded"};
 
 // Sets a property only where the control has one of that name.
 void SetIfPublished(QObject* control, const char* name, const QVariant& value) {
@@ -18,11 +18,14 @@ void SetIfPublished(QObject* control, const char* name, const QVariant& value) {
 }
 }  // namespace
 
-QString FrameStyleName(TFrameStyleEx s) { return QString::fromLatin1(kStyleNames[static_cast<int>(s)]); }
+QString FrameStyleName(TFrameStyleEx s) {
+    return QString::fromLatin1(kStyleNames[static_cast<int>(s)]);
+}
 
 TFrameStyleEx FrameStyleOfName(const QString& name) {
     for (int i = 0; i < int(std::size(kStyleNames)); ++i)
-        if (name.compare(QLatin1String(kStyleNames[i]), Qt::CaseInsensitive) == 0) return TFrameStyleEx(i);
+        if (name.compare(QLatin1String(kStyleNames[i]), Qt::CaseInsensitive) == 0)
+            return TFrameStyleEx(i);
     return TFrameStyleEx::fsNone;
 }
 
@@ -39,9 +42,12 @@ std::filesystem::path TVornRegIniFile::FileName() const {
     rel.replace(u'\\', u'/');
     const std::filesystem::path p(rel.toStdString());
     if (rel.isEmpty() || p.is_absolute() || rel.startsWith(u'/'))
-        throw rtl::EConvertError("settings path '" + FPath.toStdString() + "' must be a relative name");
+        throw rtl::EConvertError("settings path '" + FPath.toStdString() +
+                                 "' must be a relative name");
     for (const auto& part : p)
-        if (part == "..") throw rtl::EConvertError("settings path '" + FPath.toStdString() + "' leaves its folder");
+        if (part == "..")
+            throw rtl::EConvertError("settings path '" + FPath.toStdString() +
+                                     "' leaves its folder");
     std::filesystem::path base =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
     std::filesystem::path file = base / "ulvkhd" / p;
@@ -60,10 +66,10 @@ void TVornFrameController::SetColor(const QColor& c) {
 }
 
 #define ULV_FC_SETTER(Name, Type, Field, KindValue) \
-    void TVornFrameController::Set##Name(Type v) {   \
-        if (v == Field) return;                      \
-        Field = v;                                   \
-        PushToAll(KindValue);                        \
+    void TVornFrameController::Set##Name(Type v) {  \
+        if (v == Field) return;                     \
+        Field = v;                                  \
+        PushToAll(KindValue);                       \
     }
 ULV_FC_SETTER(FocusColor, const QColor&, FFocusColor, kFocusColor)
 ULV_FC_SETTER(DisabledColor, const QColor&, FDisabledColor, kDisabledColor)
@@ -105,7 +111,8 @@ void TVornFrameController::JoinControl(QObject* control) {
 
 void TVornFrameController::LeaveControl(QObject* control) {
     if (!FControls) return;
-    std::erase_if(*FControls, [&](const QPointer<QObject>& p) { return p == control || p.isNull(); });
+    std::erase_if(*FControls,
+                  [&](const QPointer<QObject>& p) { return p == control || p.isNull(); });
     if (FControls->empty()) FControls.reset();
 }
 
@@ -159,28 +166,54 @@ void TVornFrameController::PushToControl(QObject* control, int kind) {
             case kColor:
                 if (!FParentColor) SetIfPublished(control, "Color", FColor);
                 break;
-            case kFocusColor: SetIfPublished(control, "FocusColor", FFocusColor); break;
-            case kDisabledColor: SetIfPublished(control, "DisabledColor", FDisabledColor); break;
-            case kParentColor: SetIfPublished(control, "ParentColor", FParentColor); break;
-            case kFlatButtonColor: SetIfPublished(control, "FlatButtonColor", FFlatButtonColor); break;
-            case kFlatButtons: SetIfPublished(control, "FlatButtons", FFlatButtons); break;
-            case kFrameColor: SetIfPublished(control, "FrameColor", FFrameColor); break;
-            case kFrameHotColor: SetIfPublished(control, "FrameHotColor", FFrameHotColor); break;
-            case kFrameHotTrack: SetIfPublished(control, "FrameHotTrack", FFrameHotTrack); break;
-            case kFrameHotStyle: SetIfPublished(control, "FrameHotStyle", int(FFrameHotStyle)); break;
-            case kFrameSides: SetIfPublished(control, "FrameSides", int(FFrameSides)); break;
-            case kFrameStyle: SetIfPublished(control, "FrameStyle", int(FFrameStyle)); break;
-            case kFrameVisible: SetIfPublished(control, "FrameVisible", FFrameVisible); break;
-            case kFramingPreference: SetIfPublished(control, "FramingPreference", int(FFramingPreference)); break;
+            case kFocusColor:
+                SetIfPublished(control, "FocusColor", FFocusColor);
+                break;
+            case kDisabledColor:
+                SetIfPublished(control, "DisabledColor", FDisabledColor);
+                break;
+            case kParentColor:
+                SetIfPublished(control, "ParentColor", FParentColor);
+                break;
+            case kFlatButtonColor:
+                SetIfPublished(control, "FlatButtonColor", FFlatButtonColor);
+                break;
+            case kFlatButtons:
+                SetIfPublished(control, "FlatButtons", FFlatButtons);
+                break;
+            case kFrameColor:
+                SetIfPublished(control, "FrameColor", FFrameColor);
+                break;
+            case kFrameHotColor:
+                SetIfPublished(control, "FrameHotColor", FFrameHotColor);
+                break;
+            case kFrameHotTrack:
+                SetIfPublished(control, "FrameHotTrack", FFrameHotTrack);
+                break;
+            case kFrameHotStyle:
+                SetIfPublished(control, "FrameHotStyle", int(FFrameHotStyle));
+                break;
+            case kFrameSides:
+                SetIfPublished(control, "FrameSides", int(FFrameSides));
+                break;
+            case kFrameStyle:
+                SetIfPublished(control, "FrameStyle", int(FFrameStyle));
+                break;
+            case kFrameVisible:
+                SetIfPublished(control, "FrameVisible", FFrameVisible);
+                break;
+            case kFramingPreference:
+                SetIfPublished(control, "FramingPreference", int(FFramingPreference));
+                break;
         }
     };
     if (kind != kAll) {
         one(kind);
         return;
     }
-    for (int k : {kParentColor, kColor, kDisabledColor, kFocusColor, kFlatButtonColor, kFlatButtons, kFrameColor,
-                  kFrameHotColor, kFrameHotTrack, kFrameHotStyle, kFrameSides, kFrameStyle, kFrameVisible,
-                  kFramingPreference})
+    for (int k : {kParentColor, kColor, kDisabledColor, kFocusColor, kFlatButtonColor, kFlatButtons,
+                  kFrameColor, kFrameHotColor, kFrameHotTrack, kFrameHotStyle, kFrameSides,
+                  kFrameStyle, kFrameVisible, kFramingPreference})
         one(k);
 }
 
@@ -225,7 +258,8 @@ void TVornFrameController::LoadSettings() {
     SetFrameColor(ReadColor(ini, "FrameColor", FFrameColor));
     SetFrameStyle(FrameStyleOfName(QString::fromStdString(
         ini.ReadString(kSection, "FrameStyle", FrameStyleName(FFrameStyle).toStdString()))));
-    SetFrameSides(static_cast<TSides>(ini.ReadInteger(kSection, "FrameSides", FFrameSides) & AllSides));
+    SetFrameSides(
+        static_cast<TSides>(ini.ReadInteger(kSection, "FrameSides", FFrameSides) & AllSides));
     SetFrameVisible(ini.ReadBool(kSection, "FrameVisible", FFrameVisible));
     ReleaseNotifications();
 }

@@ -57,9 +57,21 @@ class TVornFrameController : public QObject {
 public:
     // The change kinds a setter announces; 0 is all settings.
     enum Kind : int {
-        kAll = 0, kColor, kFocusColor, kDisabledColor, kParentColor, kFlatButtonColor, kFlatButtons,
-        kFrameColor, kFrameHotColor, kFrameHotTrack, kFrameHotStyle, kFrameSides, kFrameStyle,
-        kFrameVisible, kFramingPreference,
+        kAll = 0,
+        kColor,
+        kFocusColor,
+        kDisabledColor,
+        kParentColor,
+        kFlatButtonColor,
+        kFlatButtons,
+        kFrameColor,
+        kFrameHotColor,
+        kFrameHotTrack,
+        kFrameHotStyle,
+        kFrameSides,
+        kFrameStyle,
+        kFrameVisible,
+        kFramingPreference,
     };
 
     explicit TVornFrameController(QObject* parent = nullptr) : QObject(parent) {}

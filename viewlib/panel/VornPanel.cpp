@@ -48,7 +48,8 @@ void TVornPanel::SetParentColor(bool on) {
 
 void TVornPanel::BordersChanged() {
     const QRect inner = ShrinkByBorders(QRect(0, 0, 1000, 1000), true);
-    setContentsMargins(inner.left(), inner.top(), 1000 - inner.right() - 1, 1000 - inner.bottom() - 1);
+    setContentsMargins(inner.left(), inner.top(), 1000 - inner.right() - 1,
+                       1000 - inner.bottom() - 1);
     AlignControls();
     update();
 }
@@ -189,7 +190,8 @@ void TVornPanel::AlignControls() {
     QRect r = contentsRect();
     std::vector<TVornPanel*> byAlign[6];
     for (QObject* o : children())
-        if (auto* w = qobject_cast<TVornPanel*>(o); w && !w->isHidden() && w->FAlign != TAlign::alNone)
+        if (auto* w = qobject_cast<TVornPanel*>(o);
+            w && !w->isHidden() && w->FAlign != TAlign::alNone)
             byAlign[static_cast<int>(w->FAlign)].push_back(w);
     for (TVornPanel* w : byAlign[int(TAlign::alTop)]) {
         w->setGeometry(r.left(), r.top(), r.width(), w->height());
@@ -222,7 +224,8 @@ void TVornPanel::resizeEvent(QResizeEvent* e) {
 
 bool TVornPanel::event(QEvent* e) {
     const bool done = QWidget::event(e);
-    if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved || e->type() == QEvent::ShowToParent)
+    if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved ||
+        e->type() == QEvent::ShowToParent)
         AlignControls();
     return done;
 }
@@ -250,7 +253,8 @@ void TVornPanel::paintEvent(QPaintEvent*) {
     PaintCaption(p, client);
     TPanelBorder b = FBorder;
     b.ControlColor = EffectiveColor();
-    b.ParentColor = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : sys::BtnFace();
+    b.ParentColor =
+        parentWidget() ? parentWidget()->palette().color(QPalette::Window) : sys::BtnFace();
     b.Transparent = FTransparent || !FPicture.isNull();
     DrawPanelBorders(p, TRectI::From(whole), b);
 }
@@ -262,7 +266,8 @@ void TVornPanel::PaintGrid(QPainter& p, const QRect& r) const {
     p.setPen(QPen(FGridColor, 0));
     if (FGridStyle == TVornGridStyle::gsDots) {
         for (int i = 1; i <= cols; ++i)
-            for (int j = 1; j <= rows; ++j) p.drawPoint(r.left() + i * FGridX - 1, r.top() + j * FGridY - 1);
+            for (int j = 1; j <= rows; ++j)
+                p.drawPoint(r.left() + i * FGridX - 1, r.top() + j * FGridY - 1);
     } else {
         const bool dotted = FGridStyle == TVornGridStyle::gsDottedLines;
         for (int i = 1; i <= cols; ++i) {
@@ -290,9 +295,14 @@ void TVornPanel::PaintCaption(QPainter& p, const QRect& r) const {
     const QRect need = p.fontMetrics().boundingRect(box, flags | Qt::AlignVCenter, FCaption);
     const int h = need.height();
     switch (FCaptionV) {
-        case TAlignmentVertical::avCenter: box.setTop((box.top() + box.bottom() + 1 - h) / 2); break;
-        case TAlignmentVertical::avBottom: box.setTop(box.bottom() + 1 - h - 1); break;
-        case TAlignmentVertical::avTop: break;
+        case TAlignmentVertical::avCenter:
+            box.setTop((box.top() + box.bottom() + 1 - h) / 2);
+            break;
+        case TAlignmentVertical::avBottom:
+            box.setTop(box.bottom() + 1 - h - 1);
+            break;
+        case TAlignmentVertical::avTop:
+            break;
     }
     box.setHeight(h);
     p.save();

@@ -32,11 +32,11 @@ TEST(DrawEditBorder, RingsAndRoundedCornersOfA20By10Rectangle) {
         QRgb expected;
     };
     const Case cases[] = {
-        {5, 0, halo.rgb()},  {19, 5, halo.rgb()}, {5, 9, halo.rgb()},   {0, 5, halo.rgb()},
-        {5, 1, line.rgb()},  {1, 5, line.rgb()},  {18, 5, line.rgb()},  {5, 8, line.rgb()},
-        {0, 0, 0xFFFFFFFF},  {1, 0, 0xFFFFFFFF},  {0, 2, 0xFFFFFFFF},   {1, 1, 0xFFFFFFFF},
-        {19, 0, 0xFFFFFFFF}, {0, 9, 0xFFFFFFFF},  {19, 9, 0xFFFFFFFF},  {17, 8, halo.rgb()},
-        {2, 2, line.rgb()},  {17, 7, line.rgb()}, {2, 1, halo.rgb()},   {3, 2, halo.rgb()},
+        {5, 0, halo.rgb()},  {19, 5, halo.rgb()}, {5, 9, halo.rgb()},  {0, 5, halo.rgb()},
+        {5, 1, line.rgb()},  {1, 5, line.rgb()},  {18, 5, line.rgb()}, {5, 8, line.rgb()},
+        {0, 0, 0xFFFFFFFF},  {1, 0, 0xFFFFFFFF},  {0, 2, 0xFFFFFFFF},  {1, 1, 0xFFFFFFFF},
+        {19, 0, 0xFFFFFFFF}, {0, 9, 0xFFFFFFFF},  {19, 9, 0xFFFFFFFF}, {17, 8, halo.rgb()},
+        {2, 2, line.rgb()},  {17, 7, line.rgb()}, {2, 1, halo.rgb()},  {3, 2, halo.rgb()},
         {5, 5, kBackground},  // the inside is left alone
     };
     for (const Case& c : cases) {
@@ -122,9 +122,9 @@ TEST(Hsl, ConversionAndLightnessShifts) {
         THsl hsl;
     };
     const Case cases[] = {
-        {QColor(255, 0, 0), {0, 240, 120}},     {QColor(0, 255, 0), {80, 240, 120}},
-        {QColor(0, 0, 255), {160, 240, 120}},   {QColor(128, 128, 128), {0, 0, 120}},
-        {QColor(255, 255, 255), {0, 0, 240}},   {QColor(0, 0, 0), {0, 0, 0}},
+        {QColor(255, 0, 0), {0, 240, 120}},   {QColor(0, 255, 0), {80, 240, 120}},
+        {QColor(0, 0, 255), {160, 240, 120}}, {QColor(128, 128, 128), {0, 0, 120}},
+        {QColor(255, 255, 255), {0, 0, 240}}, {QColor(0, 0, 0), {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c.name().toStdString());
@@ -152,7 +152,8 @@ TEST(PanelBorders, WidthsOfStylesAndSidesTaken) {
     };
     auto border = [](TFrameStyleEx outer, TFrameStyleEx inner, int width, TSides sides, int bevel) {
         TPanelBorder b;
-        b.Outer = outer, b.Inner = inner, b.BorderWidth = width, b.Sides = sides, b.BevelWidth = bevel;
+        b.Outer = outer, b.Inner = inner, b.BorderWidth = width, b.Sides = sides,
+        b.BevelWidth = bevel;
         b.BorderColor = QColor(1, 2, 3);
         return b;
     };
@@ -189,7 +190,7 @@ TEST(Gradient, EndsCarryStartAndStopColours) {
     };
     using D = TGradientDirection;
     const Case cases[] = {
-        {D::gdHorizontalEnd, {5, 0}, {5, 63}},   {D::gdVerticalEnd, {0, 5}, {63, 5}},
+        {D::gdHorizontalEnd, {5, 0}, {5, 63}},     {D::gdVerticalEnd, {0, 5}, {63, 5}},
         {D::gdHorizontalCenter, {5, 63}, {5, 32}}, {D::gdVerticalCenter, {0, 5}, {32, 5}},
         {D::gdSquareBox, {0, 0}, {32, 32}},
     };

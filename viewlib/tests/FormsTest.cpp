@@ -95,7 +95,8 @@ TEST(ViewEmbedding, SizeParameterUnknownHostsAndClosingUnattached) {
 
     Tfrm_ViewBase view;
     // The size record sizes the view first; the host's rectangle wins in the end.
-    f.windows.SendMessage(view.Handle(), host::CONST_UI_MSG_AttachView, host::MakeSizeParam(100, 50), hostHandle);
+    f.windows.SendMessage(view.Handle(), host::CONST_UI_MSG_AttachView,
+                          host::MakeSizeParam(100, 50), hostHandle);
     EXPECT_EQ(view.size(), QSize(320, 240));
     EXPECT_EQ(host::SizeParamWidth(host::MakeSizeParam(1920, 1080)), 1920);
     EXPECT_EQ(host::SizeParamHeight(host::MakeSizeParam(1920, 1080)), 1080);
@@ -147,8 +148,10 @@ TEST(DialogBase, TitlePictureOnlyFromAReadableFile) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    const std::pair<QString, bool> cases[] = {
-        {dir.path() + "/title.png", true}, {dir.path() + "/broken.png", false}, {dir.path() + "/none.png", false}, {"", false}};
+    const std::pair<QString, bool> cases[] = {{dir.path() + "/title.png", true},
+                                              {dir.path() + "/broken.png", false},
+                                              {dir.path() + "/none.png", false},
+                                              {"", false}};
     for (const auto& [file, shown] : cases) {
         SCOPED_TRACE(file.toStdString());
         TFixedAreaDlg dlg;
@@ -248,8 +251,10 @@ TEST(VornPanel, BordersTakeTheirSidesAndDockingKeepsEdges) {
         int bevel;
         int width;
     };
-    const Case cases[] = {{TFrameStyleEx::fsStatus, 3, 3}, {TFrameStyleEx::fsFlatRounded, 3, 2},
-                          {TFrameStyleEx::fsFlat, 1, 1}, {TFrameStyleEx::fsNone, 1, 0}};
+    const Case cases[] = {{TFrameStyleEx::fsStatus, 3, 3},
+                          {TFrameStyleEx::fsFlatRounded, 3, 2},
+                          {TFrameStyleEx::fsFlat, 1, 1},
+                          {TFrameStyleEx::fsNone, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.outer));
         TVornPanel p;
@@ -257,7 +262,8 @@ TEST(VornPanel, BordersTakeTheirSidesAndDockingKeepsEdges) {
         p.SetBorderSides(AllSides);
         p.SetBorderOuter(c.outer);
         p.SetBevelWidth(c.bevel);
-        EXPECT_EQ(p.ShrinkByBorders(QRect(0, 0, 50, 50), true), QRect(c.width, c.width, 50 - 2 * c.width, 50 - 2 * c.width));
+        EXPECT_EQ(p.ShrinkByBorders(QRect(0, 0, 50, 50), true),
+                  QRect(c.width, c.width, 50 - 2 * c.width, 50 - 2 * c.width));
     }
 
     // Docking: top and bottom keep their edges as the parent panel grows.
@@ -399,7 +405,8 @@ TEST(FrameController, SettingsStoreInTheUsersConfigurationFolder) {
         EXPECT_THROW(store.FileName(), rtl::EConvertError) << bad;
     }
     store.SetPath("views\\frames");
-    EXPECT_EQ(store.FileName(), std::filesystem::path(home.path().toStdString()) / "ulvkhd/views/frames.ini");
+    EXPECT_EQ(store.FileName(),
+              std::filesystem::path(home.path().toStdString()) / "ulvkhd/views/frames.ini");
 
     TVornFrameController fc;
     fc.SetRegIniFile(&store);
@@ -436,15 +443,19 @@ TEST(Screenshots, GridWithFooterPanelAndDialog) {
     grid.SetStyle(4);
     grid.SetCheckBoxes(true);
     grid.SetShowSelectAll(true);
-    const char* props[][4] = {{"NSRID", "工号", "", "0"}, {"XM", "姓名", "", "1"},
-                              {"Rate", "比例", "", "2"}, {"SRE", "收入额", "#,##0.00;-#,##0.00", "1"}};
+    const char* props[][4] = {{"NSRID", "工号", "", "0"},
+                              {"XM", "姓名", "", "1"},
+                              {"Rate", "比例", "", "2"},
+                              {"SRE", "收入额", "#,##0.00;-#,##0.00", "1"}};
     for (auto& p : props) {
         TVSTColumn* c = grid.Columns.Add();
         c->SetPropName(p[0]);
         c->SetCaption(QString::fromUtf8(p[1]));
         c->SetWidth(140);
         c->GetFooterColumn()->SetDisplayFormat(QString::fromUtf8(p[2]));
-        c->GetFooterColumn()->SetSummaryType(std::atoi(p[3]) == 2 ? stMax : std::atoi(p[3]) == 1 ? stSum : stNone);
+        c->GetFooterColumn()->SetSummaryType(std::atoi(p[3]) == 2   ? stMax
+                                             : std::atoi(p[3]) == 1 ? stSum
+                                                                    : stNone);
         if (std::string(p[0]) == "SRE") c->SetAlignment(1), c->GetFooterColumn()->SetAlignment(1);
     }
     grid.Columns.GetColumn(0)->GetFooterColumn()->SetSummaryType(stCount);
@@ -454,7 +465,8 @@ TEST(Screenshots, GridWithFooterPanelAndDialog) {
     grid.BeginUpdate();
     const char* names[] = {"张三", "李四", "王五", "赵六", "钱七"};
     for (int i = 0; i < 5; ++i)
-        grid.DataList.push_back(gridtest::MakeRow(i + 1, names[i], 0.1 * (i + 1), std::to_string(1000 * (i + 1) + 0.5).c_str()));
+        grid.DataList.push_back(gridtest::MakeRow(i + 1, names[i], 0.1 * (i + 1),
+                                                  std::to_string(1000 * (i + 1) + 0.5).c_str()));
     grid.RefreshData();
     grid.EndUpdate();
     host.show();
@@ -462,8 +474,10 @@ TEST(Screenshots, GridWithFooterPanelAndDialog) {
     grid.SelectRows({1});
     const QImage shot = host.grab().toImage();
     const QRect selectedCell = grid.Frame().Main()->visualRect(grid.Model().index(1, 2));
-    const QPoint inSelected = grid.Frame().Main()->viewport()->mapTo(&host, selectedCell.center() + QPoint(30, 0));
-    EXPECT_EQ(shot.pixel(inSelected) | 0xFF000000, QColor(210, 231, 251).rgb()) << "the selected row's colour";
+    const QPoint inSelected =
+        grid.Frame().Main()->viewport()->mapTo(&host, selectedCell.center() + QPoint(30, 0));
+    EXPECT_EQ(shot.pixel(inSelected) | 0xFF000000, QColor(210, 231, 251).rgb())
+        << "the selected row's colour";
     save(host, "grid-with-footer.png");
 
     TVornPanel panel;

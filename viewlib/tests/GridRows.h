@@ -59,7 +59,7 @@ public:
 };
 
 inline rtl::Ref<framework::IBusinessObject> MakeRow(int id, const std::string& xm, double rate,
-                                                     const char* sre) {
+                                                    const char* sre) {
     auto* r = new TRow;
     r->FNSRID = id;
     r->FXM = xm;

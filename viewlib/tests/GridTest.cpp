@@ -45,12 +45,14 @@ struct GridFixture {
         grid.EndUpdate();
     }
     QModelIndex Cell(int row, int col) const { return grid.Model().index(row, col); }
-    QString Text(int row, int col) const { return grid.Model().data(Cell(row, col), Qt::DisplayRole).toString(); }
+    QString Text(int row, int col) const {
+        return grid.Model().data(Cell(row, col), Qt::DisplayRole).toString();
+    }
 };
 
 TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
-    GridFixture f{"NSRID", "Level", "Big",  "XM",    "Rate", "SRE",   "CSRQ",
-                  "SJ",    "GXSJ",  "SFGY", "SFZX",  "Color", "Colors", "Any", "Code", "Missing"};
+    GridFixture f{"NSRID", "Level", "Big",  "XM",    "Rate",   "SRE", "CSRQ", "SJ",
+                  "GXSJ",  "SFGY",  "SFZX", "Color", "Colors", "Any", "Code", "Missing"};
     auto* row = new TRow;
     row->FOwner = rtl::Ref<gridtest::TOwner>(new gridtest::TOwner);
     f.Show({TGridRow(row)});
@@ -75,8 +77,9 @@ TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
         {"Rate", 0.125, 0.125},
         {"SRE", QString("1234567.89"), QVariant::fromValue(rtl::Currency::Parse("1234567.89"))},
         {"SRE", 12.5, QVariant::fromValue(rtl::Currency::Parse("12.5"))},
-        {"CSRQ", stamp, QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc())},  // the date alone
-        {"GXSJ", stamp, stamp},                                                         // keeps its time
+        {"CSRQ", stamp,
+         QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc())},  // the date alone
+        {"GXSJ", stamp, stamp},                                         // keeps its time
         {"SJ", 0.5, 0.5},
         {"SFGY", qlonglong(1), qlonglong(1)},  // a Boolean is 0 or 1, not true
         {"SFGY", QVariant(), qlonglong(0)},
@@ -107,8 +110,9 @@ TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
 
     // An object reference reads as its address and is never written from a number.
     TPropValueObject values;
-    EXPECT_EQ(values.GetValue(row, "Owner").toULongLong(),
-              qulonglong(reinterpret_cast<uintptr_t>(static_cast<rtl::TObject*>(row->FOwner.Get()))));
+    EXPECT_EQ(
+        values.GetValue(row, "Owner").toULongLong(),
+        qulonglong(reinterpret_cast<uintptr_t>(static_cast<rtl::TObject*>(row->FOwner.Get()))));
     values.SetValue(row, "Owner", qlonglong(1));
     EXPECT_TRUE(row->FOwner);
 
@@ -220,11 +224,11 @@ TEST(FooterSummary, NullValuesFallBackToTextAndBadRowsAreSkipped) {
     TVSTColumn* c = cols.Add();
     c->PropName = "Rate";
     c->GetFooterColumn()->SetSummaryType(stSum);
-    const auto cells = TVSTDataSummary(rows, cols, values).Calculate(
-        [](TVSTFooterColumn*, QVariant& v, bool& handled) {
-            v = 99.0;
-            handled = true;
-        });
+    const auto cells = TVSTDataSummary(rows, cols, values)
+                           .Calculate([](TVSTFooterColumn*, QVariant& v, bool& handled) {
+                               v = 99.0;
+                               handled = true;
+                           });
     EXPECT_EQ(cells.at(0).toStdString(), "99.00");
 }
 
@@ -249,8 +253,9 @@ TEST(GridViewer, RowsHeaderFooterAndHiddenColumns) {
     f.Show({MakeRow(1, "甲", 1.5, "0"), MakeRow(2, "乙", 2, "0")});
     EXPECT_EQ(f.grid.Model().rowCount(), 2);
     EXPECT_EQ(f.Text(1, 0), QString("乙"));
-    EXPECT_EQ(f.grid.FooterModel().data(f.grid.FooterModel().index(0, 1), Qt::DisplayRole).toString(),
-              QString("3.50"));
+    EXPECT_EQ(
+        f.grid.FooterModel().data(f.grid.FooterModel().index(0, 1), Qt::DisplayRole).toString(),
+        QString("3.50"));
 
     for (int i = 0; i < 2; ++i) f.grid.Columns.GetColumn(i)->SetVisible(false);
     f.grid.BuildColumns();
@@ -265,7 +270,8 @@ TEST(GridViewer, OnlyTheLeadingRunOfFixedColumnsIsFixed) {
         std::vector<bool> fixed;
         int expected;
     };
-    const Case cases[] = {{{true, true, false, true}, 2}, {{false, true}, 0}, {{true, true}, 2}, {{}, 0}};
+    const Case cases[] = {
+        {{true, true, false, true}, 2}, {{false, true}, 0}, {{true, true}, 2}, {{}, 0}};
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(k);
         GridFixture f{};
@@ -281,7 +287,8 @@ TEST(GridViewer, YesNoColumnsAndTheViewsOwnText) {
     f.grid.Columns.GetColumn(0)->SetDataType(3);
     f.grid.BuildColumns();
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "是"}, {"TRUE", "是"}, {"true", "是"}, {"是", "是"}, {"0", "否"}, {"", "否"}, {"yes", "否"}};
+        {"1", "是"}, {"TRUE", "是"}, {"true", "是"}, {"是", "是"},
+        {"0", "否"}, {"", "否"},     {"yes", "否"}};
     TGridDataList rows;
     for (auto [in, out] : cases) {
         auto* r = new TRow;
@@ -293,8 +300,9 @@ TEST(GridViewer, YesNoColumnsAndTheViewsOwnText) {
         SCOPED_TRACE(cases[i].first);
         EXPECT_EQ(f.Text(int(i), 0).toStdString(), cases[i].second);
     }
-    f.grid.Events.OnGetText = [](framework::IBusinessObject*, framework::IBusinessObject* row, QString& text,
-                                 int column, int) { text = QString("#%1:%2").arg(row != nullptr).arg(column); };
+    f.grid.Events.OnGetText = [](framework::IBusinessObject*, framework::IBusinessObject* row,
+                                 QString& text, int column,
+                                 int) { text = QString("#%1:%2").arg(row != nullptr).arg(column); };
     EXPECT_EQ(f.Text(0, 0), QString("#1:0"));
 }
 
@@ -304,7 +312,9 @@ TEST(GridViewer, SortingByHeaderClicks) {
     f.grid.Columns.GetColumn(2)->SetCompareType(3);
     f.grid.Columns.GetColumn(3)->SetCompareType(2);
     std::vector<std::pair<int, bool>> told;
-    f.grid.Events.OnSort = [&](TVSTColumn* c, bool asc) { told.push_back({c == f.grid.Columns.GetColumn(0) ? 0 : 1, asc}); };
+    f.grid.Events.OnSort = [&](TVSTColumn* c, bool asc) {
+        told.push_back({c == f.grid.Columns.GetColumn(0) ? 0 : 1, asc});
+    };
     f.Show({MakeRow(2, "b", 0, "1"), MakeRow(10, "A", 0, "3"), MakeRow(1, "c", 0, "2")});
     auto ids = [&] {
         std::vector<int> out;
@@ -314,7 +324,8 @@ TEST(GridViewer, SortingByHeaderClicks) {
     // Through the header itself once: the click reaches the grid.
     QHeaderView* header = f.grid.Frame().Main()->header();
     f.parent.show();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
     EXPECT_EQ(ids(), (std::vector<int>{1, 2, 10})) << "numbers, not texts";
     f.grid.HeaderClicked(0);
     EXPECT_EQ(ids(), (std::vector<int>{10, 2, 1}));
@@ -332,7 +343,8 @@ TEST(GridViewer, SortingByHeaderClicks) {
     };
     f.grid.HeaderClicked(3);  // second click on the same column: descending
     EXPECT_EQ(ids(), (std::vector<int>{10, 1, 2}));
-    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {1, true}, {1, true}, {1, false}}));
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{
+                        {0, true}, {0, false}, {1, true}, {1, true}, {1, false}}));
 
     f.grid.SetCheckBoxes(true);
     f.grid.HeaderClicked(0);  // the check column does not sort while check boxes are on
@@ -360,6 +372,11 @@ TEST(GridViewer, ChecksMirrorTheSelectionAndTheSelectAllBox) {
     m.setData(f.Cell(1, 0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(f.grid.GetMainList().size(), 3u);
     EXPECT_TRUE(f.grid.Frame().SelectAll()->isChecked());
+
+    // Ctrl+A in the tree checks every row.
+    f.grid.SelectRows({});
+    QTest::keyClick(f.grid.Frame().Main(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m.CheckedCount(), 3);
 
     f.grid.Frame().SelectAll()->click();  // untick: nothing selected
     EXPECT_TRUE(f.grid.GetMainList().empty());
@@ -399,7 +416,8 @@ TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {
 
     const QRect cell = main->visualRect(f.Cell(0, 0));
     QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr) << "the editor opens after the click";
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr)
+        << "the editor opens after the click";
     QCoreApplication::processEvents();
     auto* box = main->findChild<QLineEdit*>("gridReadOnlyBox");
     ASSERT_NE(box, nullptr);
@@ -408,10 +426,37 @@ TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {
     EXPECT_EQ(clicks, 2);
     QTest::keyClick(box, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(static_cast<TRow*>(f.grid.DataList[0]->GetObject())->FXM, "甲") << "nothing written back";
+    EXPECT_EQ(static_cast<TRow*>(f.grid.DataList[0]->GetObject())->FXM, "甲")
+        << "nothing written back";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr) << "Enter closed the box";
+
+    // Down in the box moves the tree to the next row; a double click in it is the grid's.
+    int doubles = 0;
+    f.grid.Events.OnDblClick = [&](framework::IBusinessObject*, int) { ++doubles; };
+    QCoreApplication::postEvent(&f.grid.Frame(), new TGridEditCellEvent(0, 0));
+    QCoreApplication::processEvents();
+    box = main->findChild<QLineEdit*>("gridReadOnlyBox");
+    ASSERT_NE(box, nullptr);
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_EQ(doubles, 1);
+    QTest::keyClick(box, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.grid.GetMainList().size(), 1u);
+    EXPECT_EQ(f.grid.GetMainList()[0], f.grid.DataList[1].Get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr);
+
+    // The cursor over a cell is its column's.
+    f.grid.Columns.GetColumn(1)->Cursor = Qt::PointingHandCursor;
+    QTest::mouseMove(main->viewport(), main->visualRect(f.Cell(0, 1)).center());
+    EXPECT_EQ(main->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(main->viewport(), main->visualRect(f.Cell(0, 0)).center());
+    EXPECT_EQ(main->viewport()->cursor().shape(), Qt::ArrowCursor);
 
     // A view's own editor is used where it gives one.
-    f.grid.Events.OnCreateEditor = [](framework::IBusinessObject*, int, QWidget* parent) -> QWidget* {
+    f.grid.Events.OnCreateEditor = [](framework::IBusinessObject*, int,
+                                      QWidget* parent) -> QWidget* {
         auto* e = new QLineEdit(parent);
         e->setObjectName("viewEditor");
         return e;
@@ -444,7 +489,8 @@ TEST(GridViewer, StylesSetHeightsAndColours) {
     f.grid.Columns.GetColumn(0)->Editable = true;
     f.grid.Columns.GetColumn(1)->Color = QColor(1, 2, 3);
     f.grid.Editable = false;
-    EXPECT_EQ(f.grid.CellBackground(0, 1), QColor(1, 2, 3)) << "a new grid paints the columns' colours";
+    EXPECT_EQ(f.grid.CellBackground(0, 1), QColor(1, 2, 3))
+        << "a new grid paints the columns' colours";
     f.grid.SetStyle(7);
     EXPECT_EQ(f.grid.Style(), 1);
     f.grid.SetStyle(4);

@@ -64,7 +64,8 @@ bool THostMainWindow::EmbedView(THandle view) {
     if (!FWindows.IsWindow(view)) return false;
     FView = view;
     FWindows.SendMessage(view, CONST_UI_MSG_AttachView,
-                         MakeSizeParam(FContainer->width(), FContainer->height()), FContainerHandle);
+                         MakeSizeParam(FContainer->width(), FContainer->height()),
+                         FContainerHandle);
     return true;
 }
 

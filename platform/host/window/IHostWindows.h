@@ -23,8 +23,12 @@ constexpr intptr_t MakeSizeParam(int32_t width, int32_t height) {
     return static_cast<intptr_t>((static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32) |
                                  static_cast<uint32_t>(height));
 }
-constexpr int32_t SizeParamWidth(intptr_t p) { return static_cast<int32_t>(static_cast<uint64_t>(p) >> 32); }
-constexpr int32_t SizeParamHeight(intptr_t p) { return static_cast<int32_t>(static_cast<uint64_t>(p) & 0xFFFFFFFFu); }
+constexpr int32_t SizeParamWidth(intptr_t p) {
+    return static_cast<int32_t>(static_cast<uint64_t>(p) >> 32);
+}
+constexpr int32_t SizeParamHeight(intptr_t p) {
+    return static_cast<int32_t>(static_cast<uint64_t>(p) & 0xFFFFFFFFu);
+}
 
 // A window message delivered to a widget.
 class TWindowMessageEvent : public QEvent {
@@ -48,7 +52,8 @@ struct IHostWindows {
     virtual QWidget* FindWindow(THandle handle) = 0;
     virtual bool IsWindow(THandle handle) = 0;
     // Delivers the message at once; the handler's result, 0 when there is no such window.
-    virtual intptr_t SendMessage(THandle handle, uint32_t msg, intptr_t wParam, intptr_t lParam) = 0;
+    virtual intptr_t SendMessage(THandle handle, uint32_t msg, intptr_t wParam,
+                                 intptr_t lParam) = 0;
     // Queues the message; false when there is no such window.
     virtual bool PostMessage(THandle handle, uint32_t msg, intptr_t wParam, intptr_t lParam) = 0;
 
