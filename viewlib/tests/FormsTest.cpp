@@ -386,6 +386,21 @@ TEST(FrameController, PushesSettingsByName) {
     old.ReadOldProperty("FrameFocusStyle", "fsRaised");
     EXPECT_EQ(old.FrameHotStyle(), TFrameStyleEx::fsRaised);
 
+    // A panel joining a controller whose frame is visible takes the controller's frame.
+    TVornFrameController framing;
+    framing.SetFrameVisible(true);
+    framing.SetFrameStyle(TFrameStyleEx::fsFlatBold);
+    framing.SetFrameSides(sdTop | sdBottom);
+    framing.SetColor(QColor(200, 210, 220));
+    TVornPanel framed;
+    framed.SetFrameController(&framing);
+    EXPECT_EQ(framed.BorderOuter(), TFrameStyleEx::fsFlatBold);
+    EXPECT_EQ(framed.BorderSides(), sdTop | sdBottom);
+    EXPECT_EQ(framed.Color(), QColor(200, 210, 220));
+    EXPECT_EQ(framed.contentsMargins(), QMargins(0, 2, 0, 2));
+    framed.SetFrameController(nullptr);
+    EXPECT_FALSE(framing.HasControlList());
+
     fc.LeaveControl(&panel);
     fc.LeaveControl(&plain);
     EXPECT_TRUE(fc.HasControlList());

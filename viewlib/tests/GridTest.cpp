@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
@@ -204,6 +205,35 @@ TEST(FooterSummary, ExtremesStartFromTheFirstValue) {
     const TGridDataList empty;
     EXPECT_FALSE(TVSTDataSummary(empty, none, values).DoMin("Rate").isValid());
     EXPECT_TRUE(TVSTDataSummary(empty, none, values).Calculate().empty()) << "no columns, no cells";
+}
+
+TEST(FooterSummary, DatesShowAfterTheirPrefix) {
+    auto* a = new TRow;
+    a->FCSRQ = rtl::EncodeDate(2024, 3, 5);
+    auto* b = new TRow;
+    b->FCSRQ = rtl::EncodeDate(2023, 12, 31);
+    TGridDataList rows = {TGridRow(a), TGridRow(b)};
+    TPropValueObject values;
+    struct Case {
+        uint8_t type;
+        const char* format;
+        const char* prefix;
+        QDate date;
+    };
+    const Case cases[] = {{stMin, "", "MIN=", QDate(2023, 12, 31)},
+                          {stMax, "", "MAX=", QDate(2024, 3, 5)},
+                          {stMax, "最晚：", "最晚：", QDate(2024, 3, 5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        TVSTColumns cols;
+        TVSTColumn* col = cols.Add();
+        col->PropName = "CSRQ";
+        col->GetFooterColumn()->SetSummaryType(c.type);
+        col->GetFooterColumn()->SetDisplayFormat(QString::fromUtf8(c.format));
+        const auto cells = TVSTDataSummary(rows, cols, values).Calculate();
+        EXPECT_EQ(cells.at(0),
+                  QString::fromUtf8(c.prefix) + QLocale().toString(c.date, QLocale::ShortFormat));
+    }
 }
 
 TEST(FooterSummary, NullValuesFallBackToTextAndBadRowsAreSkipped) {
