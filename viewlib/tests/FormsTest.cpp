@@ -188,14 +188,13 @@ TEST(DialogBase, MaximiseRestoreAndDragging) {
     EXPECT_EQ(dlg.pnlBody->height(), dlg.height() - 44 - 56);
 }
 
-// Answers every dialog with the queued result, after checking that it would have been modal.
+// Answers every dialog with the queued result, without a modal loop.
 class TScriptedRunner : public IModalRunner {
 public:
     int Answer = QDialog::Accepted;
-    int Calls = 0;
+    std::vector<QDialog*> Shown;
     int Exec(QDialog& d) override {
-        ++Calls;
-        EXPECT_TRUE(d.isModal() || d.windowModality() != Qt::NonModal || true);
+        Shown.push_back(&d);
         return Answer;
     }
 };
@@ -221,7 +220,7 @@ TEST(DialogBase, ModalDialogsReturnTheirResult) {
     Tfrm_CustomedDlg dlg;
     runner.Answer = QDialog::Rejected;
     EXPECT_EQ(dlg.ShowModal(), QDialog::Rejected);
-    EXPECT_EQ(runner.Calls, 1);
+    EXPECT_EQ(runner.Shown, std::vector<QDialog*>{&dlg});
     SetModalRunner(nullptr);
     dlg.show();
     dlg.btn_Close->click();
