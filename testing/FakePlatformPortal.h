@@ -68,8 +68,7 @@ public:
     int32_t AddCompany(int32_t flag, std::string_view user, std::string_view taxNumber,
                        std::string_view name, std::string_view shortKey, std::string& message,
                        std::string& params) override {
-        Record("AddCompany",
-               {std::to_string(flag), user, taxNumber, name, shortKey, params});
+        Record("AddCompany", {std::to_string(flag), user, taxNumber, name, shortKey, params});
         message = FailMessage;
         return AddCompanyResult;
     }

@@ -34,7 +34,8 @@ TColumnSetEnv DefaultEnv() {
 
 int32_t EntryInt(const std::string& text) {
     int32_t v = 0;
-    if (!rtl::TryStrToInt(text, v)) throw std::runtime_error("'" + text + "' is not a valid integer value");
+    if (!rtl::TryStrToInt(text, v))
+        throw std::runtime_error("'" + text + "' is not a valid integer value");
     return v;
 }
 
@@ -146,15 +147,14 @@ std::string TColumnSetManager::ConvertItemsToStr(IColumnSetItems* items) {
         entries.push_back(item->GetFieldName() + "," + rtl::IntToStr(item->GetXH()) + "," +
                           (item->GetIsVisible() ? "1" : "0") + "," +
                           rtl::IntToStr(item->GetIsSum()) + "," +
-                          (item->GetIsExport() ? "1" : "0") + "," +
-                          (item->GetIsFix() ? "1" : "0") + "," +
-                          rtl::IntToStr(item->GetSortDirection()));
+                          (item->GetIsExport() ? "1" : "0") + "," + (item->GetIsFix() ? "1" : "0") +
+                          "," + rtl::IntToStr(item->GetSortDirection()));
     }
     return rtl::Join(entries, "|");
 }
 
-rtl::Ref<IColumnSetItems> TColumnSetManager::LoadColumnSetItems(
-    std::string_view moduleKey, framework::IColumnInfos* columns) {
+rtl::Ref<IColumnSetItems> TColumnSetManager::LoadColumnSetItems(std::string_view moduleKey,
+                                                                framework::IColumnInfos* columns) {
     FModuleKey = moduleKey;
     FillItemsFromColumns(columns);
     GetUserConfigColumnPZ();
@@ -167,8 +167,7 @@ rtl::Ref<IColumnSetItems> TColumnSetManager::GetDefaultColumnSetItems(
     return FItems;
 }
 
-int32_t TColumnSetManager::SaveColumnSetItems(std::string_view moduleKey,
-                                              IColumnSetItems* items) {
+int32_t TColumnSetManager::SaveColumnSetItems(std::string_view moduleKey, IColumnSetItems* items) {
     return framework::RunGuarded(FErrorInfo.Get(), "TColumnSetManager.SaveColumnSetItems", [&] {
         FEnv.Write(FEnv.Section(), moduleKey, ConvertItemsToStr(items));
     });
@@ -232,7 +231,7 @@ void RegisterColumnSetManager() {
 }
 void UnRegisterColumnSetManager() { framework::UnRegisterServiceClass(IColumnSetManager::IID); }
 const framework::TUnitRegistration Registration(RegisterColumnSetManager,
-                                               UnRegisterColumnSetManager);
+                                                UnRegisterColumnSetManager);
 }  // namespace
 
 }  // namespace admincore

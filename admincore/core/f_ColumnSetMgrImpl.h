@@ -86,8 +86,7 @@ public:
     rtl::Ref<IColumnSetItems> LoadColumnSetItems(std::string_view moduleKey,
                                                  framework::IColumnInfos* columns) override;
     int32_t SaveColumnSetItems(std::string_view moduleKey, IColumnSetItems* items) override;
-    void ApplyColumnSetItems(std::string_view moduleKey,
-                             framework::IColumnInfos* columns) override;
+    void ApplyColumnSetItems(std::string_view moduleKey, framework::IColumnInfos* columns) override;
     rtl::Ref<IColumnSetItems> GetDefaultColumnSetItems(framework::IColumnInfos* columns) override;
     rtl::Ref<IColumnSetItems> GetColumnSetItems() override { return FItems; }
     void GetSortColumn(TColSortDirection& direction, std::string& fieldName) override;

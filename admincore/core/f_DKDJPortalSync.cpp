@@ -93,8 +93,8 @@ TPortalStatus TPelmarReact::CompanyExistStatusInPelmar(IKjywrInfo* company,
     }
     const std::string key = FPortal->GetCurrentCompanyKey();
     const std::string ownDjxh = company->GetDJXH();
-    const bool current = djxh.empty() ? !key.empty()
-                                      : (!ownDjxh.empty() && rtl::SameText(djxh, ownDjxh));
+    const bool current =
+        djxh.empty() ? !key.empty() : (!ownDjxh.empty() && rtl::SameText(djxh, ownDjxh));
     if (!current) return psAbsent;
     portalTaxNumber = key;
     return key == bm ? psSame : psDiffers;
@@ -104,10 +104,14 @@ bool TPelmarReact::BaseInfoPerfection(IKjywrInfo* company) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TPelmarReact.BaseInfoPerfection", [&] {
         std::string portalTaxNumber;
         switch (CompanyExistStatusInPelmar(company, portalTaxNumber)) {
-            case psUnknown: return false;
-            case psAbsent: return RegistePelmar(company);
-            case psSame: return true;
-            case psDiffers: return ProcessCaseSensitive(company, portalTaxNumber);
+            case psUnknown:
+                return false;
+            case psAbsent:
+                return RegistePelmar(company);
+            case psSame:
+                return true;
+            case psDiffers:
+                return ProcessCaseSensitive(company, portalTaxNumber);
         }
         return true;
     });
@@ -122,20 +126,23 @@ bool TPelmarReact::ProcessCaseSensitive(IKjywrInfo* company, const std::string& 
     const std::string id = FPortal->GetCompanyId(portalTaxNumber);
     if (id.empty()) {
         Fail("获取企业ID失败。");
-        logFailure("TPelmarReact.ProcessCaseSensitive PlatformManager.GetBsyUser执行失败，界面提示：%s");
+        logFailure(
+            "TPelmarReact.ProcessCaseSensitive PlatformManager.GetBsyUser执行失败，界面提示：%s");
         return false;
     }
     host::TBsyUser user;
     if (FPortal->GetBsyUser(user) != 0) {
         Fail("执行纳税人信息关联处理失败。");
-        logFailure("TPelmarReact.ProcessCaseSensitive PlatformManager.GetBsyUser执行失败，界面提示：%s");
+        logFailure(
+            "TPelmarReact.ProcessCaseSensitive PlatformManager.GetBsyUser执行失败，界面提示：%s");
         return false;
     }
     std::string message;
     if (FPortal->DeleteCompany(id, 0, user.User, message) != 0) {
         Fail("执行纳税人信息关联处理失败。");
         logFailure(
-            "TPelmarReact.ProcessCaseSensitive PlatformManager.DeleteCompany执行失败，界面提示：%s");
+            "TPelmarReact.ProcessCaseSensitive "
+            "PlatformManager.DeleteCompany执行失败，界面提示：%s");
         return false;
     }
     // Registered again, with the client's letter case of the tax number.
@@ -208,8 +215,9 @@ bool TPelmarReact::DoRegistePelmar(IKjywrInfo* company, const std::string& user,
     if (FPortal->AddCompany(0, user, bm, company->GetKJYWRMC(), LastSix(bm), message, params) == 0)
         return true;
     Fail("新增企业信息失败。");
-    framework::DebugLogError("TDKDJManager.DoReistePelmar 执行PlatformManager.AddCompany失败，提示：" +
-                             FErrorInfo->GetErrorMsg());
+    framework::DebugLogError(
+        "TDKDJManager.DoReistePelmar 执行PlatformManager.AddCompany失败，提示：" +
+        FErrorInfo->GetErrorMsg());
     return false;
 }
 
@@ -218,7 +226,8 @@ bool TPelmarReact::UpdateCompanyInfo(IKjywrInfo* company) {
         if (FPortal->SwitchCompanyContext(company->GetKJYWRBM()) != 0) {
             Fail("切换企业失败。");
             framework::DebugLogError(
-                "TPelmarReact.UpdateCompanyInfo 执行PlatformManager.SwitchCompanyContext失败，提示：" +
+                "TPelmarReact.UpdateCompanyInfo "
+                "执行PlatformManager.SwitchCompanyContext失败，提示：" +
                 FErrorInfo->GetErrorMsg());
             return false;
         }
@@ -284,11 +293,13 @@ bool TPelmarReact::Rewrite(int32_t kind, const std::function<std::string()>& rec
 }
 
 bool TPelmarReact::RewriteJCXX(IKjywrInfo* company) {
-    return Rewrite(1, [&] { return RecordJCXX(company); }, "TPelmarReact.RewriteJCXX");
+    return Rewrite(
+        1, [&] { return RecordJCXX(company); }, "TPelmarReact.RewriteJCXX");
 }
 
 bool TPelmarReact::RewriteDSXX(IKjywrInfo* company) {
-    return Rewrite(2, [&] { return RecordDSXX(company); }, "TPelmarReact.RewriteDSXX");
+    return Rewrite(
+        2, [&] { return RecordDSXX(company); }, "TPelmarReact.RewriteDSXX");
 }
 
 void TPelmarReact::RefreshFrameCompanyInfo(IKjywrInfo* company) {
@@ -352,14 +363,17 @@ void TPelmarReact::ChangeKJYWRBM(IKjywrInfo* company, IKjywrInfo* changed) {
             return false;
         }
         if (rtl::SameText(oldBm, newBm)) return true;
-        framework::DebugWriteLog(rtl::Format(
-            "调用换证工具：原ID【%d】,税号【%s】变更为ID【%d】，税号【%s】",
-            {company->GetKJYWRID(), oldBm, changed->GetKJYWRID(), newBm}));
-        FEnv.ShowMessage(rtl::Format(
-            "尊敬的纳税人：\r\n        系统检测到您的纳税人识别号由%s变更为%s，税号的变更不会对您的业务数据"
-            "（包括：已经输入完成的纳税人信息、扣缴报告表信息，已完成申报但是未扣款的数据，已完成申报但是"
-            "未反馈的数据等）产生影响。\r\n纳税人识别号更换过程中软件将会自动关闭，请完成后重启软件。",
-            {oldBm, newBm}));
+        framework::DebugWriteLog(
+            rtl::Format("调用换证工具：原ID【%d】,税号【%s】变更为ID【%d】，税号【%s】",
+                        {company->GetKJYWRID(), oldBm, changed->GetKJYWRID(), newBm}));
+        FEnv.ShowMessage(
+            rtl::Format("尊敬的纳税人：\r\n        "
+                        "系统检测到您的纳税人识别号由%s变更为%s，税号的变更不会对您的业务数据"
+                        "（包括：已经输入完成的纳税人信息、扣缴报告表信息，已完成申报但是未扣款的数"
+                        "据，已完成申报但是"
+                        "未反馈的数据等）产生影响。\r\n纳税人识别号更换过程中软件将会自动关闭，请完"
+                        "成后重启软件。",
+                        {oldBm, newBm}));
         std::string buffer = "ignoreNgHzErr=1;";
         FPortal->ChangeTaxNumber(oldBm, newBm, buffer);
         return true;

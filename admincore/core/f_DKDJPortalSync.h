@@ -54,7 +54,9 @@ public:
     std::string GetPortalCompanyId(std::string_view kjywrbm) override {
         return FPortal->GetCompanyId(kjywrbm);
     }
-    void SelectPortalCompany(int32_t id, int32_t flag) override { FPortal->SelectCompany(id, flag); }
+    void SelectPortalCompany(int32_t id, int32_t flag) override {
+        FPortal->SelectCompany(id, flag);
+    }
 
     // The company's status in the portal and the portal's tax number of it.
     TPortalStatus CompanyExistStatusInPelmar(framework::IKjywrInfo* company,

@@ -117,7 +117,8 @@ int32_t TMenuManager::InitMenus_DQY(const std::vector<std::string>& codes) {
     return framework::RunGuarded(FErrorInfo.Get(), "TMenuManager.InitMenus_DQY", [&] {
         const std::string subApp = FEnv.SubAppCode();
         const std::string authCode = subApp + "107-00-00-00-00";
-        const bool authDiff = std::filesystem::exists(FEnv.SubAppPath() + std::string(AuthDiffFile));
+        const bool authDiff =
+            std::filesystem::exists(FEnv.SubAppPath() + std::string(AuthDiffFile));
         const std::string region = FEnv.RegionCode();
         for (const auto& code : codes) {
             if (code == authCode && authDiff)
@@ -175,9 +176,9 @@ std::string TMenuManager::GetFullFuncCode(std::string_view code) {
     return FEnv.SubAppCode() + std::string(code);
 }
 
-#define ULV_MENU_GETTER_DEF(Code)                                                        \
-    std::string TMenuManager::GetFuncCode_##Code() {                                     \
-        return GetFullFuncCode(rtl::ReplaceAll(std::string_view(#Code), "_", "-"));      \
+#define ULV_MENU_GETTER_DEF(Code)                                                   \
+    std::string TMenuManager::GetFuncCode_##Code() {                                \
+        return GetFullFuncCode(rtl::ReplaceAll(std::string_view(#Code), "_", "-")); \
     }
 ULV_MENU_CODES_A(ULV_MENU_GETTER_DEF)
 ULV_MENU_CODES_B(ULV_MENU_GETTER_DEF)
@@ -195,8 +196,7 @@ std::string TMenuManager::GetFuncCodes_101_03() {
 }
 
 bool TMenuManager::IsNSGLIsOpen() {
-    return framework::RunGuardedAs<bool>(FErrorInfo.Get(), "TMenuManager.IsNSGLIsOpen", false,
-                                         [&] {
+    return framework::RunGuardedAs<bool>(FErrorInfo.Get(), "TMenuManager.IsNSGLIsOpen", false, [&] {
         auto& search = PortalWindowSearch();
         if (!search.Visited) search.Visited = std::make_unique<rtl::TStringList>();
         const auto& w = FEnv.Windows;

@@ -52,8 +52,8 @@ void ReadList(const pugi::xml_node& root, const char* name, std::vector<TXMLItem
               size_t& total) {
     for (auto item : root.child(name).children("Item")) {
         if (++total > OnLineHelpsMaxItems) Fail("中的条目过多。");
-        out.push_back({ChildText(item, "Display"), ChildText(item, "Key"),
-                       ChildText(item, "Value"), ChildText(item, "Remark")});
+        out.push_back({ChildText(item, "Display"), ChildText(item, "Key"), ChildText(item, "Value"),
+                       ChildText(item, "Remark")});
     }
 }
 
@@ -78,8 +78,7 @@ TXMLOnLineHelpsType ParseOnLineHelps(std::string_view bytes) {
         }
     }
     pugi::xml_document doc;
-    const auto result =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, encoding);
+    const auto result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, encoding);
     if (!result)
         Fail(std::string("不是有效的XML：") + result.description() + "（位置" +
              rtl::IntToStr(result.offset) + "）");

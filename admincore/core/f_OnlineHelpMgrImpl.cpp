@@ -226,8 +226,9 @@ bool TOnlineHelpMgr::StartClassroom(const TPairs& pairs) {
         return false;
     }
     if (!IsInsideInstallation(program, FEnv.InstallRoot())) {
-        framework::DebugLogError("[TOnlineHelpMgr.OpenKelmoraClassroom] 学习中心程序不在安装目录中：" +
-                                 program.string());
+        framework::DebugLogError(
+            "[TOnlineHelpMgr.OpenKelmoraClassroom] 学习中心程序不在安装目录中：" +
+            program.string());
         FEnv.ShowError(ProgramMissing);
         return false;
     }

@@ -102,9 +102,8 @@ private:
     void LoadFile();
     void OpenClassroomContent(std::string_view address);
     void OpenClassroomVideo(std::string_view address);
-    void OpenKelmoraClassroom(std::string_view act, std::string_view sh,
-                              std::string_view innerUrl, std::string_view type,
-                              std::string_view area, std::string_view cp);
+    void OpenKelmoraClassroom(std::string_view act, std::string_view sh, std::string_view innerUrl,
+                              std::string_view type, std::string_view area, std::string_view cp);
     // Checks the program and every pair, then starts it; false (and nothing started) when a
     // check fails.
     bool StartClassroom(const TPairs& pairs);

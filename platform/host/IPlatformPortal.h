@@ -64,8 +64,8 @@ struct IPlatformPortal : rtl::IInterface {
     virtual int32_t AddCompany(int32_t flag, std::string_view user, std::string_view taxNumber,
                                std::string_view name, std::string_view shortKey,
                                std::string& message, std::string& params) = 0;
-    virtual int32_t DeleteCompany(std::string_view companyId, int32_t flag,
-                                  std::string_view user, std::string& message) = 0;
+    virtual int32_t DeleteCompany(std::string_view companyId, int32_t flag, std::string_view user,
+                                  std::string& message) = 0;
     // Makes the company of `taxNumber` the portal's current one; 0 on success.
     virtual int32_t SwitchCompanyContext(std::string_view taxNumber) = 0;
     // Writes a company record (kind 1 basic data, 2 tax data) as JSON text; false with the

@@ -20,8 +20,7 @@ struct TColumnSetFixture {
         env.Read = [this](std::string_view section, std::string_view key) {
             return Config[std::string(section)][std::string(key)];
         };
-        env.Write = [this](std::string_view section, std::string_view key,
-                           std::string_view value) {
+        env.Write = [this](std::string_view section, std::string_view key, std::string_view value) {
             Config[std::string(section)][std::string(key)] = value;
         };
         env.Section = [this] { return Section; };
@@ -149,8 +148,12 @@ TEST(ColumnSetManagerTest, SummingRulesByModuleKey) {
         SCOPED_TRACE(c.Key);
         TColumnSetFixture f;
         auto m = f.Make();
-        auto cols = Columns({{"XM", true, 1}, {"SRE", true, 2}, {"JE", false, 3},
-                             {"ZY", true, 1}, {"BZ", true, 1}, {"", true, 2}});
+        auto cols = Columns({{"XM", true, 1},
+                             {"SRE", true, 2},
+                             {"JE", false, 3},
+                             {"ZY", true, 1},
+                             {"BZ", true, 1},
+                             {"", true, 2}});
         EXPECT_EQ(Describe(m->LoadColumnSetItems(c.Key, cols.Get()).Get()), c.Expected);
     }
 }

@@ -85,9 +85,9 @@ struct TMenuFixture {
 };
 
 TEST(MenuManagerTest, ModeRulesSortEveryHostCode) {
-    const std::vector<std::string> host = {
-        "03101-02-01-00-00", "03101-02-01-00-01", "03107-00-00-00-00", "93108-08-00-00-00",
-        "03300-01-00-00-99", "03101-02-01-00-99"};
+    const std::vector<std::string> host = {"03101-02-01-00-00", "03101-02-01-00-01",
+                                           "03107-00-00-00-00", "93108-08-00-00-00",
+                                           "03300-01-00-00-99", "03101-02-01-00-99"};
     struct TCase {
         const char* Name;
         const char* Mode;
@@ -98,17 +98,33 @@ TEST(MenuManagerTest, ModeRulesSortEveryHostCode) {
         std::vector<std::string> Hidden;
     };
     const TCase cases[] = {
-        {"00 outside 4403", "00", "3100", false, 0,
+        {"00 outside 4403",
+         "00",
+         "3100",
+         false,
+         0,
          {"03101-02-01-00-00", "03107-00-00-00-00"},
          {"03101-02-01-00-01", "93108-08-00-00-00", "03300-01-00-00-99", "03101-02-01-00-99"}},
-        {"00 in 4403", "00", "440300", false, 0,
+        {"00 in 4403",
+         "00",
+         "440300",
+         false,
+         0,
          {"03101-02-01-00-00", "03107-00-00-00-00", "93108-08-00-00-00"},
          {"03101-02-01-00-01", "03300-01-00-00-99", "03101-02-01-00-99"}},
-        {"00 with AuthDiff.dat", "00", "3100", true, 0,
+        {"00 with AuthDiff.dat",
+         "00",
+         "3100",
+         true,
+         0,
          {"03101-02-01-00-00"},
          {"03101-02-01-00-01", "03107-00-00-00-00", "93108-08-00-00-00", "03300-01-00-00-99",
           "03101-02-01-00-99"}},
-        {"99 in 4403", "99", "440300", false, 0,
+        {"99 in 4403",
+         "99",
+         "440300",
+         false,
+         0,
          {"03300-01-00-00-99"},
          {"03101-02-01-00-00", "03101-02-01-00-01", "03107-00-00-00-00", "93108-08-00-00-00",
           "03101-02-01-00-99"}},
@@ -142,9 +158,9 @@ TEST(MenuManagerTest, UserChoicesAndSingleFunctions) {
     ASSERT_EQ(m->SetMenusState("00"), 0);
     EXPECT_EQ(Items(m->GetShowMenus()),
               (std::vector<std::string>{"03101-02-01-00-00", "03106-01-00-00-00"}));
-    EXPECT_EQ(Items(m->GetHideMenus()),
-              (std::vector<std::string>{"03101-02-01-00-00", "03101-02-01-00-01",
-                                        "03101-02-01-00-01"}));
+    EXPECT_EQ(
+        Items(m->GetHideMenus()),
+        (std::vector<std::string>{"03101-02-01-00-00", "03101-02-01-00-01", "03101-02-01-00-01"}));
     // Last push hides it, whatever the shown push held.
     EXPECT_NE(f.Portal->MenuPushes.back().Codes.find("03101-02-01-00-00"), std::string::npos);
 

@@ -12,7 +12,8 @@ namespace {
 
 std::string Keys(const std::vector<TXMLItemType>& items) {
     std::string out;
-    for (const auto& i : items) out += "[" + i.Display + "|" + i.Key + "|" + i.Value + "|" + i.Remark + "]";
+    for (const auto& i : items)
+        out += "[" + i.Display + "|" + i.Key + "|" + i.Value + "|" + i.Remark + "]";
     return out;
 }
 

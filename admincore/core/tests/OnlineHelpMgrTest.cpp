@@ -64,8 +64,8 @@ struct THelpFixture {
         return rtl::MakeRef<TOnlineHelpMgr>(std::move(env));
     }
     std::vector<std::string> Args(const char* type, const char* url) const {
-        return {"act=2",    "sh=91440300MA5XXXXX1A", "cp=P01", "area=4403",
-                std::string("type=") + type, std::string("bstInnerURL=") + url};
+        return {"act=2",     "sh=91440300MA5XXXXX1A",     "cp=P01",
+                "area=4403", std::string("type=") + type, std::string("bstInnerURL=") + url};
     }
 };
 
@@ -134,7 +134,9 @@ TEST(OnlineHelpManagerTest, ClassroomByHostParameters) {
     const TCase cases[] = {
         {"no FunCode", "type=video;bstInnerURL=x;", false, {}},
         {"FunCode first", "FunCode=1", true, {}},
-        {"pairs before FunCode", "type=video;bstInnerURL=http://h/a?b=1;FunCode=2", true,
+        {"pairs before FunCode",
+         "type=video;bstInnerURL=http://h/a?b=1;FunCode=2",
+         true,
          {"type=video", "bstInnerURL=http://h/a?b=1"}},
         {"pair without =", "type;FunCode=2", false, {}},
         {"name with a blank", "my type=video;FunCode=2", false, {}},
@@ -214,7 +216,8 @@ TEST(OnlineHelpManagerTest, DefaultStartRunsTheProgramWithItsArguments) {
     const fs::path root = winapi::NewTempFolder("spawn");
     winapi::TRemoveGuard guard(root);
     const fs::path script = root / "KelmoraClassroom.exe";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.tmp\"; mv \"$0.tmp\" \"$0.args\"\n";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.tmp\"; mv "
+                             "\"$0.tmp\" \"$0.args\"\n";
     fs::permissions(script, fs::perms::owner_all);
     TOnlineHelpEnv env;
     env.ConfigsPath = [&] { return root.string() + "/"; };

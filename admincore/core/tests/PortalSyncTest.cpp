@@ -69,9 +69,10 @@ struct TPortalFixture {
 
 TEST(PortalSyncTest, CompanyIsMadeKnownToThePortalByStatus) {
     const std::string lower = rtl::LowerCase(TaxNumber);
-    const std::string add = std::string("AddCompany|0||") + TaxNumber + "|深圳公司|EF123X|XZQHDM=4403;";
-    const std::string addUnder = std::string("AddCompany|0|bsy01|") + TaxNumber +
-                                 "|深圳公司|EF123X|XZQHDM=4403;";
+    const std::string add =
+        std::string("AddCompany|0||") + TaxNumber + "|深圳公司|EF123X|XZQHDM=4403;";
+    const std::string addUnder =
+        std::string("AddCompany|0|bsy01|") + TaxNumber + "|深圳公司|EF123X|XZQHDM=4403;";
     const std::string sw = std::string("SwitchCompanyContext|") + TaxNumber;
     struct TCase {
         const char* Name;
@@ -81,8 +82,11 @@ TEST(PortalSyncTest, CompanyIsMadeKnownToThePortalByStatus) {
         const char* Error;  // empty: none expected
     };
     const TCase cases[] = {
-        {"list unreadable (-1)", [](TPortalFixture& f) { f.Portal->CompanyListResult = false; },
-         false, {}, "获取门户注册企业列表失败。"},
+        {"list unreadable (-1)",
+         [](TPortalFixture& f) { f.Portal->CompanyListResult = false; },
+         false,
+         {},
+         "获取门户注册企业列表失败。"},
         {"absent (0), single company", [](TPortalFixture&) {}, true, {add, sw}, ""},
         {"absent, multi-company, officer added first",
          [](TPortalFixture& f) {
@@ -90,34 +94,51 @@ TEST(PortalSyncTest, CompanyIsMadeKnownToThePortalByStatus) {
              f.Portal->BsyResult = 1;
          },
          true,
-         {"AddBsy|18888888888|0|SyncType=2|0|admin|超级管理员", addUnder}, ""},
+         {"AddBsy|18888888888|0|SyncType=2|0|admin|超级管理员", addUnder},
+         ""},
         {"absent, declaring online: the account too",
-         [](TPortalFixture& f) { f.Company->SetSBMS(1); }, true,
+         [](TPortalFixture& f) { f.Company->SetSBMS(1); },
+         true,
          {add, sw, std::string("SetNetDeclareAccount||") + TaxNumber + "|EF123X|XZQHDM=4403;|0"},
          ""},
         {"same tax number (1)",
-         [](TPortalFixture& f) { f.Portal->Companies = {f.Listed("X1"), f.Listed(TaxNumber)}; },
-         true, {}, ""},
+         [](TPortalFixture& f) {
+             f.Portal->Companies = {f.Listed("X1"), f.Listed(TaxNumber)};
+         },
+         true,
+         {},
+         ""},
         {"other letter case (2): deleted and added again",
-         [&](TPortalFixture& f) { f.Portal->Companies = {f.Listed(lower)}; }, true,
-         {"GetCompanyId|" + lower, "DeleteCompany|77|0|bsy01", add, sw}, ""},
+         [&](TPortalFixture& f) { f.Portal->Companies = {f.Listed(lower)}; },
+         true,
+         {"GetCompanyId|" + lower, "DeleteCompany|77|0|bsy01", add, sw},
+         ""},
         {"other letter case, no portal id",
          [&](TPortalFixture& f) {
              f.Portal->Companies = {f.Listed(lower)};
              f.Portal->CompanyIds.clear();
          },
-         false, {"GetCompanyId|" + lower}, "获取企业ID失败。"},
+         false,
+         {"GetCompanyId|" + lower},
+         "获取企业ID失败。"},
         {"no region code",
-         [](TPortalFixture& f) { f.Region.clear(); }, false, {}, "获取行政区划代码失败。"},
+         [](TPortalFixture& f) { f.Region.clear(); },
+         false,
+         {},
+         "获取行政区划代码失败。"},
         {"portal refuses the company",
-         [](TPortalFixture& f) { f.Portal->AddCompanyResult = 3; }, false, {add},
+         [](TPortalFixture& f) { f.Portal->AddCompanyResult = 3; },
+         false,
+         {add},
          "新增企业信息失败。"},
         {"portal refuses the officer",
          [](TPortalFixture& f) {
              f.Portal->BsyResult = 1;
              f.Portal->AddBsyResult = 1;
          },
-         false, {add, "AddBsy|18888888888|0|SyncType=2|0|admin|超级管理员"}, "新增办税员信息失败。"},
+         false,
+         {add, "AddBsy|18888888888|0|SyncType=2|0|admin|超级管理员"},
+         "新增办税员信息失败。"},
         {"portal login: current company by registration number, other case",
          [&](TPortalFixture& f) {
              f.Morvel = true;
@@ -126,8 +147,7 @@ TEST(PortalSyncTest, CompanyIsMadeKnownToThePortalByStatus) {
              f.Portal->CurrentCompanyKey = lower;
          },
          true,
-         {"GetCurrentVOParam|QYDJXH", "GetCompanyId|" + lower, "DeleteCompany|77|0|bsy01", add,
-          sw},
+         {"GetCurrentVOParam|QYDJXH", "GetCompanyId|" + lower, "DeleteCompany|77|0|bsy01", add, sw},
          ""},
         {"portal login: another current company",
          [](TPortalFixture& f) {
@@ -136,7 +156,9 @@ TEST(PortalSyncTest, CompanyIsMadeKnownToThePortalByStatus) {
              f.Portal->VOParamValue = "2";
              f.Portal->CurrentCompanyKey = "OTHER";
          },
-         true, {"GetCurrentVOParam|QYDJXH", add, sw}, ""},
+         true,
+         {"GetCurrentVOParam|QYDJXH", add, sw},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -233,17 +255,20 @@ TEST(PortalSyncTest, RemovalByStatus) {
     const TCase cases[] = {
         {"absent: nothing", [](TPortalFixture&) {}, true, {}},
         {"same tax number",
-         [](TPortalFixture& f) { f.Portal->Companies = {f.Listed(TaxNumber)}; }, true,
+         [](TPortalFixture& f) { f.Portal->Companies = {f.Listed(TaxNumber)}; },
+         true,
          {std::string("GetCompanyId|") + TaxNumber, "DeleteCompany|77|0|bsy01"}},
         {"other letter case: by the portal's number",
-         [&](TPortalFixture& f) { f.Portal->Companies = {f.Listed(lower)}; }, true,
+         [&](TPortalFixture& f) { f.Portal->Companies = {f.Listed(lower)}; },
+         true,
          {"GetCompanyId|" + lower, "DeleteCompany|77|0|bsy01"}},
         {"portal refuses",
          [](TPortalFixture& f) {
              f.Portal->Companies = {f.Listed(TaxNumber)};
              f.Portal->DeleteCompanyResult = 1;
          },
-         false, {std::string("GetCompanyId|") + TaxNumber, "DeleteCompany|77|0|bsy01"}},
+         false,
+         {std::string("GetCompanyId|") + TaxNumber, "DeleteCompany|77|0|bsy01"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
