@@ -344,9 +344,10 @@ int32_t TNsrSubmission::LoadNsrSBInfo(rtl::Ref<INSRSBItems>& records) {
     return framework::RunGuarded(err.Get(), "TTaxNsrManager.LoadNsrSBInfo", [&]() -> int32_t {
         if (!records) records = rtl::MakeRef<TNSRSBItems>();
         auto query = framework::GlobalVarsMainDB()->NewQuery();
+        // In the order of submission: the last one's summary leads the feedback report.
         query->SetSQL(
             "SELECT YBLSH, SBZT, SBSJ, FKSJ, FKXX, WYSBH FROM NSRJCXXSBB WHERE SBZT = 1 AND "
-            "KJYWRID = :KJYWRID ORDER BY SBSJ, YBLSH");
+            "KJYWRID = :KJYWRID ORDER BY ROWID");
         query->SetParam("KJYWRID", framework::GlobalVarsKjywrInfo()->GetKJYWRID());
         if (!query->Open()) {
             framework::DebugLogError("[TTaxNsrManager.LoadNsrSBInfo]" + query->GetLastError());

@@ -340,6 +340,13 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
         {"refused",
          [](NsrSubmissionTest& t, const std::string& serial, const std::string&, const std::string&) { t.Persons.SetRefused(serial); },
          0, 0, 0, 0, "", 4, 1, TPersonSubmission::RefusedText},
+        {"failed post of another code",
+         [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
+             t.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J064"),
+                 t.Json.BuildAnswer(taxsim::TJsonAnswer::Failure("19001", "系统繁忙")));
+         },
+         1, 1, 0, 0, "", 1, 1, "系统繁忙"},
         {"no data",
          [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
              t.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J064"),
