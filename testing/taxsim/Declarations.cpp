@@ -23,8 +23,8 @@ constexpr std::string_view TotalsElement = "zhsdykyjbgbLjMxHj";
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == ':' || c == '.' || c == '-' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '.' || c == '-' || c >= 0x80;
 }
 
 void AppendUtf8(std::string& out, unsigned long code) {
@@ -104,11 +104,16 @@ private:
         const size_t end = FText.find(';', FPos);
         if (end == std::string_view::npos || end - FPos > 10) Fail("a bad reference");
         const std::string_view ref = FText.substr(FPos + 1, end - FPos - 1);
-        if (ref == "amp") out += '&';
-        else if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "amp")
+            out += '&';
+        else if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (ref.size() > 1 && ref[0] == '#') {
             const bool hex = ref[1] == 'x';
             const std::string_view digits = ref.substr(hex ? 2 : 1);
@@ -116,10 +121,14 @@ private:
             unsigned long code = 0;
             for (char c : digits) {
                 int v;
-                if (c >= '0' && c <= '9') v = c - '0';
-                else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
-                else Fail("a bad character reference");
+                if (c >= '0' && c <= '9')
+                    v = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    v = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    v = c - 'A' + 10;
+                else
+                    Fail("a bad character reference");
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
                 if (code > 0x10FFFF) Fail("a bad character reference");
             }
@@ -282,9 +291,12 @@ private:
             if (parent == "head") {
                 FReport.Head.emplace_back(name, std::move(text));
             } else if (parent == "body") {
-                if (name == DetailList) FDetails = true;
-                else if (name == SummaryList) FSummaries = true;
-                else if (name == TotalsElement) FTotals = true;
+                if (name == DetailList)
+                    FDetails = true;
+                else if (name == SummaryList)
+                    FSummaries = true;
+                else if (name == TotalsElement)
+                    FTotals = true;
             }
             return;
         }
@@ -536,8 +548,7 @@ std::optional<TDeclaration> TDeclarations::Find(const std::string& djxh,
                                                 const std::string& month) const {
     std::lock_guard<std::mutex> lock(FLock);
     for (auto it = FKept.rbegin(); it != FKept.rend(); ++it) {
-        if (it->Djxh == djxh && it->Month == month &&
-            it->State != TDeclarationState::Invalidated) {
+        if (it->Djxh == djxh && it->Month == month && it->State != TDeclarationState::Invalidated) {
             return *it;
         }
     }

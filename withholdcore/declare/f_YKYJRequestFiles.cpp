@@ -43,7 +43,8 @@ bool GenerateInvalidBusinessFile(TReportFileGenerator& generator) {
             std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
             text += rtl::Format(
                 "<taxML xsi:type=\"sbbzftjrequest\" bbh=\"String\" xmlbh=\"String\" "
-                "xmlmc=\"String\" xsi:schemaLocation=\"%s\r\nTaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" "
+                "xmlmc=\"String\" "
+                "xsi:schemaLocation=\"%s\r\nTaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" "
                 "xmlns=\"%s\" xmlns:xsi=\"%s\">",
                 {TaxMLNamespace, TaxMLNamespace, XsiNamespace});
             text += "<jywysbh>" + rtl::XmlEscape(info.GetWYSBH()) +

@@ -64,17 +64,21 @@ protected:
         Env.Category->SYYLBX = rtl::MakeRef<TUlv_YKYJ_SYYLBXManager>();
 
         // P1 wages and P2 labour income of March 2019.
-        env.Exec("INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, "
-                 "QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, "
-                 "ZYKCDJZE) VALUES (7, '201903', 'P1', '0101', 30000, 0, 1000, 0, 15000, 14000, "
-                 "3, 0, 420, 0, 420, 100, 320, 0, 0)");
-        env.Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, JCFY) "
-                 "VALUES (7, 'P1', '201903', '0101', '2019-03-01', '2019-03-31', 10000, 5000)");
-        env.Exec("INSERT INTO Ulv_YKYJ_FGZXJJSB (KJYWRID, SDYF, NSRID, SDXM, JCFY, YNSSDE, SL, "
-                 "YNSE, YINGKJSE, YBTSE) VALUES (7, '201903', 'P2', '0400', 400, 1600, 20, 320, "
-                 "320, 320)");
-        env.Exec("INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, FY) "
-                 "VALUES (7, 'P2', '201903', '0400', '2019-03-01', '2019-03-31', 2000.5, 400)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, "
+            "QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, "
+            "ZYKCDJZE) VALUES (7, '201903', 'P1', '0101', 30000, 0, 1000, 0, 15000, 14000, "
+            "3, 0, 420, 0, 420, 100, 320, 0, 0)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, JCFY) "
+            "VALUES (7, 'P1', '201903', '0101', '2019-03-01', '2019-03-31', 10000, 5000)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_FGZXJJSB (KJYWRID, SDYF, NSRID, SDXM, JCFY, YNSSDE, SL, "
+            "YNSE, YINGKJSE, YBTSE) VALUES (7, '201903', 'P2', '0400', 400, 1600, 20, 320, "
+            "320, 320)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, FY) "
+            "VALUES (7, 'P2', '201903', '0400', '2019-03-01', '2019-03-31', 2000.5, 400)");
         TItemMgrEnv::Person("P2")->SetXM("张&<三");
     }
     ~DeclareTaxSimTest() override { Server.Stop(); }
