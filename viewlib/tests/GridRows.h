@@ -2,6 +2,7 @@
 
 // Business rows for the grid tests: one property of every kind.
 #include <string>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "rtl/DateTime.h"
@@ -36,6 +37,16 @@ public:
     framework::TVariant FAny;
     std::string FCode = "K1";
     std::string FFlag;
+    rtl::Ref<framework::IBusinessObject> FLink;
+    std::vector<int> FRows;
+    int32_t FNSRZT = 0;
+    int FNSRZTSets = 0;
+
+    void SetNSRZT(int32_t value) {
+        FNSRZT = value;
+        ++FNSRZTSets;
+    }
+    std::string GetCaption() const { return "C:" + FXM; }
 
     ULV_PROPERTIES(TRow, framework::TBusinessObject) {
         ULV_PROP(NSRID, Int);
@@ -55,6 +66,10 @@ public:
         ULV_PROP(Any, Variant);
         ULV_PROP_RO(Code, Str);
         ULV_PROP(Flag, Str);
+        ULV_PROP(Link, Intf);
+        ULV_PROP(Rows, DynArray);
+        ULV_PROP_ACC(NSRZT, Int, FNSRZT, SetNSRZT);
+        ULV_PROP_ACC_RO(Caption, Str, GetCaption);
     }
 };
 

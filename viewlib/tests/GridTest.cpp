@@ -52,8 +52,9 @@ struct GridFixture {
 };
 
 TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
-    GridFixture f{"NSRID", "Level", "Big",  "XM",    "Rate",   "SRE", "CSRQ", "SJ",
-                  "GXSJ",  "SFGY",  "SFZX", "Color", "Colors", "Any", "Code", "Missing"};
+    GridFixture f{"NSRID", "Level",   "Big",   "XM",      "Rate",  "SRE",    "CSRQ",
+                  "SJ",    "GXSJ",    "SFGY",  "SFZX",    "Color", "Colors", "Any",
+                  "Code",  "Missing", "NSRZT", "Caption", "Rows",  "Link"};
     auto* row = new TRow;
     row->FOwner = rtl::Ref<gridtest::TOwner>(new gridtest::TOwner);
     f.Show({TGridRow(row)});
@@ -107,6 +108,16 @@ TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
         }
     }
     EXPECT_EQ(row->FSFGY, false);
+
+    // Method-backed properties go through their methods; an opaque kind reads as its text.
+    m.setData(m.index(0, col("NSRZT")), QString("3"), Qt::EditRole);
+    EXPECT_EQ(row->FNSRZTSets, 1);
+    EXPECT_EQ(m.data(m.index(0, col("NSRZT")), Qt::EditRole), QVariant(qlonglong(3)));
+    row->FXM = "甲";
+    EXPECT_EQ(m.data(m.index(0, col("Caption")), Qt::DisplayRole).toString(), QString("C:甲"));
+    m.setData(m.index(0, col("Caption")), QString("x"), Qt::EditRole);  // read only
+    EXPECT_EQ(m.data(m.index(0, col("Caption")), Qt::DisplayRole).toString(), QString("C:甲"));
+    EXPECT_EQ(m.data(m.index(0, col("Rows")), Qt::EditRole).metaType().id(), QMetaType::QString);
     EXPECT_EQ(row->FCSRQ, rtl::EncodeDate(2024, 3, 5));
 
     // An object reference reads as its address and is never written from a number.
@@ -116,6 +127,10 @@ TEST(GridModelValues, EveryPropertyKindReadsAndWritesThroughTheModel) {
         qulonglong(reinterpret_cast<uintptr_t>(static_cast<rtl::TObject*>(row->FOwner.Get()))));
     values.SetValue(row, "Owner", qlonglong(1));
     EXPECT_TRUE(row->FOwner);
+    row->FLink = rtl::Ref<framework::IBusinessObject>(new gridtest::TOwner);
+    EXPECT_NE(values.GetValue(row, "Link").toULongLong(), 0u);
+    values.SetValue(row, "Link", qlonglong(0));
+    EXPECT_TRUE(row->FLink) << "interface references are not written from numbers either";
 
     // Conversion faults reach the caller; the row keeps its value.
     row->FNSRID = 3;
