@@ -53,7 +53,8 @@ std::string TDeclareFeedback::InvalidationBatch(const std::string& wysbh) const 
 }
 
 TFileAnswer TDeclareFeedback::TakeInvalidation(const TFileRequest& request) {
-    if (!request.Error.empty()) return TFileAnswer::Error(TFileProtocol::BadRequestCode, request.Error);
+    if (!request.Error.empty())
+        return TFileAnswer::Error(TFileProtocol::BadRequestCode, request.Error);
     const std::string wysbh = request.Value("WYSBH");
     const auto kept = FDeclarations.FindByWysbh(wysbh);
     if (!kept || kept->State == TDeclarationState::Invalidated)
@@ -64,7 +65,8 @@ TFileAnswer TDeclareFeedback::TakeInvalidation(const TFileRequest& request) {
 }
 
 TFileAnswer TDeclareFeedback::AnswerFeedback(const TFileRequest& request) {
-    if (!request.Error.empty()) return TFileAnswer::Error(TFileProtocol::BadRequestCode, request.Error);
+    if (!request.Error.empty())
+        return TFileAnswer::Error(TFileProtocol::BadRequestCode, request.Error);
     const std::string wysbh = request.Value("WYSBH");
     const auto kept = FDeclarations.FindByWysbh(wysbh);
     // Nothing was declared under that number: an answer without business files.
@@ -86,17 +88,16 @@ TFileAnswer TDeclareFeedback::AnswerFeedback(const TFileRequest& request) {
     std::vector<std::pair<std::string, std::string>> xmls;
     TDeclarationState state = kept->State;
     if (state == TDeclarationState::Accepted)
-        state = refuseDeclaration.empty() ? TDeclarationState::Confirmed
-                                          : TDeclarationState::Rejected;
+        state =
+            refuseDeclaration.empty() ? TDeclarationState::Confirmed : TDeclarationState::Rejected;
     FDeclarations.SetState(wysbh, state);
     if (state == TDeclarationState::Confirmed || state == TDeclarationState::Rejected) {
         const bool confirmed = state == TDeclarationState::Confirmed;
-        xmls.emplace_back(
-            "sbfk.xml",
-            Document("<sbfkbody><sbfk>" + Element("jywysbh", wysbh) +
-                     Element("sfcg", confirmed ? "1" : "0") +
-                     Element("fkxx", confirmed ? std::string("申报成功") : refuseDeclaration) +
-                     "</sbfk></sbfkbody>"));
+        xmls.emplace_back("sbfk.xml", Document("<sbfkbody><sbfk>" + Element("jywysbh", wysbh) +
+                                               Element("sfcg", confirmed ? "1" : "0") +
+                                               Element("fkxx", confirmed ? std::string("申报成功")
+                                                                         : refuseDeclaration) +
+                                               "</sbfk></sbfkbody>"));
     }
     if (state == TDeclarationState::Confirmed && deduction.size() == 3)
         xmls.emplace_back("kkfk.xml",

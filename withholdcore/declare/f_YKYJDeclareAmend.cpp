@@ -104,8 +104,7 @@ bool TYKYJAmendDeclare::DoStartAmendDeclare(IUlv_DeclareInfo& info,
             const auto& [table, backup] = FTables[static_cast<size_t>(i)];
             if (progress) {
                 progress->SetPosition(progress->GetPosition() + rtl::RandomBelow(10) * i + 1);
-                progress->SetCaption(
-                    rtl::Format("[%d/%d]正在备份%s表", {i + 1, count, table}));
+                progress->SetCaption(rtl::Format("[%d/%d]正在备份%s表", {i + 1, count, table}));
             }
             result = Execute("DoStartAmendDeclare",
                              "DELETE FROM " + backup + " WHERE KJYWRID = ? AND SDYF = ?", info) &&
@@ -113,8 +112,8 @@ bool TYKYJAmendDeclare::DoStartAmendDeclare(IUlv_DeclareInfo& info,
         }
         if (progress) progress->Finish();
         if (result)
-            framework::DebugWriteLog(rtl::Format("所得月份[%s]报表类别[%s]：启动更正。",
-                                                 {info.GetSDYF(), "预扣预缴"}));
+            framework::DebugWriteLog(
+                rtl::Format("所得月份[%s]报表类别[%s]：启动更正。", {info.GetSDYF(), "预扣预缴"}));
         return result;
     });
 }
@@ -168,8 +167,7 @@ bool TYKYJAmendDeclare::DoRevokeAmend(IUlv_DeclareInfo& info, svclib::IProgressV
                      CopyMonth("DoRevokeAmend", backup, table, info);
             if (result)
                 result = Execute("DoRevokeAmend",
-                                 "DELETE FROM " + backup + " WHERE KJYWRID = ? AND SDYF = ?",
-                                 info);
+                                 "DELETE FROM " + backup + " WHERE KJYWRID = ? AND SDYF = ?", info);
         }
         if (progress) progress->Finish();
         return result;
@@ -243,9 +241,9 @@ bool RevokeAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info
         command->SetParam(2, info.GetSBCS());
         if (!command->Execute()) {
             error->SetError(1, DBFailedText);
-            framework::DebugLogError(rtl::Format(
-                "TYKYJDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。",
-                {sql, command->GetLastError()}));
+            framework::DebugLogError(
+                rtl::Format("TYKYJDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。",
+                            {sql, command->GetLastError()}));
             return false;
         }
         rtl::Ref<IYKYJDeclareInfo> previous;

@@ -105,7 +105,8 @@ std::string TranslateAnswerMessage(std::string_view message, std::string_view re
         const std::string period = NextBracketed(message, from);
         const char* format =
             region.starts_with("51")
-                ? "只允许更正【%s】属期之后的申报数据，如需更正早期数据，请导出介质申报文件到税务大厅办理"
+                ? "只允许更正【%"
+                  "s】属期之后的申报数据，如需更正早期数据，请导出介质申报文件到税务大厅办理"
             : region.starts_with("3502")
                 ? "只允许更正【%s】属期之后的申报数据，如需更正早期数据，请与税管员联系"
                 : "只允许更正【%s】属期之后的申报数据，如需更正早期数据，请到税务大厅办理";
@@ -116,11 +117,13 @@ std::string TranslateAnswerMessage(std::string_view message, std::string_view re
         const std::string done = NextBracketed(message, from);
         const char* format =
             region.starts_with("51")
-                ? "当前属期只允许更正【%s】次，已经更正过【%s】次，如需再次更正，请导出介质申报文件到税务大厅办理"
+                ? "当前属期只允许更正【%s】次，已经更正过【%"
+                  "s】次，如需再次更正，请导出介质申报文件到税务大厅办理"
                 : "当前属期只允许更正【%s】次，已经更正过【%s】次。如需再次更正，请到税务大厅办理";
         return rtl::Format(format, {allowed, done});
     }
-    if (message.find("36661014") != std::string_view::npos) return "该税款所属期已申报，请不要重复申报";
+    if (message.find("36661014") != std::string_view::npos)
+        return "该税款所属期已申报，请不要重复申报";
     return std::string(message);
 }
 

@@ -21,10 +21,10 @@ inline constexpr size_t MaxAnswerFields = 64;
 enum class TAnswerKind {
     // The file is no XML, too large, or its document element has no child element.
     Illegal,
-    Declaration,  // "sbfkbody"
-    Deduction,    // "kkfkbody"
-    Summary,      // "fkxxbody"
-    Invalidation, // "zffk"
+    Declaration,   // "sbfkbody"
+    Deduction,     // "kkfkbody"
+    Summary,       // "fkxxbody"
+    Invalidation,  // "zffk"
     Other,
 };
 

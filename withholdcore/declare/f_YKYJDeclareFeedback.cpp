@@ -95,8 +95,8 @@ private:
 
 TDeclareRequestMaker FeedbackRequestMaker(TDeclareRequestMaker given) {
     if (given) return given;
-    return [](IUlv_DeclareInfo& info, std::vector<std::string>& files,
-              framework::IErrorInfo& error, svclib::IProgressView*) {
+    return [](IUlv_DeclareInfo& info, std::vector<std::string>& files, framework::IErrorInfo& error,
+              svclib::IProgressView*) {
         TReportFileGenerator generator;
         if (GenerateFeedBackFile(generator, &info, files)) return true;
         error.SetError(generator.GetLastError()->GetErrorCode(),
@@ -107,8 +107,8 @@ TDeclareRequestMaker FeedbackRequestMaker(TDeclareRequestMaker given) {
 
 TDeclareRequestMaker InvalidRequestMaker(TDeclareRequestMaker given) {
     if (given) return given;
-    return [](IUlv_DeclareInfo& info, std::vector<std::string>& files,
-              framework::IErrorInfo& error, svclib::IProgressView* progress) {
+    return [](IUlv_DeclareInfo& info, std::vector<std::string>& files, framework::IErrorInfo& error,
+              svclib::IProgressView* progress) {
         TReportFileGenerator generator;
         if (GenerateInvalidFile(generator, &info, files, progress)) return true;
         error.SetError(generator.GetLastError()->GetErrorCode(),
@@ -119,11 +119,10 @@ TDeclareRequestMaker InvalidRequestMaker(TDeclareRequestMaker given) {
 
 void WriteDeclareOperationLog(IUlv_DeclareInfo& info, std::string_view what) {
     auto agent = framework::GlobalVarsKjywrInfo();
-    framework::DebugWriteLog(
-        rtl::Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。",
-                    {info.GetKJYWRID(), agent ? agent->GetKJYWRBM() : std::string(),
-                     agent ? agent->GetDJXH() : std::string(), info.GetSDYF(), "综合所得预扣预缴",
-                     what}));
+    framework::DebugWriteLog(rtl::Format(
+        "ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。",
+        {info.GetKJYWRID(), agent ? agent->GetKJYWRBM() : std::string(),
+         agent ? agent->GetDJXH() : std::string(), info.GetSDYF(), "综合所得预扣预缴", what}));
 }
 
 TYKYJDeclareFeedback::TYKYJDeclareFeedback(TYKYJDeclareManager& manager, TDeclareClock clock,
@@ -262,47 +261,47 @@ bool TYKYJDeclareFeedback::ApplyAnswers(IYKYJDeclareInfo& info,
         if (file.Kind == TAnswerKind::Summary) BuildSbfkMsg(file, part);
     }
     switch (info.GetZFBZ()) {
-    case -2:
-        if (FRedeclare && info.GetSBBZ() == 2) {
-            auto copy = rtl::MakeRef<TYKYJDeclareInfo>();
-            copy->CopyFrom(&info);
-            RenewWYSBH(*copy);
-            copy->SetSBBZ(0);
-            copy->SetSBFKBZ(0);
-            copy->SetZFBZ(-2);
-            copy->SetFKSJ(FClock());
-            if (!Save(*copy)) {
-                report += FManager.GetLastError()->GetErrorMsg();
-                return false;
+        case -2:
+            if (FRedeclare && info.GetSBBZ() == 2) {
+                auto copy = rtl::MakeRef<TYKYJDeclareInfo>();
+                copy->CopyFrom(&info);
+                RenewWYSBH(*copy);
+                copy->SetSBBZ(0);
+                copy->SetSBFKBZ(0);
+                copy->SetZFBZ(-2);
+                copy->SetFKSJ(FClock());
+                if (!Save(*copy)) {
+                    report += FManager.GetLastError()->GetErrorMsg();
+                    return false;
+                }
+                info.CopyFrom(static_cast<IYKYJDeclareInfo*>(copy.Get()));
+                report += info.GetSBFKXX();
+                return true;
             }
-            info.CopyFrom(static_cast<IYKYJDeclareInfo*>(copy.Get()));
-            report += info.GetSBFKXX();
+            report += part;
+            return true;
+        case 2: {
+            bool met = false;
+            for (const TAnswerFile& file : answers) {
+                if (file.Kind != TAnswerKind::Invalidation) continue;
+                met = true;
+                if (!Dealwithzffkwj(file, report, info)) return false;
+            }
+            if (!met && info.GetZFBZ() == 2) {
+                info.SetZFBZ(-1);
+                if (info.GetSBFKXX().empty()) info.SetSBFKXX("未接受到局端反馈的作废文件。");
+                framework::DebugLogError(rtl::Format(
+                    "编号【%s】申报标志【%d】反馈标志【%d】作废时未接受到作废反馈文件。",
+                    {info.GetWYSBH(), info.GetSBBZ(), info.GetSBFKBZ()}));
+                Save(info);
+                SectionHead(report, "作废反馈信息如下：");
+                report += "作废反馈信息：由于网络原因，税局尚未收到您的作废请求，本次作废失败。";
+            }
             return true;
         }
-        report += part;
-        return true;
-    case 2: {
-        bool met = false;
-        for (const TAnswerFile& file : answers) {
-            if (file.Kind != TAnswerKind::Invalidation) continue;
-            met = true;
-            if (!Dealwithzffkwj(file, report, info)) return false;
-        }
-        if (!met && info.GetZFBZ() == 2) {
-            info.SetZFBZ(-1);
-            if (info.GetSBFKXX().empty()) info.SetSBFKXX("未接受到局端反馈的作废文件。");
-            framework::DebugLogError(rtl::Format(
-                "编号【%s】申报标志【%d】反馈标志【%d】作废时未接受到作废反馈文件。",
-                {info.GetWYSBH(), info.GetSBBZ(), info.GetSBFKBZ()}));
-            Save(info);
-            SectionHead(report, "作废反馈信息如下：");
-            report += "作废反馈信息：由于网络原因，税局尚未收到您的作废请求，本次作废失败。";
-        }
-        return true;
-    }
-    default:
-        report += part;
-        return true;
+        default:
+            report += part;
+            return true;
     }
 }
 
@@ -339,36 +338,37 @@ bool TYKYJDeclareFeedback::DealwithSbfkwj(const TAnswerFile& file, std::string& 
             info.SetMD5BM(std::string(digest));
         };
         switch (code) {
-        case 0:
-        case 7:
-            info.SetSBBZ(1);
-            info.SetSBFKBZ(4);
-            answered();
-            RenewWYSBH(info);
-            break;
-        case 1: {
-            info.SetSBFKBZ(3);
-            answered();
-            auto config = framework::GlobalVarsSysConfig();
-            if (info.GetYINGKJSE() <= rtl::Currency::FromInt(1) && config && config->GetShow1YMZ())
+            case 0:
+            case 7:
+                info.SetSBBZ(1);
+                info.SetSBFKBZ(4);
+                answered();
+                RenewWYSBH(info);
+                break;
+            case 1: {
+                info.SetSBFKBZ(3);
+                answered();
+                auto config = framework::GlobalVarsSysConfig();
+                if (info.GetYINGKJSE() <= rtl::Currency::FromInt(1) && config &&
+                    config->GetShow1YMZ())
+                    info.SetKKFKBZ(3);
+                break;
+            }
+            case 2:
+                info.SetSBFKBZ(5);
+                answered();
+                break;
+            case 3:
+                info.SetSBFKBZ(3);
                 info.SetKKFKBZ(3);
-            break;
-        }
-        case 2:
-            info.SetSBFKBZ(5);
-            answered();
-            break;
-        case 3:
-            info.SetSBFKBZ(3);
-            info.SetKKFKBZ(3);
-            answered();
-            break;
-        case 6:
-            info.SetSBFKXX(message);
-            FRedeclare = true;
-            break;
-        default:
-            break;
+                answered();
+                break;
+            case 6:
+                info.SetSBFKXX(message);
+                FRedeclare = true;
+                break;
+            default:
+                break;
         }
         if (code != 6 && !Save(info)) return false;
         text += "申报反馈信息：" + message + LineBreak;
@@ -442,8 +442,8 @@ bool TYKYJDeclareFeedback::Dealwithzffkwj(const TAnswerFile& file, std::string& 
 void TYKYJDeclareFeedback::BuildSbfkMsg(const TAnswerFile& file, std::string& text) {
     rtl::Ref<IUlv_DeclareInfo> current;
     FManager.GetCurDeclareInfo(current);
-    const std::string jywysbh = file.Entries.empty() ? std::string()
-                                                     : file.Entries.front().Value("jywysbh");
+    const std::string jywysbh =
+        file.Entries.empty() ? std::string() : file.Entries.front().Value("jywysbh");
     if (!current || !rtl::SameText(jywysbh, current->GetWYSBH())) {
         text = MismatchText;
         return;

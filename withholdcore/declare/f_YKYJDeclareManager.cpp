@@ -386,8 +386,7 @@ int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgres
     });
 }
 
-int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info,
-                                         svclib::IProgressView* progress) {
+int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgressView* progress) {
     static const TOperationTexts texts{"RevokeAmend", TDeclareAction::daRevokeAmend,
                                        "撤销更正参数异常，请联系服务提供商。",
                                        "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",

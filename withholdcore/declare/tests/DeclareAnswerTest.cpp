@@ -55,8 +55,8 @@ TEST(DeclareAnswerReader, BoundsSizeEntriesAndFields) {
     wide += "</e></sbfkbody></t>";
     EXPECT_EQ(ReadAnswerFile(wide).Entries.at(0).Fields.size(), MaxAnswerFields);
 
-    std::string large = "<t><sbfkbody><e/></sbfkbody><!--" +
-                        std::string(MaxAnswerFileBytes, 'x') + "--></t>";
+    std::string large =
+        "<t><sbfkbody><e/></sbfkbody><!--" + std::string(MaxAnswerFileBytes, 'x') + "--></t>";
     EXPECT_EQ(ReadAnswerFile(large).Kind, TAnswerKind::Illegal);
 
     // Deep nesting is read without recursion.
@@ -96,13 +96,15 @@ TEST(DeclareAnswerReader, TranslatesTheKnownMessageCodes) {
         {"错误3666821：【201901】之后", "31",
          "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请到税务大厅办理"},
         {"3666821【201901】", "5101",
-         "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请导出介质申报文件到税务大厅办理"},
+         "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请导出介质申报文件到税务大厅办"
+         "理"},
         {"3666821【201901】", "350200",
          "只允许更正【201901】属期之后的申报数据，如需更正早期数据，请与税管员联系"},
         {"3666822允许【3】次，已【2】次", "31",
          "当前属期只允许更正【3】次，已经更正过【2】次。如需再次更正，请到税务大厅办理"},
         {"3666822允许【3】次，已【2】次", "51",
-         "当前属期只允许更正【3】次，已经更正过【2】次，如需再次更正，请导出介质申报文件到税务大厅办理"},
+         "当前属期只允许更正【3】次，已经更正过【2】次，如需再次更正，请导出介质申报文件到税务大厅"
+         "办理"},
         {"3666822没有括号", "31",
          "当前属期只允许更正【】次，已经更正过【】次。如需再次更正，请到税务大厅办理"},
         {"36661014", "31", "该税款所属期已申报，请不要重复申报"},

@@ -59,8 +59,8 @@ public:
     }
     int32_t HttpPost(framework::INetInfo* info) override {
         auto head = info->GetRequestHead();
-        Sent.push_back({head->GetACTION_CODE(), head->GetWYSBH(), head->GetZFPCH(),
-                        head->GetZYXX(), info->GetForceCrypt()});
+        Sent.push_back({head->GetACTION_CODE(), head->GetWYSBH(), head->GetZFPCH(), head->GetZYXX(),
+                        info->GetForceCrypt()});
         EXPECT_FALSE(ForceCryptShared());
         FError->SetError(Result, Result == 0 ? "" : "网络不通");
         if (Result != 0) return Result;
@@ -90,7 +90,8 @@ private:
 
 std::string Sbfk(const std::string& wysbh, const std::string& code, const std::string& message) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML><SBFKBODY><sbfk><jywysbh>" + wysbh +
-           "</jywysbh><sfcg> " + code + " </sfcg><fkxx>" + message + "</fkxx></sbfk></SBFKBODY>"
+           "</jywysbh><sfcg> " + code + " </sfcg><fkxx>" + message +
+           "</fkxx></sbfk></SBFKBODY>"
            "</taxML>";
 }
 std::string Kkfk(const std::string& wysbh, const std::string& sfcg, const std::string& ykkhj,
@@ -103,8 +104,8 @@ std::string Fkxx(const std::string& wysbh) {
     return "<taxML><fkxxbody><fkxx><jywysbh>" + wysbh + "</jywysbh></fkxx></fkxxbody></taxML>";
 }
 std::string Zffk(const std::string& wysbh, const std::string& zfpch, const std::string& sfcg) {
-    return "<taxML><zffk><WYSBH>" + wysbh + "</WYSBH><ZFPCH>" + zfpch +
-           "</ZFPCH><FKXX>作废结果" + sfcg + "</FKXX><SFCG>" + sfcg + "</SFCG></zffk></taxML>";
+    return "<taxML><zffk><WYSBH>" + wysbh + "</WYSBH><ZFPCH>" + zfpch + "</ZFPCH><FKXX>作废结果" +
+           sfcg + "</FKXX><SFCG>" + sfcg + "</SFCG></zffk></taxML>";
 }
 
 // The state of every table an amendment touches and of the month's records, row by row.
@@ -244,13 +245,14 @@ TEST_F(DeclareFeedbackTest, DeclarationAnswersMoveTheRecordByTheirCode) {
         const char* Stored;
     };
     const TCase cases[] = {
-        {"0", "申报数据有误", 1, 4, 0, "申报失败", true, "申报反馈信息：申报数据有误", "申报数据有误"},
+        {"0", "申报数据有误", 1, 4, 0, "申报失败", true, "申报反馈信息：申报数据有误",
+         "申报数据有误"},
         {"7", "错误36661014", 1, 4, 0, "申报失败", true,
-         "申报反馈信息：该税款所属期已申报，请不要重复申报",
-         "该税款所属期已申报，请不要重复申报"},
+         "申报反馈信息：该税款所属期已申报，请不要重复申报", "该税款所属期已申报，请不要重复申报"},
         {"1", "申报成功", 2, 3, 0, "申报成功,未扣款", false, "申报反馈信息：申报成功", "申报成功"},
         {"2", "处理中", 2, 5, 0, "申报处理中", false, "申报反馈信息：处理中", "处理中"},
-        {"3", "无需扣款", 2, 3, 3, "申报成功,无需扣款", false, "申报反馈信息：无需扣款", "无需扣款"},
+        {"3", "无需扣款", 2, 3, 3, "申报成功,无需扣款", false, "申报反馈信息：无需扣款",
+         "无需扣款"},
         {"x", "不是数字", 1, 4, 0, "申报失败", true, "申报反馈信息：不是数字", "不是数字"},
         // Declare again: undeclared with a new number, the authority's message shown.
         {"6", "请重新申报", 0, 0, 0, "未申报", true, "请重新申报", "请重新申报"},
@@ -387,21 +389,17 @@ TEST_F(DeclareFeedbackTest, AnAnswerThatCannotBeAppliedFailsAndChangesNothingOfI
                  Package("D4", Wysbh, {Sbfk("SB0701_old", "1", "成功")})};
          },
          "该介质包已经申报作废，您可以在局端作废后使用最新的介质包进行申报。"},
-        {"no XML",
-         [this] {
-             return std::vector<std::string>{Package("D4", Wysbh, {"no xml <"})};
-         },
+        {"no XML", [this] { return std::vector<std::string>{Package("D4", Wysbh, {"no xml <"})}; },
          "处理反馈信息出错！具体信息：申报反馈文件非法！"},
         {"no entries",
          [this] {
-             return std::vector<std::string>{
-                 Package("D4", Wysbh, {"<taxML><sbfkbody/></taxML>"})};
+             return std::vector<std::string>{Package("D4", Wysbh, {"<taxML><sbfkbody/></taxML>"})};
          },
          "处理申报反馈信息出错！具体信息：申报反馈文件非法！"},
         {"not a package",
          [this] {
-             const std::string path = (FFolder.Path() / ("D4_" + std::string(Wysbh) + ".zip"))
-                                          .string();
+             const std::string path =
+                 (FFolder.Path() / ("D4_" + std::string(Wysbh) + ".zip")).string();
              framework::SaveStringToFile("not a zip", path);
              return std::vector<std::string>{path};
          },
@@ -413,10 +411,10 @@ TEST_F(DeclareFeedbackTest, AnAnswerThatCannotBeAppliedFailsAndChangesNothingOfI
              return std::vector<std::string>{
                  Package("D4", Wysbh, {Sbfk(Wysbh, "1", "成功")}),
                  Package("D4", Wysbh,
-                           {"<taxML><kkfkbody><kkfk><jywysbh>" + std::string(Wysbh) +
-                            "</jywysbh><sfcg>1</sfcg><ykkhj>30</ykkhj><ykje>30</ykje></kkfk>"
-                            "<kkfk><jywysbh>SB0701_other</jywysbh><sfcg>2</sfcg></kkfk>"
-                            "</kkfkbody></taxML>"}),
+                         {"<taxML><kkfkbody><kkfk><jywysbh>" + std::string(Wysbh) +
+                          "</jywysbh><sfcg>1</sfcg><ykkhj>30</ykkhj><ykje>30</ykje></kkfk>"
+                          "<kkfk><jywysbh>SB0701_other</jywysbh><sfcg>2</sfcg></kkfk>"
+                          "</kkfkbody></taxML>"}),
                  Package("D4", Wysbh, {Sbfk(Wysbh, "0", "失败")})};
          },
          "校验出错，反馈和本地WYSBH不匹配。"},
@@ -619,8 +617,7 @@ TEST(DeclareAmendTables, TheTableListCoversEveryIncomeAndResultTable) {
                   "Ulv_YKYJ_GZXJB=Ulv_YKYJ_GZXJBBG", "Ulv_YKYJ_FGZXJB=Ulv_YKYJ_FGZXJBBG",
                   "Ulv_YKYJ_QNJMXB=Ulv_YKYJ_QNJMXBBG", "Ulv_YKYJ_NJLQMXB=Ulv_YKYJ_NJLQMXBBG",
                   "Ulv_YKYJ_GZXJJSB=Ulv_YKYJ_GZXJJSBGB", "Ulv_YKYJ_GZXJFCB=Ulv_YKYJ_GZXJFCBGB",
-                  "Ulv_YKYJ_FGZXJJSB=Ulv_YKYJ_FGZXJJSBGB",
-                  "Ulv_YKYJ_QNJMXJSB=Ulv_YKYJ_QNJMXJSBGB",
+                  "Ulv_YKYJ_FGZXJJSB=Ulv_YKYJ_FGZXJJSBGB", "Ulv_YKYJ_QNJMXJSB=Ulv_YKYJ_QNJMXJSBGB",
                   "Ulv_YKYJ_NJLQJSB=Ulv_YKYJ_NJLQJSBGB"}));
 }
 
@@ -657,7 +654,8 @@ TEST_F(DeclareAmendTest, AnAmendmentStartedAndRevokedLeavesEveryTableAsItWas) {
 
     // The user changes the month: rows removed, changed and added.
     for (const auto& [table, backup] : TYKYJAmendDeclare().TableList()) {
-        FEnv.Exec("DELETE FROM " + table + " WHERE KJYWRID = 7 AND SDYF = '201903' AND "
+        FEnv.Exec("DELETE FROM " + table +
+                  " WHERE KJYWRID = 7 AND SDYF = '201903' AND "
                   "NSRID = 'P1'");
         Fill(table, TDeclareDBEnv::Agent, TDeclareDBEnv::Month, "P9", 9);
     }
