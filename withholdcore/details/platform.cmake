@@ -1,6 +1,7 @@
 # The insurance information platform: the identity credential and the month's health and
 # pension policies.
-target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJPlatformPolicies.cpp)
+target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJPlatformPolicies.cpp
+    f_YKYJPlatformTakeOver.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
 
 if(BUILD_TESTING)
@@ -15,3 +16,13 @@ endif()
 # The readers of the platform's answers over any bytes.
 ulv_fuzz(withholdcore_platform_answer_fuzz SOURCES fuzz/PlatformAnswerFuzz.cpp
     DEPS withholdcore_details)
+
+if(BUILD_TESTING)
+    # The take-over over the wage rows of the real wage manager.
+    ulv_test(withholdcore_platform_takeover_tests
+        SOURCES tests/TakeOverTest.cpp
+        DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
+             dbgate_core dbupgrade_core winapi
+        WHOLE payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_platform_takeover_tests column_files dbgate)
+endif()
