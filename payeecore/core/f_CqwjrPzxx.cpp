@@ -110,27 +110,28 @@ void TCqwjrPzxxManager::ReadPzxxText(std::string_view text, ICqwjrPzxxItems& fil
 
 int32_t TCqwjrPzxxManager::LoadObject(INsrItem* person, rtl::Ref<ICqwjrRyxxItem>& set,
                                       std::string_view) {
-    return framework::RunGuarded(FErrorInfo.Get(), "TCqwjrPzxxManager.LoadObject", [&]() -> int32_t {
-        if (!person) throw rtl::Exception("人员为空。");
-        if (!set) set = NewRyxxItem();
-        if (!set->GetPzxxItems()) set->SetPzxxItems(NewPzxxItems());
-        set->GetPzxxItems()->Clear();
-        auto query = framework::GlobalVarsMainDB()->NewQuery();
-        query->SetSQL("SELECT PZXX FROM CQWJR_RYPZXXB WHERE NSRID = :NSRID");
-        query->SetParam("NSRID", person->GetNSRID());
-        if (!query->Open()) {
-            framework::DebugLogError("[TCqwjrPzxxManager.LoadObject] SQL Error:" +
-                                     query->GetLastError());
-            FErrorInfo->SetError(CodeDBFailed, DBFailedText);
-            return -1;
-        }
-        set->SetNsrID(person->GetNSRID());
-        if (!query->Eof()) {
-            ReadPzxxText(query->GetRecord()->FieldByName("PZXX")->AsString(),
-                         *set->GetPzxxItems());
-        }
-        return 0;
-    });
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TCqwjrPzxxManager.LoadObject", [&]() -> int32_t {
+            if (!person) throw rtl::Exception("人员为空。");
+            if (!set) set = NewRyxxItem();
+            if (!set->GetPzxxItems()) set->SetPzxxItems(NewPzxxItems());
+            set->GetPzxxItems()->Clear();
+            auto query = framework::GlobalVarsMainDB()->NewQuery();
+            query->SetSQL("SELECT PZXX FROM CQWJR_RYPZXXB WHERE NSRID = :NSRID");
+            query->SetParam("NSRID", person->GetNSRID());
+            if (!query->Open()) {
+                framework::DebugLogError("[TCqwjrPzxxManager.LoadObject] SQL Error:" +
+                                         query->GetLastError());
+                FErrorInfo->SetError(CodeDBFailed, DBFailedText);
+                return -1;
+            }
+            set->SetNsrID(person->GetNSRID());
+            if (!query->Eof()) {
+                ReadPzxxText(query->GetRecord()->FieldByName("PZXX")->AsString(),
+                             *set->GetPzxxItems());
+            }
+            return 0;
+        });
 }
 
 int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
@@ -145,8 +146,8 @@ int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
     query->SetParam("NSRID", nsrid);
     if (vouchers) query->SetParam("SDYF", sdyf);
     if (!query->Open()) {
-        framework::DebugLogError(std::string("[") + qualifiedName + "] SQL Error:" +
-                                 query->GetLastError());
+        framework::DebugLogError(std::string("[") + qualifiedName +
+                                 "] SQL Error:" + query->GetLastError());
         FErrorInfo->SetError(CodeDBFailed, DBFailedText);
         return -1;
     }
@@ -156,15 +157,16 @@ int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
     if (exists) {
         cmd->SetSQL("UPDATE " + table + " SET PZXX = :PZXX WHERE " + key);
     } else {
-        cmd->SetSQL(vouchers ? "INSERT INTO CQWJR_MSPZXXB(NSRID, SDYF, PZXX) VALUES(:NSRID, :SDYF, :PZXX)"
-                             : "INSERT INTO CQWJR_RYPZXXB(NSRID, PZXX) VALUES(:NSRID, :PZXX)");
+        cmd->SetSQL(
+            vouchers ? "INSERT INTO CQWJR_MSPZXXB(NSRID, SDYF, PZXX) VALUES(:NSRID, :SDYF, :PZXX)"
+                     : "INSERT INTO CQWJR_RYPZXXB(NSRID, PZXX) VALUES(:NSRID, :PZXX)");
     }
     cmd->SetParam("NSRID", nsrid);
     if (vouchers) cmd->SetParam("SDYF", sdyf);
     cmd->SetParam("PZXX", pzxx);
     if (!cmd->Execute()) {
-        framework::DebugLogError(std::string("[") + qualifiedName + "] SQL ERROR:" +
-                                 cmd->GetLastError());
+        framework::DebugLogError(std::string("[") + qualifiedName +
+                                 "] SQL ERROR:" + cmd->GetLastError());
         FErrorInfo->SetError(CodeDBFailed, DBFailedText);
         return -1;
     }
@@ -172,25 +174,27 @@ int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
 }
 
 int32_t TCqwjrPzxxManager::SaveObject(ICqwjrRyxxItem* set) {
-    return framework::RunGuarded(FErrorInfo.Get(), "TCqwjrPzxxManager.SaveObject", [&]() -> int32_t {
-        if (!set || !set->GetPzxxItems() || set->GetPzxxItems()->GetCount() == 0) {
-            FErrorInfo->SetErrorMsg("保存失败，不存在人员影像凭证。");
-            return -1;
-        }
-        return StoreRow("TCqwjrPzxxManager.SaveObject", false, set->GetNsrID(), "",
-                        PzxxText(*set->GetPzxxItems()));
-    });
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TCqwjrPzxxManager.SaveObject", [&]() -> int32_t {
+            if (!set || !set->GetPzxxItems() || set->GetPzxxItems()->GetCount() == 0) {
+                FErrorInfo->SetErrorMsg("保存失败，不存在人员影像凭证。");
+                return -1;
+            }
+            return StoreRow("TCqwjrPzxxManager.SaveObject", false, set->GetNsrID(), "",
+                            PzxxText(*set->GetPzxxItems()));
+        });
 }
 
 int32_t TCqwjrPzxxManager::SaveObject(ICqwjrMspzItem* set) {
-    return framework::RunGuarded(FErrorInfo.Get(), "TCqwjrPzxxManager.SaveObject", [&]() -> int32_t {
-        if (!set || !set->GetPzxxItems() || set->GetPzxxItems()->GetCount() == 0) {
-            FErrorInfo->SetErrorMsg("保存失败，不存在免税凭证信息。");
-            return -1;
-        }
-        return StoreRow("TCqwjrPzxxManager.SaveObject", true, set->GetNsrID(), set->GetSDYF(),
-                        PzxxText(*set->GetPzxxItems()));
-    });
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TCqwjrPzxxManager.SaveObject", [&]() -> int32_t {
+            if (!set || !set->GetPzxxItems() || set->GetPzxxItems()->GetCount() == 0) {
+                FErrorInfo->SetErrorMsg("保存失败，不存在免税凭证信息。");
+                return -1;
+            }
+            return StoreRow("TCqwjrPzxxManager.SaveObject", true, set->GetNsrID(), set->GetSDYF(),
+                            PzxxText(*set->GetPzxxItems()));
+        });
 }
 
 std::string TCqwjrPzxxManager::RefusalOf(ICqwjrPzxxItem& file) {
@@ -205,8 +209,9 @@ std::string TCqwjrPzxxManager::RefusalOf(ICqwjrPzxxItem& file) {
     if (error || !fs::is_regular_file(status)) return "上传失败，文件不存在：" + file.GetFileName();
     const uintmax_t size = fs::file_size(path, error);
     if (error || size > MaxUploadBytes) {
-        return rtl::Format("上传失败，文件超过%dMB：%s",
-                           {static_cast<int64_t>(MaxUploadBytes / 1024 / 1024), file.GetFileName()});
+        return rtl::Format(
+            "上传失败，文件超过%dMB：%s",
+            {static_cast<int64_t>(MaxUploadBytes / 1024 / 1024), file.GetFileName()});
     }
     return {};
 }
@@ -294,14 +299,16 @@ int32_t TCqwjrPzxxManager::VerifyNsr() {
             if (!CheckExistHZ(person->GetXM()) && sets->IndexOfNsrID(person->GetNSRID()) >= 0) {
                 continue;
             }
-            lines += rtl::Format("姓名 【%s】 证照号码 【%s】", {person->GetXM(), person->GetZZHM()}) +
-                     CRLF;
+            lines +=
+                rtl::Format("姓名 【%s】 证照号码 【%s】", {person->GetXM(), person->GetZZHM()}) +
+                CRLF;
             ++listed;
         }
         if (listed == 0) return 0;
         FErrorInfo->SetErrorMsg(
-            std::string("为保证境外人员的申报数据质量，根据要求，自2018年3月1日起，境外人员信息采集必须满足"
-                        "以下要求：") +
+            std::string(
+                "为保证境外人员的申报数据质量，根据要求，自2018年3月1日起，境外人员信息采集必须满足"
+                "以下要求：") +
             CRLF + "1、【英文名】不能填写中文字符；" + CRLF +
             "2、必须上传相关证件(如：护照、签证、合同、工作许可证等)；" + CRLF + CRLF + "以下【" +
             rtl::IntToStr(listed) + "】位人员未满足采集要求，请及时修正：" + CRLF + lines);

@@ -138,9 +138,9 @@ TVerifyAnswer ReadVerifyAnswer(std::string_view text) {
     if (!json.is_object()) return out;
     out.Object = true;
     const auto it = json.find("data");
-    const TJson data = it == json.end()    ? TJson()
-                       : it->is_string()   ? ParseObject(it->get<std::string>())
-                                           : *it;
+    const TJson data = it == json.end()  ? TJson()
+                       : it->is_string() ? ParseObject(it->get<std::string>())
+                                         : *it;
     if (!data.is_array() || data.empty()) {
         out.NoData = true;
         return out;

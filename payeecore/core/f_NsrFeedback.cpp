@@ -97,8 +97,7 @@ int32_t TNsrSubmission::FeedBackNSRJCXX(svclib::IProgressView* progress) {
         if (LoadNsrSBInfo(records) != 0) return -1;
         if (records->GetCount() == 0) {
             err->SetError(1, "系统未检测到有待反馈的人员，无需获取反馈。");
-            framework::DebugLogError(
-                "[TTaxNsrManager.FeedBackNSRJCXX] LNsrSBItems.Count = 0");
+            framework::DebugLogError("[TTaxNsrManager.FeedBackNSRJCXX] LNsrSBItems.Count = 0");
             return -1;
         }
         const int32_t step = 80 / records->GetCount();
@@ -117,7 +116,8 @@ int32_t TNsrSubmission::FeedBackNSRJCXX(svclib::IProgressView* progress) {
             }
             info->SetRequestText(nlohmann::json{{"yblsh", record->GetYBLSH()}}.dump());
             const int32_t posted = net->HttpPost(info.Get());
-            const answers::TJsonAnswerText answer = answers::ReadJsonAnswer(info->GetResponseText());
+            const answers::TJsonAnswerText answer =
+                answers::ReadJsonAnswer(info->GetResponseText());
             if (posted != 0) {
                 // Only the tax authority's explicit refusal undoes the submission; anything
                 // else (no answer, a broken one) leaves it pending for the next call.
@@ -168,7 +168,8 @@ int32_t TNsrSubmission::DealWithNSRXXFKWJ(INSRSBItem& record, std::string_view d
         // The archive and what it holds are persons' data: a private folder that goes with
         // this answer.
         const winapi::TRemoveGuard folder(winapi::NewTempFolder("nsrfk"));
-        const fs::path archive = folder.Path() / ("CompressedFile_" + funcs->NewSerialNo() + ".zip");
+        const fs::path archive =
+            folder.Path() / ("CompressedFile_" + funcs->NewSerialNo() + ".zip");
         WritePrivateFile(archive, funcs->Base64Decode(envelope.Ywbw));
         const fs::path unpacked = folder.Path() / funcs->NewSerialNo();
         fs::create_directories(unpacked);
@@ -233,8 +234,8 @@ int32_t TNsrSubmission::DealWithNSRXXFKWJ(INSRSBItem& record, std::string_view d
             const std::string lead = std::string(CRLF) + "姓名：" + person->GetXM() +
                                      " 证照类型： " + dict->GetNameByCode(person->GetZZLX()) +
                                      " 证照号码： " + person->GetZZHM();
-            const bool accepted = row.Jdjg == "00" || row.Jdjg == "SUCCESS" ||
-                                  (row.Jdjg.empty() && row.Djjg == "1");
+            const bool accepted =
+                row.Jdjg == "00" || row.Jdjg == "SUCCESS" || (row.Jdjg.empty() && row.Djjg == "1");
             if (accepted) {
                 person->SetSBZT(2);
                 person->SetFKXX("");

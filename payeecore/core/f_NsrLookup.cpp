@@ -72,18 +72,20 @@ int32_t TNsrSubmission::VerifySFZYCRYInfo(int32_t mode, INsrItems* persons,
             if (!info) throw rtl::Exception(net->GetErrorInfo()->GetErrorMsg());
             info->SetRequestText(request.dump());
             if (net->HttpPost(info.Get()) != 0) {
-                putFirst(rtl::Format("姓名：【%s】，证照号码：【%s】，验证信息:%s",
-                                     {person->GetXM(), person->GetZZHM(),
-                                      net->GetErrorInfo()->GetErrorMsg()}));
+                putFirst(rtl::Format(
+                    "姓名：【%s】，证照号码：【%s】，验证信息:%s",
+                    {person->GetXM(), person->GetZZHM(), net->GetErrorInfo()->GetErrorMsg()}));
                 continue;
             }
-            const answers::TLookupAnswer answer = answers::ReadLookupAnswer(info->GetResponseText());
+            const answers::TLookupAnswer answer =
+                answers::ReadLookupAnswer(info->GetResponseText());
             if (!answer.DataIsArray || answer.Rows.empty()) {
                 const std::string reason =
                     !answer.ErrorMessage.empty()
                         ? answer.ErrorMessage
-                        : std::string("该人员未在税务局采集建档，请通知其本人先前往办税服务厅进行信息"
-                                      "采集，办理完毕后再通过该功能进行添加。");
+                        : std::string(
+                              "该人员未在税务局采集建档，请通知其本人先前往办税服务厅进行信息"
+                              "采集，办理完毕后再通过该功能进行添加。");
                 putFirst(rtl::Format("姓名：【%s】，证照号码：【%s】，验证信息:%s",
                                      {person->GetXM(), person->GetZZHM(), reason}));
                 continue;
@@ -109,9 +111,9 @@ int32_t TNsrSubmission::VerifySFZYCRYInfo(int32_t mode, INsrItems* persons,
             if (passed) {
                 ++found;
             } else {
-                putFirst(rtl::Format("姓名：【%s】，验证信息:%s",
-                                     {person->GetXM(),
-                                      std::string("未查询到该人员的采集信息，请核对纳税人识别号、"
+                putFirst(rtl::Format(
+                    "姓名：【%s】，验证信息:%s",
+                    {person->GetXM(), std::string("未查询到该人员的采集信息，请核对纳税人识别号、"
                                                   "姓名和国籍是否填写正确。")}));
             }
         }
@@ -152,11 +154,11 @@ int32_t TNsrSubmission::SearchNSRInfo(INsrItem* person, svclib::IProgressView* p
             return -1;
         }
         const answers::TLookupAnswer answer = answers::ReadLookupAnswer(info->GetResponseText());
-        const char* problem = !answer.Object                      ? "无返回信息"
+        const char* problem = !answer.Object                           ? "无返回信息"
                               : !answer.HasData || !answer.DataIsArray ? "无返回数据"
-                              : answer.Rows.empty()               ? "返回信息为空"
-                              : answer.Rows.size() > 1            ? "返回信息多个人员信息"
-                                                                  : nullptr;
+                              : answer.Rows.empty()                    ? "返回信息为空"
+                              : answer.Rows.size() > 1 ? "返回信息多个人员信息"
+                                                       : nullptr;
         if (problem) {
             framework::DebugLogError(std::string("[TTaxNsrManager.SearchNSRInfo]") + problem);
             err->SetError(1, "未从局端查询到该人员的采集信息，请尝试在申报成功后再查询。");
@@ -174,48 +176,51 @@ int32_t TNsrSubmission::SearchNSRInfo(INsrItem* person, svclib::IProgressView* p
 int32_t TNsrSubmission::GetIdentityVerifyResult(INsrItems* persons,
                                                 svclib::IProgressView* progress) {
     auto err = FHost.HostErrorInfo();
-    return framework::RunGuarded(err.Get(), "TTaxNsrManager.GetIdentityVerifyResult",
-                                 [&]() -> int32_t {
-        if (!persons || persons->GetCount() == 0) return -1;
-        err->Clear();
-        framework::TFinishedProgress shown(progress, "正在获取人员身份验证结果", 100, "进度");
-        svclib::IProgressView& view = *shown.operator->();
-        view.SetPosition(20);
-        const int32_t count = persons->GetCount();
-        const int32_t size = std::max(1, framework::GlobalVarsSysConfig()->GetSfrzFbcxCount());
-        TJson batches = TJson::array();
-        for (int32_t first = 0, number = 1; first < count; first += size, ++number) {
-            TJson rows = TJson::array();
-            for (int32_t i = first; i < std::min(count, first + size); ++i) {
-                rows.push_back({{"djxh", persons->GetNsrItem(i)->GetZZRDJXH()}});
+    return framework::RunGuarded(
+        err.Get(), "TTaxNsrManager.GetIdentityVerifyResult", [&]() -> int32_t {
+            if (!persons || persons->GetCount() == 0) return -1;
+            err->Clear();
+            framework::TFinishedProgress shown(progress, "正在获取人员身份验证结果", 100, "进度");
+            svclib::IProgressView& view = *shown.operator->();
+            view.SetPosition(20);
+            const int32_t count = persons->GetCount();
+            const int32_t size = std::max(1, framework::GlobalVarsSysConfig()->GetSfrzFbcxCount());
+            TJson batches = TJson::array();
+            for (int32_t first = 0, number = 1; first < count; first += size, ++number) {
+                TJson rows = TJson::array();
+                for (int32_t i = first; i < std::min(count, first + size); ++i) {
+                    rows.push_back({{"djxh", persons->GetNsrItem(i)->GetZZRDJXH()}});
+                }
+                batches.push_back({{"xh", rtl::IntToStr(number)}, {"mxlb", std::move(rows)}});
             }
-            batches.push_back({{"xh", rtl::IntToStr(number)}, {"mxlb", std::move(rows)}});
-        }
-        auto net = Net();
-        auto info = net->NewNetInfo("J075");
-        if (!info) throw rtl::Exception(net->GetErrorInfo()->GetErrorMsg());
-        info->SetRequestText(TJson{{"yblsh", NewSerial()}, {"data", std::move(batches)}}.dump());
-        if (net->HttpPost(info.Get()) != 0) {
-            err->Assign(net->GetErrorInfo().Get());
-            framework::DebugLogError("[TTaxNsrManager.GetIdentityVerifyResult]  " +
-                                     err->GetErrorMsg());
-            return -1;
-        }
-        view.SetPosition(80);
-        const answers::TVerifyAnswer answer = answers::ReadVerifyAnswer(info->GetResponseText());
-        if (answer.NoData || !answer.Object) {
-            err->SetError(1, "没有找到人员信息查询反馈报文");
-            framework::DebugLogError(
-                "[TTaxNsrManager.GetIdentityVerifyResult] 没有找到人员信息查询反馈报文（data = '）");
-            return -1;
-        }
-        for (const std::string& fkmx : answer.Fkmx) {
-            if (fkmx.empty()) continue;
-            if (DealWithRyxxCxFKWJ(fkmx, *persons) != 0) return -1;
-        }
-        view.SetPosition(100);
-        return 0;
-    });
+            auto net = Net();
+            auto info = net->NewNetInfo("J075");
+            if (!info) throw rtl::Exception(net->GetErrorInfo()->GetErrorMsg());
+            info->SetRequestText(
+                TJson{{"yblsh", NewSerial()}, {"data", std::move(batches)}}.dump());
+            if (net->HttpPost(info.Get()) != 0) {
+                err->Assign(net->GetErrorInfo().Get());
+                framework::DebugLogError("[TTaxNsrManager.GetIdentityVerifyResult]  " +
+                                         err->GetErrorMsg());
+                return -1;
+            }
+            view.SetPosition(80);
+            const answers::TVerifyAnswer answer =
+                answers::ReadVerifyAnswer(info->GetResponseText());
+            if (answer.NoData || !answer.Object) {
+                err->SetError(1, "没有找到人员信息查询反馈报文");
+                framework::DebugLogError(
+                    "[TTaxNsrManager.GetIdentityVerifyResult] 没有找到人员信息查询反馈报文（data = "
+                    "'）");
+                return -1;
+            }
+            for (const std::string& fkmx : answer.Fkmx) {
+                if (fkmx.empty()) continue;
+                if (DealWithRyxxCxFKWJ(fkmx, *persons) != 0) return -1;
+            }
+            view.SetPosition(100);
+            return 0;
+        });
 }
 
 int32_t TNsrSubmission::DealWithRyxxCxFKWJ(std::string_view fkmx, INsrItems& persons) {

@@ -46,9 +46,9 @@ std::string LongDateTime(rtl::TDateTime value) {
 
 // The handling person: the verified operator, else the agent's tax clerk, else "无".
 std::string HandlingPerson() {
-    auto identity = framework::AccessService<admincore::IIdentityManager,
-                                             framework::TAccessorKind::Guarded>(
-        "", "[TTaxNsrManager.BulidNsrJCXXJson]");
+    auto identity =
+        framework::AccessService<admincore::IIdentityManager, framework::TAccessorKind::Guarded>(
+            "", "[TTaxNsrManager.BulidNsrJCXXJson]");
     if (identity) {
         // By account and password (1) or by QR code (2): the verified value says so, else the
         // login type of a verified operator does.
@@ -282,7 +282,8 @@ bool TNsrSubmission::BulidNsrJCXXJson(std::string& json, INsrItems& persons,
             if (!out) throw rtl::EFileError("无法写入文件：" + document.string());
         }
         if (!funcs->CompressFiles(document.string() + "\n", archive.string())) {
-            framework::DebugLogError("[TTaxNsrManager.BulidNsrJCXXJson]组织请求报文失败。原因：压缩失败。");
+            framework::DebugLogError(
+                "[TTaxNsrManager.BulidNsrJCXXJson]组织请求报文失败。原因：压缩失败。");
             err->SetError(1000001, "组织请求报文失败。原因：压缩失败。");
             return false;
         }

@@ -44,8 +44,8 @@ struct TAddress {
 };
 TAddress Address(std::string province, std::string city, std::string district, std::string street,
                  std::string detail) {
-    const bool complete = !province.empty() && !city.empty() && !district.empty() &&
-                          !detail.empty();
+    const bool complete =
+        !province.empty() && !city.empty() && !district.empty() && !detail.empty();
     if (!complete) return {{}, {}, {}, std::move(street), {}};
     return {std::move(province), std::move(city), std::move(district), std::move(street),
             rtl::Trim(detail)};
@@ -130,9 +130,8 @@ std::string PersonElement(INsrItem& person, codedict::IZZLXCodeDict& dict) {
     Element(out, "qtsfzjlxDm", dict.GetNewCodeByCode(person.GetQTZZLX()));
     Element(out, "qtsfzjhm", person.GetQTZZHM());
     out += "</qtsfxx></qtsfxxLb>";
-    for (const char* name : {"zyDm", "sfjnwzsgr", "jnwzsgrJwnsrsbh", "jnwzsgrLhsj",
-                             "jnwzsgrRzqx", "jnwzsgrJnzwDm", "jnwzsgrJwzw", "jnwzsgrZfdDm",
-                             "jnwzsgrJwzfggbdq"}) {
+    for (const char* name : {"zyDm", "sfjnwzsgr", "jnwzsgrJwnsrsbh", "jnwzsgrLhsj", "jnwzsgrRzqx",
+                             "jnwzsgrJnzwDm", "jnwzsgrJwzw", "jnwzsgrZfdDm", "jnwzsgrJwzfggbdq"}) {
         Element(out, name, "");
     }
     out += "</rydjxx>";

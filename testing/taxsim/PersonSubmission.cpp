@@ -41,9 +41,8 @@ std::string Text(const pugi::xml_node& node, const char* name) {
 }
 
 TJson PersonJson(const TRegisteredPerson& p) {
-    return {{"nsrsbh", p.Nsrsbh}, {"xm", p.Xm},           {"zrrdah", p.Zrrdah},
-            {"sfzjlxdm", p.Sfzjlxdm}, {"zjhm", p.Sfzjhm}, {"gjDm", p.GjDm},
-            {"djxh", p.Zrrdjxh},  {"sfyzzt", p.Sfyzzt}};
+    return {{"nsrsbh", p.Nsrsbh}, {"xm", p.Xm},     {"zrrdah", p.Zrrdah}, {"sfzjlxdm", p.Sfzjlxdm},
+            {"zjhm", p.Sfzjhm},   {"gjDm", p.GjDm}, {"djxh", p.Zrrdjxh},  {"sfyzzt", p.Sfyzzt}};
 }
 
 }  // namespace
@@ -260,9 +259,9 @@ TAnswer TPersonSubmission::ServeLookup(const TJsonRequest& request) {
 
 TAnswer TPersonSubmission::ServeVerify(const TJsonRequest& request) {
     const TJson body = TJson::parse(request.Raw.Body, nullptr, false);
-    const TJson* batches =
-        body.is_object() && body.contains("data") && body["data"].is_array() ? &body["data"]
-                                                                              : nullptr;
+    const TJson* batches = body.is_object() && body.contains("data") && body["data"].is_array()
+                               ? &body["data"]
+                               : nullptr;
     if (!batches) return FJson.BuildAnswer(TJsonAnswer::Failure("10001", "请求报文格式不正确。"));
     std::vector<std::vector<std::string>> seen;
     TJson data = TJson::array();
@@ -288,9 +287,12 @@ TAnswer TPersonSubmission::ServeVerify(const TJsonRequest& request) {
 }
 
 TAnswer TPersonSubmission::ServeUpload(const TJsonRequest& request) {
-    TUpload upload{request.Member("zjlxdm"),   request.Member("zjhm"),
-                   request.Member("xm"),       request.Member("filename"),
-                   request.Member("gldh"),     request.Member("kjywrdjxh"),
+    TUpload upload{request.Member("zjlxdm"),
+                   request.Member("zjhm"),
+                   request.Member("xm"),
+                   request.Member("filename"),
+                   request.Member("gldh"),
+                   request.Member("kjywrdjxh"),
                    FromBase64(request.Member("content")).size()};
     std::lock_guard<std::mutex> lock(FLock);
     FUploads.push_back(std::move(upload));

@@ -220,16 +220,17 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
     const taxsim::TReceivedSubmission& sent = submissions.front();
     EXPECT_EQ(sent.ArchiveName, "TaxMLBw_GSGL_SB_00380.xml");
     std::smatch id;
-    ASSERT_TRUE(std::regex_match(sent.Envelope, id,
-                                 std::regex(R"re(\{"jywysbh": "(GDDS\.ZJNB\.GSQD_[^"]+)","data": ")re"
-                                            R"re([A-Za-z0-9+/=]+"\})re")))
+    ASSERT_TRUE(
+        std::regex_match(sent.Envelope, id,
+                         std::regex(R"re(\{"jywysbh": "(GDDS\.ZJNB\.GSQD_[^"]+)","data": ")re"
+                                    R"re([A-Za-z0-9+/=]+"\})re")))
         << sent.Envelope.substr(0, 200);
     EXPECT_EQ(id[1].str(), sent.Jywysbh);
 
     // The golden document, with the request's own identifier and today's date put in.
     const std::string today = rtl::FormatDateTime("yyyy-MM-dd", rtl::Date());
-    std::string golden = ReadFile(testsupport::SourcePath(
-        "payeecore/core/tests/data/registration-three-persons.xml"));
+    std::string golden = ReadFile(
+        testsupport::SourcePath("payeecore/core/tests/data/registration-three-persons.xml"));
     golden = rtl::ReplaceAll(golden, "@JYWYSBH@", sent.Jywysbh);
     golden = rtl::ReplaceAll(golden, "@TODAY@", today);
     EXPECT_EQ(sent.Document, golden);
@@ -254,7 +255,8 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
     identity->LoginType = 2;
     identity->XM = "扫码人";
     ASSERT_EQ(Declare(*Store({Resident("110105198501050091", "甲一")})), 0) << ErrorText();
-    EXPECT_NE(Persons.Submissions().back().Document.find("<jbrxm>扫码人</jbrxm>"), std::string::npos);
+    EXPECT_NE(Persons.Submissions().back().Document.find("<jbrxm>扫码人</jbrxm>"),
+              std::string::npos);
     identity->Verified = false;
     framework::GetGlobalVars()->GetKjywrInfo()->SetBSRXM("");
     ASSERT_EQ(Declare(*Store({Resident("110105198501050092", "甲二")})), 0) << ErrorText();
@@ -270,9 +272,10 @@ TEST_F(NsrSubmissionTest, RefusedChecksFailedRecordsAndFailedPostsLeaveTheRightS
         ASSERT_EQ(stored->GetCount(), 1);
         EXPECT_EQ(Declare(*stored), -1);
         const std::string report = Report();
-        EXPECT_NE(report.find("姓名：钱七 证照类型： 居民身份证 证照号码： 110105850105001 校验不通过："
-                              "需要勾选[是否残疾]、[是否烈属]、[是否孤老]。"),
-                  std::string::npos)
+        EXPECT_NE(
+            report.find("姓名：钱七 证照类型： 居民身份证 证照号码： 110105850105001 校验不通过："
+                        "需要勾选[是否残疾]、[是否烈属]、[是否孤老]。"),
+            std::string::npos)
             << report;
         EXPECT_NE(report.find("身份证件号码必须为18位"), std::string::npos) << report;
         EXPECT_TRUE(Persons.Submissions().empty());
@@ -326,19 +329,22 @@ struct TFeedbackCase {
 
 TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
     const std::string dtdj =
-        "该证件号码已被不同姓名的人员使用，如确认填写无误，请纳税人前往办税大厅做自然人关键信息变更，"
+        "该证件号码已被不同姓名的人员使用，如确认填写无误，请纳税人前往办税大厅做自然人关键信息变更"
+        "，"
         "再通过【更多操作】的【身份异常处理】进行姓名更新";
     const std::vector<TFeedbackCase> cases = {
         {"registered",
-         [](NsrSubmissionTest&, const std::string&, const std::string&, const std::string&) {},
-         2, 2, 1, 4, "", 3, 2,
+         [](NsrSubmissionTest&, const std::string&, const std::string&, const std::string&) {}, 2,
+         2, 1, 4, "", 3, 2,
          "本次反馈共有[2]位人员，其中报送成功[2]位，报送失败[0]位，并有[0]位身份信息验证不通过，"
          "明细如下：\r\n"},
         {"pending",
-         [](NsrSubmissionTest& t, const std::string& serial, const std::string&, const std::string&) { t.Persons.SetPending(serial, 1); },
+         [](NsrSubmissionTest& t, const std::string& serial, const std::string&,
+            const std::string&) { t.Persons.SetPending(serial, 1); },
          1, 1, 0, 0, "", 1, 1, taxsim::TJsonProtocol::PendingText},
         {"refused",
-         [](NsrSubmissionTest& t, const std::string& serial, const std::string&, const std::string&) { t.Persons.SetRefused(serial); },
+         [](NsrSubmissionTest& t, const std::string& serial, const std::string&,
+            const std::string&) { t.Persons.SetRefused(serial); },
          0, 0, 0, 0, "", 4, 1, TPersonSubmission::RefusedText},
         {"failed post of another code",
          [](NsrSubmissionTest& t, const std::string&, const std::string&, const std::string&) {
@@ -365,10 +371,10 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
             const std::string&) {
              const std::vector<TFeedbackRow> rows = {
                  {"201", number1, "D9", "A9", "S9", "1", "", "00", "", "1"}};
-             t.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J064"),
-                                  t.Persons.FeedbackAnswer(
-                                      TPersonSubmission::ResultDocument("1", "", rows),
-                                      "../result.xml"));
+             t.Server.QueueAnswer(
+                 taxsim::TRouteKey::ByAction("J064"),
+                 t.Persons.FeedbackAnswer(TPersonSubmission::ResultDocument("1", "", rows),
+                                          "../result.xml"));
          },
          1, 1, 0, 0, "", 1, 2001005, "文件解压缩出错！"},
         {"no person list",
@@ -412,7 +418,8 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
         ASSERT_EQ(Declare(*stored), 0) << ErrorText();
         const std::string serial = LastSerial();
         if (std::string(c.Name).rfind("registered", 0) == 0) {
-            taxsim::TRegisteredPerson known{"201", number1Fixed, "吴十", "156", "D1", "A1", "S1", "0"};
+            taxsim::TRegisteredPerson known{"201", number1Fixed, "吴十", "156",
+                                            "D1",  "A1",         "S1",   "0"};
             Persons.AddPerson(known);
             Persons.SetResultRow({"201", number1Fixed, "D1", "A1", "S1", "1", "", "00", "", "0"});
         }
@@ -458,13 +465,15 @@ TEST_F(NsrSubmissionTest, FeedbackAnswersSetThePersonsAndTheRecord) {
 TEST_F(NsrSubmissionTest, OneFeedbackReportKeepsTheLinesOfEveryRecord) {
     auto first = Store({Resident("110105198501050081", "冯一")});
     ASSERT_EQ(Declare(*first), 0) << ErrorText();
-    auto second = Store({Resident("110105198501050082", "冯二"), Resident("110105198501050083", "冯三")});
+    auto second =
+        Store({Resident("110105198501050082", "冯二"), Resident("110105198501050083", "冯三")});
     ASSERT_EQ(Declare(*second), 0) << ErrorText();
     EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
     const std::string report = Report();
     EXPECT_EQ(report.rfind("本次反馈共有[2]位人员，其中报送成功[2]位", 0), 0u) << report;
     for (const char* name : {"冯一", "冯二", "冯三"}) {
-        EXPECT_NE(report.find(std::string("姓名：") + name + " 证照类型： 居民身份证"), std::string::npos)
+        EXPECT_NE(report.find(std::string("姓名：") + name + " 证照类型： 居民身份证"),
+                  std::string::npos)
             << name;
     }
     EXPECT_EQ(FEnv.Count("SELECT COUNT(*) FROM NSRJCXXSBB WHERE SBZT = 3"), 2);
@@ -506,7 +515,8 @@ TEST_F(NsrSubmissionTest, LookupsByCertificateByTaxpayerNumberAndByRegistrationN
         EXPECT_EQ(found->GetTagValue("sfbmd"), "Y");
         EXPECT_EQ(missing->GetTagValue("sfbmd"), "");
         EXPECT_EQ(ErrorText(),
-                  "姓名：【无名】，证照号码：【110105198501050069】，验证信息:未查询到该纳税人的信息。\r\n");
+                  "姓名：【无名】，证照号码：【110105198501050069】，验证信息:"
+                  "未查询到该纳税人的信息。\r\n");
         EXPECT_EQ(Manager()->VerifySFZYCRYInfo(1, list({found}).Get(), nullptr), 0);
     }
     // Mode 2: by taxpayer number; the resident card is passed over for the foreign passport.
@@ -522,8 +532,9 @@ TEST_F(NsrSubmissionTest, LookupsByCertificateByTaxpayerNumberAndByRegistrationN
         EXPECT_EQ(tom->GetZZHM(), "P6200001");
         EXPECT_EQ(tom->GetTagValue("sfbmd"), "Y");
         EXPECT_EQ(ann->GetZZLX(), "201");
-        EXPECT_EQ(ErrorText(), "姓名：【Ann Wu】，验证信息:未查询到该人员的采集信息，请核对纳税人识别号、"
-                               "姓名和国籍是否填写正确。\r\n");
+        EXPECT_EQ(ErrorText(),
+                  "姓名：【Ann Wu】，验证信息:未查询到该人员的采集信息，请核对纳税人识别号、"
+                  "姓名和国籍是否填写正确。\r\n");
     }
     // By registration number: one answer is taken over, two change nothing.
     {
@@ -596,29 +607,27 @@ TEST_F(NsrSubmissionTest, IdentityResultsInBatchesForThePersonsAskedAbout) {
     Persons.AddPerson({"201", "110105198501050073", "王丙", "156", "D73", "A73", "S73", "1"});
     auto onlyA = Manager()->NewNsrItems();
     onlyA->AddNsr(stored->GetNsrItem(0));
-    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"),
-                       Json.BuildAnswer([&] {
-                           taxsim::TJsonAnswer answer;
-                           svclib::TBaseFuncs funcs;
-                           answer.Extra = "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
-                                          funcs.Base64Encode(TPersonSubmission::IdentityDocument(
-                                              {{"201", "110105198501050073", "王丙", "156", "D73",
-                                                "A73", "S73", "1"}})) +
-                                          "\"}]}";
-                           return answer;
-                       }()));
+    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"), Json.BuildAnswer([&] {
+        taxsim::TJsonAnswer answer;
+        svclib::TBaseFuncs funcs;
+        answer.Extra =
+            "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
+            funcs.Base64Encode(TPersonSubmission::IdentityDocument(
+                {{"201", "110105198501050073", "王丙", "156", "D73", "A73", "S73", "1"}})) +
+            "\"}]}";
+        return answer;
+    }()));
     EXPECT_EQ(Manager()->GetIdentityVerifyResult(onlyA.Get(), nullptr), 0) << ErrorText();
     EXPECT_EQ(Column("RZZT", "110105198501050073"), "0");
 
     // No person list in the result.
-    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"),
-                       Json.BuildAnswer([&] {
-                           taxsim::TJsonAnswer answer;
-                           svclib::TBaseFuncs funcs;
-                           answer.Extra = "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
-                                          funcs.Base64Encode("<taxML></taxML>") + "\"}]}";
-                           return answer;
-                       }()));
+    Server.QueueAnswer(taxsim::TRouteKey::ByAction("J075"), Json.BuildAnswer([&] {
+        taxsim::TJsonAnswer answer;
+        svclib::TBaseFuncs funcs;
+        answer.Extra = "{\"data\":[{\"xh\":\"1\",\"fkmx\":\"" +
+                       funcs.Base64Encode("<taxML></taxML>") + "\"}]}";
+        return answer;
+    }()));
     EXPECT_EQ(Manager()->GetIdentityVerifyResult(onlyA.Get(), nullptr), -1);
     EXPECT_EQ(ErrorText(), "人员身份验证结果反馈报文格式不正确，缺少人员信息列表。");
     EXPECT_EQ(c->GetCount(), 1);
@@ -686,7 +695,8 @@ TEST_F(NsrSubmissionTest, ImagesAndVouchersOfPersonsFromAbroad) {
     EXPECT_EQ(loaded->GetPzxxItems()->GetPzxxItem(0)->GetGLDH(), file->GetGLDH());
     EXPECT_EQ(loaded->GetPzxxItems()->IndexOfFileName("visa.jpg"), 1);
     EXPECT_EQ(loaded->GetPzxxItems()->IndexOfFileName("VISA.jpg"), -1);
-    EXPECT_EQ(FEnv.Text("SELECT PZXX FROM CQWJR_RYPZXXB").rfind("{\"PzxxLb\":[{\"FilePath\":", 0), 0u);
+    EXPECT_EQ(FEnv.Text("SELECT PZXX FROM CQWJR_RYPZXXB").rfind("{\"PzxxLb\":[{\"FilePath\":", 0),
+              0u);
 
     // What the table says is no choice of the user: a path outside the data folder, read back,
     // is not uploaded; nor is a file above the size bound.
@@ -730,7 +740,8 @@ TEST_F(NsrSubmissionTest, ImagesAndVouchersOfPersonsFromAbroad) {
     // listed; the one who left is not.
     EXPECT_EQ(manager->VerifyNsr(), -1);
     const std::string text = manager->GetErrorInfo()->GetErrorMsg();
-    EXPECT_NE(text.find("以下【1】位人员未满足采集要求，请及时修正：\r\n姓名 【张伟】 证照号码 【P9000002】\r\n"),
+    EXPECT_NE(text.find("以下【1】位人员未满足采集要求，请及时修正：\r\n姓名 【张伟】 证照号码 "
+                        "【P9000002】\r\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Left Early"), std::string::npos);
