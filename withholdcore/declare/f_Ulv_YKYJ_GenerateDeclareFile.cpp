@@ -4,7 +4,9 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -74,12 +76,17 @@ std::string RootTag(std::string_view type, std::string_view schema, std::string_
          TaxMLNamespace, XsiNamespace});
 }
 
-// Appends <name>escaped text</name>.
+// Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
+// in as they are.
 void Element(std::string& out, std::string_view name, std::string_view text) {
     out += '<';
     out += name;
     out += '>';
-    out += rtl::XmlEscape(text);
+    if (text.find_first_of("<>&\"'") == std::string_view::npos) {
+        out += text;
+    } else {
+        out += rtl::XmlEscape(text);
+    }
     out += "</";
     out += name;
     out += '>';
@@ -245,13 +252,20 @@ constexpr std::array<TDetailElement, 10> AmountsFromRate = {{
 
 enum class TSection : uint8_t { Wage, Labour, Bonus };
 
+// Column names to positions, looked up without making a text of the name.
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using TColumnIndex = std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>>;
+
 // The current result row with its columns found by name through an index built once per page.
 struct TRow {
     dbgate::IDBRecord& Record;
-    const std::unordered_map<std::string, int32_t>& Columns;
+    const TColumnIndex& Columns;
 
     rtl::Ref<dbgate::IDBValue> FieldByName(const char* name) const {
-        const auto it = Columns.find(name);
+        const auto it = Columns.find(std::string_view(name));
         return it == Columns.end() ? Record.FieldByName(name) : Record.Field(it->second);
     }
 };
@@ -430,10 +444,11 @@ struct TReportWriter {
                                                      {Op(opName), sql, Query->GetLastError()}));
                 throw TDataError{DBFailedText};
             }
-            std::unordered_map<std::string, int32_t> columns;
+            TColumnIndex columns;
             for (int32_t f = 0; f < Query->GetFieldCount(); ++f)
                 columns.emplace(Query->GetFieldName(f), f);
-            std::string buffer;
+            Buffer.clear();
+            std::string& buffer = Buffer;
             int32_t rows = 0;
             for (; !Query->Eof(); Query->Next()) {
                 auto record = Query->GetRecord();
@@ -590,6 +605,8 @@ struct TReportWriter {
     int32_t AgentID = 0;
     std::string WageGroupCode;
     std::array<rtl::Currency, 40> Totals{};
+    // One page's text, its capacity kept from page to page.
+    std::string Buffer;
 };
 
 TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)
