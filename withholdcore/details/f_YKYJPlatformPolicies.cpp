@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
@@ -9,7 +10,9 @@
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "host/IPlatformManager.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "codedict/api/f_CodeDictIntf.h"
@@ -387,6 +390,88 @@ int32_t ReportDeductions(framework::IErrorInfo& error, framework::INetManager& n
         credential.SFSC = 1;
         credential.SCSJ = std::string(now);
         return SaveCredential(error, credential);
+    });
+}
+
+host::TReportData PolicyPrintData(TPolicyKind kind, const std::vector<TPlatformPolicy>& policies) {
+    using host::TReportFieldKind;
+    struct TColumn {
+        host::TReportField Field;
+        std::string TPlatformPolicy::*Text;
+        rtl::Currency TPlatformPolicy::*Amount;
+    };
+    const TReportFieldKind S = TReportFieldKind::String, F = TReportFieldKind::Float;
+    const std::vector<TColumn> columns =
+        kind == TPolicyKind::Health
+            ? std::vector<TColumn>{{{"GH", S, 80}, &P::GH, nullptr},
+                                   {{"XM", S, 100}, &P::XM, nullptr},
+                                   {{"GJ", S, 100}, &P::GJ, nullptr},
+                                   {{"ZZLX", S, 100}, &P::ZZLX, nullptr},
+                                   {{"ZZHM", S, 100}, &P::ZZHM, nullptr},
+                                   {{"SYSBM", S, 140}, &P::SYSBM, nullptr},
+                                   {{"NDBF", F, 0}, nullptr, &P::NDBF},
+                                   {{"NDKDKBF", F, 0}, nullptr, &P::NDKDKBF},
+                                   {{"YDBF", F, 0}, nullptr, &P::YDBF},
+                                   {{"YDKDKBF", F, 0}, nullptr, &P::YDKDKBF},
+                                   {{"BDSXRQ", S, 140}, &P::BDSXRQ, nullptr},
+                                   {{"DKZT", S, 140}, &P::DKZT, nullptr},
+                                   {{"SJXGSJ", S, 140}, &P::SJXGSJ, nullptr}}
+            : std::vector<TColumn>{{{"GH", S, 80}, &P::GH, nullptr},
+                                   {{"XM", S, 100}, &P::XM, nullptr},
+                                   {{"GJ", S, 100}, &P::GJ, nullptr},
+                                   {{"ZZLX", S, 100}, &P::ZZLX, nullptr},
+                                   {{"ZZHM", S, 100}, &P::ZZHM, nullptr},
+                                   {{"SYYLZHBH", S, 140}, &P::SYYLZHBH, nullptr},
+                                   {{"BSJYM", S, 100}, &P::BSJYM, nullptr},
+                                   {{"YDBF", F, 0}, nullptr, &P::YDBF},
+                                   {{"NDBF", F, 0}, nullptr, &P::NDBF},
+                                   {{"YDPJBF", F, 0}, nullptr, &P::YDPJBF},
+                                   {{"JFQQ", S, 100}, &P::JFQQ, nullptr},
+                                   {{"JFQZ", S, 100}, &P::JFQZ, nullptr},
+                                   {{"SBKCYF", S, 100}, &P::SBKCYF, nullptr},
+                                   {{"DKZT", S, 100}, &P::DKZT, nullptr},
+                                   {{"SJXGSJ", S, 140}, &P::SJXGSJ, nullptr}};
+    auto dicts = framework::GetCodeDictService();
+    auto zzlx = dicts ? dicts->GetZZLXCodeDict() : nullptr;
+    host::TReportData data;
+    for (const auto& c : columns) data.Fields.push_back(c.Field);
+    for (const TPlatformPolicy& p : policies) {
+        std::vector<host::TReportValue> record;
+        for (const auto& c : columns) {
+            host::TReportValue value;
+            if (c.Amount)
+                value.Number = (p.*c.Amount).ToDouble();
+            else if (c.Field.Name == "ZZLX")
+                value.Text = zzlx ? zzlx->GetNameByCode(p.ZZLX) : p.ZZLX;
+            else if (c.Field.Name == "DKZT")
+                value.Text = DKZTCaption(p.DKZT);
+            else
+                value.Text = p.*c.Text;
+            record.push_back(std::move(value));
+        }
+        data.Records.push_back(std::move(record));
+    }
+    return data;
+}
+
+int32_t PrintPolicies(framework::IErrorInfo& error, TPolicyKind kind,
+                      const std::vector<TPlatformPolicy>& policies) {
+    return framework::RunGuarded(&error, "TUlv_YKYJ_ZBXPolicies.PrintObjects", [&] {
+        const std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetReportsPath();
+        const std::string config =
+            kind == TPolicyKind::Health ? "rpt_zbxsyjkbx.xml" : "rpt_zbxsyylbx.xml";
+        if (!std::filesystem::exists(folder + config)) {
+            error.SetError(1, "没有找到相应的配置文件[" + config + "]！");
+            return -1;
+        }
+        std::string message;
+        if (!framework::GetPlatformManager()->PrintReport(
+                folder + "nsrjcxxNJXX.rav", folder + config, {}, message, {},
+                PolicyPrintData(kind, policies), 0, 0, 1, folder + "PrinterSet.xml")) {
+            error.SetError(1, message);
+            return -1;
+        }
+        return 0;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/f_CommonIntf.h"
 #include "framework/net/f_NetIntf.h"
+#include "host/IReportData.h"
 #include "rtl/Currency.h"
 
 // The month's policies of the insurance information platform: the health ("J024") and pension
@@ -87,6 +88,17 @@ int32_t ReportDeductions(framework::IErrorInfo& error, framework::INetManager& n
 // Shares a person's capped deduction among its policies in their order: each takes what it asks
 // while the cap lasts, so the shares add up to min(sum asked, cap).
 std::vector<rtl::Currency> ShareCapped(const std::vector<rtl::Currency>& asked, rtl::Currency cap);
+
+// The data set a print of the policies hands to the report printer: one record per policy, the
+// fields of the kind's list, amounts in yuan, the certificate type's name and DKZT's caption.
+host::TReportData PolicyPrintData(TPolicyKind kind, const std::vector<TPlatformPolicy>& policies);
+
+// Prints the policies through the host's report printer with the reports folder's
+// "nsrjcxxNJXX.rav", the kind's configuration ("rpt_zbxsyjkbx.xml", "rpt_zbxsyylbx.xml") and
+// "PrinterSet.xml". 0; -1 with the message set when the configuration is missing or the print
+// fails.
+int32_t PrintPolicies(framework::IErrorInfo& error, TPolicyKind kind,
+                      const std::vector<TPlatformPolicy>& policies);
 
 // The pension deduction of a month: min(6 % of income, 1000, remaining premium), never below 0.
 rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining);

@@ -3,6 +3,8 @@
 // deduction state, and the pension limit of a month.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "PensionTestEnv.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetInfoImpl.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
@@ -425,6 +428,72 @@ TEST_F(PlatformTest, DeductionsAreReportedBackAndTheCredentialMarkedUsed) {
     TCredential stored;
     ASSERT_EQ(LoadCredential(*Error, 7, "201903", CredentialHealth, stored), 0);
     EXPECT_EQ(stored.SFSC, 0);
+}
+
+TEST_F(PlatformTest, PoliciesArePrintedThroughTheReportPrinter) {
+    TPlatformPolicy health;
+    health.GH = "G1";
+    health.XM = "人员P1";
+    health.ZZLX = "201";
+    health.SYSBM = "S1";
+    health.YDBF = rtl::Currency::Parse("200.5");
+    health.DKZT = "1";
+    TPlatformPolicy pension;
+    pension.SYYLZHBH = "ZH1";
+    pension.YDPJBF = rtl::Currency::FromInt(1000);
+    pension.DKZT = "0";
+    const std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetReportsPath();
+    std::filesystem::create_directories(folder);
+    struct Row {
+        TPolicyKind Kind;
+        TPlatformPolicy Policy;
+        const char* Config;
+        // "name=value" of the fields the row checks, amounts with two decimals.
+        std::vector<std::string> Values;
+    };
+    const Row rows[] = {
+        {TPolicyKind::Health,
+         health,
+         "rpt_zbxsyjkbx.xml",
+         {"SYSBM=S1", "YDBF=200.50", "DKZT=已抵扣"}},
+        {TPolicyKind::Pension,
+         pension,
+         "rpt_zbxsyylbx.xml",
+         {"SYYLZHBH=ZH1", "YDPJBF=1000.00", "DKZT=未抵扣"}},
+    };
+    auto& platform = Env.Env.Platform();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Config);
+        // Without its configuration nothing is printed.
+        EXPECT_EQ(PrintPolicies(*Error, r.Kind, {r.Policy}), -1);
+        EXPECT_EQ(Error->GetErrorMsg(), std::string("没有找到相应的配置文件[") + r.Config + "]！");
+        std::ofstream(folder + r.Config) << "<config/>";
+        const size_t before = platform.Prints.size();
+        ASSERT_EQ(PrintPolicies(*Error, r.Kind, {r.Policy}), 0) << Error->GetErrorMsg();
+        ASSERT_EQ(platform.Prints.size(), before + 1);
+        EXPECT_EQ(platform.Prints.back().TemplateFile, folder + "nsrjcxxNJXX.rav");
+        EXPECT_EQ(platform.Prints.back().ConfigFile, folder + r.Config);
+        EXPECT_EQ(platform.Prints.back().PrinterSettings, folder + "PrinterSet.xml");
+        const host::TReportData data = PolicyPrintData(r.Kind, {r.Policy});
+        ASSERT_EQ(data.Records.size(), 1u);
+        for (const std::string& expected : r.Values) {
+            const std::string name = expected.substr(0, expected.find('='));
+            std::string seen;
+            for (size_t f = 0; f < data.Fields.size(); ++f) {
+                if (data.Fields[f].Name != name) continue;
+                const auto& value = data.Records[0][f];
+                seen = data.Fields[f].Kind == host::TReportFieldKind::Float
+                           ? rtl::Currency::FromDouble(value.Number).ToString()
+                           : value.Text;
+            }
+            EXPECT_EQ(name + "=" + seen, expected);
+        }
+    }
+    // A failing print carries the printer's text.
+    platform.PrintResult = false;
+    platform.PrintError = "打印机不可用";
+    EXPECT_EQ(PrintPolicies(*Error, TPolicyKind::Health, {health}), -1);
+    EXPECT_EQ(Error->GetErrorMsg(), "打印机不可用");
 }
 
 }  // namespace
