@@ -242,9 +242,6 @@ int32_t LoadPolicies(framework::IErrorInfo& error, TPolicyKind kind, int32_t age
     });
 }
 
-namespace {
-
-// "yyyy-MM-" of a month "YYYYMM" and its last day; throws for another form.
 std::pair<std::string, std::string> MonthDays(std::string_view yyyymm) {
     if (yyyymm.size() != 6 ||
         !std::all_of(yyyymm.begin(), yyyymm.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -259,6 +256,8 @@ std::pair<std::string, std::string> MonthDays(std::string_view yyyymm) {
     // The last day of a month is never below 28: two digits.
     return {prefix + "01", prefix + std::to_string(static_cast<unsigned>(last.day()))};
 }
+
+namespace {
 
 // The shortest decimal text of an amount: 2400 for 2400.00, 200.5 for 200.50.
 std::string Shortest(rtl::Currency amount) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/f_CommonIntf.h"
@@ -99,6 +100,10 @@ host::TReportData PolicyPrintData(TPolicyKind kind, const std::vector<TPlatformP
 // fails.
 int32_t PrintPolicies(framework::IErrorInfo& error, TPolicyKind kind,
                       const std::vector<TPlatformPolicy>& policies);
+
+// The first and the last day of a month "YYYYMM", "yyyy-MM-dd". Throws rtl::Exception for
+// another form.
+std::pair<std::string, std::string> MonthDays(std::string_view yyyymm);
 
 // The pension deduction of a month: min(6 % of income, 1000, remaining premium), never below 0.
 rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining);

@@ -1,6 +1,5 @@
 #include "withholdcore/details/f_YKYJPlatformTakeOver.h"
 
-#include <chrono>
 #include <map>
 
 #include "dbgate/IDBCommand.h"
@@ -23,17 +22,6 @@ rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row) {
     if (auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(&row)) return wage->GetBQQTKC();
     if (auto labour = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return labour->GetBQQTKC();
     return {};
-}
-
-// "yyyy-MM-01" and the month's last day of "YYYYMM".
-std::pair<std::string, std::string> Period(std::string_view sdyf) {
-    const std::string prefix =
-        std::string(sdyf.substr(0, 4)) + "-" + std::string(sdyf.substr(4, 2)) + "-";
-    const int year = std::stoi(std::string(sdyf.substr(0, 4)));
-    const unsigned month = static_cast<unsigned>(std::stoi(std::string(sdyf.substr(4, 2))));
-    const std::chrono::year_month_day_last last{std::chrono::year{year} /
-                                                std::chrono::month{month} / std::chrono::last};
-    return {prefix + "01", prefix + std::to_string(static_cast<unsigned>(last.day()))};
 }
 
 // "YYYYMM" of a platform month text such as "2019-03" or "201903"; empty otherwise.
@@ -140,7 +128,7 @@ int32_t TakeOverPolicies(framework::IErrorInfo& error, TPolicyKind kind,
             error.Assign(manager.GetLastError().Get());
             return -1;
         }
-        const auto [first, last] = Period(sdyf);
+        const auto [first, last] = MonthDays(sdyf);
         const std::string deleteSQL =
             health ? "DELETE FROM Ulv_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? "
                      "AND SYSBM = ?"
