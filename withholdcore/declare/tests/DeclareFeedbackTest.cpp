@@ -24,21 +24,18 @@
 #include "withholdcore/declare/f_YKYJDeclareFeedback.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 #include "withholdcore/declare/tests/DeclareTestEnv.h"
+#include "withholdcore/declare/tests/TestNetManager.h"
 #include "winapi/TempDir.h"
 
 namespace withholdcore {
 namespace {
 
 namespace fs = std::filesystem;
+using testenv::ForceCryptShared;
 using testenv::TDeclareDBEnv;
 
 constexpr const char* AgentCode = "91310000MA1FL0001X";
 constexpr const char* Wysbh = "SB0701_91310000MA1FL0001X_20190410083015123_0_01";
-
-bool ForceCryptShared() {
-    auto params = framework::GetServiceFactory()->GetParams();
-    return params && params->IndexOf("Force_Crypt") >= 0;
-}
 
 // What one request carried.
 struct TSent {
@@ -47,16 +44,8 @@ struct TSent {
 };
 
 // Answers each request with the next queued list of answer files (none when the queue is empty).
-class TAnswerNet : public rtl::TInterfacedObject<framework::INetManager> {
+class TAnswerNet : public testenv::TTestNetManager {
 public:
-    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FError; }
-    int32_t Init(std::string_view) override { return 0; }
-    int32_t ResetClient() override { return 0; }
-    rtl::Ref<framework::INetInfo> NewNetInfo(std::string_view action) override {
-        auto info = rtl::MakeRef<framework::TNetInfo>();
-        info->GetRequestHead()->SetACTION_CODE(action);
-        return rtl::Ref<framework::INetInfo>(info.Get());
-    }
     int32_t HttpPost(framework::INetInfo* info) override {
         auto head = info->GetRequestHead();
         Sent.push_back({head->GetACTION_CODE(), head->GetWYSBH(), head->GetZFPCH(), head->GetZYXX(),
@@ -69,21 +58,13 @@ public:
             files = Answers.front();
             Answers.pop_front();
         }
-        for (const std::string& path : files) {
-            auto item = info->GetResponseFiles()->NewItem();
-            item->SetFileName(fs::path(path).filename().string());
-            item->SetFilePath(path);
-            info->GetResponseFiles()->Add(item);
-        }
+        AddAnswerFiles(*info, files);
         return 0;
     }
 
     int32_t Result = 0;
     std::deque<std::vector<std::string>> Answers;
     std::vector<TSent> Sent;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
 
 // --- the answer files' texts

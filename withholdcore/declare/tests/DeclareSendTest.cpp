@@ -24,18 +24,15 @@
 #include "winapi/TempDir.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
+#include "withholdcore/declare/tests/TestNetManager.h"
 
 namespace withholdcore {
 namespace {
 
 namespace fs = std::filesystem;
+using testenv::ForceCryptShared;
 constexpr int32_t Agent = 7;
 constexpr const char* Month = "201903";
-
-bool ForceCryptShared() {
-    auto params = framework::GetServiceFactory()->GetParams();
-    return params && params->IndexOf("Force_Crypt") >= 0;
-}
 
 // What one request carried when it was sent.
 struct TSent {
@@ -47,16 +44,8 @@ struct TSent {
     bool SharedForceCrypt = false;
 };
 
-class TRecordingNetManager : public rtl::TInterfacedObject<framework::INetManager> {
+class TRecordingNetManager : public testenv::TTestNetManager {
 public:
-    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FError; }
-    int32_t Init(std::string_view) override { return 0; }
-    int32_t ResetClient() override { return 0; }
-    rtl::Ref<framework::INetInfo> NewNetInfo(std::string_view action) override {
-        auto info = rtl::MakeRef<framework::TNetInfo>();
-        info->GetRequestHead()->SetACTION_CODE(action);
-        return rtl::Ref<framework::INetInfo>(info.Get());
-    }
     int32_t HttpPost(framework::INetInfo* info) override {
         auto head = info->GetRequestHead();
         TSent sent;
@@ -78,14 +67,7 @@ public:
         Sent.push_back(sent);
         if (OnPost) OnPost();
         FError->SetError(Result == 0 ? 0 : Result, Result == 0 ? "" : Text);
-        if (Result == 0) {
-            for (const std::string& path : Answers) {
-                auto item = info->GetResponseFiles()->NewItem();
-                item->SetFileName(fs::path(path).filename().string());
-                item->SetFilePath(path);
-                info->GetResponseFiles()->Add(item);
-            }
-        }
+        if (Result == 0) AddAnswerFiles(*info, Answers);
         return Result;
     }
 
@@ -94,9 +76,6 @@ public:
     std::vector<std::string> Answers;
     std::function<void()> OnPost;
     std::vector<TSent> Sent;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
 
 class DeclareSendTest : public ::testing::Test {
