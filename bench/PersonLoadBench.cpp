@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "codedict/f_CodeDictImpl.h"
-#include "codedict/f_SimpleCodeDicts.h"
-#include "codedict/f_ZZLXCodeDict.h"
+#include "BenchCodeDicts.h"
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "framework/f_CommonIntf.h"
@@ -27,20 +25,6 @@ namespace {
 
 constexpr int32_t Persons = 100000;
 constexpr int32_t Agent = 7;
-
-// The certificate types are built in and the countries answer their fixed codes, so no
-// dictionary needs the main connection.
-class TBenchCodeDictService : public codedict::TCodeDictService {
-public:
-    rtl::Ref<codedict::IZZLXCodeDict> GetZZLXCodeDict() override { return FZZLX; }
-    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FGJDQ; }
-
-private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX =
-        rtl::Query<codedict::IZZLXCodeDict>(rtl::MakeRef<codedict::TZZLXCodeDict>());
-    rtl::Ref<codedict::IGJDQCodeDict> FGJDQ =
-        rtl::Query<codedict::IGJDQCodeDict>(rtl::MakeRef<codedict::TGJDQCodeDict>());
-};
 
 // Only what loading borrows from the manager: an error info.
 class TBenchHost : public payeecore::INsrManagerHost {

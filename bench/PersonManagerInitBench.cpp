@@ -10,10 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
-#include "codedict/f_CodeDictImpl.h"
-#include "codedict/f_SimpleCodeDicts.h"
-#include "codedict/f_ZZLXCodeDict.h"
 #include "framework/f_Accessors.h"
 #include "payeecore/core/f_NsrDAO.h"
 #include "payeecore/core/f_TaxNsrManager.h"
@@ -38,18 +36,6 @@ double CurrentRssMb() {
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
 }
-
-// The certificate types built in, the countries answering their fixed codes.
-class TBenchCodeDictService : public codedict::TCodeDictService {
-public:
-    TBenchCodeDictService() { FZZLX->UpdateDict(0); }
-    rtl::Ref<codedict::IZZLXCodeDict> GetZZLXCodeDict() override { return FZZLX; }
-    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FGJDQ; }
-
-private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX = rtl::MakeRef<codedict::TZZLXCodeDict>();
-    rtl::Ref<codedict::IGJDQCodeDict> FGJDQ = rtl::MakeRef<codedict::TGJDQCodeDict>();
-};
 
 // 100000 persons of one company: nine in ten at home with a resident identity card, one in ten
 // from abroad with its attached row; each with one or two change rows.
@@ -113,7 +99,7 @@ public:
     TBenchEnv() {
         FClient.Factory().RegisterService(
             codedict::ICodeDictService::IID,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>(true)));
         benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, "201903");
     }
 

@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "codedict/f_CodeDictImpl.h"
-#include "codedict/f_SimpleCodeDicts.h"
-#include "codedict/f_ZZLXCodeDict.h"
+#include "BenchCodeDicts.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "svclib/ServiceHost.h"
 #include "viewlib/grid/GridFrame.h"
@@ -24,16 +22,6 @@
 namespace {
 
 constexpr int Persons = 100000;
-
-// The certificate types a new person asks for are built in.
-class TBenchCodeDictService : public codedict::TCodeDictService {
-public:
-    rtl::Ref<codedict::IZZLXCodeDict> GetZZLXCodeDict() override { return FZZLX; }
-
-private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX =
-        rtl::Query<codedict::IZZLXCodeDict>(rtl::MakeRef<codedict::TZZLXCodeDict>());
-};
 
 struct TPersons {
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("viewgridbench")};

@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
-#include "codedict/f_CodeDictImpl.h"
 #include "codedict/f_SDXMCodeDict.h"
-#include "codedict/f_SimpleCodeDicts.h"
 #include "codedict/f_ZHCSCodeDict.h"
-#include "codedict/f_ZZLXCodeDict.h"
 #include "framework/f_Accessors.h"
 #include "rtl/Format.h"
 #include "testing/FakeNeighbours.h"
@@ -30,17 +28,13 @@ public:
     rtl::Currency GetYZSFYKCS() override { return rtl::Currency::FromInt(5000); }
 };
 
-class TBenchCodeDictService : public codedict::TCodeDictService {
+class TWageCodeDictService : public TBenchCodeDictService {
 public:
-    TBenchCodeDictService() { FZZLX->UpdateDict(0); }
-    rtl::Ref<codedict::IZZLXCodeDict> GetZZLXCodeDict() override { return FZZLX; }
-    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FGJDQ; }
+    TWageCodeDictService() : TBenchCodeDictService(true) {}
     rtl::Ref<codedict::ISDXMCodeDict> GetSDXMCodeDict() override { return FSDXM; }
     rtl::Ref<codedict::IZHCSCodeDict> GetZHCSCodeDict() override { return FZHCS; }
 
 private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX = rtl::MakeRef<codedict::TZZLXCodeDict>();
-    rtl::Ref<codedict::IGJDQCodeDict> FGJDQ = rtl::MakeRef<codedict::TGJDQCodeDict>();
     rtl::Ref<codedict::ISDXMCodeDict> FSDXM = rtl::MakeRef<codedict::TSDXMCodeDict>();
     rtl::Ref<codedict::IZHCSCodeDict> FZHCS = rtl::MakeRef<TBenchZHCS>();
 };
@@ -101,7 +95,7 @@ public:
     TBenchEnv() {
         auto& factory = FClient.Factory();
         factory.RegisterService(codedict::ICodeDictService::IID,
-                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TWageCodeDictService>()));
         FCategory->Declare = rtl::MakeRef<TBenchDeclareManager>();
         factory.RegisterService(IUlv_YKYJ_CategoryManager::IID,
                                 rtl::Query<rtl::IInterface>(FCategory));
