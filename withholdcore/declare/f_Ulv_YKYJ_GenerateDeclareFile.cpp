@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -288,68 +289,126 @@ rtl::Currency Amount(const TRow& row, const char* column) {
     return !value || value->IsNull() ? rtl::Currency() : value->AsCurrency();
 }
 
+// A section is read in pages of PageSize rows by key: the first page from the start, each later
+// page after the key of the previous page's last row, so a page costs the same wherever it
+// starts. Every section's ORDER BY is unique, so no row is lost or written twice.
+struct TPagedSQL {
+    std::string First;
+    std::string Next;
+};
+
+// The key of a row: its columns in ORDER BY order; numbers are bound as numbers.
+struct TPageKey {
+    const char* Column;
+    bool Number;
+};
+constexpr TPageKey DetailKeys[] = {
+    {"NSRID", false}, {"SDXM", false}, {"PAGEQSRQ", false}, {"PAGEZZRQ", false}};
+constexpr TPageKey SummaryKeys[] = {
+    {"NSRID", false}, {"SDXM", false}, {"FY", true}, {"PAGEQSRQ", false}, {"PAGEZZRQ", false}};
+
+// The condition of a later page on one select: the rows after the key bound from ?`first` on,
+// with a range on the leading column so the search starts at the key.
+std::string After(bool next, std::string_view lead, std::string_view keys, int32_t first,
+                  int32_t count) {
+    if (!next) return {};
+    std::string values;
+    for (int32_t i = 0; i < count; ++i)
+        values += (i ? ", ?" : "?") + std::to_string(first + i);
+    return rtl::Format(" AND %s >= ?%s AND (%s) > (%s)",
+                       {std::string(lead), std::to_string(first), std::string(keys), values});
+}
+
+template <class F>
+TPagedSQL Paged(F&& sql) {
+    return {sql(false), sql(true)};
+}
+
 // The detail sections: wage split rows joined with the wage income rows, then the labour,
 // royalty and franchise results, the annual bonus and the annuity results with their income
-// rows. Values are bound in the order agent, month, page size, offset. The ORDER BY keeps the
-// pages stable, so no row is lost or written twice.
-std::string WageDetailSQL() {
-    return rtl::Format(
-        "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
-        "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
-        "QTJE, BQQTKCHJ, QTKC, B.ZNJYZC,B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, BQZXFJKCHJ, "
-        "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE AS "
-        "BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
-        "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
-        "B.ZNJYZCLJ, B.ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ FROM %s A LEFT JOIN %s B ON "
-        "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
-        "WHERE A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? "
-        "OFFSET ?",
-        {SplitTable, GZXJTableName});
+// rows. Values bound: ?1 agent, ?2 month, ?3 page size, ?4.. the key.
+constexpr const char* DetailKeyColumns =
+    "A.NSRID, A.SDXM, COALESCE(B.QSRQ, ''), COALESCE(B.ZZRQ, '')";
+constexpr const char* DetailPageColumns =
+    "COALESCE(B.QSRQ, '') AS PAGEQSRQ, COALESCE(B.ZZRQ, '') AS PAGEZZRQ";
+constexpr const char* DetailOrder = " ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ?3";
+
+TPagedSQL WageDetailSQL() {
+    return Paged([](bool next) {
+        return rtl::Format(
+            "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
+            "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
+            "QTJE, BQQTKCHJ, QTKC, B.ZNJYZC,B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, BQZXFJKCHJ, "
+            "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE "
+            "AS BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
+            "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
+            "B.ZNJYZCLJ, B.ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, %s FROM %s A LEFT JOIN %s B ON "
+            "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
+            "WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s%s",
+            {DetailPageColumns, SplitTable, GZXJTableName,
+             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
+    });
 }
-std::string LabourDetailSQL() {
-    return rtl::Format(
-        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
-        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,B.FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
-        "ZYKCDJZELJ FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = "
-        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY "
-        "A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
-        {NonWageResultTable, FGZXJTableName});
+TPagedSQL LabourDetailSQL() {
+    return Paged([](bool next) {
+        return rtl::Format(
+            "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,B.FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+            "ZYKCDJZELJ, %s FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
+            "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s%s",
+            {DetailPageColumns, NonWageResultTable, FGZXJTableName,
+             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
+    });
 }
-std::string BonusDetailSQL(const char* results, const char* rows) {
-    return rtl::Format(
-        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
-        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,0.00 AS FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
-        "ZYKCDJZELJ, A.JCFY  FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID "
-        "= B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY "
-        "A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
-        {results, rows});
+TPagedSQL BonusDetailSQL(const char* results, const char* rows) {
+    return Paged([=](bool next) {
+        return rtl::Format(
+            "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,0.00 AS FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+            "ZYKCDJZELJ, A.JCFY, %s  FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND "
+            "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = "
+            "B.SDXM%s%s",
+            {DetailPageColumns, results, rows, After(next, "A.NSRID", DetailKeyColumns, 4, 4),
+             DetailOrder});
+    });
 }
 
 // The summary blocks: wages, labour and bonus results together, then the annuity results.
-// Values bound: wage group code, then agent and month for each part, page size, offset.
-std::string FirstSummarySQL() {
-    return rtl::Format(
-        "SELECT NSRID, ? AS SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC,YNSSDE, SL, SSKCS, YNSE, "
-        "JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE,0.0 as FY FROM %s WHERE KJYWRID = ? AND SDYF = ? "
-        "UNION ALL SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ "
-        "AS QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
-        "A.ZYKCDJZE, B.FY FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = "
-        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  UNION ALL "
-        "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, A.JCFY, 0.0 AS ZXJC, BQQTKCHJ AS QTKC,0.0 AS "
-        "ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, 0.0 as FY "
-        "FROM %s A, %s B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND "
-        "A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM ORDER BY 1, 2, 18 LIMIT ? "
-        "OFFSET ?",
-        {WageResultTable, NonWageResultTable, FGZXJTableName, QNJResultTable, QNJTableName});
+// Values bound: ?1 agent, ?2 month, ?3 page size, ?4 wage group code (first block only), then
+// the key. The period dates only tell apart rows that are otherwise the same.
+TPagedSQL FirstSummarySQL() {
+    return Paged([](bool next) {
+        return rtl::Format(
+            "SELECT NSRID, ?4 AS SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC,YNSSDE, SL, SSKCS, "
+            "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE,0.0 as FY, '' AS PAGEQSRQ, '' AS "
+            "PAGEZZRQ FROM %s WHERE KJYWRID = ?1 AND SDYF = ?2%s UNION ALL SELECT A.NSRID, "
+            "A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS QTKC,0.0 AS ZXFJKC, "
+            "YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, B.FY, B.QSRQ, "
+            "B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
+            "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s  UNION "
+            "ALL SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, A.JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
+            "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+            "A.ZYKCDJZE, 0.0 as FY, B.QSRQ, B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND "
+            "A.SDYF = ?2 AND A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND "
+            "A.SDXM = B.SDXM%s ORDER BY 1, 2, 18, 19, 20 LIMIT ?3",
+            {WageResultTable, After(next, "NSRID", "NSRID, ?4, 0.0, '', ''", 5, 5),
+             NonWageResultTable, FGZXJTableName,
+             After(next, "A.NSRID", "A.NSRID, A.SDXM, B.FY, B.QSRQ, B.ZZRQ", 5, 5),
+             QNJResultTable, QNJTableName,
+             After(next, "A.NSRID", "A.NSRID, A.SDXM, 0.0, B.QSRQ, B.ZZRQ", 5, 5)});
+    });
 }
-std::string AnnuitySummarySQL() {
-    return rtl::Format(
-        "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
-        "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, "
-        "0.0 AS FY FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID "
-        "= B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ? ORDER BY A.NSRID, "
-        "A.SDXM, B.QSRQ, B.ZZRQ LIMIT ? OFFSET ?",
-        {NJLQResultTable, NJLQTableName});
+TPagedSQL AnnuitySummarySQL() {
+    return Paged([](bool next) {
+        return rtl::Format(
+            "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
+            "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+            "A.ZYKCDJZE, 0.0 AS FY, %s FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = "
+            "B.SDYF AND A.NSRID = B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ?1 AND A.SDYF = "
+            "?2%s%s",
+            {DetailPageColumns, NJLQResultTable, NJLQTableName,
+             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
+    });
 }
 
 // A failure of the data: the code and text go into the error info, the writer stops.
@@ -427,21 +486,21 @@ struct TReportWriter {
     }
 
     // Reads one section page by page; `row` formats the current result row into the buffer.
+    // `params` are the values before the key, the page size among them.
     template <class F>
-    void Pages(const std::string& sql, std::vector<dbgate::DBParam> params,
-               std::string_view opName, int32_t& xh, F&& row) {
-        int32_t offset = 0;
-        for (;;) {
+    void Pages(const TPagedSQL& sql, std::vector<dbgate::DBParam> params,
+               std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, F&& row) {
+        const size_t fixed = params.size();
+        for (bool next = false;; next = true) {
+            const std::string& text = next ? sql.Next : sql.First;
             Query->Close();
             Query->ClearParams();
-            Query->SetSQL(sql);
+            Query->SetSQL(text);
             int32_t i = 0;
             for (const auto& p : params) Query->SetParam(i++, p);
-            Query->SetParam(i++, PageSize);
-            Query->SetParam(i, offset);
             if (!Query->Open()) {
                 framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                     {Op(opName), sql, Query->GetLastError()}));
+                                                     {Op(opName), text, Query->GetLastError()}));
                 throw TDataError{DBFailedText};
             }
             TColumnIndex columns;
@@ -462,10 +521,20 @@ struct TReportWriter {
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
-                row(buffer, TRow{*record, columns}, *person, xh);
-                ++rows;
+                const TRow current{*record, columns};
+                row(buffer, current, *person, xh);
+                // Only a full page has a next one; its last row's key starts it.
+                if (++rows == PageSize) {
+                    params.resize(fixed);
+                    for (const auto& key : keys) {
+                        auto value = current.FieldByName(key.Column);
+                        if (key.Number)
+                            params.emplace_back(value->AsFloat());
+                        else
+                            params.emplace_back(value->AsString());
+                    }
+                }
             }
-            offset += rows;
             File.Write(buffer);
             if (rows < PageSize) break;
         }
@@ -559,14 +628,14 @@ struct TReportWriter {
     void Body() {
         File.Write("<body><zhsdykyjbgbLjMxLb>");
         int32_t xh = 0;
-        const std::vector<dbgate::DBParam> monthParams{AgentID, Month};
-        const std::pair<std::string, TSection> sections[] = {
+        const std::vector<dbgate::DBParam> monthParams{AgentID, Month, PageSize};
+        const std::pair<TPagedSQL, TSection> sections[] = {
             {WageDetailSQL(), TSection::Wage},
             {LabourDetailSQL(), TSection::Labour},
             {BonusDetailSQL(QNJResultTable, QNJTableName), TSection::Bonus},
             {BonusDetailSQL(NJLQResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
-            Pages(sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
+            Pages(sql, monthParams, DetailKeys, "DoGenerateYKYJSDXMDetail", xh,
                   [&, s = section](std::string& out, const TRow& record,
                                    payeecore::INsrItem& person, int32_t n) {
                       DetailRow(out, s, record, person, n);
@@ -578,15 +647,15 @@ struct TReportWriter {
                                     payeecore::INsrItem& person, int32_t n) {
             SummaryRow(out, record, person, n);
         };
-        const std::string first = FirstSummarySQL();
-        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first);
+        const TPagedSQL first = FirstSummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first.Next);
         xh = 0;
-        Pages(first, {WageGroupCode, AgentID, Month, AgentID, Month, AgentID, Month},
+        Pages(first, {AgentID, Month, PageSize, WageGroupCode}, SummaryKeys,
               "DoGenerateYKYJSDXMSummary", xh, summaryRow);
-        const std::string annuity = AnnuitySummarySQL();
-        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity);
+        const TPagedSQL annuity = AnnuitySummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity.Next);
         xh = 0;
-        Pages(annuity, monthParams, "DoGenerateYKYJSDXMSummary", xh, summaryRow);
+        Pages(annuity, monthParams, DetailKeys, "DoGenerateYKYJSDXMSummary", xh, summaryRow);
         std::string out = "</zhsdykyjbgbLjHzMxLb><zhsdykyjbgbLjMxHj>";
         for (size_t i = 0; i < TotalNames.size(); ++i)
             Element(out, TotalNames[i], Totals[i].ToString(2));
