@@ -59,27 +59,15 @@ QColor ColorFromHsl(int h, int s, int l) {
         const int sextant = static_cast<int>(hue);
         const double fract = hue - sextant;
         const double vsf = v * sv * fract;
-        const double mid1 = m + vsf, mid2 = v - vsf;
-        switch (sextant) {
-            case 1:
-                r = mid2, g = v, b = m;
-                break;
-            case 2:
-                r = m, g = v, b = mid1;
-                break;
-            case 3:
-                r = m, g = mid2, b = v;
-                break;
-            case 4:
-                r = mid1, g = m, b = v;
-                break;
-            case 5:
-                r = v, g = m, b = mid2;
-                break;
-            default:
-                r = v, g = mid1, b = m;
-                break;
-        }
+        const double levels[] = {v, m, m + vsf, v - vsf};
+        // Which level each of red, green and blue takes in each sixth of the hue circle; a hue
+        // at or past the full circle counts as the first sixth.
+        enum { Top, Bottom, Rising, Falling };
+        static constexpr int Sextants[6][3] = {{Top, Rising, Bottom}, {Falling, Top, Bottom},
+                                               {Bottom, Top, Rising}, {Bottom, Falling, Top},
+                                               {Rising, Bottom, Top}, {Top, Bottom, Falling}};
+        const int* pick = Sextants[sextant >= 1 && sextant <= 5 ? sextant : 0];
+        r = levels[pick[0]], g = levels[pick[1]], b = levels[pick[2]];
     }
     auto ch = [](double x) { return std::clamp(RoundHalfEven(std::min(x, 1.0) * 255), 0, 255); };
     return QColor(ch(r), ch(g), ch(b));
