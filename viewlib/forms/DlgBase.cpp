@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "viewlib/controls/Panels.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/draw/StdFont.h"
 #include "viewlib/panel/VornPanel.h"
@@ -215,6 +216,16 @@ Tfrm_CustomedDlg::Tfrm_CustomedDlg(QWidget* parent) : Tfrm_DlgBase(parent) {
     pnl_Bottom->SetBorderSides(sdTop);
     pnl_Bottom->SetBorderColor(QColor(209, 211, 216));
     pnl_Bottom->SetBorderWidth(1);
+    FShadow = std::make_unique<TFormShadow>(this);
+}
+
+// The shadow goes first, while the dialog it watches is still whole.
+Tfrm_CustomedDlg::~Tfrm_CustomedDlg() { FShadow.reset(); }
+
+void Tfrm_CustomedDlg::showEvent(QShowEvent* e) {
+    Tfrm_DlgBase::showEvent(e);
+    // The shadow hears of this showing itself; switching it on places it at once.
+    FShadow->SetShadowVisible(true);
 }
 
 }  // namespace viewlib

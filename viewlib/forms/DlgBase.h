@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QToolButton;
 
 namespace viewlib {
 
+class TFormShadow;
 class TVornPanel;
 
 // Runs modal dialogs. The default one runs the dialog's own modal loop; tests install one that
@@ -68,10 +70,19 @@ private:
 };
 
 // The base of the view plug-ins' dialogs: wider, with a line under the title and over the
-// bottom bar.
+// bottom bar, and a drop shadow that is switched on at the first showing and then follows the
+// dialog for its whole life.
 class Tfrm_CustomedDlg : public Tfrm_DlgBase {
 public:
     explicit Tfrm_CustomedDlg(QWidget* parent = nullptr);
+    ~Tfrm_CustomedDlg() override;
+    TFormShadow* Shadow() const { return FShadow.get(); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    std::unique_ptr<TFormShadow> FShadow;
 };
 
 }  // namespace viewlib

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,11 +10,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <filesystem>
+#include <memory>
 
 #include "host/window/HostWindows.h"
 #include "rtl/Exceptions.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
+#include "viewlib/controls/Panels.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridFrame.h"
@@ -226,6 +229,32 @@ TEST(DialogBase, ModalDialogsReturnTheirResult) {
     dlg.btn_Close->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// The shadow is made with the dialog, comes on at the first showing and from then on keeps to
+// the dialog's place and visibility.
+TEST(DialogBase, ShadowFollowsTheDialog) {
+    auto dlg = std::make_unique<Tfrm_CustomedDlg>();
+    QPointer<TFormShadow> shadow = dlg->Shadow();
+    ASSERT_TRUE(shadow);
+    EXPECT_FALSE(shadow->isVisible()) << "not before the dialog shows";
+    dlg->setGeometry(300, 200, 798, 400);
+    dlg->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->geometry(), TFormShadow::ShadowRect(dlg->frameGeometry()));
+    dlg->move(340, 250);
+    dlg->resize(700, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadow->geometry(), TFormShadow::ShadowRect(dlg->frameGeometry()));
+    dlg->hide();
+    EXPECT_FALSE(shadow->isVisible());
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shadow->isVisible()) << "stays on for the dialog's life";
+    EXPECT_EQ(shadow->geometry(), TFormShadow::ShadowRect(dlg->frameGeometry()));
+    dlg.reset();
+    EXPECT_FALSE(shadow) << "goes with its dialog";
 }
 
 QImage Grab(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
