@@ -130,9 +130,7 @@ TAccountChecks::TKept* TAccountChecks::Find(const std::string& djxh) {
 }
 
 TAnswer TAccountChecks::ServeJson(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     received.Serial = received.Member("yblsh");
     TJsonAnswer answer;
     {

@@ -21,9 +21,7 @@ std::vector<TJsonRequest> TAssessedConfig::Requests() const {
 }
 
 TAnswer TAssessedConfig::Serve(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(received);
     TJsonAnswer answer;

@@ -88,9 +88,7 @@ TAnswer TCompanyRegistry::CompanyList(const std::vector<std::string>& nsrsbhs,
 }
 
 TAnswer TCompanyRegistry::Serve(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(received);
     if (received.Action == "J034") return CompanyList({received.Member("nsrsbh")}, "");

@@ -61,9 +61,7 @@ std::vector<TJsonRequest> TIdentity::Requests() const {
 }
 
 TAnswer TIdentity::Serve(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(received);
     return FJson.BuildAnswer(Answer(received));

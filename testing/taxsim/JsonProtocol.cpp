@@ -35,6 +35,13 @@ std::string TJsonRequest::Member(std::string_view name) const {
     return MemberText(ParseBody(Raw.Body), name);
 }
 
+TJsonRequest TJsonRequest::Of(const TRequest& request) {
+    TJsonRequest received;
+    received.Action = request.Action;
+    received.Raw = request;
+    return received;
+}
+
 TJsonProtocol::TJsonProtocol(TJsonDialect dialect, std::string feedbackPath)
     : FDialect(dialect), FFeedbackPath(std::move(feedbackPath)) {}
 
@@ -112,10 +119,8 @@ TAnswer TJsonProtocol::Serve(const TRequest& request) {
     if (!body.is_object()) {
         return BuildAnswer(TJsonAnswer::Failure(BadRequestCode, "请求报文不是合法的JSON对象。"));
     }
-    TJsonRequest received;
-    received.Action = request.Action;
+    TJsonRequest received = TJsonRequest::Of(request);
     received.Serial = MemberText(body, "yblsh");
-    received.Raw = request;
     const bool feedback = FDialect == TJsonDialect::Tax && request.Path == FFeedbackPath;
     received.Kind = feedback                   ? TJsonRequest::Feedback
                     : !received.Serial.empty() ? TJsonRequest::First

@@ -43,6 +43,9 @@ struct TJsonRequest {
     // A member of the body as text (a string as it is, anything else as JSON); empty when the
     // body is no object or lacks it.
     std::string Member(std::string_view name) const;
+
+    // A synchronous request under its own action.
+    static TJsonRequest Of(const TRequest& request);
 };
 
 class TJsonProtocol {

@@ -135,9 +135,7 @@ std::string TPersonSubmission::IdentityDocument(const std::vector<TRegisteredPer
 }
 
 TAnswer TPersonSubmission::Serve(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     received.Serial = received.Member("yblsh");
     if (request.Action == "J063") return ServeSubmission(received);
     if (request.Action == "J064") return ServeFeedback(received);

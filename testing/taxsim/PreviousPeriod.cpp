@@ -114,9 +114,7 @@ TAnswer TPreviousPeriod::JsonAnswer(const std::string& document) const {
 }
 
 TAnswer TPreviousPeriod::Serve(const TRequest& request) {
-    TJsonRequest received;
-    received.Action = request.Action;
-    received.Raw = request;
+    TJsonRequest received = TJsonRequest::Of(request);
     received.Serial = received.Member("yblsh");
     {
         std::lock_guard<std::mutex> lock(FLock);
