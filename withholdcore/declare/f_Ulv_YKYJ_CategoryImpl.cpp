@@ -102,15 +102,15 @@ void TUlv_YKYJ_CategoryManager::GetSYYLBXManager(rtl::Ref<IUlv_YKYJ_SYYLBXManage
 }
 
 void TUlv_YKYJ_CategoryManager::GetZBXZDDKManager(rtl::Ref<IUlv_YKYJ_ZBXZDDKManager>& manager) {
-    manager = YKYJManagers().ZBXZDDK;
+    HandRegistered<IUlv_YKYJ_ZBXZDDKManager>(YKYJManagers().ZBXZDDK, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetZBXSYJKBXManager(rtl::Ref<IUlv_YKYJ_ZBXSYJKBXManager>& manager) {
-    manager = YKYJManagers().ZBXSYJKBX;
+    HandRegistered<IUlv_YKYJ_ZBXSYJKBXManager>(YKYJManagers().ZBXSYJKBX, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetZBXSYYLBXManager(rtl::Ref<IUlv_YKYJ_ZBXSYYLBXManager>& manager) {
-    manager = YKYJManagers().ZBXSYYLBX;
+    HandRegistered<IUlv_YKYJ_ZBXSYYLBXManager>(YKYJManagers().ZBXSYYLBX, manager);
 }
 
 void TUlv_YKYJ_CategoryManager::GetDeclareManager(rtl::Ref<IYKYJDeclareManager>& manager) {

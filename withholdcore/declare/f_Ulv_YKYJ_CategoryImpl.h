@@ -38,8 +38,8 @@ TYKYJManagers& YKYJManagers();
 
 // Each getter hands the library's manager, made on first request; a manager whose constructor
 // raises is not kept, and the exception reaches the caller. The reduction manager is made from
-// the class its library registered. The insurance-policy managers are not provided by this
-// client and are handed out empty.
+// the class its library registered, and so are the health, pension and insurance-platform
+// managers; while no class is registered their getters hand out nothing.
 class TUlv_YKYJ_CategoryManager : public framework::TBusinessObjectImpl<IUlv_YKYJ_CategoryManager> {
 public:
     void GetGZXJManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ>& manager) override;

@@ -1,15 +1,15 @@
 # The insurance information platform: the identity credential and the month's health and
 # pension policies.
 target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJPlatformPolicies.cpp
-    f_YKYJPlatformTakeOver.cpp)
+    f_YKYJPlatformTakeOver.cpp f_YKYJPlatformManagers.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
 
 if(BUILD_TESTING)
     ulv_test(withholdcore_platform_tests
         SOURCES tests/PlatformTest.cpp
-        DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
+        DEPS withholdcore_declare codedict testing_support svclib_core
              dbgate_core dbupgrade_core winapi nlohmann_json::nlohmann_json
-        WHOLE payeecore_core globalsvc_core)
+        WHOLE withholdcore_details payeecore_core globalsvc_core)
     add_dependencies(withholdcore_platform_tests column_file_NSRJCXXB_ZGJ dbgate)
 endif()
 

@@ -16,6 +16,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetInfoImpl.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
 #include <nlohmann/json.hpp>
@@ -494,6 +495,45 @@ TEST_F(PlatformTest, PoliciesArePrintedThroughTheReportPrinter) {
     platform.PrintError = "打印机不可用";
     EXPECT_EQ(PrintPolicies(*Error, TPolicyKind::Health, {health}), -1);
     EXPECT_EQ(Error->GetErrorMsg(), "打印机不可用");
+}
+
+// Each getter of the real category manager hands one registered manager, the same for every
+// request and every category manager, until the library's managers are dropped.
+TEST_F(PlatformTest, CategoryManagerHandsOutTheRegisteredPlatformManagers) {
+    struct Row {
+        const char* Class;
+        rtl::Ref<framework::IBusinessObject> (*Get)(IUlv_YKYJ_CategoryManager&);
+    };
+    const Row rows[] = {
+        {"TUlv_YKYJ_ZBXZDDKManager",
+         [](IUlv_YKYJ_CategoryManager& c) -> rtl::Ref<framework::IBusinessObject> {
+             rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> m;
+             c.GetZBXZDDKManager(m);
+             return rtl::Query<framework::IBusinessObject>(m);
+         }},
+        {"TUlv_YKYJ_ZBXSYJKBXManager",
+         [](IUlv_YKYJ_CategoryManager& c) -> rtl::Ref<framework::IBusinessObject> {
+             rtl::Ref<IUlv_YKYJ_ZBXSYJKBXManager> m;
+             c.GetZBXSYJKBXManager(m);
+             return rtl::Query<framework::IBusinessObject>(m);
+         }},
+        {"TUlv_YKYJ_ZBXSYYLBXManager",
+         [](IUlv_YKYJ_CategoryManager& c) -> rtl::Ref<framework::IBusinessObject> {
+             rtl::Ref<IUlv_YKYJ_ZBXSYYLBXManager> m;
+             c.GetZBXSYYLBXManager(m);
+             return rtl::Query<framework::IBusinessObject>(m);
+         }},
+    };
+    TUlv_YKYJ_CategoryManager first, second;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Class);
+        const rtl::Ref<framework::IBusinessObject> manager = r.Get(first);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->GetObject()->ClassName(), r.Class);
+        EXPECT_EQ(r.Get(first).Get(), manager.Get());
+        EXPECT_EQ(r.Get(second).Get(), manager.Get());
+    }
+    YKYJManagers().Release();
 }
 
 }  // namespace
