@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,60 @@ TEST_F(ReportFileTest, RowNumbersContinueAcrossPages) {
         EXPECT_NE(report.find("<hjLjsre>" + std::to_string(count * 100) + ".00</hjLjsre>"),
                   std::string::npos);
     }
+}
+
+// The summary rows of a person's labour rows of one item and year run across a page boundary
+// in the middle of rows with the same fee: every row is written once, numbered in order.
+TEST_F(ReportFileTest, SummaryRowsOfOnePersonsLabourRowsStraddleAPage) {
+    Exec("INSERT INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, SL, YNSE) VALUES (7, '201903', "
+         "'P1', 30000, 3, 420)");
+    for (const char* nsrid : {"P2", "P3"}) {
+        Exec(std::string("INSERT INTO Ulv_YKYJ_FGZXJJSB (KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, "
+                         "YNSE) VALUES (7, '201903', '") +
+             nsrid + "', '0400', 1600, 20, 320)");
+    }
+    // P2: 1100 rows, four of each fee, so the first page ends inside a run of equal fees;
+    // P3: five rows after the boundary.
+    const auto day = [](int i) {
+        const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+        return "2019-" + two(i % 336 / 28 + 1) + "-" + two(i % 28 + 1);
+    };
+    std::map<std::string, int> expected{{"110101198501010011 0100 0", 1}};
+    Exec("BEGIN");
+    for (int i = 0; i < 1100; ++i) {
+        const std::string fy = std::to_string(100 + i / 4);
+        Exec("INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, FY) "
+             "VALUES (7, 'P2', '201903', '0400', '" + day(i) + "', '2019-12-" +
+             std::to_string(28 + i / 336) + "', 100, " + fy + ")");
+        ++expected["110101198501010012 0401 " + fy];
+    }
+    for (int i = 0; i < 5; ++i) {
+        Exec("INSERT INTO Ulv_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, FY) "
+             "VALUES (7, 'P3', '201903', '0400', '" + day(i) + "', '2019-12-31', 100, 50)");
+        ++expected["110101198501010013 0401 50"];
+    }
+    Exec("COMMIT");
+
+    const std::string report = Report();
+    const auto between = [](std::string_view text, std::string_view tag) {
+        const std::string open = "<" + std::string(tag) + ">";
+        const auto at = text.find(open);
+        if (at == std::string_view::npos) return std::string("<missing>");
+        const auto from = at + open.size();
+        return std::string(text.substr(from, text.find('<', from) - from));
+    };
+    const std::string_view open = "<zhsdykyjbgbLjHzMx>", close = "</zhsdykyjbgbLjHzMx>";
+    std::map<std::string, int> written;
+    int xh = 0;
+    for (auto at = report.find(open); at != std::string::npos; at = report.find(open, at + 1)) {
+        const std::string_view row =
+            std::string_view(report).substr(at, report.find(close, at) - at);
+        ASSERT_EQ(between(row, "xh"), std::to_string(++xh));
+        ++written[between(row, "sfzjhm") + " " + between(row, "sdxmdm") + " " +
+                  between(row, "fy")];
+    }
+    EXPECT_EQ(xh, 1106);
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
