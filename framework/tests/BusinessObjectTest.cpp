@@ -8,7 +8,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "testing/FakeServiceFactory.h"
-#include "testing/SampleBusinessObjects.h"
+#include "testing/tests/SampleBusinessObjects.h"
 
 namespace framework {
 namespace {

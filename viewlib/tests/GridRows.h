@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/BusinessObject.h"
-#include "testing/SampleBusinessObjects.h"
+#include "testing/tests/SampleBusinessObjects.h"
 
 namespace viewlib::gridtest {
 
