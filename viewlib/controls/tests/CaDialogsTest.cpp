@@ -104,12 +104,12 @@ protected:
                  ("ulv-key-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
-        usbkey::TKeyStoreSpec spec;
-        spec.Pin = "12345678";
-        spec.NotBefore = 1500000000;
-        spec.NotAfter = 2500000000;
+        usbkey::TKeyStoreSpec keyStore;
+        keyStore.Pin = "12345678";
+        keyStore.NotBefore = 1500000000;
+        keyStore.NotAfter = 2500000000;
         std::string error;
-        ASSERT_TRUE(usbkey::CreateKeyStore(Folder, spec, error)) << error;
+        ASSERT_TRUE(usbkey::CreateKeyStore(Folder, keyStore, error)) << error;
         Manager = rtl::MakeRef<KeyStoreManager>();
         Manager->Folder = Folder;
         Agent = rtl::MakeRef<framework::TKjywrInfo>();
