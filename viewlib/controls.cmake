@@ -17,6 +17,7 @@ target_sources(viewlib PRIVATE
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp
     controls/VertList.cpp
+    controls/ViewAccessors.cpp
     controls/ViewHelpers.cpp)
 # The search matches pinyin initials with the persons' matcher; the address drop-down reads the
 # address tree; money is rtl's exact Currency.
@@ -36,3 +37,14 @@ viewlib_test(viewlib_controls_tests
         controls/tests/VertListTest.cpp
         controls/tests/ViewHelpersTest.cpp
     DEPS vendor_usbkey_store)
+
+# The accessors against the code dictionaries of a fresh agent database.
+if(BUILD_TESTING)
+    ulv_test(viewlib_accessors_tests
+        SOURCES controls/tests/ViewAccessorsTest.cpp
+        DEPS viewlib testing_support dbgate_core dbupgrade_core
+        WHOLE codedict globalsvc_core)
+    set_target_properties(viewlib_accessors_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    target_compile_definitions(viewlib_accessors_tests PRIVATE
+        ULV_CODEDICT_FIXTURES="codedict/tests/fixtures")
+endif()
