@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/panel/FrameController.h"
+#include "viewlib/panel/PanelDock.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/tests/GridRows.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -314,6 +316,120 @@ TEST(VornPanel, BordersTakeTheirSidesAndDockingKeepsEdges) {
     foot->resize(300, 80);  // a growing bottom panel keeps its bottom edge
     EXPECT_EQ(foot->geometry(), QRect(0, 320, 300, 80));
     EXPECT_EQ(body->geometry().bottom(), 319);
+}
+
+TEST(PanelDock, GrabberAndCloseBoxByAlignmentAndAutoSizeRule) {
+    struct Frame {
+        TAlign align;
+        QRect zone, grabber, closeBox, client;
+    };
+    const Frame frames[] = {
+        // Stacked sites: the grabber is a caption strip on top, the close box at its right end.
+        {TAlign::alLeft, {0, 0, 100, 60}, {0, 0, 100, 14}, {85, 1, 13, 11}, {0, 14, 100, 46}},
+        {TAlign::alClient, {5, 20, 40, 30}, {5, 20, 40, 14}, {30, 21, 13, 11}, {5, 34, 40, 16}},
+        {TAlign::alNone, {0, 0, 14, 14}, {0, 0, 14, 14}, {-1, 1, 13, 11}, {0, 14, 14, 0}},
+        // Strip sites: the grabber stands upright at the left, the close box at its top.
+        {TAlign::alTop, {10, 5, 120, 30}, {10, 5, 14, 30}, {11, 6, 11, 11}, {24, 5, 106, 30}},
+        {TAlign::alBottom, {0, 0, 50, 40}, {0, 0, 14, 40}, {1, 1, 11, 11}, {14, 0, 36, 40}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(int(f.align));
+        const TDockFrameGeometry g = DockFrameGeometry(f.align, f.zone);
+        EXPECT_EQ(g.Grabber, f.grabber);
+        EXPECT_EQ(g.CloseBox, f.closeBox);
+        EXPECT_EQ(g.Client, f.client);
+        EXPECT_EQ(g.Upright, f.align == TAlign::alTop || f.align == TAlign::alBottom);
+    }
+
+    const QRect source(50, 50, 80, 40);
+    struct Auto {
+        TAlign align;
+        QRect bounds, expected;
+    };
+    const Auto sizes[] = {
+        {TAlign::alTop, {0, 0, 200, 0}, {0, 0, 200, 40}},
+        {TAlign::alTop, {0, 0, 200, 30}, {0, 0, 200, 30}},  // an extent is kept
+        {TAlign::alBottom, {0, 300, 200, 0}, {0, 260, 200, 40}},
+        {TAlign::alBottom, {0, 300, 200, 5}, {0, 300, 200, 5}},
+        {TAlign::alLeft, {0, 0, 0, 100}, {0, 0, 80, 100}},
+        {TAlign::alLeft, {0, 0, 200, 0}, {0, 0, 200, 0}},  // only the extent along the alignment
+        {TAlign::alRight, {300, 0, 0, 100}, {220, 0, 80, 100}},
+        {TAlign::alClient, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {TAlign::alNone, {7, 7, 0, 0}, {7, 7, 0, 0}},
+    };
+    for (const Auto& a : sizes) {
+        SCOPED_TRACE(int(a.align));
+        EXPECT_EQ(DockAutoSizeBounds(a.align, a.bounds, source), a.expected);
+    }
+}
+
+TEST(PanelDock, CaptionsFocusColoursAndTheCloseClick) {
+    TVornPanel host;
+    host.SetBorderSides(0);
+    host.resize(300, 200);
+    auto* site = new TVornPanel(&host);
+    site->SetBorderSides(0);
+    site->SetColor(Qt::white);
+    site->resize(100, 200);
+    site->SetAlign(TAlign::alLeft);
+    auto* dock = new TVornPanelDockManager(site);
+    auto* a = new QLineEdit;
+    a->setWindowTitle(QStringLiteral("A"));
+    auto* b = new QLineEdit;
+    b->setWindowTitle(QStringLiteral("B"));
+    dock->Dock(a);
+    dock->Dock(b);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(a->parentWidget(), site);
+    EXPECT_EQ(a->geometry(), QRect(0, 14, 100, 86));
+    EXPECT_EQ(b->geometry(), QRect(0, 114, 100, 86));
+
+    // Caption colours follow the focus; (80, 7) lies in the grabber clear of text and close box.
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    b->setFocus();
+    QImage img = Grab(*site);
+    EXPECT_EQ(At(img, 80, 7), sys::InactiveCaption().rgb());
+    EXPECT_EQ(At(img, 80, 107), sys::ActiveCaption().rgb());
+    a->setFocus();
+    img = Grab(*site);
+    EXPECT_EQ(At(img, 80, 7), sys::ActiveCaption().rgb()) << "the focus moved";
+    EXPECT_EQ(At(img, 80, 107), sys::InactiveCaption().rgb());
+    dock->SetShowDockClientCaptions(false);
+    QImage plain = Grab(*site);
+    EXPECT_EQ(At(plain, 80, 7), qRgb(255, 255, 255)) << "no caption without captions";
+    EXPECT_EQ(At(plain, 80, 0), sys::BtnShadow().rgb()) << "a plain frame";
+    dock->SetShowDockClientCaptions(true);
+
+    QList<QWidget*> undocked;
+    QObject::connect(dock, &TVornPanelDockManager::Undocked,
+                     [&](QWidget* w) { undocked.append(w); });
+    QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(40, 6));  // the grabber, not the box
+    EXPECT_TRUE(undocked.isEmpty());
+    EXPECT_EQ(dock->Clients().size(), 2);
+    QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(90, 6));
+    EXPECT_EQ(undocked, QList<QWidget*>{a});
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(dock->Clients(), QList<QWidget*>{b});
+    EXPECT_EQ(b->geometry(), QRect(0, 14, 100, 186)) << "the other client takes the site";
+
+    // A strip site: the close box is at the top of the upright grabber.
+    auto* strip = new TVornPanel(&host);
+    strip->SetBorderSides(0);
+    strip->SetAlign(TAlign::alBottom);
+    strip->resize(10, 0);
+    strip->show();
+    auto* stripDock = new TVornPanelDockManager(strip);
+    stripDock->SetAutoSize(true);
+    auto* c = new QLineEdit;
+    stripDock->Dock(c, QRect(0, 0, 80, 40));
+    EXPECT_EQ(strip->geometry(), QRect(0, 160, 300, 40)) << "height taken, bottom edge kept";
+    EXPECT_EQ(c->geometry(), QRect(14, 0, 286, 40));
+    EXPECT_EQ(At(Grab(*strip), 7, 30), sys::InactiveCaption().rgb()) << "upright grabber";
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(stripDock->Clients().isEmpty());
+    EXPECT_EQ(undocked.size(), 1) << "each site reports its own clients";
 }
 
 TEST(VornPanel, GridTransparencyAndChildrenEnabledState) {
