@@ -2,6 +2,8 @@
 
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "rtl/Exceptions.h"
+#include "svclib/IUIService.h"
 
 namespace viewlib {
 
@@ -55,6 +57,29 @@ rtl::Ref<codedict::IZYJSRYZYZGCodeDict> GetZYJSRYZYZGCodeDict() {
 rtl::Ref<IUlv_ZXFJKC_CategoryManager> Ulv_ZXFJKC_CategoryManager() {
     return framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
         "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
+}
+
+namespace {
+
+rtl::Ref<IUlv_ZXFJKC_CategoryManager> RequiredZXFJKCManager() {
+    auto manager = Ulv_ZXFJKC_CategoryManager();
+    if (!manager) throw rtl::Exception("创建专项附加扣除综合管理接口失败！");
+    return manager;
+}
+
+}  // namespace
+
+TDownloadHintEnv DownloadHintEnv() {
+    return {
+        [] { return RequiredZXFJKCManager()->GetPersonCheckMode(); },
+        [] { return RequiredZXFJKCManager()->GetSubmissionState(); },
+        [](const QString& text) {
+            framework::GetUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
+        },
+        [](const QString& text) {
+            return framework::GetUIService()->Confirm(text.toStdString(), "") == svclib::mrYes;
+        },
+    };
 }
 
 }  // namespace viewlib

@@ -4,6 +4,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Interface.h"
+#include "viewlib/controls/ViewHelpers.h"
 
 // How a view plug-in reaches the code dictionaries and the special-deduction module: through the
 // service factory only, each service cached once per plug-in by the framework's accessors.
@@ -43,6 +44,13 @@ rtl::Ref<codedict::IZYJSRYZYZGCodeDict> GetZYJSRYZYZGCodeDict();
 
 // The special-deduction category manager; empty (the failure logged) when it cannot be had.
 rtl::Ref<IUlv_ZXFJKC_CategoryManager> Ulv_ZXFJKC_CategoryManager();
+
+// The download question asking the special-deduction category manager (an absent one is a
+// failure: logged, and the download does not go on) and the UI service.
+TDownloadHintEnv DownloadHintEnv();
+inline bool ShowXiaZZXFJKCHint() {
+    return ShowXiaZZXFJKCHint(DownloadHintEnv());
+}
 
 // The interface itself as plain node data of a tree row; adds no reference, so the caller keeps
 // the interface alive while the row holds the pointer.

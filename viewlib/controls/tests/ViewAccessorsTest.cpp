@@ -5,8 +5,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "codedict/f_JZDZCodeDict.h"
 #include "codedict/tests/CodeDictTestEnv.h"
+#include "svclib/ScriptedUIService.h"
 #include "testing/FakeServiceFactory.h"
 
 namespace viewlib {
@@ -48,6 +51,8 @@ TEST(ViewAccessors, EachLookupAnswersItsDictionary) {
         SCOPED_TRACE(c.Name);
         rtl::IInterface* got = c.Lookup();
         ASSERT_NE(got, nullptr);
+        // The address tree loads on a worker that logs too; let it finish before going on.
+        if (auto* jzdz = dynamic_cast<codedict::TJZDZCodeDict*>(got)) jzdz->WaitForRefresh();
         EXPECT_EQ(got, c.Own());
         EXPECT_TRUE(seen.insert(got).second) << "another lookup gave the same dictionary";
     }
@@ -69,8 +74,9 @@ TEST(ViewAccessors, CodeDictServiceRaisesWhenItCannotBeHad) {
 
 class TFakeZXFJKCManager : public rtl::TInterfacedObject<IUlv_ZXFJKC_CategoryManager> {
 public:
-    int32_t GetPersonCheckMode() override { return 2; }
+    int32_t GetPersonCheckMode() override { return Mode; }
     int32_t GetSubmissionState() override { return 3; }
+    int32_t Mode = 2;
 };
 
 TEST(ViewAccessors, CategoryManagerPresentAndAbsent) {
@@ -95,6 +101,53 @@ TEST(ViewAccessors, CategoryManagerPresentAndAbsent) {
         logged = logged || line.Text.starts_with("[Ulv_ZXFJKC_CategoryManager]创建专项附加扣除");
     }
     EXPECT_TRUE(logged);
+}
+
+// The download question reaches the category manager and the UI service by itself.
+TEST(ViewAccessors, DownloadQuestionThroughTheServices) {
+    using svclib::TScriptedUIService;
+    struct Row {
+        const char* Name;
+        bool HasManager;
+        int32_t Mode;
+        int32_t Reply;  // to the question, when one is asked
+        bool Answer;
+        std::vector<TScriptedUIService::Call> Dialogs;
+        const char* Logged;
+    };
+    using C = TScriptedUIService::Call;
+    const Row rows[] = {
+        {"no person check", true, 0, svclib::mrNo, true, {}, nullptr},
+        {"some not submitted, confirmed", true, 2, svclib::mrYes, true,
+         {C::Confirm, C::ShowMessage}, nullptr},
+        {"some not submitted, declined", true, 2, svclib::mrNo, false, {C::Confirm}, nullptr},
+        {"no manager", false, 2, svclib::mrYes, false, {}, "[ShowXiaZZXFJKCHint]"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        testsupport::TFakeFactoryScope scope;
+        auto ui = rtl::MakeRef<TScriptedUIService>();
+        scope.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
+                                             rtl::Query<rtl::IInterface>(ui));
+        if (r.HasManager) {
+            auto manager = rtl::MakeRef<TFakeZXFJKCManager>();
+            manager->Mode = r.Mode;
+            scope.Factory().RegisterService(IUlv_ZXFJKC_CategoryManager::IID,
+                                            rtl::Query<rtl::IInterface>(manager));
+        }
+        ui->QueueResult(r.Reply);
+        EXPECT_EQ(ShowXiaZZXFJKCHint(), r.Answer);
+        std::vector<C> dialogs;
+        for (const auto& rec : ui->Records()) dialogs.push_back(rec.What);
+        EXPECT_EQ(dialogs, r.Dialogs);
+        if (r.Logged) {
+            bool logged = false;
+            for (const auto& line : scope.Debugger().Lines()) {
+                logged = logged || line.Text.starts_with(r.Logged);
+            }
+            EXPECT_TRUE(logged);
+        }
+    }
 }
 
 }  // namespace
