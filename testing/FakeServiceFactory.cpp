@@ -29,6 +29,7 @@ rtl::Ref<TFakeListService> SharedListService() {
 
 std::vector<std::string> TFakeDebugger::Texts(TDebugLine::TKind kind) const {
     std::vector<std::string> texts;
+    std::lock_guard lock(FMutex);
     for (const auto& line : FLines) {
         if (line.Kind == kind) texts.push_back(line.Text);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,18 +47,27 @@ public:
         Add(TDebugLine::Exception, text, detail, level);
     }
 
-    const std::vector<TDebugLine>& Lines() const { return FLines; }
+    // A copy: worker threads of the services under test (dictionary refreshes) log too.
+    std::vector<TDebugLine> Lines() const {
+        std::lock_guard lock(FMutex);
+        return FLines;
+    }
     // The texts of the lines of one kind, in order.
     std::vector<std::string> Texts(TDebugLine::TKind kind) const;
-    void Clear() { FLines.clear(); }
+    void Clear() {
+        std::lock_guard lock(FMutex);
+        FLines.clear();
+    }
 
 private:
     void Add(TDebugLine::TKind kind, std::string_view text, std::string_view detail,
              int32_t level) {
+        std::lock_guard lock(FMutex);
         FLines.push_back({kind, std::string(text), std::string(detail), level});
     }
 
     bool FEnabled = true;
+    mutable std::mutex FMutex;
     std::vector<TDebugLine> FLines;
 };
 

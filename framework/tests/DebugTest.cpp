@@ -62,7 +62,7 @@ TEST_F(DebugTest, TraceLinesReachTheDebuggerWhenEnabled) {
         FDebugger.Clear();
         c.call();
         ASSERT_EQ(FDebugger.Lines().size(), 1u) << c.what;
-        const auto& line = FDebugger.Lines()[0];
+        const auto line = FDebugger.Lines()[0];
         EXPECT_EQ(line.Kind, c.expected.Kind) << c.what;
         EXPECT_EQ(line.Text, c.expected.Text) << c.what;
         EXPECT_EQ(line.Detail, c.expected.Detail) << c.what;
