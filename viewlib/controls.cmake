@@ -44,7 +44,6 @@ if(BUILD_TESTING)
         SOURCES controls/tests/ViewAccessorsTest.cpp
         DEPS viewlib testing_support dbgate_core dbupgrade_core
         WHOLE codedict globalsvc_core)
-    set_target_properties(viewlib_accessors_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
     target_compile_definitions(viewlib_accessors_tests PRIVATE
         ULV_CODEDICT_FIXTURES="codedict/tests/fixtures")
 endif()
