@@ -15,28 +15,14 @@
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_ZBXSYJKBXMgrIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_ZBXSYYLBXMgrIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_ZBXZDDKMgrIntf.h"
 
 // The single entry through which everything outside the withholding plug-in reaches its
 // managers. Each getter creates its manager on first request and hands every caller the same
 // instance; other plug-ins call the operations by position, so the order is binding.
 namespace withholdcore {
-
-// Managers that later parts of the plug-in provide; until then their getters hand out nothing.
-struct IUlv_YKYJ_ZBXZDDKManager : framework::IBusinessObject {
-    ULV_INTERFACE(framework::IBusinessObject, "{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}")
-protected:
-    ~IUlv_YKYJ_ZBXZDDKManager() = default;
-};
-struct IUlv_YKYJ_ZBXSYJKBXManager : framework::IBusinessObject {
-    ULV_INTERFACE(framework::IBusinessObject, "{CEAB2BA9-D58B-4C55-AD80-42E7E707C364}")
-protected:
-    ~IUlv_YKYJ_ZBXSYJKBXManager() = default;
-};
-struct IUlv_YKYJ_ZBXSYYLBXManager : framework::IBusinessObject {
-    ULV_INTERFACE(framework::IBusinessObject, "{7FB9EE17-5D9E-4AEA-8796-C780562F88DD}")
-protected:
-    ~IUlv_YKYJ_ZBXSYYLBXManager() = default;
-};
 
 struct IYKYJCalcItem;
 

@@ -1,7 +1,8 @@
 # The insurance information platform: the identity credential and the month's health and
 # pension policies.
 target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJPlatformPolicies.cpp
-    f_YKYJPlatformTakeOver.cpp f_YKYJPlatformManagers.cpp)
+    f_YKYJPlatformTakeOver.cpp f_Ulv_YKYJ_ZBXZDDKMgrImpl.cpp f_Ulv_YKYJ_ZBXSYJKBXMgrImpl.cpp
+    f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
 
 if(BUILD_TESTING)
