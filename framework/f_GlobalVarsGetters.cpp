@@ -46,5 +46,6 @@ rtl::Ref<INetManager> GlobalVarsJsonNetManager() { return GetGlobalVars()->GetNe
 rtl::Ref<svclib::IHttpClient> GlobalVarsSxfwHttpClient() {
     return GetGlobalVars()->GetSxfwHttpClient();
 }
+rtl::Ref<INetManager> GlobalVarsSxfwNetManager() { return GetGlobalVars()->GetNetManagerSxfw(); }
 
 }  // namespace framework

@@ -39,5 +39,7 @@ rtl::Ref<ISystemBusinessInfo> GlobalVarsSystemBusinessInfo();
 rtl::Ref<svclib::IHttpClient> GlobalVarsNetHttpClient();
 rtl::Ref<INetManager> GlobalVarsJsonNetManager();
 rtl::Ref<svclib::IHttpClient> GlobalVarsSxfwHttpClient();
+// The tax-risk service platform's network manager.
+rtl::Ref<INetManager> GlobalVarsSxfwNetManager();
 
 }  // namespace framework
