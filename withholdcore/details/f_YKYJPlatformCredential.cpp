@@ -1,19 +1,47 @@
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
 
-#include <exception>
+#include <vector>
 
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
-#include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/config/f_InstallSettings.h"
+#include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/JsonDepth.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
+#include "withholdcore/details/f_Ulv_YKYJ_ZBXZDDKMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include <nlohmann/json.hpp>
+
+namespace withholdcore {
+
+// The credential's column: the text encrypted with the installation's key.
+namespace colform {
+struct InstallSecret {};
+}  // namespace colform
+
+// A stored credential that this installation cannot decrypt.
+class ECredentialUnreadable : public rtl::Exception {
+    using Exception::Exception;
+};
+
+inline dbgate::DBParam StoredField(colform::InstallSecret, const std::string& plain) {
+    return framework::EncryptInstallSecret(plain);
+}
+
+template <class T>
+std::string LoadedField(colform::InstallSecret, dbgate::IDBValue& value) {
+    std::string plain;
+    if (!framework::DecryptInstallSecret(value.AsString(), plain))
+        throw ECredentialUnreadable("身份凭证无法解密，请重新下载身份凭证信息。");
+    return plain;
+}
+
+}  // namespace withholdcore
 
 namespace withholdcore::details {
 
@@ -37,20 +65,59 @@ std::string Base64(std::string_view bytes) {
     return framework::GlobalVarsBaseFuncs()->Base64Encode(bytes);
 }
 
-const std::string DeleteSQL =
-    "DELETE FROM Ulv_YKYJ_ZBXSFPZXXB WHERE KJYWRID = ? AND SDYF = ? AND PZLX = ?";
-const std::string InsertSQL =
-    "INSERT INTO Ulv_YKYJ_ZBXSFPZXXB (KJYWRID, SDYF, SFPZ, PZLX, SFSC, SCSJ) "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-const std::string SelectSQL =
-    "SELECT KJYWRID, SDYF, SFPZ, PZLX, SFSC, SCSJ FROM Ulv_YKYJ_ZBXSFPZXXB "
-    "WHERE KJYWRID = ? AND SDYF = ? AND PZLX = ?";
+// --- the stored columns, from the record's field table
+
+using TColumn = TFieldColumn<IUlv_YKYJ_ZBXSFPZInfo>;
+
+#define ULV_SFPZ_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_ZBXSFPZInfo, __VA_ARGS__)
+const std::vector<TColumn>& Columns() {
+    static const std::vector<TColumn> columns{ULV_SFPZ_FIELDS(ULV_SFPZ_COLUMN)};
+    return columns;
+}
+#undef ULV_SFPZ_COLUMN
+
+// "KJYWRID = ? AND SDYF = ? AND PZLX = ?": the row of a company, month and kind.
+std::string KeyCondition() {
+    std::string text;
+    for (const TColumn& c : Columns())
+        if (c.Key) text += (text.empty() ? "" : " AND ") + std::string(c.Name) + " = ?";
+    return text;
+}
+
+const std::string& DeleteSQL() {
+    static const std::string text =
+        std::string("DELETE FROM ") + SFPZTableName + " WHERE " + KeyCondition();
+    return text;
+}
+
+const std::string& InsertSQL() {
+    static const std::string text = std::string("INSERT INTO ") + SFPZTableName + " (" +
+                                    FieldColumnList(Columns()) + ") VALUES (" +
+                                    FieldPlaceholders(Columns().size()) + ")";
+    return text;
+}
+
+const std::string& SelectSQL() {
+    static const std::string text = "SELECT " + FieldColumnList(Columns()) + " FROM " +
+                                    SFPZTableName + " WHERE " + KeyCondition();
+    return text;
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> ToRecord(const TCredential& credential) {
+    auto record = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
+    record->SetKJYWRID(credential.KJYWRID);
+    record->SetSDYF(credential.SDYF);
+    record->SetSFPZ(credential.SFPZ);
+    record->SetPZLX(credential.PZLX);
+    record->SetSFSC(credential.SFSC);
+    record->SetSCSJ(credential.SCSJ);
+    return record;
+}
 
 }  // namespace
 
-std::optional<std::string> CredentialBody(
-    const TCredentialRequest& request,
-    const std::function<std::optional<std::string>()>& encryptIdentity) {
+std::optional<std::string> CredentialBody(const TCredentialRequest& request,
+                                          const TEncryptIdentity& encryptIdentity) {
     nlohmann::ordered_json body;
     body["yblsh"] = request.Serial;
     body["djxh"] = request.DJXH;
@@ -71,6 +138,20 @@ std::optional<std::string> CredentialBody(
     return body.dump();
 }
 
+int32_t BuildCredentialRequest(framework::IErrorInfo& error, const TCredentialRequest& request,
+                               const TEncryptIdentity& encryptIdentity, std::string& body) {
+    error.Clear();
+    auto made = CredentialBody(request, encryptIdentity);
+    if (!made) {
+        if (error.GetErrorMsg().empty()) error.SetErrorMsg("系统异常，加密失败。");
+        framework::DebugLogError(std::string("[") + ClassName +
+                                 ".BuildSFPZRequest] 获取CA加密文件失败。");
+        return -1;
+    }
+    body = std::move(*made);
+    return 0;
+}
+
 bool ParseCredentialAnswer(std::string_view answer, std::string& credential, std::string& error) {
     credential.clear();
     if (answer.size() > MaxCredentialAnswer || !rtl::JsonNestingWithin(answer)) {
@@ -87,65 +168,108 @@ bool ParseCredentialAnswer(std::string_view answer, std::string& credential, std
     return true;
 }
 
-int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential) {
-    return framework::RunGuarded(&error, std::string(ClassName) + ".SaveSFPZInfo", [&] {
-        const std::string stored = framework::EncryptInstallSecret(credential.SFPZ);
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        // Delete and insert together: a failed insert keeps the credential stored before.
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        auto command = db->NewCommand();
-        const std::pair<const std::string*, std::vector<dbgate::DBParam>> steps[] = {
-            {&DeleteSQL, {credential.KJYWRID, credential.SDYF, credential.PZLX}},
-            {&InsertSQL,
-             {credential.KJYWRID, credential.SDYF, stored, credential.PZLX, credential.SFSC,
-              credential.SCSJ}}};
-        for (const auto& [sql, params] : steps) {
-            command->ClearParams();
-            command->SetSQL(*sql);
-            for (size_t i = 0; i < params.size(); ++i)
-                command->SetParam(static_cast<int32_t>(i), params[i]);
-            if (!command->Execute()) {
-                error.SetError(ErrorCodeSQL, DBFailedText);
-                LogStatementFailure(ClassName, "SaveSFPZInfo", " SQL ERROR:", *sql,
-                                    command->GetLastError());
-                return -1;
-            }
+int32_t SaveCredential(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& credential) {
+    std::vector<dbgate::DBParam> keys, values;
+    for (const TColumn& c : Columns()) {
+        values.push_back(c.Value(credential));
+        if (c.Key) keys.push_back(values.back());
+    }
+    auto db = framework::GlobalVarsMainDB(NoMainDBText);
+    // Delete and insert together: a failed insert keeps the credential stored before.
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+    auto command = db->NewCommand();
+    const std::pair<const std::string*, const std::vector<dbgate::DBParam>*> steps[] = {
+        {&DeleteSQL(), &keys}, {&InsertSQL(), &values}};
+    for (const auto& [sql, params] : steps) {
+        command->ClearParams();
+        command->SetSQL(*sql);
+        for (size_t i = 0; i < params->size(); ++i)
+            command->SetParam(static_cast<int32_t>(i), (*params)[i]);
+        if (!command->Execute()) {
+            error.SetError(ErrorCodeSQL, DBFailedText);
+            LogStatementFailure(ClassName, "SaveSFPZInfo", " SQL ERROR:", *sql,
+                                command->GetLastError());
+            return -1;
         }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        return 0;
-    });
+    }
+    if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+    return 0;
+}
+
+int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
+                       int32_t kind, IUlv_YKYJ_ZBXSFPZInfo& credential) {
+    auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+    query->SetSQL(SelectSQL());
+    query->SetParam(0, agent);
+    query->SetParam(1, std::string(sdyf));
+    query->SetParam(2, kind);
+    if (!query->Open()) {
+        error.SetError(ErrorCodeSQL, DBFailedText);
+        LogStatementFailure(ClassName, "LoadCurSFPZInfo", " SQL Error:", SelectSQL(),
+                            query->GetLastError());
+        return -1;
+    }
+    if (query->Eof()) return 0;
+    // Read into a new record first: one that cannot be decrypted leaves the caller's as it was.
+    const rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> loaded = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
+    try {
+        ReadFieldColumns(*query, *loaded, Columns());
+    } catch (const ECredentialUnreadable& e) {
+        error.SetError(1, e.what());
+        return -1;
+    }
+    credential.CopyFrom(loaded.Get());
+    return 0;
+}
+
+int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                           const std::function<int32_t(std::string&)>& buildRequest, int32_t agent,
+                           std::string_view sdyf, int32_t kind) {
+    auto info = net.NewNetInfo("J059");
+    if (!info) {
+        error.Assign(net.GetErrorInfo().Get());
+        return -1;
+    }
+    std::string body;
+    if (buildRequest(body) != 0) return -1;
+    info->SetRequestText(body);
+    const int32_t posted = net.HttpPost(info.Get());
+    const std::string answer = info->GetResponseText();
+    if (answer.empty()) {
+        error.SetErrorMsg("网络异常，未收到局端反馈信息，请稍后重试。");
+        return -1;
+    }
+    if (posted == -1) {
+        error.Assign(net.GetErrorInfo().Get());
+        return -1;
+    }
+    auto credential = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
+    std::string sfpz, reason;
+    if (!ParseCredentialAnswer(answer, sfpz, reason)) {
+        error.SetError(1, reason);
+        return -1;
+    }
+    credential->SetKJYWRID(agent);
+    credential->SetSDYF(sdyf);
+    credential->SetSFPZ(sfpz);
+    credential->SetPZLX(kind);
+    return SaveCredential(error, *credential);
+}
+
+// --- the plain form
+
+int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential) {
+    return SaveCredential(error, *ToRecord(credential));
 }
 
 int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, TCredential& credential) {
-    return framework::RunGuarded(&error, std::string(ClassName) + ".LoadCurSFPZInfo", [&] {
-        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-        query->SetSQL(SelectSQL);
-        query->SetParam(0, agent);
-        query->SetParam(1, std::string(sdyf));
-        query->SetParam(2, kind);
-        if (!query->Open()) {
-            error.SetError(ErrorCodeSQL, DBFailedText);
-            LogStatementFailure(ClassName, "LoadCurSFPZInfo", " SQL Error:", SelectSQL,
-                                query->GetLastError());
-            return -1;
-        }
-        if (query->Eof()) return 0;
-        auto record = query->GetRecord();
-        std::string plain;
-        if (!framework::DecryptInstallSecret(record->FieldByName("SFPZ")->AsString(), plain)) {
-            error.SetError(1, "身份凭证无法解密，请重新下载身份凭证信息。");
-            return -1;
-        }
-        credential.KJYWRID = static_cast<int32_t>(record->FieldByName("KJYWRID")->AsInteger());
-        credential.SDYF = record->FieldByName("SDYF")->AsString();
-        credential.SFPZ = plain;
-        credential.PZLX = static_cast<int32_t>(record->FieldByName("PZLX")->AsInteger());
-        credential.SFSC = static_cast<int32_t>(record->FieldByName("SFSC")->AsInteger());
-        credential.SCSJ = record->FieldByName("SCSJ")->AsString();
-        return 0;
-    });
+    auto record = ToRecord(credential);
+    if (LoadCredential(error, agent, sdyf, kind, *record) != 0) return -1;
+    credential = {record->GetKJYWRID(), record->GetSDYF(), record->GetSFPZ(),
+                  record->GetPZLX(),    record->GetSFSC(), record->GetSCSJ()};
+    return 0;
 }
 
 bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
@@ -160,42 +284,14 @@ bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_
 
 int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
                            const TCredentialRequest& request,
-                           const std::function<std::optional<std::string>()>& encryptIdentity,
-                           int32_t agent, std::string_view sdyf, int32_t kind) {
-    return framework::RunGuarded(&error, std::string(ClassName) + ".DownLoadSFPZInfo", [&] {
-        error.Clear();
-        auto info = net.NewNetInfo("J059");
-        if (!info) {
-            error.Assign(net.GetErrorInfo().Get());
-            return -1;
-        }
-        const auto body = CredentialBody(request, encryptIdentity);
-        if (!body) {
-            if (error.GetErrorMsg().empty()) error.SetError(1, "系统异常，加密失败。");
-            return -1;
-        }
-        info->SetRequestText(*body);
-        const int32_t posted = net.HttpPost(info.Get());
-        const std::string answer = info->GetResponseText();
-        if (posted != 0) {
-            error.Assign(net.GetErrorInfo().Get());
-            return -1;
-        }
-        if (answer.empty()) {
-            error.SetError(1, "网络异常，未收到局端反馈信息，请稍后重试。");
-            return -1;
-        }
-        TCredential credential;
-        std::string reason;
-        if (!ParseCredentialAnswer(answer, credential.SFPZ, reason)) {
-            error.SetError(1, reason);
-            return -1;
-        }
-        credential.KJYWRID = agent;
-        credential.SDYF = std::string(sdyf);
-        credential.PZLX = kind;
-        return SaveCredential(error, credential);
-    });
+                           const TEncryptIdentity& encryptIdentity, int32_t agent,
+                           std::string_view sdyf, int32_t kind) {
+    return DownloadCredential(
+        error, net,
+        [&](std::string& body) {
+            return BuildCredentialRequest(error, request, encryptIdentity, body);
+        },
+        agent, sdyf, kind);
 }
 
 }  // namespace withholdcore::details

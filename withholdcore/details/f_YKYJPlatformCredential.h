@@ -8,21 +8,15 @@
 
 #include "framework/f_CommonIntf.h"
 #include "framework/net/f_NetIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_ZBXZDDKMgrIntf.h"
 
 // The identity credential that the tax server issues for the insurance information platform:
 // the "J059" request body per certificate kind, the answer, and its storage per company, income
 // month and kind, encrypted with the installation's key.
 namespace withholdcore::details {
 
-// Credential kinds (PZLX).
-inline constexpr int32_t CredentialHealth = 0;
-inline constexpr int32_t CredentialPension = 1;
-
 // The largest credential answer read; a larger one is refused before it is parsed.
 inline constexpr size_t MaxCredentialAnswer = 64 * 1024;
-
-// The refusal of a platform request without a stored credential for the month.
-inline constexpr const char* NoCredentialText = "尚未获取本月的身份凭证，请先下载身份凭证信息。";
 
 // What the request body carries of the company and the installation's certificate.
 struct TCredentialRequest {
@@ -34,16 +28,41 @@ struct TCredentialRequest {
     std::string CertSerial;  // the inserted certificate's serial number, for kind "0013"
 };
 
-// The "J059" body as JSON text, members in their order. encryptIdentity gives the identity file
-// encrypted by the certificate; it is asked at most once and only for the kinds that prove the
-// identity with it. Nothing when it fails.
-std::optional<std::string> CredentialBody(
-    const TCredentialRequest& request,
-    const std::function<std::optional<std::string>()>& encryptIdentity);
+// The identity file encrypted by the certificate; nothing when it fails.
+using TEncryptIdentity = std::function<std::optional<std::string>()>;
+
+// The "J059" body as JSON text, members in their order. encryptIdentity is asked at most once
+// and only for the kinds that prove the identity with it. Nothing when it fails.
+std::optional<std::string> CredentialBody(const TCredentialRequest& request,
+                                          const TEncryptIdentity& encryptIdentity);
+
+// The same for a request: clears the error first. 0; -1 when the encryption failed, with the
+// encryption's error, or "系统异常，加密失败。" when it left none.
+int32_t BuildCredentialRequest(framework::IErrorInfo& error, const TCredentialRequest& request,
+                               const TEncryptIdentity& encryptIdentity, std::string& body);
 
 // The credential of a "J059" answer: its "data" text (empty when absent). False with the reason
 // for an answer that is too large, too deeply nested or not a JSON object.
 bool ParseCredentialAnswer(std::string_view answer, std::string& credential, std::string& error);
+
+// Replaces the credential of its company, month and kind, in one transaction, the credential
+// text encrypted with the installation's key. 0; -1 with the error set and the stored one kept.
+int32_t SaveCredential(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& credential);
+
+// The stored credential of the company, month and kind into credential (left as it is when
+// none is stored). 0; -1 with the error set when it cannot be read or decrypted.
+int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
+                       int32_t kind, IUlv_YKYJ_ZBXSFPZInfo& credential);
+
+// Asks the tax server ("J059" on net) for the credential with the body buildRequest makes (0 or
+// -1 with error set) and stores it under the company, month and kind, not yet used. 0; -1 with
+// the error set (the request's, a missing answer's, the network's, the answer's or the
+// database's) and the stored credential kept.
+int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                           const std::function<int32_t(std::string&)>& buildRequest, int32_t agent,
+                           std::string_view sdyf, int32_t kind);
+
+// --- the plain form the policy functions still use
 
 // One stored credential.
 struct TCredential {
@@ -55,12 +74,7 @@ struct TCredential {
     std::string SCSJ;
 };
 
-// Replaces the credential of its company, month and kind, in one transaction, the credential
-// text encrypted with the installation's key. 0; -1 with the error set and the stored one kept.
 int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential);
-
-// The stored credential of the company, month and kind into credential (left as it is when
-// none is stored). 0; -1 with the error set when it cannot be read or decrypted.
 int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, TCredential& credential);
 
@@ -69,12 +83,10 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
 bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, std::string& sfpz);
 
-// Asks the tax server ("J059" on net) for the company's credential of the month and kind and
-// stores it. 0; -1 with the error set (the encryption's, the network's, a missing answer's, the
-// answer's or the database's) and the stored credential kept.
+// DownloadCredential with the body of request.
 int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
                            const TCredentialRequest& request,
-                           const std::function<std::optional<std::string>()>& encryptIdentity,
-                           int32_t agent, std::string_view sdyf, int32_t kind);
+                           const TEncryptIdentity& encryptIdentity, int32_t agent,
+                           std::string_view sdyf, int32_t kind);
 
 }  // namespace withholdcore::details
