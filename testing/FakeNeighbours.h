@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    const std::vector<std::string> FNoNames;
+    const std::vector<std::string> FNoNames{};
 };
 
 class TFakeTaxNsrManager : public TNullTaxNsrManager {
@@ -300,13 +300,13 @@ public:
         m = SYYLBX;
     }
     void GetZBXZDDKManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXZDDKManager>& m) override {
-        m = {};
+        m = ZBXZDDK;
     }
     void GetZBXSYJKBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYJKBXManager>& m) override {
-        m = {};
+        m = ZBXSYJKBX;
     }
     void GetZBXSYYLBXManager(rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYYLBXManager>& m) override {
-        m = {};
+        m = ZBXSYYLBX;
     }
     void GetDeclareManager(rtl::Ref<withholdcore::IYKYJDeclareManager>& m) override {
         m = Declare;
@@ -331,6 +331,9 @@ public:
     rtl::Ref<withholdcore::IYKYJDeclareManager> Declare;
     rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager> JMXX;
     rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager> SYJKBX;
+    rtl::Ref<withholdcore::IUlv_YKYJ_ZBXZDDKManager> ZBXZDDK;
+    rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYJKBXManager> ZBXSYJKBX;
+    rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYYLBXManager> ZBXSYYLBX;
 };
 
 class TFakeYKYJCategoryManager : public TNullYKYJCategoryManager {
