@@ -18,19 +18,6 @@ namespace {
 constexpr int32_t FirstSYSBMYear = 2015;
 constexpr size_t SYSBMGbkLength = 18;
 
-std::string IllegalCharsText() {
-    std::string list;
-    for (std::string_view c : SYSBMIllegalChars)
-        list += (list.empty() ? "'" : ",'") + std::string(c) + "'";
-    return list + "等";
-}
-
-bool ContainsIllegalChar(std::string_view sysbm) {
-    for (std::string_view c : SYSBMIllegalChars)
-        if (sysbm.find(c) != std::string_view::npos) return true;
-    return false;
-}
-
 // The zero and ceiling checks of one amount; false with field and message set when one fails.
 bool CheckAmount(rtl::Currency value, const char* field, const char* label,
                  std::string& fieldName, std::string& message) {
@@ -48,6 +35,34 @@ bool CheckAmount(rtl::Currency value, const char* field, const char* label,
 }
 
 }  // namespace
+
+bool CheckSYSBM(std::string_view sysbm, std::string& fieldName, std::string& message) {
+    std::string text;
+    if (sysbm.empty())
+        text = "税优识别码不能为空。";
+    else if (!IsValidSYSBM(sysbm))
+        text = "税优识别码不符合规则，请修改。";
+    else if (ContainsIllegalSYSBMChar(sysbm))
+        text = rtl::Format("税优识别码不能包含特殊字符%s。", {SYSBMIllegalCharsText()});
+    else
+        return true;
+    fieldName = "SYSBM";
+    message = text;
+    return false;
+}
+
+std::string SYSBMIllegalCharsText() {
+    std::string list;
+    for (std::string_view c : SYSBMIllegalChars)
+        list += (list.empty() ? "'" : ",'") + std::string(c) + "'";
+    return list + "等";
+}
+
+bool ContainsIllegalSYSBMChar(std::string_view sysbm) {
+    for (std::string_view c : SYSBMIllegalChars)
+        if (sysbm.find(c) != std::string_view::npos) return true;
+    return false;
+}
 
 bool IsValidSYSBM(std::string_view sysbm) {
     if (sysbm.empty() || sysbm.back() != '1') return false;
@@ -68,22 +83,7 @@ bool IsValidSYSBM(std::string_view sysbm) {
 
 int32_t TUlv_YKYJ_SYJKBXItem::Verify(std::string& fieldName, std::string& message) {
     try {
-        const std::string sysbm = GetSYSBM();
-        if (sysbm.empty()) {
-            fieldName = "SYSBM";
-            message = "税优识别码不能为空。";
-            return -1;
-        }
-        if (!IsValidSYSBM(sysbm)) {
-            fieldName = "SYSBM";
-            message = "税优识别码不符合规则，请修改。";
-            return -1;
-        }
-        if (ContainsIllegalChar(sysbm)) {
-            fieldName = "SYSBM";
-            message = rtl::Format("税优识别码不能包含特殊字符%s。", {IllegalCharsText()});
-            return -1;
-        }
+        if (!CheckSYSBM(GetSYSBM(), fieldName, message)) return -1;
         if (FBDSXRQ == 0) {
             fieldName = "BDSXRQ";
             message = "保单生效日期不能为空，请补充。";

@@ -25,6 +25,14 @@ inline constexpr std::array<std::string_view, 10> SYSBMIllegalChars = {
 // Whether the code, as GBK bytes, is 18 long, ends in "1" and starts with a year from 2015 on.
 bool IsValidSYSBM(std::string_view sysbm);
 
+// Whether the code holds one of SYSBMIllegalChars, and their list as the message names them.
+bool ContainsIllegalSYSBMChar(std::string_view sysbm);
+std::string SYSBMIllegalCharsText();
+
+// The code's checks in order (empty, the rule, the characters); false with field "SYSBM" and the
+// message of the first that fails.
+bool CheckSYSBM(std::string_view sysbm, std::string& fieldName, std::string& message);
+
 class TUlv_YKYJ_SYJKBXItem : public details::TPersonRowOf<IUlv_YKYJ_SYJKBXItem> {
 public:
     ULV_SYJKBX_ITEM_FIELDS(ULV_FIELD_ACCESSORS)

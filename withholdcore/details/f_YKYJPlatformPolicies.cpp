@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
@@ -18,7 +21,12 @@
 #include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/JsonDepth.h"
+#include "framework/f_MessagePump.h"
+#include "rtl/Format.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/core/f_YKYJExcelEntries.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
 #include <nlohmann/json.hpp>
@@ -27,8 +35,8 @@ namespace withholdcore::details {
 
 namespace {
 
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
-constexpr int32_t ErrorCodeSQL = 1000002;
+constexpr const char* DBFailedText = PlatformDBFailedText;
+constexpr int32_t ErrorCodeSQL = PlatformSQLErrorCode;
 
 // One stored field of a policy: its column, the answer's member that fills it (none for the
 // looked-up and worked-out ones) and the policy member, text or amount.
@@ -111,6 +119,18 @@ std::string BDZTCaption(std::string_view code) {
 std::string DKZTCaption(std::string_view code) {
     if (code == "0") return "未抵扣";
     if (code == "1") return "已抵扣";
+    return {};
+}
+
+std::string BDZTCode(std::string_view caption) {
+    for (const char* code : {"00", "01", "02", "03"})
+        if (BDZTCaption(code) == caption) return code;
+    return {};
+}
+
+std::string DKZTCode(std::string_view caption) {
+    for (const char* code : {"0", "1"})
+        if (DKZTCaption(code) == caption) return code;
     return {};
 }
 
@@ -257,17 +277,12 @@ std::pair<std::string, std::string> MonthDays(std::string_view yyyymm) {
     return {prefix + "01", prefix + std::to_string(static_cast<unsigned>(last.day()))};
 }
 
-namespace {
-
-// The shortest decimal text of an amount: 2400 for 2400.00, 200.5 for 200.50.
-std::string Shortest(rtl::Currency amount) {
+std::string ShortestAmountText(rtl::Currency amount) {
     std::string text = amount.ToString(4);
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }
-
-}  // namespace
 
 int32_t DownloadPolicies(framework::IErrorInfo& error, framework::INetManager& net,
                          TPolicyKind kind, int32_t agent, std::string_view sdyf,
@@ -368,9 +383,9 @@ int32_t ReportDeductions(framework::IErrorInfo& error, framework::INetManager& n
                 row["sbkcyfq"] = from.empty() ? std::string() : MonthDays(from).first;
                 row["sbkcyfz"] = to.empty() ? std::string() : MonthDays(to).second;
             }
-            if (ndbf > rtl::Currency()) row["ndbf"] = Shortest(ndbf);
-            row["ydbf"] = Shortest(ydbf);
-            row["bqkcje"] = Shortest(r->FieldByName("BQKCJE")->AsCurrency());
+            if (ndbf > rtl::Currency()) row["ndbf"] = ShortestAmountText(ndbf);
+            row["ydbf"] = ShortestAmountText(ydbf);
+            row["bqkcje"] = ShortestAmountText(r->FieldByName("BQKCJE")->AsCurrency());
             body["mxsjx"].push_back(std::move(row));
         }
         auto info = net.NewNetInfo(action);
@@ -490,5 +505,432 @@ rtl::Currency PensionMonthLimit(rtl::Currency income, rtl::Currency remaining) {
     const rtl::Currency cap = rtl::Currency::FromInt(1000);
     return std::max(rtl::Currency(), std::min({sixPercent, cap, remaining}));
 }
+
+// --- what the health and the pension policy managers share
+
+int32_t CurrentAgent() {
+    auto agent = TUlv_YKYJ_TaxItemManager::CurrentKjywr();
+    if (!agent) throw rtl::Exception("当前扣缴义务人信息不可用。");
+    return agent->GetKJYWRID();
+}
+
+std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+
+bool ReadPolicyAnswer(std::string_view answer, std::vector<TAnswerMembers>& out) {
+    out.clear();
+    if (answer.size() > MaxPolicyAnswer || !rtl::JsonNestingWithin(answer)) return false;
+    const auto json = nlohmann::json::parse(answer, nullptr, false);
+    if (!json.is_object()) return false;
+    const auto data = json.find("data");
+    if (data == json.end() || !data->is_array()) throw rtl::Exception("反馈报文中缺少data节点。");
+    if (data->size() > MaxPolicies) throw rtl::Exception("反馈报文中的保单数量超过上限。");
+    for (const auto& element : *data) {
+        if (!element.is_object()) throw rtl::Exception("反馈报文中的保单格式不正确。");
+        TAnswerMembers members;
+        for (auto it = element.begin(); it != element.end(); ++it) {
+            std::string text;
+            if (it->is_string())
+                text = it->get<std::string>();
+            else if (it->is_number())
+                text = it->dump();
+            else
+                continue;
+            if (text.size() > MaxPolicyText || it.key().size() > MaxPolicyText)
+                throw rtl::Exception("反馈报文中的保单信息过长。");
+            members[it.key()] = std::move(text);
+        }
+        out.push_back(std::move(members));
+    }
+    return true;
+}
+
+rtl::Currency PlatformAmount(std::string_view text) {
+    const std::string trimmed = rtl::Trim(text);
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || !std::isfinite(value) ||
+        std::fabs(value) > 9.0e14)
+        return {};
+    // Four decimals, to nearest: a text with more is not cut short.
+    return rtl::Currency::FromDouble(value);
+}
+
+namespace {
+
+rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
+    auto dicts = framework::GetCodeDictService();
+    return dicts ? dicts->GetZZLXCodeDict() : nullptr;
+}
+
+rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
+    auto dicts = framework::GetCodeDictService();
+    auto dict = dicts ? dicts->GetSDXMCodeDict() : nullptr;
+    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
+    return dict;
+}
+
+rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
+    auto category = GetYKYJCategoryManager();
+    if (!category) throw rtl::Exception("创建扣缴所得管理接口失败！");
+    return category;
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> CredentialManager() {
+    rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> manager;
+    Category()->GetZBXZDDKManager(manager);
+    if (!manager) throw rtl::Exception("创建身份凭证管理接口失败！");
+    return manager;
+}
+
+// The wage item's code: the wage manager's own, "0101" before the dictionary is loaded.
+std::string WageCode() {
+    const std::string code = SDXMDict()->GetZCGZXJCode();
+    return code.empty() ? "0101" : code;
+}
+
+std::string LabourCode() {
+    const std::string code = SDXMDict()->GetLWBCCode();
+    return code.empty() ? "0400" : code;
+}
+
+// The codes the labour rows are stored under: the item's own and its kinds'.
+std::vector<std::string> LabourCodes() {
+    auto dict = SDXMDict();
+    std::vector<std::string> codes{LabourCode()};
+    for (std::string code : {dict->GetYBLWBCCode(), dict->GetBXYXYLWBCCode(),
+                             dict->GetZQJJRLWBCCode(), dict->GetQTLWBCCode()})
+        if (!code.empty()) codes.push_back(std::move(code));
+    return codes;
+}
+
+}  // namespace
+
+std::string LocalZZLX(std::string_view platformCode) {
+    auto dict = ZZLXDict();
+    return dict && !platformCode.empty() ? dict->GetCodeByNewCode(platformCode) : std::string();
+}
+
+std::string PlatformZZLX(std::string_view localCode) {
+    auto dict = ZZLXDict();
+    return dict && !localCode.empty() ? dict->GetNewCodeByCode(localCode) : std::string();
+}
+
+rtl::Ref<payeecore::INsrItem> PersonByCertificate(std::string_view zzlx, std::string_view zzhm) {
+    if (zzlx.empty() || zzhm.empty()) return {};
+    auto all = TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems();
+    const int32_t index = all ? all->IndexOfZZLXZZHM(zzlx, zzhm) : -1;
+    return index < 0 ? rtl::Ref<payeecore::INsrItem>() : all->GetNsrItem(index);
+}
+
+int32_t PostToPlatform(framework::IErrorInfo& error, std::string_view action, int32_t kind,
+                       const std::string& body, std::string& answer,
+                       rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo>* credential) {
+    answer.clear();
+    auto net = framework::GlobalVarsSxfwNetManager();
+    if (!net) throw rtl::Exception("创建网络管理接口失败！");
+    auto info = net->NewNetInfo(action);
+    if (!info) {
+        error.Assign(net->GetErrorInfo().Get());
+        return -1;
+    }
+    info->SetRequestText(body);
+    auto sfpz = RequireSFPZInfo(*CredentialManager(), kind, error);
+    if (!sfpz) return -1;
+    info->GetRequestHead()->Setsfpz(sfpz->GetSFPZ());
+    if (net->HttpPost(info.Get()) != 0) {
+        error.Assign(net->GetErrorInfo().Get());
+        return -1;
+    }
+    answer = info->GetResponseText();
+    if (credential) *credential = sfpz;
+    return 0;
+}
+
+int32_t MarkCredentialUsed(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& credential,
+                           rtl::TDateTime now) {
+    auto manager = CredentialManager();
+    credential.SetSFSC(1);
+    credential.SetSCSJ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", now));
+    if (manager->SaveSFPZInfo(&credential) != 0) {
+        error.Assign(manager->GetLastError().Get());
+        return -1;
+    }
+    return 0;
+}
+
+std::shared_ptr<rtl::TStringList> NewSdxmTableList() {
+    auto list = std::make_shared<rtl::TStringList>();
+    list->Add(WageCode() + "=" + GZXJTableName);
+    list->Add(LabourCode() + "=" + FGZXJTableName);
+    return list;
+}
+
+TYKYJSQL DeductedPersonsSQL(const rtl::TStringList& tables, std::string_view amount) {
+    if (amount != "SYJKBX" && amount != "SYYLBX") throw rtl::Exception("扣除项目不正确。");
+    const int32_t agent = CurrentAgent();
+    const std::string sdyf = CurrentMonth();
+    TYKYJSQL sql;
+    for (int i = 0; i < tables.Count(); ++i) {
+        const std::string table = tables.ValueFromIndex(i);
+        // Names go into the text: only the two income tables are taken.
+        if (table != GZXJTableName && table != FGZXJTableName)
+            throw rtl::Exception(rtl::Format("所得项目表[%s]不正确。", {table}));
+        if (!sql.Empty()) sql.Add(" UNION ");
+        sql.Add("SELECT 1.00 AS " + std::string(amount) + ", NSRID FROM " + table +
+                    " WHERE KJYWRID = ? AND SDYF = ?",
+                {agent, sdyf});
+        if (table == FGZXJTableName) {
+            // The labour rows carry the codes of the item's kinds, not the item's own.
+            const std::string code = tables.Names(i);
+            std::vector<std::string> codes =
+                code == LabourCode() ? LabourCodes() : std::vector<std::string>{code};
+            sql.Add(" AND SDXM IN (");
+            for (size_t c = 0; c < codes.size(); ++c) sql.Add(c ? ", ?" : "?", {codes[c]});
+            sql.Add(")");
+        }
+        sql.Add(" AND " + std::string(amount) + " > 0");
+    }
+    return sql;
+}
+
+void AddLikeFilter(TYKYJSQL& sql, std::string_view column, std::string_view part) {
+    if (part.empty()) return;
+    std::string pattern = "%";
+    for (char c : part) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    sql.Add(" AND " + std::string(column) + " LIKE ? ESCAPE '\\'", {pattern});
+}
+
+std::string PolicyColumnText(framework::IBusinessObject& policy, const TPolicyColumn& column) {
+    const std::string text = policy.GetPropTextByName(column.Name);
+    switch (column.Value) {
+        case TPolicyValue::Amount:
+            return rtl::Format("%.2f", {rtl::Currency::TryParse(text).value_or(rtl::Currency())});
+        case TPolicyValue::Country: {
+            auto dicts = framework::GetCodeDictService();
+            auto dict = dicts ? dicts->GetGJDQCodeDict() : nullptr;
+            return dict ? dict->GetExtByCode(text) : std::string();
+        }
+        case TPolicyValue::CertificateName: {
+            auto dict = ZZLXDict();
+            return dict ? dict->GetNameByCode(text) : std::string();
+        }
+        case TPolicyValue::DKZTCaption:
+            return DKZTCaption(text);
+        case TPolicyValue::Text:
+            break;
+    }
+    return text;
+}
+
+host::TReportData PolicyDataSet(const std::vector<TPolicyColumn>& columns,
+                                framework::IItems* list) {
+    host::TReportData data;
+    for (const TPolicyColumn& c : columns)
+        data.Fields.push_back({c.Name,
+                               c.Value == TPolicyValue::Amount ? host::TReportFieldKind::Float
+                                                               : host::TReportFieldKind::String,
+                               c.Value == TPolicyValue::Amount ? 0 : c.Size});
+    framework::ProcessMessages();
+    const int32_t count = list ? list->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto policy = rtl::Query<framework::IBusinessObject>(list->GetItem(i));
+        if (!policy) continue;
+        std::vector<host::TReportValue> record;
+        for (const TPolicyColumn& c : columns) {
+            host::TReportValue value;
+            if (c.Value == TPolicyValue::Amount)
+                value.Number = rtl::Currency::TryParse(policy->GetPropTextByName(c.Name))
+                                   .value_or(rtl::Currency())
+                                   .ToDouble();
+            else
+                value.Text = PolicyColumnText(*policy, c);
+            record.push_back(std::move(value));
+        }
+        data.Records.push_back(std::move(record));
+        framework::ProcessMessages();
+    }
+    return data;
+}
+
+namespace {
+
+// A message for the user, when a user-interface service is there to show it.
+void ShowUserMessage(std::string_view text, svclib::MsgKind kind) {
+    if (auto ui = framework::GetUIService()) ui->ShowMessage(text, "提示", kind);
+}
+
+}  // namespace
+
+int32_t PrintPolicyReport(framework::IErrorInfo& error, std::string_view configName,
+                          const host::TReportData& data) {
+    const std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetReportsPath();
+    const std::string config = folder + std::string(configName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(config, ec)) {
+        const std::string text = "没有找到相应的配置文件[" + std::string(configName) + "]！";
+        ShowUserMessage(text, svclib::mkWarning);
+        error.SetError(1, text);
+        return -1;
+    }
+    std::string message;
+    if (!framework::GetPlatformManager()->PrintReport(folder + "nsrjcxxNJXX.rav", config, {},
+                                                      message, {}, data, 0, 0, 1,
+                                                      folder + "PrinterSet.xml")) {
+        ShowUserMessage(message, svclib::mkError);
+        error.SetError(1, message);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t ExportPolicyWorkbook(framework::IErrorInfo& error, std::string_view templateName,
+                             const std::vector<TPolicyColumn>& columns, framework::IItems* list,
+                             std::string_view fileName) {
+    const std::string templatePath =
+        (std::filesystem::path(framework::GlobalVarsSubAppInfo()->GetTemplatesPath()) /
+         std::string(templateName))
+            .string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(templatePath, ec)) {
+        error.SetError(1, "导出失败，模板文件不存在。");
+        return -1;
+    }
+    if (fileName.empty()) throw rtl::Exception("导出文件名为空。");
+    auto excel = GlobalVarsExcelService();
+    if (!excel) throw rtl::Exception("创建Excel服务接口失败！");
+    excel->Close();
+    if (!excel->Open(templatePath)) {
+        error.SetErrorFmt(1, "读取模板文件[%s]出错！", {templatePath});
+        return -1;
+    }
+    excel->GetWorkbook()->SelectSheet(0);
+    auto cells = excel->GetCells();
+    const int32_t count = list ? list->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto policy = rtl::Query<framework::IBusinessObject>(list->GetItem(i));
+        if (!policy) continue;
+        for (size_t c = 0; c < columns.size(); ++c)
+            cells->WriteText(static_cast<int32_t>(c), i + 1,
+                             PolicyColumnText(*policy, columns[c]));
+    }
+    const bool saved = excel->SaveToFile(fileName);
+    const std::string reason = saved ? std::string() : excel->GetLastError();
+    excel->Close();
+    if (!saved) {
+        error.SetErrorFmt(1, "写文件失败，失败原因：%s", {reason});
+        return -1;
+    }
+    return 0;
+}
+
+rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm) {
+    if (sdxm.empty()) return {};
+    if (sdxm == WageCode()) {
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage;
+        Category()->GetGZXJManager(wage);
+        return rtl::Query<IUlv_YKYJ_TaxItemManager>(wage);
+    }
+    if (sdxm == LabourCode()) {
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> labour;
+        Category()->GetLWBCManager(labour);
+        return rtl::Query<IUlv_YKYJ_TaxItemManager>(labour);
+    }
+    return {};
+}
+
+std::string ItemNameOf(std::string_view sdxm) { return SDXMDict()->GetNameByCode(sdxm); }
+
+void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows) {
+    if (!rows) rows = manager.NewTaxItems();
+    rows->Clear();
+    const std::string sdyf = CurrentMonth();
+    auto condition = manager.NewQueryCondition();
+    condition->SetSDYF_Q(sdyf);
+    condition->SetSDYF_Z(sdyf);
+    rtl::Ref<IUlv_YKYJ_TaxItems> loaded;
+    manager.LoadObjects(loaded, true, true, condition.Get(), nullptr, nullptr);
+    std::set<std::string> seen;
+    const int32_t count = loaded ? loaded->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto row = loaded->GetTaxItem(i);
+        if (row && seen.insert(row->GetZZLX() + "=" + row->GetZZHM()).second) rows->AddTaxItem(row);
+    }
+}
+
+rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row) {
+    if (auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(&row)) return wage->GetBQQTKC();
+    if (auto labour = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return labour->GetBQQTKC();
+    return {};
+}
+
+std::string RowErrorsText(IUlv_YKYJ_TaxItem& row) {
+    std::string text;
+    for (const TErrorEntry& entry : ReadErrorEntries(row.GetErrorMsg()))
+        text += "\r\n" + entry.Message + "\r\n";
+    return text;
+}
+
+std::string TakeOverReportLine(std::string_view xm, std::string_view zzlx, std::string_view zzhm,
+                               std::string_view message) {
+    auto dict = ZZLXDict();
+    return rtl::Format("姓名[%s] 证照类型[%s] 证照号码[%s] ",
+                       {std::string(xm), dict ? dict->GetNameByCode(zzlx) : std::string(),
+                        std::string(zzhm)}) +
+           std::string(message) + "\r\n\r\n";
+}
+
+std::string TakeOverReport(std::string_view lines, int32_t total, int32_t accepted) {
+    return "自动扣除结果信息\r\n" + std::string(51, '=') + "\r\n\r\n" + std::string(lines) +
+           rtl::Format("本次需自动扣除%d人，其中成功%d人，失败%d人。",
+                       {total, accepted, total - accepted});
+}
+
+int32_t SaveChangedRows(framework::IErrorInfo& error, IUlv_YKYJ_TaxItemManager& manager,
+                        IUlv_YKYJ_TaxItems* changed) {
+    if (!changed || changed->GetCount() == 0) return 0;
+    if (manager.SaveObjects(changed, "SAVETYPE=UPDATE;", nullptr) != 0) {
+        error.Assign(manager.GetLastError().Get());
+        return -1;
+    }
+    return 0;
+}
+
+int32_t InOneTransaction(const std::vector<std::function<int32_t()>>& steps) {
+    auto db = framework::GlobalVarsMainDB(NoMainDBText);
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+    for (const auto& step : steps)
+        if (const int32_t result = step(); result != 0) return result;
+    if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+    return 0;
+}
+
+bool SyncPolicyPersons(framework::IErrorInfo& error, std::string_view className,
+                       std::string_view table) {
+    if (table != "Ulv_YKYJ_SYJKBXMXB_ZBX" && table != "Ulv_YKYJ_SYYLBXMXB_ZBX")
+        throw rtl::Exception(rtl::Format("保单表[%s]不正确。", {std::string(table)}));
+    // The person of the same company only; a policy without one keeps an empty NSRID.
+    const std::string sql =
+        "UPDATE " + std::string(table) +
+        " SET NSRID = COALESCE((SELECT B.NSRID FROM NSRJCXXZB B WHERE B.KJYWRID = " +
+        std::string(table) + ".KJYWRID AND B.ZZLX = " + std::string(table) +
+        ".ZZLX AND B.ZZHM = " + std::string(table) +
+        ".ZZHM LIMIT 1), '') WHERE KJYWRID = ? AND (NSRID IS NULL OR NSRID = '')";
+    auto command = framework::GlobalVarsMainDB(NoMainDBText)->NewCommand();
+    command->SetSQL(sql);
+    command->SetParam(0, CurrentAgent());
+    if (!command->Execute()) {
+        error.SetError(1, DBFailedText);
+        LogStatementFailure(className, "SyncInfoFormNSRJCXXB", " SQL ERROR:", sql,
+                            command->GetLastError());
+        return false;
+    }
+    return true;
+}
+
 
 }  // namespace withholdcore::details

@@ -18,12 +18,6 @@ namespace {
 constexpr const char* ClassName = "TUlv_YKYJ_ZBXTakeOver";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 
-rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row) {
-    if (auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(&row)) return wage->GetBQQTKC();
-    if (auto labour = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return labour->GetBQQTKC();
-    return {};
-}
-
 // "YYYYMM" of a platform month text such as "2019-03" or "201903"; empty otherwise.
 std::string MonthText(std::string_view text) {
     std::string digits;

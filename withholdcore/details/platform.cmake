@@ -3,6 +3,9 @@
 target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJPlatformPolicies.cpp
     f_YKYJPlatformTakeOver.cpp f_Ulv_YKYJ_ZBXZDDKMgrImpl.cpp f_Ulv_YKYJ_ZBXSYJKBXMgrImpl.cpp
     f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.cpp)
+# The platform's health policies: records, manager, take-over.
+target_sources(withholdcore_details PRIVATE f_Ulv_YKYJ_ZBXSYJKBXItemImpl.cpp
+    f_Ulv_YKYJ_ZBXSYJKBXTakeOver.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
 
 if(BUILD_TESTING)
