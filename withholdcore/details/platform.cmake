@@ -30,3 +30,13 @@ if(BUILD_TESTING)
         WHOLE payeecore_core globalsvc_core)
     add_dependencies(withholdcore_platform_takeover_tests column_files dbgate)
 endif()
+
+if(BUILD_TESTING)
+    # The credential manager against the local tax server.
+    ulv_test(withholdcore_credential_manager_tests
+        SOURCES tests/CredentialManagerTest.cpp
+        DEPS withholdcore_declare codedict testing_support svclib_core dbgate_core
+             dbupgrade_core winapi taxsim_core nlohmann_json::nlohmann_json
+        WHOLE withholdcore_details payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_credential_manager_tests dbgate)
+endif()

@@ -331,7 +331,8 @@ TEST_F(PlatformTest, DownloadsUseTheMonthsCredentialAndKeepTheStoredDataOnFailur
     const Row rows[] = {{"J024", "", true, "网络不通"},
                         {"J024", "<html>", false, "反馈报文不合法"},
                         {"J059", "", false, "网络异常，未收到局端反馈信息，请稍后重试。"},
-                        {"J059", "", true, "网络不通"},
+                        // A failed post that brought nothing back says so.
+                        {"J059", "", true, "网络异常，未收到局端反馈信息，请稍后重试。"},
                         {"J059", "[]", false, "身份凭证反馈报文不合法。"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.Action) + " " + r.Answer);
