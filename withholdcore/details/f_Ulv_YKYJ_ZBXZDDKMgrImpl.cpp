@@ -158,10 +158,17 @@ int32_t TUlv_YKYJ_ZBXZDDKManager::DownLoadSFPZInfo(std::string_view password, in
         auto ca = framework::GlobalVarsCAManager();
         ca->SetAuxValue1(0);
         ca->SetAuxValue2(0);
-        return details::DownloadCredential(
-            *FErrorInfo, *framework::GlobalVarsJsonNetManager(),
-            [&](std::string& body) { return BuildSFPZRequest(password, body); },
-            framework::GlobalVarsKJYWRID(), CurrentMonth(), kind);
+        std::string sfpz;
+        if (details::FetchCredential(
+                *FErrorInfo, *framework::GlobalVarsJsonNetManager(),
+                [&](std::string& body) { return BuildSFPZRequest(password, body); }, sfpz) != 0)
+            return -1;
+        auto info = NewSFPZInfo();
+        info->SetKJYWRID(framework::GlobalVarsKJYWRID());
+        info->SetSDYF(CurrentMonth());
+        info->SetSFPZ(sfpz);
+        info->SetPZLX(kind);
+        return SaveSFPZInfo(info.Get());
     });
 }
 

@@ -223,9 +223,9 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
     return 0;
 }
 
-int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
-                           const std::function<int32_t(std::string&)>& buildRequest, int32_t agent,
-                           std::string_view sdyf, int32_t kind) {
+int32_t FetchCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                        const std::function<int32_t(std::string&)>& buildRequest,
+                        std::string& sfpz) {
     auto info = net.NewNetInfo("J059");
     if (!info) {
         error.Assign(net.GetErrorInfo().Get());
@@ -244,17 +244,12 @@ int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager&
         error.Assign(net.GetErrorInfo().Get());
         return -1;
     }
-    auto credential = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
-    std::string sfpz, reason;
+    std::string reason;
     if (!ParseCredentialAnswer(answer, sfpz, reason)) {
         error.SetError(1, reason);
         return -1;
     }
-    credential->SetKJYWRID(agent);
-    credential->SetSDYF(sdyf);
-    credential->SetSFPZ(sfpz);
-    credential->SetPZLX(kind);
-    return SaveCredential(error, *credential);
+    return 0;
 }
 
 // --- the plain form
@@ -286,12 +281,12 @@ int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager&
                            const TCredentialRequest& request,
                            const TEncryptIdentity& encryptIdentity, int32_t agent,
                            std::string_view sdyf, int32_t kind) {
-    return DownloadCredential(
-        error, net,
-        [&](std::string& body) {
-            return BuildCredentialRequest(error, request, encryptIdentity, body);
-        },
-        agent, sdyf, kind);
+    std::string sfpz;
+    const auto build = [&](std::string& body) {
+        return BuildCredentialRequest(error, request, encryptIdentity, body);
+    };
+    if (FetchCredential(error, net, build, sfpz) != 0) return -1;
+    return SaveCredential(error, TCredential{agent, std::string(sdyf), sfpz, kind, 0, ""});
 }
 
 }  // namespace withholdcore::details

@@ -54,13 +54,12 @@ int32_t SaveCredential(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& cred
 int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, IUlv_YKYJ_ZBXSFPZInfo& credential);
 
-// Asks the tax server ("J059" on net) for the credential with the body buildRequest makes (0 or
-// -1 with error set) and stores it under the company, month and kind, not yet used. 0; -1 with
-// the error set (the request's, a missing answer's, the network's, the answer's or the
-// database's) and the stored credential kept.
-int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
-                           const std::function<int32_t(std::string&)>& buildRequest, int32_t agent,
-                           std::string_view sdyf, int32_t kind);
+// Asks the tax server ("J059" on net) for a credential with the body buildRequest makes (0 or
+// -1 with error set). 0 with the answer's credential (empty when it has none); -1 with the
+// error set: the request's, a missing answer's, the network's or the answer's.
+int32_t FetchCredential(framework::IErrorInfo& error, framework::INetManager& net,
+                        const std::function<int32_t(std::string&)>& buildRequest,
+                        std::string& sfpz);
 
 // --- the plain form the policy functions still use
 
@@ -83,7 +82,8 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
 bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
                        int32_t kind, std::string& sfpz);
 
-// DownloadCredential with the body of request.
+// Fetches the credential with the body of request and stores it under the company, month and
+// kind, not yet used. 0; -1 with the error set and the stored credential kept.
 int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
                            const TCredentialRequest& request,
                            const TEncryptIdentity& encryptIdentity, int32_t agent,

@@ -260,6 +260,9 @@ TEST_F(CredentialManagerTest, DownloadsKeepOneCredentialPerMonthAndKindEncrypted
     EXPECT_EQ(Shared->Finished, 1);
     EXPECT_EQ(ca->GetAuxValue1(), 0);
     EXPECT_EQ(ca->GetAuxValue2(), 0);
+    // Each step traced, the storing one included.
+    for (const char* step : {"DownLoadSFPZInfo", "BuildSFPZRequest", "SaveSFPZInfo"})
+        EXPECT_TRUE(Env.Logged(std::string("TUlv_YKYJ_ZBXZDDKManager.") + step)) << step;
     const auto requests = Server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Path, "/dudi/service/J059");
