@@ -63,8 +63,8 @@ struct IUlv_YKYJ_ZBXSYYLBXItem : framework::IBusinessObject {
     // Checks the policy against the income rows of its person (param "SDXM=<item code>;") and
     // sets the rows' pension deduction on the way. 0 passed (message may hold a warning about
     // the cap); -1 refused with the field and the reason.
-    virtual int32_t Verify(IUlv_YKYJ_TaxItems* rows, std::string& fieldName,
-                           std::string_view param, std::string& message) = 0;
+    virtual int32_t Verify(IUlv_YKYJ_TaxItems* rows, std::string& fieldName, std::string_view param,
+                           std::string& message) = 0;
     virtual rtl::Currency GetYDPJBF() = 0;
     virtual void SetYDPJBF(rtl::Currency value) = 0;
     virtual std::string GetGH() = 0;

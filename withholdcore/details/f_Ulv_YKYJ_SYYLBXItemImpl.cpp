@@ -22,16 +22,8 @@ struct TRowCheck {
 
 size_t Characters(const std::string& text) { return rtl::Utf8ToUtf32(text).size(); }
 
-// In their order; the first failing one decides.
+// In their order after the account and the check code; the first failing one decides.
 const TRowCheck RowChecks[] = {
-    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetSYYLZHBH().empty(); }, "SYYLZHBH",
-     "【税延养老账户编码】不能为空。"},
-    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetSYYLZHBH()) > MaxAccountLength; },
-     "SYYLZHBH", "【税延养老账户编码】长度不能超过50。"},
-    {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetBSJYM().empty(); }, "BSJYM",
-     "【报税校验码】不能为空。"},
-    {[](IUlv_YKYJ_SYYLBXItem& r) { return Characters(r.GetBSJYM()) != 4; }, "BSJYM",
-     "【报税校验码】必须为四位数字。"},
     {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetYDBF() == rtl::Currency(); }, "YDBF",
      "【月度保费】不能为空。"},
     {[](IUlv_YKYJ_SYYLBXItem& r) { return r.GetBQKCJE() == rtl::Currency(); }, "BQKCJE",
@@ -48,13 +40,38 @@ const TRowCheck RowChecks[] = {
      "【申报扣除月份起】不能大于【申报扣除月份止】。"},
 };
 
+// One check of a text field: fails, and the message then.
+bool Fails(bool failed, const char* field, const char* text, std::string& fieldName,
+           std::string& message) {
+    if (!failed) return false;
+    fieldName = field;
+    message = text;
+    return true;
+}
+
 }  // namespace
+
+bool CheckPensionAccount(std::string_view account, std::string& fieldName, std::string& message) {
+    return !Fails(account.empty(), "SYYLZHBH", "【税延养老账户编码】不能为空。", fieldName,
+                  message) &&
+           !Fails(Characters(std::string(account)) > MaxAccountLength, "SYYLZHBH",
+                  "【税延养老账户编码】长度不能超过50。", fieldName, message);
+}
+
+bool CheckPensionCheckCode(std::string_view code, std::string& fieldName, std::string& message) {
+    return !Fails(code.empty(), "BSJYM", "【报税校验码】不能为空。", fieldName, message) &&
+           !Fails(Characters(std::string(code)) != 4, "BSJYM", "【报税校验码】必须为四位数字。",
+                  fieldName, message);
+}
 
 // --- the policy row
 
 int32_t TUlv_YKYJ_SYYLBXItem::Verify(std::string& fieldName, std::string& message,
                                      std::string_view) {
     try {
+        if (!CheckPensionAccount(GetSYYLZHBH(), fieldName, message) ||
+            !CheckPensionCheckCode(GetBSJYM(), fieldName, message))
+            return -1;
         for (const TRowCheck& check : RowChecks) {
             if (!check.Fails(*this)) continue;
             fieldName = check.Field;

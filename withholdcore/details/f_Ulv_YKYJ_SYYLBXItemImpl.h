@@ -17,6 +17,12 @@
 // its rows, their lists and the query condition. Only the pension manager fills them.
 namespace withholdcore {
 
+// The checks of a pension account number (empty, longer than 50 characters) and of a check code
+// (empty, not four characters), in that order; false with the field and the message of the first
+// that fails.
+bool CheckPensionAccount(std::string_view account, std::string& fieldName, std::string& message);
+bool CheckPensionCheckCode(std::string_view code, std::string& fieldName, std::string& message);
+
 class TUlv_YKYJ_SYYLBXItem : public details::TPersonRowOf<IUlv_YKYJ_SYYLBXItem> {
 public:
     ULV_SYYLBX_ITEM_FIELDS(ULV_FIELD_ACCESSORS)

@@ -33,13 +33,18 @@ set(pension_import_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy/税延养老保险附表导入.xls)
 set(pension_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/税延养老保险扣除情况明细表_导出模板.xls)
+set(pension_platform_export_template
+    ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/中保信税延养老保险导出模板.xls)
 add_custom_command(
     OUTPUT ${pension_import_template} ${pension_export_template}
+           ${pension_platform_export_template}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy
             ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template
     COMMAND pension_templates ${pension_import_template} ${pension_export_template}
+            ${pension_platform_export_template}
     DEPENDS pension_templates
     COMMENT "Writing the tax-deferred pension schedule's workbooks"
     VERBATIM)
 add_custom_target(pension_template_files ALL
-    DEPENDS ${pension_import_template} ${pension_export_template})
+    DEPENDS ${pension_import_template} ${pension_export_template}
+            ${pension_platform_export_template})

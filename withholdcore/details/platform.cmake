@@ -6,6 +6,9 @@ target_sources(withholdcore_details PRIVATE f_YKYJPlatformCredential.cpp f_YKYJP
 # The platform's health policies: records, manager, take-over.
 target_sources(withholdcore_details PRIVATE f_Ulv_YKYJ_ZBXSYJKBXItemImpl.cpp
     f_Ulv_YKYJ_ZBXSYJKBXTakeOver.cpp)
+# The platform's pension policies: records, manager, take-over.
+target_sources(withholdcore_details PRIVATE f_Ulv_YKYJ_ZBXSYYLBXItemImpl.cpp
+    f_Ulv_YKYJ_ZBXSYYLBXTakeOver.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
 
 if(BUILD_TESTING)

@@ -1,8 +1,9 @@
-// Writes the two workbooks the tax-deferred pension schedule ships: the import workbook (its
-// first row the headings the import recognises) and the export workbook (title, period, agent,
+// Writes the workbooks the tax-deferred pension schedule ships: the import workbook (its
+// first row the headings the import recognises), the export workbook (title, period, agent,
 // headings, the nineteen detail rows that an export fills from row 7 on and the declaration
-// below them). Both are .xlsx packages under the names the client looks for.
-//     pension_templates <import file> <export file>
+// below them) and the export workbook of the platform's policies (one heading row; policy n goes
+// to row n). All are .xlsx packages under the names the client looks for.
+//     pension_templates <import file> <export file> <platform export file>
 #include <cstdio>
 #include <exception>
 
@@ -59,16 +60,32 @@ void WriteExportTemplate(const char* file) {
     book.Close();
 }
 
+void WritePlatformExportTemplate(const char* file) {
+    workbook::WorkbookWriter book(file);
+    const size_t sheet = book.AddSheet("税延养老保险保单信息");
+    const char* headings[] = {"工号",         "姓名",         "国籍（地区）", "身份证件类型",
+                              "身份证件号码", "税延养老账户编号", "报税校验码", "月度保费",
+                              "年度保费",     "月度平均保费", "缴费期起",     "缴费期止",
+                              "申报扣除月份", "抵扣状态",     "数据修改时间"};
+    for (uint32_t col = 0; col < 15; ++col) {
+        book.WriteText(sheet, 0, col, headings[col]);
+        book.SetColumnWidth(sheet, col, workbook::FitWidth(headings[col]) + 6);
+    }
+    book.Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <import file> <export file>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <import file> <export file> <platform export file>\n",
+                     argv[0]);
         return 2;
     }
     try {
         WriteImportTemplate(argv[1]);
         WriteExportTemplate(argv[2]);
+        WritePlatformExportTemplate(argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

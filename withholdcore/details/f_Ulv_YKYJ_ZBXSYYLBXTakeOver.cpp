@@ -1,0 +1,338 @@
+// The platform pension manager's take-over of the checked policies into the month's income rows
+// and the pension details, and the report of the month's details back to the platform.
+#include <utility>
+#include <vector>
+
+#include "dbgate/IDBCommand.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "dbgate/IDBRecord.h"
+#include "dbgate/IDBValue.h"
+#include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/details/f_YKYJPlatformPolicies.h"
+#include <nlohmann/json.hpp>
+
+namespace withholdcore {
+
+namespace {
+
+constexpr const char* ManagerClassName = "TUlv_YKYJ_ZBXSYYLBXManager";
+constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr int32_t ErrorCodeSQL = 1000002;
+
+std::string Qualified(std::string_view operation) {
+    return std::string(ManagerClassName) + "." + std::string(operation);
+}
+
+void LogStatementFailure(std::string_view operation, std::string_view sql,
+                         std::string_view reason) {
+    details::LogStatementFailure(ManagerClassName, operation, " SQL ERROR:", sql, reason);
+}
+
+// A policy's details row of the month is found by person, account and check code and updated by
+// person and account.
+constexpr const char* DetailExistsSQL =
+    "SELECT 1 FROM Ulv_YKYJ_SYYLBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND "
+    "SYYLZHBH = ? AND BSJYM = ?";
+constexpr const char* DetailInsertSQL =
+    "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, SYYLZHBH, SDYF, NSRID, BSJYM, SBKCYF_Q, SBKCYF_Z, "
+    "NDBF, YDBF, BQKCJE, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* DetailUpdateSQL =
+    "UPDATE Ulv_YKYJ_SYYLBXMXB SET KJYWRID = ?, SYYLZHBH = ?, SDYF = ?, NSRID = ?, BSJYM = ?, "
+    "SBKCYF_Q = ?, SBKCYF_Z = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, SJLY = ?, LSID = ? WHERE "
+    "KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYYLZHBH = ?";
+// The month's details with their persons, as reported back.
+constexpr const char* ReportSQL =
+    "SELECT t1.NDBF, t1.YDBF, t1.SYYLZHBH, t1.BSJYM, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.BQKCJE, t2.XM, "
+    "t2.ZZLX, t2.ZZHM, t2.GJ FROM Ulv_YKYJ_SYYLBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID "
+    "AND t2.KJYWRID = t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
+
+// The shortest decimal text of an amount: "2400" for 2400.00, "200.5" for 200.50.
+std::string AmountText(rtl::Currency amount) { return rtl::Format("%s", {amount}); }
+
+// The first or the last day of a stored month "YYYYMM"; empty for a text that is no month.
+std::string DayOfMonth(const std::string& yyyymm, bool first) {
+    try {
+        const auto days = details::MonthDays(yyyymm);
+        return first ? days.first : days.second;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The income rows' pension deductions as they were before the check: every policy is checked
+// against them, so a person's second policy is not refused because of the first.
+class TDeductionsBefore {
+public:
+    explicit TDeductionsBefore(IUlv_YKYJ_TaxItems* rows) {
+        const int32_t count = rows ? rows->GetCount() : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            auto row = rows->GetTaxItem(i);
+            auto other = row ? details::OtherDeductionsOf(*row) : rtl::Ref<IUlv_YKYJ_BQQTKC>();
+            if (other) FSaved.emplace_back(other, other->GetSYYLBX());
+        }
+    }
+    void Restore() {
+        for (auto& [other, amount] : FSaved) other->SetSYYLBX(amount);
+    }
+
+private:
+    std::vector<std::pair<rtl::Ref<IUlv_YKYJ_BQQTKC>, rtl::Currency>> FSaved;
+};
+
+}  // namespace
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToDUDI(IUlv_YKYJ_ZBXSYYLBXItems* list,
+                                                 std::string_view sdxm,
+                                                 svclib::IProgressView* progress) {
+    if (!list) return -1;
+    auto view = details::ProgressOrDefault(progress);
+    view->Start("正在进行自动抵扣，请稍等", 100, "进度");
+    view->SetMax(100);
+    const int32_t result =
+        framework::RunGuarded(FLastError.Get(), Qualified("ImportToDUDI"), [&]() -> int32_t {
+            if (!SyncInfoFormNSRJCXXB()) return -1;
+            std::string param;
+            framework::GlobalVarsBaseFuncs()->SetParamValue(param, "SDXM", sdxm);
+            rtl::Ref<IUlv_YKYJ_TaxItems> rows;
+            if (LoadTaxItems(rows, sdxm) != 0) return -1;
+            rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> passed;
+            if (VerifyObjects(list, rows.Get(), passed, param) != 0) return -1;
+            return details::InOneTransaction(
+                {[&] { return ImportToSDXMMX(rows.Get(), passed.Get(), sdxm); },
+                 [&] { return ImportToSYYLMXB(passed.Get()); }});
+        });
+    view->Finish();
+    return result;
+}
+
+bool TUlv_YKYJ_ZBXSYYLBXManager::SyncInfoFormNSRJCXXB() {
+    return framework::RunGuardedBool(FLastError.Get(), Qualified("SyncInfoFormNSRJCXXB"), [&] {
+        return details::SyncPolicyPersons(*FLastError, ManagerClassName, ZBXSYYLBXTableName);
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows,
+                                                 std::string_view sdxm) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
+        auto manager = details::ItemManagerOf(sdxm);
+        if (!manager) return -1;
+        details::LoadPersonRows(*manager, rows);
+        return 0;
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list,
+                                                  IUlv_YKYJ_TaxItems* rows,
+                                                  rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& passed,
+                                                  std::string_view param) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("VerifyObjects"), [&]() -> int32_t {
+        if (!list) return -1;
+        if (!passed) passed = NewZBXSYYLBXItems();
+        passed->Clear();
+        TDeductionsBefore before(rows);
+        std::string lines;
+        const int32_t count = list->GetCount();
+        for (int32_t i = 0; i < count; ++i) {
+            auto policy = list->GetZBXSYYLBXItem(i);
+            if (!policy) continue;
+            before.Restore();
+            std::string fieldName, message;
+            if (policy->Verify(rows, fieldName, param, message) == 0) passed->Add(policy);
+            if (!message.empty())
+                lines += details::TakeOverReportLine(policy->GetXM(), policy->GetZZLX(),
+                                                     policy->GetZZHM(), message);
+        }
+        FLastError->SetErrorMsg(details::TakeOverReport(lines, count, passed->GetCount()));
+        return 0;
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
+                                                   IUlv_YKYJ_ZBXSYYLBXItems* passed,
+                                                   std::string_view sdxm) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("ImportToSDXMMX"), [&]() -> int32_t {
+        auto manager = details::ItemManagerOf(sdxm);
+        if (!manager) {
+            framework::DebugLogError(rtl::Format("所得项目[%s]不存在", {sdxm}));
+            return -1;
+        }
+        auto changed = manager->NewTaxItems();
+        const int32_t policyCount = passed ? passed->GetCount() : 0;
+        // What each policy asks, before any row gives it its share.
+        std::vector<rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem>> policies;
+        std::vector<rtl::Currency> asked;
+        for (int32_t i = 0; i < policyCount; ++i) {
+            policies.push_back(passed->GetZBXSYYLBXItem(i));
+            asked.push_back(policies.back()->GetBQKCJE());
+        }
+        const int32_t rowCount = rows ? rows->GetCount() : 0;
+        for (int32_t r = 0; r < rowCount; ++r) {
+            auto row = rows->GetTaxItem(r);
+            // The person's policies: summed, capped, then shared among them in their order, so
+            // the details add up to the row's deduction.
+            std::vector<size_t> own;
+            rtl::Currency sum;
+            for (size_t p = 0; p < policies.size(); ++p) {
+                if (policies[p]->GetZZLX() != row->GetZZLX() ||
+                    policies[p]->GetZZHM() != row->GetZZHM())
+                    continue;
+                own.push_back(p);
+                sum = sum + asked[p];
+            }
+            if (own.empty()) continue;
+            auto other = details::OtherDeductionsOf(*row);
+            if (!other) throw rtl::Exception("所得项目不含税延养老保险。");
+            const rtl::Currency total = details::PensionMonthLimit(row->GetSRE(), sum);
+            other->SetSYYLBX(total);
+            row->Calc("");
+            std::vector<rtl::Currency> ownAsked;
+            for (size_t p : own) ownAsked.push_back(asked[p]);
+            const auto shares = details::ShareCapped(ownAsked, other->GetSYYLBX());
+            for (size_t k = 0; k < own.size(); ++k) policies[own[k]]->SetBQKCJE(shares[k]);
+            if (changed->IndexOfTaxItem(row.Get()) < 0) changed->AddTaxItem(row);
+        }
+        return details::SaveChangedRows(*FLastError, *manager, changed.Get());
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSYYLMXB(IUlv_YKYJ_ZBXSYYLBXItems* passed) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("ImportToSYYLMXB"), [&]() -> int32_t {
+        const int32_t agent = details::CurrentAgent();
+        const std::string sdyf = details::CurrentMonth();
+        auto db = framework::GlobalVarsMainDB(details::NoMainDBText);
+        auto query = db->NewQuery();
+        auto command = db->NewCommand();
+        const int32_t count = passed ? passed->GetCount() : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            auto p = passed->GetZBXSYYLBXItem(i);
+            const std::string nsrid = p->GetNsrID(), account = p->GetSYYLZHBH();
+            query->SetSQL(DetailExistsSQL);
+            TYKYJSQL(DetailExistsSQL, {agent, nsrid, sdyf, account, p->GetBSJYM()}).BindTo(*query);
+            if (!query->Open()) {
+                FLastError->SetError(ErrorCodeSQL, DBFailedText);
+                LogStatementFailure("ImportToSYYLMXB", DetailExistsSQL, query->GetLastError());
+                return -1;
+            }
+            const bool exists = !query->Eof();
+            query->Close();
+            TYKYJSQL statement(
+                exists ? DetailUpdateSQL : DetailInsertSQL,
+                {agent, account, sdyf, nsrid, p->GetBSJYM(), p->GetSBKCYF(), p->GetSBKCYF(),
+                 p->GetNDBF().Round(2), (p->GetYDBF() + p->GetYDPJBF()).Round(2),
+                 p->GetBQKCJE().Round(2), 0, p->GetPushtotaxID()});
+            if (exists)
+                statement.Params.insert(statement.Params.end(), {agent, nsrid, sdyf, account});
+            command->SetSQL(statement.SQL);
+            statement.BindTo(*command);
+            if (!command->Execute()) {
+                FLastError->SetError(ErrorCodeSQL, DBFailedText);
+                LogStatementFailure("ImportToSYYLMXB", statement.SQL, command->GetLastError());
+                return -1;
+            }
+        }
+        return 0;
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(rtl::TDateTime submitTime,
+                                                   svclib::IProgressView* progress) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("UpLoadSYYLBXXX"), [&]() -> int32_t {
+        rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> credentials;
+        GetYKYJCategoryManager()->GetZBXZDDKManager(credentials);
+        if (!credentials) throw rtl::Exception("创建身份凭证管理接口失败！");
+        if (!RequireSFPZInfo(*credentials, CredentialPension, *FLastError)) return -1;
+        std::string body;
+        const int32_t made = GenerateData(submitTime, progress, body);
+        if (made != 0) return made < 0 ? -1 : 0;
+        rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> credential;
+        std::string answer;
+        if (details::PostToPlatform(*FLastError, "J061", CredentialPension, body, answer,
+                                    &credential) != 0) {
+            framework::DebugLogError("[" + Qualified("UpLoadSYYLBXXX") + "]上传抵扣信息失败。");
+            return -1;
+        }
+        if (details::MarkCredentialUsed(*FLastError, *credential, rtl::Now()) != 0) {
+            framework::DebugLogError("[" + Qualified("UpLoadSYYLBXXX") + "]更新身份凭证信息失败。");
+            return -1;
+        }
+        return 0;
+    });
+}
+
+int32_t TUlv_YKYJ_ZBXSYYLBXManager::GenerateData(rtl::TDateTime submitTime,
+                                                 svclib::IProgressView* progress,
+                                                 std::string& body) {
+    return framework::RunGuarded(FLastError.Get(), Qualified("GenerateData"), [&]() -> int32_t {
+        const int32_t agent = details::CurrentAgent();
+        const std::string sdyf = details::CurrentMonth();
+        // The pension details manager's zero list goes back to storage first, as it stands.
+        rtl::Ref<IUlv_YKYJ_SYYLBXManager> schedule;
+        GetYKYJCategoryManager()->GetSYYLBXManager(schedule);
+        if (!schedule) throw rtl::Exception("创建税延养老保险管理接口失败！");
+        auto condition = schedule->NewQueryCondition();
+        condition->SetKJYWRID(agent);
+        condition->SetSDYF(sdyf);
+        rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems> loaded;
+        if (schedule->LoadObjects(condition.Get(), loaded, progress) != 0) {
+            FLastError->Assign(schedule->GetLastError().Get());
+            return -1;
+        }
+        auto zero = schedule->GetZeroList();
+        if (zero && zero->GetCount() > 0 &&
+            schedule->SaveObjects(zero.Get(), "SAVETYPE=DELETE;", progress) != 0) {
+            FLastError->Assign(schedule->GetLastError().Get());
+            return -1;
+        }
+        auto query = framework::GlobalVarsMainDB(details::NoMainDBText)->NewQuery();
+        query->SetSQL(ReportSQL);
+        TYKYJSQL(ReportSQL, {agent, sdyf}).BindTo(*query);
+        if (!query->Open()) {
+            FLastError->SetError(ErrorCodeSQL, DBFailedText);
+            LogStatementFailure("GenerateData", ReportSQL, query->GetLastError());
+            return -1;
+        }
+        if (query->Eof()) return 1;
+        const auto [first, last] = details::MonthDays(sdyf);
+        nlohmann::ordered_json json;
+        json["pzzldm"] = "BDA0610135";
+        json["tbrsf"] = "扣缴义务人";
+        json["skssqq"] = first;
+        json["skssqz"] = last;
+        json["fbscsj"] = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", submitTime);
+        json["mxsjx"] = nlohmann::ordered_json::array();
+        for (; !query->Eof(); query->Next()) {
+            auto r = query->GetRecord();
+            const auto text = [&](const char* name) { return r->FieldByName(name)->AsString(); };
+            const rtl::Currency ndbf = r->FieldByName("NDBF")->AsCurrency();
+            const rtl::Currency ydbf = r->FieldByName("YDBF")->AsCurrency();
+            nlohmann::ordered_json row;
+            row["xm"] = text("XM");
+            row["gj"] = text("GJ");
+            row["zjlx"] = details::PlatformZZLX(text("ZZLX"));
+            row["zjhm"] = text("ZZHM");
+            row["syylzhbh"] = text("SYYLZHBH");
+            row["bsjym"] = text("BSJYM");
+            row["sbkcyfq"] = DayOfMonth(text("SBKCYF_Q"), true);
+            row["sbkcyfz"] = DayOfMonth(text("SBKCYF_Z"), false);
+            if (ndbf > rtl::Currency()) row["ndbf"] = AmountText(ndbf);
+            // A negative premium is no deduction to report.
+            if (ydbf < rtl::Currency()) continue;
+            row["ydbf"] = AmountText(ydbf);
+            row["bqkcje"] = AmountText(r->FieldByName("BQKCJE")->AsCurrency());
+            json["mxsjx"].push_back(std::move(row));
+        }
+        body = json.dump();
+        return 0;
+    });
+}
+
+}  // namespace withholdcore
