@@ -257,11 +257,11 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(rtl::TDateTime submitTime,
         std::string answer;
         if (details::PostToPlatform(*FLastError, "J061", CredentialPension, body, answer,
                                     &credential) != 0) {
-            framework::DebugLogError("[" + Qualified("UpLoadSYYLBXXX") + "]上传抵扣信息失败。");
+            framework::DebugLogError("上传抵扣信息失败。");
             return -1;
         }
         if (details::MarkCredentialUsed(*FLastError, *credential, rtl::Now()) != 0) {
-            framework::DebugLogError("[" + Qualified("UpLoadSYYLBXXX") + "]更新身份凭证信息失败。");
+            framework::DebugLogError("更新身份凭证信息失败。");
             return -1;
         }
         return 0;
