@@ -51,9 +51,8 @@ TAnswer TInsurancePlatform::ServePlatform(const std::string& action, const TRequ
     if (sfpz.empty() || std::find(FIssued.begin(), FIssued.end(), sfpz) == FIssued.end())
         return FRisk.BuildAnswer(TJsonAnswer::Failure("401", "身份凭证无效"));
     TJsonAnswer answer;
-    if (action == "J025" || action == "J061") {
-        FReports[action].push_back(request.Body);
-    } else {
+    FReports[action].push_back(request.Body);
+    if (action != "J025" && action != "J061") {
         const auto found = FPolicies.find(action);
         answer.Extra =
             "{\"data\":" + (found == FPolicies.end() ? std::string("[]") : found->second) + "}";

@@ -29,7 +29,8 @@ public:
     void Attach(TTaxServer& taxServer, TTaxServer& riskServer);
     // The policies answered to J024 or J060, as the text of a JSON array.
     void SetPolicies(const std::string& action, const std::string& array);
-    // The reports received with J025 or J061, their bodies in order.
+    // The bodies of the requests received with an action (J024, J025, J060, J061), in order; a
+    // request refused for its credential is not kept.
     std::vector<std::string> Reports(const std::string& action) const;
     // The credentials issued, in order.
     std::vector<std::string> Issued() const;

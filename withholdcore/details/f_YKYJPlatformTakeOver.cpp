@@ -1,189 +1,171 @@
 #include "withholdcore/details/f_YKYJPlatformTakeOver.h"
 
-#include <map>
+#include <set>
 
+#include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/core/f_YKYJExcelEntries.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/details/f_YKYJPlatformPolicies.h"
 
 namespace withholdcore::details {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_ZBXTakeOver";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
+    auto dicts = framework::GetCodeDictService();
+    auto dict = dicts ? dicts->GetSDXMCodeDict() : nullptr;
+    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
+    return dict;
+}
 
-// "YYYYMM" of a platform month text such as "2019-03" or "201903"; empty otherwise.
-std::string MonthText(std::string_view text) {
-    std::string digits;
-    for (char c : text)
-        if (c >= '0' && c <= '9') digits += c;
-    return digits.size() >= 6 ? digits.substr(0, 6) : std::string();
+rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
+    auto category = GetYKYJCategoryManager();
+    if (!category) throw rtl::Exception("创建扣缴所得管理接口失败！");
+    return category;
 }
 
 }  // namespace
 
-int32_t TakeOverPolicies(framework::IErrorInfo& error, TPolicyKind kind,
-                         const std::vector<TPlatformPolicy>& policies,
-                         IUlv_YKYJ_TaxItemManager& manager, std::string_view itemName,
-                         int32_t agent, std::string_view sdyf, std::string& report) {
-    return framework::RunGuarded(&error, std::string(ClassName) + ".ImportToDUDI", [&] {
-        report.clear();
-        if (sdyf.size() != 6) throw rtl::Exception("所得月份不合法。");
-        const bool health = kind == TPolicyKind::Health;
-        const char* insurance = health ? "商业健康保险" : "税延养老保险";
-        auto condition = manager.NewQueryCondition();
-        condition->SetSDYF_Q(sdyf);
-        condition->SetSDYF_Z(sdyf);
-        rtl::Ref<IUlv_YKYJ_TaxItems> rows;
-        if (manager.LoadObjects(rows, true, true, condition.Get(), nullptr, nullptr) != 0) {
-            error.Assign(manager.GetLastError().Get());
-            return -1;
-        }
-        // The person's policies in their order, persons in the order of their first policy.
-        std::vector<std::string> persons;
-        std::map<std::string, std::vector<TPlatformPolicy>> byPerson;
-        std::string refused;
-        int32_t accepted = 0;
-        const auto refuse = [&](const TPlatformPolicy& p, const std::string& why) {
-            refused += rtl::Format("姓名[%s] 证照号码[%s] ", {p.XM, p.ZZHM}) + why + "\r\n\r\n";
-        };
-        for (const TPlatformPolicy& p : policies) {
-            if (p.NSRID.empty()) {
-                refuse(p, "人员信息中不存在该人员，无法自动扣除。");
-                continue;
-            }
-            if (!byPerson.count(p.NSRID)) persons.push_back(p.NSRID);
-            byPerson[p.NSRID].push_back(p);
-        }
-        auto changed = manager.NewTaxItems();
-        std::vector<TPlatformPolicy> taken;
-        for (const std::string& nsrid : persons) {
-            std::vector<TPlatformPolicy>& own = byPerson[nsrid];
-            const int32_t index = rows ? rows->IndexOfNSRID(nsrid) : -1;
-            auto row = index < 0 ? rtl::Ref<IUlv_YKYJ_TaxItem>() : rows->GetTaxItem(index);
-            auto other = row ? OtherDeductionsOf(*row) : rtl::Ref<IUlv_YKYJ_BQQTKC>();
-            if (!other) {
-                for (const auto& p : own)
-                    refuse(p,
-                           rtl::Format("未填写[%s]，无需进行自动扣除。", {std::string(itemName)}));
-                continue;
-            }
-            // Checked before any change: a second policy of the person is not refused because
-            // of the first.
-            const rtl::Currency already = health ? other->GetSYJKBX() : other->GetSYYLBX();
-            if (already > rtl::Currency()) {
-                for (const auto& p : own)
-                    refuse(p, rtl::Format("已在[%s]中税前扣除[%s]%s，无需进行自动扣除。",
-                                          {std::string(itemName), std::string(insurance),
-                                           already.ToString()}));
-                continue;
-            }
-            rtl::Currency total;
-            if (health) {
-                for (const auto& p : own) total = total + p.BQKCJE;
-            } else {
-                std::vector<rtl::Currency> asked;
-                rtl::Currency sum;
-                for (const auto& p : own) {
-                    asked.push_back(p.YDBF);
-                    sum = sum + p.YDBF;
-                }
-                total = PensionMonthLimit(row->GetSRE(), sum);
-                const auto shares = ShareCapped(asked, total);
-                for (size_t i = 0; i < own.size(); ++i) own[i].BQKCJE = shares[i];
-            }
-            if (health)
-                other->SetSYJKBX(total);
-            else
-                other->SetSYYLBX(total);
-            row->Calc("");
-            if (row->HasError()) {
-                for (const auto& p : own) refuse(p, "扣除后的所得数据校验未通过。");
-                continue;
-            }
-            row->SetGXBZ(1);
-            changed->AddTaxItem(row);
-            accepted += static_cast<int32_t>(own.size());
-            taken.insert(taken.end(), own.begin(), own.end());
-        }
+std::string WageItemCode() {
+    const std::string code = SDXMDict()->GetZCGZXJCode();
+    return code.empty() ? "0101" : code;
+}
 
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
-        // The rows and the details together, or neither.
-        dbgate::TTransactionScope transaction(*db);
-        if (!transaction.Started()) throw rtl::Exception(transaction.Error());
-        if (changed->GetCount() > 0 &&
-            manager.SaveObjects(changed.Get(), "SAVETYPE=UPDATE;", nullptr) != 0) {
-            error.Assign(manager.GetLastError().Get());
-            return -1;
-        }
-        const auto [first, last] = MonthDays(sdyf);
-        const std::string deleteSQL =
-            health ? "DELETE FROM Ulv_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? "
-                     "AND SYSBM = ?"
-                   : "DELETE FROM Ulv_YKYJ_SYYLBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? "
-                     "AND SYYLZHBH = ?";
-        const std::string insertSQL =
-            health ? "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, NSRID, SDYF, SYSBM, QSRQ, ZZRQ, BZ, "
-                     "NDBF, YDBF, BQKCJE, BDSXRQ, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, "
-                     "?, ?, 0, ?)"
-                   : "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, NSRID, SDYF, SYYLZHBH, SBKCYF_Q, "
-                     "SBKCYF_Z, BSJYM, NDBF, YDBF, BQKCJE, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, "
-                     "?, ?, ?, ?, 0, ?)";
-        auto command = db->NewCommand();
-        for (const TPlatformPolicy& p : taken) {
-            const std::string key = health ? p.SYSBM : p.SYYLZHBH;
-            const std::string declared = MonthText(p.SBKCYF);
-            const std::vector<dbgate::DBParam> keys{agent, p.NSRID, std::string(sdyf), key};
-            const std::vector<dbgate::DBParam> values =
-                health ? std::vector<dbgate::DBParam>{agent,
-                                                      p.NSRID,
-                                                      std::string(sdyf),
-                                                      key,
-                                                      first,
-                                                      last,
-                                                      p.NDBF.Round(2),
-                                                      p.YDBF.Round(2),
-                                                      p.BQKCJE.Round(2),
-                                                      p.BDSXRQ,
-                                                      p.LSID}
-                       : std::vector<dbgate::DBParam>{agent,
-                                                      p.NSRID,
-                                                      std::string(sdyf),
-                                                      key,
-                                                      declared,
-                                                      declared,
-                                                      p.BSJYM,
-                                                      p.NDBF.Round(2),
-                                                      p.YDBF.Round(2),
-                                                      p.BQKCJE.Round(2),
-                                                      p.LSID};
-            for (const auto* step : {&keys, &values}) {
-                command->ClearParams();
-                command->SetSQL(step == &keys ? deleteSQL : insertSQL);
-                for (size_t i = 0; i < step->size(); ++i)
-                    command->SetParam(static_cast<int32_t>(i), (*step)[i]);
-                if (!command->Execute()) {
-                    error.SetError(1000002, DBFailedText);
-                    LogStatementFailure(ClassName, "ImportToDUDI",
-                                        " SQL ERROR:", step == &keys ? deleteSQL : insertSQL,
-                                        command->GetLastError());
-                    return -1;
-                }
-            }
-        }
-        if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
-        const int32_t count = static_cast<int32_t>(policies.size());
-        report = "自动扣除结果信息\r\n" + std::string(51, '=') + "\r\n\r\n" + refused +
-                 rtl::Format("本次需自动扣除%d人，其中成功%d人，失败%d人。",
-                             {count, accepted, count - accepted});
-        return 0;
-    });
+std::string LabourItemCode() {
+    const std::string code = SDXMDict()->GetLWBCCode();
+    return code.empty() ? "0400" : code;
+}
+
+std::vector<std::string> LabourItemCodes() {
+    auto dict = SDXMDict();
+    std::vector<std::string> codes{LabourItemCode()};
+    for (std::string code : {dict->GetYBLWBCCode(), dict->GetBXYXYLWBCCode(),
+                             dict->GetZQJJRLWBCCode(), dict->GetQTLWBCCode()})
+        if (!code.empty()) codes.push_back(std::move(code));
+    return codes;
+}
+
+rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm) {
+    if (sdxm.empty()) return {};
+    if (sdxm == WageItemCode()) {
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage;
+        Category()->GetGZXJManager(wage);
+        return rtl::Query<IUlv_YKYJ_TaxItemManager>(wage);
+    }
+    if (sdxm == LabourItemCode()) {
+        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> labour;
+        Category()->GetLWBCManager(labour);
+        return rtl::Query<IUlv_YKYJ_TaxItemManager>(labour);
+    }
+    return {};
+}
+
+std::string ItemNameOf(std::string_view sdxm) { return SDXMDict()->GetNameByCode(sdxm); }
+
+void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows) {
+    if (!rows) rows = manager.NewTaxItems();
+    rows->Clear();
+    const std::string sdyf = CurrentMonth();
+    auto condition = manager.NewQueryCondition();
+    condition->SetSDYF_Q(sdyf);
+    condition->SetSDYF_Z(sdyf);
+    rtl::Ref<IUlv_YKYJ_TaxItems> loaded;
+    manager.LoadObjects(loaded, true, true, condition.Get(), nullptr, nullptr);
+    std::set<std::string> seen;
+    const int32_t count = loaded ? loaded->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto row = loaded->GetTaxItem(i);
+        if (row && seen.insert(row->GetZZLX() + "=" + row->GetZZHM()).second) rows->AddTaxItem(row);
+    }
+}
+
+rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row) {
+    if (auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(&row)) return wage->GetBQQTKC();
+    if (auto labour = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return labour->GetBQQTKC();
+    return {};
+}
+
+std::string RowErrorsText(IUlv_YKYJ_TaxItem& row) {
+    std::string text;
+    for (const TErrorEntry& entry : ReadErrorEntries(row.GetErrorMsg()))
+        text += "\r\n" + entry.Message + "\r\n";
+    return text;
+}
+
+std::string TakeOverReportLine(std::string_view xm, std::string_view zzlx, std::string_view zzhm,
+                               std::string_view message) {
+    auto dicts = framework::GetCodeDictService();
+    auto dict = dicts ? dicts->GetZZLXCodeDict() : nullptr;
+    return rtl::Format("姓名[%s] 证照类型[%s] 证照号码[%s] ",
+                       {std::string(xm), dict ? dict->GetNameByCode(zzlx) : std::string(),
+                        std::string(zzhm)}) +
+           std::string(message) + "\r\n\r\n";
+}
+
+std::string TakeOverReport(std::string_view lines, int32_t total, int32_t accepted) {
+    return "自动扣除结果信息\r\n" + std::string(51, '=') + "\r\n\r\n" + std::string(lines) +
+           rtl::Format("本次需自动扣除%d人，其中成功%d人，失败%d人。",
+                       {total, accepted, total - accepted});
+}
+
+int32_t SaveChangedRows(framework::IErrorInfo& error, IUlv_YKYJ_TaxItemManager& manager,
+                        IUlv_YKYJ_TaxItems* changed) {
+    if (!changed || changed->GetCount() == 0) return 0;
+    for (int32_t i = 0; i < changed->GetCount(); ++i)
+        changed->GetTaxItem(i)->SetTagValue("SAVERESULT", "0");
+    if (manager.SaveObjects(changed, "SAVETYPE=UPDATE;", nullptr) != 0) {
+        error.Assign(manager.GetLastError().Get());
+        return -1;
+    }
+    // The batch save answers 0 with a report of the rows it could not write: the details of
+    // such a row must not be stored either.
+    for (int32_t i = 0; i < changed->GetCount(); ++i) {
+        if (changed->GetTaxItem(i)->GetTagValue("SAVERESULT") == "1") continue;
+        error.Assign(manager.GetLastError().Get());
+        return -1;
+    }
+    return 0;
+}
+
+int32_t InOneTransaction(const std::vector<std::function<int32_t()>>& steps) {
+    auto db = framework::GlobalVarsMainDB(NoMainDBText);
+    dbgate::TTransactionScope transaction(*db);
+    if (!transaction.Started()) throw rtl::Exception(transaction.Error());
+    for (const auto& step : steps)
+        if (const int32_t result = step(); result != 0) return result;
+    if (!transaction.Commit()) throw rtl::Exception(transaction.Error());
+    return 0;
+}
+
+bool SyncPolicyPersons(framework::IErrorInfo& error, std::string_view className,
+                       std::string_view table) {
+    if (table != "Ulv_YKYJ_SYJKBXMXB_ZBX" && table != "Ulv_YKYJ_SYYLBXMXB_ZBX")
+        throw rtl::Exception(rtl::Format("保单表[%s]不正确。", {std::string(table)}));
+    // The person of the same company only; a policy without one keeps an empty NSRID.
+    const std::string sql =
+        "UPDATE " + std::string(table) +
+        " SET NSRID = COALESCE((SELECT B.NSRID FROM NSRJCXXZB B WHERE B.KJYWRID = " +
+        std::string(table) + ".KJYWRID AND B.ZZLX = " + std::string(table) +
+        ".ZZLX AND B.ZZHM = " + std::string(table) +
+        ".ZZHM LIMIT 1), '') WHERE KJYWRID = ? AND (NSRID IS NULL OR NSRID = '')";
+    auto command = framework::GlobalVarsMainDB(NoMainDBText)->NewCommand();
+    command->SetSQL(sql);
+    command->SetParam(0, CurrentAgent());
+    if (!command->Execute()) {
+        error.SetError(1, PlatformDBFailedText);
+        LogStatementFailure(className, "SyncInfoFormNSRJCXXB", " SQL ERROR:", sql,
+                            command->GetLastError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace withholdcore::details

@@ -26,17 +26,20 @@ endif()
 ulv_fuzz(withholdcore_health_row_fuzz SOURCES fuzz/HealthRowFuzz.cpp
     DEPS withholdcore_details)
 
-# The export workbook the schedule ships, written by a small program of ours into the client's
+# The export workbooks the schedule and the platform's policies ship, written by a small program of ours into the client's
 # template folder of the build's installation.
 add_executable(health_templates tools/HealthTemplates.cpp)
 target_link_libraries(health_templates PRIVATE workbook)
 set(health_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls)
+set(health_platform_export_template
+    ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/中保信商业健康保险导出模板.xls)
 add_custom_command(
-    OUTPUT ${health_export_template}
+    OUTPUT ${health_export_template} ${health_platform_export_template}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template
-    COMMAND health_templates ${health_export_template}
+    COMMAND health_templates ${health_export_template} ${health_platform_export_template}
     DEPENDS health_templates
-    COMMENT "Writing the health insurance schedule's export workbook"
+    COMMENT "Writing the health insurance export workbooks"
     VERBATIM)
-add_custom_target(health_template_files ALL DEPENDS ${health_export_template})
+add_custom_target(health_template_files ALL
+    DEPENDS ${health_export_template} ${health_platform_export_template})

@@ -25,13 +25,16 @@ ulv_fuzz(withholdcore_platform_answer_fuzz SOURCES fuzz/PlatformAnswerFuzz.cpp
     DEPS withholdcore_details)
 
 if(BUILD_TESTING)
-    # The take-over over the wage rows of the real wage manager.
-    ulv_test(withholdcore_platform_takeover_tests
-        SOURCES tests/TakeOverTest.cpp
+    # The health policy manager over the real wage and labour managers, the health details
+    # manager and the credential manager; its download and report against the local servers.
+    ulv_test(withholdcore_health_platform_tests
+        SOURCES tests/HealthPlatformTest.cpp
         DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
-             dbgate_core dbupgrade_core winapi
+             excelsvc workbook dbgate_core dbupgrade_core winapi taxsim_core
+             nlohmann_json::nlohmann_json
         WHOLE payeecore_core globalsvc_core)
-    add_dependencies(withholdcore_platform_takeover_tests column_files dbgate)
+    add_dependencies(withholdcore_health_platform_tests column_files dbgate
+        health_template_files)
 endif()
 
 if(BUILD_TESTING)

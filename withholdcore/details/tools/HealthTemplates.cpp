@@ -1,7 +1,9 @@
 // Writes the export workbook the health insurance schedule ships: title, the period placeholder
 // that the export replaces, the agent's name and number, the headings, room for 19 detail lines
-// and the declaration line below them. An .xlsx package under the name the client looks for.
-//     health_templates <export file>
+// and the declaration line below them; and the export of the platform's health-insurance
+// policies: its headings in the first row, one policy a row below them. .xlsx packages under the
+// names the client looks for.
+//     health_templates <export file> <platform policies export file>
 #include <cstdio>
 #include <exception>
 
@@ -28,20 +30,37 @@ void WriteExportTemplate(const char* file) {
         book.WriteText(sheet, 5, col, headings[col]);
         book.SetColumnWidth(sheet, col, col == 0 ? 8 : 20);
     }
-    book.WriteText(sheet, 25, 0, "谨声明：此表是根据国家税收法律法规及相关规定填写的，是真实的、完整的、可靠的。");
+    book.WriteText(
+        sheet, 25, 0,
+        "谨声明：此表是根据国家税收法律法规及相关规定填写的，是真实的、完整的、可靠的。");
     book.MergeRange(sheet, 0, 25, 8, 25);
+    book.Close();
+}
+
+void WritePlatformExportTemplate(const char* file) {
+    workbook::WorkbookWriter book(file);
+    const size_t sheet = book.AddSheet("商业健康保险保单信息");
+    const char* headings[] = {"工号",        "姓名",           "国籍(地区)",   "证照类型",
+                              "证照号码",    "税优识别码",     "年度保费",     "年度可抵扣保费",
+                              "月度保费",    "月度可抵扣保费", "保单生效日期", "抵扣状态",
+                              "数据修改时间"};
+    for (uint32_t col = 0; col < 13; ++col) {
+        book.WriteText(sheet, 0, col, headings[col]);
+        book.SetColumnWidth(sheet, col, 18);
+    }
     book.Close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <export file>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <export file> <platform policies export file>\n", argv[0]);
         return 2;
     }
     try {
         WriteExportTemplate(argv[1]);
+        WritePlatformExportTemplate(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/f_Accessors.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/net/f_NetManagerSxfw.h"
+#include "taxsim/InsurancePlatform.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/TaxServer.h"
+#include "taxsim/TrustingClient.h"
+#include "testing/BuildPaths.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdcore/details/f_Ulv_YKYJ_ZBXZDDKMgrImpl.h"
+
+// What the tests of the platform's policy managers share: the item managers' environment (agent
+// 7, income month 201903, persons P1 to P4 with certificate type 201), the real wage manager and
+// credential manager handed out by the category manager, wage rows saved by the wage manager and
+// income rows stored straight, and on demand the local tax server (J059) and tax-risk platform
+// (J024, J025, J060, J061) that the client's own network managers send to.
+namespace withholdcore::testenv {
+
+class TPlatformEnv {
+public:
+    static constexpr const char* Id1 = "110101198501010011";
+    static constexpr const char* Id2 = "110101198501010012";
+    static constexpr const char* Id3 = "110101198501010013";
+    static constexpr const char* Id4 = "110101198501010014";
+    static constexpr const char* Djxh = "10013101000000000001";
+
+    TPlatformEnv() {
+        E.Category->GZXJ = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(Wage);
+        E.Category->ZBXZDDK = rtl::Query<IUlv_YKYJ_ZBXZDDKManager>(Credentials);
+    }
+    ~TPlatformEnv() {
+        if (FStarted) {
+            Server.Stop();
+            RiskServer.Stop();
+        }
+    }
+    TPlatformEnv(const TPlatformEnv&) = delete;
+    TPlatformEnv& operator=(const TPlatformEnv&) = delete;
+
+    void StartServers() {
+        namespace fs = std::filesystem;
+        E.Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
+                                              &taxsim::TrustingClientClass);
+        auto app = framework::GetGlobalVars()->GetDUDIAppInfo();
+        ASSERT_TRUE(app->WriteSysConfigDat("SysConfig", "UseCA", "False"));
+        framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH(Djxh);
+        E.Env.Platform().CryptType = "0006";
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+                      fs::path(E.Env.Platform().InstallRoot) / "Action.ini",
+                      fs::copy_options::overwrite_existing);
+        Platform.Attach(Server, RiskServer);
+        ASSERT_TRUE(Server.Start()) << Server.LastError();
+        ASSERT_TRUE(RiskServer.Start()) << RiskServer.LastError();
+        FStarted = true;
+        E.Env.Platform().HasHttpServer = true;
+        E.Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
+        const fs::path address = app->GetPath() + framework::TNetManagerSxfw::AddressFileEntry;
+        fs::create_directories(address.parent_path());
+        std::ofstream(address) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SxfwCommunication>"
+                                  "<SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
+                               << RiskServer.Port()
+                               << "</PORT><TIMEOUT>10</TIMEOUT></SxfwCommunication>\n";
+        auto json = framework::GlobalVarsJsonNetManager();
+        ASSERT_EQ(json->Init(""), 0) << json->GetErrorInfo()->GetErrorMsg();
+        auto sxfw = framework::GlobalVarsSxfwNetManager();
+        ASSERT_EQ(sxfw->Init(""), 0) << sxfw->GetErrorInfo()->GetErrorMsg();
+    }
+
+    // The month's credential of the kind, issued by the tax server.
+    void FetchCredential(int32_t kind) {
+        ASSERT_EQ(Credentials->DownLoadSFPZInfo("D", kind, nullptr), 0)
+            << Credentials->GetLastError()->GetErrorMsg();
+    }
+    rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> Credential(int32_t kind) {
+        rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> info;
+        EXPECT_EQ(Credentials->LoadCurSFPZInfo(kind, info), 0);
+        return info;
+    }
+
+    // A wage row of the month for the person, its properties set by name (a dotted path reaches
+    // a part), saved by the wage manager.
+    void StoreWageRow(const char* nsrid,
+                      std::initializer_list<std::pair<const char*, const char*>> values) {
+        auto rows = Wage->NewTaxItems();
+        auto row = TItemMgrEnv::NewRow(*Wage, "0101", nsrid);
+        Fill(*row, values);
+        row->Calc("");
+        rows->AddTaxItem(row);
+        ASSERT_EQ(Wage->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+            << Wage->GetLastError()->GetErrorMsg();
+    }
+    // An income row of the month straight into a table, with one amount column.
+    void StoreIncome(const char* table, const char* nsrid, const char* sdxm, const char* column,
+                     const char* amount) {
+        auto cmd = E.Env.DB().NewCommand();
+        cmd->SetSQL(std::string("INSERT INTO ") + table + " (KJYWRID, NSRID, SDYF, SDXM, QSRQ, " +
+                    "ZZRQ, SRE, " + column + ") VALUES (7, ?, '201903', ?, ?, ?, 10000, ?)");
+        const std::string period = "D" + std::to_string(++FRows);
+        const dbgate::DBParam values[] = {nsrid, sdxm, period, period,
+                                          rtl::Currency::Parse(amount)};
+        for (int32_t i = 0; i < 5; ++i) cmd->SetParam(i, values[i]);
+        ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
+    }
+
+    TItemMgrEnv E;
+    rtl::Ref<TUlv_YKYJ_TaxItemManagerGZXJ> Wage = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    rtl::Ref<TUlv_YKYJ_ZBXZDDKManager> Credentials = rtl::MakeRef<TUlv_YKYJ_ZBXZDDKManager>();
+
+    taxsim::TJsonProtocol Json;
+    taxsim::TJsonProtocol Risk{taxsim::TJsonDialect::Risk};
+    taxsim::TInsurancePlatform Platform{Json, Risk};
+    taxsim::TTaxServer Server;
+    taxsim::TTaxServer RiskServer;
+
+private:
+    bool FStarted = false;
+    int32_t FRows = 0;
+};
+
+}  // namespace withholdcore::testenv
