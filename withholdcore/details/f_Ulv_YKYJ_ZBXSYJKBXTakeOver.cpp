@@ -264,7 +264,7 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::UpLoadSYJKBXXX(rtl::TDateTime submitTime,
 
 int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDateTime submitTime,
                                                  svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("GenerateData"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), "GenerateData", [&]() -> int32_t {
         request.clear();
         rtl::Ref<IUlv_YKYJ_SYJKBXManager> detailsManager;
         GetYKYJCategoryManager()->GetSYJKBXManager(detailsManager);
