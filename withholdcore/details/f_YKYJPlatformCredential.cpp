@@ -103,19 +103,7 @@ const std::string& SelectSQL() {
     return text;
 }
 
-rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> ToRecord(const TCredential& credential) {
-    auto record = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
-    record->SetKJYWRID(credential.KJYWRID);
-    record->SetSDYF(credential.SDYF);
-    record->SetSFPZ(credential.SFPZ);
-    record->SetPZLX(credential.PZLX);
-    record->SetSFSC(credential.SFSC);
-    record->SetSCSJ(credential.SCSJ);
-    return record;
-}
-
-}  // namespace
-
+// The body, or nothing when the encryption failed.
 std::optional<std::string> CredentialBody(const TCredentialRequest& request,
                                           const TEncryptIdentity& encryptIdentity) {
     nlohmann::ordered_json body;
@@ -137,6 +125,8 @@ std::optional<std::string> CredentialBody(const TCredentialRequest& request,
     if (kind == "0013") body["caxlh"] = request.CertSerial;
     return body.dump();
 }
+
+}  // namespace
 
 int32_t BuildCredentialRequest(framework::IErrorInfo& error, const TCredentialRequest& request,
                                const TEncryptIdentity& encryptIdentity, std::string& body) {
@@ -250,43 +240,6 @@ int32_t FetchCredential(framework::IErrorInfo& error, framework::INetManager& ne
         return -1;
     }
     return 0;
-}
-
-// --- the plain form
-
-int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential) {
-    return SaveCredential(error, *ToRecord(credential));
-}
-
-int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
-                       int32_t kind, TCredential& credential) {
-    auto record = ToRecord(credential);
-    if (LoadCredential(error, agent, sdyf, kind, *record) != 0) return -1;
-    credential = {record->GetKJYWRID(), record->GetSDYF(), record->GetSFPZ(),
-                  record->GetPZLX(),    record->GetSFSC(), record->GetSCSJ()};
-    return 0;
-}
-
-bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
-                       int32_t kind, std::string& sfpz) {
-    TCredential credential;
-    if (LoadCredential(error, agent, sdyf, kind, credential) != 0) return false;
-    sfpz = credential.SFPZ;
-    if (!sfpz.empty()) return true;
-    error.SetError(1, NoCredentialText);
-    return false;
-}
-
-int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
-                           const TCredentialRequest& request,
-                           const TEncryptIdentity& encryptIdentity, int32_t agent,
-                           std::string_view sdyf, int32_t kind) {
-    std::string sfpz;
-    const auto build = [&](std::string& body) {
-        return BuildCredentialRequest(error, request, encryptIdentity, body);
-    };
-    if (FetchCredential(error, net, build, sfpz) != 0) return -1;
-    return SaveCredential(error, TCredential{agent, std::string(sdyf), sfpz, kind, 0, ""});
 }
 
 }  // namespace withholdcore::details

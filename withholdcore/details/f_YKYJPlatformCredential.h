@@ -31,13 +31,10 @@ struct TCredentialRequest {
 // The identity file encrypted by the certificate; nothing when it fails.
 using TEncryptIdentity = std::function<std::optional<std::string>()>;
 
-// The "J059" body as JSON text, members in their order. encryptIdentity is asked at most once
-// and only for the kinds that prove the identity with it. Nothing when it fails.
-std::optional<std::string> CredentialBody(const TCredentialRequest& request,
-                                          const TEncryptIdentity& encryptIdentity);
-
-// The same for a request: clears the error first. 0; -1 when the encryption failed, with the
-// encryption's error, or "系统异常，加密失败。" when it left none.
+// The "J059" body as JSON text, members in their order: clears the error first.
+// encryptIdentity is asked at most once and only for the kinds that prove the identity with it.
+// 0; -1 when the encryption failed, with the encryption's error, or "系统异常，加密失败。" when
+// it left none.
 int32_t BuildCredentialRequest(framework::IErrorInfo& error, const TCredentialRequest& request,
                                const TEncryptIdentity& encryptIdentity, std::string& body);
 
@@ -60,33 +57,5 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
 int32_t FetchCredential(framework::IErrorInfo& error, framework::INetManager& net,
                         const std::function<int32_t(std::string&)>& buildRequest,
                         std::string& sfpz);
-
-// --- the plain form the policy functions still use
-
-// One stored credential.
-struct TCredential {
-    int32_t KJYWRID = 0;
-    std::string SDYF;
-    std::string SFPZ;
-    int32_t PZLX = 0;
-    int32_t SFSC = 0;
-    std::string SCSJ;
-};
-
-int32_t SaveCredential(framework::IErrorInfo& error, const TCredential& credential);
-int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
-                       int32_t kind, TCredential& credential);
-
-// The credential a platform request of this kind sends: the stored one of the company and month.
-// Refused locally (false, NoCredentialText) when none or an empty one is stored.
-bool RequireCredential(framework::IErrorInfo& error, int32_t agent, std::string_view sdyf,
-                       int32_t kind, std::string& sfpz);
-
-// Fetches the credential with the body of request and stores it under the company, month and
-// kind, not yet used. 0; -1 with the error set and the stored credential kept.
-int32_t DownloadCredential(framework::IErrorInfo& error, framework::INetManager& net,
-                           const TCredentialRequest& request,
-                           const TEncryptIdentity& encryptIdentity, int32_t agent,
-                           std::string_view sdyf, int32_t kind);
 
 }  // namespace withholdcore::details
