@@ -18,10 +18,11 @@ namespace {
 constexpr int32_t FirstSYSBMYear = 2015;
 constexpr size_t SYSBMGbkLength = 18;
 
-// The zero and ceiling checks of one amount; false with field and message set when one fails.
-bool CheckAmount(rtl::Currency value, const char* field, const char* label,
+// The zero (with refuseNegative also below zero) and ceiling checks of one amount; false with
+// field and message set when one fails.
+bool CheckAmount(rtl::Currency value, bool refuseNegative, const char* field, const char* label,
                  std::string& fieldName, std::string& message) {
-    if (value == rtl::Currency()) {
+    if (value == rtl::Currency() || (refuseNegative && value < rtl::Currency())) {
         fieldName = field;
         message = rtl::Format("项目[%s]不能小于等于0！", {label});
         return false;
@@ -49,6 +50,20 @@ bool CheckSYSBM(std::string_view sysbm, std::string& fieldName, std::string& mes
     fieldName = "SYSBM";
     message = text;
     return false;
+}
+
+bool CheckPremiums(rtl::Currency ndbf, rtl::Currency ydbf, rtl::Currency bqkcje,
+                   bool refuseNegative, std::string& fieldName, std::string& message) {
+    if (!CheckAmount(ndbf, refuseNegative, "NDBF", "年度保费", fieldName, message) ||
+        !CheckAmount(ydbf, refuseNegative, "YDBF", "月度保费", fieldName, message) ||
+        !CheckAmount(bqkcje, refuseNegative, "BQKCJE", "本期扣除金额", fieldName, message))
+        return false;
+    if (ndbf < ydbf) {
+        fieldName = "YDBF";
+        message = "月度保费不能大于年度保费，请修改。";
+        return false;
+    }
+    return true;
 }
 
 std::string SYSBMIllegalCharsText() {
@@ -89,15 +104,7 @@ int32_t TUlv_YKYJ_SYJKBXItem::Verify(std::string& fieldName, std::string& messag
             message = "保单生效日期不能为空，请补充。";
             return -1;
         }
-        if (!CheckAmount(FNDBF, "NDBF", "年度保费", fieldName, message) ||
-            !CheckAmount(FYDBF, "YDBF", "月度保费", fieldName, message) ||
-            !CheckAmount(FBQKCJE, "BQKCJE", "本期扣除金额", fieldName, message))
-            return -1;
-        if (FNDBF < FYDBF) {
-            fieldName = "YDBF";
-            message = "月度保费不能大于年度保费，请修改。";
-            return -1;
-        }
+        if (!CheckPremiums(FNDBF, FYDBF, FBQKCJE, false, fieldName, message)) return -1;
         return 0;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TUlv_YKYJ_SYJKBXItem.Verify]") + e.what());

@@ -19,8 +19,8 @@
 namespace withholdcore {
 
 // Characters a policy code must not contain, in the order the message lists them.
-inline constexpr std::array<std::string_view, 10> SYSBMIllegalChars = {
-    "（", "’", "‘", "<", ">", "&", "\"", "）", "；", "'"};
+inline constexpr std::array<std::string_view, 10> SYSBMIllegalChars = {"（", "’",  "‘",  "<",  ">",
+                                                                       "&",  "\"", "）", "；", "'"};
 
 // Whether the code, as GBK bytes, is 18 long, ends in "1" and starts with a year from 2015 on.
 bool IsValidSYSBM(std::string_view sysbm);
@@ -32,6 +32,13 @@ std::string SYSBMIllegalCharsText();
 // The code's checks in order (empty, the rule, the characters); false with field "SYSBM" and the
 // message of the first that fails.
 bool CheckSYSBM(std::string_view sysbm, std::string& fieldName, std::string& message);
+
+// The premiums' checks in order: the annual premium, the monthly premium and the month's
+// deduction each not 0 (with refuseNegative not below 0 either) and within the largest amount,
+// then the monthly premium not above the annual one; false with the field and the message of
+// the first that fails.
+bool CheckPremiums(rtl::Currency ndbf, rtl::Currency ydbf, rtl::Currency bqkcje,
+                   bool refuseNegative, std::string& fieldName, std::string& message);
 
 class TUlv_YKYJ_SYJKBXItem : public details::TPersonRowOf<IUlv_YKYJ_SYJKBXItem> {
 public:

@@ -5,7 +5,6 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
-#include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -18,23 +17,6 @@ rtl::Ref<IUlv_YKYJ_ZBXSYJKBXManager> PolicyManager() {
     rtl::Ref<IUlv_YKYJ_ZBXSYJKBXManager> manager;
     if (auto category = GetYKYJCategoryManager()) category->GetZBXSYJKBXManager(manager);
     return manager;
-}
-
-// The check of one amount: above 0 and within the largest amount a row holds; false with field
-// and message set.
-bool CheckAmount(rtl::Currency value, const char* field, const char* label, std::string& fieldName,
-                 std::string& message) {
-    if (value <= rtl::Currency()) {
-        fieldName = field;
-        message = rtl::Format("项目[%s]不能小于等于0！", {label});
-        return false;
-    }
-    if (MaxTaxAmount < value) {
-        fieldName = field;
-        message = rtl::Format("项目[%s]数据超过了最大范围，请检查！", {label});
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -94,16 +76,8 @@ int32_t TUlv_YKYK_ZBXSYJKBXItem::Verify(IUlv_YKYJ_TaxItems* rows, std::string& f
             message = "保单生效日期不能为空，请补充。";
             return -1;
         }
-        if (!CheckAmount(FNDBF, "NDBF", "年度保费", fieldName, message) ||
-            !CheckAmount(FYDBF, "YDBF", "月度保费", fieldName, message) ||
-            !CheckAmount(FBQKCJE, "BQKCJE", "本期扣除金额", fieldName, message))
-            return -1;
-        if (FNDBF < FYDBF) {
-            fieldName = "YDBF";
-            message = "月度保费不能大于年度保费，请修改。";
-            return -1;
-        }
-        return 0;
+        // The platform's amounts may come negative: refused as well.
+        return CheckPremiums(FNDBF, FYDBF, FBQKCJE, true, fieldName, message) ? 0 : -1;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TUlv_YKYK_ZBXSYJKBXItem.Verify]") + e.what());
         return -1;
