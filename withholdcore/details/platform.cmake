@@ -46,3 +46,16 @@ if(BUILD_TESTING)
         WHOLE withholdcore_details payeecore_core globalsvc_core)
     add_dependencies(withholdcore_credential_manager_tests dbgate)
 endif()
+
+if(BUILD_TESTING)
+    # The pension policy manager over the real wage manager, the pension details manager and the
+    # credential manager; its download and report against the local servers.
+    ulv_test(withholdcore_pension_platform_tests
+        SOURCES tests/PensionPlatformTest.cpp
+        DEPS withholdcore_details withholdcore_declare codedict testing_support svclib_core
+             excelsvc workbook dbgate_core dbupgrade_core winapi taxsim_core
+             nlohmann_json::nlohmann_json
+        WHOLE payeecore_core globalsvc_core)
+    add_dependencies(withholdcore_pension_platform_tests column_files dbgate
+        pension_template_files)
+endif()

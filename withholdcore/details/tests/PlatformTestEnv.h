@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "excel/ExcelService.h"
+#include "excel/IExcelService.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_ItemsIntf.h"
 #include "framework/net/f_NetManagerSxfw.h"
 #include "taxsim/InsurancePlatform.h"
 #include "taxsim/JsonProtocol.h"
@@ -114,6 +117,60 @@ public:
         ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
     }
 
+    // The export and the print of a list as both policy managers do them: the export refused
+    // without its shipped workbook (shipped: its path below the client's folder), then written
+    // into a copy of it, read back; the print refused with a message without its configuration,
+    // then sent to the report printer. The texts of the first `columns` cells of each written
+    // row, from the row below the headings on.
+    template <class Manager, class List>
+    std::vector<std::vector<std::string>> ExportAndPrint(Manager& manager, List* list,
+                                                         const char* shipped, const char* config,
+                                                         int32_t columns) {
+        namespace fs = std::filesystem;
+        const fs::path client = E.Env.Platform().SubApps.front().RootPath;
+        const std::string path = (client / "export.xlsx").string();
+        const auto error = [&] { return manager.GetLastError()->GetErrorMsg(); };
+        E.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                              &svclib::ExcelServiceClass);
+        EXPECT_EQ(manager.ExportObjects(list, path, nullptr), -1);
+        EXPECT_EQ(error(), "导出失败，模板文件不存在。");
+        EXPECT_FALSE(fs::exists(path));
+        fs::create_directories((client / shipped).parent_path());
+        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD" / shipped,
+                      client / shipped, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(manager.ExportObjects(list, path, nullptr), 0) << error();
+        auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+        EXPECT_TRUE(excel->Open(path)) << excel->GetLastError();
+        auto sheet = excel->GetWorkbook()->GetSheet(0);
+        EXPECT_EQ(sheet->GetCellText(0, 0), "工号");
+        std::vector<std::vector<std::string>> rows;
+        for (int32_t r = 1; r <= list->GetCount(); ++r) {
+            rows.emplace_back();
+            for (int32_t c = 0; c < columns; ++c) rows.back().push_back(sheet->GetCellText(c, r));
+        }
+
+        const std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetReportsPath();
+        fs::create_directories(folder);
+        auto& printer = E.Env.Platform();
+        const std::string missing = "没有找到相应的配置文件[" + std::string(config) + "]！";
+        EXPECT_EQ(manager.PrintObjects(list), -1);
+        EXPECT_EQ(E.Env.UI().Records().size(), 1u);
+        if (!E.Env.UI().Records().empty()) {
+            EXPECT_EQ(E.Env.UI().Records()[0].Text, missing);
+        }
+        EXPECT_EQ(error(), missing);
+        EXPECT_TRUE(printer.Prints.empty());
+        std::ofstream(folder + config) << "<config/>";
+        EXPECT_EQ(manager.PrintObjects(list), 0) << error();
+        EXPECT_EQ(printer.Prints.size(), 1u);
+        if (!printer.Prints.empty()) {
+            EXPECT_EQ(printer.Prints[0].TemplateFile, folder + "nsrjcxxNJXX.rav");
+            EXPECT_EQ(printer.Prints[0].ConfigFile, folder + config);
+            EXPECT_EQ(printer.Prints[0].PrinterSettings, folder + "PrinterSet.xml");
+        }
+        return rows;
+    }
+
     TItemMgrEnv E;
     rtl::Ref<TUlv_YKYJ_TaxItemManagerGZXJ> Wage = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
     rtl::Ref<TUlv_YKYJ_ZBXZDDKManager> Credentials = rtl::MakeRef<TUlv_YKYJ_ZBXZDDKManager>();
@@ -128,5 +185,24 @@ private:
     bool FStarted = false;
     int32_t FRows = 0;
 };
+
+// The texts of the named published properties of each record of a list, joined by sep, one text
+// a record: how the policy managers' tests describe what they list.
+inline std::vector<std::string> PropertyTexts(framework::IItems& list,
+                                              std::initializer_list<const char*> names,
+                                              const char* sep = " ") {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        auto record = framework::GetItemAs<framework::IBusinessObject>(list, i);
+        std::string text;
+        bool first = true;
+        for (const char* name : names) {
+            text += (first ? "" : sep) + (record ? record->GetPropTextByName(name) : "-");
+            first = false;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
 
 }  // namespace withholdcore::testenv
