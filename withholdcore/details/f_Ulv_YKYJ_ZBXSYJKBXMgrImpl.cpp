@@ -20,11 +20,10 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ManagerName = "TUlv_YKYJ_ZBXSYJKBXManager";
+constexpr const char* ManagerName = ZBXSYJKBXManagerName;
+constexpr auto Qualified = ZBXSYJKBXQualified;
 using details::PlatformDBFailedText;
 using details::PlatformSQLErrorCode;
-
-std::string Qualified(std::string_view operation) { return ZBXSYJKBXQualified(operation); }
 
 // --- the stored columns of a policy, from the field table
 
@@ -98,10 +97,6 @@ const framework::TUnitRegistration Registration(RegisterZBXSYJKBXManager,
                                                 UnRegisterZBXSYJKBXManager);
 
 }  // namespace
-
-std::string ZBXSYJKBXQualified(std::string_view operation) {
-    return std::string(ManagerName) + "." + std::string(operation);
-}
 
 TUlv_YKYJ_ZBXSYJKBXManager::TUlv_YKYJ_ZBXSYJKBXManager()
     : FErrorInfo(framework::CreateErrorInfo()) {

@@ -23,8 +23,12 @@ inline constexpr const char* ZBXSYJKBXTableName = "Ulv_YKYJ_SYJKBXMXB_ZBX";
 // The export template in the client's templates folder.
 inline constexpr const char* ZBXSYJKBXExportTemplateName = "中保信商业健康保险导出模板.xls";
 
-// "TUlv_YKYJ_ZBXSYJKBXManager." + the operation, as its trace and error lines name it.
-std::string ZBXSYJKBXQualified(std::string_view operation);
+// The manager's class name, and "TUlv_YKYJ_ZBXSYJKBXManager." + an operation as its trace and
+// error lines name it.
+inline constexpr const char* ZBXSYJKBXManagerName = "TUlv_YKYJ_ZBXSYJKBXManager";
+inline std::string ZBXSYJKBXQualified(std::string_view operation) {
+    return std::string(ZBXSYJKBXManagerName) + "." + std::string(operation);
+}
 
 class TUlv_YKYJ_ZBXSYJKBXManager
     : public framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXSYJKBXManager> {

@@ -27,11 +27,10 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ManagerName = "TUlv_YKYJ_ZBXSYJKBXManager";
+constexpr const char* ManagerName = ZBXSYJKBXManagerName;
+constexpr auto Qualified = ZBXSYJKBXQualified;
 using details::PlatformDBFailedText;
 using details::PlatformSQLErrorCode;
-
-std::string Qualified(std::string_view operation) { return ZBXSYJKBXQualified(operation); }
 
 std::string PersonKey(std::string_view zzlx, std::string_view zzhm) {
     return std::string(zzlx) + "=" + std::string(zzhm);
