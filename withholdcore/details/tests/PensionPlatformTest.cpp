@@ -29,6 +29,17 @@ constexpr const char* Id5 = "110101198501010015";
 constexpr const char* Id6 = "110101198501010016";
 constexpr const char* ExportTemplate = "Misc/Template/中保信税延养老保险导出模板.xls";
 
+// The wage manager, counting the rows each save hands it.
+class TCountingWageManager : public TUlv_YKYJ_TaxItemManagerGZXJ {
+public:
+    int32_t SaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
+                        svclib::IProgressView* progress) override {
+        Saved.push_back(items ? items->GetCount() : 0);
+        return TUlv_YKYJ_TaxItemManagerGZXJ::SaveObjects(items, params, progress);
+    }
+    std::vector<int32_t> Saved;
+};
+
 // The platform environment with two more employees of the month, P5 and P6, staff numbers "G" +
 // id for everyone, the pension details manager and the manager under test.
 class PensionPlatformTest : public ::testing::Test {
@@ -364,6 +375,8 @@ TEST_F(PensionPlatformTest, PoliciesAreTakenOverIntoTheWageRowsAndTheDetails) {
     auto list = List({Policy(Id1, "Z1", "500"), Policy(Id1, "Z2", "300"), Policy(Id5, "Z3", "800"),
                       Policy(Id4, "Z4", "100")});
     ASSERT_EQ(Manager->SaveObjects(list.Get()), 0) << Error();
+    auto wage = rtl::MakeRef<TCountingWageManager>();
+    E.Category->GZXJ = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(wage);
     // A stored policy without its person gets it back first.
     E.Env.Exec("UPDATE Ulv_YKYJ_SYYLBXMXB_ZBX SET NSRID = '' WHERE LSID = 'L-Z3'");
 
@@ -374,6 +387,8 @@ TEST_F(PensionPlatformTest, PoliciesAreTakenOverIntoTheWageRowsAndTheDetails) {
     ASSERT_EQ(Manager->ImportToDUDI(list.Get(), "0101", nullptr), 0) << Error();
     EXPECT_EQ(Stored("P1"), "60000 | Z1:50000:201903:50000:0:L-Z1 Z2:10000:201903:30000:0:L-Z2");
     EXPECT_EQ(Stored("P5"), "80000 | Z3:80000:201903:80000:0:L-Z3");
+    // P1's row is saved once for both policies, with P5's.
+    EXPECT_EQ(wage->Saved, std::vector<int32_t>{2});
     EXPECT_NE(Error().find("本次需自动扣除4人，其中成功3人，失败1人。"), std::string::npos)
         << Error();
     EXPECT_NE(Error().find("证照号码[" + std::string(Id4) + "] 未填写["), std::string::npos)
@@ -387,6 +402,7 @@ TEST_F(PensionPlatformTest, PoliciesAreTakenOverIntoTheWageRowsAndTheDetails) {
     ASSERT_EQ(Manager->ImportToDUDI(list.Get(), "0101", nullptr), 0) << Error();
     EXPECT_NE(Error().find("本次需自动扣除4人，其中成功0人，失败4人。"), std::string::npos)
         << Error();
+    EXPECT_EQ(wage->Saved, std::vector<int32_t>{2});
     EXPECT_EQ(Stored("P1"), "60000 | Z1:50000:201903:50000:0:L-Z1 Z2:10000:201903:30000:0:L-Z2");
 
     // A failing details row leaves the wage rows as they were.
