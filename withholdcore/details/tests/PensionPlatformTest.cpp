@@ -29,6 +29,31 @@ constexpr const char* Id5 = "110101198501010015";
 constexpr const char* Id6 = "110101198501010016";
 constexpr const char* ExportTemplate = "Misc/Template/中保信税延养老保险导出模板.xls";
 
+TEST(PensionPlatformRecordsTest, PublishedPropertiesInTheirOrderAndTheList) {
+    const auto names = [](auto& record) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < record.PropCount(); ++i) out.push_back(record.PropName(i));
+        return out;
+    };
+    auto policy = rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXItem>();
+    EXPECT_EQ(names(*policy),
+              (std::vector<std::string>{
+                  "PushtotaxID", "NsrID", "XM",   "GJ",          "ZZLX",   "ZZHM",   "SYYLZHBH",
+                  "BSJYM",       "NDBF",  "YDBF", "JFQQ",        "JFQZ",   "SBKCYF", "BQKCJE",
+                  "SJXGSJ",      "BDZT",  "DKZT", "DKZTCaption", "YDPJBF", "GH"}));
+    EXPECT_EQ(policy->GetBQKCJE(), rtl::Currency());
+    EXPECT_EQ(policy->GetXM(), "");
+    auto condition = rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXQueryCondition>();
+    EXPECT_EQ(names(*condition), (std::vector<std::string>{"XM", "SYYLZHBH", "BSJYM", "DKZT"}));
+
+    auto list = rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXItems>();
+    EXPECT_EQ(list->Add(rtl::Query<IUlv_YKYJ_ZBXSYYLBXItem>(policy)), 0);
+    EXPECT_EQ(list->Add(rtl::Query<rtl::IInterface>(policy)), 1);
+    EXPECT_EQ(list->GetZBXSYYLBXItem(1)->GetObject(), policy->GetObject());
+    EXPECT_FALSE(list->GetZBXSYYLBXItem(2));
+    EXPECT_FALSE(list->GetZBXSYYLBXItem(-1));
+}
+
 // The wage manager, counting the rows each save hands it.
 class TCountingWageManager : public TUlv_YKYJ_TaxItemManagerGZXJ {
 public:
