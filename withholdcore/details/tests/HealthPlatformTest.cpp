@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "PlatformTestEnv.h"
-#include "excel/ExcelService.h"
-#include "excel/IExcelService.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYJKBXMgrImpl.h"
@@ -77,14 +75,8 @@ protected:
 
     // "LSID NSRID GH BQKCJE NDBF DKZT" of each policy of a list.
     static std::vector<std::string> Describe(IUlv_YKYJ_ZBXSYJKBXItems& list) {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < list.GetCount(); ++i) {
-            auto p = list.GetZBXSYJKBXItem(i);
-            out.push_back(p->GetPushtotaxID() + " " + p->GetNsrID() + " " + p->GetGH() + " " +
-                          p->GetBQKCJE().ToString() + " " + p->GetNDBF().ToString() + " " +
-                          p->GetDKZT());
-        }
-        return out;
+        return testenv::PropertyTexts(list,
+                                      {"PushtotaxID", "NsrID", "GH", "BQKCJE", "NDBF", "DKZT"});
     }
     std::vector<std::string> Listed(IUlv_YKYJ_ZBXSYJKBXQueryCondition* condition = nullptr) {
         rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> list;
@@ -269,22 +261,22 @@ TEST_F(HealthPlatformTest, TheListingShowsTheMonthsPoliciesWithTheirDeductionSta
         const char* BDZT;
         const char* SYSBM;
         const char* DKZT;
-        std::vector<std::string> Listed;  // "LSID:DKZT:GH set"
+        std::vector<std::string> Listed;  // "LSID:DKZT:GH"
     };
     const Row rows[] = {
-        {"", "00", "", "", {"A:1:1", "C:1:1", "D:0:1", "E:0:1", "F:0:0"}},
-        {"", "", "", "", {"A:1:1", "C:1:1", "D:0:1", "E:0:1", "F:0:0"}},
-        {"", "01", "", "", {"A:1:1", "D:0:1", "E:0:1", "F:0:0"}},
-        {"", "02", "", "", {"C:1:1"}},
-        {"", "00", "", "1", {"A:1:1", "C:1:1"}},
-        {"", "00", "", "0", {"D:0:1", "E:0:1", "F:0:0"}},
-        {"李", "00", "", "", {"C:1:1", "D:0:1"}},
+        {"", "00", "", "", {"A:1:GP1", "C:1:GP2", "D:0:GP3", "E:0:GP4", "F:0:"}},
+        {"", "", "", "", {"A:1:GP1", "C:1:GP2", "D:0:GP3", "E:0:GP4", "F:0:"}},
+        {"", "01", "", "", {"A:1:GP1", "D:0:GP3", "E:0:GP4", "F:0:"}},
+        {"", "02", "", "", {"C:1:GP2"}},
+        {"", "00", "", "1", {"A:1:GP1", "C:1:GP2"}},
+        {"", "00", "", "0", {"D:0:GP3", "E:0:GP4", "F:0:"}},
+        {"李", "00", "", "", {"C:1:GP2", "D:0:GP3"}},
         // Wildcards are looked for as they are typed.
-        {"%", "00", "", "", {"C:1:1"}},
+        {"%", "00", "", "", {"C:1:GP2"}},
         {"_", "00", "", "", {}},
-        {"", "00", "_", "", {"C:1:1"}},
-        {"", "00", "%", "", {"D:0:1"}},
-        {"", "00", "2018", "0", {"D:0:1", "E:0:1", "F:0:0"}},
+        {"", "00", "_", "", {"C:1:GP2"}},
+        {"", "00", "%", "", {"D:0:GP3"}},
+        {"", "00", "2018", "0", {"D:0:GP3", "E:0:GP4", "F:0:"}},
         {"'", "00", "'", "", {}},
     };
     for (const Row& r : rows) {
@@ -296,13 +288,7 @@ TEST_F(HealthPlatformTest, TheListingShowsTheMonthsPoliciesWithTheirDeductionSta
         condition->SetDKZT(r.DKZT);
         rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> list;
         ASSERT_EQ(Manager->LoadObjects(list, condition.Get(), nullptr), 0) << Error();
-        std::vector<std::string> seen;
-        for (int32_t i = 0; i < list->GetCount(); ++i) {
-            auto p = list->GetZBXSYJKBXItem(i);
-            seen.push_back(p->GetPushtotaxID() + ":" + p->GetDKZT() + ":" +
-                           (p->GetGH().empty() ? "0" : "1"));
-        }
-        EXPECT_EQ(seen, r.Listed);
+        EXPECT_EQ(testenv::PropertyTexts(*list, {"PushtotaxID", "DKZT", "GH"}, ":"), r.Listed);
     }
     // The captions of a listed policy come through the manager.
     rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> list;
@@ -365,64 +351,21 @@ TEST_F(HealthPlatformTest, CaptionsAndNewRecords) {
 }
 
 TEST_F(HealthPlatformTest, PoliciesAreExportedIntoTheShippedTemplateAndPrinted) {
-    P.E.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
-                                            &svclib::ExcelServiceClass);
     auto p1 = Policy(Id1, "H1", Code(1), "200.5");
     p1->SetNDKDKBF(rtl::Currency::FromInt(2400));
     p1->SetSJXGSJ("2019-01-02 08:00:00");
     p1->SetDKZT("1");
     p1->SetGH("G1");
     auto list = List({p1, Policy("999", "H9", Code(9), "100")});
-    const fs::path client = P.E.Env.Platform().SubApps.front().RootPath;
-    const std::string path = (client / "export.xlsx").string();
+    const auto rows =
+        P.ExportAndPrint(*Manager, list.Get(), ExportTemplate, "rpt_zbxsyjkbx.xml", 13);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"G1", "人员P1", "中国", "居民身份证", Id1, Code(1),
+                                                 "2400.00", "2400.00", "200.00", "200.50",
+                                                 "2019-01-01", "已抵扣", "2019-01-02 08:00:00"}));
+    EXPECT_EQ(rows[1][5], Code(9));
+    EXPECT_EQ(rows[1][11], "");
 
-    // Without the template nothing is written.
-    EXPECT_EQ(Manager->ExportObjects(list.Get(), path, nullptr), -1);
-    EXPECT_EQ(Error(), "导出失败，模板文件不存在。");
-    EXPECT_FALSE(fs::exists(path));
-
-    fs::create_directories((client / ExportTemplate).parent_path());
-    fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD" / ExportTemplate,
-                  client / ExportTemplate, fs::copy_options::overwrite_existing);
-    ASSERT_EQ(Manager->ExportObjects(list.Get(), path, nullptr), 0) << Error();
-    auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
-    ASSERT_TRUE(excel->Open(path)) << excel->GetLastError();
-    auto sheet = excel->GetWorkbook()->GetSheet(0);
-    EXPECT_EQ(sheet->GetCellText(0, 0), "工号");
-    std::vector<std::string> firstRow;
-    for (int32_t c = 0; c < 13; ++c) firstRow.push_back(sheet->GetCellText(c, 1));
-    const std::vector<std::string> expected{"G1",
-                                            "人员P1",
-                                            "中国",
-                                            "居民身份证",
-                                            Id1,
-                                            Code(1),
-                                            "2400.00",
-                                            "2400.00",
-                                            "200.00",
-                                            "200.50",
-                                            "2019-01-01",
-                                            "已抵扣",
-                                            "2019-01-02 08:00:00"};
-    EXPECT_EQ(firstRow, expected);
-    EXPECT_EQ(sheet->GetCellText(5, 2), Code(9));
-    EXPECT_EQ(sheet->GetCellText(11, 2), "");
-
-    // The print: not without its configuration, then through the report printer.
-    const std::string folder = framework::GetGlobalVars()->GetDUDIAppInfo()->GetReportsPath();
-    fs::create_directories(folder);
-    auto& printer = P.E.Env.Platform();
-    EXPECT_EQ(Manager->PrintObjects(list.Get()), -1);
-    ASSERT_EQ(P.E.Env.UI().Records().size(), 1u);
-    EXPECT_EQ(P.E.Env.UI().Records()[0].Text, "没有找到相应的配置文件[rpt_zbxsyjkbx.xml]！");
-    EXPECT_EQ(Error(), "没有找到相应的配置文件[rpt_zbxsyjkbx.xml]！");
-    EXPECT_TRUE(printer.Prints.empty());
-    std::ofstream(folder + "rpt_zbxsyjkbx.xml") << "<config/>";
-    ASSERT_EQ(Manager->PrintObjects(list.Get()), 0) << Error();
-    ASSERT_EQ(printer.Prints.size(), 1u);
-    EXPECT_EQ(printer.Prints[0].TemplateFile, folder + "nsrjcxxNJXX.rav");
-    EXPECT_EQ(printer.Prints[0].ConfigFile, folder + "rpt_zbxsyjkbx.xml");
-    EXPECT_EQ(printer.Prints[0].PrinterSettings, folder + "PrinterSet.xml");
     const host::TReportData data = Manager->DoCreatePrintDataSet(list.Get());
     std::vector<std::string> names;
     for (const auto& f : data.Fields) names.push_back(f.Name + ":" + std::to_string(f.Size));
@@ -436,10 +379,11 @@ TEST_F(HealthPlatformTest, PoliciesAreExportedIntoTheShippedTemplateAndPrinted) 
     EXPECT_EQ(data.Records[0][11].Text, "已抵扣");
 
     // A failing print shows the printer's text.
-    printer.PrintResult = false;
-    printer.PrintError = "打印机不可用";
+    P.E.Env.Platform().PrintResult = false;
+    P.E.Env.Platform().PrintError = "打印机不可用";
     EXPECT_EQ(Manager->PrintObjects(list.Get()), -1);
     EXPECT_EQ(Error(), "打印机不可用");
+    EXPECT_EQ(P.E.Env.UI().Records().back().Text, "打印机不可用");
 }
 
 // Each policy checked against the person's wage row: the row first, then the policy's own
