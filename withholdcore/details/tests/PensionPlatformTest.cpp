@@ -177,12 +177,15 @@ TEST_F(PensionPlatformTest, PoliciesAreDownloadedAndTheDeductionsReportedBack) {
                                        policy("Y2", Id2, "500", "0", "2019-02") + "," +
                                        policy("Y3", "999", "200", "abc", nullptr) + "]");
 
-    // Without the month's credential nothing is sent and nothing stored.
+    // Without the month's credential nothing is sent, stored or reported.
     rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> list;
     EXPECT_EQ(Manager->DownLoadSYYLBXXX(list, nullptr), -1);
     EXPECT_EQ(Error(), NoCredentialText);
-    EXPECT_TRUE(P.Platform.Reports("J061").empty());
     EXPECT_TRUE(Listed().empty());
+    const rtl::TDateTime submitted = rtl::EncodeDateTime(2019, 4, 1, 10, 0, 0, 0);
+    EXPECT_EQ(Manager->UpLoadSYYLBXXX(submitted, nullptr), -1);
+    EXPECT_EQ(Error(), NoCredentialText);
+    EXPECT_TRUE(P.Platform.Reports("J061").empty());
 
     P.FetchCredential(CredentialPension);
     ASSERT_EQ(Manager->DownLoadSYYLBXXX(list, nullptr), 0) << Error();
@@ -213,7 +216,6 @@ TEST_F(PensionPlatformTest, PoliciesAreDownloadedAndTheDeductionsReportedBack) {
     EXPECT_TRUE(Listed().empty());
 
     // No details of the month: nothing to report, the credential stays unused.
-    const rtl::TDateTime submitted = rtl::EncodeDateTime(2019, 4, 1, 10, 0, 0, 0);
     ASSERT_EQ(Manager->UpLoadSYYLBXXX(submitted, nullptr), 0) << Error();
     EXPECT_TRUE(P.Platform.Reports("J061").empty());
     EXPECT_EQ(P.Credential(CredentialPension)->GetSFSC(), 0);
