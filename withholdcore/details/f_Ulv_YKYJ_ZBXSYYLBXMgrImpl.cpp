@@ -151,7 +151,11 @@ const framework::TUnitRegistration Registration(RegisterZBXSYYLBXManager,
 }  // namespace
 
 TUlv_YKYJ_ZBXSYYLBXManager::TUlv_YKYJ_ZBXSYYLBXManager()
-    : FLastError(framework::CreateErrorInfo()), FSdxmTableList(details::NewSdxmTableList()) {}
+    : FLastError(framework::CreateErrorInfo()) {
+    // Without the dictionary the list stays empty and the listing says so.
+    framework::RunGuarded(FLastError.Get(), Qualified("Create"),
+                          [&] { FSdxmTableList = details::NewSdxmTableList(); });
+}
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& list,
                                                      svclib::IProgressView* progress) {
