@@ -2,7 +2,6 @@
 // health insurance details, and the report of the month's details back to the platform.
 #include <exception>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
