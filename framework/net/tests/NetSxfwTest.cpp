@@ -31,8 +31,10 @@ class SxfwNetTest : public JsonNetTest {
 protected:
     SxfwNetTest() : FRiskJson(taxsim::TJsonDialect::Risk) {
         EXPECT_TRUE(FRisk.Start()) << FRisk.LastError();
-        FRiskJson.Attach(FRisk, "J024", "/sxfw/api/J024");
-        AddActions("[J024]\nJSONUrl=/sxfw/api/J024\n[J025]\n");
+        FRiskJson.Attach(FRisk, "J910", "/sxfw/api/J910");
+        // Actions of the test's own: a section of the shipped "Action.ini" comes first and would
+        // win over an appended one.
+        AddActions("[J910]\nJSONUrl=/sxfw/api/J910\n[J911]\n");
         WriteAddressFile(AddressXml("https://127.0.0.1", std::to_string(FRisk.Port()), "10"));
     }
     ~SxfwNetTest() override { FRisk.Stop(); }
@@ -50,7 +52,7 @@ protected:
         return manager;
     }
     int32_t Post(INetManager& manager, const std::string& text = R"({"skssqq":"2024-01-01"})") {
-        return manager.HttpPost(NewJsonRequest(manager, "J024", text).Get());
+        return manager.HttpPost(NewJsonRequest(manager, "J910", text).Get());
     }
 
     taxsim::TTaxServer FRisk;
@@ -66,16 +68,16 @@ TEST_F(SxfwNetTest, ThePlatformGetsItsOwnValuesButNeverTheTaxServersCredentials)
 
     auto manager = NewSxfwManager();
     const TJsonAnswer ready{"SUCCESS", "0", "查询成功", "", R"({"data":[{"fxlx":"A01"}]})"};
-    FRiskJson.SetAnswer("J024", ready);
+    FRiskJson.SetAnswer("J910", ready);
     const std::string text = R"({"skssqq":"2024-01-01","skssqz":"2024-01-31"})";
-    auto info = NewJsonRequest(*manager, "J024", text);
+    auto info = NewJsonRequest(*manager, "J910", text);
     info->GetRequestHead()->Setsfpz("Y");
     ASSERT_EQ(manager->HttpPost(info.Get()), 0) << ErrorText(*manager);
 
     const auto received = FRiskJson.Received();
     ASSERT_EQ(received.size(), 1u);
     const taxsim::TRequest& request = received[0].Raw;
-    EXPECT_EQ(request.Path, "/sxfw/api/J024");
+    EXPECT_EQ(request.Path, "/sxfw/api/J910");
     EXPECT_EQ(request.Body, text);
     const std::pair<const char*, const char*> values[] = {
         {"sfpz", "Y"}, {"qydjxh", Djxh}, {"nsrsbh", Nsrsbh}, {"nsrmc", Nsrmc}, {"zgswjg", Zgswjg},
@@ -102,7 +104,7 @@ TEST_F(SxfwNetTest, ThePlatformGetsItsOwnValuesButNeverTheTaxServersCredentials)
     EXPECT_EQ(FServer.RequestCount(), 1u);
 
     EXPECT_TRUE(Logged("连接税险服务器成功..."));
-    EXPECT_TRUE(Logged("JSon请求URL：/sxfw/api/J024"));
+    EXPECT_TRUE(Logged("JSon请求URL：/sxfw/api/J910"));
     EXPECT_EQ(AllLogText().find(Token), npos);
     EXPECT_EQ(AllLogText().find("left-token"), npos);
 }
@@ -127,8 +129,8 @@ TEST_F(SxfwNetTest, FailedAndUnreadableAnswers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        FRisk.QueueAnswer(TRouteKey::ByAction("J024"), c.Answer);
-        auto info = NewJsonRequest(*manager, "J024", "{}");
+        FRisk.QueueAnswer(TRouteKey::ByAction("J910"), c.Answer);
+        auto info = NewJsonRequest(*manager, "J910", "{}");
         EXPECT_EQ(manager->HttpPost(info.Get()), -1);
         EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1);
         EXPECT_EQ(ErrorText(*manager), c.Error);
@@ -144,8 +146,8 @@ TEST_F(SxfwNetTest, FailedAndUnreadableAnswers) {
 TEST_F(SxfwNetTest, RequestsWithoutAddressOrWithoutJsonAreNotSent) {
     auto manager = NewSxfwManager();
     const std::pair<const char*, const char*> cases[] = {
-        {"J025", TNetManagerSxfw::NoUrlText},
-        {"J024", TNetManagerSxfw::BadRequestText},
+        {"J911", TNetManagerSxfw::NoUrlText},
+        {"J910", TNetManagerSxfw::BadRequestText},
     };
     for (const auto& [action, error] : cases) {
         auto info = NewJsonRequest(*manager, action, "{\"a\"");
