@@ -45,6 +45,8 @@ public:
     int32_t Add(rtl::Ref<rtl::IInterface> item) override {
         return Append(rtl::Query<ItemIntf>(item));
     }
+    // A list interface's own typed Add stays visible next to the one above.
+    using ListIntf::Add;
 
     // Set by every change of order or count other than appending.
     bool Modified() const { return FModified; }

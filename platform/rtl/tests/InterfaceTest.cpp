@@ -83,7 +83,9 @@ TEST(RefTest, CopyMoveAndAssignCountReferences) {
         Ref<TSquare> d;
         d = c;
         EXPECT_EQ(a->RefCount(), 3);
-        d = d;  // self-assignment keeps the reference
+        // Self-assignment keeps the reference; through a reference, as `d = d` draws a warning.
+        const Ref<TSquare>& same = d;
+        d = same;
         EXPECT_EQ(a->RefCount(), 3);
         d = nullptr;
         EXPECT_EQ(a->RefCount(), 2);
