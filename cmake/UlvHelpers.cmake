@@ -74,6 +74,9 @@ function(ulv_plugin name)
     # The fuzz build's instrumented code calls a sanitizer runtime that only executables carry.
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
         $<$<NOT:$<BOOL:${ULV_FUZZ}>>:-Wl,--no-undefined>)
+    set(exports ${PROJECT_SOURCE_DIR}/cmake/PluginExports.map)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
     # GNU unique symbols would make a plug-in impossible to unload.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     set_target_properties(${name} PROPERTIES
