@@ -190,5 +190,25 @@ TEST(GlobalsvcExports, OnlyTheEightExportsAreVisible) {
     EXPECT_EQ(OwnExports(testsupport::BuildPath(ULV_GLOBALSVC_SO).string()), expected);
 }
 
+// Hidden visibility alone lets the standard library's instantiations through; every plug-in
+// built so far keeps its C++ names local.
+TEST(PluginExports, NoPluginExportsACppName) {
+    const std::filesystem::path folder = testsupport::BuildPath(ULV_GLOBALSVC_SO).parent_path();
+    int libraries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        // The rendezvous library is linked by every module, not loaded as a plug-in.
+        if (entry.path().extension() != ".so" || name == "libwinrendezvous.so") continue;
+        SCOPED_TRACE(name);
+        ++libraries;
+        std::vector<std::string> cppNames;
+        for (const std::string& symbol : OwnExports(entry.path().string())) {
+            if (symbol.rfind("_Z", 0) == 0) cppNames.push_back(symbol);
+        }
+        EXPECT_EQ(cppNames, std::vector<std::string>{});
+    }
+    EXPECT_GT(libraries, 0);
+}
+
 }  // namespace
 }  // namespace framework
