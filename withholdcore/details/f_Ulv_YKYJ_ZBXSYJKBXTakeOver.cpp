@@ -89,7 +89,7 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& r
     return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
         auto manager = details::ItemManagerOf(sdxm);
         if (!manager) return -1;
-        details::LoadPersonRows(*manager, rows);
+        details::LoadPersonRows(*manager, rows, /*firstPerPerson=*/true);
         return 0;
     });
 }

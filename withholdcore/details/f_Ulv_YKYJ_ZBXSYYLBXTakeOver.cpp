@@ -125,7 +125,7 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& r
     return framework::RunGuarded(FLastError.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
         auto manager = details::ItemManagerOf(sdxm);
         if (!manager) return -1;
-        details::LoadPersonRows(*manager, rows);
+        details::LoadPersonRows(*manager, rows, /*firstPerPerson=*/false);
         return 0;
     });
 }

@@ -345,7 +345,7 @@ int32_t ExportPolicyWorkbook(framework::IErrorInfo& error, std::string_view temp
             .string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(templatePath, ec)) {
-        error.SetError(1, "导出失败，模板文件不存在。");
+        error.SetErrorMsg("导出失败，模板文件不存在。");
         return -1;
     }
     if (fileName.empty()) throw rtl::Exception("导出文件名为空。");

@@ -70,7 +70,8 @@ rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm) {
 
 std::string ItemNameOf(std::string_view sdxm) { return SDXMDict()->GetNameByCode(sdxm); }
 
-void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows) {
+void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows,
+                    bool firstPerPerson) {
     if (!rows) rows = manager.NewTaxItems();
     rows->Clear();
     const std::string sdyf = CurrentMonth();
@@ -83,7 +84,9 @@ void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxIte
     const int32_t count = loaded ? loaded->GetCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
         auto row = loaded->GetTaxItem(i);
-        if (row && seen.insert(row->GetZZLX() + "=" + row->GetZZHM()).second) rows->AddTaxItem(row);
+        if (!row) continue;
+        if (!firstPerPerson || seen.insert(row->GetZZLX() + "=" + row->GetZZHM()).second)
+            rows->AddTaxItem(row);
     }
 }
 

@@ -30,8 +30,10 @@ rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm);
 std::string ItemNameOf(std::string_view sdxm);
 
 // The current month's rows of the item manager into rows (made with its NewTaxItems when nil,
-// emptied), the first row of each person (by certificate type and number) only.
-void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows);
+// emptied) in loaded order; with firstPerPerson, the first row of each person (by certificate
+// type and number) only.
+void LoadPersonRows(IUlv_YKYJ_TaxItemManager& manager, rtl::Ref<IUlv_YKYJ_TaxItems>& rows,
+                    bool firstPerPerson);
 
 // The other deductions of a wage or labour row; nil for another row.
 rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row);

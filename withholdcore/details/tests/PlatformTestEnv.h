@@ -132,8 +132,11 @@ public:
         const auto error = [&] { return manager.GetLastError()->GetErrorMsg(); };
         E.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                               &svclib::ExcelServiceClass);
+        // The missing workbook sets the message only; the code stays.
+        manager.GetLastError()->SetError(7, "");
         EXPECT_EQ(manager.ExportObjects(list, path, nullptr), -1);
         EXPECT_EQ(error(), "导出失败，模板文件不存在。");
+        EXPECT_EQ(manager.GetLastError()->GetErrorCode(), 7);
         EXPECT_FALSE(fs::exists(path));
         fs::create_directories((client / shipped).parent_path());
         fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD" / shipped,
