@@ -73,7 +73,7 @@ function(ulv_plugin name)
     ulv_link_whole(${name} ${A_WHOLE})
     # The fuzz build's instrumented code calls a sanitizer runtime that only executables carry.
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
-        $<$<NOT:$<BOOL:${ULV_FUZZ}>>:-Wl,--no-undefined>)
+        $<$<NOT:$<BOOL:${ULV_RUNTIME_FROM_PROGRAM}>>:-Wl,--no-undefined>)
     set(exports ${PROJECT_SOURCE_DIR}/cmake/PluginExports.map)
     target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
@@ -97,6 +97,12 @@ function(ulv_test name)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
     # Qt asks for -fPIC; every test and the shared header take it, so that one header serves all.
     target_compile_options(${name} PRIVATE -fPIC)
+    # A sanitizer-built position-independent program spends half its start-up relocating the
+    # sanitizers' data; every test case is a process of its own, so tests are linked at a fixed
+    # address.
+    if(ULV_SANITIZE)
+        target_link_options(${name} PRIVATE -no-pie)
+    endif()
     # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
     # as out-of-bounds access; the sanitizer build checks the real bounds.
     target_compile_options(${name} PRIVATE

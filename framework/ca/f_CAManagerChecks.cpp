@@ -49,8 +49,6 @@ constexpr const char* InvalidAnswerLog = "反馈报文不合法";
 constexpr const char* TokenFailedText = "令牌验证异常，请联系服务提供商。";
 constexpr const char* EncryptFailedText = "加密失败。";
 constexpr const char* ProgressTitle = "进度";
-// The code of a password change refused by the server.
-constexpr const char* WrongOldPasswordCode = "10043";
 // The results of the regional account check.
 constexpr const char* ZjwsyhPassed = "0";
 constexpr const char* ZjwsyhRefused = "1";

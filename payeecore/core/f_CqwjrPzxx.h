@@ -48,7 +48,7 @@ private:
 
 class TCqwjrPzxxItems : public TTypedItems<ICqwjrPzxxItems, ICqwjrPzxxItem> {
 public:
-    std::string ClassName() const { return "TCqwjrPzxxItems"; }
+    std::string ClassName() const override { return "TCqwjrPzxxItems"; }
     int32_t AddPzxxItem(rtl::Ref<ICqwjrPzxxItem> item) override { return Append(std::move(item)); }
     int32_t IndexOfFileName(std::string_view name) override;
     rtl::Ref<ICqwjrPzxxItem> GetPzxxItem(int32_t index) override {

@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 constexpr int32_t CodeDBFailed = 1000002;
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";

@@ -14,7 +14,7 @@
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 namespace svclib {
-class IProgressView;
+struct IProgressView;
 }
 
 // The documents a monthly declaration sends: the withholding report "TaxMLBd_A061005019.xml",

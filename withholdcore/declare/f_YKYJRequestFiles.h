@@ -7,7 +7,7 @@
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
 
 namespace svclib {
-class IProgressView;
+struct IProgressView;
 }
 
 // The request files of a declaration other than the report: the invalidation request with its
