@@ -103,21 +103,15 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYJKBXItems* list
         // Every policy is checked against the amounts the rows had before this take-over, so a
         // person's second policy is not refused because of the first; the accepted ones add up.
         const auto byPerson = RowsByPerson(rows);
-        std::map<IUlv_YKYJ_TaxItem*, rtl::Currency> before, taken;
-        for (const auto& [key, own] : byPerson)
-            for (const auto& row : own)
-                if (auto other = details::OtherDeductionsOf(*row))
-                    before[row.Get()] = other->GetSYJKBX();
+        details::TDeductionsBefore before(rows, details::TOtherDeduction::Health);
+        std::map<IUlv_YKYJ_TaxItem*, rtl::Currency> taken;
         std::string lines;
         const int32_t count = list ? list->GetCount() : 0;
         for (int32_t i = 0; i < count; ++i) {
             auto policy = list->GetZBXSYJKBXItem(i);
             if (!policy) continue;
             const auto own = byPerson.find(PersonKey(policy->GetZZLX(), policy->GetZZHM()));
-            if (own != byPerson.end())
-                for (const auto& row : own->second)
-                    if (auto other = details::OtherDeductionsOf(*row))
-                        other->SetSYJKBX(before[row.Get()]);
+            before.Restore(policy->GetZZLX(), policy->GetZZHM());
             std::string field, message;
             if (policy->Verify(rows, field, param, message) == 0) {
                 accepted->AddZBXSYJKBXItem(policy);

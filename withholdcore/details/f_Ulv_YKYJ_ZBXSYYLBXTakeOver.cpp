@@ -68,26 +68,6 @@ std::string DayOfMonth(const std::string& yyyymm, bool first) {
     }
 }
 
-// The income rows' pension deductions as they were before the check: every policy is checked
-// against them, so a person's second policy is not refused because of the first.
-class TDeductionsBefore {
-public:
-    explicit TDeductionsBefore(IUlv_YKYJ_TaxItems* rows) {
-        const int32_t count = rows ? rows->GetCount() : 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto row = rows->GetTaxItem(i);
-            auto other = row ? details::OtherDeductionsOf(*row) : rtl::Ref<IUlv_YKYJ_BQQTKC>();
-            if (other) FSaved.emplace_back(other, other->GetSYYLBX());
-        }
-    }
-    void Restore() {
-        for (auto& [other, amount] : FSaved) other->SetSYYLBX(amount);
-    }
-
-private:
-    std::vector<std::pair<rtl::Ref<IUlv_YKYJ_BQQTKC>, rtl::Currency>> FSaved;
-};
-
 }  // namespace
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToDUDI(IUlv_YKYJ_ZBXSYYLBXItems* list,
@@ -138,13 +118,13 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list
         if (!list) return -1;
         if (!passed) passed = NewZBXSYYLBXItems();
         passed->Clear();
-        TDeductionsBefore before(rows);
+        details::TDeductionsBefore before(rows, details::TOtherDeduction::Pension);
         std::string lines;
         const int32_t count = list->GetCount();
         for (int32_t i = 0; i < count; ++i) {
             auto policy = list->GetZBXSYYLBXItem(i);
             if (!policy) continue;
-            before.Restore();
+            before.Restore(policy->GetZZLX(), policy->GetZZHM());
             std::string fieldName, message;
             if (policy->Verify(rows, fieldName, param, message) == 0) passed->Add(policy);
             if (!message.empty())

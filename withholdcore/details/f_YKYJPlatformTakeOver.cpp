@@ -103,6 +103,30 @@ std::string RowErrorsText(IUlv_YKYJ_TaxItem& row) {
     return text;
 }
 
+TDeductionsBefore::TDeductionsBefore(IUlv_YKYJ_TaxItems* rows, TOtherDeduction kind)
+    : FKind(kind) {
+    const int32_t count = rows ? rows->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto row = rows->GetTaxItem(i);
+        auto other = row ? OtherDeductionsOf(*row) : rtl::Ref<IUlv_YKYJ_BQQTKC>();
+        if (!other) continue;
+        const rtl::Currency amount =
+            kind == TOtherDeduction::Health ? other->GetSYJKBX() : other->GetSYYLBX();
+        FByPerson[row->GetZZLX() + "=" + row->GetZZHM()].push_back({other, amount});
+    }
+}
+
+void TDeductionsBefore::Restore(std::string_view zzlx, std::string_view zzhm) {
+    const auto own = FByPerson.find(std::string(zzlx) + "=" + std::string(zzhm));
+    if (own == FByPerson.end()) return;
+    for (const TSaved& saved : own->second) {
+        if (FKind == TOtherDeduction::Health)
+            saved.Other->SetSYJKBX(saved.Amount);
+        else
+            saved.Other->SetSYYLBX(saved.Amount);
+    }
+}
+
 std::string TakeOverReportLine(std::string_view xm, std::string_view zzlx, std::string_view zzhm,
                                std::string_view message) {
     auto dicts = framework::GetCodeDictService();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,27 @@ rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row);
 
 // Each "ErrorMsg" of the row's error list with "\r\n" before and after it.
 std::string RowErrorsText(IUlv_YKYJ_TaxItem& row);
+
+// The other deduction a take-over writes into the rows.
+enum class TOtherDeduction { Health /* SYJKBX */, Pension /* SYYLBX */ };
+
+// The rows' amounts of one other deduction as they were before a take-over, by person
+// (certificate type and number). Each policy is checked against them, so a person's second
+// policy is not refused because the first one already wrote into the row.
+class TDeductionsBefore {
+public:
+    TDeductionsBefore(IUlv_YKYJ_TaxItems* rows, TOtherDeduction kind);
+    // Puts the person's rows back to their amounts from before the take-over.
+    void Restore(std::string_view zzlx, std::string_view zzhm);
+
+private:
+    struct TSaved {
+        rtl::Ref<IUlv_YKYJ_BQQTKC> Other;
+        rtl::Currency Amount;
+    };
+    TOtherDeduction FKind;
+    std::map<std::string, std::vector<TSaved>, std::less<>> FByPerson;
+};
 
 // A refused policy's report line: "姓名[..] 证照类型[<type name>] 证照号码[..] " + message and
 // two line breaks.
