@@ -216,10 +216,12 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                     } else if (taken->second != nsrid) {
                         auto owner = details::CompanyPerson(taken->second);
                         if (!owner) continue;
+                        // The owner's certificate type, not the one of this line.
+                        const std::string ownerZzlx = zzlxDict->GetNameByCode(owner->GetZZLX());
                         report += "\r\n" +
                                   rtl::Format(
                                       " 税优识别码【%s】已被姓名【%s】证照类型【%s】证照号码【%s】使用，请勿重复录入",
-                                      {sysbm, owner->GetXM(), zzlxName, owner->GetZZHM()}) +
+                                      {sysbm, owner->GetXM(), ownerZzlx, owner->GetZZHM()}) +
                                   "\r\n";
                         failed.insert(nsrid);
                     }

@@ -56,11 +56,10 @@ int32_t TUlv_YKYK_ZBXSYJKBXItem::Verify(IUlv_YKYJ_TaxItems* rows, std::string& f
                 return -1;
             }
             other->SetSYJKBX(FBQKCJE);
-            row->Calc("");
-            row->Verify("");
-            if (row->HasError()) {
+            std::string errors;
+            if (!details::RowAccepts(*row, "", errors)) {
                 fieldName = "SYJKBX";
-                message = details::RowErrorsText(*row);
+                message = errors;
                 return -1;
             }
         }

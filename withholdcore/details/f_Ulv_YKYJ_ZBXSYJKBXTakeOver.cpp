@@ -113,7 +113,21 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYJKBXItems* list
             const auto own = byPerson.find(PersonKey(policy->GetZZLX(), policy->GetZZHM()));
             before.Restore(policy->GetZZLX(), policy->GetZZHM());
             std::string field, message;
-            if (policy->Verify(rows, field, param, message) == 0) {
+            bool passed = policy->Verify(rows, field, param, message) == 0;
+            // The row must also take the sum with the person's policies accepted before: what
+            // it refuses refuses this policy.
+            if (passed && own != byPerson.end())
+                for (const auto& row : own->second) {
+                    const auto sum = taken.find(row.Get());
+                    auto other = details::OtherDeductionsOf(*row);
+                    if (sum == taken.end() || !other) continue;
+                    other->SetSYJKBX(sum->second + policy->GetBQKCJE());
+                    if (!details::RowAccepts(*row, "", message)) {
+                        passed = false;
+                        break;
+                    }
+                }
+            if (passed) {
                 accepted->AddZBXSYJKBXItem(policy);
                 if (own != byPerson.end())
                     for (const auto& row : own->second) taken[row.Get()] += policy->GetBQKCJE();
@@ -122,14 +136,15 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYJKBXItems* list
                                                      policy->GetZZHM(), message);
             }
         }
-        // The rows of the accepted policies' persons end with their sum.
+        // The rows of the accepted policies' persons end with their sum, checked as stored.
         for (const auto& [key, own] : byPerson)
             for (const auto& row : own) {
                 const auto sum = taken.find(row.Get());
                 auto other = details::OtherDeductionsOf(*row);
                 if (sum == taken.end() || !other) continue;
                 other->SetSYJKBX(sum->second);
-                row->Calc("");
+                std::string ignored;
+                details::RowAccepts(*row, "", ignored);
             }
         FErrorInfo->SetErrorMsg(details::TakeOverReport(lines, count, accepted->GetCount()));
         return 0;

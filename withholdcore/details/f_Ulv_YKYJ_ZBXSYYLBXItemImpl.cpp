@@ -67,11 +67,8 @@ int32_t TUlv_YKYJ_ZBXSYYLBXItem::Verify(IUlv_YKYJ_TaxItems* rows, std::string& f
                 message = rtl::Format(OverCapFormat, {cap});
             }
             other->SetSYYLBX(std::min(cap, FBQKCJE));
-            row->Calc("");
-            row->Verify("0");
-            if (row->HasError()) {
+            if (!details::RowAccepts(*row, "0", message)) {
                 fieldName = "SYYLBX";
-                message += details::RowErrorsText(*row);
                 return -1;
             }
         }

@@ -1,5 +1,8 @@
 // The platform pension manager's take-over of the checked policies into the month's income rows
 // and the pension details, and the report of the month's details back to the platform.
+#include <algorithm>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -154,31 +158,49 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
             policies.push_back(passed->GetZBXSYYLBXItem(i));
             asked.push_back(policies.back()->GetBQKCJE());
         }
+        const auto samePerson = [](auto& a, auto& b) {
+            return a.GetZZLX() == b.GetZZLX() && a.GetZZHM() == b.GetZZHM();
+        };
         const int32_t rowCount = rows ? rows->GetCount() : 0;
+        std::set<std::string> done;
         for (int32_t r = 0; r < rowCount; ++r) {
-            auto row = rows->GetTaxItem(r);
-            // The person's policies: summed, capped, then shared among them in their order, so
-            // the details add up to the row's deduction.
+            auto first = rows->GetTaxItem(r);
+            if (!done.insert(first->GetZZLX() + "=" + first->GetZZHM()).second) continue;
             std::vector<size_t> own;
             rtl::Currency sum;
             for (size_t p = 0; p < policies.size(); ++p) {
-                if (policies[p]->GetZZLX() != row->GetZZLX() ||
-                    policies[p]->GetZZHM() != row->GetZZHM())
-                    continue;
+                if (!samePerson(*policies[p], *first)) continue;
                 own.push_back(p);
-                sum = sum + asked[p];
+                sum += asked[p];
             }
             if (own.empty()) continue;
-            auto other = details::OtherDeductionsOf(*row);
-            if (!other) throw rtl::Exception("所得项目不含税延养老保险。");
-            const rtl::Currency total = details::PensionMonthLimit(row->GetSRE(), sum);
-            other->SetSYYLBX(total);
-            row->Calc("");
+            // The person's deduction (what the policies ask, at most the monthly cap) is shared
+            // among the person's rows in their order, each taking up to 6 % of its own income:
+            // the rows add up to it, however many periods the month has.
+            std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> personRows;
+            std::vector<rtl::Currency> rowLimits;
+            for (int32_t k = r; k < rowCount; ++k) {
+                auto row = rows->GetTaxItem(k);
+                if (!samePerson(*row, *first)) continue;
+                personRows.push_back(row);
+                rowLimits.push_back(details::PensionMonthLimit(row->GetSRE(), SyylbxMonthlyCap));
+            }
+            const auto rowShares = details::ShareCapped(rowLimits, std::min(sum, SyylbxMonthlyCap));
+            rtl::Currency total;
+            for (size_t k = 0; k < personRows.size(); ++k) {
+                auto other = details::OtherDeductionsOf(*personRows[k]);
+                if (!other) throw rtl::Exception("所得项目不含税延养老保险。");
+                other->SetSYYLBX(rowShares[k]);
+                personRows[k]->Calc("");
+                total += other->GetSYYLBX();
+                changed->AddTaxItem(personRows[k]);
+            }
+            // The policies share the same total in their order, so the details add up to the
+            // rows' deductions.
             std::vector<rtl::Currency> ownAsked;
             for (size_t p : own) ownAsked.push_back(asked[p]);
-            const auto shares = details::ShareCapped(ownAsked, other->GetSYYLBX());
+            const auto shares = details::ShareCapped(ownAsked, total);
             for (size_t k = 0; k < own.size(); ++k) policies[own[k]]->SetBQKCJE(shares[k]);
-            if (changed->IndexOfTaxItem(row.Get()) < 0) changed->AddTaxItem(row);
         }
         return details::SaveChangedRows(*FLastError, *manager, changed.Get());
     });

@@ -103,6 +103,14 @@ std::string RowErrorsText(IUlv_YKYJ_TaxItem& row) {
     return text;
 }
 
+bool RowAccepts(IUlv_YKYJ_TaxItem& row, std::string_view rowId, std::string& message) {
+    row.Calc("");
+    row.Verify(rowId);
+    if (!row.HasError()) return true;
+    message += RowErrorsText(row);
+    return false;
+}
+
 TDeductionsBefore::TDeductionsBefore(IUlv_YKYJ_TaxItems* rows, TOtherDeduction kind)
     : FKind(kind) {
     const int32_t count = rows ? rows->GetCount() : 0;

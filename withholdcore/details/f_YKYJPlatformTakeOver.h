@@ -42,6 +42,10 @@ rtl::Ref<IUlv_YKYJ_BQQTKC> OtherDeductionsOf(IUlv_YKYJ_TaxItem& row);
 // Each "ErrorMsg" of the row's error list with "\r\n" before and after it.
 std::string RowErrorsText(IUlv_YKYJ_TaxItem& row);
 
+// Recalculates the row (Calc) and runs its own check (Verify with rowId); false when it then has
+// errors, whose RowErrorsText is appended to message.
+bool RowAccepts(IUlv_YKYJ_TaxItem& row, std::string_view rowId, std::string& message);
+
 // The other deduction a take-over writes into the rows.
 enum class TOtherDeduction { Health /* SYJKBX */, Pension /* SYYLBX */ };
 

@@ -522,6 +522,31 @@ TEST_F(HealthPlatformTest, PoliciesAreTakenOverIntoTheIncomeRowsAndTheDetails) {
     EXPECT_EQ(Stored("P1"), "0 1 |");
 }
 
+// Each policy alone fits its row; the row must also take the sum of the person's accepted
+// policies: a policy whose sum it refuses is refused with the row's errors, the others stay.
+TEST_F(HealthPlatformTest, APolicyIsRefusedWhenTheRowRefusesTheSum) {
+    P.StoreWageRow("P1", {{"SRE", "300"}});
+    auto list = List({Policy(Id1, "H1", Code(1), "200"), Policy(Id1, "H2", Code(2), "200"),
+                      Policy(Id1, "H3", Code(3), "100")});
+    ASSERT_EQ(Manager->ImportToDUDI(list.Get(), "0101", nullptr), 0) << Error();
+    EXPECT_EQ(Stored("P1"), "30000 1 | " + Code(1) + ":20000:0:H1 " + Code(3) + ":10000:0:H3");
+    EXPECT_EQ(Error(), "自动扣除结果信息\r\n" + std::string(51, '=') +
+                           "\r\n\r\n姓名[人员P1] 证照类型[居民身份证] 证照号码[" + Id1 +
+                           "] \r\n本期专项扣除+本期其他扣除不能大于收入额，请检查。\r\n\r\n"
+                           "填写的[商业健康保险费]超过上限[200.00]元，请确认是否已正确填写？"
+                           "\r\n\r\n\r\n"
+                           "本次需自动扣除3人，其中成功2人，失败1人。");
+    // The row in memory ends with the accepted sum and without the refused sum's error.
+    P.E.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 0");
+    auto rows = Rows("0101");
+    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> accepted;
+    std::string param = "SDXM=0101;";
+    ASSERT_EQ(Manager->VerifyObjects(list.Get(), rows.Get(), param, accepted), 0) << Error();
+    EXPECT_EQ(accepted->GetCount(), 2);
+    EXPECT_EQ(RowAmount(*rows, "P1"), "300.00");
+    EXPECT_FALSE(rows->GetTaxItem(0)->HasError()) << rows->GetTaxItem(0)->GetErrorMsg();
+}
+
 // The labour item loads the labour manager's rows and takes over into them.
 TEST_F(HealthPlatformTest, TheLabourItemTakesOverIntoTheLabourRows) {
     auto labour = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>();

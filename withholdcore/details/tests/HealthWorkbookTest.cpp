@@ -161,6 +161,24 @@ TEST_F(HealthWorkbookTest, ImportTakesAtMostFivePoliciesAndOneOwnerPerCode) {
     EXPECT_TRUE(E.Stored().empty());
 }
 
+// A code in use by another person names that person's certificate type, not the line's.
+TEST_F(HealthWorkbookTest, ACodeInUseNamesItsOwnersCertificateType) {
+    E.StorePersons({{"P4", "208", "E12345678", "人员P4", {{"201801", "999999", 0}}}});
+    framework::TaxNsrManager()->UnInit();
+    E.InitPersons();
+    E.StoreIncome(THealthEnv::Wage, "P4", "100");
+    E.StoreIncome(THealthEnv::Wage, "P1", "100");
+    rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems> list;
+    const TRow passport = Line("E12345678", 1, "100", "2400", "外国护照");
+    ASSERT_EQ(Import(Workbook({passport, Line(Id1, 1, "100")}), list), 0);
+    EXPECT_EQ(Describe(*list), Strings({"P4 100.00 [100.00]"}));
+    const std::string report = Report();
+    EXPECT_NE(report.find(" 税优识别码【" + Code(1) +
+                          "】已被姓名【人员P4】证照类型【外国护照】证照号码【E12345678】使用，请勿重复录入"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(HealthWorkbookTest, ImportRefusesNumbersAndDropsIncompletePersons) {
     E.StoreIncome(THealthEnv::Wage, "P1", "100");
     E.StoreIncome(THealthEnv::Wage, "P2", "100");

@@ -444,5 +444,30 @@ TEST_F(PensionPlatformTest, PoliciesAreTakenOverIntoTheWageRowsAndTheDetails) {
     EXPECT_EQ(Stored("P1"), "0 |");
 }
 
+// A person with wage rows of two periods in the month: the person's deduction (at most 1000.00)
+// is shared among the rows in their order, each up to 6 % of its own income, so the rows add up
+// to it and to the person's details.
+TEST_F(PensionPlatformTest, RowsOfTwoPeriodsShareThePersonsDeduction) {
+    // The second period's rows straight into the table: the wage manager's save makes a second
+    // row of a person's month an update of the first.
+    P.StoreWageRow("P1", {{"SRE", "5000"}, {"QSRQ", "2019-03-01"}, {"ZZRQ", "2019-03-15"}});
+    P.StoreWageRow("P5", {{"SRE", "20000"}, {"QSRQ", "2019-03-01"}, {"ZZRQ", "2019-03-15"}});
+    E.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) VALUES "
+        "(7, 'P1', '201903', '0101', '2019-03-16', '2019-03-31', 10000), "
+        "(7, 'P5', '201903', '0101', '2019-03-16', '2019-03-31', 20000)");
+    ASSERT_EQ(WageRows()->GetCount(), 4);
+    // P1: 500 + 300 asked; the rows take 300 (6 % of 5000) and 500. P5: 1200 asked, capped at
+    // 1000 for the month, all on the first row.
+    auto list =
+        List({Policy(Id1, "Z1", "500"), Policy(Id1, "Z2", "300"), Policy(Id5, "Z3", "1200")});
+    ASSERT_EQ(Manager->ImportToDUDI(list.Get(), "0101", nullptr), 0) << Error();
+    EXPECT_NE(Error().find("本次需自动扣除3人，其中成功3人，失败0人。"), std::string::npos)
+        << Error();
+    EXPECT_EQ(Stored("P1"),
+              "30000,50000 | Z1:50000:201903:50000:0:L-Z1 Z2:30000:201903:30000:0:L-Z2");
+    EXPECT_EQ(Stored("P5"), "100000,0 | Z3:100000:201903:120000:0:L-Z3");
+}
+
 }  // namespace
 }  // namespace withholdcore
