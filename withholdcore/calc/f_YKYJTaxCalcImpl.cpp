@@ -60,16 +60,19 @@ void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& param
     }
 }
 
-// The reason a record's calculation failed: its own text, else the formula dictionary's that
+// The reason a record's calculation failed: its own error, else the formula dictionary's that
 // refused a lookup.
-std::string RecordError(IYKYJCalcItem& item) {
-    std::string text = item.GetLastError() ? item.GetLastError()->GetErrorMsg() : std::string();
-    if (text.empty()) {
-        if (auto formulas = framework::GetCodeDictService()->GetJSGSCodeDict()) {
-            if (auto info = formulas->GetErrorInfo()) text = info->GetErrorMsg();
-        }
+rtl::Ref<framework::IErrorInfo> RecordErrorInfo(IYKYJCalcItem& item) {
+    auto own = item.GetLastError();
+    if (own && !own->GetErrorMsg().empty()) return own;
+    if (auto formulas = framework::GetCodeDictService()->GetJSGSCodeDict()) {
+        if (auto info = formulas->GetErrorInfo()) return info;
     }
-    return text;
+    return own;
+}
+std::string RecordError(IYKYJCalcItem& item) {
+    auto info = RecordErrorInfo(item);
+    return info ? info->GetErrorMsg() : std::string();
 }
 
 }  // namespace
@@ -392,11 +395,6 @@ int32_t TYKYJTaxCalcManager::CalcPerson(std::string_view sdxm, std::string_view 
             }
         }
         result = DoCalcSingleNsrForNonWage(nsrid, handled, failed, codes);
-    }
-    if (result == 0 && handled == 0) {
-        FLastError->SetError(1, rtl::Format("NSRID：%s没有需要计算的%s数据。",
-                                            {std::string(nsrid), dict->GetNameByCode(sdxm)}));
-        return -1;
     }
     return result;
 }
@@ -754,7 +752,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         return -1;
     }
     if (total->CalcTax() != 0) {
-        FLastError->SetError(1, RecordError(*total));
+        // The record's code as well: an exception inside it is 1000001, not a message.
+        if (auto info = RecordErrorInfo(*total)) FLastError->Assign(info.Get());
         return -1;
     }
     ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
