@@ -721,11 +721,15 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         total->SetYKJSE(total->GetYKJSE() + split->FYKJSE);
         total->SetZYKCDJZE(total->GetZYKCDJZE() + split->FZYKCDJZE);
     }
+    // A wage row of the month carries the cumulative special additional deduction; without one
+    // it is the figure the earlier months reached, not 0.
+    const bool noRowOfMonth = rows->empty();
     for (int32_t i = 0; previous && i < previous->GetCount(); ++i) {
         auto row = previous->GetPreviousTaxItem(i);
         if (!row || dict->IsNonWageItem(row->GetSDXM()) || !rtl::SameText(row->GetNSRID(), nsrid)) {
             continue;
         }
+        if (noRowOfMonth) total->SetZXFJKC(total->GetZXFJKC() + row->GetZXFJKC());
         total->SetSRE(total->GetSRE() + row->GetSRE());
         total->SetMSSR(total->GetMSSR() + row->GetMSSR());
         total->SetZXKC(total->GetZXKC() + row->GetZXKC());
@@ -738,6 +742,7 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         split->SetSRE(split->GetSRE() + row->GetSRE());
         split->SetMSSR(split->GetMSSR() + row->GetMSSR());
         split->SetZXKC(split->GetZXKC() + row->GetZXKC());
+        if (noRowOfMonth) split->SetZXFJKC(split->GetZXFJKC() + row->GetZXFJKC());
         split->SetQTKC(split->GetQTKC() + row->GetQTKC());
         split->SetJMSE(split->GetJMSE() + row->GetJMSE());
         split->SetYKJSE(split->GetYKJSE() + row->GetYKJSE());

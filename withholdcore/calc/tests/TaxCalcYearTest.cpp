@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_FileText.h"
 #include "rtl/Currency.h"
+#include "rtl/DateTime.h"
 #include "rtl/Text.h"
+#include "winapi/TempDir.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
 #include "withholdcore/calc/tests/FormulaFile.h"
 #include "withholdcore/calc/tests/TaxSimLink.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 // Months of wages the way the calculation view runs them: the wage rows saved by the wage
 // manager, the figures of the earlier months downloaded from the tax server, which remembers
@@ -141,8 +149,29 @@ protected:
         sim.Previous.AddDeclared(f);
     }
 
+    // The month's report file as the declaration writes it.
+    std::string ReportOf(const char* month) {
+        auto agent = framework::GlobalVarsKjywrInfo();
+        agent->SetKJYWRBM("91110000TEST00001X");
+        agent->SetKJYWRMC("测试公司");
+        agent->SetFRDB("法人");
+        agent->SetZGSWSKFJ_DM("11101000000");
+        agent->SetZGSWSKFJ_MC("税务分局");
+        auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+        info->SetKJYWRID(7);
+        info->SetSDYF(month);
+        info->SetSBLX(1);
+        TReportFileGenerator generator{[] { return rtl::EncodeDate(2019, 12, 10); }};
+        generator.SetTempPath(folder.Path().string() + "/");
+        generator.SetDeclareInfo(info.Get());
+        EXPECT_TRUE(generator.DoGenerateYKYJ()) << generator.GetLastError()->GetErrorMsg();
+        std::ifstream in(folder.Path() / "TaxMLBd_A061005019.xml", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     TItemMgrEnv items;
     TTaxSimLink sim{items.Env};
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("yeartest")};
     rtl::Ref<TYKYJPreviousTaxManager> previous = rtl::MakeRef<TYKYJPreviousTaxManager>();
     rtl::Ref<TYKYJTaxCalcManager> calc = rtl::MakeRef<TYKYJTaxCalcManager>();
 };
@@ -291,6 +320,58 @@ TEST_F(TaxCalcYearTest, EveryBoundaryOfTheAnnualTableIsTaxedToTheCent) {
                                                            {"YNSE", c.Tax},
                                                            {"YKJSE", "1000"},
                                                            {"YBTSE", c.ToWithhold}});
+    }
+}
+
+// A person paid in January only, then in April again: the months without a wage row keep the
+// cumulative special additional deduction the earlier months reached (downloaded with them), so
+// nothing is withheld or declared for them. January: 20000 − 5000 − 6000 = 9000 × 3 % = 270.
+// February: 20000 − 10000 − 6000 = 4000 × 3 % = 120, less 270: 0. March: 20000 − 15000 − 6000
+// is below 0. April's row carries its own cumulative 6000: 40000 − 20000 − 6000 = 14000 × 3 % =
+// 420, less 270: 150.
+TEST_F(TaxCalcYearTest, MonthsWithoutAWageRowKeepTheEarlierSpecialAdditionalDeduction) {
+    const char* zzhm = "110101198501010011";
+    struct TMonth {
+        const char* Month;
+        // The month's wage row, if any: its monthly children's education, the cumulative one
+        // being that times the month's number.
+        int Education;
+        TStoredRow Expected;
+    };
+    const TMonth months[] = {
+        {"201901", 6000,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "5000"}, {"YNSSDE", "9000"},
+          {"YNSE", "270"}, {"YKJSE", "0"}, {"YBTSE", "270"}}},
+        {"201902", -1,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "10000"}, {"YNSSDE", "4000"},
+          {"YNSE", "120"}, {"YKJSE", "270"}, {"YBTSE", "0"}}},
+        {"201903", -1,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "15000"}, {"YNSSDE", "0"},
+          {"YNSE", "0"}, {"YKJSE", "270"}, {"YBTSE", "0"}}},
+        {"201904", 1500,
+         {{"SRE", "40000"}, {"ZXFJKC", "6000"}, {"JCFY", "20000"}, {"YNSSDE", "14000"},
+          {"YNSE", "420"}, {"YKJSE", "270"}, {"YBTSE", "150"}}}};
+    int number = 0;
+    for (const auto& m : months) {
+        SCOPED_TRACE(m.Month);
+        ++number;
+        SwitchTo(m.Month);
+        if (m.Education >= 0) {
+            SaveWages({{"P1", zzhm, "20000", "0", "0", "0", "0", m.Education, 0, 0}}, number);
+        }
+        DownloadAndCalculate();
+        const TStoredRow result = Result("P1", m.Month);
+        testenv::ExpectColumns(result, m.Expected);
+        const std::string ybtse = result.count("YBTSE") ? result.at("YBTSE") : "0";
+        if (m.Education >= 0) {
+            Declare(zzhm, m.Month, "20000", "0", std::to_string(m.Education).c_str(), ybtse);
+            continue;
+        }
+        // The month's report declares the person's split row with nothing to pay.
+        const std::string report = ReportOf(m.Month);
+        EXPECT_NE(report.find("<sfzjhm>" + std::string(zzhm) + "</sfzjhm>"), std::string::npos);
+        EXPECT_NE(report.find("<ybtse>0</ybtse>"), std::string::npos) << report;
+        EXPECT_NE(report.find("<hjYbtse>0.00</hjYbtse>"), std::string::npos) << report;
     }
 }
 
