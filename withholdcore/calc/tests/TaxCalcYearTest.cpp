@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "excel/ExcelService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_FileText.h"
 #include "rtl/Currency.h"
@@ -17,6 +18,7 @@
 #include "withholdcore/calc/tests/FormulaFile.h"
 #include "withholdcore/calc/tests/TaxSimLink.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
@@ -373,6 +375,83 @@ TEST_F(TaxCalcYearTest, MonthsWithoutAWageRowKeepTheEarlierSpecialAdditionalDedu
         EXPECT_NE(report.find("<ybtse>0</ybtse>"), std::string::npos) << report;
         EXPECT_NE(report.find("<hjYbtse>0.00</hjYbtse>"), std::string::npos) << report;
     }
+}
+
+// Two rows of one person and income item in March with the halves of the month as their
+// periods, imported through the wage manager: both are kept, and the person's calculation
+// gives one total and one split row per wage row, which add up to it. No earlier months were
+// declared: 30000 − 15000 = 15000 × 3 % = 450, split by income 18000 : 12000.
+TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
+    items.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                              &svclib::ExcelServiceClass);
+    SwitchTo("201903");
+    auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
+
+    const std::vector<std::vector<std::string>> sheet = {
+        {"姓名", "证照类型", "证照号码", "所得期间起", "所得期间止", "本期收入"},
+        {"人员P1", "居民身份证", "110101198501010011", "2019-03-01", "2019-03-15", "18000"},
+        {"人员P1", "居民身份证", "110101198501010011", "2019-03-16", "2019-03-31", "12000"}};
+    auto excel = GlobalVarsExcelService();
+    excel->Close();
+    auto cells = excel->GetCells();
+    for (size_t r = 0; r < sheet.size(); ++r) {
+        for (size_t c = 0; c < sheet[r].size(); ++c) {
+            cells->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), sheet[r][c]);
+        }
+    }
+    const std::string workbook = (folder.Path() / "halves.xlsx").string();
+    ASSERT_TRUE(excel->SaveToFile(workbook)) << excel->GetLastError();
+    excel->Close();
+    const std::pair<const char*, const char*> mapped[] = {
+        {"XM", "姓名"},           {"ZZLX", "证照类型"},     {"ZZHM", "证照号码"},
+        {"QSRQ", "所得期间起"}, {"ZZRQ", "所得期间止"}, {"SRE", "本期收入"}};
+    std::vector<TExcelColumnInfoRec> entries;
+    auto columns = manager->GetColumnInfos();
+    for (int32_t i = 0; i < columns->GetCount(); ++i) {
+        TExcelColumnInfoRec entry;
+        entry.PropName = columns->GetItem(i)->GetPropName();
+        entry.Caption = columns->GetItem(i)->GetCaption();
+        entry.IsMust = columns->GetItem(i)->GetIsMust();
+        for (int32_t c = 0; c < 6; ++c) {
+            if (entry.PropName == mapped[c].first) {
+                entry.ExcelColIndex = c;
+                entry.ExcelCaption = mapped[c].second;
+            }
+        }
+        entries.push_back(entry);
+    }
+    auto rows = manager->NewTaxItems();
+    auto failed = manager->NewTaxItems();
+    ASSERT_EQ(manager->ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false,
+                                          failed.Get()),
+              0)
+        << manager->GetLastError()->GetErrorMsg();
+    ASSERT_EQ(rows->GetCount(), 2);
+    ASSERT_EQ(failed->GetCount(), 0);
+    ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+        << manager->GetLastError()->GetErrorMsg();
+    ASSERT_EQ(StoredRows(items.Env.DB(), "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'")
+                  .size(),
+              2u);
+
+    DownloadAndCalculate();
+    testenv::ExpectColumns(Result("P1", "201903"), {{"SRE", "30000"},
+                                                    {"JCFY", "15000"},
+                                                    {"YNSSDE", "15000"},
+                                                    {"YNSE", "450"},
+                                                    {"YBTSE", "450"}});
+    const auto splits = StoredRows(items.Env.DB(),
+                                   "SELECT SDXM, SRE, YNSSDE, YNSE, YBTSE, SBSJBZ FROM "
+                                   "Ulv_YKYJ_GZXJFCB WHERE SDYF = '201903' AND NSRID = 'P1' "
+                                   "ORDER BY SRE DESC");
+    const TStoredRow expected[] = {
+        {{"SDXM", "0101"}, {"SRE", "18000"}, {"YNSSDE", "9000"}, {"YNSE", "270"},
+         {"YBTSE", "270"}, {"SBSJBZ", "0"}},
+        {{"SDXM", "0101"}, {"SRE", "12000"}, {"YNSSDE", "6000"}, {"YNSE", "180"},
+         {"YBTSE", "180"}, {"SBSJBZ", "0"}}};
+    ASSERT_EQ(splits.size(), std::size(expected));
+    for (size_t i = 0; i < splits.size(); ++i) testenv::ExpectColumns(splits[i], expected[i]);
 }
 
 }  // namespace

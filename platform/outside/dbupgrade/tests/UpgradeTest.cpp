@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
@@ -125,6 +127,33 @@ TEST_F(UpgradeTest, StepsRefuseAGapANewerDatabaseAndNoDatabase) {
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
     EXPECT_FALSE(ApplyUpgradeSteps(nullptr, gap, &error));
     EXPECT_EQ(error, "No database to upgrade.");
+}
+
+// A database from before the split rows went per wage row keeps its split rows, and takes a
+// second row of the same person and income item afterwards.
+TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildWithoutTheirKey) {
+    auto scripts = UpgradeScripts();
+    size_t before = 0;
+    while (before < scripts.size() &&
+           scripts[before].Name != std::string_view("0017_split_rows_per_wage_row.sql")) {
+        ++before;
+    }
+    ASSERT_LT(before, scripts.size());
+    std::string error;
+    ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
+    const char* insert =
+        "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, YBTSE, SBSJBZ) VALUES "
+        "(7, '201903', 'P1', '0101', ?, ?, 0)";
+    ASSERT_TRUE(Exec(insert, {18000, 270})) << LastError;
+    EXPECT_FALSE(Exec(insert, {12000, 180}));
+
+    Upgrade();
+    EXPECT_EQ(Scalar("SELECT SRE || '/' || YBTSE FROM Ulv_YKYJ_GZXJFCB"), "18000/270");
+    ASSERT_TRUE(Exec(insert, {12000, 180})) << LastError;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJFCB"), "2");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                     "'IX_Ulv_YKYJ_GZXJFCB_NSR'"),
+              "1");
 }
 
 TEST_F(UpgradeTest, AgentTableHasAColumnForEveryRecordProperty) {
