@@ -639,7 +639,7 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<std::pair<std::string, TWageRow>>& rows) {
     // The key's order: one person's rows come in the same order whether read alone or with all.
     std::string sql = std::string("SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
-                                  "ZYKCDJZE, ZXFJKCHJLJ FROM ") +
+                                  "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
                       GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
     if (!all) {
@@ -657,12 +657,13 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     // The fields follow the cursor: looked up once, read on every row.
     auto record = query->GetRecord();
     std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-    for (int32_t i = 0; i < 10; ++i) fields.push_back(record->Field(i));
+    for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     for (; !query->Eof(); query->Next()) {
         rows.emplace_back(fields[0]->AsString(),
                           TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5),
-                                   money(6), money(7), money(8), money(9)});
+                                   money(6), money(7), money(8), money(9), fields[10]->AsString(),
+                                   fields[11]->AsString()});
     }
     return true;
 }
@@ -703,6 +704,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     };
     for (const auto& row : *rows) {
         auto split = newSplit(row.SDXM, 0);
+        split->FQSRQ = row.QSRQ;
+        split->FZZRQ = row.ZZRQ;
         split->FSRE = row.SRE;
         split->FMSSR = row.MSSD;
         split->FZXKC = row.BQZXKCHJ;
@@ -1028,7 +1031,7 @@ int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
         return -1;
     }
     const std::string insert = std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns +
-                               ") VALUES (" + FieldPlaceholders(20) + ")";
+                               ") VALUES (" + FieldPlaceholders(22) + ")";
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         auto row = items.GetSplitItem(i);
         if (!row) continue;

@@ -1,7 +1,8 @@
--- Ulv_YKYJ_GZXJFCB holds one split row per wage row: two rows of one person and income item
--- in a month (different periods) give two split rows, which the key of (company, month,
--- person, item) refused. The table is rebuilt without a key; a calculation deletes the
--- person's rows of the month before it inserts them, and the index serves those reads.
+-- Ulv_YKYJ_GZXJFCB holds one split row per wage row: two rows of one person and income item in
+-- a month (different periods) give two split rows, which the key of (company, month, person,
+-- item) refused. The split row keeps its wage row's period (QSRQ, ZZRQ; empty for a row of
+-- previous-period figures only), and the key takes it in. A stored row takes the period of the
+-- first wage row of its item; the amendment's backup gets the columns as well.
 CREATE TABLE Ulv_YKYJ_GZXJFCB_NEW (
     KJYWRID     INTEGER NOT NULL,
     SDYF        TEXT NOT NULL,
@@ -22,13 +23,17 @@ CREATE TABLE Ulv_YKYJ_GZXJFCB_NEW (
     YKJSE       NUMERIC NOT NULL DEFAULT 0,
     YBTSE       NUMERIC NOT NULL DEFAULT 0,
     SBSJBZ      INTEGER NOT NULL DEFAULT 0,
-    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0
+    ZYKCDJZE    NUMERIC NOT NULL DEFAULT 0,
+    QSRQ        TEXT NOT NULL DEFAULT '',
+    ZZRQ        TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (KJYWRID, SDYF, NSRID, SDXM, QSRQ, ZZRQ)
 );
-INSERT INTO Ulv_YKYJ_GZXJFCB_NEW (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC,
-    JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE)
-SELECT KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE,
-    JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE FROM Ulv_YKYJ_GZXJFCB;
+INSERT INTO Ulv_YKYJ_GZXJFCB_NEW
+SELECT A.*, COALESCE(B.QSRQ, ''), COALESCE(B.ZZRQ, '') FROM Ulv_YKYJ_GZXJFCB A
+LEFT JOIN Ulv_YKYJ_GZXJB B ON A.SBSJBZ = 0 AND B.rowid = (SELECT C.rowid FROM Ulv_YKYJ_GZXJB C
+    WHERE C.KJYWRID = A.KJYWRID AND C.SDYF = A.SDYF AND C.NSRID = A.NSRID AND C.SDXM = A.SDXM
+    ORDER BY C.QSRQ, C.ZZRQ LIMIT 1);
 DROP TABLE Ulv_YKYJ_GZXJFCB;
 ALTER TABLE Ulv_YKYJ_GZXJFCB_NEW RENAME TO Ulv_YKYJ_GZXJFCB;
-CREATE INDEX IF NOT EXISTS IX_Ulv_YKYJ_GZXJFCB_NSR
-    ON Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM);
+ALTER TABLE Ulv_YKYJ_GZXJFCBGB ADD COLUMN QSRQ TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_YKYJ_GZXJFCBGB ADD COLUMN ZZRQ TEXT NOT NULL DEFAULT '';

@@ -379,7 +379,8 @@ TEST_F(TaxCalcYearTest, MonthsWithoutAWageRowKeepTheEarlierSpecialAdditionalDedu
 
 // Two rows of one person and income item in March with the halves of the month as their
 // periods, imported through the wage manager: both are kept, and the person's calculation
-// gives one total and one split row per wage row, which add up to it. No earlier months were
+// gives one total and one split row per wage row, which add up to it, and the report declares
+// each split row with its own wage row. No earlier months were
 // declared: 30000 − 15000 = 15000 × 3 % = 450, split by income 18000 : 12000.
 TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
     items.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
@@ -452,6 +453,18 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
          {"YBTSE", "180"}, {"SBSJBZ", "0"}}};
     ASSERT_EQ(splits.size(), std::size(expected));
     for (size_t i = 0; i < splits.size(); ++i) testenv::ExpectColumns(splits[i], expected[i]);
+
+    // The month's report holds one detail row per split row, with its own wage row's income,
+    // and declares the person's tax once.
+    const std::string report = ReportOf("201903");
+    std::vector<std::string> incomes;
+    const std::string tag = "<zhsdykyjbgbLjMx>";
+    for (auto at = report.find(tag); at != std::string::npos; at = report.find(tag, at + 1)) {
+        const auto from = report.find("<bqsre>", at) + 7;
+        incomes.push_back(report.substr(from, report.find('<', from) - from));
+    }
+    EXPECT_EQ(incomes, (std::vector<std::string>{"18000", "12000"}));
+    EXPECT_NE(report.find("<hjYbtse>450.00</hjYbtse>"), std::string::npos) << report;
 }
 
 }  // namespace
