@@ -638,8 +638,9 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<std::pair<std::string, TWageRow>>& rows) {
     // The key's order: one person's rows come in the same order whether read alone or with all.
-    std::string sql = std::string("SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
-                                  "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
+    std::string sql = std::string(
+                          "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
+                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
                       GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
     if (!all) {
@@ -660,10 +661,10 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     for (; !query->Eof(); query->Next()) {
-        rows.emplace_back(fields[0]->AsString(),
-                          TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5),
-                                   money(6), money(7), money(8), money(9), fields[10]->AsString(),
-                                   fields[11]->AsString()});
+        rows.emplace_back(
+            fields[0]->AsString(),
+            TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5), money(6),
+                     money(7), money(8), money(9), fields[10]->AsString(), fields[11]->AsString()});
     }
     return true;
 }

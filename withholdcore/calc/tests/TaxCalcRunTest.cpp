@@ -503,7 +503,6 @@ TEST_F(TaxCalcRunTest, ARefusedRateLookupReportsTheDictionarysReason) {
         framework::GetCodeDictService()->GetJSGSCodeDict()->GetErrorInfo()->GetErrorMsg();
     ASSERT_FALSE(reason.empty());
     EXPECT_EQ(text, reason + "\r\n");
-
 }
 
 // Deductions whose sum overflows the money type throw inside the wage record: the person's

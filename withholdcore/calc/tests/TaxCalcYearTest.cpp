@@ -405,7 +405,7 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
     ASSERT_TRUE(excel->SaveToFile(workbook)) << excel->GetLastError();
     excel->Close();
     const std::pair<const char*, const char*> mapped[] = {
-        {"XM", "姓名"},           {"ZZLX", "证照类型"},     {"ZZHM", "证照号码"},
+        {"XM", "姓名"},         {"ZZLX", "证照类型"},   {"ZZHM", "证照号码"},
         {"QSRQ", "所得期间起"}, {"ZZRQ", "所得期间止"}, {"SRE", "本期收入"}};
     std::vector<TExcelColumnInfoRec> entries;
     auto columns = manager->GetColumnInfos();
@@ -424,17 +424,16 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
     }
     auto rows = manager->NewTaxItems();
     auto failed = manager->NewTaxItems();
-    ASSERT_EQ(manager->ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false,
-                                          failed.Get()),
-              0)
+    ASSERT_EQ(
+        manager->ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false, failed.Get()), 0)
         << manager->GetLastError()->GetErrorMsg();
     ASSERT_EQ(rows->GetCount(), 2);
     ASSERT_EQ(failed->GetCount(), 0);
     ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
         << manager->GetLastError()->GetErrorMsg();
-    ASSERT_EQ(StoredRows(items.Env.DB(), "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'")
-                  .size(),
-              2u);
+    ASSERT_EQ(
+        StoredRows(items.Env.DB(), "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'").size(),
+        2u);
 
     DownloadAndCalculate();
     testenv::ExpectColumns(Result("P1", "201903"), {{"SRE", "30000"},
@@ -446,11 +445,18 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
                                    "SELECT SDXM, SRE, YNSSDE, YNSE, YBTSE, SBSJBZ FROM "
                                    "Ulv_YKYJ_GZXJFCB WHERE SDYF = '201903' AND NSRID = 'P1' "
                                    "ORDER BY SRE DESC");
-    const TStoredRow expected[] = {
-        {{"SDXM", "0101"}, {"SRE", "18000"}, {"YNSSDE", "9000"}, {"YNSE", "270"},
-         {"YBTSE", "270"}, {"SBSJBZ", "0"}},
-        {{"SDXM", "0101"}, {"SRE", "12000"}, {"YNSSDE", "6000"}, {"YNSE", "180"},
-         {"YBTSE", "180"}, {"SBSJBZ", "0"}}};
+    const TStoredRow expected[] = {{{"SDXM", "0101"},
+                                    {"SRE", "18000"},
+                                    {"YNSSDE", "9000"},
+                                    {"YNSE", "270"},
+                                    {"YBTSE", "270"},
+                                    {"SBSJBZ", "0"}},
+                                   {{"SDXM", "0101"},
+                                    {"SRE", "12000"},
+                                    {"YNSSDE", "6000"},
+                                    {"YNSE", "180"},
+                                    {"YBTSE", "180"},
+                                    {"SBSJBZ", "0"}}};
     ASSERT_EQ(splits.size(), std::size(expected));
     for (size_t i = 0; i < splits.size(); ++i) testenv::ExpectColumns(splits[i], expected[i]);
 

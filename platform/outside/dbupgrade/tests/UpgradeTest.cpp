@@ -142,8 +142,9 @@ TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildAndTakeTheirWageRowsPeriod) {
     ASSERT_LT(before, scripts.size());
     std::string error;
     ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
-    ASSERT_TRUE(Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ) VALUES "
-                     "(7, 'P1', '201903', '0101', '2019-03-01', '2019-03-15')"))
+    ASSERT_TRUE(
+        Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ) VALUES "
+             "(7, 'P1', '201903', '0101', '2019-03-01', '2019-03-15')"))
         << LastError;
     const char* insert =
         "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SBSJBZ) VALUES "
