@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* LineBreak = "\r\n";
 // Rows of one multi-row insert: under the 999 bound values that every SQLite build allows.
-constexpr size_t RowsPerInsert = 48;
+constexpr size_t RowsPerInsert = 45;
 
 dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
 
@@ -43,7 +43,7 @@ const char* const TYKYJTaxCalcManager::WageResultColumns =
     "JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE";
 const char* const TYKYJTaxCalcManager::SplitRowColumns =
     "KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, "
-    "JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE";
+    "JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE, QSRQ, ZZRQ";
 
 void TYKYJTaxCalcManager::AddWageResultValues(IYKYJCalcItem& item,
                                               std::vector<dbgate::DBParam>& params) {
@@ -67,6 +67,8 @@ void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
     }
     params.emplace_back(row.GetStatus());
     params.push_back(Stored(row.GetZYKCDJZE()));
+    params.emplace_back(row.GetPropTextByName("QSRQ"));
+    params.emplace_back(row.GetPropTextByName("ZZRQ"));
 }
 
 void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
@@ -141,7 +143,7 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
         inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 1, true, person) &&
         inChunks(splits.size(),
                  std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns + ") VALUES ",
-                 20, false,
+                 22, false,
                  [&](size_t i, std::vector<dbgate::DBParam>& params) {
                      params.emplace_back(splits[i]->GetKJYWRID());
                      params.emplace_back(splits[i]->GetSDYF());

@@ -60,16 +60,19 @@ void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& param
     }
 }
 
-// The reason a record's calculation failed: its own text, else the formula dictionary's that
+// The reason a record's calculation failed: its own error, else the formula dictionary's that
 // refused a lookup.
-std::string RecordError(IYKYJCalcItem& item) {
-    std::string text = item.GetLastError() ? item.GetLastError()->GetErrorMsg() : std::string();
-    if (text.empty()) {
-        if (auto formulas = framework::GetCodeDictService()->GetJSGSCodeDict()) {
-            if (auto info = formulas->GetErrorInfo()) text = info->GetErrorMsg();
-        }
+rtl::Ref<framework::IErrorInfo> RecordErrorInfo(IYKYJCalcItem& item) {
+    auto own = item.GetLastError();
+    if (own && !own->GetErrorMsg().empty()) return own;
+    if (auto formulas = framework::GetCodeDictService()->GetJSGSCodeDict()) {
+        if (auto info = formulas->GetErrorInfo()) return info;
     }
-    return text;
+    return own;
+}
+std::string RecordError(IYKYJCalcItem& item) {
+    auto info = RecordErrorInfo(item);
+    return info ? info->GetErrorMsg() : std::string();
 }
 
 }  // namespace
@@ -393,11 +396,6 @@ int32_t TYKYJTaxCalcManager::CalcPerson(std::string_view sdxm, std::string_view 
         }
         result = DoCalcSingleNsrForNonWage(nsrid, handled, failed, codes);
     }
-    if (result == 0 && handled == 0) {
-        FLastError->SetError(1, rtl::Format("NSRID：%s没有需要计算的%s数据。",
-                                            {std::string(nsrid), dict->GetNameByCode(sdxm)}));
-        return -1;
-    }
     return result;
 }
 
@@ -640,8 +638,9 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<std::pair<std::string, TWageRow>>& rows) {
     // The key's order: one person's rows come in the same order whether read alone or with all.
-    std::string sql = std::string("SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
-                                  "ZYKCDJZE, ZXFJKCHJLJ FROM ") +
+    std::string sql = std::string(
+                          "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
+                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
                       GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
     if (!all) {
@@ -659,12 +658,13 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     // The fields follow the cursor: looked up once, read on every row.
     auto record = query->GetRecord();
     std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-    for (int32_t i = 0; i < 10; ++i) fields.push_back(record->Field(i));
+    for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     for (; !query->Eof(); query->Next()) {
-        rows.emplace_back(fields[0]->AsString(),
-                          TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5),
-                                   money(6), money(7), money(8), money(9)});
+        rows.emplace_back(
+            fields[0]->AsString(),
+            TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5), money(6),
+                     money(7), money(8), money(9), fields[10]->AsString(), fields[11]->AsString()});
     }
     return true;
 }
@@ -705,6 +705,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     };
     for (const auto& row : *rows) {
         auto split = newSplit(row.SDXM, 0);
+        split->FQSRQ = row.QSRQ;
+        split->FZZRQ = row.ZZRQ;
         split->FSRE = row.SRE;
         split->FMSSR = row.MSSD;
         split->FZXKC = row.BQZXKCHJ;
@@ -723,11 +725,15 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         total->SetYKJSE(total->GetYKJSE() + split->FYKJSE);
         total->SetZYKCDJZE(total->GetZYKCDJZE() + split->FZYKCDJZE);
     }
+    // A wage row of the month carries the cumulative special additional deduction; without one
+    // it is the figure the earlier months reached, not 0.
+    const bool noRowOfMonth = rows->empty();
     for (int32_t i = 0; previous && i < previous->GetCount(); ++i) {
         auto row = previous->GetPreviousTaxItem(i);
         if (!row || dict->IsNonWageItem(row->GetSDXM()) || !rtl::SameText(row->GetNSRID(), nsrid)) {
             continue;
         }
+        if (noRowOfMonth) total->SetZXFJKC(total->GetZXFJKC() + row->GetZXFJKC());
         total->SetSRE(total->GetSRE() + row->GetSRE());
         total->SetMSSR(total->GetMSSR() + row->GetMSSR());
         total->SetZXKC(total->GetZXKC() + row->GetZXKC());
@@ -740,6 +746,7 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         split->SetSRE(split->GetSRE() + row->GetSRE());
         split->SetMSSR(split->GetMSSR() + row->GetMSSR());
         split->SetZXKC(split->GetZXKC() + row->GetZXKC());
+        if (noRowOfMonth) split->SetZXFJKC(split->GetZXFJKC() + row->GetZXFJKC());
         split->SetQTKC(split->GetQTKC() + row->GetQTKC());
         split->SetJMSE(split->GetJMSE() + row->GetJMSE());
         split->SetYKJSE(split->GetYKJSE() + row->GetYKJSE());
@@ -754,7 +761,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
         return -1;
     }
     if (total->CalcTax() != 0) {
-        FLastError->SetError(1, RecordError(*total));
+        // The record's code as well: an exception inside it is 1000001, not a message.
+        if (auto info = RecordErrorInfo(*total)) FLastError->Assign(info.Get());
         return -1;
     }
     ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
@@ -1024,7 +1032,7 @@ int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
         return -1;
     }
     const std::string insert = std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns +
-                               ") VALUES (" + FieldPlaceholders(20) + ")";
+                               ") VALUES (" + FieldPlaceholders(22) + ")";
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         auto row = items.GetSplitItem(i);
         if (!row) continue;

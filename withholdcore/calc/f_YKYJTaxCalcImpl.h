@@ -71,6 +71,7 @@ private:
     struct TWageRow {
         std::string SDXM;
         rtl::Currency SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ;
+        std::string QSRQ, ZZRQ;
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all,

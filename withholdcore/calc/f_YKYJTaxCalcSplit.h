@@ -41,6 +41,11 @@ namespace withholdcore {
     X(YKJSE, Curr, Money, Money, None, Set, NoGrid, {})     \
     X(YBTSE, Curr, Money, Money, None, Set, NoGrid, {})     \
     X(Status, Int, Int, Int, None, Set, NoGrid, 0)
+// The period of the wage row the split row stands for, empty for a row of previous-period
+// figures only: it tells apart two rows of one item in a month. Published, no operations.
+#define ULV_YKYJ_SPLIT_PERIOD_FIELDS(X)                     \
+    X(QSRQ, Str, Text, Text, None, Set, NoGrid, {})         \
+    X(ZZRQ, Str, Text, Text, None, Set, NoGrid, {})
 // clang-format on
 
 // One wage income item's share. ZNJYZC, ZFDKLXZC, ZFZJZC and SYLRZC have no operations of the
@@ -56,6 +61,7 @@ public:
     rtl::Currency FZFZJZC;
     rtl::Currency FSYLRZC;
     ULV_YKYJ_SPLIT_TAIL_FIELDS(ULV_FIELD_MEMBER)
+    ULV_YKYJ_SPLIT_PERIOD_FIELDS(ULV_FIELD_MEMBER)
 
     ULV_PROPERTIES(TYKYJSplitItem, TYKYJCalcBase<IYKYJSplitItem>) {
         ULV_YKYJ_SPLIT_HEAD_FIELDS(ULV_FIELD_PROP)
@@ -64,6 +70,7 @@ public:
         ULV_PROP(ZFZJZC, Curr);
         ULV_PROP(SYLRZC, Curr);
         ULV_YKYJ_SPLIT_TAIL_FIELDS(ULV_FIELD_PROP)
+        ULV_YKYJ_SPLIT_PERIOD_FIELDS(ULV_FIELD_PROP)
     }
 };
 

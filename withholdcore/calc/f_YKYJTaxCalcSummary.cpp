@@ -189,7 +189,7 @@ constexpr const char* WageSelect =
     "A.ZXKC, B.ZNJYZCLJ, B.SYLRZCLJ, B.JXJYZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, A.QTKC, A.ZYKCDJZE, "
     "A.YNSSDE, A.SL, A.SSKCS, A.YNSE, A.JMSE AS LJJMSE, A.YINGKJSE, A.YKJSE AS LJYKJSE, A.YBTSE, "
     "B.BZ FROM %s A LEFT JOIN %s B ON A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND "
-    "A.NSRID = B.NSRID AND A.SDXM = B.SDXM WHERE A.KJYWRID = ? AND A.SDYF = ?";
+    "A.NSRID = B.NSRID AND A.SDXM = B.SDXM %s WHERE A.KJYWRID = ? AND A.SDYF = ?";
 constexpr const char* OtherSelect =
     "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, %s AS BQFY, B.MSSD AS BQMSSR, 0.0 AS JBYLAOBXF, "
     "0.0 AS JBYLBXF, 0.0 AS SYBXF, 0.0 AS ZFGJJ, B.NJ, B.SYJKBX, B.SYYLBX, B.QTJE, "
@@ -202,7 +202,7 @@ constexpr const char* OtherSelect =
 std::string PartSQL(int32_t tag) {
     switch (tag) {
         case 1:
-            return rtl::Format(WageSelect, {SplitTable, GZXJTableName});
+            return rtl::Format(WageSelect, {SplitTable, GZXJTableName, SplitRowOfWageRow});
         case 2:
             return rtl::Format(OtherSelect, {"B.FY", NonWageResultTable, FGZXJTableName});
         case 3:

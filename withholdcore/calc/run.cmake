@@ -13,11 +13,12 @@ ulv_test(withholdcore_taxcalc_tests
 
 if(BUILD_TESTING)
     # Months of wages end to end: the wage manager over a fixture agent database with persons
-    # (the real person manager and its column file), the previous-period figures downloaded from
-    # the local tax server, the real dictionaries with the shipped formula file.
+    # (the real person manager and its column file, workbooks through the service library's
+    # Excel service), the previous-period figures downloaded from the local tax server, the real
+    # dictionaries with the shipped formula file, and the month's report file.
     ulv_test(withholdcore_taxcalc_year_tests
         SOURCES tests/TaxCalcYearTest.cpp
-        DEPS testing_support svclib_core dbgate_core dbupgrade_core winapi taxsim_core
-        WHOLE withholdcore_calc payeecore_core codedict globalsvc_core)
+        DEPS testing_support svclib_core excelsvc dbgate_core dbupgrade_core winapi taxsim_core
+        WHOLE withholdcore_calc withholdcore_declare payeecore_core codedict globalsvc_core)
     add_dependencies(withholdcore_taxcalc_year_tests column_files dbgate)
 endif()

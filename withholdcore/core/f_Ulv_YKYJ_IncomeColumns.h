@@ -33,6 +33,10 @@ inline constexpr const char* WageResultTable = "Ulv_YKYJ_GZXJJSB";
 inline constexpr const char* NonWageResultTable = "Ulv_YKYJ_FGZXJJSB";
 inline constexpr const char* QNJResultTable = "Ulv_YKYJ_QNJMXJSB";
 inline constexpr const char* NJLQResultTable = "Ulv_YKYJ_NJLQJSB";
+// Added to a join of split rows A with wage rows B on the item: a split row stands for the wage
+// row of its period; one without a period (previous-period figures only) joins by the item.
+inline constexpr const char* SplitRowOfWageRow =
+    "AND (A.QSRQ = '' OR (A.QSRQ = B.QSRQ AND A.ZZRQ = B.ZZRQ))";
 
 const char* IncomeTableName(TIncomeTable table);
 const char* IncomeBBGTableName(TIncomeTable table);

@@ -344,8 +344,8 @@ TPagedSQL WageDetailSQL() {
             "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
             "B.ZNJYZCLJ, B.ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, %s FROM %s A LEFT JOIN %s B ON "
             "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
-            "WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s%s",
-            {DetailPageColumns, SplitTable, GZXJTableName,
+            "%s WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s%s",
+            {DetailPageColumns, SplitTable, GZXJTableName, SplitRowOfWageRow,
              After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
     });
 }

@@ -233,9 +233,14 @@ TEST_F(TaxCalcRunTest, OnePersonIsRecalculatedByItsRecord) {
             env.Rows(std::string("SELECT SDXM FROM ") + c.table + " WHERE NSRID = ?", {c.nsrid})
                 .size(),
             static_cast<size_t>(c.rows));
-        // Calculated already: asked again, there is nothing left to calculate.
+        // Calculated already: asked again, there is nothing left to calculate, which is no
+        // failure.
         if (std::string(c.sdxm) != "0100") {
-            EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), -1);
+            EXPECT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
+            rtl::Ref<IYKYJCalcItems> items;
+            manager->NewCalcItems(items);
+            items->AddCalcItem(item);
+            EXPECT_EQ(manager->CalcTax(items.Get(), c.sdxm, nullptr), 0) << ErrorText();
         }
     }
     // The labour person was not touched.
@@ -498,6 +503,23 @@ TEST_F(TaxCalcRunTest, ARefusedRateLookupReportsTheDictionarysReason) {
         framework::GetCodeDictService()->GetJSGSCodeDict()->GetErrorInfo()->GetErrorMsg();
     ASSERT_FALSE(reason.empty());
     EXPECT_EQ(text, reason + "\r\n");
+}
+
+// Deductions whose sum overflows the money type throw inside the wage record: the person's
+// failure is the record's own, with its code of an unexpected failure, not a message's 1.
+TEST_F(TaxCalcRunTest, AWageRecordsFailureKeepsItsCode) {
+    env.Insert(Wage, {{"NSRID", "P1"},
+                      {"SDXM", "0101"},
+                      {"SRE", 20000},
+                      {"BQZXKCHJ", 900000000000000.0},
+                      {"ZXFJKCHJLJ", 900000000000000.0}});
+    rtl::Ref<IYKYJCalcItem> item;
+    manager->NewCalcItem("0100", item);
+    item->SetNSRID("P1");
+    ASSERT_EQ(manager->CalcTax(item.Get(), nullptr), -1);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1000001);
+    EXPECT_EQ(ErrorText().rfind("[TYKYJCalcItemBase.CalcTax]", 0), 0u) << ErrorText();
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
 }
 
 }  // namespace

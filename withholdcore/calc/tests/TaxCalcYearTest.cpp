@@ -1,17 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "excel/ExcelService.h"
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_FileText.h"
 #include "rtl/Currency.h"
+#include "rtl/DateTime.h"
 #include "rtl/Text.h"
+#include "winapi/TempDir.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
 #include "withholdcore/calc/tests/FormulaFile.h"
 #include "withholdcore/calc/tests/TaxSimLink.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
 
 // Months of wages the way the calculation view runs them: the wage rows saved by the wage
 // manager, the figures of the earlier months downloaded from the tax server, which remembers
@@ -141,8 +151,29 @@ protected:
         sim.Previous.AddDeclared(f);
     }
 
+    // The month's report file as the declaration writes it.
+    std::string ReportOf(const char* month) {
+        auto agent = framework::GlobalVarsKjywrInfo();
+        agent->SetKJYWRBM("91110000TEST00001X");
+        agent->SetKJYWRMC("测试公司");
+        agent->SetFRDB("法人");
+        agent->SetZGSWSKFJ_DM("11101000000");
+        agent->SetZGSWSKFJ_MC("税务分局");
+        auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+        info->SetKJYWRID(7);
+        info->SetSDYF(month);
+        info->SetSBLX(1);
+        TReportFileGenerator generator{[] { return rtl::EncodeDate(2019, 12, 10); }};
+        generator.SetTempPath(folder.Path().string() + "/");
+        generator.SetDeclareInfo(info.Get());
+        EXPECT_TRUE(generator.DoGenerateYKYJ()) << generator.GetLastError()->GetErrorMsg();
+        std::ifstream in(folder.Path() / "TaxMLBd_A061005019.xml", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     TItemMgrEnv items;
     TTaxSimLink sim{items.Env};
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("yeartest")};
     rtl::Ref<TYKYJPreviousTaxManager> previous = rtl::MakeRef<TYKYJPreviousTaxManager>();
     rtl::Ref<TYKYJTaxCalcManager> calc = rtl::MakeRef<TYKYJTaxCalcManager>();
 };
@@ -292,6 +323,154 @@ TEST_F(TaxCalcYearTest, EveryBoundaryOfTheAnnualTableIsTaxedToTheCent) {
                                                            {"YKJSE", "1000"},
                                                            {"YBTSE", c.ToWithhold}});
     }
+}
+
+// A person paid in January only, then in April again: the months without a wage row keep the
+// cumulative special additional deduction the earlier months reached (downloaded with them), so
+// nothing is withheld or declared for them. January: 20000 − 5000 − 6000 = 9000 × 3 % = 270.
+// February: 20000 − 10000 − 6000 = 4000 × 3 % = 120, less 270: 0. March: 20000 − 15000 − 6000
+// is below 0. April's row carries its own cumulative 6000: 40000 − 20000 − 6000 = 14000 × 3 % =
+// 420, less 270: 150.
+TEST_F(TaxCalcYearTest, MonthsWithoutAWageRowKeepTheEarlierSpecialAdditionalDeduction) {
+    const char* zzhm = "110101198501010011";
+    struct TMonth {
+        const char* Month;
+        // The month's wage row, if any: its monthly children's education, the cumulative one
+        // being that times the month's number.
+        int Education;
+        TStoredRow Expected;
+    };
+    const TMonth months[] = {
+        {"201901", 6000,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "5000"}, {"YNSSDE", "9000"},
+          {"YNSE", "270"}, {"YKJSE", "0"}, {"YBTSE", "270"}}},
+        {"201902", -1,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "10000"}, {"YNSSDE", "4000"},
+          {"YNSE", "120"}, {"YKJSE", "270"}, {"YBTSE", "0"}}},
+        {"201903", -1,
+         {{"SRE", "20000"}, {"ZXFJKC", "6000"}, {"JCFY", "15000"}, {"YNSSDE", "0"},
+          {"YNSE", "0"}, {"YKJSE", "270"}, {"YBTSE", "0"}}},
+        {"201904", 1500,
+         {{"SRE", "40000"}, {"ZXFJKC", "6000"}, {"JCFY", "20000"}, {"YNSSDE", "14000"},
+          {"YNSE", "420"}, {"YKJSE", "270"}, {"YBTSE", "150"}}}};
+    int number = 0;
+    for (const auto& m : months) {
+        SCOPED_TRACE(m.Month);
+        ++number;
+        SwitchTo(m.Month);
+        if (m.Education >= 0) {
+            SaveWages({{"P1", zzhm, "20000", "0", "0", "0", "0", m.Education, 0, 0}}, number);
+        }
+        DownloadAndCalculate();
+        const TStoredRow result = Result("P1", m.Month);
+        testenv::ExpectColumns(result, m.Expected);
+        const std::string ybtse = result.count("YBTSE") ? result.at("YBTSE") : "0";
+        if (m.Education >= 0) {
+            Declare(zzhm, m.Month, "20000", "0", std::to_string(m.Education).c_str(), ybtse);
+            continue;
+        }
+        // The month's report declares the person's split row with nothing to pay.
+        const std::string report = ReportOf(m.Month);
+        EXPECT_NE(report.find("<sfzjhm>" + std::string(zzhm) + "</sfzjhm>"), std::string::npos);
+        EXPECT_NE(report.find("<ybtse>0</ybtse>"), std::string::npos) << report;
+        EXPECT_NE(report.find("<hjYbtse>0.00</hjYbtse>"), std::string::npos) << report;
+    }
+}
+
+// Two rows of one person and income item in March with the halves of the month as their
+// periods, imported through the wage manager: both are kept, and the person's calculation
+// gives one total and one split row per wage row, which add up to it, and the report declares
+// each split row with its own wage row. No earlier months were
+// declared: 30000 − 15000 = 15000 × 3 % = 450, split by income 18000 : 12000.
+TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
+    items.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                              &svclib::ExcelServiceClass);
+    SwitchTo("201903");
+    auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
+
+    const std::vector<std::vector<std::string>> sheet = {
+        {"姓名", "证照类型", "证照号码", "所得期间起", "所得期间止", "本期收入"},
+        {"人员P1", "居民身份证", "110101198501010011", "2019-03-01", "2019-03-15", "18000"},
+        {"人员P1", "居民身份证", "110101198501010011", "2019-03-16", "2019-03-31", "12000"}};
+    auto excel = GlobalVarsExcelService();
+    excel->Close();
+    auto cells = excel->GetCells();
+    for (size_t r = 0; r < sheet.size(); ++r) {
+        for (size_t c = 0; c < sheet[r].size(); ++c) {
+            cells->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), sheet[r][c]);
+        }
+    }
+    const std::string workbook = (folder.Path() / "halves.xlsx").string();
+    ASSERT_TRUE(excel->SaveToFile(workbook)) << excel->GetLastError();
+    excel->Close();
+    const std::pair<const char*, const char*> mapped[] = {
+        {"XM", "姓名"},         {"ZZLX", "证照类型"},   {"ZZHM", "证照号码"},
+        {"QSRQ", "所得期间起"}, {"ZZRQ", "所得期间止"}, {"SRE", "本期收入"}};
+    std::vector<TExcelColumnInfoRec> entries;
+    auto columns = manager->GetColumnInfos();
+    for (int32_t i = 0; i < columns->GetCount(); ++i) {
+        TExcelColumnInfoRec entry;
+        entry.PropName = columns->GetItem(i)->GetPropName();
+        entry.Caption = columns->GetItem(i)->GetCaption();
+        entry.IsMust = columns->GetItem(i)->GetIsMust();
+        for (int32_t c = 0; c < 6; ++c) {
+            if (entry.PropName == mapped[c].first) {
+                entry.ExcelColIndex = c;
+                entry.ExcelCaption = mapped[c].second;
+            }
+        }
+        entries.push_back(entry);
+    }
+    auto rows = manager->NewTaxItems();
+    auto failed = manager->NewTaxItems();
+    ASSERT_EQ(
+        manager->ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false, failed.Get()), 0)
+        << manager->GetLastError()->GetErrorMsg();
+    ASSERT_EQ(rows->GetCount(), 2);
+    ASSERT_EQ(failed->GetCount(), 0);
+    ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+        << manager->GetLastError()->GetErrorMsg();
+    ASSERT_EQ(
+        StoredRows(items.Env.DB(), "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'").size(),
+        2u);
+
+    DownloadAndCalculate();
+    testenv::ExpectColumns(Result("P1", "201903"), {{"SRE", "30000"},
+                                                    {"JCFY", "15000"},
+                                                    {"YNSSDE", "15000"},
+                                                    {"YNSE", "450"},
+                                                    {"YBTSE", "450"}});
+    const auto splits = StoredRows(items.Env.DB(),
+                                   "SELECT SDXM, SRE, YNSSDE, YNSE, YBTSE, SBSJBZ FROM "
+                                   "Ulv_YKYJ_GZXJFCB WHERE SDYF = '201903' AND NSRID = 'P1' "
+                                   "ORDER BY SRE DESC");
+    const TStoredRow expected[] = {{{"SDXM", "0101"},
+                                    {"SRE", "18000"},
+                                    {"YNSSDE", "9000"},
+                                    {"YNSE", "270"},
+                                    {"YBTSE", "270"},
+                                    {"SBSJBZ", "0"}},
+                                   {{"SDXM", "0101"},
+                                    {"SRE", "12000"},
+                                    {"YNSSDE", "6000"},
+                                    {"YNSE", "180"},
+                                    {"YBTSE", "180"},
+                                    {"SBSJBZ", "0"}}};
+    ASSERT_EQ(splits.size(), std::size(expected));
+    for (size_t i = 0; i < splits.size(); ++i) testenv::ExpectColumns(splits[i], expected[i]);
+
+    // The month's report holds one detail row per split row, with its own wage row's income,
+    // and declares the person's tax once.
+    const std::string report = ReportOf("201903");
+    std::vector<std::string> incomes;
+    const std::string tag = "<zhsdykyjbgbLjMx>";
+    for (auto at = report.find(tag); at != std::string::npos; at = report.find(tag, at + 1)) {
+        const auto from = report.find("<bqsre>", at) + 7;
+        incomes.push_back(report.substr(from, report.find('<', from) - from));
+    }
+    EXPECT_EQ(incomes, (std::vector<std::string>{"18000", "12000"}));
+    EXPECT_NE(report.find("<hjYbtse>450.00</hjYbtse>"), std::string::npos) << report;
 }
 
 }  // namespace

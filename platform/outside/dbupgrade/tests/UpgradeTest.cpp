@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
@@ -125,6 +127,44 @@ TEST_F(UpgradeTest, StepsRefuseAGapANewerDatabaseAndNoDatabase) {
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
     EXPECT_FALSE(ApplyUpgradeSteps(nullptr, gap, &error));
     EXPECT_EQ(error, "No database to upgrade.");
+}
+
+// A database from before the split rows went per wage row keeps its split rows, each with the
+// period of its wage row (none for a row of previous-period figures), and takes a second row of
+// the same person and item with another period afterwards.
+TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildAndTakeTheirWageRowsPeriod) {
+    auto scripts = UpgradeScripts();
+    size_t before = 0;
+    while (before < scripts.size() &&
+           scripts[before].Name != std::string_view("0017_split_rows_per_wage_row.sql")) {
+        ++before;
+    }
+    ASSERT_LT(before, scripts.size());
+    std::string error;
+    ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
+    ASSERT_TRUE(
+        Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ) VALUES "
+             "(7, 'P1', '201903', '0101', '2019-03-01', '2019-03-15')"))
+        << LastError;
+    const char* insert =
+        "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SBSJBZ) VALUES "
+        "(7, '201903', 'P1', ?, ?, ?)";
+    ASSERT_TRUE(Exec(insert, {"0101", 18000, 0})) << LastError;
+    ASSERT_TRUE(Exec(insert, {"0104", 500, 1})) << LastError;
+    EXPECT_FALSE(Exec(insert, {"0101", 12000, 0}));
+
+    Upgrade();
+    EXPECT_EQ(Scalar("SELECT group_concat(SDXM || '/' || SRE || '/' || QSRQ || '/' || ZZRQ, ' ') "
+                     "FROM (SELECT * FROM Ulv_YKYJ_GZXJFCB ORDER BY SDXM)"),
+              "0101/18000/2019-03-01/2019-03-15 0104/500//");
+    const char* withPeriod =
+        "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, QSRQ, ZZRQ) VALUES "
+        "(7, '201903', 'P1', '0101', 12000, ?, ?)";
+    ASSERT_TRUE(Exec(withPeriod, {"2019-03-16", "2019-03-31"})) << LastError;
+    EXPECT_FALSE(Exec(withPeriod, {"2019-03-16", "2019-03-31"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJFCB"), "3");
+    EXPECT_TRUE(DB->FieldExists("Ulv_YKYJ_GZXJFCBGB", "QSRQ"));
+    EXPECT_TRUE(DB->FieldExists("Ulv_YKYJ_GZXJFCBGB", "ZZRQ"));
 }
 
 TEST_F(UpgradeTest, AgentTableHasAColumnForEveryRecordProperty) {
