@@ -137,6 +137,7 @@ private:
     void SelectionChanged();
     void SyncChecksWithSelection();
     void ApplyHeaderLook();
+    void ShowSortIndicator();
 
     int FStyle = 1;
     std::shared_ptr<IPropValueObject> FValueObject;
