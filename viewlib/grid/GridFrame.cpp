@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "viewlib/controls/CellEditors.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 
@@ -27,9 +29,13 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         FGrid.FooterFont(index.column(), opt.font, text);
     else
         FGrid.CellFont(index.row(), index.column(), selected, opt.font, text);
-    const QColor back = FFooter    ? FGrid.Colors.FooterColor
-                        : selected ? FGrid.Colors.SelectionColor
-                                   : FGrid.CellBackground(index.row(), index.column());
+    // Style 3 marks the first selected row with a colour of its own.
+    const bool firstSelected =
+        selected && !FFooter && FGrid.Style() == 3 && index.row() == FGrid.FirstSelectedRow();
+    const QColor back = FFooter         ? FGrid.Colors.FooterColor
+                        : firstSelected ? QColor(208, 234, 213)
+                        : selected      ? FGrid.Colors.SelectionColor
+                                        : FGrid.CellBackground(index.row(), index.column());
     p->fillRect(opt.rect, back);
     opt.palette.setColor(QPalette::Text, text);
     opt.palette.setColor(QPalette::HighlightedText, text);
@@ -63,8 +69,13 @@ QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (FFooter) return nullptr;
     if (FGrid.Events.OnCreateEditor) {
         if (QWidget* w = FGrid.Events.OnCreateEditor(FGrid.Model().RowAt(index.row()),
-                                                     index.column(), parent))
+                                                     index.column(), parent)) {
+            if (auto* link = qobject_cast<TPropertyEditLink*>(w); link && link->PrepareRefused()) {
+                link->deleteLater();
+                return nullptr;  // the link refuses this cell: no editing at all
+            }
             return w;
+        }
     }
     // The read-only box: shows the cell's text; Enter and Esc close it.
     auto* box = new QLineEdit(parent);
@@ -228,6 +239,15 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     FSelectAll->setGeometry(6, 11, 14, 14);
     FSelectAll->hide();
+    // The installation may bring the box's two pictures; without them it keeps its own look.
+    const QString pictures =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/AppModules/UlvKHD/image/Tradition/");
+    const std::pair<const char*, const char*> states[] = {{"unchecked", "MulSelect1.png"},
+                                                          {"checked", "MulSelect2.png"}};
+    for (const auto& [state, file] : states)
+        if (QFileInfo::exists(pictures + QLatin1String(file)))
+            FSelectAllPictures += QStringLiteral("QCheckBox::indicator:%1 { image: url(%2); }")
+                                      .arg(QLatin1String(state), pictures + QLatin1String(file));
     connect(FSelectAll, &QCheckBox::clicked, this, [this](bool on) {
         std::vector<int> rows;
         if (on)
@@ -339,7 +359,8 @@ bool TVSTFrame::eventFilter(QObject* watched, QEvent* e) {
 
 void TVSTFrame::ShowSelectAll(bool visible, const QColor& color) {
     FSelectAll->setVisible(visible);
-    FSelectAll->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+    FSelectAll->setStyleSheet(QStringLiteral("QCheckBox { background: %1; }").arg(color.name()) +
+                              FSelectAllPictures);
 }
 
 void TVSTFrame::SetSelectAllTicked(bool on) {

@@ -89,6 +89,8 @@ private:
     QScrollBar* FHorzBar;
     int FFixedCount = 0;
     bool FSyncing = false;
+    // Style sheet rules giving the select-all box the installation's pictures, if any.
+    QString FSelectAllPictures;
 };
 
 }  // namespace viewlib

@@ -319,7 +319,19 @@ void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
         sel->setCurrentIndex(FModel->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
 
+int TVSTGridViewer::FirstSelectedRow() const {
+    int first = -1;
+    for (const QItemSelectionRange& r : FFrame->Main()->selectionModel()->selection())
+        if (first < 0 || r.top() < first) first = r.top();
+    return first;
+}
+
 void TVSTGridViewer::SelectionChanged() {
+    if (FStyle == 3) {
+        // The first selected row's colour may move to another row.
+        FFrame->Main()->viewport()->update();
+        FFrame->Fixed()->viewport()->update();
+    }
     if (!FOptions.CheckBoxes) return;
     SyncChecksWithSelection();
     const QModelIndex cur = FFrame->Main()->selectionModel()->currentIndex();

@@ -452,6 +452,62 @@ TEST(GridViewer, SortingOrdersTheViewNotTheDataListAndOutlivesARefresh) {
     EXPECT_EQ(shown(), (std::vector<int>{2, 10, 1, 5}));
 }
 
+TEST(GridViewer, StyleThreeMarksTheFirstSelectedRow) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.SetStyle(3);
+    f.Show({MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0"), MakeRow(3, "c", 0, "0"),
+            MakeRow(4, "d", 0, "0")});
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    QTreeView* main = f.grid.Frame().Main();
+    auto colour = [&](int row) {
+        const QImage shot = main->viewport()->grab().toImage();
+        const QRect cell = main->visualRect(f.Cell(row, 1));
+        return QColor(shot.pixel(cell.left() + 40, cell.top() + 3));
+    };
+    f.grid.SelectRows({3, 1});
+    EXPECT_EQ(f.grid.FirstSelectedRow(), 1);
+    EXPECT_EQ(colour(1), QColor(208, 234, 213)) << "the first selected row";
+    EXPECT_EQ(colour(3), QColor(225, 241, 221)) << "another selected row";
+    EXPECT_EQ(colour(0), QColor(Qt::white));
+    f.grid.SelectRows({0, 1});
+    EXPECT_EQ(colour(0), QColor(208, 234, 213));
+    EXPECT_EQ(colour(1), QColor(225, 241, 221)) << "the mark moved to the new first row";
+    f.grid.SetStyle(4);
+    f.grid.SelectRows({0, 1});
+    EXPECT_EQ(colour(0), QColor(210, 231, 251)) << "other styles do not mark it";
+}
+
+TEST(GridViewer, TheSelectAllBoxTakesTheInstallationsPictures) {
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/AppModules/UlvKHD/image/Tradition");
+    auto boxColour = [](bool ticked) {
+        GridFixture f{"XM"};
+        f.grid.SetCheckBoxes(true);
+        f.grid.SetShowSelectAll(true);
+        f.Show({MakeRow(1, "a", 0, "0")});
+        f.parent.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+        if (ticked) f.grid.Frame().SelectAll()->click();
+        EXPECT_EQ(f.grid.Frame().SelectAll()->isChecked(), ticked);
+        QCheckBox* box = f.grid.Frame().SelectAll();
+        return QColor(box->grab().toImage().pixel(box->rect().center()));
+    };
+    const QColor plainOff = boxColour(false);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<const char*, QColor> pictures[] = {{"MulSelect1.png", QColor(255, 0, 0)},
+                                                       {"MulSelect2.png", QColor(0, 0, 255)}};
+    for (const auto& [file, colour] : pictures) {
+        QImage picture(14, 14, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(dir + "/" + file));
+    }
+    EXPECT_EQ(boxColour(false), QColor(255, 0, 0)) << "the first picture unticked";
+    EXPECT_EQ(boxColour(true), QColor(0, 0, 255)) << "the second ticked";
+    QDir(QCoreApplication::applicationDirPath() + "/AppModules").removeRecursively();
+    EXPECT_EQ(boxColour(false), plainOff) << "without the files the box keeps its own look";
+}
+
 TEST(GridViewer, ChecksMirrorTheSelectionAndTheSelectAllBox) {
     GridFixture f{"XM"};
     f.grid.SetCheckBoxes(true);
