@@ -333,6 +333,8 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
             [this](const QModelIndex& i) { FGrid.CellClicked(i); });
     connect(FMain, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
+    connect(FFixed, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
     connect(FMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { FGrid.SelectionChanged(); });
     // A reset model forgets its columns' widths and hidden flags in every tree that shows it.
@@ -345,15 +347,19 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     // The mouse cursor takes the shape of the column under it.
     FMain->setMouseTracking(true);
     FMain->viewport()->installEventFilter(this);
+    FFixed->setMouseTracking(true);
+    FFixed->viewport()->installEventFilter(this);
 }
 
 bool TVSTFrame::eventFilter(QObject* watched, QEvent* e) {
     if ((watched == FMain || watched == FFooter) && e->type() == QEvent::Resize) PlaceFixed();
-    if (watched == FMain->viewport() && e->type() == QEvent::MouseMove) {
-        const int column = FMain->columnAt(static_cast<QMouseEvent*>(e)->position().toPoint().x());
-        const TVSTColumn* c = FGrid.Columns.GetColumn(column);
-        FMain->viewport()->setCursor(c ? c->Cursor : Qt::ArrowCursor);
-    }
+    for (QTreeView* tree : {FMain, FFixed})
+        if (watched == tree->viewport() && e->type() == QEvent::MouseMove) {
+            const int column =
+                tree->columnAt(static_cast<QMouseEvent*>(e)->position().toPoint().x());
+            const TVSTColumn* c = FGrid.Columns.GetColumn(column);
+            tree->viewport()->setCursor(c ? c->Cursor : Qt::ArrowCursor);
+        }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -435,8 +441,10 @@ bool TVSTFrame::event(QEvent* e) {
         auto* edit = static_cast<TGridEditCellEvent*>(e);
         const QModelIndex i = FGrid.Model().index(edit->Row, edit->Column);
         if (i.isValid()) {
+            // A fixed column's cell is edited in the fixed tree that shows it.
+            QTreeView* view = edit->Column < FFixedCount ? FFixed : FMain;
             FMain->setCurrentIndex(i);
-            FMain->edit(i);
+            view->edit(i);
         }
         return true;
     }

@@ -840,6 +840,33 @@ TEST(FrozenColumns, TheSelectAllBoxIsOnTopAndWorks) {
     EXPECT_EQ(f.grid.Model().CheckedCount(), 50);
 }
 
+TEST(FrozenColumns, FrozenCellsAreEditedDoubleClickedAndPointedAtWhereTheyShow) {
+    FrozenGrid f;
+    f.grid.Editable = true;
+    f.grid.Columns.GetColumn(1)->Editable = true;
+    f.grid.Columns.GetColumn(1)->Cursor = Qt::PointingHandCursor;
+    f.ScrollRight();
+    QTreeView* fixed = f.Frame().Fixed();
+    const QPoint cell = fixed->visualRect(f.Cell(2, 1)).center();
+    QTest::mouseMove(fixed->viewport(), cell);
+    EXPECT_EQ(fixed->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell);
+    QCoreApplication::processEvents();
+    const QPoint inFrame = fixed->viewport()->mapTo(&f.Frame(), cell);
+    auto* box = qobject_cast<QLineEdit*>(f.Frame().childAt(inFrame));
+    ASSERT_NE(box, nullptr) << "the read-only box shows over the frozen cell";
+    EXPECT_EQ(box->text(), f.grid.Model().CellText(2, 1));
+
+    // The frozen tree's double click (as the tree reports it) is the grid's.
+    int doubles = 0;
+    f.grid.Events.OnDblClick = [&](framework::IBusinessObject* row, int) {
+        doubles += row == f.grid.Model().RowAt(4);
+    };
+    emit fixed->doubleClicked(f.Cell(4, 0));
+    EXPECT_EQ(doubles, 1);
+}
+
 // Renders the grid scrolled right with rows selected into the build folder, to be looked at.
 TEST(FrozenColumns, Screenshot) {
     FrozenGrid f;
