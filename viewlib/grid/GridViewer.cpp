@@ -218,6 +218,7 @@ void TVSTGridViewer::SetStyle(int style) {
     QFont headerFont = StdFont();
     headerFont.setPixelSize(style == 4 ? 14 : 13);
     FFrame->Main()->header()->setFont(headerFont);
+    FFrame->Fixed()->header()->setFont(headerFont);
     SetHeaderHeight(look.header);
     SetRowHeight(look.row);
     SetFooterHeight(look.footer);

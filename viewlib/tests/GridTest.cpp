@@ -763,6 +763,7 @@ TEST(FrozenColumns, RowsShowFromTheFirstShowing) {
     QTreeView* fixed = f.Frame().Fixed();
     EXPECT_EQ(fixed->viewport()->height(), main->viewport()->height());
     EXPECT_EQ(fixed->header()->height(), main->header()->height());
+    EXPECT_EQ(fixed->header()->font(), main->header()->font()) << "frozen captions look the same";
     const int last = main->indexAt(QPoint(5, main->viewport()->height() - 2)).row();
     ASSERT_GT(last, 3) << "several rows fit";
     for (int row : {0, 1, last / 2, last}) {
