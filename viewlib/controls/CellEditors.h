@@ -39,6 +39,9 @@ public:
     // `parent` is the grid's viewport, as the grid's delegate gives it.
     TPropertyEditLink(TEditorKind kind, QWidget* parent);
 
+    // A derived link answers true to refuse editing the cell: the grid then opens no editor.
+    virtual bool PrepareRefused() const { return false; }
+
     TEditorKind Kind() const { return FKind; }
     TUlvEdit* Edit() const { return FEdit; }
     TUlvComboBox* Combo() const { return FCombo; }

@@ -40,6 +40,9 @@ TktXPTolvikDateEdit::TktXPTolvikDateEdit(QWidget* parent)
     FCalendar = new TktXPCalendarForm(this);
     FCalendar->OnSelectDate = [this](const QDate& d) { return !OnSelectDate || OnSelectDate(d); };
     FCalendar->OnCloseUp = [this] { CloseUp(); };
+    FCalendar->OnDrawCell = [this](QPainter& p, const QRect& r, TCalendarData& cell) {
+        if (OnDrawDateCaption) OnDrawDateCaption(this, p, r, cell);
+    };
     SetDate(QDate::currentDate());
 }
 
@@ -100,8 +103,22 @@ void TktXPTolvikDateEdit::SetHintText(const QString& text) {
     update();
 }
 
+TNormalizedDate TktXPTolvikDateEdit::ParseText() const {
+    if (!OnStrToDate) return NormalizeDateText(FEdit->text(), FMode, FDateFmt);
+    // The view's own reading replaces ours; an empty field stays no date.
+    TNormalizedDate n;
+    if (FEdit->text().trimmed().isEmpty()) {
+        n.Ok = true;
+        return n;
+    }
+    QDate date;
+    n.Ok = OnStrToDate(FEdit->text(), date) && date.isValid();
+    if (n.Ok) n.Date = date, n.Text = FormatDate(date, FDateFmt);
+    return n;
+}
+
 bool TktXPTolvikDateEdit::Normalize() {
-    const auto n = NormalizeDateText(FEdit->text(), FMode, FDateFmt);
+    const auto n = ParseText();
     if (!n.Ok) {
         SetHintText(QStringLiteral("“%1”不是有效的日期").arg(FEdit->text().trimmed()));
         return false;
@@ -125,7 +142,7 @@ bool TktXPTolvikDateEdit::ClearButtonShown() const {
 
 void TktXPTolvikDateEdit::DropDown() {
     ReleaseBalloon();
-    const auto n = NormalizeDateText(FEdit->text(), FMode, FDateFmt);
+    const auto n = ParseText();
     // A text that is no date opens the calendar on today.
     const QDate date = n.Ok && n.Date.isValid() ? n.Date : QDate::currentDate();
     SetDate(date);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "viewlib/controls/DateRules.h"
+#include "viewlib/controls/MonthCalendar.h"
 #include "viewlib/controls/MsgHint.h"
 #include "viewlib/draw/Draw.h"
 
@@ -17,7 +18,6 @@
 namespace viewlib {
 
 class TControlMsgHint;
-class TktXPCalendarForm;
 
 class TktXPTolvikDateEdit : public QWidget {
 public:
@@ -50,6 +50,12 @@ public:
     bool ClearButtonShown() const;
 
     std::function<bool(const QDate&)> OnSelectDate;
+    // Replaces the built-in reading of a typed text: true with the date when it is one.
+    std::function<bool(const QString& text, QDate& date)> OnStrToDate;
+    // May draw a calendar cell itself (setting the cell's Handled) or change how it is drawn.
+    std::function<void(TktXPTolvikDateEdit* sender, QPainter& p, const QRect& rect,
+                       TCalendarData& cell)>
+        OnDrawDateCaption;
     std::function<void()> OnDateChanged;
     QString ExtraTag;
 
@@ -71,6 +77,8 @@ protected:
 
 private:
     void CloseUp();
+    // The field's text read as a date of the mode, by OnStrToDate when set.
+    TNormalizedDate ParseText() const;
     void ShowBalloon();
     void ReleaseBalloon();
     void Store(const QDate& date);

@@ -209,9 +209,16 @@ void TktXPCalendarForm::paintEvent(QPaintEvent*) {
     }
     const auto& cells = FInfo.Cells();
     for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
-        const auto& c = cells[i];
-        if (c.Caption.isEmpty()) continue;
         const QRect r = CellRect(i);
+        TCalendarData c = cells[i];
+        c.Handled = false;
+        if (OnDrawCell) {
+            p.save();
+            OnDrawCell(p, r, c);
+            p.restore();
+            if (c.Handled) continue;
+        }
+        if (c.Caption.isEmpty()) continue;
         QColor text = c.FontColor;
         if (c.Hot || c.Selected || c.Today) {
             QColor fill = c.Hot        ? FInfo.HoverBackColor

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QWidget>
 
+class QPainter;
+
 #include "viewlib/controls/DateRules.h"
 
 // The drop-down calendar of the date edit: the days of a month, the months of a year or the
@@ -22,6 +24,8 @@ struct TCalendarData {
     bool Active = false;
     bool Today = false;
     bool Weekend = false;
+    // Set by a drawing hook that drew the cell itself.
+    bool Handled = false;
     QColor FontColor;
 };
 
@@ -87,6 +91,9 @@ public:
     std::function<bool(const QDate&)> OnSelectDate;
     // Called whenever the calendar hides.
     std::function<void()> OnCloseUp;
+    // Called before a cell is drawn with a copy of it: the hook may change what is drawn or draw
+    // the cell itself and set Handled.
+    std::function<void(QPainter& p, const QRect& rect, TCalendarData& cell)> OnDrawCell;
 
     // The cell at a point of the day area, -1 for none.
     int CellAt(const QPoint& pos) const;

@@ -1,11 +1,13 @@
 #include "viewlib/controls/UlvComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "viewlib/controls/MsgHint.h"
 
@@ -43,6 +45,27 @@ TUlvComboBox::TUlvComboBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new TComboItemDelegate(this));
     resize(145, 32);
     connect(this, &QComboBox::currentTextChanged, this, [this] { ApplyListWidth(); });
+    HintBackGroundColor = QToolTip::palette().color(QPalette::ToolTipBase);
+    FItemHint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    FItemHint->setObjectName(QStringLiteral("ComboItemHint"));
+    FItemHint->hide();
+    connect(this, &QComboBox::highlighted, this, [this](int index) { ShowItemHint(index); });
+}
+
+void TUlvComboBox::ShowItemHint(int index) {
+    FItemHint->hide();
+    if (!ActiveHintWhenHidden || !FDropped || index < 0 || index >= count()) return;
+    // The room for text in the list: the box's width less the list's scroll bar.
+    const int room = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (fontMetrics().horizontalAdvance(itemText(index)) <= room) return;
+    const QString text = ItemHintText(index);
+    FItemHint->setFont(font());
+    FItemHint->setText(text);
+    FItemHint->setStyleSheet(QStringLiteral("QLabel { color: #FF00FF; background: %1; }")
+                                 .arg(HintBackGroundColor.name()));
+    FItemHint->resize(fontMetrics().horizontalAdvance(text) + 20, fontMetrics().height() + 2);
+    FItemHint->move(QCursor::pos());
+    FItemHint->show();
 }
 
 TUlvComboBox::~TUlvComboBox() { ReleaseBalloon(); }
@@ -91,7 +114,7 @@ int TUlvComboBox::DropListWidth() const {
 }
 
 void TUlvComboBox::ApplyListWidth() {
-    if (FAutoWidth) view()->setMinimumWidth(DropListWidth());
+    if (FAutoWidth && !ActiveHintWhenHidden) view()->setMinimumWidth(DropListWidth());
 }
 
 void TUlvComboBox::SetCustomedHintType(THintType type) {
@@ -125,6 +148,7 @@ void TUlvComboBox::showPopup() {
 }
 
 void TUlvComboBox::hidePopup() {
+    FItemHint->hide();
     QComboBox::hidePopup();
     FDropped = false;
     update();
@@ -177,6 +201,7 @@ void TUlvComboBox::focusInEvent(QFocusEvent* event) {
 
 void TUlvComboBox::focusOutEvent(QFocusEvent* event) {
     FHot = false;
+    FItemHint->hide();
     QComboBox::focusOutEvent(event);
     ReleaseBalloon();
     update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QStringList>
 
 #include "viewlib/controls/MsgHint.h"
@@ -36,6 +37,11 @@ public:
     // The text shown for an item too wide for its row.
     QString ItemHintText(int index) const;
 
+    // While the list is open, the full text (ItemHintText) of a highlighted item too wide for
+    // the list shows in a hint window at the pointer. The list then keeps the box's width.
+    bool ActiveHintWhenHidden = false;
+    QColor HintBackGroundColor;
+    QLabel* ItemHint() const { return FItemHint; }
     bool AutoCalDropArrayWidth() const { return FAutoWidth; }
     void SetAutoCalDropArrayWidth(bool on);
     // The list width AutoCalDropArrayWidth gives: the longest item (most characters, the first of
@@ -69,9 +75,11 @@ private:
     void ShowBalloon();
     void ReleaseBalloon();
     void ApplyListWidth();
+    void ShowItemHint(int index);
 
     QStringList FRelateItems;
     bool FAutoWidth = false;
+    QLabel* FItemHint = nullptr;
     QString FExtraTag;
     THintType FHintType = THintType::htErr;
     QString FHintText;

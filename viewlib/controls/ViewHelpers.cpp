@@ -1,11 +1,13 @@
 #include "viewlib/controls/ViewHelpers.h"
 
 #include <filesystem>
+#include <typeinfo>
 
 #include <QAbstractItemView>
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -118,10 +120,15 @@ void SetVSTStyle(QTreeView& tree) {
     tree.setFrameShape(QFrame::NoFrame);
     tree.setRootIsDecorated(false);
     tree.setUniformRowHeights(true);
+    // The dark text colour only for a tree that paints its texts with the standard delegate: a
+    // view's own text painting keeps the colours it gives.
+    const bool ownText = typeid(*tree.itemDelegate()) != typeid(QStyledItemDelegate);
+    const QString text = ownText ? QString()
+                                 : QStringLiteral("color:rgb(51,51,51);selection-color:rgb(51,51,51);");
     // The 40-pixel row holds the 1-pixel grid line under it.
-    tree.setStyleSheet(QStringLiteral(
-        "QTreeView{color:rgb(51,51,51);selection-background-color:rgb(210,231,251);"
-        "selection-color:rgb(51,51,51);}"
+    tree.setStyleSheet(
+        QStringLiteral("QTreeView{%1selection-background-color:rgb(210,231,251);}").arg(text) +
+        QStringLiteral(
         "QTreeView::item{height:39px;border-right:1px solid rgb(209,211,216);"
         "border-bottom:1px solid rgb(209,211,216);}"
         "QTreeView::item:selected{background:rgb(210,231,251);}"

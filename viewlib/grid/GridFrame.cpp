@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,8 +10,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "viewlib/controls/CellEditors.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 
@@ -26,9 +29,13 @@ void TVSTCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         FGrid.FooterFont(index.column(), opt.font, text);
     else
         FGrid.CellFont(index.row(), index.column(), selected, opt.font, text);
-    const QColor back = FFooter    ? FGrid.Colors.FooterColor
-                        : selected ? FGrid.Colors.SelectionColor
-                                   : FGrid.CellBackground(index.row(), index.column());
+    // Style 3 marks the first selected row with a colour of its own.
+    const bool firstSelected =
+        selected && !FFooter && FGrid.Style() == 3 && index.row() == FGrid.FirstSelectedRow();
+    const QColor back = FFooter         ? FGrid.Colors.FooterColor
+                        : firstSelected ? QColor(208, 234, 213)
+                        : selected      ? FGrid.Colors.SelectionColor
+                                        : FGrid.CellBackground(index.row(), index.column());
     p->fillRect(opt.rect, back);
     opt.palette.setColor(QPalette::Text, text);
     opt.palette.setColor(QPalette::HighlightedText, text);
@@ -62,8 +69,13 @@ QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (FFooter) return nullptr;
     if (FGrid.Events.OnCreateEditor) {
         if (QWidget* w = FGrid.Events.OnCreateEditor(FGrid.Model().RowAt(index.row()),
-                                                     index.column(), parent))
+                                                     index.column(), parent)) {
+            if (auto* link = qobject_cast<TPropertyEditLink*>(w); link && link->PrepareRefused()) {
+                link->deleteLater();
+                return nullptr;  // the link refuses this cell: no editing at all
+            }
             return w;
+        }
     }
     // The read-only box: shows the cell's text; Enter and Esc close it.
     auto* box = new QLineEdit(parent);
@@ -108,8 +120,36 @@ void TVSTCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 namespace {
 
-QTreeView* MakeTree(QWidget* parent, const char* name) {
-    auto* t = new QTreeView(parent);
+// A header that draws the sort arrow centred at the bottom of the sort column's caption, below
+// its text, whatever the caption's alignment.
+class TVSTHeader : public QHeaderView {
+public:
+    explicit TVSTHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        QHeaderView::setSortIndicatorShown(false);  // the style's arrow would cover the text
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+        p->save();  // the section's painting leaves a clip behind
+        QHeaderView::paintSection(p, rect, logical);
+        p->restore();
+        if (logical != sortIndicatorSection() || rect.width() < 12) return;
+        const int x = rect.center().x(), y = rect.bottom() - 4;
+        const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(120, 120, 120));
+        const QPolygon arrow = up ? QPolygon({QPoint(x - 4, y), QPoint(x + 4, y), QPoint(x, y - 4)})
+                                  : QPolygon({QPoint(x - 4, y - 4), QPoint(x + 4, y - 4),
+                                              QPoint(x, y)});
+        p->drawPolygon(arrow);
+        p->restore();
+    }
+};
+
+void SetupTree(QTreeView* t, const char* name) {
+    t->setHeader(new TVSTHeader(t));
     t->setObjectName(QString::fromLatin1(name));
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
@@ -120,8 +160,42 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
     t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     t->header()->setStretchLastSection(false);
     t->header()->setSectionsMovable(false);
+}
+
+QTreeView* MakeTree(QWidget* parent, const char* name) {
+    auto* t = new QTreeView(parent);
+    SetupTree(t, name);
     return t;
 }
+
+// The main tree. Cells of the fixed columns are shown by the fixed tree laid over its left part:
+// bringing such a cell into view scrolls only up or down (scrolling sideways to it would move the
+// other columns away), and a scrolled cell is brought out from under the fixed tree.
+class TVSTMainTree : public QTreeView {
+public:
+    TVSTMainTree(QWidget* parent, const int& fixedCount) : QTreeView(parent), FFixedCount(fixedCount) {
+        SetupTree(this, "vstMain");
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        QScrollBar* bar = horizontalScrollBar();
+        const int before = bar->value();
+        QTreeView::scrollTo(index, hint);
+        if (!index.isValid()) return;
+        if (index.column() < FFixedCount) {
+            bar->setValue(before);
+            return;
+        }
+        int fixedWidth = 0;
+        for (int i = 0; i < FFixedCount; ++i)
+            if (!isColumnHidden(i)) fixedWidth += columnWidth(i);
+        const int left = columnViewportPosition(index.column());
+        if (left < fixedWidth) bar->setValue(bar->value() - (fixedWidth - left));
+    }
+
+private:
+    const int& FFixedCount;
+};
 
 }  // namespace
 
@@ -131,14 +205,14 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    FMain = MakeTree(this, "vstMain");
+    FMain = new TVSTMainTree(this, FFixedCount);
     FMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     FMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FMain->setModel(&grid.Model());
     FMain->setItemDelegate(new TVSTCellDelegate(grid, false, FMain));
     FMain->header()->setSectionsClickable(true);
-    FMain->header()->setSortIndicatorShown(true);
+    FMain->header()->setFixedHeight(grid.HeaderHeight());
 
     // The fixed columns: a second view over the same model and selection, laid over the left
     // part of the main tree, so they stay when the rest scrolls sideways.
@@ -151,6 +225,10 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FFixed->setItemDelegate(new TVSTCellDelegate(grid, false, FFixed));
     FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FFixed->setFocusPolicy(Qt::NoFocus);
+    // The main tree brings the current row into view; the fixed tree follows its scrolling.
+    FFixed->setAutoScroll(false);
+    FFixed->header()->setSectionsClickable(true);
+    FFixed->header()->setFixedHeight(grid.HeaderHeight());
     FFixed->hide();
     connect(FMain->verticalScrollBar(), &QScrollBar::valueChanged, FFixed->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -161,6 +239,15 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     FSelectAll->setGeometry(6, 11, 14, 14);
     FSelectAll->hide();
+    // The installation may bring the box's two pictures; without them it keeps its own look.
+    const QString pictures =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/AppModules/UlvKHD/image/Tradition/");
+    const std::pair<const char*, const char*> states[] = {{"unchecked", "MulSelect1.png"},
+                                                          {"checked", "MulSelect2.png"}};
+    for (const auto& [state, file] : states)
+        if (QFileInfo::exists(pictures + QLatin1String(file)))
+            FSelectAllPictures += QStringLiteral("QCheckBox::indicator:%1 { image: url(%2); }")
+                                      .arg(QLatin1String(state), pictures + QLatin1String(file));
     connect(FSelectAll, &QCheckBox::clicked, this, [this](bool on) {
         std::vector<int> rows;
         if (on)
@@ -174,27 +261,50 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     line->setStyleSheet(
         QStringLiteral("background: white; border-bottom: 1px solid rgb(224,224,224);"));
 
-    FFooter = MakeTree(this, "vstFooter");
-    FFooter->setModel(&grid.FooterModel());
-    FFooter->setItemDelegate(new TVSTCellDelegate(grid, true, FFooter));
-    FFooter->setHeaderHidden(true);
-    FFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FFooter->setSelectionMode(QAbstractItemView::NoSelection);
-    FFooter->setFocusPolicy(Qt::NoFocus);
+    auto makeFooter = [&grid](QWidget* parent, const char* name) {
+        QTreeView* t = MakeTree(parent, name);
+        t->setModel(&grid.FooterModel());
+        t->setItemDelegate(new TVSTCellDelegate(grid, true, t));
+        t->setHeaderHidden(true);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setSelectionMode(QAbstractItemView::NoSelection);
+        t->setFocusPolicy(Qt::NoFocus);
+        return t;
+    };
+    FFooter = makeFooter(this, "vstFooter");
     FFooter->setFixedHeight(grid.FooterHeight());
+    // The footer's fixed columns stay in place under the main tree's.
+    FFooterFixed = makeFooter(FFooter, "vstFooterFixed");
+    FFooterFixed->hide();
 
     FHorzBar = new QScrollBar(Qt::Horizontal, this);
     FHorzBar->setObjectName(QStringLiteral("RangeBar2"));
     FHorzBar->hide();
 
+    // The footer is as wide as the main tree's rows: a spacer beside it stands in for the main
+    // tree's vertical bar, so that both scroll sideways over the same range.
+    auto* footerRow = new QWidget(this);
+    auto* footerLayout = new QHBoxLayout(footerRow);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->setSpacing(0);
+    FFooter->setParent(footerRow);
+    footerLayout->addWidget(FFooter, 1);
+    FFooterSpacer = new QWidget(footerRow);
+    FFooterSpacer->setObjectName(QStringLiteral("VBarBottomPanel"));
+    FFooterSpacer->setFixedWidth(FMain->verticalScrollBar()->sizeHint().width());
+    FFooterSpacer->hide();
+    footerLayout->addWidget(FFooterSpacer);
+
     layout->addWidget(FMain, 1);
     layout->addWidget(line);
-    layout->addWidget(FFooter);
+    layout->addWidget(footerRow);
     layout->addWidget(FHorzBar);
 
     // One horizontal bar moves the main tree and the footer together.
     connect(FMain->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int) { UpdateScrollBars(); });
+    connect(FMain->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) { FFooterSpacer->setVisible(max > 0); });
     connect(FHorzBar, &QScrollBar::valueChanged, this, [this](int v) {
         FMain->horizontalScrollBar()->setValue(v);
         FFooter->horizontalScrollBar()->setValue(v);
@@ -206,7 +316,10 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     // Column widths: the footer and the fixed view follow the main header.
     connect(FMain->header(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         FFooter->setColumnWidth(i, w);
-        if (i < FFixedCount) FFixed->setColumnWidth(i, w);
+        if (i < FFixedCount) {
+            FFixed->setColumnWidth(i, w);
+            FFooterFixed->setColumnWidth(i, w);
+        }
         PlaceFixed();
         UpdateScrollBars();
     });
@@ -220,26 +333,40 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
             [this](const QModelIndex& i) { FGrid.CellClicked(i); });
     connect(FMain, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
+    connect(FFixed, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { FGrid.CellDoubleClicked(i); });
     connect(FMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { FGrid.SelectionChanged(); });
+    // A reset model forgets its columns' widths and hidden flags in every tree that shows it.
+    connect(&grid.Model(), &QAbstractItemModel::modelReset, this, [this] { SyncFixedColumns(); });
+    connect(&grid.FooterModel(), &QAbstractItemModel::modelReset, this,
+            [this] { SyncFixedColumns(); });
+    // The fixed trees are sized from the trees they lie over, whenever those change size.
+    FMain->installEventFilter(this);
+    FFooter->installEventFilter(this);
     // The mouse cursor takes the shape of the column under it.
     FMain->setMouseTracking(true);
     FMain->viewport()->installEventFilter(this);
+    FFixed->setMouseTracking(true);
+    FFixed->viewport()->installEventFilter(this);
 }
 
 bool TVSTFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == FMain->viewport() && e->type() == QEvent::MouseMove) {
-        const int column = FMain->columnAt(static_cast<QMouseEvent*>(e)->position().toPoint().x());
-        const TVSTColumn* c = FGrid.Columns.GetColumn(column);
-        FMain->viewport()->setCursor(c ? c->Cursor : Qt::ArrowCursor);
-    }
+    if ((watched == FMain || watched == FFooter) && e->type() == QEvent::Resize) PlaceFixed();
+    for (QTreeView* tree : {FMain, FFixed})
+        if (watched == tree->viewport() && e->type() == QEvent::MouseMove) {
+            const int column =
+                tree->columnAt(static_cast<QMouseEvent*>(e)->position().toPoint().x());
+            const TVSTColumn* c = FGrid.Columns.GetColumn(column);
+            tree->viewport()->setCursor(c ? c->Cursor : Qt::ArrowCursor);
+        }
     return QWidget::eventFilter(watched, e);
 }
 
 void TVSTFrame::ShowSelectAll(bool visible, const QColor& color) {
     FSelectAll->setVisible(visible);
-    FSelectAll->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
-    FSelectAll->raise();
+    FSelectAll->setStyleSheet(QStringLiteral("QCheckBox { background: %1; }").arg(color.name()) +
+                              FSelectAllPictures);
 }
 
 void TVSTFrame::SetSelectAllTicked(bool on) {
@@ -266,12 +393,30 @@ void TVSTFrame::UpdateScrollBars() {
 
 void TVSTFrame::ApplyFixedColumns(int count) {
     FFixedCount = count;
-    for (int i = 0; i < FGrid.Columns.Count(); ++i) {
-        TVSTColumn* c = FGrid.Columns.GetColumn(i);
-        FFixed->setColumnHidden(i, i >= count || !c->Visible);
-        if (i < count) FFixed->setColumnWidth(i, c->Width);
-    }
+    SyncFixedColumns();
     FFixed->setVisible(count > 0);
+    FFooterFixed->setVisible(count > 0);
+    // The select-all box sits on the header that holds the first column: over the fixed tree
+    // when there is one, so that the fixed tree does not hide it.
+    QWidget* boxParent = count > 0 ? FFixed->header()->viewport() : FMain->header()->viewport();
+    if (FSelectAll->parentWidget() != boxParent) {
+        const bool shown = !FSelectAll->isHidden();
+        FSelectAll->setParent(boxParent);
+        FSelectAll->setVisible(shown);
+    }
+    PlaceFixed();
+}
+
+void TVSTFrame::SyncFixedColumns() {
+    for (int i = 0; i < FGrid.Columns.Count(); ++i) {
+        const bool shown = i < FFixedCount && !FMain->isColumnHidden(i);
+        FFixed->setColumnHidden(i, !shown);
+        FFooterFixed->setColumnHidden(i, !shown);
+        if (i < FFixedCount) {
+            FFixed->setColumnWidth(i, FMain->columnWidth(i));
+            FFooterFixed->setColumnWidth(i, FMain->columnWidth(i));
+        }
+    }
     PlaceFixed();
 }
 
@@ -280,12 +425,15 @@ void TVSTFrame::PlaceFixed() {
     int w = 0;
     for (int i = 0; i < FFixedCount; ++i)
         if (!FMain->isColumnHidden(i)) w += FMain->columnWidth(i);
-    FFixed->header()->setFixedHeight(FMain->header()->height());
-    FFixed->setGeometry(FMain->frameWidth(), FMain->frameWidth(), w,
-                        FMain->viewport()->height() + FMain->header()->height());
+    // From the trees' own sizes: their viewports take their sizes only after they are laid out.
+    const int m = FMain->frameWidth();
+    FFixed->setHeaderHidden(FMain->isHeaderHidden());
+    FFixed->setGeometry(m, m, w, std::max(0, FMain->height() - 2 * m));
     FFixed->verticalScrollBar()->setValue(FMain->verticalScrollBar()->value());
+    const int f = FFooter->frameWidth();
+    FFooterFixed->setGeometry(f, f, w, std::max(0, FFooter->height() - 2 * f));
     FFixed->raise();
-    FSelectAll->raise();
+    FFooterFixed->raise();
 }
 
 bool TVSTFrame::event(QEvent* e) {
@@ -293,8 +441,10 @@ bool TVSTFrame::event(QEvent* e) {
         auto* edit = static_cast<TGridEditCellEvent*>(e);
         const QModelIndex i = FGrid.Model().index(edit->Row, edit->Column);
         if (i.isValid()) {
+            // A fixed column's cell is edited in the fixed tree that shows it.
+            QTreeView* view = edit->Column < FFixedCount ? FFixed : FMain;
             FMain->setCurrentIndex(i);
-            FMain->edit(i);
+            view->edit(i);
         }
         return true;
     }

@@ -46,8 +46,8 @@ private:
 };
 
 // The frame of a grid: the main tree, the fixed-column tree over its left part, the one-row
-// footer tree sharing the columns, one horizontal bar under both, and the select-all box over
-// the first column.
+// footer tree sharing the columns with its own fixed-column tree, one horizontal bar under both,
+// and the select-all box over the first column.
 class TVSTFrame : public QWidget {
 public:
     TVSTFrame(TVSTGridViewer& grid, QWidget* parent);
@@ -55,6 +55,7 @@ public:
     QTreeView* Main() const { return FMain; }
     QTreeView* Fixed() const { return FFixed; }
     QTreeView* Footer() const { return FFooter; }
+    QTreeView* FooterFixed() const { return FFooterFixed; }
     QCheckBox* SelectAll() const { return FSelectAll; }
     QScrollBar* HorzBar() const { return FHorzBar; }
 
@@ -72,16 +73,24 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Lays the fixed-column trees over the left parts of the main tree and the footer.
     void PlaceFixed();
+    // After a model reset or a column build: the fixed trees show the leading fixed columns in
+    // the main tree's widths and nothing else.
+    void SyncFixedColumns();
 
     TVSTGridViewer& FGrid;
     QTreeView* FMain;
     QTreeView* FFixed;
     QTreeView* FFooter;
+    QTreeView* FFooterFixed;
+    QWidget* FFooterSpacer;
     QCheckBox* FSelectAll;
     QScrollBar* FHorzBar;
     int FFixedCount = 0;
     bool FSyncing = false;
+    // Style sheet rules giving the select-all box the installation's pictures, if any.
+    QString FSelectAllPictures;
 };
 
 }  // namespace viewlib

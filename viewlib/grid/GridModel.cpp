@@ -18,9 +18,9 @@ int TVSTGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 framework::IBusinessObject* TVSTGridModel::RowAt(int row) const {
-    return row >= 0 && row < FRowCount && row < int(FGrid.DataList.size())
-               ? FGrid.DataList[row].Get()
-               : nullptr;
+    if (row < 0 || row >= FRowCount || row >= int(FOrder.size())) return nullptr;
+    const int item = FOrder[row];
+    return item < int(FGrid.DataList.size()) ? FGrid.DataList[item].Get() : nullptr;
 }
 
 QString TVSTGridModel::CellText(int row, int column) const {
@@ -149,22 +149,21 @@ int TVSTGridModel::CompareRows(int column, framework::IBusinessObject* a,
 }
 
 void TVSTGridModel::SortBy(int column, bool ascending) {
-    const int n = std::min<int>(FRowCount, FGrid.DataList.size());
+    const int n = std::min<int>(FRowCount, FOrder.size());
     TVSTColumn* col = FGrid.Columns.GetColumn(column);
     if (!col || n < 2) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    // Sort positions, so checks and persistent indexes move with their rows.
+    // Sort shown positions, so checks and persistent indexes move with their rows.
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
+    const std::string prop = col->PropName.toStdString();
     if (col->CompareType == 0) {
         // Keys are read once per row rather than once per comparison.
         std::vector<double> keys(n, 0);
-        const std::string prop = col->PropName.toStdString();
         for (int i = 0; i < n; ++i) {
             try {
-                keys[i] =
-                    VariantToDouble(FGrid.ValueObject().GetValue(FGrid.DataList[i].Get(), prop));
+                keys[i] = VariantToDouble(FGrid.ValueObject().GetValue(RowAt(i), prop));
             } catch (const std::exception&) {
                 keys[i] = 0;
             }
@@ -174,29 +173,28 @@ void TVSTGridModel::SortBy(int column, bool ascending) {
         });
     } else if (col->CompareType == 1) {
         std::vector<QString> keys(n);
-        const std::string prop = col->PropName.toStdString();
         for (int i = 0; i < n; ++i)
-            keys[i] = VariantText(FGrid.ValueObject().GetValue(FGrid.DataList[i].Get(), prop));
+            keys[i] = VariantText(FGrid.ValueObject().GetValue(RowAt(i), prop));
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const int c = keys[x].compare(keys[y], Qt::CaseInsensitive);
             return ascending ? c < 0 : c > 0;
         });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const int c = CompareRows(column, FGrid.DataList[x].Get(), FGrid.DataList[y].Get());
+            const int c = CompareRows(column, RowAt(x), RowAt(y));
             return ascending ? c < 0 : c > 0;
         });
     }
-    TGridDataList rows(n);
+    std::vector<int> items(n);
     std::vector<char> checks(FChecked.size(), 0);
     std::vector<int> newPos(n);
     for (int i = 0; i < n; ++i) {
-        rows[i] = FGrid.DataList[order[i]];
+        items[i] = FOrder[order[i]];
         newPos[order[i]] = i;
         if (order[i] < int(FChecked.size()) && i < int(checks.size()))
             checks[i] = FChecked[order[i]];
     }
-    std::move(rows.begin(), rows.end(), FGrid.DataList.begin());
+    std::copy(items.begin(), items.end(), FOrder.begin());
     FChecked = std::move(checks);
     QModelIndexList after;
     for (const QModelIndex& i : before)
@@ -216,6 +214,8 @@ void TVSTGridModel::SetChecked(int row, bool on) {
 void TVSTGridModel::Reload(bool showRows) {
     beginResetModel();
     FRowCount = showRows ? int(FGrid.DataList.size()) : 0;
+    FOrder.resize(FRowCount);
+    std::iota(FOrder.begin(), FOrder.end(), 0);
     FChecked.assign(FRowCount, 0);
     FCheckedCount = 0;
     endResetModel();

@@ -30,7 +30,8 @@ public:
     QString CellText(int row, int column) const;
     // -1, 0 or 1 by the column's compare type; 0 when a value cannot be read.
     int CompareRows(int column, framework::IBusinessObject* a, framework::IBusinessObject* b) const;
-    // Orders the data list by the column, keeping rows of equal value in their order.
+    // Orders the shown rows by the column, keeping rows of equal value in their order; the data
+    // list keeps its own order.
     void SortBy(int column, bool ascending);
 
     bool IsChecked(int row) const {
@@ -46,6 +47,8 @@ public:
 private:
     TVSTGridViewer& FGrid;
     int FRowCount = 0;
+    // The data list's index of each shown row.
+    std::vector<int> FOrder;
     std::vector<char> FChecked;
     int FCheckedCount = 0;
 };

@@ -70,8 +70,11 @@ void TVSTGridViewer::RefreshData() {
     FModel->Reload(FRowsShown);
     FBookmark = -1;
     if (DataList.empty()) FFrame->ClearGrid();
-    FSortColumn = -1;
-    FFrame->Main()->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    // New rows come in the sort order the user chose, while its column can still sort.
+    const TVSTColumn* sorted = Columns.GetColumn(FSortColumn);
+    if (!sorted || sorted->CompareType >= 3) FSortColumn = -1;
+    if (FSortColumn >= 0) FModel->SortBy(FSortColumn, FSortAscending);
+    ShowSortIndicator();
     if (FOptions.ShowFooter) {
         TVSTDataSummary summary(DataList, Columns, *FValueObject);
         FSummaryValues = summary.Calculate(Events.OnSummary);
@@ -215,6 +218,7 @@ void TVSTGridViewer::SetStyle(int style) {
     QFont headerFont = StdFont();
     headerFont.setPixelSize(style == 4 ? 14 : 13);
     FFrame->Main()->header()->setFont(headerFont);
+    FFrame->Fixed()->header()->setFont(headerFont);
     SetHeaderHeight(look.header);
     SetRowHeight(look.row);
     SetFooterHeight(look.footer);
@@ -286,9 +290,7 @@ void TVSTGridViewer::HeaderClicked(int column) {
     if (FOptions.CheckBoxes && column == 0) return;  // the check boxes and select-all box sit there
     TVSTColumn* col = Columns.GetColumn(column);
     if (!col || col->CompareType >= 3) {
-        // The header keeps showing the current order.
-        FFrame->Main()->header()->setSortIndicator(
-            FSortColumn, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ShowSortIndicator();  // the header keeps showing the current order
         return;
     }
     if (FSortColumn == column)
@@ -296,9 +298,14 @@ void TVSTGridViewer::HeaderClicked(int column) {
     else
         FSortColumn = column, FSortAscending = true;
     FModel->SortBy(column, FSortAscending);
-    FFrame->Main()->header()->setSortIndicator(
-        column, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ShowSortIndicator();
     if (Events.OnSort) Events.OnSort(col, FSortAscending);
+}
+
+void TVSTGridViewer::ShowSortIndicator() {
+    const Qt::SortOrder order = FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    FFrame->Main()->header()->setSortIndicator(FSortColumn, order);
+    FFrame->Fixed()->header()->setSortIndicator(FSortColumn, order);
 }
 
 void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
@@ -313,7 +320,19 @@ void TVSTGridViewer::SelectRows(const std::vector<int>& rows) {
         sel->setCurrentIndex(FModel->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
 
+int TVSTGridViewer::FirstSelectedRow() const {
+    int first = -1;
+    for (const QItemSelectionRange& r : FFrame->Main()->selectionModel()->selection())
+        if (first < 0 || r.top() < first) first = r.top();
+    return first;
+}
+
 void TVSTGridViewer::SelectionChanged() {
+    if (FStyle == 3) {
+        // The first selected row's colour may move to another row.
+        FFrame->Main()->viewport()->update();
+        FFrame->Fixed()->viewport()->update();
+    }
     if (!FOptions.CheckBoxes) return;
     SyncChecksWithSelection();
     const QModelIndex cur = FFrame->Main()->selectionModel()->currentIndex();

@@ -127,6 +127,8 @@ public:
     void CellFont(int row, int column, bool selected, QFont& font, QColor& color) const;
     void FooterFont(int column, QFont& font, QColor& color) const;
     bool RowsShown() const { return FRowsShown; }
+    // The topmost selected row, -1 without a selection.
+    int FirstSelectedRow() const;
 
     TVSTFrame& Frame() const;
     TVSTGridModel& Model() const { return *FModel; }
@@ -137,6 +139,7 @@ private:
     void SelectionChanged();
     void SyncChecksWithSelection();
     void ApplyHeaderLook();
+    void ShowSortIndicator();
 
     int FStyle = 1;
     std::shared_ptr<IPropValueObject> FValueObject;

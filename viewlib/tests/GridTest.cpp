@@ -8,8 +8,10 @@
 #include <QTimeZone>
 #include <QTreeView>
 #include <QWidget>
+#include <filesystem>
 
 #include "rtl/Exceptions.h"
+#include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
@@ -396,6 +398,116 @@ TEST(GridViewer, SortingByHeaderClicks) {
     EXPECT_EQ(f.grid.SortColumn(), 3);
 }
 
+TEST(GridViewer, SortingOrdersTheViewNotTheDataListAndOutlivesARefresh) {
+    GridFixture f{"NSRID", "XM"};
+    f.Show({MakeRow(2, "b", 0, "0"), MakeRow(10, "a", 0, "0"), MakeRow(1, "c", 0, "0")});
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    auto shown = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < f.grid.Model().rowCount(); ++r) out.push_back(f.Text(r, 0).toInt());
+        return out;
+    };
+    auto listed = [&] {
+        std::vector<int> out;
+        for (const TGridRow& row : f.grid.DataList)
+            out.push_back(static_cast<TRow*>(row->GetObject())->FNSRID);
+        return out;
+    };
+    QHeaderView* header = f.grid.Frame().Main()->header();
+    const QRect first(header->sectionViewportPosition(0), 0, header->sectionSize(0),
+                      header->height());
+    const QImage unsorted = header->grab(first).toImage();
+
+    f.grid.HeaderClicked(0);
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 10}));
+    EXPECT_EQ(listed(), (std::vector<int>{2, 10, 1})) << "the view's list keeps its order";
+    f.grid.SelectRows({0});
+    ASSERT_EQ(f.grid.GetMainList().size(), 1u);
+    EXPECT_EQ(f.grid.GetMainList()[0], f.grid.DataList[2].Get()) << "the row shown first";
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    // The arrow is drawn in the bottom band, under the caption's text.
+    const QRect band(first.left(), first.bottom() - 10, first.width(), 10);
+    const QRect text(first.left(), 0, first.width(), first.height() - 11);
+    EXPECT_NE(header->grab(band).toImage(), unsorted.copy(band.translated(-first.left(), 0)))
+        << "the sort arrow is drawn";
+    EXPECT_EQ(header->grab(text).toImage(), unsorted.copy(text.translated(-first.left(), 0)))
+        << "and leaves the caption alone";
+
+    f.grid.HeaderClicked(0);  // descending, then new rows come in
+    f.grid.BeginUpdate();
+    f.grid.DataList.push_back(MakeRow(5, "d", 0, "0"));
+    f.grid.RefreshData();
+    f.grid.EndUpdate();
+    EXPECT_EQ(shown(), (std::vector<int>{10, 5, 2, 1}));
+    EXPECT_EQ(f.grid.SortColumn(), 0);
+    EXPECT_FALSE(f.grid.SortAscending());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A column that can no longer sort drops the order at the next refresh.
+    f.grid.Columns.GetColumn(0)->SetCompareType(3);
+    f.grid.RefreshData();
+    EXPECT_EQ(f.grid.SortColumn(), -1);
+    EXPECT_EQ(shown(), (std::vector<int>{2, 10, 1, 5}));
+}
+
+TEST(GridViewer, StyleThreeMarksTheFirstSelectedRow) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.SetStyle(3);
+    f.Show({MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0"), MakeRow(3, "c", 0, "0"),
+            MakeRow(4, "d", 0, "0")});
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    QTreeView* main = f.grid.Frame().Main();
+    auto colour = [&](int row) {
+        const QImage shot = main->viewport()->grab().toImage();
+        const QRect cell = main->visualRect(f.Cell(row, 1));
+        return QColor(shot.pixel(cell.left() + 40, cell.top() + 3));
+    };
+    f.grid.SelectRows({3, 1});
+    EXPECT_EQ(f.grid.FirstSelectedRow(), 1);
+    EXPECT_EQ(colour(1), QColor(208, 234, 213)) << "the first selected row";
+    EXPECT_EQ(colour(3), QColor(225, 241, 221)) << "another selected row";
+    EXPECT_EQ(colour(0), QColor(Qt::white));
+    f.grid.SelectRows({0, 1});
+    EXPECT_EQ(colour(0), QColor(208, 234, 213));
+    EXPECT_EQ(colour(1), QColor(225, 241, 221)) << "the mark moved to the new first row";
+    f.grid.SetStyle(4);
+    f.grid.SelectRows({0, 1});
+    EXPECT_EQ(colour(0), QColor(210, 231, 251)) << "other styles do not mark it";
+}
+
+TEST(GridViewer, TheSelectAllBoxTakesTheInstallationsPictures) {
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/AppModules/UlvKHD/image/Tradition");
+    auto boxColour = [](bool ticked) {
+        GridFixture f{"XM"};
+        f.grid.SetCheckBoxes(true);
+        f.grid.SetShowSelectAll(true);
+        f.Show({MakeRow(1, "a", 0, "0")});
+        f.parent.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+        if (ticked) f.grid.Frame().SelectAll()->click();
+        EXPECT_EQ(f.grid.Frame().SelectAll()->isChecked(), ticked);
+        QCheckBox* box = f.grid.Frame().SelectAll();
+        return QColor(box->grab().toImage().pixel(box->rect().center()));
+    };
+    const QColor plainOff = boxColour(false);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<const char*, QColor> pictures[] = {{"MulSelect1.png", QColor(255, 0, 0)},
+                                                       {"MulSelect2.png", QColor(0, 0, 255)}};
+    for (const auto& [file, colour] : pictures) {
+        QImage picture(14, 14, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(dir + "/" + file));
+    }
+    EXPECT_EQ(boxColour(false), QColor(255, 0, 0)) << "the first picture unticked";
+    EXPECT_EQ(boxColour(true), QColor(0, 0, 255)) << "the second ticked";
+    QDir(QCoreApplication::applicationDirPath() + "/AppModules").removeRecursively();
+    EXPECT_EQ(boxColour(false), plainOff) << "without the files the box keeps its own look";
+}
+
 TEST(GridViewer, ChecksMirrorTheSelectionAndTheSelectAllBox) {
     GridFixture f{"XM"};
     f.grid.SetCheckBoxes(true);
@@ -559,6 +671,221 @@ TEST(GridViewer, StylesSetHeightsAndColours) {
     f.grid.SetStyle(2);
     EXPECT_EQ(f.grid.CellBackground(1, 1), QColor(242, 242, 242));
     EXPECT_EQ(f.grid.CellBackground(2, 1), QColor(Qt::white));
+}
+
+
+// A grid as the list views have it: style 4, check boxes and the select-all box, 50 rows, 工号 and
+// 姓名 frozen, six more columns than fit, and a footer with the record count and sums. Columns,
+// rows and size are given before the grid is first shown, and nothing resizes it afterwards.
+struct FrozenGrid {
+    QWidget parent;
+    TVSTGridViewer grid{&parent};
+
+    FrozenGrid() {
+        grid.SetStyle(4);
+        grid.SetFooterHeight(grid.GetRowHeight());
+        grid.SetCheckBoxes(true);
+        grid.SetShowSelectAll(true);
+        const struct {
+            const char* prop;
+            const char* caption;
+            uint8_t summary;
+        } cols[] = {{"NSRID", "工号", stCount}, {"XM", "姓名", stNone},  {"SRE", "收入额", stSum},
+                    {"Rate", "比例", stSum},    {"Level", "级别", stNone}, {"Big", "编号", stNone},
+                    {"Flag", "标志", stNone},   {"Code", "代码", stNone}};
+        for (const auto& c : cols) {
+            TVSTColumn* col = grid.Columns.Add();
+            col->SetPropName(c.prop);
+            col->SetCaption(QString::fromUtf8(c.caption));
+            col->SetWidth(110);
+            col->GetFooterColumn()->SetSummaryType(c.summary);
+        }
+        grid.Columns.GetColumn(0)->SetFixed(true);
+        grid.Columns.GetColumn(1)->SetFixed(true);
+        grid.Columns.GetColumn(0)->GetFooterColumn()->SetDisplayFormat("记录数：0");
+        grid.Columns.GetColumn(2)->SetAlignment(1);
+        grid.Columns.GetColumn(2)->GetFooterColumn()->SetAlignment(1);
+        grid.Columns.GetColumn(2)->GetFooterColumn()->SetDisplayFormat("#,##0.00;-#,##0.00");
+        grid.BuildColumns();
+        grid.BeginUpdate();
+        const char* names[] = {"张三", "李四", "王五", "赵六", "钱七"};
+        for (int i = 0; i < 50; ++i)
+            grid.DataList.push_back(MakeRow(1001 + i, std::string(names[i % 5]) + std::to_string(i),
+                                            0.01 * i, std::to_string(1000 + i * 10).c_str()));
+        grid.RefreshData();
+        grid.EndUpdate();
+        parent.resize(560, 420);
+        parent.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    }
+    TVSTFrame& Frame() { return grid.Frame(); }
+    QModelIndex Cell(int row, int col) const { return grid.Model().index(row, col); }
+    // The frame's y of the middle of a row, and the frame's x of a column's middle as the main
+    // header places it now.
+    int RowY(int row) {
+        QTreeView* main = Frame().Main();
+        return main->viewport()->mapTo(&Frame(), main->visualRect(Cell(row, 0)).center()).y();
+    }
+    int FrozenWidth() const { return 2 * 110; }
+    void ScrollRight() {
+        QScrollBar* bar = grid.Frame().HorzBar();
+        bar->setValue(bar->maximum());
+    }
+};
+
+// What a person sees at a point of the frame: the top-most widget there and, over a view, the
+// model index under the point, over a header the column.
+struct Seen {
+    QWidget* widget = nullptr;
+    QModelIndex index;
+    int header = -1;
+};
+
+Seen SeenAt(QWidget& frame, QPoint p) {
+    Seen s;
+    s.widget = frame.childAt(p);
+    for (QWidget* w = s.widget; w && w != &frame; w = w->parentWidget()) {
+        if (auto* h = qobject_cast<QHeaderView*>(w)) {
+            s.header = h->logicalIndexAt(h->viewport()->mapFrom(&frame, p));
+            break;
+        }
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            s.index = v->indexAt(v->viewport()->mapFrom(&frame, p));
+            break;
+        }
+    }
+    return s;
+}
+
+TEST(FrozenColumns, RowsShowFromTheFirstShowing) {
+    FrozenGrid f;
+    QTreeView* main = f.Frame().Main();
+    QTreeView* fixed = f.Frame().Fixed();
+    EXPECT_EQ(fixed->viewport()->height(), main->viewport()->height());
+    EXPECT_EQ(fixed->header()->height(), main->header()->height());
+    EXPECT_EQ(fixed->header()->font(), main->header()->font()) << "frozen captions look the same";
+    const int last = main->indexAt(QPoint(5, main->viewport()->height() - 2)).row();
+    ASSERT_GT(last, 3) << "several rows fit";
+    for (int row : {0, 1, last / 2, last}) {
+        SCOPED_TRACE(row);
+        for (int col : {0, 1}) {
+            const Seen s = SeenAt(f.Frame(), QPoint(110 * col + 60, f.RowY(row)));
+            EXPECT_EQ(s.index, f.Cell(row, col));
+        }
+    }
+}
+
+TEST(FrozenColumns, ScrolledRightCaptionsCellsAndFooterStayInLine) {
+    FrozenGrid f;
+    f.ScrollRight();
+    ASSERT_GT(f.Frame().Main()->horizontalScrollBar()->value(), 110) << "scrolled past a column";
+    const int headerY = f.Frame().Main()->header()->height() / 2;
+    QTreeView* footer = f.Frame().Footer();
+    const int footerY = footer->mapTo(&f.Frame(), QPoint(0, footer->height() / 2)).y();
+    const int rows[] = {0, 3};
+    // Across the whole width the caption, the cells of two rows and the footer name one column.
+    for (int x = 1; x < f.Frame().Main()->viewport()->width(); x += 7) {
+        SCOPED_TRACE(x);
+        const Seen header = SeenAt(f.Frame(), QPoint(x, headerY));
+        if (x < 30) continue;  // the select-all box sits over the first caption
+        ASSERT_GE(header.header, 0);
+        if (x < f.FrozenWidth()) EXPECT_EQ(header.header, x / 110) << "a frozen caption";
+        for (int row : rows) {
+            const Seen cell = SeenAt(f.Frame(), QPoint(x, f.RowY(row)));
+            EXPECT_EQ(cell.index.row(), row);
+            EXPECT_EQ(cell.index.column(), header.header);
+        }
+        const Seen sum = SeenAt(f.Frame(), QPoint(x, footerY));
+        EXPECT_EQ(sum.index.model(), &f.grid.FooterModel());
+        EXPECT_EQ(sum.index.column(), header.header) << "the footer cell under its caption";
+    }
+}
+
+TEST(FrozenColumns, SelectingRowsLeavesTheScrollAlone) {
+    FrozenGrid f;
+    f.ScrollRight();
+    QTreeView* main = f.Frame().Main();
+    const int horz = main->horizontalScrollBar()->value();
+    auto unmoved = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(main->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(main->horizontalScrollBar()->value(), horz);
+        EXPECT_EQ(SeenAt(f.Frame(), QPoint(60, f.RowY(0))).index, f.Cell(0, 0))
+            << "the first row stays the first";
+        EXPECT_EQ(f.Frame().Fixed()->verticalScrollBar()->value(), 0);
+    };
+    f.grid.SelectRows({0, 1, 2});
+    unmoved("SelectRows");
+    QTreeView* fixed = f.Frame().Fixed();
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                      fixed->visualRect(f.Cell(4, 1)).center());
+    unmoved("a click on a frozen cell");
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      fixed->visualRect(f.Cell(0, 1)).center());
+    unmoved("a shift click on a frozen cell");
+    EXPECT_EQ(f.grid.GetMainList().size(), 5u);
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, {},
+                      QPoint(main->viewport()->width() - 20, main->visualRect(f.Cell(2, 7)).center().y()));
+    unmoved("a click on a scrolled cell");
+    EXPECT_EQ(f.grid.GetMainList().size(), 1u);
+}
+
+TEST(FrozenColumns, TheSelectAllBoxIsOnTopAndWorks) {
+    FrozenGrid f;
+    QCheckBox* box = f.Frame().SelectAll();
+    ASSERT_TRUE(box->isVisible());
+    const QPoint centre = box->mapTo(&f.Frame(), box->rect().center());
+    EXPECT_EQ(SeenAt(f.Frame(), centre).widget, box);
+    QTest::mouseClick(f.Frame().childAt(centre), Qt::LeftButton);
+    EXPECT_EQ(f.grid.GetMainList().size(), 50u);
+    EXPECT_EQ(f.grid.Model().CheckedCount(), 50);
+}
+
+TEST(FrozenColumns, FrozenCellsAreEditedDoubleClickedAndPointedAtWhereTheyShow) {
+    FrozenGrid f;
+    f.grid.Editable = true;
+    f.grid.Columns.GetColumn(1)->Editable = true;
+    f.grid.Columns.GetColumn(1)->Cursor = Qt::PointingHandCursor;
+    f.ScrollRight();
+    QTreeView* fixed = f.Frame().Fixed();
+    const QPoint cell = fixed->visualRect(f.Cell(2, 1)).center();
+    QTest::mouseMove(fixed->viewport(), cell);
+    EXPECT_EQ(fixed->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell);
+    QCoreApplication::processEvents();
+    const QPoint inFrame = fixed->viewport()->mapTo(&f.Frame(), cell);
+    auto* box = qobject_cast<QLineEdit*>(f.Frame().childAt(inFrame));
+    ASSERT_NE(box, nullptr) << "the read-only box shows over the frozen cell";
+    EXPECT_EQ(box->text(), f.grid.Model().CellText(2, 1));
+
+    // The frozen tree's double click (as the tree reports it) is the grid's.
+    int doubles = 0;
+    f.grid.Events.OnDblClick = [&](framework::IBusinessObject* row, int) {
+        doubles += row == f.grid.Model().RowAt(4);
+    };
+    emit fixed->doubleClicked(f.Cell(4, 0));
+    EXPECT_EQ(doubles, 1);
+}
+
+// Renders the grid scrolled right with rows selected into the build folder, to be looked at.
+TEST(FrozenColumns, Screenshot) {
+    FrozenGrid f;
+    f.ScrollRight();
+    f.grid.SelectRows({1, 2, 5});
+    const std::filesystem::path dir = testsupport::BuildPath("screenshots");
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(f.parent.grab().save(
+        QString::fromStdString((dir / "grid-frozen-scrolled.png").string())));
+    // Half a column past the frozen ones, sorted by the amounts, descending.
+    f.Frame().HorzBar()->setValue(55);
+    f.grid.HeaderClicked(2);
+    f.grid.HeaderClicked(2);
+    EXPECT_TRUE(f.parent.grab().save(
+        QString::fromStdString((dir / "grid-frozen-half.png").string())));
+    const QImage header = f.Frame().Main()->header()->grab().toImage();
+    EXPECT_TRUE(header.scaled(header.size() * 3).save(
+        QString::fromStdString((dir / "grid-header-sorted-x3.png").string())));
 }
 
 }  // namespace

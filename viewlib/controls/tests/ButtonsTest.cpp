@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "viewlib/controls/CheckBoxes.h"
@@ -272,6 +273,132 @@ TEST(Panels, ShadowFollowsItsDialogAndScrollRangeFollowsChildren) {
     panel.UpdateRange();
     EXPECT_EQ(panel.Content()->height(), 170);
     EXPECT_EQ(panel.Content()->width(), panel.viewport()->width());
+}
+
+// A 200 x 100 scroll panel with one child of the given geometry.
+struct ScrollFixture {
+    TVornScrollPanel panel;
+    QWidget* child;
+    explicit ScrollFixture(const QRect& geometry) {
+        panel.resize(200, 100);
+        panel.show();
+        child = new QWidget(panel.Content());
+        child->setGeometry(geometry);
+        child->show();
+        panel.UpdateRange();
+    }
+    // Where the child stands in the panel's client area.
+    QPoint ChildAt() const { return child->mapTo(panel.viewport(), QPoint(0, 0)); }
+};
+
+TEST(ScrollPanel, RangeMarginAndVisibility) {
+    ScrollFixture f(QRect(0, 0, 500, 20));
+    TVornScrollBar& h = f.panel.HorzScrollBar();
+    EXPECT_TRUE(h.AutoScroll());
+    EXPECT_EQ(h.Range(), 500);
+    EXPECT_EQ(h.MaxPosition(), 300);
+    h.SetMargin(20);
+    EXPECT_EQ(h.Range(), 520);
+    EXPECT_EQ(h.MaxPosition(), 320);
+    h.SetPosition(1000);
+    EXPECT_EQ(h.Position(), 320);
+    EXPECT_EQ(f.ChildAt().x(), -320);
+
+    h.SetRange(800);  // by hand: no longer from the children
+    EXPECT_FALSE(h.AutoScroll());
+    EXPECT_EQ(h.MaxPosition(), 600);
+    f.child->resize(900, 20);
+    f.panel.UpdateRange();
+    EXPECT_EQ(h.Range(), 800);
+    h.SetAutoScroll(true);
+    EXPECT_EQ(h.Range(), 920);
+
+    h.SetVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.panel.horizontalScrollBar()->isVisible()) << "no bar although it overflows";
+    EXPECT_EQ(h.MaxPosition(), 0);
+    h.SetVisible(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.panel.horizontalScrollBar()->isVisible());
+}
+
+TEST(ScrollPanel, LinesPagesSmoothStepsAndTracking) {
+    ScrollFixture f(QRect(0, 0, 150, 400));
+    TVornScrollBar& v = f.panel.VertScrollBar();
+    using C = TVornScrollBar::TScrollCode;
+    v.SetIncrement(8);
+    f.panel.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.ChildAt().y(), -8) << "a line down moves the children up by the increment";
+    v.HandleScrollCode(C::Bottom);
+    EXPECT_EQ(v.Position(), 300);
+    v.HandleScrollCode(C::LineDown);
+    EXPECT_EQ(v.Position(), 300) << "nothing moves at the end";
+    v.HandleScrollCode(C::Top);
+
+    // Smooth: a page of 90 in 12 steps of 7 and a last one of 6, pausing between steps.
+    std::vector<int> pauses, moves;
+    f.panel.Pause = [&](int ms) { pauses.push_back(ms); };
+    QObject::connect(f.panel.verticalScrollBar(), &QScrollBar::valueChanged,
+                     [&, last = 0](int value) mutable {
+                         moves.push_back(value - last);
+                         last = value;
+                     });
+    v.SetSmooth(true);
+    EXPECT_EQ(v.PageStep(), 90);
+    EXPECT_EQ(v.Increment(), 9);
+    f.panel.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    std::vector<int> expected(12, 7);
+    expected.push_back(6);
+    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(pauses, std::vector<int>(11, 10));
+    EXPECT_EQ(v.Position(), 90);
+    moves.clear();
+    v.HandleScrollCode(C::LineUp);  // 9 in 4 steps of 2 and a last one of 1
+    EXPECT_EQ(moves, (std::vector<int>{-2, -2, -2, -2, -1}));
+
+    // Without tracking the content moves when the thumb is released.
+    v.SetSmooth(false);
+    v.SetPosition(0);
+    QScrollBar* bar = f.panel.verticalScrollBar();
+    for (bool tracking : {false, true}) {
+        SCOPED_TRACE(tracking);
+        v.SetTracking(tracking);
+        v.SetPosition(0);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(50);
+        EXPECT_EQ(f.ChildAt().y(), tracking ? -50 : 0);
+        bar->setSliderDown(false);
+        EXPECT_EQ(f.ChildAt().y(), -50);
+    }
+}
+
+TEST(ScrollPanel, BringIntoViewAndThumbSize) {
+    ScrollFixture f(QRect(0, 0, 150, 400));
+    auto* low = new QWidget(f.panel.Content());
+    low->setGeometry(10, 250, 50, 20);
+    auto* high = new QWidget(f.panel.Content());
+    high->setGeometry(10, 10, 50, 20);
+    TVornScrollBar& v = f.panel.VertScrollBar();
+    v.SetMargin(5);
+    f.panel.BringIntoView(low);
+    EXPECT_EQ(v.Position(), 250 + 20 + 5 - 100) << "its bottom and the margin at the client's bottom";
+    f.panel.BringIntoView(high);
+    EXPECT_EQ(v.Position(), 5) << "its top less the margin at the client's top";
+    f.panel.BringIntoView(high);
+    EXPECT_EQ(v.Position(), 5) << "in view: nothing moves";
+
+    // The thumb, measured in the bar's picture.
+    auto thumb = [&] {
+        QScrollBar* bar = f.panel.verticalScrollBar();
+        const QImage shot = bar->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            n += QColor(shot.pixel(shot.width() / 2, y)) == f.panel.BarColor;
+        return n;
+    };
+    EXPECT_GT(thumb(), 10);
+    v.SetThumbSize(20);
+    EXPECT_EQ(thumb(), 10) << "a set thumb size gives 10 pixels";
 }
 
 }  // namespace

@@ -156,5 +156,37 @@ TEST(CellEditors, EscapeWritesNothingAndDownMovesOn) {
     EXPECT_EQ(g.Row(1).FXM, "乙");
 }
 
+// A link of a view that refuses cells of rows it marks.
+class TRefusingLink : public TPropertyEditLink {
+public:
+    TRefusingLink(bool refuse, QWidget* parent)
+        : TPropertyEditLink(TEditorKind::Text, parent), FRefuse(refuse) {}
+    bool PrepareRefused() const override { return FRefuse; }
+
+private:
+    bool FRefuse;
+};
+
+TEST(CellEditors, ALinkThatRefusesOpensNoEditor) {
+    EditGrid g;
+    g.grid.Events.OnCreateEditor = [&g](framework::IBusinessObject* row, int,
+                                        QWidget* parent) -> QWidget* {
+        auto* link = new TRefusingLink(row == g.grid.DataList[0].Get(), parent);
+        g.Link = link;
+        return link;
+    };
+    QTreeView* main = g.grid.Frame().Main();
+    g.Open(0, EditGrid::XM);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(g.Link.isNull()) << "the refusing link is dropped";
+    EXPECT_EQ(main->findChild<QLineEdit*>("gridReadOnlyBox"), nullptr) << "and no box replaces it";
+    EXPECT_TRUE(main->findChildren<TPropertyEditLink*>().isEmpty());
+
+    TPropertyEditLink* link = g.Open(1, EditGrid::XM);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisible()) << "the other row is edited";
+    EXPECT_EQ(link->Edit()->text(), QString::fromUtf8("乙"));
+}
+
 }  // namespace
 }  // namespace viewlib

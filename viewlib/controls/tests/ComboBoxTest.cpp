@@ -77,5 +77,43 @@ TEST(UlvComboBox, EnterMovesOnAndErrorBalloon) {
     EXPECT_FALSE(next->hasFocus());
 }
 
+TEST(UlvComboBox, TheFullTextOfAnOverWideItemShowsInAHint) {
+    TestForm form;
+    auto* box = new TUlvComboBox(&form);
+    form.Add(box);
+    const QString wide = QString::fromUtf8("居民身份证以外的其他身份证件类型名称");
+    box->SetItemsText(QString::fromUtf8("身份证\r\n") + wide + "\r\n");
+    box->SetRelateItems({"201", "299"});
+    box->ShowRelateItems = true;
+    box->setFixedWidth(100);
+    box->ActiveHintWhenHidden = true;
+    box->HintBackGroundColor = QColor(255, 255, 225);
+    box->SetAutoCalDropArrayWidth(true);
+    form.ShowActive();
+    EXPECT_LT(box->view()->minimumWidth(), box->DropListWidth())
+        << "with the hint the list is not widened";
+
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    ASSERT_TRUE(box->ItemHint()->isVisible()) << "the wide item";
+    EXPECT_EQ(box->ItemHint()->text(), box->ItemHintText(1));
+    EXPECT_EQ(box->ItemHint()->text(), "[" + wide + "]    [299]");
+    EXPECT_EQ(box->ItemHint()->width(),
+              box->fontMetrics().horizontalAdvance(box->ItemHintText(1)) + 20);
+    EXPECT_TRUE(box->ItemHint()->styleSheet().contains(QColor(255, 255, 225).name()));
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    EXPECT_FALSE(box->ItemHint()->isVisible()) << "a short item needs none";
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    box->hidePopup();
+    EXPECT_FALSE(box->ItemHint()->isVisible()) << "closing the list hides it";
+
+    box->ActiveHintWhenHidden = false;
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    EXPECT_FALSE(box->ItemHint()->isVisible()) << "off: no hint";
+    box->hidePopup();
+}
+
 }  // namespace
 }  // namespace viewlib

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "viewlib/controls/DateEdit.h"
@@ -177,6 +179,90 @@ TEST(DateEditWidget, TypedPickedRefusedAndCleared) {
 
     date->SetCalendarMode(M::cmYears);
     EXPECT_EQ(date->DateFmt(), QStringLiteral("yyyy"));
+}
+
+TEST(DateEditWidget, AViewsOwnReadingAndCellDrawing) {
+    TestForm form;
+    auto* date = new TktXPTolvikDateEdit(&form);
+    form.Add(date);
+    form.ShowActive();
+
+    // The view reads "第N天" as the N-th day of 2020 and nothing else.
+    QStringList asked;
+    date->OnStrToDate = [&](const QString& text, QDate& d) {
+        asked << text;
+        static const QRegularExpression day(QString::fromUtf8("^第(\\d+)天$"));
+        const auto m = day.match(text);
+        if (!m.hasMatch()) return false;
+        d = QDate(2020, 1, 1).addDays(m.captured(1).toInt() - 1);
+        return true;
+    };
+    struct Case {
+        const char* typed;
+        bool ok;
+        QDate date;
+        const char* shown;
+    };
+    const Case cases[] = {{"第32天", true, QDate(2020, 2, 1), "2020.2.1"},
+                          {"2020-03-01", false, QDate(2020, 2, 1), "2020-03-01"},
+                          {"", true, QDate(), ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        date->EditControl()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(date->Normalize(), c.ok);
+        EXPECT_EQ(date->Date(), c.date);
+        EXPECT_EQ(date->Text(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(asked, (QStringList{QString::fromUtf8("第32天"), "2020-03-01"}))
+        << "an empty field is no date without asking";
+
+    // Opening the calendar reads the text the same way: the view's day, else today.
+    date->EditControl()->setText(QString::fromUtf8("第60天"));
+    date->DropDown();
+    EXPECT_EQ(date->Date(), QDate(2020, 2, 29));
+    date->CalendarForm()->hide();
+
+    // The cell-drawing hook: sees every cell of the month with the date edit as sender, may
+    // change what is drawn, or draw a cell itself.
+    int cells = 0;
+    TktXPTolvikDateEdit* sender = nullptr;
+    date->OnDrawDateCaption = [&](TktXPTolvikDateEdit* s, QPainter& p, const QRect& r,
+                                  TCalendarData& cell) {
+        sender = s;
+        ++cells;
+        if (cell.Date == QDate(2020, 2, 10)) {
+            p.fillRect(r, Qt::green);
+            cell.Handled = true;
+        }
+        if (cell.Date == QDate(2020, 2, 11)) cell.Caption.clear();
+    };
+    date->EditControl()->setText(QString::fromUtf8("第41天"));
+    date->DropDown();
+    TktXPCalendarForm* cal = date->CalendarForm();
+    const QImage shot = cal->grab().toImage();
+    EXPECT_EQ(cells, 42);
+    EXPECT_EQ(sender, date);
+    auto cellOf = [&](const QDate& d) {
+        const auto& all = cal->Calendar().Cells();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].Date == d) return cal->CellRect(int(i));
+        return QRect();
+    };
+    ASSERT_TRUE(cellOf(QDate(2020, 2, 10)).isValid());
+    ASSERT_TRUE(cellOf(QDate(2020, 2, 11)).isValid());
+    EXPECT_EQ(QColor(shot.pixel(cellOf(QDate(2020, 2, 10)).center())), QColor(Qt::green))
+        << "drawn by the hook";
+    const QRect eleventh = cellOf(QDate(2020, 2, 11));
+    bool blank = true;
+    for (int x = eleventh.left(); x <= eleventh.right(); ++x)
+        for (int y = eleventh.top(); y <= eleventh.bottom(); ++y)
+            blank &= QColor(shot.pixel(x, y)) == cal->Calendar().BackColor;
+    EXPECT_TRUE(blank) << "the hook's copy is drawn: no caption";
+    EXPECT_EQ(cal->Calendar().Cells()[0].Caption.isEmpty(), false) << "the stored cells are unchanged";
+    cal->hide();
+    // The hooks use this test's locals; the form outlives them.
+    date->OnStrToDate = nullptr;
+    date->OnDrawDateCaption = nullptr;
 }
 
 }  // namespace

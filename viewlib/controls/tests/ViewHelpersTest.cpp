@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include "framework/f_CommonImpl.h"
@@ -56,6 +57,37 @@ TEST(ViewHelpers, HouseLookOfAPlainList) {
     EXPECT_EQ(tree.header()->height(), 44);
     EXPECT_EQ(tree.sizeHintForRow(0), 40);
     EXPECT_EQ(tree.font().pixelSize(), 14);
+}
+
+// A view's own text painting: paints in the colour the tree's palette gives it, and says which.
+class TOwnTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        Seen = o.palette.color(QPalette::Text);
+        QStyledItemDelegate::paint(p, o, i);
+    }
+    mutable QColor Seen;
+};
+
+TEST(ViewHelpers, TheHouseTextColourOnlyWithoutTheViewsOwnTextPainting) {
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem("a"));
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        QTreeView tree;
+        tree.setModel(&model);
+        QPalette red = tree.palette();
+        red.setColor(QPalette::Text, Qt::red);
+        tree.setPalette(red);
+        auto* delegate = new TOwnTextDelegate(&tree);
+        if (own) tree.setItemDelegate(delegate);
+        SetVSTStyle(tree);
+        tree.resize(200, 120);
+        (void)tree.grab();
+        EXPECT_EQ(tree.palette().color(QPalette::Text), own ? QColor(Qt::red) : QColor(51, 51, 51));
+        if (own) EXPECT_EQ(delegate->Seen, QColor(Qt::red)) << "the view's colour reaches its painting";
+    }
 }
 
 TEST(ViewHelpers, ResultInfoShowsTheFileOrTheMessage) {
