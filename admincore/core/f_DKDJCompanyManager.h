@@ -151,9 +151,6 @@ private:
     int32_t DoUpdateCompanyInfo(framework::IKjywrInfo* company, std::string_view params,
                                 svclib::IProgressView& view);
     bool IsCompanyHasHDXX();
-    // Deletes the rows of the company from every table that keeps rows per company, except
-    // the company tables themselves; false with the reason in the error info.
-    bool DeleteCompanyRows(int32_t kjywrid);
     bool WriteQYXXToCommonFile(framework::IKjywrInfo* company);
 
     rtl::Ref<framework::IErrorInfo> FErrorInfo;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,6 @@
 #include "admincore/core/f_DKDJAccessors.h"
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "admincore/core/f_DKDJPreLoginImpl.h"
-#include "dbgate/TransactionScope.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
@@ -44,7 +42,6 @@ using framework::IKjywrInfos;
 namespace {
 
 constexpr const char* AlreadyRegistered = "纳税人识别号【%s】已存在，请勿重复注册。";
-constexpr const char* CompanyMainTable = "KJYWRXXB";
 constexpr const char* CompanyUnitTable = "KJYWRXXBMFB";
 
 // The fields the settings views edit; SaveCompany leaves every other field as it is stored.
@@ -55,14 +52,6 @@ constexpr const char* EditableFields[] = {
 bool IsEditable(const std::string& name) {
     return std::any_of(std::begin(EditableFields), std::end(EditableFields),
                        [&](const char* field) { return rtl::SameText(name, field); });
-}
-
-// A table name read from the database's own catalogue, used in a statement only when it is a
-// plain identifier.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) != 0 || c == '_';
-    });
 }
 
 // The progress view is hidden while a modal window asks the user, and shown again after.
@@ -587,29 +576,12 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
                 FErrorInfo->SetError(CompanyErrorOwn, "无效的扣缴义务人信息。");
                 return false;
             }
-            auto db = framework::GlobalVarsMainDB();
-            if (!db) {
-                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
-                return false;
-            }
-            // The company's record stays, invalidated, for a later registration to take up
-            // again; every row of its data goes with it in the same transaction.
-            dbgate::TTransactionScope transaction(*db);
-            bool done = transaction.Started();
+            // The record and every row of the company's data stay: a later registration of the
+            // same company takes the record up again and finds its persons and declarations.
             company->SetYXBZ(false);
-            done = done && FManageHelper->SaveCompany(company);
-            if (!done && transaction.Started())
-                FErrorInfo->Assign(FManageHelper->GetErrorInfo().Get());
-            if (done && !DeleteCompanyRows(company->GetKJYWRID())) done = false;
-            if (done && !transaction.Commit()) {
-                DebugLogError("TDKDJCompanyManager.UnRegisteCompany " + transaction.Error());
-                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
-                done = false;
-            }
-            if (!done) {
-                if (!transaction.Started())
-                    FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
+            if (!FManageHelper->SaveCompany(company)) {
                 company->SetYXBZ(true);
+                FErrorInfo->Assign(FManageHelper->GetErrorInfo().Get());
                 return false;
             }
             if (FPelmarReact) FPelmarReact->DeletePelmarCompany(company);
@@ -619,39 +591,6 @@ bool TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company) {
                              company->GetDJXH()}));
             return true;
         });
-}
-
-bool TDKDJCompanyManager::DeleteCompanyRows(int32_t kjywrid) {
-    auto db = framework::GlobalVarsMainDB();
-    auto tables = db->NewQuery();
-    // Every table of the database that keeps rows per company, read from its own catalogue.
-    if (!tables->OpenSQL(
-            "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "
-            "pragma_table_info(m.name) c WHERE c.name = 'KJYWRID' COLLATE NOCASE) ORDER BY "
-            "m.name")) {
-        DebugLogError("TDKDJCompanyManager.DeleteCompanyRows " + tables->GetLastError());
-        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
-        return false;
-    }
-    std::vector<std::string> names;
-    for (; !tables->Eof(); tables->Next())
-        names.push_back(tables->GetRecord()->Field(0)->AsString());
-    tables->Close();
-    for (const std::string& name : names) {
-        if (rtl::SameText(name, CompanyMainTable) || rtl::SameText(name, CompanyUnitTable))
-            continue;
-        if (!IsPlainName(name)) continue;
-        auto command = db->NewCommand();
-        command->SetSQL("DELETE FROM \"" + name + "\" WHERE KJYWRID = ?");
-        command->SetParam(0, kjywrid);
-        if (!command->Execute()) {
-            DebugLogError("TDKDJCompanyManager.DeleteCompanyRows " + name + "：" +
-                          command->GetLastError());
-            FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
-            return false;
-        }
-    }
-    return true;
 }
 
 // --- the download for the views and the frame caption

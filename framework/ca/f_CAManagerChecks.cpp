@@ -17,7 +17,6 @@
 #include "framework/ca/f_CAManagerImpl.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
-#include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_BusinFuncsImpl.h"
 #include "framework/f_CommonIntf.h"
@@ -72,12 +71,23 @@ std::string FileNamePart(std::string_view part) {
     return std::string(part);
 }
 
-// TempPath + the agent's code + "_" + a new stamp: the base of a check's temporary files.
-std::string TempBaseName() {
-    const std::string folder = GetGlobalVars()->GetDUDIAppInfo()->GetTempPath();
-    if (folder.empty()) throw rtl::Exception("子系统临时目录为空！");
-    return folder + FileNamePart(Agent()->GetKJYWRBM()) + "_" + GetBaseFuncs()->NewFileStamp();
-}
+// The two files of a check that encrypts data, "<agent's code>_<stamp>_Source.xml" and
+// "_Target.dat", in a private folder of their own: the plain data never lies in the client's
+// shared temporary folder, and the folder goes with both files however the check ends.
+class TCheckFiles {
+public:
+    explicit TCheckFiles(std::string_view prefix)
+        : FFolder(winapi::NewTempFolder(prefix)),
+          FBase((FFolder.Path() / (FileNamePart(Agent()->GetKJYWRBM()) + "_" +
+                                   GetBaseFuncs()->NewFileStamp()))
+                    .string()) {}
+    std::string Source() const { return FBase + "_Source.xml"; }
+    std::string Target() const { return FBase + "_Target.dat"; }
+
+private:
+    winapi::TRemoveGuard FFolder;
+    std::string FBase;
+};
 
 // The certificate number of the USB key; a host whose libraries provide no USB-key manager
 // fails the check instead of calling through nothing.
@@ -455,12 +465,9 @@ int32_t TCAManager::BuildSFPZRequest(std::string_view params, std::string_view d
         object["djxh"] = Agent()->GetDJXH();
         object["rzfs"] = "9999";
         object["data"] = funcs->Base64Encode(data);
-        // The identity data is written only into the private folder, which goes with both files
-        // however the build ends.
-        winapi::TRemoveGuard folder(winapi::NewTempFolder("sfpz"));
-        const std::string base = (folder.Path() / FileNamePart(Agent()->GetKJYWRBM())).string();
-        const std::string source = base + "_Source.xml";
-        const std::string target = base + "_Target.dat";
+        const TCheckFiles files("sfpz");
+        const std::string source = files.Source();
+        const std::string target = files.Target();
         SaveStringToFile(data, source);
         if (!funcs->EncryptFile(source, target, GetGlobalVars()->GetConfigFileKey(), 1)) {
             json = EncryptFailedText;
@@ -510,9 +517,9 @@ bool TCAManager::RequestToken(svclib::IProgressView& view, std::string& message)
         body["rzfs"] = "9999";
     }
 
-    const std::string base = TempBaseName();
-    const std::string source = base + "_Source.xml";
-    const std::string target = base + "_Target.dat";
+    const TCheckFiles files("token");
+    const std::string source = files.Source();
+    const std::string target = files.Target();
     SaveStringToFile(data, source);
     if (FOnBeforeEncrypt) FOnBeforeEncrypt(nullptr);
     std::string encryptMessage;

@@ -16,6 +16,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
+#include "svclib/NameText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,7 +65,7 @@ int32_t TNsrSubmission::VerifySFZYCRYInfo(int32_t mode, INsrItems* persons,
             TJson request = TJson::object();
             request["yblsh"] = NewSerial();
             request["djxh"] = "";
-            request["xm"] = mode == 1 ? person->GetXM() : "";
+            request["xm"] = mode == 1 ? svclib::ConvertName(person->GetXM()) : "";
             request["zjzlDm"] = mode == 1 ? dict->GetNewCodeByCode(person->GetZZLX()) : "";
             request["zjhm"] = mode == 1 ? person->GetZZHM() : "";
             request["nsrsbh"] = mode == 1 ? "" : person->GetNSRSBH();

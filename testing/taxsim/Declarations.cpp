@@ -264,7 +264,12 @@ private:
             if (FReport.Summaries.size() >= FLimits.MaxRows) Fail("more rows than allowed");
             FReport.Summaries.emplace_back();
         } else if (depth == 5) {
-            if (parent != DetailRow && parent != SummaryRow) Fail("an element nested too deep");
+            // A row's element counts only inside a row of its list, which Start has opened.
+            const std::string& list = open[depth - 3];
+            if (!(parent == DetailRow && list == DetailList) &&
+                !(parent == SummaryRow && list == SummaryList)) {
+                Fail("an element nested too deep");
+            }
             auto& rows = parent == DetailRow ? FReport.Details : FReport.Summaries;
             if (rows.back().Fields.size() >= FLimits.MaxFieldsPerRow) {
                 Fail("a row with more elements than allowed");

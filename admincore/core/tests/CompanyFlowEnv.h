@@ -23,6 +23,7 @@
 #include "rtl/JsonDepth.h"
 #include "svclib/ScriptedUIService.h"
 #include "taxsim/CompanyRegistry.h"
+#include "taxsim/Identity.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
@@ -31,8 +32,8 @@
 
 // The company manager of the factory over a fixture database, with the JSON network manager
 // sending to the local tax server and its register of companies, and stand-ins for what later
-// rounds build: a company download that asks the tax server, an assessed-data download, an
-// identity check and a portal that records what it is asked.
+// rounds build: a company download that asks the tax server, an assessed-data download and a
+// portal that records what it is asked. The identity manager is the client's own.
 namespace admincore::testenv {
 
 // Asks the tax server for the companies of a request (J034, J035, J036) and keeps the token of
@@ -136,53 +137,6 @@ private:
     rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
 };
 
-// A verified person may enter only the companies of its list (by registration number); without
-// a verified person every company may be entered.
-class TFakeIdentityManager : public framework::TBusinessObjectImpl<IIdentityManager> {
-public:
-    static constexpr const char* Refused = "当前登录人无权办理该单位业务。";
-    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FErrorInfo; }
-    bool GetVerified() override { return Verified; }
-    int32_t GetVerifiedValue() override { return -1; }
-    std::string GetZrrdah() override { return {}; }
-    std::vector<std::string> GetCompanyList() override { return Companies; }
-    rtl::Ref<IIdentityParam> NewStaticIdentity() override { return nullptr; }
-    rtl::Ref<IIdentityParam> NewQRCodeIdentity() override { return nullptr; }
-    int32_t StaticIdentify(IIdentityParam*, svclib::IProgressView*) override { return -1; }
-    bool AcquireQRCode(rtl::Ref<IIdentityParam>&, svclib::IProgressView*) override {
-        return false;
-    }
-    int32_t QueryQRCode(IIdentityParam*, svclib::IProgressView*) override { return -1; }
-    std::vector<uint8_t> GetQRCodeImage(int32_t& width) override {
-        width = 0;
-        return {};
-    }
-    int32_t CompanyAuthVerify(framework::IKjywrInfo* company) override {
-        if (!Verified) return 0;
-        for (const auto& djxh : Companies)
-            if (djxh == company->GetDJXH()) return 0;
-        FErrorInfo->SetError(1, Refused);
-        return -1;
-    }
-    int32_t GetLoginState() override { return 0; }
-    uint8_t GetLoginType() override { return 0; }
-    void SetLoginType(uint8_t) override {}
-    std::string GetXM() override { return {}; }
-    void ClearIdentity() override {
-        ++Clears;
-        Verified = false;
-        Companies.clear();
-    }
-    ULV_PROPERTIES(TFakeIdentityManager, framework::TBusinessObjectImpl<IIdentityManager>) {}
-
-    bool Verified = false;
-    std::vector<std::string> Companies;
-    int Clears = 0;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FErrorInfo = framework::CreateErrorInfo();
-};
-
 // A portal that agrees to everything and records the company context it is asked for.
 class TRecordingPortal : public rtl::TInterfacedObject<IDKDJPelmarReact> {
 public:
@@ -229,7 +183,6 @@ public:
         Env.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
                                            rtl::Query<rtl::IInterface>(UI));
         testsupport::RegisterNeighbourFakes();
-        Env.Factory().RegisterService(IIdentityManager::IID, rtl::Query<rtl::IInterface>(Identity));
         std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
                                    Env.Root() / "Action.ini",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -288,13 +241,28 @@ public:
         return company;
     }
 
+    // Verifies, through the client's identity manager, a person whose list of companies names
+    // only company B; the tax server learns the person here.
+    void VerifyPersonOfB() {
+        Manager();
+        Persons.Attach(Server);
+        Persons.AddAccount("lisi", "Pw-24680", {"ZR0002", "李四", {DjxhB}});
+        auto identity = GetIdentityManager();
+        auto param = identity->NewStaticIdentity();
+        param->SetLoginID("lisi");
+        param->SetPassword("Pw-24680");
+        EXPECT_EQ(identity->StaticIdentify(param.Get(), nullptr), 0)
+            << identity->GetErrorInfo()->GetErrorMsg();
+        EXPECT_EQ(identity->GetCompanyList(), std::vector<std::string>{DjxhB});
+    }
+
     TCompanyDBEnv Env;
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
     taxsim::TCompanyRegistry Registry{Json};
     rtl::Ref<TTaxSimCompanyDownLoader> Download = rtl::MakeRef<TTaxSimCompanyDownLoader>();
     rtl::Ref<TFakeHdxxDownLoader> Hdxx = rtl::MakeRef<TFakeHdxxDownLoader>();
-    rtl::Ref<TFakeIdentityManager> Identity = rtl::MakeRef<TFakeIdentityManager>();
+    taxsim::TIdentity Persons{Json};
     rtl::Ref<TRecordingPortal> Portal = rtl::MakeRef<TRecordingPortal>();
     rtl::Ref<svclib::TScriptedUIService> UI = rtl::MakeRef<svclib::TScriptedUIService>();
 

@@ -111,6 +111,13 @@ TEST(CompanyLoginTest, LoginFlowsByTable) {
          [&](TCompanyFlowEnv& f) { f.Env.Platform().CurrentKJYWRBM = a; },
          a,
          ""},
+        // The verified person's list of companies does not restrict the company entered.
+        {"a verified person enters a company its list does not name",
+         {},
+         {a},
+         [](TCompanyFlowEnv& f) { f.VerifyPersonOfB(); },
+         a,
+         ""},
         // --- refusals
         {"no company and no wizard", {}, {}, nullptr, "", "系统错误，请联系服务提供商。"},
         {"the portal names no company",
@@ -125,15 +132,6 @@ TEST(CompanyLoginTest, LoginFlowsByTable) {
          [](TCompanyFlowEnv& f) { StartWithTicket(f, "T-unknown"); },
          "",
          taxsim::TCompanyRegistry::TicketRefused},
-        {"the verified person may not enter the company",
-         {},
-         {a},
-         [](TCompanyFlowEnv& f) {
-             f.Identity->Verified = true;
-             f.Identity->Companies = {TCompanyFlowEnv::DjxhB};
-         },
-         "",
-         testenv::TFakeIdentityManager::Refused},
         {"the registration number cannot be updated",
          {{"IsDJXHGX", "1"}},
          {a},
@@ -260,12 +258,12 @@ TEST(CompanyLoginTest, ATicketLoginHandsOnTheTokenOfItsCompanyAndASwitchForgetsT
 
     // Entering the other company: its token is not the ticket's, and the person verified for
     // the first one is forgotten before the new company is checked.
-    f.Identity->Verified = true;
-    f.Identity->Companies = {TCompanyFlowEnv::DjxhB};
+    f.VerifyPersonOfB();
     ASSERT_TRUE(f.Manager().Login(a.Get(), nullptr)) << f.Error();
     EXPECT_EQ(ca->GetToken(), "");
-    EXPECT_EQ(f.Identity->Clears, 1);
-    EXPECT_FALSE(f.Identity->Verified);
+    auto identity = GetIdentityManager();
+    EXPECT_FALSE(identity->GetVerified());
+    EXPECT_TRUE(identity->GetCompanyList().empty());
 }
 
 TEST(CompanyLoginTest, TheSecurityCheckRunsOnlyInShanghaiForNetworkCompaniesWithAKey) {

@@ -1,5 +1,5 @@
 // Registration against the local tax server, refusal of a company registered already,
-// registration again of a removed company, removal with the company's rows, saving edited
+// registration again of a removed company, removal that keeps the company's data, saving edited
 // values and the update from the tax authority.
 #include <gtest/gtest.h>
 
@@ -145,10 +145,11 @@ TEST_F(CompanyRegisteTest, ARemovedCompanyRegisteredAgainKeepsItsIdAndItsRecord)
     EXPECT_TRUE(F.Env.Logged("更新企业：原ID【0】，原税号【91310101MA1FL0001X】"));
 }
 
-TEST_F(CompanyRegisteTest, RemovalLeavesNoRowOfTheCompanyInAnyTable) {
+TEST_F(CompanyRegisteTest, RemovalKeepsTheCompanysDataForARegistrationAgain) {
     auto a = F.Registe(TCompanyFlowEnv::NsrsbhA);
     auto b = F.Registe(TCompanyFlowEnv::NsrsbhB);
     ASSERT_TRUE(a && b) << F.Error();
+    // Persons, wage rows, declarations: every table that keeps rows per company.
     const auto tables = CompanyTables();
     ASSERT_GT(tables.size(), 10u);
     for (const auto& table : tables) {
@@ -156,23 +157,33 @@ TEST_F(CompanyRegisteTest, RemovalLeavesNoRowOfTheCompanyInAnyTable) {
         SeedRow(table, 1);
     }
 
-    // A table that refuses the deletion: nothing changes, the company stays valid.
-    F.Env.Exec("CREATE TRIGGER Refuse BEFORE DELETE ON " + tables.back() +
-               " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    // A store that cannot write the flag: the company stays valid and the store's reason is given.
+    F.Env.Exec("CREATE TRIGGER Refuse BEFORE UPDATE ON KJYWRXXBMFB BEGIN SELECT RAISE(ABORT, "
+               "'refused'); END");
     EXPECT_FALSE(F.Manager().UnRegisteCompany(a.Get()));
-    EXPECT_EQ(F.Error(), "执行数据库操作失败，请联系服务商。");
+    EXPECT_EQ(F.Error(), "保存扣缴义务人信息失败。");
     EXPECT_TRUE(a->GetYXBZ());
-    EXPECT_EQ(Text("SELECT YXBZ FROM KJYWRXXB WHERE KJYWRID = 0"), "1");
-    for (const auto& table : tables) EXPECT_EQ(RowsOf(table, 0), 1) << table;
+    EXPECT_EQ(Text("SELECT YXBZ FROM KJYWRXXBMFB WHERE KJYWRID = 0"), "1");
+    EXPECT_EQ(F.Manager().GetValidCompanies()->GetCount(), 2);
+    EXPECT_TRUE(F.Portal->Deleted.empty());
     F.Env.Exec("DROP TRIGGER Refuse");
 
     ASSERT_TRUE(F.Manager().UnRegisteCompany(a.Get())) << F.Error();
+    EXPECT_TRUE(F.Env.Logged("注销企业：ID【0】，税号【91310101MA1FL0001X】"));
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB WHERE KJYWRID = 0"), "1");
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXBMFB WHERE KJYWRID = 0 AND YXBZ = 0"), "1");
     for (const auto& table : tables) {
-        EXPECT_EQ(RowsOf(table, 0), 0) << table;
+        EXPECT_EQ(RowsOf(table, 0), 1) << table;
         EXPECT_EQ(RowsOf(table, 1), 1) << table;
     }
-    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB WHERE KJYWRID = 0 AND YXBZ = 0"), "1");
-    EXPECT_TRUE(F.Env.Logged("注销企业：ID【0】，税号【91310101MA1FL0001X】"));
+
+    // Registered again, the company has its record and id back and finds its rows.
+    auto again = F.Registe(TCompanyFlowEnv::NsrsbhA);
+    ASSERT_TRUE(again) << F.Error();
+    EXPECT_EQ(again.Get(), a.Get());
+    EXPECT_EQ(again->GetKJYWRID(), 0);
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXBMFB WHERE KJYWRID = 0 AND YXBZ = 1"), "1");
+    for (const auto& table : tables) EXPECT_EQ(RowsOf(table, 0), 1) << table;
 }
 
 TEST_F(CompanyRegisteTest, SavingTakesOnlyTheFieldsTheSettingsEdit) {

@@ -467,6 +467,48 @@ TEST_F(CAChecksTest, CheckTokenFailures) {
     EXPECT_EQ(FServer.RequestCount(), 2u);
 }
 
+TEST_F(CAChecksTest, TheTokenRequestsFilesLiveInAPrivateFolderOnlyWhileItRuns) {
+    // The check's files below a folder, by name.
+    const auto checkFiles = [](const fs::path& folder) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.ends_with("_Source.xml") || name.ends_with("_Target.dat"))
+                files.push_back(it->path());
+        }
+        return files;
+    };
+    std::vector<fs::path> during;
+    std::string sourceText;
+    fs::perms folderPerms{};
+    CA()->SetOnBeforeEncrypt([&](rtl::TObject*) {
+        during = checkFiles(winapi::PrivateTempDir());
+        if (during.empty()) return;
+        sourceText = ReadFile(during.front());
+        folderPerms = fs::status(during.front().parent_path()).permissions() & fs::perms::all;
+    });
+    const struct {
+        const char* Type;
+        bool Token;
+    } cases[] = {{"0011", true}, {"0099", false}};  // "0099": a type nobody can encrypt
+    for (const auto& c : cases) {
+        CA()->SetToken("");
+        FPlatform->CryptType = c.Type;
+        during.clear();
+        folderPerms = {};
+        std::string message;
+        EXPECT_EQ(CA()->CheckToken(nullptr, message), c.Token) << c.Type << " " << message;
+        ASSERT_EQ(during.size(), 1u) << c.Type;
+        EXPECT_EQ(sourceText, Djxh) << c.Type;
+        EXPECT_EQ(folderPerms, fs::perms::owner_all) << c.Type;
+        EXPECT_TRUE(checkFiles(winapi::PrivateTempDir()).empty()) << c.Type;
+        EXPECT_TRUE(checkFiles(TempPath()).empty()) << c.Type;
+    }
+    CA()->SetOnBeforeEncrypt(nullptr);
+}
+
 TEST_F(CAChecksTest, TypesWhoseEncryptionSetsTheToken) {
     FPlatform->CryptType = "0017";
     FPlatform->RsaText = HostRsa(Djxh);

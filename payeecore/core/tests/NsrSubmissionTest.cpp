@@ -492,6 +492,8 @@ TEST_F(NsrSubmissionTest, WithoutPendingRecordsTheFeedbackAsksNothing) {
 
 TEST_F(NsrSubmissionTest, LookupsByCertificateByTaxpayerNumberAndByRegistrationNumber) {
     Persons.AddPerson({"201", "110105198501050061", "郑一", "156", "D61", "A61", "S61", "1"});
+    Persons.AddPerson(
+        {"201", "110105198501050068", "阿依古丽·买买提", "156", "D68", "A68", "S68", "1"});
     // Known under the taxpayer number S62 with the resident card and with a foreign passport.
     Persons.AddPerson({"201", "110105198501050062", "Tom Lee", "840", "D62", "A62", "S62", "1"});
     Persons.AddPerson({"208", "P6200001", "Tom Lee", "840", "D63", "A63", "S62", "1"});
@@ -518,6 +520,11 @@ TEST_F(NsrSubmissionTest, LookupsByCertificateByTaxpayerNumberAndByRegistrationN
                   "姓名：【无名】，证照号码：【110105198501050069】，验证信息:"
                   "未查询到该纳税人的信息。\r\n");
         EXPECT_EQ(Manager()->VerifySFZYCRYInfo(1, list({found}).Get(), nullptr), 0);
+        // The name is asked for as the authority keeps it, whatever separator was typed.
+        auto typed = Resident("110105198501050068", "阿依古丽 ．买买提");
+        EXPECT_EQ(Manager()->VerifySFZYCRYInfo(1, list({typed}).Get(), nullptr), 0) << ErrorText();
+        EXPECT_EQ(typed->GetTagValue("sfbmd"), "Y");
+        EXPECT_EQ(typed->GetXM(), "阿依古丽 ．买买提");
     }
     // Mode 2: by taxpayer number; the resident card is passed over for the foreign passport.
     {

@@ -268,6 +268,11 @@ TEST(ReportParserTest, ReadsWithinItsBoundsOrSaysWhy) {
          "no totals"},
         {"no head", "<taxML><body/></taxML>", {}, "no head"},
         {"a stranger in the detail list", open + "<other/>" + close, {}, "unknown detail"},
+        {"a detail row outside its list",
+         "<taxML><head/><body><other>" + row("<a/>") +
+             "</other><zhsdykyjbgbLjHzMxLb/><zhsdykyjbgbLjMxHj/></body></taxML>",
+         {},
+         "too deep"},
         {"'<' in an attribute", "<taxML a='<'/>", {}, "'<' in an attribute"},
         {"an unquoted attribute", "<taxML a=1/>", {}, "quoted value"},
         {"an unclosed start tag", "<taxML a='1'", {}, "unclosed"},
