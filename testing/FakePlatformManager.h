@@ -49,6 +49,7 @@ public:
     std::string GetCurrentKJYWRID() override { return CurrentKJYWRID; }
     std::string GetCurrentKJYWRBM() override { return CurrentKJYWRBM; }
     std::string GetInstallRoot() override { return InstallRoot; }
+    std::vector<std::string> GetMacAddresses() override { return MacAddresses; }
 
     // Fills the outputs from HttpServer when HasHttpServer is set.
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
@@ -141,6 +142,7 @@ public:
     std::string CurrentKJYWRID;
     std::string CurrentKJYWRBM;
     std::string InstallRoot;
+    std::vector<std::string> MacAddresses;
     bool HasHttpServer = false;
     struct {
         std::string Address, ActionPath;

@@ -29,6 +29,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
@@ -220,7 +221,7 @@ std::string FindZjwsyhAnswer(INetInfo& info) {
 std::string ZjwsyhRequestFileName() { return rtl::Format(ZjwsyhRequestNameFormat, {ZjwsyhAction}); }
 
 std::string ZjwsyhRequestText(std::string_view userName, std::string_view password) {
-    const std::string ns = TaxDataSpecNamespace;
+    const std::string ns = rtl::TaxMLNamespace;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
            "<taxML xsi:type=\"yhdlxxcx11111request\" bbh=\"String\" xmlbh=\"String\" "
            "xmlmc=\"String\" xsi:schemaLocation=\"\r\n" +

@@ -12,8 +12,6 @@ inline constexpr const char* ZjwsyhAction = "6071";
 inline constexpr const char* ZjwsyhRequestNameFormat = "TaxMLBw_ZJDS_JY_%s_Request_V1.0.xml";
 // The answer file of that check among the answer files.
 inline constexpr const char* ZjwsyhAnswerFileName = "jyjg.xml";
-// The XML namespace that the tax authority's request files declare.
-inline constexpr const char* TaxDataSpecNamespace = "http://www.chinatax.gov.cn/dataspec/";
 
 // "TaxMLBw_ZJDS_JY_6071_Request_V1.0.xml".
 std::string ZjwsyhRequestFileName();

@@ -4,6 +4,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "rtl/DateTime.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 
 namespace payeecore::submitdoc {
@@ -143,8 +144,8 @@ void WriteDocument(std::ostream& out, const THeader& header, INsrItems& persons,
     std::string head = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + CRLF +
                        "<taxML xsi:type=\"jcxxabZlbsRequest\" bbh=\"String\" xmlbh=\"String\" "
                        "xmlmc=\"String\" xsi:schemaLocation=\"" +
-                       TaxMLNamespace + " TaxMLBw_GSGL_SB_00380_Request_V1.0.xsd\" xmlns=\"" +
-                       TaxMLNamespace +
+                       rtl::TaxMLNamespace + " TaxMLBw_GSGL_SB_00380_Request_V1.0.xsd\" xmlns=\"" +
+                       rtl::TaxMLNamespace +
                        "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
     head += CRLF;
     head += "<btxx>";

@@ -16,8 +16,6 @@ struct IZZLXCodeDict;
 namespace payeecore::submitdoc {
 
 inline constexpr const char* DocumentName = "TaxMLBw_GSGL_SB_00380.xml";
-// The tax authority's TaxML namespace.
-inline constexpr const char* TaxMLNamespace = "http://www.chinatax.gov.cn/dataspec/";
 
 // The business header of one submission.
 struct THeader {

@@ -5,6 +5,9 @@
 #include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 
+#include <fstream>
+#include <system_error>
+
 namespace host {
 
 namespace {
@@ -33,6 +36,21 @@ void THostPlatformManager::SetDBConnection(std::string_view name,
     } else if (auto it = FConnections.find(name); it != FConnections.end()) {
         FConnections.erase(it);
     }
+}
+
+std::vector<std::string> THostPlatformManager::GetMacAddresses() {
+    std::vector<std::string> addresses;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
+        if (entry.path().filename() == "lo") continue;
+        std::ifstream in(entry.path() / "address");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        line = rtl::Trim(line);
+        if (line.empty() || line == "00:00:00:00:00:00") continue;
+        addresses.push_back(rtl::UpperCase(line));
+    }
+    return addresses;
 }
 
 rtl::Ref<dbgate::IDBMechanism> THostPlatformManager::GetDBConnection(std::string_view name) {

@@ -45,6 +45,8 @@ public:
     std::string GetCurrentKJYWRID() override { return {}; }
     std::string GetCurrentKJYWRBM() override { return {}; }
     std::string GetInstallRoot() override { return FInstallRoot; }
+    // The adapters of /sys/class/net but the loopback, upper case.
+    std::vector<std::string> GetMacAddresses() override;
 
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                            int32_t& timeout, std::string_view subAppCode) override;

@@ -50,6 +50,9 @@ struct IPlatformManager : rtl::IInterface {
     virtual std::string GetCurrentKJYWRBM() = 0;
     // The installation folder.
     virtual std::string GetInstallRoot() = 0;
+    // The machine's network-adapter (MAC) addresses, one an entry; empty when the host knows
+    // none.
+    virtual std::vector<std::string> GetMacAddresses() = 0;
 
     // --- network
     // The acceptance server for a sub-application: fills the outputs it knows; false when the

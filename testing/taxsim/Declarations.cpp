@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "rtl/TaxMLNamespace.h"
 #include "svclib/BaseFuncs.h"
 
 namespace taxsim {
@@ -462,6 +463,10 @@ TFileAnswer TDeclarations::Accept(const TFileRequest& request) {
     if (!outer.load_buffer(envelope->data(), envelope->size())) {
         return refuse(RefusedCode, "申报请求的封装文件不是正确的 XML。");
     }
+    if (std::string_view(outer.child("service").attribute("xmlns").value()) !=
+        rtl::TaxServiceNamespace) {
+        return refuse(RefusedCode, "申报请求的封装文件命名空间不正确。");
+    }
     // The inner document's own CDATA end splits the body into two CDATA sections.
     std::string inner;
     for (const pugi::xml_node& piece : outer.child("service").child("body").children()) {
@@ -472,6 +477,9 @@ TFileAnswer TDeclarations::Accept(const TFileRequest& request) {
         return refuse(RefusedCode, "申报请求的业务报文不是正确的 XML。");
     }
     const pugi::xml_node taxml = document.child("taxML");
+    if (std::string_view(taxml.attribute("xmlns").value()) != rtl::TaxMLNamespace) {
+        return refuse(RefusedCode, "申报请求的业务报文命名空间不正确。");
+    }
     TDeclaration declaration;
     declaration.Wysbh = ChildText(taxml, "jywysbh");
     declaration.Sblx = ChildText(taxml, "sblxDm");
@@ -498,6 +506,11 @@ TFileAnswer TDeclarations::Accept(const TFileRequest& request) {
     if (!ParseReport(*reportText, report, error)) {
         return refuse(RefusedCode, "申报表格式错误：" + error);
     }
+    bool inNamespace = false;
+    for (const auto& [name, value] : report.RootAttributes) {
+        if (name == "xmlns") inNamespace = value == rtl::TaxMLNamespace;
+    }
+    if (!inNamespace) return refuse(RefusedCode, "申报表的命名空间不正确。");
     if (std::string fault = CheckReport(report); !fault.empty()) {
         return refuse(RefusedCode, "申报表校验不通过：" + fault);
     }

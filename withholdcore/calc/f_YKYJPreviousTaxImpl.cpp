@@ -22,6 +22,7 @@
 #include "rtl/Format.h"
 #include "rtl/Random.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxAnswer.h"
@@ -43,8 +44,6 @@ constexpr const char* ParseFailedText = "往月累计数据报文解析失败，
 constexpr const char* UnpackFailedText = "解析反馈文件失败。原因：解压缩失败。";
 constexpr const char* NoYwbwFileText = "下载累计数据异常：未找到正确的反馈文件。";
 constexpr const char* BadYwbwText = "下载累计数据异常，报文格式错误。";
-// The tax authority's data-standard namespace of the request document.
-constexpr const char* AuthorityNamespace = "http://www.chinatax.gov.cn/dataspec/";
 constexpr const char* RequestSchema = "TaxMLBw_GSGL_SB_00384_Request_V1.0.xsd";
 
 // The stored columns, in the order of the record's properties.
@@ -272,7 +271,7 @@ std::string TYKYJPreviousTaxManager::GetEncryptData() {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
            "<taxML xsi:type=\"cxZhsdYkyjWqsbsjRequest\" bbh=\"String\" xmlbh=\"String\" "
            "xmlmc=\"String\"  xsi:schemaLocation=\"" +
-           AuthorityNamespace + " " + RequestSchema + "\"  xmlns=\"" + AuthorityNamespace +
+           rtl::TaxMLNamespace + " " + RequestSchema + "\"  xmlns=\"" + rtl::TaxMLNamespace +
            "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + "<kjywrdjxh>" +
            rtl::XmlEscape(agent->GetDJXH()) + "</kjywrdjxh>\r\n<skssyf>" + rtl::XmlEscape(period) +
            "</skssyf>\r\n<bmbh>" + rtl::XmlEscape(agent->GetBMBH()) + "</bmbh></taxML>";

@@ -101,11 +101,6 @@ void TUlv_YKYJ_TaxItemManager::SetLastErrorFmt(int32_t code, std::string_view fm
 
 int32_t TUlv_YKYJ_TaxItemManager::EnsureInited() { return FInited ? 0 : Init(); }
 
-int32_t TUlv_YKYJ_TaxItemManager::NotOffered() {
-    SetLastError(framework::ErrorCodeException, NotOfferedText);
-    return -1;
-}
-
 int32_t TUlv_YKYJ_TaxItemManager::RefuseDeclaredMonth() {
     rtl::Ref<IYKYJDeclareManager> declare;
     GetYKYJCategoryManager()->GetDeclareManager(declare);

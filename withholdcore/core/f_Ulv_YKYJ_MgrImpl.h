@@ -31,9 +31,6 @@ namespace withholdcore {
 
 struct IUlv_YKYJ_SBCBItem;
 
-// The answer of the operations that a later version of the client provides.
-inline constexpr const char* NotOfferedText = "该功能暂未提供。";
-
 // The column types of the column files that the conversions tell apart.
 inline constexpr int32_t ColumnInteger = 1;
 inline constexpr int32_t ColumnFloat = 2;
@@ -243,8 +240,6 @@ public:
                          std::initializer_list<rtl::FormatArg> args);
     // Init when it has not succeeded yet; 0 or -1.
     int32_t EnsureInited();
-    // -1 with code 1000001 and NotOfferedText, for the operations a later version provides.
-    int32_t NotOffered();
     // Marks the cached declaration summary for fetching again (after a save).
     void MarkSummaryStale() { FSummaryStale = true; }
     // -1 with 2002004 when the current income month is declared already, else 0.
@@ -315,10 +310,14 @@ protected:
     int32_t DoQueryObjects(rtl::Ref<IUlv_YKYJ_TaxItems>& items, IUlv_YKYJ_TaxItems* source,
                            bool flag1, bool flag2, IUlv_YKYJ_TaxQueryCondition* condition,
                            svclib::IProgressView* progress);
+    // `written` receives the rows whose statements ran; SaveObjects marks them saved after the
+    // commit.
     int32_t DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
-                          svclib::IProgressView* progress);
+                          svclib::IProgressView* progress,
+                          std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>& written);
     int32_t DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items, std::string_view params,
-                                svclib::IProgressView* progress);
+                                svclib::IProgressView* progress,
+                                std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>& written);
     // The keys (KJYWRID_NSRID_SDYF_SDXM, upper case) of the table's rows of the current income
     // month, so that an INSERT of a stored row becomes an UPDATE. 0, or -1 with code 2002007.
     int32_t CreateSaveFilter(std::unordered_set<std::string>& filter,

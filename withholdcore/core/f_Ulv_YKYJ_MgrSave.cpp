@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "dbgate/TransactionScope.h"
 #include "framework/config/f_SysConfigIntf.h"
@@ -93,18 +94,27 @@ int32_t TUlv_YKYJ_TaxItemManager::SaveObjects(IUlv_YKYJ_TaxItems* items, std::st
             SetLastError(CodeMessage, "开始数据库事务失败：" + transaction.Error());
             return -1;
         }
-        const int32_t result = DoSaveObjects(items, params, view.Get());
+        std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> written;
+        const int32_t result = DoSaveObjects(items, params, view.Get(), written);
         if (result != 0) return result;
         if (!transaction.Commit()) {
             SetLastError(CodeMessage, "提交数据库事务失败：" + transaction.Error());
             return -1;
+        }
+        // Marked saved only once the database keeps them: a view saves again the rows that
+        // still say they were edited.
+        for (const auto& row : written) {
+            row->SetTagValue("STATE", "0");
+            row->SetTagValue("SAVERESULT", "1");
+            row->SetTagValue("EDITSTATE", "0");
         }
         return 0;
     });
 }
 
 int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
-                                                IProgressView* progress) {
+                                                IProgressView* progress,
+                                                std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>& written) {
     const std::string saveType = ParamOf(params, "SAVETYPE");
     const bool byList = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
     if (!byList && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
@@ -117,7 +127,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::
             return ResultNothingToSave;
         }
         if (DoBeforeSaveObjects(saveType, items, params, progress) != 0) return -1;
-        if (DoSaveObjectsByList(items, params, progress) != 0) return -1;
+        if (DoSaveObjectsByList(items, params, progress, written) != 0) return -1;
         if (DoAfterSaveObjects(items, params, progress) != 0) return -1;
     } else {
         std::string month = ParamOf(params, "DELSDYF");
@@ -184,9 +194,9 @@ int32_t TUlv_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::strin
     return 0;
 }
 
-int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items,
-                                                      std::string_view params,
-                                                      IProgressView* progress) {
+int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
+    IUlv_YKYJ_TaxItems* items, std::string_view params, IProgressView* progress,
+    std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>& written) {
     const std::string saveType = ParamOf(params, "SAVETYPE");
     const std::string action = ActionWord(saveType);
     if (action.empty()) {
@@ -220,7 +230,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items,
             // Each row in a savepoint of the save's transaction: a row that fails leaves
             // nothing half written, the rows before it stay.
             dbgate::TTransactionScope rowScope(*db);
-            bool written = false;
+            bool stored = false;
             std::string why;
             if (!rowScope.Started()) {
                 why = rowScope.Error();
@@ -234,16 +244,14 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(IUlv_YKYJ_TaxItems* items,
             } else if (!rowScope.Commit()) {
                 why = rowScope.Error();
             } else {
-                written = true;
+                stored = true;
             }
-            if (!written) {
+            if (!stored) {
                 report += CRLF + line + action + "出错:" + why;
                 continue;
             }
             const std::string rowType = row->GetTagValue("SAVETYPE");
-            row->SetTagValue("STATE", "0");
-            row->SetTagValue("SAVERESULT", "1");
-            row->SetTagValue("EDITSTATE", "0");
+            written.push_back(row);
             if (rowType == "INSERT") {
                 ++inserted;
             } else if (rowType == "UPDATE") {

@@ -27,6 +27,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
@@ -37,6 +38,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/declare/f_YKYJTechnicFile.h"
 
 namespace withholdcore {
 
@@ -50,7 +52,6 @@ constexpr const char* NoPersonText = "组织申报文件失败，明细数据中
 constexpr const char* BadRateText =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。";
 constexpr int32_t DataErrorCode = 1;
-constexpr int32_t GuardedErrorCode = 1000001;
 // Rows read and written per page, so memory never holds more than one page of row texts.
 constexpr int32_t PageSize = 1000;
 constexpr const char* LabourCode = "0400";
@@ -73,8 +74,8 @@ std::string RootTag(std::string_view type, std::string_view schema, std::string_
     return rtl::Format(
         "<taxML xsi:type=\"%s\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
         "xsi:schemaLocation=\"%s %s\"%sxmlns=\"%s\" xmlns:xsi=\"%s\">",
-        {std::string(type), TaxMLNamespace, std::string(schema), std::string(xmlnsGap),
-         TaxMLNamespace, XsiNamespace});
+        {std::string(type), rtl::TaxMLNamespace, std::string(schema), std::string(xmlnsGap),
+         rtl::TaxMLNamespace, XsiNamespace});
 }
 
 // Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
@@ -679,7 +680,9 @@ struct TReportWriter {
 };
 
 TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)
-    : FLastError(framework::CreateErrorInfo()), FClock(std::move(clock)) {}
+    : FLastError(framework::CreateErrorInfo()),
+      FTechnicWriter(DeclarationEnvelopeWriter()),
+      FClock(std::move(clock)) {}
 
 std::string TReportFileGenerator::TempPath() const {
     if (!FTempPath.empty()) return FTempPath;
@@ -694,10 +697,6 @@ bool TReportFileGenerator::GenerateReportFile(IUlv_DeclareInfo* info,
         FFileList.clear();
         SetDeclareInfo(info);
         if (!GenerateBusinessReportFile(progress)) return false;
-        if (!FTechnicWriter) {
-            FLastError->SetError(GuardedErrorCode, "该功能暂未提供。");
-            return false;
-        }
         std::string envelope;
         if (!FTechnicWriter(*this, envelope)) return false;
         result.assign(1, envelope);

@@ -22,14 +22,14 @@ struct IProgressView;
 // operation: made, one entry called, dropped.
 namespace withholdcore {
 
-// The tax authority's namespaces written into the root tag of every business file.
-inline constexpr const char* TaxMLNamespace = "http://www.chinatax.gov.cn/dataspec/";
+// The XML Schema instance namespace written into the root tag of every business file, beside
+// rtl::TaxMLNamespace.
 inline constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
 class TReportFileGenerator {
 public:
     // Writes the envelope of the business files in FileList() and gives its full path; set by
-    // the envelope's own unit. Without one, GenerateReportFile fails with 1000001.
+    // the envelope's own unit. A generator starts with the declaration envelope's writer.
     using TTechnicFileWriter = std::function<bool(TReportFileGenerator& generator,
                                                   std::string& envelopePath)>;
 

@@ -60,6 +60,12 @@ std::string RegionCode() {
     return platform ? platform->GetCurrentXZQHDM() : std::string();
 }
 
+// The report's line for an answer file whose changes the database did not keep; logged too.
+std::string NotKeptLine(const std::string& why) {
+    framework::DebugLogError("[" + Op("DoFeedBack") + "]" + why);
+    return LineBreak + std::string("本次反馈信息未能保存。原因：") + why;
+}
+
 rtl::Currency AmountOr0(std::string_view text) {
     return rtl::Currency::TryParse(rtl::Trim(text)).value_or(rtl::Currency{});
 }
@@ -166,14 +172,20 @@ bool TYKYJDeclareFeedback::Run(IYKYJDeclareInfo& info, svclib::IProgressView* pr
                     continue;
                 dbgate::TTransactionScope transaction(*db);
                 if (!transaction.Started()) {
-                    report += LineBreak + std::string("执行数据库操作失败，请联系服务商。");
+                    report += NotKeptLine("开始数据库事务失败：" + transaction.Error());
                     applied = false;
                     break;
                 }
                 // A file that fails leaves the record as the files before it left it.
                 auto before = rtl::MakeRef<TYKYJDeclareInfo>();
                 before->CopyFrom(&info);
-                if (!SaveHQFKXX(info, path, report) || !transaction.Commit()) {
+                bool kept = SaveHQFKXX(info, path, report);
+                if (kept && !transaction.Commit()) {
+                    // The answer was read, but the database did not keep what it changed.
+                    report += NotKeptLine("提交数据库事务失败：" + transaction.Error());
+                    kept = false;
+                }
+                if (!kept) {
                     info.CopyFrom(static_cast<IYKYJDeclareInfo*>(before.Get()));
                     applied = false;
                     break;
@@ -293,7 +305,10 @@ bool TYKYJDeclareFeedback::ApplyAnswers(IYKYJDeclareInfo& info,
                 framework::DebugLogError(rtl::Format(
                     "编号【%s】申报标志【%d】反馈标志【%d】作废时未接受到作废反馈文件。",
                     {info.GetWYSBH(), info.GetSBBZ(), info.GetSBFKBZ()}));
-                Save(info);
+                if (!Save(info)) {
+                    report += FManager.GetLastError()->GetErrorMsg();
+                    return false;
+                }
                 SectionHead(report, "作废反馈信息如下：");
                 report += "作废反馈信息：由于网络原因，税局尚未收到您的作废请求，本次作废失败。";
             }

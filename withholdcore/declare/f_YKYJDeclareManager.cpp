@@ -293,9 +293,8 @@ bool TYKYJDeclareManager::CanDeclare() {
 
 // --- the operations on a declaration
 
-int32_t TYKYJDeclareManager::RefuseOrNotOffered(
-    IUlv_DeclareInfo* info, const TOperationTexts& texts,
-    const std::function<int32_t(IYKYJDeclareInfo&)>& work) {
+int32_t TYKYJDeclareManager::RunChecked(IUlv_DeclareInfo* info, const TOperationTexts& texts,
+                                        const std::function<int32_t(IYKYJDeclareInfo&)>& work) {
     const std::string name = std::string("TYKYJDeclareManager.") + texts.Operation;
     return framework::RunGuarded(FErrorInfo.Get(), name, [&]() -> int32_t {
         if (!info) {
@@ -325,9 +324,7 @@ int32_t TYKYJDeclareManager::RefuseOrNotOffered(
                              DeclareActionNames(allowed)}));
             return -1;
         }
-        if (work) return work(*own);
-        FErrorInfo->SetError(framework::ErrorCodeException, NotOfferedText);
-        return -1;
+        return work(*own);
     });
 }
 
@@ -341,9 +338,8 @@ int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressVi
         return -1;
     }
     FDeclaring = true;
-    const int32_t result = RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
-        return DoDeclare(own, progress) ? 0 : -1;
-    });
+    const int32_t result = RunChecked(
+        info, texts, [&](IYKYJDeclareInfo& own) { return DoDeclare(own, progress) ? 0 : -1; });
     FDeclaring = false;
     return result;
 }
@@ -352,7 +348,7 @@ int32_t TYKYJDeclareManager::FeedBack(IUlv_DeclareInfo* info, svclib::IProgressV
     static const TOperationTexts texts{"FeedBack", TDeclareAction::daFeedback, "参数异常。",
                                        "TYKYJDeclareManager.FeedBack 参数ADeclareInfo = nil。",
                                        "当前申报记录不能执行获取反馈操作。"};
-    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+    return RunChecked(info, texts, [&](IYKYJDeclareInfo& own) {
         TYKYJDeclareFeedback feedback(*this, FClock, FeedbackRequestMaker(FFeedbackRequestMaker));
         bool applied = false;
         if (!feedback.Run(own, progress, applied)) return -1;
@@ -367,7 +363,7 @@ int32_t TYKYJDeclareManager::InvalidDeclare(IUlv_DeclareInfo* info,
         "InvalidDeclare", TDeclareAction::daCancel, "作废申报参数异常。",
         "TYKYJDeclareManager.InvalidDeclare ADeclareInfo = nil，提示：",
         "当前申报记录不可执行作废操作。"};
-    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+    return RunChecked(info, texts, [&](IYKYJDeclareInfo& own) {
         return InvalidateDeclaration(*this, own, progress, FClock,
                                      InvalidRequestMaker(FInvalidRequestMaker))
                    ? 0
@@ -381,7 +377,7 @@ int32_t TYKYJDeclareManager::StartAmend(IUlv_DeclareInfo* info, svclib::IProgres
                                        "TYKYJDeclareManager.StartAmend ADeclareInfo = nil，提示：",
                                        "当前申报记录不可执行更正操作。"};
     FErrorInfo->Clear();
-    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+    return RunChecked(info, texts, [&](IYKYJDeclareInfo& own) {
         return StartAmendDeclaration(*this, own, progress, FClock) ? 0 : -1;
     });
 }
@@ -391,7 +387,7 @@ int32_t TYKYJDeclareManager::RevokeAmend(IUlv_DeclareInfo* info, svclib::IProgre
                                        "撤销更正参数异常，请联系服务提供商。",
                                        "TYKYJDeclareManager.RevokeAmend ADeclareInfo = nil，提示：",
                                        "当前所得月份申报数据不可执行撤销更正操作。"};
-    return RefuseOrNotOffered(info, texts, [&](IYKYJDeclareInfo& own) {
+    return RunChecked(info, texts, [&](IYKYJDeclareInfo& own) {
         return RevokeAmendDeclaration(*this, own, progress) ? 0 : -1;
     });
 }

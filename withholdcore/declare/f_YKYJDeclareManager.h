@@ -103,9 +103,9 @@ public:
 private:
     struct TOperationTexts;
     // The entry checks of the operations on a declaration; -1 after storing the reason.
-    // `work` runs once the checks passed; without it the operation is not offered.
-    int32_t RefuseOrNotOffered(IUlv_DeclareInfo* info, const TOperationTexts& texts,
-                               const std::function<int32_t(IYKYJDeclareInfo&)>& work = nullptr);
+    // `work` runs once the checks passed.
+    int32_t RunChecked(IUlv_DeclareInfo* info, const TOperationTexts& texts,
+                       const std::function<int32_t(IYKYJDeclareInfo&)>& work);
     bool DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressView* progress);
     // The record marked as being sent (SBBZ 2, SBFKBZ 5) and back (SBBZ 1, SBFKBZ 0).
     bool LockSBB(IYKYJDeclareInfo& info);

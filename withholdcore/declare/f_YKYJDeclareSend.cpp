@@ -11,7 +11,6 @@
 
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/f_Accessors.h"
-#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -23,6 +22,7 @@
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/f_YKYJDeclareFeedback.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 #include "withholdcore/declare/f_YKYJRequestFiles.h"
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
@@ -98,12 +98,7 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
                 framework::ProcessMessages();
                 if (sent) {
                     result = true;
-                    auto agent = framework::GlobalVarsKjywrInfo();
-                    framework::DebugWriteLog(rtl::Format(
-                        "ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：发送申报。",
-                        {info.GetKJYWRID(), agent ? agent->GetKJYWRBM() : std::string(),
-                         agent ? agent->GetDJXH() : std::string(), info.GetSDYF(),
-                         info.GetDeclareKind()}));
+                    WriteDeclareOperationLog(info, "发送申报");
                 }
             }
         }
@@ -123,12 +118,22 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
 }
 
 bool TYKYJDeclareManager::LockSBB(IYKYJDeclareInfo& info) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("LockSBB"), [&] {
+    const int32_t sbbz = info.GetSBBZ();
+    const int32_t sbfkbz = info.GetSBFKBZ();
+    const rtl::TDateTime sbsj = info.GetSBSJ();
+    const bool locked = framework::RunGuardedBool(FErrorInfo.Get(), Op("LockSBB"), [&] {
         info.SetSBBZ(2);
         info.SetSBSJ(FClock());
         info.SetSBFKBZ(5);
         return SaveDeclareInfo(&info) == 0;
     });
+    // A lock the table does not hold must not show the record as being sent: nothing was.
+    if (!locked) {
+        info.SetSBBZ(sbbz);
+        info.SetSBSJ(sbsj);
+        info.SetSBFKBZ(sbfkbz);
+    }
+    return locked;
 }
 
 bool TYKYJDeclareManager::UnLockSBB(IYKYJDeclareInfo& info) {
@@ -151,8 +156,7 @@ bool TYKYJDeclareManager::GenerateReportFile(IYKYJDeclareInfo& info,
             made = FReportMaker(info, files, summary, *error, progress);
         } else {
             TReportFileGenerator generator;
-            generator.SetTechnicFileWriter(FEnvelopeWriter ? FEnvelopeWriter
-                                                           : DeclarationEnvelopeWriter());
+            if (FEnvelopeWriter) generator.SetTechnicFileWriter(FEnvelopeWriter);
             made = generator.GenerateReportFile(&info, files, summary, 0, progress);
             error = generator.GetLastError();
         }

@@ -13,6 +13,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
 #include "rtl/Format.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
@@ -46,7 +47,7 @@ bool GenerateInvalidBusinessFile(TReportFileGenerator& generator) {
                 "xmlmc=\"String\" "
                 "xsi:schemaLocation=\"%s\r\nTaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" "
                 "xmlns=\"%s\" xmlns:xsi=\"%s\">",
-                {TaxMLNamespace, TaxMLNamespace, XsiNamespace});
+                {rtl::TaxMLNamespace, rtl::TaxMLNamespace, XsiNamespace});
             text += "<jywysbh>" + rtl::XmlEscape(info.GetWYSBH()) +
                     "</jywysbh><lrrDm>99999999999</lrrDm></taxML>";
             const std::string path = generator.TempPath() + InvalidBusinessFileName;

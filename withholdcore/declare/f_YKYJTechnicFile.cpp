@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "framework/config/f_InstallSettings.h"
@@ -17,12 +16,16 @@
 #include "framework/f_Debug.h"
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "host/IPlatformManager.h"
+#include "host/IPlatformPortal.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
 #include "rtl/Format.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
+#include "svclib/IHttpClient.h"
 
 namespace withholdcore {
 
@@ -66,21 +69,6 @@ std::string CommaItem(const std::string& address) {
     return "\"" + address + "\"";
 }
 
-std::vector<std::string> SystemMacAddresses() {
-    std::vector<std::string> addresses;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/sys/class/net", ec)) {
-        if (entry.path().filename() == "lo") continue;
-        std::ifstream in(entry.path() / "address");
-        std::string line;
-        if (!std::getline(in, line)) continue;
-        line = rtl::Trim(line);
-        if (line.empty() || line == "00:00:00:00:00:00") continue;
-        addresses.push_back(rtl::UpperCase(line));
-    }
-    return addresses;
-}
-
 std::string SystemIPAddress() {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return {};
@@ -115,7 +103,7 @@ std::string DeclarationBody(IUlv_DeclareInfo& info, framework::IKjywrInfo& agent
         "<taxML xsi:type=\"sbxxbcrequest\" xmlbh=\"String\" bbh=\"String\" xmlmc=\"String\" "
         "xsi:schemaLocation=\"%sTaxML_I_NF_SB_079_Request_V1.0.xsd\" xmlns=\"%s\" "
         "xmlns:xsi=\"%s\">",
-        {TaxMLNamespace, TaxMLNamespace, XsiNamespace});
+        {rtl::TaxMLNamespace, rtl::TaxMLNamespace, XsiNamespace});
     const std::string sdyf = info.GetSDYF();
     Element(doc, "jywysbh", info.GetWYSBH());
     Element(doc, "yzpzzlDm", "BDA0611062");
@@ -147,8 +135,22 @@ std::string InvalidationBody(const std::vector<std::string>& files, svclib::IBas
 
 TEnvelopeMachine DefaultEnvelopeMachine() {
     return TEnvelopeMachine{
-        [] { return false; }, SystemMacAddresses, SystemIPAddress,
-        [] { return framework::GetBaseFuncs()->NewSerialNo(); }};
+        [] {
+            auto platform = framework::GlobalVarsPlatformManager();
+            auto portal = platform ? rtl::Query<host::IPlatformPortal>(platform.Get())
+                                   : rtl::Ref<host::IPlatformPortal>();
+            return portal && portal->GetMultiCompanyMode();
+        },
+        [] {
+            auto platform = framework::GlobalVarsPlatformManager();
+            return platform ? platform->GetMacAddresses() : std::vector<std::string>();
+        },
+        SystemIPAddress, [] { return framework::GetBaseFuncs()->NewSerialNo(); },
+        [](const std::string& id) {
+            auto client = framework::GetHttpClient();
+            client->SetCurrentSerial(id);
+            return client->GetCurrentSerial();
+        }};
 }
 
 std::string MacAddressText(const std::vector<std::string>& addresses) {
@@ -214,7 +216,7 @@ bool WriteTechnicFile(const TEnvelopeInput& input, framework::IErrorInfo& error,
                 body = InvalidationBody(files, *funcs);
             }
 
-            const std::string sequenceId = machine.NewUniqueText();
+            const std::string sequenceId = machine.HandSequenceId(machine.NewUniqueText());
             std::string head = "<head>";
             head += CRLF;
             HeadLine(head, "tran_id", tranId);
@@ -244,7 +246,7 @@ bool WriteTechnicFile(const TEnvelopeInput& input, framework::IErrorInfo& error,
             std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
             text += CRLF;
             text += rtl::Format("<service xmlns=\"%s\" xmlns:xsi=\"%s\">",
-                                {ServiceNamespace, XsiNamespace});
+                                {rtl::TaxServiceNamespace, XsiNamespace});
             text += CRLF;
             text += head;
             text += body;

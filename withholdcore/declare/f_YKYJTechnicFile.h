@@ -13,9 +13,6 @@
 // zipped and Base64-encoded for a declaration, the business file's text for an invalidation.
 namespace withholdcore {
 
-// The namespace of the tax authority's envelope (its root element).
-inline constexpr const char* ServiceNamespace = "http://www.chinatax.gov.cn/service/";
-
 enum class TEnvelopeMode : int32_t { Declaration = 0, Invalidation = 1 };
 
 // What the envelope's head takes from the machine; tests set their own.
@@ -26,10 +23,14 @@ struct TEnvelopeMachine {
     std::function<std::string()> IPAddress;
     // A new unique text of the common functions.
     std::function<std::string()> NewUniqueText;
+    // Hands the envelope's sequence id to the HTTP client that sends it and gives back the
+    // client's value.
+    std::function<std::string(const std::string&)> HandSequenceId;
 };
 
-// Single-company mode, the adapters of /sys/class/net, the first IPv4 address that is not a
-// loopback, the common functions' serial numbers.
+// The multi-company mode of the host's portal (none without a portal), the platform manager's
+// adapter addresses, the first IPv4 address that is not a loopback, the common functions' serial
+// numbers and the shared HTTP client's serial.
 TEnvelopeMachine DefaultEnvelopeMachine();
 
 // "macdz": all addresses as comma text below 12, else the first 11 each followed by ",".

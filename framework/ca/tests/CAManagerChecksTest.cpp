@@ -13,6 +13,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "taxsim/AccountChecks.h"
@@ -307,13 +308,16 @@ TEST(ZjwsyhRequest, TheLayoutByteForByte) {
     EXPECT_EQ(ZjwsyhRequestText("张三<&>", "p&'\"1"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
               "<taxML xsi:type=\"yhdlxxcx11111request\" bbh=\"String\" xmlbh=\"String\" "
-              "xmlmc=\"String\" xsi:schemaLocation=\"\r\n"
-              "http://www.chinatax.gov.cn/dataspec/ TaxMLBw_ZJDS_JY_11111_Request_V1.0.xsd\" "
-              "xmlns=\"http://www.chinatax.gov.cn/dataspec/\"\r\n"
-              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
-              "<name>张三&lt;&amp;&gt;</name><password>p&amp;&apos;&quot;1</password>"
-              "<mobile></mobile>\r\n"
-              "</taxML>\r\n");
+              "xmlmc=\"String\" xsi:schemaLocation=\"\r\n" +
+                  std::string(rtl::TaxMLNamespace) +
+                  " TaxMLBw_ZJDS_JY_11111_Request_V1.0.xsd\" "
+                  "xmlns=\"" +
+                  rtl::TaxMLNamespace +
+                  "\"\r\n"
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
+                  "<name>张三&lt;&amp;&gt;</name><password>p&amp;&apos;&quot;1</password>"
+                  "<mobile></mobile>\r\n"
+                  "</taxML>\r\n");
 }
 
 TEST_F(CAChecksTest, VerifyZjwsyhSendsThePackedRequestAndLeavesNoPlainFile) {

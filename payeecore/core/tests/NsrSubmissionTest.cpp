@@ -20,6 +20,7 @@
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
 #include "taxsim/JsonProtocol.h"
@@ -233,6 +234,7 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
         testsupport::SourcePath("payeecore/core/tests/data/registration-three-persons.xml"));
     golden = rtl::ReplaceAll(golden, "@JYWYSBH@", sent.Jywysbh);
     golden = rtl::ReplaceAll(golden, "@TODAY@", today);
+    golden = rtl::ReplaceAll(golden, "@TAXML_NS@", rtl::TaxMLNamespace);
     EXPECT_EQ(sent.Document, golden);
 
     // Every person awaits the feedback of this submission, recorded in the same transaction.

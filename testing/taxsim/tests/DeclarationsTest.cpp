@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/TaxMLNamespace.h"
 #include "svclib/BaseFuncs.h"
 #include "taxsim/JsonProtocol.h"
 
@@ -42,10 +43,11 @@ std::string ReportText(const std::vector<TRowSpec>& rows, const std::string& djx
         sre += rtl::Currency::Parse(r.Sre);
         ybtse += rtl::Currency::Parse(r.Ybtse);
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-           "<taxML xsi:type=\"zhsdykyjbgbYwbw\" bbh=\"String\"  xmlns=\"http://x/\">"
-           "<head>" +
-           Element("sblxDm", "0") + Element("kjywrmc", "A&amp;B") + Element("kjywrdjxh", djxh) +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "<taxML xsi:type=\"zhsdykyjbgbYwbw\" bbh=\"String\"  xmlns=\"") +
+           rtl::TaxMLNamespace + "\"><head>" + Element("sblxDm", "0") +
+           Element("kjywrmc", "A&amp;B") + Element("kjywrdjxh", djxh) +
            Element("skssqq", "2019-03-01") + Element("skssqz", "2019-03-31") +
            "</head><body><zhsdykyjbgbLjMxLb>" + details +
            "</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>" + summaries +
@@ -58,12 +60,16 @@ std::string ReportText(const std::vector<TRowSpec>& rows, const std::string& djx
 
 // The envelope of a declaration as the client lays it out: the archive's Base64 inside a CDATA
 // nested in the body's CDATA.
-std::string Envelope(const std::string& wysbh, const std::string& djxh, const std::string& ywbw) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-           "<service xmlns=\"http://www.chinatax.gov.cn/service/\">\r\n<head>\r\n</head>\r\n"
-           "<body><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML xsi:type=\"x\">" +
-           Element("jywysbh", wysbh) + Element("djxh", djxh) + Element("sblxDm", "0") +
-           "<ywbw><![CDATA[" + ywbw + "]]]]><![CDATA[></ywbw></taxML>]]></body>\r\n</service>";
+std::string Envelope(const std::string& wysbh, const std::string& djxh, const std::string& ywbw,
+                     const std::string& serviceNamespace = rtl::TaxServiceNamespace,
+                     const std::string& taxmlNamespace = rtl::TaxMLNamespace) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<service xmlns=\"" + serviceNamespace +
+           "\">\r\n<head>\r\n</head>\r\n"
+           "<body><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML xsi:type=\"x\" "
+           "xmlns=\"" +
+           taxmlNamespace + "\">" + Element("jywysbh", wysbh) + Element("djxh", djxh) +
+           Element("sblxDm", "0") + "<ywbw><![CDATA[" + ywbw +
+           "]]]]><![CDATA[></ywbw></taxML>]]></body>\r\n</service>";
 }
 
 TFileRequest Request(const std::string& wysbh, const std::string& report,
@@ -134,6 +140,15 @@ TEST_F(DeclarationsTest, RefusesWhatFailsItsChecksAndKeepsNothing) {
     unopened.Error = "the body is no zip archive";
     TFileRequest brokenEnvelope = Request("W", good);
     brokenEnvelope.Files[0].second.resize(40);
+    const std::string zip = funcs.Base64Encode(ZipFiles({{"TaxMLBd_A061005019.xml", good}}));
+    TFileRequest otherService = Request("W", good);
+    otherService.Files[0].second = Envelope("W", "10111", zip, "http://other.example/service/");
+    TFileRequest otherRequest = Request("W", good);
+    otherRequest.Files[0].second =
+        Envelope("W", "10111", zip, rtl::TaxServiceNamespace, "http://other.example/dataspec/");
+    std::string otherReport = good;
+    otherReport.replace(otherReport.find(rtl::TaxMLNamespace),
+                        std::string(rtl::TaxMLNamespace).size(), "http://other.example/dataspec/");
 
     struct TCase {
         const char* Name;
@@ -151,6 +166,10 @@ TEST_F(DeclarationsTest, RefusesWhatFailsItsChecksAndKeepsNothing) {
         {"a report of another company", Request("W", good, "99999"), "8001", "不一致"},
         {"no envelope", noEnvelope, "8001", "technic_file_YKYJ.xml"},
         {"an envelope that is no XML", brokenEnvelope, "8001", "封装文件"},
+        {"an envelope of another namespace", otherService, "8001", "封装文件命名空间不正确"},
+        {"a request of another namespace", otherRequest, "8001", "业务报文命名空间不正确"},
+        {"a report of another namespace", Request("W", otherReport), "8001",
+         "申报表的命名空间不正确"},
         {"ywbw not Base64", notBase64, "8001", "无法解开"},
         {"ywbw no archive", notZip, "8001", "无法解开"},
         {"no report in the archive", noReport, "8001", "TaxMLBd_A061005019.xml"},

@@ -156,9 +156,22 @@ TEST_F(MgrSaveTest, ARefusedCommitRollsTheWholeSaveBack) {
     Env.Env.Exec(
         "CREATE TRIGGER orphan AFTER INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = 'P2' BEGIN "
         "INSERT INTO CHILD VALUES (99); END");
-    EXPECT_EQ(Save({Row("P2", "2000"), Row("P3", "3000")}, "SAVETYPE=INSERT;"), -1);
+    // Rows as a view holds them after an edit.
+    auto p2 = Row("P2", "2000");
+    auto p3 = Row("P3", "3000");
+    for (const auto& row : {p2, p3}) {
+        row->SetTagValue("STATE", "1");
+        row->SetTagValue("EDITSTATE", "3");
+    }
+    EXPECT_EQ(Save({p2, p3}, "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(Code(), 1);
     EXPECT_FALSE(DB().InTransaction());
+    // Nothing was kept, so no row says it was saved: a view saves them again.
+    for (const auto& row : {p2, p3}) {
+        EXPECT_EQ(row->GetTagValue("SAVERESULT"), "");
+        EXPECT_EQ(row->GetTagValue("STATE"), "1");
+        EXPECT_EQ(row->GetTagValue("EDITSTATE"), "3");
+    }
 
     // Counted from a second connection: only what was really committed.
     std::string file = DB().GetConnectionString();

@@ -420,6 +420,50 @@ TEST_F(DeclareFeedbackTest, AnAnswerThatCannotBeAppliedFailsAndChangesNothingOfI
     }
 }
 
+// An answer whose changes the database does not keep fails with the reason in the report, and
+// the record is left as the table holds it.
+TEST_F(DeclareFeedbackTest, AnAnswerTheDatabaseDoesNotKeepIsReportedWithItsReason) {
+    {
+        SCOPED_TRACE("a refused commit");
+        auto info = Declared();
+        // An accepted answer leaves a reference that the database checks only at COMMIT.
+        FEnv.Exec("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)");
+        FEnv.Exec(
+            "CREATE TABLE CHILD (PARENT_ID INTEGER REFERENCES PARENT (ID) DEFERRABLE "
+            "INITIALLY DEFERRED)");
+        FEnv.Exec(
+            "CREATE TRIGGER orphan AFTER INSERT ON Ulv_YKYJ_SBZB WHEN NEW.SBFKBZ = 3 BEGIN "
+            "INSERT INTO CHILD VALUES (99); END");
+        Answer({Package("D7", Wysbh, {Sbfk(Wysbh, "1", "申报成功")})});
+        EXPECT_EQ(FManager->FeedBack(info.Get(), nullptr), -1);
+        const std::string report = Report();
+        EXPECT_NE(report.find("本次反馈信息未能保存。原因：提交数据库事务失败：FOREIGN KEY"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(Stored()->GetSBFKBZ(), 5);
+        EXPECT_EQ(info->GetSBFKBZ(), 5);
+        FEnv.Exec("DROP TRIGGER orphan");
+    }
+    {
+        SCOPED_TRACE("an invalidation without answer that cannot be stored");
+        auto info = Declared(3);
+        ASSERT_EQ(FManager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
+        FEnv.Exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Ulv_YKYJ_SBZB WHEN NEW.ZFBZ = -1 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        Answer({Package("D8", Wysbh, {Sbfk(Wysbh, "1", "申报成功")})});
+        EXPECT_EQ(FManager->FeedBack(info.Get(), nullptr), -1);
+        const std::string report = Report();
+        EXPECT_NE(report.find("执行数据库操作失败，请联系服务商。"), std::string::npos) << report;
+        EXPECT_EQ(report.find("由于网络原因"), std::string::npos) << report;
+        for (const auto& record : {info, Stored()}) {
+            EXPECT_EQ(record->GetZFBZ(), 2);
+            EXPECT_EQ(record->GetDeclareStateText(), "作废处理中");
+        }
+        FEnv.Exec("DROP TRIGGER refuse");
+    }
+}
+
 // A request that cannot be made or sent: the feedback leaves the record, the invalidation
 // leaves it pending for the feedback to settle.
 TEST_F(DeclareFeedbackTest, ARequestThatCannotBeMadeOrSentChangesNoAnswer) {

@@ -18,6 +18,7 @@
 #include "framework/net/f_NetInfoImpl.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
+#include "svclib/HttpClient.h"
 #include "svclib/IListService.h"
 #include "svclib/IServiceFactory.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
@@ -87,6 +88,9 @@ protected:
         agent->SetKJYWRID(Agent);
         framework::GetGlobalVars()->GetSystemBusinessInfo()->SetSDYF(Month);
         fs::create_directories(framework::GetGlobalVars()->GetDUDIAppInfo()->GetTempPath());
+        FEnv.Env.Factory().RegisterNamedService(svclib::IHttpClient::IID,
+                                                framework::DefaultServiceName,
+                                                rtl::Query<rtl::IInterface>(FClient));
         FManager->SetNetManagerSource(
             [this] { return rtl::Ref<framework::INetManager>(FNet.Get()); });
         // The report files themselves have their own tests; here one business file and the
@@ -147,6 +151,8 @@ protected:
     rtl::Ref<TYKYJDeclareManager> FManager =
         rtl::MakeRef<TYKYJDeclareManager>([this] { return FNow; });
     rtl::Ref<TRecordingNetManager> FNet = rtl::MakeRef<TRecordingNetManager>();
+    // The shared client the envelope hands its sequence id to.
+    rtl::Ref<svclib::THttpClient> FClient = rtl::MakeRef<svclib::THttpClient>();
     winapi::TRemoveGuard FFolder{winapi::NewTempFolder("declaresend")};
     bool FEnvelopeFails = false;
     std::string Summary = R"({"sre":"1200.50","ynse":"36","yingkjse":"36.02","ybtse":"30",)"
@@ -168,6 +174,9 @@ TEST_F(DeclareSendTest, ADeclarationLocksTheRecordSends6012AndStoresTheTotals) {
     EXPECT_EQ(sent.ZYXX, "");
     EXPECT_EQ(sent.Names, std::vector<std::string>{"technic_file_YKYJ.xml"});
     EXPECT_NE(sent.FirstFile.find("<jywysbh>SB0701_7_201903_01</jywysbh>"), std::string::npos);
+    EXPECT_NE(sent.FirstFile.find("<name>sequenceid</name>        <value>U</value>"),
+              std::string::npos);
+    EXPECT_EQ(FClient->GetCurrentSerial(), "U");
     // Encrypted with the file cipher as an option of this request, never through the shared list.
     EXPECT_TRUE(sent.ForceCrypt);
     EXPECT_FALSE(sent.SharedForceCrypt);
@@ -189,6 +198,41 @@ TEST_F(DeclareSendTest, ADeclarationLocksTheRecordSends6012AndStoresTheTotals) {
     EXPECT_EQ(info->GetSBBZ(), 2);
     EXPECT_EQ(info->GetSRE(), rtl::Currency::Parse("1200.5"));
     EXPECT_TRUE(stored->GetDeclareActions().Contains(TDeclareAction::daFeedback));
+    EXPECT_TRUE(
+        FEnv.Env.Logged("ID[7]税号[91310000MA1FL0001X]登记序号[10013101000012345678]"
+                        "所得月份[201903]报表类别[综合所得预扣预缴]：发送申报。"));
+}
+
+TEST_F(DeclareSendTest, ALockTheTableRefusesLeavesTheRecordAsItWasAndSendsNothing) {
+    // A refused declaration, declared again.
+    auto info = Record();
+    const rtl::TDateTime first = rtl::EncodeDateTime(2019, 4, 1, 9, 0, 0, 0);
+    info->SetSBBZ(1);
+    info->SetSBFKBZ(4);
+    info->SetSBSJ(first);
+    ASSERT_EQ(FManager->SaveDeclareInfo(info.Get()), 0);
+    FEnv.Env.Exec(
+        "CREATE TRIGGER NoLock BEFORE INSERT ON Ulv_YKYJ_SBZB WHEN NEW.SBBZ = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'locked out'); END");
+
+    EXPECT_EQ(FManager->Declare(info.Get(), nullptr), -1);
+    EXPECT_EQ(Error(), "执行数据库操作失败，请联系服务商。");
+    EXPECT_TRUE(FNet->Sent.empty());
+    for (const auto& record : {info, Stored()}) {
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->GetSBBZ(), 1);
+        EXPECT_EQ(record->GetSBFKBZ(), 4);
+        EXPECT_EQ(record->GetSBSJ(), first);
+        EXPECT_EQ(record->GetDeclareStateText(), "申报失败");
+        EXPECT_TRUE(record->GetDeclareActions().Contains(TDeclareAction::daDeclare));
+    }
+    EXPECT_FALSE(FEnv.Env.Logged("：发送申报。"));
+
+    // Once the table takes the lock, the same record is declared.
+    FEnv.Env.Exec("DROP TRIGGER NoLock");
+    EXPECT_EQ(FManager->Declare(info.Get(), nullptr), 0) << Error();
+    EXPECT_EQ(FNet->Sent.size(), 1u);
+    EXPECT_EQ(Stored()->GetDeclareStateText(), "申报处理中");
 }
 
 TEST_F(DeclareSendTest, AnAmendmentSendsItsTypeInTheParameters) {

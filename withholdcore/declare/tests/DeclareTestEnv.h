@@ -67,6 +67,7 @@ public:
     TDeclareDBEnv& operator=(const TDeclareDBEnv&) = delete;
 
     testsupport::TFakeServiceFactory& Factory() { return FScope.Factory(); }
+    testsupport::TFakePlatformManager& Platform() { return *FPlatform; }
     dbgate::IDBMechanism& DB() { return *FDB; }
 
     void Exec(std::string_view sql) {

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_FileText.h"
 #include "rtl/DateTime.h"
+#include "svclib/HttpClient.h"
 #include "svclib/IBaseFuncs.h"
+#include "testing/FakePlatformPortal.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
@@ -43,6 +46,7 @@ protected:
         FMachine.MacAddresses = [this] { return FMacs; };
         FMachine.IPAddress = [] { return std::string("10.1.2.3"); };
         FMachine.NewUniqueText = [this] { return "U" + std::to_string(++FUnique); };
+        FMachine.HandSequenceId = [](const std::string& id) { return id; };
     }
 
     std::string Folder() const { return FFolder.Path().string() + "/"; }
@@ -169,6 +173,41 @@ TEST_F(EnvelopeTest, TheInstallationsCredentialsAndTheMultiCompanyModeGoIntoTheH
     EXPECT_EQ(Expand(doc, "Password"), "0001");
     EXPECT_EQ(Expand(doc, "dqyyh"), "1");
     EXPECT_EQ(Expand(doc, "macdz"), "");
+}
+
+// The machine of a running client: the host's portal says whether it runs several companies, the
+// platform manager lists the adapters, and the HTTP client that sends the envelope carries its
+// sequence id.
+TEST_F(EnvelopeTest, TheClientsMachineTakesThePortalsModeThePlatformsAddressesAndTheClientsSerial) {
+    auto client = rtl::MakeRef<svclib::THttpClient>();
+    FEnv.Factory().RegisterNamedService(svclib::IHttpClient::IID, framework::DefaultServiceName,
+                                        rtl::Query<rtl::IInterface>(client));
+    FEnv.Platform().MacAddresses = {"00:1A:2B:3C:4D:60"};
+    FMachine = DefaultEnvelopeMachine();
+    FMachine.NewUniqueText = [this] { return "U" + std::to_string(++FUnique); };
+    AddFile("a.xml", "<a/>");
+    auto head = [this] {
+        auto doc = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(doc->load_string(Write(TEnvelopeMode::Declaration).c_str()))
+            << FError->GetErrorMsg();
+        return doc;
+    };
+
+    // A host without a portal runs one company.
+    auto doc = head();
+    EXPECT_EQ(Expand(*doc, "dqyyh"), "0");
+    EXPECT_EQ(Expand(*doc, "macdz"), "00:1A:2B:3C:4D:60");
+    EXPECT_EQ(Expand(*doc, "sequenceid"), "U1");
+    EXPECT_EQ(client->GetCurrentSerial(), "U1");
+
+    auto portal = rtl::MakeRef<testsupport::TFakePlatformPortal>();
+    FEnv.Platform().Portal = rtl::Query<host::IPlatformPortal>(portal);
+    EXPECT_EQ(Expand(*head(), "dqyyh"), "0");
+    portal->MultiCompanyMode = true;
+    doc = head();
+    EXPECT_EQ(Expand(*doc, "dqyyh"), "1");
+    EXPECT_EQ(Expand(*doc, "sequenceid"), "U5");
+    EXPECT_EQ(client->GetCurrentSerial(), "U5");
 }
 
 TEST_F(EnvelopeTest, AnInvalidationEnvelopeHoldsTheFilesTextNotBase64) {

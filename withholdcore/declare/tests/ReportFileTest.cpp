@@ -18,6 +18,7 @@
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdcore/declare/tests/GoldenFiles.h"
 
 namespace withholdcore {
 namespace {
@@ -108,12 +109,8 @@ TEST_F(ReportFileTest, AFixtureMonthIsWrittenByteForByte) {
     TItemMgrEnv::Person("P2")->SetXM(" 张&<三 ");
 
     const std::string report = Report();
-    const std::filesystem::path golden =
-        std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / "TaxMLBd_A061005019.xml";
-    if (std::getenv("ULV_UPDATE_GOLDEN")) {
-        std::ofstream(golden, std::ios::binary) << report;
-    }
-    EXPECT_EQ(report, ReadFile(golden));
+    testenv::ExpectGolden(report,
+                          std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / "TaxMLBd_A061005019.xml");
     ASSERT_EQ(Generator.FileList().size(), 1u);
     EXPECT_EQ(Generator.FileList()[0], Folder.Path().string() + "/TaxMLBd_A061005019.xml");
 }

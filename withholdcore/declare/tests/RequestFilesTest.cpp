@@ -13,6 +13,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/DateTime.h"
+#include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "winapi/TempDir.h"
@@ -41,6 +42,7 @@ protected:
         Machine.MacAddresses = [] { return std::vector<std::string>{}; };
         Machine.IPAddress = [] { return std::string("10.1.2.3"); };
         Machine.NewUniqueText = [this] { return "U" + std::to_string(++Unique); };
+        Machine.HandSequenceId = [](const std::string& id) { return id; };
     }
     std::string Folder() const { return FolderGuard.Path().string() + "/"; }
     std::string Error() const { return Generator.GetLastError()->GetErrorMsg(); }
@@ -63,8 +65,12 @@ TEST_F(RequestFilesTest, TheInvalidationAndFeedbackRequests) {
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML xsi:type=\"sbbzftjrequest\" "
         "bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
-        "xsi:schemaLocation=\"http://www.chinatax.gov.cn/dataspec/\r\n"
-        "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"http://www.chinatax.gov.cn/dataspec/\" "
+        "xsi:schemaLocation=\"" +
+        std::string(rtl::TaxMLNamespace) +
+        "\r\n"
+        "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"" +
+        rtl::TaxMLNamespace +
+        "\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><jywysbh>SB0701_7_201903_01"
         "</jywysbh><lrrDm>99999999999</lrrDm></taxML>";
     EXPECT_EQ(framework::LoadStringFromFile(business), expected);

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "rtl/DateTime.h"
+#include "rtl/TaxMLNamespace.h"
+#include "svclib/HttpClient.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdcore/declare/tests/GoldenFiles.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXItemImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
@@ -95,9 +98,7 @@ protected:
 
     // Compares with the golden file of that name (rewritten when ULV_UPDATE_GOLDEN is set).
     void ExpectGolden(std::string_view name) {
-        const std::filesystem::path golden = std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / name;
-        if (std::getenv("ULV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << File(name);
-        EXPECT_EQ(File(name), ReadFile(golden)) << name;
+        testenv::ExpectGolden(File(name), std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / name);
     }
 
     TItemMgrEnv Env;
@@ -162,9 +163,11 @@ TEST_F(ScheduleFileTest, EmptySchedulesAreLeftOutOfTheArchive) {
     EXPECT_EQ(File("TaxMLBd_A061001054.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
               "<taxML xsi:type=\"jmssxbgbYwbw\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
-              "xsi:schemaLocation=\"http://www.chinatax.gov.cn/dataspec/ "
-              "TaxMLBd_A061001054_v1.1.xsd\" xmlns=\"http://www.chinatax.gov.cn/dataspec/\" "
-              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><jmsxxlb>");
+              "xsi:schemaLocation=\"" +
+                  std::string(rtl::TaxMLNamespace) + " TaxMLBd_A061001054_v1.1.xsd\" xmlns=\"" +
+                  rtl::TaxMLNamespace +
+                  "\" "
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><jmsxxlb>");
     // Health insurance without summaries: no file; with a summary but no rows: an empty list.
     EXPECT_TRUE(Generator.DoGenerateSYJKBX());
     EXPECT_FALSE(Exists("TaxMLBd_BDA0610855.xml"));
@@ -222,6 +225,19 @@ TEST_F(ScheduleFileTest, TheEntryWritesTheFilesThenTheEnvelope) {
     EXPECT_EQ(result, std::vector<std::string>{"/tmp/envelope.xml"});
     EXPECT_EQ(summary,
               R"({"sre":"0","ynse":"0","yingkjse":"0","ybtse":"0","ykjse":"0","sbrc":0,"sbrs":0})");
+
+    // Without a writer of its own a generator wraps the files in the declaration envelope.
+    Env.Env.Factory().RegisterNamedService(
+        svclib::IHttpClient::IID, framework::DefaultServiceName,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::THttpClient>()));
+    info->SetWYSBH("SB0701_7_201903_01");
+    TReportFileGenerator plain;
+    plain.SetTempPath(dir);
+    ASSERT_TRUE(plain.GenerateReportFile(info.Get(), result, summary, 0, nullptr))
+        << plain.GetLastError()->GetErrorMsg();
+    EXPECT_EQ(result, std::vector<std::string>{dir + "technic_file_YKYJ.xml"});
+    EXPECT_NE(File("technic_file_YKYJ.xml").find("<jywysbh>SB0701_7_201903_01</jywysbh>"),
+              std::string::npos);
 
     // A failing envelope leaves its own error.
     Generator.SetTechnicFileWriter([](TReportFileGenerator& g, std::string&) {

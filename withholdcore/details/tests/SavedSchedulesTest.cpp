@@ -14,6 +14,7 @@
 #include "rtl/DateTime.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
+#include "withholdcore/declare/tests/GoldenFiles.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
@@ -128,7 +129,8 @@ TEST_F(SavedSchedulesTest, SchedulesOfSavedRowsMatchTheGoldenFiles) {
     EXPECT_TRUE(generator.DoGenerateSYYLBX()) << generator.GetLastError()->GetErrorMsg();
     for (const char* name :
          {"TaxMLBd_A061001054.xml", "TaxMLBd_BDA0610855.xml", "TaxMLBd_A061001051.xml"}) {
-        EXPECT_EQ(File(name), ReadFile(std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / name))
+        EXPECT_EQ(File(name),
+                  testenv::ReadGolden(std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / name))
             << name;
     }
 }
