@@ -1,6 +1,7 @@
 #include "excel/ExcelSheet.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "rtl/Text.h"
 #include "workbook/CellText.h"
@@ -146,11 +147,14 @@ bool TExcelSheet::InsertRows(int32_t row, int32_t count) {
         return false;
     if (uint32_t(row) < FRowCount) {
         FLastCells = nullptr;
-        std::map<uint32_t, RowCells> moved;
-        for (auto& [index, cells] : FRows)
-            moved.emplace_hint(moved.end(), index < uint32_t(row) ? index : index + uint32_t(count),
-                               std::move(cells));
-        FRows = std::move(moved);
+        // The rows from `row` on move down, the last first: each lands after the rows still to
+        // move and before those moved already.
+        auto moving = std::distance(FRows.lower_bound(uint32_t(row)), FRows.end());
+        for (auto it = FRows.end(); moving-- > 0;) {
+            auto node = FRows.extract(std::prev(it));
+            node.key() += uint32_t(count);
+            it = FRows.insert(std::move(node)).position;
+        }
         FRowCount += uint32_t(count);
     }
     for (auto& m : FMerges) {

@@ -43,12 +43,12 @@ rtl::Ref<TExcelWorkbook> TExcelWorkbook::FromReader(
         book->FReader.reset();
     } else {
         // Nearly every caller reads the first sheet: its faults belong to the open.
-        book->Sheet(0);
+        book->ReadSheet(0);
     }
     return book;
 }
 
-TExcelSheet& TExcelWorkbook::Sheet(size_t index) {
+TExcelSheet& TExcelWorkbook::ReadSheet(size_t index) {
     if (!FSheets[index]) {
         auto sheet = rtl::MakeRef<TExcelSheet>(FNames[index]);
         sheet->Load(*FReader->OpenSheet(index), FRowLimit);
@@ -61,7 +61,7 @@ TExcelSheet& TExcelWorkbook::Sheet(size_t index) {
 
 rtl::Ref<TExcelSheet> TExcelWorkbook::TrySheet(size_t index) {
     try {
-        return rtl::Ref<TExcelSheet>(&Sheet(index));
+        return rtl::Ref<TExcelSheet>(&ReadSheet(index));
     } catch (const std::exception& e) {
         *FErrors = e.what();
         return {};
@@ -80,7 +80,7 @@ bool TExcelWorkbook::SelectSheet(int32_t index) {
 }
 
 void TExcelWorkbook::AutoFitColumn(int32_t col) {
-    if (col >= 0) Sheet(size_t(FActive)).FitColumn(uint32_t(col));
+    if (col >= 0) ReadSheet(size_t(FActive)).FitColumn(uint32_t(col));
 }
 
 void TExcelWorkbook::Save(const std::filesystem::path& file) {
@@ -122,7 +122,7 @@ void TExcelWorkbook::SaveIntoTemplate(const std::filesystem::path& file) {
 void TExcelWorkbook::SaveNew(const std::filesystem::path& file) {
     using workbook::CellType;
     // A new workbook holds every sheet: read those not read yet.
-    for (size_t i = 0; i < FSheets.size(); ++i) Sheet(i);
+    for (size_t i = 0; i < FSheets.size(); ++i) ReadSheet(i);
     workbook::WorkbookWriter writer(file);
     for (const auto& sheet : FSheets) {
         size_t s = writer.AddSheet(sheet->GetName());

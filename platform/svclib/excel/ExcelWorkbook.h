@@ -37,6 +37,9 @@ public:
     std::string ClassName() const override { return "TExcelWorkbook"; }
 
     const std::filesystem::path& Template() const { return FTemplate; }
+    // Sheet `index` (below the sheet count), read now when it has not been read yet.
+    // Throws workbook::EWorkbookError.
+    TExcelSheet& ReadSheet(size_t index);
     // Writes the workbook to `file` (an .xlsx name).
     // Throws workbook::EWorkbookError.
     void Save(const std::filesystem::path& file);
@@ -52,10 +55,7 @@ public:
 private:
     void SaveIntoTemplate(const std::filesystem::path& file);
     void SaveNew(const std::filesystem::path& file);
-    // Sheet `index`, read now when it has not been read yet.
-    // Throws workbook::EWorkbookError.
-    TExcelSheet& Sheet(size_t index);
-    // The same without throwing: empty, with the text in FErrors, when it cannot be read.
+    // ReadSheet without throwing: empty, with the text in FErrors, when it cannot be read.
     rtl::Ref<TExcelSheet> TrySheet(size_t index);
 
     // Empty entries are the sheets not read yet.
