@@ -9,6 +9,7 @@
 #include "ItemMgrTestEnv.h"
 #include "excel/ExcelService.h"
 #include "framework/f_FileText.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
@@ -205,6 +206,40 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_EQ(ReadErrorEntries(Failed->GetTaxItem(1)->GetErrorMsg())[0].PropName, "ZZHM");
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(1)->GetErrorMsg()), 7);
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(2)->GetErrorMsg()), 8);
+}
+
+// An amount is a plain number; thousands separators and a currency sign make the text none.
+TEST_F(MgrExcelTest, AmountsArePlainNumbers) {
+    struct Case {
+        const char* Text;
+        const char* Stored;  // nullptr: "数据格式不正确"
+    } cases[] = {
+        {"1000", "1000.00"}, {"12.345", "12.35"}, {"1e3", "1000.00"}, {".5", "0.50"},
+        {" 12 ", "12.00"},   {"1,000", nullptr},  {"￥12", nullptr},   {"12元", nullptr},
+        {"1 000", nullptr},  {"0x10", nullptr},   {"nan", nullptr},    {"1e400", nullptr},
+    };
+    // One month a row: rows of one person and month would be one row.
+    TSheet sheet = {HeaderRow()};
+    int month = 0;
+    for (const auto& c : cases)
+        sheet.push_back(Row(P1, c.Text, "", rtl::Format("2019年%.2d月", {++month}).c_str()));
+    ASSERT_EQ(Import(Workbook(sheet)), 0) << LastError();
+    int32_t passed = 0, failed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        if (c.Stored) {
+            ASSERT_LT(passed, Items->GetCount());
+            EXPECT_EQ(Items->GetTaxItem(passed++)->GetPropTextByName("SRE"), c.Stored);
+        } else {
+            ASSERT_LT(failed, Failed->GetCount());
+            const auto entries = ReadErrorEntries(Failed->GetTaxItem(failed++)->GetErrorMsg());
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].PropName, "SRE");
+            EXPECT_EQ(entries[0].Message, "数据格式不正确");
+        }
+    }
+    EXPECT_EQ(Items->GetCount(), passed);
+    EXPECT_EQ(Failed->GetCount(), failed);
 }
 
 TEST_F(MgrExcelTest, AnUnsupportedItemFailsItsRowAndTheImportGoesOn) {
