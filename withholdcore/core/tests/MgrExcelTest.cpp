@@ -215,8 +215,8 @@ TEST_F(MgrExcelTest, AmountsArePlainNumbers) {
         const char* Stored;  // nullptr: "数据格式不正确"
     } cases[] = {
         {"1000", "1000.00"}, {"12.345", "12.35"}, {"1e3", "1000.00"}, {".5", "0.50"},
-        {" 12 ", "12.00"},   {"1,000", nullptr},  {"￥12", nullptr},   {"12元", nullptr},
-        {"1 000", nullptr},  {"0x10", nullptr},   {"nan", nullptr},    {"1e400", nullptr},
+        {" 12 ", "12.00"},   {"1,000", nullptr},  {"￥12", nullptr},  {"12元", nullptr},
+        {"1 000", nullptr},  {"0x10", nullptr},   {"nan", nullptr},   {"1e400", nullptr},
     };
     // One month a row: rows of one person and month would be one row.
     TSheet sheet = {HeaderRow()};
@@ -224,22 +224,23 @@ TEST_F(MgrExcelTest, AmountsArePlainNumbers) {
     for (const auto& c : cases)
         sheet.push_back(Row(P1, c.Text, "", rtl::Format("2019年%.2d月", {++month}).c_str()));
     ASSERT_EQ(Import(Workbook(sheet)), 0) << LastError();
-    int32_t passed = 0, failed = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
-        if (c.Stored) {
-            ASSERT_LT(passed, Items->GetCount());
-            EXPECT_EQ(Items->GetTaxItem(passed++)->GetPropTextByName("SRE"), c.Stored);
-        } else {
-            ASSERT_LT(failed, Failed->GetCount());
-            const auto entries = ReadErrorEntries(Failed->GetTaxItem(failed++)->GetErrorMsg());
-            ASSERT_EQ(entries.size(), 1u);
-            EXPECT_EQ(entries[0].PropName, "SRE");
-            EXPECT_EQ(entries[0].Message, "数据格式不正确");
-        }
+    // What became of each case: the amount stored (its row found by its month) or the error
+    // (its row found by the workbook row, the cases starting on row 2).
+    std::vector<std::string> outcome(std::size(cases));
+    for (int32_t i = 0; i < Items->GetCount(); ++i) {
+        auto item = Items->GetTaxItem(i);
+        outcome.at(size_t(std::stoi(item->GetSDYF().substr(4)) - 1)) =
+            item->GetPropTextByName("SRE");
     }
-    EXPECT_EQ(Items->GetCount(), passed);
-    EXPECT_EQ(Failed->GetCount(), failed);
+    for (int32_t i = 0; i < Failed->GetCount(); ++i) {
+        const std::string errors = Failed->GetTaxItem(i)->GetErrorMsg();
+        for (const auto& entry : ReadErrorEntries(errors))
+            outcome.at(size_t(*FirstErrorRowId(errors) - 2)) +=
+                entry.PropName + ":" + entry.Message;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(outcome[i], cases[i].Stored ? cases[i].Stored : "SRE:数据格式不正确")
+            << cases[i].Text;
 }
 
 TEST_F(MgrExcelTest, AnUnsupportedItemFailsItsRowAndTheImportGoesOn) {

@@ -27,8 +27,8 @@ std::filesystem::path Package(const std::vector<std::string>& sheets) {
         rels += "<Relationship Id=\"s" + n + "\" Type=\"" + rel +
                 "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
         parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + ns +
-                                                                  "\"><sheetData>" + sheets[i] +
-                                                                  "</sheetData></worksheet>"});
+                                                                 "\"><sheetData>" + sheets[i] +
+                                                                 "</sheetData></worksheet>"});
     }
     parts.push_back({"_rels/.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + rel +
                                         "/officeDocument\" Target=\"xl/workbook.xml\"/>"
@@ -103,8 +103,8 @@ TEST(HostileWorkbookTest, OnlyTheSheetsAskedForAreReadAndTheyShareOneBound) {
 TEST(HostileWorkbookTest, OpenRowsReadsNoFurtherThanAsked) {
     std::string data;
     for (int r = 1; r <= 5; ++r)
-        data += "<row r=\"" + std::to_string(r) + "\">" + Cell("A" + std::to_string(r), "1") +
-                "</row>";
+        data +=
+            "<row r=\"" + std::to_string(r) + "\">" + Cell("A" + std::to_string(r), "1") + "</row>";
     const std::string blank = "<row r=\"9\"><c r=\"B9\" s=\"1\"/></row>";  // formatted only
     const auto plain = Package({data + blank});
     const auto hostile = Package({data + FarCells(100, 800)});  // 11.5 million cells
@@ -114,8 +114,8 @@ TEST(HostileWorkbookTest, OpenRowsReadsNoFurtherThanAsked) {
         int32_t Rows;
         bool More;
     } cases[] = {
-        {plain, 0, 5, false}, {plain, 3, 3, true}, {plain, 5, 5, false}, {plain, 9, 5, false},
-        {hostile, 6, 5, true},
+        {plain, 0, 5, false}, {plain, 3, 3, true},   {plain, 5, 5, false},
+        {plain, 9, 5, false}, {hostile, 6, 5, true},
     };
     auto svc = rtl::MakeRef<TExcelService>();
     for (const auto& c : cases) {
@@ -134,15 +134,13 @@ TEST(HostileWorkbookTest, ADateOutOfRangeIsTheReadersError) {
     const std::string bad = good + "<row r=\"2\">" + Cell("B2", "1e7", "1") + "</row>";
     auto svc = rtl::MakeRef<TExcelService>();
     EXPECT_FALSE(svc->Open(Package({bad}).string()));
-    EXPECT_NE(svc->GetLastError().find("工作表[第1页]第2行B列的日期值超出范围"),
-              std::string::npos)
+    EXPECT_NE(svc->GetLastError().find("工作表[第1页]第2行B列的日期值超出范围"), std::string::npos)
         << svc->GetLastError();
 
     ASSERT_TRUE(svc->Open(Package({good, bad}).string())) << svc->GetLastError();
     EXPECT_EQ(svc->GetCells()->GetCellText(0, 0), "2019-01-31");
     EXPECT_FALSE(svc->GetWorkbook()->GetSheet(1));
-    EXPECT_NE(svc->GetLastError().find("工作表[第2页]第2行B列的日期值超出范围"),
-              std::string::npos)
+    EXPECT_NE(svc->GetLastError().find("工作表[第2页]第2行B列的日期值超出范围"), std::string::npos)
         << svc->GetLastError();
 }
 
