@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "rtl/Exceptions.h"
@@ -53,9 +54,9 @@ struct DayAndTime {
     int64_t MSec;  // milliseconds since midnight
 };
 
-DayAndTime Split(TDateTime dt) {
+std::optional<DayAndTime> TrySplit(TDateTime dt) {
     if (!std::isfinite(dt) || dt < double(kFirstDay - 1) || dt > double(kLastDay + 1))
-        throw EConvertError("Invalid date and time value");
+        return std::nullopt;
     DayAndTime r{static_cast<int64_t>(std::trunc(dt)),
                  static_cast<int64_t>(std::nearbyint(FracAbs(dt) * kMSecsPerDay))};
     if (r.MSec == kMSecsPerDay) {
@@ -63,8 +64,14 @@ DayAndTime Split(TDateTime dt) {
         r.MSec = 0;
         r.Day += dt < 0 ? -1 : 1;
     }
-    if (r.Day < kFirstDay || r.Day > kLastDay) throw EConvertError("Invalid date and time value");
+    if (r.Day < kFirstDay || r.Day > kLastDay) return std::nullopt;
     return r;
+}
+
+DayAndTime Split(TDateTime dt) {
+    auto r = TrySplit(dt);
+    if (!r) throw EConvertError("Invalid date and time value");
+    return *r;
 }
 
 bool IsValidTime(int hour, int minute, int second, int ms) {
@@ -140,6 +147,8 @@ TDateTime EncodeTime(int hour, int minute, int second, int ms) {
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms) {
     return Combine(EncodeDate(year, month, day), EncodeTime(hour, minute, second, ms));
 }
+
+bool IsValidDateTime(TDateTime dt) { return TrySplit(dt).has_value(); }
 
 DateParts DecodeDateTime(TDateTime dt) {
     DayAndTime dm = Split(dt);

@@ -28,6 +28,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int ms = 0);
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int ms = 0);
 std::optional<TDateTime> TryEncodeDate(int year, int month, int day);
+// Whether dt is a moment of the years 1 to 9999 (what decoding and formatting take).
+bool IsValidDateTime(TDateTime dt);
+// Throws rtl::EConvertError outside the years 1 to 9999.
 DateParts DecodeDateTime(TDateTime dt);
 
 TDateTime DateOf(TDateTime dt);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,11 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
             // A blank tax-free amount of a termination compensation is 0, not left as it is.
             if (text.empty() && !(code == terminationCode && prop == "MSSD")) continue;
             if (IsNumberColumn(column->GetColumnType())) {
-                const auto value = rtl::Currency::TryParse(text);
+                // A plain number only: "1,000" or "￥12" is not one (blank counts as 0).
+                double plain = 0;
+                const auto value = text.empty() || rtl::TryStrToFloat(text, plain)
+                                       ? rtl::Currency::TryParse(text)
+                                       : std::nullopt;
                 if (!value) {
                     addError(prop, BadNumberText);
                     continue;

@@ -167,7 +167,8 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
             }
             auto excel = ExcelService();
             excel->Close();
-            if (!excel->Open(fileName)) {
+            // The heading and at most MaxImportRows rows are read; anything below only counts.
+            if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
                 const std::string reason = excel->GetLastError();
                 if (reason.empty())
                     FErrorInfo->SetErrorFmt(1, "读取文件[%s]出错！", {std::string(fileName)});
@@ -184,7 +185,7 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
                     1, "您选择的文件非系统模板，请下载系统导入模板进行减免事项填写。");
                 return -1;
             }
-            if (cells->GetRowCount() - 1 > MaxImportRows) {
+            if (cells->HasMoreRows()) {
                 FErrorInfo->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
                 return -1;
             }

@@ -87,7 +87,9 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                 if (!list) list = NewSYJKBXSummaryItems();
                 auto excel = ExcelService();
                 excel->Close();
-                if (!excel->Open(fileName)) {
+                // The heading and at most MaxImportRows rows are read; anything below only
+                // counts.
+                if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
                     const std::string reason = excel->GetLastError();
                     FErrorInfo->SetError(1, reason.empty() ? "读取文件出错。" : reason);
                     return -1;
@@ -102,7 +104,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                     return -1;
                 }
                 const int32_t rowCount = cells->GetRowCount();
-                if (rowCount - 1 > MaxImportRows) {
+                if (cells->HasMoreRows()) {
                     FErrorInfo->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。",
                                             {MaxImportRows});
                     return -1;

@@ -197,7 +197,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
         }
         auto excel = ExcelService();
         excel->Close();
-        if (!excel->Open(fileName)) {
+        // The heading and at most MaxImportRows rows are read; anything below only counts.
+        if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
             FLastError->SetError(1, "读取导入文件出错。");
             framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
                                      "]读取导入文件出错。" + std::string(fileName));
@@ -211,7 +212,7 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
             return -1;
         }
         const int32_t sheetRows = cells->GetRowCount();
-        if (sheetRows - 1 > MaxImportRows) {
+        if (cells->HasMoreRows()) {
             FLastError->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
             return -1;
         }

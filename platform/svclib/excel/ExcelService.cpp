@@ -1,5 +1,7 @@
 #include "excel/ExcelService.h"
 
+#include <algorithm>
+
 #include "excel/Guard.h"
 #include "workbook/Writer.h"
 
@@ -19,16 +21,19 @@ TExcelService::TExcelService(workbook::OpenOptions options)
 
 void TExcelService::Close() { FBook = TExcelWorkbook::NewEmpty(); }
 
-bool TExcelService::Open(std::string_view fileName) {
+bool TExcelService::Open(std::string_view fileName) { return OpenRows(fileName, 0); }
+
+bool TExcelService::OpenRows(std::string_view fileName, int32_t rowLimit) {
     Close();
-    return RunGuarded(FLastError, fileName, "读取", [&] {
-        FBook = TExcelWorkbook::Read(std::filesystem::path(fileName), FOptions);
+    return RunGuarded(*FLastError, fileName, "读取", [&] {
+        FBook = TExcelWorkbook::Read(std::filesystem::path(fileName), FOptions,
+                                     uint32_t(std::max(rowLimit, 0)), FLastError);
     });
 }
 
 bool TExcelService::SaveToFile(std::string_view fileName) {
     auto target = workbook::XlsxFileName(std::filesystem::path(fileName));
-    bool ok = RunGuarded(FLastError, target.string(), "写入", [&] { FBook->Save(target); });
+    bool ok = RunGuarded(*FLastError, target.string(), "写入", [&] { FBook->Save(target); });
     if (ok) FSavedFileName = target.string();
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,9 @@
 
 namespace svclib {
 
-// What a file may make a service read. The services hold whole workbooks in memory, so a sheet is
-// bounded to ten million cells and a file to 256 MB.
+// What a file may make a service read. The services hold what they read in memory, so a
+// workbook's cells together are bounded to ten million (counting the empty ones up to each row's
+// last value, which the reading costs) and a file to 256 MB.
 workbook::Limits ServiceLimits();
 
 // IExcelService over the workbook library.
@@ -24,9 +26,10 @@ public:
     std::string ClassName() const override { return "TExcelService"; }
 
     rtl::Ref<IExcelWorkbook> GetWorkbook() override { return FBook; }
-    std::string GetLastError() override { return FLastError; }
+    std::string GetLastError() override { return *FLastError; }
     void Close() override;
     bool Open(std::string_view fileName) override;
+    bool OpenRows(std::string_view fileName, int32_t rowLimit) override;
     bool SaveToFile(std::string_view fileName) override;
     rtl::Ref<IExcelSheet> GetCells() override { return FBook->GetActiveSheet(); }
     std::string GetSavedFileName() override { return FSavedFileName; }
@@ -34,7 +37,8 @@ public:
 private:
     workbook::OpenOptions FOptions;
     rtl::Ref<TExcelWorkbook> FBook;
-    std::string FLastError;
+    // Shared with the workbook, which reads its other sheets later.
+    std::shared_ptr<std::string> FLastError = std::make_shared<std::string>();
     std::string FSavedFileName;
 };
 

@@ -1,5 +1,8 @@
 #include "excel/ExcelSheet.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "rtl/Text.h"
 #include "workbook/CellText.h"
 #include "workbook/Writer.h"
@@ -30,36 +33,64 @@ double NumberOf(const workbook::Cell* cell) {
     }
 }
 
+// Where column `col` is or goes in a row's cells.
+template <class Cells>
+auto ColumnPlace(Cells& cells, uint32_t col) {
+    return std::lower_bound(cells.begin(), cells.end(), col,
+                            [](const auto& entry, uint32_t c) { return entry.first < c; });
+}
+
 }  // namespace
 
 TExcelSheet::TExcelSheet(std::string name, bool canMerge)
     : FName(std::move(name)), FCanMerge(canMerge) {}
 
-void TExcelSheet::Load(workbook::SheetReader& reader) {
+void TExcelSheet::Load(workbook::SheetReader& reader, uint32_t rowLimit) {
+    FLastCells = nullptr;
     workbook::Row row;
     while (reader.NextRow(row)) {
         if (row.Cells.empty()) continue;
-        if (row.Index >= FRows.size()) FRows.resize(row.Index + 1);
+        if (rowLimit && row.Index >= rowLimit) {
+            FMoreRows = true;
+            return;
+        }
+        RowCells cells;
+        for (uint32_t c = 0; c < row.Cells.size(); ++c)
+            if (!row.Cells[c].IsEmpty()) cells.emplace_back(c, std::move(row.Cells[c]));
+        FRowCount = std::max(FRowCount, row.Index + 1);
         FColCount = std::max(FColCount, uint32_t(row.Cells.size()));
-        FRows[row.Index] = std::move(row.Cells);
-        row.Cells = {};
+        FRows[row.Index] = std::move(cells);
     }
 }
 
+const TExcelSheet::RowCells* TExcelSheet::RowAt(uint32_t row) const {
+    if (FLastCells && FLastRow == row) return FLastCells;
+    auto it = FRows.find(row);
+    if (it == FRows.end()) return nullptr;
+    FLastRow = row;
+    FLastCells = &it->second;
+    return FLastCells;
+}
+
 const workbook::Cell* TExcelSheet::CellAt(uint32_t col, uint32_t row) const {
-    if (row >= FRows.size() || col >= FRows[row].size()) return nullptr;
-    return &FRows[row][col];
+    const auto* cells = RowAt(row);
+    if (!cells) return nullptr;
+    auto it = ColumnPlace(*cells, col);
+    return it != cells->end() && it->first == col ? &it->second : nullptr;
 }
 
 workbook::Cell* TExcelSheet::Slot(int32_t col, int32_t row) {
     if (!InSheet(col, row)) return nullptr;
-    if (size_t(row) >= FRows.size()) FRows.resize(size_t(row) + 1);
-    auto& cells = FRows[size_t(row)];
-    if (size_t(col) >= cells.size()) cells.resize(size_t(col) + 1);
+    FLastCells = nullptr;
+    FRowCount = std::max(FRowCount, uint32_t(row) + 1);
     FColCount = std::max(FColCount, uint32_t(col) + 1);
-    auto* cell = &cells[size_t(col)];
-    cell->Clear();
-    return cell;
+    auto& cells = FRows[uint32_t(row)];
+    auto it = ColumnPlace(cells, uint32_t(col));
+    // A cleared cell stays as an empty one: the used range it made stays too.
+    if (it == cells.end() || it->first != uint32_t(col))
+        it = cells.emplace(it, uint32_t(col), workbook::Cell());
+    it->second.Clear();
+    return &it->second;
 }
 
 std::string TExcelSheet::GetCellText(int32_t col, int32_t row) {
@@ -74,8 +105,9 @@ rtl::Ref<IExcelCell> TExcelSheet::GetCell(int32_t col, int32_t row) {
 }
 
 bool TExcelSheet::IsRowEmpty(int32_t row) {
-    if (row < 0 || size_t(row) >= FRows.size()) return true;
-    for (const auto& cell : FRows[size_t(row)])
+    const auto* cells = row < 0 ? nullptr : RowAt(uint32_t(row));
+    if (!cells) return true;
+    for (const auto& [col, cell] : *cells)
         if (!rtl::Trim(workbook::DisplayText(cell)).empty()) return false;
     return true;
 }
@@ -111,10 +143,20 @@ void TExcelSheet::WriteInteger(int32_t col, int32_t row, int64_t value) {
 }
 
 bool TExcelSheet::InsertRows(int32_t row, int32_t count) {
-    if (row < 0 || count <= 0 || row >= MaxRows || int64_t(FRows.size()) + count > MaxRows)
+    if (row < 0 || count <= 0 || row >= MaxRows || int64_t(FRowCount) + count > MaxRows)
         return false;
-    if (size_t(row) < FRows.size())
-        FRows.insert(FRows.begin() + row, size_t(count), std::vector<workbook::Cell>());
+    if (uint32_t(row) < FRowCount) {
+        FLastCells = nullptr;
+        // The rows from `row` on move down, the last first: each lands after the rows still to
+        // move and before those moved already.
+        auto moving = std::distance(FRows.lower_bound(uint32_t(row)), FRows.end());
+        for (auto it = FRows.end(); moving-- > 0;) {
+            auto node = FRows.extract(std::prev(it));
+            node.key() += uint32_t(count);
+            it = FRows.insert(std::move(node)).position;
+        }
+        FRowCount += uint32_t(count);
+    }
     for (auto& m : FMerges) {
         if (m.FirstRow >= uint32_t(row)) m.FirstRow += uint32_t(count);
         if (m.LastRow >= uint32_t(row)) m.LastRow += uint32_t(count);
@@ -139,9 +181,9 @@ bool TExcelSheet::MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol
 
 void TExcelSheet::FitColumn(uint32_t col) {
     double width = 0;
-    for (const auto& row : FRows)
-        if (col < row.size())
-            width = std::max(width, workbook::FitWidth(workbook::DisplayText(row[col])));
+    for (const auto& [index, cells] : FRows)
+        if (const auto* cell = CellAt(col, index))
+            width = std::max(width, workbook::FitWidth(workbook::DisplayText(*cell)));
     FWidths[col] = std::max(width, 8.43);
 }
 

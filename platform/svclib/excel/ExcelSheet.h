@@ -15,7 +15,8 @@
 namespace svclib {
 
 // A sheet held in memory: the cells read from a file or written since, the merges and column
-// widths for a new workbook, and the list of edits to replay on the template it came from.
+// widths for a new workbook, and the list of edits to replay on the template it came from. Only
+// cells that hold something are kept, so a far cell costs no more than a near one.
 class TExcelSheet : public rtl::TInterfacedObject<IExcelSheet> {
 public:
     // What a save into the source template repeats, in order.
@@ -30,16 +31,20 @@ public:
     struct Range {
         uint32_t FirstCol, FirstRow, LastCol, LastRow;
     };
+    // The cells of a row that hold something, by column.
+    using RowCells = std::vector<std::pair<uint32_t, workbook::Cell>>;
 
     // `canMerge` is false for the table of a text file.
     explicit TExcelSheet(std::string name, bool canMerge = true);
     std::string ClassName() const override { return "TExcelSheet"; }
 
-    // Takes every row the reader gives.
-    void Load(workbook::SheetReader& reader);
+    // Takes every row the reader gives before row `rowLimit` (0: no limit); a row that holds
+    // something from there on is left unread and makes HasMoreRows true.
+    void Load(workbook::SheetReader& reader, uint32_t rowLimit = 0);
     // The cell at (col, row), nullptr when the sheet has none there.
     const workbook::Cell* CellAt(uint32_t col, uint32_t row) const;
-    const std::vector<std::vector<workbook::Cell>>& Rows() const { return FRows; }
+    // The rows that hold something, by row.
+    const std::map<uint32_t, RowCells>& Rows() const { return FRows; }
     const std::vector<Edit>& Edits() const { return FEdits; }
     const std::vector<Range>& Merges() const { return FMerges; }
     const std::map<uint32_t, double>& Widths() const { return FWidths; }
@@ -49,10 +54,11 @@ public:
     // IExcelSheet
     std::string GetName() override { return FName; }
     int32_t GetColCount() override { return int32_t(FColCount); }
-    int32_t GetRowCount() override { return int32_t(FRows.size()); }
+    int32_t GetRowCount() override { return int32_t(FRowCount); }
     std::string GetCellText(int32_t col, int32_t row) override;
     rtl::Ref<IExcelCell> GetCell(int32_t col, int32_t row) override;
     bool IsRowEmpty(int32_t row) override;
+    bool HasMoreRows() override { return FMoreRows; }
     void WriteNumber(int32_t col, int32_t row, double value) override;
     void WriteText(int32_t col, int32_t row, std::string_view text) override;
     double GetAsFloat(int32_t col, int32_t row) override;
@@ -61,12 +67,19 @@ public:
     bool MergeCells(int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow) override;
 
 private:
+    // The cell at (col, row), made empty, extending the used range; nullptr outside a sheet.
     workbook::Cell* Slot(int32_t col, int32_t row);
+    const RowCells* RowAt(uint32_t row) const;
 
     std::string FName;
     bool FCanMerge;
-    std::vector<std::vector<workbook::Cell>> FRows;
+    std::map<uint32_t, RowCells> FRows;
+    uint32_t FRowCount = 0;
     uint32_t FColCount = 0;
+    bool FMoreRows = false;
+    // The row found last: the imports read a row's cells one after another.
+    mutable uint32_t FLastRow = 0;
+    mutable const RowCells* FLastCells = nullptr;
     std::vector<Edit> FEdits;
     std::vector<Range> FMerges;
     std::map<uint32_t, double> FWidths;

@@ -1,6 +1,8 @@
 #include "excel/ExcelWorkbook.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "workbook/TemplateEditor.h"
 #include "workbook/Writer.h"
@@ -10,37 +12,75 @@ namespace svclib {
 rtl::Ref<TExcelWorkbook> TExcelWorkbook::NewEmpty() {
     auto book = rtl::MakeRef<TExcelWorkbook>();
     book->FSheets.push_back(rtl::MakeRef<TExcelSheet>("Sheet1"));
+    book->FNames.push_back("Sheet1");
     return book;
 }
 
 rtl::Ref<TExcelWorkbook> TExcelWorkbook::Read(const std::filesystem::path& file,
-                                              const workbook::OpenOptions& options) {
+                                              const workbook::OpenOptions& options,
+                                              uint32_t rowLimit,
+                                              std::shared_ptr<std::string> errors) {
     auto reader = workbook::OpenWorkbook(file, options);
-    auto book = rtl::MakeRef<TExcelWorkbook>();
-    for (size_t i = 0; i < reader->SheetCount(); ++i) {
-        auto sheet = rtl::MakeRef<TExcelSheet>(reader->SheetNames()[i]);
-        sheet->Load(*reader->OpenSheet(i));
-        book->FSheets.push_back(sheet);
-    }
-    if (book->FSheets.empty()) book->FSheets.push_back(rtl::MakeRef<TExcelSheet>("Sheet1"));
     // Only a package read as it is can take the edits; a converted file is written anew.
-    if (workbook::DetectFormat(file) == workbook::FileFormat::Xlsx) book->FTemplate = file;
+    const bool package = workbook::DetectFormat(file) == workbook::FileFormat::Xlsx;
+    return FromReader(std::move(reader), package ? file : std::filesystem::path(), rowLimit,
+                      std::move(errors));
+}
+
+rtl::Ref<TExcelWorkbook> TExcelWorkbook::FromReader(
+    std::unique_ptr<workbook::WorkbookReader> reader, std::filesystem::path templateFile,
+    uint32_t rowLimit, std::shared_ptr<std::string> errors) {
+    auto book = rtl::MakeRef<TExcelWorkbook>();
+    if (errors) book->FErrors = std::move(errors);
+    book->FTemplate = std::move(templateFile);
+    book->FRowLimit = rowLimit;
+    book->FNames = reader->SheetNames();
+    book->FSheets.resize(book->FNames.size());
+    book->FReader = std::move(reader);
+    if (book->FSheets.empty()) {
+        book->FSheets.push_back(rtl::MakeRef<TExcelSheet>("Sheet1"));
+        book->FNames.push_back("Sheet1");
+        book->FReader.reset();
+    } else {
+        // Nearly every caller reads the first sheet: its faults belong to the open.
+        book->ReadSheet(0);
+    }
     return book;
+}
+
+TExcelSheet& TExcelWorkbook::ReadSheet(size_t index) {
+    if (!FSheets[index]) {
+        auto sheet = rtl::MakeRef<TExcelSheet>(FNames[index]);
+        sheet->Load(*FReader->OpenSheet(index), FRowLimit);
+        FSheets[index] = sheet;
+        if (std::all_of(FSheets.begin(), FSheets.end(), [](const auto& s) { return bool(s); }))
+            FReader.reset();
+    }
+    return *FSheets[index];
+}
+
+rtl::Ref<TExcelSheet> TExcelWorkbook::TrySheet(size_t index) {
+    try {
+        return rtl::Ref<TExcelSheet>(&ReadSheet(index));
+    } catch (const std::exception& e) {
+        *FErrors = e.what();
+        return {};
+    }
 }
 
 rtl::Ref<IExcelSheet> TExcelWorkbook::GetSheet(int32_t index) {
     if (index < 0 || size_t(index) >= FSheets.size()) return {};
-    return FSheets[size_t(index)];
+    return TrySheet(size_t(index));
 }
 
 bool TExcelWorkbook::SelectSheet(int32_t index) {
-    if (index < 0 || size_t(index) >= FSheets.size()) return false;
+    if (index < 0 || size_t(index) >= FSheets.size() || !TrySheet(size_t(index))) return false;
     FActive = index;
     return true;
 }
 
 void TExcelWorkbook::AutoFitColumn(int32_t col) {
-    if (col >= 0) FSheets[size_t(FActive)]->FitColumn(uint32_t(col));
+    if (col >= 0) ReadSheet(size_t(FActive)).FitColumn(uint32_t(col));
 }
 
 void TExcelWorkbook::Save(const std::filesystem::path& file) {
@@ -54,6 +94,7 @@ void TExcelWorkbook::SaveIntoTemplate(const std::filesystem::path& file) {
     using Kind = TExcelSheet::Edit::Kind;
     workbook::TemplateEditor editor(FTemplate);
     for (size_t s = 0; s < FSheets.size() && s < editor.SheetCount(); ++s) {
+        if (!FSheets[s]) continue;  // never read, so never edited
         for (const auto& e : FSheets[s]->Edits()) {
             switch (e.What) {
                 case Kind::Text:
@@ -80,6 +121,8 @@ void TExcelWorkbook::SaveIntoTemplate(const std::filesystem::path& file) {
 
 void TExcelWorkbook::SaveNew(const std::filesystem::path& file) {
     using workbook::CellType;
+    // A new workbook holds every sheet: read those not read yet.
+    for (size_t i = 0; i < FSheets.size(); ++i) ReadSheet(i);
     workbook::WorkbookWriter writer(file);
     for (const auto& sheet : FSheets) {
         size_t s = writer.AddSheet(sheet->GetName());
@@ -87,10 +130,8 @@ void TExcelWorkbook::SaveNew(const std::filesystem::path& file) {
         for (const auto& m : sheet->Merges())
             writer.MergeRange(s, m.FirstCol, m.FirstRow, m.LastCol, m.LastRow);
         for (const auto& [col, width] : sheet->Widths()) writer.SetColumnWidth(s, col, width);
-        const auto& rows = sheet->Rows();
-        for (uint32_t r = 0; r < rows.size(); ++r) {
-            for (uint32_t c = 0; c < rows[r].size(); ++c) {
-                const auto& cell = rows[r][c];
+        for (const auto& [r, cells] : sheet->Rows()) {
+            for (const auto& [c, cell] : cells) {
                 switch (cell.Type) {
                     case CellType::Empty:
                         break;

@@ -22,6 +22,9 @@ struct IExcelSheet : rtl::IInterface {
     virtual rtl::Ref<IExcelCell> GetCell(int32_t col, int32_t row) = 0;
     // True when no cell of the row shows more than blanks.
     virtual bool IsRowEmpty(int32_t row) = 0;
+    // True when the file holds something in rows that the open left unread (see
+    // IExcelService::OpenRows); the row count covers only the rows read.
+    virtual bool HasMoreRows() = 0;
     virtual void WriteNumber(int32_t col, int32_t row, double value) = 0;
     virtual void WriteText(int32_t col, int32_t row, std::string_view text) = 0;
     // See IExcelCell::GetAsFloat.

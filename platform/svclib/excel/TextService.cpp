@@ -34,11 +34,11 @@ bool TTextService::Save(std::string_view fileName) {
     return RunGuarded(FLastError, fileName, "写入", [&] {
         std::filesystem::path path(fileName);
         bool csv = rtl::SameText(path.extension().string(), ".csv");
-        std::vector<std::vector<std::string>> rows;
-        rows.reserve(FTable->Rows().size());
-        for (const auto& cells : FTable->Rows()) {
-            auto& row = rows.emplace_back();
-            for (const auto& cell : cells) row.push_back(workbook::DisplayText(cell));
+        std::vector<std::vector<std::string>> rows(size_t(FTable->GetRowCount()));
+        for (const auto& [r, cells] : FTable->Rows()) {
+            auto& row = rows[r];
+            if (!cells.empty()) row.resize(cells.back().first + 1);
+            for (const auto& [c, cell] : cells) row[c] = workbook::DisplayText(cell);
         }
         workbook::WriteTextTable(path, rows, csv ? ',' : '\t', workbook::TextEncoding::Utf8, csv);
     });

@@ -10,15 +10,19 @@ namespace workbook {
 
 namespace {
 
-// The date, with the time of day when it has one (to the second).
+// A date is shown to the second.
+double Seconds(double value) { return std::round(value * 86400.0); }
+
+// The date, with the time of day when it has one.
 std::string DateText(double value, const char* datePattern, const char* dateTimePattern) {
-    double seconds = std::round(value * 86400.0);
-    double whole = seconds / 86400.0;
+    double seconds = Seconds(value);
     bool hasTime = std::fmod(seconds, 86400.0) != 0;
-    return rtl::FormatDateTime(hasTime ? dateTimePattern : datePattern, whole);
+    return rtl::FormatDateTime(hasTime ? dateTimePattern : datePattern, seconds / 86400.0);
 }
 
 }  // namespace
+
+bool IsShowableDate(double value) { return rtl::IsValidDateTime(Seconds(value) / 86400.0); }
 
 std::string BatchCellText(const Cell& cell) {
     switch (cell.Type) {

@@ -17,4 +17,8 @@ std::string BatchCellText(const Cell& cell);
 // name.
 std::string DisplayText(const Cell& cell);
 
+// Whether the texts above can show a date cell of this value (years 1 to 9999 once rounded to
+// the second); the readers refuse a date cell that is not.
+bool IsShowableDate(double value);
+
 }  // namespace workbook

@@ -1,6 +1,7 @@
 #include "workbook/Fail.h"
 
 #include "rtl/Format.h"
+#include "workbook/Cell.h"
 #include "workbook/Errors.h"
 
 namespace workbook::detail {
@@ -14,6 +15,11 @@ void FailNotFound(const std::string& file) {
 void FailFormat(const std::string& file, std::string_view detail) {
     throw EWorkbookError(Kind::Format,
                          rtl::Format("文件[%s]已损坏或不是可读取的表格文件：%s。", {file, detail}));
+}
+
+void FailDate(const std::string& file, const std::string& sheet, uint32_t row, uint32_t col) {
+    FailFormat(file, rtl::Format("工作表[%s]第%d行%s列的日期值超出范围",
+                                 {sheet, uint64_t(row) + 1, ColumnName(col)}));
 }
 
 void FailLimit(const std::string& file, std::string_view detail) {

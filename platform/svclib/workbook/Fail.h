@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace workbook::detail {
 [[noreturn]] void FailNotFound(const std::string& file);
 // Not a readable workbook, or damaged; `detail` says where.
 [[noreturn]] void FailFormat(const std::string& file, std::string_view detail);
+// A date cell whose value no text can show; `row` and `col` count from 0.
+[[noreturn]] void FailDate(const std::string& file, const std::string& sheet, uint32_t row,
+                           uint32_t col);
 [[noreturn]] void FailLimit(const std::string& file, std::string_view detail);
 [[noreturn]] void FailUnsafe(const std::string& file, std::string_view entry);
 [[noreturn]] void FailIo(const std::string& file, std::string_view detail);

@@ -17,7 +17,8 @@ struct Limits {
     // Row and column indexes a sheet may use (the largest a workbook can have by default).
     uint32_t MaxRows = 1048576;
     uint32_t MaxColumns = 16384;
-    // Cells handed out for one sheet, counting the empty ones up to each row's last value.
+    // Cells handed out by all the sheets of one workbook, counting the empty ones up to each
+    // row's last value.
     uint64_t MaxCells = 200'000'000;
     // Items of a package's shared-strings table and the bytes of their texts (further bounded
     // by the package's size).

@@ -11,6 +11,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "workbook/CellText.h"
 #include "workbook/Fail.h"
 #include "workbook/Reader.h"
 #include "workbook/XlsRecords.h"
@@ -62,11 +63,15 @@ std::string ShortestText(double v) {
 class XlsSheetReader : public SheetReader {
 public:
     // `records`: the cells FreeXL leaves out or mistypes, sorted by row and column.
+    // `cells` counts what every sheet of the workbook has handed out.
     XlsSheetReader(const void* handle, unsigned short index, uint32_t rows, uint32_t cols,
                    uint32_t rowLimit, const std::vector<XlsRecordCell>* records,
-                   const Limits& limits, const std::string& name)
+                   const Limits& limits, const std::string& name, std::string sheet,
+                   uint64_t& cells)
         : FLimits(limits),
           FName(name),
+          FSheet(std::move(sheet)),
+          FCells(cells),
           FHandle(handle),
           FIndex(index),
           FRows(rowLimit ? std::min(rows, rowLimit) : rows),
@@ -98,6 +103,9 @@ public:
                 row.Cells[rc.Col] = rc.Value;
             }
             if (row.Cells.empty()) continue;
+            for (uint32_t c = 0; c < row.Cells.size(); ++c)
+                if (row.Cells[c].Type == CellType::Date && !IsShowableDate(row.Cells[c].Number))
+                    detail::FailDate(FName, FSheet, r, c);
             FCells += row.Cells.size();
             if (FCells > FLimits.MaxCells)
                 FailLimit(FName, rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
@@ -141,7 +149,8 @@ private:
 
     const Limits& FLimits;
     const std::string& FName;
-    uint64_t FCells = 0;
+    std::string FSheet;
+    uint64_t& FCells;
     const void* FHandle;
     unsigned short FIndex;
     uint32_t FRows;
@@ -212,12 +221,14 @@ public:
         auto records = FRecords.find(FSheetNames[index]);
         return std::make_unique<XlsSheetReader>(
             FHandle, sheet, rows, cols, rowLimit,
-            records == FRecords.end() ? nullptr : &records->second, FLimits, FName);
+            records == FRecords.end() ? nullptr : &records->second, FLimits, FName,
+            FSheetNames[index], FCells);
     }
 
 private:
     std::string FName;
     Limits FLimits;
+    uint64_t FCells = 0;
     std::map<std::string, std::vector<XlsRecordCell>> FRecords;
     // Closed also when the constructor fails half-way.
     struct Handle {

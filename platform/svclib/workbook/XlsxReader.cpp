@@ -15,6 +15,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
+#include "workbook/CellText.h"
 #include "workbook/Fail.h"
 #include "workbook/NumberFormat.h"
 #include "workbook/Reader.h"
@@ -432,7 +433,8 @@ class XlsxWorkbookReader;
 // Pulls one row at a time out of a sheet part.
 class XlsxSheetReader : public SheetReader, private XmlParser {
 public:
-    XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part, uint32_t rowLimit);
+    XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part, std::string name,
+                    uint32_t rowLimit);
     bool NextRow(Row& row) override;
 
 private:
@@ -445,9 +447,11 @@ private:
     void StartCell(const char** atts);
     void EndCell();
     void AfterParse(XML_Status status);
+    void CheckDate(const Cell& cell);
 
     XlsxWorkbookReader& FBook;
     const Limits& FLimits;
+    std::string FName;
     std::unique_ptr<PartStream> FStream;
     uint32_t FRowLimit;
     Row* FOut = nullptr;
@@ -468,7 +472,6 @@ private:
     uint32_t FNextCol = 0;
     uint32_t FWidth = 0;  // cells of the current row so far
     int64_t FRowIndex = -1;
-    uint64_t FCells = 0;
     std::string FValue;
 };
 
@@ -484,10 +487,13 @@ public:
             FailFormat(FPkg->DisplayName(),
                        rtl::Format("缺少工作表[%s]的部件", {FSheetNames[index]}));
         LoadSharedAndStyles();
-        return std::make_unique<XlsxSheetReader>(*this, FSheetParts[index], rowLimit);
+        return std::make_unique<XlsxSheetReader>(*this, FSheetParts[index], FSheetNames[index],
+                                                 rowLimit);
     }
 
     ZipPackage& Package() { return *FPkg; }
+    // The cells handed out by every sheet of the workbook so far.
+    uint64_t& Cells() { return FCells; }
     std::optional<std::string_view> Shared(uint64_t i) const { return FShared.At(i); }
     bool IsDateStyle(uint32_t xf) const { return xf < FDateXf.size() && FDateXf[xf]; }
 
@@ -545,15 +551,17 @@ private:
     std::string FSharedPart;
     std::string FStylesPart;
     bool FLoaded = false;
+    uint64_t FCells = 0;
     SharedStrings FShared;
     std::vector<uint8_t> FDateXf;
 };
 
 XlsxSheetReader::XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part,
-                                 uint32_t rowLimit)
+                                 std::string name, uint32_t rowLimit)
     : XmlParser(book.Package(), part),
       FBook(book),
       FLimits(book.Package().GetLimits()),
+      FName(std::move(name)),
       FStream(book.Package().Open(part)),
       FRowLimit(rowLimit) {
     FValue.reserve(64);
@@ -713,7 +721,7 @@ void XlsxSheetReader::EndCell() {
         if (FCol < FWidth) cells[FCol].Clear();
         return;
     }
-    if (FCells + FCol + 1 > FLimits.MaxCells)
+    if (FBook.Cells() + FCol + 1 > FLimits.MaxCells)
         FailLimit(FPkg.DisplayName(), rtl::Format("单元格数超过%d个", {FLimits.MaxCells}));
     if (FCol >= cells.size()) cells.resize(FCol + 1);
     for (uint32_t c = FWidth; c < FCol; ++c) cells[c].Clear();
@@ -749,6 +757,7 @@ void XlsxSheetReader::EndCell() {
             if (auto dt = ParseIsoDate(FValue)) {
                 cell.Type = CellType::Date;
                 cell.Number = *dt;
+                CheckDate(cell);
             } else {
                 cell.Type = CellType::Text;
             }
@@ -761,6 +770,7 @@ void XlsxSheetReader::EndCell() {
             } else if (FBook.IsDateStyle(FStyle)) {
                 cell.Type = CellType::Date;
                 cell.Number = SerialToDateTime(v, FBook.Date1904());
+                CheckDate(cell);
             } else {
                 cell.Type = CellType::Number;
                 cell.Number = v;
@@ -769,6 +779,11 @@ void XlsxSheetReader::EndCell() {
             break;
         }
     }
+}
+
+// A date the texts cannot show is refused here, where its place is known.
+void XlsxSheetReader::CheckDate(const Cell& cell) {
+    if (!IsShowableDate(cell.Number)) detail::FailDate(FPkg.DisplayName(), FName, FOut->Index, FCol);
 }
 
 void XlsxSheetReader::OnEnd(const char* local) {
@@ -798,7 +813,7 @@ void XlsxSheetReader::OnEnd(const char* local) {
         if (!FInRow) return;
         FInRow = false;
         FOut->Cells.resize(FWidth);
-        FCells += FWidth;
+        FBook.Cells() += FWidth;
         FRowReady = true;
         XML_StopParser(FParser, XML_TRUE);
     } else if (Is(local, "sheetData")) {

@@ -9,6 +9,7 @@
 #include "ItemMgrTestEnv.h"
 #include "excel/ExcelService.h"
 #include "framework/f_FileText.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
@@ -205,6 +206,41 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_EQ(ReadErrorEntries(Failed->GetTaxItem(1)->GetErrorMsg())[0].PropName, "ZZHM");
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(1)->GetErrorMsg()), 7);
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(2)->GetErrorMsg()), 8);
+}
+
+// An amount is a plain number; thousands separators and a currency sign make the text none.
+TEST_F(MgrExcelTest, AmountsArePlainNumbers) {
+    struct Case {
+        const char* Text;
+        const char* Stored;  // nullptr: "数据格式不正确"
+    } cases[] = {
+        {"1000", "1000.00"}, {"12.345", "12.35"}, {"1e3", "1000.00"}, {".5", "0.50"},
+        {" 12 ", "12.00"},   {"1,000", nullptr},  {"￥12", nullptr},  {"12元", nullptr},
+        {"1 000", nullptr},  {"0x10", nullptr},   {"nan", nullptr},   {"1e400", nullptr},
+    };
+    // One month a row: rows of one person and month would be one row.
+    TSheet sheet = {HeaderRow()};
+    int month = 0;
+    for (const auto& c : cases)
+        sheet.push_back(Row(P1, c.Text, "", rtl::Format("2019年%.2d月", {++month}).c_str()));
+    ASSERT_EQ(Import(Workbook(sheet)), 0) << LastError();
+    // What became of each case: the amount stored (its row found by its month) or the error
+    // (its row found by the workbook row, the cases starting on row 2).
+    std::vector<std::string> outcome(std::size(cases));
+    for (int32_t i = 0; i < Items->GetCount(); ++i) {
+        auto item = Items->GetTaxItem(i);
+        outcome.at(size_t(std::stoi(item->GetSDYF().substr(4)) - 1)) =
+            item->GetPropTextByName("SRE");
+    }
+    for (int32_t i = 0; i < Failed->GetCount(); ++i) {
+        const std::string errors = Failed->GetTaxItem(i)->GetErrorMsg();
+        for (const auto& entry : ReadErrorEntries(errors))
+            outcome.at(size_t(*FirstErrorRowId(errors) - 2)) +=
+                entry.PropName + ":" + entry.Message;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(outcome[i], cases[i].Stored ? cases[i].Stored : "SRE:数据格式不正确")
+            << cases[i].Text;
 }
 
 TEST_F(MgrExcelTest, AnUnsupportedItemFailsItsRowAndTheImportGoesOn) {

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "HealthTestEnv.h"
+#include "OverlongWorkbook.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
 #include "testing/BuildPaths.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
 
@@ -109,6 +111,14 @@ TEST_F(HealthWorkbookTest, RefusesMissingFilesAndOtherWorkbooks) {
     EXPECT_EQ(Import(damaged.string(), list), -1);
     EXPECT_EQ(E.Health->GetLastError()->GetErrorCode(), 1);
     EXPECT_FALSE(E.Health->GetLastError()->GetErrorMsg().empty());
+
+    // Rows past the limit are refused before they are read: read whole, they would pass the
+    // service's cell bound.
+    EXPECT_EQ(Import(testenv::OverlongWorkbook(Folder / "long.xlsx",
+                                               details::SYJKBXImportHeadings),
+                     list),
+              -1);
+    EXPECT_EQ(E.Health->GetLastError()->GetErrorMsg(), "导入文件超过[100000]行，请分批导入。");
 }
 
 TEST_F(HealthWorkbookTest, ImportTakesAtMostFivePoliciesAndOneOwnerPerCode) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "OverlongWorkbook.h"
 #include "PensionTestEnv.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
 #include "testing/BuildPaths.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYYLBXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
 
@@ -215,6 +217,14 @@ TEST_F(PensionWorkbookTest, ImportRefusesMissingFilesAndOtherSheets) {
     framework::SaveStringToFile("not a workbook", damaged.string());
     EXPECT_EQ(E.Pension->ImportObjectsFromFile(damaged.string(), result, nullptr), -1);
     EXPECT_EQ(Error(), "读取导入文件出错。");
+
+    // Rows past the limit are refused before they are read: read whole, they would pass the
+    // service's cell bound.
+    EXPECT_EQ(E.Pension->ImportObjectsFromFile(
+                  testenv::OverlongWorkbook(Folder / "long.xlsx", details::SYYLBXImportHeadings),
+                  result, nullptr),
+              -1);
+    EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
 
     // The shipped import workbook is the template.
     const std::string shipped = (Folder / "Help/zy/税延养老保险附表导入.xls").string();

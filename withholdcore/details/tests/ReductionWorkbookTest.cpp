@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "OverlongWorkbook.h"
 #include "ReductionTestEnv.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
 #include "testing/BuildPaths.h"
+#include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
 
@@ -191,6 +193,14 @@ TEST_F(ReductionWorkbookTest, ImportRefusesFilesItCannotUse) {
     EXPECT_EQ(E.Reduction->ImportJMFromFile(broken, result, nullptr), -1);
     EXPECT_EQ(E.Reduction->GetLastError()->GetErrorCode(), 1);
     EXPECT_FALSE(Error().empty());
+
+    // Rows past the limit are refused before they are read: read whole, they would pass the
+    // service's cell bound.
+    EXPECT_EQ(E.Reduction->ImportJMFromFile(
+                  testenv::OverlongWorkbook(Folder / "long.xlsx", details::JMImportHeadings),
+                  result, nullptr),
+              -1);
+    EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
 }
 
 TEST_F(ReductionWorkbookTest, TemplateListsTheNaturesOfTheTemplateItems) {

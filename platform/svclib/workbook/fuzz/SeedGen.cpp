@@ -1,6 +1,6 @@
 // Writes the seeds of the .xlsx reader fuzz target into a folder: the packages in the given
-// fixture folders, a few workbooks written by the library's writer, and the split form of every
-// one of them (see FuzzInput.h).
+// fixture folders, a few workbooks written by the library's writer (hostile ones among them), and
+// the split form of every one of them (see FuzzInput.h).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,6 +51,26 @@ void WriteSamples(const fs::path& dir) {
     }
 }
 
+// What hurt before: one cell at the last column in each of 610 rows, eight such sheets, and
+// date cells whose values no text can show.
+void WriteHostile(const fs::path& dir) {
+    for (int sheets : {1, 8}) {
+        workbook::WorkbookWriter w(dir / ("far" + std::to_string(sheets) + ".xlsx"), true);
+        for (int i = 0; i < sheets; ++i) {
+            size_t s = w.AddSheet();
+            for (uint32_t r = 0; r < 610; ++r) w.WriteNumber(s, r, 16383, r);
+        }
+        w.Close();
+    }
+    workbook::WorkbookWriter w(dir / "dates.xlsx");
+    size_t s = w.AddSheet();
+    w.WriteDate(s, 0, 0, rtl::EncodeDate(2019, 1, 31));
+    w.WriteDate(s, 1, 1, 1e7);
+    w.WriteDate(s, 2, 2, -1e6, "yyyy-mm-dd hh:mm:ss");
+    w.WriteDate(s, 3, 3, 2958465.999999);
+    w.Close();
+}
+
 void WriteSplit(const fs::path& package, const fs::path& out) {
     try {
         auto pkg = workbook::ZipPackage::OpenFile(package, {});
@@ -76,6 +96,7 @@ int main(int argc, char** argv) {
     fs::path out = argv[1];
     fs::create_directories(out);
     WriteSamples(out);
+    WriteHostile(out);
     for (int i = 2; i < argc; ++i)
         for (const auto& e : fs::directory_iterator(argv[i]))
             if (e.path().extension() == ".xlsx")

@@ -248,6 +248,69 @@ TEST(XlsxReaderTest, LimitsStopHostileSheets) {
     }
 }
 
+// The cell bound is the workbook's: a second sheet (here the same part again) counts on from what
+// the first one handed out.
+TEST(XlsxReaderTest, TheCellLimitCoversTheWholeWorkbook) {
+    std::string many;
+    for (int r = 1; r <= 50; ++r)
+        many += "<row r=\"" + std::to_string(r) + "\"><c r=\"J" + std::to_string(r) +
+                "\"><v>1</v></c></row>";
+    auto parts = MinimalParts(many);
+    const std::string sheet = "<sheet name=\"S\" sheetId=\"1\" r:id=\"s1\"/>";
+    parts[1].second.replace(parts[1].second.find(sheet), sheet.size(),
+                            sheet + "<sheet name=\"T\" sheetId=\"2\" r:id=\"s1\"/>");
+    Limits limits;
+    limits.MaxCells = 700;  // one sheet: 50 rows of 10 cells
+    auto book = OpenXlsx(MakeZip(parts), limits);
+    ASSERT_EQ(book->SheetCount(), 2u);
+    EXPECT_EQ(ReadAllRows(*book, 0).size(), 50u);
+    try {
+        ReadAllRows(*book, 1);
+        ADD_FAILURE();
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit);
+        EXPECT_NE(std::string(e.what()).find("单元格数超过700个"), std::string::npos) << e.what();
+    }
+}
+
+// A date cell is only handed out when its text can be shown; otherwise the reader refuses the
+// file and names the cell.
+TEST(XlsxReaderTest, DatesNoTextCanShowAreRefused) {
+    const std::string styles =
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    struct Case {
+        const char* Value;
+        const char* Type;  // the cell's t attribute
+        const char* Text;  // shown text; nullptr: refused
+    } cases[] = {
+        {"43496", "n", "20190131"},
+        {"2958465.5", "n", "99991231 12:00:00"},
+        {"-693594", "n", "00010101"},  // serials below 60 are a day off
+        {"2958466", "n", nullptr},
+        {"2958465.999999", "n", nullptr},  // rounds to the year 10000
+        {"-693595", "n", nullptr},
+        {"1e300", "n", nullptr},
+        {"nan", "n", nullptr},
+        {"9999-12-31T23:59:59", "d", "99991231 23:59:59"},
+    };
+    for (const auto& c : cases) {
+        const std::string data = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"1\" t=\"" +
+                                 std::string(c.Type) + "\"><v>" + c.Value + "</v></c></row>";
+        try {
+            auto rows = ReadAllRows(*OpenXlsx(MakeZip(MinimalParts(data, "", styles))));
+            ASSERT_TRUE(c.Text) << c.Value;
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(BatchCellText(At(rows, 1, 0)), c.Text) << c.Value;
+        } catch (const EWorkbookError& e) {
+            EXPECT_FALSE(c.Text) << c.Value << ": " << e.what();
+            EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Format);
+            EXPECT_NE(std::string(e.what()).find("工作表[S]第1行B列的日期值超出范围"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 
 TEST(XlsxReaderTest, SharedStringsAreBoundedByTheFileAndTheLimits) {
     const std::string cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";

@@ -1,0 +1,148 @@
+// Workbooks made to hurt: cells at the last column, many such sheets, rows past what an import
+// takes, dates no text can show. The service keeps what it holds small and says what it refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "excel/ExcelService.h"
+#include "workbook/tests/HeapPeak.h"
+#include "workbook/tests/TestFiles.h"
+
+namespace svclib {
+namespace {
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// A package of the given sheets (each the inside of its <sheetData>), the second cell format a
+// date; deflated, as a hostile file comes.
+std::filesystem::path Package(const std::vector<std::string>& sheets) {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string list, rels;
+    Parts parts;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        list += "<sheet name=\"第" + n + "页\" sheetId=\"" + n + "\" r:id=\"s" + n + "\"/>";
+        rels += "<Relationship Id=\"s" + n + "\" Type=\"" + rel +
+                "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + ns +
+                                                                 "\"><sheetData>" + sheets[i] +
+                                                                 "</sheetData></worksheet>"});
+    }
+    parts.push_back({"_rels/.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + rel +
+                                        "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                        "</Relationships>"});
+    parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                                            "\"><sheets>" + list + "</sheets></workbook>"});
+    parts.push_back({"xl/_rels/workbook.xml.rels",
+                     "<Relationships>" + rels + "<Relationship Id=\"st\" Type=\"" + rel +
+                         "/styles\" Target=\"styles.xml\"/></Relationships>"});
+    parts.push_back({"xl/styles.xml", "<styleSheet xmlns=\"" + ns +
+                                          "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/>"
+                                          "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"});
+    return workbook::test::MakeZip(parts, ".xlsx", ZIP_CM_DEFLATE);
+}
+
+std::string Cell(const std::string& ref, const std::string& value, const char* style = "0") {
+    return "<c r=\"" + ref + "\" s=\"" + style + "\"><v>" + value + "</v></c>";
+}
+
+// Rows `first` to `last` (from 1), each with one number in column XFD, the last of a sheet.
+std::string FarCells(int first, int last) {
+    std::string data;
+    for (int r = first; r <= last; ++r)
+        data += "<row r=\"" + std::to_string(r) + "\">" + Cell("XFD" + std::to_string(r), "7") +
+                "</row>";
+    return data;
+}
+
+// The heap the call takes at its worst; with no figure (no sanitizer) the bound holds trivially.
+size_t Peak(const std::function<void()>& fn) { return workbook::test::HeapPeak(fn).value_or(0); }
+
+TEST(HostileWorkbookTest, FarCellsCostNoMoreThanNearOnes) {
+    auto svc = rtl::MakeRef<TExcelService>();
+    const auto file = Package({FarCells(1, 610)});
+    ASSERT_LT(std::filesystem::file_size(file), 20000u);
+    // Padded to their last column the rows took half a gigabyte.
+    EXPECT_LT(Peak([&] { ASSERT_TRUE(svc->Open(file.string())) << svc->GetLastError(); }),
+              8u << 20);
+    auto cells = svc->GetCells();
+    EXPECT_EQ(cells->GetRowCount(), 610);
+    EXPECT_EQ(cells->GetColCount(), 16384);
+    EXPECT_EQ(cells->GetCellText(16383, 609), "7");
+    EXPECT_EQ(cells->GetCellText(16382, 609), "");
+    EXPECT_EQ(cells->GetCell(0, 5)->GetCellType(), 0);
+    EXPECT_FALSE(cells->IsRowEmpty(300));
+    EXPECT_FALSE(cells->HasMoreRows());
+}
+
+// Eight such sheets: the first is read at the open, another when asked for, and together they
+// stay under the workbook's bound.
+TEST(HostileWorkbookTest, OnlyTheSheetsAskedForAreReadAndTheyShareOneBound) {
+    auto svc = rtl::MakeRef<TExcelService>();
+    const std::vector<std::string> sheets(8, FarCells(1, 300));  // 4.9 million cells each
+    const auto file = Package(sheets);
+    EXPECT_LT(Peak([&] { ASSERT_TRUE(svc->Open(file.string())) << svc->GetLastError(); }),
+              8u << 20);
+    auto book = svc->GetWorkbook();
+    ASSERT_EQ(book->GetSheetCount(), 8);
+    auto second = book->GetSheet(1);
+    ASSERT_TRUE(second) << svc->GetLastError();
+    EXPECT_EQ(second->GetName(), "第2页");
+    EXPECT_EQ(second->GetCellText(16383, 299), "7");
+    // A third would pass ten million.
+    EXPECT_FALSE(book->GetSheet(7));
+    EXPECT_NE(svc->GetLastError().find("超出读取限制：单元格数超过10000000个"), std::string::npos)
+        << svc->GetLastError();
+    EXPECT_FALSE(book->SelectSheet(2));
+    EXPECT_EQ(svc->GetCells()->GetName(), "第1页");
+}
+
+// An import asks for the rows it takes: what lies below is never read, only noticed.
+TEST(HostileWorkbookTest, OpenRowsReadsNoFurtherThanAsked) {
+    std::string data;
+    for (int r = 1; r <= 5; ++r)
+        data +=
+            "<row r=\"" + std::to_string(r) + "\">" + Cell("A" + std::to_string(r), "1") + "</row>";
+    const std::string blank = "<row r=\"9\"><c r=\"B9\" s=\"1\"/></row>";  // formatted only
+    const auto plain = Package({data + blank});
+    const auto hostile = Package({data + FarCells(100, 800)});  // 11.5 million cells
+    struct Case {
+        std::filesystem::path File;
+        int32_t Limit;
+        int32_t Rows;
+        bool More;
+    } cases[] = {
+        {plain, 0, 5, false}, {plain, 3, 3, true},   {plain, 5, 5, false},
+        {plain, 9, 5, false}, {hostile, 6, 5, true},
+    };
+    auto svc = rtl::MakeRef<TExcelService>();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(svc->OpenRows(c.File.string(), c.Limit)) << svc->GetLastError();
+        EXPECT_EQ(svc->GetCells()->GetRowCount(), c.Rows) << c.Limit;
+        EXPECT_EQ(svc->GetCells()->HasMoreRows(), c.More) << c.Limit;
+    }
+    EXPECT_FALSE(svc->Open(hostile.string()));
+    EXPECT_NE(svc->GetLastError().find("单元格数超过10000000个"), std::string::npos);
+}
+
+// A date no text can show is the reader's error, naming its sheet, row and column; the sheets
+// before it stay readable.
+TEST(HostileWorkbookTest, ADateOutOfRangeIsTheReadersError) {
+    const std::string good = "<row r=\"1\">" + Cell("A1", "43496", "1") + "</row>";
+    const std::string bad = good + "<row r=\"2\">" + Cell("B2", "1e7", "1") + "</row>";
+    auto svc = rtl::MakeRef<TExcelService>();
+    EXPECT_FALSE(svc->Open(Package({bad}).string()));
+    EXPECT_NE(svc->GetLastError().find("工作表[第1页]第2行B列的日期值超出范围"), std::string::npos)
+        << svc->GetLastError();
+
+    ASSERT_TRUE(svc->Open(Package({good, bad}).string())) << svc->GetLastError();
+    EXPECT_EQ(svc->GetCells()->GetCellText(0, 0), "2019-01-31");
+    EXPECT_FALSE(svc->GetWorkbook()->GetSheet(1));
+    EXPECT_NE(svc->GetLastError().find("工作表[第2页]第2行B列的日期值超出范围"), std::string::npos)
+        << svc->GetLastError();
+}
+
+}  // namespace
+}  // namespace svclib
