@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+// What the host shell implements for hostlib: the program registers one instance at start-up
+// (hostlib::RegisterHost), tests register a fake. Texts are UTF-8; window handles are ids of the
+// host's window registry (platform/host/window), -1 for none.
+namespace hostlib {
+
+using THandle = int32_t;
+
+// Where a balloon hint points from its anchor.
+enum class TBalloonPlacement : int32_t { Below = 0, Above = 1, Right = 2, Left = 3 };
+
+struct IHostShell {
+    // --- splash and dialogs
+    virtual void SplashStatus(std::string_view text) = 0;
+    virtual void StopSplashStatus() = 0;
+    virtual void CloseSplash() = 0;
+    // Modal; returns when the user closed it.
+    virtual void InfoMsgBox(std::string_view text) = 0;
+    virtual void PopupBalloon(THandle anchor, std::string_view text, TBalloonPlacement place) = 0;
+    virtual void CloseBalloons() = 0;
+
+    // --- frame and pages
+    virtual THandle MainFrameHandle() = 0;
+    // Embeds `form` in the window `parent` (the page container when it is the frame) and shows it.
+    virtual bool ShowModuleForm(THandle parent, QWidget* form, std::string_view params) = 0;
+    virtual void CloseOtherForms() = 0;
+    // Ends the host's event loop with `code` as the program's exit code.
+    virtual void RequestExit(int code) = 0;
+
+    // --- installation and sub-applications
+    // The installation root with a trailing "/".
+    virtual std::string AppPath() = 0;
+    virtual std::string CurSubAppCode() = 0;
+    virtual std::string CurFuncCode() = 0;
+    // A sub-application's folder with a trailing "/"; empty for a code the host does not know.
+    virtual std::string SubAppPath(std::string_view code) = 0;
+    virtual std::string UserConfigParam(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue) = 0;
+    // The host's edition type code ("10": single-company edition).
+    virtual std::string AppVerTypeCode() = 0;
+
+    // --- settings
+    // "Enable", "HintWhenBak", "BackupPath", "AutoDelete", "SaveLastCnt" replace the host's
+    // automatic backup settings.
+    virtual void SetAutoDBSaveRestore(std::string_view params) = 0;
+
+protected:
+    ~IHostShell() = default;
+};
+
+}  // namespace hostlib
