@@ -4,7 +4,10 @@
 #include <exception>
 #include <vector>
 
+#include <filesystem>
+
 #include "framework/f_Exports.h"
+#include "rtl/IniFile.h"
 #include "shellview/startup/ParamString.h"
 
 namespace shellview {
@@ -129,6 +132,22 @@ int32_t TStartup::OnLoginedEvent() {
         FWorld.LogError("[OnLoginedEvent]");
     }
     return -1;
+}
+
+}  // namespace shellview
+
+namespace shellview {
+
+TVersionSwitch ReadVersionSwitch(const std::string& clientPath, const std::string& dudiPath) {
+    TVersionSwitch s;
+    std::error_code ec;
+    s.IniExists = std::filesystem::is_regular_file(clientPath + "Pivlar.ini", ec);
+    s.ToolExists = std::filesystem::is_regular_file(dudiPath + "Pivlan.exe", ec);
+    if (!s.IniExists || !s.ToolExists) return s;
+    s.Args = rtl::TIniFile(clientPath + "Pivlar.ini").ReadString("Run", "app", "pivlar_dir=Pivlan");
+    s.Done = rtl::TIniFile(dudiPath + "Pivlan/ShiftTool.cfg")
+                 .ReadString("Record", "ShiftFinishDUDI", "0");
+    return s;
 }
 
 }  // namespace shellview

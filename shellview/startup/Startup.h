@@ -92,3 +92,11 @@ struct TVersionSwitch {
 };
 
 }  // namespace shellview
+
+namespace shellview {
+
+// Reads the pending version switch: `clientPath` holds "Pivlar.ini", `dudiPath` the tool
+// "Pivlan.exe" and its record "Pivlan/ShiftTool.cfg" (folders with a trailing "/").
+TVersionSwitch ReadVersionSwitch(const std::string& clientPath, const std::string& dudiPath);
+
+}  // namespace shellview

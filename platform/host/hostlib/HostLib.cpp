@@ -44,6 +44,23 @@ bool ModuleFormShowProc(THandle parent, QWidget* form, std::string_view params) 
 void CloseALLOtherForm() {
     if (auto* s = gShell.load()) s->CloseOtherForms();
 }
+bool PostMessageTo(THandle window, uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    auto* s = gShell.load();
+    return s && s->PostWindowMessage(window, msg, wParam, lParam);
+}
+intptr_t SendMessageTo(THandle window, uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    auto* s = gShell.load();
+    return s ? s->SendWindowMessage(window, msg, wParam, lParam) : -1;
+}
+THandle FindWindowByClass(std::string_view name) {
+    auto* s = gShell.load();
+    return s ? s->FindWindowByClass(name) : -1;
+}
+std::string TakeNamedReply(std::string_view key, bool& found) {
+    found = false;
+    auto* s = gShell.load();
+    return s ? s->TakeNamedReply(key, found) : std::string();
+}
 void requestExit(int code) {
     if (auto* s = gShell.load()) s->RequestExit(code);
 }

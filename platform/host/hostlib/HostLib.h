@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,13 @@ ULV_HOSTLIB_API void CloseBalloons();
 ULV_HOSTLIB_API THandle GetMainFrameHandle();
 ULV_HOSTLIB_API bool ModuleFormShowProc(THandle parent, QWidget* form, std::string_view params);
 ULV_HOSTLIB_API void CloseALLOtherForm();
+ULV_HOSTLIB_API bool PostMessageTo(THandle window, uint32_t msg, intptr_t wParam, intptr_t lParam);
+ULV_HOSTLIB_API intptr_t SendMessageTo(THandle window, uint32_t msg, intptr_t wParam,
+                                       intptr_t lParam);
 // Plug-ins never end the process themselves: they ask the host to.
 ULV_HOSTLIB_API void requestExit(int code);
+ULV_HOSTLIB_API THandle FindWindowByClass(std::string_view name);
+ULV_HOSTLIB_API std::string TakeNamedReply(std::string_view key, bool& found);
 
 ULV_HOSTLIB_API std::string GetAppPath();
 ULV_HOSTLIB_API std::string GetCurSubAppCode();

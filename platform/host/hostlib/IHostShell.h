@@ -32,6 +32,12 @@ struct IHostShell {
     // Embeds `form` in the window `parent` (the page container when it is the frame) and shows it.
     virtual bool ShowModuleForm(THandle parent, QWidget* form, std::string_view params) = 0;
     virtual void CloseOtherForms() = 0;
+    // Window messages to a window of the host's registry: posted (false when there is no such
+    // window) or sent (the handler's result, -1 when there is no such window).
+    virtual bool PostWindowMessage(THandle window, uint32_t msg, intptr_t wParam,
+                                   intptr_t lParam) = 0;
+    virtual intptr_t SendWindowMessage(THandle window, uint32_t msg, intptr_t wParam,
+                                       intptr_t lParam) = 0;
     // Ends the host's event loop with `code` as the program's exit code.
     virtual void RequestExit(int code) = 0;
 
@@ -46,6 +52,12 @@ struct IHostShell {
                                         std::string_view defaultValue) = 0;
     // The host's edition type code ("10": single-company edition).
     virtual std::string AppVerTypeCode() = 0;
+
+    // The first window registered under the object name `name`; -1 when none.
+    virtual THandle FindWindowByClass(std::string_view name) = 0;
+    // The reply the host stored under `key` while handling an inner message, removed from its
+    // list; `found` false (and an empty text) when there is none.
+    virtual std::string TakeNamedReply(std::string_view key, bool& found) = 0;
 
     // --- settings
     // "Enable", "HintWhenBak", "BackupPath", "AutoDelete", "SaveLastCnt" replace the host's

@@ -234,3 +234,52 @@ TEST(FreeDLLProcTest, StopsTheAuxiliaryAndAnswersTrue) {
 
 }  // namespace
 }  // namespace shellview
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace shellview {
+namespace {
+
+class VersionSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = std::filesystem::temp_directory_path() /
+               ("vswitch-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root / "client");
+        std::filesystem::create_directories(Root / "dudi" / "Pivlan");
+    }
+    void TearDown() override { std::filesystem::remove_all(Root); }
+    void Write(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    }
+    TVersionSwitch Read() {
+        return ReadVersionSwitch((Root / "client").string() + "/", (Root / "dudi").string() + "/");
+    }
+    std::filesystem::path Root;
+};
+
+TEST_F(VersionSwitchTest, DefaultsStartTheToolWhenNothingIsRecorded) {
+    Write(Root / "client" / "Pivlar.ini", "");
+    Write(Root / "dudi" / "Pivlan.exe", "");
+    const TVersionSwitch s = Read();
+    EXPECT_TRUE(s.ShouldStart());
+    EXPECT_EQ(s.Args, "pivlar_dir=Pivlan");
+    EXPECT_EQ(s.Done, "0");
+}
+
+TEST_F(VersionSwitchTest, FinishedSwitchOrMissingFilesStartNothing) {
+    EXPECT_FALSE(Read().ShouldStart());
+    Write(Root / "client" / "Pivlar.ini", "[Run]\napp=x y\n");
+    EXPECT_FALSE(Read().ShouldStart());
+    Write(Root / "dudi" / "Pivlan.exe", "");
+    EXPECT_EQ(Read().Args, "x y");
+    Write(Root / "dudi" / "Pivlan" / "ShiftTool.cfg", "[Record]\nShiftFinishDUDI=1\n");
+    EXPECT_FALSE(Read().ShouldStart());
+}
+
+}  // namespace
+}  // namespace shellview
