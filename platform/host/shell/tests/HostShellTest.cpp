@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "QtShellApp.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -31,20 +33,6 @@
 namespace host {
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "host_shell_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) FApp = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete FApp; }
-
-private:
-    QApplication* FApp = nullptr;
-};
-::testing::Environment* const gQt = ::testing::AddGlobalTestEnvironment(new QtApp);
 
 std::filesystem::path Built(const char* relative) { return testsupport::BuildPath(relative); }
 
@@ -426,6 +414,47 @@ TEST(DemoServerTest, WellFormedNumbersAndStableRegistrationNumbers) {
     EXPECT_EQ(DemoDjxh("91110108MA0000000X").size(), 20u);
     EXPECT_NE(DemoDjxh("91110108MA0000000X"), DemoDjxh("91110108MA0000001X"));
 }
+
+}  // namespace
+}  // namespace host
+
+#include "host/install/BuiltParts.h"
+
+namespace host {
+namespace {
+
+// The real host and entry plug-in over the default installation this build lays out.
+class HostLoginTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HostLoginTest, LogsTheFixtureCompanyInOrEndsWithTheManagersMessage) {
+    const bool company = GetParam();
+    testsupport::TFixtureInstall install;
+    setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
+    TInstallChoice choice;
+    choice.DefaultCompany = company;
+    choice.PluginFolder = ClientEntry;
+    LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    if (company) {
+        EXPECT_EQ(app.Start(), -1);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+    } else {
+        // No registration view yet: the company manager's message, then the end.
+        EXPECT_EQ(app.Start(), 1);
+        EXPECT_EQ(boxes, std::vector<std::string>{"系统错误，请联系服务提供商。"});
+    }
+    app.Finish();
+    unsetenv("ULV_USER_DATA_DIR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OneCompany" : "NoCompany");
+                         });
 
 }  // namespace
 }  // namespace host
