@@ -25,6 +25,10 @@ nlohmann::ordered_json CompanyObject(const TRegisteredCompany& c) {
 
 }  // namespace
 
+std::string CompanyJson(const TRegisteredCompany& company) {
+    return CompanyObject(company).dump();
+}
+
 void TCompanyRegistry::Attach(TTaxServer& server) {
     for (const char* action : Actions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);

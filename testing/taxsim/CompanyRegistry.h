@@ -41,6 +41,10 @@ struct TRegisteredCompany {
     std::string Fbmsbbabz = "0";
 };
 
+// The company as the registry answers it: {"jcxx":{...},"kzxx":{...}}, as JSON text (J042
+// answers the same object as "qyxx").
+std::string CompanyJson(const TRegisteredCompany& company);
+
 class TCompanyRegistry {
 public:
     static constexpr const char* TicketRefusedCode = "20035";

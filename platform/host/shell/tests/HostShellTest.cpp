@@ -458,3 +458,56 @@ INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
 
 }  // namespace
 }  // namespace host
+
+#include "svclib/HttpClient.h"
+
+namespace host {
+namespace {
+
+TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
+    TEmbeddedServer server("demo-key");
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    auto client = rtl::MakeRef<svclib::THttpClient>();
+    client->SetCAFile(server.CertificateFile());
+    auto ask = [&](const std::string& action, const nlohmann::json& body) {
+        client->SetServer(0, server.BaseUrl() + "/dudi/service/" + action, 0, 5, 0, 0);
+        auto request = client->GetRequestParams();
+        request->Clear();
+        request->SetBody(body.dump());
+        auto response = client->GetResponseParams();
+        EXPECT_TRUE(client->PostRequest(request.Get(), response.Get(), 0));
+        return nlohmann::json::parse(response->GetBody(), nullptr, false);
+    };
+    const std::string number = "91110108MA0000000X";
+    const auto companies = ask("J034", {{"nsrsbh", number}, {"djxh", ""}, {"hqkzxx", "Y"}});
+    ASSERT_EQ(companies["data"]["qylist"].size(), 1u);
+    EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["djxh"], DemoDjxh(number));
+    EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["nsrmc"], "演示企业000X");
+    const auto assessed = ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
+    EXPECT_EQ(assessed["data"]["qyxx"]["jcxx"]["nsrsbh"], number);
+    EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");
+    EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["nr"], "N");
+    EXPECT_TRUE(ask("J034", {{"nsrsbh", "not-a-number"}})["data"]["qylist"].empty());
+    const auto login = ask("J069", {{"dlbz", DemoAccount}, {"mm", DemoPassword}});
+    EXPECT_EQ(login["data"]["xm"], DemoPersonName);
+    const auto code = ask("J071", nlohmann::json::object());
+    const std::string wybs = code["data"]["wybs"].get<std::string>();
+    std::vector<std::string> states;
+    for (int i = 0; i < DemoQrPolls; ++i)
+        states.push_back(ask("J072", {{"wybs", wybs}})["data"]["status"].get<std::string>());
+    EXPECT_EQ(states, (std::vector<std::string>{"01", "01", "04"}));
+}
+
+TEST_F(FrameMessageTest, BalloonsShowAndClose) {
+    hostlib::DoPopupBalloon(FFrame.Handle(), "请输入纳税人识别号", hostlib::TBalloonPlacement::Below);
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Balloon" && w->isVisible()) ++shown;
+    EXPECT_EQ(shown, 1);
+    hostlib::CloseBalloons();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Balloon");
+}
+
+}  // namespace
+}  // namespace host
