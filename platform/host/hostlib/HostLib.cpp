@@ -94,4 +94,32 @@ void SetAutoDBSaveRestoreEx(std::string_view params) {
     if (auto* s = gShell.load()) s->SetAutoDBSaveRestore(params);
 }
 
+std::string GetSubAppMoudleByPath(std::string_view libraryPath) {
+    auto* s = gShell.load();
+    return s ? s->ModuleSubAppCode(libraryPath) : std::string();
+}
+std::vector<std::string> GetALLProductCodeList() {
+    auto* s = gShell.load();
+    return s ? s->ProductCodes() : std::vector<std::string>();
+}
+std::string GetSubAppCommonUserConfigFile(std::string_view code) {
+    auto* s = gShell.load();
+    return s ? s->SubAppCommonUserConfigFile(code) : std::string();
+}
+void SetSubAppCommonUserConfigParam(std::string_view code, std::string_view section,
+                                    std::string_view key, std::string_view value) {
+    if (auto* s = gShell.load()) s->SetSubAppCommonUserConfigParam(code, section, key, value);
+}
+TSkin GetSkin() {
+    auto* s = gShell.load();
+    return s ? s->Skin() : TSkin();
+}
+TCompanyInfo GetCompanyInfoVO() {
+    auto* s = gShell.load();
+    return s ? s->CurrentCompany() : TCompanyInfo();
+}
+void SwitchCompanyContext(const TCompanyInfo& company) {
+    if (auto* s = gShell.load()) s->SwitchCompanyContext(company);
+}
+
 }  // namespace hostlib

@@ -45,5 +45,15 @@ ULV_HOSTLIB_API std::string GetUserConfigParam(std::string_view section, std::st
                                                std::string_view defaultValue);
 ULV_HOSTLIB_API std::string ktAppVerTypeCode();
 ULV_HOSTLIB_API void SetAutoDBSaveRestoreEx(std::string_view params);
+// The sub-application code of the library `libraryPath` (the host's module record, typed).
+ULV_HOSTLIB_API std::string GetSubAppMoudleByPath(std::string_view libraryPath);
+ULV_HOSTLIB_API std::vector<std::string> GetALLProductCodeList();
+ULV_HOSTLIB_API std::string GetSubAppCommonUserConfigFile(std::string_view code);
+ULV_HOSTLIB_API void SetSubAppCommonUserConfigParam(std::string_view code, std::string_view section,
+                                                    std::string_view key, std::string_view value);
+// The host's skin (gclModuleBackColor, gclTopBarColor, giSysFontSize, ktSysSkinScheme ...).
+ULV_HOSTLIB_API TSkin GetSkin();
+ULV_HOSTLIB_API TCompanyInfo GetCompanyInfoVO();
+ULV_HOSTLIB_API void SwitchCompanyContext(const TCompanyInfo& company);
 
 }  // namespace hostlib

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -16,6 +17,25 @@ using THandle = int32_t;
 
 // Where a balloon hint points from its anchor.
 enum class TBalloonPlacement : int32_t { Below = 0, Above = 1, Right = 2, Left = 3 };
+
+// The skin the host applies; colours as 0xRRGGBB.
+struct TSkin {
+    uint32_t ModuleBackColor = 0xFFFFFF;
+    uint32_t ModuleToolBarColor = 0xEEF3F9;
+    uint32_t SysFontColor = 0x333333;
+    uint32_t TopBarColor = 0x1D5FA8;
+    uint32_t FormBottomBarColor = 0xF5F5F5;
+    uint32_t FormTitleFontColor = 0xFFFFFF;
+    int32_t SysFontSize = 9;
+    std::string SkinScheme = "Default";
+};
+
+// The host's current company as the entry plug-ins read it.
+struct TCompanyInfo {
+    std::string Code;  // taxpayer identification number
+    std::string Name;
+    std::string Id;
+};
 
 struct IHostShell {
     // --- splash and dialogs
@@ -58,6 +78,18 @@ struct IHostShell {
     // The reply the host stored under `key` while handling an inner message, removed from its
     // list; `found` false (and an empty text) when there is none.
     virtual std::string TakeNamedReply(std::string_view key, bool& found) = 0;
+
+    // The sub-application whose folder holds the library `libraryPath`; empty when none.
+    virtual std::string ModuleSubAppCode(std::string_view libraryPath) = 0;
+    // The codes of the installed products.
+    virtual std::vector<std::string> ProductCodes() = 0;
+    // A sub-application's common user-configuration file, and writing a value into it.
+    virtual std::string SubAppCommonUserConfigFile(std::string_view code) = 0;
+    virtual void SetSubAppCommonUserConfigParam(std::string_view code, std::string_view section,
+                                                std::string_view key, std::string_view value) = 0;
+    virtual TSkin Skin() = 0;
+    virtual TCompanyInfo CurrentCompany() = 0;
+    virtual void SwitchCompanyContext(const TCompanyInfo& company) = 0;
 
     // --- settings
     // "Enable", "HintWhenBak", "BackupPath", "AutoDelete", "SaveLastCnt" replace the host's

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <filesystem>
 
 #include "rtl/IniFile.h"
 #include "shellview/startup/ParamString.h"
@@ -142,6 +143,45 @@ void THostShell::SetAutoDBSaveRestore(std::string_view params) {
     } catch (const std::exception&) {
     }
     FBackup = s;
+}
+
+std::string THostShell::ModuleSubAppCode(std::string_view libraryPath) {
+    const std::string path = std::filesystem::path(libraryPath).lexically_normal().string();
+    for (const auto& [code, folder] : FSubApps)
+        if (!folder.empty() && path.rfind(folder, 0) == 0) return code;
+    return {};
+}
+
+std::vector<std::string> THostShell::ProductCodes() {
+    std::vector<std::string> codes;
+    std::error_code ec;
+    for (const auto& [code, folder] : FSubApps)
+        if (std::filesystem::is_directory(folder, ec)) codes.push_back(code);
+    return codes;
+}
+
+std::string THostShell::SubAppCommonUserConfigFile(std::string_view code) {
+    const std::string folder = SubAppPath(code);
+    return folder.empty() ? std::string() : folder + "UserData/CommonUserConfig.ini";
+}
+
+void THostShell::SetSubAppCommonUserConfigParam(std::string_view code, std::string_view section,
+                                                std::string_view key, std::string_view value) {
+    const std::string file = SubAppCommonUserConfigFile(code);
+    if (file.empty()) return;
+    try {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        rtl::TIniFile ini(file);
+        ini.WriteString(section, key, value);
+        ini.UpdateFile();
+    } catch (const std::exception& e) {
+        InfoMsgBox(e.what());
+    }
+}
+
+void THostShell::SwitchCompanyContext(const hostlib::TCompanyInfo& company) {
+    FCompany = company;
+    if (FFrame) FFrame->SetCaption("扣缴客户端 — " + company.Name);
 }
 
 }  // namespace host

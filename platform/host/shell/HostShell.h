@@ -64,6 +64,15 @@ public:
     hostlib::THandle FindWindowByClass(std::string_view name) override;
     std::string TakeNamedReply(std::string_view key, bool& found) override;
     void SetAutoDBSaveRestore(std::string_view params) override;
+    std::string ModuleSubAppCode(std::string_view libraryPath) override;
+    std::vector<std::string> ProductCodes() override;
+    // "<sub-application folder>UserData/CommonUserConfig.ini"; empty for an unknown code.
+    std::string SubAppCommonUserConfigFile(std::string_view code) override;
+    void SetSubAppCommonUserConfigParam(std::string_view code, std::string_view section,
+                                        std::string_view key, std::string_view value) override;
+    hostlib::TSkin Skin() override { return {}; }
+    hostlib::TCompanyInfo CurrentCompany() override { return FCompany; }
+    void SwitchCompanyContext(const hostlib::TCompanyInfo& company) override;
 
     void SetCurFuncCode(std::string code) { FCurFunc = std::move(code); }
 
@@ -78,6 +87,7 @@ private:
     std::vector<QPointer<QWidget>> FBalloons;
     TBackupSettings FBackup;
     std::string FCurFunc;
+    hostlib::TCompanyInfo FCompany;
     int FExitCode = 0;
 };
 

@@ -459,6 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
 }  // namespace
 }  // namespace host
 
+#include "rtl/IniFile.h"
 #include "svclib/HttpClient.h"
 
 namespace host {
@@ -507,6 +508,44 @@ TEST_F(FrameMessageTest, BalloonsShowAndClose) {
     hostlib::CloseBalloons();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Balloon");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+TEST(HostLibTest, ShellServicesThroughHostlib) {
+    testsupport::TFixtureInstall install;
+    const std::string client = (install.Root() / "AppModules/UlvKHD").string() + "/";
+    std::filesystem::create_directories(client);
+    THostWindows windows;
+    TMainFrame frame(windows, {});
+    THostShell shell(windows, install.Root().string() + "/",
+                     {{"M9", client}, {"93", install.Root().string() + "/AppModules/ZEDUR/"}});
+    shell.SetFrame(&frame);
+    hostlib::RegisterHost(&shell);
+    EXPECT_EQ(hostlib::GetMainFrameHandle(), frame.Handle());
+    EXPECT_EQ(hostlib::GetSubAppPath("M9"), client);
+    EXPECT_EQ(hostlib::GetSubAppPath("xx"), "");
+    EXPECT_EQ(hostlib::GetSubAppMoudleByPath(client + "libshellview.so"), "M9");
+    EXPECT_EQ(hostlib::GetSubAppMoudleByPath("/elsewhere/lib.so"), "");
+    EXPECT_EQ(hostlib::GetALLProductCodeList(), std::vector<std::string>{"M9"});
+    EXPECT_EQ(hostlib::ktAppVerTypeCode(), "10");
+    hostlib::SetSubAppCommonUserConfigParam("M9", "Run", "Last", "x=1;y");
+    EXPECT_EQ(rtl::TIniFile(hostlib::GetSubAppCommonUserConfigFile("M9")).ReadString("Run", "Last", ""),
+              "x=1;y");
+    hostlib::SwitchCompanyContext({"91110108MA0000000X", "演示企业", "1"});
+    EXPECT_EQ(hostlib::GetCompanyInfoVO().Name, "演示企业");
+    EXPECT_EQ(hostlib::FindWindowByClass("Tfrm_MainFrame"), frame.Handle());
+    int exitCode = -1;
+    shell.SetExitHandler([&](int code) { exitCode = code; });
+    hostlib::requestExit(3);
+    EXPECT_EQ(exitCode, 3);
+    hostlib::RegisterHost(nullptr);
+    EXPECT_EQ(hostlib::GetMainFrameHandle(), -1);
+    EXPECT_EQ(hostlib::GetAppPath(), "");
 }
 
 }  // namespace
