@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "DBBackup.h"
+#include "HostPortal.h"
 #include "HostUIService.h"
 #include "FunctionTable.h"
 #include "NetConfig.h"
@@ -87,6 +88,14 @@ int THostApp::Start() {
     ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
     ports.ShowSettings = [this] { OpenSettingsCentre(); };
     FPlatform->SetOpenPorts(std::move(ports));
+    TPortalFrame portal;
+    portal.MenuCodes = [this] { return FFrame->MenuCodes(); };
+    portal.SetMenuVisible = [this](const std::string& code, bool visible) {
+        FFrame->SetMenuVisible(code, visible);
+    };
+    portal.SetCaption = [this](const std::string& caption) { FFrame->SetCaption(caption); };
+    portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
+    FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
         TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());
         dialog.exec();

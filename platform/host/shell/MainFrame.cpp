@@ -63,6 +63,28 @@ void TMainFrame::SetCaption(const std::string& caption) {
     FCaption->setText(QString::fromStdString(caption));
 }
 
+std::string TMainFrame::Caption() const { return FCaption->text().toStdString(); }
+
+std::vector<std::string> TMainFrame::MenuCodes() const {
+    std::vector<std::string> codes;
+    for (int i = 0; i < FNavigation->count(); ++i)
+        codes.push_back(FNavigation->item(i)->data(Qt::UserRole).toString().toStdString());
+    return codes;
+}
+
+void TMainFrame::SetMenuVisible(const std::string& code, bool visible) {
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+            FNavigation->item(i)->setHidden(!visible);
+}
+
+bool TMainFrame::MenuVisible(const std::string& code) const {
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+            return !FNavigation->item(i)->isHidden();
+    return false;
+}
+
 THandle TMainFrame::ShowPage(QWidget* page, const std::string& funcCode) {
     if (FContainer->indexOf(page) < 0) FContainer->addWidget(page);
     FContainer->setCurrentWidget(page);

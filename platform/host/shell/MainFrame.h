@@ -43,6 +43,11 @@ public:
     QWidget* Container() const;
     void SetNavigation(const std::vector<TNavEntry>& entries);
     void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    // The navigation's function codes, in order, and showing or hiding one entry.
+    std::vector<std::string> MenuCodes() const;
+    void SetMenuVisible(const std::string& code, bool visible);
+    bool MenuVisible(const std::string& code) const;
 
     // Embeds `page` (the function `funcCode`) and shows it; returns its handle.
     THandle ShowPage(QWidget* page, const std::string& funcCode);

@@ -9,6 +9,7 @@
 
 #include "FunctionTable.h"
 #include "host/HostPlatformManager.h"
+#include "host/IPlatformPortal.h"
 #include "winapi/Module.h"
 
 // The platform manager of the host shell: the host without windows, plus opening functions by
@@ -40,6 +41,12 @@ public:
                           std::string serverUrl, std::string caFile);
 
     void SetOpenPorts(TOpenPorts ports) { FPorts = std::move(ports); }
+    // The host's portal, handed out as IPlatformPortal.
+    void SetPortal(rtl::Ref<IPlatformPortal> portal) { FPortal = std::move(portal); }
+    int32_t QueryInterface(const rtl::Guid& iid, void** out) override {
+        if (FPortal && iid == IPlatformPortal::IID) return FPortal->QueryInterface(iid, out);
+        return THostPlatformManager::QueryInterface(iid, out);
+    }
     void SetNetConfig(std::function<void()> show) { FShowNetConfig = std::move(show); }
     void SetFrameMessages(std::function<void(int32_t, int64_t)> post) {
         FPostFrame = std::move(post);
@@ -66,6 +73,7 @@ private:
     std::string FServerUrl;
     std::string FCAFile;
     TOpenPorts FPorts;
+    rtl::Ref<IPlatformPortal> FPortal;
     std::function<void()> FShowNetConfig;
     std::function<void(int32_t, int64_t)> FPostFrame;
 };

@@ -550,3 +550,55 @@ TEST(HostLibTest, ShellServicesThroughHostlib) {
 
 }  // namespace
 }  // namespace host
+
+#include "../HostPortal.h"
+
+namespace host {
+namespace {
+
+TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
+    THostWindows windows;
+    TMainFrame frame(windows, {});
+    frame.SetNavigation({{"A", "甲"}, {"B", "乙"}});
+    TPortalFrame binding;
+    binding.MenuCodes = [&] { return frame.MenuCodes(); };
+    binding.SetMenuVisible = [&](const std::string& c, bool v) { frame.SetMenuVisible(c, v); };
+    binding.SetCaption = [&](const std::string& c) { frame.SetCaption(c); };
+    auto portal = rtl::MakeRef<THostPortal>(binding);
+    EXPECT_EQ(portal->GetMenuFuncCodes(), (std::vector<std::string>{"A", "B"}));
+    portal->SetMenusVisible("B, A", false);
+    EXPECT_FALSE(frame.MenuVisible("A"));
+    portal->SetMenusVisible("A", true);
+    EXPECT_TRUE(frame.MenuVisible("A"));
+    EXPECT_FALSE(frame.MenuVisible("B"));
+
+    std::string message, params;
+    EXPECT_EQ(portal->AddCompany(0, "u", "91110108MA0000000X", "演示企业", "", message, params), 0);
+    const std::string id = portal->GetCompanyId("91110108MA0000000X");
+    EXPECT_FALSE(id.empty());
+    EXPECT_EQ(portal->AddCompany(0, "u", "91110108MA0000000X", "演示企业", "", message, params), 0);
+    std::vector<std::string> list;
+    ASSERT_TRUE(portal->GetCompanyList(list));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(portal->SwitchCompanyContext("91110108MA0000000X"), 0);
+    EXPECT_EQ(portal->GetCurrentCompanyName(), "演示企业");
+    std::string value;
+    ASSERT_TRUE(portal->GetCurrentVOParam("QYDJXH", value));
+    EXPECT_EQ(value, id);
+    EXPECT_EQ(portal->SwitchCompanyContext("unknown"), -1);
+
+    TBsyUser clerk;
+    EXPECT_EQ(portal->GetBsyUser(clerk), -1);
+    std::string user;
+    EXPECT_EQ(portal->AddBsy("13800000000", 0, params, user, message, 0, "admin", "张三"), 0);
+    EXPECT_EQ(portal->GetBsyUser(clerk), 0);
+    EXPECT_EQ(clerk.Name, "张三");
+
+    portal->SetFrameCaption("扣缴客户端 — 演示企业", 0);
+    EXPECT_EQ(frame.Caption(), "扣缴客户端 — 演示企业");
+    EXPECT_EQ(portal->DeleteCompany(id, 0, "u", message), 0);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), "");
+}
+
+}  // namespace
+}  // namespace host
