@@ -54,6 +54,7 @@ public:
     // Fills the outputs from HttpServer when HasHttpServer is set.
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                            int32_t& timeout, std::string_view subAppCode) override;
+    std::string GetTrustedCAFile() override { return TrustedCAFile; }
     rtl::Ref<host::IProxySettings> GetProxySettings(int32_t, int32_t) override { return Proxy; }
 
     // With CryptResult set the source is copied to the target as it is.
@@ -115,6 +116,46 @@ public:
                      const host::TReportData& data, intptr_t window, int32_t mode, int32_t copies,
                      const std::string& printerSettings) override;
 
+    std::string GetCurrentSystemCode() override { return CurrentSystemCode; }
+    // Records the call and answers OpenResult.
+    bool OpenFunction(int32_t, std::string_view code, std::string_view params) override {
+        OpenedFunctions.emplace_back(std::string(code) + "|" + std::string(params));
+        return OpenResult;
+    }
+    void ShowNetConfig() override { ++NetConfigShown; }
+    std::string GetHostVersion() override { return HostVersion; }
+    void PlatformNotify() override { ++PlatformNotifyCalls; }
+    // A visible, reversible stand-in for the host's encryption: "stored:" + the text.
+    bool EncodeStoredText(std::string_view text, std::string& stored) override {
+        stored = "stored:" + std::string(text);
+        return true;
+    }
+    bool DecodeStoredText(std::string_view stored, std::string& text) override {
+        text.clear();
+        if (stored.substr(0, 7) != "stored:") return false;
+        text = std::string(stored.substr(7));
+        return true;
+    }
+    std::string GetSubAppCryptType(std::string_view code) override {
+        auto it = SubAppCryptTypes.find(code);
+        return it == SubAppCryptTypes.end() ? std::string() : it->second;
+    }
+    void SetSubAppCryptType(std::string_view code, std::string_view type) override {
+        SubAppCryptTypes[std::string(code)] = std::string(type);
+    }
+    void PostFrameMessage(int32_t kind, int64_t value) override {
+        FrameMessages.emplace_back(kind, value);
+    }
+    bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override {
+        SwitchedSubApps.emplace_back(std::string(code) + "|" + std::string(taxNumber));
+        return SwitchResult;
+    }
+    bool CheckUpgrade(bool& available, std::string& message) override {
+        available = false;
+        message.clear();
+        return true;
+    }
+
     std::string ClassName() const override { return "TFakePlatformManager"; }
     // Hands out Portal for the host portal's interface when it is set, as a host with a portal
     // does.
@@ -149,6 +190,7 @@ public:
         int32_t Port = 0, Timeout = 0;
     } HttpServer;
     rtl::Ref<host::IProxySettings> Proxy;
+    std::string TrustedCAFile;
     bool CryptResult = true;
     std::string CryptMessage;
     std::string CryptType;
@@ -159,12 +201,23 @@ public:
     std::string CurrentSubAppCode;
     // In the host's order.
     std::vector<TFakeSubApp> SubApps;
+    std::string CurrentSystemCode = "M9";
+    std::string HostVersion = "V3.0.181";
+    bool OpenResult = true;
+    bool SwitchResult = true;
+    std::map<std::string, std::string, std::less<>> SubAppCryptTypes;
 
     // --- records
     int GetDBConnectionCalls = 0;
     std::vector<std::string> HttpServerCodes;
     std::vector<TFakeDataChange> DataChanges;
     std::vector<std::string> RsaTexts;
+    // "code|params" per call.
+    std::vector<std::string> OpenedFunctions;
+    std::vector<std::string> SwitchedSubApps;
+    std::vector<std::pair<int32_t, int64_t>> FrameMessages;
+    int NetConfigShown = 0;
+    int PlatformNotifyCalls = 0;
     bool PrintResult = true;
     std::string PrintError;
     struct TPrint {

@@ -138,6 +138,8 @@ void TNetManager::ApplyServerSettings(svclib::IHttpClient& client, bool withActi
         std::string url = address + ":" + rtl::IntToStr(port);
         if (withActionPath) url += "/" + rtl::Trim(actionPath);
         client.SetServer(0, url, port, timeOut, 0, 0);
+        // A local server signs with its own authority, which the host names.
+        if (const std::string ca = platform->GetTrustedCAFile(); !ca.empty()) client.SetCAFile(ca);
     }
     ApplyProxy(client);
 }

@@ -153,4 +153,14 @@ std::string THostPlatformManager::GetSubAppUserConfigFile(std::string_view code)
     return ForClient(code, FClientPath + "UserData/UserConfig.ini");
 }
 
+std::string THostPlatformManager::GetSubAppCryptType(std::string_view subAppCode) {
+    auto it = FCryptTypes.find(subAppCode);
+    return it == FCryptTypes.end() ? std::string() : it->second;
+}
+
+void THostPlatformManager::SetSubAppCryptType(std::string_view subAppCode,
+                                              std::string_view typeCode) {
+    FCryptTypes[std::string(subAppCode)] = std::string(typeCode);
+}
+
 }  // namespace host

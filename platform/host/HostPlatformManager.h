@@ -50,6 +50,7 @@ public:
 
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                            int32_t& timeout, std::string_view subAppCode) override;
+    std::string GetTrustedCAFile() override { return {}; }
     rtl::Ref<IProxySettings> GetProxySettings(int32_t, int32_t) override { return {}; }
 
     // No certificate vendor is configured: every request fails with a message.
@@ -92,6 +93,33 @@ public:
     // The PDF file the last successful print wrote; empty before one.
     std::string GetLastPrintedFile() const { return FLastPrintedFile; }
 
+    // A host without windows runs the withholding client itself, opens no function, keeps the
+    // certificate type per sub-application in memory and has no other layout.
+    std::string GetCurrentSystemCode() override { return "M9"; }
+    bool OpenFunction(int32_t, std::string_view, std::string_view) override { return false; }
+    void ShowNetConfig() override {}
+    std::string GetHostVersion() override { return ClientVersion; }
+    void PlatformNotify() override {}
+    // Stored text needs the installation's secret: a host without the framework has none and
+    // refuses (false), never storing a password in the clear.
+    bool EncodeStoredText(std::string_view, std::string& stored) override {
+        stored.clear();
+        return false;
+    }
+    bool DecodeStoredText(std::string_view, std::string& text) override {
+        text.clear();
+        return false;
+    }
+    std::string GetSubAppCryptType(std::string_view subAppCode) override;
+    void SetSubAppCryptType(std::string_view subAppCode, std::string_view typeCode) override;
+    void PostFrameMessage(int32_t, int64_t) override {}
+    bool SwitchSubApp(std::string_view, std::string_view) override { return false; }
+    bool CheckUpgrade(bool& available, std::string& message) override {
+        available = false;
+        message.clear();
+        return true;
+    }
+
     std::string ClassName() const override { return "THostPlatformManager"; }
 
 private:
@@ -104,6 +132,7 @@ private:
     std::string FStartParams;
     std::string FLastPrintedFile;
     std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> FConnections;
+    std::map<std::string, std::string, std::less<>> FCryptTypes;
 };
 
 }  // namespace host

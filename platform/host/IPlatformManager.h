@@ -59,6 +59,9 @@ struct IPlatformManager : rtl::IInterface {
     // host has none.
     virtual bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                                    int32_t& timeout, std::string_view subAppCode) = 0;
+    // The certificate file the host trusts for its acceptance server (a local server with its own
+    // authority); empty: the system's trusted certificates.
+    virtual std::string GetTrustedCAFile() = 0;
     // Empty when no proxy is configured.
     virtual rtl::Ref<IProxySettings> GetProxySettings(int32_t kind, int32_t flag) = 0;
 
@@ -116,6 +119,32 @@ struct IPlatformManager : rtl::IInterface {
     virtual std::string GetSubAppDbcFile(std::string_view code) = 0;
     virtual std::string GetSubAppSysConfigFile(std::string_view code) = 0;
     virtual std::string GetSubAppUserConfigFile(std::string_view code) = 0;
+
+    // --- shell services of the entry plug-ins
+    // "M9" when the withholding client itself runs.
+    virtual std::string GetCurrentSystemCode() = 0;
+    // Opens the function `code` with the parameter string `params` (`flag` 0); false when the
+    // host has no such function or its plug-in is not installed (the host has told the user).
+    virtual bool OpenFunction(int32_t flag, std::string_view code, std::string_view params) = 0;
+    // Shows the host's network settings (modal).
+    virtual void ShowNetConfig() = 0;
+    virtual std::string GetHostVersion() = 0;
+    // Called after the start-up database upgrade and when the certificate PIN dialog shows.
+    virtual void PlatformNotify() = 0;
+    // A password in its stored form (encrypted with the installation's secret, Base64) and back;
+    // a damaged stored text gives false and an empty text.
+    virtual bool EncodeStoredText(std::string_view text, std::string& stored) = 0;
+    virtual bool DecodeStoredText(std::string_view stored, std::string& text) = 0;
+    // The certificate type kept for the current company in a sub-application.
+    virtual std::string GetSubAppCryptType(std::string_view subAppCode) = 0;
+    virtual void SetSubAppCryptType(std::string_view subAppCode, std::string_view typeCode) = 0;
+    // Passed to the frame (kind, value).
+    virtual void PostFrameMessage(int32_t kind, int64_t value) = 0;
+    // Switches to the layout of `code` ("93") for the company `taxNumber`; false when that layout
+    // is not installed.
+    virtual bool SwitchSubApp(std::string_view code, std::string_view taxNumber) = 0;
+    // Asks the host to look for an upgrade.
+    virtual bool CheckUpgrade(bool& available, std::string& message) = 0;
 
 protected:
     ~IPlatformManager() = default;

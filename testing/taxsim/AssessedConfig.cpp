@@ -15,6 +15,11 @@ void TAssessedConfig::SetData(const std::string& djxh, const std::string& data) 
     FData[djxh] = data;
 }
 
+void TAssessedConfig::SetDefaultData(const std::string& data) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FDefault = data;
+}
+
 std::vector<TJsonRequest> TAssessedConfig::Requests() const {
     std::lock_guard<std::mutex> lock(FLock);
     return FRequests;
@@ -28,6 +33,8 @@ TAnswer TAssessedConfig::Serve(const TRequest& request) {
     auto data = FData.find(received.Member("djxh"));
     if (data != FData.end())
         answer.Extra = "{\"data\":" + data->second + "}";
+    else if (!FDefault.empty())
+        answer.Extra = "{\"data\":" + FDefault + "}";
     return FJson.BuildAnswer(answer);
 }
 

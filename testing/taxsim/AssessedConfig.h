@@ -25,6 +25,8 @@ public:
     void Attach(TTaxServer& server);
     // The "data" member answered for `djxh`, as the text of a JSON object.
     void SetData(const std::string& djxh, const std::string& data);
+    // The "data" member answered for a registration number without its own (empty: none).
+    void SetDefaultData(const std::string& data);
     // The requests served, in order.
     std::vector<TJsonRequest> Requests() const;
 
@@ -34,6 +36,7 @@ private:
     TJsonProtocol& FJson;
     mutable std::mutex FLock;
     std::map<std::string, std::string> FData;
+    std::string FDefault;
     std::vector<TJsonRequest> FRequests;
 };
 

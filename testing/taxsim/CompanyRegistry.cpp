@@ -25,6 +25,10 @@ nlohmann::ordered_json CompanyObject(const TRegisteredCompany& c) {
 
 }  // namespace
 
+std::string CompanyJson(const TRegisteredCompany& company) {
+    return CompanyObject(company).dump();
+}
+
 void TCompanyRegistry::Attach(TTaxServer& server) {
     for (const char* action : Actions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
@@ -55,6 +59,12 @@ void TCompanyRegistry::AddAccount(const std::string& name, const std::string& pa
                                   std::vector<std::string> nsrsbhs) {
     std::lock_guard<std::mutex> lock(FLock);
     FAccounts[name] = {password, std::move(nsrsbhs)};
+}
+
+void TCompanyRegistry::SetUnknownNumberMaker(
+    std::function<std::optional<TRegisteredCompany>(const std::string& nsrsbh)> maker) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FMaker = std::move(maker);
 }
 
 void TCompanyRegistry::SetNewDjxh(const std::string& oldDjxh, const std::string& newDjxh) {
@@ -91,7 +101,15 @@ TAnswer TCompanyRegistry::Serve(const TRequest& request) {
     TJsonRequest received = TJsonRequest::Of(request);
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(received);
-    if (received.Action == "J034") return CompanyList({received.Member("nsrsbh")}, "");
+    if (received.Action == "J034") {
+        const std::string nsrsbh = received.Member("nsrsbh");
+        const bool known = std::any_of(FCompanies.begin(), FCompanies.end(),
+                                       [&](const auto& c) { return c.Nsrsbh == nsrsbh; });
+        if (!known && FMaker) {
+            if (auto made = FMaker(nsrsbh)) FCompanies.push_back(std::move(*made));
+        }
+        return CompanyList({nsrsbh}, "");
+    }
     if (received.Action == "J035") {
         auto ticket = FTickets.find(received.Member("ticket"));
         if (ticket == FTickets.end())

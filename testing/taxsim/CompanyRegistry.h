@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +41,10 @@ struct TRegisteredCompany {
     std::string Fbmsbbabz = "0";
 };
 
+// The company as the registry answers it: {"jcxx":{...},"kzxx":{...}}, as JSON text (J042
+// answers the same object as "qyxx").
+std::string CompanyJson(const TRegisteredCompany& company);
+
 class TCompanyRegistry {
 public:
     static constexpr const char* TicketRefusedCode = "20035";
@@ -58,6 +64,10 @@ public:
     // An online tax account acting for the companies of the given taxpayer numbers.
     void AddAccount(const std::string& name, const std::string& password,
                     std::vector<std::string> nsrsbhs);
+    // J034 of a number the register does not hold asks `maker`; a company it gives is kept and
+    // answered (the demo server registers any well-formed number so).
+    void SetUnknownNumberMaker(
+        std::function<std::optional<TRegisteredCompany>(const std::string& nsrsbh)> maker);
     // J116 answers `newDjxh` for `oldDjxh` ("null" is sent as the text "null").
     void SetNewDjxh(const std::string& oldDjxh, const std::string& newDjxh);
 
@@ -85,6 +95,7 @@ private:
     std::map<std::string, TTicket> FTickets;
     std::map<std::string, TAccount> FAccounts;
     std::map<std::string, std::string> FNewDjxh;
+    std::function<std::optional<TRegisteredCompany>(const std::string&)> FMaker;
     std::vector<TJsonRequest> FRequests;
 };
 

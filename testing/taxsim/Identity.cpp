@@ -50,6 +50,12 @@ void TIdentity::SetCodeStatus(const std::string& wybs, const std::string& status
     code.Person = std::move(person);
 }
 
+void TIdentity::SetAutoConfirm(int polls, TIdentityPerson person) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FAutoPolls = polls;
+    FAutoPerson = std::move(person);
+}
+
 void TIdentity::SetMaintenance(bool on) {
     std::lock_guard<std::mutex> lock(FLock);
     FMaintenance = on;
@@ -85,6 +91,10 @@ TJsonAnswer TIdentity::Answer(const TJsonRequest& request) {
     }
     auto code = FCodes.find(request.Member("wybs"));
     if (code == FCodes.end()) return TJsonAnswer::Failure("20072", "二维码不存在。");
+    if (FAutoPolls > 0 && code->second.Status == "01" && ++code->second.Polls >= FAutoPolls) {
+        code->second.Status = "04";
+        code->second.Person = FAutoPerson;
+    }
     const bool done = code->second.Status == "04" || code->second.Status == "05";
     if (!done && FNow() > code->second.Expires) code->second.Status = "00";
     nlohmann::json data = {{"status", code->second.Status}};

@@ -53,6 +53,8 @@ public:
     void SetCodeStatus(const std::string& wybs, const std::string& status,
                        TIdentityPerson person = {});
     void SetMaintenance(bool on);
+    // Every code waiting for its scan is confirmed by `person` at its `polls`-th query (0: never).
+    void SetAutoConfirm(int polls, TIdentityPerson person);
     // The requests served, in order.
     std::vector<TJsonRequest> Requests() const;
 
@@ -61,6 +63,7 @@ private:
         std::string Status = "01";
         double Expires = 0;
         TIdentityPerson Person;
+        int Polls = 0;
     };
     struct TAccount {
         std::string Password;
@@ -78,6 +81,8 @@ private:
     double FLifetime = 120;
     int FIssued = 0;
     bool FMaintenance = false;
+    int FAutoPolls = 0;
+    TIdentityPerson FAutoPerson;
     std::vector<TJsonRequest> FRequests;
 };
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "DefaultInstall.h"
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -26,6 +25,8 @@
 #include "framework/f_VarConstIntf.h"
 #include "host/HostPlatformManager.h"
 #include "host/ServiceLibrary.h"
+#include "host/install/BuiltParts.h"
+#include "host/install/DefaultInstall.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "outside/dbupgrade/DBUpgradeService.h"
 #include "rtl/Currency.h"
@@ -35,28 +36,6 @@
 namespace {
 
 constexpr const char* StartParams = "STARTTYPE=1;";
-
-// The build's parts, found from where this program lies in the build folder.
-host::TBuiltParts BuiltParts() {
-    const std::filesystem::path build =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / ULV_BUILD_DIR_FROM_PROGRAM)
-            .lexically_normal();
-    host::TBuiltParts parts;
-    parts.ServiceLibrary = build / ULV_SVCLIB_SO;
-    parts.GlobalSvc = build / ULV_GLOBALSVC_SO;
-#ifdef ULV_PAYEECORE_SO
-    parts.PayeeCore = build / ULV_PAYEECORE_SO;
-#endif
-#ifdef ULV_WITHHOLDCORE_SO
-    parts.WithholdCore = build / ULV_WITHHOLDCORE_SO;
-#endif
-#ifdef ULV_ADMINCORE_SO
-    parts.AdminCore = build / ULV_ADMINCORE_SO;
-#endif
-    parts.DBGate = build / ULV_DBGATE_SO;
-    parts.Shipped = build / ULV_SHIPPED_DIR;
-    return parts;
-}
 
 int Fail(std::string_view what) {
     std::cerr << "ulvclient: " << what << "\n";
@@ -131,7 +110,7 @@ int Report(std::ostream& out) {
 int main() {
     try {
         const std::filesystem::path root = host::DefaultInstallRoot();
-        const bool reused = host::LayOutDefaultInstall(root, BuiltParts());
+        const bool reused = host::LayOutDefaultInstall(root, host::BuiltPartsOfThisProgram());
         std::cout << "安装目录 / Installation: " << root.string()
                   << (reused ? " (已有 / reused)" : " (新建 / new)") << "\n";
 

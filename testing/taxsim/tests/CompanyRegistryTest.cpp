@@ -118,3 +118,31 @@ TEST_F(CompanyRegistryTest, AnswersTheMergedRegistrationNumber) {
 
 }  // namespace
 }  // namespace taxsim
+
+namespace taxsim {
+namespace {
+
+TEST_F(CompanyRegistryTest, UnknownNumberAsksTheMakerAndKeepsWhatItGives) {
+    int asked = 0;
+    registry.SetUnknownNumberMaker([&](const std::string& nsrsbh) -> std::optional<TRegisteredCompany> {
+        ++asked;
+        if (nsrsbh.size() != 18) return std::nullopt;
+        TRegisteredCompany c;
+        c.Nsrsbh = nsrsbh;
+        c.Djxh = "10000000000000000099";
+        c.Nsrmc = "演示企业";
+        return c;
+    });
+    EXPECT_EQ(Names(Ask("J034", {{"nsrsbh", "91110108MA0000000X"}})),
+              std::vector<std::string>{"演示企业"});
+    // Kept: the second request finds it without asking again.
+    EXPECT_EQ(Names(Ask("J034", {{"nsrsbh", "91110108MA0000000X"}})),
+              std::vector<std::string>{"演示企业"});
+    EXPECT_TRUE(Names(Ask("J034", {{"nsrsbh", "123"}})).empty());
+    // A number the register holds never reaches the maker.
+    EXPECT_EQ(Names(Ask("J034", {{"nsrsbh", "91310101MA1FL0001X"}})).size(), 2u);
+    EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace taxsim

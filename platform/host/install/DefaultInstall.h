@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
-// The stand-in host's default installation: one folder in the user data folder that every run
-// lays out again from the build and reuses (the database and the keys stay).
+#include "host/InstallLayout.h"
+
+// The default installation of the host programs: one folder in the user data folder that every
+// run lays out again from the build and reuses (the database and the keys stay).
 namespace host {
 
 // What the build made that the installation holds. An empty PayeeCore, WithholdCore or AdminCore
@@ -14,6 +16,8 @@ struct TBuiltParts {
     std::filesystem::path PayeeCore;
     std::filesystem::path WithholdCore;
     std::filesystem::path AdminCore;
+    // The entry plug-in; empty leaves it out.
+    std::filesystem::path ShellView;
     std::filesystem::path DBGate;
     // The installation layout of the build tree: the data files the build ships.
     std::filesystem::path Shipped;
@@ -23,6 +27,16 @@ struct TBuiltParts {
 // network, so that the client logs it in without the tax server.
 inline constexpr const char* DefaultCompanyCode = "91110108MA0000000X";
 inline constexpr const char* DefaultCompanyName = "示例扣缴单位";
+
+// How a program wants its installation.
+struct TInstallChoice {
+    // The report program logs a company in without the network; the host starts empty and the
+    // user registers one.
+    bool DefaultCompany = true;
+    // Where the plug-ins lie, relative to the root: the report program keeps them beside the
+    // service library, the host in the client's folder, which then gets its own ServiceConfig.app.
+    const char* PluginFolder = CommonEntry;
+};
 
 // ULV_INSTALL_DIR when set (made absolute), else <user data folder>/install.
 std::filesystem::path DefaultInstallRoot();
@@ -34,6 +48,7 @@ std::filesystem::path DefaultInstallRoot();
 // while it has no company, its connection file naming the database, and the shipped data files.
 // Returns whether the installation existed before.
 // Throws rtl::Exception or std::filesystem::filesystem_error when a part cannot be laid down.
-bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts);
+bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts,
+                          const TInstallChoice& choice = {});
 
 }  // namespace host

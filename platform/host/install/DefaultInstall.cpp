@@ -1,4 +1,4 @@
-#include "DefaultInstall.h"
+#include "host/install/DefaultInstall.h"
 
 #include <sys/stat.h>
 
@@ -78,7 +78,8 @@ fs::path DefaultInstallRoot() {
     return svclib::UserDataDir() / "install";
 }
 
-bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts) {
+bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
+                          const TInstallChoice& choice) {
     // The installation keeps keys and the agents' data: private to the user from the start.
     const bool existed = fs::exists(root / ServiceConfigEntry);
     fs::create_directories(root.parent_path());
@@ -90,20 +91,28 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts) {
                                   std::strerror(error));
     }
 
-    std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc)};
-    if (!parts.PayeeCore.empty()) plugins.push_back(AddFile(root, parts.PayeeCore));
-    if (!parts.WithholdCore.empty()) plugins.push_back(AddFile(root, parts.WithholdCore));
-    if (!parts.AdminCore.empty()) plugins.push_back(AddFile(root, parts.AdminCore));
+    const std::string folder = choice.PluginFolder;
+    std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc, folder)};
+    for (const fs::path* part : {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore})
+        if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
+    if (!parts.ShellView.empty()) AddFile(root, parts.ShellView, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);
+    if (folder == ClientEntry) {
+        // The entry plug-in loads the client's own configuration: the same libraries, named
+        // from the client's folder.
+        std::vector<std::string> own;
+        for (const std::string& entry : plugins) own.push_back(fs::path(entry).filename().string());
+        WriteServiceConfig(root / ClientEntry, own);
+    }
     if (!fs::exists(framework::InstallSecurityFile(root))) WriteInstallKeys(root);
 
     MakeClientFolders(root);
     const fs::path database = root / DatabaseEntry;
     CreateDatabase(database);
     LayDownIncomeItemRules(database);
-    LayDownDefaultCompany(database);
+    if (choice.DefaultCompany) LayDownDefaultCompany(database);
     // Absolute: the client takes a relative path from its own folder, not from the root. Written
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));

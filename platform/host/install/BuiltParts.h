@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+
+#include "host/install/DefaultInstall.h"
+
+// The build's parts for a program of the build tree, found from where the program lies. The
+// program is compiled with the parts' paths relative to the build folder (ulv_built_file_paths)
+// and ULV_BUILD_DIR_FROM_PROGRAM; a part it was not given stays empty.
+namespace host {
+
+inline TBuiltParts BuiltPartsOfThisProgram() {
+    const std::filesystem::path build =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / ULV_BUILD_DIR_FROM_PROGRAM)
+            .lexically_normal();
+    TBuiltParts parts;
+    parts.ServiceLibrary = build / ULV_SVCLIB_SO;
+    parts.GlobalSvc = build / ULV_GLOBALSVC_SO;
+#ifdef ULV_PAYEECORE_SO
+    parts.PayeeCore = build / ULV_PAYEECORE_SO;
+#endif
+#ifdef ULV_WITHHOLDCORE_SO
+    parts.WithholdCore = build / ULV_WITHHOLDCORE_SO;
+#endif
+#ifdef ULV_ADMINCORE_SO
+    parts.AdminCore = build / ULV_ADMINCORE_SO;
+#endif
+#ifdef ULV_SHELLVIEW_SO
+    parts.ShellView = build / ULV_SHELLVIEW_SO;
+#endif
+    parts.DBGate = build / ULV_DBGATE_SO;
+    parts.Shipped = build / ULV_SHIPPED_DIR;
+    return parts;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The demo tax server the host runs when no other is named: the local tax server on 127.0.0.1
+// over HTTPS, registering any well-formed taxpayer number as a demo company.
+namespace host {
+
+// The demo values (README lists them).
+inline constexpr const char* DemoAccount = "demo";
+inline constexpr const char* DemoPassword = "Demo1234";
+inline constexpr const char* DemoPersonName = "演示办税员";
+inline constexpr const char* DemoPersonId = "ZRR0000000001";
+inline constexpr int DemoQrPolls = 3;
+
+// A taxpayer number the demo server registers: 15, 18 or 20 digits and capital letters.
+bool IsWellFormedTaxNumber(const std::string& number);
+// The registration number the demo server gives a number: 20 digits, the same on every run.
+std::string DemoDjxh(const std::string& number);
+
+class TEmbeddedServer {
+public:
+    // `configFileKey`: the installation's key of the file cipher, for the file requests.
+    explicit TEmbeddedServer(const std::string& configFileKey);
+    ~TEmbeddedServer();
+    // False with LastError() when it cannot listen.
+    bool Start();
+    void Stop();
+    std::string BaseUrl() const;
+    // The certificate the client must trust for it.
+    std::string CertificateFile() const;
+    std::string LastError() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace host

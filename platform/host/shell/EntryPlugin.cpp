@@ -1,0 +1,65 @@
+#include "EntryPlugin.h"
+
+#include <cstring>
+#include <vector>
+
+#include "shellview/startup/ParamString.h"
+
+namespace host {
+
+bool TEntryPlugin::Load(const std::filesystem::path& library) {
+    if (!FLibrary.Load(library)) {
+        FError = FLibrary.LastError();
+        return false;
+    }
+    FInit = FLibrary.Proc<TInit>("InitSubApp");
+    FExtraInit = FLibrary.Proc<TBufferCall>("ExtraInit");
+    FShow = FLibrary.Proc<TShow>("ShowFrmView");
+    FFree = FLibrary.Proc<TFree>("FreeDLLProc");
+    if (!FInit || !FExtraInit || !FShow || !FFree) {
+        FError = "The entry plug-in lacks a start-up export: " + FLibrary.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool TEntryPlugin::InitSubApp(intptr_t appHandle) { return FInit && FInit(appHandle, 0); }
+
+namespace {
+
+// A zeroed buffer of the agreed size holding `params`, cut to fit.
+std::vector<char> Buffer(const std::string& params) {
+    std::vector<char> buffer(EntryBufferSize, '\0');
+    std::memcpy(buffer.data(), params.data(), std::min(params.size(), buffer.size() - 1));
+    return buffer;
+}
+
+}  // namespace
+
+std::string TEntryPlugin::ExtraInit(intptr_t appHandle, const std::string& params) {
+    if (!FExtraInit) return {};
+    std::vector<char> buffer = Buffer(params);
+    char* address = buffer.data();
+    FExtraInit(appHandle, 0, &address);
+    // Whatever the plug-in wrote, the reply is read within the buffer.
+    return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+bool TEntryPlugin::ShowFrmView(intptr_t parentHandle, const std::string& params) {
+    if (!FShow) return false;
+    std::vector<char> buffer = Buffer(params);
+    char* address = buffer.data();
+    return FShow(0, parentHandle, &address);
+}
+
+bool TEntryPlugin::FreeDLLProc() { return FFree && FFree(0, 0); }
+
+int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle) {
+    if (!plugin.InitSubApp(appHandle)) return 1;
+    const std::string reply = plugin.ExtraInit(appHandle);
+    if (shellview::GetParamValue(reply, "ExecuteRet") == "False") return 1;
+    plugin.ShowFrmView(containerHandle);
+    return -1;
+}
+
+}  // namespace host

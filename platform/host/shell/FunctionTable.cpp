@@ -1,0 +1,50 @@
+#include "FunctionTable.h"
+
+#include "rtl/Text.h"
+
+namespace host {
+
+const std::vector<TFunctionEntry>& FunctionTable() {
+    static const std::vector<TFunctionEntry> table{
+        {"M9300-02-01-00-00", "人员信息采集", "libpayeeview.so", "ShowNSRInfoMgr", "300-02-01-00-00"},
+        {"M9101-02-01-00-00", "综合所得申报", "libwithholdview.so", "InternalViewCenter",
+         "06-01-00-00"},
+        {"M9103-02-00-00-00", "申报表报送", "libwithholdview.so", "InternalViewCenter",
+         "06-02-00-00"},
+        {"M9101-02-01-15-00", "专项附加扣除信息采集", "libdeductview.so", "InternalViewCenter",
+         "07-01-00-00"},
+        {"M9300-07-01-00-00", "税款缴纳", "libwithholdview.so", "InternalViewCenter",
+         "06-05-00-00"},
+        {SettingsCentreCode, "系统设置", "", "", ""},
+    };
+    return table;
+}
+
+const TFunctionEntry* FindFunction(std::string_view code) {
+    for (const TFunctionEntry& e : FunctionTable())
+        if (code == e.Code) return &e;
+    return nullptr;
+}
+
+const std::vector<TSettingsExport>& SettingsExports() {
+    static const std::vector<TSettingsExport> exports{
+        {"ShowTaxInfoMgr", "税务信息"},       {"ShowTaxorInfo", "办税人员信息"},
+        {"ShowLogPwdMgr", "登录密码设置"},     {"ShowPayTaxModeSet", "缴款方式设置"},
+        {"ShowCompanyInfo", "企业信息"},       {"ShowDeclareSecuritySet", "申报安全设置"},
+        {"ShowDeclareModeSet", "申报方式设置"},
+    };
+    return exports;
+}
+
+std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus) {
+    std::vector<TSettingsExport> visible;
+    const std::vector<std::string> hidden = rtl::Split(noVisibleMenus, ",");
+    for (const TSettingsExport& e : SettingsExports()) {
+        bool hide = false;
+        for (const std::string& h : hidden) hide = hide || rtl::SameText(rtl::Trim(h), e.Export);
+        if (!hide) visible.push_back(e);
+    }
+    return visible;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The functions the host opens by code: which plug-in file of the client's folder serves it,
+// through which export, with which view code. Shipped with the host.
+namespace host {
+
+struct TFunctionEntry {
+    const char* Code;
+    const char* Name;
+    // The plug-in file in the client's folder; empty: the host's own function.
+    const char* Library;
+    // "InternalViewCenter" (menu code, JSON parameter → page handle or -1) or "ShowNSRInfoMgr".
+    const char* Export;
+    const char* ViewCode;
+};
+
+// The host's settings centre.
+inline constexpr const char* SettingsCentreCode = "01010-01-09";
+inline constexpr const char* NotProvidedText = "该功能暂未提供。";
+
+const std::vector<TFunctionEntry>& FunctionTable();
+// nullptr for a code the table does not hold.
+const TFunctionEntry* FindFunction(std::string_view code);
+
+// The settings exports of the entry plug-in that the settings centre lists, with their titles,
+// in order; "NoVisibleMenus" names those left out.
+struct TSettingsExport {
+    const char* Export;
+    const char* Title;
+};
+const std::vector<TSettingsExport>& SettingsExports();
+// The exports left after removing the comma-separated names of `noVisibleMenus`.
+std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus);
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "HostApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "DBBackup.h"
+#include "HostPortal.h"
+#include "HostUIService.h"
+#include "FunctionTable.h"
+#include "NetConfig.h"
+#include "dbgate/DBService.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_ServiceFramework.h"
+#include "host/InstallLayout.h"
+#include "hostlib/HostLib.h"
+#include "outside/dbupgrade/DBUpgradeService.h"
+#include "rtl/DateTime.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlash(const fs::path& p) {
+    std::string s = p.string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+}  // namespace
+
+THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
+    const std::string root = WithSlash(FOptions.InstallRoot);
+    if (FOptions.EntryPlugin.empty())
+        FOptions.EntryPlugin = FOptions.InstallRoot / ClientEntry / "libshellview.so";
+    FShell = std::make_unique<THostShell>(
+        FWindows, root,
+        std::map<std::string, std::string, std::less<>>{
+            {"M9", WithSlash(FOptions.InstallRoot / ClientEntry)},
+            {"93", WithSlash(FOptions.InstallRoot / "AppModules" / "ZEDUR")}});
+    FStamp = [] { return rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now()); };
+    TFrameHandlers handlers;
+    handlers.Open = [this](const std::string& code) {
+        FShell->SetCurFuncCode(code);
+        if (FPlatform) FPlatform->OpenFunction(0, code, "");
+    };
+    handlers.Help = [this](const std::string& code) {
+        FShell->InfoMsgBox("在线帮助：" + (code.empty() ? std::string("M9100-01-00-00-00") : code));
+    };
+    // 3074: the plug-in switches the frame's navigation off and on around its own work.
+    handlers.Inner = [this](uintptr_t, const std::string& params) {
+        const bool enable = params.find("enable=0") == std::string::npos;
+        FFrame->setEnabled(enable);
+        return std::string("result=1;");
+    };
+    FFrame = std::make_unique<TMainFrame>(FWindows, std::move(handlers));
+    FSplash = std::make_unique<TSplash>();
+    FShell->SetFrame(FFrame.get());
+    FShell->SetSplash(FSplash.get());
+    FShell->SetExitHandler([this](int code) {
+        FRequestedExit = code;
+        QApplication::exit(code);
+    });
+    hostlib::RegisterHost(FShell.get());
+}
+
+THostApp::~THostApp() {
+    Finish();
+    hostlib::RegisterHost(nullptr);
+}
+
+int THostApp::Start() {
+    FSplash->show();
+    FShell->SplashStatus("正在启动...");
+    if (!FService.Load(FOptions.InstallRoot) || !FService.Init()) {
+        FShell->CloseSplash();
+        FShell->InfoMsgBox(ServiceLibraryFailedText + FService.LastError() + FService.Reply());
+        return 1;
+    }
+    FServiceStarted = true;
+    FPlatform = rtl::MakeRef<TShellPlatformManager>(FOptions.InstallRoot, FOptions.StartParams,
+                                                    FOptions.ServerUrl, FOptions.CAFile);
+    TOpenPorts ports;
+    ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
+    ports.ShowSettings = [this] { OpenSettingsCentre(); };
+    FPlatform->SetOpenPorts(std::move(ports));
+    TPortalFrame portal;
+    portal.MenuCodes = [this] { return FFrame->MenuCodes(); };
+    portal.SetMenuVisible = [this](const std::string& code, bool visible) {
+        FFrame->SetMenuVisible(code, visible);
+    };
+    portal.SetCaption = [this](const std::string& caption) { FFrame->SetCaption(caption); };
+    portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
+    FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
+    FPlatform->SetNetConfig([this] {
+        TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());
+        dialog.exec();
+    });
+    FPlatform->SetFrameMessages([this](int32_t kind, int64_t value) {
+        FWindows.PostMessage(FFrame->Handle(), static_cast<uint32_t>(kind),
+                             static_cast<intptr_t>(value), 0);
+    });
+    // The host holds the client's connection and hands it out (start type "0").
+    std::error_code ec;
+    if (fs::is_regular_file(FOptions.InstallRoot / DatabaseEntry, ec)) {
+        auto db = dbgate::MakeDBService()->OpenSQLite(
+            MainConnectionName, (FOptions.InstallRoot / DatabaseEntry).string());
+        if (db) FPlatform->SetDBConnection(MainConnectionName, db);
+    }
+    auto factory = framework::GetServiceFactory();
+    factory->RegisterNamedService(IPlatformManager::IID, framework::DefaultServiceName,
+                                  rtl::Query<rtl::IInterface>(FPlatform.Get()));
+    factory->RegisterNamedService(
+        svclib::IUIService::IID, framework::DefaultServiceName,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<THostUIService>(
+            [this](const std::string& text) { FShell->InfoMsgBox(text); })));
+    // The outside upgrade service stands in as the numbered scripts of this build.
+    factory->RegisterNamedService(
+        dbupgrade::IDBUpgradeService::IID, framework::DefaultServiceName,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<dbupgrade::TDBUpgradeService>()));
+
+    std::vector<TNavEntry> nav;
+    for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});
+    FFrame->SetNavigation(nav);
+    FFrame->SetCaption("扣缴客户端");
+
+    if (!FEntry.Load(FOptions.EntryPlugin)) {
+        FShell->CloseSplash();
+        FShell->InfoMsgBox("无法加载入口模块：" + FEntry.LastError());
+        return 1;
+    }
+    FEntryLoaded = true;
+    FFrame->show();
+    const int code = StartEntryPlugin(FEntry, FFrame->Handle(), FFrame->ContainerHandle());
+    FShell->CloseSplash();
+    if (code >= 0) return code;
+    return FRequestedExit >= 0 ? FRequestedExit : -1;
+}
+
+void THostApp::Finish() {
+    if (FFinished) return;
+    FFinished = true;
+    if (FEntryLoaded) FEntry.FreeDLLProc();
+    const TBackupSettings& backup = FShell->Backup();
+    if (backup.Enable) {
+        std::string error;
+        if (!BackupDatabase(FOptions.InstallRoot / DatabaseEntry, FOptions.InstallRoot / BackupEntry,
+                            FStamp(), backup.SaveLastCnt, error))
+            FShell->InfoMsgBox(error);
+    }
+    if (FServiceStarted) {
+        FPlatform = nullptr;
+        FService.Final();
+        framework::FinalizeServiceFramework();
+    }
+}
+
+void THostApp::OpenSettingsCentre() {
+    QDialog dialog(FFrame.get());
+    dialog.setObjectName("SettingsCentre");
+    dialog.setWindowTitle(QStringLiteral("系统设置"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (const TSettingsExport& e :
+         VisibleSettings(FShell->UserConfigParam("Settings", "NoVisibleMenus", ""))) {
+        // Only the settings pages the entry plug-in offers.
+        if (!FEntry.Export(e.Export)) continue;
+        auto* item = new QListWidgetItem(QString::fromUtf8(e.Title), list);
+        item->setData(Qt::UserRole, QString::fromLatin1(e.Export));
+    }
+    if (list->count() == 0) layout->addWidget(new QLabel(QString::fromUtf8(NotProvidedText)));
+    layout->addWidget(list);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, [this](QListWidgetItem* item) {
+        using TShow = bool (*)(intptr_t, intptr_t, char**);
+        auto show = reinterpret_cast<TShow>(
+            FEntry.Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
+        std::vector<char> buffer(EntryBufferSize, '\0');
+        char* address = buffer.data();
+        if (show) show(0, FFrame->ContainerHandle(), &address);
+    });
+    dialog.exec();
+}
+
+}  // namespace host

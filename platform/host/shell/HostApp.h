@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "EntryPlugin.h"
+#include "HostShell.h"
+#include "MainFrame.h"
+#include "ShellPlatformManager.h"
+#include "Splash.h"
+#include "host/ServiceLibrary.h"
+#include "host/window/HostWindows.h"
+
+// The host shell's start and end: splash and frame, the service library with the host's
+// platform manager, the entry plug-in driven through its start-up exports, and at the end its
+// FreeDLLProc, the automatic backup and the service library's end.
+namespace host {
+
+struct THostOptions {
+    std::filesystem::path InstallRoot;
+    // Absolute; empty: <root>/AppModules/UlvKHD/libshellview.so.
+    std::filesystem::path EntryPlugin;
+    // The tax server and the certificate trusted for it; empty: none.
+    std::string ServerUrl;
+    std::string CAFile;
+    std::string StartParams = "STARTTYPE=1;";
+};
+
+inline constexpr const char* ServiceLibraryFailedText = "无法加载基础服务组件：";
+
+class THostApp {
+public:
+    explicit THostApp(THostOptions options);
+    ~THostApp();
+    THostApp(const THostApp&) = delete;
+    THostApp& operator=(const THostApp&) = delete;
+
+    // Runs the start; the exit code to end with, or -1 while the host runs on.
+    int Start();
+    // FreeDLLProc, the backup when enabled, the service library's end. Safe to call twice.
+    void Finish();
+
+    TMainFrame& Frame() { return *FFrame; }
+    TSplash& Splash() { return *FSplash; }
+    THostShell& Shell() { return *FShell; }
+    THostWindows& Windows() { return FWindows; }
+    TShellPlatformManager* PlatformManager() { return FPlatform.Get(); }
+    // The code a plug-in asked to end with (requestExit), -1 while none.
+    int RequestedExit() const { return FRequestedExit; }
+    // The last backup's file stamp maker; tests fix it.
+    void SetStampMaker(std::function<std::string()> stamp) { FStamp = std::move(stamp); }
+
+private:
+    void OpenSettingsCentre();
+
+    THostOptions FOptions;
+    THostWindows FWindows;
+    std::unique_ptr<TMainFrame> FFrame;
+    std::unique_ptr<TSplash> FSplash;
+    std::unique_ptr<THostShell> FShell;
+    TServiceLibrary FService;
+    rtl::Ref<TShellPlatformManager> FPlatform;
+    TEntryPlugin FEntry;
+    std::function<std::string()> FStamp;
+    bool FEntryLoaded = false;
+    bool FServiceStarted = false;
+    bool FFinished = false;
+    int FRequestedExit = -1;
+};
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "rtl/Interface.h"
+#include "svclib/IUIService.h"
+
+// The dialogs of the process under the host: real Qt dialogs; messages go through the host's
+// message box (which tests replace).
+namespace host {
+
+class THostUIService : public rtl::TInterfacedObject<svclib::IUIService> {
+public:
+    explicit THostUIService(std::function<void(const std::string&)> messageBox);
+
+    int32_t ShowMessage(std::string_view text, std::string_view caption,
+                        svclib::MsgKind kind) override;
+    int32_t Confirm(std::string_view text, std::string_view caption) override;
+    int32_t ConfirmWithCheck(std::string_view text, std::string_view checkText,
+                             bool& checked) override;
+    std::string SelectFolder(std::string_view caption, std::string_view initial) override;
+    std::string SelectOpenFile(std::string_view caption, std::string_view filter,
+                               std::string_view initial) override;
+    std::string SelectSaveFile(std::string_view caption, std::string_view filter,
+                               std::string_view initial) override;
+    rtl::Ref<svclib::IProgressView> GetProgressView() override { return FProgress; }
+    std::string GetClipboardText() override;
+    void SetClipboardText(std::string_view text) override;
+
+    std::string ClassName() const override { return "THostUIService"; }
+
+private:
+    std::function<void(const std::string&)> FMessageBox;
+    rtl::Ref<svclib::IProgressView> FProgress;
+};
+
+}  // namespace host

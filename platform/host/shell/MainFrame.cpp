@@ -1,0 +1,182 @@
+#include "MainFrame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "shellview/startup/ParamString.h"
+
+namespace host {
+
+TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent)
+    : QMainWindow(parent), FWindows(windows), FHandlers(std::move(handlers)) {
+    setObjectName(hostlib::MainFrameClass);
+    setWindowTitle(QStringLiteral("扣缴客户端"));
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    FCaption = new QLabel(central);
+    FCaption->setObjectName("Caption");
+    FCaption->setStyleSheet("background:#1d5fa8;color:white;padding:8px;font-size:15px;");
+    outer->addWidget(FCaption);
+    auto* body = new QHBoxLayout();
+    body->setSpacing(0);
+    FNavigation = new QListWidget(central);
+    FNavigation->setObjectName("Navigation");
+    FNavigation->setFixedWidth(180);
+    FNavigation->setStyleSheet("QListWidget{background:#eef3f9;border:none;font-size:13px;}"
+                               "QListWidget::item{padding:8px;}");
+    FContainer = new QStackedWidget(central);
+    FContainer->setObjectName("PageContainer");
+    auto* empty = new QWidget(FContainer);
+    FContainer->addWidget(empty);
+    body->addWidget(FNavigation);
+    body->addWidget(FContainer, 1);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+    resize(1024, 680);
+    FHandle = FWindows.RegisterWindow(this);
+    FContainerHandle = FWindows.RegisterWindow(FContainer);
+    connect(FNavigation, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
+    });
+    connect(FNavigation, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
+    });
+}
+
+QWidget* TMainFrame::Container() const { return FContainer; }
+
+void TMainFrame::SetNavigation(const std::vector<TNavEntry>& entries) {
+    FNavigation->clear();
+    for (const TNavEntry& e : entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(e.Name), FNavigation);
+        item->setData(Qt::UserRole, QString::fromStdString(e.Code));
+    }
+}
+
+void TMainFrame::SetCaption(const std::string& caption) {
+    FCaption->setText(QString::fromStdString(caption));
+}
+
+std::string TMainFrame::Caption() const { return FCaption->text().toStdString(); }
+
+std::vector<std::string> TMainFrame::MenuCodes() const {
+    std::vector<std::string> codes;
+    for (int i = 0; i < FNavigation->count(); ++i)
+        codes.push_back(FNavigation->item(i)->data(Qt::UserRole).toString().toStdString());
+    return codes;
+}
+
+void TMainFrame::SetMenuVisible(const std::string& code, bool visible) {
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+            FNavigation->item(i)->setHidden(!visible);
+}
+
+bool TMainFrame::MenuVisible(const std::string& code) const {
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+            return !FNavigation->item(i)->isHidden();
+    return false;
+}
+
+THandle TMainFrame::ShowPage(QWidget* page, const std::string& funcCode) {
+    if (FContainer->indexOf(page) < 0) FContainer->addWidget(page);
+    FContainer->setCurrentWidget(page);
+    const THandle handle = FWindows.RegisterWindow(page);
+    FPages[handle] = funcCode;
+    FCurrentFunc = funcCode;
+    return handle;
+}
+
+void TMainFrame::CloseOtherPages(THandle keep) {
+    for (auto it = FPages.begin(); it != FPages.end();) {
+        if (it->first == keep) {
+            ++it;
+            continue;
+        }
+        FWindows.SendMessage(it->first, hostlib::MsgPageClose, 0, 0);
+        it = FPages.erase(it);
+    }
+}
+
+void TMainFrame::BroadcastToPages(uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    for (const auto& [handle, code] : FPages) FWindows.SendMessage(handle, msg, wParam, lParam);
+}
+
+bool TMainFrame::NavigationVisible() const { return !FNavigation->isHidden(); }
+
+std::string TMainFrame::TakeReply(const std::string& key, bool& found) {
+    auto it = FReplies.find(key);
+    found = it != FReplies.end();
+    if (!found) return {};
+    std::string reply = std::move(it->second);
+    FReplies.erase(it);
+    return reply;
+}
+
+bool TMainFrame::event(QEvent* e) {
+    if (e->type() != TWindowMessageEvent::EventType()) return QMainWindow::event(e);
+    auto* m = static_cast<TWindowMessageEvent*>(e);
+    switch (m->Msg) {
+    case hostlib::MsgHelp:
+        if (FHandlers.Help) FHandlers.Help(FCurrentFunc);
+        break;
+    case hostlib::MsgCallInMainThread: {
+        const auto* call = reinterpret_cast<const hostlib::TMainThreadCall*>(m->WParam);
+        m->Result = call && *call ? (*call)() : -1;
+        break;
+    }
+    case hostlib::WM_COPYDATA:
+        if (m->LParam) m->Result = HandleCopyData(*reinterpret_cast<hostlib::TCopyData*>(m->LParam));
+        break;
+    default:
+        return QMainWindow::event(e);
+    }
+    return true;
+}
+
+intptr_t TMainFrame::HandleCopyData(const hostlib::TCopyData& data) {
+    // The text is bounded by its announced size, whatever its terminator says.
+    const std::string text(data.Data ? data.Data : "",
+                           data.Data && data.Size > 0 ? strnlen(data.Data, data.Size - 1) : 0);
+    switch (data.Code) {
+    case hostlib::CopyPageDestroyed: {
+        // "<function code>|<page handle>": the page goes out of the frame's list.
+        const size_t bar = text.rfind('|');
+        if (bar == std::string::npos) return 0;
+        try {
+            FPages.erase(static_cast<THandle>(std::stol(text.substr(bar + 1))));
+        } catch (const std::exception&) {
+            return 0;
+        }
+        return 1;
+    }
+    case hostlib::CopyFrameFunction:
+        // A frame-level function opens over the pages.
+        ++FFrameFunctionNotices;
+        return 1;
+    case hostlib::CopyPageArea:
+        if (text == "max") FNavigation->hide();
+        if (text == "reset") FNavigation->show();
+        return 1;
+    case hostlib::CopyInnerEnable: {
+        const std::string key = shellview::GetParamValue(text, hostlib::InnerReplyKey);
+        if (key.empty()) return 0;
+        const std::string request = shellview::DeleteParamValue(text, hostlib::InnerReplyKey);
+        std::string reply = FHandlers.Inner ? FHandlers.Inner(data.Code, request) : std::string();
+        // The reply carries the key back; the sender strips it.
+        StoreReply(key, shellview::SetParamValue(reply, hostlib::InnerReplyKey, key));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace host

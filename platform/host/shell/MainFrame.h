@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/window/HostWindows.h"
+#include "hostlib/HostMessages.h"
+
+class QListWidget;
+class QStackedWidget;
+class QLabel;
+
+// The host's main frame: navigation from the visible function codes beside the page container
+// into which the plug-ins' pages are embedded. It answers the frame messages of the plug-ins.
+namespace host {
+
+// One entry of the navigation.
+struct TNavEntry {
+    std::string Code;
+    std::string Name;
+};
+
+// What the frame asks of the rest of the host when a message needs it.
+struct TFrameHandlers {
+    // 1296: online help for the function being shown.
+    std::function<void(const std::string& funcCode)> Help;
+    // Navigation click.
+    std::function<void(const std::string& funcCode)> Open;
+    // 3074: the reply parameter string for an inner request (without its reply key).
+    std::function<std::string(uintptr_t code, const std::string& params)> Inner;
+};
+
+class TMainFrame : public QMainWindow {
+public:
+    TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent = nullptr);
+
+    THandle Handle() const { return FHandle; }
+    THandle ContainerHandle() const { return FContainerHandle; }
+    QWidget* Container() const;
+    void SetNavigation(const std::vector<TNavEntry>& entries);
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    // The navigation's function codes, in order, and showing or hiding one entry.
+    std::vector<std::string> MenuCodes() const;
+    void SetMenuVisible(const std::string& code, bool visible);
+    bool MenuVisible(const std::string& code) const;
+
+    // Embeds `page` (the function `funcCode`) and shows it; returns its handle.
+    THandle ShowPage(QWidget* page, const std::string& funcCode);
+    // Sends each page but `keep` the close message (1280) and forgets it.
+    void CloseOtherPages(THandle keep = NoWindow);
+    // The pages shown, by handle, with their function codes.
+    const std::map<THandle, std::string>& Pages() const { return FPages; }
+    bool NavigationVisible() const;
+    // Stores a reply for an inner request under its key.
+    void StoreReply(const std::string& key, const std::string& reply) { FReplies[key] = reply; }
+    std::string TakeReply(const std::string& key, bool& found);
+    int FrameFunctionNotices() const { return FFrameFunctionNotices; }
+    // Sends every page the message (1303 after a skin change, 1334 notification, 1335 object).
+    void BroadcastToPages(uint32_t msg, intptr_t wParam, intptr_t lParam);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    intptr_t HandleCopyData(const hostlib::TCopyData& data);
+
+    THostWindows& FWindows;
+    TFrameHandlers FHandlers;
+    THandle FHandle;
+    THandle FContainerHandle;
+    QListWidget* FNavigation;
+    QStackedWidget* FContainer;
+    QLabel* FCaption;
+    std::map<THandle, std::string> FPages;
+    std::map<std::string, std::string> FReplies;
+    std::string FCurrentFunc;
+    int FFrameFunctionNotices = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,109 @@
+#include "ShellPlatformManager.h"
+
+#include "framework/config/f_InstallSettings.h"
+#include "host/InstallLayout.h"
+#include "rtl/Text.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+bool OpenFunctionByTable(std::string_view code, std::string_view params,
+                         const fs::path& clientFolder, const TOpenPorts& ports) {
+    const TFunctionEntry* entry = FindFunction(code);
+    if (entry && std::string_view(entry->Code) == SettingsCentreCode) {
+        if (ports.ShowSettings) ports.ShowSettings();
+        return true;
+    }
+    // Plug-in files come from the client's folder only, named by the table.
+    if (entry && ports.CallView && ports.CallView(clientFolder / entry->Library, *entry, params))
+        return true;
+    if (ports.Message) ports.Message(NotProvidedText);
+    return false;
+}
+
+bool SplitServerUrl(std::string_view url, std::string& address, int32_t& port,
+                    std::string& path) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const std::string_view kind = url.substr(0, scheme);
+    if (kind != "http" && kind != "https") return false;
+    std::string_view rest = url.substr(scheme + 3);
+    const size_t slash = rest.find('/');
+    path = slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash + 1));
+    rest = rest.substr(0, slash);
+    const size_t colon = rest.rfind(':');
+    port = kind == "https" ? 443 : 80;
+    if (colon != std::string_view::npos) {
+        try {
+            port = std::stoi(std::string(rest.substr(colon + 1)));
+        } catch (const std::exception&) {
+            return false;
+        }
+        rest = rest.substr(0, colon);
+    }
+    if (rest.empty() || port <= 0 || port > 65535) return false;
+    address = std::string(kind) + "://" + std::string(rest);
+    return true;
+}
+
+TShellPlatformManager::TShellPlatformManager(const fs::path& installRoot, std::string startParams,
+                                             std::string serverUrl, std::string caFile)
+    : THostPlatformManager(installRoot, std::move(startParams)),
+      FRoot(installRoot),
+      FServerUrl(std::move(serverUrl)),
+      FCAFile(std::move(caFile)) {}
+
+bool TShellPlatformManager::GetHttpServerInfo(std::string& address, std::string& actionPath,
+                                              int32_t& port, int32_t& timeout, std::string_view) {
+    std::string path;
+    if (!SplitServerUrl(FServerUrl, address, port, path)) return false;
+    actionPath = path;
+    timeout = 60;
+    return true;
+}
+
+bool TShellPlatformManager::OpenFunction(int32_t, std::string_view code,
+                                         std::string_view params) {
+    return OpenFunctionByTable(code, params, FRoot / ClientEntry, FPorts);
+}
+
+void TShellPlatformManager::ShowNetConfig() {
+    if (FShowNetConfig) FShowNetConfig();
+}
+
+bool TShellPlatformManager::EncodeStoredText(std::string_view text, std::string& stored) {
+    try {
+        stored = framework::EncryptInstallSecret(text);
+        return true;
+    } catch (const std::exception&) {
+        stored.clear();
+        return false;
+    }
+}
+
+bool TShellPlatformManager::DecodeStoredText(std::string_view stored, std::string& text) {
+    try {
+        return framework::DecryptInstallSecret(stored, text);
+    } catch (const std::exception&) {
+        text.clear();
+        return false;
+    }
+}
+
+void TShellPlatformManager::PostFrameMessage(int32_t kind, int64_t value) {
+    if (FPostFrame) FPostFrame(kind, value);
+}
+
+bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view) {
+    std::error_code ec;
+    if (code != "93" || !fs::is_directory(FRoot / "AppModules" / "ZEDUR", ec)) {
+        if (FPorts.Message) FPorts.Message(NotProvidedText);
+        return false;
+    }
+    // The earlier layout's entry plug-in is not part of this build: nothing to load yet.
+    if (FPorts.Message) FPorts.Message(NotProvidedText);
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "FunctionTable.h"
+#include "host/HostPlatformManager.h"
+#include "host/IPlatformPortal.h"
+#include "winapi/Module.h"
+
+// The platform manager of the host shell: the host without windows, plus opening functions by
+// the shipped table, the network settings, stored-text encryption, frame messages and the switch
+// to the earlier layout.
+namespace host {
+
+// What opening a function reaches outside the table; the shell binds the real ones.
+struct TOpenPorts {
+    std::function<void(const std::string& text)> Message;
+    std::function<void()> ShowSettings;
+    // Calls the entry's export in the plug-in file `library`; false when the file or its export
+    // is absent or the view did not open.
+    std::function<bool(const std::filesystem::path& library, const TFunctionEntry& entry,
+                       std::string_view params)>
+        CallView;
+};
+
+// Opens `code` through the table; false (with NotProvidedText shown) when the code is unknown
+// or its plug-in is not installed.
+bool OpenFunctionByTable(std::string_view code, std::string_view params,
+                         const std::filesystem::path& clientFolder, const TOpenPorts& ports);
+
+class TShellPlatformManager : public THostPlatformManager {
+public:
+    // `serverUrl`: the tax server ("https://127.0.0.1:port"); `caFile` the certificate trusted
+    // for it (empty: the system's).
+    TShellPlatformManager(const std::filesystem::path& installRoot, std::string startParams,
+                          std::string serverUrl, std::string caFile);
+
+    void SetOpenPorts(TOpenPorts ports) { FPorts = std::move(ports); }
+    // The host's portal, handed out as IPlatformPortal.
+    void SetPortal(rtl::Ref<IPlatformPortal> portal) { FPortal = std::move(portal); }
+    int32_t QueryInterface(const rtl::Guid& iid, void** out) override {
+        if (FPortal && iid == IPlatformPortal::IID) return FPortal->QueryInterface(iid, out);
+        return THostPlatformManager::QueryInterface(iid, out);
+    }
+    void SetNetConfig(std::function<void()> show) { FShowNetConfig = std::move(show); }
+    void SetFrameMessages(std::function<void(int32_t, int64_t)> post) {
+        FPostFrame = std::move(post);
+    }
+
+    bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
+                           int32_t& timeout, std::string_view subAppCode) override;
+    std::string GetTrustedCAFile() override { return FCAFile; }
+    bool OpenFunction(int32_t flag, std::string_view code, std::string_view params) override;
+    void ShowNetConfig() override;
+    std::string GetHostVersion() override { return HostVersion; }
+    bool EncodeStoredText(std::string_view text, std::string& stored) override;
+    bool DecodeStoredText(std::string_view stored, std::string& text) override;
+    void PostFrameMessage(int32_t kind, int64_t value) override;
+    // "93": the earlier layout in AppModules/ZEDUR/ when it is installed.
+    bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override;
+
+    static constexpr const char* HostVersion = "V3.1.0";
+
+    std::string ClassName() const override { return "TShellPlatformManager"; }
+
+private:
+    std::filesystem::path FRoot;
+    std::string FServerUrl;
+    std::string FCAFile;
+    TOpenPorts FPorts;
+    rtl::Ref<IPlatformPortal> FPortal;
+    std::function<void()> FShowNetConfig;
+    std::function<void(int32_t, int64_t)> FPostFrame;
+};
+
+// Splits "https://host:port/path" into the address with its scheme ("https://host"), the port
+// and the path; false for a text that is not such an address.
+bool SplitServerUrl(std::string_view url, std::string& address, int32_t& port,
+                    std::string& path);
+
+}  // namespace host

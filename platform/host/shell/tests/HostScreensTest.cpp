@@ -1,0 +1,57 @@
+// Renders the host's windows offscreen into <build>/screens/ (scripts/screens runs these).
+#include <gtest/gtest.h>
+
+#include "QtShellApp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <filesystem>
+
+#include "../MainFrame.h"
+#include "../NetConfig.h"
+#include "../Splash.h"
+#include "testing/BuildPaths.h"
+#include "testing/FixtureInstall.h"
+
+namespace host {
+namespace {
+
+
+void Save(QWidget& widget, const char* name) {
+    const std::filesystem::path dir = testsupport::BuildPath("screens");
+    std::filesystem::create_directories(dir);
+    widget.show();
+    QApplication::processEvents();
+    const QPixmap shot = widget.grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()), "PNG"));
+}
+
+TEST(HostScreensTest, Frame) {
+    THostWindows windows;
+    TMainFrame frame(windows, {});
+    frame.SetCaption("扣缴客户端 — 演示企业");
+    frame.SetNavigation({{"M9300-02-01-00-00", "人员信息采集"},
+                         {"M9101-02-01-00-00", "综合所得申报"},
+                         {"01010-01-09", "系统设置"}});
+    Save(frame, "frame.png");
+}
+
+TEST(HostScreensTest, Splash) {
+    TSplash splash;
+    splash.SetStatus("正在初始化，请稍后...");
+    Save(splash, "splash.png");
+}
+
+TEST(HostScreensTest, NetworkDialog) {
+    testsupport::TFixtureInstall install;
+    std::filesystem::create_directories(install.Root() / "Common");
+    TNetConfigDialog dialog(install.Root());
+    dialog.findChild<QLineEdit*>("ServerUrl")->setText("tax.example");
+    dialog.Save();
+    Save(dialog, "network-dialog.png");
+}
+
+}  // namespace
+}  // namespace host

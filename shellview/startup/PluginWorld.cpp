@@ -1,0 +1,177 @@
+#include "shellview/startup/PluginWorld.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "admincore/api/f_DKDJCompanyMgrIntf.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_Debug.h"
+#include "framework/f_Exports.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "host/IPlatformManager.h"
+#include "host/InstallLayout.h"
+#include "hostlib/HostLib.h"
+#include "svclib/IServiceConfig.h"
+#include "svclib/IUIService.h"
+#include "winapi/Module.h"
+#include "winapi/Process.h"
+
+namespace shellview {
+
+namespace {
+
+constexpr const char* AuxiliaryProgram = "secUlv.exe";
+constexpr const char* CompanyManagerFailure = "创建代扣代缴系统管理接口失败！";
+
+rtl::Ref<admincore::IDKDJCompanyManager> GetDUDICompanyManager() {
+    return framework::AccessService<admincore::IDKDJCompanyManager,
+                                    framework::TAccessorKind::Guarded>(CompanyManagerFailure,
+                                                                       "[DUDICompanyManager]");
+}
+
+// Loaded once and kept while this plug-in is loaded; the host holds its own reference, so the
+// library stays for the life of the process.
+winapi::TLibrary& ServiceLibrary() {
+    static winapi::TLibrary library;
+    return library;
+}
+
+rtl::Ref<svclib::IServiceConfig> FactoryConfig() {
+    return rtl::Query<svclib::IServiceConfig>(framework::GetServiceFactory().Get());
+}
+
+}  // namespace
+
+bool TPluginWorld::InitServiceLib() {
+    winapi::TLibrary& library = ServiceLibrary();
+    if (library.Loaded()) return true;
+    // The installation's own service library, the one the host started: the path comes from the
+    // installation layout, never from outside input.
+    const std::string root = hostlib::GetAppPath();
+    if (root.empty() || !library.Load(std::filesystem::path(root) / host::ServiceLibraryEntry)) {
+        LogError("[InitServiceLib]" + library.LastError());
+        return false;
+    }
+    using TInit = bool (*)(char*);
+    auto init = library.Proc<TInit>("InitServiceFactory");
+    if (!init) {
+        LogError("[InitServiceLib]" + library.LastError());
+        library.Unload();
+        return false;
+    }
+    std::vector<char> buffer(StartBufferSize, '\0');
+    framework::CopyToBuffer(ProductCode, buffer.data(), StartBufferSize);
+    return init(buffer.data());
+}
+
+std::string TPluginWorld::ModuleFolder() {
+    static const int marker = 0;
+    const std::filesystem::path self = winapi::ModulePathOf(&marker);
+    return self.parent_path().string() + "/";
+}
+
+bool TPluginWorld::LoadServiceConfig(const std::string& path) {
+    auto config = FactoryConfig();
+    return config && config->LoadConfigFile(path, 0);
+}
+
+std::string TPluginWorld::FactoryLastError() {
+    auto factory = framework::GetServiceFactory();
+    return factory ? factory->GetLastError() : std::string();
+}
+
+void TPluginWorld::SelectProfile(std::string_view name) {
+    if (auto config = FactoryConfig()) config->SelectProfile(name);
+}
+
+bool TPluginWorld::ExecuteDBUpgrade(std::string& message) {
+    auto manager = GetDUDICompanyManager();
+    if (!manager) {
+        message = CompanyManagerFailure;
+        return false;
+    }
+    if (manager->ExecuteDBUpgrade()) return true;
+    message = manager->GetErrorInfo()->GetErrorMsg();
+    return false;
+}
+
+void TPluginWorld::PlatformNotify() { framework::GetPlatformManager()->PlatformNotify(); }
+
+std::string TPluginWorld::CurrentSystemCode() {
+    return framework::GetPlatformManager()->GetCurrentSystemCode();
+}
+
+void TPluginWorld::RestartAuxiliary() {
+    // Failures of the outside process are ignored.
+    FAuxiliary.Stop();
+    const std::string folder = hostlib::GetSubAppPath("M9");
+    if (folder.empty()) return;
+    const std::filesystem::path program = std::filesystem::path(folder) / AuxiliaryProgram;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(program, ec)) FAuxiliary.Start(program);
+}
+
+void TPluginWorld::RunDataTransfer() {
+    // The transfer from the older client decides itself whether it runs; it is not part of this
+    // build yet, so there is nothing to copy.
+    Log("DataTransfer: 未安装");
+}
+
+bool TPluginWorld::IsLogInByMorvel() {
+    return framework::GetGlobalVars()->GetSysConfig()->GetIsLogInByMorvel();
+}
+
+void TPluginWorld::CreateViews() {
+    auto manager = GetDUDICompanyManager();
+    if (!manager) return;
+    // The login, registration and company windows join as their views are built; the company
+    // manager runs its flow with the slots it has.
+    manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
+}
+
+bool TPluginWorld::SystemLogin(std::string& message) {
+    auto manager = GetDUDICompanyManager();
+    if (!manager) {
+        message = CompanyManagerFailure;
+        return false;
+    }
+    auto progress = framework::GetUIService()->GetProgressView();
+    if (manager->SystemLogin(progress.Get())) return true;
+    message = manager->GetErrorInfo()->GetErrorMsg();
+    return false;
+}
+
+bool TPluginWorld::CheckVersionSwitch() {
+    auto client = framework::GetGlobalVars()->GetDUDIAppInfo();
+    const std::string dudiPath = client->GetDUDIPath();
+    const TVersionSwitch pending = ReadVersionSwitch(client->GetPath(), dudiPath);
+    if (!pending.IniExists) return false;
+    Log("启动2.1升级切换工具");
+    if (!pending.ShouldStart()) return false;
+    // The INI's value is one argument of the tool from the installation: no shell reads it.
+    return winapi::StartProgramDetached(std::filesystem::path(dudiPath) / "Pivlan.exe",
+                                        {pending.Args});
+}
+
+void TPluginWorld::PostToMainView(uint32_t msg) {
+    const uint32_t view = framework::GetGlobalVars()->GetDUDIAppInfo()->GetMainViewHandle();
+    if (view != 0) hostlib::PostMessageTo(static_cast<hostlib::THandle>(view), msg, 0, 0);
+}
+
+void TPluginWorld::InfoMsgBox(std::string_view text) { hostlib::InfoMsgBox(text, 0); }
+
+void TPluginWorld::ShowMessage(std::string_view text) {
+    framework::GetUIService()->ShowMessage(text, "", svclib::mkInfo);
+}
+
+void TPluginWorld::SplashStatus(std::string_view text) { hostlib::SplashStatus(text); }
+void TPluginWorld::CloseSplash() { hostlib::CloseSplash(); }
+void TPluginWorld::Enter(std::string_view name) { framework::DebugEnter(name); }
+void TPluginWorld::Leave(std::string_view name) { framework::DebugLeave(name); }
+void TPluginWorld::Log(std::string_view text) { framework::DebugWriteLog(text); }
+void TPluginWorld::LogError(std::string_view text) { framework::DebugLogError(text); }
+
+}  // namespace shellview
