@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Times.Print("import", "reader", 0);
-    Times.Print("import and save", "raw insert", 8, 2.0);
+    Times.Print("import", "reader", 0, 0, Rows);
+    Times.Print("import and save", "raw insert", 8, 2.0, Rows);
     TheEnv.reset();
     return 0;
 }

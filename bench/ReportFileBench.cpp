@@ -38,7 +38,7 @@ struct TReportBenchEnv {
                   "SDYF, NSRID, SDXM, SRE * 3, MSSD * 3, BQZXKCHJ * 3, ZXFJKCHJLJ, 15000, 14000, "
                   "3, 0, 420, 420, YKJSE, 420 - YKJSE FROM Ulv_YKYJ_GZXJB WHERE KJYWRID = 7"),
               command->GetLastError());
-        for (int32_t i = 0; i < wagebench::Rows; ++i) Income += benchfixture::WageAt(i).SRE;
+        for (int32_t i = 0; i < wagebench::Rows; ++i) Income += benchfixture::WageAt(i).SRE * 3;
         Info->SetKJYWRID(wagebench::Agent);
         Info->SetSDYF(wagebench::Month);
         Info->SetSBLX(1);
@@ -46,7 +46,7 @@ struct TReportBenchEnv {
     wagebench::TBenchEnv Wage;
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("reportbench")};
     rtl::Ref<TYKYJDeclareInfo> Info = rtl::MakeRef<TYKYJDeclareInfo>();
-    // The month's income of every wage row.
+    // The cumulative income of every split row (three months of the month's wage).
     rtl::Currency Income;
 };
 
