@@ -1,9 +1,12 @@
-// Importing 100000 wage rows from a workbook through the wage manager (ImportExcelObjects: the
-// workbook read through the Excel service, the header found, every row made, matched to its
-// person, filled from its mapped cells and checked) beside the Excel service reading the same
-// workbook alone (open, and the text of every cell the import reads), in the same process. The
-// workbook is written once before the runs. main prints the ratio of the best runs.
+// Importing 100000 wage rows of the company of CompanyFixture.h from a workbook through the wage
+// manager (ImportExcelObjects: the workbook read through the Excel service, the header found,
+// every row made, matched to its person, filled from its mapped cells and checked), alone and
+// followed by saving the rows (SaveObjects with "SAVETYPE=INSERT;"), beside their raw anchors in
+// the same process: the Excel service reading the same workbook alone (open, and the text of
+// every cell the import reads) and a plain SQLite insert of the same rows' statements. The
+// workbook is written once before the runs. main prints the ratios of the medians.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +16,11 @@
 #include <vector>
 
 #include "ClientBenchEnv.h"
+#include "RawInsert.h"
 #include "WageBenchEnv.h"
 #include "excel/ExcelService.h"
 #include "rtl/Format.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 
 namespace {
@@ -48,23 +53,17 @@ public:
         for (size_t c = 0; c < Header.size(); ++c) sheet->WriteText(int32_t(c), 0, Header[c]);
         for (int32_t i = 0; i < Rows; ++i) {
             const int32_t r = i + 1;
-            // The person's identity as FillPersons stored it.
-            sheet->WriteText(0, r, rtl::Format("G%06d", {i}));
-            sheet->WriteText(1, r, rtl::Format("员工%d", {i}));
-            sheet->WriteText(2, r, "居民身份证");
-            sheet->WriteText(
-                3, r,
-                rtl::Format("11010519850105%04d", {i % 10000}) + rtl::Format("%d", {i / 10000}));
-            sheet->WriteNumber(4, r, 8000 + i % 5000);
-            sheet->WriteNumber(5, r, i % 3 == 0 ? 100 : 0);
-            sheet->WriteNumber(6, r, 640);
-            sheet->WriteNumber(7, r, 160);
-            sheet->WriteNumber(8, r, 40);
-            sheet->WriteNumber(9, r, 1000);
-            sheet->WriteNumber(10, r, 2000);
-            sheet->WriteNumber(11, r, 400);
-            sheet->WriteNumber(12, r, 45.67);
-            sheet->WriteText(13, r, "导入");
+            const auto p = benchfixture::PersonAt(i);
+            const auto w = benchfixture::WageAt(i);
+            sheet->WriteText(0, r, p.GH);
+            sheet->WriteText(1, r, p.XM);
+            sheet->WriteText(2, r, p.ZZLXName);
+            sheet->WriteText(3, r, p.ZZHM);
+            int32_t c = 4;
+            for (rtl::Currency v : {w.SRE, w.MSSD, w.JBYLAOBXF, w.JBYLBXF, w.SYBXF, w.ZNJYZC,
+                                    w.SYLRZC, w.JXJYZC, w.YKJSE})
+                sheet->WriteNumber(c++, r, v.ToDouble());
+            sheet->WriteText(13, r, i % 10 == 0 ? "三月工资" : "");
         }
         Check(excel->SaveToFile(File), excel->GetLastError());
         excel->Close();
@@ -72,6 +71,20 @@ public:
     }
 
     TUlv_YKYJ_TaxItemManagerGZXJ& Wage() { return *FEnv.Wage; }
+    TBenchEnv& Client() { return FEnv; }
+
+    // The workbook's rows as the import makes them; every one must be accepted.
+    rtl::Ref<IUlv_YKYJ_TaxItems> Import() {
+        auto items = Wage().NewTaxItems();
+        auto failed = Wage().NewTaxItems();
+        const int32_t result =
+            Wage().ImportExcelObjects(File, items.Get(), nullptr, Mapping, false, failed.Get());
+        Check(result == 0, Wage().GetLastError()->GetErrorMsg());
+        Check(items->GetCount() == Rows && failed->GetCount() == 0,
+              rtl::Format("imported %d, failed %d", {items->GetCount(), failed->GetCount()}) +
+                  (failed->GetCount() > 0 ? " " + failed->GetTaxItem(0)->GetErrorMsg() : ""));
+        return items;
+    }
 
     std::string File;
     std::vector<TExcelColumnInfoRec> Mapping;
@@ -108,29 +121,72 @@ TImportBenchEnv& Env() {
     return *TheEnv;
 }
 
-struct TBest {
-    double Import = std::numeric_limits<double>::max();
-    double Read = std::numeric_limits<double>::max();
-} Best;
+// The seconds of every run of each benchmark, for the ratios of the medians main prints.
+benchenv::TRunTimes Times;
 
 void BM_ImportWageRows(benchmark::State& state) {
     auto& env = Env();
     for (auto _ : state) {
-        auto items = env.Wage().NewTaxItems();
-        auto failed = env.Wage().NewTaxItems();
         TStopwatch watch;
-        const int32_t result = env.Wage().ImportExcelObjects(env.File, items.Get(), nullptr,
-                                                             env.Mapping, false, failed.Get());
-        Best.Import = std::min(Best.Import, watch.Seconds());
+        auto items = env.Import();
+        Times.Add("import", watch.Seconds());
         state.PauseTiming();
-        Check(result == 0, env.Wage().GetLastError()->GetErrorMsg());
-        Check(items->GetCount() == Rows && failed->GetCount() == 0,
-              rtl::Format("imported %d, failed %d", {items->GetCount(), failed->GetCount()}) +
-                  (failed->GetCount() > 0 ? " " + failed->GetTaxItem(0)->GetErrorMsg() : ""));
         items = nullptr;
-        failed = nullptr;
         state.ResumeTiming();
     }
+    state.counters["rows"] = Rows;
+}
+
+// The import and the saving of its rows into a month without wage rows.
+void BM_ImportAndSave(benchmark::State& state) {
+    auto& env = Env();
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Client().ClearRows();
+        state.ResumeTiming();
+        TStopwatch watch;
+        auto items = env.Import();
+        const int32_t result = env.Wage().SaveObjects(items.Get(), "SAVETYPE=INSERT;", nullptr);
+        Times.Add("import and save", watch.Seconds());
+        state.PauseTiming();
+        Check(result == 0, env.Wage().GetLastError()->GetErrorMsg());
+        Check(env.Client().StoredRows() == Rows, "saved rows");
+        items = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = Rows;
+}
+
+// The imported rows' insert statements, made before the clock runs, written raw.
+void BM_RawInsert(benchmark::State& state) {
+    auto& env = Env();
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(env.Client().DBFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+              SQLITE_OK,
+          "open");
+    sqlite3_busy_timeout(db, 5000);
+    std::vector<TYKYJSQL> statements;
+    {
+        auto items = env.Import();
+        statements.reserve(static_cast<size_t>(Rows));
+        for (int32_t i = 0; i < items->GetCount(); ++i) {
+            auto row = items->GetTaxItem(i);
+            row->SetWYID("0123456789abcdef0123456789abcdef0123456789abcdef");
+            statements.push_back(IncomeInsertSQL(TIncomeTable::GZXJ, *row));
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Client().ClearRows();
+        state.ResumeTiming();
+        TStopwatch watch;
+        benchenv::RawInsert(db, statements);
+        Times.Add("raw insert", watch.Seconds());
+        state.PauseTiming();
+        Check(env.Client().StoredRows() == Rows, "inserted rows");
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
     state.counters["rows"] = Rows;
 }
 
@@ -151,7 +207,7 @@ void BM_ReadWorkbookAlone(benchmark::State& state) {
             for (int32_t c = 0; c < columns; ++c) bytes += sheet->GetCellText(c, r).size();
         }
         excel->Close();
-        Best.Read = std::min(Best.Read, watch.Seconds());
+        Times.Add("reader", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["rows"] = Rows;
@@ -160,6 +216,8 @@ void BM_ReadWorkbookAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ImportWageRows)->Apply(WholeRuns);
+BENCHMARK(BM_ImportAndSave)->Apply(WholeRuns);
+BENCHMARK(BM_RawInsert)->Apply(WholeRuns);
 BENCHMARK(BM_ReadWorkbookAlone)->Apply(WholeRuns);
 
 int main(int argc, char** argv) {
@@ -167,11 +225,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double max = std::numeric_limits<double>::max();
-    if (Best.Import < max && Best.Read < max) {
-        std::printf("import: %.3f s, reader alone: %.3f s, ratio %.2f\n", Best.Import, Best.Read,
-                    Best.Import / Best.Read);
-    }
+    Times.Print("import", "reader", 0, 0, Rows);
+    Times.Print("import and save", "raw insert", 8, 2.0, Rows);
     TheEnv.reset();
     return 0;
 }

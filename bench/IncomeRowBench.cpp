@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ClientBenchEnv.h"
+#include "RawInsert.h"
 #include "WageBenchEnv.h"
 #include "rtl/Format.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
@@ -63,35 +64,6 @@ void BM_SaveWageRows(benchmark::State& state) {
     state.counters["rows"] = Rows;
 }
 
-// Binds a statement value as the database gate binds it.
-void Bind(sqlite3_stmt* stmt, int index, const dbgate::DBParam& value) {
-    using K = dbgate::DBParam::Kind;
-    switch (value.GetKind()) {
-        case K::Null:
-            sqlite3_bind_null(stmt, index);
-            break;
-        case K::Text:
-            sqlite3_bind_text(stmt, index, value.Text().c_str(), -1, SQLITE_STATIC);
-            break;
-        case K::Int64:
-            sqlite3_bind_int64(stmt, index, value.Int());
-            break;
-        case K::Float:
-            sqlite3_bind_double(stmt, index, value.Float());
-            break;
-        case K::Money:
-            if (value.Int() % rtl::Currency::Scale == 0)
-                sqlite3_bind_int64(stmt, index, value.Int() / rtl::Currency::Scale);
-            else
-                sqlite3_bind_double(stmt, index,
-                                    static_cast<double>(value.Int()) / rtl::Currency::Scale);
-            break;
-        case K::DateTime:
-            sqlite3_bind_double(stmt, index, value.Float());
-            break;
-    }
-}
-
 // The same rows' insert values, taken from the rows before the clock runs, written with one
 // prepared statement in one transaction on a connection of its own.
 void BM_RawSQLiteInsert(benchmark::State& state) {
@@ -113,20 +85,7 @@ void BM_RawSQLiteInsert(benchmark::State& state) {
         }
         state.ResumeTiming();
         TStopwatch watch;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        Check(
-            sqlite3_prepare_v2(db, statements.front().SQL.c_str(), -1, &stmt, nullptr) == SQLITE_OK,
-            sqlite3_errmsg(db));
-        for (const auto& statement : statements) {
-            for (size_t p = 0; p < statement.Params.size(); ++p)
-                Bind(stmt, static_cast<int>(p) + 1, statement.Params[p]);
-            Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
+        benchenv::RawInsert(db, statements);
         Best.RawInsert = std::min(Best.RawInsert, watch.Seconds());
         state.PauseTiming();
         statements.clear();

@@ -1,4 +1,4 @@
-// The person manager's Init over a company of 100000 stored persons, beside a plain SQLite scan
+// The person manager's Init over the 100000 stored persons of CompanyFixture.h, beside a plain SQLite scan
 // of the same rows (the loader's two selects and its change-row select, every column read as
 // text) in the same process.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 
 #include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
+#include "CompanyFixture.h"
 #include "framework/f_Accessors.h"
 #include "payeecore/core/f_NsrDAO.h"
 #include "payeecore/core/f_TaxNsrManager.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int32_t Persons = 100000;
-constexpr int32_t Agent = 7;
+const int32_t Persons = benchfixture::RowsFromEnv(100000);
+constexpr int32_t Agent = benchfixture::Agent;
 
 double PeakRssMb() {
     rusage usage{};
@@ -37,59 +38,24 @@ double CurrentRssMb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
 }
 
-// 100000 persons of one company: nine in ten at home with a resident identity card, one in ten
-// from abroad with its attached row; each with one or two change rows.
+// The company of CompanyFixture.h, with a second change row for one person in five (a change of
+// state this year).
 void FillDatabase(dbgate::IDBMechanism& db) {
+    benchfixture::StorePersons(db, Persons);
     db.StartTransaction();
-    auto main = db.NewCommand();
-    main->SetSQL(
-        "insert into NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH, XM, GJ, XB, CSNY, LXDH, "
-        "DZYX, LXDZ, GXBZ, GXSJ, SFJWRY, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, DZTXFS, RZSGRQ, RZZT, "
-        "SBZT, HJSZD_SHENG, HJSZD_SHI, HJSZD_XXDZ, GRTZBL, ZW) values (:A, :ID, :ZZLX, :ZZHM, "
-        ":ZZHM, :GH, :XM, :GJ, 1, '1985-01-05', '13800138000', 'someone@example.cn', "
-        "'某市某区某路1号', 1, :GXSJ, :WJR, '11', '1101', '110105', '40', '2018-06-01', 2, 2, "
-        "'12', '1201', '户籍详细地址', 0, 0)");
-    auto attached = db.NewCommand();
-    attached->SetSQL(
-        "insert into NSRJCXXFB (KJYWRID, NSRID, XMZW, YJLJSJ, CSD, SCRJSJ, WJRLXDZ_XXDZ) values "
-        "(:A, :ID, '外文名', '2025-01-01', '840', '2015-03-01', '联系地址')");
     auto rows = db.NewCommand();
     rows->SetSQL(
-        "insert into NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) values "
-        "(:A, :ID, :SDYF, :BDYF, 1, :NSRZT)");
-    for (int32_t i = 0; i < Persons; ++i) {
-        const bool abroad = i % 10 == 9;
-        const std::string id = rtl::Format("N%07d", {i});
-        main->SetParam("A", Agent);
-        main->SetParam("ID", id);
-        main->SetParam("ZZLX", abroad ? 208 : 201);
-        main->SetParam("ZZHM", abroad ? rtl::Format("E%08d", {i})
-                                      : rtl::Format("11010519850105%04d", {i % 10000}) +
-                                            rtl::Format("%d", {i / 10000}));
-        main->SetParam("GH", rtl::Format("G%06d", {i}));
-        main->SetParam("XM", rtl::Format("员工%d", {i}));
-        main->SetParam("GJ", abroad ? "840" : "156");
-        main->SetParam("GXSJ", rtl::Format("2019-03-01 08:%02d:%02d", {i / 60 % 60, i % 60}));
-        main->SetParam("WJR", abroad ? 1 : 0);
-        main->Execute();
-        if (abroad) {
-            attached->SetParam("A", Agent);
-            attached->SetParam("ID", id);
-            attached->Execute();
-        }
-        rows->SetParam("A", Agent);
-        rows->SetParam("ID", id);
-        rows->SetParam("SDYF", "201801");
-        rows->SetParam("BDYF", i % 5 == 0 ? "201812" : "999999");
-        rows->SetParam("NSRZT", 0);
-        rows->Execute();
-        if (i % 5 == 0) {
-            rows->SetParam("SDYF", "201901");
-            rows->SetParam("BDYF", "999999");
-            rows->SetParam("NSRZT", i % 20 == 0 ? 1 : 0);
-            rows->Execute();
-        }
-    }
+        "UPDATE NSRJCXXBDB SET BDYF = '201812' WHERE KJYWRID = ? AND SDYF = '201801' AND "
+        "CAST(substr(NSRID, 2) AS INTEGER) % 5 = 0");
+    rows->SetParam(0, Agent);
+    rows->Execute();
+    rows->SetSQL(
+        "INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) SELECT KJYWRID, NSRID, "
+        "'201901', '999999', 1, CAST(substr(NSRID, 2) AS INTEGER) % 20 = 0 FROM NSRJCXXBDB WHERE "
+        "KJYWRID = ? AND BDYF = '201812'");
+    rows->ClearParams();
+    rows->SetParam(0, Agent);
+    rows->Execute();
     db.Commit();
 }
 

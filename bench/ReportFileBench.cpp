@@ -1,6 +1,7 @@
-// The monthly withholding report file of 100000 wage rows (agent 7, month 201903) written by the
-// report generator, beside a plain write of the same bytes into a file of its own. main prints
-// the best seconds of each and their ratio.
+// The monthly withholding report file of the 100000 persons of CompanyFixture.h (agent 7, month
+// 201903), a calculated wage split row each joined with its wage row, written by the report
+// generator, beside a plain write of the same bytes into a file of its own. main prints the
+// medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,16 +26,19 @@ namespace {
 using benchenv::Check;
 using benchenv::TStopwatch;
 
-// The wage client with one calculated wage split row per person.
+// The wage client with its wage rows and one calculated wage split row per person.
 struct TReportBenchEnv {
     TReportBenchEnv() {
-        auto command = Wage.Client().DB().NewCommand();
+        auto& db = Wage.Client().DB();
+        benchfixture::StoreWageRows(db, wagebench::Rows, false);
+        auto command = db.NewCommand();
         Check(command->ExecuteSQL(
                   "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, "
-                  "JCFY, YNSSDE, SL, YNSE, YINGKJSE, YKJSE, YBTSE) SELECT KJYWRID, '201903', "
-                  "NSRID, '0101', 30000, 0, 1000, 15000, 14000, 3, 420, 420, 100, 320 FROM "
-                  "NSRJCXXZB WHERE KJYWRID = 7"),
+                  "ZXFJKC, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YKJSE, YBTSE) SELECT KJYWRID, "
+                  "SDYF, NSRID, SDXM, SRE * 3, MSSD * 3, BQZXKCHJ * 3, ZXFJKCHJLJ, 15000, 14000, "
+                  "3, 0, 420, 420, YKJSE, 420 - YKJSE FROM Ulv_YKYJ_GZXJB WHERE KJYWRID = 7"),
               command->GetLastError());
+        for (int32_t i = 0; i < wagebench::Rows; ++i) Income += benchfixture::WageAt(i).SRE * 3;
         Info->SetKJYWRID(wagebench::Agent);
         Info->SetSDYF(wagebench::Month);
         Info->SetSBLX(1);
@@ -42,6 +46,8 @@ struct TReportBenchEnv {
     wagebench::TBenchEnv Wage;
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("reportbench")};
     rtl::Ref<TYKYJDeclareInfo> Info = rtl::MakeRef<TYKYJDeclareInfo>();
+    // The cumulative income of every split row (three months of the month's wage).
+    rtl::Currency Income;
 };
 
 std::unique_ptr<TReportBenchEnv> TheEnv;
@@ -51,11 +57,8 @@ TReportBenchEnv& Env() {
     return *TheEnv;
 }
 
-struct TBest {
-    double Report = std::numeric_limits<double>::max();
-    double Plain = std::numeric_limits<double>::max();
-    size_t Bytes = 0;
-} Best;
+benchenv::TRunTimes Times;
+size_t Bytes = 0;
 
 std::string ReportPath() { return (Env().Folder.Path() / "TaxMLBd_A061005019.xml").string(); }
 
@@ -67,11 +70,12 @@ void BM_ReportFile(benchmark::State& state) {
         generator.SetDeclareInfo(env.Info.Get());
         TStopwatch watch;
         const bool done = generator.DoGenerateYKYJ();
-        Best.Report = std::min(Best.Report, watch.Seconds());
+        Times.Add("report file", watch.Seconds());
         state.PauseTiming();
         Check(done, "report: " + generator.GetLastError()->GetErrorMsg());
-        Check(generator.Totals()[1] == rtl::Currency::FromInt(30000LL * wagebench::Rows),
-              "total income");
+        Check(generator.Totals()[1] == env.Income,
+              "total income " + generator.Totals()[1].ToString(2) + " of " +
+                  env.Income.ToString(2));
         state.ResumeTiming();
     }
     state.counters["rows"] = wagebench::Rows;
@@ -88,7 +92,7 @@ void BM_PlainWrite(benchmark::State& state) {
     }
     std::ifstream in(ReportPath(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Best.Bytes = bytes.size();
+    Bytes = bytes.size();
     const std::string path = (env.Folder.Path() / "plain.xml").string();
     const size_t page = bytes.size() / 100 + 1;
     for (auto _ : state) {
@@ -99,7 +103,7 @@ void BM_PlainWrite(benchmark::State& state) {
                 out.write(bytes.data() + at,
                           static_cast<std::streamsize>(std::min(page, bytes.size() - at)));
         }
-        Best.Plain = std::min(Best.Plain, watch.Seconds());
+        Times.Add("plain write", watch.Seconds());
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
@@ -111,16 +115,12 @@ BENCHMARK(BM_PlainWrite)->Apply(benchenv::WholeRuns);
 }  // namespace withholdcore
 
 int main(int argc, char** argv) {
-    using withholdcore::Best;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double max = std::numeric_limits<double>::max();
-    if (Best.Report < max && Best.Plain < max) {
-        std::printf("report file: %.3f s (target at most 1), plain write of its %zu bytes: %.3f s\n",
-                    Best.Report, Best.Bytes, Best.Plain);
-    }
+    withholdcore::Times.Print("report file", "plain write", 0, 1.0, withholdcore::wagebench::Rows);
+    std::printf("report file bytes: %zu\n", withholdcore::Bytes);
     withholdcore::TheEnv.reset();
     return 0;
 }

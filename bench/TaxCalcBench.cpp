@@ -1,10 +1,11 @@
-// The month run of the calculation service (CalcTax without a selection) over 100000 persons with
-// one wage row each, every row flagged for calculation: the query of the persons to calculate,
-// the previous-period figures, per person the read of the wage rows, the cumulative calculation
-// and, in a savepoint, the total, the split rows and the cleared flags. Beside it, in the same
-// process, a plain SQLite read of the same wage rows (the columns the run reads) and an insert of
-// as many result rows with one prepared statement in one transaction. main prints the ratio of
-// the best runs.
+// The month run of the calculation service (CalcTax without a selection) over the 100000 persons
+// of CompanyFixture.h (ULV_BENCH_ROWS for the scaling runs) with one wage row each, every row
+// flagged for calculation, and the previous-period figures of all but the month's entrants: the
+// query of the persons to calculate, the previous-period figures, the month's wage rows, the
+// cumulative calculation and the writing of totals, split rows and cleared flags. Beside it, in
+// the same process, a plain SQLite read of the same wage and previous-period rows (the columns
+// the run reads) and an insert of as many result rows with one prepared statement in one
+// transaction. main prints the medians and their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "ClientBenchEnv.h"
+#include "CompanyFixture.h"
 #include "codedict/f_CodeDictImpl.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
+#include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "testing/FakeNeighbours.h"
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
@@ -30,38 +33,20 @@ using benchenv::TStopwatch;
 using benchenv::WholeRuns;
 using namespace withholdcore;
 
-constexpr int32_t Rows = 100000;
-constexpr int32_t Agent = 7;
-constexpr const char* Month = "201903";
+const int32_t Rows = benchfixture::RowsFromEnv(100000);
+constexpr int32_t Agent = benchfixture::Agent;
+constexpr const char* Month = benchfixture::Month;
 
-std::string PersonId(int32_t i) { return rtl::Format("N%07d", {i}); }
+using benchfixture::PersonId;
 
-// The agent's built-in income items and one wage row of the month per person: a wage from 20000
-// to 69990, the monthly special deductions, cumulative special additional deductions; all
-// changed. The wages reach the first two brackets of the annual table.
+// The agent's built-in income items, the month's wage rows and the previous-period figures.
 void FillRows(dbgate::IDBMechanism& db) {
-    Check(db.StartTransaction(), db.GetLastError());
     auto items = db.NewCommand();
     Check(items->ExecuteSQL("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
                             "'{}', '2019-03-01 00:00:00')"),
           items->GetLastError());
-    auto rows = db.NewCommand();
-    rows->SetSQL(
-        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, SRE, MSSD, "
-        "BQZXKCHJ, ZXFJKCHJLJ, GXBZ) VALUES (?, ?, '2019-03-01', '2019-03-31', ?, '0101', ?, ?, "
-        "?, ?, 1)");
-    for (int32_t i = 0; i < Rows; ++i) {
-        rows->ClearParams();
-        rows->SetParam(0, Agent);
-        rows->SetParam(1, PersonId(i));
-        rows->SetParam(2, Month);
-        rows->SetParam(3, rtl::Currency::FromInt(20000 + (i % 5000) * 10));
-        rows->SetParam(4, rtl::Currency::FromInt(i % 3 == 0 ? 100 : 0));
-        rows->SetParam(5, rtl::Currency::FromRaw(21600000));
-        rows->SetParam(6, rtl::Currency::FromInt(i % 2 == 0 ? 3000 : 0));
-        Check(rows->Execute(), rows->GetLastError());
-    }
-    Check(db.Commit(), db.GetLastError());
+    benchfixture::StoreWageRows(db, Rows, true);
+    benchfixture::StorePrevious(db, Rows);
 }
 
 // The company's persons as the person manager holds them once initialised.
@@ -69,12 +54,15 @@ class TBenchNsrManager : public testsupport::TNullTaxNsrManager {
 public:
     TBenchNsrManager() {
         for (int32_t i = 0; i < Rows; ++i) {
+            const auto p = benchfixture::PersonAt(i);
             auto person = rtl::MakeRef<payeecore::TNsrItem>(payeecore::TNsrItem::TStoredRow{});
-            person->SetNSRID(PersonId(i));
-            person->SetXM(rtl::Format("员工%d", {i}));
-            person->SetZZLX("201");
-            person->SetZZHM(rtl::Format("11010519850105%04d", {i % 10000}) +
-                            rtl::Format("%d", {i / 10000}));
+            person->SetNSRID(p.NSRID);
+            person->SetXM(p.XM);
+            person->SetZZLX(p.ZZLX);
+            person->SetZZHM(p.ZZHM);
+            person->SetGJ(p.GJ);
+            const auto start = rtl::TryParseDateTime(p.Start);
+            if (start) person->SetRZSGRQ(*start);
             person->SetSFGY(true);
             FPersons->AddNsr(rtl::Ref<payeecore::INsrItem>(person.Get()));
         }
@@ -126,6 +114,11 @@ public:
         auto command = FClient.DB().NewCommand();
         Check(command->ExecuteSQL(sql), command->GetLastError());
     }
+    std::string Text(const char* sql) {
+        auto query = FClient.DB().NewQuery();
+        Check(query->OpenSQL(sql), query->GetLastError());
+        return query->GetRecord()->Field(0)->AsString();
+    }
     int32_t Count(const char* sql) {
         auto query = FClient.DB().NewQuery();
         Check(query->OpenSQL(sql), query->GetLastError());
@@ -154,11 +147,9 @@ TBenchEnv& Env() {
     return *TheEnv;
 }
 
-// The best seconds of each benchmark, for the ratio main prints.
-struct TBest {
-    double Run = std::numeric_limits<double>::max();
-    double Raw = std::numeric_limits<double>::max();
-} Best;
+benchenv::TRunTimes Times;
+// The sum of the tax still to withhold of the first run, which every later run must repeat.
+std::string FirstSum;
 
 void BM_MonthRun(benchmark::State& state) {
     auto& env = Env();
@@ -169,16 +160,15 @@ void BM_MonthRun(benchmark::State& state) {
         state.ResumeTiming();
         TStopwatch watch;
         const int32_t result = manager->CalcTax(nullptr);
-        Best.Run = std::min(Best.Run, watch.Seconds());
+        Times.Add("month run", watch.Seconds());
         state.PauseTiming();
         Check(result == 0, "run: " + manager->GetErrorInfo()->GetErrorMsg());
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
-        // N0004999: 69990 − 2160 − three months' 5000 = 52830; 5283 − 2520 = 2763.
-        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'N0004999' AND "
-                        "JCFY = 15000 AND YNSSDE = 52830 AND SL = 10 AND YBTSE = 2763") == 1,
-              "tax of N0004999");
+        const std::string sum = env.Text("SELECT printf('%.2f', sum(YBTSE)) FROM Ulv_YKYJ_GZXJJSB");
+        if (FirstSum.empty()) FirstSum = sum;
+        Check(sum == FirstSum, "tax still to withhold " + sum + " after " + FirstSum);
         state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
@@ -197,6 +187,10 @@ void BM_RawReadAndWrite(benchmark::State& state) {
         "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, YKJSE, ZNJYZC, "
         "ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, ZXFJKCHJLJ FROM Ulv_YKYJ_GZXJB WHERE "
         "KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+    const char* previous =
+        "SELECT NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, ZNJYZC, SYLRZC, "
+        "ZFDKLXZC, ZFZJZC, JXJYZC, ZYKCDJZE, SDYF, KJYWRID FROM Ulv_YKYJ_WYLJB WHERE KJYWRID = ? "
+        "AND SDYF = ?";
     const char* insert =
         "INSERT OR REPLACE INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, "
         "ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) "
@@ -209,8 +203,9 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
-        std::vector<TRow> rows;
+        std::vector<TRow> rows, earlier;
         rows.reserve(Rows);
+        earlier.reserve(Rows);
         state.ResumeTiming();
         TStopwatch watch;
         sqlite3_stmt* stmt = nullptr;
@@ -227,6 +222,17 @@ void BM_RawReadAndWrite(benchmark::State& state) {
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(stmt);
+        Check(sqlite3_prepare_v2(db, previous, -1, &stmt, nullptr) == SQLITE_OK,
+              sqlite3_errmsg(db));
+        sqlite3_bind_int(stmt, 1, Agent);
+        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            TRow row;
+            row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            for (int c = 0; c < 16; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
+            earlier.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         Check(sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
         for (const auto& row : rows) {
@@ -240,11 +246,12 @@ void BM_RawReadAndWrite(benchmark::State& state) {
         sqlite3_finalize(stmt);
         Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
               sqlite3_errmsg(db));
-        Best.Raw = std::min(Best.Raw, watch.Seconds());
+        Times.Add("raw read and write", watch.Seconds());
         state.PauseTiming();
         Check(rows.size() == static_cast<size_t>(Rows), "read rows");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "written rows");
         rows.clear();
+        earlier.clear();
         state.ResumeTiming();
     }
     sqlite3_close(db);
@@ -261,13 +268,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double max = std::numeric_limits<double>::max();
-    if (Best.Run < max && Best.Raw < max) {
-        std::printf(
-            "month run: %.3f s (target at most 1.5), raw read and write: %.3f s, ratio %.2f "
-            "(target at most 7)\n",
-            Best.Run, Best.Raw, Best.Run / Best.Raw);
-    }
+    Times.Print("month run", "raw read and write", 7, 1.5, Rows);
     TheEnv.reset();
     return 0;
 }

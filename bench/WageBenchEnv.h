@@ -4,6 +4,7 @@
 
 #include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
+#include "CompanyFixture.h"
 #include "codedict/f_SDXMCodeDict.h"
 #include "codedict/f_ZHCSCodeDict.h"
 #include "framework/f_Accessors.h"
@@ -12,14 +13,15 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_SBCBImpl.h"
 
-// The wage benchmarks' client: 100000 employees of agent 7 in income month 201903, the
+// The wage benchmarks' client: the company of CompanyFixture.h (agent 7, income month 201903), the
 // dictionaries the wage rows need, a category manager with the declaration manager and the wage
 // manager, and the real declaration summary.
 namespace withholdcore::wagebench {
 
-inline constexpr int32_t Rows = 100000;
-inline constexpr int32_t Agent = 7;
-inline constexpr const char* Month = "201903";
+// 100000, or ULV_BENCH_ROWS for the scaling runs.
+inline const int32_t Rows = benchfixture::RowsFromEnv(100000);
+inline constexpr int32_t Agent = benchfixture::Agent;
+inline constexpr const char* Month = benchfixture::Month;
 
 // The person certificate types loaded, the countries and income items built in, and the
 // monthly deduction of expenses the wage rows start with.
@@ -54,39 +56,10 @@ private:
     rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
 
-inline std::string PersonId(int32_t i) { return rtl::Format("N%07d", {i}); }
+using benchfixture::PersonId;
 
-// One employee per row, each with one change row valid in the month.
-inline void FillPersons(dbgate::IDBMechanism& db) {
-    benchenv::Check(db.StartTransaction(), db.GetLastError());
-    auto main = db.NewCommand();
-    main->SetSQL(
-        "insert into NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH, XM, GJ, XB, CSNY, GXBZ, "
-        "GXSJ, RZZT, SBZT) values (?, ?, 201, ?, ?, ?, ?, '156', 1, '1985-01-05', 1, "
-        "'2019-03-01 08:00:00', 2, 2)");
-    auto rows = db.NewCommand();
-    rows->SetSQL(
-        "insert into NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) values "
-        "(?, ?, '201801', '999999', 1, 0)");
-    for (int32_t i = 0; i < Rows; ++i) {
-        const std::string id = PersonId(i);
-        const std::string number =
-            rtl::Format("11010519850105%04d", {i % 10000}) + rtl::Format("%d", {i / 10000});
-        main->ClearParams();
-        main->SetParam(0, Agent);
-        main->SetParam(1, id);
-        main->SetParam(2, number);
-        main->SetParam(3, number);
-        main->SetParam(4, rtl::Format("G%06d", {i}));
-        main->SetParam(5, rtl::Format("员工%d", {i}));
-        benchenv::Check(main->Execute(), main->GetLastError());
-        rows->ClearParams();
-        rows->SetParam(0, Agent);
-        rows->SetParam(1, id);
-        benchenv::Check(rows->Execute(), rows->GetLastError());
-    }
-    benchenv::Check(db.Commit(), db.GetLastError());
-}
+// The company's persons, each with a change row valid in the month.
+inline void FillPersons(dbgate::IDBMechanism& db) { benchfixture::StorePersons(db, Rows); }
 
 // The client with one employee per row, a category manager with the declaration manager and
 // the wage manager, and the real declaration summary.
@@ -134,23 +107,28 @@ public:
             rtl::Ref<IUlv_YKYJ_TaxItem> row;
             benchenv::Check(Wage->NewTaxItem(row, "0101") == 0,
                             Wage->GetLastError()->GetErrorMsg());
+            const auto w = benchfixture::WageAt(i);
+            const int64_t months = benchfixture::DeductedMonths(benchfixture::PersonAt(i));
             row->SetNSRID(PersonId(i));
-            row->SetSRE(rtl::Currency::FromRaw(80000000 + (i % 5000) * 10000));
-            row->SetMSSD(rtl::Currency::FromInt(i % 3 == 0 ? 100 : 0));
+            row->SetSRE(w.SRE);
+            row->SetMSSD(w.MSSD);
             auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(row);
             auto zxkc = wage->GetBQZXKC();
-            zxkc->SetJBYLAOBXF(rtl::Currency::FromInt(640));
-            zxkc->SetJBYLBXF(rtl::Currency::FromInt(160));
-            zxkc->SetSYBXF(rtl::Currency::FromRaw(400000));
-            zxkc->SetZFGJJ(rtl::Currency::FromInt(960));
+            zxkc->SetJBYLAOBXF(w.JBYLAOBXF);
+            zxkc->SetJBYLBXF(w.JBYLBXF);
+            zxkc->SetSYBXF(w.SYBXF);
+            zxkc->SetZFGJJ(w.ZFGJJ);
             auto zxfjkc = wage->GetBQZXFJKC();
-            zxfjkc->SetZNJYZC(rtl::Currency::FromInt(1000));
-            zxfjkc->SetSYLRZC(rtl::Currency::FromInt(2000));
+            zxfjkc->SetZNJYZC(w.ZNJYZC);
+            zxfjkc->SetSYLRZC(w.SYLRZC);
+            zxfjkc->SetZFDKLXZC(w.ZFDKLXZC);
+            zxfjkc->SetJXJYZC(w.JXJYZC);
             auto lj = wage->GetLJZXFJKC();
-            lj->SetZNJYZC(rtl::Currency::FromInt(3000));
-            lj->SetSYLRZC(rtl::Currency::FromInt(6000));
-            wage->GetBQQTKC()->SetNJ(rtl::Currency::FromRaw(1234500));
-            row->SetYKJSE(rtl::Currency::FromRaw(456700));
+            lj->SetZNJYZC(w.ZNJYZC * months);
+            lj->SetSYLRZC(w.SYLRZC * months);
+            lj->SetZFDKLXZC(w.ZFDKLXZC * months);
+            lj->SetJXJYZC(w.JXJYZC * months);
+            row->SetYKJSE(w.YKJSE);
             items->AddTaxItem(row);
         }
         return items;

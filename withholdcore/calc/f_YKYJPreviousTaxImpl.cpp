@@ -147,11 +147,23 @@ rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetPreviousTaxItem(int32_t
     return At(index);
 }
 
+const TYKYJPreviousTaxItems::TPositions* TYKYJPreviousTaxItems::PositionsOf(
+    std::string_view nsrid) {
+    if (!FByPerson) {
+        FByPerson.emplace();
+        FByPerson->reserve(static_cast<size_t>(Count()));
+        for (int32_t i = 0; i < Count(); ++i) {
+            if (const auto& item = At(i)) (*FByPerson)[item->GetNSRID()].push_back(i);
+        }
+    }
+    auto it = FByPerson->find(nsrid);
+    return it == FByPerson->end() ? nullptr : &it->second;
+}
+
 rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetItemsByNsrID(std::string_view nsrid) {
     auto result = rtl::MakeRef<TYKYJPreviousTaxItems>();
-    for (int32_t i = 0; i < Count(); ++i) {
-        const auto& item = At(i);
-        if (item && rtl::SameText(item->GetNSRID(), nsrid)) result->Append(item);
+    if (const TPositions* positions = PositionsOf(nsrid)) {
+        for (int32_t i : *positions) result->Append(At(i));
     }
     return result;
 }
@@ -159,11 +171,10 @@ rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetItemsByNsrID(std::stri
 rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetZhsdItemsByNsrID(std::string_view nsrid) {
     auto dict = SDXMDict();
     auto result = rtl::MakeRef<TYKYJPreviousTaxItems>();
-    for (int32_t i = 0; i < Count(); ++i) {
-        const auto& item = At(i);
-        if (item && rtl::SameText(item->GetNSRID(), nsrid) &&
-            IsWageGroupItem(*dict, item->GetSDXM())) {
-            result->Append(item);
+    if (const TPositions* positions = PositionsOf(nsrid)) {
+        for (int32_t i : *positions) {
+            const auto& item = At(i);
+            if (IsWageGroupItem(*dict, item->GetSDXM())) result->Append(item);
         }
     }
     return result;
@@ -171,11 +182,10 @@ rtl::Ref<IYKYJPreviousTaxItems> TYKYJPreviousTaxItems::GetZhsdItemsByNsrID(std::
 
 rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::string_view nsrid,
                                                                          std::string_view sdxm) {
-    for (int32_t i = 0; i < Count(); ++i) {
-        const auto& item = At(i);
-        if (item && rtl::SameText(item->GetNSRID(), nsrid) &&
-            rtl::SameText(item->GetSDXM(), sdxm)) {
-            return item;
+    if (const TPositions* positions = PositionsOf(nsrid)) {
+        for (int32_t i : *positions) {
+            const auto& item = At(i);
+            if (rtl::SameText(item->GetSDXM(), sdxm)) return item;
         }
     }
     return {};

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "dbgate/IDBCommand.h"
 #include "framework/BusinessObject.h"
@@ -13,6 +16,7 @@
 #include "framework/f_TypedItems.h"
 #include "rtl/Currency.h"
 #include "rtl/Interface.h"
+#include "rtl/Text.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
 #include "withholdcore/calc/f_YKYJCalcBase.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxFields.h"
@@ -36,20 +40,56 @@ public:
     }
 };
 
-// The list of previous-period records.
+// The list of previous-period records. The lookups by person go through an index of each
+// person's positions, made at the first lookup and dropped by every change of the list: a month
+// run looks up every person of the company, which a scan of the list per person made quadratic.
+// A record's person is read when the index is made, so a record is filled before it is added.
 class TYKYJPreviousTaxItems
     : public framework::TTypedItems<IYKYJPreviousTaxItems, IYKYJPreviousTaxItem> {
+    using Base = framework::TTypedItems<IYKYJPreviousTaxItems, IYKYJPreviousTaxItem>;
+
 public:
     std::string ClassName() const override { return "TYKYJPreviousTaxItems"; }
 
+    void SetItem(int32_t index, rtl::Ref<rtl::IInterface> item) override {
+        FByPerson.reset();
+        Base::SetItem(index, std::move(item));
+    }
+    void Clear() override {
+        FByPerson.reset();
+        Base::Clear();
+    }
+    void Delete(int32_t index) override {
+        FByPerson.reset();
+        Base::Delete(index);
+    }
+    void Exchange(int32_t index1, int32_t index2) override {
+        FByPerson.reset();
+        Base::Exchange(index1, index2);
+    }
+    int32_t Add(rtl::Ref<rtl::IInterface> item) override {
+        FByPerson.reset();
+        return Base::Add(std::move(item));
+    }
+
     rtl::Ref<IYKYJPreviousTaxItem> GetPreviousTaxItem(int32_t index) override;
     void SetPreviousTaxItem(int32_t index, rtl::Ref<IYKYJPreviousTaxItem> item) override {
+        FByPerson.reset();
         Put(index, std::move(item));
     }
     rtl::Ref<IYKYJPreviousTaxItems> GetItemsByNsrID(std::string_view nsrid) override;
     rtl::Ref<IYKYJPreviousTaxItems> GetZhsdItemsByNsrID(std::string_view nsrid) override;
     rtl::Ref<IYKYJPreviousTaxItem> GetItemByNsrIDSDXM(std::string_view nsrid,
                                                       std::string_view sdxm) override;
+
+private:
+    using TPositions = std::vector<int32_t>;
+    // The positions of the person's records in list order; nothing when there are none.
+    const TPositions* PositionsOf(std::string_view nsrid);
+
+    std::optional<std::unordered_map<std::string, TPositions, rtl::TextHashNoCase,
+                                     rtl::TextEqualNoCase>>
+        FByPerson;
 };
 
 // The previous-period manager: the download of "J078", the stored rows and their sums. The

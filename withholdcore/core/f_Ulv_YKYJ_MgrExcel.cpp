@@ -79,6 +79,8 @@ struct TImportContext {
     int32_t ZZLXColumn, ZZHMColumn, SDXMColumn;
     bool Failed = false;
     std::string UnknownSDXM;
+    // The row's cells as its ExcelContent, written into one buffer for all rows.
+    TExcelContentWriter Content;
 };
 
 std::vector<TPendingRow> ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
@@ -174,13 +176,16 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
         context.Failed = true;
     };
 
-    std::vector<std::string> cells;
-    cells.reserve(context.Columns.size());
-    for (const auto& entry : context.Columns) {
-        cells.push_back(entry.ExcelColIndex >= 0
-                            ? context.Sheet.GetCellText(entry.ExcelColIndex, row)
-                            : std::string());
-    }
+    // One cell per mapping entry, empty for an entry of no workbook column.
+    auto content = [&]() -> const std::string& {
+        context.Content.Start(row);
+        for (const auto& entry : context.Columns) {
+            context.Content.Add(entry.ExcelColIndex >= 0
+                                    ? context.Sheet.GetCellText(entry.ExcelColIndex, row)
+                                    : std::string());
+        }
+        return context.Content.Finish();
+    };
 
     const std::string code = ImportSDXM(manager, context, row);
     if (manager.NewTaxItem(item, code) != 0 || !item) {
@@ -190,7 +195,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
             throw rtl::Exception(manager.GetLastError()->GetErrorMsg());
         item->SetTagValue("EDITSTATE", "3");
         item->SetTagValue("SAVETYPE", "INSERT");
-        item->SetExcelContent(ExcelContentText(row, cells));
+        item->SetExcelContent(content());
         const std::string shown =
             context.UnknownSDXM.empty()
                 ? framework::GetCodeDictService()->GetSDXMCodeDict()->GetNameByCode(code)
@@ -204,7 +209,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
     const std::string zzlx = framework::GetCodeDictService()->GetZZLXCodeDict()->GetCodeByName(
         rtl::Trim(context.Sheet.GetCellText(context.ZZLXColumn, row)));
     const std::string zzhm = rtl::Trim(context.Sheet.GetCellText(context.ZZHMColumn, row));
-    item->SetExcelContent(ExcelContentText(row, cells));
+    item->SetExcelContent(content());
     if (zzhm.empty()) {
         addError("ZZHM", EmptyZZHMText);
         return item;
@@ -340,7 +345,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
                      : WorkbookRows(*sheet, keys.ZZLXCaption, keys.ZZHMCaption, keys.SDXMCaption,
                                     progress);
 
-        TImportContext context{*sheet, columns, keys.ZZLX, keys.ZZHM, keys.SDXM, false, {}};
+        TImportContext context{*sheet, columns, keys.ZZLX, keys.ZZHM, keys.SDXM, false, {}, {}};
         progress.SetMax(static_cast<int32_t>(pending.size()));
         progress.SetPosition(0);
         for (size_t k = 0; k < pending.size(); ++k) {

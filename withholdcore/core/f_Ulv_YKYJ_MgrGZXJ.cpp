@@ -101,7 +101,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoGetSQL(TYKYJSQL& statement, IUlv_YKYJ_Ta
         const std::string type = item->GetTagValue("SAVETYPE");
         if (rtl::SameText(type, "INSERT")) {
             // Only the insert tags the row; an update keeps the tag of its insertion.
-            item->SetWYID(framework::GetBaseFuncs()->NewRowTag(WYIDSalt()));
+            item->SetWYID(framework::GetBaseFuncs()->NewRowTag(SaltOfSave()));
             statement = IncomeInsertSQL(TIncomeTable::GZXJ, *item);
         } else if (rtl::SameText(type, "UPDATE")) {
             statement = IncomeUpdateSQL(TIncomeTable::GZXJ, *item);
@@ -116,6 +116,30 @@ void TUlv_YKYJ_TaxItemManagerGZXJ::DoSetFieldValue(std::string_view fieldName,
                                                    dbgate::IDBValue& field,
                                                    IUlv_YKYJ_TaxItem& item) {
     ReadIncomeField(TIncomeTable::GZXJ, fieldName, field, item);
+}
+
+const std::string& TUlv_YKYJ_TaxItemManagerGZXJ::SaltOfSave() {
+    if (!FSaving || !FSaveSalt) FSaveSalt = WYIDSalt();
+    return *FSaveSalt;
+}
+
+int32_t TUlv_YKYJ_TaxItemManagerGZXJ::SaveObjects(IUlv_YKYJ_TaxItems* items,
+                                                  std::string_view params,
+                                                  svclib::IProgressView* progress) {
+    // The salt is the installation's: read once for the save, not from its file for every row
+    // (a save inside a save keeps the outer one's).
+    const bool outer = !FSaving;
+    FSaving = true;
+    if (outer) FSaveSalt.reset();
+    struct TEnd {
+        TUlv_YKYJ_TaxItemManagerGZXJ* Manager;
+        ~TEnd() {
+            if (!Manager) return;
+            Manager->FSaving = false;
+            Manager->FSaveSalt.reset();
+        }
+    } end{outer ? this : nullptr};
+    return TUlv_YKYJ_TaxItemManager::SaveObjects(items, params, progress);
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::SaveObject(IUlv_YKYJ_TaxItem* item, std::string_view params) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     int32_t DoGetSQL(TYKYJSQL& statement, IUlv_YKYJ_TaxItem* item) override;
     void DoSetFieldValue(std::string_view fieldName, dbgate::IDBValue& field,
                          IUlv_YKYJ_TaxItem& item) override;
+    // The row tags of a save share one reading of the installation's salt.
+    int32_t SaveObjects(IUlv_YKYJ_TaxItems* items, std::string_view params,
+                        svclib::IProgressView* progress) override;
     // One row through the whole save of SaveObjects.
     int32_t SaveObject(IUlv_YKYJ_TaxItem* item, std::string_view params) override;
     int32_t DoBeforeSaveObjects(std::string_view saveType, IUlv_YKYJ_TaxItems* items,
@@ -74,6 +78,11 @@ protected:
 
 private:
     std::vector<std::string> FSDXMCodeList;
+    // The row tags' salt: within a save the one read at its first insert, else read anew.
+    const std::string& SaltOfSave();
+
+    bool FSaving = false;
+    std::optional<std::string> FSaveSalt;
 };
 
 // The salt of the wage rows' tags, from the installation's settings.

@@ -33,6 +33,65 @@ std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `s` (a lead byte of two to four
+// bytes), 0 when it is none: the sequences the JSON library's decoder accepts.
+size_t Utf8SequenceAt(std::string_view s) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto tail = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return i < s.size() && byte(i) >= low && byte(i) <= high;
+    };
+    const unsigned char lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
+    if (lead == 0xE0) return tail(1, 0xA0) && tail(2) ? 3 : 0;
+    if (lead == 0xED) return tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
+    if (lead >= 0xE1 && lead <= 0xEF) return tail(1) && tail(2) ? 3 : 0;
+    if (lead == 0xF0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
+    if (lead == 0xF4) return tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
+    if (lead >= 0xF1 && lead <= 0xF3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
+    return 0;
+}
+
+// Appends `value` as a JSON string written the way Dump writes it; false, with `text` unchanged,
+// for a value that is no UTF-8, whose replacement is the library's to make.
+bool AppendJsonString(std::string& text, std::string_view value) {
+    const size_t start = text.size();
+    text += '"';
+    for (size_t i = 0; i < value.size();) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80) {
+            const size_t length = Utf8SequenceAt(value.substr(i));
+            if (length == 0) {
+                text.resize(start);
+                return false;
+            }
+            text.append(value.data() + i, length);
+            i += length;
+            continue;
+        }
+        switch (c) {
+            case '"': text += "\\\""; break;
+            case '\\': text += "\\\\"; break;
+            case '\b': text += "\\b"; break;
+            case '\f': text += "\\f"; break;
+            case '\n': text += "\\n"; break;
+            case '\r': text += "\\r"; break;
+            case '\t': text += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static constexpr char Hex[] = "0123456789abcdef";
+                    text += "\\u00";
+                    text += Hex[c >> 4];
+                    text += Hex[c & 0xF];
+                } else {
+                    text += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    text += '"';
+    return true;
+}
+
 }  // namespace
 
 std::vector<TErrorEntry> ReadErrorEntries(std::string_view list) {
@@ -88,11 +147,34 @@ std::string ErrorDetailsText(std::string_view list) {
 }
 
 std::string ExcelContentText(int32_t row, const std::vector<std::string>& values) {
-    Json cells = Json::array();
-    for (size_t i = 0; i < values.size(); ++i) {
-        cells.push_back({{"RowId", row}, {"ColId", static_cast<int64_t>(i)}, {"Value", values[i]}});
-    }
-    return Dump(cells);
+    TExcelContentWriter writer;
+    writer.Start(row);
+    for (const std::string& value : values) writer.Add(value);
+    return writer.Finish();
+}
+
+void TExcelContentWriter::Start(int32_t row) {
+    FText.clear();
+    FText += '[';
+    FRow = std::to_string(row);
+    FColumn = 0;
+}
+
+void TExcelContentWriter::Add(std::string_view value) {
+    // The keys in the order the JSON library writes an object's keys.
+    if (FColumn > 0) FText += ',';
+    FText += R"({"ColId":)";
+    FText += std::to_string(FColumn++);
+    FText += R"(,"RowId":)";
+    FText += FRow;
+    FText += R"(,"Value":)";
+    if (!AppendJsonString(FText, value)) FText += Dump(Json(std::string(value)));
+    FText += '}';
+}
+
+const std::string& TExcelContentWriter::Finish() {
+    FText += ']';
+    return FText;
 }
 
 }  // namespace withholdcore

@@ -43,4 +43,21 @@ std::string ErrorDetailsText(std::string_view list);
 // The cells of one workbook row: {"RowId": row, "ColId": i, "Value": values[i]} for each value.
 std::string ExcelContentText(int32_t row, const std::vector<std::string>& values);
 
+// Writes the text of ExcelContentText cell by cell into one buffer that keeps its capacity from
+// row to row: an import of many rows makes no list of the cells and no JSON document per row.
+class TExcelContentWriter {
+public:
+    // Starts the text of a row.
+    void Start(int32_t row);
+    // The next cell's value.
+    void Add(std::string_view value);
+    // The row's text, valid until the next Start.
+    const std::string& Finish();
+
+private:
+    std::string FText;
+    std::string FRow;
+    int64_t FColumn = 0;
+};
+
 }  // namespace withholdcore

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,56 @@ TEST_F(PreviousTaxTest, ListLookupsIgnoreCaseAndKeepTheWageGroup) {
     EXPECT_TRUE(a->Equals(b.Get()));
     b->SetSRE(rtl::Currency::FromRaw(100));
     EXPECT_FALSE(a->Equals(b.Get()));
+}
+
+// The lookups by person answer from an index made at the first lookup: every change of the list
+// after it must show in the next answer.
+TEST_F(PreviousTaxTest, ListLookupsFollowEveryChangeOfTheList) {
+    auto list = rtl::MakeRef<TYKYJPreviousTaxItems>();
+    auto record = [](const char* nsrid, const char* sdxm) {
+        auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        item->SetNSRID(nsrid);
+        item->SetSDXM(sdxm);
+        return item;
+    };
+    auto codes = [&](const char* nsrid) {
+        std::string text;
+        auto own = list->GetItemsByNsrID(nsrid);
+        for (int32_t i = 0; i < own->GetCount(); ++i)
+            text += own->GetPreviousTaxItem(i)->GetSDXM() + ";";
+        return text;
+    };
+    list->Add(rtl::Query<rtl::IInterface>(record("P1", "0101").Get()));
+    list->Add(rtl::Query<rtl::IInterface>(record("P2", "0101").Get()));
+    EXPECT_EQ(codes("p1"), "0101;");
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        const char* P1;
+        const char* P2;
+        // The wage-group records of P1 (0101 and 0104 are, 0401 is not).
+        int32_t WageGroupP1;
+    };
+    auto item = [&](const char* nsrid, const char* sdxm) {
+        return rtl::Query<rtl::IInterface>(record(nsrid, sdxm).Get());
+    };
+    const TCase cases[] = {
+        {"added", [&] { list->Add(item("P1", "0104")); }, "0101;0104;", "0101;", 2},
+        {"exchanged", [&] { list->Exchange(0, 2); }, "0104;0101;", "0101;", 2},
+        {"replaced", [&] { list->SetPreviousTaxItem(1, record("P1", "0401")); },
+         "0104;0401;0101;", "", 2},
+        {"set as item", [&] { list->SetItem(1, item("P2", "0401")); }, "0104;0101;", "0401;", 2},
+        {"deleted", [&] { list->Delete(0); }, "0101;", "0401;", 1},
+        {"cleared", [&] { list->Clear(); }, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        EXPECT_EQ(codes("P1"), c.P1);
+        EXPECT_EQ(codes("p2"), c.P2);
+        EXPECT_EQ(list->GetZhsdItemsByNsrID("P1")->GetCount(), c.WageGroupP1);
+    }
 }
 
 // --- sums

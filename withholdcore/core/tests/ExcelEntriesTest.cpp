@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -62,6 +64,41 @@ TEST(ExcelEntriesTest, ContentHoldsOneCellPerMappingEntry) {
               R"([{"ColId":0,"RowId":4,"Value":" a "},{"ColId":1,"RowId":4,"Value":""}])");
     // Bytes that are no UTF-8 do not cost the cell.
     EXPECT_FALSE(ExcelContentText(0, {std::string("\xff\xfe")}).empty());
+}
+
+// The writer escapes by hand what the JSON library escapes; every kind of text must come out as
+// the library writes it, and a reused writer keeps nothing of the row before.
+TEST(ExcelEntriesTest, ContentIsWrittenAsTheJsonLibraryWritesIt) {
+    using Json = nlohmann::json;
+    const std::vector<std::string> values = {
+        "",
+        "张三 1234.56",
+        "quote \" backslash \\ slash / tab \t newline \n cr \r",
+        std::string("controls \x01\x08\x0c\x1f\x7f nul ") + '\0' + "end",
+        "four bytes \xF0\x9F\x98\x80 and edges \xC2\x80 \xEF\xBF\xBF \xF4\x8F\xBF\xBF",
+        "lone continuation \x80",
+        "truncated \xE4\xB8",
+        "overlong \xC0\xAF and \xE0\x80\xAF",
+        "surrogate \xED\xA0\x80",
+        "beyond \xF4\x90\x80\x80",
+        "invalid lead \xF5\x80\x80\x80 \xFF",
+    };
+    Json cells = Json::array();
+    for (size_t i = 0; i < values.size(); ++i) {
+        cells.push_back({{"RowId", 12}, {"ColId", static_cast<int64_t>(i)}, {"Value", values[i]}});
+    }
+    const std::string expected = cells.dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_EQ(ExcelContentText(12, values), expected);
+
+    TExcelContentWriter writer;
+    writer.Start(3);
+    writer.Add("first row");
+    writer.Finish();
+    writer.Start(12);
+    for (const auto& value : values) writer.Add(value);
+    EXPECT_EQ(writer.Finish(), expected);
+    writer.Start(-1);
+    EXPECT_EQ(writer.Finish(), "[]");
 }
 
 }  // namespace

@@ -236,6 +236,31 @@ TEST_F(MgrGZXJTest, TagsWithTheInstallationsSalt) {
         funcs->CheckRowTag(row->GetWYID(), framework::DefaultInstallKey(framework::WYIDSaltName)));
 }
 
+// A save reads the salt once for all its rows; the next save, and a statement made outside a
+// save, read it again.
+TEST_F(MgrGZXJTest, EverySaveTagsWithTheSaltItFinds) {
+    auto funcs = framework::GetBaseFuncs();
+    const char* salts[] = {"k0k1k2k3k4z", "z9y8x7w6v5u"};
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(salts[s]);
+        framework::WriteInstallKey(framework::GetInstallDir(), framework::WYIDSaltName, salts[s]);
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB");
+        auto rows = Manager->NewTaxItems();
+        auto row = FilledRow("P1");
+        ASSERT_TRUE(row);
+        rows->AddTaxItem(row);
+        ASSERT_EQ(Intf().SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0) << LastError();
+        EXPECT_TRUE(funcs->CheckRowTag(row->GetWYID(), salts[s]));
+    }
+    framework::WriteInstallKey(framework::GetInstallDir(), framework::WYIDSaltName, salts[0]);
+    auto row = FilledRow("P1");
+    ASSERT_TRUE(row);
+    row->SetTagValue("SAVETYPE", "INSERT");
+    TYKYJSQL statement;
+    ASSERT_EQ(Manager->DoGetSQL(statement, row.Get()), 0) << LastError();
+    EXPECT_TRUE(funcs->CheckRowTag(row->GetWYID(), salts[0]));
+}
+
 TEST_F(MgrGZXJTest, RowsOfAnotherKindAreRefused) {
     rtl::Ref<IUlv_YKYJ_TaxItem> plain = rtl::MakeRef<TUlv_YKYJ_TaxItem>();
     plain->SetTagValue("SAVETYPE", "INSERT");
