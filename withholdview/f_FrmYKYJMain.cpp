@@ -6,11 +6,19 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
+#include "framework/f_Accessors.h"
+#include "rtl/Exceptions.h"
+#include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
+#include "withholdview/f_YKYJAccessors.h"
+#include "withholdview/f_YKYJScheduleMgrs.h"
 #include "withholdview/f_YKYJViewCenter.h"
 #include "withholdview/f_YKYJViewCodes.h"
 
 namespace withholdview {
+
+using namespace withholdcore;
 
 namespace {
 constexpr int MenuPaddingLeft = 20, MenuPaddingTop = 16, MenuPaddingRight = 20;
@@ -75,11 +83,46 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* owner) : Tfrm_CustomedViewer(own
 }
 
 void Tfrm_YKYJView_Main::FormCreate() {
+    try {
+        rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+        rtl::Ref<IYKYJDeclareManager> declare;
+        if (category) category->GetDeclareManager(declare);
+        if (declare) SDYF = declare->GetSDYF();
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[Tfrm_YKYJView_Main.FormCreate]") + e.what());
+    }
     InitYKYJData();
     RefreshStepButtons();
 }
 
-void Tfrm_YKYJView_Main::InitYKYJData() {}
+void Tfrm_YKYJView_Main::InitYKYJData() {
+    framework::DebugEnter("Tfrm_YKYJView_Main.InitYKYJData");
+    try {
+        TScheduleManagers m;
+        auto show = [](const std::string& text) {
+            framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
+        };
+        // Carrying forward would write into the month; the main view only reads it.
+        m.Init(SDYF, false, show, false);
+        States.ScheduleState = 0;
+        States.ScheduleState = ScheduleStateOf({
+            [&] { return m.Reduction->GetJSSummarys()->GetFillState(); },
+            [&] { return m.Reduction->GetMSSummarys()->GetFillState(); },
+            [&] { return m.Health->GetSYJKBXSummarys()->GetFillState(); },
+            [&] { return m.Pension->GetSYYLBXSummarys()->GetFillState(); },
+        });
+        rtl::Ref<withholdcore::IYKYJTaxCalcManager> calc = GetYKYJTaxCalcManager();
+        if (!calc) throw rtl::Exception("创建预扣预缴累计不平均计税管理接口失败！");
+        rtl::Ref<payeecore::INsrItems> persons;
+        calc->UnCalcClerkList(persons);
+        States.CalcState = persons && persons->GetCount() > 0 ? 1 : 0;
+        rtl::Ref<IUlv_DeclareInfo> info = CurrentDeclareInfo();
+        States.DeclareState = info ? DeclareStateOf(info->GetSBFKBZ(), info->GetSBBZ()) : 0;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[Tfrm_YKYJView_Main.InitYKYJData]") + e.what());
+    }
+    framework::DebugLeave("Tfrm_YKYJView_Main.InitYKYJData");
+}
 
 TGuideButton* Tfrm_YKYJView_Main::StepButton(int step) const {
     switch (step) {
@@ -178,6 +221,13 @@ bool Tfrm_YKYJView_Main::event(QEvent* e) {
             framework::DebugWriteLog("[Tfrm_YKYJView_Main.WndProc]: CONST_UI_MSG_RefreshMain");
             InitYKYJData();
             RefreshStepButtons();
+            for (Tfrm_SelectBase* chooser :
+                 {static_cast<Tfrm_SelectBase*>(SelectSDXMInstance()),
+                  static_cast<Tfrm_SelectBase*>(SelectFuBInstance())}) {
+                if (!chooser) continue;
+                chooser->InitNodeItems();
+                chooser->RefreshUI();
+            }
         } catch (const std::exception& ex) {
             framework::DebugLogError(std::string("[Tfrm_YKYJView_Main.WndProc]") + ex.what());
         }

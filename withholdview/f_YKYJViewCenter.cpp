@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "withholdview/f_FrmYKYJMain.h"
+#include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCodes.h"
 
 namespace withholdview {
@@ -103,7 +104,6 @@ int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode, std::st
 }
 
 int32_t OpenYKYJView(int32_t hostValue, QWidget* hostPanel, const std::string& params) {
-    (void)hostValue;
     try {
         if (!hostPanel) {
             framework::DebugLogError("主界面不存在");
@@ -119,6 +119,10 @@ int32_t OpenYKYJView(int32_t hostValue, QWidget* hostPanel, const std::string& p
             case TViewAction::HostByCode:
                 ExecuteYKYJFunction::CallFunc(code, params);
                 return -1;
+            case TViewAction::ChooserSDXM:
+                return ShowSelectSDXM(hostValue, hostPanel);
+            case TViewAction::ChooserFuB:
+                return ShowSelectFuB(hostValue, hostPanel);
             default:
                 return NotOffered();
         }

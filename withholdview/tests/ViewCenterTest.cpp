@@ -112,12 +112,13 @@ struct TRouterCase {
     int OpenedCalls;     // host calls expected
     const char* OpenedCode;  // the view code handed to the host
     bool NotOffered;     // "该功能暂未提供。" shown
+    bool InPanel = false;  // a view opens in the panel
 };
 
 TEST(Router, OpensInPanelOrHandsToHost) {
     const TRouterCase cases[] = {
-        {"SelectSDXM", "06-02-00-00", "", 0, "", true},
-        {"SelectFuB", "06-03-00-00", "", 0, "", true},
+        {"SelectSDXM", "06-02-00-00", "", 0, "", false, true},
+        {"SelectFuB", "06-03-00-00", "", 0, "", false, true},
         {"CalcTax", "06-04-00-00", "", 0, "", true},
         {"Declare", "06-05-00-00", "", 0, "", true},
         {"ReportFill", "06-02-01-00", "06-02-01-02", 1, "06-02-01-02", false},
@@ -135,7 +136,16 @@ TEST(Router, OpensInPanelOrHandsToHost) {
         std::string params;
         if (!c.Params.empty()) SetParamValue(params, "Code", c.Params);
         if (*c.NbFuncCode) SetParamValue(params, "NbFuncCode", c.NbFuncCode);
-        EXPECT_EQ(OpenYKYJView(5, panel, params), -1);
+        const int32_t h = OpenYKYJView(5, panel, params);
+        if (c.InPanel) {
+            ASSERT_GT(h, 0);
+            QWidget* view = env.Windows.FindWindow(h);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->parentWidget(), panel);
+            EXPECT_TRUE(view->isVisibleTo(&main));
+        } else {
+            EXPECT_EQ(h, -1);
+        }
         ASSERT_EQ(static_cast<int>(env.Opened.size()), c.OpenedCalls);
         if (c.OpenedCalls) {
             const std::string full = env.Opened[0].FuncCode;
