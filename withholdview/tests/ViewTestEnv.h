@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/f_GlobalVarsGetters.h"
 #include "host/window/HostWindows.h"
 #include "svclib/ScriptedUIService.h"
 #include "testing/tests/DBTestEnv.h"
@@ -18,14 +19,12 @@ struct TOpenCall {
     std::string First, FuncCode, Params;
 };
 
-// The client over a fixture database, a scripted UI service, the host's window registry and a
-// host that records what it is asked to open (answering `HostAnswer`, writing `HostReply` as
-// "ExecuteMsg" when it refuses).
-class TViewTestEnv {
+// The host as the views see it: its window registry and its open-function operation, which
+// records what it is asked to open (answering `HostAnswer`, writing `HostReply` as "ExecuteMsg"
+// when it refuses); message boxes are read from the scripted UI service.
+class TViewHost {
 public:
-    TViewTestEnv() : FUI(rtl::MakeRef<svclib::TScriptedUIService>()) {
-        FDB.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
-                                           rtl::Query<rtl::IInterface>(FUI));
+    TViewHost() {
         viewlib::SetHostWindows(&Windows);
         SetOpenFunction([this](std::string_view first, const std::string& code,
                                std::string& params) {
@@ -35,17 +34,17 @@ public:
             return HostAnswer;
         });
     }
-    ~TViewTestEnv() {
+    ~TViewHost() {
         SetOpenFunction({});
         viewlib::SetHostWindows(nullptr);
     }
+    TViewHost(const TViewHost&) = delete;
+    TViewHost& operator=(const TViewHost&) = delete;
 
-    testsupport::TDBTestEnv& DB() { return FDB; }
-    svclib::TScriptedUIService& UI() { return *FUI; }
     // The texts of the message boxes shown so far.
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
-        for (const auto& r : FUI->Records()) texts.push_back(r.Text);
+        for (const auto& r : FShownBy->Records()) texts.push_back(r.Text);
         return texts;
     }
 
@@ -53,6 +52,22 @@ public:
     std::vector<TOpenCall> Opened;
     bool HostAnswer = true;
     std::string HostReply;
+
+protected:
+    svclib::TScriptedUIService* FShownBy = nullptr;
+};
+
+// The client over a fixture database with a scripted UI service, and the host.
+class TViewTestEnv : public TViewHost {
+public:
+    TViewTestEnv() : FUI(rtl::MakeRef<svclib::TScriptedUIService>()) {
+        FDB.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
+                                           rtl::Query<rtl::IInterface>(FUI));
+        FShownBy = FUI.Get();
+    }
+
+    testsupport::TDBTestEnv& DB() { return FDB; }
+    svclib::TScriptedUIService& UI() { return *FUI; }
 
 private:
     testsupport::TDBTestEnv FDB{"wview"};

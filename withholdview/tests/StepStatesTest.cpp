@@ -1,0 +1,173 @@
+// The main view's step states and the schedule chooser over the real reduction, health and
+// pension managers on a fixture database (agent 7, income month 201903, persons P1 to P3).
+#include <QTreeWidget>
+
+#include "withholdcore/api/f_YKYJTaxCalcIntf.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
+#include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/details/tests/PensionTestEnv.h"
+#include "withholdview/f_FrmYKYJMain.h"
+#include "withholdview/f_FrmYKYJSelect.h"
+#include "withholdview/f_GuideButton.h"
+#include "withholdview/f_YKYJScheduleMgrs.h"
+#include "withholdview/tests/ViewTestEnv.h"
+
+namespace withholdview {
+namespace {
+
+using namespace withholdcore;
+
+// The declaration manager of the month, holding the record a case gives it.
+class TDeclareManager : public testsupport::TNullYKYJDeclareManager {
+public:
+    std::string GetSDYF() override { return "201903"; }
+    void GetCurDeclareInfo(rtl::Ref<IUlv_DeclareInfo>& info) override { info = Info; }
+    rtl::Ref<IUlv_DeclareInfo> Info;
+};
+
+// The calculation manager: the persons awaiting calculation are the ones a case names.
+class TCalcManager : public rtl::TInterfacedObject<IYKYJTaxCalcManager> {
+public:
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return {}; }
+    bool Init(svclib::IProgressView*) override { return true; }
+    void NewCalcItem(std::string_view, rtl::Ref<IYKYJCalcItem>& item) override { item = {}; }
+    int32_t LoadData(std::string_view, rtl::Ref<IYKYJCalcItems>&, rtl::Ref<IYKYJCalcItems>&,
+                     svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t CalcTax(IYKYJCalcItems*, std::string_view, svclib::IProgressView*) override {
+        return 0;
+    }
+    int32_t CalcTax(IYKYJCalcItem*, svclib::IProgressView*) override { return 0; }
+    int32_t CalcTax(svclib::IProgressView*) override { return 0; }
+    void NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) override { items = {}; }
+    bool ExportItems(rtl::IInterface*, std::string_view, svclib::IProgressView*,
+                     std::string_view) override {
+        return false;
+    }
+    int32_t DeleteInvalidItems(IYKYJCalcItems*) override { return 0; }
+    void NewCalcFilter(rtl::Ref<IYKYJCalcFilter>& filter) override { filter = {}; }
+    void UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) override {
+        persons = framework::TaxNsrManager()->NewNsrItems();
+        for (const std::string& id : Uncalculated)
+            persons->Add(rtl::Query<rtl::IInterface>(details::CompanyPerson(id)));
+    }
+    bool Summarize(svclib::IProgressView*) override { return true; }
+    std::vector<std::string> Uncalculated;
+};
+
+class StepStates : public ::testing::Test {
+public:
+    StepStates() {
+        Env.Category->JMXX = Env.Reduction;
+        Env.Category->SYJKBX = Health;
+        Env.Category->SYYLBX = Env.Pension;
+        Env.Category->Declare = Declare;
+        Env.Env.Factory().RegisterService(IYKYJTaxCalcManager::IID,
+                                          rtl::Query<rtl::IInterface>(Calc));
+    }
+    // A wage row of P1 in the month carrying a health-insurance amount: the health schedule
+    // then holds a summary without policy rows.
+    void StoreHealthIncome(const char* nsrid, const char* amount) {
+        auto cmd = Env.Env.DB().NewCommand();
+        cmd->SetSQL(
+            "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE, SYJKBX) "
+            "VALUES (7, ?, '201903', '0101', '2019-03-01', '2019-03-31', 10000, ?)");
+        cmd->SetParam(0, std::string(nsrid));
+        cmd->SetParam(1, rtl::Currency::Parse(amount));
+        ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
+    }
+    void Declared(int sbbz, int sbfkbz) {
+        auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+        info->SetSDYF("201903");
+        info->SetSBBZ(sbbz);
+        info->SetSBFKBZ(sbfkbz);
+        Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    }
+    QString Attention(TGuideButton* b) { return b->TextEx(); }
+
+    testenv::TPensionEnv Env;
+    rtl::Ref<TUlv_YKYJ_SYJKBXManager> Health = rtl::MakeRef<TUlv_YKYJ_SYJKBXManager>();
+    rtl::Ref<TDeclareManager> Declare = rtl::MakeRef<TDeclareManager>();
+    rtl::Ref<TCalcManager> Calc = rtl::MakeRef<TCalcManager>();
+    testing::TViewHost Host;
+};
+
+TEST_F(StepStates, AMonthWithoutScheduleRowsNeedsNoAttention) {
+    Tfrm_YKYJView_Main view;
+    EXPECT_EQ(view.SDYF, "201903");
+    EXPECT_EQ(view.States.ScheduleState, 4);
+    EXPECT_EQ(view.States.CalcState, 0);
+    EXPECT_EQ(view.States.DeclareState, 0);
+    for (TGuideButton* b : {view.btnTXBB, view.btnTaxCalc, view.btnTXFB, view.btnSBBBS}) {
+        EXPECT_TRUE(b->TextEx().isEmpty()) << b->objectName().toStdString();
+        EXPECT_EQ(b->GuideStyleIndex(), 1);
+    }
+}
+
+TEST_F(StepStates, EachStateGivesItsAttentionText) {
+    struct {
+        const char* Name;
+        std::function<void(StepStates&)> Arrange;
+        const char* Schedule;
+        const char* Calc;
+        const char* Declare;
+    } cases[] = {
+        {"health summary without rows", [](StepStates& t) { t.StoreHealthIncome("P1", "200"); },
+         "(有附表待完善)", "", ""},
+        {"changed income row", [](StepStates& t) { t.Calc->Uncalculated = {"P1"}; }, "",
+         "(请重新计税)", ""},
+        {"declared without feedback", [](StepStates& t) { t.Declared(2, 0); }, "", "",
+         "(请及时获取反馈)"},
+        {"declaration in process", [](StepStates& t) { t.Declared(2, 5); }, "", "",
+         "(请及时获取反馈)"},
+        {"feedback received", [](StepStates& t) { t.Declared(2, 3); }, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Arrange(*this);
+        Tfrm_YKYJView_Main view;
+        EXPECT_EQ(view.btnTXFB->TextEx(), QString::fromUtf8(c.Schedule));
+        EXPECT_EQ(view.btnTaxCalc->TextEx(), QString::fromUtf8(c.Calc));
+        EXPECT_EQ(view.btnSBBBS->TextEx(), QString::fromUtf8(c.Declare));
+        EXPECT_EQ(view.btnTXFB->GuideStyleIndex(), *c.Schedule ? 0 : 1);
+        // Undo for the next case.
+        Env.Env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJB");
+        Calc->Uncalculated.clear();
+        Declare->Info = {};
+    }
+}
+
+TEST_F(StepStates, RefreshAfterAChangeRecomputesAndRefreshesTheChooser) {
+    Tfrm_YKYJView_Main view;
+    view.resize(1000, 600);
+    view.show();
+    view.btnTXFBClick();
+    Tfrm_SelectFuB* chooser = SelectFuBInstance();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->VSTMain->topLevelItemCount(), 3);
+    EXPECT_EQ(chooser->VSTMain->topLevelItem(1)->text(3), QStringLiteral("无需填写"));
+    EXPECT_EQ(chooser->VSTMain->topLevelItem(1)->text(2), QStringLiteral("0.00"));
+    EXPECT_TRUE(view.btnTXFB->TextEx().isEmpty());
+
+    StoreHealthIncome("P2", "150.5");
+    ASSERT_TRUE(PostRefreshMain(WindowHandleOf(&view)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.btnTXFB->TextEx(), QStringLiteral("(有附表待完善)"));
+    ASSERT_EQ(chooser->VSTMain->topLevelItemCount(), 3);
+    EXPECT_EQ(chooser->VSTMain->topLevelItem(1)->text(0), QStringLiteral("商业健康保险附表"));
+    EXPECT_EQ(chooser->VSTMain->topLevelItem(1)->text(3), QStringLiteral("待完善"));
+    EXPECT_EQ(chooser->VSTMain->topLevelItem(1)->text(1), QStringLiteral("0"))
+        << "only filled summaries count";
+}
+
+TEST_F(StepStates, ADeclaredMonthIsNeverCarriedForwardInto) {
+    Declared(2, 0);
+    EXPECT_FALSE(CarryForwardForCurrentMonth());
+    Declared(1, 0);
+    EXPECT_TRUE(CarryForwardForCurrentMonth());
+}
+
+}  // namespace
+}  // namespace withholdview
