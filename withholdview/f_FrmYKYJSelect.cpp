@@ -1,5 +1,6 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -180,6 +181,25 @@ namespace {
 QPointer<Tfrm_SelectSDXM> GSelectSDXM;
 QPointer<Tfrm_SelectFuB> GSelectFuB;
 
+// Keeps a view over the whole client area of its panel, on top of any view opened there before.
+class TAlignClient : public QObject {
+public:
+    TAlignClient(QWidget* view, QWidget* panel) : QObject(view), FView(view) {
+        panel->installEventFilter(this);
+        FView->setGeometry(panel->contentsRect());
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize && watched == FView->parentWidget())
+            FView->setGeometry(FView->parentWidget()->contentsRect());
+        return false;
+    }
+
+private:
+    QWidget* FView;
+};
+
+void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
+
 template <class F>
 int32_t ShowInPanel(QPointer<F>& instance, const char* name, int32_t hostValue,
                     QWidget* hostPanel) {
@@ -191,14 +211,7 @@ int32_t ShowInPanel(QPointer<F>& instance, const char* name, int32_t hostValue,
         instance = form;
         form->HostValue = hostValue;
         form->setParent(hostPanel, Qt::Widget);
-        form->setGeometry(hostPanel->contentsRect());
-        if (auto* layout = hostPanel->layout())
-            layout->addWidget(form);
-        else {
-            auto* fill = new QVBoxLayout(hostPanel);
-            fill->setContentsMargins(hostPanel->contentsMargins());
-            fill->addWidget(form);
-        }
+        AlignClient(form, hostPanel);
         form->show();
         form->raise();
         result = WindowHandleOf(form);
