@@ -1,7 +1,6 @@
 #include "withholdview/f_GuideButton.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "viewlib/draw/Draw.h"
@@ -23,7 +22,7 @@ const TGuideStyleData& GuideStyleData(int index) {
     return styles[index < 0 || index > 2 ? 1 : index];
 }
 
-TGuideButton::TGuideButton(QWidget* parent, const QString& name) : QWidget(parent) {
+TGuideButton::TGuideButton(QWidget* parent, const QString& name) : TClickableControl(parent) {
     setObjectName(name);
     resize(120, 36);
     setFocusPolicy(Qt::TabFocus);
@@ -130,10 +129,5 @@ void TGuideButton::paintEvent(QPaintEvent*) {
     }
 }
 
-void TGuideButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled())
-        emit clicked();
-    QWidget::mouseReleaseEvent(e);
-}
 
 }  // namespace withholdview

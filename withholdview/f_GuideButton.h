@@ -2,7 +2,8 @@
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
+
+#include "withholdview/f_ClickableControl.h"
 
 namespace withholdview {
 
@@ -22,7 +23,7 @@ const TGuideStyleData& GuideStyleData(int index);
 
 // A step button: a main text and a smaller attention text drawn as one centred line in a rounded
 // frame, with a down state and three predefined looks.
-class TGuideButton : public QWidget {
+class TGuideButton : public TClickableControl {
     Q_OBJECT
 public:
     explicit TGuideButton(QWidget* parent = nullptr, const QString& name = {});
@@ -69,12 +70,8 @@ public:
     };
     TTextPlace PlaceTexts() const;
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     template <class T>

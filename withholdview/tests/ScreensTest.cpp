@@ -16,6 +16,7 @@
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
 #include "withholdcore/details/tests/ReductionTestEnv.h"
+#include "withholdview/UlvTabControl.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
@@ -140,6 +141,27 @@ TEST_F(ScreensTest, StepButtonStyles) {
     }
     panel.show();
     Save(panel, "withholdview_guide_buttons.png");
+}
+
+TEST_F(ScreensTest, TabControls) {
+    QWidget panel;
+    panel.resize(4 * 90 + 20, 51);
+    QPalette pal = panel.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(pal);
+    panel.setAutoFillBackground(true);
+    const char* captions[] = {"正常工资", "全年奖", "劳务报酬", "稿酬所得"};
+    std::vector<TUlvTabControl*> tabs;
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = new TUlvTabControl(&panel);
+        tab->SetGroup(1);
+        tab->SetCaption(QString::fromUtf8(captions[i]));
+        tab->setGeometry(10 + i * 90, 10, 80, 31);
+        tabs.push_back(tab);
+    }
+    tabs[1]->SetActive(true);
+    panel.show();
+    Save(panel, "withholdview_tab_controls.png");
 }
 
 }  // namespace
