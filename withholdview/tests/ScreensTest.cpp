@@ -16,6 +16,7 @@
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
 #include "withholdcore/details/tests/ReductionTestEnv.h"
+#include "withholdview/UlvPanelBorderEx.h"
 #include "withholdview/UlvTabControl.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
@@ -162,6 +163,20 @@ TEST_F(ScreensTest, TabControls) {
     tabs[1]->SetActive(true);
     panel.show();
     Save(panel, "withholdview_tab_controls.png");
+}
+
+TEST_F(ScreensTest, PointerPanel) {
+    QWidget back;
+    back.resize(260, 200);
+    QPalette pal = back.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    back.setPalette(pal);
+    back.setAutoFillBackground(true);
+    auto* panel = new TUlvPanelBorderEx(&back);
+    panel->setGeometry(10, 10, 240, 180);
+    panel->SetBorderSides(bsTop | bsLeft | bsRight | bsBottom);
+    back.show();
+    Save(back, "withholdview_pointer_panel.png");
 }
 
 }  // namespace

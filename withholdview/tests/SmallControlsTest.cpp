@@ -1,8 +1,10 @@
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/UlvEdit.h"
+#include "withholdview/UlvPanelBorderEx.h"
 #include "withholdview/UlvTabControl.h"
 #include "withholdview/f_KTDKDJHintMgr.h"
 #include "withholdview/f_YKYJViewPublic.h"
@@ -150,6 +152,25 @@ TEST(FormInput, FingerprintChangesWithAnyVisibleInput) {
     EXPECT_NE(GetFormInputText(&form), before);
     EXPECT_EQ(GetFormInputText(&form), QStringLiteral("张三是lbTotal 100.00"));
     EXPECT_EQ(BoundsRect(10, 20, 30, 40), QRect(QPoint(10, 20), QPoint(40, 60)));
+}
+
+TEST(PointerPanel, DefaultsAndThePointersTip) {
+    TUlvPanelBorderEx panel;
+    EXPECT_EQ(panel.size(), QSize(200, 180));
+    EXPECT_EQ(panel.SharpCornersSides(), TSharpCornersSides::scsRight);
+    EXPECT_EQ(panel.PointerX(), 200 - 86);
+    EXPECT_EQ(panel.Color(), QColor(0xF9, 0xFA, 0xFD));
+    panel.SetSharpCornersSides(TSharpCornersSides::scsLeft);
+    EXPECT_EQ(panel.PointerX(), 86);
+    const QImage img = panel.grab().toImage();
+    const QColor border(0xDE, 0xE0, 0xE4), body(0xF9, 0xFA, 0xFD);
+    EXPECT_EQ(img.pixelColor(86, 0), border) << "the tip";
+    EXPECT_EQ(img.pixelColor(40, 0), QColor(Qt::white)) << "outside the pointer";
+    EXPECT_EQ(img.pixelColor(86, 10), body) << "the pointer opens into the body";
+    EXPECT_EQ(img.pixelColor(40, 10), border) << "the top edge";
+    EXPECT_EQ(img.pixelColor(100, 100), body);
+    EXPECT_EQ(panel.HorzScrollBar()->width(), 200);
+    EXPECT_EQ(panel.HorzScrollBar()->geometry().bottom(), 179);
 }
 
 }  // namespace
