@@ -1,8 +1,10 @@
 #include <QLabel>
+#include <set>
 #include <QScrollBar>
 #include <QTest>
 
 #include "viewlib/controls/CheckBoxes.h"
+#include "testing/ViewFixture.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "withholdview/UlvPanelBorderEx.h"
 #include "withholdview/UlvTabControl.h"
@@ -171,6 +173,25 @@ TEST(PointerPanel, DefaultsAndThePointersTip) {
     EXPECT_EQ(img.pixelColor(100, 100), body);
     EXPECT_EQ(panel.HorzScrollBar()->width(), 200);
     EXPECT_EQ(panel.HorzScrollBar()->geometry().bottom(), 179);
+}
+
+// The shared view fixture's persons carry valid resident ids: the check character agrees with the
+// one the common functions compute when they widen the 15-digit form of the same number.
+TEST(ViewFixture, TwentyPersonsWithValidUniqueIds) {
+    testing::TViewTestEnv env;
+    const auto& persons = testsupport::TViewFixture::Persons();
+    ASSERT_EQ(persons.size(), 20u);
+    std::set<std::string> ids;
+    int withCents = 0;
+    for (const auto& p : persons) {
+        ASSERT_EQ(p.Id.size(), 18u) << p.Name;
+        const std::string short15 = p.Id.substr(0, 6) + p.Id.substr(8, 9);
+        EXPECT_EQ(framework::GlobalVarsBaseFuncs()->SFZ15To18(short15), p.Id) << p.Name;
+        ids.insert(p.Id);
+        withCents += p.WageCents % 100 != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(ids.size(), 20u);
+    EXPECT_GT(withCents, 10) << "wages carry cents";
 }
 
 }  // namespace
