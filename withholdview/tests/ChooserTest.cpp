@@ -157,5 +157,28 @@ TEST_F(ChooserInMainView, RefreshMessageRebuildsTheOpenChooser) {
     EXPECT_EQ(chooser->VSTMain->topLevelItemCount(), static_cast<int>(chooser->Rows.size()));
 }
 
+// The host's path: the entry creates the main view hidden and parentless, the host embeds it
+// with the attach message, and the view selects step 1 with the chooser in its work panel.
+TEST(HostEmbedding, MainViewAttachedSelectsStepOne) {
+    TViewTestEnv env;
+    host::THostMainWindow hostWindow(env.Windows);
+    hostWindow.resize(1100, 640);
+    hostWindow.show();
+    const int32_t h = InternalViewCenter(9, "06-01-00-00", "");
+    ASSERT_GT(h, 0);
+    auto* main = qobject_cast<Tfrm_YKYJView_Main*>(env.Windows.FindWindow(h));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(SelectSDXMInstance(), nullptr) << "nothing opens before the view is shown";
+    ASSERT_TRUE(hostWindow.EmbedView(h));
+    EXPECT_EQ(main->parentWidget(), hostWindow.ViewContainer());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->btnTXBB->Down());
+    ASSERT_NE(SelectSDXMInstance(), nullptr);
+    EXPECT_EQ(SelectSDXMInstance()->parentWidget(), main->pnlMain);
+    EXPECT_EQ(SelectSDXMInstance()->HostValue, 9);
+    hostWindow.CloseView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 }  // namespace withholdview
