@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <set>
 #include <QScrollBar>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "withholdview/UlvPanelBorderEx.h"
 #include "withholdview/UlvTabControl.h"
 #include "withholdview/f_KTDKDJHintMgr.h"
+#include "withholdview/f_VSTIterator.h"
 #include "withholdview/f_YKYJViewPublic.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
@@ -192,6 +195,37 @@ TEST(ViewFixture, TwentyPersonsWithValidUniqueIds) {
     }
     EXPECT_EQ(ids.size(), 20u);
     EXPECT_GT(withCents, 10) << "wages carry cents";
+}
+
+TEST(GridIterator, StepsThroughTheRowsAndStopsAtTheEnds) {
+    QStandardItemModel model(4, 2);
+    QTreeView tree;
+    tree.setModel(&model);
+    TVSTIteator it(tree);
+    EXPECT_FALSE(it.GetCurrent().isValid());
+    // Four rows 0..3: the answer tells whether a row lies beyond the new one.
+    const struct {
+        const char* Step;
+        bool Result;
+        int Row;
+    } steps[] = {
+        {"Next", true, 0},  // no focused row: the first
+        {"Next", true, 1},   {"Next", true, 2},   {"Next", false, 3}, {"Next", false, 3},
+        {"Prior", true, 2},  {"Prior", true, 1},  {"Prior", false, 0}, {"Prior", false, 0},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        const bool result = std::string(s.Step) == "Next" ? it.Next() : it.Prior();
+        EXPECT_EQ(result, s.Result) << i;
+        EXPECT_EQ(it.GetCurrent().row(), s.Row) << i;
+        EXPECT_EQ(tree.selectionModel()->selectedRows().size(), 1) << i;
+        ++i;
+    }
+    QStandardItemModel empty;
+    tree.setModel(&empty);
+    TVSTIteator none(tree);
+    EXPECT_FALSE(none.Next());
+    EXPECT_FALSE(none.Prior());
 }
 
 }  // namespace
