@@ -2,6 +2,8 @@
 // pension managers on a fixture database (agent 7, income month 201903, persons P1 to P3).
 #include <QTreeWidget>
 
+#include "framework/f_ColumnInfoImpl.h"
+
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -10,6 +12,7 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/f_YKYJScheduleMgrs.h"
+#include "withholdview/f_YKYJValueObjects.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
@@ -128,6 +131,28 @@ TEST_F(StepStates, ADeclaredMonthIsNeverCarriedForwardInto) {
     EXPECT_FALSE(CarryForwardForCurrentMonth());
     Declared(1, 0);
     EXPECT_TRUE(CarryForwardForCurrentMonth());
+}
+
+// The error row list's value object over an income row of the labour manager: the errors joined
+// with the captions of the manager's columns, hints left out, other properties as their text.
+TEST_F(StepStates, ErrorValueObjectJoinsTheRowsErrors) {
+    auto column = rtl::MakeRef<framework::TColumnInfo>();
+    column->SetPropName("SRE");
+    column->SetCaption("收入额");
+    Env.Manager->AddColumnInfo(rtl::Query<framework::IColumnInfo>(column));
+    rtl::Ref<IUlv_YKYJ_TaxItem> row;
+    ASSERT_EQ(Env.Manager->NewTaxItem(row, "0401"), 0);
+    row->SetPropTextByName("ErrorMsg",
+                           R"([{"PropName":"SRE","ErrorMsg":"不能为负","Type":"Error"},)"
+                           R"({"PropName":"BZ","ErrorMsg":"过长","Type":"Error"},)"
+                           R"({"PropName":"SRE","ErrorMsg":"偏高","Type":"Hint"}])");
+    row->SetPropTextByName("NSRID", "P1");
+    TTaxItemBaseErrorValueObject values(rtl::Query<IUlv_YKYJ_TaxItemManager>(Env.Manager));
+    auto* object = rtl::Query<framework::IBusinessObject>(row).Get();
+    EXPECT_EQ(values.GetValue(object, "ERRORMSG").toString(),
+              QStringLiteral("[收入额]错误：不能为负[BZ]错误：过长"));
+    EXPECT_EQ(values.GetValue(object, "NSRID").toString(), QStringLiteral("P1"));
+    EXPECT_FALSE(values.GetValue(nullptr, "ERRORMSG").isValid());
 }
 
 }  // namespace
