@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "rtl/Interface.h"
+#include "viewlib/grid/PropValue.h"
+#include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
+
+// Row value objects of the withholding grids: read-only, codes shown as dictionary names.
+namespace withholdview {
+
+// The report fill grid: every cell is the item manager's display text of the property.
+class TTaxItemValueObject : public viewlib::IPropValueObject {
+public:
+    explicit TTaxItemValueObject(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> manager)
+        : FManager(std::move(manager)) {}
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+
+private:
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
+};
+
+// The error row list of the income rows: "ERRORMSG" joins the row's errors with the captions of
+// the manager's columns; item and document kinds as dictionary names.
+class TTaxItemBaseErrorValueObject : public viewlib::IPropValueObject {
+public:
+    explicit TTaxItemBaseErrorValueObject(
+        rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> manager)
+        : FManager(std::move(manager)) {}
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+    std::string FormatErrorMsg(framework::IBusinessObject* row);
+
+private:
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
+};
+
+}  // namespace withholdview

@@ -1,0 +1,183 @@
+// Renders the withholding main view, its two choosers and the step buttons into
+// <build>/screens/withholdview_*.png over the shared view fixture (scripts/screens).
+#include <QApplication>
+#include <QDir>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "testing/BuildPaths.h"
+#include "testing/ViewFixture.h"
+#include "withholdcore/api/f_YKYJTaxCalcIntf.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
+#include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_SBCBImpl.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
+#include "withholdcore/details/tests/ReductionTestEnv.h"
+#include "withholdview/UlvPanelBorderEx.h"
+#include "withholdview/UlvTabControl.h"
+#include "withholdview/f_FrmYKYJMain.h"
+#include "withholdview/f_FrmYKYJSelect.h"
+#include "withholdview/f_GuideButton.h"
+#include "withholdview/tests/StepStatesFakes.h"
+#include "withholdview/tests/ViewTestEnv.h"
+
+namespace withholdview {
+namespace {
+
+using namespace withholdcore;
+
+// The base managers' environment (agent 7, month 201903) over the shared view fixture, with the
+// reduction rule set and the real reduction and pension managers.
+class TViewDataEnv : public testenv::TMgrEnv {
+public:
+    TViewDataEnv() {
+        Env.Factory().RegisterService(codedict::ICodeDictService::IID,
+                                      rtl::Query<rtl::IInterface>(Dicts));
+        Env.Exec(std::string("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, "
+                             "'jmxxyhGz', '") +
+                 testenv::ReductionRules + "', '2024-01-01 00:00:00')");
+        Env.Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
+                 "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
+        testsupport::TViewFixture::Store(Env.DB());
+        InitPersons();
+        Reduction = rtl::MakeRef<TUlv_YKYJ_JMXXManager>();
+        Pension = rtl::MakeRef<TUlv_YKYJ_SYYLBXManager>();
+    }
+    rtl::Ref<testenv::TReductionCodeDicts> Dicts = rtl::MakeRef<testenv::TReductionCodeDicts>();
+    rtl::Ref<TUlv_YKYJ_JMXXManager> Reduction;
+    rtl::Ref<TUlv_YKYJ_SYYLBXManager> Pension;
+};
+
+class ScreensTest : public ::testing::Test {
+protected:
+    ScreensTest() {
+        auto& c = *Env.Category;
+        c.GZXJ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+        c.LWBC = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>();
+        c.GCSD = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGCSD>();
+        c.TXQSYFSD = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerTXQSYFSD>();
+        c.QNJ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerQNJ>();
+        c.NJLQ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerNJLQ>();
+        c.JMXX = Env.Reduction;
+        c.SYJKBX = rtl::MakeRef<TUlv_YKYJ_SYJKBXManager>();
+        c.SYYLBX = Env.Pension;
+        c.Declare = Declare;
+        Env.Env.Factory().RegisterService(IUlv_YKYJ_SBCBManager::IID,
+                                          rtl::Query<rtl::IInterface>(
+                                              rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
+        Env.Env.Factory().RegisterService(IYKYJTaxCalcManager::IID,
+                                          rtl::Query<rtl::IInterface>(Calc));
+        std::filesystem::create_directories(Dir());
+    }
+    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    void Save(QWidget& w, const char* name) {
+        QApplication::processEvents();
+        const QString file = QString::fromStdString((Dir() / name).string());
+        EXPECT_TRUE(w.grab().save(file)) << name;
+    }
+
+    TViewDataEnv Env;
+    rtl::Ref<testing::TDeclareManager> Declare = rtl::MakeRef<testing::TDeclareManager>();
+    rtl::Ref<testing::TCalcManager> Calc = rtl::MakeRef<testing::TCalcManager>();
+    testing::TViewHost Host;
+};
+
+TEST_F(ScreensTest, MainViewAndChoosers) {
+    {
+        // Without attention: no health amounts waiting, nothing to calculate, not declared.
+        Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 0, JMSE = 0");
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_JMMXB");
+        Tfrm_YKYJView_Main view;
+        view.resize(1100, 560);
+        view.show();
+        EXPECT_TRUE(view.btnTXFB->TextEx().isEmpty());
+        Save(view, "withholdview_main.png");
+    }
+    for (const auto& p : testsupport::TViewFixture::Persons())
+        if (p.HealthCents)
+            Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = " +
+                         std::to_string(p.HealthCents / 100) + " WHERE NSRID = '" + p.NSRID + "'");
+    Calc->Uncalculated = {"V01", "V02"};
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetSBBZ(2);
+    info->SetSBFKBZ(0);
+    Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    Tfrm_YKYJView_Main view;
+    view.resize(1100, 560);
+    view.show();
+    EXPECT_EQ(view.btnTXFB->TextEx(), QStringLiteral("(有附表待完善)"));
+    EXPECT_EQ(view.btnTaxCalc->TextEx(), QStringLiteral("(请重新计税)"));
+    Save(view, "withholdview_main_attention.png");
+    ASSERT_NE(SelectSDXMInstance(), nullptr);
+    EXPECT_EQ(SelectSDXMInstance()->VSTMain->topLevelItemCount(), 6);
+    EXPECT_TRUE(Env.Env.UI().Records().empty());
+    EXPECT_FALSE(Env.Env.Logged("[Tfrm_YKYJView_Main.InitYKYJData]"));
+    EXPECT_FALSE(Env.Env.Logged("[Tfrm_SelectSDXM.InitNodeItems]"));
+    Save(view, "withholdview_select_sdxm.png");
+    view.btnTXFBClick();
+    ASSERT_NE(SelectFuBInstance(), nullptr);
+    EXPECT_EQ(SelectFuBInstance()->VSTMain->topLevelItemCount(), 3);
+    Save(view, "withholdview_select_fub.png");
+}
+
+TEST_F(ScreensTest, StepButtonStyles) {
+    QWidget panel;
+    panel.resize(3 * 250 + 40, 2 * 46 + 20);
+    QPalette pal = panel.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(pal);
+    panel.setAutoFillBackground(true);
+    for (int style = 0; style < 3; ++style) {
+        for (int down = 0; down < 2; ++down) {
+            auto* b = new TGuideButton(&panel, QStringLiteral("btn%1%2").arg(style).arg(down));
+            b->SetGuideStyleIndex(style);
+            b->SetText(QStringLiteral("3 附表填写"));
+            b->SetTextEx(style == 0 ? QStringLiteral("(有附表待完善)") : QString());
+            b->SetDown(down == 1);
+            b->setGeometry(10 + style * 260, 10 + down * 46, 240, 36);
+        }
+    }
+    panel.show();
+    Save(panel, "withholdview_guide_buttons.png");
+}
+
+TEST_F(ScreensTest, TabControls) {
+    QWidget panel;
+    panel.resize(4 * 90 + 20, 51);
+    QPalette pal = panel.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(pal);
+    panel.setAutoFillBackground(true);
+    const char* captions[] = {"正常工资", "全年奖", "劳务报酬", "稿酬所得"};
+    std::vector<TUlvTabControl*> tabs;
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = new TUlvTabControl(&panel);
+        tab->SetGroup(1);
+        tab->SetCaption(QString::fromUtf8(captions[i]));
+        tab->setGeometry(10 + i * 90, 10, 80, 31);
+        tabs.push_back(tab);
+    }
+    tabs[1]->SetActive(true);
+    panel.show();
+    Save(panel, "withholdview_tab_controls.png");
+}
+
+TEST_F(ScreensTest, PointerPanel) {
+    QWidget back;
+    back.resize(260, 200);
+    QPalette pal = back.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    back.setPalette(pal);
+    back.setAutoFillBackground(true);
+    auto* panel = new TUlvPanelBorderEx(&back);
+    panel->setGeometry(10, 10, 240, 180);
+    panel->SetBorderSides(bsTop | bsLeft | bsRight | bsBottom);
+    back.show();
+    Save(back, "withholdview_pointer_panel.png");
+}
+
+}  // namespace
+}  // namespace withholdview
