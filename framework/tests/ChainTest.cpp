@@ -197,8 +197,11 @@ TEST(PluginExports, NoPluginExportsACppName) {
     int libraries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        // The rendezvous library is linked by every module, not loaded as a plug-in.
-        if (entry.path().extension() != ".so" || name == "libwinrendezvous.so") continue;
+        // The rendezvous library is linked by every module and hostlib by the host and the view
+        // plug-ins; neither is loaded as a plug-in, and hostlib's interface is C++.
+        if (entry.path().extension() != ".so" || name == "libwinrendezvous.so" ||
+            name == "libulvhostlib.so")
+            continue;
         SCOPED_TRACE(name);
         ++libraries;
         std::vector<std::string> cppNames;
