@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/controls/ImageButton.h"
 
@@ -58,8 +59,8 @@ QImage Arrow(bool left) {
 
 }  // namespace
 
-TFrmRQ::TFrmRQ(QWidget* parentPanel, TToday today)
-    : QWidget(nullptr), FPanel(parentPanel), FToday(std::move(today)) {
+TFrmRQ::TFrmRQ(QWidget* parentPanel, rtl::Ref<svclib::IBaseFuncs> funcs, TToday today)
+    : QWidget(nullptr), FPanel(parentPanel), FFuncs(std::move(funcs)), FToday(std::move(today)) {
     if (!parentPanel) throw rtl::Exception("AParent can not nil!");
     setParent(parentPanel);
     setFixedSize(153, 145);
@@ -119,9 +120,10 @@ TFrmRQ::~TFrmRQ() { Watch(false); }
 QString TFrmRQ::CurrentYear() const { return QString::number(FToday().year()); }
 
 void TFrmRQ::FormShow() {
-    const QDate prior = FToday().addMonths(-1);
-    lblDQSJ->setText(
-        QString("当月%1年%2月").arg(prior.year(), 4, 10, QChar('0')).arg(prior.month(), 2, 10, QChar('0')));
+    const rtl::Ref<svclib::IBaseFuncs> funcs = FFuncs ? FFuncs : framework::GlobalVarsBaseFuncs();
+    const QString prior =
+        QString::fromStdString(funcs->GetPriorMonth(FToday().toString("yyyyMM").toStdString()));
+    lblDQSJ->setText(QString("当月%1年%2月").arg(prior.left(4), prior.mid(4, 2)));
     lblNF->setText(CurrentYear());
 }
 
@@ -159,8 +161,7 @@ bool TFrmRQ::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QRect panel(FPanel->mapToGlobal(QPoint(0, 0)), FPanel->size());
-        if (press->button() == Qt::LeftButton &&
-            !panel.contains(press->globalPosition().toPoint()))
+        if (press->button() == Qt::LeftButton && !panel.contains(press->globalPosition().toPoint()))
             SetPickerVisible(false);
     }
     if (!FPanel->isVisible() && lblNF->text().trimmed().toInt() > FToday().year())

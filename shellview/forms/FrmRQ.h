@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "rtl/Interface.h"
+#include "svclib/IBaseFuncs.h"
+
 namespace viewlib {
 class TPNGImageButtonEx;
 }
@@ -20,8 +23,11 @@ public:
     using TSelect = std::function<void(QLabel* year, QLabel* month)>;
     using TToday = std::function<QDate()>;
 
-    // Throws rtl::Exception "AParent can not nil!" without a panel.
-    explicit TFrmRQ(QWidget* parentPanel, TToday today = [] { return QDate::currentDate(); });
+    // The prior month comes from `funcs`, by default the common functions of the global
+    // variables. Throws rtl::Exception "AParent can not nil!" without a panel.
+    explicit TFrmRQ(
+        QWidget* parentPanel, rtl::Ref<svclib::IBaseFuncs> funcs = nullptr,
+        TToday today = [] { return QDate::currentDate(); });
     ~TFrmRQ() override;
 
     void SetOnSelect(TSelect onSelect) { FOnSelect = std::move(onSelect); }
@@ -55,6 +61,7 @@ private:
     QString CurrentYear() const;
 
     QWidget* FPanel;
+    rtl::Ref<svclib::IBaseFuncs> FFuncs;
     TToday FToday;
     TSelect FOnSelect;
     std::function<void()> FOnMouseLeave;

@@ -96,7 +96,8 @@ void TPNGImageState::paintEvent(QPaintEvent*) {
     if (FTile) {
         p.fillRect(rect(), QBrush(*pic));
     } else if (FStretch) {
-        p.drawImage(0, 0, viewlib::StretchWithFixedBorders(*pic, size(), FFixedWidth, FFixedHeight));
+        p.drawImage(0, 0,
+                    viewlib::StretchWithFixedBorders(*pic, size(), FFixedWidth, FFixedHeight));
     } else {
         const QRect r = PictureRect();
         p.drawImage(r.topLeft(), *pic, QRect(QPoint(0, 0), r.size()));

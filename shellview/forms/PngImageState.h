@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -53,7 +54,8 @@ public:
     // 2 and 3 pick those states, anything else state 1; a state without a picture changes nothing.
     void SetStateIndex(int index);
 
-    QWidget* FocusControl = nullptr;
+    // Kept for the forms; clears itself when that control goes.
+    QPointer<QWidget> FocusControl;
 
     // The state picture current now (1 to 3, 0 for none), after the fall-back to state 1 that
     // painting applies.

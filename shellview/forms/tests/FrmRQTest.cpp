@@ -6,6 +6,7 @@
 
 #include "rtl/Exceptions.h"
 #include "shellview/forms/FrmRQ.h"
+#include "svclib/BaseFuncs.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -32,7 +33,7 @@ struct TPage {
         Outside = new QWidget(&Window);
         Outside->setGeometry(200, 100, 100, 100);
         Window.show();
-        Picker = new TFrmRQ(Panel, [this] { return Today; });
+        Picker = new TFrmRQ(Panel, rtl::MakeRef<svclib::TBaseFuncs>(), [this] { return Today; });
         Picker->SetOnSelect([this](QLabel* y, QLabel* m) {
             ++Selects;
             Year = y ? y->text().trimmed() : "nil";
@@ -108,9 +109,9 @@ TEST(FrmRQTest, PressInsideKeepsItOpenOutsideClosesIt) {
     page.Picker->SetPickerVisible(true);
     ASSERT_TRUE(page.Panel->isVisible());
     EXPECT_TRUE(page.Picker->Shown());
-    for (QWidget* inside : {static_cast<QWidget*>(page.Picker->MonthLabel(6)),
-                            static_cast<QWidget*>(page.Picker->btnPagePre),
-                            static_cast<QWidget*>(page.Picker)}) {
+    for (QWidget* inside :
+         {static_cast<QWidget*>(page.Picker->MonthLabel(6)),
+          static_cast<QWidget*>(page.Picker->btnPagePre), static_cast<QWidget*>(page.Picker)}) {
         QTest::mousePress(inside, Qt::LeftButton);
         QTest::mouseRelease(inside, Qt::LeftButton);
         EXPECT_TRUE(page.Panel->isVisible()) << inside->metaObject()->className();

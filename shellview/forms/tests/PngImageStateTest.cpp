@@ -106,6 +106,14 @@ TEST(PngImageStateTest, AutoSizeOnlyGrows) {
     EXPECT_EQ(c.size(), QSize(80, 60));
 }
 
+TEST(PngImageStateTest, FocusControlForgetsADestroyedControl) {
+    TPNGImageState c;
+    auto* edit = new QWidget;
+    c.FocusControl = edit;
+    delete edit;
+    EXPECT_EQ(c.FocusControl, nullptr);
+}
+
 TEST(PngImageStateTest, FixedSizesNeverNegative) {
     TPNGImageState c;
     c.SetFixedWidth(-3);

@@ -9,6 +9,7 @@
 
 #include "shellview/forms/FrmRQ.h"
 #include "shellview/forms/PngImageState.h"
+#include "svclib/BaseFuncs.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -49,12 +50,10 @@ TEST(ScreensTest, StateImage) {
         int state;
         bool enabled, stretch, loaded;
     };
-    const Shot shots[] = {{"状态一（正常）", 1, true, false, true},
-                          {"状态二（悬停）", 2, true, false, true},
-                          {"状态三（按下）", 3, true, false, true},
-                          {"禁用图片", 1, false, false, true},
-                          {"九宫格拉伸", 1, true, true, true},
-                          {"未载入图片", 1, true, false, false}};
+    const Shot shots[] = {
+        {"状态一（正常）", 1, true, false, true}, {"状态二（悬停）", 2, true, false, true},
+        {"状态三（按下）", 3, true, false, true}, {"禁用图片", 1, false, false, true},
+        {"九宫格拉伸", 1, true, true, true},      {"未载入图片", 1, true, false, false}};
     int x = 10;
     for (const Shot& s : shots) {
         auto* image = new TPNGImageState(&window);
@@ -92,7 +91,7 @@ TEST(ScreensTest, PeriodPicker) {
     auto* panel = new QWidget(&page);
     panel->setGeometry(10, 30, 153, 145);
     panel->hide();
-    TFrmRQ picker(panel, [] { return QDate(2026, 12, 14); });
+    TFrmRQ picker(panel, rtl::MakeRef<svclib::TBaseFuncs>(), [] { return QDate(2026, 12, 14); });
     picker.SetPickerVisible(true);
     testsupport::SaveScreenshot(page, "shellview_forms_period_picker.png");
     picker.SetPickerVisible(false);
