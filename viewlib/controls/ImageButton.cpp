@@ -22,34 +22,53 @@ QImage MakeFadedPng(const QImage& source) {
 
 namespace {
 
-// One direction of the stretch: the first and last `fixed` lines copied, the middle scaled.
-QImage StretchAxis(const QImage& src, int target, int fixed, bool vertical) {
-    const int len = vertical ? src.height() : src.width();
-    const int across = vertical ? src.width() : src.height();
-    if (fixed <= 0 || 2 * fixed >= target || 2 * fixed >= len) return src;
-    QImage out(vertical ? QSize(across, target) : QSize(target, across), QImage::Format_ARGB32);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    auto part = [&](int from, int n) {
-        return vertical ? QRect(0, from, across, n) : QRect(from, 0, n, across);
-    };
-    p.drawImage(part(0, fixed), src, part(0, fixed));
-    p.drawImage(part(target - fixed, fixed), src, part(len - fixed, fixed));
-    p.drawImage(part(fixed, target - 2 * fixed), src, part(fixed, len - 2 * fixed));
-    return out;
+struct TSpan {
+    int SrcFrom, SrcLen, DstFrom, DstLen;
+};
+
+// One direction of the stretch: the first and last `fixed` lines kept and the middle scaled, when
+// the bands leave a middle in both the picture and the target; else the whole length scaled.
+std::vector<TSpan> AxisSpans(int srcLen, int dstFrom, int dstLen, int fixed) {
+    if (fixed > 0 && 2 * fixed < dstLen && 2 * fixed < srcLen)
+        return {{0, fixed, dstFrom, fixed},
+                {fixed, srcLen - 2 * fixed, dstFrom + fixed, dstLen - 2 * fixed},
+                {srcLen - fixed, fixed, dstFrom + dstLen - fixed, fixed}};
+    return {{0, srcLen, dstFrom, dstLen}};
 }
 
 }  // namespace
 
+QRect CentredPictureRect(QSize control, QSize picture) {
+    const int left = std::max(control.width() + 1 - picture.width(), 0) / 2;
+    const int top = std::max(control.height() + 1 - picture.height(), 0) / 2;
+    return {left, top, std::min(picture.width(), control.width() - left),
+            std::min(picture.height(), control.height() - top)};
+}
+
+std::vector<TStretchBand> StretchBands(QSize picture, QRect target, int fixedWidth,
+                                       int fixedHeight) {
+    std::vector<TStretchBand> bands;
+    if (picture.isEmpty() || target.isEmpty()) return bands;
+    const auto rows = AxisSpans(picture.height(), target.top(), target.height(), fixedHeight);
+    const auto cols = AxisSpans(picture.width(), target.left(), target.width(), fixedWidth);
+    for (const TSpan& r : rows)
+        for (const TSpan& c : cols)
+            bands.push_back({QRect(c.SrcFrom, r.SrcFrom, c.SrcLen, r.SrcLen),
+                             QRect(c.DstFrom, r.DstFrom, c.DstLen, r.DstLen)});
+    return bands;
+}
+
 QImage StretchWithFixedBorders(const QImage& source, QSize target, int fixedWidth,
                                int fixedHeight) {
-    QImage img = source.convertToFormat(QImage::Format_ARGB32);
-    img = StretchAxis(img, target.height(), fixedHeight, true);
-    img = StretchAxis(img, target.width(), fixedWidth, false);
-    if (img.size() != target)
-        img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return img;
+    if (source.isNull() || target.isEmpty()) return {};
+    QImage out(target, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TStretchBand& band :
+         StretchBands(source.size(), QRect(QPoint(0, 0), target), fixedWidth, fixedHeight))
+        p.drawImage(band.Target, source, band.Source);
+    return out;
 }
 
 TPNGImageButton::TPNGImageButton(QWidget* parent) : QWidget(parent) {
@@ -114,10 +133,7 @@ const QImage& TPNGImageButton::ShownPicture() const {
 
 QRect TPNGImageButton::PictureRect() const {
     const QImage& g = ShownPicture();
-    if (Stretch) return rect();
-    const int left = std::max(width() + 1 - g.width(), 0) / 2;
-    const int top = std::max(height() + 1 - g.height(), 0) / 2;
-    return {left, top, std::min(g.width(), width() - left), std::min(g.height(), height() - top)};
+    return Stretch ? rect() : CentredPictureRect(size(), g.size());
 }
 
 void TPNGImageButton::paintEvent(QPaintEvent*) {

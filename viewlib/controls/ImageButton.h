@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -16,8 +17,23 @@ namespace viewlib {
 QImage MakeFadedPng(const QImage& source);
 // `source` brought to `target`, its top and bottom `fixedHeight` rows and left and right
 // `fixedWidth` columns copied unscaled and the middle stretched; a fixed border that would take
-// half the target or more leaves that direction wholly stretched.
+// half the target or the picture or more leaves that direction wholly stretched.
 QImage StretchWithFixedBorders(const QImage& source, QSize target, int fixedWidth, int fixedHeight);
+
+// Where a picture lands in a control of `control` size unstretched: centred, cut to the control.
+QRect CentredPictureRect(QSize control, QSize picture);
+
+// One piece of a stretched picture: its rectangle in the picture and where it goes.
+struct TStretchBand {
+    QRect Source;
+    QRect Target;
+    bool operator==(const TStretchBand&) const = default;
+};
+
+// The pieces of `picture` stretched over `target` as StretchWithFixedBorders draws them, row by
+// row, at most nine; none for an empty picture or target.
+std::vector<TStretchBand> StretchBands(QSize picture, QRect target, int fixedWidth,
+                                       int fixedHeight);
 
 class TPNGImageButton : public QWidget {
 public:

@@ -3,30 +3,19 @@
 
 #include "QtShellApp.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPixmap>
 #include <filesystem>
 
 #include "../MainFrame.h"
 #include "../NetConfig.h"
 #include "../Splash.h"
-#include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
+#include "testing/Screenshot.h"
 
 namespace host {
 namespace {
 
-
-void Save(QWidget& widget, const char* name) {
-    const std::filesystem::path dir = testsupport::BuildPath("screens");
-    std::filesystem::create_directories(dir);
-    widget.show();
-    QApplication::processEvents();
-    const QPixmap shot = widget.grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()), "PNG"));
-}
+using testsupport::SaveScreenshot;
 
 TEST(HostScreensTest, Frame) {
     THostWindows windows;
@@ -35,13 +24,13 @@ TEST(HostScreensTest, Frame) {
     frame.SetNavigation({{"M9300-02-01-00-00", "人员信息采集"},
                          {"M9101-02-01-00-00", "综合所得申报"},
                          {"01010-01-09", "系统设置"}});
-    Save(frame, "frame.png");
+    SaveScreenshot(frame, "frame.png");
 }
 
 TEST(HostScreensTest, Splash) {
     TSplash splash;
     splash.SetStatus("正在初始化，请稍后...");
-    Save(splash, "splash.png");
+    SaveScreenshot(splash, "splash.png");
 }
 
 TEST(HostScreensTest, NetworkDialog) {
@@ -50,7 +39,7 @@ TEST(HostScreensTest, NetworkDialog) {
     TNetConfigDialog dialog(install.Root());
     dialog.findChild<QLineEdit*>("ServerUrl")->setText("tax.example");
     dialog.Save();
-    Save(dialog, "network-dialog.png");
+    SaveScreenshot(dialog, "network-dialog.png");
 }
 
 }  // namespace
