@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/IPlatformManager.h"
+
 // The functions the host opens by code: which plug-in file of the client's folder serves it,
 // through which export, with which view code. Shipped with the host.
 namespace host {
@@ -20,7 +22,6 @@ struct TFunctionEntry {
 
 // The host's settings centre.
 inline constexpr const char* SettingsCentreCode = "01010-01-09";
-inline constexpr const char* NotProvidedText = "该功能暂未提供。";
 
 const std::vector<TFunctionEntry>& FunctionTable();
 // nullptr for a code the table does not hold.

@@ -88,10 +88,39 @@ bool TMainFrame::MenuVisible(const std::string& code) const {
 THandle TMainFrame::ShowPage(QWidget* page, const std::string& funcCode) {
     if (FContainer->indexOf(page) < 0) FContainer->addWidget(page);
     FContainer->setCurrentWidget(page);
+    // The navigation marks the function shown, however it was opened.
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == funcCode)
+            FNavigation->setCurrentRow(i);
     const THandle handle = FWindows.RegisterWindow(page);
     FPages[handle] = funcCode;
     FCurrentFunc = funcCode;
     return handle;
+}
+
+bool TMainFrame::EmbedView(THandle view, const std::string& funcCode) {
+    QWidget* widget = FWindows.FindWindow(view);
+    if (!widget) return false;
+    FWindows.SendMessage(view, CONST_UI_MSG_AttachView,
+                         MakeSizeParam(FContainer->width(), FContainer->height()),
+                         FContainerHandle);
+    // The view may have been released while attaching.
+    if (!(widget = FWindows.FindWindow(view))) return false;
+    ShowPage(widget, funcCode);
+    return true;
+}
+
+THandle TMainFrame::PageOf(const std::string& funcCode) {
+    for (const auto& [handle, code] : FPages)
+        if (code == funcCode && FWindows.IsWindow(handle)) return handle;
+    return NoWindow;
+}
+
+void TMainFrame::DestroyPages() {
+    // Taken first: a page going away may report itself to the frame.
+    std::map<THandle, std::string> pages;
+    pages.swap(FPages);
+    for (const auto& [handle, code] : pages) delete FWindows.FindWindow(handle);
 }
 
 void TMainFrame::CloseOtherPages(THandle keep) {
