@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 bool OpenFunctionByTable(std::string_view code, std::string& params,
                          const fs::path& clientFolder, const TOpenPorts& ports) {
     const TFunctionEntry* entry = FindFunction(code);
+    const std::string funcCode(code), viewCode = WithholdViewCode(code);
+    const TFunctionEntry view{funcCode.c_str(), "", WithholdViewLibrary, ViewCenterExport,
+                              viewCode.c_str()};
+    if (!entry && !viewCode.empty()) entry = &view;
     if (entry && std::string_view(entry->Code) == SettingsCentreCode) {
         if (ports.ShowSettings) ports.ShowSettings();
         return true;

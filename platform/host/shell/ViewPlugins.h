@@ -31,7 +31,6 @@ public:
     void Unload() { FLibraries.clear(); }
     const std::string& LastError() const { return FError; }
 
-    static constexpr const char* ViewCenterExport = "InternalViewCenter";
     static constexpr const char* SetAppHandleExport = "SetAppHandle_50F165E61988";
 
 private:

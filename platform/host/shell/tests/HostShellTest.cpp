@@ -282,7 +282,7 @@ protected:
         ports.ShowSettings = [this] { ++FSettings; };
         ports.CallView = [this](const std::filesystem::path& library, const TFunctionEntry& e,
                                 std::string_view) {
-            FCalled.push_back(library.filename().string() + ":" + e.Export);
+            FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode);
             return std::filesystem::exists(library);
         };
         FPlatform->SetOpenPorts(ports);
@@ -302,8 +302,13 @@ TEST_F(ShellServicesTest, OpenFunctionDispatchesByTheTable) {
     };
     const TCase cases[] = {
         {SettingsCentreCode, true, ""},
-        {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr"},
-        {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter"},
+        {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
+        {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        // A withholding view's own function code.
+        {"M9300-06-03-02-00", false, "libwithholdview.so:InternalViewCenter:06-03-02-00"},
+        {"57300-06-02-01-01", false, "libwithholdview.so:InternalViewCenter:06-02-01-01"},
+        {"M9300-06-", false, ""},
+        {"M9300-08-01-00-00", false, ""},
         {"unknown", false, ""},
     };
     for (const TCase& c : cases) {
@@ -495,6 +500,13 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
 
     // Opened again: the same page comes to the front.
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
+    EXPECT_EQ(FHost.Shown(), view);
+    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+
+    // A view the plug-in does not offer yet answers -1: false with the reason, nothing shown.
+    params = "NbFuncCode=06-02-01-00;";
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-02-01-00", params));
+    EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(FHost.Shown(), view);
     EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
     EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
