@@ -41,6 +41,7 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     resize(1024, 680);
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
+    FContainer->installEventFilter(this);
     connect(FNavigation, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
     });
@@ -147,6 +148,24 @@ std::string TMainFrame::TakeReply(const std::string& key, bool& found) {
     std::string reply = std::move(it->second);
     FReplies.erase(it);
     return reply;
+}
+
+bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != FContainer || e->type() != TWindowMessageEvent::EventType())
+        return QMainWindow::eventFilter(watched, e);
+    auto* m = static_cast<TWindowMessageEvent*>(e);
+    // The view shown is the one that closes: it is forgotten and released once its close has
+    // run to its end; opening the function again makes a new one.
+    if (m->Msg == CONST_UI_MSG_ViewClosed) {
+        QWidget* page = FContainer->currentWidget();
+        const THandle handle = FWindows.RegisterWindow(page);
+        if (FPages.erase(handle) > 0) {
+            FContainer->setCurrentIndex(0);
+            page->deleteLater();
+        }
+    }
+    // Handles outlive a widget's native window: a changed handle is never reported here.
+    return true;
 }
 
 bool TMainFrame::event(QEvent* e) {

@@ -72,6 +72,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // The embedding messages the views send to the page container.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     intptr_t HandleCopyData(const hostlib::TCopyData& data);

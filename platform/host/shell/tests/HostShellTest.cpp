@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QThread>
 #include <atomic>
@@ -502,6 +503,18 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
     EXPECT_EQ(FHost.Shown(), view);
     EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+
+    // Closed by the user: the page goes and the function opens a new view.
+    QPointer<QWidget> closed(view);
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(FApp.Frame().Pages().empty());
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
+    view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_TRUE(view->isVisible());
 
     // A view the plug-in does not offer yet answers -1: false with the reason, nothing shown.
     params = "NbFuncCode=06-02-01-00;";
