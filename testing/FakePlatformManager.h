@@ -117,9 +117,10 @@ public:
                      const std::string& printerSettings) override;
 
     std::string GetCurrentSystemCode() override { return CurrentSystemCode; }
-    // Records the call and answers OpenResult.
-    bool OpenFunction(int32_t, std::string_view code, std::string_view params) override {
-        OpenedFunctions.emplace_back(std::string(code) + "|" + std::string(params));
+    // Records the call and answers OpenResult; a refusal leaves RefusedParams as the reply.
+    bool OpenFunction(int32_t, std::string_view code, std::string& params) override {
+        OpenedFunctions.emplace_back(std::string(code) + "|" + params);
+        if (!OpenResult) params = RefusedParams;
         return OpenResult;
     }
     void ShowNetConfig() override { ++NetConfigShown; }
@@ -204,6 +205,7 @@ public:
     std::string CurrentSystemCode = "M9";
     std::string HostVersion = "V3.0.181";
     bool OpenResult = true;
+    std::string RefusedParams = std::string(host::ExecuteMsgName) + "=" + host::NotProvidedText;
     bool SwitchResult = true;
     std::map<std::string, std::string, std::less<>> SubAppCryptTypes;
 

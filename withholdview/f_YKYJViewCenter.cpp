@@ -25,8 +25,15 @@ struct TTrace {
     std::string_view Name;
 };
 
+// The host's open-function through the platform manager of the global variables.
+bool OpenThroughPlatform(std::string_view, const std::string& funcCode, std::string& params) {
+    rtl::Ref<host::IPlatformManager> platform = framework::GlobalVarsPlatformManager();
+    if (!platform) throw rtl::Exception("主程序未提供功能打开接口。");
+    return platform->OpenFunction(0, funcCode, params);
+}
+
 TOpenFunction& OpenFunction() {
-    static TOpenFunction open;
+    static TOpenFunction open = OpenThroughPlatform;
     return open;
 }
 
@@ -133,7 +140,9 @@ int32_t OpenYKYJView(int32_t hostValue, QWidget* hostPanel, const std::string& p
     return -1;
 }
 
-void SetOpenFunction(TOpenFunction open) { OpenFunction() = std::move(open); }
+void SetOpenFunction(TOpenFunction open) {
+    OpenFunction() = open ? std::move(open) : TOpenFunction(OpenThroughPlatform);
+}
 
 void ExecuteYKYJFunction::CallFunc(const std::string& viewCode, const std::string& params) {
     TTrace trace("ExecuteYKYJFunction.CallFunc");
@@ -141,7 +150,6 @@ void ExecuteYKYJFunction::CallFunc(const std::string& viewCode, const std::strin
         rtl::Ref<admincore::IMenuManager> menus = MenuManager();
         if (!menus) throw rtl::Exception("创建菜单管理接口失败！");
         const std::string funcCode = menus->GetFullFuncCode("300-" + viewCode);
-        if (!OpenFunction()) throw rtl::Exception("主程序未提供功能打开接口。");
         std::string reply = params;
         if (!OpenFunction()("", funcCode, reply))
             framework::GlobalVarsUIService()->ShowMessage(ParamValue(reply, PARAM_ExecuteMsg), "",

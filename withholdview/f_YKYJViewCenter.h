@@ -32,7 +32,8 @@ int32_t ShowFillYKYJReport(int32_t hostValue);
 // host may write its reply into) → true when the function ran.
 using TOpenFunction =
     std::function<bool(std::string_view first, const std::string& funcCode, std::string& params)>;
-// Installs the host's operation (an empty one restores the default, which refuses).
+// Installs another operation (an empty one restores the default: the platform manager's
+// open-function).
 void SetOpenFunction(TOpenFunction open);
 
 struct ExecuteYKYJFunction {

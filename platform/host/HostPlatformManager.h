@@ -96,7 +96,11 @@ public:
     // A host without windows runs the withholding client itself, opens no function, keeps the
     // certificate type per sub-application in memory and has no other layout.
     std::string GetCurrentSystemCode() override { return "M9"; }
-    bool OpenFunction(int32_t, std::string_view, std::string_view) override { return false; }
+    bool OpenFunction(int32_t, std::string_view, std::string& params) override {
+        // The caller's text is its reply copy: the refusal is all there is to read.
+        params = std::string(ExecuteMsgName) + "=" + NotProvidedText;
+        return false;
+    }
     void ShowNetConfig() override {}
     std::string GetHostVersion() override { return ClientVersion; }
     void PlatformNotify() override {}

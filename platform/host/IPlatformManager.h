@@ -29,6 +29,11 @@ protected:
     ~IProxySettings() = default;
 };
 
+// The name under which a refused OpenFunction leaves its reason in the parameter text, and the
+// reason for a function the host does not offer.
+inline constexpr const char* ExecuteMsgName = "ExecuteMsg";
+inline constexpr const char* NotProvidedText = "该功能暂未提供。";
+
 // Folders are absolute and end with "/". Sub-applications are known by their short platform
 // codes ("03", "57", "M9", "13", ...); a code the host does not know gives empty texts.
 struct IPlatformManager : rtl::IInterface {
@@ -124,8 +129,10 @@ struct IPlatformManager : rtl::IInterface {
     // "M9" when the withholding client itself runs.
     virtual std::string GetCurrentSystemCode() = 0;
     // Opens the function `code` with the parameter string `params` (`flag` 0); false when the
-    // host has no such function or its plug-in is not installed (the host has told the user).
-    virtual bool OpenFunction(int32_t flag, std::string_view code, std::string_view params) = 0;
+    // host has no such function, its plug-in is not installed or the view did not open. On false
+    // the host writes its reason into `params` as "ExecuteMsg" and shows nothing: the caller
+    // tells the user.
+    virtual bool OpenFunction(int32_t flag, std::string_view code, std::string& params) = 0;
     // Shows the host's network settings (modal).
     virtual void ShowNetConfig() = 0;
     virtual std::string GetHostVersion() = 0;

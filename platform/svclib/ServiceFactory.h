@@ -56,7 +56,8 @@ public:
 
     std::string ClassName() const override { return "TServiceFactory"; }
 
-    // The handle given to each library's SetAppHandle (the host's main window id; 0 headless).
+    // The handle given to each library's SetAppHandle (0 headless). The host hands its window
+    // registry to the view plug-ins it opens through their own SetAppHandle export.
     void SetAppHandle(intptr_t handle) { FAppHandle = handle; }
     // Takes a configuration read elsewhere (the start-up reads it before choosing the profile).
     void SetConfig(TServiceConfig config) { FConfig = std::move(config); }

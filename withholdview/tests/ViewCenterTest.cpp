@@ -178,12 +178,16 @@ TEST(ExecuteFunction, RefusalShowsTheHostsReplyAndFailuresOnlyLog) {
     ASSERT_EQ(env.Opened.size(), 1u);
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"功能未授权;请联系管理员"});
 
-    // No host operation: logged under the function's name, nothing shown.
+    // The default operation: the platform manager's open-function, its refusal shown.
     SetOpenFunction({});
     env.UI().Clear();
-    ExecuteYKYJFunction::CallFunc("06-03-02-00", "");
-    EXPECT_TRUE(env.Messages().empty());
-    EXPECT_TRUE(env.DB().Logged("[ExecuteYKYJFunction.CallFunc]"));
+    env.DB().Platform().OpenResult = false;
+    ExecuteYKYJFunction::CallFunc("06-03-02-00", "Code=06-03-02-00;");
+    ASSERT_EQ(env.DB().Platform().OpenedFunctions.size(), 1u);
+    EXPECT_TRUE(std::string_view(env.DB().Platform().OpenedFunctions[0])
+                    .ends_with("300-06-03-02-00|Code=06-03-02-00;"))
+        << env.DB().Platform().OpenedFunctions[0];
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"该功能暂未提供。"});
 }
 
 TEST(ParamTexts, WindowHandlesAndRefreshPosting) {

@@ -28,6 +28,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_SHELLVIEW_SO
     parts.ShellView = build / ULV_SHELLVIEW_SO;
 #endif
+#ifdef ULV_WITHHOLDVIEW_SO
+    parts.WithholdView = build / ULV_WITHHOLDVIEW_SO;
+#endif
     parts.DBGate = build / ULV_DBGATE_SO;
     parts.Shipped = build / ULV_SHIPPED_DIR;
     return parts;

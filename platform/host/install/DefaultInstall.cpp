@@ -95,7 +95,9 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc, folder)};
     for (const fs::path* part : {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore})
         if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
-    if (!parts.ShellView.empty()) AddFile(root, parts.ShellView, ClientEntry);
+    // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
+    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView})
+        if (!part->empty()) AddFile(root, *part, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);

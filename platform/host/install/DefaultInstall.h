@@ -18,6 +18,8 @@ struct TBuiltParts {
     std::filesystem::path AdminCore;
     // The entry plug-in; empty leaves it out.
     std::filesystem::path ShellView;
+    // The withholding view plug-in the host opens functions from; empty leaves it out.
+    std::filesystem::path WithholdView;
     std::filesystem::path DBGate;
     // The installation layout of the build tree: the data files the build ships.
     std::filesystem::path Shipped;

@@ -26,6 +26,13 @@ const TFunctionEntry* FindFunction(std::string_view code) {
     return nullptr;
 }
 
+std::string WithholdViewCode(std::string_view code) {
+    // Sub-application codes are two characters ("M9", "57").
+    constexpr std::string_view marker = "300-06-";
+    if (code.size() <= 2 + marker.size() || code.substr(2, marker.size()) != marker) return {};
+    return std::string(code.substr(2 + 4));
+}
+
 const std::vector<TSettingsExport>& SettingsExports() {
     static const std::vector<TSettingsExport> exports{
         {"ShowTaxInfoMgr", "税务信息"},       {"ShowTaxorInfo", "办税人员信息"},

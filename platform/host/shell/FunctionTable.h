@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/IPlatformManager.h"
+
 // The functions the host opens by code: which plug-in file of the client's folder serves it,
 // through which export, with which view code. Shipped with the host.
 namespace host {
@@ -20,11 +22,17 @@ struct TFunctionEntry {
 
 // The host's settings centre.
 inline constexpr const char* SettingsCentreCode = "01010-01-09";
-inline constexpr const char* NotProvidedText = "该功能暂未提供。";
 
 const std::vector<TFunctionEntry>& FunctionTable();
 // nullptr for a code the table does not hold.
 const TFunctionEntry* FindFunction(std::string_view code);
+
+// The withholding views hand their functions to the host as a sub-application's code, "300-" and
+// one of their view codes ("06-…"); the view centre of their plug-in opens them. The view code,
+// empty for any other code.
+std::string WithholdViewCode(std::string_view code);
+inline constexpr const char* WithholdViewLibrary = "libwithholdview.so";
+inline constexpr const char* ViewCenterExport = "InternalViewCenter";
 
 // The settings exports of the entry plug-in that the settings centre lists, with their titles,
 // in order; "NoVisibleMenus" names those left out.

@@ -13,11 +13,13 @@
 #include "NetConfig.h"
 #include "dbgate/DBService.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
 #include "outside/dbupgrade/DBUpgradeService.h"
 #include "rtl/DateTime.h"
+#include "shellview/startup/ParamString.h"
 
 namespace host {
 
@@ -46,7 +48,9 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
     TFrameHandlers handlers;
     handlers.Open = [this](const std::string& code) {
         FShell->SetCurFuncCode(code);
-        if (FPlatform) FPlatform->OpenFunction(0, code, "");
+        std::string params;
+        if (FPlatform && !FPlatform->OpenFunction(0, code, params))
+            FShell->InfoMsgBox(shellview::GetParamValue(params, ExecuteMsgName));
     };
     handlers.Help = [this](const std::string& code) {
         FShell->InfoMsgBox("在线帮助：" + (code.empty() ? std::string("M9100-01-00-00-00") : code));
@@ -87,6 +91,8 @@ int THostApp::Start() {
     TOpenPorts ports;
     ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
     ports.ShowSettings = [this] { OpenSettingsCentre(); };
+    ports.CallView = [this](const fs::path& library, const TFunctionEntry& entry,
+                            std::string_view params) { return ShowView(library, entry, params); };
     FPlatform->SetOpenPorts(std::move(ports));
     TPortalFrame portal;
     portal.MenuCodes = [this] { return FFrame->MenuCodes(); };
@@ -145,6 +151,9 @@ void THostApp::Finish() {
     if (FFinished) return;
     FFinished = true;
     if (FEntryLoaded) FEntry.FreeDLLProc();
+    // The views' classes live in their plug-ins: none may outlive them.
+    FFrame->DestroyPages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const TBackupSettings& backup = FShell->Backup();
     if (backup.Enable) {
         std::string error;
@@ -157,6 +166,24 @@ void THostApp::Finish() {
         FService.Final();
         framework::FinalizeServiceFramework();
     }
+    // Only now: the factory clears the plug-ins' service variables, which live in them, at its
+    // end.
+    FViews.Unload();
+}
+
+bool THostApp::ShowView(const fs::path& library, const TFunctionEntry& entry,
+                        std::string_view params) {
+    // A function already shown comes to the front again.
+    if (const THandle shown = FFrame->PageOf(entry.Code); shown != NoWindow) {
+        FFrame->ShowPage(FWindows.FindWindow(shown), entry.Code);
+        return true;
+    }
+    const THandle view = FViews.CallView(library, entry, params, FFrame->Handle());
+    if (view == NoWindow) {
+        framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
+        return false;
+    }
+    return FFrame->EmbedView(view, entry.Code);
 }
 
 void THostApp::OpenSettingsCentre() {

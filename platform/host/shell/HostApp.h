@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "ShellPlatformManager.h"
 #include "Splash.h"
+#include "ViewPlugins.h"
 #include "host/ServiceLibrary.h"
 #include "host/window/HostWindows.h"
 
@@ -53,6 +54,9 @@ public:
 
 private:
     void OpenSettingsCentre();
+    // The view of a function of the table, from its plug-in, shown in the page container.
+    bool ShowView(const std::filesystem::path& library, const TFunctionEntry& entry,
+                  std::string_view params);
 
     THostOptions FOptions;
     THostWindows FWindows;
@@ -62,6 +66,7 @@ private:
     TServiceLibrary FService;
     rtl::Ref<TShellPlatformManager> FPlatform;
     TEntryPlugin FEntry;
+    TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
     bool FEntryLoaded = false;
     bool FServiceStarted = false;

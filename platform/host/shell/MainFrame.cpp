@@ -41,6 +41,7 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     resize(1024, 680);
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
+    FContainer->installEventFilter(this);
     connect(FNavigation, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
     });
@@ -88,10 +89,39 @@ bool TMainFrame::MenuVisible(const std::string& code) const {
 THandle TMainFrame::ShowPage(QWidget* page, const std::string& funcCode) {
     if (FContainer->indexOf(page) < 0) FContainer->addWidget(page);
     FContainer->setCurrentWidget(page);
+    // The navigation marks the function shown, however it was opened.
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == funcCode)
+            FNavigation->setCurrentRow(i);
     const THandle handle = FWindows.RegisterWindow(page);
     FPages[handle] = funcCode;
     FCurrentFunc = funcCode;
     return handle;
+}
+
+bool TMainFrame::EmbedView(THandle view, const std::string& funcCode) {
+    QWidget* widget = FWindows.FindWindow(view);
+    if (!widget) return false;
+    FWindows.SendMessage(view, CONST_UI_MSG_AttachView,
+                         MakeSizeParam(FContainer->width(), FContainer->height()),
+                         FContainerHandle);
+    // The view may have been released while attaching.
+    if (!(widget = FWindows.FindWindow(view))) return false;
+    ShowPage(widget, funcCode);
+    return true;
+}
+
+THandle TMainFrame::PageOf(const std::string& funcCode) {
+    for (const auto& [handle, code] : FPages)
+        if (code == funcCode && FWindows.IsWindow(handle)) return handle;
+    return NoWindow;
+}
+
+void TMainFrame::DestroyPages() {
+    // Taken first: a page going away may report itself to the frame.
+    std::map<THandle, std::string> pages;
+    pages.swap(FPages);
+    for (const auto& [handle, code] : pages) delete FWindows.FindWindow(handle);
 }
 
 void TMainFrame::CloseOtherPages(THandle keep) {
@@ -118,6 +148,24 @@ std::string TMainFrame::TakeReply(const std::string& key, bool& found) {
     std::string reply = std::move(it->second);
     FReplies.erase(it);
     return reply;
+}
+
+bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != FContainer || e->type() != TWindowMessageEvent::EventType())
+        return QMainWindow::eventFilter(watched, e);
+    auto* m = static_cast<TWindowMessageEvent*>(e);
+    // The view shown is the one that closes: it is forgotten and released once its close has
+    // run to its end; opening the function again makes a new one.
+    if (m->Msg == CONST_UI_MSG_ViewClosed) {
+        QWidget* page = FContainer->currentWidget();
+        const THandle handle = FWindows.RegisterWindow(page);
+        if (FPages.erase(handle) > 0) {
+            FContainer->setCurrentIndex(0);
+            page->deleteLater();
+        }
+    }
+    // Handles outlive a widget's native window: a changed handle is never reported here.
+    return true;
 }
 
 bool TMainFrame::event(QEvent* e) {

@@ -51,6 +51,13 @@ public:
 
     // Embeds `page` (the function `funcCode`) and shows it; returns its handle.
     THandle ShowPage(QWidget* page, const std::string& funcCode);
+    // Attaches the plug-in's view `view` into the page container (the attach message with the
+    // container's size) and shows it as the page of `funcCode`; false for an unknown handle.
+    bool EmbedView(THandle view, const std::string& funcCode);
+    // The living page shown for `funcCode`, NoWindow when none.
+    THandle PageOf(const std::string& funcCode);
+    // Destroys every page: the views of plug-ins go before their libraries are unloaded.
+    void DestroyPages();
     // Sends each page but `keep` the close message (1280) and forgets it.
     void CloseOtherPages(THandle keep = NoWindow);
     // The pages shown, by handle, with their function codes.
@@ -65,6 +72,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // The embedding messages the views send to the page container.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     intptr_t HandleCopyData(const hostlib::TCopyData& data);

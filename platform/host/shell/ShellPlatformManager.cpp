@@ -3,14 +3,19 @@
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
 #include "rtl/Text.h"
+#include "shellview/startup/ParamString.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
-bool OpenFunctionByTable(std::string_view code, std::string_view params,
+bool OpenFunctionByTable(std::string_view code, std::string& params,
                          const fs::path& clientFolder, const TOpenPorts& ports) {
     const TFunctionEntry* entry = FindFunction(code);
+    const std::string funcCode(code), viewCode = WithholdViewCode(code);
+    const TFunctionEntry view{funcCode.c_str(), "", WithholdViewLibrary, ViewCenterExport,
+                              viewCode.c_str()};
+    if (!entry && !viewCode.empty()) entry = &view;
     if (entry && std::string_view(entry->Code) == SettingsCentreCode) {
         if (ports.ShowSettings) ports.ShowSettings();
         return true;
@@ -18,7 +23,7 @@ bool OpenFunctionByTable(std::string_view code, std::string_view params,
     // Plug-in files come from the client's folder only, named by the table.
     if (entry && ports.CallView && ports.CallView(clientFolder / entry->Library, *entry, params))
         return true;
-    if (ports.Message) ports.Message(NotProvidedText);
+    params = shellview::SetParamValue(params, ExecuteMsgName, NotProvidedText);
     return false;
 }
 
@@ -63,8 +68,7 @@ bool TShellPlatformManager::GetHttpServerInfo(std::string& address, std::string&
     return true;
 }
 
-bool TShellPlatformManager::OpenFunction(int32_t, std::string_view code,
-                                         std::string_view params) {
+bool TShellPlatformManager::OpenFunction(int32_t, std::string_view code, std::string& params) {
     return OpenFunctionByTable(code, params, FRoot / ClientEntry, FPorts);
 }
 

@@ -28,9 +28,9 @@ struct TOpenPorts {
         CallView;
 };
 
-// Opens `code` through the table; false (with NotProvidedText shown) when the code is unknown
-// or its plug-in is not installed.
-bool OpenFunctionByTable(std::string_view code, std::string_view params,
+// Opens `code` through the table; false, with NotProvidedText written into `params` as
+// "ExecuteMsg", when the code is unknown, its plug-in is not installed or its view did not open.
+bool OpenFunctionByTable(std::string_view code, std::string& params,
                          const std::filesystem::path& clientFolder, const TOpenPorts& ports);
 
 class TShellPlatformManager : public THostPlatformManager {
@@ -55,7 +55,7 @@ public:
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                            int32_t& timeout, std::string_view subAppCode) override;
     std::string GetTrustedCAFile() override { return FCAFile; }
-    bool OpenFunction(int32_t flag, std::string_view code, std::string_view params) override;
+    bool OpenFunction(int32_t flag, std::string_view code, std::string& params) override;
     void ShowNetConfig() override;
     std::string GetHostVersion() override { return HostVersion; }
     bool EncodeStoredText(std::string_view text, std::string& stored) override;

@@ -33,9 +33,10 @@ constexpr int32_t SizeParamHeight(intptr_t p) {
 // A window message delivered to a widget.
 class TWindowMessageEvent : public QEvent {
 public:
-    static QEvent::Type EventType() {
-        static const int type = QEvent::registerEventType();
-        return static_cast<QEvent::Type>(type);
+    // One fixed number for every module: each plug-in holds its own copy of this header's code,
+    // so a number registered at run time would differ between the host and its plug-ins.
+    static constexpr QEvent::Type EventType() {
+        return static_cast<QEvent::Type>(QEvent::User + 0x301);
     }
     TWindowMessageEvent(uint32_t msg, intptr_t wParam, intptr_t lParam)
         : QEvent(EventType()), Msg(msg), WParam(wParam), LParam(lParam) {}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "QtShellApp.h"
+#include "LoggedInHost.h"
 
 #include <QLineEdit>
 #include <filesystem>
@@ -40,6 +41,16 @@ TEST(HostScreensTest, NetworkDialog) {
     dialog.findChild<QLineEdit*>("ServerUrl")->setText("tax.example");
     dialog.Save();
     SaveScreenshot(dialog, "network-dialog.png");
+}
+
+// The logged-in host with "综合所得申报" opened: the withholding main view in the page container.
+TEST(HostScreensTest, WithholdingMainView) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    host.App().Frame().SetCaption("扣缴客户端 — " + std::string(DefaultCompanyName));
+    std::string params;
+    ASSERT_TRUE(host.App().PlatformManager()->OpenFunction(0, "M9101-02-01-00-00", params));
+    Save(host.App().Frame(), "frame-withholding.png");
 }
 
 }  // namespace

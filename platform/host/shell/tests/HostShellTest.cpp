@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "QtShellApp.h"
+#include "LoggedInHost.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -26,6 +29,7 @@
 #include "testing/FixtureInstall.h"
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
+#include "shellview/startup/ParamString.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/InstallDir.h"
 #include "winapi/Module.h"
@@ -279,7 +283,7 @@ protected:
         ports.ShowSettings = [this] { ++FSettings; };
         ports.CallView = [this](const std::filesystem::path& library, const TFunctionEntry& e,
                                 std::string_view) {
-            FCalled.push_back(library.filename().string() + ":" + e.Export);
+            FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode);
             return std::filesystem::exists(library);
         };
         FPlatform->SetOpenPorts(ports);
@@ -299,20 +303,27 @@ TEST_F(ShellServicesTest, OpenFunctionDispatchesByTheTable) {
     };
     const TCase cases[] = {
         {SettingsCentreCode, true, ""},
-        {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr"},
-        {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter"},
+        {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
+        {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        // A withholding view's own function code.
+        {"M9300-06-03-02-00", false, "libwithholdview.so:InternalViewCenter:06-03-02-00"},
+        {"57300-06-02-01-01", false, "libwithholdview.so:InternalViewCenter:06-02-01-01"},
+        {"M9300-06-", false, ""},
+        {"M9300-08-01-00-00", false, ""},
         {"unknown", false, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Code);
-        FMessages.clear();
         FCalled.clear();
-        EXPECT_EQ(FPlatform->OpenFunction(0, c.Code, ""), c.Opened);
+        // The caller's pairs stay; a refusal adds its reason and shows nothing itself.
+        std::string params = "SDXM=0101";
+        EXPECT_EQ(FPlatform->OpenFunction(0, c.Code, params), c.Opened);
         EXPECT_EQ(FCalled, std::string(c.Called).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.Called});
-        EXPECT_EQ(FMessages, c.Opened ? std::vector<std::string>{}
-                                      : std::vector<std::string>{NotProvidedText});
+        EXPECT_EQ(params, c.Opened ? std::string("SDXM=0101")
+                                   : std::string("SDXM=0101;ExecuteMsg=") + NotProvidedText);
     }
+    EXPECT_EQ(FMessages, std::vector<std::string>{});
     EXPECT_EQ(FSettings, 1);
 }
 
@@ -455,6 +466,81 @@ INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
                          [](const auto& info) {
                              return std::string(info.param ? "OneCompany" : "NoCompany");
                          });
+
+// The real host logged in, with the withholding view plug-in in the client's folder: the
+// functions open their views in the page container.
+class HostViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(FHost.StartCode, -1); }
+    qttest::TLoggedInHost FHost;
+    THostApp& FApp = FHost.App();
+};
+
+TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
+    ASSERT_TRUE(std::filesystem::exists(FHost.Root() / ClientEntry / "libwithholdview.so"));
+    const std::string code = "M9101-02-01-00-00";
+    ASSERT_STREQ(FindFunction(code)->Name, "综合所得申报");
+    std::string params;
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params)) << params;
+    EXPECT_EQ(params, "");
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
+    EXPECT_TRUE(view->isVisible());
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->currentItem()->text().toStdString(), "综合所得申报");
+    // The view got the host's registry: its handle there is the page's, and step 1's income-item
+    // chooser opened inside it.
+    const THandle page = FApp.Frame().PageOf(code);
+    EXPECT_EQ(FApp.Windows().FindWindow(page), view);
+    auto* chooser = view->findChild<QWidget*>("frm_SelectSDXM");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->parentWidget()->objectName(), "pnlMain");
+
+    // Opened again: the same page comes to the front.
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
+    EXPECT_EQ(FHost.Shown(), view);
+    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+
+    // Closed by the user: the page goes and the function opens a new view.
+    QPointer<QWidget> closed(view);
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(FApp.Frame().Pages().empty());
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
+    view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_TRUE(view->isVisible());
+
+    // A view the plug-in does not offer yet answers -1: false with the reason, nothing shown.
+    params = "NbFuncCode=06-02-01-00;";
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-02-01-00", params));
+    EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
+    EXPECT_EQ(FHost.Shown(), view);
+    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+}
+
+TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
+    // "人员信息采集": its plug-in is not installed.
+    std::string params = "Code=02-01;";
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params));
+    EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
+    EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
+    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    QWidget* before = FHost.Shown();
+
+    // From the navigation the host tells the user.
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    emit nav->itemClicked(nav->item(0));
+    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{NotProvidedText});
+    EXPECT_EQ(FHost.Shown(), before);
+}
 
 }  // namespace
 }  // namespace host

@@ -1,0 +1,49 @@
+#include "ViewPlugins.h"
+
+namespace host {
+
+winapi::TLibrary* TViewPlugins::Library(const std::filesystem::path& library) {
+    if (auto it = FLibraries.find(library); it != FLibraries.end()) return it->second.get();
+    // A file the service library loaded already is the same library: dlopen shares its handle.
+    auto loaded = std::make_unique<winapi::TLibrary>();
+    if (!loaded->Load(library)) {
+        FError = loaded->LastError();
+        return nullptr;
+    }
+    using TSetAppHandle = void (*)(intptr_t);
+    auto setApp = loaded->Proc<TSetAppHandle>(SetAppHandleExport);
+    if (!setApp) {
+        FError = "The view plug-in lacks " + std::string(SetAppHandleExport) + ": " +
+                 loaded->LastError();
+        return nullptr;
+    }
+    setApp(reinterpret_cast<intptr_t>(&FWindows));
+    return FLibraries.emplace(library, std::move(loaded)).first->second.get();
+}
+
+THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunctionEntry& entry,
+                               std::string_view params, int32_t hostValue) {
+    FError.clear();
+    // Only the view centre's calling convention is known to the host.
+    if (std::string_view(entry.Export) != ViewCenterExport) {
+        FError = "Unknown view export: " + std::string(entry.Export);
+        return NoWindow;
+    }
+    winapi::TLibrary* lib = Library(library);
+    if (!lib) return NoWindow;
+    using TViewCenter = int32_t (*)(int32_t, const char*, const char*);
+    auto center = lib->Proc<TViewCenter>(ViewCenterExport);
+    if (!center) {
+        FError = lib->LastError();
+        return NoWindow;
+    }
+    const std::string text(params);
+    const int32_t view = center(hostValue, entry.ViewCode, text.c_str());
+    if (view <= 0 || !FWindows.IsWindow(view)) {
+        FError = "The view did not open: " + std::string(entry.ViewCode);
+        return NoWindow;
+    }
+    return view;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+
+// The real host logged in on the default installation this build lays out (one company), with
+// the build's plug-ins in the client's folder; message boxes are collected.
+#include <QStackedWidget>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../HostApp.h"
+#include "host/install/BuiltParts.h"
+#include "testing/FixtureInstall.h"
+
+namespace host::qttest {
+
+class TLoggedInHost {
+public:
+    TLoggedInHost() {
+        setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
+        TInstallChoice choice;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
+        THostOptions options;
+        options.InstallRoot = FInstall.Root();
+        FApp = std::make_unique<THostApp>(options);
+        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+        StartCode = FApp->Start();
+    }
+    ~TLoggedInHost() {
+        FApp->Finish();
+        FApp.reset();
+        unsetenv("ULV_USER_DATA_DIR");
+    }
+    TLoggedInHost(const TLoggedInHost&) = delete;
+    TLoggedInHost& operator=(const TLoggedInHost&) = delete;
+
+    THostApp& App() { return *FApp; }
+    const std::filesystem::path& Root() const { return FInstall.Root(); }
+    // The page the container shows.
+    QWidget* Shown() {
+        auto* stack = qobject_cast<QStackedWidget*>(FApp->Frame().Container());
+        return stack ? stack->currentWidget() : nullptr;
+    }
+
+    int StartCode = 0;
+    std::vector<std::string> Boxes;
+
+private:
+    testsupport::TFixtureInstall FInstall;
+    std::unique_ptr<THostApp> FApp;
+};
+
+}  // namespace host::qttest
