@@ -51,7 +51,10 @@ bool ParseCertTypes(std::string_view xml, TCertTypes& types) {
         if (crypt.type() != pugi::node_element || !rtl::SameText(crypt.name(), "CRYPT"))
             return false;
         if (read.Names.size() == MaxCertTypes) return false;
-        read.Names.push_back(EntryValue(crypt, "NAME"));
+        // An entry without a code could be neither set nor told apart from no recorded type.
+        std::string name = rtl::Trim(EntryValue(crypt, "NAME"));
+        if (name.empty()) return false;
+        read.Names.push_back(std::move(name));
         read.Descs.push_back(EntryValue(crypt, "DESC"));
     }
     // Without a type nothing could be set or chosen.

@@ -36,8 +36,8 @@ struct TCertTypes {
 
 // Reads the types from a cryptConfig.xml text. NAME and DESC are read as child elements or, when
 // there is no such child, as attributes of CRYPT. Any child of the root that is not a CRYPT
-// element, a document type declaration, a text that is no XML, no type at all or too many types
-// make the file invalid: false, with `types` empty.
+// element, an entry without a NAME, a document type declaration, a text that is no XML, no type at
+// all or too many types make the file invalid: false, with `types` empty. NAME is trimmed.
 bool ParseCertTypes(std::string_view xml, TCertTypes& types);
 // The same over a file, bounded to MaxCryptConfigBytes.
 bool ReadCertTypes(const std::filesystem::path& file, TCertTypes& types);

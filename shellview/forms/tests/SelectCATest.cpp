@@ -79,6 +79,8 @@ TEST(CertTypesParse, FormsAndInvalidFiles) {
         {"child wins over attribute", R"(<C><CRYPT NAME="x"><NAME>0018</NAME></CRYPT></C>)",
          true, {"0018"}, {""}},
         {"comments are no children", "<C><!-- a --><CRYPT NAME='1'/></C>", true, {"1"}, {""}},
+        {"trimmed code", "<C><CRYPT><NAME> 0011\n</NAME></CRYPT></C>", true, {"0011"}, {""}},
+        {"entry without a code", "<C><CRYPT NAME='1'/><CRYPT DESC='x'/></C>", false, {}, {}},
         {"other element", "<C><CRYPT NAME='1'/><OTHER/><CRYPT NAME='2'/></C>", false, {}, {}},
         {"text child", "<C>x<CRYPT NAME='1'/></C>", false, {}, {}},
         {"no type", "<C/>", false, {}, {}},
