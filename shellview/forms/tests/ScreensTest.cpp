@@ -1,5 +1,5 @@
-// Renders the state image in its states and the open period picker into
-// <build>/screens/shellview_forms_*.png (scripts/screens).
+// Renders the state image in its states, the open period picker and the certificate-type
+// choice into <build>/screens/shellview_forms_*.png (scripts/screens).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,8 +9,11 @@
 
 #include "shellview/forms/FrmRQ.h"
 #include "shellview/forms/PngImageState.h"
+#include "shellview/forms/SelectCA.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/BuildPaths.h"
 #include "testing/Screenshot.h"
+#include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::forms {
@@ -95,6 +98,17 @@ TEST(ScreensTest, PeriodPicker) {
     picker.SetPickerVisible(true);
     testsupport::SaveScreenshot(page, "shellview_forms_period_picker.png");
     picker.SetPickerVisible(false);
+}
+
+// The certificate-type choice over the shipped types, at its first entry.
+TEST(ScreensTest, CertTypeDialog) {
+    Tfrm_CustomDlgSelectCA dialog(TCertTypeEnv{});
+    TCertTypes types;
+    ASSERT_TRUE(ReadCertTypes(testsupport::SourcePath("data/cryptConfig.xml"), types));
+    for (const std::string& desc : types.Descs)
+        dialog.cbxCertType->addItem(QString::fromStdString(desc));
+    dialog.cbxCertType->setCurrentIndex(0);
+    testsupport::SaveScreenshot(dialog, "shellview_forms_cert_type.png");
 }
 
 }  // namespace
