@@ -1,11 +1,13 @@
 #include "HostProgressView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,8 +34,26 @@ QString Counted(const std::string& caption, int32_t pos, int32_t max) {
 }  // namespace
 
 THostProgressView::THostProgressView(int runIntervalMs) : FRun(std::make_unique<QTimer>()) {
+    FRun->setInterval(runIntervalMs);
+    QObject::connect(FRun.get(), &QTimer::timeout, FRun.get(), [this] {
+        if (FPosition >= FRunTo) {
+            FRun->stop();
+            return;
+        }
+        ++FPosition;
+        Update();
+    });
+}
+
+QDialog* THostProgressView::EnsureWindow() {
+    // Made on first use, and only where widgets may live: a view asked for before the
+    // application exists, or moved from a worker thread, just keeps its numbers.
+    auto* app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (FWindow) return FWindow;
     FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
-    FWindow->setWindowTitle(QStringLiteral("进度"));
+    FWindow->setWindowTitle(Q(FTitle.empty() ? "进度" : FTitle));
     FWindow->setMinimumWidth(360);
     FLabel = new QLabel(FWindow);
     FBar = new QProgressBar(FWindow);
@@ -49,24 +69,23 @@ THostProgressView::THostProgressView(int runIntervalMs) : FRun(std::make_unique<
     // The window's close box asks to stop as the button does.
     QObject::connect(FCancel, &QPushButton::clicked, FWindow, [this] { FCancelled = true; });
     QObject::connect(FWindow, &QDialog::rejected, FWindow, [this] { FCancelled = true; });
-    FRun->setInterval(runIntervalMs);
-    QObject::connect(FRun.get(), &QTimer::timeout, [this] {
-        if (FPosition >= FRunTo) {
-            FRun->stop();
-            return;
-        }
-        ++FPosition;
-        Update();
-    });
+    return FWindow;
 }
 
 THostProgressView::~THostProgressView() {
     FRun->stop();
-    delete FWindow.data();
+    // Without the application its windows are gone with it; from another thread the window's
+    // own thread deletes it.
+    auto* app = QCoreApplication::instance();
+    if (!FWindow || !app) return;
+    if (QThread::currentThread() == app->thread())
+        delete FWindow.data();
+    else
+        FWindow->deleteLater();
 }
 
 void THostProgressView::Update() {
-    if (!FWindow) return;
+    if (!EnsureWindow()) return;
     FLabel->setText(Counted(FCaption, FPosition, FMax));
     if (FSubFrom >= 0) {
         FBar->setRange(0, 100);
@@ -97,7 +116,7 @@ void THostProgressView::SetCaption(std::string_view caption) {
 
 void THostProgressView::SetTitle(std::string_view title) {
     FTitle = title;
-    if (FWindow) FWindow->setWindowTitle(Q(title.empty() ? "进度" : title));
+    if (EnsureWindow()) FWindow->setWindowTitle(Q(title.empty() ? "进度" : title));
 }
 
 void THostProgressView::SetMax(int32_t max) {
@@ -119,7 +138,7 @@ void THostProgressView::RunTo(int32_t from, int32_t to) {
     FPosition = from;
     FRunTo = std::min(to, std::max(FMax, 0));
     Update();
-    FRun->start();
+    if (EnsureWindow()) FRun->start();
 }
 
 void THostProgressView::StopRun() { FRun->stop(); }
@@ -136,20 +155,20 @@ void THostProgressView::EndSubRange() {
 }
 
 void THostProgressView::Show() {
-    if (!FWindow) return;
+    if (!EnsureWindow()) return;
     FWindow->show();
     Update();
 }
 
 void THostProgressView::Hide() {
-    if (FWindow) FWindow->hide();
+    if (EnsureWindow()) FWindow->hide();
 }
 
 bool THostProgressView::GetVisible() { return FWindow && FWindow->isVisible(); }
 
 bool THostProgressView::GetCancelled() {
     // A manager that only polls still hears the button.
-    QCoreApplication::processEvents();
+    if (EnsureWindow()) QCoreApplication::processEvents();
     return FCancelled;
 }
 

@@ -47,10 +47,11 @@ public:
     void Finish() override;
     std::string ClassName() const override { return "THostProgressView"; }
 
-    // The window, for tests that click its button.
+    // The window once made, for tests that click its button.
     QDialog* Window() const { return FWindow; }
 
 private:
+    QDialog* EnsureWindow();
     void Update();
 
     QPointer<QDialog> FWindow;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "QtShellApp.h"
 #include "../HostProgressView.h"
@@ -164,6 +165,26 @@ TEST(HostProgressViewTest, RunsOnItsOwnUntilStoppedOrAtItsEnd) {
     EXPECT_EQ(view.Window()->findChild<QProgressBar*>()->value(), 30);
     view.EndSubRange();
     view.Finish();
+}
+
+// Managers working in a thread of their own move the view without touching widgets.
+TEST(HostProgressViewTest, AWorkerThreadOnlyKeepsTheNumbers) {
+    auto view = rtl::MakeRef<THostProgressView>();
+    std::thread worker([&] {
+        view->Start("导入[%d/%d]", 4, "进度");
+        view->StepIt();
+        view->RunTo(2, 4);
+        EXPECT_FALSE(view->GetCancelled());
+    });
+    worker.join();
+    EXPECT_EQ(view->Window(), nullptr);
+    EXPECT_EQ(view->GetPosition(), 2);
+    EXPECT_EQ(view->GetMax(), 4);
+    EXPECT_FALSE(view->GetVisible());
+    view->Show();  // back in the application's thread the window appears
+    ASSERT_NE(view->Window(), nullptr);
+    EXPECT_EQ(view->Window()->findChild<QLabel*>()->text(), QStringLiteral("导入[2/4]"));
+    view->Finish();
 }
 
 }  // namespace
