@@ -24,6 +24,8 @@ public:
     void SetPosition(int32_t) override {}
     int32_t GetPosition() override { return 0; }
     void StepIt() override {}
+    void RunTo(int32_t, int32_t) override {}
+    void StopRun() override {}
     void BeginSubRange(int32_t, int32_t) override {}
     void EndSubRange() override {}
     void Show() override {}

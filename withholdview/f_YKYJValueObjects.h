@@ -36,4 +36,20 @@ private:
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
 };
 
+// The error list of the reduction schedule: "ERRORMSG" says why the person's summary needs no
+// schedule, or that the person is not in the register; the person's columns from the register.
+class TJMSXItemBaseErrorValueObject : public viewlib::IPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+};
+
+// The calculation grids: the person's columns from the register when the record has a person,
+// the item column as the name of the sub-item (else the item).
+class TTaxCalcItemValueObject : public viewlib::IPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+};
+
 }  // namespace withholdview

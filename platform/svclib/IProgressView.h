@@ -21,6 +21,9 @@ struct IProgressView : rtl::IInterface {
     virtual void SetPosition(int32_t pos) = 0;
     virtual int32_t GetPosition() = 0;
     virtual void StepIt() = 0;
+    // Moves on its own from `from` towards `to` while the caller works, until StopRun or `to`.
+    virtual void RunTo(int32_t from, int32_t to) = 0;
+    virtual void StopRun() = 0;
     // Maps the next positions to the sub-range [from, to] of a 0-100 scale.
     virtual void BeginSubRange(int32_t from, int32_t to) = 0;
     virtual void EndSubRange() = 0;

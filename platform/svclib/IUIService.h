@@ -31,6 +31,22 @@ struct IUIService : rtl::IInterface {
                                        std::string_view initial) = 0;
     // The shared progress view.
     virtual rtl::Ref<IProgressView> GetProgressView() = 0;
+    // A new progress view of its own, beside the shared one.
+    virtual rtl::Ref<IProgressView> NewProgressView() = 0;
+    // Question with three buttons whose captions are separated by ";" ("保存;不保存;取消"): 1, 2 or
+    // 3 for the button chosen; closing the box counts as the last button.
+    virtual int32_t AskThree(std::string_view title, std::string_view text,
+                             std::string_view captions) = 0;
+    // A long result text in a window of its own, closed with one button.
+    virtual void ShowResultText(std::string_view text, std::string_view title,
+                                std::string_view buttonCaption) = 0;
+    // A result (the text itself, or the file holding it) with buttons whose captions are separated
+    // by ";" ("继续导入;取消"): the number of the button chosen, 1 for the first; closing the
+    // window counts as the last button.
+    virtual int32_t ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                                     std::string_view title) = 0;
+    // The error box.
+    int32_t ShowError(std::string_view text) { return ShowMessage(text, "错误", mkError); }
     // The text on the clipboard (empty when it holds none) and putting text there.
     virtual std::string GetClipboardText() = 0;
     virtual void SetClipboardText(std::string_view text) = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rtl/Interface.h"
+#include "svclib/DialogButtons.h"
 #include "svclib/IUIService.h"
 #include "svclib/SilentProgressView.h"
 
@@ -24,11 +25,15 @@ public:
         ConfirmWithCheck,
         SelectFolder,
         SelectOpenFile,
-        SelectSaveFile
+        SelectSaveFile,
+        AskThree,
+        ShowResultText,
+        ShowResultWindow
     };
 
     // One dialog as it was asked. For ConfirmWithCheck the caption is the check box text; for the
-    // file and folder choices Text is the initial path and Filter the filter.
+    // file and folder choices Text is the initial path and Filter the filter; for the dialogs with
+    // buttons Caption is the title and Filter the button captions.
     struct Record {
         Call What;
         MsgKind Kind = mkInfo;
@@ -44,7 +49,7 @@ public:
         bool Checked = false;
     };
 
-    // The answer of the next ShowMessage, Confirm or ConfirmWithCheck.
+    // The answer of the next ShowMessage, Confirm, ConfirmWithCheck, AskThree or ShowResultWindow.
     void QueueResult(int32_t result) { FAnswers.push_back({result, {}, false, false}); }
     // The answer of the next ConfirmWithCheck including the state it leaves the box in.
     void QueueCheck(int32_t result, bool checked) {
@@ -95,6 +100,31 @@ public:
         return Next(Answer{}).Text;
     }
     rtl::Ref<IProgressView> GetProgressView() override { return FProgressView; }
+    // New views are silent ones the test can look at afterwards.
+    rtl::Ref<IProgressView> NewProgressView() override {
+        FNewViews.push_back(rtl::MakeRef<TSilentProgressView>());
+        return FNewViews.back();
+    }
+    const std::vector<rtl::Ref<IProgressView>>& NewViews() const { return FNewViews; }
+    // Without a queued answer the three-button question and the result window answer their last
+    // button, as the headless service does.
+    int32_t AskThree(std::string_view title, std::string_view text,
+                     std::string_view captions) override {
+        FRecords.push_back({Call::AskThree, mkQuestion, std::string(text), std::string(title),
+                            std::string(captions)});
+        return Next(Answer{LastButton(captions, "确定"), {}, false, false}).Result;
+    }
+    void ShowResultText(std::string_view text, std::string_view title,
+                        std::string_view buttonCaption) override {
+        FRecords.push_back({Call::ShowResultText, mkInfo, std::string(text), std::string(title),
+                            std::string(buttonCaption)});
+    }
+    int32_t ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                             std::string_view title) override {
+        FRecords.push_back({Call::ShowResultWindow, mkInfo, std::string(fileOrText),
+                            std::string(title), std::string(buttons)});
+        return Next(Answer{LastButton(buttons, "确定"), {}, false, false}).Result;
+    }
     // The clipboard is a text the test sets.
     std::string GetClipboardText() override { return ClipboardText; }
     void SetClipboardText(std::string_view text) override { ClipboardText = text; }
@@ -113,6 +143,7 @@ private:
 
     std::vector<Record> FRecords;
     std::deque<Answer> FAnswers;
+    std::vector<rtl::Ref<IProgressView>> FNewViews;
     rtl::Ref<IProgressView> FProgressView = rtl::MakeRef<TSilentProgressView>();
 };
 

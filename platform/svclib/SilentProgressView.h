@@ -30,6 +30,9 @@ public:
     void SetPosition(int32_t pos) override { FPosition = pos; }
     int32_t GetPosition() override { return FPosition; }
     void StepIt() override { FPosition = std::min(FPosition + 1, std::max(FMax, 0)); }
+    // Nothing moves on its own: the run only sets its start.
+    void RunTo(int32_t from, int32_t) override { FPosition = from; }
+    void StopRun() override {}
     void BeginSubRange(int32_t, int32_t) override {}
     void EndSubRange() override {}
     void Show() override {}

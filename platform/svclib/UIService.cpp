@@ -1,5 +1,6 @@
 #include "svclib/UIService.h"
 
+#include "svclib/DialogButtons.h"
 #include "svclib/SilentProgressView.h"
 
 namespace svclib {
@@ -51,5 +52,27 @@ std::string TLogUIService::SelectSaveFile(std::string_view caption, std::string_
 }
 
 rtl::Ref<IProgressView> TLogUIService::GetProgressView() { return FProgressView; }
+
+rtl::Ref<IProgressView> TLogUIService::NewProgressView() {
+    return rtl::MakeRef<TSilentProgressView>();
+}
+
+int32_t TLogUIService::AskThree(std::string_view title, std::string_view text,
+                                std::string_view captions) {
+    const int32_t last = LastButton(captions, "确定");
+    Log("询问（" + SplitButtonCaptions(captions, "确定").back() + "）", text, title);
+    return last;
+}
+
+void TLogUIService::ShowResultText(std::string_view text, std::string_view title,
+                                   std::string_view /*buttonCaption*/) {
+    Log("结果", text, title);
+}
+
+int32_t TLogUIService::ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                                        std::string_view title) {
+    Log("结果（" + SplitButtonCaptions(buttons, "确定").back() + "）", fileOrText, title);
+    return LastButton(buttons, "确定");
+}
 
 }  // namespace svclib

@@ -11,7 +11,8 @@ namespace svclib {
 
 // The UI service of headless runs: every dialog becomes a log line and gets the answer that
 // takes no decision for the user: messages mrOk, questions mrNo (ConfirmWithCheck 0, the box
-// unchanged), file and folder choices cancelled (empty). The progress view is silent.
+// unchanged), file and folder choices cancelled (empty), dialogs with buttons their last button
+// ("取消"). The progress views are silent.
 class TLogUIService : public rtl::TInterfacedObject<IUIService> {
 public:
     explicit TLogUIService(rtl::Ref<IDebugger> debugger);
@@ -26,6 +27,13 @@ public:
     std::string SelectSaveFile(std::string_view caption, std::string_view filter,
                                std::string_view initial) override;
     rtl::Ref<IProgressView> GetProgressView() override;
+    rtl::Ref<IProgressView> NewProgressView() override;
+    int32_t AskThree(std::string_view title, std::string_view text,
+                     std::string_view captions) override;
+    void ShowResultText(std::string_view text, std::string_view title,
+                        std::string_view buttonCaption) override;
+    int32_t ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                             std::string_view title) override;
     // Without a desktop the clipboard is the process's own text.
     std::string GetClipboardText() override { return FClipboard; }
     void SetClipboardText(std::string_view text) override { FClipboard = text; }

@@ -69,6 +69,11 @@ std::vector<const TPopRec*> TPopControl::ShownItems() const {
     return out;
 }
 
+void TPopControl::ClearItems() {
+    FItems.clear();
+    FList->hide();
+}
+
 void TPopControl::DropDown() {
     const int rows = static_cast<int>(ShownItems().size());
     FList->setGeometry(

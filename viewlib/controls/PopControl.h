@@ -35,7 +35,8 @@ public:
     std::function<void(TPopControl*)> OnCustomClick;
 
     void AddItem(const TPopRec& rec) { FItems.push_back(rec); }
-    void ClearItems() { FItems.clear(); }
+    // Drops every entry; an open list goes with them, so no stale row can be chosen.
+    void ClearItems();
     // The entries the list shows: the visible ones, at most ShowMaxCount.
     std::vector<const TPopRec*> ShownItems() const;
     // Opens the list under the button.

@@ -1,6 +1,7 @@
 #include "viewlib/controls/ViewHelpers.h"
 
 #include <filesystem>
+#include <memory>
 #include <typeinfo>
 
 #include <QAbstractItemView>
@@ -14,10 +15,15 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "rtl/Exceptions.h"
 #include "svclib/IUIService.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/forms/DlgBase.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+#include "viewlib/grid/PropValue.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace viewlib {
@@ -110,6 +116,22 @@ bool VSTHasFirstNode(QAbstractItemView& view) {
 
 bool VSTSelectNextNode(QAbstractItemView& view) { return Step(view, 1); }
 bool VSTSelectPrevNode(QAbstractItemView& view) { return Step(view, -1); }
+
+void InitVst(TVSTGridViewer* grid, bool checkBoxes, bool showFooter) {
+    if (!grid) throw rtl::Exception("InitVst参数对象未初始化。");
+    grid->SetValueObject(std::make_shared<TPropValueObject>());
+    grid->SetStyle(4);
+    grid->SetShowFooter(showFooter);
+    grid->SetSortable(false);
+    grid->SetCheckBoxes(checkBoxes);
+    grid->SetShowSelectAll(checkBoxes);
+    if (showFooter) {
+        SetVSTStyle(*grid->Frame().Footer());
+        grid->SetFooterHeight(40);
+        grid->FooterModel().Reset();
+    }
+    SetVSTStyle(*grid->Frame().Main());
+}
 
 void SetVSTStyle(QTreeView& tree) {
     QFont f = tree.font();

@@ -15,6 +15,8 @@ struct IErrorInfo;
 // business call, row navigation in a list, and the question before deduction data is downloaded.
 namespace viewlib {
 
+class TVSTGridViewer;
+
 // "－请选择－" in front of the lines of `items` (alone for a blank text).
 QString AddPleaseSelectItem(const QString& items);
 
@@ -40,6 +42,11 @@ bool VSTSelectPrevNode(QAbstractItemView& view);
 // The house look of a plain list of a form, as the grids' style 4: 44-pixel header, 40-pixel
 // rows, the control font, light blue-grey lines and selection.
 void SetVSTStyle(QTreeView& tree);
+
+// A grid as the plain lists of the views start: the property value object, style 4, no
+// sorting, check boxes (and the select-all box) as asked, and a 40-pixel footer or none; the
+// trees get the house look. Throws for a null grid.
+void InitVst(TVSTGridViewer* grid, bool checkBoxes, bool showFooter);
 
 // The question before deduction data is downloaded from the tax authority.
 struct TDownloadHintEnv {

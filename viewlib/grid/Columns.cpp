@@ -16,6 +16,12 @@ TVSTColumn* TVSTColumns::Add() {
     return FItems.back().get();
 }
 
+int TVSTColumns::IndexOfFieldName(const QString& fieldName) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->PropName == fieldName) return static_cast<int>(i);
+    return -1;
+}
+
 TVSTColumn* TVSTColumns::GetColumn(int index) const {
     return index >= 0 && index < Count() ? FItems[index].get() : nullptr;
 }

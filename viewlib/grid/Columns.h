@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "rtl/Interface.h"
+
 namespace viewlib {
 
 class TVSTColumn;
@@ -80,6 +82,9 @@ public:
     void SetVisible(bool v) { Visible = v; }
     void SetWidth(int w) { Width = w; }
     TVSTFooterColumn* GetFooterColumn() const { return FFooter.get(); }
+    // An object of the caller's kept with the column (the user's column setting of its field).
+    void SetData(rtl::Ref<rtl::IInterface> data) { FData = std::move(data); }
+    rtl::IInterface* GetData() const { return FData.Get(); }
     // Made with the default font on first use.
     QFont& GetFont();
     bool HasFont() const { return FFont.has_value(); }
@@ -87,6 +92,7 @@ public:
 private:
     std::unique_ptr<TVSTFooterColumn> FFooter;
     std::optional<QFont> FFont;
+    rtl::Ref<rtl::IInterface> FData;
 };
 
 // The columns in display order; owns them and, through them, their footer columns.
@@ -97,6 +103,8 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     // nullptr outside 0..Count()-1.
     TVSTColumn* GetColumn(int index) const;
+    // The first column whose property name is exactly `fieldName` (case counts); -1 for none.
+    int IndexOfFieldName(const QString& fieldName) const;
     // The footer columns in the same order.
     std::vector<TVSTFooterColumn*> FooterColumns() const;
 

@@ -298,6 +298,8 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     layout->addWidget(FMain, 1);
     layout->addWidget(line);
     layout->addWidget(footerRow);
+    FFooterRow = footerRow;
+    FFooterLine = line;
     layout->addWidget(FHorzBar);
 
     // One horizontal bar moves the main tree and the footer together.
@@ -449,6 +451,12 @@ bool TVSTFrame::event(QEvent* e) {
         return true;
     }
     return QWidget::event(e);
+}
+
+void TVSTFrame::ShowFooter(bool on, int height) {
+    FFooter->setFixedHeight(on ? height : 0);
+    FFooterRow->setVisible(on);
+    FFooterLine->setVisible(on);
 }
 
 void TVSTFrame::resizeEvent(QResizeEvent* e) {

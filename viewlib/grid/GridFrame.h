@@ -66,6 +66,8 @@ public:
     void UpdateScrollBars();
     void ApplyFixedColumns(int count);
     void SetSelectAllTicked(bool on);
+    // The footer row (and the line above it) shown at `height`, or hidden at height 0.
+    void ShowFooter(bool on, int height);
 
 protected:
     bool event(QEvent* e) override;
@@ -85,6 +87,8 @@ private:
     QTreeView* FFooter;
     QTreeView* FFooterFixed;
     QWidget* FFooterSpacer;
+    QWidget* FFooterRow = nullptr;
+    QWidget* FFooterLine = nullptr;
     QCheckBox* FSelectAll;
     QScrollBar* FHorzBar;
     int FFixedCount = 0;

@@ -111,8 +111,40 @@ void TVSTGridViewer::SetHeaderHeight(int px) {
 
 void TVSTGridViewer::SetFooterHeight(int px) {
     FFooterHeight = px;
-    FFrame->Footer()->setFixedHeight(px);
+    // A hidden footer keeps height 0 until it is shown again.
+    if (FOptions.ShowFooter) FFrame->Footer()->setFixedHeight(px);
     FFooterModel->Reset();
+}
+
+void TVSTGridViewer::SetEditable(bool on) {
+    Editable = on;
+    // Editable and read-only cells differ in colour.
+    FFrame->Main()->viewport()->update();
+}
+
+void TVSTGridViewer::SetShowFooter(bool on) {
+    FOptions.ShowFooter = on;
+    FFrame->ShowFooter(on, FFooterHeight);
+}
+
+const std::vector<framework::IBusinessObject*>& TVSTGridViewer::GetCheckedList() {
+    FCheckedList.clear();
+    if (!FOptions.CheckBoxes) return FCheckedList;
+    for (int r = 0; r < FModel->rowCount(); ++r) {
+        auto* row = FModel->RowAt(r);
+        if (row && FModel->IsChecked(r)) FCheckedList.push_back(row);
+    }
+    return FCheckedList;
+}
+
+framework::IBusinessObject* TVSTGridViewer::GetFocusedData() const {
+    const QModelIndex i = FFrame->Main()->currentIndex();
+    return i.isValid() ? FModel->RowAt(i.row()) : nullptr;
+}
+
+TVSTColumn* TVSTGridViewer::GetFocusedColumn() const {
+    const QModelIndex i = FFrame->Main()->currentIndex();
+    return i.isValid() ? Columns.GetColumn(i.column()) : nullptr;
 }
 
 std::vector<framework::IBusinessObject*> TVSTGridViewer::GetMainList() const {

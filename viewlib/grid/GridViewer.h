@@ -70,6 +70,8 @@ public:
     TVSTGridViewer& operator=(const TVSTGridViewer&) = delete;
 
     bool Editable = false;
+    // Editable cells of editable columns then open their editor through GridEditCellEvent.
+    void SetEditable(bool on);
     TGridDataList DataList;
     TVSTColumns Columns;
     TVSTEvents Events;
@@ -96,6 +98,12 @@ public:
 
     // The selected rows in selection order.
     std::vector<framework::IBusinessObject*> GetMainList() const;
+    // The rows whose boxes are ticked, in the order shown; empty while check boxes are off. The
+    // list is the viewer's and is refilled by each call.
+    const std::vector<framework::IBusinessObject*>& GetCheckedList();
+    // The row and the column of the main tree's current cell; nullptr for none.
+    framework::IBusinessObject* GetFocusedData() const;
+    TVSTColumn* GetFocusedColumn() const;
     QString GetBookmark();
     void GotoBookmark();
 
@@ -104,7 +112,8 @@ public:
     void SetGridLines(bool on);
     void SetSortable(bool on);
     void SetShowSelectAll(bool on);
-    void SetShowFooter(bool on) { FOptions.ShowFooter = on; }
+    // On: the footer shown at the footer height; off: hidden at height 0.
+    void SetShowFooter(bool on);
     void SetHeaderColor(const QColor& c);
     void SetFooterColor(const QColor& c);
     void SetGridLineColor(const QColor& c);
@@ -145,6 +154,7 @@ private:
     std::shared_ptr<IPropValueObject> FValueObject;
     TVSTFuncOptions FOptions;
     std::vector<QString> FSummaryValues;
+    std::vector<framework::IBusinessObject*> FCheckedList;
     int FFixedCount = 0;
     int FSortColumn = -1;
     bool FSortAscending = true;

@@ -13,6 +13,7 @@
 #include "rtl/Exceptions.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
+#include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
@@ -553,6 +554,121 @@ TEST(GridViewer, ChecksMirrorTheSelectionAndTheSelectAllBox) {
     f.grid.EndUpdate();
     f.grid.GotoBookmark();
     EXPECT_TRUE(f.grid.GetMainList().empty());
+}
+
+TEST(GridViewer, CheckedListFollowsTheBoxesInTheShownOrder) {
+    GridFixture f{"NSRID", "XM"};
+    f.Show({MakeRow(3, "c", 0, "0"), MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0")});
+    TVSTGridModel& m = f.grid.Model();
+    // States set while the boxes are off do not count.
+    m.SetChecked(0, true);
+    EXPECT_TRUE(f.grid.GetCheckedList().empty());
+
+    f.grid.SetCheckBoxes(true);
+    f.Show({MakeRow(3, "c", 0, "0"), MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0")});
+    f.grid.Columns.GetColumn(1)->SetCompareType(1);
+    f.grid.HeaderClicked(1);  // shown as a, b, c
+    m.setData(f.Cell(2, 0), Qt::Checked, Qt::CheckStateRole);
+    m.setData(f.Cell(0, 0), Qt::Checked, Qt::CheckStateRole);
+    const auto& list = f.grid.GetCheckedList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], f.grid.DataList[1].Get());
+    EXPECT_EQ(list[1], f.grid.DataList[0].Get());
+    // One list per viewer, refilled by each call.
+    m.setData(f.Cell(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(&f.grid.GetCheckedList(), &list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], f.grid.DataList[1].Get());
+    f.grid.SetCheckBoxes(false);
+    EXPECT_TRUE(f.grid.GetCheckedList().empty());
+}
+
+TEST(GridViewer, ColumnsByFieldNameAndTheFocusedCell) {
+    GridFixture f{"NSRID", "XM", "Rate", "XM"};
+    struct Case {
+        const char* Name;
+        int Index;
+    };
+    for (const Case& c : {Case{"NSRID", 0}, Case{"XM", 1}, Case{"xm", -1}, Case{"", -1},
+                          Case{"SRE", -1}})
+        EXPECT_EQ(f.grid.Columns.IndexOfFieldName(QString::fromLatin1(c.Name)), c.Index) << c.Name;
+
+    f.Show({MakeRow(1, "a", 0, "0"), MakeRow(2, "b", 0, "0")});
+    EXPECT_EQ(f.grid.GetFocusedData(), nullptr);
+    EXPECT_EQ(f.grid.GetFocusedColumn(), nullptr);
+    f.grid.Frame().Main()->setCurrentIndex(f.Cell(1, 2));
+    EXPECT_EQ(f.grid.GetFocusedData(), f.grid.DataList[1].Get());
+    EXPECT_EQ(f.grid.GetFocusedColumn(), f.grid.Columns.GetColumn(2));
+
+    // A column keeps the caller's object and lets it go with itself or a new one.
+    struct TTag : rtl::TInterfacedObject<rtl::IInterface> {
+        std::string ClassName() const override { return "TTag"; }
+    };
+    auto tag = rtl::MakeRef<TTag>();
+    f.grid.Columns.GetColumn(1)->SetData(tag);
+    EXPECT_EQ(f.grid.Columns.GetColumn(1)->GetData(), tag.Get());
+    f.grid.Columns.GetColumn(1)->SetData({});
+    EXPECT_EQ(f.grid.Columns.GetColumn(1)->GetData(), nullptr);
+}
+
+TEST(GridViewer, SetEditableSwitchesTheEditableCells) {
+    GridFixture f{"XM", "Rate"};
+    f.grid.Columns.GetColumn(0)->Editable = true;
+    f.Show({MakeRow(1, "甲", 0, "0")});
+    f.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+    QTreeView* main = f.grid.Frame().Main();
+    const QRect cell = main->visualRect(f.Cell(0, 0));
+    for (bool on : {true, false}) {
+        f.grid.SetEditable(on);
+        EXPECT_EQ(f.grid.Editable, on);
+        EXPECT_EQ(f.grid.Model().flags(f.Cell(0, 0)).testFlag(Qt::ItemIsEditable), on);
+        EXPECT_FALSE(f.grid.Model().flags(f.Cell(0, 1)).testFlag(Qt::ItemIsEditable));
+        QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        auto* box = main->findChild<QLineEdit*>("gridReadOnlyBox");
+        EXPECT_EQ(box != nullptr, on) << "the edit event opens the cell only while editable";
+        if (box) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+TEST(GridViewer, InitVstAndTheFooterSwitch) {
+    try {
+        InitVst(nullptr, false, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "InitVst参数对象未初始化。");
+    }
+    struct Case {
+        bool CheckBoxes, ShowFooter;
+        int FooterHeight;
+    };
+    for (const Case& c : {Case{false, false, 0}, Case{true, true, 40}, Case{true, false, 0}}) {
+        GridFixture f{"XM", "Rate"};
+        f.parent.show();
+        InitVst(&f.grid, c.CheckBoxes, c.ShowFooter);
+        f.Show({MakeRow(1, "甲", 0, "0")});
+        EXPECT_EQ(f.grid.Style(), 4);
+        EXPECT_FALSE(f.grid.Options().Sortable);
+        EXPECT_EQ(f.grid.Options().CheckBoxes, c.CheckBoxes);
+        EXPECT_EQ(f.grid.Options().ShowSelectAll, c.CheckBoxes);
+        EXPECT_EQ(f.grid.Options().ShowFooter, c.ShowFooter);
+        EXPECT_EQ(f.grid.Frame().Footer()->isVisibleTo(&f.parent), c.ShowFooter);
+        EXPECT_EQ(f.grid.Frame().Footer()->height(), c.FooterHeight);
+        EXPECT_EQ(f.Text(0, 1), QString("0"));  // the property value object reads the row
+
+        // Off keeps the footer height for the next on.
+        f.grid.SetShowFooter(false);
+        EXPECT_FALSE(f.grid.Frame().Footer()->isVisibleTo(&f.parent));
+        EXPECT_EQ(f.grid.Frame().Footer()->height(), 0);
+        f.grid.SetShowFooter(true);
+        EXPECT_TRUE(f.grid.Frame().Footer()->isVisibleTo(&f.parent));
+        EXPECT_EQ(f.grid.Frame().Footer()->height(), f.grid.FooterHeight());
+    }
 }
 
 TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {

@@ -2,9 +2,12 @@
 // pension managers on a fixture database (agent 7, income month 201903, persons P1 to P3).
 #include <QTreeWidget>
 
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_ColumnInfoImpl.h"
 
+#include "withholdcore/calc/f_YKYJCalcItem.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdcore/details/f_Ulv_YKYJ_JMXXItemImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/tests/PensionTestEnv.h"
@@ -153,6 +156,89 @@ TEST_F(StepStates, ErrorValueObjectJoinsTheRowsErrors) {
               QStringLiteral("[收入额]错误：不能为负[BZ]错误：过长"));
     EXPECT_EQ(values.GetValue(object, "NSRID").toString(), QStringLiteral("P1"));
     EXPECT_FALSE(values.GetValue(nullptr, "ERRORMSG").isValid());
+}
+
+// The reduction schedule's error list: the reason by reduction way, the person's columns from
+// the register; a person not in the register gives its NSRID and the summary's own values.
+TEST_F(StepStates, ReductionErrorValueObjectByWayAndPerson) {
+    const std::string zzlx201 =
+        framework::GetCodeDictService()->GetZZLXCodeDict()->GetNameByCode("201");
+    ASSERT_FALSE(zzlx201.empty());
+    TJMSXItemBaseErrorValueObject values;
+    struct Case {
+        const char* Nsrid;
+        int32_t Jmfs;
+        const char* Prop;
+        std::string Value;
+    };
+    const Case cases[] = {
+        {"P1", 0, "ERRORMSG", "未填写减税收入，无需填写减免事项附表"},
+        {"P1", 1, "ERRORMSG", "未填写免税收入，无需填写减免事项附表"},
+        {"P1", 2, "ERRORMSG", "未知"},
+        {"P1", 0, "XM", "人员P1"},
+        {"P1", 0, "ZZHM", "110101198501010011"},
+        {"P1", 0, "ZZLX", zzlx201},
+        {"P1", 0, "SDXM", ""},  // with a person only its columns have values
+        {"P9", 0, "ERRORMSG", "无此人信息:NSRID[P9]"},
+        {"P9", 1, "SDXM", "0101"},
+        {"P9", 1, "NSRID", "P9"},
+    };
+    for (const Case& c : cases) {
+        auto summary = rtl::MakeRef<TUlv_YKYJ_JMSummary>();
+        summary->SetNSRID(c.Nsrid);
+        summary->SetJMFS(c.Jmfs);
+        summary->SetSDXM("0101");
+        const QVariant v =
+            values.GetValue(rtl::Query<framework::IBusinessObject>(summary).Get(), c.Prop);
+        EXPECT_EQ(v.toString().toStdString(), c.Value) << c.Nsrid << " " << c.Prop;
+    }
+    EXPECT_FALSE(values.GetValue(nullptr, "ERRORMSG").isValid());
+}
+
+// The calculation grids: the person's columns from the register (a record without a person
+// has no name, number or kind of its own, so those stay empty); the item column names the
+// sub-item when there is one, else the item.
+TEST_F(StepStates, CalcValueObjectPrefersThePersonAndTheSubItem) {
+    auto sdxm = framework::GetCodeDictService()->GetSDXMCodeDict();
+    const std::string sub = sdxm->GetNameByCode("0701");
+    ASSERT_FALSE(sub.empty());
+    const std::string zzlx201 =
+        framework::GetCodeDictService()->GetZZLXCodeDict()->GetNameByCode("201");
+    TTaxCalcItemValueObject values;
+    struct Case {
+        const char* Nsrid;
+        const char* Sdzm;
+        const char* Prop;
+        std::string Value;  // for "SDXM" without a sub-item: the item's name
+    };
+    const Case cases[] = {
+        {"P1", "0701", "SDXM", sub},
+        {"P1", "", "SDXM", ""},
+        {"P1", "", "XM", "人员P1"},
+        {"P1", "", "ZZHM", "110101198501010011"},
+        {"P1", "", "ZZLX", zzlx201},
+        {"P9", "0701", "SDXM", sub},
+        {"P9", "", "XM", ""},
+        {"P9", "", "GH", ""},
+        {"P9", "", "ZZLX", ""},
+        {"P9", "", "SRE", "12.50"},
+    };
+    for (const Case& c : cases) {
+        auto r = rtl::MakeRef<TYKYJCalcItemWage>();
+        r->SetNSRID(c.Nsrid);
+        r->SetSDZM(c.Sdzm);
+        r->SetPropTextByName("SRE", "12.50");
+        std::string expected = c.Value;
+        if (std::string_view(c.Prop) == "SDXM" && !*c.Sdzm) {
+            expected = sdxm->GetNameByCode(r->GetSDXM());
+            ASSERT_FALSE(expected.empty());
+            ASSERT_NE(expected, sub);
+        }
+        const QVariant v = values.GetValue(rtl::Query<framework::IBusinessObject>(r).Get(), c.Prop);
+        EXPECT_EQ(v.toString().toStdString(), expected) << c.Nsrid << " " << c.Prop;
+    }
+    // The calculation grid shows an empty text, never no value.
+    EXPECT_TRUE(values.GetValue(nullptr, "XM").isValid());
 }
 
 }  // namespace

@@ -2,11 +2,22 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-#include "svclib/SilentProgressView.h"
+#include <algorithm>
+#include <vector>
+
+#include "HostProgressView.h"
+#include "svclib/DialogButtons.h"
 
 namespace host {
 
@@ -24,10 +35,76 @@ QString QtFilter(std::string_view filter) {
     return out.join(";;");
 }
 
+// The longest result file shown; a longer one is cut there.
+constexpr qint64 MaxResultFile = 4 * 1024 * 1024;
+
+// A window with a read-only text and a row of buttons: the number of the button pressed, 1 for
+// the first; closing the window answers the last one.
+int32_t TextWindow(const QString& text, const QString& title,
+                   const std::vector<std::string>& captions) {
+    QDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.resize(560, 400);
+    auto* edit = new QPlainTextEdit(text, &dialog);
+    edit->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const int32_t last = static_cast<int32_t>(captions.size());
+    int32_t chosen = last;
+    for (int32_t i = 0; i < last; ++i) {
+        auto* button = new QPushButton(Q(captions[static_cast<size_t>(i)]), &dialog);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, i] {
+            chosen = i + 1;
+            dialog.accept();
+        });
+        row->addWidget(button);
+    }
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addLayout(row);
+    dialog.exec();
+    return chosen;
+}
+
 }  // namespace
 
 THostUIService::THostUIService(std::function<void(const std::string&)> messageBox)
-    : FMessageBox(std::move(messageBox)), FProgress(rtl::MakeRef<svclib::TSilentProgressView>()) {}
+    : FMessageBox(std::move(messageBox)), FProgress(rtl::MakeRef<THostProgressView>()) {}
+
+rtl::Ref<svclib::IProgressView> THostUIService::NewProgressView() {
+    return rtl::MakeRef<THostProgressView>();
+}
+
+int32_t THostUIService::AskThree(std::string_view title, std::string_view text,
+                                 std::string_view captions) {
+    const std::vector<std::string> names = svclib::SplitButtonCaptions(captions, "确定");
+    QMessageBox box(QMessageBox::Question, Q(title.empty() ? "提示" : title), Q(text));
+    std::vector<QAbstractButton*> buttons;
+    for (const std::string& name : names)
+        buttons.push_back(box.addButton(Q(name), QMessageBox::ActionRole));
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto at = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return at == buttons.end() ? static_cast<int32_t>(buttons.size())
+                               : static_cast<int32_t>(at - buttons.begin()) + 1;
+}
+
+void THostUIService::ShowResultText(std::string_view text, std::string_view title,
+                                    std::string_view buttonCaption) {
+    TextWindow(Q(text), Q(title), svclib::SplitButtonCaptions(buttonCaption, "确定"));
+}
+
+int32_t THostUIService::ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                                         std::string_view title) {
+    QString text = Q(fileOrText);
+    const QFileInfo info(text);
+    if (!fileOrText.empty() && fileOrText.find('\n') == std::string_view::npos && info.isFile()) {
+        QFile file(info.absoluteFilePath());
+        text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(MaxResultFile))
+                                              : QString();
+    }
+    return TextWindow(text, Q(title), svclib::SplitButtonCaptions(buttons, "确定"));
+}
 
 int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svclib::MsgKind) {
     FMessageBox(std::string(text));

@@ -25,6 +25,14 @@ public:
     std::string SelectSaveFile(std::string_view caption, std::string_view filter,
                                std::string_view initial) override;
     rtl::Ref<svclib::IProgressView> GetProgressView() override { return FProgress; }
+    rtl::Ref<svclib::IProgressView> NewProgressView() override;
+    int32_t AskThree(std::string_view title, std::string_view text,
+                     std::string_view captions) override;
+    void ShowResultText(std::string_view text, std::string_view title,
+                        std::string_view buttonCaption) override;
+    // A text naming an existing file shows the file's text (at most 4 MiB of it).
+    int32_t ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                             std::string_view title) override;
     std::string GetClipboardText() override;
     void SetClipboardText(std::string_view text) override;
 

@@ -82,5 +82,65 @@ TEST(ScriptedUIServiceTest, QueuedAnswersInOrderThenDefaults) {
     EXPECT_TRUE(ui->Records().empty());
 }
 
+// The dialogs with buttons, headless and scripted: without an answer each takes its last button,
+// the one that decides nothing; the error box is a message of the error kind.
+TEST(UIServiceButtonsTest, HeadlessAndScriptedAnswerTheLastButtonUnlessTold) {
+    auto debugger = rtl::MakeRef<TDebugger>(winapi::NewTempFolder("uilog"));
+    auto headless = rtl::MakeRef<TLogUIService>(debugger);
+    auto scripted = rtl::MakeRef<TScriptedUIService>();
+    struct Case {
+        const char* Captions;
+        int32_t Last;
+    };
+    for (const Case& c : {Case{"保存;不保存;取消", 3}, Case{"继续导入;取消", 2},
+                          Case{"", 1}, Case{";;确定;", 1}}) {
+        for (IUIService* ui : {static_cast<IUIService*>(headless.Get()),
+                               static_cast<IUIService*>(scripted.Get())}) {
+            EXPECT_EQ(ui->AskThree("提示", "是否保存？", c.Captions), c.Last) << c.Captions;
+            EXPECT_EQ(ui->ShowResultWindow("导入结果", c.Captions, "结果"), c.Last) << c.Captions;
+        }
+    }
+    headless->ShowResultText("共导入20人", "导入结果", "关闭");
+    EXPECT_EQ(headless->ShowError("文件格式不正确"), mrOk);
+    auto a = headless->NewProgressView(), b = headless->NewProgressView();
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_NE(a.Get(), headless->GetProgressView().Get());
+
+    std::ifstream in(debugger->CurrentFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* logged : {"询问（取消）：是否保存？", "结果：共导入20人 | 导入结果",
+                               "错误：文件格式不正确"}) {
+        EXPECT_NE(text.str().find(logged), std::string::npos) << logged;
+    }
+
+    scripted->Clear();
+    scripted->QueueResult(2);
+    scripted->QueueResult(1);
+    EXPECT_EQ(scripted->AskThree("提示", "是否保存？", "保存;不保存;取消"), 2);
+    EXPECT_EQ(scripted->ShowResultWindow("/tmp/result.txt", "继续导入;取消", "导入结果"), 1);
+    scripted->ShowResultText("共导入20人", "导入结果", "关闭");
+    EXPECT_EQ(scripted->ShowError("文件格式不正确"), mrOk);
+    auto view = scripted->NewProgressView();
+    view->Start("导入", 5, "进度");
+    ASSERT_EQ(scripted->NewViews().size(), 1u);
+    EXPECT_EQ(scripted->NewViews()[0]->GetMax(), 5);
+
+    using Call = TScriptedUIService::Call;
+    const auto& r = scripted->Records();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].What, Call::AskThree);
+    EXPECT_EQ(r[0].Caption, "提示");
+    EXPECT_EQ(r[0].Filter, "保存;不保存;取消");
+    EXPECT_EQ(r[1].What, Call::ShowResultWindow);
+    EXPECT_EQ(r[1].Text, "/tmp/result.txt");
+    EXPECT_EQ(r[1].Caption, "导入结果");
+    EXPECT_EQ(r[2].What, Call::ShowResultText);
+    EXPECT_EQ(r[2].Filter, "关闭");
+    EXPECT_EQ(r[3].What, Call::ShowMessage);
+    EXPECT_EQ(r[3].Kind, mkError);
+    EXPECT_EQ(r[3].Text, "文件格式不正确");
+}
+
 }  // namespace
 }  // namespace svclib

@@ -246,6 +246,30 @@ TEST(PopControl, ShowsVisibleEntriesAndReportsEnabledOnes) {
     EXPECT_FALSE(pop->PopupList()->isVisible());
 }
 
+TEST(PopControl, ClearItemsClosesTheOpenList) {
+    TestForm form;
+    auto* pop = new TPopControl(&form);
+    form.Add(pop);
+    pop->AddItem({QStringLiteral("导入文件"), QStringLiteral("miImport"), true, true});
+    QStringList chosen;
+    pop->OnPopSelect = [&](TPopControl*, const TPopRec& r) { chosen << r.ItemName; };
+    form.ShowActive();
+    pop->DropDown();
+    ASSERT_TRUE(pop->PopupList()->isVisible());
+    pop->ClearItems();
+    EXPECT_TRUE(pop->ShownItems().empty());
+    EXPECT_FALSE(pop->PopupList()->isVisible());
+    pop->ClickRow(0);
+    EXPECT_TRUE(chosen.isEmpty());
+
+    // Filled anew, the list offers the new entries only.
+    pop->AddItem({QStringLiteral("导出"), QStringLiteral("miExport"), true, true});
+    pop->DropDown();
+    EXPECT_EQ(pop->PopupList()->height(), 26 + 2);
+    pop->ClickRow(0);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("miExport")});
+}
+
 TEST(Panels, ShadowFollowsItsDialogAndScrollRangeFollowsChildren) {
     QWidget dialog;
     dialog.setWindowFlags(Qt::FramelessWindowHint);

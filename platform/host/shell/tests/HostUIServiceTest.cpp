@@ -1,0 +1,191 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "QtShellApp.h"
+#include "../HostProgressView.h"
+#include "../HostUIService.h"
+#include "winapi/TempDir.h"
+
+namespace host {
+namespace {
+
+// Once the modal dialog opened next is up, `act` gets it (and, after it, closes it unless it did).
+void WhenDialogOpens(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+}
+
+void ClickButton(QDialog* dialog, const QString& caption) {
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == caption) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+}
+
+QStringList ButtonTexts(QDialog* dialog) {
+    QStringList out;
+    for (auto* button : dialog->findChildren<QPushButton*>()) out << button->text();
+    return out;
+}
+
+struct ButtonCase {
+    const char* Click;  // nullptr closes the dialog
+    int32_t Answer;
+};
+
+TEST(HostUIServiceDialogs, ThreeButtonQuestionAnswersTheButtonsNumber) {
+    THostUIService ui([](const std::string&) {});
+    for (const ButtonCase& c :
+         {ButtonCase{"保存", 1}, ButtonCase{"不保存", 2}, ButtonCase{"取消", 3},
+          ButtonCase{nullptr, 3}}) {
+        QString text;
+        QStringList buttons;
+        WhenDialogOpens([&](QDialog* dialog) {
+            text = qobject_cast<QMessageBox*>(dialog)->text();
+            buttons = ButtonTexts(dialog);
+            if (c.Click) ClickButton(dialog, QString::fromUtf8(c.Click));
+        });
+        EXPECT_EQ(ui.AskThree("提示", "数据已修改，是否保存？", "保存;不保存;取消"), c.Answer)
+            << (c.Click ? c.Click : "closed");
+        EXPECT_EQ(text, QStringLiteral("数据已修改，是否保存？"));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("不保存")));
+    }
+}
+
+TEST(HostUIServiceDialogs, ResultWindowShowsTextOrFileAndAnswersTheButton) {
+    THostUIService ui([](const std::string&) {});
+    const std::string file = (winapi::NewTempFolder("uiresult") / "result.txt").string();
+    std::ofstream(file) << "第3行：证照号码不正确";
+    struct Case {
+        std::string Input;
+        const char* Click;
+        int32_t Answer;
+        const char* Shown;
+    };
+    for (const Case& c : {Case{"共20人，失败2人", "继续导入", 1, "共20人，失败2人"},
+                          Case{"共20人，失败2人", "取消", 2, "共20人，失败2人"},
+                          Case{file, nullptr, 2, "第3行：证照号码不正确"}}) {
+        QString shown, title;
+        WhenDialogOpens([&](QDialog* dialog) {
+            shown = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+            title = dialog->windowTitle();
+            if (c.Click) ClickButton(dialog, QString::fromUtf8(c.Click));
+        });
+        EXPECT_EQ(ui.ShowResultWindow(c.Input, "继续导入;取消", "导入结果"), c.Answer) << c.Input;
+        EXPECT_EQ(shown, QString::fromUtf8(c.Shown));
+        EXPECT_EQ(title, QStringLiteral("导入结果"));
+    }
+
+    QStringList buttons;
+    WhenDialogOpens([&](QDialog* dialog) {
+        buttons = ButtonTexts(dialog);
+        ClickButton(dialog, QStringLiteral("关闭"));
+    });
+    ui.ShowResultText("共导入20人", "导入结果", "关闭");
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("关闭")});
+}
+
+TEST(HostUIServiceDialogs, ErrorBoxGoesThroughTheHostsMessageBox) {
+    std::string shown;
+    THostUIService ui([&](const std::string& text) { shown = text; });
+    EXPECT_EQ(ui.ShowError("文件格式不正确"), svclib::mrOk);
+    EXPECT_EQ(shown, "文件格式不正确");
+}
+
+TEST(HostProgressViewTest, CountsAndHearsTheCancelButton) {
+    THostUIService ui([](const std::string&) {});
+    auto shared = ui.GetProgressView();
+    auto view = ui.NewProgressView();
+    EXPECT_NE(shared.Get(), view.Get());
+    view->Start("导入[%d/%d]", 10, "进度");
+    EXPECT_TRUE(view->GetVisible());
+    view->StepIt();
+    view->StepIt();
+    auto* window = static_cast<THostProgressView*>(view.Get())->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("进度"));
+    EXPECT_EQ(window->findChild<QLabel*>()->text(), QStringLiteral("导入[2/10]"));
+    EXPECT_EQ(window->findChild<QProgressBar*>()->value(), 2);
+    EXPECT_FALSE(view->GetCancelled());
+
+    // The button is only queued: the manager hears it when it polls.
+    QTimer::singleShot(0, [window] { ClickButton(window, QStringLiteral("取消")); });
+    EXPECT_TRUE(view->GetCancelled());
+    view->Finish();
+    EXPECT_FALSE(view->GetVisible());
+    EXPECT_EQ(view->GetPosition(), 10);
+    // A new start forgets the old cancel.
+    view->Start("计算", 5, "");
+    EXPECT_FALSE(view->GetCancelled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("进度"));
+    view->Finish();
+}
+
+TEST(HostProgressViewTest, RunsOnItsOwnUntilStoppedOrAtItsEnd) {
+    THostProgressView view(1);
+    view.Start("上传", 100, "进度");
+    view.RunTo(10, 20);
+    EXPECT_EQ(view.GetPosition(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(view.GetPosition(), 20, 10000);
+    QTest::qWait(20);
+    EXPECT_EQ(view.GetPosition(), 20);  // stops at its end
+
+    view.RunTo(30, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetPosition() > 30, 10000);
+    view.StopRun();
+    const int32_t stopped = view.GetPosition();
+    QTest::qWait(20);
+    EXPECT_EQ(view.GetPosition(), stopped);
+    EXPECT_LT(stopped, 100);
+
+    // A sub-range maps the positions onto its part of 0-100.
+    view.SetPosition(50);
+    view.BeginSubRange(20, 40);
+    EXPECT_EQ(view.Window()->findChild<QProgressBar*>()->value(), 30);
+    view.EndSubRange();
+    view.Finish();
+}
+
+// Managers working in a thread of their own move the view without touching widgets.
+TEST(HostProgressViewTest, AWorkerThreadOnlyKeepsTheNumbers) {
+    auto view = rtl::MakeRef<THostProgressView>();
+    std::thread worker([&] {
+        view->Start("导入[%d/%d]", 4, "进度");
+        view->StepIt();
+        view->RunTo(2, 4);
+        EXPECT_FALSE(view->GetCancelled());
+    });
+    worker.join();
+    EXPECT_EQ(view->Window(), nullptr);
+    EXPECT_EQ(view->GetPosition(), 2);
+    EXPECT_EQ(view->GetMax(), 4);
+    EXPECT_FALSE(view->GetVisible());
+    view->Show();  // back in the application's thread the window appears
+    ASSERT_NE(view->Window(), nullptr);
+    EXPECT_EQ(view->Window()->findChild<QLabel*>()->text(), QStringLiteral("导入[2/4]"));
+    view->Finish();
+}
+
+}  // namespace
+}  // namespace host
