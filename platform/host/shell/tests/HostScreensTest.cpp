@@ -50,7 +50,7 @@ TEST(HostScreensTest, WithholdingMainView) {
     host.App().Frame().SetCaption("扣缴客户端 — " + std::string(DefaultCompanyName));
     std::string params;
     ASSERT_TRUE(host.App().PlatformManager()->OpenFunction(0, "M9101-02-01-00-00", params));
-    Save(host.App().Frame(), "frame-withholding.png");
+    SaveScreenshot(host.App().Frame(), "frame-withholding.png");
 }
 
 }  // namespace
