@@ -85,6 +85,19 @@ void TVSTGridViewer::RefreshData() {
     FFrame->UpdateScrollBars();
 }
 
+void TVSTGridViewer::Refresh() {
+    const int rows = FModel->rowCount(), columns = FModel->columnCount();
+    if (rows > 0 && columns > 0)
+        emit FModel->dataChanged(FModel->index(0, 0), FModel->index(rows - 1, columns - 1));
+    if (FOptions.ShowFooter) {
+        TVSTDataSummary summary(DataList, Columns, *FValueObject);
+        FSummaryValues = summary.Calculate(Events.OnSummary);
+        FFooterModel->Reset();
+    }
+    FFrame->Footer()->viewport()->update();
+    FFrame->UpdateScrollBars();
+}
+
 void TVSTGridViewer::BeginUpdate() {
     FFrame->Main()->setUpdatesEnabled(false);
     FFrame->ClearGrid();
