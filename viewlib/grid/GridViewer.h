@@ -149,6 +149,7 @@ public:
 private:
     friend class TVSTFrame;
     void SelectionChanged();
+    void UpdateFooterSummary();
     void SyncChecksWithSelection();
     void ApplyHeaderLook();
     void ShowSortIndicator();
