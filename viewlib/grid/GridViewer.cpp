@@ -76,12 +76,25 @@ void TVSTGridViewer::RefreshData() {
     if (FSortColumn >= 0) FModel->SortBy(FSortColumn, FSortAscending);
     ShowSortIndicator();
     if (FOptions.ShowFooter) {
-        TVSTDataSummary summary(DataList, Columns, *FValueObject);
-        FSummaryValues = summary.Calculate(Events.OnSummary);
-        FFooterModel->Reset();
+        UpdateFooterSummary();
         for (int i = 0; i < Columns.Count(); ++i)
             FFrame->Footer()->setColumnWidth(i, FFrame->Main()->columnWidth(i));
     }
+    FFrame->UpdateScrollBars();
+}
+
+void TVSTGridViewer::UpdateFooterSummary() {
+    TVSTDataSummary summary(DataList, Columns, *FValueObject);
+    FSummaryValues = summary.Calculate(Events.OnSummary);
+    FFooterModel->Reset();
+}
+
+void TVSTGridViewer::Refresh() {
+    const int rows = FModel->rowCount(), columns = FModel->columnCount();
+    if (rows > 0 && columns > 0)
+        emit FModel->dataChanged(FModel->index(0, 0), FModel->index(rows - 1, columns - 1));
+    if (FOptions.ShowFooter) UpdateFooterSummary();
+    FFrame->Footer()->viewport()->update();
     FFrame->UpdateScrollBars();
 }
 

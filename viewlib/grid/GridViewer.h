@@ -86,6 +86,9 @@ public:
 
     void BuildColumns();
     void RefreshData();
+    // The shown rows' values read anew, the footer's summary recomputed while it is shown, and
+    // the scroll bars brought up to date; rows, order and selection stay.
+    void Refresh();
     void BeginUpdate();
     void EndUpdate();
 
@@ -146,6 +149,7 @@ public:
 private:
     friend class TVSTFrame;
     void SelectionChanged();
+    void UpdateFooterSummary();
     void SyncChecksWithSelection();
     void ApplyHeaderLook();
     void ShowSortIndicator();

@@ -146,4 +146,14 @@ void TPropValueObject::SetValue(framework::IBusinessObject* row, std::string_vie
     }
 }
 
+QVariant TBusinessValueObject::GetValue(framework::IBusinessObject* row, std::string_view prop) {
+    if (!row) return {};
+    return QString::fromStdString(row->GetPropTextByName(prop));
+}
+
+void TBusinessValueObject::SetValue(framework::IBusinessObject* row, std::string_view prop,
+                                    const QVariant& value) {
+    if (row) row->SetPropTextByName(prop, value.toString().toStdString());
+}
+
 }  // namespace viewlib

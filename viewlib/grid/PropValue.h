@@ -31,4 +31,12 @@ public:
                   const QVariant& value) override;
 };
 
+// Over the rows' property texts by name: every value is text, and a value written is its text.
+class TBusinessValueObject : public IPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
+    void SetValue(framework::IBusinessObject* row, std::string_view prop,
+                  const QVariant& value) override;
+};
+
 }  // namespace viewlib

@@ -671,6 +671,41 @@ TEST(GridViewer, InitVstAndTheFooterSwitch) {
     }
 }
 
+TEST(GridViewer, RefreshReadsChangedRowsAndRecomputesTheFooter) {
+    GridFixture f{"XM", "SRE"};
+    f.grid.Columns.GetColumn(1)->GetFooterColumn()->SetSummaryType(stSum);
+    f.Show({MakeRow(1, "甲", 0, "1.00"), MakeRow(2, "乙", 0, "2.00")});
+    const QString before = f.grid.SummaryValues()[1];
+    f.grid.SelectRows({1});
+    // The rows change behind the grid's back.
+    f.grid.DataList[0]->SetPropTextByName("XM", "丙");
+    f.grid.DataList[1]->SetPropTextByName("SRE", "5.00");
+    f.grid.Refresh();
+    EXPECT_EQ(f.Text(0, 0), QString("丙"));
+    EXPECT_NE(f.grid.SummaryValues()[1], before);
+    EXPECT_EQ(f.grid.SummaryValues()[1],
+              TVSTDataSummary(f.grid.DataList, f.grid.Columns, f.grid.ValueObject()).Calculate()[1]);
+    ASSERT_EQ(f.grid.GetMainList().size(), 1u) << "the selection stays";
+    EXPECT_EQ(f.grid.GetMainList()[0], f.grid.DataList[1].Get());
+}
+
+TEST(GridViewer, BusinessValueObjectReadsAndWritesPropertyTexts) {
+    GridFixture f{"XM", "SRE"};
+    f.grid.SetValueObject(std::make_shared<TBusinessValueObject>());
+    f.Show({MakeRow(1, "甲", 0, "1234.50")});
+    framework::IBusinessObject* row = f.grid.DataList[0].Get();
+    TBusinessValueObject values;
+    EXPECT_EQ(values.GetValue(row, "SRE"), QVariant(QString::fromStdString(
+                                               row->GetPropTextByName("SRE"))));
+    EXPECT_EQ(values.GetValue(row, "SRE").metaType().id(), QMetaType::QString);
+    values.SetValue(row, "XM", QVariant(QStringLiteral("乙")));
+    values.SetValue(row, "NSRID", QVariant(7));
+    EXPECT_EQ(row->GetPropTextByName("XM"), "乙");
+    EXPECT_EQ(row->GetPropTextByName("NSRID"), "7");
+    EXPECT_FALSE(values.GetValue(nullptr, "XM").isValid());
+    values.SetValue(nullptr, "XM", QVariant(QStringLiteral("x")));  // nothing to write
+}
+
 TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {
     GridFixture f{"XM", "Rate"};
     f.grid.Editable = true;
