@@ -144,7 +144,8 @@ void SetVSTStyle(QTreeView& tree) {
     tree.setUniformRowHeights(true);
     // The dark text colour only for a tree that paints its texts with the standard delegate: a
     // view's own text painting keeps the colours it gives.
-    const bool ownText = typeid(*tree.itemDelegate()) != typeid(QStyledItemDelegate);
+    const QAbstractItemDelegate* delegate = tree.itemDelegate();
+    const bool ownText = delegate && typeid(*delegate) != typeid(QStyledItemDelegate);
     const QString text = ownText ? QString()
                                  : QStringLiteral("color:rgb(51,51,51);selection-color:rgb(51,51,51);");
     // The 40-pixel row holds the 1-pixel grid line under it.
