@@ -54,7 +54,8 @@ struct TEmbeddedServer::TImpl {
     taxsim::TDeclareFeedback Feedback;
 };
 
-TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey)
+TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::string& account,
+                                 const std::string& password)
     : FImpl(std::make_unique<TImpl>(configFileKey)) {
     auto& i = *FImpl;
     // A demo company comes with its assessed configuration: real-name login offered beside the
@@ -76,7 +77,7 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey)
             return c;
         });
     taxsim::TIdentityPerson person{DemoPersonId, DemoPersonName, {}};
-    i.Identity.AddAccount(DemoAccount, DemoPassword, person);
+    i.Identity.AddAccount(account, password, person);
     i.Identity.SetAutoConfirm(DemoQrPolls, person);
     i.Registry.Attach(i.Server);
     i.Assessed.Attach(i.Server);

@@ -1,9 +1,11 @@
 #include "HostApp.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "DBBackup.h"
@@ -105,6 +107,9 @@ int THostApp::Start() {
     FPlatform->SetNetConfig([this] {
         TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());
         dialog.exec();
+    });
+    FPlatform->SetOpenUrl([](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
     });
     FPlatform->SetFrameMessages([this](int32_t kind, int64_t value) {
         FWindows.PostMessage(FFrame->Handle(), static_cast<uint32_t>(kind),

@@ -371,6 +371,41 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
     }
 }
 
+TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
+    testsupport::TFixtureInstall install;
+    auto platform = rtl::MakeRef<TShellPlatformManager>(install.Root(), "",
+                                                        "https://127.0.0.1:8443/ws", "");
+    std::vector<std::string> opened;
+    platform->SetOpenUrl([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::string address;
+    int32_t port = 0;
+    ASSERT_TRUE(platform->GetCommServerInfo("GRSDSFSJSCOMMUNICATION", "03", address, port));
+    EXPECT_EQ(address, "https://127.0.0.1");
+    EXPECT_EQ(port, 8443);
+
+    struct TCase {
+        const char* Url;
+        bool Opened;
+    };
+    const TCase cases[] = {{"https://127.0.0.1:8443/spz/index.html", true},
+                           {"http://tax.example/a?b=c", true},
+                           {"file:///etc/passwd", false},
+                           {"javascript:alert(1)", false},
+                           {"https://", false},
+                           {"https://tax.example/a b", false},
+                           {"", false}};
+    for (const TCase& c : cases) {
+        opened.clear();
+        EXPECT_EQ(platform->ShowWebPage(0, c.Url), c.Opened) << c.Url;
+        EXPECT_EQ(opened.size(), c.Opened ? 1u : 0u) << c.Url;
+    }
+    auto noServer = rtl::MakeRef<TShellPlatformManager>(install.Root(), "", "", "");
+    EXPECT_FALSE(noServer->GetCommServerInfo("GRSDSFSJSCOMMUNICATION", "03", address, port));
+}
+
 TEST(NetSettingsTest, ChecksAndKeepsTheSettings) {
     struct TCase {
         const char* Url;
@@ -552,7 +587,7 @@ namespace host {
 namespace {
 
 TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
-    TEmbeddedServer server("demo-key");
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026");
     ASSERT_TRUE(server.Start()) << server.LastError();
     auto client = rtl::MakeRef<svclib::THttpClient>();
     client->SetCAFile(server.CertificateFile());
@@ -575,7 +610,7 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["nr"], "N");
     EXPECT_TRUE(ask("J034", {{"nsrsbh", "not-a-number"}})["data"]["qylist"].empty());
-    const auto login = ask("J069", {{"dlbz", DemoAccount}, {"mm", DemoPassword}});
+    const auto login = ask("J069", {{"dlbz", "demo-clerk"}, {"mm", "Clerk2026"}});
     EXPECT_EQ(login["data"]["xm"], DemoPersonName);
     const auto code = ask("J071", nlohmann::json::object());
     const std::string wybs = code["data"]["wybs"].get<std::string>();
