@@ -48,7 +48,7 @@ class Tfrm_CustomDlgEx : public Tfrm_CustomDlg {
 public:
     explicit Tfrm_CustomDlgEx(QWidget* owner = nullptr);
     void ApplySkin() override;
-    QFrame* Shape1;
+    QFrame* Shape1 = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -68,8 +68,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void MaximizeToWorkArea() override;
-    // Where the skin's title picture is for the main-window build.
-    QString GetTitleBackgroundFile() const override;
 
 private:
     void FormCreate();

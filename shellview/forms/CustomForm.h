@@ -43,7 +43,10 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // F1 asks the host for help.
     void FormKeyDown(int key);
     // The copy-data text of the destroy notice.
     std::string DestroyNoticeText() const;

@@ -28,10 +28,10 @@ public:
     void SetToolPageState(int state);
 
     // Hidden by default; a page shows it where its tool bar offers the buttons.
-    viewlib::TVornPanel* pnlToolResize;
-    QToolButton* spToolPageMax;
-    QToolButton* spToolPageForm;
-    QToolButton* spToolPageClose;
+    viewlib::TVornPanel* pnlToolResize = nullptr;
+    QToolButton* spToolPageMax = nullptr;
+    QToolButton* spToolPageForm = nullptr;
+    QToolButton* spToolPageClose = nullptr;
 
     void spToolPageMaxClick();
     void spToolPageFormClick();

@@ -81,9 +81,9 @@ public:
     void ApplySkin() override;
 
     // The hidden 34-pixel help strip and its two clickable images.
-    viewlib::TVornPanel* pnlRight1;
-    TPNGImageState* imgYWZY;
-    TPNGImageState* imgCJWT;
+    viewlib::TVornPanel* pnlRight1 = nullptr;
+    TPNGImageState* imgYWZY = nullptr;
+    TPNGImageState* imgCJWT = nullptr;
 
     void imgYWZYClick();
     void imgCJWTClick();
@@ -97,7 +97,7 @@ private:
     admincore::IOnlineHelpManager* Help();
 
     rtl::Ref<admincore::IOnlineHelpManager> FHelp;
-    TOwnerDrawMenuStyle* FMenuStyle;
+    TOwnerDrawMenuStyle* FMenuStyle = nullptr;
 };
 
 }  // namespace shellview::forms
