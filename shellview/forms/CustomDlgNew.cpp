@@ -152,7 +152,7 @@ bool Tfrm_CustomDlgNew::eventFilter(QObject* watched, QEvent* e) {
 
 void Tfrm_CustomDlgNew::keyPressEvent(QKeyEvent* e) {
     // Only a key pressed on the form itself: one a control let through is not the form's.
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = focusWidget();
     if (e->key() == Qt::Key_F1 && (!focus || focus == this)) NotifyHelp();
     viewlib::Tfrm_DlgBase::keyPressEvent(e);
 }

@@ -22,8 +22,8 @@ template <class Base>
 class TJSTipOf : public Base {
 public:
     explicit TJSTipOf(QWidget* owner = nullptr);
-    QLabel* Label4;  // "CA官网"
-    QPushButton* btnSave;
+    QLabel* Label4 = nullptr;  // "CA官网"
+    QPushButton* btnSave = nullptr;
     // Opens the vendor's page with the desktop's browser; tests replace it.
     std::function<void(const QString& url)> OpenUrl;
     void Label4Click();
