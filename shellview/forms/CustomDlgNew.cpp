@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 #include "framework/f_Debug.h"
@@ -13,6 +14,21 @@
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::forms {
+
+namespace {
+
+// The button's picture in `color`, its shape kept: the title buttons on a dark title bar.
+void TintIcon(QToolButton* button, const QColor& color) {
+    QPixmap pm = button->icon().pixmap(button->iconSize());
+    if (pm.isNull()) return;
+    QPainter p(&pm);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pm.rect(), color);
+    p.end();
+    button->setIcon(QIcon(pm));
+}
+
+}  // namespace
 
 Tfrm_CustomDlgNew::Tfrm_CustomDlgNew(QWidget* owner, TDlgBuild build)
     : viewlib::Tfrm_DlgBase(owner), FBuild(build) {
@@ -70,6 +86,12 @@ void Tfrm_CustomDlgNew::LayoutMainWindowBuild() {
     sbtn_Max->move(sbtn_Max->x(), 4);
     sbtn_restore->move(sbtn_restore->x(), 4);
     sbtn_Close->move(sbtn_Close->x(), 9);
+    for (QToolButton* b : {sbtn_Max, sbtn_restore, sbtn_Close, btn_SysTitile})
+        TintIcon(b, Qt::white);
+    sbtn_Max->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                           "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    sbtn_restore->setStyleSheet(sbtn_Max->styleSheet());
+    sbtn_Close->setStyleSheet(sbtn_Max->styleSheet());
     btn_SysTitile->setGeometry(8, 9, 16, 16);
     btn_SysTitile->show();
     QFont f = lblSysTitle->font();

@@ -145,10 +145,8 @@ Tfrm_DUDICustomForm::Tfrm_DUDICustomForm(QWidget* owner,
     imgCJWT = new TPNGImageState(pnlRight1);
     imgCJWT->setObjectName(QStringLiteral("imgCJWT"));
     imgCJWT->setToolTip(QStringLiteral("常见问题"));
-    for (TPNGImageState* img : {imgYWZY, imgCJWT}) {
-        img->AutoSize = false;
-        img->setCursor(Qt::PointingHandCursor);
-    }
+    // The pictures size the images (they only grow).
+    for (TPNGImageState* img : {imgYWZY, imgCJWT}) img->setCursor(Qt::PointingHandCursor);
     imgYWZY->setGeometry(2, 40, 30, 80);
     imgCJWT->setGeometry(2, 130, 30, 80);
     imgYWZY->OnClick = [this] { imgYWZYClick(); };
