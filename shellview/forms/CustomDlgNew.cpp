@@ -46,7 +46,7 @@ Tfrm_CustomDlgNew::Tfrm_CustomDlgNew(QWidget* owner, TDlgBuild build)
     pnl_bottom->setObjectName(QStringLiteral("pnl_bottom"));
     pnl_bottom->resize(pnl_bottom->width(), 50);
     if (auto* root = findChild<viewlib::TVornPanel*>(QStringLiteral("pnlRoot"),
-                                                      Qt::FindDirectChildrenOnly)) {
+                                                     Qt::FindDirectChildrenOnly)) {
         root->SetBorderSides(viewlib::AllSides);
         root->SetBorderColor(QColor(204, 204, 204));
         root->SetBorderWidth(1);
@@ -88,8 +88,9 @@ void Tfrm_CustomDlgNew::LayoutMainWindowBuild() {
     sbtn_Close->move(sbtn_Close->x(), 9);
     for (QToolButton* b : {sbtn_Max, sbtn_restore, sbtn_Close, btn_SysTitile})
         TintIcon(b, Qt::white);
-    sbtn_Max->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                           "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    sbtn_Max->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255,255,255,40); }"));
     sbtn_restore->setStyleSheet(sbtn_Max->styleSheet());
     sbtn_Close->setStyleSheet(sbtn_Max->styleSheet());
     btn_SysTitile->setGeometry(8, 9, 16, 16);

@@ -74,20 +74,20 @@ bool Tfrm_Custom::event(QEvent* e) {
     if (e->type() == host::TWindowMessageEvent::EventType()) {
         auto* m = static_cast<host::TWindowMessageEvent*>(e);
         switch (m->Msg) {
-        case hostlib::MsgPageClose:
-            close();
-            return true;
-        case hostlib::MsgPageSkin:
-            ApplySkin();
-            return true;
-        case hostlib::MsgPageNotify:
-            HostNotify();
-            return true;
-        case hostlib::MsgPageHostObject:
-            FHostObject = m->LParam;
-            return true;
-        default:
-            break;
+            case hostlib::MsgPageClose:
+                close();
+                return true;
+            case hostlib::MsgPageSkin:
+                ApplySkin();
+                return true;
+            case hostlib::MsgPageNotify:
+                HostNotify();
+                return true;
+            case hostlib::MsgPageHostObject:
+                FHostObject = m->LParam;
+                return true;
+            default:
+                break;
         }
     } else if (e->type() == QEvent::WindowActivate) {
         // The frame's caption stays active while one of its pages is.

@@ -17,18 +17,18 @@ QIcon ToolPageGlyph(int kind) {
     QPainter p(&pm);
     p.setPen(QPen(QColor(96, 96, 96), 1));
     switch (kind) {
-    case 0:
-        p.drawRect(5, 5, 9, 9);
-        p.drawLine(5, 6, 14, 6);
-        break;
-    case 1:
-        p.drawRect(5, 7, 7, 7);
-        p.drawLine(7, 5, 14, 5), p.drawLine(14, 5, 14, 12);
-        break;
-    default:
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawLine(5, 5, 14, 14), p.drawLine(14, 5, 5, 14);
-        break;
+        case 0:
+            p.drawRect(5, 5, 9, 9);
+            p.drawLine(5, 6, 14, 6);
+            break;
+        case 1:
+            p.drawRect(5, 7, 7, 7);
+            p.drawLine(7, 5, 14, 5), p.drawLine(14, 5, 14, 12);
+            break;
+        default:
+            p.setRenderHint(QPainter::Antialiasing);
+            p.drawLine(5, 5, 14, 14), p.drawLine(14, 5, 5, 14);
+            break;
     }
     return QIcon(pm);
 }
@@ -106,8 +106,7 @@ void Tfrm_CustomEx::resizeEvent(QResizeEvent* e) {
 void Tfrm_CustomEx::FormResize() {
     if (ModuleToolbar->isHidden()) return;
     pnlToolResize->raise();
-    pnlToolResize->move(ModuleToolbar->width() - pnlToolResize->width(),
-                        ModuleToolbar->y() + 2);
+    pnlToolResize->move(ModuleToolbar->width() - pnlToolResize->width(), ModuleToolbar->y() + 2);
 }
 
 }  // namespace shellview::forms

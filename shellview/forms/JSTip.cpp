@@ -52,8 +52,9 @@ TJSTipOf<Base>::TJSTipOf(QWidget* owner) : Base(owner) {
     link->installEventFilter(this);
     Label4 = link;
     Note(client, "查阅。", link->x() + link->width(), 74);
-    Note(client, "2、您也可以选择【网厅加密】方式。【网厅加密】方式下，请使用网厅密码进行纳税申报。",
-         30, 104);
+    Note(client,
+         "2、您也可以选择【网厅加密】方式。【网厅加密】方式下，请使用网厅密码进行纳税申报。", 30,
+         104);
     QLabel* help = Note(client, "如需帮助，请", 30, 144);
     Note(client, "拨打纳税服务热线：12366", help->x() + help->width(), 144);
 

@@ -64,8 +64,8 @@ std::vector<std::string> HintLines(std::string_view gbk) {
     size_t start = 0;
     while (true) {
         const size_t lf = gbk.find('\n', start);
-        std::string_view line = gbk.substr(start, lf == std::string_view::npos ? gbk.npos
-                                                                                  : lf - start);
+        std::string_view line =
+            gbk.substr(start, lf == std::string_view::npos ? gbk.npos : lf - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         CutLine(line, lines);
         if (lf == std::string_view::npos) break;
@@ -284,24 +284,24 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!Hint) return false;
         switch (e->type()) {
-        case QEvent::ToolTip: {
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (!w) return false;
-            const QString tip = w->toolTip();
-            if (tip.isEmpty()) {
-                Hint->HideHint();
-                return false;
+            case QEvent::ToolTip: {
+                auto* w = qobject_cast<QWidget*>(watched);
+                if (!w) return false;
+                const QString tip = w->toolTip();
+                if (tip.isEmpty()) {
+                    Hint->HideHint();
+                    return false;
+                }
+                Hint->ActivateHint(static_cast<QHelpEvent*>(e)->globalPos(), tip);
+                return true;
             }
-            Hint->ActivateHint(static_cast<QHelpEvent*>(e)->globalPos(), tip);
-            return true;
-        }
-        case QEvent::Leave:
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            if (Hint->isVisible()) Hint->HideHint();
-            return false;
-        default:
-            return false;
+            case QEvent::Leave:
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+                if (Hint->isVisible()) Hint->HideHint();
+                return false;
+            default:
+                return false;
         }
     }
 };

@@ -15,18 +15,30 @@ struct TNamedColor {
 
 // The colour names of the markup (lower case).
 const std::array<TNamedColor, 24> NamedColors{{
-    {"clblack", QColor(0, 0, 0)},        {"clmaroon", QColor(128, 0, 0)},
-    {"clgreen", QColor(0, 128, 0)},      {"clolive", QColor(128, 128, 0)},
-    {"clnavy", QColor(0, 0, 128)},       {"clpurple", QColor(128, 0, 128)},
-    {"clteal", QColor(0, 128, 128)},     {"clgray", QColor(128, 128, 128)},
-    {"clsilver", QColor(192, 192, 192)}, {"clred", QColor(255, 0, 0)},
-    {"cllime", QColor(0, 255, 0)},       {"clyellow", QColor(255, 255, 0)},
-    {"clblue", QColor(0, 0, 255)},       {"clfuchsia", QColor(255, 0, 255)},
-    {"claqua", QColor(0, 255, 255)},     {"clwhite", QColor(255, 255, 255)},
-    {"clmoneygreen", QColor(192, 220, 192)}, {"clskyblue", QColor(166, 202, 240)},
-    {"clcream", QColor(255, 251, 240)},  {"clmedgray", QColor(160, 160, 164)},
-    {"clbtnface", QColor(240, 240, 240)}, {"clbtnshadow", QColor(160, 160, 160)},
-    {"clwindow", QColor(255, 255, 255)}, {"clwindowtext", QColor(0, 0, 0)},
+    {"clblack", QColor(0, 0, 0)},
+    {"clmaroon", QColor(128, 0, 0)},
+    {"clgreen", QColor(0, 128, 0)},
+    {"clolive", QColor(128, 128, 0)},
+    {"clnavy", QColor(0, 0, 128)},
+    {"clpurple", QColor(128, 0, 128)},
+    {"clteal", QColor(0, 128, 128)},
+    {"clgray", QColor(128, 128, 128)},
+    {"clsilver", QColor(192, 192, 192)},
+    {"clred", QColor(255, 0, 0)},
+    {"cllime", QColor(0, 255, 0)},
+    {"clyellow", QColor(255, 255, 0)},
+    {"clblue", QColor(0, 0, 255)},
+    {"clfuchsia", QColor(255, 0, 255)},
+    {"claqua", QColor(0, 255, 255)},
+    {"clwhite", QColor(255, 255, 255)},
+    {"clmoneygreen", QColor(192, 220, 192)},
+    {"clskyblue", QColor(166, 202, 240)},
+    {"clcream", QColor(255, 251, 240)},
+    {"clmedgray", QColor(160, 160, 164)},
+    {"clbtnface", QColor(240, 240, 240)},
+    {"clbtnshadow", QColor(160, 160, 160)},
+    {"clwindow", QColor(255, 255, 255)},
+    {"clwindowtext", QColor(0, 0, 0)},
 }};
 
 bool HexByte(const QString& text, qsizetype at, int& value) {
@@ -58,8 +70,7 @@ QColor ReadMarkupColor(const QString& text, bool& ok) {
     if (t.startsWith(u'$')) {
         // "$00BBGGRR": blue, green and red from the fourth character on.
         int r = 0, g = 0, b = 0;
-        if (t.size() != 9 || !HexByte(t, 3, b) || !HexByte(t, 5, g) || !HexByte(t, 7, r))
-            return {};
+        if (t.size() != 9 || !HexByte(t, 3, b) || !HexByte(t, 5, g) || !HexByte(t, 7, r)) return {};
         ok = true;
         return QColor(r, g, b);
     }

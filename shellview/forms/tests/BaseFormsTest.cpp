@@ -458,8 +458,7 @@ TEST(MenuItemPaintTest, Table) {
         {"plain", {}, Qt::white, true},
         {"selected", {.Selected = true}, QColor(193, 210, 238), false},
         {"grayed and selected", {.Selected = true, .Grayed = true}, Qt::white, true},
-        {"selected separator", {.Selected = true, .Separator = true}, QColor(193, 210, 238),
-         false},
+        {"selected separator", {.Selected = true, .Separator = true}, QColor(193, 210, 238), false},
     };
     for (const Case& c : cases) {
         const TMenuItemPaint m = MenuItemPaint(r, c.s);
@@ -482,8 +481,8 @@ TEST(MenuItemPaintTest, Table) {
     EXPECT_EQ(item.CheckAt, QPoint(2, 10));
     EXPECT_EQ(item.CheckFontPixels, 16);
     EXPECT_EQ(item.ImageAt, QPoint(3, 13));
-    const TMenuItemPaint radio = MenuItemPaint(r, {.Selected = true, .Checked = true,
-                                                   .Radio = true, .HasImages = true});
+    const TMenuItemPaint radio =
+        MenuItemPaint(r, {.Selected = true, .Checked = true, .Radio = true, .HasImages = true});
     EXPECT_EQ(radio.CheckAt, QPoint(4, 10));
     EXPECT_EQ(radio.ImageAt, QPoint(2, 12));
     EXPECT_TRUE(MenuItemPaint(r, {.Grayed = true}).GrayText);

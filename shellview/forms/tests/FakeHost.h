@@ -82,7 +82,8 @@ public:
     void StopSplashStatus() override {}
     void CloseSplash() override {}
     void InfoMsgBox(std::string_view) override {}
-    void PopupBalloon(hostlib::THandle, std::string_view text, hostlib::TBalloonPlacement) override {
+    void PopupBalloon(hostlib::THandle, std::string_view text,
+                      hostlib::TBalloonPlacement) override {
         Balloons.emplace_back(text);
     }
     void CloseBalloons() override { ++BalloonCloses; }
@@ -108,8 +109,7 @@ public:
     std::string CurSubAppCode() override { return "ZRRKJ"; }
     std::string CurFuncCode() override { return FuncCode; }
     std::string SubAppPath(std::string_view) override { return AppPathValue + "ZRRKJ/"; }
-    std::string UserConfigParam(std::string_view, std::string_view,
-                                std::string_view def) override {
+    std::string UserConfigParam(std::string_view, std::string_view, std::string_view def) override {
         return std::string(def);
     }
     std::string AppVerTypeCode() override { return "10"; }

@@ -278,7 +278,8 @@ TEST(ScreensTest, Balloons) {
     window.setObjectName("backdrop");
     window.setStyleSheet("QWidget#backdrop { background: #eef1f5; }");
     window.resize(1150, 210);
-    const QString text = QStringLiteral("纳税人识别号由18位数字或大写字母组成，请核对营业执照上的统一社会信用代码。");
+    const QString text = QStringLiteral(
+        "纳税人识别号由18位数字或大写字母组成，请核对营业执照上的统一社会信用代码。");
     struct Shot {
         bool tax;
         bool above;
@@ -305,8 +306,9 @@ TEST(ScreensTest, MarkedUpLabel) {
     window.setStyleSheet("QWidget#w { background: white; }");
     window.resize(520, 150);
     auto* html = new TUlvLabel(
-        QStringLiteral("<B>温馨提示：</B>本月<FC=#FF0000>15日</FC>前须完成<U>个人所得税</U>申报。"
-                       "<BR><I>逾期将产生</I><FC=clBlue>滞纳金</FC>，<COLOR=#FFF3C4>请及时处理</COLOR>。"),
+        QStringLiteral(
+            "<B>温馨提示：</B>本月<FC=#FF0000>15日</FC>前须完成<U>个人所得税</U>申报。"
+            "<BR><I>逾期将产生</I><FC=clBlue>滞纳金</FC>，<COLOR=#FFF3C4>请及时处理</COLOR>。"),
         &window);
     html->setFont(UiFont(13));
     html->SetIsHtml(true);
