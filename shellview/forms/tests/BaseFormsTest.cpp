@@ -97,6 +97,10 @@ TEST(CustomPageTest, SkinAgainOnMessage1303AndTheHostMessages) {
     EXPECT_EQ(page->pnlToolResize->Color(), QColor(0x11, 0x22, 0x33));
     host.Windows.SendMessage(handle, hostlib::MsgPageHostObject, 0, 4711);
     EXPECT_EQ(page->HostObject(), 4711);
+    // An activated page keeps the frame's caption active.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(page, &activate);
+    EXPECT_EQ(host.Frame.Count(0x0086), 1);
     // 1280 closes the page, which frees itself.
     QPointer<Tfrm_CustomEx> guard(page);
     host.Windows.SendMessage(handle, hostlib::MsgPageClose, 0, 0);
