@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "framework/f_Exports.h"
+#include "framework/f_ServiceFramework.h"
 #include "shellview/startup/PluginWorld.h"
 #include "shellview/startup/Startup.h"
+#include "viewlib/forms/ViewEmbedding.h"
 
 ULV_FRAMEWORK_EXPORTS()
 
@@ -20,6 +22,10 @@ shellview::TStartup& Startup() {
 
 ULV_EXPORT bool InitSubApp(intptr_t, intptr_t) {
     try {
+        // The host hands its window registry over as the application handle: pages announce
+        // themselves and their end by handles of that registry.
+        if (const intptr_t app = framework::GetAppHandle())
+            viewlib::SetHostWindows(reinterpret_cast<host::IHostWindows*>(app));
         return Startup().InitSubApp();
     } catch (...) {
         return false;

@@ -139,7 +139,7 @@ int THostApp::Start() {
     FFrame->SetNavigation(nav);
     FFrame->SetCaption("扣缴客户端");
 
-    if (!FEntry.Load(FOptions.EntryPlugin)) {
+    if (!FEntry.Load(FOptions.EntryPlugin, &FWindows)) {
         FShell->CloseSplash();
         FShell->InfoMsgBox("无法加载入口模块：" + FEntry.LastError());
         return 1;
