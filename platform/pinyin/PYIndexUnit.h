@@ -6,7 +6,7 @@
 
 // Pinyin initials of Chinese texts, for finding persons by typing the initial letters of their
 // names ("zs" finds 张三). Characters with several readings have several candidate initials.
-namespace payeecore {
+namespace pinyin {
 
 // Candidate initials of the GBK character `lead` `trail`: its lower-case letters (one to three),
 // or only the first with FirstOnly. A code outside the tables, or a character of them that has no
@@ -31,4 +31,4 @@ bool MatchPYInitials(std::string_view typed, std::string_view name);
 // The same against candidates from GetPYCandidates, for callers that keep them per name.
 bool MatchPYInitials(std::string_view typed, const std::vector<std::u32string>& candidates);
 
-}  // namespace payeecore
+}  // namespace pinyin

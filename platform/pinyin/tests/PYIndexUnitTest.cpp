@@ -1,4 +1,4 @@
-#include "payeecore/pinyin/PYIndexUnit.h"
+#include "pinyin/PYIndexUnit.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace payeecore {
+namespace pinyin {
 namespace {
 
 struct InitialCase {
@@ -187,4 +187,4 @@ TEST(MatchPYInitialsTest, LongPolyphonicNameWithoutVariants) {
 }
 
 }  // namespace
-}  // namespace payeecore
+}  // namespace pinyin

@@ -1,11 +1,11 @@
-#include "payeecore/pinyin/PYIndexUnit.h"
+#include "pinyin/PYIndexUnit.h"
 
-#include "payeecore/pinyin/PYTables.h"
+#include "pinyin/PYTables.h"
 #include "rtl/Text.h"
 
 #include <string>
 
-namespace payeecore {
+namespace pinyin {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool MatchPYInitials(std::string_view typed, const std::vector<std::u32string>& 
     return false;
 }
 
-}  // namespace payeecore
+}  // namespace pinyin
