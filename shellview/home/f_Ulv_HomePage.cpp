@@ -421,4 +421,10 @@ void Tfrm_UlvHomePage::BuildFunctionCells() {
     keyed(new TPayTaxCell(grdViewers), "PayTax");
 }
 
+bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show) {
+    static QPointer<Tfrm_UlvHomePage> page;
+    if (!page) page = new Tfrm_UlvHomePage(world);
+    return show(page);
+}
+
 }  // namespace shellview::home

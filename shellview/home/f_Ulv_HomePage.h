@@ -117,4 +117,8 @@ private:
     bool FShown = false;
 };
 
+// The one home page of the process: created on the first call (again only when the host has
+// released it) and handed to `show`; the result of `show`.
+bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show);
+
 }  // namespace shellview::home

@@ -322,6 +322,24 @@ TEST_F(HomePageTest, CompanySwitchAndPersonChangeMessages) {
     EXPECT_EQ(Count("CloseAllOtherForms"), 1);
 }
 
+TEST_F(HomePageTest, TheHostGetsTheSamePageAgain) {
+    std::vector<QWidget*> shown;
+    auto show = [&](QWidget* p) {
+        shown.push_back(p);
+        return true;
+    };
+    ASSERT_TRUE(ShowHomePage(world, show));
+    ASSERT_TRUE(ShowHomePage(world, show));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(shown[0]->objectName(), QStringLiteral("Tfrm_UlvHomePage"));
+    // Released by the host: the next call makes a new one.
+    delete shown[0];
+    ASSERT_TRUE(ShowHomePage(world, show));
+    EXPECT_NE(shown[2], nullptr);
+    delete shown[2];
+}
+
 // --- the news worker
 
 // A notice manager whose fetch waits until the test lets it go.
