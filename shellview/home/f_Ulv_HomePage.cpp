@@ -421,9 +421,10 @@ void Tfrm_UlvHomePage::BuildFunctionCells() {
     keyed(new TPayTaxCell(grdViewers), "PayTax");
 }
 
-bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show) {
+bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show,
+                  rtl::Ref<svclib::IBaseFuncs> funcs) {
     static QPointer<Tfrm_UlvHomePage> page;
-    if (!page) page = new Tfrm_UlvHomePage(world);
+    if (!page) page = new Tfrm_UlvHomePage(world, std::move(funcs));
     return show(page);
 }
 

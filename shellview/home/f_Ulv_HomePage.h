@@ -118,7 +118,8 @@ private:
 };
 
 // The one home page of the process: created on the first call (again only when the host has
-// released it) and handed to `show`; the result of `show`.
-bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show);
+// released it) and handed to `show`; the result of `show`. `funcs` as for the page.
+bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show,
+                  rtl::Ref<svclib::IBaseFuncs> funcs = nullptr);
 
 }  // namespace shellview::home

@@ -328,14 +328,15 @@ TEST_F(HomePageTest, TheHostGetsTheSamePageAgain) {
         shown.push_back(p);
         return true;
     };
-    ASSERT_TRUE(ShowHomePage(world, show));
-    ASSERT_TRUE(ShowHomePage(world, show));
+    const auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    ASSERT_TRUE(ShowHomePage(world, show, funcs));
+    ASSERT_TRUE(ShowHomePage(world, show, funcs));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0]->objectName(), QStringLiteral("Tfrm_UlvHomePage"));
     // Released by the host: the next call makes a new one.
     delete shown[0];
-    ASSERT_TRUE(ShowHomePage(world, show));
+    ASSERT_TRUE(ShowHomePage(world, show, funcs));
     EXPECT_NE(shown[2], nullptr);
     delete shown[2];
 }
