@@ -117,6 +117,7 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     caption->setFont(PageFont(10, true));
     bar->addWidget(caption);
     dtSDYF = new QDateEdit(pnlSDYF);
+    dtSDYF->setObjectName(QStringLiteral("dtSDYF"));
     dtSDYF->setDisplayFormat(U(MonthFormat));
     dtSDYF->setReadOnly(true);
     dtSDYF->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -140,6 +141,7 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
 
     // The cells.
     grdViewers = new QWidget(this);
+    grdViewers->setObjectName(QStringLiteral("grdViewers"));
     FGrid = new QGridLayout(grdViewers);
     FGrid->setContentsMargins(0, 0, 0, 0);
     FGrid->setSpacing(0);
@@ -173,6 +175,7 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     head->addWidget(labMore);
     news->addLayout(head);
     pnlNewCent = new QLabel(U(TextNoPending), pnlNews);
+    pnlNewCent->setObjectName(QStringLiteral("pnlNewCent"));
     pnlNewCent->setAlignment(Qt::AlignCenter);
     pnlNewCent->setStyleSheet(QStringLiteral("color: #999999;"));
     news->addWidget(pnlNewCent);
