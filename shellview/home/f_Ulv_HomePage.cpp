@@ -120,6 +120,8 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     dtSDYF->setObjectName(QStringLiteral("dtSDYF"));
     dtSDYF->setDisplayFormat(U(MonthFormat));
     dtSDYF->setReadOnly(true);
+    // Only a click opens the year/month picker: no caret or selected section.
+    dtSDYF->setFocusPolicy(Qt::NoFocus);
     dtSDYF->setButtonSymbols(QAbstractSpinBox::NoButtons);
     dtSDYF->setFixedWidth(MonthPickerWidth);
     dtSDYF->setCursor(Qt::PointingHandCursor);
@@ -158,6 +160,7 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
         QStringLiteral("#pnlNews { border: 1px solid #E8E8E8; background: white; }"));
     auto* news = new QVBoxLayout(pnlNews);
     news->setContentsMargins(12, 8, 12, 8);
+    news->setSpacing(8);
     auto* head = new QHBoxLayout();
     auto* heading = new QLabel(U("待处理事项"), pnlNews);
     heading->setFont(PageFont(11, true));
@@ -178,7 +181,8 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     pnlNewCent->setObjectName(QStringLiteral("pnlNewCent"));
     pnlNewCent->setAlignment(Qt::AlignCenter);
     pnlNewCent->setStyleSheet(QStringLiteral("color: #999999;"));
-    news->addWidget(pnlNewCent);
+    pnlNewCent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    news->addWidget(pnlNewCent, 1);
     pnlNewDis = new QWidget(pnlNews);
     auto* lines = new QGridLayout(pnlNewDis);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +198,10 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
         labMess[i]->hide();
         labdate[i]->hide();
     }
+    lines->setVerticalSpacing(6);
     news->addWidget(pnlNewDis);
+    // The lines stay under the heading.
+    news->addStretch(0);
     page->addWidget(pnlNews, 2);
     ShowPending({});
 
