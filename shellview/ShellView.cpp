@@ -50,8 +50,8 @@ template <class F>
 void ChannelQuery(const char* name, char** buffer, F&& query) {
     Guarded(name, [&] {
         char* text = buffer ? *buffer : nullptr;
-        std::string params = text ? std::string(text, strnlen(text, shellview::StartBufferSize))
-                                  : std::string();
+        std::string params =
+            text ? std::string(text, strnlen(text, shellview::StartBufferSize)) : std::string();
         query(params);
         if (text) framework::CopyToBuffer(params, text, shellview::StartBufferSize);
     });
@@ -94,8 +94,7 @@ ULV_EXPORT bool ShowFrmView(intptr_t, intptr_t parent, char** buffer) {
         const std::string params =
             text ? std::string(text, strnlen(text, shellview::StartBufferSize)) : std::string();
         shown = shellview::home::ShowHomePage(world, [&](QWidget* page) {
-            return hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(parent), page,
-                                               params);
+            return hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(parent), page, params);
         });
     });
     return shown;

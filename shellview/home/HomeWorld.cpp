@@ -118,8 +118,7 @@ fs::path THomeWorld::DkdjInfoFile() {
 }
 
 void THomeWorld::SetMainViewHandle(QWidget* page) {
-    const hostlib::THandle handle =
-        hostlib::FindWindowByClass(page->objectName().toStdString());
+    const hostlib::THandle handle = hostlib::FindWindowByClass(page->objectName().toStdString());
     if (handle >= 0) Client()->SetMainViewHandle(static_cast<uint32_t>(handle));
 }
 

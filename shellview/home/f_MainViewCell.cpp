@@ -93,9 +93,8 @@ TNaturalPersonCell::TNaturalPersonCell(QWidget* owner) : TFlowGridCell(owner) {
         rtl::Ref<ISubElement> counter = AddGreyLine(cell, "");
         counter->SetTemplate(Q(tmpl));
         counter->SetIconIndex(1);
-        counter->SetOnGetText([this](int index, const QString& t, QString& text) {
-            GetCounterText(index, t, text);
-        });
+        counter->SetOnGetText(
+            [this](int index, const QString& t, QString& text) { GetCounterText(index, t, text); });
     }
     cell.SetOnClick([this](QObject* sender) { OnClerkCellClick(sender); });
 }

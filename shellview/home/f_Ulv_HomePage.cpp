@@ -72,7 +72,8 @@ QPixmap CalendarIcon() {
     p.drawRect(1, 3, 13, 11);
     p.fillRect(1, 3, 14, 3, QColor(0x42, 0x85, 0xF4));
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) p.fillRect(3 + c * 4, 8 + r * 3, 2, 2, QColor(0x99, 0x99, 0x99));
+        for (int c = 0; c < 3; ++c)
+            p.fillRect(3 + c * 4, 8 + r * 3, 2, 2, QColor(0x99, 0x99, 0x99));
     return pm;
 }
 
@@ -134,9 +135,10 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     imgSDYF->installEventFilter(this);
     bar->addWidget(imgSDYF);
     bar->addSpacing(16);
-    lblWXTS = new QLabel(U("温馨提示：本版面只用于办理2019年及之后的申报业务，2018年及之前的业务请在导"
-                           "航栏中切换版面申报"),
-                         pnlSDYF);
+    lblWXTS =
+        new QLabel(U("温馨提示：本版面只用于办理2019年及之后的申报业务，2018年及之前的业务请在导"
+                     "航栏中切换版面申报"),
+                   pnlSDYF);
     lblWXTS->setStyleSheet(QStringLiteral("color: #E64A3B;"));
     bar->addWidget(lblWXTS, 1);
     page->addWidget(pnlSDYF);
@@ -212,12 +214,13 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     pnlSDYFSelect->resize(FrmRQ->size());
     FrmRQ->SetOnSelect([this](QLabel* year, QLabel* month) { PeriodSelected(year, month); });
 
-    FImgContainer = {{QStringLiteral("imgSuffix"), CellPicture(QColor(0x8E, 0x6B, 0xE8), "类")},
-                     {QStringLiteral("imgIncomeQuery"), CellPicture(QColor(0x26, 0xA6, 0x9A), "查")},
-                     {QStringLiteral("imgIncomeFill"), CellPicture(QColor(0x2E, 0xB8, 0x72), "扣")},
-                     {QStringLiteral("imgClerk"), CellPicture(QColor(0x42, 0x85, 0xF4), "人")},
-                     {QStringLiteral("imgDeclare"), CellPicture(QColor(0xF5, 0x9A, 0x23), "综")},
-                     {QStringLiteral("imgPayTax"), CellPicture(QColor(0xE6, 0x4A, 0x3B), "税")}};
+    FImgContainer = {
+        {QStringLiteral("imgSuffix"), CellPicture(QColor(0x8E, 0x6B, 0xE8), "类")},
+        {QStringLiteral("imgIncomeQuery"), CellPicture(QColor(0x26, 0xA6, 0x9A), "查")},
+        {QStringLiteral("imgIncomeFill"), CellPicture(QColor(0x2E, 0xB8, 0x72), "扣")},
+        {QStringLiteral("imgClerk"), CellPicture(QColor(0x42, 0x85, 0xF4), "人")},
+        {QStringLiteral("imgDeclare"), CellPicture(QColor(0xF5, 0x9A, 0x23), "综")},
+        {QStringLiteral("imgPayTax"), CellPicture(QColor(0xE6, 0x4A, 0x3B), "税")}};
     FImgTitle = TitleBar();
     FImgWarn = WarnMark();
 
@@ -281,27 +284,27 @@ void Tfrm_UlvHomePage::FormActivate() { PostToSelf(MsgRefresh); }
 
 bool Tfrm_UlvHomePage::HandleMessage(uint32_t msg) {
     switch (msg) {
-    case MsgAfterShow:
-        PostToSelf(MsgSetMainView);
-        FRules.AfterShow();
-        return true;
-    case MsgSetMainView:
-        // Once the host has the page in its registry.
-        QTimer::singleShot(100, this, [this] { FWorld.SetMainViewHandle(this); });
-        return true;
-    case MsgCompanySwitched:
-        MsgTimer->start();
-        return true;
-    case MsgRefresh:
-        THomePageRules::RefreshCounters(FRefreshList);
-        FWorld.RefreshFrameInfo();
-        return true;
-    case MsgPersonsChanged:
-        FWorld.ReinitPersons();
-        FWorld.CloseAllOtherForms();
-        return true;
-    default:
-        return false;
+        case MsgAfterShow:
+            PostToSelf(MsgSetMainView);
+            FRules.AfterShow();
+            return true;
+        case MsgSetMainView:
+            // Once the host has the page in its registry.
+            QTimer::singleShot(100, this, [this] { FWorld.SetMainViewHandle(this); });
+            return true;
+        case MsgCompanySwitched:
+            MsgTimer->start();
+            return true;
+        case MsgRefresh:
+            THomePageRules::RefreshCounters(FRefreshList);
+            FWorld.RefreshFrameInfo();
+            return true;
+        case MsgPersonsChanged:
+            FWorld.ReinitPersons();
+            FWorld.CloseAllOtherForms();
+            return true;
+        default:
+            return false;
     }
 }
 

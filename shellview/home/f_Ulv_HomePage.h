@@ -53,8 +53,9 @@ public:
 
     // `funcs` and `today` go to the year/month picker (by default the common functions and
     // the clock).
-    explicit Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFuncs> funcs = nullptr,
-                              TToday today = [] { return QDate::currentDate(); });
+    explicit Tfrm_UlvHomePage(
+        IHomeWorld& world, rtl::Ref<svclib::IBaseFuncs> funcs = nullptr,
+        TToday today = [] { return QDate::currentDate(); });
     ~Tfrm_UlvHomePage() override;
 
     THomePageRules& Rules() { return FRules; }

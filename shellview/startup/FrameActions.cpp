@@ -20,9 +20,8 @@ void Reply(std::string& params, bool visible) {
 
 void TFrameActions::ShowSCJY_CL(std::string& params) {
     const std::string code = FWorld.JJLX();
-    Reply(params, !code.empty() &&
-                      std::string_view(BusinessIncomeCodes).find("," + code + ",") !=
-                          std::string_view::npos);
+    Reply(params, !code.empty() && std::string_view(BusinessIncomeCodes).find("," + code + ",") !=
+                                       std::string_view::npos);
 }
 
 void TFrameActions::StartInstallNotice(const std::string& args) {

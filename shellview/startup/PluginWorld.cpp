@@ -183,9 +183,7 @@ void TPluginWorld::LogError(std::string_view text) { framework::DebugLogError(te
 
 namespace {
 
-rtl::Ref<framework::ISubAppInfo> Client() {
-    return framework::GetGlobalVars()->GetDUDIAppInfo();
-}
+rtl::Ref<framework::ISubAppInfo> Client() { return framework::GetGlobalVars()->GetDUDIAppInfo(); }
 
 rtl::Ref<framework::IKjywrInfo> CurrentCompany() {
     return framework::GetGlobalVars()->GetKjywrInfo();

@@ -8,9 +8,7 @@ namespace shellview {
 
 namespace fs = std::filesystem;
 
-std::string AreaCode4(std::string_view regionCode) {
-    return std::string(regionCode.substr(0, 4));
-}
+std::string AreaCode4(std::string_view regionCode) { return std::string(regionCode.substr(0, 4)); }
 
 fs::path WrenoxFolder(const std::string& clientPath) {
     return fs::path(clientPath) / "Startup" / "Wrenox";

@@ -106,10 +106,10 @@ public:
 
     // Fills the notice table with n disputes.
     void SetNotices(int n) {
-        static const char* titles[] = {"张伟2019年3月工资薪金所得申诉", "李娜劳务报酬所得争议",
-                                       "王芳稿酬所得申诉", "刘洋特许权使用费所得争议",
-                                       "陈静工资薪金所得申诉", "杨帆劳务报酬所得申诉",
-                                       "赵磊工资薪金所得争议"};
+        static const char* titles[] = {
+            "张伟2019年3月工资薪金所得申诉", "李娜劳务报酬所得争议", "王芳稿酬所得申诉",
+            "刘洋特许权使用费所得争议",      "陈静工资薪金所得申诉", "杨帆劳务报酬所得申诉",
+            "赵磊工资薪金所得争议"};
         std::vector<notice::TNoticeRow> rows;
         for (int i = 0; i < n; ++i)
             rows.push_back({1000 + i, titles[i % 7],

@@ -53,31 +53,74 @@ struct MonthCase {
 
 TEST(HomePageRulesTest, MonthChange) {
     const QDate march(2019, 3, 1), dec2018(2018, 12, 1), jan(2019, 1, 1), feb(2019, 2, 1);
-    const std::string minimumText = "您选择的所得月份[2019年01月]小于系统最小可用月份，请重新选择。";
+    const std::string minimumText =
+        "您选择的所得月份[2019年01月]小于系统最小可用月份，请重新选择。";
     const MonthCase cases[] = {
         {.name = "same month", .picked = march, .picker = march},
-        {.name = "2018 with earlier layout, no", .picked = dec2018, .earlierLayout = true,
-         .answerYes = false, .picker = march,
+        {.name = "2018 with earlier layout, no",
+         .picked = dec2018,
+         .earlierLayout = true,
+         .answerYes = false,
+         .picker = march,
          .questions = {TextAskSwitchLayout}},
-        {.name = "2018 with earlier layout, yes", .picked = dec2018, .earlierLayout = true,
-         .answerYes = true, .picker = march,
-         .calls = {"SwitchSubApp 93 91310115MA1H7XQ25K"}, .questions = {TextAskSwitchLayout}},
-        {.name = "2018 without earlier layout", .picked = dec2018, .picker = march,
+        {.name = "2018 with earlier layout, yes",
+         .picked = dec2018,
+         .earlierLayout = true,
+         .answerYes = true,
+         .picker = march,
+         .calls = {"SwitchSubApp 93 91310115MA1H7XQ25K"},
+         .questions = {TextAskSwitchLayout}},
+        {.name = "2018 without earlier layout",
+         .picked = dec2018,
+         .picker = march,
          .messages = {TextNoEarlierLayout}},
-        {.name = "below the minimum", .picked = jan, .minimum = "201902", .picker = march,
+        {.name = "below the minimum",
+         .picked = jan,
+         .minimum = "201902",
+         .picker = march,
          .messages = {minimumText}},
-        {.name = "the minimum itself", .picked = feb, .minimum = "201902", .picker = feb, .switched = true,
+        {.name = "the minimum itself",
+         .picked = feb,
+         .minimum = "201902",
+         .picker = feb,
+         .switched = true,
          .calls = {"SwitchSDYF 201902"}},
-        {.name = "history, region 32", .picked = jan, .changeFlag = true, .sbms = 1, .region = "32010000",
-         .picker = jan, .switched = true, .calls = {"SwitchSDYF 201901"},
+        {.name = "history, region 32",
+         .picked = jan,
+         .changeFlag = true,
+         .sbms = 1,
+         .region = "32010000",
+         .picker = jan,
+         .switched = true,
+         .calls = {"SwitchSDYF 201901"},
          .messages = {TextHistoryMonth32}},
-        {.name = "history, other region", .picked = jan, .changeFlag = true, .sbms = 1, .picker = jan,
-         .switched = true, .calls = {"SwitchSDYF 201901"}, .messages = {TextHistoryMonth}},
-        {.name = "history, media declaration", .picked = jan, .changeFlag = true, .sbms = 0, .picker = jan,
-         .switched = true, .calls = {"SwitchSDYF 201901"}},
-        {.name = "history, flag off", .picked = jan, .changeFlag = false, .sbms = 1, .picker = jan,
-         .switched = true, .calls = {"SwitchSDYF 201901"}},
-        {.name = "switch fails", .picked = feb, .switchResult = false, .picker = march, .hideRQ = true,
+        {.name = "history, other region",
+         .picked = jan,
+         .changeFlag = true,
+         .sbms = 1,
+         .picker = jan,
+         .switched = true,
+         .calls = {"SwitchSDYF 201901"},
+         .messages = {TextHistoryMonth}},
+        {.name = "history, media declaration",
+         .picked = jan,
+         .changeFlag = true,
+         .sbms = 0,
+         .picker = jan,
+         .switched = true,
+         .calls = {"SwitchSDYF 201901"}},
+        {.name = "history, flag off",
+         .picked = jan,
+         .changeFlag = false,
+         .sbms = 1,
+         .picker = jan,
+         .switched = true,
+         .calls = {"SwitchSDYF 201901"}},
+        {.name = "switch fails",
+         .picked = feb,
+         .switchResult = false,
+         .picker = march,
+         .hideRQ = true,
          .calls = {"SwitchSDYF 201902"}},
     };
     for (const MonthCase& c : cases) {
@@ -161,9 +204,9 @@ TEST_F(HomePageTest, FirstShowRunsItsStepsInOrder) {
     EXPECT_TRUE(page->dtSDYF->isVisible());
     EXPECT_EQ(page->dtSDYF->text(), U("2019年03月"));
     const std::vector<std::string> first(world.Calls.begin(), world.Calls.begin() + 4);
-    EXPECT_EQ(first, (std::vector<std::string>{"CheckCertTypeSetting", "SetMenusState",
-                                               "HideMenu M9300-07-03-00-00",
-                                               "WarmAddressDictionary"}));
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"CheckCertTypeSetting", "SetMenusState",
+                                        "HideMenu M9300-07-03-00-00", "WarmAddressDictionary"}));
     ASSERT_EQ(page->Cells().size(), 9u);
     EXPECT_EQ(page->Cells()[0]->FlowCell()->GetTitle(), U("常用功能"));
     EXPECT_EQ(page->Cells()[5]->FlowCell()->GetTitle(), U("综合所得申报"));
@@ -254,8 +297,9 @@ TEST_F(HomePageTest, PendingItemsShowAtMostFiveAndOpenTheirFunction) {
         EXPECT_EQ(page->labMess[0]->text(), U("【争议申诉】张伟2019年3月工资薪金所得申诉"));
         EXPECT_EQ(page->labdate[0]->text(), QStringLiteral("2019-04-01"));
         QTest::mouseClick(page->labMess[1], Qt::LeftButton);
-        EXPECT_EQ(world.Opened.back(), "M9300-12-01-04-00|bt=李娜劳务报酬所得争议;sj=2019-04-02;"
-                                       "ywkzzd=ywlx&eq%GZXJ;id=1001;");
+        EXPECT_EQ(world.Opened.back(),
+                  "M9300-12-01-04-00|bt=李娜劳务报酬所得争议;sj=2019-04-02;"
+                  "ywkzzd=ywlx&eq%GZXJ;id=1001;");
         QTest::mouseClick(page->labMore, Qt::LeftButton);
         EXPECT_EQ(world.Opened.back(), "M9300-12-01-02-00|xxlx=ZYSS;");
     }
@@ -413,7 +457,8 @@ TEST(HomePageRulesTest, TokenHandOver) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string value = rtl::TIniFile(file).ReadString("TOKEN", "VALUE", "");
     EXPECT_EQ(value.find("token"), std::string::npos);
-    const std::string cipher = QByteArray::fromBase64(QByteArray::fromStdString(value)).toStdString();
+    const std::string cipher =
+        QByteArray::fromBase64(QByteArray::fromStdString(value)).toStdString();
     EXPECT_EQ(DESCipherBytes(cipher, world.ConfigFileKey(), false), world.Token);
     // The same bytes as the file route: the token in a file, encrypted with the file cipher.
     const fs::path json = world.Root / "token.json", dat = world.Root / "token.dat";

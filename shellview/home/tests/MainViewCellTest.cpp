@@ -71,7 +71,7 @@ struct KindCase {
     const char* name;
     std::function<TFlowGridCell*()> make;
     const char* title;
-    const char* line;  // the first sub-item's caption
+    const char* line;   // the first sub-item's caption
     const char* opens;  // empty: a click opens nothing
 };
 
@@ -164,7 +164,10 @@ TEST(MainViewCellTest, PersonCellCountersFollowThePersonManager) {
     struct {
         int index;
         const char* expected;
-    } cases[] = {{1, "2人实名认证未通过"}, {2, "13人未报送"}, {0, "unchanged"}, {3, "unchanged"},
+    } cases[] = {{1, "2人实名认证未通过"},
+                 {2, "13人未报送"},
+                 {0, "unchanged"},
+                 {3, "unchanged"},
                  {-1, "unchanged"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -181,7 +184,7 @@ TEST(MainViewCellTest, PersonCellClickIsTraced) {
     TNaturalPersonCell cell;
     cell.OnClerkCellClick(&cell);
     EXPECT_EQ(env.traces, (std::vector<std::string>{"enter TNaturalPersonCell.OnClerkCellClick",
-                                                     "leave TNaturalPersonCell.OnClerkCellClick"}));
+                                                    "leave TNaturalPersonCell.OnClerkCellClick"}));
     // A failing host is logged under the handler's name and does not escape.
     SetCellEnv([&] {
         TCellEnv e = CellEnv();
@@ -198,8 +201,10 @@ TEST(MainViewCellTest, AdminPayTaxCellOpensByPaymentMode) {
     struct {
         const char* mode;
         const char* opens;
-    } cases[] = {{"", "M9300-07-01-00-00"}, {"SFXY", "M9300-07-01-00-00"},
-                 {"YHD", "M9104-04-03-00-00"}, {"yhd", "M9300-07-01-00-00"}};
+    } cases[] = {{"", "M9300-07-01-00-00"},
+                 {"SFXY", "M9300-07-01-00-00"},
+                 {"YHD", "M9104-04-03-00-00"},
+                 {"yhd", "M9300-07-01-00-00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         RecordingEnv env;

@@ -101,22 +101,41 @@ TEST(FrameActionsTest, ChannelQueries) {
         std::string params, expected;
     };
     const Case cases[] = {
-        {"business income 41", [](auto& w, auto& a, auto& p) { w.Jjlx = "41"; a.ShowSCJY_CL(p); },
+        {"business income 41",
+         [](auto& w, auto& a, auto& p) {
+             w.Jjlx = "41";
+             a.ShowSCJY_CL(p);
+         },
          "", "ChannelCanVisible=0"},
         {"business income 410",
-         [](auto& w, auto& a, auto& p) { w.Jjlx = "410"; a.ShowSCJY_CL(p); }, "",
-         "ChannelCanVisible=1"},
+         [](auto& w, auto& a, auto& p) {
+             w.Jjlx = "410";
+             a.ShowSCJY_CL(p);
+         },
+         "", "ChannelCanVisible=1"},
         {"business income 390, pairs kept",
-         [](auto& w, auto& a, auto& p) { w.Jjlx = "390"; a.ShowSCJY_CL(p); }, "Code=M9",
-         "Code=M9;ChannelCanVisible=1"},
+         [](auto& w, auto& a, auto& p) {
+             w.Jjlx = "390";
+             a.ShowSCJY_CL(p);
+         },
+         "Code=M9", "Code=M9;ChannelCanVisible=1"},
         {"business income empty",
-         [](auto& w, auto& a, auto& p) { w.Jjlx = ""; a.ShowSCJY_CL(p); }, "",
-         "ChannelCanVisible=0"},
+         [](auto& w, auto& a, auto& p) {
+             w.Jjlx = "";
+             a.ShowSCJY_CL(p);
+         },
+         "", "ChannelCanVisible=0"},
         {"multi-company 10",
-         [](auto& w, auto& a, auto& p) { w.VerType = "10"; a.IsShowMutiCompany(p); }, "",
-         "ChannelCanVisible=0"},
+         [](auto& w, auto& a, auto& p) {
+             w.VerType = "10";
+             a.IsShowMutiCompany(p);
+         },
+         "", "ChannelCanVisible=0"},
         {"multi-company 11",
-         [](auto& w, auto& a, auto& p) { w.VerType = "11"; a.IsShowMutiCompany(p); },
+         [](auto& w, auto& a, auto& p) {
+             w.VerType = "11";
+             a.IsShowMutiCompany(p);
+         },
          "ChannelCanVisible=0;", "ChannelCanVisible=1;"},
         {"earlier layout missing", [](auto&, auto& a, auto& p) { a.CanSwitchVersionVisible(p); },
          "", "ChannelCanVisible=0"},
@@ -159,8 +178,9 @@ TEST(FrameActionsTest, AddOnChannelIconsAndPrograms) {
     world.WriteStatus("1", "");
     std::string params;
     actions.IsShowWrenox_CL(params);
-    EXPECT_EQ(world.Started, std::vector<std::string>{
-                                 "installNotice.exe Areacode=3201;nsrsbh=91320102MA1XK3NB4T @Wrenox"});
+    EXPECT_EQ(world.Started,
+              std::vector<std::string>{
+                  "installNotice.exe Areacode=3201;nsrsbh=91320102MA1XK3NB4T @Wrenox"});
     EXPECT_EQ(world.NavStyles, std::vector<std::string>{Icons("WrenoxNotInstall")});
 
     // A program outside the installation is never started.
@@ -169,10 +189,11 @@ TEST(FrameActionsTest, AddOnChannelIconsAndPrograms) {
     world.Started.clear();
     world.NavStyles.clear();
     actions.DoWrenoxClick();
-    EXPECT_EQ(world.Started,
-              (std::vector<std::string>{
-                  "installNotice.exe Areacode=3201;nsrsbh=91320102MA1XK3NB4T @Wrenox",
-                  "installNotice.exe Areacode=3201;Action=notice;nsrsbh=91320102MA1XK3NB4T @Wrenox"}));
+    EXPECT_EQ(
+        world.Started,
+        (std::vector<std::string>{
+            "installNotice.exe Areacode=3201;nsrsbh=91320102MA1XK3NB4T @Wrenox",
+            "installNotice.exe Areacode=3201;Action=notice;nsrsbh=91320102MA1XK3NB4T @Wrenox"}));
     EXPECT_EQ(world.NavStyles, std::vector<std::string>{Icons("WrenoxNotInstall")});
 
     // Nor one that climbs out of the folder, nor one that cannot run.
@@ -223,9 +244,9 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
 }
 
 TEST(FrameActionsTest, ManualAndLayoutSwitch) {
-    for (const char* url : {"https://download.kelmora.com/uploads/manual.doc",
-                            "http://download.kelmora.com/uploads/manual.doc",
-                            "file:///etc/passwd", ""}) {
+    for (const char* url :
+         {"https://download.kelmora.com/uploads/manual.doc",
+          "http://download.kelmora.com/uploads/manual.doc", "file:///etc/passwd", ""}) {
         SCOPED_TRACE(url);
         TFakeFrameWorld world;
         world.Manual = url;

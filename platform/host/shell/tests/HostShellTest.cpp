@@ -554,8 +554,10 @@ TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
     EXPECT_TRUE(pending->isVisible());
     // The page registered itself as the client's main view.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return FApp.Windows().FindWindow(hostlib::FindWindowByClass("Tfrm_UlvHomePage")) ==
-                     home; },
+        [&] {
+            return FApp.Windows().FindWindow(hostlib::FindWindowByClass("Tfrm_UlvHomePage")) ==
+                   home;
+        },
         2000));
     // "综合所得申报" opens the withholding view.
     QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20));
