@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "rtl/IniFile.h"
 
 namespace shellview {
@@ -18,15 +21,26 @@ fs::path InstallNoticeProgram(const std::string& clientPath) {
     return WrenoxFolder(clientPath) / "installNotice.exe";
 }
 
-TWrenoxStatus ReadWrenoxStatus(const std::string& clientPath, const std::string& taxNumber) {
+TWrenoxStatus ParseWrenoxStatus(std::string_view text, const std::string& taxNumber) {
     TWrenoxStatus status;
-    const fs::path file = WrenoxFolder(clientPath) / "status.ini";
-    std::error_code ec;
-    if (taxNumber.empty() || !fs::is_regular_file(file, ec)) return status;
-    const rtl::TIniFile ini(file);
+    if (taxNumber.empty()) return status;
+    const rtl::TIniFile ini = rtl::TIniFile::FromText(text);
     status.Enable = ini.ReadString(taxNumber, "Enable", "");
     status.Filename = ini.ReadString(taxNumber, "Filename", "");
     return status;
+}
+
+TWrenoxStatus ReadWrenoxStatus(const std::string& clientPath, const std::string& taxNumber) {
+    const fs::path file = WrenoxFolder(clientPath) / "status.ini";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {};
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > MaxWrenoxStatusBytes) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParseWrenoxStatus(text, taxNumber);
 }
 
 fs::path InstalledAddOn(const std::string& clientPath, const std::string& filename) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,7 +19,12 @@ struct TWrenoxStatus {
     std::string Enable;
     std::string Filename;
 };
-// The taxpayer's section of "status.ini"; empty values when the file or section is missing.
+// The add-on writes "status.ini"; a larger one is not read.
+inline constexpr std::uintmax_t MaxWrenoxStatusBytes = 64 * 1024;
+// The taxpayer's section of a "status.ini" text.
+TWrenoxStatus ParseWrenoxStatus(std::string_view text, const std::string& taxNumber);
+// The same from the channel's file; empty values when the file or section is missing or the file
+// is too large.
 TWrenoxStatus ReadWrenoxStatus(const std::string& clientPath, const std::string& taxNumber);
 
 // The add-on program `filename` names, only when it lies inside the channel's folder (after

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "shellview/startup/ParamString.h"
+#include "shellview/startup/Wrenox.h"
 #include "winapi/TempDir.h"
 
 namespace shellview {
@@ -154,6 +155,12 @@ TEST(FrameActionsTest, ChannelQueries) {
          "", "ChannelCanVisible=0"},
         {"add-on without status", [](auto&, auto& a, auto& p) { a.IsShowWrenox_CL(p); }, "",
          "ChannelCanVisible=0"},
+        {"add-on status too large",
+         [](auto& w, auto& a, auto& p) {
+             w.WriteStatus("1", std::string(MaxWrenoxStatusBytes, 'x'));
+             a.IsShowWrenox_CL(p);
+         },
+         "", "ChannelCanVisible=0"},
         {"add-on enabled",
          [](auto& w, auto& a, auto& p) {
              w.WriteStatus("1", "");
