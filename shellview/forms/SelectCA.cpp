@@ -147,7 +147,8 @@ Tfrm_CustomDlgSelectCA::Tfrm_CustomDlgSelectCA(TCertTypeEnv env, QWidget* parent
     : Tfrm_CustomDlgNew(parent), FChoice(std::move(env)) {
     SetTitle(QStringLiteral("申报安全类型选择"));
     resize(460, 250);
-    QFont font(QStringLiteral("微软雅黑"));
+    // Built at run time: the font cache outlives this plug-in, so it must not keep its literal.
+    QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(14);
 
     auto* body = new QVBoxLayout(pnlBody);

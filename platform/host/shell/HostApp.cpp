@@ -20,6 +20,7 @@
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
 #include "outside/dbupgrade/DBUpgradeService.h"
+#include "outside/notice/NoticeManager.h"
 #include "rtl/DateTime.h"
 #include "shellview/startup/ParamString.h"
 
@@ -133,6 +134,9 @@ int THostApp::Start() {
     factory->RegisterNamedService(
         dbupgrade::IDBUpgradeService::IID, framework::DefaultServiceName,
         rtl::Query<rtl::IInterface>(rtl::MakeRef<dbupgrade::TDBUpgradeService>()));
+    // The outside notice manager stands in with an empty table of notices.
+    factory->RegisterService(notice::INoticeManager::IID,
+                             rtl::Query<rtl::IInterface>(rtl::MakeRef<notice::TNoticeManager>()));
 
     std::vector<TNavEntry> nav;
     for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});

@@ -4,6 +4,9 @@
 #include "LoggedInHost.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTest>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -487,7 +490,7 @@ TEST_P(HostLoginTest, LogsTheFixtureCompanyInOrEndsWithTheManagersMessage) {
     app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
     if (company) {
         EXPECT_EQ(app.Start(), -1);
-        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(boxes, (std::vector<std::string>{"配置cryptConfig.xml文件非法，请检查！"}));
     } else {
         // No registration view yet: the company manager's message, then the end.
         EXPECT_EQ(app.Start(), 1);
@@ -501,6 +504,10 @@ INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
                          [](const auto& info) {
                              return std::string(info.param ? "OneCompany" : "NoCompany");
                          });
+
+// What the home page's first show tells the user on this installation: it ships no
+// "cryptConfig.xml" for the certificate-type check yet.
+std::vector<std::string> LoginBoxes() { return {"配置cryptConfig.xml文件非法，请检查！"}; }
 
 // The real host logged in, with the withholding view plug-in in the client's folder: the
 // functions open their views in the page container.
@@ -537,14 +544,15 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     // Opened again: the same page comes to the front.
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
     EXPECT_EQ(FHost.Shown(), view);
-    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+    // The home page and the view.
+    EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
 
     // Closed by the user: the page goes and the function opens a new view.
     QPointer<QWidget> closed(view);
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    EXPECT_TRUE(FApp.Frame().Pages().empty());
+    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
     view = FHost.Shown();
     ASSERT_NE(view, nullptr);
@@ -556,8 +564,42 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-02-01-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(FHost.Shown(), view);
-    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
+TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    EXPECT_TRUE(home->isVisible());
+    // The month the client works in: the one before today's, never before January 2019.
+    const QDate prior = std::max(QDate::currentDate().addMonths(-1), QDate(2019, 1, 1));
+    auto* month = home->findChild<QDateEdit*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    EXPECT_TRUE(month->isVisible());
+    EXPECT_EQ(month->text(), prior.toString(QString::fromUtf8("yyyy年MM月")));
+    auto* grid = home->findChild<QWidget*>("grdViewers");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cells.size(), 9);
+    auto* pending = home->findChild<QLabel*>("pnlNewCent");
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->text().toStdString(), "暂无待处理事项");
+    EXPECT_TRUE(pending->isVisible());
+    // The page registered itself as the client's main view.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FApp.Windows().FindWindow(hostlib::FindWindowByClass("Tfrm_UlvHomePage")) ==
+                   home;
+        },
+        2000));
+    // "综合所得申报" opens the withholding view.
+    QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
 TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
@@ -566,14 +608,16 @@ TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
     QWidget* before = FHost.Shown();
 
     // From the navigation the host tells the user.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
     emit nav->itemClicked(nav->item(0));
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{NotProvidedText});
+    std::vector<std::string> boxes = LoginBoxes();
+    boxes.push_back(NotProvidedText);
+    EXPECT_EQ(FHost.Boxes, boxes);
     EXPECT_EQ(FHost.Shown(), before);
 }
 
