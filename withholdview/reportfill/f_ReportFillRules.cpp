@@ -1,6 +1,7 @@
 #include "withholdview/reportfill/f_ReportFillRules.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/f_DateText.h"
 #include "rtl/Text.h"
@@ -20,24 +21,30 @@ TItemKind ItemOfSDXM(std::string_view code, const TItemCodes& codes) {
     return TItemKind::None;
 }
 
-bool CapTypedPageSize(const QString& text, QString& capped) {
+namespace {
+// A page-size text as a number; a run of digits too long for one is far above the cap.
+std::optional<qlonglong> PageNumber(const QString& text) {
+    const QString t = text.trimmed();
     bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    // A run of digits too long for a number is still far above the cap.
-    const bool allDigits = !text.trimmed().isEmpty() &&
-                           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    if ((ok && n > MaxPageSize) || (!ok && allDigits)) {
-        capped = QString::number(MaxPageSize);
-        return true;
-    }
-    return false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok) return n;
+    if (!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return qlonglong(MaxPageSize) + 1;
+    return std::nullopt;
+}
+}  // namespace
+
+bool CapTypedPageSize(const QString& text, QString& capped) {
+    const auto n = PageNumber(text);
+    if (!n || *n <= MaxPageSize) return false;
+    capped = QString::number(MaxPageSize);
+    return true;
 }
 
 int PageSizeOf(const QString& text) {
-    bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    if (!ok || n < 1) return DefaultPageSize;
-    return static_cast<int>(std::min<qlonglong>(n, MaxPageSize));
+    const auto n = PageNumber(text);
+    if (!n || *n < 1) return DefaultPageSize;
+    return static_cast<int>(std::min<qlonglong>(*n, MaxPageSize));
 }
 
 int ClampPageSize(int size) {
