@@ -10,11 +10,26 @@
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
+#include "withholdcore/core/tests/ItemRowTestEnv.h"
 #include "withholdcore/details/tests/ReductionTestEnv.h"
 
 namespace withholdview {
 
 using namespace withholdcore;
+
+// The reduction environment's dictionaries with the fixed comprehensive parameters and rents that
+// the income rows read.
+class TViewCodeDicts : public testenv::TReductionCodeDicts {
+public:
+    rtl::Ref<codedict::IZHCSCodeDict> GetZHCSCodeDict() override {
+        return rtl::Ref<codedict::IZHCSCodeDict>(ZHCS.Get());
+    }
+    rtl::Ref<codedict::IZFZJDKJECodeDict> GetZFZJDKJECodeDict() override {
+        return rtl::Ref<codedict::IZFZJDKJECodeDict>(Rent.Get());
+    }
+    rtl::Ref<testenv::TFixedZHCSCodeDict> ZHCS = rtl::MakeRef<testenv::TFixedZHCSCodeDict>();
+    rtl::Ref<testenv::TFixedRentCodeDict> Rent = rtl::MakeRef<testenv::TFixedRentCodeDict>();
+};
 
 // The base managers' environment (agent 7, month 201903) over the shared view fixture, with the
 // reduction rule set and the real reduction and pension managers.
@@ -33,7 +48,7 @@ public:
         Reduction = rtl::MakeRef<TUlv_YKYJ_JMXXManager>();
         Pension = rtl::MakeRef<TUlv_YKYJ_SYYLBXManager>();
     }
-    rtl::Ref<testenv::TReductionCodeDicts> Dicts = rtl::MakeRef<testenv::TReductionCodeDicts>();
+    rtl::Ref<TViewCodeDicts> Dicts = rtl::MakeRef<TViewCodeDicts>();
     rtl::Ref<TUlv_YKYJ_JMXXManager> Reduction;
     rtl::Ref<TUlv_YKYJ_SYYLBXManager> Pension;
 };
