@@ -33,16 +33,16 @@ class TFrm_EditCol : public viewlib::Tfrm_CustomedDlg {
 public:
     TFrm_EditCol(viewlib::TVSTGridViewer& grid, bool isWage, QWidget* parent = nullptr);
 
-    viewlib::TUlvComboBox* CBoxCol;
-    QToolButton* BtnOperater;
-    QMenu* pm1;
-    viewlib::TUlvEdit* EditValue;
-    viewlib::TUlvComboBox* cbxKCBZ;
-    viewlib::TUlvRadioButton* rbOnlySelect;
-    viewlib::TUlvRadioButton* rbOnlyCurrPage;
-    viewlib::TUlvRadioButton* rbOnlyAllPage;
-    viewlib::TUlvSpeedButton* btnOk;
-    viewlib::TUlvSpeedButton* btnColse;
+    viewlib::TUlvComboBox* CBoxCol = nullptr;
+    QToolButton* BtnOperater = nullptr;
+    QMenu* pm1 = nullptr;
+    viewlib::TUlvEdit* EditValue = nullptr;
+    viewlib::TUlvComboBox* cbxKCBZ = nullptr;
+    viewlib::TUlvRadioButton* rbOnlySelect = nullptr;
+    viewlib::TUlvRadioButton* rbOnlyCurrPage = nullptr;
+    viewlib::TUlvRadioButton* rbOnlyAllPage = nullptr;
+    viewlib::TUlvSpeedButton* btnOk = nullptr;
+    viewlib::TUlvSpeedButton* btnColse = nullptr;
 
     int Operator() const { return FOperator; }
     // The operator menu's item of `op` (1..5) chosen.

@@ -459,6 +459,9 @@ bool TFrm_YKYJView_ReportFill::PrepareView(std::string& message) {
         message = FTaxItemManager->GetLastError()->GetErrorMsg();
         return false;
     }
+    // Init has read the page size anew.
+    edtPageNum->setText(
+        QString::number(reportfill::ClampPageSize(FTaxItemManager->GetPageInfo()->GetPageSize())));
     InitColumns();
     btnZXFJKCYT->setVisible(IsWageManager());
     rtl::Ref<IYKYJDeclareManager> declare = DeclareManager();

@@ -51,8 +51,8 @@ Tfrm_ErrorTaxItemList::Tfrm_ErrorTaxItemList(const QString& itemName,
     : Tfrm_CustomedDlg(parent), ItemName(itemName), ErrorItems(errorItems),
       TaxItemManager(manager) {
     setObjectName("frm_ErrorTaxItemList");
-    setWindowTitle(itemName + QStringLiteral("_纳税基础信息校验结果"));
     SetTitle(QStringLiteral("纳税基础信息校验结果"));
+    setWindowTitle(itemName + QStringLiteral("_纳税基础信息校验结果"));
     resize(938, 454 + 44 + 56);
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(10, 10, 10, 10);

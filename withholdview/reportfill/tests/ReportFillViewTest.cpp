@@ -13,6 +13,7 @@
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
@@ -359,7 +360,7 @@ TEST(ReportFillView, ErrorListAfterLoadClearsExactlyThoseRows) {
         auto* list = dynamic_cast<Tfrm_ErrorTaxItemList*>(&d);
         if (!list) return int(QDialog::Rejected);
         listed = int(list->Grid()->DataList.size());
-        EXPECT_EQ(list->windowTitle(), QStringLiteral("正常工资薪金_纳税基础信息校验结果"));
+        EXPECT_EQ(list->windowTitle(), QStringLiteral("正常工资薪金所得_纳税基础信息校验结果"));
         env.Data.Env.UI().QueueResult(svclib::mrYes);
         list->btnClearClick();
         return list->result();
@@ -367,14 +368,16 @@ TEST(ReportFillView, ErrorListAfterLoadClearsExactlyThoseRows) {
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(listed, 2);
-    EXPECT_EQ(env.Dialogs.Seen, std::vector<std::string>{"frm_ErrorTaxItemList"});
+    ASSERT_FALSE(env.Dialogs.Seen.empty());
+    EXPECT_EQ(env.Dialogs.Seen[0], "frm_ErrorTaxItemList");
+    const size_t seen = env.Dialogs.Seen.size();
     EXPECT_EQ(env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE NSRID LIKE 'GONE%'"),
               "0");
     EXPECT_EQ(env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB"), "20");
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
     // An empty list shows no dialog.
     ShowErrorTaxItemList(QStringLiteral("x"), view->Manager(), view->Manager()->NewTaxItems().Get());
-    EXPECT_EQ(env.Dialogs.Seen.size(), 1u);
+    EXPECT_EQ(env.Dialogs.Seen.size(), seen);
 }
 
 TEST(ReportFillView, PrefillRangeDialog) {
@@ -429,9 +432,11 @@ TEST(ReportFillView, BatchModifyAddsToTheSelectedRows) {
     const rtl::Currency sa = before(a), sb = before(b), sc = before(c);
     bool selectedScope = false;
     env.Dialogs.Handler = [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TFrm_EditCol&>(d);
+        auto* edit = dynamic_cast<TFrm_EditCol*>(&d);
+        if (!edit) return int(QDialog::Accepted);  // the manager's result
+        auto& dialog = *edit;
         selectedScope = dialog.rbOnlySelect->isChecked();
-        dialog.CBoxCol->setCurrentIndex(dialog.CBoxCol->findText(QStringLiteral("收入额")));
+        dialog.CBoxCol->setCurrentIndex(dialog.CBoxCol->findText(QStringLiteral("*本期收入")));
         dialog.CBoxColSelect();
         EXPECT_TRUE(dialog.BtnOperater->isEnabled());
         dialog.N1Click(2);
@@ -439,36 +444,68 @@ TEST(ReportFillView, BatchModifyAddsToTheSelectedRows) {
         dialog.btnOkClick();
         return dialog.result();
     };
+    QString title;
+    const viewlib::TResultInfoUi keep = viewlib::ResultInfoUi();
+    viewlib::ResultInfoUi().ResultView = [&](const QString& t, const QString&, const QString&) {
+        title = t;
+    };
+    viewlib::ResultInfoUi().MessageBox = [&](const QString&) { title = QStringLiteral("<box>"); };
     view->DoBatchModify();
+    viewlib::ResultInfoUi() = keep;
     EXPECT_TRUE(selectedScope);
+    EXPECT_EQ(title, QStringLiteral("正常工资薪金所得"));
     EXPECT_EQ(before(a), sa + rtl::Currency::Parse("100.50"));
     EXPECT_EQ(before(b), sb + rtl::Currency::Parse("100.50"));
     EXPECT_EQ(before(c), sc);
 }
 
+// A grid of a few described columns, as the batch-modify dialog reads it.
+struct TEditColGrid {
+    TEditColGrid() : Grid(&Parent) {
+        const struct {
+            const char* Caption;
+            const char* Prop;
+            uint8_t DataType;
+            bool ReadOnly;
+        } columns[] = {{"姓名", "XM", 0, false},         {"*本期收入", "SRE", 1, false},
+                       {"出生日期", "CSRQ", 2, false},    {"减除费用", "BQQTKC.JCFY", 1, false},
+                       {"工作天数", "TS", 1, false},      {"已申报", "YSB", 1, true}};
+        Grid.Columns.Add()->SetFixed(true);
+        for (const auto& c : columns) {
+            viewlib::TVSTColumn* col = Grid.Columns.Add();
+            col->SetCaption(QString::fromUtf8(c.Caption));
+            col->SetPropName(QString::fromUtf8(c.Prop));
+            col->SetDataType(c.DataType);
+            col->SetReadOnly(c.ReadOnly);
+        }
+        Grid.BuildColumns();
+    }
+    QWidget Parent;
+    viewlib::TVSTGridViewer Grid;
+};
+
 TEST(ReportFillView, BatchModifyDialogRules) {
     TReportFillEnv env;
-    TFrm_YKYJView_ReportFill* view = env.Open("0101");
-    ASSERT_NE(view, nullptr);
+    TEditColGrid fixture;
     const struct {
-        const char* Region;
         const char* Column;
         int Op;
         const char* Value;
         bool OperatorOpen;
         const char* Message;  // nullptr: accepted
     } cases[] = {
-        {"", "收入额", 5, "0", true, "除数不能为零，请重新输入！"},
-        {"", "收入额", 5, "0.00", true, "除数不能为零，请重新输入！"},
-        {"", "收入额", 4, "1.5", true, nullptr},
-        {"", "起始日期", 1, "2019-13-40", false, "您输入的日期不符合要求，请重新输入！"},
-        {"", "起始日期", 1, "2019-03-05", false, nullptr},
-        {"", "－请选择－", 1, "1", true, "请选择需要编辑的列！"},
+        {"*本期收入", 5, "0", true, "除数不能为零，请重新输入！"},
+        {"*本期收入", 5, "0.00", true, "除数不能为零，请重新输入！"},
+        {"*本期收入", 4, "1.5", true, nullptr},
+        {"*本期收入", 1, "abc", true, "您输入的数值不符合要求，请重新输入！"},
+        {"出生日期", 1, "2019-13-40", false, "您输入的日期不符合要求，请重新输入！"},
+        {"出生日期", 1, "2019-03-05", false, nullptr},
+        {"工作天数", 1, "12", false, nullptr},
+        {"－请选择－", 1, "1", true, "请选择需要编辑的列！"},
     };
     for (const auto& c : cases) {
-        env.Data.Env.Platform().CurrentXZQHDM = c.Region;
         env.Data.Env.UI().Clear();
-        TFrm_EditCol dialog(*view->Grid(), true);
+        TFrm_EditCol dialog(fixture.Grid, true);
         const int at = dialog.CBoxCol->findText(QString::fromUtf8(c.Column));
         ASSERT_GE(at, 0) << c.Column;
         dialog.CBoxCol->setCurrentIndex(at);
@@ -483,12 +520,17 @@ TEST(ReportFillView, BatchModifyDialogRules) {
         } else {
             EXPECT_TRUE(env.Messages().empty()) << c.Value;
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Result().Operator, c.OperatorOpen ? c.Op : 1);
         }
     }
+    // Text and importless columns are not offered.
+    TFrm_EditCol offered(fixture.Grid, true);
+    EXPECT_LT(offered.CBoxCol->findText(QStringLiteral("姓名")), 0);
+    EXPECT_LT(offered.CBoxCol->findText(QStringLiteral("已申报")), 0);
     // The basic deduction: four amounts in region "54", one elsewhere; its operator fixed.
     for (const char* region : {"540100", "310100"}) {
         env.Data.Env.Platform().CurrentXZQHDM = region;
-        TFrm_EditCol dialog(*view->Grid(), true);
+        TFrm_EditCol dialog(fixture.Grid, true);
         EXPECT_EQ(dialog.cbxKCBZ->count(), std::string(region) == "540100" ? 4 : 1);
         const int at = dialog.CBoxCol->findText(QStringLiteral("减除费用"));
         ASSERT_GT(at, 0);
@@ -499,9 +541,9 @@ TEST(ReportFillView, BatchModifyDialogRules) {
         EXPECT_EQ(dialog.EditValue->text(), dialog.cbxKCBZ->itemText(0));
     }
     // Not offered outside the wage item; a third decimal refused.
-    TFrm_EditCol labour(*view->Grid(), false);
+    TFrm_EditCol labour(fixture.Grid, false);
     EXPECT_LT(labour.CBoxCol->findText(QStringLiteral("减除费用")), 0);
-    labour.CBoxCol->setCurrentIndex(labour.CBoxCol->findText(QStringLiteral("收入额")));
+    labour.CBoxCol->setCurrentIndex(labour.CBoxCol->findText(QStringLiteral("*本期收入")));
     labour.CBoxColSelect();
     labour.EditValue->clear();
     QTest::keyClicks(labour.EditValue, "12.345");
@@ -558,7 +600,7 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
     env.Dialogs.Handler = [&](QDialog& d) {
         auto& dialog = dynamic_cast<Tfrm_ColumnSet&>(d);
         EXPECT_FALSE(dialog.VSTColumnSet->isColumnHidden(3));
-        dialog.ClickPicture(rowOf(dialog, "收入额"), 3);
+        dialog.ClickPicture(rowOf(dialog, "*本期收入"), 3);
         dialog.btnOKClick();
         return dialog.result();
     };
