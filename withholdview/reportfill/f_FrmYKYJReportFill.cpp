@@ -382,6 +382,7 @@ void TFrm_YKYJView_ReportFill::FormShow() {
             return CreateCellEditor(row, column, parent);
         };
         FGrid->Events.OnDblClick = [this](framework::IBusinessObject*, int) { GridDblClick(); };
+        reportfill::ShowEmptyFooters(*FGrid);
         tmrInitSystem->start();
     } catch (const std::exception& e) {
         LogError("FormShow", e);
@@ -516,6 +517,7 @@ void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool hiddenOffColumns) {
     check->SetWidth(30);
     check->SetFixed(true);
     check->SetCaption(QString());
+    reportfill::SetEmptyFooter(*check);
     for (int32_t i = 0; i < ColumnInfos->GetCount(); ++i) {
         rtl::Ref<framework::IColumnInfo> info = ColumnInfos->GetItem(i);
         if (!info) continue;
@@ -561,7 +563,7 @@ void TFrm_YKYJView_ReportFill::InitFooterColumn(framework::IColumnInfo& info) {
             foot->SetAlignment(1);
             break;
         case K::None:
-            foot->SetSummaryType(viewlib::stNone);
+            reportfill::SetEmptyFooter(*c);
             break;
     }
 }

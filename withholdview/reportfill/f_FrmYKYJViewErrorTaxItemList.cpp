@@ -75,6 +75,7 @@ Tfrm_ErrorTaxItemList::Tfrm_ErrorTaxItemList(const QString& itemName,
     FGrid->SetShowFooter(true);
     FGrid->SetSortable(false);
     FGrid->SetValueObject(std::make_shared<TTaxItemBaseErrorValueObject>(TaxItemManager));
+    reportfill::ShowEmptyFooters(*FGrid);
     InitColumns();
     FGrid->BeginUpdate();
     for (int32_t i = 0; ErrorItems && i < ErrorItems->GetCount(); ++i)
@@ -92,6 +93,7 @@ void Tfrm_ErrorTaxItemList::InitColumns() {
         viewlib::TVSTColumn* hidden = FGrid->Columns.Add();
         hidden->SetVisible(false);
         hidden->SetFixed(true);
+        reportfill::SetEmptyFooter(*hidden);
         const struct {
             const char* Caption;
             const char* Prop;
@@ -110,6 +112,8 @@ void Tfrm_ErrorTaxItemList::InitColumns() {
                 col->GetFooterColumn()->SetSummaryType(viewlib::stCount);
                 col->GetFooterColumn()->SetDisplayFormat(
                     QString::fromUtf8(reportfill::FooterCountFormat));
+            } else {
+                reportfill::SetEmptyFooter(*col);
             }
         }
         FGrid->BuildColumns();

@@ -5,6 +5,8 @@
 
 #include "framework/f_DateText.h"
 #include "rtl/Text.h"
+#include "viewlib/grid/Columns.h"
+#include "viewlib/grid/GridViewer.h"
 
 namespace withholdview::reportfill {
 
@@ -107,6 +109,19 @@ TFooterKind FooterOf(std::string_view prop, int columnType, std::string_view tag
     if (columnType != 2 && columnType != 3) return TFooterKind::None;
     if (prop == "SSKCS" || prop == "BQQTKC.JCFY" || prop == "SL") return TFooterKind::None;
     return tag.empty() || tag == "1" ? TFooterKind::Sum : TFooterKind::None;
+}
+
+void SetEmptyFooter(viewlib::TVSTColumn& column) {
+    column.GetFooterColumn()->SetSummaryType(viewlib::stCount);
+    column.GetFooterColumn()->SetDisplayFormat(QString());
+}
+
+void ShowEmptyFooters(viewlib::TVSTGridViewer& grid) {
+    grid.Events.OnSummary = [](viewlib::TVSTFooterColumn* foot, QVariant& value, bool& handled) {
+        if (!foot->DisplayFormat().isEmpty()) return;
+        value = QVariant();
+        handled = true;
+    };
 }
 
 QString MonthText(const std::string& sdyf) {

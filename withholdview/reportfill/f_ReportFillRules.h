@@ -11,6 +11,11 @@
 // The rules of the report fill view and its dialogs, without windows: which item a code opens,
 // the action entries, column looks and footers, page sizes, the batch-modify checks and the
 // column-set choices.
+namespace viewlib {
+class TVSTColumn;
+class TVSTGridViewer;
+}  // namespace viewlib
+
 namespace withholdview::reportfill {
 
 // The income items the report fill view serves.
@@ -73,6 +78,11 @@ inline constexpr const char* FooterSumFormat = "#,##0.00;-#,##0.00";
 // GH "合计", XM the row count; a money column (ColumnType 2 or 3) summed unless it is SSKCS,
 // BQQTKC.JCFY or SL, and only when its Tag (the user's sum choice) is empty or "1".
 TFooterKind FooterOf(std::string_view prop, int columnType, std::string_view tag);
+
+// Footer cells without a summary stay empty (the grid writes "--" under them otherwise): marks
+// a column's footer as such, and installs the grid's summary handler that leaves them blank.
+void SetEmptyFooter(viewlib::TVSTColumn& column);
+void ShowEmptyFooters(viewlib::TVSTGridViewer& grid);
 
 // "yyyy年MM月" of a six-digit month; the text itself when it is not one.
 QString MonthText(const std::string& sdyf);

@@ -108,7 +108,8 @@ TEST(ReportFillView, FixtureMonthWithTotalsFooterAndRefresh) {
     EXPECT_EQ(Footer(*view, "GH"), QStringLiteral("合计"));
     EXPECT_EQ(Footer(*view, "XM"), QStringLiteral("记录数：20"));
     EXPECT_EQ(Footer(*view, "SRE").remove(QLatin1Char(',')), total);
-    EXPECT_TRUE(Footer(*view, "SSKCS").isEmpty() || Footer(*view, "SSKCS") == "<none>");
+    EXPECT_TRUE(Footer(*view, "ZZHM").isEmpty()) << "other footer cells are empty";
+    EXPECT_TRUE(Footer(*view, "QSRQ").isEmpty());
     EXPECT_GE(env.Main.Refreshes, 0);
     QApplication::processEvents();
     EXPECT_GE(env.Main.Refreshes, 2) << "the totals line posts to the main view";
@@ -607,7 +608,7 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
     Tfrm_ColumnSet sums;
     EXPECT_TRUE(sums.Execute(columns.Get(), again->windowTitle().toStdString(), true, columns.Get()));
     TFrm_YKYJView_ReportFill* third = env.Open("0101");
-    EXPECT_TRUE(Footer(*third, "SRE").isEmpty() || Footer(*third, "SRE") == "--")
+    EXPECT_TRUE(Footer(*third, "SRE").isEmpty())
         << Footer(*third, "SRE").toStdString();
 
     // Reset brings the defaults back (saved on OK); "确认" without a change ends without OK.
