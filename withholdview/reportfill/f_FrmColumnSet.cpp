@@ -14,8 +14,11 @@
 #include "viewlib/panel/VornPanel.h"
 #include "withholdview/f_YKYJAccessors.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
+#include "withholdview/reportfill/f_ReportFillWidgets.h"
 
 namespace withholdview {
+
+using reportfill::Button;
 
 namespace {
 
@@ -25,14 +28,6 @@ void Message(const char* text) {
 
 bool Confirmed(const char* text) {
     return framework::GlobalVarsUIService()->Confirm(text, "") == svclib::mrYes;
-}
-
-viewlib::TUlvSpeedButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new viewlib::TUlvSpeedButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setFixedSize(80, 30);
-    return b;
 }
 
 std::vector<rtl::Ref<admincore::IColumnSetItem>> ItemsOf(admincore::IColumnSetItems* list) {
@@ -87,15 +82,10 @@ Tfrm_ColumnSet::Tfrm_ColumnSet(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     chkSFHJ->setObjectName("chkSFHJ");
     chkSFHJ->hide();
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(20, 13, 20, 13);
     btnReset = Button(pnl_Bottom, "btnReset", QStringLiteral("重置"));
     btnOk = Button(pnl_Bottom, "btnOk", QStringLiteral("确认"));
     btnCancel = Button(pnl_Bottom, "btnCancel", QStringLiteral("取消"));
-    bottom->addWidget(btnReset);
-    bottom->addStretch(1);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
+    reportfill::BottomBar(pnl_Bottom, {btnReset}, {btnOk, btnCancel});
 
     connect(BtnUP, &QAbstractButton::clicked, this, [this] { BtnUPClick(); });
     connect(BtnDown, &QAbstractButton::clicked, this, [this] { BtnDownClick(); });

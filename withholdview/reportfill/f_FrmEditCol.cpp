@@ -19,25 +19,14 @@
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/panel/VornPanel.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
+#include "withholdview/reportfill/f_ReportFillWidgets.h"
 
 namespace withholdview {
 
 namespace {
 
 QLabel* Text(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(14);
-    l->setFont(f);
-    return l;
-}
-
-viewlib::TUlvSpeedButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new viewlib::TUlvSpeedButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setFixedSize(80, 30);
-    return b;
+    return reportfill::TextLabel(parent, nullptr, text);
 }
 
 bool SafeCanSyylbx() {
@@ -110,13 +99,9 @@ TFrm_EditCol::TFrm_EditCol(viewlib::TVSTGridViewer& grid, bool isWage, QWidget* 
     form->addLayout(scope, 2, 1, 1, 2);
     form->setColumnStretch(2, 1);
     form->setRowStretch(3, 1);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(20, 13, 20, 13);
-    btnOk = Button(pnl_Bottom, "btnOk", QStringLiteral("确定"));
-    btnColse = Button(pnl_Bottom, "btnColse", QStringLiteral("取消"));
-    bottom->addStretch(1);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnColse);
+    btnOk = reportfill::Button(pnl_Bottom, "btnOk", QStringLiteral("确定"));
+    btnColse = reportfill::Button(pnl_Bottom, "btnColse", QStringLiteral("取消"));
+    reportfill::BottomBar(pnl_Bottom, {}, {btnOk, btnColse});
     connect(btnOk, &QAbstractButton::clicked, this, [this] { btnOkClick(); });
     connect(btnColse, &QAbstractButton::clicked, this, [this] { btnColseClick(); });
     connect(CBoxCol, QOverload<int>::of(&QComboBox::activated), this, [this] { CBoxColSelect(); });

@@ -30,6 +30,7 @@
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
+#include "withholdview/reportfill/f_ReportFillWidgets.h"
 #include "withholdview/reportfill/f_YKYJPropertyEditLink.h"
 
 namespace withholdview {
@@ -67,24 +68,10 @@ QWidget* WhitePanel(QWidget* parent, const char* name) {
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(14);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #333333;"));
-    return l;
+    return reportfill::TextLabel(parent, name, text, bold);
 }
 
-viewlib::TUlvSpeedButton* Button(QWidget* parent, const char* name, const QString& text,
-                                 int width = 90) {
-    auto* b = new viewlib::TUlvSpeedButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setFixedSize(width, 30);
-    return b;
-}
+using reportfill::Button;
 
 viewlib::TPopControl* Pop(QWidget* parent, const char* name, const QString& text) {
     auto* p = new viewlib::TPopControl(parent);

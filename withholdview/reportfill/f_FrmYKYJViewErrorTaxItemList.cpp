@@ -17,6 +17,7 @@
 #include "withholdview/f_YKYJValueObjects.h"
 #include "withholdview/f_YKYJViewCenter.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
+#include "withholdview/reportfill/f_ReportFillWidgets.h"
 
 namespace withholdview {
 
@@ -24,21 +25,10 @@ using namespace withholdcore;
 
 namespace {
 
-viewlib::TUlvSpeedButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new viewlib::TUlvSpeedButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setFixedSize(80, 30);
-    return b;
-}
+using reportfill::Button;
 
 QLabel* Text(QWidget* parent, const QString& text, const char* color = "#333333") {
-    auto* l = new QLabel(text, parent);
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(14);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    return l;
+    return reportfill::TextLabel(parent, nullptr, text, false, color);
 }
 
 }  // namespace
@@ -56,16 +46,11 @@ Tfrm_ErrorTaxItemList::Tfrm_ErrorTaxItemList(const QString& itemName,
     resize(938, 454 + 44 + 56);
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(10, 10, 10, 10);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(20, 13, 20, 13);
     btnSave = Button(pnl_Bottom, "btnSave", QStringLiteral("保存"));
     btnSave->hide();
     btnClear = Button(pnl_Bottom, "btnClear", QStringLiteral("清除"));
     btn1 = Button(pnl_Bottom, "btn1", QStringLiteral("关闭"));
-    bottom->addStretch(1);
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnClear);
-    bottom->addWidget(btn1);
+    reportfill::BottomBar(pnl_Bottom, {}, {btnSave, btnClear, btn1});
     connect(btn1, &QAbstractButton::clicked, this, [this] { btn1Click(); });
     connect(btnClear, &QAbstractButton::clicked, this, [this] { btnClearClick(); });
 
@@ -186,13 +171,9 @@ Tfrm_YKYJSelect::Tfrm_YKYJSelect(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     cbEnter->setText(QStringLiteral("我确认需要进行自动预填"));
     body->addWidget(cbEnter);
     body->addStretch(1);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(20, 13, 20, 13);
     btnEnter = Button(pnl_Bottom, "btnEnter", QStringLiteral("确认"));
     btnCanle = Button(pnl_Bottom, "btnCanle", QStringLiteral("取消"));
-    bottom->addStretch(1);
-    bottom->addWidget(btnEnter);
-    bottom->addWidget(btnCanle);
+    reportfill::BottomBar(pnl_Bottom, {}, {btnEnter, btnCanle});
     connect(cbEnter, &QCheckBox::clicked, this, [this] { cbEnterClick(); });
     connect(btnEnter, &QAbstractButton::clicked, this, [this] { btnEnterClick(); });
     connect(btnCanle, &QAbstractButton::clicked, this, [this] { btnCanleClick(); });
