@@ -327,6 +327,37 @@ TEST(ReportFillView, CellEditSavesAndWalks) {
     EXPECT_TRUE(link->isVisible());
 }
 
+TEST(ReportFillView, RowEditorNavigationAndChangeCallbacks) {
+    TReportFillEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    const auto& rows = view->Grid()->DataList;
+    bool noNext = true, noPrev = true;
+    view->Grid()->SelectRows({0});
+    view->Grid()->Frame().Main()->setCurrentIndex(view->Grid()->Model().index(0, 1));
+    auto row = view->MoveToRow(1, noNext, noPrev);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetNSRID(), rows[1]->GetPropTextByName("NSRID"));
+    EXPECT_FALSE(noNext);
+    EXPECT_FALSE(noPrev);
+    row = view->MoveToRow(0, noNext, noPrev);
+    EXPECT_EQ(row->GetNSRID(), rows[0]->GetPropTextByName("NSRID"));
+    EXPECT_TRUE(noPrev) << "the first row has none before it";
+    view->Grid()->Frame().Main()->setCurrentIndex(view->Grid()->Model().index(18, 1));
+    row = view->MoveToRow(1, noNext, noPrev);
+    EXPECT_EQ(row->GetNSRID(), rows[19]->GetPropTextByName("NSRID"));
+    EXPECT_TRUE(noNext) << "the last row has none after it";
+    // An insert shows the page again and tells the main view.
+    QApplication::processEvents();
+    const int refreshes = env.Main.Refreshes;
+    view->AfterRowSaved(0);
+    QApplication::processEvents();
+    EXPECT_EQ(env.Main.Refreshes, refreshes + 1);
+    view->AfterRowSaved(1);
+    QApplication::processEvents();
+    EXPECT_EQ(env.Main.Refreshes, refreshes + 2);
+}
+
 TEST(ReportFillView, CaseOnlyTextEditIsSaved) {
     TReportFillEnv env;
     env.Data.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET BZ = 'abc'");
