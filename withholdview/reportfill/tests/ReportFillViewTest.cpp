@@ -157,6 +157,17 @@ TEST(ReportFillView, DeclaredMonthIsReadOnly) {
     view->btnSearchClick();
     EXPECT_EQ(view->Grid()->DataList.size(), 1u);
     EXPECT_EQ(env.Messages().size(), 1u) << "the message only once";
+    // The column set too; the rebuilt columns stay read-only.
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<Tfrm_ColumnSet&>(d);
+        dialog.ClickPicture(3, 2);
+        dialog.btnOKClick();
+        return dialog.result();
+    };
+    view->DoColumnSet();
+    for (int c = 0; c < view->Grid()->Columns.Count(); ++c)
+        EXPECT_FALSE(view->Grid()->Columns.GetColumn(c)->Editable) << c;
+    EXPECT_TRUE(columns->GetItem(columns->IndexOfPropName("SRE"))->GetEditable());
 }
 
 TEST(ReportFillView, SearchByNumberNameAndId) {
@@ -325,6 +336,10 @@ TEST(ReportFillView, CellEditSavesAndWalks) {
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"【本期免税收入】编辑错误:免税所得不能大于收入额，请检查。"});
     EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(rtl::Currency::Parse(StoredText(
+                  env, "MSSD", view->Grid()->DataList[1]->GetPropTextByName("NSRID"))),
+              rtl::Currency())
+        << "nothing stored";
 }
 
 TEST(ReportFillView, RowEditorNavigationAndChangeCallbacks) {
@@ -593,6 +608,7 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
         return -1;
     };
     // Hide 所得项目, try to hide the mandatory *姓名, move 备注 up, save.
+    std::string above;
     env.Dialogs.Handler = [&](QDialog& d) {
         auto& dialog = dynamic_cast<Tfrm_ColumnSet&>(d);
         EXPECT_TRUE(dialog.VSTColumnSet->isColumnHidden(3)) << "no sum column from the view";
@@ -607,6 +623,7 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
         dialog.chkSFXSMouseUp();
         dialog.ClickPicture(rowOf(dialog, "所得项目"), 2);
         const int remark = rowOf(dialog, "备注");
+        above = dialog.Items[remark - 1]->GetFieldName();
         dialog.VSTColumnSet->setCurrentItem(dialog.VSTColumnSet->topLevelItem(remark));
         dialog.BtnUPClick();
         EXPECT_EQ(rowOf(dialog, "备注"), remark - 1);
@@ -624,8 +641,9 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
     const int hidden = ColumnOf(*again, "SDXM");
     ASSERT_GE(hidden, 0);
     EXPECT_FALSE(again->Grid()->Columns.GetColumn(hidden)->Visible);
-    EXPECT_EQ(ColumnOf(*again, "BZ") + 1, ColumnOf(*view, "BZ") + 1);
-    EXPECT_LT(ColumnOf(*again, "BZ"), ColumnOf(*again, "BZ") + 1);
+    ASSERT_FALSE(above.empty());
+    EXPECT_LT(ColumnOf(*again, "BZ"), ColumnOf(*again, above.c_str())) << above;
+    EXPECT_LT(ColumnOf(*view, "BZ"), ColumnOf(*view, above.c_str())) << "rebuilt at once";
 
     // The sum choice, through the dialog with its sum column: SRE unsummed, its footer empty.
     auto columns = rtl::Ref<framework::IColumnInfos>(again->ColumnInfos);
