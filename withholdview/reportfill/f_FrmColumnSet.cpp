@@ -123,8 +123,8 @@ bool Tfrm_ColumnSet::Execute(framework::IColumnInfos* columns, const std::string
 void Tfrm_ColumnSet::FillTree() {
     const int scroll = VSTColumnSet->verticalScrollBar()->value();
     VSTColumnSet->clear();
-    const bool anySum = std::any_of(Items.begin(), Items.end(),
-                                    [](const auto& i) { return i->GetIsSum() != -1; });
+    const bool anySum =
+        std::any_of(Items.begin(), Items.end(), [](const auto& i) { return i->GetIsSum() != -1; });
     VSTColumnSet->setColumnHidden(3, !FShowSum || !anySum);
     for (const auto& item : Items) {
         if (item->GetIsFix()) item->SetIsSum(-1);

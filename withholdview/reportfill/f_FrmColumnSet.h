@@ -27,8 +27,8 @@ public:
     // change the choices are applied to `columns`. `resetSource` gives the defaults of "重置".
     // True when the dialog ended with OK (also after a failed save); false on cancel or an
     // exception (logged).
-    bool Execute(framework::IColumnInfos* columns, const std::string& moduleKey,
-                 bool showSumColumn, framework::IColumnInfos* resetSource);
+    bool Execute(framework::IColumnInfos* columns, const std::string& moduleKey, bool showSumColumn,
+                 framework::IColumnInfos* resetSource);
 
     viewlib::TUlvSpeedButton* btnOk;
     viewlib::TUlvSpeedButton* btnCancel;

@@ -186,9 +186,8 @@ bool TFrm_EditCol::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrm_EditCol::btnOkClick() {
-    const QString error = reportfill::CheckEditCol(CBoxCol->currentIndex() > 0,
-                                                   CBoxCol->currentText(), EditValue->text(),
-                                                   FOperator);
+    const QString error = reportfill::CheckEditCol(
+        CBoxCol->currentIndex() > 0, CBoxCol->currentText(), EditValue->text(), FOperator);
     if (!error.isEmpty()) {
         framework::GlobalVarsUIService()->ShowMessage(error.toStdString(), "", svclib::mkInfo);
         return;

@@ -90,9 +90,7 @@ viewlib::TUlvEdit* SearchEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-QString Amount(const rtl::Currency& c) {
-    return QString::fromStdString(c.ToString());
-}
+QString Amount(const rtl::Currency& c) { return QString::fromStdString(c.ToString()); }
 
 }  // namespace
 
@@ -149,8 +147,8 @@ TFrm_YKYJView_ReportFill::TFrm_YKYJView_ReportFill(QWidget* owner) : Tfrm_Custom
     pc_Export = Pop(tools, "pc_Export", QStringLiteral("导出"));
     btnFind = Button(tools, "btnFind", QStringLiteral("展开查询条件"), 110);
     pc_Advance = Pop(tools, "pc_Advance", QStringLiteral("更多操作"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnBack, btn_Add, pc_Import, btnZXFJKCYT,
-                                                      pc_ZDKC})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnBack, btn_Add, pc_Import, btnZXFJKCYT, pc_ZDKC})
         toolRow->addWidget(w);
     toolRow->addStretch(1);
     toolRow->addWidget(pc_Export);
@@ -629,7 +627,8 @@ void TFrm_YKYJView_ReportFill::ShowGridData(bool firstPage, bool userSort) {
 void TFrm_YKYJView_ReportFill::ShowPageInfo(bool firstPage) {
     rtl::Ref<framework::IPageInfo> info = FTaxItemManager->GetPageInfo();
     if (firstPage) info->SetPageIndex(1);
-    lblPageInfo->setText(QStringLiteral("%1/%2").arg(info->GetPageIndex()).arg(info->GetPageCount()));
+    lblPageInfo->setText(
+        QStringLiteral("%1/%2").arg(info->GetPageIndex()).arg(info->GetPageCount()));
     lblPageRecCount->setText(QStringLiteral("共%1条记录").arg(info->GetRecordCount()));
     btnPageNext->setEnabled(!info->IsLast());
     btnPagePre->setEnabled(!info->IsFirst());
@@ -791,8 +790,8 @@ void TFrm_YKYJView_ReportFill::DoModify() {
 void TFrm_YKYJView_ReportFill::DoBatchModify() {
     if (!FTaxItemManager || FGrid->DataList.empty()) return;
     TEditColResult result;
-    if (!ShowEditCol(*FGrid, QString::fromStdString(FTaxItemManager->GetSDXMName()),
-                                 result, IsWageManager()))
+    if (!ShowEditCol(*FGrid, QString::fromStdString(FTaxItemManager->GetSDXMName()), result,
+                     IsWageManager()))
         return;
     rtl::Ref<IUlv_YKYJ_TaxItems> rows = FTaxItemManager->NewTaxItems();
     auto add = [&](framework::IBusinessObject* row) {
@@ -801,9 +800,8 @@ void TFrm_YKYJView_ReportFill::DoBatchModify() {
     if (result.Scope == 0) {
         for (framework::IBusinessObject* row : FGrid->GetMainList()) add(row);
     } else {
-        rtl::Ref<IUlv_YKYJ_TaxItems> source = result.Scope == 1
-                                                  ? FTaxItemManager->GetPageTaxItems()
-                                                  : FTaxItemManager->GetAllTaxItems();
+        rtl::Ref<IUlv_YKYJ_TaxItems> source = result.Scope == 1 ? FTaxItemManager->GetPageTaxItems()
+                                                                : FTaxItemManager->GetAllTaxItems();
         for (int32_t i = 0; source && i < source->GetCount(); ++i)
             rows->AddTaxItem(source->GetTaxItem(i));
     }

@@ -130,8 +130,7 @@ public:
     QWidget* CreateCellEditor(framework::IBusinessObject* row, int column, QWidget* parent);
     void GridDblClick();
     // Direction 1 next, 0 previous; the row then focused.
-    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> MoveToRow(int direction, bool& noNext,
-                                                        bool& noPrev);
+    rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> MoveToRow(int direction, bool& noNext, bool& noPrev);
     // 0 a row was inserted, 1 a row was updated.
     void AfterRowSaved(int kind);
 

@@ -38,7 +38,9 @@ QLabel* Text(QWidget* parent, const QString& text, const char* color = "#333333"
 Tfrm_ErrorTaxItemList::Tfrm_ErrorTaxItemList(const QString& itemName,
                                              IUlv_YKYJ_TaxItemManager* manager,
                                              IUlv_YKYJ_TaxItems* errorItems, QWidget* parent)
-    : Tfrm_CustomedDlg(parent), ItemName(itemName), ErrorItems(errorItems),
+    : Tfrm_CustomedDlg(parent),
+      ItemName(itemName),
+      ErrorItems(errorItems),
       TaxItemManager(manager) {
     setObjectName("frm_ErrorTaxItemList");
     SetTitle(QStringLiteral("纳税基础信息校验结果"));
@@ -64,7 +66,8 @@ Tfrm_ErrorTaxItemList::Tfrm_ErrorTaxItemList(const QString& itemName,
     InitColumns();
     FGrid->BeginUpdate();
     for (int32_t i = 0; ErrorItems && i < ErrorItems->GetCount(); ++i)
-        FGrid->DataList.push_back(rtl::Query<framework::IBusinessObject>(ErrorItems->GetTaxItem(i)));
+        FGrid->DataList.push_back(
+            rtl::Query<framework::IBusinessObject>(ErrorItems->GetTaxItem(i)));
     FGrid->EndUpdate();
     FGrid->RefreshData();
 }
@@ -84,8 +87,10 @@ void Tfrm_ErrorTaxItemList::InitColumns() {
             const char* Prop;
             int Alignment;
             int Width;
-        } columns[] = {{"工号", "GH", 0, 70},       {"姓名", "XM", 0, 60},
-                       {"所得项目", "SDXM", 0, 100}, {"收入额", "SRE", 1, 100},
+        } columns[] = {{"工号", "GH", 0, 70},
+                       {"姓名", "XM", 0, 60},
+                       {"所得项目", "SDXM", 0, 100},
+                       {"收入额", "SRE", 1, 100},
                        {"错误信息", "ERRORMSG", 0, 550}};
         for (const auto& c : columns) {
             viewlib::TVSTColumn* col = FGrid->Columns.Add();
@@ -113,9 +118,9 @@ void Tfrm_ErrorTaxItemList::btn1Click() { reject(); }
 void Tfrm_ErrorTaxItemList::btnClearClick() {
     if (framework::GlobalVarsUIService()->Confirm("确定清除校验结果数据吗", "") != svclib::mrYes)
         return;
-    const int32_t result = TaxItemManager->SaveObjects(
-        ErrorItems.Get(), "SAVETYPE=DELETE;",
-        framework::GlobalVarsUIService()->GetProgressView().Get());
+    const int32_t result =
+        TaxItemManager->SaveObjects(ErrorItems.Get(), "SAVETYPE=DELETE;",
+                                    framework::GlobalVarsUIService()->GetProgressView().Get());
     viewlib::ShowResultInfo(QStringLiteral("删除结果"), TaxItemManager->GetLastError().Get(),
                             QStringLiteral("关闭"));
     if (result == 0) accept();
@@ -139,11 +144,14 @@ Tfrm_YKYJSelect::Tfrm_YKYJSelect(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     body->setContentsMargins(30, 16, 30, 10);
     body->setSpacing(6);
     body->addWidget(Text(pnlBody, QStringLiteral("温馨提示："), "#E6A23C"));
-    body->addWidget(Text(pnlBody, QStringLiteral("本税款所属期已计税并据以发放工资的，请勿重新预填，")));
-    body->addWidget(Text(pnlBody, QStringLiteral("避免因专") +
-                                      QStringLiteral("项附加扣除信息变化导致重新计算的税款与此前代扣税款不一致。")));
+    body->addWidget(
+        Text(pnlBody, QStringLiteral("本税款所属期已计税并据以发放工资的，请勿重新预填，")));
+    body->addWidget(Text(
+        pnlBody, QStringLiteral("避免因专") +
+                     QStringLiteral("项附加扣除信息变化导致重新计算的税款与此前代扣税款不一致。")));
     for (QLabel* l : pnlBody->findChildren<QLabel*>()) l->setWordWrap(true);
-    body->addWidget(Text(pnlBody, QStringLiteral("请确认系统中的专项附加扣除采集信息已采集完毕。")));
+    body->addWidget(
+        Text(pnlBody, QStringLiteral("请确认系统中的专项附加扣除采集信息已采集完毕。")));
     auto* link = new QHBoxLayout;
     link->setSpacing(0);
     link->addWidget(Text(pnlBody, QStringLiteral("可点击")));

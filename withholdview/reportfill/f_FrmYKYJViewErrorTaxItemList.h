@@ -22,8 +22,7 @@ namespace withholdview {
 
 class Tfrm_ErrorTaxItemList : public viewlib::Tfrm_CustomedDlg {
 public:
-    Tfrm_ErrorTaxItemList(const QString& itemName,
-                          withholdcore::IUlv_YKYJ_TaxItemManager* manager,
+    Tfrm_ErrorTaxItemList(const QString& itemName, withholdcore::IUlv_YKYJ_TaxItemManager* manager,
                           withholdcore::IUlv_YKYJ_TaxItems* errorItems, QWidget* parent = nullptr);
     ~Tfrm_ErrorTaxItemList() override;
 
@@ -45,8 +44,7 @@ private:
 };
 
 // Shows the error list modally when `errorItems` holds rows; otherwise nothing.
-void ShowErrorTaxItemList(const QString& itemName,
-                          withholdcore::IUlv_YKYJ_TaxItemManager* manager,
+void ShowErrorTaxItemList(const QString& itemName, withholdcore::IUlv_YKYJ_TaxItemManager* manager,
                           withholdcore::IUlv_YKYJ_TaxItems* errorItems);
 
 // The range of the special-deduction pre-fill ("提示").

@@ -73,15 +73,14 @@ std::vector<TPopEntry> PopEntries(bool wageOrLabour, bool canSyylbx) {
 }
 
 const std::vector<const char*>& DeclaredDisabledKeys() {
-    static const std::vector<const char*> keys{"M_ImportFile", "M_Modify",      "M_Del",
-                                               "M_EditCol",    "M_MonthDelete", "M_SYJKBX",
-                                               "M_SYYLBX"};
+    static const std::vector<const char*> keys{"M_ImportFile",  "M_Modify", "M_Del",   "M_EditCol",
+                                               "M_MonthDelete", "M_SYJKBX", "M_SYYLBX"};
     return keys;
 }
 
 const std::vector<const char*>& RowsNeededKeys() {
-    static const std::vector<const char*> keys{"M_Modify",        "M_Del",          "M_EditCol",
-                                               "M_MonthDelete",   "M_ExportCurPage", "M_ExportAll"};
+    static const std::vector<const char*> keys{"M_Modify",      "M_Del",           "M_EditCol",
+                                               "M_MonthDelete", "M_ExportCurPage", "M_ExportAll"};
     return keys;
 }
 
@@ -217,7 +216,8 @@ bool ValueKeyAccepted(const QString& text, int caret, QChar ch) {
 QStringList KCBZItems(const QString& basic, const std::string& regionCode) {
     QStringList items{basic};
     if (regionCode.rfind("54", 0) == 0)
-        items << QStringLiteral("7300.00") << QStringLiteral("7900.00") << QStringLiteral("8300.00");
+        items << QStringLiteral("7300.00") << QStringLiteral("7900.00")
+              << QStringLiteral("8300.00");
     return items;
 }
 

@@ -20,7 +20,6 @@ viewlib::TUlvSpeedButton* Button(QWidget* parent, const char* name, const QStrin
 QLabel* TextLabel(QWidget* parent, const char* name, const QString& text, bool bold = false,
                   const char* color = "#333333");
 // Lays a dialog's bottom bar out: `left` at the left edge, `right` at the right edge.
-void BottomBar(QWidget* bar, const std::vector<QWidget*>& left,
-               const std::vector<QWidget*>& right);
+void BottomBar(QWidget* bar, const std::vector<QWidget*>& left, const std::vector<QWidget*>& right);
 
 }  // namespace withholdview::reportfill

@@ -20,8 +20,7 @@ namespace withholdview {
 using namespace withholdcore;
 
 TPropertyEditLink_TaxBase::TPropertyEditLink_TaxBase(IUlv_YKYJ_TaxItemManager* manager,
-                                                     viewlib::TVSTGridViewer& grid,
-                                                     QWidget* parent,
+                                                     viewlib::TVSTGridViewer& grid, QWidget* parent,
                                                      std::function<void()> onDblClick,
                                                      std::function<void(int)> onAfterSave)
     : TPropertyEditLink(viewlib::TEditorKind::Text, parent),

@@ -35,10 +35,11 @@ TEST(ReportFillRules, PageSizes) {
         const char* Text;
         bool Capped;
         int Size;
-    } cases[] = {{"", false, 1000},     {"0", false, 1000},      {"-5", false, 1000},
-                 {"abc", false, 1000},  {"1", false, 1},         {"10000", false, 10000},
-                 {"10001", true, 10000}, {"20000", true, 10000}, {"99999999999999999999", true, 10000},
-                 {"2500", false, 2500}};
+    } cases[] = {
+        {"", false, 1000},      {"0", false, 1000},     {"-5", false, 1000},
+        {"abc", false, 1000},   {"1", false, 1},        {"10000", false, 10000},
+        {"10001", true, 10000}, {"20000", true, 10000}, {"99999999999999999999", true, 10000},
+        {"2500", false, 2500}};
     for (const auto& c : cases) {
         QString capped;
         EXPECT_EQ(CapTypedPageSize(QString::fromUtf8(c.Text), capped), c.Capped) << c.Text;
@@ -76,7 +77,7 @@ TEST(ReportFillRules, EntriesByItemAndPensionSwitch) {
 TEST(ReportFillRules, ColumnLooksAndFooters) {
     const struct {
         int Type, Alignment, DataType;
-    } looks[] = {{0, 0, 0}, {12, 0, 0}, {10, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1},
+    } looks[] = {{0, 0, 0}, {12, 0, 0}, {10, 1, 1}, {1, 1, 1},  {2, 1, 1}, {3, 1, 1},
                  {6, 1, 2}, {7, 1, 2},  {8, 1, 2},  {11, 0, 3}, {5, 0, 0}};
     for (const auto& l : looks) {
         EXPECT_EQ(LookOf(l.Type).Alignment, l.Alignment) << l.Type;
@@ -88,12 +89,11 @@ TEST(ReportFillRules, ColumnLooksAndFooters) {
         int Type;
         const char* Tag;
         K Kind;
-    } footers[] = {{"GH", 0, "", K::TotalText},  {"XM", 0, "", K::RowCount},
-                   {"SRE", 3, "", K::Sum},       {"SRE", 3, "1", K::Sum},
-                   {"SRE", 3, "0", K::None},     {"SRE", 3, "-1", K::None},
-                   {"MSSD", 2, "", K::Sum},      {"SSKCS", 3, "", K::None},
-                   {"BQQTKC.JCFY", 3, "", K::None}, {"SL", 2, "1", K::None},
-                   {"ZZHM", 0, "1", K::None},    {"QSRQ", 6, "", K::None}};
+    } footers[] = {
+        {"GH", 0, "", K::TotalText}, {"XM", 0, "", K::RowCount}, {"SRE", 3, "", K::Sum},
+        {"SRE", 3, "1", K::Sum},     {"SRE", 3, "0", K::None},   {"SRE", 3, "-1", K::None},
+        {"MSSD", 2, "", K::Sum},     {"SSKCS", 3, "", K::None},  {"BQQTKC.JCFY", 3, "", K::None},
+        {"SL", 2, "1", K::None},     {"ZZHM", 0, "1", K::None},  {"QSRQ", 6, "", K::None}};
     for (const auto& f : footers) EXPECT_EQ(FooterOf(f.Prop, f.Type, f.Tag), f.Kind) << f.Prop;
     EXPECT_EQ(MonthText("201903"), QStringLiteral("2019年03月"));
     EXPECT_EQ(MonthText("2019"), QStringLiteral("2019"));
@@ -119,9 +119,9 @@ TEST(ReportFillRules, BatchModifyChecks) {
         {true, "起始日期", "x", 1, "您输入的日期不符合要求，请重新输入！"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckEditCol(c.Chosen, QString::fromUtf8(c.Caption), QString::fromUtf8(c.Value),
-                               c.Op),
-                  QString::fromUtf8(c.Message))
+        EXPECT_EQ(
+            CheckEditCol(c.Chosen, QString::fromUtf8(c.Caption), QString::fromUtf8(c.Value), c.Op),
+            QString::fromUtf8(c.Message))
             << c.Caption << " " << c.Value;
     // Operators as passed on: only "=" is ASCII.
     const char* texts[] = {"", "=", "＋", "－", "×", "÷", ""};
@@ -182,7 +182,11 @@ TEST(ReportFillRules, ColumnsOfferedForBatchModify) {
 class TItem : public framework::TBusinessObjectImpl<admincore::IColumnSetItem> {
 public:
     TItem(int xh, int sum, bool visible, bool fix = false, bool must = false)
-        : Name("列" + std::to_string(xh)), XH(xh), Sum(sum), Visible(visible), Fix(fix),
+        : Name("列" + std::to_string(xh)),
+          XH(xh),
+          Sum(sum),
+          Visible(visible),
+          Fix(fix),
           Must(must) {}
     void SetCaption(std::string_view) override {}
     void SetFieldName(std::string_view) override {}
@@ -261,9 +265,9 @@ TEST(ReportFillRules, ColumnSetChoices) {
     EXPECT_EQ(captions(), "1,3,2,4,");
 
     // Ordering by number: a later item of an equal number moves in front.
-    std::vector<rtl::Ref<admincore::IColumnSetItem>> unordered{
-        rtl::MakeRef<TItem>(3, 0, true), rtl::MakeRef<TItem>(1, 0, true),
-        rtl::MakeRef<TItem>(2, 0, true)};
+    std::vector<rtl::Ref<admincore::IColumnSetItem>> unordered{rtl::MakeRef<TItem>(3, 0, true),
+                                                               rtl::MakeRef<TItem>(1, 0, true),
+                                                               rtl::MakeRef<TItem>(2, 0, true)};
     auto* later = unordered[2].Get();
     static_cast<TItem*>(later)->XH = 1;
     SortByXH(unordered);

@@ -37,7 +37,8 @@ TEST(ReportFillScreens, ViewStates) {
             "(7, 'X01', '201903', '0101', '2019-03-01', '2019-03-31', 8800.5), "
             "(7, 'X02', '201903', '0101', '2019-03-01', '2019-03-31', 12345.67)");
         env.Dialogs.Handler = [](QDialog& d) {
-            if (auto* list = dynamic_cast<Tfrm_ErrorTaxItemList*>(&d)) Save(*list, "withholdview_reportfill_error_list.png");
+            if (auto* list = dynamic_cast<Tfrm_ErrorTaxItemList*>(&d))
+                Save(*list, "withholdview_reportfill_error_list.png");
             return int(QDialog::Rejected);
         };
         TFrm_YKYJView_ReportFill* view = env.Open("0101");

@@ -53,10 +53,10 @@ TEST(ReportFillView, EveryCodeOpensItsItem) {
         const char* Title;
         bool Insurance;  // the two insurance entries shown
     } cases[] = {
-        {"0101", "正常工资薪金所得", true},     {"0103", "全年一次性奖金收入", false},
-        {"0110", "企业年金", false},        {"0400", "劳务报酬所得", true},
-        {"0401", "劳务报酬所得", true},     {"0499", "劳务报酬所得", true},
-        {"0500", "稿酬所得", false},        {"0501", "稿酬所得", false},
+        {"0101", "正常工资薪金所得", true},  {"0103", "全年一次性奖金收入", false},
+        {"0110", "企业年金", false},         {"0400", "劳务报酬所得", true},
+        {"0401", "劳务报酬所得", true},      {"0499", "劳务报酬所得", true},
+        {"0500", "稿酬所得", false},         {"0501", "稿酬所得", false},
         {"0600", "特许权使用费所得", false}, {"0601", "特许权使用费所得", false},
     };
     for (const bool pension : {true, false}) {
@@ -69,9 +69,9 @@ TEST(ReportFillView, EveryCodeOpensItsItem) {
             EXPECT_EQ(view->windowTitle().toStdString(), c.Title) << c.SDXM;
             EXPECT_EQ(view->lblBBInfo->text().toStdString(), c.Title);
             EXPECT_EQ(view->lbl_NY->text(), QStringLiteral("2019年03月"));
-            std::vector<std::string> expected{"M_ImportFile", "M_ModuleDownload",
-                                              "M_ExportCurPage", "M_ExportAll", "M_Modify",
-                                              "M_Del", "M_DefCol", "M_EditCol"};
+            std::vector<std::string> expected{"M_ImportFile", "M_ModuleDownload", "M_ExportCurPage",
+                                              "M_ExportAll",  "M_Modify",         "M_Del",
+                                              "M_DefCol",     "M_EditCol"};
             if (c.Insurance) expected.push_back("M_SYJKBX");
             if (c.Insurance && pension) expected.push_back("M_SYYLBX");
             expected.push_back("M_MonthDelete");
@@ -87,7 +87,8 @@ TEST(ReportFillView, EveryCodeOpensItsItem) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->Manager(), nullptr);
     none->ShowTSLHZInfo();
-    EXPECT_TRUE(env.Data.Env.Logged("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo] FTaxItemManager = nil"));
+    EXPECT_TRUE(
+        env.Data.Env.Logged("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo] FTaxItemManager = nil"));
 }
 
 TEST(ReportFillView, FixtureMonthWithTotalsFooterAndRefresh) {
@@ -99,8 +100,8 @@ TEST(ReportFillView, FixtureMonthWithTotalsFooterAndRefresh) {
     for (const auto& p : persons) cents += p.WageCents;
     EXPECT_EQ(view->Grid()->DataList.size(), persons.size());
     EXPECT_EQ(view->lblRS->text(), QString::number(persons.size()));
-    const QString total = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10,
-                                                                        QLatin1Char('0'));
+    const QString total =
+        QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     EXPECT_EQ(view->lblSRZE->text(), total);
     EXPECT_EQ(view->lblMSSRHJ->text(), QStringLiteral("0.00"));
     EXPECT_EQ(view->lblPageInfo->text(), QStringLiteral("1/1"));
@@ -137,8 +138,8 @@ TEST(ReportFillView, DeclaredMonthIsReadOnly) {
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"您本月[2019年03月]数据已经申报，不能修改明细数据！"});
     EXPECT_FALSE(view->btn_Add->isEnabled());
-    for (const char* key : {"M_ImportFile", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete",
-                            "M_SYJKBX"})
+    for (const char* key :
+         {"M_ImportFile", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete", "M_SYJKBX"})
         EXPECT_FALSE(view->PopItem(key)->ItemEnabled) << key;
     for (const char* key : {"M_ExportCurPage", "M_ExportAll", "M_DefCol", "M_ModuleDownload"})
         EXPECT_TRUE(view->PopItem(key)->ItemEnabled) << key;
@@ -209,8 +210,9 @@ TEST(ReportFillView, SearchByNumberNameAndId) {
 TEST(ReportFillView, PagesAndPageSize) {
     TReportFillEnv env;
     // 2480 more persons with a wage row each: 2500 rows in all.
-    const char* seq = "WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq "
-                      "WHERE i < 2480) ";
+    const char* seq =
+        "WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq "
+        "WHERE i < 2480) ";
     env.Data.Env.Exec(std::string(seq) +
                       "INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, GXSJ) "
                       "SELECT 7, 'P' || i, 201, '11010119900101' || printf('%04d', i), "
@@ -246,8 +248,8 @@ TEST(ReportFillView, PagesAndPageSize) {
 
     // 20000 typed: capped with the message; the size applied and stored.
     auto stored = [] {
-        return framework::GetGlobalVars()->GetDUDIAppInfo()->ReadUserConfig("SysConfig",
-                                                                            "PageSize", "");
+        return framework::GetGlobalVars()->GetDUDIAppInfo()->ReadUserConfig("SysConfig", "PageSize",
+                                                                            "");
     };
     view->edtPageNum->clear();
     QTest::keyClicks(view->edtPageNum, "20000");
@@ -264,8 +266,7 @@ TEST(ReportFillView, PagesAndPageSize) {
     EXPECT_EQ(stored(), "1000");
     EXPECT_EQ(view->lblPageInfo->text(), pages[0]);
     // A stored size out of range is brought back into 1..10000 when a view shows it.
-    framework::GetGlobalVars()->GetDUDIAppInfo()->WriteUserConfig("SysConfig", "PageSize",
-                                                                  "50000");
+    framework::GetGlobalVars()->GetDUDIAppInfo()->WriteUserConfig("SysConfig", "PageSize", "50000");
     TFrm_YKYJView_ReportFill* second = env.Open("0101");
     EXPECT_EQ(second->edtPageNum->text(), QStringLiteral("10000"));
 }
@@ -333,11 +334,11 @@ TEST(ReportFillView, CellEditSavesAndWalks) {
     ASSERT_NE(link, nullptr);
     link->Edit()->setText(QStringLiteral("999999.00"));
     EXPECT_FALSE(link->EndEditTax());
-    EXPECT_EQ(env.Messages(),
-              std::vector<std::string>{"【本期免税收入】编辑错误:免税所得不能大于收入额，请检查。"});
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{
+                                  "【本期免税收入】编辑错误:免税所得不能大于收入额，请检查。"});
     EXPECT_TRUE(link->isVisible());
-    EXPECT_EQ(rtl::Currency::Parse(StoredText(
-                  env, "MSSD", view->Grid()->DataList[1]->GetPropTextByName("NSRID"))),
+    EXPECT_EQ(rtl::Currency::Parse(
+                  StoredText(env, "MSSD", view->Grid()->DataList[1]->GetPropTextByName("NSRID"))),
               rtl::Currency())
         << "nothing stored";
 }
@@ -399,9 +400,10 @@ TEST(ReportFillView, CaseOnlyTextEditIsSaved) {
 TEST(ReportFillView, ErrorListAfterLoadClearsExactlyThoseRows) {
     TReportFillEnv env;
     // Two rows whose persons are not in the register.
-    env.Data.Env.Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) "
-                      "VALUES (7, 'GONE1', '201903', '0101', '2019-03-01', '2019-03-31', 100), "
-                      "(7, 'GONE2', '201903', '0101', '2019-03-01', '2019-03-31', 200)");
+    env.Data.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) "
+        "VALUES (7, 'GONE1', '201903', '0101', '2019-03-01', '2019-03-31', 100), "
+        "(7, 'GONE2', '201903', '0101', '2019-03-01', '2019-03-31', 200)");
     int listed = -1;
     env.Dialogs.Handler = [&](QDialog& d) {
         auto* list = dynamic_cast<Tfrm_ErrorTaxItemList*>(&d);
@@ -423,7 +425,8 @@ TEST(ReportFillView, ErrorListAfterLoadClearsExactlyThoseRows) {
     EXPECT_EQ(env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB"), "20");
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
     // An empty list shows no dialog.
-    ShowErrorTaxItemList(QStringLiteral("x"), view->Manager(), view->Manager()->NewTaxItems().Get());
+    ShowErrorTaxItemList(QStringLiteral("x"), view->Manager(),
+                         view->Manager()->NewTaxItems().Get());
     EXPECT_EQ(env.Dialogs.Seen.size(), seen);
 }
 
@@ -444,8 +447,10 @@ TEST(ReportFillView, PrefillRangeDialog) {
                 dialog.cbEnter->setChecked(true);
                 dialog.cbEnterClick();
             }
-            if (c.Confirm) dialog.btnEnterClick();
-            else dialog.btnCanleClick();
+            if (c.Confirm)
+                dialog.btnEnterClick();
+            else
+                dialog.btnCanleClick();
             return dialog.result();
         };
         int range = c.In, flag = 0;
@@ -514,9 +519,9 @@ struct TEditColGrid {
             const char* Prop;
             uint8_t DataType;
             bool ReadOnly;
-        } columns[] = {{"姓名", "XM", 0, false},         {"*本期收入", "SRE", 1, false},
-                       {"出生日期", "CSRQ", 2, false},    {"减除费用", "BQQTKC.JCFY", 1, false},
-                       {"工作天数", "TS", 1, false},      {"已申报", "YSB", 1, true}};
+        } columns[] = {{"姓名", "XM", 0, false},       {"*本期收入", "SRE", 1, false},
+                       {"出生日期", "CSRQ", 2, false}, {"减除费用", "BQQTKC.JCFY", 1, false},
+                       {"工作天数", "TS", 1, false},   {"已申报", "YSB", 1, true}};
         Grid.Columns.Add()->SetFixed(true);
         for (const auto& c : columns) {
             viewlib::TVSTColumn* col = Grid.Columns.Add();
@@ -655,10 +660,10 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
         return dialog.result();
     };
     Tfrm_ColumnSet sums;
-    EXPECT_TRUE(sums.Execute(columns.Get(), again->windowTitle().toStdString(), true, columns.Get()));
+    EXPECT_TRUE(
+        sums.Execute(columns.Get(), again->windowTitle().toStdString(), true, columns.Get()));
     TFrm_YKYJView_ReportFill* third = env.Open("0101");
-    EXPECT_TRUE(Footer(*third, "SRE").isEmpty())
-        << Footer(*third, "SRE").toStdString();
+    EXPECT_TRUE(Footer(*third, "SRE").isEmpty()) << Footer(*third, "SRE").toStdString();
 
     // Reset brings the defaults back (saved on OK); "确认" without a change ends without OK.
     env.Dialogs.Handler = [&](QDialog& d) {
