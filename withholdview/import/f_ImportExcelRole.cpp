@@ -360,8 +360,11 @@ void TExcelRoleController::BuildRecords() {
         for (int32_t j = 0; j < items->GetCount(); ++j) {
             auto item = items->GetColumnItem(j);
             if (item->GetZDM() != rec.PropName) continue;
-            rec.ExcelCaption = item->GetCaption();
+            // The header text as the file holds it (the encoder's caption lost its blanks), so
+            // that the stored mapping finds the column again.
             rec.ExcelColIndex = item->GetColumnIndex();
+            rec.ExcelCaption = PlainCaption(FSheet->GetCellText(rec.ExcelColIndex, FHeaderRow));
+            if (rec.ExcelCaption.empty()) rec.ExcelCaption = item->GetCaption();
             std::string example;
             FEncoder->GetCellText(rec.ExcelColIndex, FEncoder->GetFirstDataRow(), example);
             rec.SampleValue = rtl::Trim(example);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_VarConstIntf.h"
 #include "testing/BuildPaths.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 
@@ -66,6 +70,22 @@ public:
 
     std::filesystem::path Folder = winapi::NewTempFolder("import");
     winapi::TRemoveGuard FolderGuard{Folder};
+};
+
+// Answers modal dialogs with a script instead of a user; counts the dialogs shown.
+class TScriptedRunner : public viewlib::IModalRunner {
+public:
+    TScriptedRunner() { viewlib::SetModalRunner(this); }
+    ~TScriptedRunner() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override {
+        ++Calls;
+        dialog.show();
+        QApplication::processEvents();
+        if (Script) Script(dialog);
+        return dialog.result();
+    }
+    std::function<void(QDialog&)> Script;
+    int Calls = 0;
 };
 
 }  // namespace withholdview::import::testenv
