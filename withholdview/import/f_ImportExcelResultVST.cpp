@@ -96,6 +96,12 @@ public:
         p->restore();
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = Qt::NoBrush;  // painted by paint()
+    }
+
 private:
     TBaseVSTMgr& FMgr;
     viewlib::TVSTGridViewer& FViewer;
