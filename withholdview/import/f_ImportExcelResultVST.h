@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include "framework/f_ItemsIntf.h"
 #include "rtl/Interface.h"
 
-class QLabel;
 class QObject;
 class QEvent;
 
