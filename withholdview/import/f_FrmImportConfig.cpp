@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -63,6 +64,13 @@ TFrm_ImportConfig::TFrm_ImportConfig(withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ*
     btnOk = new QPushButton(pnl_Bottom);
     btnBtnClose = new QPushButton(QStringLiteral("取消"), pnl_Bottom);
     btnBtnClose->setFixedSize(SmallButton);
+    // OK stands 12 pixels left of cancel, whatever its width.
+    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    bottom->setContentsMargins(0, 0, 24, 0);
+    bottom->setSpacing(12);
+    bottom->addStretch(1);
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnBtnClose);
     connect(RBtnLSYF, &QRadioButton::clicked, this, [this] { RBtnLSYFClick(); });
     connect(RBtnImport, &QRadioButton::clicked, this, [this] { RBtnImportClick(); });
     connect(RBtn0GZ, &QRadioButton::clicked, this, [this] { RBtn0GZClick(); });
@@ -85,9 +93,6 @@ void TFrm_ImportConfig::resizeEvent(QResizeEvent* e) {
     }
     RBtnImport->setGeometry(24, y, 300, 28);
     RBtn0GZ->setGeometry(24, y + 40, 360, 28);
-    btnBtnClose->move(pnl_Bottom->width() - 24 - btnBtnClose->width(),
-                      (pnl_Bottom->height() - btnBtnClose->height()) / 2);
-    SetOkCaption(btnOk->text());
 }
 
 void TFrm_ImportConfig::InitImportForm(const std::string& month) {
@@ -151,7 +156,6 @@ void TFrm_ImportConfig::SetOkCaption(const QString& text) {
         const int height = std::abs(QFontInfo(btnOk->font()).pixelSize());
         btnOk->setFixedSize(static_cast<int>(text.size()) * height + 24, SmallButton.height());
     }
-    btnOk->move(btnBtnClose->x() - 12 - btnOk->width(), btnBtnClose->y());
 }
 
 std::string TFrm_ImportConfig::Month() const {

@@ -161,7 +161,7 @@ TfrmImportExcelRole::TfrmImportExcelRole(QWidget* parent)
     body->setContentsMargins(16, 10, 16, 10);
     auto* line = new QHBoxLayout;
     lblCaption = new QLabel(pnlBody);
-    lblCaption->setWordWrap(true);
+    lblCaption->setWordWrap(false);
     lblRedFields = new QLabel(pnlBody);
     lblRedFields->setStyleSheet(QStringLiteral("color: red;"));
     lblRedFields->setWordWrap(true);

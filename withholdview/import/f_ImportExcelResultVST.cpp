@@ -83,12 +83,14 @@ public:
         opt.palette.setColor(QPalette::Text, QColor(51, 51, 51));
         opt.palette.setColor(QPalette::HighlightedText, QColor(51, 51, 51));
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        const QImage& picture = FMgr.ErrorPicture();
+        // The text of an error cell starts right of the picture.
+        if (error) opt.rect.setLeft(option.rect.left() + picture.width() + 2);
         QStyledItemDelegate::paint(p, opt, index);
-        if (error) {
-            const QImage& picture = FMgr.ErrorPicture();
+        opt.rect = option.rect;
+        if (error)
             p->drawImage(opt.rect.left() + 2,
                          opt.rect.top() + (opt.rect.height() - picture.height()) / 2, picture);
-        }
         p->save();
         p->setPen(FViewer.Colors.GridLineColor);
         p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());

@@ -59,6 +59,12 @@ int ColumnOf(const std::vector<std::string>& header, const std::string& caption)
     return 0;
 }
 
+// The error list of the first faulty row shown, for a failure's message.
+std::string FirstError(TfrmYKYJShowExcelContent& window) {
+    const auto& rows = window.FailureViewer()->DataList;
+    return rows.empty() ? std::string("(none)") : rows[0]->GetPropTextByName("ErrorMsg");
+}
+
 class FlowTest : public ::testing::Test {
 protected:
     FlowTest() {
@@ -167,7 +173,7 @@ TEST_F(FlowTest, WageRowsFromTheStandardTemplate) {
     auto* window = flow.Window.data();
     EXPECT_EQ(window->lblTitle->text(),
               QStringLiteral("共读取【1000】条信息,其中【997】信息正确,【3】条信息有误"))
-        << window->FailureViewer()->DataList[0]->GetPropTextByName("ErrorMsg");
+        << FirstError(*window);
     EXPECT_TRUE(window->ShowingFailures());
     // The faulty cells show the workbook's text.
     auto& model = window->FailureViewer()->Model();
@@ -220,7 +226,7 @@ TEST_F(FlowTest, PersonsWithTheirMappingAndNoFile) {
     ASSERT_TRUE(flow.Window);
     EXPECT_EQ(flow.Window->lblTitle->text(),
               QStringLiteral("共读取【10】条信息,其中【7】信息正确,【3】条信息有误"))
-        << flow.Window->FailureViewer()->DataList[0]->GetPropTextByName("ErrorMsg");
+        << FirstError(*flow.Window);
     workbook(true);
     flow.Window->btnReLoad->click();
     EXPECT_EQ(flow.Window->lblTitle->text(),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codedict/f_InterLigentMatchDict.h"
 #include "excel/ExcelService.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_UserConfigIntf.h"
@@ -30,6 +31,8 @@ class TImportEnv : public withholdcore::testenv::TItemMgrEnv {
 public:
     TImportEnv() {
         namespace fs = std::filesystem;
+        // Links the matching dictionary's unit, which registers its class with the service.
+        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
         Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                             &svclib::ExcelServiceClass);
         const fs::path client = Env.Platform().SubApps.front().RootPath;
