@@ -116,16 +116,21 @@ void TExcelDataEncode::ApplyMappingToDict() {
     FDict->SaveUserCaptions();
 }
 
+bool TExcelDataEncode::PrepareLoad(std::string_view dictSpec, std::string_view mapping) {
+    FItems->Clear();
+    FDict->Clear();
+    FMatchedFields.clear();
+    if (LoadMatchDict(dictSpec) != 0) return false;
+    SetMapping(mapping);
+    ApplyMappingToDict();
+    return true;
+}
+
 int32_t TExcelDataEncode::LoadExcel(std::string_view fileName, std::string_view dictSpec,
                                     std::string_view mapping) {
     framework::TDebugScope trace("TExcelDataEncode.LoadExcel");
     try {
-        FItems->Clear();
-        FDict->Clear();
-        FMatchedFields.clear();
-        if (LoadMatchDict(dictSpec) != 0) return -1;
-        SetMapping(mapping);
-        ApplyMappingToDict();
+        if (!PrepareLoad(dictSpec, mapping)) return -1;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(std::filesystem::path(std::string(fileName)), ec) ||
             !FExcel->Open(fileName))
@@ -332,12 +337,7 @@ int32_t TExcelDataEncode::LoadText(std::string_view fileName, std::string_view d
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return -1;
         if (std::filesystem::file_size(path, ec) > MaxTextFileBytes || ec) return -1;
-        FItems->Clear();
-        FDict->Clear();
-        FMatchedFields.clear();
-        if (LoadMatchDict(dictSpec) != 0) return -1;
-        SetMapping(mapping);
-        ApplyMappingToDict();
+        if (!PrepareLoad(dictSpec, mapping)) return -1;
         std::ifstream in(path, std::ios::binary);
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string header;

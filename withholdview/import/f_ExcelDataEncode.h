@@ -79,6 +79,9 @@ public:
     static std::string ColumnLetter(int32_t index);
 
 private:
+    // Empties the columns and the dictionary, loads it and takes the mapping; false when the
+    // dictionary cannot be loaded.
+    bool PrepareLoad(std::string_view dictSpec, std::string_view mapping);
     int32_t LoadMatchDict(std::string_view dictSpec);
     void ApplyMappingToDict();
     void SetMapping(std::string_view mapping);

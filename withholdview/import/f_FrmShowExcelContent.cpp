@@ -308,23 +308,18 @@ void TfrmYKYJShowExcelContent::pnlSucc1Click() {
     pnlSucc1->setFocus();
 }
 
-void TfrmYKYJShowExcelContent::btnPagePreClick() {
+void TfrmYKYJShowExcelContent::MovePage(int32_t step) {
     if (auto* shown = Shown()) {
+        // The page info keeps the index between 1 and the page count.
         auto page = shown->GetPageInfo();
-        page->SetPageIndex(page->GetPageIndex() - 1);
+        page->SetPageIndex(page->GetPageIndex() + step);
         shown->RefreshGrid();
         RefreshCaption();
     }
 }
 
-void TfrmYKYJShowExcelContent::btnPageNextClick() {
-    if (auto* shown = Shown()) {
-        auto page = shown->GetPageInfo();
-        page->SetPageIndex(page->GetPageIndex() + 1);
-        shown->RefreshGrid();
-        RefreshCaption();
-    }
-}
+void TfrmYKYJShowExcelContent::btnPagePreClick() { MovePage(-1); }
+void TfrmYKYJShowExcelContent::btnPageNextClick() { MovePage(1); }
 
 void TfrmYKYJShowExcelContent::btnPageNumClick() {
     const int32_t size = ParsePageSize(edtPageNum->text());

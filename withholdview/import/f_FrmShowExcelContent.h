@@ -99,6 +99,7 @@ protected:
 
 private:
     void PlaceOver();
+    void MovePage(int32_t step);
     void RefreshData();
     void RefreshCaption();
     void RefreshForm();
