@@ -210,6 +210,50 @@ TEST_F(MappingTest, ProposalsRequiredFieldsSavingAndTheConfirmedMappingAgain) {
     EXPECT_EQ(Runner.Calls, 2);
 }
 
+TEST_F(MappingTest, ControllerWithoutWindow) {
+    const std::string file = Env.Workbook({OtherHeader, OtherRow});
+    auto columns = Wage->GetColumnInfos();
+    std::string error;
+    TExcelRoleController first;
+    ASSERT_TRUE(first.InitConfigForm(file, "0101", columns.Get(), Records, error, nullptr,
+                                     Template()));
+    EXPECT_FALSE(first.IsStandard());
+    EXPECT_EQ(first.CaptionLine(), CaptionAutoMatch);
+    EXPECT_EQ(first.HeaderRow(), 0);
+    EXPECT_EQ(first.ExampleRow(), 1);
+    EXPECT_EQ(first.HeaderTexts(), OtherHeader);
+    size_t kind = 0;
+    while (kind < Records.size() && Records[kind].PropName != "ZZLX") ++kind;
+    ASSERT_LT(kind, Records.size());
+    EXPECT_EQ(Records[kind].ExcelColIndex, 2);
+    struct TCase {
+        const char* Chosen;
+        int Column;
+        bool Passes;
+    } cases[] = {{"<空>", -1, false}, {"不是表头", -1, false}, {"证件类型", 2, true}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(first.CommitCell(kind, c.Chosen));
+        EXPECT_EQ(Records[kind].ExcelColIndex, c.Column) << c.Chosen;
+        EXPECT_EQ(first.CheckRequired(), c.Passes) << c.Chosen;
+    }
+    EXPECT_EQ(first.RedFields(), "【*证照类型】");
+    EXPECT_EQ(Records[kind].SampleValue, "居民身份证");
+    EXPECT_FALSE(first.CommitCell(Records.size(), "证件类型"));
+    first.SaveMapping();
+
+    TExcelColumnInfoRecs again;
+    TExcelRoleController second;
+    ASSERT_TRUE(second.InitConfigForm(file, "0101", columns.Get(), again, error, nullptr,
+                                      Template()));
+    EXPECT_EQ(second.CaptionLine(), CaptionLastMapping);
+    ASSERT_EQ(again.size(), Records.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].PropName, Records[i].PropName);
+        EXPECT_EQ(again[i].ExcelColIndex, Records[i].ExcelColIndex) << again[i].PropName;
+        EXPECT_EQ(again[i].SampleValue, Records[i].SampleValue) << again[i].PropName;
+    }
+}
+
 TEST_F(MappingTest, StoredEntriesAreCheckedAgainstTheTemplate) {
     const std::string hash = std::to_string(HeaderHash(OtherHeader));
     auto config = testenv::TImportEnv::UserConfig();
