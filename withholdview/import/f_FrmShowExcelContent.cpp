@@ -339,6 +339,8 @@ void TfrmYKYJShowExcelContent::btnSaveDataClick() {
     if (SuccessCount() == 0 || !FOnSubmit) return;
     int result = -1;
     pnlSucc->setUpdatesEnabled(false);
+    // A second click while the rows are saved starts nothing.
+    btnSaveData->setEnabled(false);
     try {
         FOnSubmit(FSuccess->GetItems().Get(), result);
     } catch (const std::exception& e) {
@@ -347,6 +349,7 @@ void TfrmYKYJShowExcelContent::btnSaveDataClick() {
         result = -1;
     }
     pnlSucc->setUpdatesEnabled(true);
+    btnSaveData->setEnabled(true);
     if (result != 0) return;
     FSubmitted = true;
     RefreshData();
@@ -359,6 +362,7 @@ void TfrmYKYJShowExcelContent::btnReLoadClick() {
     int result = -1;
     TExcelColumnInfoRecs none;
     pnlFail->setUpdatesEnabled(false);
+    btnReLoad->setEnabled(false);
     try {
         FOnReCheck(FFileName, FSuccess ? FSuccess->GetItems().Get() : nullptr,
                    FFailure->GetItems().Get(), FRecords ? *FRecords : none, result);
@@ -368,6 +372,7 @@ void TfrmYKYJShowExcelContent::btnReLoadClick() {
         result = -1;
     }
     pnlFail->setUpdatesEnabled(true);
+    btnReLoad->setEnabled(true);
     if (result != 0) return;
     // The lists were rebuilt: the page infos count them anew.
     for (IBaseVSTMgr* mgr : {FSuccess.Get(), FFailure.Get()})

@@ -76,8 +76,10 @@ protected:
                              }
                              result = 0;
                          },
-                         [this](framework::IItems* items, int& result) {
+                         [this, w = window.get()](framework::IItems* items, int& result) {
                              Submitted = items->GetCount();
+                             // A click while the rows are saved starts nothing.
+                             EXPECT_FALSE(w->btnSaveData->isEnabled());
                              result = SubmitResult;
                          });
         window->show();
