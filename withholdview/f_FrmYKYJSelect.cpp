@@ -198,8 +198,6 @@ private:
     QWidget* FView;
 };
 
-void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
-
 template <class F>
 int32_t ShowInPanel(QPointer<F>& instance, const char* name, int32_t hostValue,
                     QWidget* hostPanel) {
@@ -227,6 +225,8 @@ struct TItemRow {
     const char* ViewCode;
 };
 }  // namespace
+
+void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
 
 Tfrm_SelectSDXM* SelectSDXMInstance() { return GSelectSDXM.data(); }
 Tfrm_SelectFuB* SelectFuBInstance() { return GSelectFuB.data(); }
