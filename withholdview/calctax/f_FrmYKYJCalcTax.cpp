@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
@@ -116,6 +117,21 @@ QLineEdit* AddEdit(QBoxLayout* row, QWidget* parent, const char* name, const cha
     row->addSpacing(12);
     return e;
 }
+
+// The calculation rows' cells: amounts with two decimals and the rate as a percentage; every
+// other cell as the rows' value object gives it.
+class TCalcTaxCells : public TTaxCalcItemValueObject {
+public:
+    std::set<std::string> Amounts;
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override {
+        QVariant value = TTaxCalcItemValueObject::GetValue(row, prop);
+        const bool rate = prop == "SL";
+        if (!rate && !Amounts.count(std::string(prop))) return value;
+        const auto amount = rtl::Currency::TryParse(value.toString().toStdString());
+        if (!amount) return value;
+        return rate ? Rate(*amount) : Amount(*amount);
+    }
+};
 
 }  // namespace
 
@@ -279,7 +295,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
         calc->NewCalcItems(PageRows);
         Grid = std::make_unique<viewlib::TVSTGridViewer>(pnlClient);
         viewlib::InitVst(Grid.get(), true, true);
-        Grid->SetValueObject(std::make_shared<TTaxCalcItemValueObject>());
+        Grid->SetValueObject(std::make_shared<TCalcTaxCells>());
         Grid->SetSortable(true);
         Grid->Events.OnCompare = [](const QVariant& a, const QVariant& b, const QString& prop) {
             return CompareCalcCells(a.toString(), b.toString(), prop);
@@ -446,6 +462,8 @@ void Tfrm_YKYJCalcTax::DoInitColumns() {
 void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
     if (!Grid) return;
     Grid->Columns.Clear();
+    auto& cells = static_cast<TCalcTaxCells&>(Grid->ValueObject());
+    cells.Amounts.clear();
     for (int32_t i = 0; i < ColumnInfos->GetCount(); ++i) {
         rtl::Ref<framework::IColumnInfo> info = ColumnInfos->GetItem(i);
         if (!info) continue;
@@ -459,6 +477,7 @@ void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
         c->SetWidth(info->GetWidth());
         c->SetReadOnly(true);
         const TColumnLook look = ColumnLookOf(info->GetColumnType(), prop);
+        if (look.Set && look.DataType == 1) cells.Amounts.insert(prop);
         if (look.Set) {
             c->SetAlignment(look.Alignment);
             c->SetCompareType(look.CompareType);
@@ -631,7 +650,7 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
             return;
         TBusyScope busy(FBusy);
         auto calc = Calc();
-        if (calc->ExportItems(nullptr, file, Progress().Get(), "")) {
+        if (calc->ExportItems(rtl::Query<rtl::IInterface>(FilteredRows).Get(), file, Progress().Get(), "")) {
             ShowInfo("导出成功!");
         } else {
             ShowManagerResult(QStringLiteral("导出结果"), calc->GetErrorInfo().Get());

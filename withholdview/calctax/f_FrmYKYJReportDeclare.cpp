@@ -14,6 +14,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdview/f_FrmYKYJSelect.h"
@@ -459,6 +460,8 @@ void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::I
         all << in.rdbuf();
         content = all.str();
     }
+    // The managers write their reports in the 8-bit code page.
+    if (!rtl::IsValidUtf8(content)) content = rtl::FromGbk(content);
     // Like every temporary file, the result file goes once it is shown.
     fs::remove(file, ec);
     mmoInfo->setPlainText(Text(content));
