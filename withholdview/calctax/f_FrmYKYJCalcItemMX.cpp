@@ -139,12 +139,19 @@ Tfrm_CalcItemBase::Tfrm_CalcItemBase(const char* className, QWidget* parent)
     edtZZLX = NewEdit(FContent, "edtZZLX");
     edtZZHM = NewEdit(FContent, "edtZZHM");
     for (QLineEdit* e : {edtXM, edtZZLX, edtZZHM}) e->setAlignment(Qt::AlignLeft);
-    person->addWidget(new QLabel(QStringLiteral("姓名："), FContent), 0, 0);
+    for (const char* text : {"姓名：", "证照类型：", "证照号码："}) {
+        auto* l = new QLabel(QString::fromUtf8(text), FContent);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(170);
+        FPersonLabels.push_back(l);
+    }
+    person->addWidget(FPersonLabels[0], 0, 0);
     person->addWidget(edtXM, 0, 1);
-    person->addWidget(new QLabel(QStringLiteral("证照类型："), FContent), 0, 2);
+    person->addWidget(FPersonLabels[1], 0, 2);
     person->addWidget(edtZZLX, 0, 3);
-    person->addWidget(new QLabel(QStringLiteral("证照号码："), FContent), 1, 0);
+    person->addWidget(FPersonLabels[2], 1, 0);
     person->addWidget(edtZZHM, 1, 1);
+    person->setColumnStretch(4, 1);
     column->addLayout(person);
     scroll->setWidget(FContent);
     body->addWidget(scroll);
@@ -169,11 +176,15 @@ void Tfrm_CalcItemBase::AddBlock(const char* caption, const std::vector<TMXField
     for (const TMXField& f : fields) {
         auto* label = new QLabel(QString::fromUtf8(f.Label), FContent);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(170);
+        label->setMaximumWidth(170);
+        label->setWordWrap(true);
         grid->addWidget(label, i / 2, (i % 2) * 2);
         grid->addWidget(NewEdit(FContent, f.Name), i / 2, (i % 2) * 2 + 1);
         FFields.push_back(f);
         ++i;
     }
+    grid->setColumnStretch(4, 1);
     column->addLayout(grid);
 }
 
@@ -283,10 +294,12 @@ QTreeWidget* Tfrm_CalcItem_GZXJMX::AddGrid(const char* caption, const char* pane
     grid->setHeaderLabels(headers);
     viewlib::SetVSTStyle(*grid);
     grid->header()->setStyleSheet(QStringLiteral(
-        "QHeaderView::section{background:#F4F6F9;border:0;border-right:1px solid #ECEDF1;"
+        "QHeaderView{background:white;}QHeaderView::section{background:#F4F6F9;border:0;border-right:1px solid #ECEDF1;"
         "border-bottom:1px solid #ECEDF1;}"));
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setColumnWidth(0, 140);
+    grid->header()->setStretchLastSection(false);
+    grid->setColumnWidth(0, 150);
+    for (int c = 1; c < headers.size(); ++c) grid->setColumnWidth(c, 125);
     box->addWidget(grid);
     column->addWidget(host);
     grid->setProperty("keys", [&] {
@@ -301,7 +314,7 @@ Tfrm_CalcItem_GZXJMX::Tfrm_CalcItem_GZXJMX(QWidget* parent)
     : Tfrm_CalcItemBase("Tfrm_CalcItem_GZXJMX", parent) {
     SetTitle(QStringLiteral("工资薪金明细查看"));
     lblTitle->setText(QStringLiteral("工资薪金明细查看"));
-    resize(980, 700);
+    resize(1010, 700);
     VSTMSSR = AddGrid("收入及免税", "pnlMSSR", "VSTMSSR", pnlMSSR, MSSRCols());
     VSTZXKC = AddGrid("专项扣除", "pnlZXKC", "VSTZXKC", pnlZXKC, ZXKCCols());
     VSTZXFJKC = AddGrid("累计专项附加扣除", "pnlZXFJKC", "VSTZXFJKC", pnlZXFJKC, ZXFJKCCols());

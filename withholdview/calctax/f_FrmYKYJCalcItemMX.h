@@ -64,6 +64,7 @@ protected:
     std::string FClassName;
     QWidget* FContent;
     std::vector<TMXField> FFields;
+    std::vector<QLabel*> FPersonLabels;
 
 private:
     bool FFilled = false;

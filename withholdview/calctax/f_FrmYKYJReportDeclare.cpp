@@ -462,6 +462,7 @@ void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::I
     }
     // The managers write their reports in the 8-bit code page.
     if (!rtl::IsValidUtf8(content)) content = rtl::FromGbk(content);
+    content = rtl::ReplaceAll(content, "\r\n", "\n");
     // Like every temporary file, the result file goes once it is shown.
     fs::remove(file, ec);
     mmoInfo->setPlainText(Text(content));
