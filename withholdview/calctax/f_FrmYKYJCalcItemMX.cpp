@@ -66,6 +66,19 @@ const std::vector<TMXField>& TaxBlock() {
     return fields;
 }
 
+// The other deductions of labour remuneration and annuity.
+const std::vector<TMXField>& DeductionBlock() {
+    static const std::vector<TMXField> fields{
+        {"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
+        {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
+        {"edtQT", "其他：", TMXSource::Json, "QT"},
+        {"edtJCFY", "减除费用：", TMXSource::Record, "JCFY"},
+        {"edtQTKC", "小计：", TMXSource::Record, "QTKC"},
+        {"edtZYKCDJZE", "准予扣除的捐赠额：", TMXSource::Json, "ZYKCDJZE"},
+    };
+    return fields;
+}
+
 const std::vector<TMXField>& IncomeBlock() {
     static const std::vector<TMXField> fields{
         {"edtSRE", "当期收入：", TMXSource::Record, "SRE"},
@@ -368,13 +381,7 @@ Tfrm_CalcItem_LWBCMX::Tfrm_CalcItem_LWBCMX(QWidget* parent)
     SetTitle(QStringLiteral("劳务报酬所得明细查看"));
     lblTitle->setText(QStringLiteral("劳务报酬所得明细查看"));
     AddBlock("收入", IncomeBlock());
-    AddBlock("其他扣除",
-             {{"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
-              {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
-              {"edtQT", "其他：", TMXSource::Json, "QT"},
-              {"edtJCFY", "减除费用：", TMXSource::Record, "JCFY"},
-              {"edtQTKC", "小计：", TMXSource::Record, "QTKC"},
-              {"edtZYKCDJZE", "准予扣除的捐赠额：", TMXSource::Json, "ZYKCDJZE"}});
+    AddBlock("其他扣除", DeductionBlock());
     AddBlock("税款计算", TaxBlock());
 }
 
@@ -421,13 +428,7 @@ Tfrm_CalcItem_NJLQMX::Tfrm_CalcItem_NJLQMX(QWidget* parent)
     lblTitle->setText(QStringLiteral("年金领取所得明细查看"));
     AddBlock("收入", {{"edtSRE", "当期收入：", TMXSource::Record, "SRE"},
                       {"edtMSSR", "免税收入：", TMXSource::Record, "MSSR"}});
-    AddBlock("其他扣除",
-             {{"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
-              {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
-              {"edtQT", "其他：", TMXSource::Json, "QT"},
-              {"edtJCFY", "减除费用：", TMXSource::Record, "JCFY"},
-              {"edtQTKC", "小计：", TMXSource::Record, "QTKC"},
-              {"edtZYKCDJZE", "准予扣除的捐赠额：", TMXSource::Json, "ZYKCDJZE"}});
+    AddBlock("其他扣除", DeductionBlock());
     AddBlock("税款计算", TaxBlock());
 }
 

@@ -42,30 +42,6 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJCalcTax.") + op + "]" + e.what());
 }
 
-rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
-    if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
-    return category;
-}
-
-// The item managers in the order of the tab table.
-std::array<rtl::Ref<IUlv_YKYJ_TaxItemManager>, TabCount> ItemManagers() {
-    auto category = Category();
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gz;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lw;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gc;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> tx;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> nj;
-    category->GetGZXJManager(gz);
-    category->GetLWBCManager(lw);
-    category->GetGCSDManager(gc);
-    category->GetTXQSYFSDManager(tx);
-    category->GetQNJManager(qnj);
-    category->GetNJLQManager(nj);
-    auto up = [](auto& m) { return rtl::Query<IUlv_YKYJ_TaxItemManager>(m); };
-    return {up(gz), up(lw), up(gc), up(tx), up(qnj), up(nj)};
-}
 
 int32_t DeclaredCount(const rtl::Ref<IUlv_YKYJ_TaxItemManager>& m) {
     return m ? m->GetSummarySBRS() : 0;
@@ -138,32 +114,13 @@ public:
 Tfrm_YKYJCalcTax* CalcTaxInstance() { return GCalcTax.data(); }
 
 int32_t ShowCalcTaxInfo(int32_t hostValue, QWidget* hostPanel) {
-    framework::TDebugScope trace("ShowCalcTaxInfo");
-    try {
-        if (!hostPanel) throw rtl::Exception("主界面不存在");
-        delete GCalcTax.data();
-        auto* form = new Tfrm_YKYJCalcTax(hostPanel);
-        GCalcTax = form;
-        form->HostValue = hostValue;
-        form->MainView = WindowHandleOf(hostPanel->parentWidget());
-        form->setParent(hostPanel, Qt::Widget);
-        AlignClient(form, hostPanel);
-        form->show();
-        form->raise();
-        return WindowHandleOf(form);
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[ShowCalcTaxInfo]") + e.what());
-    }
-    return -1;
+    return ShowStepView(GCalcTax, "ShowCalcTaxInfo", hostValue, hostPanel);
 }
 
 Tfrm_YKYJCalcTax::Tfrm_YKYJCalcTax(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     setObjectName("frm_YKYJCalcTax");
     setWindowTitle(QString::fromUtf8(Caption));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    PaintWhite(*this);
     GlobalSDYF = [] { return framework::GlobalVarsSystemBusinessInfo()->GetSDYF(); };
 
     auto* column = new QVBoxLayout(this);
@@ -283,9 +240,7 @@ Tfrm_YKYJCalcTax::~Tfrm_YKYJCalcTax() {
 void Tfrm_YKYJCalcTax::FormCreate() {
     framework::TDebugScope trace("Tfrm_YKYJCalcTax.FormCreate");
     try {
-        rtl::Ref<IYKYJDeclareManager> declare;
-        Category()->GetDeclareManager(declare);
-        if (!declare) throw rtl::Exception("创建申报管理接口失败！");
+        auto declare = DeclareManager();
         SDYF = declare->GetSDYF();
         declare->GetCurDeclareInfo(DeclareInfo);
         lbl_NY->setText(Text(framework::GlobalVarsBaseFuncs()->FormatMonth(SDYF, "yyyy年mm月")));
@@ -328,7 +283,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         ReadOnly = DeclareInfo && DeclareInfo->GetSBBZ() == 2;
         if (ReadOnly) ShowInfo("当前所得月份已申报，数据仅允许查看，请注意！");
         btnReCalc->setEnabled(!ReadOnly);
-        auto wages = ItemManagers()[0];
+        auto wages = ItemManagersInTabOrder()[0];
         rtl::Ref<framework::IPageInfo> page = wages ? wages->GetPageInfo() : nullptr;
         FStoredPageSize = page ? page->GetPageSize() : 1000;
         edtPageNum->setText(QString::number(FStoredPageSize));
@@ -343,7 +298,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
 void Tfrm_YKYJCalcTax::DoInitPageBtn() {
     framework::TDebugScope trace("Tfrm_YKYJCalcTax.DoInitPageBtn");
     try {
-        const auto managers = ItemManagers();
+        const auto managers = ItemManagersInTabOrder();
         std::array<int32_t, TabCount> counts{};
         for (int i = 0; i < TabCount; ++i) counts[i] = DeclaredCount(managers[i]);
         const auto visible = VisibleTabs(counts);
@@ -387,7 +342,7 @@ void Tfrm_YKYJCalcTax::DoInitFormData() {
                 const std::string global = GlobalSDYF ? GlobalSDYF() : SDYF;
                 const int month = global.size() >= 6 ? std::stoi(global.substr(4, 2)) : 0;
                 if (previous &&
-                    NeedsDownload(DeclaredCount(ItemManagers()[0]),
+                    NeedsDownload(DeclaredCount(ItemManagersInTabOrder()[0]),
                                   previous->HasCurrentDataDownloaded(), month)) {
                     if (!TaxServerChecks().CaVerify()) return;
                     std::string message;
@@ -709,6 +664,6 @@ void Tfrm_YKYJCalcTax::VSTDblClickEvent() {
     }
 }
 
-void Tfrm_YKYJCalcTax::NotifyMainView() { PostRefreshMain(MainView); }
+void Tfrm_YKYJCalcTax::NotifyMainView() { PostRefreshMain(MainViewHandle); }
 
 }  // namespace withholdview

@@ -34,7 +34,7 @@ public:
     bool ReadOnly = false;
     std::string ActiveItem;
     int CurrentPage = 1;
-    host::THandle MainView = 0;
+    host::THandle MainViewHandle = 0;
     // The global income month; the download is never made for January.
     std::function<std::string()> GlobalSDYF;
 

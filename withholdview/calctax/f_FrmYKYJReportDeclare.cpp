@@ -40,18 +40,7 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJReportDeclare.") + op + "]" + e.what());
 }
 
-rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
-    if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
-    return category;
-}
 
-rtl::Ref<IYKYJDeclareManager> DeclareManager() {
-    rtl::Ref<IYKYJDeclareManager> declare;
-    Category()->GetDeclareManager(declare);
-    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
-    return declare;
-}
 
 QLabel* AddLabel(QBoxLayout* row, QWidget* parent, const QString& text, const char* name = "") {
     auto* l = new QLabel(text, parent);
@@ -95,31 +84,12 @@ public:
 Tfrm_YKYJReportDeclare* ReportDeclareInstance() { return GReportDeclare.data(); }
 
 int32_t ShowReportDeclare(int32_t hostValue, QWidget* hostPanel) {
-    framework::TDebugScope trace("ShowReportDeclare");
-    try {
-        if (!hostPanel) throw rtl::Exception("主界面不存在");
-        delete GReportDeclare.data();
-        auto* form = new Tfrm_YKYJReportDeclare(hostPanel);
-        GReportDeclare = form;
-        form->HostValue = hostValue;
-        form->MainViewHandle = WindowHandleOf(hostPanel->parentWidget());
-        form->setParent(hostPanel, Qt::Widget);
-        AlignClient(form, hostPanel);
-        form->show();
-        form->raise();
-        return WindowHandleOf(form);
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[ShowReportDeclare]") + e.what());
-    }
-    return -1;
+    return ShowStepView(GReportDeclare, "ShowReportDeclare", hostValue, hostPanel);
 }
 
 Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     setObjectName("frm_YKYJReportDeclare");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    PaintWhite(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
 
@@ -352,27 +322,15 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
         top->YKJSE = DeclareInfo->GetYKJSE();
         top->YBTSE = DeclareInfo->GetYBTSE();
         top->CanDeclare = Flags.ReportValid;
-        auto category = Category();
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gz;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> nj;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gc;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lw;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> tx;
-        category->GetGZXJManager(gz);
-        category->GetQNJManager(qnj);
-        category->GetNJLQManager(nj);
-        category->GetGCSDManager(gc);
-        category->GetLWBCManager(lw);
-        category->GetTXQSYFSDManager(tx);
-        auto up = [](auto& m) { return rtl::Query<IUlv_YKYJ_TaxItemManager>(m); };
+        // Wages, labour, royalty, franchise, annual bonus, annuity.
+        const auto m = ItemManagersInTabOrder();
         const std::tuple<const char*, rtl::Ref<IUlv_YKYJ_TaxItemManager>, bool> children[] = {
-            {"正常工资薪金所得", up(gz), Flags.WageValid},
-            {"全年一次性奖金收入", up(qnj), Flags.BonusValid},
-            {"年金领取", up(nj), Flags.AnnuityValid},
-            {"稿酬所得", up(gc), Flags.RoyaltyValid},
-            {"劳务报酬", up(lw), Flags.LaborValid},
-            {"特许权使用费", up(tx), Flags.FranchiseValid}};
+            {"正常工资薪金所得", m[0], Flags.WageValid},
+            {"全年一次性奖金收入", m[4], Flags.BonusValid},
+            {"年金领取", m[5], Flags.AnnuityValid},
+            {"稿酬所得", m[2], Flags.RoyaltyValid},
+            {"劳务报酬", m[1], Flags.LaborValid},
+            {"特许权使用费", m[3], Flags.FranchiseValid}};
         for (const auto& [name, manager, valid] : children) {
             if (!manager || manager->GetSummarySBRS() <= 0) continue;
             auto child = std::make_unique<TReportItem>();
@@ -384,7 +342,7 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
             top->Children.push_back(std::move(child));
         }
         ReportItems.push_back(std::move(top));
-        TScheduleManagers m;
+        TScheduleManagers schedules;
         auto schedule = [&](const char* name, bool listed, int32_t count, bool valid) {
             if (!listed) return;
             auto row = std::make_unique<TReportItem>();
@@ -394,13 +352,13 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
             ReportItems.push_back(std::move(row));
         };
         schedule("减免事项附表",
-                 m.Reduction->GetJSSummarys()->GetCount() +
-                         m.Reduction->GetMSSummarys()->GetCount() >
+                 schedules.Reduction->GetJSSummarys()->GetCount() +
+                         schedules.Reduction->GetMSSummarys()->GetCount() >
                      0,
                  JMSXCount, Flags.JMSXValid);
-        schedule("商业健康保险附表", m.Health->GetSYJKBXSummarys()->GetCount() > 0, SYJKCount,
+        schedule("商业健康保险附表", schedules.Health->GetSYJKBXSummarys()->GetCount() > 0, SYJKCount,
                  Flags.SYJKValid);
-        schedule("税延养老保险附表", m.Pension->GetSYYLBXSummarys()->GetCount() > 0, SYYLCount,
+        schedule("税延养老保险附表", schedules.Pension->GetSYYLBXSummarys()->GetCount() > 0, SYYLCount,
                  Flags.SYYLValid);
     } catch (const std::exception& e) {
         LogError("InitNodeItems", e);

@@ -7,6 +7,7 @@
 #include "host/IPlatformManager.h"
 #include "viewlib/controls/CaDialogs.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace withholdview::calctax {
 
@@ -72,6 +73,48 @@ TTaxServerChecks& TaxServerChecks() {
 
 void ShowManagerResult(const QString& title, framework::IErrorInfo* error) {
     viewlib::ShowResultInfo(title, error, QStringLiteral("关闭"));
+}
+
+namespace {
+rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager> Category() {
+    rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager> category =
+        framework::Ulv_YKYJ_CategoryManager();
+    if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
+    return category;
+}
+}  // namespace
+
+rtl::Ref<withholdcore::IYKYJDeclareManager> DeclareManager() {
+    rtl::Ref<withholdcore::IYKYJDeclareManager> declare;
+    Category()->GetDeclareManager(declare);
+    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
+    return declare;
+}
+
+std::array<rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager>, TabCount> ItemManagersInTabOrder() {
+    using namespace withholdcore;
+    auto category = Category();
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gz;
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lw;
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gc;
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> tx;
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
+    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> nj;
+    category->GetGZXJManager(gz);
+    category->GetLWBCManager(lw);
+    category->GetGCSDManager(gc);
+    category->GetTXQSYFSDManager(tx);
+    category->GetQNJManager(qnj);
+    category->GetNJLQManager(nj);
+    auto up = [](auto& m) { return rtl::Query<IUlv_YKYJ_TaxItemManager>(m); };
+    return {up(gz), up(lw), up(gc), up(tx), up(qnj), up(nj)};
+}
+
+void PaintWhite(QWidget& view) {
+    view.setAutoFillBackground(true);
+    QPalette pal = view.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view.setPalette(pal);
 }
 
 void ShowInfo(const std::string& text) {
