@@ -33,7 +33,8 @@ rtl::Currency ParseAmount(const nlohmann::json& v) {
         std::snprintf(text, sizeof text, "%.4f", v.get<double>());
         return rtl::Currency::TryParse(text).value_or(rtl::Currency());
     }
-    if (v.is_string()) return rtl::Currency::TryParse(v.get<std::string>()).value_or(rtl::Currency());
+    if (v.is_string())
+        return rtl::Currency::TryParse(v.get<std::string>()).value_or(rtl::Currency());
     return {};
 }
 
@@ -265,31 +266,38 @@ void Tfrm_CalcItemBase::InitUIData() {
 namespace {
 using TCols = std::vector<std::pair<const char*, const char*>>;
 const TCols& MSSRCols() {
-    static const TCols c{{"本期收入", "SRE"}, {"上期累计收入", "LJSRE"},
-                         {"本期免税收入", "MSSD"}, {"上期累计免税收入", "LSMSSR"}};
+    static const TCols c{{"本期收入", "SRE"},
+                         {"上期累计收入", "LJSRE"},
+                         {"本期免税收入", "MSSD"},
+                         {"上期累计免税收入", "LSMSSR"}};
     return c;
 }
 const TCols& ZXKCCols() {
-    static const TCols c{{"基本养老保险费", "JBYLAOBXF"}, {"基本医疗保险费", "JBYLBXF"},
-                         {"失业保险费", "SYBXF"}, {"住房公积金", "ZFGJJ"},
+    static const TCols c{{"基本养老保险费", "JBYLAOBXF"},
+                         {"基本医疗保险费", "JBYLBXF"},
+                         {"失业保险费", "SYBXF"},
+                         {"住房公积金", "ZFGJJ"},
                          {"本期合计", "BQZXKCHJ"}};
     return c;
 }
 const TCols& ZXFJKCCols() {
-    static const TCols c{{"子女教育", "ZNJYZCLJ"},   {"大病医疗", "DBYLZCLJ"},
+    static const TCols c{{"子女教育", "ZNJYZCLJ"},       {"大病医疗", "DBYLZCLJ"},
                          {"住房贷款利息", "ZFDKLXZCLJ"}, {"住房租金", "ZFZJZCLJ"},
-                         {"赡养老人", "SYLRZCLJ"},   {"继续教育", "JXJYZCLJ"}};
+                         {"赡养老人", "SYLRZCLJ"},       {"继续教育", "JXJYZCLJ"}};
     return c;
 }
 const TCols& QTKCCols() {
-    static const TCols c{{"年金", "NJ"}, {"商业健康险", "SYJKBX"}, {"税延养老险", "SYYLBX"},
-                         {"其他", "QT"}, {"准予扣除的捐赠额", "ZYKCDJZE"}};
+    static const TCols c{{"年金", "NJ"},
+                         {"商业健康险", "SYJKBX"},
+                         {"税延养老险", "SYYLBX"},
+                         {"其他", "QT"},
+                         {"准予扣除的捐赠额", "ZYKCDJZE"}};
     return c;
 }
 }  // namespace
 
-QTreeWidget* Tfrm_CalcItem_GZXJMX::AddGrid(const char* caption, const char* panel,
-                                           const char* name, QWidget*& host, const TCols& cols) {
+QTreeWidget* Tfrm_CalcItem_GZXJMX::AddGrid(const char* caption, const char* panel, const char* name,
+                                           QWidget*& host, const TCols& cols) {
     auto* column = static_cast<QVBoxLayout*>(FContent->layout());
     host = new QWidget(FContent);
     host->setObjectName(panel);
@@ -306,9 +314,10 @@ QTreeWidget* Tfrm_CalcItem_GZXJMX::AddGrid(const char* caption, const char* pane
     for (const auto& c : cols) headers << QString::fromUtf8(c.first);
     grid->setHeaderLabels(headers);
     viewlib::SetVSTStyle(*grid);
-    grid->header()->setStyleSheet(QStringLiteral(
-        "QHeaderView{background:white;}QHeaderView::section{background:#F4F6F9;border:0;border-right:1px solid #ECEDF1;"
-        "border-bottom:1px solid #ECEDF1;}"));
+    grid->header()->setStyleSheet(
+        QStringLiteral("QHeaderView{background:white;}QHeaderView::section{background:#F4F6F9;"
+                       "border:0;border-right:1px solid #ECEDF1;"
+                       "border-bottom:1px solid #ECEDF1;}"));
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->header()->setStretchLastSection(false);
     grid->setColumnWidth(0, 150);
@@ -409,15 +418,14 @@ Tfrm_CalcItem_QNJ::Tfrm_CalcItem_QNJ(QWidget* parent)
     lblTitle->setText(QStringLiteral("全年一次性奖金收入明细查看"));
     AddBlock("收入", {{"edtSRE", "全年一次奖金收入：", TMXSource::Record, "SRE"},
                       {"edtMSSR", "免税收入：", TMXSource::Record, "MSSR"},
-                      {"edtYGZXJSDYJCFYECE", "当月工资薪金所得低于减除费用差额",
-                       TMXSource::Json, "YGZXJSDYJCFYECE"}});
-    AddBlock("其他扣除",
-             {{"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
-              {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
-              {"edtQT", "其他：", TMXSource::Json, "QT"},
-              {"edtNJ", "企业(职业)年金：", TMXSource::Json, "NJ"},
-              {"edtQTKC", "小计：", TMXSource::Record, "QTKC"},
-              {"edtZYKCDJZE", "准予扣除的捐赠额：", TMXSource::Record, "ZYKCDJZE"}});
+                      {"edtYGZXJSDYJCFYECE", "当月工资薪金所得低于减除费用差额", TMXSource::Json,
+                       "YGZXJSDYJCFYECE"}});
+    AddBlock("其他扣除", {{"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
+                          {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
+                          {"edtQT", "其他：", TMXSource::Json, "QT"},
+                          {"edtNJ", "企业(职业)年金：", TMXSource::Json, "NJ"},
+                          {"edtQTKC", "小计：", TMXSource::Record, "QTKC"},
+                          {"edtZYKCDJZE", "准予扣除的捐赠额：", TMXSource::Record, "ZYKCDJZE"}});
     AddBlock("税款计算", TaxBlock());
     if (QLineEdit* sl = Edit(QStringLiteral("edtSL"))) sl->setEnabled(false);
 }
@@ -450,11 +458,16 @@ int32_t ShowYKYJCalcItemMX_NJLQ(IYKYJCalcItem* item) {
 
 int32_t ShowCalcItemDetail(calctax::TDetailKind kind, IYKYJCalcItem* item) {
     switch (kind) {
-        case calctax::TDetailKind::Wages: return ShowYKYJCalcItemMX(item);
-        case calctax::TDetailKind::Labour: return ShowYKYJCalcItemMX_LWBC(item);
-        case calctax::TDetailKind::Other: return ShowYKYJCalcItemMX_QT(item);
-        case calctax::TDetailKind::Bonus: return ShowYKYJCalcItemMX_QNJ(item);
-        case calctax::TDetailKind::Annuity: return ShowYKYJCalcItemMX_NJLQ(item);
+        case calctax::TDetailKind::Wages:
+            return ShowYKYJCalcItemMX(item);
+        case calctax::TDetailKind::Labour:
+            return ShowYKYJCalcItemMX_LWBC(item);
+        case calctax::TDetailKind::Other:
+            return ShowYKYJCalcItemMX_QT(item);
+        case calctax::TDetailKind::Bonus:
+            return ShowYKYJCalcItemMX_QNJ(item);
+        case calctax::TDetailKind::Annuity:
+            return ShowYKYJCalcItemMX_NJLQ(item);
     }
     return -1;
 }

@@ -79,8 +79,8 @@ public:
     void InitUIData() override;
 
 private:
-    QTreeWidget* AddGrid(const char* caption, const char* panel, const char* name,
-                         QWidget*& host, const std::vector<std::pair<const char*, const char*>>& cols);
+    QTreeWidget* AddGrid(const char* caption, const char* panel, const char* name, QWidget*& host,
+                         const std::vector<std::pair<const char*, const char*>>& cols);
 };
 
 class Tfrm_CalcItem_LWBCMX : public Tfrm_CalcItemBase {

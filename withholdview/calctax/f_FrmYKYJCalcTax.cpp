@@ -42,7 +42,6 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJCalcTax.") + op + "]" + e.what());
 }
 
-
 int32_t DeclaredCount(const rtl::Ref<IUlv_YKYJ_TaxItemManager>& m) {
     return m ? m->GetSummarySBRS() : 0;
 }
@@ -264,10 +263,9 @@ void Tfrm_YKYJCalcTax::FormCreate() {
 }
 
 void Tfrm_YKYJCalcTax::LayoutOperater() {
-    pnl_Operater->setFixedHeight((pnlSearchPanel->isVisibleTo(pnl_Operater)
-                                      ? pnlSearchPanel->height()
-                                      : 0) +
-                                 pnlUintInfo->height() + 50);
+    pnl_Operater->setFixedHeight(
+        (pnlSearchPanel->isVisibleTo(pnl_Operater) ? pnlSearchPanel->height() : 0) +
+        pnlUintInfo->height() + 50);
 }
 
 void Tfrm_YKYJCalcTax::showEvent(QShowEvent* e) {
@@ -341,9 +339,8 @@ void Tfrm_YKYJCalcTax::DoInitFormData() {
                         "[Tfrm_YKYJCalcTax.DoInitFormData]");
                 const std::string global = GlobalSDYF ? GlobalSDYF() : SDYF;
                 const int month = global.size() >= 6 ? std::stoi(global.substr(4, 2)) : 0;
-                if (previous &&
-                    NeedsDownload(DeclaredCount(ItemManagersInTabOrder()[0]),
-                                  previous->HasCurrentDataDownloaded(), month)) {
+                if (previous && NeedsDownload(DeclaredCount(ItemManagersInTabOrder()[0]),
+                                              previous->HasCurrentDataDownloaded(), month)) {
                     if (!TaxServerChecks().CaVerify()) return;
                     std::string message;
                     if (!TaxServerChecks().CheckToken(progress.Get(), message)) {
@@ -479,8 +476,8 @@ void Tfrm_YKYJCalcTax::ShowItemSummary() {
         framework::AccessService<IUlv_YKYJ_SBCBManager, framework::TAccessorKind::Guarded>(
             "创建申报从表管理接口失败！", "[Tfrm_YKYJCalcTax.ShowItemSummary]");
     rtl::Ref<IUlv_YKYJ_SBCBItem> record;
-    if (summaries &&
-        summaries->GetSBCBItem(record, SDYF, SummaryCodeOf(ActiveItem)) == 0 && record) {
+    if (summaries && summaries->GetSBCBItem(record, SDYF, SummaryCodeOf(ActiveItem)) == 0 &&
+        record) {
         lblSDXMRS->setText(QString::number(record->GetSBRS()));
         lblSDXMSRE->setText(Amount(record->GetSRE()));
     } else {
@@ -519,8 +516,8 @@ int Tfrm_YKYJCalcTax::PageSize() const { return PageSizeOf(edtPageNum->text()); 
 void Tfrm_YKYJCalcTax::RefrashPageInfo(bool reset) {
     try {
         if (reset) CurrentPage = 1;
-        const TPaging p = PagingOf(FilteredRows ? FilteredRows->GetCount() : 0, PageSize(),
-                                   CurrentPage);
+        const TPaging p =
+            PagingOf(FilteredRows ? FilteredRows->GetCount() : 0, PageSize(), CurrentPage);
         CurrentPage = p.Page;
         PageRows->Clear();
         for (int32_t i = p.First; i < p.First + p.Rows; ++i)
@@ -591,9 +588,8 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
     if (FBusy) return;
     try {
         auto ui = framework::GlobalVarsUIService();
-        const std::string chosen =
-            ui->SelectSaveFile("导出收入信息", "导出EXCEL文件（*.xls）|*.xls",
-                               SDYF + "_" + "综合所得申报");
+        const std::string chosen = ui->SelectSaveFile(
+            "导出收入信息", "导出EXCEL文件（*.xls）|*.xls", SDYF + "_" + "综合所得申报");
         if (rtl::Trim(chosen).empty()) return;
         const std::string file = ExportFileName(chosen);
         // The workbook goes only where it can be written.
@@ -605,7 +601,8 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
             return;
         TBusyScope busy(FBusy);
         auto calc = Calc();
-        if (calc->ExportItems(rtl::Query<rtl::IInterface>(FilteredRows).Get(), file, Progress().Get(), "")) {
+        if (calc->ExportItems(rtl::Query<rtl::IInterface>(FilteredRows).Get(), file,
+                              Progress().Get(), "")) {
             ShowInfo("导出成功!");
         } else {
             ShowManagerResult(QStringLiteral("导出结果"), calc->GetErrorInfo().Get());

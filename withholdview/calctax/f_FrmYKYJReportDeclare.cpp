@@ -40,8 +40,6 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJReportDeclare.") + op + "]" + e.what());
 }
 
-
-
 QLabel* AddLabel(QBoxLayout* row, QWidget* parent, const QString& text, const char* name = "") {
     auto* l = new QLabel(text, parent);
     if (*name) l->setObjectName(name);
@@ -160,7 +158,7 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
 
     tmrFK = new QTimer(this);
     tmrFK->setObjectName("tmrFK");
-    tmrFK->setInterval(1000);
+    tmrFK->setInterval(FeedbackDelayMs);
     tmrFK->setSingleShot(true);
     connect(tmrFK, &QTimer::timeout, this, &Tfrm_YKYJReportDeclare::tmrFKTimer);
     connect(btnOne, &QPushButton::clicked, this, &Tfrm_YKYJReportDeclare::btnOneClick);
@@ -223,9 +221,8 @@ void Tfrm_YKYJReportDeclare::SetActionButtons() {
     btnOne->hide();
     btnTwo->hide();
     if (!DeclareInfo) return;
-    const TActionButtons b =
-        ActionButtonsOf(DeclareInfo->GetSBLX(), DeclareInfo->GetSBBZ(), DeclareInfo->GetSBFKBZ(),
-                        DeclareInfo->GetZFBZ());
+    const TActionButtons b = ActionButtonsOf(DeclareInfo->GetSBLX(), DeclareInfo->GetSBBZ(),
+                                             DeclareInfo->GetSBFKBZ(), DeclareInfo->GetZFBZ());
     const std::pair<QPushButton*, const TActionButton*> pairs[] = {{btnOne, &b.One},
                                                                    {btnTwo, &b.Two}};
     for (const auto& [button, action] : pairs) {
@@ -356,10 +353,10 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
                          schedules.Reduction->GetMSSummarys()->GetCount() >
                      0,
                  JMSXCount, Flags.JMSXValid);
-        schedule("商业健康保险附表", schedules.Health->GetSYJKBXSummarys()->GetCount() > 0, SYJKCount,
-                 Flags.SYJKValid);
-        schedule("税延养老保险附表", schedules.Pension->GetSYYLBXSummarys()->GetCount() > 0, SYYLCount,
-                 Flags.SYYLValid);
+        schedule("商业健康保险附表", schedules.Health->GetSYJKBXSummarys()->GetCount() > 0,
+                 SYJKCount, Flags.SYJKValid);
+        schedule("税延养老保险附表", schedules.Pension->GetSYYLBXSummarys()->GetCount() > 0,
+                 SYYLCount, Flags.SYYLValid);
     } catch (const std::exception& e) {
         LogError("InitNodeItems", e);
     }

@@ -52,6 +52,9 @@ public:
     QPlainTextEdit* mmoInfo;
     QSplitter* splBottom;
     QTimer* tmrFK;
+    // The wait before the one automatic feedback fetch, given to every new view; a host that
+    // drives the views itself (or a test) may lengthen it.
+    static inline int FeedbackDelayMs = 1000;
 
     void RefreshView();
     void DoAction(const QString& action);

@@ -99,8 +99,7 @@ TFooterRule FooterRuleOf(const std::string& prop, int32_t columnType, const std:
 }
 
 bool RowMatches(const std::string& gh, const std::string& xm, const std::string& zzhm,
-                const std::string& findGH, const std::string& findXM,
-                const std::string& findZZHM) {
+                const std::string& findGH, const std::string& findXM, const std::string& findZZHM) {
     auto in = [](const std::string& field, const std::string& find) {
         return find.empty() || field.find(find) != std::string::npos;
     };
@@ -186,9 +185,9 @@ void ApplyCanDeclareRefusal(const std::string& message, TCheckFlags& flags,
         return;
     }
     const std::pair<const char*, bool TCheckFlags::*> known[] = {
-        {"wage", &TCheckFlags::WageValid},         {"labor", &TCheckFlags::LaborValid},
-        {"Royalty", &TCheckFlags::RoyaltyValid},   {"Franchise", &TCheckFlags::FranchiseValid},
-        {"qnj", &TCheckFlags::BonusValid},         {"njlq", &TCheckFlags::AnnuityValid},
+        {"wage", &TCheckFlags::WageValid},       {"labor", &TCheckFlags::LaborValid},
+        {"Royalty", &TCheckFlags::RoyaltyValid}, {"Franchise", &TCheckFlags::FranchiseValid},
+        {"qnj", &TCheckFlags::BonusValid},       {"njlq", &TCheckFlags::AnnuityValid},
     };
     auto text = [](const nlohmann::json& v) {
         if (v.is_string()) return v.get<std::string>();

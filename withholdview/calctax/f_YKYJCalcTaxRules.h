@@ -61,8 +61,7 @@ TFooterRule FooterRuleOf(const std::string& prop, int32_t columnType, const std:
 
 // Every non-empty search text occurs in its field, case and blanks as they are.
 bool RowMatches(const std::string& gh, const std::string& xm, const std::string& zzhm,
-                const std::string& findGH, const std::string& findXM,
-                const std::string& findZZHM);
+                const std::string& findGH, const std::string& findXM, const std::string& findZZHM);
 
 inline constexpr int MaxPageSize = 10000;
 // The page size of the edit's text: 1 when it is no number, else held within 1..10000.

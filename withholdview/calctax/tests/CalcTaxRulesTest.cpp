@@ -45,8 +45,8 @@ TEST(CalcTaxRules, ColumnsAndFootersFollowTheirTypeAndProperty) {
         int32_t Type;
         const char* Prop;
         int Alignment, Compare, Data;
-    } looks[] = {{0, "XM", 0, 1, 0}, {0, "GH", 0, 2, 0}, {12, "ZZHM", 0, 1, 0},
-                 {10, "SL", 1, 2, 1}, {3, "SRE", 1, 0, 1},  {7, "SBRQ", 1, 0, 2},
+    } looks[] = {{0, "XM", 0, 1, 0},   {0, "GH", 0, 2, 0},  {12, "ZZHM", 0, 1, 0},
+                 {10, "SL", 1, 2, 1},  {3, "SRE", 1, 0, 1}, {7, "SBRQ", 1, 0, 2},
                  {11, "SFGY", 0, 1, 3}};
     for (const auto& l : looks) {
         const TColumnLook look = ColumnLookOf(l.Type, l.Prop);
@@ -96,10 +96,8 @@ TEST(CalcTaxRules, PagingMovesThroughTheFilteredRows) {
         bool Prev, Next;
         const char* Info;
     } cases[] = {
-        {0, 10, 1, 0, 0, 1, 0, false, false, "1/0"},
-        {25, 10, 1, 0, 10, 1, 3, false, true, "1/3"},
-        {25, 10, 3, 20, 5, 3, 3, true, false, "3/3"},
-        {25, 10, 9, 20, 5, 3, 3, true, false, "3/3"},
+        {0, 10, 1, 0, 0, 1, 0, false, false, "1/0"},  {25, 10, 1, 0, 10, 1, 3, false, true, "1/3"},
+        {25, 10, 3, 20, 5, 3, 3, true, false, "3/3"}, {25, 10, 9, 20, 5, 3, 3, true, false, "3/3"},
         {25, 0, 2, 1, 1, 2, 25, true, true, "2/25"},
     };
     for (const auto& c : cases) {
@@ -178,7 +176,12 @@ TEST(CalcTaxRules, TheDataChecksRefusalClearsItsFlags) {
     } cases[] = {
         {R"({"wage":"工资有误","labor":""})", false, true, true, true, false, {"工资有误"}},
         {R"({"qnj":"奖金有误"})", true, true, false, true, false, {"奖金有误"}},
-        {R"({"njlq":"年金有误","Royalty":"稿酬有误"})", true, true, true, false, false,
+        {R"({"njlq":"年金有误","Royalty":"稿酬有误"})",
+         true,
+         true,
+         true,
+         false,
+         false,
          {"稿酬有误", "年金有误"}},
         // An unknown failing check blocks as well.
         {R"({"other":"另一项有误"})", true, true, true, true, false, {"另一项有误"}},

@@ -61,11 +61,13 @@ protected:
         items.StoreRow("V10", "201903", "0500", 4200);
         // The expenses of a fifth that the row editor would have filled in.
         env.Exec("UPDATE Ulv_YKYJ_FGZXJB SET FY = SRE / 5");
-        env.Exec("INSERT INTO Ulv_YKYJ_QNJMXB (KJYWRID, NSRID, SDYF, SDXM, SRE) "
-                 "VALUES (7, 'V05', '201903', '0103', 36000.00)");
-        env.Exec("INSERT INTO Ulv_YKYJ_NJLQMXB (KJYWRID, NSRID, SDYF, SDXM, SRE, YWSJFE, QBJFE, "
-                 "FTYFS, SFYCXLQ) VALUES (7, 'V06', '201903', '0110', 12000.00, 2000, 10000, 12, "
-                 "0)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_QNJMXB (KJYWRID, NSRID, SDYF, SDXM, SRE) "
+            "VALUES (7, 'V05', '201903', '0103', 36000.00)");
+        env.Exec(
+            "INSERT INTO Ulv_YKYJ_NJLQMXB (KJYWRID, NSRID, SDYF, SDXM, SRE, YWSJFE, QBJFE, "
+            "FTYFS, SFYCXLQ) VALUES (7, 'V06', '201903', '0110', 12000.00, 2000, 10000, 12, "
+            "0)");
     }
     static constexpr size_t Count = 10;
     static bool Employee(size_t i) { return i + 1 < Count; }

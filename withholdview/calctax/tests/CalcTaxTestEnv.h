@@ -36,6 +36,7 @@
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
+#include "withholdview/calctax/f_FrmYKYJReportDeclare.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdview/f_YKYJViewCenter.h"
 
@@ -117,8 +118,7 @@ public:
         testenv::WriteShippedFormulaFile(client);
         env.Factory().RegisterService(IYKYJPreviousTaxManager::IID,
                                       rtl::Query<rtl::IInterface>(Previous));
-        env.Factory().RegisterService(IYKYJTaxCalcManager::IID,
-                                      rtl::Query<rtl::IInterface>(Calc));
+        env.Factory().RegisterService(IYKYJTaxCalcManager::IID, rtl::Query<rtl::IInterface>(Calc));
         env.Factory().RegisterService(
             IUlv_YKYJ_SBCBManager::IID,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
@@ -127,13 +127,15 @@ public:
         const std::filesystem::path columns = client / "Configs/ColumnInfos";
         for (const char* name : {"Ulv_YKYJ_CalcTax", "Ulv_YKYJ_CalcTax_FGZXJ",
                                  "Ulv_YKYJ_CalcTax_QNJ", "Ulv_YKYJ_CalcTax_NJLQ"}) {
-            std::filesystem::copy_file(
-                testsupport::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
-                    (std::string(name) + ".dat"),
-                columns / (std::string(name) + ".dat"),
-                std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(testsupport::BuildPath("install") /
+                                           "AppModules/UlvKHD/Configs/ColumnInfos" /
+                                           (std::string(name) + ".dat"),
+                                       columns / (std::string(name) + ".dat"),
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         viewlib::SetHostWindows(&Windows);
+        // The feedback timer fires only when a case calls it.
+        Tfrm_YKYJReportDeclare::FeedbackDelayMs = 24 * 3600 * 1000;
         calctax::TaxServerChecks() = {[this] {
                                           ++CaChecks;
                                           return CaAnswer;
@@ -151,6 +153,7 @@ public:
             }};
     }
     ~TCalcTaxEnv() {
+        Tfrm_YKYJReportDeclare::FeedbackDelayMs = 1000;
         viewlib::ResultInfoUi() = FSavedResultUi;
         calctax::TaxServerChecks() = calctax::DefaultTaxServerChecks();
         viewlib::SetHostWindows(nullptr);

@@ -30,8 +30,8 @@ protected:
     CalcTaxView() {
         auto& env = items.Env;
         env.Exec("UPDATE NSRJCXXZB SET XM = '张伟', GH = 'A001' WHERE NSRID = 'P1'");
-        items.StorePersons({Named("P5", "王芳", "110101198807150024"),
-                            Named("P6", "李强", "310101199003120017")});
+        items.StorePersons(
+            {Named("P5", "王芳", "110101198807150024"), Named("P6", "李强", "310101199003120017")});
         env.Exec("UPDATE NSRJCXXZB SET GH = 'A012' WHERE NSRID = 'P5'");
         env.Exec("UPDATE NSRJCXXZB SET GH = 'B003' WHERE NSRID = 'P6'");
         // Submitted to the tax authority: each holds its registration number.
@@ -128,12 +128,10 @@ TEST_F(CalcTaxView, TheMonthOpenedFromTheMainViewIsDownloadedCalculatedAndShown)
 
     // 张伟: 90000 − 15000 − 2400 = 72600 at 10 % less 2520 = 4740; 726 + 1594 withheld before.
     const std::pair<const char*, const char*> p1[] = {
-        {"GH", "A001"},         {"ZZHM", P1Number},    {"SRE", "90000.00"},
-        {"JCFY", "15000.00"},   {"ZXKC", "2400.00"},   {"YNSSDE", "72600.00"},
-        {"SL", "10%"},          {"SSKCS", "2520.00"},  {"YNSE", "4740.00"},
-        {"YKJSE", "2320.00"},   {"YBTSE", "2420.00"}};
-    for (const auto& [prop, text] : p1)
-        EXPECT_EQ(Cell(*view, "张伟", prop), text) << prop;
+        {"GH", "A001"},      {"ZZHM", P1Number},     {"SRE", "90000.00"}, {"JCFY", "15000.00"},
+        {"ZXKC", "2400.00"}, {"YNSSDE", "72600.00"}, {"SL", "10%"},       {"SSKCS", "2520.00"},
+        {"YNSE", "4740.00"}, {"YKJSE", "2320.00"},   {"YBTSE", "2420.00"}};
+    for (const auto& [prop, text] : p1) EXPECT_EQ(Cell(*view, "张伟", prop), text) << prop;
     // 李强 without earlier months: 25000.25 − 15000 − 1000 = 9000.25 at 3 % = 270.01.
     EXPECT_EQ(Cell(*view, "李强", "YNSSDE"), "9000.25");
     EXPECT_EQ(Cell(*view, "李强", "YBTSE"), "270.01");
@@ -172,8 +170,8 @@ TEST_F(CalcTaxView, OpeningRulesOfTheDownload) {
     } cases[] = {
         {"January downloads nothing", "201901", true, false, 0, true, ""},
         {"a refused token calculates nothing", "201903", false, false, 0, false, "获取令牌失败"},
-        {"a failed download is shown, the month still calculated", "201903", true, true, 1,
-         true, "*"},
+        {"a failed download is shown, the month still calculated", "201903", true, true, 1, true,
+         "*"},
     };
     Month();
     for (const auto& c : cases) {
@@ -219,8 +217,7 @@ TEST_F(CalcTaxView, ADeclaredMonthIsOnlyShown) {
     sim.Server.ClearRequests();
     Tfrm_YKYJCalcTax* view = OpenCalc();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"当前所得月份已申报，数据仅允许查看，请注意！"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"当前所得月份已申报，数据仅允许查看，请注意！"});
     EXPECT_FALSE(view->btnReCalc->isEnabled());
     EXPECT_EQ(sim.Server.RequestCount(), 0u);
     EXPECT_EQ(CaChecks + TokenChecks, 0);
