@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "excel/ExcelService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_FileText.h"
@@ -24,6 +25,7 @@
 #include "viewlib/tests/QtTestApp.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
+#include "withholdcore/calc/f_YKYJTaxCalcSummary.h"
 #include "withholdcore/calc/tests/FormulaFile.h"
 #include "withholdcore/calc/tests/TaxSimLink.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
@@ -124,6 +126,14 @@ public:
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
         env.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
                                            rtl::Query<rtl::IInterface>(UI));
+        // The export: the workbook service and the shipped template.
+        env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                            &svclib::ExcelServiceClass);
+        std::filesystem::create_directories(client / "Misc/Template");
+        std::filesystem::copy_file(testsupport::BuildPath("install") /
+                                       "AppModules/UlvKHD/Misc/Template" / CalcExportTemplate,
+                                   client / "Misc/Template" / CalcExportTemplate,
+                                   std::filesystem::copy_options::overwrite_existing);
         const std::filesystem::path columns = client / "Configs/ColumnInfos";
         for (const char* name : {"Ulv_YKYJ_CalcTax", "Ulv_YKYJ_CalcTax_FGZXJ",
                                  "Ulv_YKYJ_CalcTax_QNJ", "Ulv_YKYJ_CalcTax_NJLQ"}) {

@@ -302,8 +302,10 @@ TEST_F(CalcTaxView, TickedRowsAreRecalculatedAndTheGridFiltersSortsPagesAndExpor
     ASSERT_FALSE(UI->Records().empty());
     EXPECT_EQ(UI->Records().front().Text, "201903_综合所得申报");
     EXPECT_EQ(UI->Records().front().Caption, "导出收入信息");
-    EXPECT_TRUE(fs::exists(folder / "三月.xls") || !ResultTexts.empty());
-    if (ResultTexts.empty()) EXPECT_EQ(Messages(), std::vector<std::string>{"导出成功!"});
+    EXPECT_TRUE(ResultTexts.empty()) << ResultTexts.front();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"导出成功!"});
+    // The workbook service writes an ".xls" name as the ".xlsx" workbook beside it.
+    EXPECT_TRUE(fs::is_regular_file(folder / "三月.xlsx"));
 }
 
 // --- the detail dialogs
