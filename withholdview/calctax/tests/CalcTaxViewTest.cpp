@@ -343,6 +343,30 @@ TEST_F(CalcTaxView, EachItemOpensItsDetailDialog) {
         auto* e = d.findChild<QLineEdit*>(QString::fromUtf8(name));
         return e ? e->text() : QStringLiteral("<none>");
     };
+    // A double click on a row of the wage tab opens the wages dialog of that person.
+    Tfrm_YKYJCalcTax* view = OpenCalc();
+    ASSERT_NE(view, nullptr);
+    const int xm = view->Grid->Columns.IndexOfFieldName(QStringLiteral("XM"));
+    int row = -1;
+    for (int r = 0; r < view->Grid->Model().rowCount(); ++r)
+        if (view->Grid->Model().CellText(r, xm) == QStringLiteral("王芳")) row = r;
+    ASSERT_GE(row, 0);
+    QTreeView* tree = view->Grid->Frame().Main();
+    // A cell of the scrolling part (work number and name stay fixed on the left).
+    const int zzhm = view->Grid->Columns.IndexOfFieldName(QStringLiteral("ZZHM"));
+    const QModelIndex cell = view->Grid->Model().index(row, zzhm);
+    std::string opened;
+    runner.Look = [&](QDialog& d) {
+        opened = text(d, "edtXM").toStdString();
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                  QStringLiteral("工资薪金明细查看"));
+    };
+    // What the grid does on a double click of that cell.
+    tree->setCurrentIndex(cell);
+    view->Grid->CellDoubleClicked(cell);
+    EXPECT_EQ(opened, "王芳");
+    EXPECT_EQ(runner.Shown, 1);
+
     // Wages: the person, the cumulative figures and the grids sized to their rows.
     auto wages = load("0100");
     rtl::Ref<IYKYJCalcItem> zhang;
@@ -420,7 +444,7 @@ TEST_F(CalcTaxView, EachItemOpensItsDetailDialog) {
             EXPECT_EQ(d.findChild<QTreeWidget*>(QString::fromUtf8(g))->topLevelItemCount(), 0);
     };
     EXPECT_EQ(ShowYKYJCalcItemMX(empty.Get()), 0);
-    EXPECT_EQ(runner.Shown, 7);
+    EXPECT_EQ(runner.Shown, 8);
     viewlib::SetModalRunner(nullptr);
 }
 
