@@ -10,6 +10,8 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/forms/ViewEmbedding.h"
+#include "withholdview/calctax/f_FrmYKYJCalcTax.h"
+#include "withholdview/calctax/f_FrmYKYJReportDeclare.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCodes.h"
@@ -134,6 +136,10 @@ int32_t OpenYKYJView(int32_t hostValue, QWidget* hostPanel, const std::string& p
                 return ShowSelectSDXM(hostValue, hostPanel);
             case TViewAction::ChooserFuB:
                 return ShowSelectFuB(hostValue, hostPanel);
+            case TViewAction::CalcTax:
+                return ShowCalcTaxInfo(hostValue, hostPanel);
+            case TViewAction::ReportDeclare:
+                return ShowReportDeclare(hostValue, hostPanel);
             default:
                 return NotOffered();
         }

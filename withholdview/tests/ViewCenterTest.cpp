@@ -133,8 +133,8 @@ TEST(Router, OpensInPanelOrHandsToHost) {
     const TRouterCase cases[] = {
         {"SelectSDXM", "06-02-00-00", "", 0, "", false, true},
         {"SelectFuB", "06-03-00-00", "", 0, "", false, true},
-        {"CalcTax", "06-04-00-00", "", 0, "", true},
-        {"Declare", "06-05-00-00", "", 0, "", true},
+        {"CalcTax", "06-04-00-00", "", 0, "", false, true},
+        {"Declare", "06-05-00-00", "", 0, "", false, true},
         {"ReportFill", "06-02-01-00", "06-02-01-02", 1, "06-02-01-02", false},
         {"JMSE", "06-03-01-00", "", 1, "06-03-01-00", false},
         {"SYJKBX", "06-03-02-00", "", 1, "06-03-02-00", false},
