@@ -17,7 +17,8 @@ namespace {
 // registrations made by other units during static initialisation always find it constructed,
 // and its destructor (the unload step) runs after theirs.
 struct TFrameworkState {
-    // Copied from the rendezvous record on the first successful lookup; never looked up again.
+    // Copied from the rendezvous record on the first successful lookup; looked up again only
+    // after Finalize.
     svclib::FactoryRecord Record{nullptr, nullptr};
     rtl::Ref<svclib::INamedClassList> ClassList;
     std::vector<ServiceProc> InitProcs;
@@ -31,6 +32,8 @@ struct TFrameworkState {
 
     void Finalize() {
         ClassList = nullptr;
+        // The factory goes with the service library: a library loaded again is looked up anew.
+        Record = {nullptr, nullptr};
         if (OldAppHandle != 0) AppHandle = OldAppHandle;
         OldAppHandle = 0;
         InitProcs.clear();
@@ -68,15 +71,17 @@ void RunGuarded(ServiceProc proc, std::string_view exportName) {
 
 rtl::Ref<svclib::IServiceFactory> GetServiceFactory() {
     auto& s = State();
-    if (!s.Record.GetFactory) {
+    svclib::IServiceFactory* factory = nullptr;
+    if (s.Record.GetFactory) s.Record.GetFactory(&factory);
+    if (!factory) {
+        // The record published now may be another's than the one kept (a factory that ended
+        // while its procedures stayed loaded answers none).
         auto* record =
             static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
-        if (!record) return {};
+        if (!record || !record->GetFactory) return {};
         s.Record = *record;
-        if (!s.Record.GetFactory) return {};
+        s.Record.GetFactory(&factory);
     }
-    svclib::IServiceFactory* factory = nullptr;
-    s.Record.GetFactory(&factory);
     return rtl::Ref<svclib::IServiceFactory>::Adopt(factory);
 }
 

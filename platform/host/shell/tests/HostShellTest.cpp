@@ -4,12 +4,16 @@
 #include "LoggedInHost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
+#include <QLabel>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +31,8 @@
 #include "testing/BuildPaths.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "host/IPlatformPortal.h"
+#include "host/install/HostInstall.h"
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
 #include "shellview/startup/ParamString.h"
@@ -435,14 +441,100 @@ namespace host {
 namespace {
 
 // The real host and entry plug-in over the default installation this build lays out.
-class HostLoginTest : public ::testing::TestWithParam<bool> {};
-
-TEST_P(HostLoginTest, LogsTheFixtureCompanyInOrEndsWithTheManagersMessage) {
-    const bool company = GetParam();
+// A fresh installation: the registration wizard opens; the standard route registers through
+// the demo tax server, the detail pages save, and the host runs on with the company logged in.
+TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
     testsupport::TFixtureInstall install;
     setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
     TInstallChoice choice;
-    choice.DefaultCompany = company;
+    choice.DefaultCompany = false;
+    choice.PluginFolder = ClientEntry;
+    LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
+    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"));
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    options.ServerUrl = server.BaseUrl();
+    options.CAFile = server.CertificateFile();
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+
+    // The wizard runs modally inside the start: a user fills its pages from a timer.
+    const std::string number = "91310115MA1H7XQ25K";
+    std::vector<std::string> seen;
+    bool walked = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* wizard = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "TFrmRegisteCompany" && w->isVisible()) wizard = w;
+        if (!wizard || walked) return;
+        walked = true;
+        timer.stop();
+        auto next = [&] {
+            QTest::mouseClick(wizard->findChild<QWidget*>("btnNext"), Qt::LeftButton);
+        };
+        auto page = [&] {
+            QWidget* step = wizard->findChild<QWidget*>("pnlStep1");
+            const auto children = step->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            return children.isEmpty() ? QString() : children.front()->objectName();
+        };
+        seen.push_back(page().toStdString());
+        wizard->findChild<QLineEdit*>("edtNSRSBH")->setText(QString::fromStdString(number));
+        wizard->findChild<QLineEdit*>("edtQRNSRSBH")->setText(QString::fromStdString(number));
+        next();
+        seen.push_back(page().toStdString());
+        auto* wage = wizard->findChild<QLabel*>("lblYPJGZ");
+        seen.push_back(wage ? wage->text().toStdString() : std::string());
+        next();
+        seen.push_back(page().toStdString());
+        auto type = [&](const char* name, const char* text) {
+            if (auto* edit = wizard->findChild<QLineEdit*>(name)) edit->setText(text);
+        };
+        type("edt_XM", "张伟");
+        type("edt_SJ", "13800138000");
+        next();
+        seen.push_back(page().toStdString());
+        type("edt_PassWord", "abc12345");
+        type("edt_QRPassWord", "abc12345");
+        next();
+        seen.push_back(page().toStdString());
+        next();
+        // Whatever stopped the walk ends the wizard, so that the start returns.
+        if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
+    });
+    timer.start();
+    EXPECT_EQ(app.Start(), -1);
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(seen[0], "TFrameBaseInfo_STD");
+    EXPECT_EQ(seen[1], "TframeTaxInfo");
+    // The assessed monthly wage with its cents.
+    EXPECT_NE(seen[2].find('.'), std::string::npos) << seen[2];
+    EXPECT_EQ(seen[2].size() - seen[2].find('.'), 3u) << seen[2];
+    EXPECT_EQ(seen[3], "TframeTaxorCollect");
+    EXPECT_EQ(seen[4], "TframePWDSet");
+    EXPECT_EQ(seen[5], "TframeDBBackup");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    // The backup settings reached the host; the company is the host's current one.
+    EXPECT_TRUE(app.Shell().Backup().Enable);
+    EXPECT_EQ(app.Shell().Backup().SaveLastCnt, 10);
+    EXPECT_NE(app.Shell().Backup().BackupPath.find("Tavrelsys/dataBackup"), std::string::npos);
+    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
+    ASSERT_TRUE(portal);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), number);
+    app.Finish();
+    unsetenv("ULV_USER_DATA_DIR");
+}
+
+TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
+    testsupport::TFixtureInstall install;
+    setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
+    TInstallChoice choice;
+    choice.DefaultCompany = true;
     choice.PluginFolder = ClientEntry;
     LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
     THostOptions options;
@@ -450,22 +542,11 @@ TEST_P(HostLoginTest, LogsTheFixtureCompanyInOrEndsWithTheManagersMessage) {
     THostApp app(options);
     std::vector<std::string> boxes;
     app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
-    if (company) {
-        EXPECT_EQ(app.Start(), -1);
-        EXPECT_EQ(boxes, std::vector<std::string>{});
-    } else {
-        // No registration view yet: the company manager's message, then the end.
-        EXPECT_EQ(app.Start(), 1);
-        EXPECT_EQ(boxes, std::vector<std::string>{"系统错误，请联系服务提供商。"});
-    }
+    EXPECT_EQ(app.Start(), -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
     app.Finish();
     unsetenv("ULV_USER_DATA_DIR");
 }
-
-INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "OneCompany" : "NoCompany");
-                         });
 
 // The real host logged in, with the withholding view plug-in in the client's folder: the
 // functions open their views in the page container.
