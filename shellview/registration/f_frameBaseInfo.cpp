@@ -79,9 +79,7 @@ TFrameBaseInfo_STD::TFrameBaseInfo_STD(IRegisteEnv& env, QWidget* parent)
     pnlDetail = new QWidget(this);
     pnlDetail->setObjectName("pnlDetail");
     pnlDetail->resize(RegPageWidth - 120, 3 * RowHeight + 10);
-    auto* star1 = MakeLabel(pnlDetail, "*", QRect(40, 5, 12, 28));
-    star1->setStyleSheet("color: red;");
-    MakeLabel(pnlDetail, "纳税人识别号：", QRect(40, 5, LabelWidth, 28));
+    MakeRequiredLabel(pnlDetail, "纳税人识别号：", QRect(40, 5, LabelWidth, 28));
     edtNSRSBH = MakeEdit(pnlDetail, "edtNSRSBH", MaxNumberBytes);
     edtNSRSBH->move(250, 5);
     auto* numberHint = MakeLabel(pnlDetail, "?", QRect(580, 5, 20, 28), Qt::AlignCenter);
@@ -94,9 +92,8 @@ TFrameBaseInfo_STD::TFrameBaseInfo_STD(IRegisteEnv& env, QWidget* parent)
     edtQRNSRSBH->move(250, 5 + RowHeight);
     edtQRNSRSBH->setToolTip("请再次输入纳税人识别号。");
     new TClipboardGuard(edtQRNSRSBH, env);
-    lblNameStar = MakeLabel(pnlDetail, "*", QRect(40, 5 + 2 * RowHeight, 12, 28));
-    lblNameStar->setStyleSheet("color: red;");
-    lblKJYWRMC = MakeLabel(pnlDetail, "纳税人名称：", QRect(40, 5 + 2 * RowHeight, LabelWidth, 28));
+    lblKJYWRMC =
+        MakeRequiredLabel(pnlDetail, "纳税人名称：", QRect(40, 5 + 2 * RowHeight, LabelWidth, 28));
     edtKJYWRMC = MakeEdit(pnlDetail, "edtKJYWRMC", MaxNameBytes);
     edtKJYWRMC->move(250, 5 + 2 * RowHeight);
     imgNameHint = MakeLabel(pnlDetail, "?", QRect(580, 5 + 2 * RowHeight, 20, 28), Qt::AlignCenter);
@@ -146,7 +143,7 @@ void TFrameBaseInfo_STD::rbMediaClick() {
 }
 
 void TFrameBaseInfo_STD::UpdateNameVisibility() {
-    ShowRow({lblNameStar, lblKJYWRMC, edtKJYWRMC, imgNameHint}, STD().Media);
+    ShowRow({lblKJYWRMC, edtKJYWRMC, imgNameHint}, STD().Media);
 }
 
 void TFrameBaseInfo_STD::Arrange() {
@@ -231,8 +228,8 @@ TframeBaseInfo_SH::TframeBaseInfo_SH(IRegisteEnv& env, QWidget* parent)
         "一般为纳税人识别号，多账户时为“纳税人识别号+数字”\n（例如：310101000000000-1）", this);
     lblAccountHint->setObjectName("lblAccountHint");
     lblAccountHint->setStyleSheet("color: #888888; font-size: 12px;");
-    lblAccountHint->resize(250, 36);
-    FAccount.Extra = lblAccountHint;
+    lblAccountHint->resize(460, 34);
+    FAccount.Extra = nullptr;
     FNumber.Label = MakeLabel(this, "纳税人识别号：", QRect());
     FNumber.Edit = edtKJYWRBM = MakeEdit(this, "edtKJYWRBM", MaxNumberBytes);
     FNumber.Extra = nullptr;
@@ -277,7 +274,7 @@ void TframeBaseInfo_SH::Choose(TSHRoute route) {
     Colour(pnlMedia, route == TSHRoute::Media);
     Colour(pnlSBMM, route == TSHRoute::SBMM);
     const bool cert = route == TSHRoute::Cert;
-    ShowRow({FAccount.Label, FAccount.Edit, FAccount.Extra, FKey.Label, FKey.Edit, FKey.Extra},
+    ShowRow({FAccount.Label, FAccount.Edit, lblAccountHint, FKey.Label, FKey.Edit, FKey.Extra},
             cert);
     ShowRow({FConfirm.Label, FConfirm.Edit}, !cert);
     ShowRow({FName.Label, FName.Edit}, route == TSHRoute::Media);
@@ -315,7 +312,12 @@ void TframeBaseInfo_SH::Arrange() {
     for (TRow* row : {&FAccount, &FNumber, &FConfirm, &FName, &FKey}) {
         if (row->Edit->isHidden()) continue;
         PlaceRow(row->Label, row->Edit, row->Extra, y);
-        y += row == &FAccount ? RowHeight + 10 : RowHeight;
+        y += RowHeight;
+        // The account's hint lies under its edit.
+        if (row == &FAccount) {
+            lblAccountHint->move(EditLeft, y - 4);
+            y += 34;
+        }
     }
 }
 

@@ -49,7 +49,6 @@ public:
     viewlib::TUlvEdit* edtNSRSBH;
     viewlib::TUlvEdit* edtQRNSRSBH;
     viewlib::TUlvEdit* edtKJYWRMC;
-    QLabel* lblNameStar;
     QLabel* lblKJYWRMC;
     QLabel* imgNameHint;
 

@@ -1,6 +1,8 @@
 #include "shellview/registration/f_frameDetails.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,12 +20,6 @@ viewlib::TUlvEdit* MakeEdit(QWidget* parent, const char* name, int maxLength, QR
     edit->SetMaxTextLength(maxLength);
     edit->setGeometry(geometry);
     return edit;
-}
-
-QLabel* Required(QWidget* parent, const QString& caption, QRect geometry) {
-    auto* label = MakeLabel(parent, "<span style='color:red'>*</span>" + caption, geometry);
-    label->setTextFormat(Qt::RichText);
-    return label;
 }
 
 void FocusIf(QWidget* w) {
@@ -46,18 +42,20 @@ TframeTaxInfo::TframeTaxInfo(IRegisteEnv& env, QWidget* parent) : TFrameRegBase(
     tab->setObjectName("tsGJJ");
     pgcInfo->addTab(tab, "公积金减除上限");
     const int captionX = 40, valueX = 240, w = 200;
-    auto row = [&](const char* caption, const char* name, int y) {
+    auto row = [&](const char* caption, const char* name, int y, bool amount = false) {
         auto* c = MakeLabel(tab, caption, QRect(captionX, y, 190, 26));
-        auto* v = MakeLabel(tab, "0.00", QRect(valueX, y, w, 26), Qt::AlignLeft | Qt::AlignVCenter);
+        // Amounts right-aligned in their column, texts from the left.
+        auto* v = MakeLabel(tab, "0.00", QRect(valueX, y, amount ? 120 : w, 26),
+                            (amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         v->setObjectName(name);
         return std::pair{c, v};
     };
     lblSZD = row("所在地：", "lblSZD", 14).second;
     lblYXQQ = row("有效期起：", "lblYXQQ", 48).second;
     lblYXQZ = row("有效期止：", "lblYXQZ", 82).second;
-    lblNPJGZ = row("年平均工资：", "lblNPJGZ", 116).second;
-    lblYPJGZ = row("月平均工资：", "lblYPJGZ", 150).second;
-    auto fund = row("月公积金减除上限：", "lblYGJJJCSX", 184);
+    lblNPJGZ = row("年平均工资：", "lblNPJGZ", 116, true).second;
+    lblYPJGZ = row("月平均工资：", "lblYPJGZ", 150, true).second;
+    auto fund = row("月公积金减除上限：", "lblYGJJJCSX", 184, true);
     lblYGJJJCSXCaption = fund.first;
     lblYGJJJCSX = fund.second;
     lblSZD->setText("-");
@@ -96,13 +94,13 @@ TframeTaxorCollect::TframeTaxorCollect(IRegisteEnv& env, QWidget* parent)
     setObjectName("TframeTaxorCollect");
     resize(RegPageWidth, RegPageHeight);
     const int lx = 150, ex = 330, ew = 320;
-    Required(this, "姓名：", QRect(lx, 20, 170, 28));
+    MakeRequiredLabel(this, "姓名：", QRect(lx, 20, 170, 28));
     edt_XM = MakeEdit(this, "edt_XM", 20, QRect(ex, 20, ew, 28));
-    Required(this, "手机：", QRect(lx, 64, 170, 28));
+    MakeRequiredLabel(this, "手机：", QRect(lx, 64, 170, 28));
     edt_SJ = MakeEdit(this, "edt_SJ", 11, QRect(ex, 64, ew, 28));
     MakeLabel(this, "固定电话：", QRect(lx, 108, 170, 28));
     edt_GDDH = MakeEdit(this, "edt_GDDH", 30, QRect(ex, 108, ew, 28));
-    Required(this, "岗位：", QRect(lx, 152, 170, 28));
+    MakeRequiredLabel(this, "岗位：", QRect(lx, 152, 170, 28));
     cbb_GW = new viewlib::TUlvComboBox(this);
     cbb_GW->setObjectName("cbb_GW");
     cbb_GW->setGeometry(ex, 152, ew, 28);
@@ -170,7 +168,8 @@ TframePWDSet::TframePWDSet(IRegisteEnv& env, QWidget* parent)
     edt_QRPwd_View = MakeEdit(this, "edt_QRPwd_View", 0, edt_QRPassWord->geometry());
     for (auto* v : {edt_Pwd_View, edt_QRPwd_View}) {
         v->setText(TextPasswordRule);
-        v->setStyleSheet("color: rgb(160,160,160);");
+        v->setCursorPosition(0);
+        v->setStyleSheet("color: rgb(160,160,160); font-size: 12px;");
         v->installEventFilter(this);
         v->raise();
     }
@@ -254,7 +253,15 @@ TframeDBBackup::TframeDBBackup(IRegisteEnv& env, QWidget* parent)
     edtNum->setObjectName("edtNum");
     edtNum->setRange(0, 100);
     edtNum->setValue(10);
-    edtNum->setGeometry(300, 131, 60, 26);
+    {
+        // Measured, so that the box fills the blanks of the caption and no character.
+        const QFontMetrics m(chkAutoDel->font());
+        const QString caption = chkAutoDel->text();
+        const int head = m.horizontalAdvance(caption.left(caption.indexOf(' ')));
+        const int gap = m.horizontalAdvance(QString(caption.count(' '), ' '));
+        const int textLeft = chkAutoDel->x() + chkAutoDel->IconSpace + chkAutoDel->ThumbWidth;
+        edtNum->setGeometry(textLeft + head + 2, 131, std::max(44, gap - 4), 26);
+    }
     MakeLabel(this, "备份路径：", QRect(100, 170, 110, 28));
     edt_Path = MakeEdit(this, "edt_Path", 0, QRect(210, 170, 440, 28));
     edt_Path->setEnabled(false);

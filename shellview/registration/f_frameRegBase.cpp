@@ -17,6 +17,12 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, Qt::Alig
     return label;
 }
 
+QLabel* MakeRequiredLabel(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* label = MakeLabel(parent, "<span style='color:red'>*</span>" + caption, geometry);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
 TFrameRegBase::TFrameRegBase(IRegisteEnv& env, QWidget* parent) : QWidget(parent), FEnv(env) {
     setAutoFillBackground(true);
     QPalette pal = palette();
