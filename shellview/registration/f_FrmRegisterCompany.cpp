@@ -59,13 +59,7 @@ TFrmRegisteCompany::TFrmRegisteCompany(IRegisteEnv& env, QWidget* parent)
     setObjectName("TFrmRegisteCompany");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(WizardWidth, WizardHeight);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    QFont font("微软雅黑");
-    font.setPixelSize(14);
-    setFont(font);
+    SetRegisteLook(this);
 
     pnlHeader = new viewlib::TVornPanel(this);
     pnlHeader->setObjectName("pnlHeader");

@@ -23,14 +23,18 @@ QLabel* MakeRequiredLabel(QWidget* parent, const QString& caption, QRect geometr
     return label;
 }
 
-TFrameRegBase::TFrameRegBase(IRegisteEnv& env, QWidget* parent) : QWidget(parent), FEnv(env) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
+void SetRegisteLook(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    widget->setPalette(pal);
     QFont f("微软雅黑");
     f.setPixelSize(14);
-    setFont(f);
+    widget->setFont(f);
+}
+
+TFrameRegBase::TFrameRegBase(IRegisteEnv& env, QWidget* parent) : QWidget(parent), FEnv(env) {
+    SetRegisteLook(this);
 }
 
 void TFrameRegBase::LoadInfo() {

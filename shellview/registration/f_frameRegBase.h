@@ -66,6 +66,8 @@ private:
 // Small builders of the pages' rows.
 QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry,
                   Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
+// The wizard's look: white background, the page font.
+void SetRegisteLook(QWidget* widget);
 // A right-aligned caption with the red star of a required field.
 QLabel* MakeRequiredLabel(QWidget* parent, const QString& caption, QRect geometry);
 QString Qs(const std::string& text);

@@ -237,4 +237,11 @@ public:
     int ClipboardClears = 0;
 };
 
+// The standard page's number typed twice.
+template <class Page>
+void TypeNumberTwice(Page* page, const char* number = "91310115MA1H7XQ25K") {
+    page->edtNSRSBH->setText(number);
+    page->edtQRNSRSBH->setText(number);
+}
+
 }  // namespace shellview::registration::testenv

@@ -60,8 +60,7 @@ TEST(ScreensTest, WizardWithEachIdentityPage) {
         TFrmRegisteCompany wizard(env);
         wizard.show();
         if (auto* std = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage())) {
-            std->edtNSRSBH->setText("91310115MA1H7XQ25K");
-            std->edtQRNSRSBH->setText("91310115MA1H7XQ25K");
+            testenv::TypeNumberTwice(std);
             std->edtKJYWRMC->setText("上海明远信息科技有限公司");
         }
         if (auto* sh = dynamic_cast<TframeBaseInfo_SH*>(wizard.CurrentPage())) {
@@ -92,8 +91,7 @@ TEST(ScreensTest, WizardAtEachDetailPage) {
     wizard.show();
     auto* identity = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage());
     ASSERT_TRUE(identity);
-    identity->edtNSRSBH->setText("91310115MA1H7XQ25K");
-    identity->edtQRNSRSBH->setText("91310115MA1H7XQ25K");
+    testenv::TypeNumberTwice(identity);
     wizard.btnNextClick();
     testsupport::SaveScreenshot(wizard, Name("wizard_taxinfo").c_str());
     wizard.btnNextClick();

@@ -103,8 +103,7 @@ void WalkStandardRoute(TFrmRegisteCompany& wizard, TFakeRegisteEnv& env) {
     EXPECT_EQ(env.Messages.back(), TextNumberEmpty);
     EXPECT_TRUE(wizard.lbl_NetConfig->isVisible());
 
-    identity->edtNSRSBH->setText("91310115MA1H7XQ25K");
-    identity->edtQRNSRSBH->setText("91310115MA1H7XQ25K");
+    testenv::TypeNumberTwice(identity);
     QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
     ASSERT_EQ(wizard.CurrentIndex(), 1);
     EXPECT_TRUE(wizard.btnNext->isEnabled());
@@ -209,8 +208,7 @@ TEST(WizardTest, ShowsTheStartPictureOnTheLastPageWhenItExists) {
         wizard.show();
         auto* identity = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage());
         ASSERT_TRUE(identity);
-        identity->edtNSRSBH->setText("91310115MA1H7XQ25K");
-        identity->edtQRNSRSBH->setText("91310115MA1H7XQ25K");
+        testenv::TypeNumberTwice(identity);
         const QImage before = wizard.btnNext->ShownPicture();
         wizard.btnNextClick();
         wizard.btnNextClick();
@@ -241,8 +239,7 @@ TEST(WizardTest, ASecondClickDuringTheSaveIsIgnored) {
     wizard.show();
     auto* identity = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage());
     ASSERT_TRUE(identity);
-    identity->edtNSRSBH->setText("91310115MA1H7XQ25K");
-    identity->edtQRNSRSBH->setText("91310115MA1H7XQ25K");
+    testenv::TypeNumberTwice(identity);
     wizard.btnNextClick();
     EXPECT_EQ(wizard.CurrentIndex(), 1);
     EXPECT_EQ(std::count(env.Calls.begin(), env.Calls.end(), "RegisteCompany"), 1);

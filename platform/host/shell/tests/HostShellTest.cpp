@@ -440,16 +440,30 @@ TEST(DemoServerTest, WellFormedNumbersAndStableRegistrationNumbers) {
 namespace host {
 namespace {
 
-// The real host and entry plug-in over the default installation this build lays out.
-// A fresh installation: the registration wizard opens; the standard route registers through
+// The default installation this build lays out, with or without its company, as the user's
+// data folder for the run.
+class TDefaultInstall {
+public:
+    explicit TDefaultInstall(bool company) {
+        setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
+        TInstallChoice choice;
+        choice.DefaultCompany = company;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
+    }
+    ~TDefaultInstall() { unsetenv("ULV_USER_DATA_DIR"); }
+    TDefaultInstall(const TDefaultInstall&) = delete;
+    TDefaultInstall& operator=(const TDefaultInstall&) = delete;
+    const std::filesystem::path& Root() const { return FInstall.Root(); }
+
+private:
+    testsupport::TFixtureInstall FInstall;
+};
+
+// The real host and entry plug-in over the default installation. A fresh installation: the registration wizard opens; the standard route registers through
 // the demo tax server, the detail pages save, and the host runs on with the company logged in.
 TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
-    testsupport::TFixtureInstall install;
-    setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
-    TInstallChoice choice;
-    choice.DefaultCompany = false;
-    choice.PluginFolder = ClientEntry;
-    LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
+    TDefaultInstall install(false);
     TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"));
     ASSERT_TRUE(server.Start()) << server.LastError();
     THostOptions options;
@@ -527,16 +541,10 @@ TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
     ASSERT_TRUE(portal);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), number);
     app.Finish();
-    unsetenv("ULV_USER_DATA_DIR");
 }
 
 TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
-    testsupport::TFixtureInstall install;
-    setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
-    TInstallChoice choice;
-    choice.DefaultCompany = true;
-    choice.PluginFolder = ClientEntry;
-    LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
+    TDefaultInstall install(true);
     THostOptions options;
     options.InstallRoot = install.Root();
     THostApp app(options);
@@ -545,7 +553,6 @@ TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
     EXPECT_EQ(app.Start(), -1);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     app.Finish();
-    unsetenv("ULV_USER_DATA_DIR");
 }
 
 // The real host logged in, with the withholding view plug-in in the client's folder: the
