@@ -164,7 +164,8 @@ TCheckResult TRegisteRouteSH::CheckInput(const TRegisteInput& in) {
 void TRegisteRouteSH::FillRequest(admincore::IDKDJRegisteInfo& request, const TRegisteInput& in) {
     request.SetKJYWRBM(rtl::Trim(in.Number));
     request.SetKJYWRMC(rtl::Trim(in.Name));
-    request.SetPassWord(rtl::Trim(in.Password));
+    // The key's PIN stays with the key manager, which keeps it encrypted: the request never
+    // carries it.
     request.SetSBMS(Route == TSHRoute::Media ? 0 : 1);
     request.SetRegisteType(0);
     request.SetLoginParam(rtl::Trim(in.Account));

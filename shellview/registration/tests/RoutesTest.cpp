@@ -274,6 +274,7 @@ TEST(RoutesTest, CertificateRouteStoresTheKeyAndTheCertificateType) {
         EXPECT_EQ(env.Shared["System_Logined"], N18);
         EXPECT_EQ(env.LastRequest->SBMS, c.Route == TSHRoute::Media ? 0 : 1);
         EXPECT_EQ(env.LastRequest->LoginParam, in.Account);
+        EXPECT_EQ(env.LastRequest->PassWord, "");
     }
     // A marker already there stays.
     TFakeRegisteEnv env;
