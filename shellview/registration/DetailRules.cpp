@@ -43,8 +43,10 @@ std::vector<int64_t> VersionNumbers(std::string_view text) {
 std::string FormatValidity(std::string_view text) {
     std::string digits;
     for (char ch : text)
-        if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
-        else if (ch != '-' && ch != '/' && ch != ' ' && ch != ':') return std::string(text);
+        if (std::isdigit(static_cast<unsigned char>(ch)))
+            digits += ch;
+        else if (ch != '-' && ch != '/' && ch != ' ' && ch != ':')
+            return std::string(text);
     if (digits.size() < 8) return std::string(text);
     return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
 }
@@ -93,7 +95,8 @@ bool TTaxorCollectRules::CheckInput(const TClerkInput& in) {
 }
 
 bool TTaxorCollectRules::SaveInfo(const TClerkInput& in) {
-    return GuardedSave(FEnv, "TframeTaxorCollect", [&] { return RunSave(in); }, false);
+    return GuardedSave(
+        FEnv, "TframeTaxorCollect", [&] { return RunSave(in); }, false);
 }
 
 bool TTaxorCollectRules::RunSave(const TClerkInput& in) {
@@ -141,14 +144,12 @@ bool TTaxorCollectRules::RunSave(const TClerkInput& in) {
 
 // --- login password
 
-bool TPWDSetRules::SaveInfo(bool enabled, const std::string& password,
-                            const std::string& confirm) {
-    return GuardedSave(FEnv, "TframePWDSet",
-                       [&] { return RunSave(enabled, password, confirm); }, false);
+bool TPWDSetRules::SaveInfo(bool enabled, const std::string& password, const std::string& confirm) {
+    return GuardedSave(
+        FEnv, "TframePWDSet", [&] { return RunSave(enabled, password, confirm); }, false);
 }
 
-bool TPWDSetRules::RunSave(bool enabled, const std::string& password,
-                           const std::string& confirm) {
+bool TPWDSetRules::RunSave(bool enabled, const std::string& password, const std::string& confirm) {
     Focus = TPasswordField::None;
     auto operators = FEnv.Operators();
     operators->SetSFQY(enabled);

@@ -28,8 +28,7 @@ TFlowGeometry FlowGeometry(int count, int current, double width) {
         x += 2 * FlowRing;
         if (i < count - 1) {
             // The two connectors that touch the current step are near.
-            g.Connectors.push_back({QRectF(x, cy - FlowThickness / 2, FlowConnector,
-                                           FlowThickness),
+            g.Connectors.push_back({QRectF(x, cy - FlowThickness / 2, FlowConnector, FlowThickness),
                                     i == c - 1 || i == c - 2});
             x += FlowConnector;
         }

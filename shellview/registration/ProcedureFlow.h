@@ -34,8 +34,8 @@ struct TFlowBar {
 };
 
 struct TFlowStep {
-    QRectF Ring;   // outer circle
-    QRectF Hole;   // inner circle, left white
+    QRectF Ring;  // outer circle
+    QRectF Hole;  // inner circle, left white
     bool Current = false;
 };
 

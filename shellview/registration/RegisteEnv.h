@@ -17,10 +17,10 @@ namespace shellview::registration {
 // The values of the tax information page as the dictionaries give them.
 struct TTaxInfoValues {
     std::string RegionName;
-    std::string AnnualWage;    // "0.00"
-    std::string MonthlyWage;   // "0.00"
-    std::string FundLimit;     // "0.00"
-    std::string ValidFrom;     // as the dictionary gives it ("yyyymmdd" or a date text)
+    std::string AnnualWage;   // "0.00"
+    std::string MonthlyWage;  // "0.00"
+    std::string FundLimit;    // "0.00"
+    std::string ValidFrom;    // as the dictionary gives it ("yyyymmdd" or a date text)
     std::string ValidTo;
 };
 
@@ -66,7 +66,8 @@ struct IRegisteEnv {
 
     // --- company manager; failures leave their text in CompanyError
     virtual rtl::Ref<admincore::IDKDJRegisteInfo> NewRegisteInfo() = 0;
-    virtual rtl::Ref<framework::IKjywrInfo> RegisteCompany(admincore::IDKDJRegisteInfo* request) = 0;
+    virtual rtl::Ref<framework::IKjywrInfo> RegisteCompany(
+        admincore::IDKDJRegisteInfo* request) = 0;
     virtual bool Login(framework::IKjywrInfo* company) = 0;
     virtual std::string CompanyError() = 0;
     // The current withholding agent copies `company`.
@@ -78,7 +79,8 @@ struct IRegisteEnv {
     virtual void SetSharedParam(std::string_view name, std::string_view value) = 0;
 
     // --- USB key; failures leave their text in KeyError
-    virtual int32_t SecurityCheckWhenRegiste(framework::IKjywrInfo* agent, std::string_view pin) = 0;
+    virtual int32_t SecurityCheckWhenRegiste(framework::IKjywrInfo* agent,
+                                             std::string_view pin) = 0;
     virtual int32_t SaveKeyPassWord() = 0;
     virtual std::string KeyError() = 0;
 

@@ -8,9 +8,7 @@ namespace shellview::registration {
 
 namespace {
 
-TCheckResult Fail(const char* message, TRegField field) {
-    return TCheckFailure{message, field};
-}
+TCheckResult Fail(const char* message, TRegField field) { return TCheckFailure{message, field}; }
 
 // Empty after trimming, or still showing its placeholder.
 bool Blank(const std::string& text, const char* placeholder = nullptr) {
@@ -101,8 +99,7 @@ TCheckResult TRegisteRouteSTD::CheckInput(const TRegisteInput& in) {
     return std::nullopt;
 }
 
-void TRegisteRouteSTD::FillRequest(admincore::IDKDJRegisteInfo& request,
-                                   const TRegisteInput& in) {
+void TRegisteRouteSTD::FillRequest(admincore::IDKDJRegisteInfo& request, const TRegisteInput& in) {
     request.SetKJYWRBM(rtl::Trim(in.Number));
     request.SetKJYWRMC(rtl::Trim(in.Name));
     request.SetSBMS(Media ? 0 : 1);
@@ -120,8 +117,7 @@ TCheckResult TRegisteRouteSBMM::CheckInput(const TRegisteInput& in) {
     return std::nullopt;
 }
 
-void TRegisteRouteSBMM::FillRequest(admincore::IDKDJRegisteInfo& request,
-                                    const TRegisteInput& in) {
+void TRegisteRouteSBMM::FillRequest(admincore::IDKDJRegisteInfo& request, const TRegisteInput& in) {
     request.SetKJYWRBM(rtl::Trim(in.Number));
     request.SetPassWord(rtl::Trim(in.Password));
     request.SetSBMS(1);
@@ -206,8 +202,7 @@ void TRegisteRouteZJ::FillRequest(admincore::IDKDJRegisteInfo& request, const TR
 
 void TRegisteRouteZJ::BeforeLogin(framework::IKjywrInfo& company, const TRegisteInput& in) {
     // The name as typed, blanks included.
-    FEnv.WriteUserConfig("NetTaxSystemUserName", std::to_string(company.GetKJYWRID()),
-                         in.UserName);
+    FEnv.WriteUserConfig("NetTaxSystemUserName", std::to_string(company.GetKJYWRID()), in.UserName);
 }
 
 }  // namespace shellview::registration

@@ -63,7 +63,7 @@ std::string DeriveNumberFromAccount(std::string_view account);
 
 // The registration mode of the STD and SH pages by "ZCMS" and the host's system code.
 struct TModeChoice {
-    bool Media = false;          // the media choice is selected
+    bool Media = false;  // the media choice is selected
     bool HideMediaPanel = false;
     bool HideNetPanel = false;
 };

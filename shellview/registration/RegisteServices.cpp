@@ -23,18 +23,16 @@ namespace shellview::registration {
 namespace {
 
 rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
-    auto manager = framework::AccessService<admincore::IDKDJCompanyManager,
-                                            framework::TAccessorKind::Guarded>(
-        "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
+    auto manager =
+        framework::AccessService<admincore::IDKDJCompanyManager, framework::TAccessorKind::Guarded>(
+            "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
     if (!manager) throw rtl::Exception("创建代扣代缴系统管理接口失败！");
     return manager;
 }
 
 rtl::Ref<framework::ISysConfig> SysConfig() { return framework::GetGlobalVars()->GetSysConfig(); }
 
-rtl::Ref<svclib::IProgressView> Progress() {
-    return framework::GetUIService()->GetProgressView();
-}
+rtl::Ref<svclib::IProgressView> Progress() { return framework::GetUIService()->GetProgressView(); }
 
 rtl::Ref<host::IPlatformPortal> Portal() {
     return rtl::Query<host::IPlatformPortal>(framework::GetPlatformManager());
@@ -185,9 +183,9 @@ std::string TRegisteServices::KeyError() {
 }
 
 rtl::Ref<admincore::ICZYManager> TRegisteServices::Operators() {
-    auto operators = framework::AccessService<admincore::ICZYManager,
-                                              framework::TAccessorKind::Guarded>(
-        "创建操作员管理接口失败！", "[CZYManager]");
+    auto operators =
+        framework::AccessService<admincore::ICZYManager, framework::TAccessorKind::Guarded>(
+            "创建操作员管理接口失败！", "[CZYManager]");
     if (!operators) throw rtl::Exception("创建操作员管理接口失败！");
     return operators;
 }

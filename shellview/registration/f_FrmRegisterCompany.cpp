@@ -187,9 +187,8 @@ TFrameRegBase* TFrmRegisteCompany::MakePage(TRegPage kind) {
             break;
     }
     // The typed hand-over of the registered company; the wizard keeps a counted reference.
-    page->SetHandOver([this](rtl::Ref<framework::IKjywrInfo> company) {
-        FRegistered = std::move(company);
-    });
+    page->SetHandOver(
+        [this](rtl::Ref<framework::IKjywrInfo> company) { FRegistered = std::move(company); });
     return page;
 }
 

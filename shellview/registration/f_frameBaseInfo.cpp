@@ -242,7 +242,8 @@ TframeBaseInfo_SH::TframeBaseInfo_SH(IRegisteEnv& env, QWidget* parent)
     FKey.Label = MakeLabel(this, "私钥密码：", QRect());
     FKey.Edit = edtPrivateKey = MakeEdit(this, "edtPrivateKey", 0);
     edtPrivateKey->setEchoMode(QLineEdit::Password);
-    FKey.Extra = MakeLabel(this, "(请区分大小写)", QRect(0, 0, 120, 28), Qt::AlignLeft | Qt::AlignVCenter);
+    FKey.Extra =
+        MakeLabel(this, "(请区分大小写)", QRect(0, 0, 120, 28), Qt::AlignLeft | Qt::AlignVCenter);
 
     rbNet->OnClick = [this] { rbNetClick(); };
     rbMedia->OnClick = [this] { rbMediaClick(); };
@@ -254,8 +255,10 @@ TframeBaseInfo_SH::TframeBaseInfo_SH(IRegisteEnv& env, QWidget* parent)
 void TframeBaseInfo_SH::LoadInfo() {
     TFrameRegBase::LoadInfo();
     const TModeChoice mode = ModeForZCMS(FEnv.ZCMS(), FEnv.CurrentSystemCode());
-    if (mode.Media) rbMediaClick();
-    else rbNetClick();
+    if (mode.Media)
+        rbMediaClick();
+    else
+        rbNetClick();
     // The declaration-password route stays in every mode.
     if (mode.HideMediaPanel) pnlMedia->hide();
     if (mode.HideNetPanel) pnlNet->hide();

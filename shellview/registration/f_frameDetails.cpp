@@ -33,8 +33,8 @@ void FocusIf(QWidget* w) {
 TframeTaxInfo::TframeTaxInfo(IRegisteEnv& env, QWidget* parent) : TFrameRegBase(env, parent) {
     setObjectName("TframeTaxInfo");
     resize(RegPageWidth, RegPageHeight);
-    MakeLabel(this, "系统已经自动从税局同步了办税基础数据，需关注的信息如下：", QRect(100, 10, 660, 28),
-              Qt::AlignLeft | Qt::AlignVCenter);
+    MakeLabel(this, "系统已经自动从税局同步了办税基础数据，需关注的信息如下：",
+              QRect(100, 10, 660, 28), Qt::AlignLeft | Qt::AlignVCenter);
     pgcInfo = new QTabWidget(this);
     pgcInfo->setObjectName("pgcInfo");
     pgcInfo->setGeometry(100, 44, 660, 240);
@@ -229,10 +229,11 @@ TframeDBBackup::TframeDBBackup(IRegisteEnv& env, QWidget* parent)
     : TFrameRegBase(env, parent), FRules(env) {
     setObjectName("TframeDBBackup");
     resize(RegPageWidth, RegPageHeight);
-    auto* intro = MakeLabel(this,
-                            "为了您的数据安全，建议您先进行数据自动备份设置，初始化完成后，您可在[系统"
-                            "设置-系统管理-备份恢复]中修改：",
-                            QRect(100, 6, 660, 44), Qt::AlignLeft | Qt::AlignVCenter);
+    auto* intro =
+        MakeLabel(this,
+                  "为了您的数据安全，建议您先进行数据自动备份设置，初始化完成后，您可在[系统"
+                  "设置-系统管理-备份恢复]中修改：",
+                  QRect(100, 6, 660, 44), Qt::AlignLeft | Qt::AlignVCenter);
     intro->setWordWrap(true);
     chkAutoBackup = new viewlib::TUlvCheckBox(this);
     chkAutoBackup->setObjectName("chkAutoBackup");

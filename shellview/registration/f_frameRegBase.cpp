@@ -67,8 +67,10 @@ void TPlaceholder::Enter() {
 
 bool TPlaceholder::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FEdit) {
-        if (event->type() == QEvent::FocusIn) Enter();
-        else if (event->type() == QEvent::FocusOut) Restore();
+        if (event->type() == QEvent::FocusIn)
+            Enter();
+        else if (event->type() == QEvent::FocusOut)
+            Restore();
     }
     return false;
 }

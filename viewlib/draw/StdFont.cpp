@@ -10,8 +10,8 @@ QFont StdFont() {
     QFont f;
     // Fallbacks when the CJK face is missing: Qt's font matching takes the first installed one.
     // Heap texts, not literals: Qt's font cache outlives a plug-in that is unloaded.
-    f.setFamilies(QStringList{QString::fromLatin1(StdFontFamily()), QString::fromLatin1("Noto Sans"),
-                              QString::fromLatin1("DejaVu Sans"),
+    f.setFamilies(QStringList{QString::fromLatin1(StdFontFamily()),
+                              QString::fromLatin1("Noto Sans"), QString::fromLatin1("DejaVu Sans"),
                               QString::fromLatin1("sans-serif")});
     f.setPointSize(9);
     f.setStyleHint(QFont::SansSerif);

@@ -64,7 +64,8 @@ TEST(DetailPagesTest, ClerkChecksComeBeforeTheOperatorService) {
 }
 
 TEST(DetailPagesTest, ClerkIsStoredAndAddedOrUpdatedInThePortal) {
-    const TClerkInput in{" 张伟 ", " 13800138000 ", "021-5888", "办税人员", " 上海市浦东新区世纪大道100号 "};
+    const TClerkInput in{" 张伟 ", " 13800138000 ", "021-5888", "办税人员",
+                         " 上海市浦东新区世纪大道100号 "};
     {
         TFakeRegisteEnv env;
         TTaxorCollectRules rules(env);
@@ -74,17 +75,18 @@ TEST(DetailPagesTest, ClerkIsStoredAndAddedOrUpdatedInThePortal) {
         EXPECT_EQ(env.Ops->GW, "办税人员");
         EXPECT_EQ(env.Ops->GXBZ, 1);
         EXPECT_EQ(env.Ops->Calls, (std::vector<std::string>{"VerifyUserInfo", "SaveUserInfo"}));
-        EXPECT_EQ(env.Calls, std::vector<std::string>{
-                                 "AddBsyUser 13800138000,张伟,上海市浦东新区世纪大道100号,3,SyncType=2"});
+        EXPECT_EQ(env.Calls,
+                  std::vector<std::string>{
+                      "AddBsyUser 13800138000,张伟,上海市浦东新区世纪大道100号,3,SyncType=2"});
     }
     {
         TFakeRegisteEnv env;
         env.PortalUser = "bsy01";
         TTaxorCollectRules rules(env);
         ASSERT_TRUE(rules.SaveInfo(in));
-        EXPECT_EQ(env.Calls,
-                  std::vector<std::string>{"UpdateBsyUser bsy01,13800138000,张伟,"
-                                           "上海市浦东新区世纪大道100号,SyncType=2;VerifyMobile=2"});
+        EXPECT_EQ(env.Calls, std::vector<std::string>{
+                                 "UpdateBsyUser bsy01,13800138000,张伟,"
+                                 "上海市浦东新区世纪大道100号,SyncType=2;VerifyMobile=2"});
     }
     {
         TFakeRegisteEnv env;
@@ -99,7 +101,8 @@ TEST(DetailPagesTest, ClerkIsStoredAndAddedOrUpdatedInThePortal) {
         env.AddRaises = true;
         TTaxorCollectRules rules(env);
         EXPECT_TRUE(rules.SaveInfo(in));
-        EXPECT_EQ(env.Errors, std::vector<std::string>{std::string(TextClerkAddRaised) + "门户不可用"});
+        EXPECT_EQ(env.Errors,
+                  std::vector<std::string>{std::string(TextClerkAddRaised) + "门户不可用"});
     }
 }
 
@@ -161,13 +164,41 @@ TEST(DetailPagesTest, LoginPassword) {
     } cases[] = {
         {"off", false, "", "", "", true, {}, TPasswordField::None, {}},
         {"empty", true, "  ", "  ", "", false, {TextPasswordEmpty}, TPasswordField::Password, {}},
-        {"trailing blank", true, "abc12345", "abc12345 ", "", false, {TextPasswordDiffers},
-         TPasswordField::Confirm, {}},
-        {"rule", true, "abcdefgh", "abcdefgh", "CheckPasswordRule", false, {"密码不符合规则。"},
-         TPasswordField::None, {"CheckPasswordRule"}},
-        {"save", true, "abc12345", "abc12345", "SavePassword", false, {"密码不符合规则。"},
-         TPasswordField::None, {"CheckPasswordRule", "SavePassword"}},
-        {"right", true, "abc12345", "abc12345", "", true, {}, TPasswordField::None,
+        {"trailing blank",
+         true,
+         "abc12345",
+         "abc12345 ",
+         "",
+         false,
+         {TextPasswordDiffers},
+         TPasswordField::Confirm,
+         {}},
+        {"rule",
+         true,
+         "abcdefgh",
+         "abcdefgh",
+         "CheckPasswordRule",
+         false,
+         {"密码不符合规则。"},
+         TPasswordField::None,
+         {"CheckPasswordRule"}},
+        {"save",
+         true,
+         "abc12345",
+         "abc12345",
+         "SavePassword",
+         false,
+         {"密码不符合规则。"},
+         TPasswordField::None,
+         {"CheckPasswordRule", "SavePassword"}},
+        {"right",
+         true,
+         "abc12345",
+         "abc12345",
+         "",
+         true,
+         {},
+         TPasswordField::None,
          {"CheckPasswordRule", "SavePassword", "SaveUserInfo"}},
     };
     for (const auto& c : cases) {
@@ -236,7 +267,8 @@ TEST(DetailPagesTest, BackupHandsTheFivePairsToTheHost) {
     struct TCase {
         const char* Region;
         bool Tip;
-    } regions[] = {{"3302", false}, {"330200", false}, {"3301", true}, {"33", true}, {"4403", false}};
+    } regions[] = {
+        {"3302", false}, {"330200", false}, {"3301", true}, {"33", true}, {"4403", false}};
     for (const auto& c : regions) {
         TFakeRegisteEnv e;
         e.Region = c.Region;
@@ -249,12 +281,11 @@ TEST(DetailPagesTest, BackupByHostVersion) {
         const char* Version;
         bool Accepted, Handed, Saved;
     } cases[] = {
-        {"", false, false, true},          // empty: skipped, counted as saved
-        {"V3.0.99", false, false, true},   // before by its numbers
-        {"V3.0.180", false, false, true},
-        {"V3.0.181", true, true, true},
-        {"V3.0.1000", true, true, true},   // after by its numbers, before as plain text
-        {"V3.1", false, true, false},      // the host refused: stay, no message
+        {"", false, false, true},         // empty: skipped, counted as saved
+        {"V3.0.99", false, false, true},  // before by its numbers
+        {"V3.0.180", false, false, true}, {"V3.0.181", true, true, true},
+        {"V3.0.1000", true, true, true},  // after by its numbers, before as plain text
+        {"V3.1", false, true, false},     // the host refused: stay, no message
     };
     for (const auto& c : cases) {
         TFakeRegisteEnv env;

@@ -61,9 +61,9 @@ TEST(ProcedureFlowTest, ClampsTheStepAndColoursTheBarsThatTouchIt) {
 }
 
 TEST(ProcedureFlowTest, PaintsTheCurrentRingOrangeAndLeavesTheHoleWhite) {
-    auto flow = rtl::MakeRef<TProcedureFlow>(5, QStringList{"录入单位信息", "获取办税信息",
-                                                            "备案办税人员信息", "启用登录密码",
-                                                            "设置数据自动备份"});
+    auto flow = rtl::MakeRef<TProcedureFlow>(
+        5, QStringList{"录入单位信息", "获取办税信息", "备案办税人员信息", "启用登录密码",
+                       "设置数据自动备份"});
     QImage image(862, 104, QImage::Format_ARGB32);
     image.fill(Qt::black);
     {

@@ -50,14 +50,17 @@ TEST(RoutesTest, ChecksTheStandardPage) {
     for (int i = 0; i < 67; ++i) chinese += "明";
     const std::vector<TCheckCase> net = {
         {"empty", {"  ", "", "", "", "", ""}, TCheckFailure{TextNumberEmpty, TRegField::Number}},
-        {"format", {"9131-0115", "", "", "", "", ""},
+        {"format",
+         {"9131-0115", "", "", "", "", ""},
          TCheckFailure{TextNumberFormat, TRegField::Number}},
-        {"21 bytes", {Long21, Long21, "", "", "", ""},
+        {"21 bytes",
+         {Long21, Long21, "", "", "", ""},
          TCheckFailure{TextNumberLength, TRegField::Number}},
         {"20 characters with blanks around count their blanks",
          {" 91310115000000000012", " 91310115000000000012", "", "", "", ""},
          TCheckFailure{TextNumberLength, TRegField::Number}},
-        {"differs", {N18, N18 + "1", "", "", "", ""},
+        {"differs",
+         {N18, N18 + "1", "", "", "", ""},
          TCheckFailure{TextConfirmDiffers, TRegField::Confirm}},
         // Compared trimmed; the hidden, empty name is not checked in network mode.
         {"blanks around pass", {" " + N18 + " ", N18, "", "", "", ""}, std::nullopt},
@@ -68,9 +71,11 @@ TEST(RoutesTest, ChecksTheStandardPage) {
     route.Media = true;
     const std::vector<TCheckCase> media = {
         {"name empty", {N18, N18, " ", "", "", ""}, TCheckFailure{TextNameEmpty, TRegField::Name}},
-        {"name 201 bytes", {N18, N18, name201, "", "", ""},
+        {"name 201 bytes",
+         {N18, N18, name201, "", "", ""},
          TCheckFailure{TextNameLength, TRegField::Name}},
-        {"name 201 GBK bytes", {N18, N18, chinese + std::string(67, 'b'), "", "", ""},
+        {"name 201 GBK bytes",
+         {N18, N18, chinese + std::string(67, 'b'), "", "", ""},
          TCheckFailure{TextNameLength, TRegField::Name}},
         {"name 200 bytes", {N18, N18, std::string(200, 'a'), "", "", ""}, std::nullopt},
     };
@@ -82,17 +87,23 @@ TEST(RoutesTest, ChecksTheDeclarationPasswordPageWithPlaceholdersAsEmpty) {
     TRegisteRouteSBMM route(env);
     RunChecks(route, env,
               {
-                  {"placeholder number", {SBMMNumberPlaceholder, "", "", "x", "", ""},
+                  {"placeholder number",
+                   {SBMMNumberPlaceholder, "", "", "x", "", ""},
                    TCheckFailure{TextNumberEmpty, TRegField::Number}},
-                  {"format", {"91-31", "", "", "x", "", ""},
+                  {"format",
+                   {"91-31", "", "", "x", "", ""},
                    TCheckFailure{TextNumberFormat, TRegField::Number}},
-                  {"long", {Long21, "", "", "x", "", ""},
+                  {"long",
+                   {Long21, "", "", "x", "", ""},
                    TCheckFailure{TextNumberLength, TRegField::Number}},
-                  {"placeholder password", {N18, "", "", SBMMPasswordPlaceholder, "", ""},
+                  {"placeholder password",
+                   {N18, "", "", SBMMPasswordPlaceholder, "", ""},
                    TCheckFailure{TextSBMMEmpty, TRegField::Password}},
-                  {"blank password", {N18, "", "", "   ", "", ""},
+                  {"blank password",
+                   {N18, "", "", "   ", "", ""},
                    TCheckFailure{TextSBMMEmpty, TRegField::Password}},
-                  {"password 21", {N18, "", "", std::string(21, 'p'), "", ""},
+                  {"password 21",
+                   {N18, "", "", std::string(21, 'p'), "", ""},
                    TCheckFailure{TextSBMMLength, TRegField::Password}},
                   {"right", {N18, "", "", " abc123 ", "", ""}, std::nullopt},
               });
@@ -134,18 +145,19 @@ TEST(RoutesTest, ChecksTheCertificateRegionsRoutes) {
         r.Password = std::move(pin);
         return r;
     };
-    RunChecks(route, env,
-              {
-                  {"account empty", cert(" ", "1"), TCheckFailure{TextAccountEmpty, TRegField::Account}},
-                  {"account format", cert("3101_0100", "1"),
-                   TCheckFailure{TextAccountFormat, TRegField::Number}},
-                  {"account long", cert(Long21 + "-1", "1"),
-                   TCheckFailure{TextAccountLength, TRegField::Number}},
-                  {"pin empty", cert("310101000000000-1", " "),
-                   TCheckFailure{TextPrivateKeyEmpty, TRegField::PrivateKey}},
-                  {"wrong pin", cert("310101000000000-1", "00000000"),
-                   TCheckFailure{"证书密码错误，请重新输入。", TRegField::None}},
-              });
+    RunChecks(
+        route, env,
+        {
+            {"account empty", cert(" ", "1"), TCheckFailure{TextAccountEmpty, TRegField::Account}},
+            {"account format", cert("3101_0100", "1"),
+             TCheckFailure{TextAccountFormat, TRegField::Number}},
+            {"account long", cert(Long21 + "-1", "1"),
+             TCheckFailure{TextAccountLength, TRegField::Number}},
+            {"pin empty", cert("310101000000000-1", " "),
+             TCheckFailure{TextPrivateKeyEmpty, TRegField::PrivateKey}},
+            {"wrong pin", cert("310101000000000-1", "00000000"),
+             TCheckFailure{"证书密码错误，请重新输入。", TRegField::None}},
+        });
     // The key was asked with the derived number and the whole account.
     EXPECT_EQ(env.Calls.front(),
               "SecurityCheckWhenRegiste 310101000000000,310101000000000-1,310101000000000");
@@ -234,10 +246,9 @@ TEST(RoutesTest, OnlineTaxAccountRouteKeepsTheUserNameAsTyped) {
     EXPECT_EQ(env.LastRequest->RegisteType, 2);
     EXPECT_EQ(env.Config["NetTaxSystemUserName/3"], " zhangsan ");
     // After the hand-over, before the login.
-    EXPECT_EQ(env.Calls, (std::vector<std::string>{"RegisteCompany",
-                                                   "MakeCurrent 91330100MA2B3C4D5E", "HandOver",
-                                                   "WriteUserConfig NetTaxSystemUserName/3",
-                                                   "Login"}));
+    EXPECT_EQ(env.Calls, (std::vector<std::string>{
+                             "RegisteCompany", "MakeCurrent 91330100MA2B3C4D5E", "HandOver",
+                             "WriteUserConfig NetTaxSystemUserName/3", "Login"}));
 }
 
 TEST(RoutesTest, CertificateRouteStoresTheKeyAndTheCertificateType) {

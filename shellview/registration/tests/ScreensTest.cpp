@@ -37,8 +37,8 @@ TEST(ScreensTest, StripAtEachStep) {
             label.setPixmap(picture);
             label.resize(picture.size());
             testsupport::SaveScreenshot(
-                label, Name("strip" + std::to_string(count) + "_step" + std::to_string(step))
-                           .c_str());
+                label,
+                Name("strip" + std::to_string(count) + "_step" + std::to_string(step)).c_str());
         }
     }
 }
@@ -49,9 +49,9 @@ TEST(ScreensTest, WizardWithEachIdentityPage) {
         const char* Region;
         bool SBMM;
         int32_t Zcms;
-    } cases[] = {{"wizard_std_net", "4403", false, 0},  {"wizard_std_media", "4403", false, 2},
+    } cases[] = {{"wizard_std_net", "4403", false, 0},      {"wizard_std_media", "4403", false, 2},
                  {"wizard_std_net_only", "4403", false, 1}, {"wizard_sbmm", "4403", true, 0},
-                 {"wizard_sh_cert", "3100", false, 0},  {"wizard_zj", "3300", false, 0}};
+                 {"wizard_sh_cert", "3100", false, 0},      {"wizard_zj", "3300", false, 0}};
     for (const auto& c : cases) {
         TFakeRegisteEnv env;
         env.Region = c.Region;

@@ -53,9 +53,9 @@ TEST(WizardTest, ChoosesTheIdentityPageAndThePages) {
     TFakeRegisteEnv env;
     TWizardPlan plan = PlanWizard(env);
     EXPECT_TRUE(plan.Strip);
-    EXPECT_EQ(plan.Pages, (std::vector<TRegPage>{TRegPage::STD, TRegPage::TaxInfo,
-                                                 TRegPage::TaxorCollect, TRegPage::PWDSet,
-                                                 TRegPage::DBBackup}));
+    EXPECT_EQ(plan.Pages,
+              (std::vector<TRegPage>{TRegPage::STD, TRegPage::TaxInfo, TRegPage::TaxorCollect,
+                                     TRegPage::PWDSet, TRegPage::DBBackup}));
     EXPECT_EQ(plan.Captions, (QStringList{"录入单位信息", "获取办税信息", "备案办税人员信息",
                                           "启用登录密码", "设置数据自动备份"}));
     env.ZDBF = false;

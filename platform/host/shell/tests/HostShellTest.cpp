@@ -460,10 +460,27 @@ private:
     testsupport::TFixtureInstall FInstall;
 };
 
-// The real host and entry plug-in over the default installation. A fresh installation: the registration wizard opens; the standard route registers through
-// the demo tax server, the detail pages save, and the host runs on with the company logged in.
-TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
+// A fresh installation under the real host and entry plug-in: the registration wizard opens;
+// the identity page of the host's region registers through the demo tax server, the detail
+// pages save, and the host runs on with the company logged in. The standard route sends the
+// number typed twice (J034); the online-tax-account route ("3300") the demo account (J036),
+// whose user name is kept in the user configuration.
+struct TRouteCase {
+    const char* Region;
+    const char* Page;
+    std::vector<std::pair<const char*, const char*>> Typed;
+    const char* Number;
+};
+
+class HostRegistrationTest : public ::testing::TestWithParam<TRouteCase> {};
+
+TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
+    const TRouteCase& c = GetParam();
     TDefaultInstall install(false);
+    {
+        std::ofstream host(install.Root() / TShellPlatformManager::HostSettingsEntry);
+        host << "[Host]\nXZQHDM=" << c.Region << "\n";
+    }
     TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"));
     ASSERT_TRUE(server.Start()) << server.LastError();
     THostOptions options;
@@ -475,7 +492,6 @@ TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
     app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
 
     // The wizard runs modally inside the start: a user fills its pages from a timer.
-    const std::string number = "91310115MA1H7XQ25K";
     std::vector<std::string> seen;
     bool walked = false;
     QTimer timer;
@@ -493,28 +509,28 @@ TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
         auto page = [&] {
             QWidget* step = wizard->findChild<QWidget*>("pnlStep1");
             const auto children = step->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            return children.isEmpty() ? QString() : children.front()->objectName();
+            return children.isEmpty() ? std::string()
+                                      : children.front()->objectName().toStdString();
         };
-        seen.push_back(page().toStdString());
-        wizard->findChild<QLineEdit*>("edtNSRSBH")->setText(QString::fromStdString(number));
-        wizard->findChild<QLineEdit*>("edtQRNSRSBH")->setText(QString::fromStdString(number));
-        next();
-        seen.push_back(page().toStdString());
-        auto* wage = wizard->findChild<QLabel*>("lblYPJGZ");
-        seen.push_back(wage ? wage->text().toStdString() : std::string());
-        next();
-        seen.push_back(page().toStdString());
         auto type = [&](const char* name, const char* text) {
             if (auto* edit = wizard->findChild<QLineEdit*>(name)) edit->setText(text);
         };
+        seen.push_back(page());
+        for (const auto& [name, text] : c.Typed) type(name, text);
+        next();
+        seen.push_back(page());
+        auto* wage = wizard->findChild<QLabel*>("lblYPJGZ");
+        seen.push_back(wage ? wage->text().toStdString() : std::string());
+        next();
+        seen.push_back(page());
         type("edt_XM", "张伟");
         type("edt_SJ", "13800138000");
         next();
-        seen.push_back(page().toStdString());
+        seen.push_back(page());
         type("edt_PassWord", "abc12345");
         type("edt_QRPassWord", "abc12345");
         next();
-        seen.push_back(page().toStdString());
+        seen.push_back(page());
         next();
         // Whatever stopped the walk ends the wizard, so that the start returns.
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
@@ -524,7 +540,7 @@ TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
     ASSERT_TRUE(walked);
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(boxes, std::vector<std::string>{});
-    EXPECT_EQ(seen[0], "TFrameBaseInfo_STD");
+    EXPECT_EQ(seen[0], c.Page);
     EXPECT_EQ(seen[1], "TframeTaxInfo");
     // The assessed monthly wage with its cents.
     EXPECT_NE(seen[2].find('.'), std::string::npos) << seen[2];
@@ -532,16 +548,40 @@ TEST(HostLoginTest, FreshInstallationRegistersThroughTheWizard) {
     EXPECT_EQ(seen[3], "TframeTaxorCollect");
     EXPECT_EQ(seen[4], "TframePWDSet");
     EXPECT_EQ(seen[5], "TframeDBBackup");
-    EXPECT_EQ(boxes, std::vector<std::string>{});
     // The backup settings reached the host; the company is the host's current one.
     EXPECT_TRUE(app.Shell().Backup().Enable);
     EXPECT_EQ(app.Shell().Backup().SaveLastCnt, 10);
     EXPECT_NE(app.Shell().Backup().BackupPath.find("Tavrelsys/dataBackup"), std::string::npos);
     auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
     ASSERT_TRUE(portal);
-    EXPECT_EQ(portal->GetCurrentCompanyKey(), number);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), c.Number);
+    if (std::string(c.Page) == "TframeBaseInfo_ZJ") {
+        std::ifstream config(app.PlatformManager()->GetSubAppUserConfigFile(
+            app.PlatformManager()->GetCurrentSubAppCode()));
+        const std::string text((std::istreambuf_iterator<char>(config)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
+        // The route hands the name over as typed; the INI file keeps no surrounding blanks.
+        EXPECT_NE(text.find("=demo\n"), std::string::npos) << text;
+    }
     app.Finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, HostRegistrationTest,
+    ::testing::Values(TRouteCase{"4403",
+                                 "TFrameBaseInfo_STD",
+                                 {{"edtNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtQRNSRSBH", "91310115MA1H7XQ25K"}},
+                                 "91310115MA1H7XQ25K"},
+                      TRouteCase{"3300",
+                                 "TframeBaseInfo_ZJ",
+                                 {{"edtName", " demo "}, {"edtPassWord", DemoPassword}},
+                                 DemoAccountNsrsbh}),
+    [](const auto& info) {
+        return std::string(info.param.Region == std::string("3300") ? "OnlineTaxAccount"
+                                                                    : "Standard");
+    });
 
 TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
     TDefaultInstall install(true);
