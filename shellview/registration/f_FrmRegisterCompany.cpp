@@ -303,8 +303,14 @@ int32_t TFrmRegisteCompany::ShowRegiste(rtl::Ref<framework::IKjywrInfo>& company
 int32_t TRegisteViewIntf::ShowRegiste(admincore::IDKDJRegisteInfo*,
                                       rtl::Ref<framework::IKjywrInfo>& company) {
     company = nullptr;
-    TFrmRegisteCompany wizard(*FEnv);
-    return wizard.ShowRegiste(company);
+    // Nothing escapes to the company manager's plug-in.
+    try {
+        TFrmRegisteCompany wizard(*FEnv);
+        return wizard.ShowRegiste(company);
+    } catch (const std::exception& e) {
+        FEnv->LogError(std::string("[TFrmRegisteCompany.ShowRegiste]") + e.what());
+    }
+    return -1;
 }
 
 }  // namespace shellview::registration

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <algorithm>
+#include <exception>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -65,15 +66,20 @@ TframeTaxInfo::TframeTaxInfo(IRegisteEnv& env, QWidget* parent) : TFrameRegBase(
 
 void TframeTaxInfo::LoadInfo() {
     TFrameRegBase::LoadInfo();
-    const TTaxInfoShown shown = TaxInfoShown(FEnv);
-    lblSZD->setText(Qs(shown.RegionName));
-    lblNPJGZ->setText(Qs(shown.AnnualWage));
-    lblYPJGZ->setText(Qs(shown.MonthlyWage));
-    if (shown.ShowFundLimit) lblYGJJJCSX->setText(Qs(shown.FundLimit));
-    lblYGJJJCSX->setVisible(shown.ShowFundLimit);
-    lblYGJJJCSXCaption->setVisible(shown.ShowFundLimit);
-    lblYXQQ->setText(Qs(shown.ValidFrom));
-    if (shown.ValidTo) lblYXQZ->setText(Qs(*shown.ValidTo));
+    // The page never stops the wizard: a dictionary that cannot be read leaves the labels.
+    try {
+        const TTaxInfoShown shown = TaxInfoShown(FEnv);
+        lblSZD->setText(Qs(shown.RegionName));
+        lblNPJGZ->setText(Qs(shown.AnnualWage));
+        lblYPJGZ->setText(Qs(shown.MonthlyWage));
+        if (shown.ShowFundLimit) lblYGJJJCSX->setText(Qs(shown.FundLimit));
+        lblYGJJJCSX->setVisible(shown.ShowFundLimit);
+        lblYGJJJCSXCaption->setVisible(shown.ShowFundLimit);
+        lblYXQQ->setText(Qs(shown.ValidFrom));
+        if (shown.ValidTo) lblYXQZ->setText(Qs(*shown.ValidTo));
+    } catch (const std::exception& e) {
+        FEnv.LogError(std::string("[TframeTaxInfo.LoadInfo]") + e.what());
+    }
 }
 
 // --- tax clerk

@@ -38,6 +38,15 @@ TEST(DetailPagesTest, TaxInformationShowsTheRegionWagesAndValidity) {
     EXPECT_TRUE(open.lblYGJJJCSXCaption->isHidden());
     EXPECT_EQ(open.lblYXQZ->text(), "-");
     EXPECT_EQ(FormatValidity("2024-01-01 00:00:00"), "2024-01-01");
+
+    // A dictionary that cannot be read is logged; the page stays as designed.
+    struct TNoDictEnv : TFakeRegisteEnv {
+        TTaxInfoValues TaxInfo() override { throw std::runtime_error("字典未下发"); }
+    } broken;
+    TframeTaxInfo unread(broken, nullptr);
+    unread.LoadInfo();
+    EXPECT_EQ(unread.lblSZD->text(), "-");
+    EXPECT_EQ(broken.Errors, std::vector<std::string>{"[TframeTaxInfo.LoadInfo]字典未下发"});
     EXPECT_EQ(FormatValidity("坏"), "坏");
 }
 
