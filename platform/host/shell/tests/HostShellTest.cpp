@@ -470,6 +470,8 @@ struct TRouteCase {
     const char* Page;
     std::vector<std::pair<const char*, const char*>> Typed;
     const char* Number;
+    // Media mode against a tax server that does not answer: the company is created locally.
+    bool MediaOffline = false;
 };
 
 class HostRegistrationTest : public ::testing::TestWithParam<TRouteCase> {};
@@ -485,7 +487,7 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
     ASSERT_TRUE(server.Start()) << server.LastError();
     THostOptions options;
     options.InstallRoot = install.Root();
-    options.ServerUrl = server.BaseUrl();
+    options.ServerUrl = c.MediaOffline ? std::string("https://127.0.0.1:1") : server.BaseUrl();
     options.CAFile = server.CertificateFile();
     THostApp app(options);
     std::vector<std::string> boxes;
@@ -516,6 +518,8 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
             if (auto* edit = wizard->findChild<QLineEdit*>(name)) edit->setText(text);
         };
         seen.push_back(page());
+        if (c.MediaOffline)
+            QTest::mouseClick(wizard->findChild<QWidget*>("rbMedia"), Qt::LeftButton);
         for (const auto& [name, text] : c.Typed) type(name, text);
         next();
         seen.push_back(page());
@@ -577,8 +581,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TRouteCase{"3300",
                                  "TframeBaseInfo_ZJ",
                                  {{"edtName", " demo "}, {"edtPassWord", DemoPassword}},
-                                 DemoAccountNsrsbh}),
+                                 DemoAccountNsrsbh},
+                      TRouteCase{"4403",
+                                 "TFrameBaseInfo_STD",
+                                 {{"edtNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtQRNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtKJYWRMC", "上海明远信息科技有限公司"}},
+                                 "91310115MA1H7XQ25K",
+                                 true}),
     [](const auto& info) {
+        if (info.param.MediaOffline) return std::string("MediaWithoutAnswer");
         return std::string(info.param.Region == std::string("3300") ? "OnlineTaxAccount"
                                                                     : "Standard");
     });
