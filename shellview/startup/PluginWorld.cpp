@@ -1,10 +1,11 @@
 #include "shellview/startup/PluginWorld.h"
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <vector>
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -18,6 +19,8 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/registration/RegisteServices.h"
+#include "shellview/registration/f_FrmRegisterCompany.h"
 #include "shellview/startup/FrameMessaging.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"
@@ -132,8 +135,10 @@ bool TPluginWorld::IsLogInByMorvel() {
 void TPluginWorld::CreateViews() {
     auto manager = GetDUDICompanyManager();
     if (!manager) return;
-    // The login, registration and company windows join as their views are built; the company
-    // manager runs its flow with the slots it has.
+    // The login and company windows join as their views are built; the company manager runs its
+    // flow with the slots it has.
+    manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
+        std::make_unique<registration::TRegisteServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 

@@ -16,6 +16,8 @@ inline constexpr const char* ShippedDemoPassword = "Demo1234";
 inline constexpr const char* DemoPersonName = "演示办税员";
 inline constexpr const char* DemoPersonId = "ZRR0000000001";
 inline constexpr int DemoQrPolls = 3;
+// The company the demo online tax account (the demo login) acts for.
+inline constexpr const char* DemoAccountNsrsbh = "91330100MA2DEMO01X";
 
 // A taxpayer number the demo server registers: 15, 18 or 20 digits and capital letters.
 bool IsWellFormedTaxNumber(const std::string& number);

@@ -2,6 +2,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
+#include "rtl/IniFile.h"
 #include "rtl/Text.h"
 #include "shellview/startup/ParamString.h"
 
@@ -126,6 +127,11 @@ bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view
     // The earlier layout's entry plug-in is not part of this build: nothing to load yet.
     if (FPorts.Message) FPorts.Message(NotProvidedText);
     return false;
+}
+
+std::string TShellPlatformManager::GetCurrentXZQHDM() {
+    const rtl::TIniFile settings((FRoot / HostSettingsEntry).string());
+    return rtl::Trim(settings.ReadString("Host", "XZQHDM", DefaultRegionCode));
 }
 
 }  // namespace host

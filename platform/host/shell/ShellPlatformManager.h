@@ -66,6 +66,9 @@ public:
     bool OpenFunction(int32_t flag, std::string_view code, std::string& params) override;
     void ShowNetConfig() override;
     std::string GetHostVersion() override { return HostVersion; }
+    // The region the installation serves: "XZQHDM" of section "Host" in "Common/Host.ini",
+    // else DefaultRegionCode (a region of the standard registration route).
+    std::string GetCurrentXZQHDM() override;
     bool EncodeStoredText(std::string_view text, std::string& stored) override;
     bool DecodeStoredText(std::string_view stored, std::string& text) override;
     void PostFrameMessage(int32_t kind, int64_t value) override;
@@ -73,6 +76,8 @@ public:
     bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override;
 
     static constexpr const char* HostVersion = "V3.1.0";
+    static constexpr const char* HostSettingsEntry = "Common/Host.ini";
+    static constexpr const char* DefaultRegionCode = "4403";
 
     std::string ClassName() const override { return "TShellPlatformManager"; }
 
