@@ -579,8 +579,24 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
     });
     timer.start();
+    // The new company has no certificate type recorded: the home page asks once; the user
+    // closes the question, keeping the first type.
+    int certQuestions = 0;
+    QTimer certTimer;
+    certTimer.setInterval(20);
+    QObject::connect(&certTimer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->findChild<QWidget*>("cbxCertType")) {
+                ++certQuestions;
+                dialog->reject();
+            }
+        }
+    });
+    certTimer.start();
     EXPECT_EQ(app.Start(), -1);
     ASSERT_TRUE(walked);
+    EXPECT_EQ(certQuestions, 1);
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(seen[0], c.Page);
@@ -634,9 +650,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     : "Standard");
     });
 
-// What the home page's first show tells the user on this installation: it ships no
-// "cryptConfig.xml" for the certificate-type check yet.
-std::vector<std::string> LoginBoxes() { return {"配置cryptConfig.xml文件非法，请检查！"}; }
+// What the home page's first show tells the user on this installation: nothing, the fixture
+// company has its certificate type recorded.
+std::vector<std::string> LoginBoxes() { return {}; }
 
 TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
     TDefaultInstall install(true);
