@@ -1,0 +1,89 @@
+#include "shellview/company/EntryControls.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace shellview::company {
+
+TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("color: rgb(94, 151, 220);"));
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->pos()) &&
+        OnClick)
+        OnClick();
+}
+
+QString HintedText(const QLineEdit* edit, const QString& hint) {
+    const QString text = edit->text().trimmed();
+    return text == hint ? QString() : text;
+}
+
+TPlaceholder::TPlaceholder(QLineEdit* edit, QString hint, bool password, QColor hintColor,
+                           QColor textColor)
+    : QObject(edit),
+      FEdit(edit),
+      FHint(std::move(hint)),
+      FPassword(password),
+      FHintColor(hintColor),
+      FTextColor(textColor) {
+    edit->installEventFilter(this);
+    ShowHint();
+}
+
+bool TPlaceholder::ShowsHint() const { return FEdit->text().trimmed() == FHint; }
+
+QString TPlaceholder::Text() const { return HintedText(FEdit, FHint); }
+
+void TPlaceholder::Paint(bool hint) {
+    QPalette palette = FEdit->palette();
+    palette.setColor(QPalette::Text, hint ? FHintColor : FTextColor);
+    FEdit->setPalette(palette);
+    if (FPassword) FEdit->setEchoMode(hint ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TPlaceholder::ShowHint() {
+    const QSignalBlocker block(FEdit);
+    Paint(true);
+    FEdit->setText(FHint);
+}
+
+void TPlaceholder::SetText(const QString& text) {
+    if (text.isEmpty()) {
+        ShowHint();
+        return;
+    }
+    const QSignalBlocker block(FEdit);
+    Paint(false);
+    FEdit->setText(text);
+}
+
+void TPlaceholder::Enter() {
+    if (FPassword) QGuiApplication::clipboard()->clear();
+    if (!ShowsHint()) return;
+    const QSignalBlocker block(FEdit);
+    FEdit->clear();
+    Paint(false);
+}
+
+void TPlaceholder::Leave() {
+    if (FEdit->text().trimmed().isEmpty()) ShowHint();
+}
+
+bool TPlaceholder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FEdit) {
+        if (event->type() == QEvent::FocusIn) Enter();
+        if (event->type() == QEvent::FocusOut) Leave();
+        if (FPassword && event->type() == QEvent::MouseButtonPress)
+            QGuiApplication::clipboard()->clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace shellview::company
