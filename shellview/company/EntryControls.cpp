@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -18,6 +19,36 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->pos()) &&
         OnClick)
         OnClick();
+}
+
+namespace {
+
+class TKeyFilter : public QObject {
+public:
+    TKeyFilter(QObject* parent, QString allowed) : QObject(parent), FAllowed(std::move(allowed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & Qt::ControlModifier) return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint()) return false;
+        for (const QChar c : text)
+            if (!FAllowed.contains(c)) return true;
+        return false;
+    }
+
+private:
+    QString FAllowed;
+};
+
+}  // namespace
+
+QObject* AcceptOnlyKeys(QLineEdit* edit, const QString& allowed) {
+    auto* filter = new TKeyFilter(edit, allowed);
+    edit->installEventFilter(filter);
+    return filter;
 }
 
 QString HintedText(const QLineEdit* edit, const QString& hint) {

@@ -27,8 +27,7 @@ protected:
 // edit masks only real text and empties the clipboard when it is entered or clicked.
 class TPlaceholder : public QObject {
 public:
-    TPlaceholder(QLineEdit* edit, QString hint, bool password, QColor hintColor,
-                 QColor textColor);
+    TPlaceholder(QLineEdit* edit, QString hint, bool password, QColor hintColor, QColor textColor);
 
     // Writes the hint (in hint colour) into the edit.
     void ShowHint();
@@ -52,6 +51,10 @@ private:
     bool FPassword;
     QColor FHintColor, FTextColor;
 };
+
+// Lets `edit` take only the characters of `allowed` as typed keys; Backspace, Enter, the
+// arrows and the clipboard shortcuts still work. Returns the filter (owned by the edit).
+QObject* AcceptOnlyKeys(QLineEdit* edit, const QString& allowed);
 
 // The text of an edit with a placeholder: trimmed, empty when it equals the hint.
 QString HintedText(const QLineEdit* edit, const QString& hint);

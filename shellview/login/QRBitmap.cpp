@@ -41,10 +41,14 @@ TQRSymbol ToSymbol(const QRcode* code) {
 
 QRecLevel Level(int level) {
     switch (level) {
-        case 1: return QR_ECLEVEL_M;
-        case 2: return QR_ECLEVEL_Q;
-        case 3: return QR_ECLEVEL_H;
-        default: return QR_ECLEVEL_L;
+        case 1:
+            return QR_ECLEVEL_M;
+        case 2:
+            return QR_ECLEVEL_Q;
+        case 3:
+            return QR_ECLEVEL_H;
+        default:
+            return QR_ECLEVEL_L;
     }
 }
 
@@ -136,8 +140,8 @@ bool EncodeToBitmapFile(std::string_view text, const std::filesystem::path& file
     const std::string data = settings.Utf8 ? std::string(text) : rtl::FromGbk(text);
     if (data.empty() || data.size() > MaxQRTextBytes || data.find('\0') != std::string::npos)
         return false;
-    if (!settings.Structured) return WriteSymbol(ToSymbol(EncodeOne(data, settings).get()),
-                                                 fileName, settings);
+    if (!settings.Structured)
+        return WriteSymbol(ToSymbol(EncodeOne(data, settings).get()), fileName, settings);
 
     std::string base = fileName.string();
     std::string suffix;

@@ -77,8 +77,7 @@ bool TQRCodeLogin::Send(int event) {
 
 bool TQRCodeLogin::Pause(std::chrono::milliseconds interval) {
     std::unique_lock lock(FLock);
-    if (interval.count() > 0)
-        FWake.wait_for(lock, interval, [this] { return FQuit || FPaused; });
+    if (interval.count() > 0) FWake.wait_for(lock, interval, [this] { return FQuit || FPaused; });
     FWake.wait(lock, [this] { return FQuit || !FPaused; });
     return !FQuit;
 }

@@ -117,9 +117,9 @@ QPushButton* BlueButton(const QString& caption, QWidget* parent, const char* nam
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(UiFont(16));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#2F7CF6;color:white;border:none;border-radius:4px;}"
-        "QPushButton:disabled{background:#A9C6F5;}"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:#2F7CF6;color:white;border:none;border-radius:4px;}"
+                       "QPushButton:disabled{background:#A9C6F5;}"));
     return button;
 }
 
@@ -169,8 +169,7 @@ TLoginEnv DefaultLoginEnv() {
             "创建身份验证管理接口失败！", "[IdentityManager]");
     };
     env.Operator = [] {
-        return framework::AccessService<admincore::ICZYManager,
-                                        framework::TAccessorKind::Guarded>(
+        return framework::AccessService<admincore::ICZYManager, framework::TAccessorKind::Guarded>(
             "创建操作员信息管理单元出错。", "[CZYManager]");
     };
     env.UI = [] { return framework::GlobalVarsUIService(); };
@@ -273,8 +272,8 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
     edtPassword->setGeometry(0, 80, 340, 40);
     FPasswordHint = new company::TPlaceholder(edtPassword, QString::fromUtf8(HintPassword), true,
                                               HintGrey, TextBlack);
-    lblResetIdentityPassword = Link(QStringLiteral("忘记密码"), spStatic,
-                                    "lblResetIdentityPassword");
+    lblResetIdentityPassword =
+        Link(QStringLiteral("忘记密码"), spStatic, "lblResetIdentityPassword");
     lblResetIdentityPassword->setGeometry(280, 130, 60, 20);
     lblResetIdentityPassword->setAlignment(Qt::AlignRight);
     btnStatic = BlueButton(QStringLiteral("登 录"), spStatic, "btnStatic");
@@ -315,15 +314,15 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
     spConvention->setObjectName(QStringLiteral("spConvention"));
     edtConventionPassword = Edit(spConvention, "edtConventionPassword", 60);
     edtConventionPassword->setGeometry(0, 40, 340, 40);
-    FConventionHint = new company::TPlaceholder(edtConventionPassword,
-                                                QString::fromUtf8(HintConventionPassword), true,
-                                                HintGrey, TextBlack);
+    FConventionHint =
+        new company::TPlaceholder(edtConventionPassword, QString::fromUtf8(HintConventionPassword),
+                                  true, HintGrey, TextBlack);
     chkJZMM = new QCheckBox(QStringLiteral("记住密码"), spConvention);
     chkJZMM->setObjectName(QStringLiteral("chkJZMM"));
     chkJZMM->setFont(UiFont(13));
     chkJZMM->setGeometry(0, 95, 120, 22);
-    lbl_ResetConventionPassword = Link(QStringLiteral("忘记登录密码？"), spConvention,
-                                       "lbl_ResetConventionPassword");
+    lbl_ResetConventionPassword =
+        Link(QStringLiteral("忘记登录密码？"), spConvention, "lbl_ResetConventionPassword");
     lbl_ResetConventionPassword->setGeometry(230, 96, 110, 20);
     lbl_ResetConventionPassword->setAlignment(Qt::AlignRight);
     btnConvention = BlueButton(QString::fromUtf8(TextLoginCaption), spConvention, "btnConvention");
@@ -338,6 +337,9 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
 
     connect(btnStatic, &QPushButton::clicked, this, [this] { StaticLogin(); });
     connect(btnConvention, &QPushButton::clicked, this, [this] { btnConventionClick(); });
+    // Enter logs in from the password edits.
+    edtPassword->TabOnEnter = false;
+    edtConventionPassword->TabOnEnter = false;
     connect(edtPassword, &QLineEdit::returnPressed, this, [this] { StaticLogin(); });
     connect(edtConventionPassword, &QLineEdit::returnPressed, this, [this] {
         if (btnConvention->isEnabled()) btnConventionClick();
@@ -535,8 +537,7 @@ void Tfrm_LoginViewer::btnConventionClick() {
     }
     op->SetRememberedPassword(chkJZMM->isChecked() ? password : std::string());
     if (op->SaveUserInfo() == -1)
-        FEnv.LogError("[Tfrm_LoginViewer.btnConventionClick]" +
-                      op->GetLastError()->GetErrorMsg());
+        FEnv.LogError("[Tfrm_LoginViewer.btnConventionClick]" + op->GetLastError()->GetErrorMsg());
     if (auto identity = FEnv.Identity()) identity->SetLoginType(0);
     accept();
 }
@@ -616,8 +617,8 @@ void Tfrm_LoginViewer::OnQRCodeLoginEvent(int event) {
             case qeAcquireFailed:
             case qeQueryFailed: {
                 imgQRCode->SetStateIndex(2);
-                const std::string message = identity ? identity->GetErrorInfo()->GetErrorMsg()
-                                                     : std::string();
+                const std::string message =
+                    identity ? identity->GetErrorInfo()->GetErrorMsg() : std::string();
                 Message(message.find(TextMaintenance) != std::string::npos ? message
                                                                            : TextQRFailed);
                 break;

@@ -54,8 +54,7 @@ struct TLoginEnv {
     std::function<rtl::Ref<admincore::ICZYManager>()> Operator;
     std::function<rtl::Ref<svclib::IUIService>()> UI;
     std::function<rtl::TDateTime()> Now;
-    std::function<std::string(std::string_view section, std::string_view key,
-                              std::string_view def)>
+    std::function<std::string(std::string_view section, std::string_view key, std::string_view def)>
         ReadUser;
     std::function<void(std::string_view section, std::string_view key, std::string_view value)>
         WriteUser;

@@ -84,12 +84,9 @@ TEST_F(LoginLockTest, ClosingDuringTheLockResumesWithWhatRemains) {
         bool Locked;
         int Remaining;
     } cases[] = {
-        {"at once", 0, true, 300},
-        {"100 seconds later", 100, true, 200},
-        {"299 seconds later", 299, true, 1},
-        {"300 seconds later", 300, false, 300},
-        {"a day later", 86400, false, 300},
-        {"the clock set back", -60, false, 300},
+        {"at once", 0, true, 300},           {"100 seconds later", 100, true, 200},
+        {"299 seconds later", 299, true, 1}, {"300 seconds later", 300, false, 300},
+        {"a day later", 86400, false, 300},  {"the clock set back", -60, false, 300},
     };
     const rtl::TDateTime closed = Now;
     for (const auto& c : cases) {

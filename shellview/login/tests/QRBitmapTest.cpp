@@ -30,7 +30,8 @@ uint32_t LE(const std::string& bytes, size_t at, int count) {
 uint32_t Pixel(const std::string& bmp, int x, int y) {
     const int side = static_cast<int>(LE(bmp, 18, 4));
     const int rowBytes = (side * 3 + 3) / 4 * 4;
-    const size_t at = 54 + static_cast<size_t>(side - 1 - y) * rowBytes + static_cast<size_t>(x) * 3;
+    const size_t at =
+        54 + static_cast<size_t>(side - 1 - y) * rowBytes + static_cast<size_t>(x) * 3;
     return LE(bmp, at, 3);
 }
 
@@ -102,8 +103,8 @@ TEST_F(QRBitmapTest, StructuredPartsAreNumbered) {
 TEST_F(QRBitmapTest, RefusedInputsWriteNothing) {
     EXPECT_FALSE(EncodeToBitmapFile("x", "", {}));
     EXPECT_FALSE(EncodeToBitmapFile("", Dir.Path() / "empty.bmp", {}));
-    EXPECT_FALSE(EncodeToBitmapFile(std::string(MaxQRTextBytes + 1, 'a'), Dir.Path() / "big.bmp",
-                                    {}));
+    EXPECT_FALSE(
+        EncodeToBitmapFile(std::string(MaxQRTextBytes + 1, 'a'), Dir.Path() / "big.bmp", {}));
     EXPECT_FALSE(fs::exists(Dir.Path() / "empty.bmp"));
     EXPECT_FALSE(fs::exists(Dir.Path() / "big.bmp"));
 }
