@@ -1,10 +1,14 @@
 #include "shellview/company/CompanyEnv.h"
 
+#include <charconv>
+
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "hostlib/HostLib.h"
+#include "rtl/Text.h"
 
 namespace shellview::company {
 
@@ -26,7 +30,21 @@ TCompanyEnv DefaultCompanyEnv() {
     };
     env.UI = [] { return framework::GlobalVarsUIService(); };
     env.BaseFuncs = [] { return framework::GlobalVarsBaseFuncs(); };
-    env.ZZLX = [] { return framework::GetCodeDictService()->GetZZLXCodeDict(); };
+    env.KindNames = [] {
+        std::vector<std::string> names;
+        for (const std::string& line :
+             rtl::Split(framework::GetCodeDictService()->GetZZLXCodeDict()->GetNamesText(), "\n"))
+            if (!rtl::Trim(line).empty()) names.push_back(rtl::Trim(line));
+        return names;
+    };
+    env.KindCode = [](const std::string& name) -> int32_t {
+        const std::string code =
+            framework::GetCodeDictService()->GetZZLXCodeDict()->GetCodeByName(name);
+        // A code that is no number counts as none.
+        int32_t value = 0;
+        const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+        return ec == std::errc() && end == code.data() + code.size() ? value : 0;
+    };
     env.MainDB = [] { return framework::GlobalVarsMainDB(); };
     env.CurrentCompany = [] { return framework::GlobalVarsKjywrInfo(); };
     env.SplashStatus = [](std::string_view text) { hostlib::SplashStatus(text); };

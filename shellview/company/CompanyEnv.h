@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
-#include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/IDBMechanism.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "svclib/IBaseFuncs.h"
@@ -20,7 +20,9 @@ struct TCompanyEnv {
     std::function<rtl::Ref<admincore::IDKDJCompanyManager>()> Companies;
     std::function<rtl::Ref<svclib::IUIService>()> UI;
     std::function<rtl::Ref<svclib::IBaseFuncs>()> BaseFuncs;
-    std::function<rtl::Ref<codedict::IZZLXCodeDict>()> ZZLX;
+    // The identity-document kinds: their names in order, and a name's code (0 for none).
+    std::function<std::vector<std::string>()> KindNames;
+    std::function<int32_t(const std::string& name)> KindCode;
     std::function<rtl::Ref<dbgate::IDBMechanism>()> MainDB;
     std::function<rtl::Ref<framework::IKjywrInfo>()> CurrentCompany;
     std::function<void(std::string_view)> SplashStatus;

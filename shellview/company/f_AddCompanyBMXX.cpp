@@ -95,7 +95,8 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
     edtBMMC = new viewlib::TUlvEdit(pnlBody);
     edtBMMC->setObjectName(QStringLiteral("edtBMMC"));
     int line = 0;
-    for (auto [caption, edit] : {std::pair{"部门编号：", edtBMBH}, std::pair{"部门名称：", edtBMMC}}) {
+    for (auto [caption, edit] :
+         {std::pair{"部门编号：", edtBMBH}, std::pair{"部门名称：", edtBMMC}}) {
         auto* mark = new QLabel(QStringLiteral("*"), pnlBody);
         mark->setStyleSheet(QStringLiteral("color:#FF0000;"));
         auto* label = new QLabel(QString::fromUtf8(caption), pnlBody);
@@ -109,10 +110,10 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
     }
     grid->setColumnStretch(2, 1);
     body->addLayout(grid);
-    FNumberHint = new TPlaceholder(edtBMBH, QString::fromUtf8(HintBMBH), false, DeptHintColor,
-                                   DeptTextColor);
-    FNameHint = new TPlaceholder(edtBMMC, QString::fromUtf8(HintBMMC), false, DeptHintColor,
-                                 DeptTextColor);
+    FNumberHint =
+        new TPlaceholder(edtBMBH, QString::fromUtf8(HintBMBH), false, DeptHintColor, DeptTextColor);
+    FNameHint =
+        new TPlaceholder(edtBMMC, QString::fromUtf8(HintBMMC), false, DeptHintColor, DeptTextColor);
     const char* notes[] = {"温馨提示：", "1、适用于每月需分部门（批次）进行多次申报的企业。",
                            "2、启用分部门申报功能进行申报后，【部门编号】将禁止修改。",
                            "3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"};

@@ -64,7 +64,8 @@ Tfrm_SelectBM::Tfrm_SelectBM(TCompanyEnv env, QWidget* parent)
     VSTMain->setColumnWidth(2, 220);
     VSTMain->horizontalHeader()->setStretchLastSection(true);
     VSTMain->setMouseTracking(true);
-    VSTMain->viewport()->installEventFilter(this);
+    FViewport = VSTMain->viewport();
+    FViewport->installEventFilter(this);
     body->addWidget(VSTMain, 1);
     connect(VSTMain, &QTableWidget::cellClicked, this, [this] { VSTMainClick(); });
 }
@@ -125,13 +126,15 @@ void Tfrm_SelectBM::showEvent(QShowEvent* event) {
 }
 
 bool Tfrm_SelectBM::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == VSTMain->viewport() && event->type() == QEvent::MouseMove) {
+    if (watched == FViewport && event->type() == QEvent::MouseMove) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         VSTMain->viewport()->setCursor(VSTMain->columnAt(pos.x()) == 3 ? Qt::PointingHandCursor
-                                                                      : Qt::ArrowCursor);
+                                                                       : Qt::ArrowCursor);
     }
     return viewlib::Tfrm_CustomedDlg::eventFilter(watched, event);
 }
+
+Tfrm_SelectBM::~Tfrm_SelectBM() { FViewport->removeEventFilter(this); }
 
 rtl::Ref<admincore::IDKDJBranchSelector> BranchSelectorOf(Tfrm_SelectBM* dialog) {
     return rtl::MakeRef<TBranchSelectorIntf>(dialog);

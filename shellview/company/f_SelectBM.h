@@ -13,6 +13,7 @@ namespace shellview::company {
 class Tfrm_SelectBM : public viewlib::Tfrm_CustomedDlg {
 public:
     explicit Tfrm_SelectBM(TCompanyEnv env, QWidget* parent = nullptr);
+    ~Tfrm_SelectBM() override;
 
     QTableWidget* VSTMain;
 
@@ -22,13 +23,17 @@ public:
     void VSTMainClick();
     const rtl::Ref<framework::IKjywrInfo>& Result() const { return FResult; }
 
-protected:
+    // The close button: no result.
     void reject() override;
+
+protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TCompanyEnv FEnv;
+    // The grid's viewport, watched for the mouse until the dialog goes.
+    QWidget* FViewport = nullptr;
     std::vector<rtl::Ref<framework::IKjywrInfo>> FDepartments;
     rtl::Ref<framework::IKjywrInfo> FResult;
 };

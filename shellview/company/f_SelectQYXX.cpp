@@ -24,9 +24,15 @@ QFont UiFont(int pixels) {
     return font;
 }
 
-const char* const Headers[] = {"",           "企业名称",         "登记日期",
-                               "主管税务机关", "主管科所、分局",   "课征主体登记类型",
-                               "纳税人状态",  "法人代表姓名",     "生产经营地址",
+const char* const Headers[] = {"",
+                               "企业名称",
+                               "登记日期",
+                               "主管税务机关",
+                               "主管科所、分局",
+                               "课征主体登记类型",
+                               "纳税人状态",
+                               "法人代表姓名",
+                               "生产经营地址",
                                "联系电话"};
 const int Widths[] = {36, 220, 96, 200, 200, 130, 90, 100, 220, 120};
 
@@ -58,27 +64,43 @@ std::string RegistrationDateText(rtl::TDateTime date) {
 
 std::string PickerCellText(framework::IKjywrInfo& c, int column) {
     switch (column) {
-        case 1: return c.GetKJYWRMC();
-        case 2: return RegistrationDateText(c.GetDJRQ());
-        case 3: return CutTaxOfficePrefix(c.GetZGSWJGMC());
-        case 4: return CutTaxOfficePrefix(c.GetZGSWSKFJ_MC());
-        case 5: return c.GetKZZTDJLX_MC();
-        case 6: return c.GetNSRZTMC();
-        case 7: return c.GetFRDB();
-        case 8: return c.GetLXDZ();
-        case 9: return c.GetLXDH();
-        default: return {};
+        case 1:
+            return c.GetKJYWRMC();
+        case 2:
+            return RegistrationDateText(c.GetDJRQ());
+        case 3:
+            return CutTaxOfficePrefix(c.GetZGSWJGMC());
+        case 4:
+            return CutTaxOfficePrefix(c.GetZGSWSKFJ_MC());
+        case 5:
+            return c.GetKZZTDJLX_MC();
+        case 6:
+            return c.GetNSRZTMC();
+        case 7:
+            return c.GetFRDB();
+        case 8:
+            return c.GetLXDZ();
+        case 9:
+            return c.GetLXDH();
+        default:
+            return {};
     }
 }
 
 std::string PickerFullText(framework::IKjywrInfo& c, int column) {
     switch (column) {
-        case 1: return c.GetKJYWRMC();
-        case 3: return c.GetZGSWJGMC();
-        case 7: return c.GetFRDB();
-        case 8: return c.GetLXDZ();
-        case 9: return c.GetLXDH();
-        default: return {};
+        case 1:
+            return c.GetKJYWRMC();
+        case 3:
+            return c.GetZGSWJGMC();
+        case 7:
+            return c.GetFRDB();
+        case 8:
+            return c.GetLXDZ();
+        case 9:
+            return c.GetLXDH();
+        default:
+            return {};
     }
 }
 
@@ -101,7 +123,8 @@ TfrmSelectQYXX::TfrmSelectQYXX(TCompanyEnv env, QWidget* parent)
     vstQYXX->verticalHeader()->hide();
     vstQYXX->verticalHeader()->setDefaultSectionSize(34);
     vstQYXX->setMouseTracking(true);
-    vstQYXX->viewport()->installEventFilter(this);
+    FViewport = vstQYXX->viewport();
+    FViewport->installEventFilter(this);
     QStringList headers;
     for (const char* h : Headers) headers << QString::fromUtf8(h);
     vstQYXX->setHorizontalHeaderLabels(headers);
@@ -132,8 +155,8 @@ void TfrmSelectQYXX::Fill(framework::IKjywrInfos* companies) {
         mark->setCheckState(Qt::Unchecked);
         vstQYXX->setItem(row, 0, mark);
         for (int column = 1; column < 10; ++column) {
-            auto* item = new QTableWidgetItem(
-                QString::fromStdString(PickerCellText(*FCompanies[static_cast<size_t>(row)], column)));
+            auto* item = new QTableWidgetItem(QString::fromStdString(
+                PickerCellText(*FCompanies[static_cast<size_t>(row)], column)));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             vstQYXX->setItem(row, column, item);
         }
@@ -197,7 +220,7 @@ std::string TfrmSelectQYXX::BalloonText(int row, int column) const {
 }
 
 bool TfrmSelectQYXX::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == vstQYXX->viewport() && event->type() == QEvent::MouseMove) {
+    if (watched == FViewport && event->type() == QEvent::MouseMove) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QModelIndex index = vstQYXX->indexAt(pos);
         const std::string text = index.isValid() ? BalloonText(index.row(), index.column()) : "";
@@ -212,6 +235,8 @@ bool TfrmSelectQYXX::eventFilter(QObject* watched, QEvent* event) {
     }
     return viewlib::Tfrm_CustomedDlg::eventFilter(watched, event);
 }
+
+TfrmSelectQYXX::~TfrmSelectQYXX() { FViewport->removeEventFilter(this); }
 
 rtl::Ref<admincore::IDKDJCompanyPicker> CompanyPickerOf(TfrmSelectQYXX* dialog) {
     return rtl::MakeRef<TCompanyPickerIntf>(dialog);

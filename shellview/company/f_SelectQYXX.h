@@ -31,6 +31,7 @@ std::string PickerFullText(framework::IKjywrInfo& company, int column);
 class TfrmSelectQYXX : public viewlib::Tfrm_CustomedDlg {
 public:
     explicit TfrmSelectQYXX(TCompanyEnv env, QWidget* parent = nullptr);
+    ~TfrmSelectQYXX() override;
 
     QTableWidget* vstQYXX;
     QPushButton* btnSave;
@@ -45,14 +46,18 @@ public:
     // The balloon text at a cell, as the mouse shows it.
     std::string BalloonText(int row, int column) const;
 
-protected:
+    // The close button: no result.
     void reject() override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Fill(framework::IKjywrInfos* companies);
 
     TCompanyEnv FEnv;
+    // The grid's viewport, watched for the mouse until the dialog goes.
+    QWidget* FViewport = nullptr;
     std::vector<rtl::Ref<framework::IKjywrInfo>> FCompanies;
     rtl::Ref<framework::IKjywrInfo> FResult;
 };

@@ -31,8 +31,7 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     body->setContentsMargins(36, 16, 36, 8);
     body->setSpacing(8);
     const char* notes[] = {
-        "温馨提示",
-        "1、您已经在办税服务厅进行了【企业多部门备案】，请输入当前的部门编号。",
+        "温馨提示", "1、您已经在办税服务厅进行了【企业多部门备案】，请输入当前的部门编号。",
         "2、请在内部协商好各自的部门编号，如发生重号情况，申报时，系统将视为重复申报。",
         "3、设置部门编号后，可从【系统设置】菜单的【单位管理】中管理。"};
     for (const char* note : notes) {
@@ -46,7 +45,8 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     auto* row = new QHBoxLayout;
     // The marked label: a mark in RGB(255, 121, 32), 8 pixels before the caption.
     auto* caption = new QLabel(
-        QStringLiteral("<span style='color:rgb(255,121,32)'>*</span>&nbsp;&nbsp;部门编号"), pnlBody);
+        QStringLiteral("<span style='color:rgb(255,121,32)'>*</span>&nbsp;&nbsp;部门编号"),
+        pnlBody);
     caption->setFont(UiFont(14));
     row->addWidget(caption);
     edtBMBH = new viewlib::TUlvEdit(pnlBody);

@@ -47,16 +47,6 @@ QLabel* Text(const QString& text, QWidget* parent, int pixels = 14) {
     return label;
 }
 
-int32_t ToCode(const std::string& text) {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        return used == text.size() ? value : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 int CheckResetRows(std::vector<TResetPerson>& persons, const std::vector<TResetRow>& rows,
@@ -121,8 +111,8 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     tsStep1 = new QWidget(pgcMain);
     tsStep1->setObjectName(QStringLiteral("tsStep1"));
     auto* step1 = new QVBoxLayout(tsStep1);
-    step1->addWidget(Text(QStringLiteral("请先输入当前系统中已存在的人员信息，以完成身份验证："),
-                          tsStep1));
+    step1->addWidget(
+        Text(QStringLiteral("请先输入当前系统中已存在的人员信息，以完成身份验证："), tsStep1));
     for (int i = 0; i < MaxResetRows; ++i) {
         const QString n = QString::number(i + 1);
         pnlNsr[i] = new QWidget(tsStep1);
@@ -182,7 +172,8 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     step2->addWidget(Text(rule, tsStep2, 12), 3, 1);
     step2->setRowStretch(4, 1);
     for (QLineEdit* secret : {static_cast<QLineEdit*>(edtXMM), static_cast<QLineEdit*>(edtQRMM)})
-        new TPlaceholder(secret, QString(), true, QColor(0xC8, 0xC8, 0xC9), QColor(0x33, 0x33, 0x33));
+        new TPlaceholder(secret, QString(), true, QColor(0xC8, 0xC8, 0xC9),
+                         QColor(0x33, 0x33, 0x33));
     pgcMain->addWidget(tsStep2);
 
     // Done.
@@ -234,10 +225,8 @@ void TfrmResetPassword::showEvent(QShowEvent* event) {
 void TfrmResetPassword::FillKinds(int row) {
     cboZZLX[row]->clear();
     cboZZLX[row]->addItem(QString::fromUtf8(TextChooseKind));
-    if (auto dict = FEnv.ZZLX())
-        for (const std::string& name : rtl::Split(dict->GetNamesText(), "\n"))
-            if (!rtl::Trim(name).empty())
-                cboZZLX[row]->addItem(QString::fromStdString(rtl::Trim(name)));
+    for (const std::string& name : FEnv.KindNames())
+        cboZZLX[row]->addItem(QString::fromStdString(name));
     cboZZLX[row]->setCurrentIndex(0);
 }
 
@@ -297,13 +286,15 @@ void TfrmResetPassword::tmrLoadDataTimer() {
 }
 
 void TfrmResetPassword::btnNextClick() {
-    if (pgcMain->currentWidget() == tsStep1) NextOnIdentityRows();
-    else if (pgcMain->currentWidget() == tsIdentity) NextOnAccount();
-    else if (pgcMain->currentWidget() == tsStep2) NextOnPassword();
+    if (pgcMain->currentWidget() == tsStep1)
+        NextOnIdentityRows();
+    else if (pgcMain->currentWidget() == tsIdentity)
+        NextOnAccount();
+    else if (pgcMain->currentWidget() == tsStep2)
+        NextOnPassword();
 }
 
 void TfrmResetPassword::NextOnIdentityRows() {
-    auto dict = FEnv.ZZLX();
     std::vector<TResetRow> rows;
     for (int i = 0; i < MaxResetRows; ++i) {
         if (pnlNsr[i]->isHidden()) continue;
@@ -312,7 +303,7 @@ void TfrmResetPassword::NextOnIdentityRows() {
         row.ZZHM = edtZZHM[i]->text().trimmed().toStdString();
         if (cboZZLX[i]->currentIndex() > 0) {
             row.KindName = cboZZLX[i]->currentText().toStdString();
-            row.KindCode = dict ? ToCode(dict->GetCodeByName(row.KindName)) : 0;
+            row.KindCode = FEnv.KindCode(row.KindName);
         }
         rows.push_back(std::move(row));
     }
@@ -343,8 +334,8 @@ void TfrmResetPassword::NextOnPassword() {
     auto op = FEnv.Operator();
     if (!op) return;
     std::string message;
-    const int check = CheckNewPasswords(edtXMM->text().toStdString(),
-                                        edtQRMM->text().toStdString(), *op, message);
+    const int check = CheckNewPasswords(edtXMM->text().toStdString(), edtQRMM->text().toStdString(),
+                                        *op, message);
     if (check != 0) {
         ShowText(FEnv, message);
         if (check != 3) edtXMM->setFocus();

@@ -19,6 +19,7 @@
 #include "host/IPlatformManager.h"
 #include "hostlib/HostLib.h"
 #include "shellview/company/EntryControls.h"
+#include "shellview/company/f_frmResetPassword.h"
 #include "shellview/forms/PngImageState.h"
 #include "shellview/login/LoginDialogs.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -194,7 +195,7 @@ TLoginEnv DefaultLoginEnv() {
         return false;
     };
     env.CloseSplash = [] { hostlib::CloseSplash(); };
-    env.ShowResetPassword = [](QWidget*) {};
+    env.ShowResetPassword = [](QWidget* owner) { company::ShowResetPassword(owner); };
     env.Log = [](std::string_view text) { framework::DebugWriteLog(text); };
     env.LogError = [](std::string_view text) { framework::DebugLogError(text); };
     return env;

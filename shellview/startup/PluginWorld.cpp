@@ -14,6 +14,7 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/login/EntryViews.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"
 #include "winapi/Module.h"
@@ -129,6 +130,7 @@ void TPluginWorld::CreateViews() {
     if (!manager) return;
     // The login, registration and company windows join as their views are built; the company
     // manager runs its flow with the slots it has.
+    login::InstallEntryViews(*manager);
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 
