@@ -76,7 +76,9 @@ void TPlaceholder::Paint(bool hint) {
     QPalette palette = FEdit->palette();
     palette.setColor(QPalette::Text, hint ? FHintColor : FTextColor);
     FEdit->setPalette(palette);
-    if (FPassword) FEdit->setEchoMode(hint ? QLineEdit::Normal : QLineEdit::Password);
+    // A password edit without a hint is always masked.
+    if (FPassword)
+        FEdit->setEchoMode(hint && !FHint.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TPlaceholder::ShowHint() {

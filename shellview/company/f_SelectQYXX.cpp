@@ -34,7 +34,7 @@ const char* const Headers[] = {"",
                                "法人代表姓名",
                                "生产经营地址",
                                "联系电话"};
-const int Widths[] = {36, 220, 96, 200, 200, 130, 90, 100, 220, 120};
+const int Widths[] = {36, 260, 96, 200, 160, 130, 90, 100, 220, 120};
 
 class TCompanyPickerIntf : public rtl::TInterfacedObject<admincore::IDKDJCompanyPicker> {
 public:
@@ -108,7 +108,7 @@ TfrmSelectQYXX::TfrmSelectQYXX(TCompanyEnv env, QWidget* parent)
     : viewlib::Tfrm_CustomedDlg(parent), FEnv(std::move(env)) {
     setObjectName(QStringLiteral("frmSelectQYXX"));
     SetTitle(QString());
-    resize(900, 400);
+    resize(960, 400);
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(20, 12, 20, 8);
     auto* prompt = new QLabel(QStringLiteral("该税号对应多家企业，请选择："), pnlBody);

@@ -101,7 +101,7 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     : viewlib::Tfrm_CustomedDlg(parent), FEnv(std::move(env)) {
     setObjectName(QStringLiteral("frmResetPassword"));
     SetTitle(QStringLiteral("找回登录密码"));
-    resize(640, 400);
+    resize(780, 400);
     auto* root = new QVBoxLayout(pnlBody);
     root->setContentsMargins(30, 16, 30, 8);
     pgcMain = new QStackedWidget(pnlBody);
@@ -121,13 +121,13 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
         row->setContentsMargins(0, 4, 0, 4);
         row->addWidget(Text(QStringLiteral("姓名："), pnlNsr[i]));
         edtXM[i] = Edit(pnlNsr[i], "edtXM" + n, 60);
-        edtXM[i]->setFixedWidth(110);
+        edtXM[i]->setFixedWidth(96);
         row->addWidget(edtXM[i]);
         row->addWidget(Text(QStringLiteral("证照类型："), pnlNsr[i]));
         cboZZLX[i] = new viewlib::TUlvComboBox(pnlNsr[i]);
         cboZZLX[i]->setObjectName("cboZZLX" + n);
         cboZZLX[i]->setFont(UiFont(13));
-        cboZZLX[i]->setFixedSize(150, 32);
+        cboZZLX[i]->setFixedSize(140, 32);
         row->addWidget(cboZZLX[i]);
         row->addWidget(Text(QStringLiteral("证照号码："), pnlNsr[i]));
         edtZZHM[i] = Edit(pnlNsr[i], "edtZZHM" + n, 40);

@@ -1,5 +1,6 @@
 #include "shellview/login/LoginLock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -39,14 +40,15 @@ int TLoginLock::StoredRemaining() {
     std::string checked;
     if (!FStore.Decode(FStore.Read(LockCheckKey, ""), checked) || checked != CheckText(wait, last))
         return LockSeconds;
-    const int seconds = ToInt(wait, 0);
+    const int64_t seconds = ToInt(wait, 0);
     const rtl::TDateTime now = FNow();
     const rtl::TDateTime stored = rtl::TryParseTolerantDateTime(last).value_or(now);
     // A moment in the future (a clock set back) ends the lock at once.
-    if (now < stored) return seconds - INT_MAX;
+    if (now < stored) return 0;
     const double passed = std::round((now - stored) * 86400.0);
-    if (passed >= static_cast<double>(INT_MAX)) return 0;
-    return seconds - static_cast<int>(passed);
+    if (!(passed < static_cast<double>(INT_MAX))) return 0;
+    return static_cast<int>(
+        std::clamp<int64_t>(seconds - static_cast<int64_t>(passed), -1, LockSeconds));
 }
 
 bool TLoginLock::Resume() {
