@@ -7,7 +7,41 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include "viewlib/controls/UlvEdit.h"
+
 namespace shellview::company {
+
+QFont EntryFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+viewlib::TUlvEdit* EntryEdit(QWidget* parent, const QString& name, int maxLength, int height) {
+    auto* edit = new viewlib::TUlvEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    edit->setFont(EntryFont(14));
+    edit->setFixedHeight(height);
+    return edit;
+}
+
+QHBoxLayout* BottomBar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 20, 0);
+    row->addStretch(1);
+    return row;
+}
+
+QPushButton* BarButton(QHBoxLayout* row, const QString& caption, const char* name) {
+    auto* button = new QPushButton(caption, row->parentWidget());
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(EntryFont(14));
+    button->setFixedSize(90, 32);
+    row->addWidget(button);
+    return button;
+}
 
 TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);

@@ -3,14 +3,31 @@
 #include <functional>
 
 #include <QColor>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
 
+namespace viewlib {
+class TUlvEdit;
+}
+
 // Small controls of the entry dialogs: a clickable text link and the grey hint written into an
 // empty edit.
 namespace shellview::company {
+
+// The font of the entry views, "微软雅黑" at `pixels`.
+QFont EntryFont(int pixels, bool bold = false);
+
+// A one-line edit of the entry views: name, maximum length, the entry font, `height` pixels.
+viewlib::TUlvEdit* EntryEdit(QWidget* parent, const QString& name, int maxLength, int height = 32);
+
+// The row of buttons on a dialog's bottom bar, right-aligned; BarButton adds one (90 × 32).
+QHBoxLayout* BottomBar(QWidget* bar);
+QPushButton* BarButton(QHBoxLayout* row, const QString& caption, const char* name);
 
 // A text that acts on a click (hand cursor).
 class TLinkLabel : public QLabel {

@@ -16,12 +16,6 @@ namespace shellview::company {
 
 namespace {
 
-QFont UiFont(int pixels) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 bool IsNameChar(char32_t c) {
     return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
            (c >= 0x4E00 && c <= 0x9FFF);
@@ -78,12 +72,12 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
     body->setSpacing(10);
     auto* notice = new QLabel(
         QStringLiteral("本企业已进行<b>分部门申报功能</b>备案，请根据需要进行启用："), pnlBody);
-    notice->setFont(UiFont(14));
+    notice->setFont(EntryFont(14));
     notice->setStyleSheet(QStringLiteral("color: rgb(255, 132, 0);"));
     body->addWidget(notice);
     chkSFQYFBM = new QCheckBox(QStringLiteral("启用分部门申报"), pnlBody);
     chkSFQYFBM->setObjectName(QStringLiteral("chkSFQYFBM"));
-    chkSFQYFBM->setFont(UiFont(14));
+    chkSFQYFBM->setFont(EntryFont(14));
     chkSFQYFBM->setToolTip(
         QStringLiteral("适用于每月需分批次进行多次扣缴申报的单位，同一自然人（人员）请勿在同税号的"
                        "不同部门中重复添加或申报。"));
@@ -100,8 +94,8 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
         auto* mark = new QLabel(QStringLiteral("*"), pnlBody);
         mark->setStyleSheet(QStringLiteral("color:#FF0000;"));
         auto* label = new QLabel(QString::fromUtf8(caption), pnlBody);
-        label->setFont(UiFont(14));
-        edit->setFont(UiFont(14));
+        label->setFont(EntryFont(14));
+        edit->setFont(EntryFont(14));
         edit->setFixedHeight(32);
         grid->addWidget(mark, line, 0);
         grid->addWidget(label, line, 1);
@@ -119,25 +113,16 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
                            "3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"};
     for (const char* note : notes) {
         auto* label = new QLabel(QString::fromUtf8(note), pnlBody);
-        label->setFont(UiFont(13));
+        label->setFont(EntryFont(13));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color:#666666;"));
         body->addWidget(label);
     }
     body->addStretch(1);
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(0, 0, 20, 0);
-    bottom->addStretch(1);
-    btnSave = new QPushButton(QStringLiteral("保存"), pnl_Bottom);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("关闭"), pnl_Bottom);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSave, btnCancel}) {
-        b->setFont(UiFont(14));
-        b->setFixedSize(90, 32);
-        bottom->addWidget(b);
-    }
+    QHBoxLayout* bottom = BottomBar(pnl_Bottom);
+    btnSave = BarButton(bottom, QStringLiteral("保存"), "btnSave");
+    btnCancel = BarButton(bottom, QStringLiteral("关闭"), "btnCancel");
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(chkSFQYFBM, &QCheckBox::clicked, this, [this] { chkSFQYFBMClick(); });

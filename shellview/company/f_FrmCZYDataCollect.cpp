@@ -18,22 +18,6 @@ namespace shellview::company {
 
 namespace {
 
-QFont UiFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-viewlib::TUlvEdit* Edit(QWidget* parent, const char* name, int maxLength) {
-    auto* edit = new viewlib::TUlvEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    edit->setFont(UiFont(14));
-    edit->setFixedHeight(32);
-    return edit;
-}
-
 class TOperatorCollectorIntf : public rtl::TInterfacedObject<admincore::IDKDJOperatorCollector> {
 public:
     explicit TOperatorCollectorIntf(Tfrm_CZYDataCollect* dialog) : FDialog(dialog) {}
@@ -62,23 +46,23 @@ Tfrm_CZYDataCollect::Tfrm_CZYDataCollect(TCompanyEnv env, QWidget* parent)
                        "保障纳税人合法权益，请您如实填写以下基本信息："),
         pnlBody);
     notice->setWordWrap(true);
-    notice->setFont(UiFont(13));
+    notice->setFont(EntryFont(13));
     notice->setStyleSheet(QStringLiteral("color:#FF8400;"));
     body->addWidget(notice);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
-    edt_XM = Edit(pnlBody, "edt_XM", 20);
-    edt_SJ = Edit(pnlBody, "edt_SJ", 11);
+    edt_XM = EntryEdit(pnlBody, QStringLiteral("edt_XM"), 20);
+    edt_SJ = EntryEdit(pnlBody, QStringLiteral("edt_SJ"), 11);
     AcceptOnlyKeys(edt_SJ, QStringLiteral("0123456789"));
-    edt_GDDH = Edit(pnlBody, "edt_GDDH", 30);
+    edt_GDDH = EntryEdit(pnlBody, QStringLiteral("edt_GDDH"), 30);
     AcceptOnlyKeys(edt_GDDH, QStringLiteral("0123456789-"));
     cbb_GW = new viewlib::TUlvComboBox(pnlBody);
     cbb_GW->setObjectName(QStringLiteral("cbb_GW"));
-    cbb_GW->setFont(UiFont(14));
+    cbb_GW->setFont(EntryFont(14));
     cbb_GW->setFixedHeight(32);
-    edt_LXDZ = Edit(pnlBody, "edt_LXDZ", 200);
+    edt_LXDZ = EntryEdit(pnlBody, QStringLiteral("edt_LXDZ"), 200);
     struct TRow {
         const char* Caption;
         QWidget* Field;
@@ -91,7 +75,7 @@ Tfrm_CZYDataCollect::Tfrm_CZYDataCollect(TCompanyEnv env, QWidget* parent)
     int line = 0;
     for (const TRow& row : rows) {
         auto* caption = new QLabel(QString::fromUtf8(row.Caption), pnlBody);
-        caption->setFont(UiFont(14));
+        caption->setFont(EntryFont(14));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* mark = new QLabel(row.Required ? QStringLiteral("*") : QString(), pnlBody);
         mark->setStyleSheet(QStringLiteral("color:#FF0000;"));
@@ -105,14 +89,7 @@ Tfrm_CZYDataCollect::Tfrm_CZYDataCollect(TCompanyEnv env, QWidget* parent)
     body->addLayout(grid);
     body->addStretch(1);
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->addStretch(1);
-    btnSave1 = new QPushButton(QStringLiteral("保存"), pnl_Bottom);
-    btnSave1->setObjectName(QStringLiteral("btnSave1"));
-    btnSave1->setFont(UiFont(14));
-    btnSave1->setFixedSize(90, 32);
-    bottom->addWidget(btnSave1);
-    bottom->addSpacing(20);
+    btnSave1 = BarButton(BottomBar(pnl_Bottom), QStringLiteral("保存"), "btnSave1");
     connect(btnSave1, &QPushButton::clicked, this, [this] { btnSave1Click(); });
 
     if (auto op = FEnv.Operator()) {

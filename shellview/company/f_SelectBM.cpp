@@ -10,17 +10,12 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "shellview/company/EntryControls.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::company {
 
 namespace {
-
-QFont UiFont(int pixels) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 class TBranchSelectorIntf : public rtl::TInterfacedObject<admincore::IDKDJBranchSelector> {
 public:
@@ -47,11 +42,11 @@ Tfrm_SelectBM::Tfrm_SelectBM(TCompanyEnv env, QWidget* parent)
     body->setContentsMargins(24, 12, 24, 16);
     auto* prompt =
         new QLabel(QStringLiteral("本单位已启用分部门申报功能，请选择需进入的部门："), pnlBody);
-    prompt->setFont(UiFont(14));
+    prompt->setFont(EntryFont(14));
     body->addWidget(prompt);
     VSTMain = new QTableWidget(0, 4, pnlBody);
     VSTMain->setObjectName(QStringLiteral("VSTMain"));
-    VSTMain->setFont(UiFont(13));
+    VSTMain->setFont(EntryFont(13));
     VSTMain->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("部门编号"),
                                         QStringLiteral("部门名称"), QStringLiteral("操作")});
     VSTMain->verticalHeader()->hide();
@@ -87,7 +82,7 @@ rtl::Ref<framework::IKjywrInfo> Tfrm_SelectBM::Select(framework::IKjywrInfos* de
             for (int column = 0; column < 4; ++column) {
                 auto* item = new QTableWidgetItem(texts[column]);
                 if (column == 3) {
-                    QFont link = UiFont(13);
+                    QFont link = EntryFont(13);
                     link.setUnderline(true);
                     item->setFont(link);
                     item->setForeground(QColor(94, 151, 220));

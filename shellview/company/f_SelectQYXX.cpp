@@ -12,17 +12,12 @@
 #include <exception>
 
 #include "rtl/Format.h"
+#include "shellview/company/EntryControls.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::company {
 
 namespace {
-
-QFont UiFont(int pixels) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 const char* const Headers[] = {"",
                                "企业名称",
@@ -88,20 +83,10 @@ std::string PickerCellText(framework::IKjywrInfo& c, int column) {
 }
 
 std::string PickerFullText(framework::IKjywrInfo& c, int column) {
-    switch (column) {
-        case 1:
-            return c.GetKJYWRMC();
-        case 3:
-            return c.GetZGSWJGMC();
-        case 7:
-            return c.GetFRDB();
-        case 8:
-            return c.GetLXDZ();
-        case 9:
-            return c.GetLXDH();
-        default:
-            return {};
-    }
+    // The shown texts of 1, 7, 8 and 9 are whole already; 3 is shown without its prefix.
+    if (column == 3) return c.GetZGSWJGMC();
+    if (column == 1 || column >= 7) return PickerCellText(c, column);
+    return {};
 }
 
 TfrmSelectQYXX::TfrmSelectQYXX(TCompanyEnv env, QWidget* parent)
@@ -112,11 +97,11 @@ TfrmSelectQYXX::TfrmSelectQYXX(TCompanyEnv env, QWidget* parent)
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(20, 12, 20, 8);
     auto* prompt = new QLabel(QStringLiteral("该税号对应多家企业，请选择："), pnlBody);
-    prompt->setFont(UiFont(14));
+    prompt->setFont(EntryFont(14));
     body->addWidget(prompt);
     vstQYXX = new QTableWidget(0, 10, pnlBody);
     vstQYXX->setObjectName(QStringLiteral("vstQYXX"));
-    vstQYXX->setFont(UiFont(13));
+    vstQYXX->setFont(EntryFont(13));
     vstQYXX->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstQYXX->setSelectionMode(QAbstractItemView::SingleSelection);
     vstQYXX->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -132,14 +117,7 @@ TfrmSelectQYXX::TfrmSelectQYXX(TCompanyEnv env, QWidget* parent)
     body->addWidget(vstQYXX, 1);
     connect(vstQYXX, &QTableWidget::cellClicked, this, [this](int row, int) { CheckRow(row); });
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(0, 0, 20, 0);
-    bottom->addStretch(1);
-    btnSave = new QPushButton(QStringLiteral("确定"), pnl_Bottom);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setFont(UiFont(14));
-    btnSave->setFixedSize(90, 32);
-    bottom->addWidget(btnSave);
+    btnSave = BarButton(BottomBar(pnl_Bottom), QStringLiteral("确定"), "btnSave");
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 

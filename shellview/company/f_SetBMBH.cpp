@@ -12,16 +12,6 @@
 
 namespace shellview::company {
 
-namespace {
-
-QFont UiFont(int pixels) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-}  // namespace
-
 TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     : viewlib::Tfrm_CustomedDlg(parent), FEnv(std::move(env)) {
     setObjectName(QStringLiteral("frmSetBMBH"));
@@ -36,7 +26,7 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
         "3、设置部门编号后，可从【系统设置】菜单的【单位管理】中管理。"};
     for (const char* note : notes) {
         auto* label = new QLabel(QString::fromUtf8(note), pnlBody);
-        label->setFont(UiFont(13));
+        label->setFont(EntryFont(13));
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color:#FF8400;"));
         body->addWidget(label);
@@ -47,12 +37,12 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     auto* caption = new QLabel(
         QStringLiteral("<span style='color:rgb(255,121,32)'>*</span>&nbsp;&nbsp;部门编号"),
         pnlBody);
-    caption->setFont(UiFont(14));
+    caption->setFont(EntryFont(14));
     row->addWidget(caption);
     edtBMBH = new viewlib::TUlvEdit(pnlBody);
     edtBMBH->setObjectName(QStringLiteral("edtBMBH"));
     edtBMBH->setMaxLength(3);
-    edtBMBH->setFont(UiFont(14));
+    edtBMBH->setFont(EntryFont(14));
     edtBMBH->setFixedHeight(32);
     AcceptOnlyKeys(edtBMBH, QStringLiteral("0123456789"));
     // The hint is longer than the three digits the edit takes: drawn by the edit itself.
@@ -65,14 +55,7 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     body->addLayout(row);
     body->addStretch(1);
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(0, 0, 20, 0);
-    bottom->addStretch(1);
-    btnSave = new QPushButton(QStringLiteral("确定"), pnl_Bottom);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setFont(UiFont(14));
-    btnSave->setFixedSize(90, 32);
-    bottom->addWidget(btnSave);
+    btnSave = BarButton(BottomBar(pnl_Bottom), QStringLiteral("确定"), "btnSave");
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 

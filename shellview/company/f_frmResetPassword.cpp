@@ -24,25 +24,9 @@ constexpr const char* PersonsSQL =
 constexpr const char* CompanySQL =
     " select KJYWRID,KJYWRBM from KJYWRXXB where YXBZ = :YXBZ limit 0,1 ";
 
-QFont UiFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-viewlib::TUlvEdit* Edit(QWidget* parent, const QString& name, int maxLength) {
-    auto* edit = new viewlib::TUlvEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    edit->setFont(UiFont(14));
-    edit->setFixedHeight(32);
-    return edit;
-}
-
 QLabel* Text(const QString& text, QWidget* parent, int pixels = 14) {
     auto* label = new QLabel(text, parent);
-    label->setFont(UiFont(pixels));
+    label->setFont(EntryFont(pixels));
     label->setStyleSheet(QStringLiteral("color:#333333;"));
     return label;
 }
@@ -120,17 +104,17 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
         auto* row = new QHBoxLayout(pnlNsr[i]);
         row->setContentsMargins(0, 4, 0, 4);
         row->addWidget(Text(QStringLiteral("姓名："), pnlNsr[i]));
-        edtXM[i] = Edit(pnlNsr[i], "edtXM" + n, 60);
+        edtXM[i] = EntryEdit(pnlNsr[i], "edtXM" + n, 60);
         edtXM[i]->setFixedWidth(96);
         row->addWidget(edtXM[i]);
         row->addWidget(Text(QStringLiteral("证照类型："), pnlNsr[i]));
         cboZZLX[i] = new viewlib::TUlvComboBox(pnlNsr[i]);
         cboZZLX[i]->setObjectName("cboZZLX" + n);
-        cboZZLX[i]->setFont(UiFont(13));
+        cboZZLX[i]->setFont(EntryFont(13));
         cboZZLX[i]->setFixedSize(140, 32);
         row->addWidget(cboZZLX[i]);
         row->addWidget(Text(QStringLiteral("证照号码："), pnlNsr[i]));
-        edtZZHM[i] = Edit(pnlNsr[i], "edtZZHM" + n, 40);
+        edtZZHM[i] = EntryEdit(pnlNsr[i], "edtZZHM" + n, 40);
         row->addWidget(edtZZHM[i], 1);
         step1->addWidget(pnlNsr[i]);
     }
@@ -145,10 +129,10 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
         Text(QStringLiteral("系统中尚无人员信息，请输入实名账号及密码完成身份验证："), tsIdentity),
         0, 0, 1, 2);
     identity->addWidget(Text(QStringLiteral("实名账号："), tsIdentity), 1, 0);
-    edtAccount = Edit(tsIdentity, QStringLiteral("edtAccount"), 60);
+    edtAccount = EntryEdit(tsIdentity, QStringLiteral("edtAccount"), 60);
     identity->addWidget(edtAccount, 1, 1);
     identity->addWidget(Text(QStringLiteral("登录密码："), tsIdentity), 2, 0);
-    edtAccountPassword = Edit(tsIdentity, QStringLiteral("edtAccountPassword"), 15);
+    edtAccountPassword = EntryEdit(tsIdentity, QStringLiteral("edtAccountPassword"), 15);
     edtAccountPassword->setEchoMode(QLineEdit::Password);
     identity->addWidget(edtAccountPassword, 2, 1);
     identity->setRowStretch(3, 1);
@@ -160,13 +144,13 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     auto* step2 = new QGridLayout(tsStep2);
     lblXMM = Text(QStringLiteral("请输入登录密码："), tsStep2);
     step2->addWidget(lblXMM, 0, 0);
-    edtXMM = Edit(tsStep2, QStringLiteral("edtXMM"), 20);
+    edtXMM = EntryEdit(tsStep2, QStringLiteral("edtXMM"), 20);
     edtXMM->setEchoMode(QLineEdit::Password);
     step2->addWidget(edtXMM, 0, 1);
     const QString rule = QStringLiteral("（密码8-20位，由字母、数字和符号中的至少两种组成。）");
     step2->addWidget(Text(rule, tsStep2, 12), 1, 1);
     step2->addWidget(Text(QStringLiteral("请确认登录密码："), tsStep2), 2, 0);
-    edtQRMM = Edit(tsStep2, QStringLiteral("edtQRMM"), 20);
+    edtQRMM = EntryEdit(tsStep2, QStringLiteral("edtQRMM"), 20);
     edtQRMM->setEchoMode(QLineEdit::Password);
     step2->addWidget(edtQRMM, 2, 1);
     step2->addWidget(Text(rule, tsStep2, 12), 3, 1);
@@ -190,20 +174,10 @@ TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     step3->addStretch(1);
     pgcMain->addWidget(tsStep3);
 
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->setContentsMargins(0, 0, 20, 0);
-    bottom->addStretch(1);
-    btnNext = new QPushButton(QStringLiteral("下一步"), pnl_Bottom);
-    btnCancle = new QPushButton(QStringLiteral("取消"), pnl_Bottom);
-    btnOk = new QPushButton(QStringLiteral("确定"), pnl_Bottom);
-    for (QPushButton* b : {btnNext, btnCancle, btnOk}) {
-        b->setFont(UiFont(14));
-        b->setFixedSize(90, 32);
-        bottom->addWidget(b);
-    }
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnCancle->setObjectName(QStringLiteral("btnCancle"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    QHBoxLayout* bottom = BottomBar(pnl_Bottom);
+    btnNext = BarButton(bottom, QStringLiteral("下一步"), "btnNext");
+    btnCancle = BarButton(bottom, QStringLiteral("取消"), "btnCancle");
+    btnOk = BarButton(bottom, QStringLiteral("确定"), "btnOk");
     btnOk->hide();
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(btnCancle, &QPushButton::clicked, this, [this] { reject(); });

@@ -14,18 +14,16 @@
 #include <filesystem>
 
 #include "framework/f_Debug.h"
+#include "shellview/company/EntryControls.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::login {
 
 namespace {
 
-QFont UiFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
+using company::BarButton;
+using company::BottomBar;
+using company::EntryFont;
 
 class TWelcomeViewIntf : public rtl::TInterfacedObject<admincore::IDKDJWelcomeView> {
 public:
@@ -61,19 +59,16 @@ Tfrm_LoginTips::Tfrm_LoginTips(std::function<void()> acknowledge, QWidget* paren
     };
     for (const char* line : lines) {
         auto* label = new QLabel(QString::fromUtf8(line), pnlBody);
-        label->setFont(UiFont(14));
+        label->setFont(EntryFont(14));
         label->setStyleSheet(QStringLiteral("color:#333333;"));
         body->addWidget(label);
     }
     body->addStretch(1);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    QHBoxLayout* bottom = BottomBar(pnl_Bottom);
+    btnOk = BarButton(bottom, QStringLiteral("我知道了"), "btnOk");
+    btnOk->setFixedWidth(110);
     bottom->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("我知道了"), pnl_Bottom);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setFont(UiFont(14));
-    btnOk->setFixedSize(110, 32);
-    bottom->addWidget(btnOk);
-    bottom->addStretch(1);
+    bottom->setContentsMargins(0, 0, 0, 0);
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
 }
 
@@ -111,9 +106,9 @@ void TfrmDudiWelcome::paintEvent(QPaintEvent*) {
     sky.setColorAt(1, QColor(0x5A, 0xA0, 0xF5));
     p.fillRect(rect(), sky);
     p.setPen(Qt::white);
-    p.setFont(UiFont(36, true));
+    p.setFont(EntryFont(36, true));
     p.drawText(QRect(0, 150, width(), 60), Qt::AlignCenter, QStringLiteral("Tavrel 扣缴客户端"));
-    p.setFont(UiFont(18));
+    p.setFont(EntryFont(18));
     p.drawText(QRect(0, 220, width(), 40), Qt::AlignCenter,
                QStringLiteral("欢迎使用，正在进入系统……"));
 }

@@ -29,17 +29,12 @@ namespace shellview::login {
 
 namespace {
 
+using company::EntryFont;
+
 const QColor HintGrey(0xC8, 0xC8, 0xC9);
 const QColor TextBlack(0x33, 0x33, 0x33);
 const QColor Blue(0x2F, 0x7C, 0xF6);
 constexpr int CornerSide = 56;
-
-QFont UiFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // The corner switch: the upper-right triangle, with a QR glyph (to the QR page) or a screen
 // (to the account page).
@@ -74,7 +69,7 @@ QImage TipPicture(const QString& text) {
     p.drawRoundedRect(QRectF(0.5, 0.5, 110, 28), 4, 4);
     p.drawPolygon(QPolygonF({QPointF(110, 10), QPointF(119, 14), QPointF(110, 18)}));
     p.setPen(QColor(0xE0, 0x7B, 0x00));
-    p.setFont(UiFont(12));
+    p.setFont(EntryFont(12));
     p.drawText(QRectF(0, 0, 110, 29), Qt::AlignCenter, text);
     return img;
 }
@@ -90,7 +85,7 @@ QImage FailedPicture() {
     p.setPen(QPen(Blue, 4));
     p.drawArc(QRect(70, 40, 40, 40), 30 * 16, 300 * 16);
     p.setPen(QColor(0x66, 0x66, 0x66));
-    p.setFont(UiFont(14));
+    p.setFont(EntryFont(14));
     p.drawText(QRect(0, 95, 180, 24), Qt::AlignCenter, QStringLiteral("二维码已失效"));
     p.setPen(Blue);
     p.drawText(QRect(0, 120, 180, 24), Qt::AlignCenter, QStringLiteral("点击刷新"));
@@ -116,7 +111,7 @@ QImage CodePicture(const std::vector<uint8_t>& modules, int width) {
 QPushButton* BlueButton(const QString& caption, QWidget* parent, const char* name) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFont(UiFont(16));
+    button->setFont(EntryFont(16));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:#2F7CF6;color:white;border:none;border-radius:4px;}"
@@ -124,19 +119,10 @@ QPushButton* BlueButton(const QString& caption, QWidget* parent, const char* nam
     return button;
 }
 
-viewlib::TUlvEdit* Edit(QWidget* parent, const char* name, int maxLength) {
-    auto* edit = new viewlib::TUlvEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    edit->setFont(UiFont(14));
-    edit->setFixedHeight(38);
-    return edit;
-}
-
 company::TLinkLabel* Link(const QString& text, QWidget* parent, const char* name) {
     auto* label = new company::TLinkLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(UiFont(13));
+    label->setFont(EntryFont(13));
     return label;
 }
 
@@ -230,7 +216,7 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
 
     lblTitle = new QLabel(pnlBody);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFont(UiFont(20, true));
+    lblTitle->setFont(EntryFont(20, true));
     lblTitle->setStyleSheet(QStringLiteral("color:#333333;"));
     lblTitle->setGeometry(40, 24, 200, 32);
 
@@ -265,11 +251,11 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
     // The account page.
     spStatic = new QWidget(pgCtl_login);
     spStatic->setObjectName(QStringLiteral("spStatic"));
-    edtAccount = Edit(spStatic, "edtAccount", 60);
+    edtAccount = company::EntryEdit(spStatic, QStringLiteral("edtAccount"), 60, 38);
     edtAccount->setGeometry(0, 20, 340, 40);
     FAccountHint = new company::TPlaceholder(edtAccount, QString::fromUtf8(HintAccount), false,
                                              HintGrey, TextBlack);
-    edtPassword = Edit(spStatic, "edtPassword", 15);
+    edtPassword = company::EntryEdit(spStatic, QStringLiteral("edtPassword"), 15, 38);
     edtPassword->setGeometry(0, 80, 340, 40);
     FPasswordHint = new company::TPlaceholder(edtPassword, QString::fromUtf8(HintPassword), true,
                                               HintGrey, TextBlack);
@@ -296,7 +282,7 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
     imgQRCode->SetPngState2(FailedPicture());
     imgQRCode->OnClick = [this] { imgQRCodeClick(); };
     auto* scan = new QLabel(QStringLiteral("请使用个人所得税APP扫码登录"), spQRCode);
-    scan->setFont(UiFont(13));
+    scan->setFont(EntryFont(13));
     scan->setStyleSheet(QStringLiteral("color:#666666;"));
     scan->setAlignment(Qt::AlignCenter);
     scan->setGeometry(0, 210, 340, 20);
@@ -313,14 +299,15 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
     // The local password page.
     spConvention = new QWidget(pgCtl_login);
     spConvention->setObjectName(QStringLiteral("spConvention"));
-    edtConventionPassword = Edit(spConvention, "edtConventionPassword", 60);
+    edtConventionPassword =
+        company::EntryEdit(spConvention, QStringLiteral("edtConventionPassword"), 60, 38);
     edtConventionPassword->setGeometry(0, 40, 340, 40);
     FConventionHint =
         new company::TPlaceholder(edtConventionPassword, QString::fromUtf8(HintConventionPassword),
                                   true, HintGrey, TextBlack);
     chkJZMM = new QCheckBox(QStringLiteral("记住密码"), spConvention);
     chkJZMM->setObjectName(QStringLiteral("chkJZMM"));
-    chkJZMM->setFont(UiFont(13));
+    chkJZMM->setFont(EntryFont(13));
     chkJZMM->setGeometry(0, 95, 120, 22);
     lbl_ResetConventionPassword =
         Link(QStringLiteral("忘记登录密码？"), spConvention, "lbl_ResetConventionPassword");
