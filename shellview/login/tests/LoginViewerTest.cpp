@@ -11,6 +11,7 @@
 #include "admincore/core/f_DKDJIdentity.h"
 #include "shellview/company/EntryControls.h"
 #include "shellview/forms/PngImageState.h"
+#include "shellview/login/EntryViews.h"
 #include "shellview/login/LoginDialogs.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -457,6 +458,40 @@ TEST_F(LoginViewerTest, AsTheCompanyManagersLoginView) {
     EXPECT_EQ(window.LonginText(), "kept");
     Runner.OnExec = [](QDialog&) { return QDialog::Rejected; };
     EXPECT_FALSE(view->ShowLongin(text));
+}
+
+}  // namespace
+}  // namespace shellview::login
+
+namespace shellview::login {
+namespace {
+
+TEST_F(LoginViewerTest, TheEntryViewsAreHandedToTheCompanyManager) {
+    auto& manager = E.F.Manager();
+    InstallEntryViews(manager);
+    const auto login = manager.GetLoginView();
+    EXPECT_TRUE(login);
+    EXPECT_TRUE(manager.GetWelcomeView());
+    EXPECT_TRUE(manager.GetOperatorCollector());
+    EXPECT_TRUE(manager.GetCompanyPicker());
+    EXPECT_TRUE(manager.GetBranchSetter());
+    EXPECT_TRUE(manager.GetBranchSelector());
+    // Created once: a second call keeps the first windows.
+    InstallEntryViews(manager);
+    EXPECT_EQ(manager.GetLoginView().Get(), login.Get());
+    // The application's end takes the windows with it.
+    auto entryWindows = [] {
+        const QStringList names = {"frm_LoginViewer", "frmDudiWelcome",    "frm_CZYDataCollect",
+                                   "frmSelectQYXX",   "FrmAddCompanyBMXX", "frm_SelectBM"};
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += names.contains(w->objectName());
+        return n;
+    };
+    EXPECT_EQ(entryWindows(), 6);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(entryWindows(), 0);
+    std::string text;
+    EXPECT_FALSE(login->ShowLongin(text));
 }
 
 }  // namespace
