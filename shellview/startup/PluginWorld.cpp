@@ -19,6 +19,7 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
 #include "shellview/startup/FrameMessaging.h"
@@ -135,8 +136,9 @@ bool TPluginWorld::IsLogInByMorvel() {
 void TPluginWorld::CreateViews() {
     auto manager = GetDUDICompanyManager();
     if (!manager) return;
-    // The login and company windows join as their views are built; the company manager runs its
-    // flow with the slots it has.
+    // The login, registration and company windows join as their views are built; the company
+    // manager runs its flow with the slots it has.
+    login::InstallEntryViews(*manager);
     manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
         std::make_unique<registration::TRegisteServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
