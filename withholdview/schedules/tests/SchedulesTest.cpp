@@ -5,7 +5,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+
+#include "excel/ExcelService.h"
+#include "excel/IExcelService.h"
+#include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
+#include "workbook/Writer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
@@ -277,6 +283,90 @@ TEST_F(SchedulesTest, HealthExportOfAnEmptyMonth) {
     auto view = View(TInsKind::Health);
     view->btnExportClick();
     EXPECT_EQ(Messages().back(), "您2019年03月无商业健康保险记录。");
+}
+
+// The installation's workbooks in the client's folder, and the Excel service.
+class SchedulesWorkbookTest : public SchedulesTest {
+protected:
+    SchedulesWorkbookTest() {
+        namespace fs = std::filesystem;
+        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        Client = Env.Env.Platform().SubApps.front().RootPath;
+        for (const char* file : {"Help/zy/商业健康保险税前扣除情况明细表.xls",
+                                 "Help/zy/税延型商业养老保险税前扣除明细表.xls",
+                                 "Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls"}) {
+            fs::create_directories((Client / file).parent_path());
+            fs::copy_file(built / file, Client / file, fs::copy_options::overwrite_existing);
+        }
+        Env.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                                &svclib::ExcelServiceClass);
+    }
+    // The first row of a workbook's first sheet.
+    static std::vector<std::string> Headings(const std::string& file) {
+        auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+        EXPECT_TRUE(excel->Open(file)) << excel->GetLastError();
+        std::vector<std::string> headings;
+        auto sheet = excel->GetWorkbook()->GetSheet(0);
+        for (int c = 0; !sheet->GetCellText(c, 0).empty(); ++c)
+            headings.push_back(sheet->GetCellText(c, 0));
+        return headings;
+    }
+    std::filesystem::path Client;
+};
+
+TEST_F(SchedulesWorkbookTest, HealthTemplateRoundTrip) {
+    auto view = View(TInsKind::Health);
+    const std::string file = (Client / "下载的模板.xls").string();
+    Env.Env.UI().QueueText(file);
+    view->pcImportPopSelect(QStringLiteral("pmDownload"));
+    EXPECT_EQ(Messages().back(), "模板下载成功！");
+    const std::vector<std::string> headings = Headings(file);
+    ASSERT_EQ(headings.size(), 9u);
+    // Filled in with two of the persons that carry an amount.
+    {
+        workbook::WorkbookWriter book(file);
+        const size_t sheet = book.AddSheet();
+        for (uint32_t c = 0; c < headings.size(); ++c) book.WriteText(sheet, 0, c, headings[c]);
+        uint32_t row = 1;
+        for (const auto& p : testsupport::TViewFixture::Persons()) {
+            if (!p.HealthCents || row > 2) continue;
+            const std::string code = "2018123456789010" + std::to_string(row) + "1";
+            const std::vector<std::string> cells{"",           p.Name, "居民身份证", p.Id,
+                                                 code, "2019-01-01",
+                                                 "2400.00",    "200.00", "200.00"};
+            for (uint32_t c = 0; c < cells.size(); ++c) book.WriteText(sheet, row, c, cells[c]);
+            ++row;
+        }
+        book.Close();
+    }
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        Env.Env.UI().QueueText(file);
+        Env.Env.UI().QueueResult(answer);
+        view->pcImportPopSelect(QStringLiteral("pmImportFile"));
+        EXPECT_EQ(Count("Ulv_YKYJ_SYJKBXMXB"), answer == 1 ? 2 : 0);
+    }
+    EXPECT_EQ(Messages().back(), "导入成功");
+    view->tmrInitTimer();
+    EXPECT_EQ(view->lblRS->text(), QStringLiteral("2"));
+    const std::string exported = (Client / "导出.xls").string();
+    Env.Env.UI().QueueText(exported);
+    view->btnExportClick();
+    EXPECT_EQ(Messages().back(), "导出成功。");
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(Client))
+        written = written || entry.path().filename().string().rfind("导出", 0) == 0;
+    EXPECT_TRUE(written);
+}
+
+TEST_F(SchedulesWorkbookTest, PensionTemplateIsTheImportWorkbook) {
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650, SRE = 10000 WHERE SYJKBX > 0");
+    auto view = View(TInsKind::Pension);
+    const std::string file = (Client / "养老模板").string();
+    Env.Env.UI().QueueText(file);
+    view->pcImportPopSelect(QStringLiteral("pmDownload"));
+    EXPECT_EQ(Messages().back(), "模板下载成功！");
+    EXPECT_EQ(Headings(file + ".xls").size(), 11u);
 }
 
 TEST_F(SchedulesTest, PensionEditor) {
