@@ -63,8 +63,14 @@ public:
             return nullptr;
         // Dates are typed as "YYYY-MM-DD" and amounts as text: the end of the edit decides
         // what converts.
-        FActive = new viewlib::TPropertyEditLink(viewlib::TEditorKind::Text, parent);
-        return FActive;
+        auto* link = new viewlib::TPropertyEditLink(viewlib::TEditorKind::Text, parent);
+        // Enter ends the edit inside the link, which then tells us.
+        link->OnEndEdit = [&form = FForm, row = index.row(),
+                           column = index.column()](viewlib::TPropertyEditLink* l) {
+            form.Ctrl.EndEdit(row, column, l->CellValue().toString().toStdString());
+        };
+        FActive = link;
+        return link;
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (editor == FActive) FActive = nullptr;

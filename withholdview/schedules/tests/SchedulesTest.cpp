@@ -1,6 +1,7 @@
 // The insurance schedule views and their row editors over the fixture month (agent 7, 201903)
 // with the real health and pension managers.
 #include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -34,6 +35,18 @@ public:
         return 0;
     }
     int Count = 0;
+};
+
+// The main view as the schedule views see it: a window that counts its refresh messages.
+class TMainWindowProbe : public QWidget {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == host::TWindowMessageEvent::EventType() &&
+            static_cast<host::TWindowMessageEvent*>(e)->Msg == CONST_UI_MSG_RefreshMain)
+            ++Refreshes;
+        return QWidget::event(e);
+    }
+    int Refreshes = 0;
 };
 
 class SchedulesTest : public ::testing::Test {
@@ -135,6 +148,51 @@ TEST_F(SchedulesTest, HealthViewListsEditsAndSaves) {
     EXPECT_EQ(view->lblRS->text(), QStringLiteral("1"));
     EXPECT_EQ(view->lblBQKCJE->text(), QStringLiteral("200.00"));
     EXPECT_TRUE(edit.Ctrl.CanClose());
+}
+
+TEST_F(SchedulesTest, IconClickOpensTheEditorAndSavingTellsTheMainView) {
+    TMainWindowProbe main;
+    auto view = View(TInsKind::Health);
+    view->Ctrl.MainFormHandle = WindowHandleOf(&main);
+    view->resize(1000, 400);
+    view->show();
+    QApplication::processEvents();
+    QWidget* port = view->VSTMain->viewport();
+    const QRect cell = view->VSTMain->visualRect(view->VSTMain->model()->index(0, 6));
+    // Beside the icon the row is only selected.
+    QTest::mouseClick(port, Qt::LeftButton, {}, cell.topLeft() + QPoint(2, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(Runner.Count, 0);
+    EXPECT_EQ(view->VSTMain->currentItem(), view->VSTMain->topLevelItem(0));
+    QTest::mouseClick(port, Qt::LeftButton, {},
+                      Tfrm_YKYJFuBFill_Ins::IconRect(cell).center());
+    QApplication::processEvents();
+    ASSERT_EQ(Runner.Count, 1);
+    Tfrm_YKYJInsEdit& edit = *InsEditInstance(TInsKind::Health);
+    // Typed into the cells of the editor's grid.
+    edit.resize(1000, 420);
+    edit.show();
+    QApplication::processEvents();
+    const char* texts[] = {"201812345678901231", "2019-01-01", "2400.00", "200.00", "200.00"};
+    for (int c = 1; c <= 5; ++c) {
+        edit.EditCell(0, c);
+        QApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr) << c;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromUtf8(texts[c - 1]));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(edit.VSTEdit->topLevelItem(0)->text(1), QStringLiteral("201812345678901231"));
+    EXPECT_EQ(edit.VSTEdit->topLevelItem(0)->text(5), QStringLiteral("200.00"));
+    EXPECT_EQ(edit.Ctrl.Model().CellText(0, 1), "201812345678901231");
+    QTest::mouseClick(edit.btnSave, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Count("Ulv_YKYJ_SYJKBXMXB"), 1) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(main.Refreshes, 1);
+    EXPECT_EQ(view->VSTMain->topLevelItem(0)->text(5), QStringLiteral("已填写"));
+    edit.hide();
 }
 
 TEST_F(SchedulesTest, HealthRefusalsFocusTheCell) {
