@@ -49,6 +49,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        // The house style sheet draws no item background: the fill state's colour comes first.
+        const QVariant back = index.data(Qt::BackgroundRole);
+        if (back.isValid() && !(option.state & QStyle::State_Selected))
+            p->fillRect(option.rect, back.value<QBrush>());
         QStyledItemDelegate::paint(p, option, index);
         if (index.column() == OperationColumn)
             DrawFillIcon(*p, Tfrm_YKYJFuBFill_Ins::IconRect(option.rect));
@@ -150,10 +154,10 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     for (const char* c : captions) headers << QString::fromUtf8(c);
     VSTMain->setColumnCount(headers.size());
     VSTMain->setHeaderLabels(headers);
+    VSTMain->setItemDelegate(new TFillIconDelegate(VSTMain));
     viewlib::SetVSTStyle(*VSTMain);
     VSTMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
     VSTMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VSTMain->setItemDelegateForColumn(OperationColumn, new TFillIconDelegate(VSTMain));
     const int widths[] = {80, 100, 120, texts.IdColumnWidth, 120, 80, 100};
     for (int i = 0; i < 7; ++i) VSTMain->setColumnWidth(i, widths[i]);
     VSTMain->header()->setSectionResizeMode(3, QHeaderView::Stretch);

@@ -16,6 +16,7 @@
 
 #include "framework/f_Debug.h"
 #include "viewlib/controls/CellEditors.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
 
@@ -75,6 +76,9 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (editor == FActive) FActive = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    viewlib::TPropertyEditLink* Active() const {
+        return qobject_cast<viewlib::TPropertyEditLink*>(FActive.data());
     }
     // Closes the open editor without taking its text (the rows changed under it).
     void Discard() {
@@ -201,7 +205,14 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::close);
 
     Ctrl.OnRefresh = [this] { RefreshGrid(); };
-    Ctrl.OnFocusCell = [this](int32_t row, int column) { EditCell(row, column); };
+    // The refused cell gets its editor with the refusal as its balloon.
+    Ctrl.OnFocusCell = [this](int32_t row, int column) {
+        EditCell(row, column);
+        auto* link = static_cast<TEditDelegate*>(VSTEdit->itemDelegate())->Active();
+        if (link && link->Edit())
+            link->Edit()->SetCustomedHintText(
+                QString::fromStdString(Ctrl.Model().LastError()->GetErrorMsg()));
+    };
     Ctrl.OnRowChanged = [this](int32_t row) {
         if (QTreeWidgetItem* item = VSTEdit->topLevelItem(row))
             for (int c = 0; c < VSTEdit->columnCount(); ++c)
@@ -313,6 +324,12 @@ void Tfrm_YKYJInsEdit::closeEvent(QCloseEvent* e) {
         Tfrm_CustomedDlg::closeEvent(e);
     else
         e->ignore();
+}
+
+void Tfrm_YKYJInsEdit::hideEvent(QHideEvent* e) {
+    // No editor, nor its balloon, outlives the dialog on screen.
+    static_cast<TEditDelegate*>(VSTEdit->itemDelegate())->Discard();
+    Tfrm_CustomedDlg::hideEvent(e);
 }
 
 Tfrm_YKYJInsEdit* InsEditInstance(TInsKind kind) {
