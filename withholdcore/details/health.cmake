@@ -30,8 +30,7 @@ ulv_fuzz(withholdcore_health_row_fuzz SOURCES fuzz/HealthRowFuzz.cpp
 # template folder of the build's installation.
 add_executable(health_templates tools/HealthTemplates.cpp)
 # The import headings come from the import's own header.
-target_link_libraries(health_templates PRIVATE workbook withholdcore_api svclib_api)
-target_include_directories(health_templates PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(health_templates PRIVATE workbook withholdcore_details)
 set(health_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls)
 set(health_platform_export_template

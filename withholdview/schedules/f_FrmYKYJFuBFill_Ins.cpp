@@ -65,13 +65,6 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(name);
-    button->setMinimumSize(76, 30);
-    return button;
-}
-
 template <class TView>
 int32_t ShowView(const char* showName, int32_t hostValue, const std::string& params) {
     framework::TDebugScope trace(showName);
@@ -88,6 +81,13 @@ int32_t ShowView(const char* showName, int32_t hostValue, const std::string& par
 }
 
 }  // namespace
+
+QPushButton* NewInsButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
+    button->setMinimumSize(80, 30);
+    return button;
+}
 
 QRect Tfrm_YKYJFuBFill_Ins::IconRect(const QRect& cell) {
     return QRect(cell.left() + (cell.width() - IconSize) / 2,
@@ -131,13 +131,13 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     column->addLayout(head);
 
     auto* tools = new QHBoxLayout();
-    btnBack = NewButton(this, "btnBack", "返回");
+    btnBack = NewInsButton(this, "btnBack", "返回");
     pcImport = new viewlib::TPopControl(this);
     pcImport->setObjectName("pcImport");
     pcImport->Text = pcImport->DefaultText = QStringLiteral("导入");
     pcImport->setMinimumSize(76, 30);
-    btnEdit = NewButton(this, "btnEdit", "修改");
-    btnExport = NewButton(this, "btnExport", "导出");
+    btnEdit = NewInsButton(this, "btnEdit", "修改");
+    btnExport = NewInsButton(this, "btnExport", "导出");
     tools->addWidget(btnBack);
     tools->addWidget(pcImport);
     tools->addWidget(btnEdit);

@@ -78,6 +78,9 @@ public:
         : Tfrm_YKYJFuBFill_Ins(owner, TInsKind::Pension) {}
 };
 
+// A button of the schedule forms.
+QPushButton* NewInsButton(QWidget* parent, const char* name, const char* caption);
+
 // The host's Show functions: the window handle of the new view, or -1.
 int32_t ShowSYJKBXFuBInfoExt(int32_t hostValue, const std::string& params);
 int32_t ShowSYYLBXFuBInfoExt(int32_t hostValue, const std::string& params);

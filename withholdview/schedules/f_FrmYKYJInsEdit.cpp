@@ -19,6 +19,7 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
+#include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
 
 namespace withholdview {
 
@@ -107,13 +108,6 @@ QLabel* HeaderValue(QWidget* parent, const char* name) {
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setMinimumSize(80, 30);
-    return b;
-}
-
 std::map<TInsKind, Tfrm_YKYJInsEdit*>& Instances() {
     static std::map<TInsKind, Tfrm_YKYJInsEdit*> instances;
     return instances;
@@ -190,10 +184,10 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
 
     auto* buttons = new QHBoxLayout(pnl_Bottom);
     buttons->setContentsMargins(16, 8, 16, 8);
-    btnBtnPrev = Button(pnl_Bottom, "btnBtnPrev", "上一条");
-    btnBtnNext = Button(pnl_Bottom, "btnBtnNext", "下一条");
-    btnSave = Button(pnl_Bottom, "btnSave", "保存");
-    btnCancel = Button(pnl_Bottom, "btnCancel", "取消");
+    btnBtnPrev = NewInsButton(pnl_Bottom, "btnBtnPrev", "上一条");
+    btnBtnNext = NewInsButton(pnl_Bottom, "btnBtnNext", "下一条");
+    btnSave = NewInsButton(pnl_Bottom, "btnSave", "保存");
+    btnCancel = NewInsButton(pnl_Bottom, "btnCancel", "取消");
     buttons->addWidget(btnBtnPrev);
     buttons->addWidget(btnBtnNext);
     buttons->addStretch(1);

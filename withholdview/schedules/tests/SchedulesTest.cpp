@@ -336,6 +336,32 @@ TEST_F(SchedulesTest, DeclaredMonthChangesNothing) {
     EXPECT_TRUE(again.Ctrl.Editable);
 }
 
+TEST_F(SchedulesTest, StoredRowsWithoutAmountAreClearedOnlyInAnOpenMonth) {
+    // A person of the month without a health amount, but with a stored policy.
+    std::string nsrid;
+    for (const auto& p : testsupport::TViewFixture::Persons())
+        if (!p.HealthCents && nsrid.empty()) nsrid = p.NSRID;
+    Env.Env.Exec("INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, NDBF, YDBF, "
+                 "BQKCJE) VALUES (7, '201812345678909991', '201903', '" + nsrid +
+                 "', 2400, 200, 200)");
+    struct TCase {
+        int SBBZ;
+        int RowsAfter;
+        bool Notice;
+    };
+    for (const TCase& c : {TCase{2, 1, false}, TCase{0, 0, true}}) {
+        SCOPED_TRACE(c.SBBZ);
+        SetMonth(c.SBBZ);
+        Env.Env.UI().Clear();
+        auto view = View(TInsKind::Health);
+        EXPECT_EQ(Count("Ulv_YKYJ_SYJKBXMXB"), c.RowsAfter);
+        const auto shown = Messages();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "您本月存在无效数据，已经自动清除。"),
+                  c.Notice ? 1 : 0);
+        EXPECT_EQ(view->VSTMain->topLevelItemCount(), 3);
+    }
+}
+
 TEST_F(SchedulesTest, HealthExportOfAnEmptyMonth) {
     Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 0");
     auto view = View(TInsKind::Health);
