@@ -194,7 +194,7 @@ struct THealthTraits {
         while (digits > 0 && std::isdigit(static_cast<unsigned char>(position[digits - 1])))
             --digits;
         // The check against other persons gives the row number alone: the code's column.
-        if (digits == position.size()) return {-1, -1};
+        if (digits == position.size() || position.size() - digits > 4) return {-1, -1};
         const int32_t row = std::stoi(position.substr(digits)) - 1;
         return {row, ColumnOfField(Kind, position.substr(0, digits))};
     }
@@ -277,7 +277,7 @@ struct TPensionTraits {
         size_t end = prefix.size();
         while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
             ++end;
-        if (end == prefix.size()) return {-1, -1};
+        if (end == prefix.size() || end - prefix.size() > 4) return {-1, -1};
         const int32_t row = std::stoi(message.substr(prefix.size(), end - prefix.size())) - 1;
         return {row, ColumnOfField(Kind, position)};
     }

@@ -473,6 +473,11 @@ TEST_F(SchedulesTest, PensionEditor) {
     EXPECT_EQ(edit.VSTEdit->currentIndex().row(), 0);
     EXPECT_EQ(edit.VSTEdit->currentIndex().column(), 3);
     c.EndEdit(0, 3, "1234");
+    // A total that differs from the amount names no cell.
+    edit.VSTEdit->setCurrentItem(nullptr);
+    EXPECT_FALSE(c.SaveClicked());
+    EXPECT_EQ(Messages().back(), "本期扣除金额之和与总税延养老保险费不一致，请检查。");
+    EXPECT_FALSE(edit.VSTEdit->currentIndex().isValid());
     c.AddClicked();
     c.EndEdit(1, 1, "Y0002");
     c.EndEdit(1, 2, "201903");
