@@ -114,8 +114,8 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     big.setBold(true);
     lblBBInfo->setFont(big);
     lbl1 = NewLabel(this, "lbl1", QStringLiteral("填写人次："));
-    lbl1->setToolTip(QStringLiteral(
-        "总人数是指在职的境内人员和境外人员的合计人数，不包括离职（非正常）人员"));
+    lbl1->setToolTip(
+        QStringLiteral("总人数是指在职的境内人员和境外人员的合计人数，不包括离职（非正常）人员"));
     lblRS = NewLabel(this, "lblRS", QStringLiteral("0"));
     lbl2 = NewLabel(this, "lbl2", QStringLiteral(" 人"));
     lbl6 = NewLabel(this, "lbl6", QString::fromUtf8(texts.AmountCounter));
@@ -148,7 +148,7 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     VSTMain = new QTreeWidget(this);
     VSTMain->setObjectName("VSTMain");
     VSTMain->setRootIsDecorated(false);
-    const char* captions[] = {"工号", "姓名", "证照类型", "证照号码", texts.AmountColumn,
+    const char* captions[] = {"工号",     "姓名", "证照类型", "证照号码", texts.AmountColumn,
                               "填写状态", "操作"};
     QStringList headers;
     for (const char* c : captions) headers << QString::fromUtf8(c);
@@ -184,8 +184,7 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     try {
         Ctrl.FormCreate();
     } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[") + texts.ViewLogName + ".FormCreate]" +
-                                 e.what());
+        framework::DebugLogError(std::string("[") + texts.ViewLogName + ".FormCreate]" + e.what());
     }
 }
 
@@ -199,8 +198,8 @@ void Tfrm_YKYJFuBFill_Ins::showEvent(QShowEvent* e) {
     }
     btnEdit->setEnabled(Ctrl.Editable);
     pcImport->ClearItems();
-    pcImport->AddItem({QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true,
-                       Ctrl.Editable});
+    pcImport->AddItem(
+        {QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true, Ctrl.Editable});
     pcImport->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
     tmrInit->start();
 }
@@ -247,8 +246,8 @@ void Tfrm_YKYJFuBFill_Ins::RefreshCounters() {
         lblBQKCJE->setText(Q(Ctrl.Model().DetailTotal().ToString(2)));
     } catch (const std::exception& e) {
         VSTMain->setUpdatesEnabled(true);
-        framework::DebugLogError(std::string("[") + Ctrl.Texts().ViewLogName +
-                                 ".RefreshCounters]" + e.what());
+        framework::DebugLogError(std::string("[") + Ctrl.Texts().ViewLogName + ".RefreshCounters]" +
+                                 e.what());
     }
 }
 
@@ -299,7 +298,8 @@ void Tfrm_YKYJFuBFill_Ins::NotifyMainView() {
 }
 
 bool Tfrm_YKYJFuBFill_Ins::eventFilter(QObject* watched, QEvent* e) {
-    if (!VSTMain || watched != VSTMain->viewport()) return Tfrm_CustomedViewer::eventFilter(watched, e);
+    if (!VSTMain || watched != VSTMain->viewport())
+        return Tfrm_CustomedViewer::eventFilter(watched, e);
     try {
         if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {
             const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();

@@ -53,8 +53,8 @@ public:
         if (index.column() == InsOperationColumn(FForm.Ctrl.Kind()) && FForm.Ctrl.Editable) {
             DrawRoundIcon(*p, Tfrm_YKYJInsEdit::AddRect(option.rect), QColor(0x31, 0xC3, 0x7C),
                           true);
-            DrawRoundIcon(*p, Tfrm_YKYJInsEdit::DeleteRect(option.rect),
-                          QColor(0xFC, 0x55, 0x41), false);
+            DrawRoundIcon(*p, Tfrm_YKYJInsEdit::DeleteRect(option.rect), QColor(0xFC, 0x55, 0x41),
+                          false);
         }
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -90,7 +90,8 @@ public:
         if (auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor))
             link->SetCellValue(index.data(Qt::DisplayRole).toString());
     }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
         auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor);
         if (!link) return;
         FForm.Ctrl.EndEdit(index.row(), index.column(), link->CellValue().toString().toStdString());
@@ -113,8 +114,7 @@ std::map<TInsKind, Tfrm_YKYJInsEdit*>& Instances() {
     return instances;
 }
 
-bool ShowEdit(TInsKind kind, rtl::IInterface* summary, TInsNotify notify,
-              TInsNavigate navigate) {
+bool ShowEdit(TInsKind kind, rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {
     const char* name = InsTexts(kind).EditShowName;
     framework::TDebugScope trace(name);
     try {
@@ -130,8 +130,7 @@ bool ShowEdit(TInsKind kind, rtl::IInterface* summary, TInsNotify notify,
 }  // namespace
 
 QRect Tfrm_YKYJInsEdit::AddRect(const QRect& cell) {
-    return QRect(cell.left() + 4, cell.top() + (cell.height() - IconSize) / 2, IconSize,
-                 IconSize);
+    return QRect(cell.left() + 4, cell.top() + (cell.height() - IconSize) / 2, IconSize, IconSize);
 }
 
 QRect Tfrm_YKYJInsEdit::DeleteRect(const QRect& cell) {
@@ -150,8 +149,10 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
     xfpZZLX = HeaderValue(pnlBody, "xfpZZLX");
     xfpZZHM = HeaderValue(pnlBody, "xfpZZHM");
     xfpBXZE = HeaderValue(pnlBody, kind == TInsKind::Health ? "xfpBXZE" : "xfpBXHJ");
-    const std::pair<const char*, QLabel*> cells[] = {
-        {"姓名：", xfpXM}, {"证照类型：", xfpZZLX}, {"证照号码：", xfpZZHM}, {texts.EditTotal, xfpBXZE}};
+    const std::pair<const char*, QLabel*> cells[] = {{"姓名：", xfpXM},
+                                                     {"证照类型：", xfpZZLX},
+                                                     {"证照号码：", xfpZZHM},
+                                                     {texts.EditTotal, xfpBXZE}};
     for (int i = 0; i < 4; ++i) {
         fgpEditInfo->addWidget(new QLabel(QString::fromUtf8(cells[i].first), pnlBody), i / 2,
                                (i % 2) * 2, Qt::AlignRight);
@@ -214,8 +215,7 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
     };
 }
 
-void Tfrm_YKYJInsEdit::Prepare(rtl::IInterface* summary, TInsNotify notify,
-                               TInsNavigate navigate) {
+void Tfrm_YKYJInsEdit::Prepare(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {
     Ctrl.Open(summary, std::move(notify), std::move(navigate));
     ShowHeader();
     UpdateButtons();
@@ -269,8 +269,7 @@ void Tfrm_YKYJInsEdit::btnBtnNextClick() {
 
 void Tfrm_YKYJInsEdit::btnSaveClick() {
     // A cell still being edited is taken first.
-    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit)
-        VSTEdit->setFocus();
+    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit) VSTEdit->setFocus();
     Ctrl.SaveClicked();
 }
 
@@ -312,8 +311,7 @@ bool Tfrm_YKYJInsEdit::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Tfrm_YKYJInsEdit::closeEvent(QCloseEvent* e) {
-    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit)
-        VSTEdit->setFocus();
+    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit) VSTEdit->setFocus();
     if (Ctrl.CanClose())
         Tfrm_CustomedDlg::closeEvent(e);
     else

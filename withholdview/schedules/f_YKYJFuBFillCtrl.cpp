@@ -39,8 +39,7 @@ struct TBusy {
 
 }  // namespace
 
-TFuBFillController::TFuBFillController(TInsKind kind)
-    : FKind(kind), FModel(NewInsSchedule(kind)) {}
+TFuBFillController::TFuBFillController(TInsKind kind) : FKind(kind), FModel(NewInsSchedule(kind)) {}
 
 void TFuBFillController::FormCreate() {
     SDYF.clear();

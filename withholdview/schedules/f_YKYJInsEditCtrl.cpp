@@ -30,12 +30,10 @@ TInsEditController::TInsEditController(TInsKind kind)
     : FKind(kind), FModel(NewInsEditModel(kind)) {}
 
 void TInsEditController::LogError(const char* step, const std::exception& e) const {
-    framework::DebugLogError(std::string("[") + Texts().EditLogName + "." + step + "]" +
-                             e.what());
+    framework::DebugLogError(std::string("[") + Texts().EditLogName + "." + step + "]" + e.what());
 }
 
-void TInsEditController::Open(rtl::IInterface* summary, TInsNotify notify,
-                              TInsNavigate navigate) {
+void TInsEditController::Open(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {
     // An amendment or another company since the last opening must not keep the old state.
     rtl::Ref<withholdcore::IUlv_DeclareInfo> info = CurrentDeclareInfo();
     Editable = info && info->GetSBBZ() != 2;
@@ -172,9 +170,12 @@ bool TInsEditController::CanClose() {
     if (!Editable || !Changed()) return true;
     switch (framework::GlobalVarsUIService()->AskThree("提示消息", "您的数据尚未保存,是否保存?",
                                                        "保存;不保存;取消")) {
-        case 1: return DoSave();
-        case 2: return true;
-        default: return false;
+        case 1:
+            return DoSave();
+        case 2:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -153,25 +153,41 @@ struct THealthTraits {
     }
     static std::string Cell(Item& row, int column) {
         switch (column) {
-            case 1: return row.GetSYSBM();
+            case 1:
+                return row.GetSYSBM();
             case 2: {
                 const rtl::TDateTime date = row.GetBDSXRQ();
                 return date > 0 ? rtl::FormatDateTime("yyyy-mm-dd", date) : std::string();
             }
-            case 3: return Money(row.GetNDBF());
-            case 4: return Money(row.GetYDBF());
-            case 5: return Money(row.GetBQKCJE());
-            default: return {};
+            case 3:
+                return Money(row.GetNDBF());
+            case 4:
+                return Money(row.GetYDBF());
+            case 5:
+                return Money(row.GetBQKCJE());
+            default:
+                return {};
         }
     }
     static void SetCell(Item& row, int column, const std::string& text) {
         switch (column) {
-            case 1: row.SetSYSBM(text); break;
-            case 2: row.SetBDSXRQ(framework::GlobalVarsBaseFuncs()->StrToDateTime(text)); break;
-            case 3: row.SetNDBF(CellAmount(text)); break;
-            case 4: row.SetYDBF(CellAmount(text)); break;
-            case 5: row.SetBQKCJE(CellAmount(text)); break;
-            default: break;
+            case 1:
+                row.SetSYSBM(text);
+                break;
+            case 2:
+                row.SetBDSXRQ(framework::GlobalVarsBaseFuncs()->StrToDateTime(text));
+                break;
+            case 3:
+                row.SetNDBF(CellAmount(text));
+                break;
+            case 4:
+                row.SetYDBF(CellAmount(text));
+                break;
+            case 5:
+                row.SetBQKCJE(CellAmount(text));
+                break;
+            default:
+                break;
         }
     }
     static void FillNew(Item& row, Summary& s, const std::string& month) {
@@ -232,28 +248,46 @@ struct TPensionTraits {
     }
     static std::string Cell(Item& row, int column) {
         switch (column) {
-            case 1: return row.GetSYYLZHBH();
-            case 2: return row.GetSBKCYF_Q();
-            case 3: return row.GetBSJYM();
-            case 4: return Money(row.GetNDBF());
-            case 5: return Money(row.GetYDBF());
-            case 6: return Money(row.GetBQKCJE());
-            default: return {};
+            case 1:
+                return row.GetSYYLZHBH();
+            case 2:
+                return row.GetSBKCYF_Q();
+            case 3:
+                return row.GetBSJYM();
+            case 4:
+                return Money(row.GetNDBF());
+            case 5:
+                return Money(row.GetYDBF());
+            case 6:
+                return Money(row.GetBQKCJE());
+            default:
+                return {};
         }
     }
     static void SetCell(Item& row, int column, const std::string& text) {
         switch (column) {
-            case 1: row.SetSYYLZHBH(text); break;
+            case 1:
+                row.SetSYYLZHBH(text);
+                break;
             case 2:
                 // One month is entered: from and to are the same.
                 row.SetSBKCYF_Q(text);
                 row.SetSBKCYF_Z(text);
                 break;
-            case 3: row.SetBSJYM(text); break;
-            case 4: row.SetNDBF(CellAmount(text)); break;
-            case 5: row.SetYDBF(CellAmount(text)); break;
-            case 6: row.SetBQKCJE(CellAmount(text)); break;
-            default: break;
+            case 3:
+                row.SetBSJYM(text);
+                break;
+            case 4:
+                row.SetNDBF(CellAmount(text));
+                break;
+            case 5:
+                row.SetYDBF(CellAmount(text));
+                break;
+            case 6:
+                row.SetBQKCJE(CellAmount(text));
+                break;
+            default:
+                break;
         }
     }
     static void FillNew(Item& row, Summary& s, const std::string& month) {
@@ -310,7 +344,9 @@ public:
         return rtl::Query<rtl::IInterface>(At(index));
     }
     int32_t FilledCount() override { return FList ? FList->GetFilledCount() : 0; }
-    rtl::Currency DetailTotal() override { return FList ? FList->GetDetailTotal() : rtl::Currency(); }
+    rtl::Currency DetailTotal() override {
+        return FList ? FList->GetDetailTotal() : rtl::Currency();
+    }
     int32_t Import(const std::string& fileName, svclib::IProgressView* progress,
                    int32_t& persons) override {
         FImported = T::NewList(*FMgr);
@@ -424,9 +460,7 @@ const std::vector<TInsEditColumn>& InsEditColumns(TInsKind kind) {
     return kind == TInsKind::Health ? HealthColumns : PensionColumns;
 }
 
-int InsOperationColumn(TInsKind kind) {
-    return static_cast<int>(InsEditColumns(kind).size()) - 1;
-}
+int InsOperationColumn(TInsKind kind) { return static_cast<int>(InsEditColumns(kind).size()) - 1; }
 
 std::unique_ptr<IInsSchedule> NewInsSchedule(TInsKind kind) {
     if (kind == TInsKind::Health) return std::make_unique<TInsScheduleOf<THealthTraits>>();

@@ -164,8 +164,7 @@ TEST_F(SchedulesTest, IconClickOpensTheEditorAndSavingTellsTheMainView) {
     QApplication::processEvents();
     EXPECT_EQ(Runner.Count, 0);
     EXPECT_EQ(view->VSTMain->currentItem(), view->VSTMain->topLevelItem(0));
-    QTest::mouseClick(port, Qt::LeftButton, {},
-                      Tfrm_YKYJFuBFill_Ins::IconRect(cell).center());
+    QTest::mouseClick(port, Qt::LeftButton, {}, Tfrm_YKYJFuBFill_Ins::IconRect(cell).center());
     QApplication::processEvents();
     ASSERT_EQ(Runner.Count, 1);
     Tfrm_YKYJInsEdit& edit = *InsEditInstance(TInsKind::Health);
@@ -218,22 +217,24 @@ TEST_F(SchedulesTest, HealthRefusalsFocusTheCell) {
          "税优识别码不符合规则，请修改。", 0, 1},
         {"forbidden character", [&] { c.EndEdit(0, 1, "2018123456789<1231"); },
          "税优识别码不能包含特殊字符", 0, 1},
-        {"no date", [&] { c.Model().SetCell(0, 2, "1899-12-30"); }, "保单生效日期不能为空，请补充。",
-         0, 2},
+        {"no date", [&] { c.Model().SetCell(0, 2, "1899-12-30"); },
+         "保单生效日期不能为空，请补充。", 0, 2},
         {"annual 0", [&] { c.EndEdit(0, 3, "0"); }, "项目[年度保费]不能小于等于0！", 0, 3},
         {"monthly 0", [&] { c.EndEdit(0, 4, "0"); }, "项目[月度保费]不能小于等于0！", 0, 4},
-        {"deduction 0", [&] { c.EndEdit(0, 5, "0.00"); },
-         "项目[本期扣除金额]不能小于等于0！", 0, 5},
+        {"deduction 0", [&] { c.EndEdit(0, 5, "0.00"); }, "项目[本期扣除金额]不能小于等于0！", 0,
+         5},
         {"monthly above annual", [&] { c.EndEdit(0, 3, "100.00"); },
          "月度保费不能大于年度保费，请修改。", 0, 4},
         {"code of another person", [&] { c.EndEdit(0, 1, "201812345678901111"); },
          "税优识别码[201812345678901111]已经被姓名", 0, 1},
-        {"code twice", [&] {
+        {"code twice",
+         [&] {
              c.EndEdit(0, 5, "100.00");
              c.AddClicked();
              FillHealth(c, 1, "201812345678901231");
              c.EndEdit(1, 5, "100.00");
-         }, "税优识别码【201812345678901231】已存在，不允许重复添加。", 1, 1},
+         },
+         "税优识别码【201812345678901231】已存在，不允许重复添加。", 1, 1},
         {"sum differs", [&] { c.EndEdit(0, 5, "150.00"); },
          "总商业健康保险费与商业健康保险附表中本期扣除总金额不一致，请修改。", -1, -1},
     };
@@ -341,9 +342,10 @@ TEST_F(SchedulesTest, StoredRowsWithoutAmountAreClearedOnlyInAnOpenMonth) {
     std::string nsrid;
     for (const auto& p : testsupport::TViewFixture::Persons())
         if (!p.HealthCents && nsrid.empty()) nsrid = p.NSRID;
-    Env.Env.Exec("INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, NDBF, YDBF, "
-                 "BQKCJE) VALUES (7, '201812345678909991', '201903', '" + nsrid +
-                 "', 2400, 200, 200)");
+    Env.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, NDBF, YDBF, "
+        "BQKCJE) VALUES (7, '201812345678909991', '201903', '" +
+        nsrid + "', 2400, 200, 200)");
     struct TCase {
         int SBBZ;
         int RowsAfter;
@@ -415,9 +417,8 @@ TEST_F(SchedulesWorkbookTest, HealthTemplateRoundTrip) {
         for (const auto& p : testsupport::TViewFixture::Persons()) {
             if (!p.HealthCents || row > 2) continue;
             const std::string code = "2018123456789010" + std::to_string(row) + "1";
-            const std::vector<std::string> cells{"",           p.Name, "居民身份证", p.Id,
-                                                 code, "2019-01-01",
-                                                 "2400.00",    "200.00", "200.00"};
+            const std::vector<std::string> cells{
+                "", p.Name, "居民身份证", p.Id, code, "2019-01-01", "2400.00", "200.00", "200.00"};
             for (uint32_t c = 0; c < cells.size(); ++c) book.WriteText(sheet, row, c, cells[c]);
             ++row;
         }
