@@ -302,6 +302,22 @@ TEST_F(SchedulesTest, HealthNavigationSavesBeforeMoving) {
     EXPECT_FALSE(edit.btnBtnNext->isEnabled());
 }
 
+TEST_F(SchedulesTest, NavigationShowsTheWarningAndSaves) {
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 200.01 WHERE SYJKBX > 0");
+    auto view = View(TInsKind::Health);
+    Tfrm_YKYJInsEdit& edit = Edit(*view, 0);
+    FillHealth(edit.Ctrl, 0, "201812345678901231");
+    edit.Ctrl.EndEdit(0, 4, "200.01");
+    edit.Ctrl.EndEdit(0, 5, "200.01");
+    Env.Env.UI().Clear();
+    edit.btnBtnNextClick();
+    EXPECT_EQ(Count("Ulv_YKYJ_SYJKBXMXB"), 1);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(Messages()[0].find("当前月份商业保险之和超过"), std::string::npos) << Messages()[0];
+    EXPECT_EQ(Messages()[1], "保存成功。");
+    EXPECT_EQ(edit.xfpXM->text(), view->VSTMain->topLevelItem(1)->text(1));
+}
+
 TEST_F(SchedulesTest, WarningAbove200BeforeTheEditor) {
     Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 200.01 WHERE SYJKBX > 0");
     auto view = View(TInsKind::Health);
