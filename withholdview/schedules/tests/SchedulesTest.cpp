@@ -467,7 +467,28 @@ TEST_F(SchedulesWorkbookTest, PensionTemplateIsTheImportWorkbook) {
     Env.Env.UI().QueueText(file);
     view->pcImportPopSelect(QStringLiteral("pmDownload"));
     EXPECT_EQ(Messages().back(), "模板下载成功！");
-    EXPECT_EQ(Headings(file + ".xls").size(), 11u);
+    const std::vector<std::string> headings = Headings(file + ".xls");
+    ASSERT_EQ(headings.size(), 11u);
+    // Filled in with one person, imported and saved.
+    {
+        workbook::WorkbookWriter book(file + ".xls");
+        const size_t sheet = book.AddSheet();
+        for (uint32_t c = 0; c < headings.size(); ++c) book.WriteText(sheet, 0, c, headings[c]);
+        for (const auto& p : testsupport::TViewFixture::Persons()) {
+            if (!p.HealthCents) continue;
+            const std::vector<std::string> cells{"",        p.Name,   "居民身份证", p.Id,
+                                                 "Y0001",   "201903", "201903",     "1234",
+                                                 "8400.00", "700.00", "650.00"};
+            for (uint32_t c = 0; c < cells.size(); ++c) book.WriteText(sheet, 1, c, cells[c]);
+            break;
+        }
+        book.Close();
+    }
+    Env.Env.UI().QueueText(file + ".xls");
+    Env.Env.UI().QueueResult(1);
+    view->pcImportPopSelect(QStringLiteral("pmImportFile"));
+    EXPECT_EQ(Count("Ulv_YKYJ_SYYLBXMXB"), 1) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Messages().back(), "导入成功");
 }
 
 TEST_F(SchedulesTest, PensionEditor) {
