@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+#include "admincore/api/f_ColumnSetMgrIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "payeeview/f_NsrViewRules.h"
+
+// What the person views share: their accessors, the texts of the dictionaries as lists, and the
+// message box.
+namespace payeeview {
+
+// Each answers null (logged) when the service cannot be had.
+rtl::Ref<payeecore::ITaxNsrManager> GetTaxNsrManager();
+rtl::Ref<admincore::IColumnSetManager> ColumnSetManager();
+// Throws rtl::Exception("创建编码字典访问接口失败！") when it cannot be had.
+rtl::Ref<codedict::ICodeDictService> CodeDicts();
+
+// The lines of a CR-LF list, empty lines left out.
+QStringList Lines(std::string_view text);
+// "－请选择－" followed by the lines.
+QStringList WithPleaseSelect(const QStringList& lines);
+inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+
+// The content of a system parameter ("sfrz", "qzsbbs", "GZ_SFYZCXKG"); empty when absent.
+std::string SystemParam(std::string_view code);
+
+// The UI service's message box.
+void ShowMessage(std::string_view text);
+
+}  // namespace payeeview
