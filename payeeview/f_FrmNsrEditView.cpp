@@ -376,21 +376,21 @@ void TfrmNsrEditView::DoFormControlsInit() {
         edtEdtBZ->setMaxLength(250);
         auto dicts = Dicts();
         cbbEdtXB->clear();
-        cbbEdtXB->addItems(Lines(dicts->GetNSRXBCodeDict()->GetNamesText()));
+        cbbEdtXB->addItems(NamesOf(dicts->GetNSRXBCodeDict()));
         cbbEdtXB->setCurrentIndex(0);
         cbbEdtSFGY->clear();
-        cbbEdtSFGY->addItems(Lines(dicts->GetSIFUCodeDict()->GetNamesText()));
+        cbbEdtSFGY->addItems(NamesOf(dicts->GetSIFUCodeDict()));
         cbbEdtSFGY->setCurrentIndex(0);
         cbbEdtXL->clear();
-        cbbEdtXL->addItems(WithPleaseSelect(Lines(dicts->GetXELICodeDict()->GetNamesText())));
+        cbbEdtXL->addItems(WithPleaseSelect(NamesOf(dicts->GetXELICodeDict())));
         cbbEdtZW->clear();
-        cbbEdtZW->addItems(WithPleaseSelect(Lines(dicts->GetZIWUCodeDict()->GetNamesText())));
+        cbbEdtZW->addItems(WithPleaseSelect(NamesOf(dicts->GetZIWUCodeDict())));
         for (viewlib::TVertListControl* v :
              {vlcEdtLXDZ_SHENG, vlcEdtNEWLXDZ_SHENG, vlcEdtHJSZD_SHENG})
             v->DefaultText = QString::fromUtf8(PleaseSelectText);
         cbbEdtKHYH->ClearItems();
         cbbEdtKHYH->DefaultText = QString::fromUtf8(PleaseSelectText);
-        for (const QString& n : WithPleaseSelect(Lines(dicts->GetBanksCodeDict()->GetNamesText())))
+        for (const QString& n : WithPleaseSelect(NamesOf(dicts->GetBanksCodeDict())))
             cbbEdtKHYH->AddItem(n);
         auto gjdq = dicts->GetGJDQCodeDict();
         auto zzlx = dicts->GetZZLXCodeDict();
@@ -436,9 +436,10 @@ void TfrmNsrEditView::tmrSetDataTimer() {
                 ValidateControl(box);
             };
         auto tree = Dicts()->GetJZDZCodeDict();
-        for (viewlib::TVertListControl* v :
-             {vlcEdtLXDZ_SHENG, vlcEdtNEWLXDZ_SHENG, vlcEdtHJSZD_SHENG})
-            viewlib::BindAddressTree(*v, tree.Get());
+        if (tree)
+            for (viewlib::TVertListControl* v :
+                 {vlcEdtLXDZ_SHENG, vlcEdtNEWLXDZ_SHENG, vlcEdtHJSZD_SHENG})
+                viewlib::BindAddressTree(*v, tree.Get());
         SetDataToView();
     } catch (const std::exception& e) {
         LogError("tmrSetDataTimer", e);
@@ -467,7 +468,7 @@ void TfrmNsrEditView::StartPreload() {
 }
 
 void TfrmNsrEditView::SetCountryText(viewlib::TIntelligentSearch* box, const std::string& code) {
-    box->SetText(Q(Dicts()->GetGJDQCodeDict()->GetNameByCode(code)));
+    box->SetText(Q(NameOfCode(Dicts()->GetGJDQCodeDict(), code)));
 }
 
 void TfrmNsrEditView::SetComboName(viewlib::TUlvComboBox* box, const QString& name) {
@@ -476,7 +477,7 @@ void TfrmNsrEditView::SetComboName(viewlib::TUlvComboBox* box, const QString& na
 }
 
 std::string TfrmNsrEditView::CurrentZZLX() const {
-    return Dicts()->GetZZLXCodeDict()->GetCodeByName(S(cbbEdtZZLX->currentText()));
+    return CodeOfName(Dicts()->GetZZLXCodeDict(), S(cbbEdtZZLX->currentText()));
 }
 
 void TfrmNsrEditView::RebuildNationalityChoices(std::string_view zzlx) {
@@ -590,10 +591,10 @@ void TfrmNsrEditView::SetDataToView() {
         edtEdtZZHM->setText(Q(p.GetZZHM()));
         SetComboName(cbbEdtQTZZLX, Q(zzlx->GetNameByCode(p.GetQTZZLX())));
         edtEdtQTZZHM->setText(Q(p.GetQTZZHM()));
-        SetComboName(cbbEdtXB, Q(dicts->GetNSRXBCodeDict()->GetNameByCode(
+        SetComboName(cbbEdtXB, Q(NameOfCode(dicts->GetNSRXBCodeDict(), 
                                    rtl::IntToStr(p.GetXB()))));
-        SetComboName(cbbEdtXL, Q(dicts->GetXELICodeDict()->GetNameByCode(p.GetXL())));
-        SetComboName(cbbEdtZW, Q(dicts->GetZIWUCodeDict()->GetNameByCode(p.GetZW())));
+        SetComboName(cbbEdtXL, Q(NameOfCode(dicts->GetXELICodeDict(), p.GetXL())));
+        SetComboName(cbbEdtZW, Q(NameOfCode(dicts->GetZIWUCodeDict(), p.GetZW())));
         for (auto [box, on] : {std::pair{chbEdtSFCJ, p.GetSFCJ()}, std::pair{chbEdtSFLS, p.GetSFLS()},
                                std::pair{chbEdtSFGL, p.GetSFGL()}})
             box->setChecked(on);
@@ -607,6 +608,7 @@ void TfrmNsrEditView::SetDataToView() {
         auto tree = dicts->GetJZDZCodeDict();
         auto address = [&](viewlib::TVertListControl* v, const std::string& s,
                            const std::string& c, const std::string& d, const std::string& j) {
+            if (!tree) return;
             v->SetSelText(1, Q(tree->GetProvinceNameByCode(s)));
             v->SetSelText(2, Q(tree->GetCityNameByCode(s, c)));
             v->SetSelText(3, Q(tree->GetDistrictNameByCode(s, c, d)));
@@ -623,7 +625,7 @@ void TfrmNsrEditView::SetDataToView() {
         edtEdtNEWLXDZ_XXDZ->setText(Q(p.GetNEWLXDZ_XXDZ()));
         edtEdtLXDH->setText(Q(p.GetLXDH()));
         edtEdtDZYX->setText(Q(p.GetDZYX()));
-        cbbEdtKHYH->SetText(Q(dicts->GetBanksCodeDict()->GetNameByCode(p.GetKHYH())));
+        cbbEdtKHYH->SetText(Q(NameOfCode(dicts->GetBanksCodeDict(), p.GetKHYH())));
         edtEdtYHZH->setText(Q(p.GetYHZH()));
         dtpEdtRZSGRQ->SetDate(ToQDate(p.GetRZSGRQ()));
         dtpEdtLZRQ->SetDate(ToQDate(p.GetLZRQ()));
@@ -726,7 +728,7 @@ void TfrmNsrEditView::ValidateControl(QWidget* control) {
                                                     FOldNsrItem->GetZZHM())) {
             funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
             FNsrItem->RefreshData(params);
-            SetComboName(cbbEdtXB, Q(Dicts()->GetNSRXBCodeDict()->GetNameByCode(
+            SetComboName(cbbEdtXB, Q(NameOfCode(Dicts()->GetNSRXBCodeDict(), 
                                        rtl::IntToStr(FNsrItem->GetXB()))));
             dtpEdtCSNY->SetDate(ToQDate(FNsrItem->GetCSNY()));
         }
@@ -761,10 +763,10 @@ void TfrmNsrEditView::GetDataFromView() {
             p.SetQTZZLX(zzlx->GetCodeByName(S(cbbEdtQTZZLX->currentText())));
             p.SetQTZZHM(S(edtEdtQTZZHM->text().trimmed()));
         }
-        p.SetXB(rtl::StrToIntDef(dicts->GetNSRXBCodeDict()->GetCodeByName(S(cbbEdtXB->currentText())), -1));
+        p.SetXB(rtl::StrToIntDef(CodeOfName(dicts->GetNSRXBCodeDict(), S(cbbEdtXB->currentText())), -1));
         p.SetCSNY(FromQDate(dtpEdtCSNY->Date()));
-        p.SetXL(dicts->GetXELICodeDict()->GetCodeByName(S(cbbEdtXL->currentText())));
-        p.SetZW(dicts->GetZIWUCodeDict()->GetCodeByName(S(cbbEdtZW->currentText())));
+        p.SetXL(CodeOfName(dicts->GetXELICodeDict(), S(cbbEdtXL->currentText())));
+        p.SetZW(CodeOfName(dicts->GetZIWUCodeDict(), S(cbbEdtZW->currentText())));
         p.SetNSRSBH(S(edtEdtNSRSBH->text().trimmed()));
         p.SetSFCJ(chbEdtSFCJ->isChecked());
         p.SetSFLS(chbEdtSFLS->isChecked());
@@ -775,6 +777,7 @@ void TfrmNsrEditView::GetDataFromView() {
         auto tree = dicts->GetJZDZCodeDict();
         auto address = [&](viewlib::TVertListControl* v, auto setS, auto setC, auto setD,
                            auto setJ) {
+            if (!tree) return;
             const std::string a = S(v->SelText(1)), b = S(v->SelText(2)), c = S(v->SelText(3)),
                               d = S(v->SelText(4));
             (p.*setS)(tree->GetProvinceCodeByName(a));
@@ -795,7 +798,7 @@ void TfrmNsrEditView::GetDataFromView() {
             p.SetHJSZD_XXDZ(S(cbbEdtHJSZD_XXDZ->text().trimmed()));
         p.SetLXDH(S(edtEdtLXDH->text().trimmed()));
         p.SetDZYX(S(edtEdtDZYX->text().trimmed()));
-        p.SetKHYH(dicts->GetBanksCodeDict()->GetCodeByName(S(cbbEdtKHYH->Text())));
+        p.SetKHYH(CodeOfName(dicts->GetBanksCodeDict(), S(cbbEdtKHYH->Text())));
         p.SetYHZH(S(edtEdtYHZH->text().trimmed()));
         p.SetNEWLXDZ_XXDZ(S(edtEdtNEWLXDZ_XXDZ->text().trimmed()));
         p.SetRZSGRQ(FromQDate(dtpEdtRZSGRQ->Date()));
@@ -863,7 +866,7 @@ bool TfrmNsrEditView::CheckData() {
         if (FEditMode == 0 &&
             manager->GetAllNsrItems()->IndexOfZZLXZZHM(p.GetZZLX(), p.GetZZHM()) >= 0) {
             ShowMessage(DuplicatePersonText(
-                Dicts()->GetZZLXCodeDict()->GetNameByCode(p.GetZZLX()), p.GetZZHM()));
+                NameOfCode(Dicts()->GetZZLXCodeDict(), p.GetZZLX()), p.GetZZHM()));
             framework::DebugLeave("TfrmNsrEditView.CheckData");
             return false;
         }
@@ -913,7 +916,7 @@ bool TfrmNsrEditView::DoSave() {
             payeecore::INsrItem& p = *FNsrItem;
             const std::string kind = p.GetQTZZLX(), number = p.GetQTZZHM();
             const std::string question = OtherDocQuestion(
-                kind, number, Dicts()->GetZZLXCodeDict()->GetNameByCode(kind));
+                kind, number, NameOfCode(Dicts()->GetZZLXCodeDict(), kind));
             if (!question.empty() &&
                 framework::GlobalVarsUIService()->Confirm(question, "") != svclib::mrYes)
                 return;
@@ -939,7 +942,7 @@ bool TfrmNsrEditView::DoSave() {
                     // The root's business-log operation takes no text here: the line goes to
                     // the log of the service library.
                     framework::DebugWriteLog(NameChangeLogLine(
-                        oldName, Dicts()->GetZZLXCodeDict()->GetNameByCode(oldKind), oldNumber,
+                        oldName, NameOfCode(Dicts()->GetZZLXCodeDict(), oldKind), oldNumber,
                         p.GetXM()));
                 FOldNsrItem->CopyFrom(FNsrItem.Get());
             }

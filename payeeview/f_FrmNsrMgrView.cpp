@@ -446,9 +446,6 @@ void TfrmNsrMgrView::AutoCreateVST() {
         GridViewer->SetFooterHeight(0);
         GridViewer->SetCheckBoxes(true);
         GridViewer->SetShowSelectAll(true);
-        auto* layout = new QVBoxLayout(pnlGrid);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(&GridViewer->Frame());
         GridViewer->Frame().Main()->viewport()->setMouseTracking(true);
         GridViewer->Frame().Main()->viewport()->installEventFilter(this);
     });
@@ -559,7 +556,7 @@ void TfrmNsrMgrView::ClearQueryCondition() {
         cbxNSRZT_search->setCurrentIndex(0);
         if (UserConfig()->GetHideNsr())
             cbxNSRZT_search->setCurrentText(
-                Q(CodeDicts()->GetNSRZTCodeDict()->GetNameByCode("0")));
+                Q(NameOfCode(CodeDicts()->GetNSRZTCodeDict(), "0")));
         for (QCheckBox* c : {chbBYWSR, chbBYWSK, chbSYWSR, chbSYWSK}) c->setChecked(false);
         dtGXSJ_Q->SetDate({});
         dtGXSJ_Z->SetDate({});
@@ -602,11 +599,11 @@ void TfrmNsrMgrView::LoadData(bool withProgress) {
         auto dicts = CodeDicts();
         TSearchLookups lookups;
         lookups.ZZLXCode = [&](const std::string& n) {
-            return dicts->GetZZLXCodeDict()->GetCodeByName(n);
+            return CodeOfName(dicts->GetZZLXCodeDict(), n);
         };
         lookups.NSRZTCode = [&](const std::string& n) {
             return static_cast<int32_t>(
-                rtl::StrToIntDef(dicts->GetNSRZTCodeDict()->GetCodeByName(n), -1));
+                rtl::StrToIntDef(CodeOfName(dicts->GetNSRZTCodeDict(), n), -1));
         };
         lookups.RZZTCode = [&](const std::string& n) { return NsrManager->GetRZZTCodeByName(n); };
         lookups.SBZTCode = [&](const std::string& n) { return NsrManager->GetSBZTCodeByName(n); };
@@ -953,7 +950,7 @@ void TfrmNsrMgrView::HideUnNomalNSRClick() {
         UserConfig()->SetHideNsr(true);
         ShowMessage(HideAbnormalText(NsrManager->GetAbnormalCount(nullptr)));
         SetAbnormalEntries(true);
-        cbxNSRZT_search->setCurrentText(Q(CodeDicts()->GetNSRZTCodeDict()->GetNameByCode("0")));
+        cbxNSRZT_search->setCurrentText(Q(NameOfCode(CodeDicts()->GetNSRZTCodeDict(), "0")));
         LoadData(true);
     });
 }

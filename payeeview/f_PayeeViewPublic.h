@@ -27,6 +27,20 @@ QStringList WithPleaseSelect(const QStringList& lines);
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 inline std::string S(const QString& s) { return s.toStdString(); }
 
+// Lookups on a dictionary that may be missing (empty answers then).
+template <class D>
+std::string NameOfCode(const rtl::Ref<D>& d, std::string_view code) {
+    return d ? d->GetNameByCode(code) : std::string();
+}
+template <class D>
+std::string CodeOfName(const rtl::Ref<D>& d, std::string_view name) {
+    return d ? d->GetCodeByName(name) : std::string();
+}
+template <class D>
+QStringList NamesOf(const rtl::Ref<D>& d) {
+    return d ? Lines(d->GetNamesText()) : QStringList();
+}
+
 // The content of a system parameter ("sfrz", "qzsbbs", "GZ_SFYZCXKG"); empty when absent.
 std::string SystemParam(std::string_view code);
 

@@ -533,7 +533,7 @@ TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params)) << params;
     QWidget* view = FHost.Shown();
     ASSERT_NE(view, nullptr);
-    EXPECT_STREQ(view->metaObject()->className(), "payeeview::TfrmNsrMgrView");
+    EXPECT_EQ(view->objectName().toStdString(), "frmNsrMgrView");
     EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(FApp.Windows().FindWindow(FApp.Frame().PageOf(code)), view);
