@@ -420,10 +420,17 @@ void TfrmNsrMgrView::AutoCreateVST() {
         };
         e.OnGetText = [this](framework::IBusinessObject*, framework::IBusinessObject* row,
                              QString& text, int column, int) {
-            auto person = rtl::Query<payeecore::INsrItem>(rtl::Ref<framework::IBusinessObject>(row));
-            viewlib::TVSTColumn* c = GridViewer->Columns.GetColumn(column);
-            if (person && c && !c->PropName.isEmpty() && NsrManager)
-                text = Q(NsrManager->GetCaptionText(person.Get(), S(c->PropName)));
+            // Called from inside Qt's painting and layout: nothing may leave it.
+            try {
+                auto person =
+                    rtl::Query<payeecore::INsrItem>(rtl::Ref<framework::IBusinessObject>(row));
+                viewlib::TVSTColumn* c = GridViewer->Columns.GetColumn(column);
+                if (person && c && !c->PropName.isEmpty() && NsrManager)
+                    text = Q(NsrManager->GetCaptionText(person.Get(), S(c->PropName)));
+            } catch (const std::exception& ex) {
+                text.clear();
+                LogError("GridGetText", ex);
+            }
         };
         e.OnPaintText = [this](int row, int column, bool footer, bool, QFont& font,
                                QColor& color) {

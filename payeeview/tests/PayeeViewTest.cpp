@@ -271,7 +271,11 @@ protected:
             fs::copy_file(file.path(), folder / file.path().filename(),
                           fs::copy_options::overwrite_existing);
     }
-    ~PersonViewTest() override { viewlib::SetHostWindows(nullptr); }
+    ~PersonViewTest() override {
+        // A column rebuild leaves Qt objects for deferred deletion: they go before the case ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        viewlib::SetHostWindows(nullptr);
+    }
 
     std::vector<std::string> Messages() {
         std::vector<std::string> texts;
@@ -329,7 +333,7 @@ TEST_F(PersonViewTest, ShowsTheMonthWithCountersNoticeOnceAndTip) {
     EXPECT_TRUE(view->btnExport->isEnabled());
 }
 
-TEST_F(PersonViewTest, DISABLED_QueriesTabsPagingAndSorting) {
+TEST_F(PersonViewTest, QueriesTabsPagingAndSorting) {
     auto view = OpenView();
     const auto& persons = testsupport::TViewFixture::Persons();
     // A name part.
@@ -401,7 +405,7 @@ TEST_F(PersonViewTest, DISABLED_QueriesTabsPagingAndSorting) {
     EXPECT_EQ(Rows(*view), 7);
 }
 
-TEST_F(PersonViewTest, DISABLED_AbnormalPersonsLinksAndClicks) {
+TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     const auto& persons = testsupport::TViewFixture::Persons();
     Env.Exec("UPDATE NSRJCXXBDB SET NSRZT = 1 WHERE NSRID = '" + persons[0].NSRID + "'");
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 3, FKXX = '证件号码与姓名不一致' WHERE NSRID = '" +
@@ -504,7 +508,7 @@ protected:
     static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
 };
 
-TEST_F(EditorTest, DISABLED_AddsAPersonAtHomeAndRefusesADuplicate) {
+TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     Init();
     const std::string id = "11010119900307" + std::string("001");
     const std::string full = id + testsupport::IdCheckChar(id);
@@ -540,7 +544,7 @@ TEST_F(EditorTest, DISABLED_AddsAPersonAtHomeAndRefusesADuplicate) {
     EXPECT_TRUE(Shown(DuplicatePersonText("居民身份证", full)));
 }
 
-TEST_F(EditorTest, DISABLED_LocksRepairAndNameChangeOfAFailedVerification) {
+TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
     const auto& persons = testsupport::TViewFixture::Persons();
     Env.Exec("UPDATE NSRJCXXZB SET RZZT = 2 WHERE NSRID = '" + persons[0].NSRID + "'");
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 1 WHERE NSRID = '" + persons[1].NSRID + "'");
@@ -591,7 +595,7 @@ TEST_F(EditorTest, DISABLED_LocksRepairAndNameChangeOfAFailedVerification) {
               "0");
 }
 
-TEST_F(EditorTest, DISABLED_AbroadLayoutFollowsTheDocumentKind) {
+TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
     Init();
     framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
     Open(nullptr, 0, [](TfrmNsrEditView& d) {
