@@ -405,7 +405,7 @@ void TfrmNsrEditView::DoFormControlsInit() {
             cbbEdtZZLX->setCurrentIndex(0);
         } else {
             SetTitle(QStringLiteral("境内人员信息"));
-            cbbEdtGJ->SetText(Q(gjdq->GetChinaName()));
+            cbbEdtGJ->SetText(Q(gjdq->GetNameByCode(gjdq->GetChinaCode())));
             cbbEdtZZLX->addItems(Lines(zzlx->GetMainlandNamesText()));
             cbbEdtZZLX->setCurrentText(Q(zzlx->GetSFZName()));
         }
@@ -488,10 +488,10 @@ void TfrmNsrEditView::RebuildNationalityChoices(std::string_view zzlx) {
     const TZzlxRules rules = ZzlxRulesOf(zzlx);
     const QStringList all = Lines(gjdq->GetNamesText());
     if (rules.Choices == TGJChoices::HongKongMacao) {
-        names << Q(gjdq->GetHongKongName()) << Q(gjdq->GetMacaoName());
+        names << Q(gjdq->GetNameByCode(gjdq->GetHongKongCode())) << Q(gjdq->GetNameByCode(gjdq->GetMacaoCode()));
     } else if (rules.Choices == TGJChoices::NotChinaNorSpecialAreas) {
-        const QStringList left{Q(gjdq->GetChinaName()), Q(gjdq->GetTaiwanName()),
-                               Q(gjdq->GetHongKongName()), Q(gjdq->GetMacaoName())};
+        const QStringList left{Q(gjdq->GetNameByCode(gjdq->GetChinaCode())), Q(gjdq->GetNameByCode(gjdq->GetTaiwanCode())),
+                               Q(gjdq->GetNameByCode(gjdq->GetHongKongCode())), Q(gjdq->GetNameByCode(gjdq->GetMacaoCode()))};
         for (const QString& n : all)
             if (!left.contains(n)) names << n;
     } else {
@@ -509,10 +509,10 @@ void TfrmNsrEditView::cbbEdtZZLXChange() {
         cbbEdtXB->setEnabled(true);
         dtpEdtCSNY->setEnabled(rules.BirthDateEnabled);
         if (rules.Nationality == TGJFix::China) {
-            cbbEdtGJ->SetText(Q(gjdq->GetChinaName()));
+            cbbEdtGJ->SetText(Q(gjdq->GetNameByCode(gjdq->GetChinaCode())));
             cbbEdtGJ->setEnabled(false);
         } else if (rules.Nationality == TGJFix::Taiwan) {
-            cbbEdtGJ->SetText(Q(gjdq->GetTaiwanName()));
+            cbbEdtGJ->SetText(Q(gjdq->GetNameByCode(gjdq->GetTaiwanCode())));
             cbbEdtGJ->setEnabled(false);
         } else {
             cbbEdtGJ->setEnabled(true);
@@ -651,11 +651,11 @@ void TfrmNsrEditView::SetDataToView() {
         if (FEditMode == 1 && p.VerifyZzlxGj(code, p.GetGJ()) == -1) {
             const TZzlxRules rules = ZzlxRulesOf(code);
             if (rules.Nationality == TGJFix::China) {
-                cbbEdtGJ->SetText(Q(gjdq->GetChinaName()));
+                cbbEdtGJ->SetText(Q(gjdq->GetNameByCode(gjdq->GetChinaCode())));
                 p.SetGJ(gjdq->GetChinaCode());
                 cbbEdtGJ->setEnabled(false);
             } else if (rules.Nationality == TGJFix::Taiwan) {
-                cbbEdtGJ->SetText(Q(gjdq->GetTaiwanName()));
+                cbbEdtGJ->SetText(Q(gjdq->GetNameByCode(gjdq->GetTaiwanCode())));
                 p.SetGJ(gjdq->GetTaiwanCode());
                 cbbEdtGJ->setEnabled(false);
             } else {
@@ -665,8 +665,8 @@ void TfrmNsrEditView::SetDataToView() {
             FAutoFixed = true;
         }
         const TZzlxRules rules = ZzlxRulesOf(code);
-        if ((rules.Nationality == TGJFix::Taiwan && cbbEdtGJ->Text() == Q(gjdq->GetTaiwanName())) ||
-            (rules.Nationality == TGJFix::China && cbbEdtGJ->Text() == Q(gjdq->GetChinaName())))
+        if ((rules.Nationality == TGJFix::Taiwan && cbbEdtGJ->Text() == Q(gjdq->GetNameByCode(gjdq->GetTaiwanCode()))) ||
+            (rules.Nationality == TGJFix::China && cbbEdtGJ->Text() == Q(gjdq->GetNameByCode(gjdq->GetChinaCode()))))
             cbbEdtGJ->setEnabled(false);
         RebuildNationalityChoices(code);
         if (p.GetSBZT() == 1) {
@@ -676,7 +676,9 @@ void TfrmNsrEditView::SetDataToView() {
     } catch (const std::exception& e) {
         LogError("SetDataToView", e);
     }
-    FInputSnapshot = InputFingerprint();
+    // The snapshot is the inputs themselves, also after a repair: a repaired person then never
+    // matches it and closing asks.
+    FInputSnapshot = withholdview::GetFormInputText(this) + QString::number(FNsrzt);
 }
 
 void TfrmNsrEditView::SetControlsEnabled(bool on) {
@@ -756,7 +758,7 @@ void TfrmNsrEditView::GetDataFromView() {
         p.SetNSRZT(FNsrzt);
         p.SetXM(S(edtEdtXM->text().trimmed()));
         if (pnlJcxxMid->isVisibleTo(this)) p.SetXMZW(S(edtEdtXMZW->text().trimmed()));
-        p.SetGJ(gjdq->GetCodeByName(S(cbbEdtGJ->Text())));
+        p.SetGJ(gjdq->GetCodeByNameOrExt(S(cbbEdtGJ->Text())));
         p.SetZZLX(zzlx->GetCodeByName(S(cbbEdtZZLX->currentText())));
         p.SetZZHM(S(edtEdtZZHM->text().trimmed()));
         if (pnlJcxxMid->isVisibleTo(this)) {
@@ -810,7 +812,7 @@ void TfrmNsrEditView::GetDataFromView() {
         p.SetGRGBZE(amount(edtEdtGRGBZE->text()));
         p.SetGRTZBL(amount(edtEdtGRTZBL->text()));
         p.SetGH(S(edtEdtGH->text().trimmed()));
-        p.SetCSD(gjdq->GetCodeByName(S(cbbEdtCSD->Text())));
+        p.SetCSD(gjdq->GetCodeByNameOrExt(S(cbbEdtCSD->Text())));
         if (pnlCRJ->isVisibleTo(this)) {
             p.SetSCRJSJ(FromQDate(dtpEdtSCRJSJ->Date()));
             p.SetYJLJSJ(FromQDate(dtpEdtYJLJSJ->Date()));

@@ -537,7 +537,12 @@ TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     Open(nullptr, 0, [&](TfrmNsrEditView& d) {
         d.edtEdtXM->setText(QStringLiteral("周晓明"));
         d.edtEdtZZHM->setText(QString::fromStdString(full));
+        Leave(d, d.edtEdtZZHM);
+        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        d.edtEdtLXDH->setText("13912345678");
         EXPECT_FALSE(d.DoSave());
+        EXPECT_EQ(d.edtEdtZZHM->CustomedHintText().toStdString(), "");
         d.FCheckClose = false;
         return 0;
     });
@@ -585,6 +590,8 @@ TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
         EXPECT_EQ(Env.UI().Records().size(), before);
         EXPECT_TRUE(d.edtEdtXM->isEnabled());
         d.edtEdtXM->setText(QString::fromStdString(oldName + "明"));
+        d.edtEdtLXDH->setText("13812345678");
+        d.dtpEdtRZSGRQ->SetDate(QDate(2018, 5, 2));
         d.btnSave->click();
         return d.result();
     });
@@ -593,6 +600,7 @@ TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
     EXPECT_EQ(person(3)->GetXM(), oldName + "明");
     EXPECT_EQ(Env.Text("SELECT RZZT FROM NSRJCXXZB WHERE NSRID = '" + persons[3].NSRID + "'"),
               "0");
+    EXPECT_TRUE(Env.Logged(NameChangeLogLine(oldName, "居民身份证", persons[3].Id, oldName + "明")));
 }
 
 TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
