@@ -101,6 +101,7 @@ void TfrmNsrEditView::BuildForm() {
     scrlArea->setObjectName("scrlbarRYXX");
     scrlArea->setWidgetResizable(true);
     scrlArea->setFrameShape(QFrame::NoFrame);
+    scrlArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* outer = new QVBoxLayout(pnlBody);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrlArea);
@@ -123,21 +124,25 @@ void TfrmNsrEditView::BuildForm() {
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(6);
         g->setVerticalSpacing(8);
-        g->setColumnMinimumWidth(2, 230);
-        g->setColumnMinimumWidth(5, 230);
+        g->setColumnMinimumWidth(2, 260);
+        g->setColumnMinimumWidth(5, 260);
         return panel;
     };
     auto cell = [](QWidget* panel, int index, const char* caption, QWidget* control,
                    QLabel* star = nullptr) {
         auto* g = static_cast<QGridLayout*>(panel->layout());
         const int r = index / 2, c = (index % 2) * 3;
-        if (star) g->addWidget(star, r, c, Qt::AlignRight);
+        // Fixed widths, so that the cells of every group line up.
+        if (!star) star = new QLabel(panel);
+        star->setFixedWidth(12);
+        g->addWidget(star, r, c, Qt::AlignRight);
         auto* l = new QLabel(QString::fromUtf8(caption), panel);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(96);
+        l->setFixedWidth(116);
         g->addWidget(l, r, c + 1);
         control->setFixedHeight(30);
-        g->addWidget(control, r, c + 2);
+        control->setFixedWidth(260);
+        g->addWidget(control, r, c + 2, Qt::AlignLeft);
         return l;
     };
 
@@ -176,8 +181,8 @@ void TfrmNsrEditView::BuildForm() {
         auto* g = new QGridLayout(pnlJcxxMid);
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(6);
-        g->setColumnMinimumWidth(2, 230);
-        g->setColumnMinimumWidth(5, 230);
+        g->setColumnMinimumWidth(2, 260);
+        g->setColumnMinimumWidth(5, 260);
     }
     edtEdtXMZW = Named<viewlib::TUlvUnicodeEdit>(pnlJcxxMid, "edtEdtXMZW");
     cbbEdtQTZZLX = Named<viewlib::TUlvComboBox>(pnlJcxxMid, "cbbEdtQTZZLX");
@@ -198,8 +203,8 @@ void TfrmNsrEditView::BuildForm() {
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(6);
         g->setVerticalSpacing(8);
-        g->setColumnMinimumWidth(2, 230);
-        g->setColumnMinimumWidth(5, 230);
+        g->setColumnMinimumWidth(2, 260);
+        g->setColumnMinimumWidth(5, 260);
     }
     cbbEdtXB = Named<viewlib::TUlvComboBox>(pnlJcxxBottom, "cbbEdtXB");
     dtpEdtCSNY = Named<viewlib::TktXPTolvikDateEdit>(pnlJcxxBottom, "dtpEdtCSNY");
@@ -276,8 +281,8 @@ void TfrmNsrEditView::BuildForm() {
         auto* g = new QGridLayout(pnlCRJ);
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(6);
-        g->setColumnMinimumWidth(2, 230);
-        g->setColumnMinimumWidth(5, 230);
+        g->setColumnMinimumWidth(2, 260);
+        g->setColumnMinimumWidth(5, 260);
     }
     dtpEdtSCRJSJ = Named<viewlib::TktXPTolvikDateEdit>(pnlCRJ, "dtpEdtSCRJSJ");
     dtpEdtYJLJSJ = Named<viewlib::TktXPTolvikDateEdit>(pnlCRJ, "dtpEdtYJLJSJ");

@@ -107,7 +107,7 @@ rtl::Ref<framework::IUserConfig> UserConfig() { return framework::GlobalVarsUser
 TForm1::TForm1(QWidget* parent) : Tfrm_DlgBase(parent) {
     setObjectName("Form1");
     SetTitle(QStringLiteral("【人员信息采集】功能说明"));
-    resize(620, 520);
+    resize(760, 520);
     auto* column = new QVBoxLayout(pnlBody);
     column->setContentsMargins(30, 16, 30, 8);
     column->setSpacing(8);

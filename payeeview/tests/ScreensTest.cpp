@@ -1,2 +1,126 @@
-#include <gtest/gtest.h>
-TEST(Placeholder, Empty) {}
+// Renders the person view (both tabs with the search open), its notice and the person editor (at
+// home, abroad, locked, with a balloon) into <build>/screens/payeeview_*.png over the shared view
+// fixture (scripts/screens).
+#include <QApplication>
+#include <filesystem>
+
+#include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeeview/f_FrmNsrEditView.h"
+#include "payeeview/f_FrmNsrMgrView.h"
+#include "payeeview/f_VertListPreload.h"
+#include "testing/BuildPaths.h"
+#include "testing/FontLeakSuppression.h"
+#include "testing/ViewFixture.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/forms/ViewEmbedding.h"
+#include "host/window/HostWindows.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace payeeview {
+namespace {
+
+class TModalShot : public viewlib::IModalRunner {
+public:
+    TModalShot() { viewlib::SetModalRunner(this); }
+    ~TModalShot() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override { return Answer ? Answer(dialog) : 0; }
+    std::function<int(QDialog&)> Answer;
+};
+
+class ScreensTest : public ::testing::Test {
+protected:
+    ScreensTest() {
+        viewlib::SetHostWindows(&Windows);
+        testsupport::TViewFixture::Store(Env.DB());
+        namespace fs = std::filesystem;
+        const fs::path folder =
+            fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
+        fs::create_directories(folder);
+        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
+                                                       "AppModules/UlvKHD/Configs/ColumnInfos"))
+            fs::copy_file(file.path(), folder / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        fs::create_directories(Dir());
+        // Two persons from abroad for the abroad tab.
+        Env.Exec("INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, SFJWRY, GXSJ) "
+                 "VALUES (7, 'W01', 208, 'E12345678', 'John Smith', '840', 1, '1980-06-02', 1, "
+                 "'2019-03-01 08:00:00'), (7, 'W02', 210, 'H12345678', '陈家豪', '344', 1, "
+                 "'1988-11-20', 1, '2019-03-01 08:00:00')");
+        Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES "
+                 "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
+    }
+    ~ScreensTest() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        viewlib::SetHostWindows(nullptr);
+    }
+    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    void Save(QWidget& w, const char* name) {
+        QApplication::processEvents();
+        const QString file = QString::fromStdString((Dir() / name).string());
+        EXPECT_TRUE(w.grab().save(file)) << name;
+    }
+    // The editor for `person` (none: a new one) shot after `edit`.
+    void ShootEditor(payeecore::INsrItem* person, int mode, const char* name,
+                     std::function<void(TfrmNsrEditView&)> edit = {}) {
+        Modal.Answer = [&](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
+            dialog.resize(900, 680);
+            dialog.show();
+            dialog.tmrSetDataTimer();
+            if (dialog.Preloader) dialog.Preloader->Join();
+            QApplication::processEvents();
+            if (edit) edit(dialog);
+            Save(dialog, name);
+            dialog.FCheckClose = false;
+            return 0;
+        };
+        ShowNsrEditView(person, mode);
+    }
+
+    payeecore::testenv::TNsrDBEnv Env;
+    host::THostWindows Windows;
+    TModalShot Modal;
+};
+
+TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
+    {
+        TfrmNsrMgrView view;
+        view.resize(1280, 720);
+        view.show();
+        Modal.Answer = [&](QDialog& d) {
+            d.show();
+            Save(d, "payeeview_notice.png");
+            return 0;
+        };
+        view.tmFormInitTimer();
+        Modal.Answer = {};
+        view.btnSearchClick();
+        EXPECT_TRUE(view.SearchShown());
+        Save(view, "payeeview_home.png");
+        view.btnForeignerClick();
+        Save(view, "payeeview_abroad.png");
+        view.btnChineseClick();
+    }
+    ShootEditor(nullptr, 0, "payeeview_editor_home.png");
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    const auto& persons = testsupport::TViewFixture::Persons();
+    auto person = month->GetNsrItem(month->IndexOfNsrID(persons[0].NSRID));
+    person->SetRZZT(2);
+    ShootEditor(person.Get(), 1, "payeeview_editor_locked.png");
+    ShootEditor(person.Get(), 1, "payeeview_editor_balloon.png", [](TfrmNsrEditView& d) {
+        d.edtEdtLXDH->setText("1391234");
+        d.ValidateControl(d.edtEdtLXDH);
+        d.edtEdtLXDH->setFocus();
+    });
+    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    ShootEditor(nullptr, 0, "payeeview_editor_abroad.png", [](TfrmNsrEditView& d) {
+        d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
+        d.edtEdtXM->setText(QStringLiteral("John Smith"));
+        d.edtEdtXMZW->setText(QStringLiteral("约翰·史密斯"));
+    });
+}
+
+}  // namespace
+}  // namespace payeeview
