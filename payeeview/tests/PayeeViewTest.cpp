@@ -9,7 +9,11 @@
 #include <functional>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_VarConstIntf.h"
+#include "framework/net/f_NetIntf.h"
+#include "svclib/IHttpClient.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/window/HostWindows.h"
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
@@ -21,6 +25,10 @@
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/PersonSubmission.h"
+#include "taxsim/TaxServer.h"
+#include "taxsim/TrustingClient.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "testing/ViewFixture.h"
@@ -466,20 +474,76 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     EXPECT_TRUE(Shown(NotOfferedText));
 }
 
-TEST_F(PersonViewTest, VerificationResultsAreFetchedOncePerDay) {
-    auto view = OpenView();
+// The local tax server answers the verification request J075 for two persons under verification.
+class VerificationTest : public PersonViewTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path client = Env.Platform().SubApps.front().RootPath;
+        Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
+                                            &taxsim::TrustingClientClass);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+                      fs::copy_options::overwrite_existing);
+        Persons.Attach(Server);
+        ASSERT_TRUE(Server.Start()) << Server.LastError();
+        Env.Platform().HasHttpServer = true;
+        Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
+        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
+        agent->SetDJXH("10013101000000012345");
+        agent->SetBMBH("B01");
+        agent->SetZGSWSKFJ_DM("13101000000");
+        agent->SetBSRXM("李办税");
+        auto net = framework::GlobalVarsJsonNetManager();
+        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        const auto& fixture = testsupport::TViewFixture::Persons();
+        for (int i : {0, 1}) {
+            Env.Exec("UPDATE NSRJCXXZB SET RZZT = 1, ZZRDJXH = 'D0" + std::to_string(i) +
+                     "' WHERE NSRID = '" + fixture[i].NSRID + "'");
+            Persons.AddPerson({"201", fixture[i].Id, fixture[i].Name, "156",
+                               "D0" + std::to_string(i), "A0" + std::to_string(i),
+                               "S0" + std::to_string(i), i == 0 ? "1" : "7"});
+        }
+    }
+    void TearDown() override { Server.Stop(); }
+    std::string State(int i) {
+        return Env.Text("SELECT RZZT FROM NSRJCXXZB WHERE NSRID = '" +
+                        testsupport::TViewFixture::Persons()[i].NSRID + "'");
+    }
+
+    taxsim::TJsonProtocol Json;
+    taxsim::TPersonSubmission Persons{Json};
+    taxsim::TTaxServer Server;
+};
+
+TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
+    auto view = std::make_unique<TfrmNsrMgrView>();
     rtl::TDateTime now = rtl::EncodeDateTime(2019, 3, 10, 9, 0, 0);
     view->Now = [&] { return now; };
+    view->show();
     const std::string key = rtl::IntToStr(TNsrDBEnv::Agent);
     auto config = framework::GlobalVarsUserConfig();
     view->GetIdentityVerifyResult();
+    ASSERT_EQ(Persons.VerifyBatches().size(), 1u);
+    auto asked = Persons.VerifyBatches()[0][0];
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"D00", "D01"}));
+    EXPECT_EQ(State(0), "2");
+    EXPECT_EQ(State(1), "3");
     EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-10 09:00:00");
+    // Later the same day: nothing is asked.
     now = rtl::EncodeDateTime(2019, 3, 10, 18, 0, 0);
     view->GetIdentityVerifyResult();
+    EXPECT_EQ(Persons.VerifyBatches().size(), 1u);
     EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-10 09:00:00");
+    // The next day the person under verification again is asked.
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    month->GetNsrItem(month->IndexOfNsrID(testsupport::TViewFixture::Persons()[1].NSRID))
+        ->SetRZZT(1);
     now = rtl::EncodeDateTime(2019, 3, 11, 9, 30, 0);
     view->GetIdentityVerifyResult();
     EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-11 09:30:00");
+    ASSERT_EQ(Persons.VerifyBatches().size(), 2u);
+    EXPECT_EQ(Persons.VerifyBatches()[1][0], std::vector<std::string>{"D01"});
 }
 
 // --- the editor
