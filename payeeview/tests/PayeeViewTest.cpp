@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +19,7 @@
 #include "host/window/HostWindows.h"
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeecore/core/tests/NsrManagerTestDicts.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
@@ -548,17 +550,49 @@ TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
 
 // --- the editor
 
+// Two provinces for the address controls.
+class TTwoProvinces : public payeecore::testenv::TTinyJZDZ {
+public:
+    std::string GetProvincesNameList() override { return "北京市\r\n上海市\r\n"; }
+};
+
+// The loaded dictionaries with the address tree.
+class TDictsWithAddresses : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
+
+private:
+    rtl::Ref<codedict::IJZDZCodeDict> FTree =
+        rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
+};
+
 // Drives the editor inside the modal runner: shown, loaded as after its timer, then `Edit`.
 class EditorTest : public PersonViewTest {
 protected:
+    EditorTest() {
+        Env.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TDictsWithAddresses>()));
+    }
     int Open(payeecore::INsrItem* person, int mode,
              std::function<int(TfrmNsrEditView&)> edit) {
         Modal.Answer = [edit](QDialog& d) {
             auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
             dialog.show();
             dialog.tmrSetDataTimer();
+            // The title-bar close waits for the address lists.
+            EXPECT_FALSE(dialog.btn_Close->isEnabled());
             if (dialog.Preloader) dialog.Preloader->Join();
             QApplication::processEvents();
+            EXPECT_TRUE(dialog.btn_Close->isEnabled());
+            for (auto* v : {dialog.vlcEdtLXDZ_SHENG, dialog.vlcEdtHJSZD_SHENG,
+                            dialog.vlcEdtNEWLXDZ_SHENG}) {
+                EXPECT_TRUE(IsPreloaded(*v));
+                v->Model().Open(false);
+                QStringList items = v->Model().Items(1);
+                items.sort();
+                EXPECT_EQ(items, (QStringList{QStringLiteral("上海市"), QStringLiteral("北京市")}));
+            }
             const int result = edit(dialog);
             return result;
         };
