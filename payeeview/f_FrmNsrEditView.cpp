@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "framework/config/f_SubAppInfoIntf.h"
@@ -93,7 +94,8 @@ TfrmNsrEditView::TfrmNsrEditView(QWidget* parent) : Tfrm_CustomedDlg(parent) {
 TfrmNsrEditView::~TfrmNsrEditView() {
     if (Preloader) Preloader->Join();
     Preloader.reset();
-    if (FRareFontLoaded) QFontDatabase::removeAllApplicationFonts();
+    if (FRareFontLoaded)
+        for (int id : FRareFontIds) QFontDatabase::removeApplicationFont(id);
 }
 
 void TfrmNsrEditView::BuildForm() {
@@ -326,6 +328,21 @@ void TfrmNsrEditView::BuildForm() {
     connect(labSPZ, &QLabel::linkActivated, this, [this] { labSPZClick(); });
 }
 
+void TfrmNsrEditView::SetTabOrder(QWidget* container) {
+    // Children ordered by their top, then their left; each child's own children the same way.
+    std::vector<QWidget*> children;
+    for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        SetTabOrder(w);
+        if (w->focusPolicy() & Qt::TabFocus) children.push_back(w);
+    }
+    std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(a->window(), QPoint()), pb = b->mapTo(b->window(), QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    for (size_t i = 1; i < children.size(); ++i)
+        QWidget::setTabOrder(children[i - 1], children[i]);
+}
+
 void TfrmNsrEditView::FormCreate() {
     FCheckClose = true;
     FAutoFixed = false;
@@ -344,6 +361,7 @@ void TfrmNsrEditView::showEvent(QShowEvent* e) {
     FShown = true;
     InitView();
     DoFormControlsInit();
+    for (QWidget* group : {pnlJBXX, pnlLXFS, pnlRZSGXX, pnlGDTZXX}) SetTabOrder(group);
     tmrSetData->start();
 }
 
@@ -851,6 +869,9 @@ bool TfrmNsrEditView::DoCheckViewData() {
         } else if (auto* v = dynamic_cast<viewlib::TVertListControl*>(w)) {
             ValidateControl(w);
             hint = v->CustomedHintText();
+        } else if (auto* t = dynamic_cast<viewlib::TktXPTolvikDateEdit*>(w)) {
+            ValidateControl(w);
+            hint = t->HintText();
         } else {
             checked = false;
         }
@@ -1008,8 +1029,11 @@ void TfrmNsrEditView::reject() {
 void TfrmNsrEditView::labSPZClick() {
     try {
         const std::filesystem::path folder = std::filesystem::path(FRareFontFile).parent_path();
-        for (const char* f : {RareFontFile1, RareFontFile2})
-            QFontDatabase::addApplicationFont(QString::fromStdString((folder / f).string()));
+        for (const char* f : {RareFontFile1, RareFontFile2}) {
+            const int id =
+                QFontDatabase::addApplicationFont(QString::fromStdString((folder / f).string()));
+            if (id >= 0) FRareFontIds.push_back(id);
+        }
         edtEdtXM->setFont(QFont(QStringLiteral("方正中等线_GBK_扩充")));
         FRareFontLoaded = true;
         pnlSPZ->setVisible(true);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_NsrViewRules.h"
@@ -49,6 +50,8 @@ public:
     TWheelCounter FWheel;
     std::string FRareFontFile;
     bool FRareFontLoaded = false;
+    // The application-font ids of the two rare-character fonts while they are loaded.
+    std::vector<int> FRareFontIds;
     // Opens a URL in the desktop's browser (replaced in tests).
     std::function<void(const std::string&)> OpenUrl;
 
@@ -156,6 +159,7 @@ private:
     void SetCountryText(viewlib::TIntelligentSearch* box, const std::string& code);
     void SetComboName(viewlib::TUlvComboBox* box, const QString& name);
     void SetControlsEnabled(bool on);
+    void SetTabOrder(QWidget* container);
     void StartPreload();
     bool FShown = false;
     bool FClosing = false;

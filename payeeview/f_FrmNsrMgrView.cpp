@@ -497,8 +497,11 @@ void TfrmNsrMgrView::InitForm(std::string& message, bool& closeFlag) {
         InitColumns();
         rtl::Ref<host::IPlatformManager> platform = framework::GlobalVarsPlatformManager();
         const bool hvk2 = platform && platform->GetEditionCode() == "Hvk2";
-        if (hvk2)
+        if (hvk2) {
             for (QCheckBox* c : {chbBYWSR, chbBYWSK, chbSYWSR, chbSYWSK}) c->setVisible(true);
+            FExtraHeight = 24;
+            LayoutMenuHeight();
+        }
         pnlRight->setVisible(true);
         tmFormInit->start();
         // The counters panel in the colours of the management editions.
@@ -932,7 +935,7 @@ void TfrmNsrMgrView::btnForeignerClick() {
 }
 
 void TfrmNsrMgrView::LayoutMenuHeight() {
-    int height = MenuHeight;
+    int height = MenuHeight + FExtraHeight;
     if (FSearchShown) height += pnlSearch->sizeHint().height();
     pnlMenu->setFixedHeight(height);
 }

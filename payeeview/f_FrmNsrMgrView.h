@@ -191,6 +191,8 @@ private:
 
     rtl::Ref<framework::IColumnInfos> FShownColumns;
     bool FSearchShown = false;
+    // The management editions' month check boxes make the menu bar higher.
+    int FExtraHeight = 0;
     bool FShown = false;
     int FHotRow = -1, FHotColumn = -1;
 };

@@ -617,6 +617,8 @@ TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
         EXPECT_FALSE(d.cbbEdtGJ->isEnabled());
         EXPECT_FALSE(d.dtpEdtCSNY->isEnabled());
         EXPECT_FALSE(d.pnlJcxxMid->isVisible());
+        // Tab goes along the row, then down.
+        EXPECT_EQ(d.cbbEdtZZLX->nextInFocusChain(), d.edtEdtZZHM);
         d.edtEdtXM->setText(QStringLiteral("周晓明"));
         d.edtEdtZZHM->setText(QString::fromStdString(full));
         Leave(d, d.edtEdtZZHM);
