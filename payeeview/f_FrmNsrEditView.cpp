@@ -49,11 +49,14 @@ void LogError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmNsrEditView." + std::string(name) + "]" + e.what());
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    return w;
+// The grid of a group: "star caption control" cells, two per row.
+void CellGrid(QWidget* panel) {
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(8);
+    g->setColumnMinimumWidth(2, 260);
+    g->setColumnMinimumWidth(5, 260);
 }
 
 QLabel* Star(QWidget* parent, const char* name, bool shown = true) {
@@ -122,12 +125,7 @@ void TfrmNsrEditView::BuildForm() {
         column->addWidget(title);
         auto* panel = Named<QWidget>(client, name);
         column->addWidget(panel);
-        auto* g = new QGridLayout(panel);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(8);
-        g->setColumnMinimumWidth(2, 260);
-        g->setColumnMinimumWidth(5, 260);
+        CellGrid(panel);
         return panel;
     };
     auto cell = [](QWidget* panel, int index, const char* caption, QWidget* control,
@@ -179,13 +177,7 @@ void TfrmNsrEditView::BuildForm() {
 
     pnlJcxxMid = Named<QWidget>(client, "pnlJcxxMid");
     column->addWidget(pnlJcxxMid);
-    {
-        auto* g = new QGridLayout(pnlJcxxMid);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setColumnMinimumWidth(2, 260);
-        g->setColumnMinimumWidth(5, 260);
-    }
+    CellGrid(pnlJcxxMid);
     edtEdtXMZW = Named<viewlib::TUlvUnicodeEdit>(pnlJcxxMid, "edtEdtXMZW");
     cbbEdtQTZZLX = Named<viewlib::TUlvComboBox>(pnlJcxxMid, "cbbEdtQTZZLX");
     edtEdtQTZZHM = Named<viewlib::TUlvUnicodeEdit>(pnlJcxxMid, "edtEdtQTZZHM");
@@ -200,14 +192,7 @@ void TfrmNsrEditView::BuildForm() {
 
     pnlJcxxBottom = Named<QWidget>(client, "pnlJcxxBottom");
     column->addWidget(pnlJcxxBottom);
-    {
-        auto* g = new QGridLayout(pnlJcxxBottom);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(8);
-        g->setColumnMinimumWidth(2, 260);
-        g->setColumnMinimumWidth(5, 260);
-    }
+    CellGrid(pnlJcxxBottom);
     cbbEdtXB = Named<viewlib::TUlvComboBox>(pnlJcxxBottom, "cbbEdtXB");
     dtpEdtCSNY = Named<viewlib::TktXPTolvikDateEdit>(pnlJcxxBottom, "dtpEdtCSNY");
     cbbEdtXL = Named<viewlib::TUlvComboBox>(pnlJcxxBottom, "cbbEdtXL");
@@ -279,13 +264,7 @@ void TfrmNsrEditView::BuildForm() {
     cell(pnlRZSGXX, 4, "工号", edtEdtGH);
     pnlCRJ = Named<QWidget>(client, "pnlCRJ");
     column->addWidget(pnlCRJ);
-    {
-        auto* g = new QGridLayout(pnlCRJ);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setColumnMinimumWidth(2, 260);
-        g->setColumnMinimumWidth(5, 260);
-    }
+    CellGrid(pnlCRJ);
     dtpEdtSCRJSJ = Named<viewlib::TktXPTolvikDateEdit>(pnlCRJ, "dtpEdtSCRJSJ");
     dtpEdtYJLJSJ = Named<viewlib::TktXPTolvikDateEdit>(pnlCRJ, "dtpEdtYJLJSJ");
     lbl_SCRJSJ = Star(pnlCRJ, "lbl_SCRJSJ", false);

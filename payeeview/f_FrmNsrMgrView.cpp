@@ -68,12 +68,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
     return b;
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 viewlib::TPopControl* Pop(QWidget* parent, const char* name, const char* text) {
     auto* p = Named<viewlib::TPopControl>(parent, name);

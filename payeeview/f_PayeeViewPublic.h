@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ QStringList NamesOf(const rtl::Ref<D>& d) {
 
 // The content of a system parameter ("sfrz", "qzsbbs", "GZ_SFYZCXKG"); empty when absent.
 std::string SystemParam(std::string_view code);
+
+// A new widget of the form with its component name.
+template <class T>
+T* Named(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
 
 // The UI service's message box.
 void ShowMessage(std::string_view text);

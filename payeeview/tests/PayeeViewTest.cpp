@@ -27,6 +27,7 @@
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/tests/PayeeViewTestEnv.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
@@ -254,39 +255,8 @@ TEST(NsrViewRulesTest, DocumentKindsLocksAndQuestions) {
 
 // --- the views over the fixture month
 
-// Runs modal dialogs without a user: `Answer` decides; the default closes with 0.
-class TModalScript : public viewlib::IModalRunner {
-public:
-    TModalScript() { viewlib::SetModalRunner(this); }
-    ~TModalScript() { viewlib::SetModalRunner(nullptr); }
-    int Exec(QDialog& dialog) override {
-        Shown.push_back(dialog.objectName().toStdString());
-        return Answer ? Answer(dialog) : 0;
-    }
-    std::function<int(QDialog&)> Answer;
-    std::vector<std::string> Shown;
-};
-
-class PersonViewTest : public ::testing::Test {
+class PersonViewTest : public ::testing::Test, protected testing::TPersonViewEnv {
 protected:
-    PersonViewTest() {
-        viewlib::SetHostWindows(&Windows);
-        testsupport::TViewFixture::Store(Env.DB());
-        namespace fs = std::filesystem;
-        const fs::path folder =
-            fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
-        fs::create_directories(folder);
-        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
-                                                       "AppModules/UlvKHD/Configs/ColumnInfos"))
-            fs::copy_file(file.path(), folder / file.path().filename(),
-                          fs::copy_options::overwrite_existing);
-    }
-    ~PersonViewTest() override {
-        // A column rebuild leaves Qt objects for deferred deletion: they go before the case ends.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        viewlib::SetHostWindows(nullptr);
-    }
-
     std::vector<std::string> Messages() {
         std::vector<std::string> texts;
         for (const auto& r : Env.UI().Records()) texts.push_back(r.Text);
@@ -315,9 +285,6 @@ protected:
         return -1;
     }
 
-    TNsrDBEnv Env;
-    host::THostWindows Windows;
-    TModalScript Modal;
 };
 
 TEST_F(PersonViewTest, ShowsTheMonthWithCountersNoticeOnceAndTip) {

@@ -8,6 +8,7 @@
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/tests/PayeeViewTestEnv.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "testing/ViewFixture.h"
@@ -21,28 +22,10 @@
 namespace payeeview {
 namespace {
 
-class TModalShot : public viewlib::IModalRunner {
-public:
-    TModalShot() { viewlib::SetModalRunner(this); }
-    ~TModalShot() { viewlib::SetModalRunner(nullptr); }
-    int Exec(QDialog& dialog) override { return Answer ? Answer(dialog) : 0; }
-    std::function<int(QDialog&)> Answer;
-};
-
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public ::testing::Test, protected testing::TPersonViewEnv {
 protected:
     ScreensTest() {
-        viewlib::SetHostWindows(&Windows);
-        testsupport::TViewFixture::Store(Env.DB());
-        namespace fs = std::filesystem;
-        const fs::path folder =
-            fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
-        fs::create_directories(folder);
-        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
-                                                       "AppModules/UlvKHD/Configs/ColumnInfos"))
-            fs::copy_file(file.path(), folder / file.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        fs::create_directories(Dir());
+        std::filesystem::create_directories(Dir());
         // Two persons from abroad for the abroad tab.
         Env.Exec("INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, SFJWRY, GXSJ) "
                  "VALUES (7, 'W01', 208, 'E12345678', 'John Smith', '840', 1, '1980-06-02', 1, "
@@ -50,10 +33,6 @@ protected:
                  "'1988-11-20', 1, '2019-03-01 08:00:00')");
         Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES "
                  "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
-    }
-    ~ScreensTest() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        viewlib::SetHostWindows(nullptr);
     }
     static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
     void Save(QWidget& w, const char* name) {
@@ -78,10 +57,6 @@ protected:
         };
         ShowNsrEditView(person, mode);
     }
-
-    payeecore::testenv::TNsrDBEnv Env;
-    host::THostWindows Windows;
-    TModalShot Modal;
 };
 
 TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
