@@ -28,6 +28,7 @@
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
+#include "payeeview/tests/QtTsanSuppression.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
