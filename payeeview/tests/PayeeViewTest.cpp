@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
@@ -712,6 +713,54 @@ TEST(AddressPreloadTest, EmptyAnswerStaysUnmarkedAndNoHandlerIsLeftAlone) {
     filled.Model().Open(false);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(filled.Model().Items(1).size(), 2);
+}
+
+}  // namespace
+}  // namespace payeeview
+
+namespace payeeview {
+namespace {
+
+TEST_F(EditorTest, RareCharacterPageOpensOnlyOnTheServer) {
+    Init();
+    namespace fs = std::filesystem;
+    const fs::path client = framework::GlobalVarsSubAppInfo()->GetPath();
+    Env.Platform().HasHttpServer = true;
+    Env.Platform().HttpServer = {"https://tax.example.cn", "dudi/service/sb", 8443, 10};
+    struct Case {
+        const char* Url;
+        const char* Opened;  // empty: not opened
+    };
+    const Case cases[] = {
+        {"/spz/index.html", "https://tax.example.cn:8443/spz/index.html"},
+        {"https://tax.example.cn/spz", "https://tax.example.cn/spz"},
+        {"http://tax.example.cn/spz", ""},
+        {"https://elsewhere.example/spz", ""},
+    };
+    // Without the font files the link stays hidden.
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.labSPZ->isVisible());
+        d.FCheckClose = false;
+        return 0;
+    });
+    fs::create_directories(client / "FZFont");
+    for (const char* f : {"FZZDX(SIP)_2.16.03_国税专用.TTF", "FZZDXK_国税专用.TTF"})
+        std::ofstream(client / "FZFont" / f) << "not a font";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Url);
+        std::ofstream(client / "SpzConfig.ini") << "[spz]\nurl=" << c.Url << "\n";
+        std::vector<std::string> opened;
+        Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            EXPECT_TRUE(d.labSPZ->isVisible());
+            d.OpenUrl = [&](const std::string& url) { opened.push_back(url); };
+            d.labSPZClick();
+            EXPECT_TRUE(d.FRareFontLoaded);
+            d.FCheckClose = false;
+            return 0;
+        });
+        EXPECT_EQ(opened, std::string(c.Opened).empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.Opened});
+    }
 }
 
 }  // namespace
