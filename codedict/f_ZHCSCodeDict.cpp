@@ -54,29 +54,12 @@ constexpr const char* DeadlineTypeID = "1026";
 constexpr const char* DeadlineTitle = "申报期限";
 
 const rtl::Currency BasicDeduction = rtl::Currency::FromInt(5000);
-const rtl::Currency WithholdingReportHealthCap = rtl::Currency::FromInt(200);
-const rtl::Currency SpecialIndustryHealthCap = rtl::Currency::FromInt(2400);
-// Annuity cap without a rule: 4 % of three average monthly wages.
-const rtl::Currency AnnuityRate = rtl::Currency::FromRaw(400);
 
 // A missing or unreadable rule reads as one without any array: every value 0.
 nlohmann::json ReadRule(std::string_view ruleKey) {
     nlohmann::json rule;
     if (!ReadRuleJson(ruleKey, rule)) rule = nullptr;
     return rule;
-}
-
-std::string CurrentSDYF() { return framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF(); }
-
-rtl::Currency HousingFundRate() {
-    return framework::GetGlobalVars()->GetSysConfig()->GetZFGJJSXCS();
-}
-
-// Three average monthly wages times the rate.
-rtl::Currency ThreeWages(rtl::Currency wage, rtl::Currency rate) { return wage * 3 * rate; }
-
-void LogValue(std::string_view title, rtl::Currency value) {
-    framework::DebugWriteLogFmt("%s的值为%f", {title, value.ToDouble()});
 }
 
 void LogNotFound(std::string_view what, std::string_view month) {
@@ -102,6 +85,18 @@ const framework::TUnitRegistration ZHCSRegistration(ZHCSInit, ZHCSFinal);
 }  // namespace
 
 TZHCSCodeDict::TZHCSCodeDict() : TCodeDict(DictName, TypeID) {}
+
+std::string TZHCSCodeDict::CurrentSDYF() {
+    return framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF();
+}
+
+rtl::Currency TZHCSCodeDict::HousingFundRate() {
+    return framework::GetGlobalVars()->GetSysConfig()->GetZFGJJSXCS();
+}
+
+void TZHCSCodeDict::LogValue(std::string_view title, rtl::Currency value) {
+    framework::DebugWriteLogFmt("%s的值为%f", {title, value.ToDouble()});
+}
 
 void TZHCSCodeDict::Clear() {
     TCodeDict::Clear();
@@ -191,10 +186,10 @@ int32_t TZHCSCodeDict::DoUpdateDict_Syjkbx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Syjkbx", "商业健康保险信息", SyjkbxKey, [&] {
         const nlohmann::json rule = ReadRule(SyjkbxKey);
         FSYJKBXSX_KJSDSBGB = GetFloatNodeSDYF(rule, WithholdingReportArray, HealthCapValue, month);
-        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap;
+        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap();
         LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
         FSYJKBXSX_TDHY = GetFloatNodeSDYF(rule, SpecialIndustryArray, HealthCapValue, month);
-        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap;
+        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap();
         LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
     });
 }
@@ -202,7 +197,7 @@ int32_t TZHCSCodeDict::DoUpdateDict_Syjkbx(const std::string& month) {
 int32_t TZHCSCodeDict::DoUpdateDict_Njxx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Njxx", "年金信息规则", NjxxKey, [&] {
         FNJSX = GetFloatNodeSDYF(ReadRule(NjxxKey), AnnuityArray, AnnuityValue, month);
-        if (FNJSX.IsZero()) FNJSX = ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate);
+        if (FNJSX.IsZero()) FNJSX = AnnuityCap(GetDDZGPJGZBySDYF(month));
         LogValue("年金扣除上限", FNJSX);
     });
 }
@@ -287,7 +282,7 @@ rtl::Currency TZHCSCodeDict::GetZYKCNJBySDYF(std::string_view month) {
         nullptr, "TZHCSCodeDict.GetZYKCNJBySDYF", {}, [&] {
             if (month == CurrentSDYF()) return FNJSX;
             rtl::Currency value = RuleValue(NjxxKey, AnnuityArray, AnnuityValue, month);
-            return value.IsZero() ? ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate) : value;
+            return value.IsZero() ? AnnuityCap(GetDDZGPJGZBySDYF(month)) : value;
         });
 }
 

@@ -53,6 +53,22 @@ protected:
     virtual rtl::Currency GetFloatNodeSDYF(const nlohmann::json& rule, std::string_view arrayKey,
                                            std::string_view valueKey, std::string_view month);
 
+    // Defaults of both rule formats where the rules give nothing above 0.
+    static rtl::Currency WithholdingReportHealthCap() { return rtl::Currency::FromInt(200); }
+    static rtl::Currency SpecialIndustryHealthCap() { return rtl::Currency::FromInt(2400); }
+    // Annuity cap without a rule: 4 % of three average monthly wages.
+    static rtl::Currency AnnuityCap(rtl::Currency monthlyWage) {
+        return ThreeWages(monthlyWage, rtl::Currency::FromRaw(400));
+    }
+    // Three average monthly wages times the rate.
+    static rtl::Currency ThreeWages(rtl::Currency wage, rtl::Currency rate) {
+        return wage * 3 * rate;
+    }
+    static std::string CurrentSDYF();
+    // The housing-fund rate of the system settings, the last fallback of the fund cap.
+    static rtl::Currency HousingFundRate();
+    static void LogValue(std::string_view title, rtl::Currency value);
+
     rtl::Currency FBZSSD;
     rtl::Currency FDDZGPJGZ;
     rtl::Currency FDDZGPJGZ_YEAR;

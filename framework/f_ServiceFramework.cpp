@@ -17,8 +17,6 @@ namespace {
 // registrations made by other units during static initialisation always find it constructed,
 // and its destructor (the unload step) runs after theirs.
 struct TFrameworkState {
-    // Copied from the rendezvous record on the first successful lookup; never looked up again.
-    svclib::FactoryRecord Record{nullptr, nullptr};
     rtl::Ref<svclib::INamedClassList> ClassList;
     std::vector<ServiceProc> InitProcs;
     std::vector<ServiceProc> FinalProcs;
@@ -67,16 +65,13 @@ void RunGuarded(ServiceProc proc, std::string_view exportName) {
 }  // namespace
 
 rtl::Ref<svclib::IServiceFactory> GetServiceFactory() {
-    auto& s = State();
-    if (!s.Record.GetFactory) {
-        auto* record =
-            static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
-        if (!record) return {};
-        s.Record = *record;
-        if (!s.Record.GetFactory) return {};
-    }
+    // Looked up on every call, never copied: the publisher (the service library, a test's
+    // stand-in) may have changed since, and a copy would point into a library that is gone.
+    auto* record =
+        static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
+    if (!record || !record->GetFactory) return {};
     svclib::IServiceFactory* factory = nullptr;
-    s.Record.GetFactory(&factory);
+    record->GetFactory(&factory);
     return rtl::Ref<svclib::IServiceFactory>::Adopt(factory);
 }
 

@@ -1,10 +1,20 @@
 // The entry plug-in libshellview.so: the framework exports and the start-up exports the host
 // calls. No exception reaches the host; replies go back into the caller's 4096-byte buffer.
 #include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
 
+#include "framework/f_Debug.h"
 #include "framework/f_Exports.h"
+#include "framework/f_ServiceFramework.h"
+#include "hostlib/HostLib.h"
+#include "shellview/home/HomeWorld.h"
+#include "shellview/home/f_Ulv_HomePage.h"
+#include "shellview/startup/FrameActions.h"
 #include "shellview/startup/PluginWorld.h"
 #include "shellview/startup/Startup.h"
+#include "viewlib/forms/ViewEmbedding.h"
 
 ULV_FRAMEWORK_EXPORTS()
 
@@ -16,10 +26,47 @@ shellview::TStartup& Startup() {
     return startup;
 }
 
+shellview::TFrameActions& FrameActions() {
+    static shellview::TPluginFrameWorld world;
+    static shellview::TFrameActions actions(world);
+    return actions;
+}
+
+// Traces the export by name and logs what it raises as "[name]" + text; nothing reaches the host.
+template <class F>
+void Guarded(const char* name, F&& body) {
+    framework::DebugEnter(name);
+    try {
+        body();
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[") + name + "]" + e.what());
+    } catch (...) {
+        framework::DebugLogError(std::string("[") + name + "]");
+    }
+    framework::DebugLeave(name);
+}
+
+// A channel query: the caller's parameter string in, the reply written back into its buffer
+// only at the end.
+template <class F>
+void ChannelQuery(const char* name, char** buffer, F&& query) {
+    Guarded(name, [&] {
+        char* text = buffer ? *buffer : nullptr;
+        std::string params =
+            text ? std::string(text, strnlen(text, shellview::StartBufferSize)) : std::string();
+        query(params);
+        if (text) framework::CopyToBuffer(params, text, shellview::StartBufferSize);
+    });
+}
+
 }  // namespace
 
 ULV_EXPORT bool InitSubApp(intptr_t, intptr_t) {
     try {
+        // The host hands its window registry over as the application handle: pages announce
+        // themselves and their end by handles of that registry.
+        if (const intptr_t app = framework::GetAppHandle())
+            viewlib::SetHostWindows(reinterpret_cast<host::IHostWindows*>(app));
         return Startup().InitSubApp();
     } catch (...) {
         return false;
@@ -43,8 +90,56 @@ ULV_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
     }
 }
 
-// The home page joins with its own views; until then the host's container stays as it is.
-ULV_EXPORT bool ShowFrmView(intptr_t, intptr_t, char**) { return true; }
+// One home page for the life of the process, embedded by hostlib.
+ULV_EXPORT bool ShowFrmView(intptr_t, intptr_t parent, char** buffer) {
+    bool shown = false;
+    Guarded("ShowFrmView", [&] {
+        static shellview::home::THomeWorld world;
+        shellview::home::BindCellEnv();
+        const char* text = buffer ? *buffer : nullptr;
+        const std::string params =
+            text ? std::string(text, strnlen(text, shellview::StartBufferSize)) : std::string();
+        shown = shellview::home::ShowHomePage(world, [&](QWidget* page) {
+            return hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(parent), page, params);
+        });
+    });
+    return shown;
+}
+
+ULV_EXPORT void ShowSCJY_CL(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery("ShowSCJY_CL", buffer, [](std::string& p) { FrameActions().ShowSCJY_CL(p); });
+}
+
+ULV_EXPORT void IsShowWrenox_CL(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery("IsShowWrenox_CL", buffer,
+                 [](std::string& p) { FrameActions().IsShowWrenox_CL(p); });
+}
+
+ULV_EXPORT void DoWrenoxClick(intptr_t, intptr_t, char**) {
+    Guarded("DoWrenoxClick", [] { FrameActions().DoWrenoxClick(); });
+}
+
+ULV_EXPORT void ShowMutilCompanyViewer(intptr_t, intptr_t, char**) {
+    Guarded("ShowMutilCompanyViewer", [] { FrameActions().ShowMutilCompanyViewer(); });
+}
+
+ULV_EXPORT void OperationClick(intptr_t, intptr_t, char**) {
+    Guarded("OperationClick", [] { FrameActions().OperationClick(); });
+}
+
+ULV_EXPORT void CanSwitchVersionVisible(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery("CanSwitchVersionVisible", buffer,
+                 [](std::string& p) { FrameActions().CanSwitchVersionVisible(p); });
+}
+
+ULV_EXPORT void SwitchVersion(intptr_t, intptr_t, char**) {
+    Guarded("SwitchVersion", [] { FrameActions().SwitchVersion(); });
+}
+
+ULV_EXPORT void IsShowMutiCompany(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery("IsShowMutiCompany", buffer,
+                 [](std::string& p) { FrameActions().IsShowMutiCompany(p); });
+}
 
 // The company manager's logged-in callback, also offered by name.
 ULV_EXPORT int32_t OnLoginedEvent(void*) {

@@ -311,7 +311,7 @@ public:
     void GetDeclareManager(rtl::Ref<withholdcore::IYKYJDeclareManager>& m) override {
         m = Declare;
     }
-    void GetQueryManager(rtl::Ref<withholdcore::IUlv_YKYJ_QueryManager>& m) override { m = {}; }
+    void GetQueryManager(rtl::Ref<withholdcore::IUlv_YKYJ_QueryManager>& m) override { m = Query; }
     int32_t ReSet() override { return 0; }
     void GetQNJManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerQNJ>& m) override {
         m = QNJ;
@@ -328,6 +328,7 @@ public:
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerQNJ> QNJ;
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerNJLQ> NJLQ;
     rtl::Ref<withholdcore::IUlv_YKYJ_SYYLBXManager> SYYLBX;
+    rtl::Ref<withholdcore::IUlv_YKYJ_QueryManager> Query;
     rtl::Ref<withholdcore::IYKYJDeclareManager> Declare;
     rtl::Ref<withholdcore::IUlv_YKYJ_JMXXManager> JMXX;
     rtl::Ref<withholdcore::IUlv_YKYJ_SYJKBXManager> SYJKBX;

@@ -25,6 +25,20 @@ bool TFakePlatformManager::GetHttpServerInfo(std::string& address, std::string& 
     return true;
 }
 
+bool TFakePlatformManager::GetCommServerInfo(std::string_view name, std::string_view subAppCode,
+                                             std::string& address, int32_t& port) {
+    CommServerNames.push_back(std::string(name) + "|" + std::string(subAppCode));
+    if (!HasHttpServer) return false;
+    address = HttpServer.Address;
+    port = HttpServer.Port;
+    return true;
+}
+
+bool TFakePlatformManager::ShowWebPage(intptr_t panel, std::string_view url) {
+    WebPages.push_back(std::to_string(panel) + "|" + std::string(url));
+    return WebPageResult;
+}
+
 bool TFakePlatformManager::DecryptFileByCryptType(std::string_view, std::string_view,
                                                   const std::string& source,
                                                   const std::string& target) {

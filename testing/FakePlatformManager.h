@@ -56,6 +56,11 @@ public:
                            int32_t& timeout, std::string_view subAppCode) override;
     std::string GetTrustedCAFile() override { return TrustedCAFile; }
     rtl::Ref<host::IProxySettings> GetProxySettings(int32_t, int32_t) override { return Proxy; }
+    // Records "name|code"; answers HttpServer's address and port when HasHttpServer is set.
+    bool GetCommServerInfo(std::string_view name, std::string_view subAppCode,
+                           std::string& address, int32_t& port) override;
+    // Records "panel|url"; answers WebPageResult.
+    bool ShowWebPage(intptr_t panel, std::string_view url) override;
 
     // With CryptResult set the source is copied to the target as it is.
     bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
@@ -212,6 +217,9 @@ public:
     // --- records
     int GetDBConnectionCalls = 0;
     std::vector<std::string> HttpServerCodes;
+    std::vector<std::string> CommServerNames;
+    bool WebPageResult = true;
+    std::vector<std::string> WebPages;
     std::vector<TFakeDataChange> DataChanges;
     std::vector<std::string> RsaTexts;
     // "code|params" per call.

@@ -21,7 +21,7 @@ target_sources(viewlib PRIVATE
     controls/ViewHelpers.cpp)
 # The search matches pinyin initials with the persons' matcher; the address drop-down reads the
 # address tree; money is rtl's exact Currency.
-target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE payeecore_pinyin)
+target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE pinyin)
 
 viewlib_test(viewlib_controls_tests
     SOURCES

@@ -15,6 +15,7 @@
 #include "framework/config/f_SysConfigIntf.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
@@ -198,8 +199,6 @@ private:
     QWidget* FView;
 };
 
-void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
-
 template <class F>
 int32_t ShowInPanel(QPointer<F>& instance, const char* name, int32_t hostValue,
                     QWidget* hostPanel) {
@@ -228,6 +227,8 @@ struct TItemRow {
 };
 }  // namespace
 
+void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
+
 Tfrm_SelectSDXM* SelectSDXMInstance() { return GSelectSDXM.data(); }
 Tfrm_SelectFuB* SelectFuBInstance() { return GSelectFuB.data(); }
 
@@ -250,22 +251,10 @@ void Tfrm_SelectSDXM::InitNodeItems() {
     framework::DebugEnter("Tfrm_SelectSDXM.InitNodeItems");
     Rows.clear();
     try {
-        rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
-        if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gz;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lw;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gc;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> tx;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> nj;
-        category->GetGZXJManager(gz);
-        category->GetLWBCManager(lw);
-        category->GetGCSDManager(gc);
-        category->GetTXQSYFSDManager(tx);
-        category->GetQNJManager(qnj);
-        category->GetNJLQManager(nj);
-        IUlv_YKYJ_TaxItemManager* inits[] = {gz.Get(), lw.Get(), gc.Get(),
-                                             tx.Get(), qnj.Get(), nj.Get()};
+        const auto m = calctax::ItemManagersInTabOrder();
+        IUlv_YKYJ_TaxItemManager *gz = m[0].Get(), *lw = m[1].Get(), *gc = m[2].Get(),
+                                 *tx = m[3].Get(), *qnj = m[4].Get(), *nj = m[5].Get();
+        IUlv_YKYJ_TaxItemManager* inits[] = {gz, lw, gc, tx, qnj, nj};
         for (IUlv_YKYJ_TaxItemManager* m : inits) {
             if (!m) throw rtl::Exception("创建所得项目管理接口失败！");
             if (m->Init() != 0) {
@@ -279,14 +268,14 @@ void Tfrm_SelectSDXM::InitNodeItems() {
             const char* Code;
             IUlv_YKYJ_TaxItemManager* Manager;
             const char* ViewCode;
-        } rows[] = {{"0101", gz.Get(), "06-02-01-00"}, {"0103", qnj.Get(), "06-02-01-01"},
-                    {"0110", nj.Get(), "06-02-01-02"}, {"0401", lw.Get(), "06-02-02-00"},
-                    {"0501", gc.Get(), "06-02-03-00"}, {"0601", tx.Get(), "06-02-04-00"}};
+        } rows[] = {{"0101", gz, "06-02-01-00"}, {"0103", qnj, "06-02-01-01"},
+                    {"0110", nj, "06-02-01-02"},  {"0401", lw, "06-02-02-00"},
+                    {"0501", gc, "06-02-03-00"},  {"0601", tx, "06-02-04-00"}};
         auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
         for (const auto& r : rows) {
             TShowItem item;
             item.Code = QString::fromUtf8(r.Code);
-            item.Name = QString::fromStdString(r.Manager == gz.Get() ? gz->GetSDXMName()
+            item.Name = QString::fromStdString(r.Manager == gz ? gz->GetSDXMName()
                                                                     : dict->GetNameByCode(r.Code));
             item.Count = r.Manager->GetSummarySBRS();
             item.Amount = r.Manager->GetSummarySRE();

@@ -97,6 +97,8 @@ protected:
 Tfrm_SelectSDXM* SelectSDXMInstance();
 Tfrm_SelectFuB* SelectFuBInstance();
 int32_t ShowSelectSDXM(int32_t hostValue, QWidget* hostPanel);
+// Keeps a view over the whole client area of its panel, on top of any view opened there before.
+void AlignClient(QWidget* view, QWidget* panel);
 int32_t ShowSelectFuB(int32_t hostValue, QWidget* hostPanel);
 
 }  // namespace withholdview

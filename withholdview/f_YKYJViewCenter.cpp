@@ -10,9 +10,12 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/forms/ViewEmbedding.h"
+#include "withholdview/calctax/f_FrmYKYJCalcTax.h"
+#include "withholdview/calctax/f_FrmYKYJReportDeclare.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCodes.h"
+#include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 
 namespace withholdview {
 
@@ -90,13 +93,16 @@ int32_t ShowFillYKYJReport(int32_t hostValue) {
     return -1;
 }
 
-int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode, std::string_view) {
+int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode,
+                           std::string_view params) {
     try {
         const TViewCodeRow* row = FindViewCode(TViewEntry::Center, viewCode);
         if (!row) return -1;
         switch (row->Action) {
             case TViewAction::MainView:
                 return ShowFillYKYJReport(hostValue);
+            case TViewAction::ReportFill:
+                return ShowReportFillExt(hostValue, std::string(params));
             default:
                 // The report fill and schedule views come with their own units.
                 framework::DebugLogError(std::string("[InternalViewCenter]") + NotOfferedText,
@@ -130,6 +136,10 @@ int32_t OpenYKYJView(int32_t hostValue, QWidget* hostPanel, const std::string& p
                 return ShowSelectSDXM(hostValue, hostPanel);
             case TViewAction::ChooserFuB:
                 return ShowSelectFuB(hostValue, hostPanel);
+            case TViewAction::CalcTax:
+                return ShowCalcTaxInfo(hostValue, hostPanel);
+            case TViewAction::ReportDeclare:
+                return ShowReportDeclare(hostValue, hostPanel);
             default:
                 return NotOffered();
         }

@@ -19,6 +19,10 @@
 // order is binding. Progress views may be empty: a silent one is used.
 namespace admincore {
 
+// The ticket by which the host asks for a switch to another company (a GUID text agreed with
+// the host); the switch names the company in "SwitchKjywrbm" or "NSRSBH" of its start text.
+inline constexpr const char* CompanySwitchTicket = "{3B1E5C2A-8D47-4F06-9A1B-6C2E0D9F7A53}";
+
 // One request to register or find a company.
 struct IDKDJRegisteInfo : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{8234B78E-2DE0-4DC2-8BAA-EFC35426EA10}")

@@ -15,10 +15,6 @@
 // request from what the host gave and hands it to its system-login helper.
 namespace admincore {
 
-// The ticket by which the host asks for a switch to another company (a GUID text agreed with
-// the host); the switch names the company in "SwitchKjywrbm" or "NSRSBH" of its start text.
-inline constexpr const char* CompanySwitchTicket = "{3B1E5C2A-8D47-4F06-9A1B-6C2E0D9F7A53}";
-
 class TDKDJPreLoginBase : public rtl::TInterfacedObject<IDKDJPreLogin> {
 public:
     explicit TDKDJPreLoginBase(TPreLoginType type);

@@ -30,21 +30,9 @@ constexpr const char* FundRateList = "GJJBL_LIST";
 
 // Defaults where the rule file gives nothing above 0.
 const rtl::Currency RepairMaximum = rtl::Currency::FromInt(800);
-const rtl::Currency WithholdingReportHealthCap = rtl::Currency::FromInt(200);
-const rtl::Currency SpecialIndustryHealthCap = rtl::Currency::FromInt(2400);
-// Annuity cap without a rule: 4 % of three average monthly wages.
-const rtl::Currency AnnuityRate = rtl::Currency::FromRaw(400);
-
-std::string CurrentSDYF() { return framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF(); }
-
-rtl::Currency ThreeWages(rtl::Currency wage, rtl::Currency rate) { return wage * 3 * rate; }
 
 // A rule value as an amount; empty reads as 0, other text that is not a number raises.
 rtl::Currency Amount(std::string_view text) { return rtl::Currency::Parse(text); }
-
-void LogValue(std::string_view title, rtl::Currency value) {
-    framework::DebugWriteLogFmt("%s的值为%f", {title, value.ToDouble()});
-}
 
 void ZHCSXmlInit() {
     RegisterCodeDictClass<TCodeDictKind::ZHCS, TZHCSCodeDict_XML>(TCodeDictBuild::Xml);
@@ -95,13 +83,13 @@ int32_t TZHCSCodeDict_XML::DoUpdateDict(int32_t) {
         FYYCYFYFJJCS = GetFloatNodeSDYF(CrewList, month);
         LogValue("远洋船员费用附加减除数", FYYCYFYFJJCS);
         FSYJKBXSX_KJSDSBGB = GetFloatNodeSDYF(WithholdingReportHealthList, month);
-        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap;
+        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap();
         LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
         FSYJKBXSX_TDHY = GetFloatNodeSDYF(SpecialIndustryHealthList, month);
-        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap;
+        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap();
         LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
         FNJSX = GetFloatNodeSDYF(AnnuityList, month);
-        if (FNJSX.IsZero()) FNJSX = ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate);
+        if (FNJSX.IsZero()) FNJSX = AnnuityCap(GetDDZGPJGZBySDYF(month));
         LogValue("年金扣除上限", FNJSX);
         return 0;
     });
@@ -158,7 +146,7 @@ rtl::Currency TZHCSCodeDict_XML::HousingFundCap(std::string_view month, rtl::Cur
     rtl::Currency cap = GetFloatNodeSDYF(FundAmountList, month);
     if (cap <= rtl::Currency()) cap = ThreeWages(wage, GetFloatNodeSDYF(FundRateList, month));
     if (cap <= rtl::Currency())
-        cap = ThreeWages(wage, framework::GetGlobalVars()->GetSysConfig()->GetZFGJJSXCS());
+        cap = ThreeWages(wage, HousingFundRate());
     return cap;
 }
 
@@ -205,7 +193,7 @@ rtl::Currency TZHCSCodeDict_XML::GetZYKCNJBySDYF(std::string_view month) {
         nullptr, "TZHCSCodeDict.GetZYKCNJBySDYF", {}, [&] {
             if (month == CurrentSDYF()) return FNJSX;
             const rtl::Currency value = GetFloatNodeSDYF(AnnuityList, month);
-            return value.IsZero() ? ThreeWages(GetDDZGPJGZBySDYF(month), AnnuityRate) : value;
+            return value.IsZero() ? AnnuityCap(GetDDZGPJGZBySDYF(month)) : value;
         });
 }
 

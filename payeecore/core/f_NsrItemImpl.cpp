@@ -8,7 +8,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_NsrBDImpl.h"
 #include "payeecore/core/f_NsrCommon.h"
-#include "payeecore/pinyin/PYIndexUnit.h"
+#include "pinyin/PYIndexUnit.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -63,7 +63,7 @@ void TNsrItem::SetXM(std::string_view value) {
 
 std::string TNsrItem::GetXM_PY() {
     if (!FXM_PYKnown) {
-        FXM_PY = GetPYInitialsList(FXM);
+        FXM_PY = pinyin::GetPYInitialsList(FXM);
         FXM_PYKnown = true;
     }
     return FXM_PY;

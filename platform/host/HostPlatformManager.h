@@ -52,6 +52,11 @@ public:
                            int32_t& timeout, std::string_view subAppCode) override;
     std::string GetTrustedCAFile() override { return {}; }
     rtl::Ref<IProxySettings> GetProxySettings(int32_t, int32_t) override { return {}; }
+    bool GetCommServerInfo(std::string_view, std::string_view, std::string&, int32_t&) override {
+        return false;
+    }
+    // No desktop: no page is shown.
+    bool ShowWebPage(intptr_t, std::string_view) override { return false; }
 
     // No certificate vendor is configured: every request fails with a message.
     bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,

@@ -69,6 +69,13 @@ struct IPlatformManager : rtl::IInterface {
     virtual std::string GetTrustedCAFile() = 0;
     // Empty when no proxy is configured.
     virtual rtl::Ref<IProxySettings> GetProxySettings(int32_t kind, int32_t flag) = 0;
+    // The server behind a communication name ("GRSDSFSJSCOMMUNICATION") of a sub-application:
+    // its address with the scheme ("https://host") and its port; false when the host has none.
+    virtual bool GetCommServerInfo(std::string_view name, std::string_view subAppCode,
+                                   std::string& address, int32_t& port) = 0;
+    // Shows the page of `url` for the panel `panel` (a window handle). Pages open in the
+    // desktop's browser; only http and https addresses are opened. False when nothing opened.
+    virtual bool ShowWebPage(intptr_t panel, std::string_view url) = 0;
 
     // --- certificates
     // Decrypts `source` into `target` with the vendor library of the certificate type `typeCode`

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "rtl/Exceptions.h"
@@ -191,18 +192,35 @@ T IntegerOrThrow(std::string_view s) {
     return v;
 }
 
+// One converter per direction for the whole module, used under its lock. A thread_local one
+// would register a per-thread destructor, which keeps a plug-in loaded after it was unloaded and
+// runs its static destructors at the process's exit, after the service library is gone.
+class TSharedIconv {
+public:
+    TSharedIconv(const char* to, const char* from) : FCv(to, from) {}
+    template <class F>
+    auto Use(F&& f) {
+        std::lock_guard<std::mutex> guard(FLock);
+        return f(FCv);
+    }
+
+private:
+    std::mutex FLock;
+    TIconv FCv;
+};
+
 }  // namespace
 
 std::string ToGbk(std::string_view utf8) {
     // Checked here so that every decoder's leniency (surrogates, overlong forms) is refused alike.
     if (!IsValidUtf8(utf8)) throw EConvertError("invalid UTF-8 text");
-    thread_local TIconv cv(kGbkCharset, "UTF-8");
-    return ConvertOrThrow(cv, utf8, "UTF-8");
+    static TSharedIconv shared(kGbkCharset, "UTF-8");
+    return shared.Use([&](TIconv& cv) { return ConvertOrThrow(cv, utf8, "UTF-8"); });
 }
 
 std::string FromGbk(std::string_view gbk) {
-    thread_local TIconv cv("UTF-8", kGbkCharset);
-    return ConvertOrThrow(cv, gbk, "GBK");
+    static TSharedIconv shared("UTF-8", kGbkCharset);
+    return shared.Use([&](TIconv& cv) { return ConvertOrThrow(cv, gbk, "GBK"); });
 }
 
 size_t GbkLength(std::string_view utf8) {

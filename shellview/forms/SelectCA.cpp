@@ -1,5 +1,7 @@
 #include "shellview/forms/SelectCA.h"
 
+#include "shellview/forms/JSTip.h"
+
 #include <pugixml.hpp>
 
 #include <QHBoxLayout>
@@ -90,7 +92,7 @@ TCertTypeEnv DefaultCertTypeEnv() {
     };
     env.RegionCode = [] { return framework::GlobalVarsPlatformManager()->GetCurrentXZQHDM(); };
     env.UI = framework::GlobalVarsUIService();
-    env.ShowJSTip = [] {};
+    env.ShowJSTip = [] { forms::ShowJSTip(); };
     return env;
 }
 
@@ -142,16 +144,18 @@ bool TCertTypeChoice::Save(int index) {
 }
 
 Tfrm_CustomDlgSelectCA::Tfrm_CustomDlgSelectCA(TCertTypeEnv env, QWidget* parent)
-    : viewlib::Tfrm_CustomedDlg(parent), FChoice(std::move(env)) {
+    : Tfrm_CustomDlgNew(parent), FChoice(std::move(env)) {
     SetTitle(QStringLiteral("申报安全类型选择"));
     resize(460, 250);
-    QFont font(QStringLiteral("微软雅黑"));
+    // Built at run time: the font cache outlives this plug-in, so it must not keep its literal.
+    QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(14);
 
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 20, 30, 20);
     body->setSpacing(16);
-    auto* prompt = new QLabel(QStringLiteral("为了您的申报安全，请先选择一种申报认证方式："), pnlBody);
+    auto* prompt =
+        new QLabel(QStringLiteral("为了您的申报安全，请先选择一种申报认证方式："), pnlBody);
     prompt->setFont(font);
     prompt->setWordWrap(true);
     body->addWidget(prompt);

@@ -9,7 +9,7 @@
 
 #include "rtl/Interface.h"
 #include "svclib/IUIService.h"
-#include "viewlib/forms/DlgBase.h"
+#include "shellview/forms/CustomDlgNew.h"
 
 namespace viewlib {
 class TUlvComboBox;
@@ -54,7 +54,7 @@ struct TCertTypeEnv {
     std::function<std::string()> RecordedCryptType;
     std::function<std::string()> RegionCode;
     rtl::Ref<svclib::IUIService> UI;
-    // The certificate vendors' tip; no tip by default until that form exists.
+    // The certificate vendors' tip (Tfrm_JSTip by default).
     std::function<void()> ShowJSTip;
 };
 TCertTypeEnv DefaultCertTypeEnv();
@@ -90,7 +90,7 @@ private:
     TCertTypes FTypes;
 };
 
-class Tfrm_CustomDlgSelectCA : public viewlib::Tfrm_CustomedDlg {
+class Tfrm_CustomDlgSelectCA : public Tfrm_CustomDlgNew {
 public:
     explicit Tfrm_CustomDlgSelectCA(TCertTypeEnv env, QWidget* parent = nullptr);
 

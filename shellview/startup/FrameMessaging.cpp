@@ -1,5 +1,8 @@
 #include "shellview/startup/FrameMessaging.h"
 
+#include <dlfcn.h>
+
+#include <string>
 #include <vector>
 
 #include "hostlib/HostLib.h"
@@ -35,6 +38,18 @@ intptr_t SendCopyData(hostlib::THandle frame, uintptr_t code, std::string_view t
 }
 
 }  // namespace
+
+bool CallHostSetCustomNavMenuStyle(std::string_view menuCode, std::string_view params) {
+    // The running program's own exports: the host is already loaded.
+    using TSetStyle = bool (*)(const char*, const char*);
+    void* self = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (!self) return false;
+    auto setStyle = reinterpret_cast<TSetStyle>(::dlsym(self, "SetCustomNavMenuStyle"));
+    ::dlclose(self);
+    if (!setStyle) return false;
+    const std::string code(menuCode), text(params);
+    return setStyle(code.c_str(), text.c_str());
+}
 
 void SendMainFrameCopyData(uintptr_t code, std::string_view text) {
     const hostlib::THandle frame = FindMainFrame();

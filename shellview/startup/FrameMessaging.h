@@ -24,6 +24,9 @@ intptr_t CallInMainFrameThread(const hostlib::TMainThreadCall& call);
 // An inner request with a reply: `params` goes out with a fresh reply key and comes back as the
 // host's reply without that key (empty when the host gave none). -1 when there is no frame.
 intptr_t SendInnerMessage(uintptr_t code, std::string& params);
+// The host program's export "SetCustomNavMenuStyle" with the menu code and the style's parameter
+// string; false when the host has no such export.
+bool CallHostSetCustomNavMenuStyle(std::string_view menuCode, std::string_view params);
 // A new GUID as text without braces.
 std::string NewShortGuid();
 

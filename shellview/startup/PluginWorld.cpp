@@ -1,9 +1,14 @@
 #include "shellview/startup/PluginWorld.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
@@ -14,6 +19,9 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/registration/RegisteServices.h"
+#include "shellview/registration/f_FrmRegisterCompany.h"
+#include "shellview/startup/FrameMessaging.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"
 #include "winapi/Module.h"
@@ -127,8 +135,10 @@ bool TPluginWorld::IsLogInByMorvel() {
 void TPluginWorld::CreateViews() {
     auto manager = GetDUDICompanyManager();
     if (!manager) return;
-    // The login, registration and company windows join as their views are built; the company
-    // manager runs its flow with the slots it has.
+    // The login and company windows join as their views are built; the company manager runs its
+    // flow with the slots it has.
+    manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
+        std::make_unique<registration::TRegisteServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 
@@ -173,5 +183,116 @@ void TPluginWorld::Enter(std::string_view name) { framework::DebugEnter(name); }
 void TPluginWorld::Leave(std::string_view name) { framework::DebugLeave(name); }
 void TPluginWorld::Log(std::string_view text) { framework::DebugWriteLog(text); }
 void TPluginWorld::LogError(std::string_view text) { framework::DebugLogError(text); }
+
+// --- the frame actions' world
+
+namespace {
+
+rtl::Ref<framework::ISubAppInfo> Client() { return framework::GetGlobalVars()->GetDUDIAppInfo(); }
+
+rtl::Ref<framework::IKjywrInfo> CurrentCompany() {
+    return framework::GetGlobalVars()->GetKjywrInfo();
+}
+
+// The user manual on the maker's download server, unless the system configuration names
+// another address.
+constexpr const char* DefaultManualUrl =
+    "https://download.kelmora.com/uploads/Tavrelin用户操作手册.doc";
+
+}  // namespace
+
+std::string TPluginFrameWorld::JJLX() {
+    auto company = CurrentCompany();
+    return company ? company->GetJJLX() : std::string();
+}
+
+std::string TPluginFrameWorld::KJYWRBM() {
+    auto company = CurrentCompany();
+    return company ? company->GetKJYWRBM() : std::string();
+}
+
+std::string TPluginFrameWorld::ClientPath() { return Client()->GetPath(); }
+std::string TPluginFrameWorld::ClientCode() { return Client()->GetCode(); }
+std::string TPluginFrameWorld::AppFolder() { return hostlib::GetAppPath(); }
+
+std::string TPluginFrameWorld::InstallRoot() {
+    return framework::GetPlatformManager()->GetInstallRoot();
+}
+
+std::string TPluginFrameWorld::RegionCode() {
+    return framework::GetPlatformManager()->GetCurrentXZQHDM();
+}
+
+std::string TPluginFrameWorld::AppVerTypeCode() { return hostlib::ktAppVerTypeCode(); }
+
+bool TPluginFrameWorld::StartProgram(const std::filesystem::path& program,
+                                     const std::vector<std::string>& args,
+                                     const std::filesystem::path&) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec)) {
+        Log("[StartProgram]未安装：" + program.filename().string());
+        return false;
+    }
+    // Runs in the program's own folder.
+    return winapi::StartProgramDetached(program, args);
+}
+
+bool TPluginFrameWorld::SetCustomNavMenuStyle(const std::string& navCode,
+                                              const std::string& params) {
+    return CallHostSetCustomNavMenuStyle(navCode, params);
+}
+
+bool TPluginFrameWorld::SwitchSubApp(const std::string& code, const std::string& taxNumber) {
+    return framework::GetPlatformManager()->SwitchSubApp(code, taxNumber);
+}
+
+void TPluginFrameWorld::SendFrameCopyData(uintptr_t code, const std::string& text) {
+    SendMainFrameCopyData(code, text);
+}
+
+std::string TPluginFrameWorld::ManualUrl() {
+    return Client()->ReadSysConfigIni("Help", "ManualUrl", DefaultManualUrl);
+}
+
+bool TPluginFrameWorld::OpenUrl(const std::string& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+bool TPluginFrameWorld::CompanySelectorReady() {
+    auto manager = GetDUDICompanyManager();
+    return manager && manager->GetMutilSelector();
+}
+
+void TPluginFrameWorld::ClearCompanyError() {
+    if (auto manager = GetDUDICompanyManager()) manager->GetErrorInfo()->Clear();
+}
+
+bool TPluginFrameWorld::SelectCompany() {
+    FChosen = nullptr;
+    auto manager = GetDUDICompanyManager();
+    if (!manager || !manager->GetMutilSelector()) return false;
+    auto companies = manager->GetValidCompanies();
+    manager->GetMutilSelector()->Select(companies.Get(), FChosen);
+    return bool(FChosen);
+}
+
+bool TPluginFrameWorld::LoginChosenCompany() {
+    auto manager = GetDUDICompanyManager();
+    if (!manager || !FChosen) return false;
+    auto progress = framework::GetUIService()->GetProgressView();
+    return manager->Login(FChosen.Get(), progress.Get());
+}
+
+std::string TPluginFrameWorld::CompanyErrorMessage() {
+    auto manager = GetDUDICompanyManager();
+    return manager ? manager->GetErrorInfo()->GetErrorMsg() : std::string();
+}
+
+void TPluginFrameWorld::ShowMessage(const std::string& text) {
+    framework::GetUIService()->ShowMessage(text, "", svclib::mkInfo);
+}
+
+void TPluginFrameWorld::Log(const std::string& text) { framework::DebugWriteLog(text); }
+void TPluginFrameWorld::LogError(const std::string& text) { framework::DebugLogError(text); }
 
 }  // namespace shellview

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 #include <string>
 #include <string_view>
 
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "rtl/Interface.h"
 #include "shellview/startup/AuxiliaryProcess.h"
+#include "shellview/startup/FrameActions.h"
 #include "shellview/startup/Startup.h"
 
 // The start-up's world inside the host: the installation's service library, the factory, the
@@ -43,6 +48,37 @@ public:
 
 private:
     TTrackedChild FAuxiliary;
+};
+
+// The frame actions' world inside the host.
+class TPluginFrameWorld : public IFrameActionWorld {
+public:
+    std::string JJLX() override;
+    std::string KJYWRBM() override;
+    std::string ClientPath() override;
+    std::string ClientCode() override;
+    std::string AppFolder() override;
+    std::string InstallRoot() override;
+    std::string RegionCode() override;
+    std::string AppVerTypeCode() override;
+    bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder) override;
+    bool SetCustomNavMenuStyle(const std::string& navCode, const std::string& params) override;
+    bool SwitchSubApp(const std::string& code, const std::string& taxNumber) override;
+    void SendFrameCopyData(uintptr_t code, const std::string& text) override;
+    std::string ManualUrl() override;
+    bool OpenUrl(const std::string& url) override;
+    bool CompanySelectorReady() override;
+    void ClearCompanyError() override;
+    bool SelectCompany() override;
+    bool LoginChosenCompany() override;
+    std::string CompanyErrorMessage() override;
+    void ShowMessage(const std::string& text) override;
+    void Log(const std::string& text) override;
+    void LogError(const std::string& text) override;
+
+private:
+    rtl::Ref<framework::IKjywrInfo> FChosen;
 };
 
 }  // namespace shellview

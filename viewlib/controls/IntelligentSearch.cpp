@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "payeecore/pinyin/PYIndexUnit.h"
+#include "pinyin/PYIndexUnit.h"
 
 namespace viewlib {
 
@@ -33,7 +33,7 @@ void TSearchChoices::Add(const QString& text, const QVariant& data) {
     if (text.trimmed().isEmpty()) return;
     const QByteArray utf8 = text.toUtf8();
     FItems.push_back({text, UpperLatin(text),
-                      payeecore::GetPYCandidates(std::string_view(utf8.constData(), utf8.size())),
+                      pinyin::GetPYCandidates(std::string_view(utf8.constData(), utf8.size())),
                       QString(), data});
 }
 
@@ -54,7 +54,7 @@ std::vector<int> TSearchChoices::Filter(const QString& typed, int maxCount) cons
         const bool match =
             t.isEmpty() || it.Upper.contains(upper) ||
             (!it.Pinyin.isEmpty() && it.Pinyin.contains(upper)) ||
-            (!it.Candidates.empty() && payeecore::MatchPYInitials(typedView, it.Candidates));
+            (!it.Candidates.empty() && pinyin::MatchPYInitials(typedView, it.Candidates));
         if (match) out.push_back(i);
     }
     return out;

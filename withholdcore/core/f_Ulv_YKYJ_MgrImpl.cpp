@@ -1,5 +1,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <filesystem>
 
@@ -142,6 +144,8 @@ int32_t TUlv_YKYJ_TaxItemManager::Init() {
         const int32_t own = rtl::StrToIntDef(
             root->GetDUDIAppInfo()->ReadUserConfig("SysConfig", "PageSize", "0"), 0);
         if (own != 0) pageSize = own;
+        // A page is never larger than the views can show nor empty.
+        pageSize = pageSize < 1 ? 1000 : std::min<int32_t>(pageSize, 10000);
         if (FPageInfo->Init(rtl::Ref<framework::IItems>(FAllTaxItems),
                             rtl::Ref<framework::IItems>(FPageTaxItems), pageSize) != 0) {
             FLastError->Assign(FPageInfo->GetErrorInfo().Get());

@@ -328,6 +328,8 @@ int32_t TUlv_YKYJ_TaxItemManager::DoLoadObjects(rtl::Ref<IUlv_YKYJ_TaxItems>& it
                 const std::string nsrid = field->AsString();
                 if (refreshNsr) {
                     if (DoUpdateNsrInfo(nsrid, row.Get(), true, 0, -1) != 0) {
+                        // Kept by its stored key, so that the caller can delete it.
+                        row->SetNSRID(nsrid);
                         if (rejected) rejected->AddTaxItem(row);
                         keep = false;
                     }

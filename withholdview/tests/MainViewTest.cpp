@@ -2,6 +2,7 @@
 
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "withholdview/calctax/f_FrmYKYJReportDeclare.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/f_YKYJMainSteps.h"
@@ -133,8 +134,8 @@ TEST_F(MainView, DeclarationStepWaitsForThePeriod) {
     view->Today = [] { return QDate(2027, 1, 3); };
     view->btnSBBBSClick();
     EXPECT_TRUE(view->btnSBBBS->Down());
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{"该功能暂未提供。"})
-        << "the declaration view opens through the router";
+    ASSERT_NE(ReportDeclareInstance(), nullptr) << "the declaration view opens through the router";
+    EXPECT_EQ(ReportDeclareInstance()->parentWidget(), view->pnlMain);
 }
 
 TEST_F(MainView, RefreshMessageRecomputesTheSteps) {

@@ -22,6 +22,7 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/tests/StepStatesFakes.h"
+#include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
 namespace withholdview {
@@ -29,45 +30,10 @@ namespace {
 
 using namespace withholdcore;
 
-// The base managers' environment (agent 7, month 201903) over the shared view fixture, with the
-// reduction rule set and the real reduction and pension managers.
-class TViewDataEnv : public testenv::TMgrEnv {
-public:
-    TViewDataEnv() {
-        Env.Factory().RegisterService(codedict::ICodeDictService::IID,
-                                      rtl::Query<rtl::IInterface>(Dicts));
-        Env.Exec(std::string("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, "
-                             "'jmxxyhGz', '") +
-                 testenv::ReductionRules + "', '2024-01-01 00:00:00')");
-        Env.Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
-                 "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
-        testsupport::TViewFixture::Store(Env.DB());
-        InitPersons();
-        Reduction = rtl::MakeRef<TUlv_YKYJ_JMXXManager>();
-        Pension = rtl::MakeRef<TUlv_YKYJ_SYYLBXManager>();
-    }
-    rtl::Ref<testenv::TReductionCodeDicts> Dicts = rtl::MakeRef<testenv::TReductionCodeDicts>();
-    rtl::Ref<TUlv_YKYJ_JMXXManager> Reduction;
-    rtl::Ref<TUlv_YKYJ_SYYLBXManager> Pension;
-};
-
 class ScreensTest : public ::testing::Test {
 protected:
     ScreensTest() {
-        auto& c = *Env.Category;
-        c.GZXJ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
-        c.LWBC = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>();
-        c.GCSD = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGCSD>();
-        c.TXQSYFSD = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerTXQSYFSD>();
-        c.QNJ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerQNJ>();
-        c.NJLQ = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerNJLQ>();
-        c.JMXX = Env.Reduction;
-        c.SYJKBX = rtl::MakeRef<TUlv_YKYJ_SYJKBXManager>();
-        c.SYYLBX = Env.Pension;
-        c.Declare = Declare;
-        Env.Env.Factory().RegisterService(IUlv_YKYJ_SBCBManager::IID,
-                                          rtl::Query<rtl::IInterface>(
-                                              rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
+        InstallManagers(Env, Declare);
         Env.Env.Factory().RegisterService(IYKYJTaxCalcManager::IID,
                                           rtl::Query<rtl::IInterface>(Calc));
         std::filesystem::create_directories(Dir());

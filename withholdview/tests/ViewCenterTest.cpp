@@ -16,20 +16,24 @@ namespace {
 
 using testing::TViewTestEnv;
 
-// What the host's entry does with each code: opens the main view, or answers -1 (the report fill
-// and schedule views land with their own units; the router's codes never open from the host).
+// What the host's entry does with each code: opens the main view or a report fill view (named by
+// its object name), or answers -1 (the schedule views land with their own units; the router's
+// codes never open from the host).
 struct TCenterCase {
     const char* Code;
-    bool OpensMainView;
+    const char* Opens;  // nullptr: nothing
 };
 
+constexpr const char* MainName = "frm_YKYJView_Main";
+constexpr const char* FillName = "frm_YKYJView_ReportFill";
+
 const TCenterCase CenterCases[] = {
-    {"06-01-00-00", true},  {"06-02-01-00", false}, {"06-02-01-01", false},
-    {"06-02-01-02", false}, {"06-02-02-00", false}, {"06-02-03-00", false},
-    {"06-02-04-00", false}, {"06-03-01-00", false}, {"06-03-02-00", false},
-    {"06-03-03-00", false}, {"06-02-00-00", false}, {"06-03-00-00", false},
-    {"06-04-00-00", false}, {"06-05-00-00", false}, {"", false},
-    {"06-01-00-0", false},  {"06-01-00-00 ", false},
+    {"06-01-00-00", MainName}, {"06-02-01-00", FillName}, {"06-02-01-01", FillName},
+    {"06-02-01-02", FillName}, {"06-02-02-00", FillName}, {"06-02-03-00", FillName},
+    {"06-02-04-00", FillName}, {"06-03-01-00", nullptr},  {"06-03-02-00", nullptr},
+    {"06-03-03-00", nullptr},  {"06-02-00-00", nullptr},  {"06-03-00-00", nullptr},
+    {"06-04-00-00", nullptr},  {"06-05-00-00", nullptr},  {"", nullptr},
+    {"06-01-00-0", nullptr},   {"06-01-00-00 ", nullptr},
 };
 
 TEST(ViewCodes, TableTakesEachCodeAtItsOwnEntry) {
@@ -51,13 +55,20 @@ TEST_P(ViewCenterCase, InProcess) {
     TViewTestEnv env;
     const TCenterCase& c = GetParam();
     const int32_t h = InternalViewCenter(7, c.Code, "");
-    if (!c.OpensMainView) {
+    if (!c.Opens) {
         EXPECT_EQ(h, -1);
         return;
     }
     ASSERT_GT(h, 0);
     QPointer<QWidget> w = env.Windows.FindWindow(h);
     ASSERT_TRUE(w);
+    EXPECT_EQ(w->objectName().toStdString(), c.Opens);
+    if (c.Opens == FillName) {
+        // Without "SDXM" the view has no item, and says so only when it loads.
+        EXPECT_FALSE(w->isVisible());
+        delete w.data();
+        return;
+    }
     auto* main = qobject_cast<Tfrm_YKYJView_Main*>(w.data());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->HostValue, 7);
@@ -87,20 +98,23 @@ TEST(ViewCenterPlugin, LoadedPluginAnswersEveryCode) {
     setApp(reinterpret_cast<intptr_t>(static_cast<host::IHostWindows*>(&env.Windows)));
     for (const TCenterCase& c : CenterCases) {
         const int32_t h = center(3, c.Code, "");
-        if (!c.OpensMainView) {
+        if (!c.Opens) {
             EXPECT_EQ(h, -1) << c.Code;
             continue;
         }
         ASSERT_GT(h, 0) << c.Code;
         QWidget* w = env.Windows.FindWindow(h);
         ASSERT_NE(w, nullptr);
-        EXPECT_STREQ(w->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+        EXPECT_EQ(w->objectName().toStdString(), c.Opens);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(w->parentWidget(), nullptr);
         delete w;
     }
     // The view classes live in the plug-in: none may outlive it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // As the service library does before it unloads a plug-in: the accessors' cache variables
+    // (the report fill view's dictionary access left one in the plug-in) are cleared first.
+    env.DB().Factory().DropServices();
     dlclose(lib);
 }
 
@@ -119,8 +133,8 @@ TEST(Router, OpensInPanelOrHandsToHost) {
     const TRouterCase cases[] = {
         {"SelectSDXM", "06-02-00-00", "", 0, "", false, true},
         {"SelectFuB", "06-03-00-00", "", 0, "", false, true},
-        {"CalcTax", "06-04-00-00", "", 0, "", true},
-        {"Declare", "06-05-00-00", "", 0, "", true},
+        {"CalcTax", "06-04-00-00", "", 0, "", false, true},
+        {"Declare", "06-05-00-00", "", 0, "", false, true},
         {"ReportFill", "06-02-01-00", "06-02-01-02", 1, "06-02-01-02", false},
         {"JMSE", "06-03-01-00", "", 1, "06-03-01-00", false},
         {"SYJKBX", "06-03-02-00", "", 1, "06-03-02-00", false},

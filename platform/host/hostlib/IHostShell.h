@@ -28,6 +28,11 @@ struct TSkin {
     uint32_t FormTitleFontColor = 0xFFFFFF;
     int32_t SysFontSize = 9;
     std::string SkinScheme = "Default";
+    // The dialogs' title picture and logo (a file name, absolute or below the installation),
+    // and whether the title picture is stretched; empty: the dialog's own look.
+    std::string FormTitleBarBackImg;
+    std::string FormTitleBarLogImg;
+    bool FormTitleBarBackImgStretch = false;
 };
 
 // The host's current company as the entry plug-ins read it.

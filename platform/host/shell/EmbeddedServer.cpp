@@ -54,29 +54,34 @@ struct TEmbeddedServer::TImpl {
     taxsim::TDeclareFeedback Feedback;
 };
 
-TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey)
+TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::string& account,
+                                 const std::string& password)
     : FImpl(std::make_unique<TImpl>(configFileKey)) {
     auto& i = *FImpl;
     // A demo company comes with its assessed configuration: real-name login offered beside the
     // local password ("smdlkg" = "N").
-    i.Registry.SetUnknownNumberMaker(
+    auto demoCompany =
         [&i](const std::string& nsrsbh) -> std::optional<taxsim::TRegisteredCompany> {
-            if (!IsWellFormedTaxNumber(nsrsbh)) return std::nullopt;
-            taxsim::TRegisteredCompany c;
-            c.Nsrsbh = nsrsbh;
-            c.Djxh = DemoDjxh(nsrsbh);
-            c.Nsrmc = "演示企业" + nsrsbh.substr(nsrsbh.size() - 4);
-            const nlohmann::json xtcs = {
-                {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
-                {"md5", "demo"}};
-            i.Assessed.SetData(c.Djxh, nlohmann::json{{"qyxx", nlohmann::json::parse(
-                                                                   taxsim::CompanyJson(c))},
-                                                      {"gzwj", {{"xtcsGz", xtcs}}}}
-                                           .dump());
-            return c;
-        });
+        if (!IsWellFormedTaxNumber(nsrsbh)) return std::nullopt;
+        taxsim::TRegisteredCompany c;
+        c.Nsrsbh = nsrsbh;
+        c.Djxh = DemoDjxh(nsrsbh);
+        c.Nsrmc = "演示企业" + nsrsbh.substr(nsrsbh.size() - 4);
+        const nlohmann::json xtcs = {
+            {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
+            {"md5", "demo"}};
+        i.Assessed.SetData(c.Djxh,
+                           nlohmann::json{{"qyxx", nlohmann::json::parse(taxsim::CompanyJson(c))},
+                                          {"gzwj", {{"xtcsGz", xtcs}}}}
+                               .dump());
+        return c;
+    };
+    i.Registry.SetUnknownNumberMaker(demoCompany);
+    // The online tax account of the demo acts for one demo company.
+    if (auto company = demoCompany(DemoAccountNsrsbh)) i.Registry.AddCompany(*company);
+    i.Registry.AddAccount(account, password, {DemoAccountNsrsbh});
     taxsim::TIdentityPerson person{DemoPersonId, DemoPersonName, {}};
-    i.Identity.AddAccount(DemoAccount, DemoPassword, person);
+    i.Identity.AddAccount(account, password, person);
     i.Identity.SetAutoConfirm(DemoQrPolls, person);
     i.Registry.Attach(i.Server);
     i.Assessed.Attach(i.Server);

@@ -7,12 +7,17 @@
 // over HTTPS, registering any well-formed taxpayer number as a demo company.
 namespace host {
 
-// The demo values (README lists them).
-inline constexpr const char* DemoAccount = "demo";
-inline constexpr const char* DemoPassword = "Demo1234";
+// The demo login is a setting of the installation (Common/Security.ini, [Keys]); these are its
+// shipped values (README lists them).
+inline constexpr const char* DemoAccountKeyName = "DemoAccount";
+inline constexpr const char* DemoPasswordKeyName = "DemoPassword";
+inline constexpr const char* ShippedDemoAccount = "demo";
+inline constexpr const char* ShippedDemoPassword = "Demo1234";
 inline constexpr const char* DemoPersonName = "演示办税员";
 inline constexpr const char* DemoPersonId = "ZRR0000000001";
 inline constexpr int DemoQrPolls = 3;
+// The company the demo online tax account (the demo login) acts for.
+inline constexpr const char* DemoAccountNsrsbh = "91330100MA2DEMO01X";
 
 // A taxpayer number the demo server registers: 15, 18 or 20 digits and capital letters.
 bool IsWellFormedTaxNumber(const std::string& number);
@@ -21,8 +26,10 @@ std::string DemoDjxh(const std::string& number);
 
 class TEmbeddedServer {
 public:
-    // `configFileKey`: the installation's key of the file cipher, for the file requests.
-    explicit TEmbeddedServer(const std::string& configFileKey);
+    // `configFileKey`: the installation's key of the file cipher, for the file requests;
+    // `account`/`password`: the demo login the server accepts.
+    TEmbeddedServer(const std::string& configFileKey, const std::string& account,
+                    const std::string& password);
     ~TEmbeddedServer();
     // False with LastError() when it cannot listen.
     bool Start();

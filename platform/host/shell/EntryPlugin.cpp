@@ -7,11 +7,14 @@
 
 namespace host {
 
-bool TEntryPlugin::Load(const std::filesystem::path& library) {
+bool TEntryPlugin::Load(const std::filesystem::path& library, IHostWindows* windows) {
     if (!FLibrary.Load(library)) {
         FError = FLibrary.LastError();
         return false;
     }
+    using TSetAppHandle = void (*)(intptr_t);
+    if (auto setApp = FLibrary.Proc<TSetAppHandle>("SetAppHandle_50F165E61988"); setApp && windows)
+        setApp(reinterpret_cast<intptr_t>(windows));
     FInit = FLibrary.Proc<TInit>("InitSubApp");
     FExtraInit = FLibrary.Proc<TBufferCall>("ExtraInit");
     FShow = FLibrary.Proc<TShow>("ShowFrmView");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/window/IHostWindows.h"
 #include "winapi/Module.h"
 
 // The entry plug-in as the host drives it: loaded by its absolute path, its start-up exports
@@ -13,8 +14,9 @@ inline constexpr int EntryBufferSize = 4096;
 
 class TEntryPlugin {
 public:
-    // False with LastError() when the library or one of its start-up exports is missing.
-    bool Load(const std::filesystem::path& library);
+    // False with LastError() when the library or one of its start-up exports is missing. The
+    // plug-in gets `windows` as its application handle, as a view plug-in does, when it asks.
+    bool Load(const std::filesystem::path& library, IHostWindows* windows = nullptr);
     bool InitSubApp(intptr_t appHandle);
     // The reply the plug-in left in the buffer.
     std::string ExtraInit(intptr_t appHandle, const std::string& params = {});

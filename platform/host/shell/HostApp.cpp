@@ -1,9 +1,11 @@
 #include "HostApp.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "DBBackup.h"
@@ -18,6 +20,7 @@
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
 #include "outside/dbupgrade/DBUpgradeService.h"
+#include "outside/notice/NoticeManager.h"
 #include "rtl/DateTime.h"
 #include "shellview/startup/ParamString.h"
 
@@ -106,6 +109,9 @@ int THostApp::Start() {
         TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());
         dialog.exec();
     });
+    FPlatform->SetOpenUrl([](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    });
     FPlatform->SetFrameMessages([this](int32_t kind, int64_t value) {
         FWindows.PostMessage(FFrame->Handle(), static_cast<uint32_t>(kind),
                              static_cast<intptr_t>(value), 0);
@@ -128,13 +134,16 @@ int THostApp::Start() {
     factory->RegisterNamedService(
         dbupgrade::IDBUpgradeService::IID, framework::DefaultServiceName,
         rtl::Query<rtl::IInterface>(rtl::MakeRef<dbupgrade::TDBUpgradeService>()));
+    // The outside notice manager stands in with an empty table of notices.
+    factory->RegisterService(notice::INoticeManager::IID,
+                             rtl::Query<rtl::IInterface>(rtl::MakeRef<notice::TNoticeManager>()));
 
     std::vector<TNavEntry> nav;
     for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});
     FFrame->SetNavigation(nav);
     FFrame->SetCaption("扣缴客户端");
 
-    if (!FEntry.Load(FOptions.EntryPlugin)) {
+    if (!FEntry.Load(FOptions.EntryPlugin, &FWindows)) {
         FShell->CloseSplash();
         FShell->InfoMsgBox("无法加载入口模块：" + FEntry.LastError());
         return 1;

@@ -121,7 +121,13 @@ std::string THostShell::UserConfigParam(std::string_view section, std::string_vi
 }
 
 hostlib::THandle THostShell::FindWindowByClass(std::string_view name) {
-    if (FFrame && FFrame->objectName() == FromUtf8(name)) return FFrame->Handle();
+    if (!FFrame) return -1;
+    if (FFrame->objectName() == FromUtf8(name)) return FFrame->Handle();
+    // The pages the frame shows, by the object name their plug-in gave them.
+    for (const auto& [handle, code] : FFrame->Pages())
+        if (QWidget* page = FWindows.FindWindow(handle);
+            page && page->objectName() == FromUtf8(name))
+            return handle;
     return -1;
 }
 

@@ -12,6 +12,7 @@
 #include "EmbeddedServer.h"
 #include "HostApp.h"
 #include "NetConfig.h"
+#include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
         if (serverUrl.empty()) serverUrl = host::LoadNetSettings(root).ServerUrl;
         if (serverUrl.empty()) {
             demo = std::make_unique<host::TEmbeddedServer>(
-                host::InstallKey(root, "ConfigFileKey"));
+                host::InstallKey(root, "ConfigFileKey"),
+                framework::ReadInstallKeyFrom(root, host::DemoAccountKeyName,
+                                              host::ShippedDemoAccount),
+                framework::ReadInstallKeyFrom(root, host::DemoPasswordKeyName,
+                                              host::ShippedDemoPassword));
             if (!demo->Start()) {
                 std::fprintf(stderr, "ulvhost: demo tax server: %s\n", demo->LastError().c_str());
                 return 1;

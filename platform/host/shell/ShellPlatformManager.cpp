@@ -2,6 +2,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
+#include "rtl/IniFile.h"
 #include "rtl/Text.h"
 #include "shellview/startup/ParamString.h"
 
@@ -68,6 +69,24 @@ bool TShellPlatformManager::GetHttpServerInfo(std::string& address, std::string&
     return true;
 }
 
+bool TShellPlatformManager::GetCommServerInfo(std::string_view, std::string_view,
+                                              std::string& address, int32_t& port) {
+    std::string path;
+    return SplitServerUrl(FServerUrl, address, port, path);
+}
+
+bool IsWebAddress(std::string_view url) {
+    std::string address, path;
+    int32_t port = 0;
+    return SplitServerUrl(url, address, port, path) &&
+           url.find_first_of(" \t\r\n\\") == std::string_view::npos;
+}
+
+bool TShellPlatformManager::ShowWebPage(intptr_t, std::string_view url) {
+    if (!IsWebAddress(url) || !FOpenUrl) return false;
+    return FOpenUrl(std::string(url));
+}
+
 bool TShellPlatformManager::OpenFunction(int32_t, std::string_view code, std::string& params) {
     return OpenFunctionByTable(code, params, FRoot / ClientEntry, FPorts);
 }
@@ -108,6 +127,11 @@ bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view
     // The earlier layout's entry plug-in is not part of this build: nothing to load yet.
     if (FPorts.Message) FPorts.Message(NotProvidedText);
     return false;
+}
+
+std::string TShellPlatformManager::GetCurrentXZQHDM() {
+    const rtl::TIniFile settings((FRoot / HostSettingsEntry).string());
+    return rtl::Trim(settings.ReadString("Host", "XZQHDM", DefaultRegionCode));
 }
 
 }  // namespace host

@@ -55,9 +55,20 @@ public:
     bool GetHttpServerInfo(std::string& address, std::string& actionPath, int32_t& port,
                            int32_t& timeout, std::string_view subAppCode) override;
     std::string GetTrustedCAFile() override { return FCAFile; }
+    // Every communication name reaches the one tax server the host talks to.
+    bool GetCommServerInfo(std::string_view name, std::string_view subAppCode,
+                           std::string& address, int32_t& port) override;
+    bool ShowWebPage(intptr_t panel, std::string_view url) override;
+    // How a page is opened; the shell binds the desktop's browser.
+    void SetOpenUrl(std::function<bool(const std::string& url)> open) {
+        FOpenUrl = std::move(open);
+    }
     bool OpenFunction(int32_t flag, std::string_view code, std::string& params) override;
     void ShowNetConfig() override;
     std::string GetHostVersion() override { return HostVersion; }
+    // The region the installation serves: "XZQHDM" of section "Host" in "Common/Host.ini",
+    // else DefaultRegionCode (a region of the standard registration route).
+    std::string GetCurrentXZQHDM() override;
     bool EncodeStoredText(std::string_view text, std::string& stored) override;
     bool DecodeStoredText(std::string_view stored, std::string& text) override;
     void PostFrameMessage(int32_t kind, int64_t value) override;
@@ -65,6 +76,8 @@ public:
     bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override;
 
     static constexpr const char* HostVersion = "V3.1.0";
+    static constexpr const char* HostSettingsEntry = "Common/Host.ini";
+    static constexpr const char* DefaultRegionCode = "4403";
 
     std::string ClassName() const override { return "TShellPlatformManager"; }
 
@@ -76,7 +89,11 @@ private:
     rtl::Ref<IPlatformPortal> FPortal;
     std::function<void()> FShowNetConfig;
     std::function<void(int32_t, int64_t)> FPostFrame;
+    std::function<bool(const std::string&)> FOpenUrl;
 };
+
+// True for an absolute http or https address with a host: the only pages the host opens.
+bool IsWebAddress(std::string_view url);
 
 // Splits "https://host:port/path" into the address with its scheme ("https://host"), the port
 // and the path; false for a text that is not such an address.

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "shellview/home/f_FlowGridCell.h"
+#include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -149,6 +150,60 @@ TEST(ScreensTest, CellGrid) {
     testsupport::SaveScreenshot(page, name);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(cells[0], &leave);
+}
+
+// The build's own cell kinds in a 3 x 3 grid, as its window places them, with counters.
+TEST(ScreensTest, CellKinds) {
+    TCellEnv env;
+    env.RealNameFailedCount = [] { return 3; };
+    env.NotSubmittedCount = [] { return 12; };
+    env.MenuListHas = [](const std::string&) { return true; };
+    SetCellEnv(env);
+    QWidget page;
+    page.setObjectName("page");
+    page.setStyleSheet("QWidget#page { background: white; }");
+    page.resize(3 * 300 + 20, 3 * 130 + 20);
+    auto* title = new TTitleCell(&page);
+    title->FlowCell()->SetTitle(U("常用功能"));
+    std::vector<std::pair<TFlowGridCell*, const char*>> cells = {
+        {title, ""},
+        {new TPlainCell(&page), ""},
+        {new TSingleSubCell(&page), ""},
+        {new TNaturalPersonCell(&page), "人"},
+#ifdef SHELLVIEW_HOME_ADMINVIEW
+        {new TIncomeTaxReportFillCell(&page), "扣"},
+        {new TSuffixReportFillCell(&page), "附"},
+        {new TDeclareCell(&page), "报"},
+        {new TPayTaxCell(&page), "税"},
+        {new TSwitchVersionCell(&page), "专"},
+#else
+        {new TDeductionCollectionCell(&page), "扣"},
+        {new TIntegratedDeclareCell(&page), "综"},
+        {new TClassifiedDeclareCell(&page), "类"},
+        {new TNonResidentDeclareCell(&page), "非"},
+        {new TPayTaxCell(&page), "税"},
+#endif
+    };
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TFlowGridCell* cell = cells[i].first;
+        cell->setGeometry(10 + int(i) % 3 * 300, 10 + int(i) / 3 * 130, 300, 130);
+        if (*cells[i].second) {
+            cell->FlowCell()->SetIconKey(U(cells[i].second));
+            cell->FlowCell()->SetOnDrawIcon(Picture(QColor(0x42, 0x85, 0xF4)));
+        }
+    }
+    // The person cell's counters as the page shows them.
+    ISubList& persons = *cells[3].first->FlowCell()->GetSubList();
+    for (int i = 1; i <= 2; ++i) {
+        QString text;
+        persons.GetItem(i)->GetOnGetText()(i, persons.GetItem(i)->GetTemplate(), text);
+        persons.GetItem(i)->SetCaption(text);
+        persons.GetItem(i)->SetOnDrawIcon(Dot);
+    }
+    const char* name =
+        AdminViewBuild ? "shellview_home_admin_kinds.png" : "shellview_home_kinds.png";
+    testsupport::SaveScreenshot(page, name);
+    SetCellEnv({});
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TPageSizeCase{nullptr, nullptr, 1000}, TPageSizeCase{"200", nullptr, 200},
                       TPageSizeCase{"200", "0", 200}, TPageSizeCase{nullptr, "50", 50},
                       TPageSizeCase{"200", "50", 50}, TPageSizeCase{"200", "abc", 200},
-                      TPageSizeCase{"abc", nullptr, -1}));
+                      TPageSizeCase{"abc", nullptr, -1}, TPageSizeCase{nullptr, "50000", 10000},
+                      TPageSizeCase{"20000", nullptr, 10000}, TPageSizeCase{"-5", nullptr, 1000}));
 
 TEST_F(MgrLifecycleTest, SummaryIsAskedOnceUntilASave) {
     Env.Summary->SBRS = 3;

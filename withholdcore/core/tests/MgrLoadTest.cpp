@@ -193,6 +193,8 @@ TEST_F(MgrLoadTest, RefreshedPersonsRejectRowsWhosePersonDoesNotMatch) {
     EXPECT_NE(rejected->GetTaxItem(3)->GetErrorMsg().find("\"PropName\":\"ZZHM\""),
               std::string::npos)
         << rejected->GetTaxItem(3)->GetErrorMsg();
+    // Each keeps its stored person id, by which it can be deleted.
+    EXPECT_EQ(rejected->GetTaxItem(3)->GetNSRID(), "NOBODY");
 
     // Without a list for them the rejected rows are only left out.
     ASSERT_EQ(Intf().LoadObjects(rows, true, true, nullptr, nullptr, nullptr), 0) << Message();

@@ -4,12 +4,19 @@
 #include "LoggedInHost.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
+#include <QLabel>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +34,8 @@
 #include "testing/BuildPaths.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "host/IPlatformPortal.h"
+#include "host/install/HostInstall.h"
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
 #include "shellview/startup/ParamString.h"
@@ -371,6 +380,41 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
     }
 }
 
+TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
+    testsupport::TFixtureInstall install;
+    auto platform = rtl::MakeRef<TShellPlatformManager>(install.Root(), "",
+                                                        "https://127.0.0.1:8443/ws", "");
+    std::vector<std::string> opened;
+    platform->SetOpenUrl([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::string address;
+    int32_t port = 0;
+    ASSERT_TRUE(platform->GetCommServerInfo("GRSDSFSJSCOMMUNICATION", "03", address, port));
+    EXPECT_EQ(address, "https://127.0.0.1");
+    EXPECT_EQ(port, 8443);
+
+    struct TCase {
+        const char* Url;
+        bool Opened;
+    };
+    const TCase cases[] = {{"https://127.0.0.1:8443/spz/index.html", true},
+                           {"http://tax.example/a?b=c", true},
+                           {"file:///etc/passwd", false},
+                           {"javascript:alert(1)", false},
+                           {"https://", false},
+                           {"https://tax.example/a b", false},
+                           {"", false}};
+    for (const TCase& c : cases) {
+        opened.clear();
+        EXPECT_EQ(platform->ShowWebPage(0, c.Url), c.Opened) << c.Url;
+        EXPECT_EQ(opened.size(), c.Opened ? 1u : 0u) << c.Url;
+    }
+    auto noServer = rtl::MakeRef<TShellPlatformManager>(install.Root(), "", "", "");
+    EXPECT_FALSE(noServer->GetCommServerInfo("GRSDSFSJSCOMMUNICATION", "03", address, port));
+}
+
 TEST(NetSettingsTest, ChecksAndKeepsTheSettings) {
     struct TCase {
         const char* Url;
@@ -434,38 +478,177 @@ TEST(DemoServerTest, WellFormedNumbersAndStableRegistrationNumbers) {
 namespace host {
 namespace {
 
-// The real host and entry plug-in over the default installation this build lays out.
-class HostLoginTest : public ::testing::TestWithParam<bool> {};
+// The default installation this build lays out, with or without its company, as the user's
+// data folder for the run.
+class TDefaultInstall {
+public:
+    explicit TDefaultInstall(bool company) {
+        setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
+        TInstallChoice choice;
+        choice.DefaultCompany = company;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
+    }
+    ~TDefaultInstall() { unsetenv("ULV_USER_DATA_DIR"); }
+    TDefaultInstall(const TDefaultInstall&) = delete;
+    TDefaultInstall& operator=(const TDefaultInstall&) = delete;
+    const std::filesystem::path& Root() const { return FInstall.Root(); }
 
-TEST_P(HostLoginTest, LogsTheFixtureCompanyInOrEndsWithTheManagersMessage) {
-    const bool company = GetParam();
-    testsupport::TFixtureInstall install;
-    setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
-    TInstallChoice choice;
-    choice.DefaultCompany = company;
-    choice.PluginFolder = ClientEntry;
-    LayOutDefaultInstall(install.Root(), BuiltPartsOfThisProgram(), choice);
+private:
+    testsupport::TFixtureInstall FInstall;
+};
+
+// A fresh installation under the real host and entry plug-in: the registration wizard opens;
+// the identity page of the host's region registers through the demo tax server, the detail
+// pages save, and the host runs on with the company logged in. The standard route sends the
+// number typed twice (J034); the online-tax-account route ("3300") the demo account (J036),
+// whose user name is kept in the user configuration.
+struct TRouteCase {
+    const char* Region;
+    const char* Page;
+    std::vector<std::pair<const char*, const char*>> Typed;
+    const char* Number;
+    // Media mode against a tax server that does not answer: the company is created locally.
+    bool MediaOffline = false;
+};
+
+class HostRegistrationTest : public ::testing::TestWithParam<TRouteCase> {};
+
+TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
+    const TRouteCase& c = GetParam();
+    TDefaultInstall install(false);
+    {
+        std::ofstream host(install.Root() / TShellPlatformManager::HostSettingsEntry);
+        host << "[Host]\nXZQHDM=" << c.Region << "\n";
+    }
+    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
+                           ShippedDemoPassword);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    options.ServerUrl = c.MediaOffline ? std::string("https://127.0.0.1:1") : server.BaseUrl();
+    options.CAFile = server.CertificateFile();
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+
+    // The wizard runs modally inside the start: a user fills its pages from a timer.
+    std::vector<std::string> seen;
+    bool walked = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* wizard = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "TFrmRegisteCompany" && w->isVisible()) wizard = w;
+        if (!wizard || walked) return;
+        walked = true;
+        timer.stop();
+        auto next = [&] {
+            QTest::mouseClick(wizard->findChild<QWidget*>("btnNext"), Qt::LeftButton);
+        };
+        auto page = [&] {
+            QWidget* step = wizard->findChild<QWidget*>("pnlStep1");
+            const auto children = step->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            return children.isEmpty() ? std::string()
+                                      : children.front()->objectName().toStdString();
+        };
+        auto type = [&](const char* name, const char* text) {
+            if (auto* edit = wizard->findChild<QLineEdit*>(name)) edit->setText(text);
+        };
+        seen.push_back(page());
+        if (c.MediaOffline)
+            QTest::mouseClick(wizard->findChild<QWidget*>("rbMedia"), Qt::LeftButton);
+        for (const auto& [name, text] : c.Typed) type(name, text);
+        next();
+        seen.push_back(page());
+        auto* wage = wizard->findChild<QLabel*>("lblYPJGZ");
+        seen.push_back(wage ? wage->text().toStdString() : std::string());
+        next();
+        seen.push_back(page());
+        type("edt_XM", "张伟");
+        type("edt_SJ", "13800138000");
+        next();
+        seen.push_back(page());
+        type("edt_PassWord", "abc12345");
+        type("edt_QRPassWord", "abc12345");
+        next();
+        seen.push_back(page());
+        next();
+        // Whatever stopped the walk ends the wizard, so that the start returns.
+        if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
+    });
+    timer.start();
+    EXPECT_EQ(app.Start(), -1);
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(seen[0], c.Page);
+    EXPECT_EQ(seen[1], "TframeTaxInfo");
+    // The assessed monthly wage with its cents.
+    EXPECT_NE(seen[2].find('.'), std::string::npos) << seen[2];
+    EXPECT_EQ(seen[2].size() - seen[2].find('.'), 3u) << seen[2];
+    EXPECT_EQ(seen[3], "TframeTaxorCollect");
+    EXPECT_EQ(seen[4], "TframePWDSet");
+    EXPECT_EQ(seen[5], "TframeDBBackup");
+    // The backup settings reached the host; the company is the host's current one.
+    EXPECT_TRUE(app.Shell().Backup().Enable);
+    EXPECT_EQ(app.Shell().Backup().SaveLastCnt, 10);
+    EXPECT_NE(app.Shell().Backup().BackupPath.find("Tavrelsys/dataBackup"), std::string::npos);
+    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
+    ASSERT_TRUE(portal);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), c.Number);
+    if (std::string(c.Page) == "TframeBaseInfo_ZJ") {
+        std::ifstream config(app.PlatformManager()->GetSubAppUserConfigFile(
+            app.PlatformManager()->GetCurrentSubAppCode()));
+        const std::string text((std::istreambuf_iterator<char>(config)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
+        // The route hands the name over as typed; the INI file keeps no surrounding blanks.
+        EXPECT_NE(text.find("=demo\n"), std::string::npos) << text;
+    }
+    app.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, HostRegistrationTest,
+    ::testing::Values(TRouteCase{"4403",
+                                 "TFrameBaseInfo_STD",
+                                 {{"edtNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtQRNSRSBH", "91310115MA1H7XQ25K"}},
+                                 "91310115MA1H7XQ25K"},
+                      TRouteCase{"3300",
+                                 "TframeBaseInfo_ZJ",
+                                 {{"edtName", " demo "}, {"edtPassWord", ShippedDemoPassword}},
+                                 DemoAccountNsrsbh},
+                      TRouteCase{"4403",
+                                 "TFrameBaseInfo_STD",
+                                 {{"edtNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtQRNSRSBH", "91310115MA1H7XQ25K"},
+                                  {"edtKJYWRMC", "上海明远信息科技有限公司"}},
+                                 "91310115MA1H7XQ25K",
+                                 true}),
+    [](const auto& info) {
+        if (info.param.MediaOffline) return std::string("MediaWithoutAnswer");
+        return std::string(info.param.Region == std::string("3300") ? "OnlineTaxAccount"
+                                                                    : "Standard");
+    });
+
+// What the home page's first show tells the user on this installation: it ships no
+// "cryptConfig.xml" for the certificate-type check yet.
+std::vector<std::string> LoginBoxes() { return {"配置cryptConfig.xml文件非法，请检查！"}; }
+
+TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
+    TDefaultInstall install(true);
     THostOptions options;
     options.InstallRoot = install.Root();
     THostApp app(options);
     std::vector<std::string> boxes;
     app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
-    if (company) {
-        EXPECT_EQ(app.Start(), -1);
-        EXPECT_EQ(boxes, std::vector<std::string>{});
-    } else {
-        // No registration view yet: the company manager's message, then the end.
-        EXPECT_EQ(app.Start(), 1);
-        EXPECT_EQ(boxes, std::vector<std::string>{"系统错误，请联系服务提供商。"});
-    }
+    EXPECT_EQ(app.Start(), -1);
+    EXPECT_EQ(boxes, LoginBoxes());
     app.Finish();
-    unsetenv("ULV_USER_DATA_DIR");
 }
-
-INSTANTIATE_TEST_SUITE_P(Installations, HostLoginTest, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "OneCompany" : "NoCompany");
-                         });
 
 // The real host logged in, with the withholding view plug-in in the client's folder: the
 // functions open their views in the page container.
@@ -502,14 +685,15 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     // Opened again: the same page comes to the front.
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
     EXPECT_EQ(FHost.Shown(), view);
-    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
+    // The home page and the view.
+    EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
 
     // Closed by the user: the page goes and the function opens a new view.
     QPointer<QWidget> closed(view);
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    EXPECT_TRUE(FApp.Frame().Pages().empty());
+    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
     ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params));
     view = FHost.Shown();
     ASSERT_NE(view, nullptr);
@@ -521,8 +705,42 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-02-01-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(FHost.Shown(), view);
-    EXPECT_EQ(FApp.Frame().Pages().size(), 1u);
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
+TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    EXPECT_TRUE(home->isVisible());
+    // The month the client works in: the one before today's, never before January 2019.
+    const QDate prior = std::max(QDate::currentDate().addMonths(-1), QDate(2019, 1, 1));
+    auto* month = home->findChild<QDateEdit*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    EXPECT_TRUE(month->isVisible());
+    EXPECT_EQ(month->text(), prior.toString(QString::fromUtf8("yyyy年MM月")));
+    auto* grid = home->findChild<QWidget*>("grdViewers");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cells.size(), 9);
+    auto* pending = home->findChild<QLabel*>("pnlNewCent");
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->text().toStdString(), "暂无待处理事项");
+    EXPECT_TRUE(pending->isVisible());
+    // The page registered itself as the client's main view.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FApp.Windows().FindWindow(hostlib::FindWindowByClass("Tfrm_UlvHomePage")) ==
+                   home;
+        },
+        2000));
+    // "综合所得申报" opens the withholding view.
+    QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
 TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
@@ -541,7 +759,7 @@ TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
     auto* home = view->findChild<QWidget*>("btnChinese");
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(home->isVisible());
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
 TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
@@ -550,14 +768,16 @@ TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9101-02-01-15-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
     QWidget* before = FHost.Shown();
 
     // From the navigation the host tells the user.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
     emit nav->itemClicked(nav->item(3));
-    EXPECT_EQ(FHost.Boxes, std::vector<std::string>{NotProvidedText});
+    std::vector<std::string> boxes = LoginBoxes();
+    boxes.push_back(NotProvidedText);
+    EXPECT_EQ(FHost.Boxes, boxes);
     EXPECT_EQ(FHost.Shown(), before);
 }
 
@@ -571,7 +791,7 @@ namespace host {
 namespace {
 
 TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
-    TEmbeddedServer server("demo-key");
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026");
     ASSERT_TRUE(server.Start()) << server.LastError();
     auto client = rtl::MakeRef<svclib::THttpClient>();
     client->SetCAFile(server.CertificateFile());
@@ -594,7 +814,7 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["nr"], "N");
     EXPECT_TRUE(ask("J034", {{"nsrsbh", "not-a-number"}})["data"]["qylist"].empty());
-    const auto login = ask("J069", {{"dlbz", DemoAccount}, {"mm", DemoPassword}});
+    const auto login = ask("J069", {{"dlbz", "demo-clerk"}, {"mm", "Clerk2026"}});
     EXPECT_EQ(login["data"]["xm"], DemoPersonName);
     const auto code = ask("J071", nlohmann::json::object());
     const std::string wybs = code["data"]["wybs"].get<std::string>();

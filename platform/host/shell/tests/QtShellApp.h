@@ -13,6 +13,10 @@ public:
         static char name[] = "host_shell_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) FApp = new QApplication(argc, argv);
+        // The cases load and unload the plug-ins several times in one process; a type the
+        // plug-ins put into variants is registered here first, so that Qt's registry never
+        // keeps a description from an unloaded plug-in.
+        QMetaType::fromType<Qt::Alignment>().id();
     }
     void TearDown() override { delete FApp; }
 

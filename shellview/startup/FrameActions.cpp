@@ -1,0 +1,131 @@
+#include "shellview/startup/FrameActions.h"
+
+#include <exception>
+
+#include "hostlib/HostMessages.h"
+#include "shellview/startup/ParamString.h"
+#include "shellview/startup/Wrenox.h"
+
+namespace shellview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Reply(std::string& params, bool visible) {
+    params = SetParamValue(params, ChannelReplyKey, visible ? "1" : "0");
+}
+
+}  // namespace
+
+void TFrameActions::ShowSCJY_CL(std::string& params) {
+    const std::string code = FWorld.JJLX();
+    Reply(params, !code.empty() && std::string_view(BusinessIncomeCodes).find("," + code + ",") !=
+                                       std::string_view::npos);
+}
+
+void TFrameActions::StartInstallNotice(const std::string& args) {
+    // One argument: the notice program reads it whole; no shell sees it.
+    const fs::path program = InstallNoticeProgram(FWorld.ClientPath());
+    FWorld.StartProgram(program, {args}, program.parent_path());
+}
+
+void TFrameActions::InitWrenox() {
+    try {
+        StartInstallNotice("Areacode=" + AreaCode4(FWorld.RegionCode()) +
+                           ";nsrsbh=" + FWorld.KJYWRBM());
+    } catch (const std::exception& e) {
+        FWorld.LogError(std::string("[InitWrenox]") + e.what());
+    }
+}
+
+void TFrameActions::IsShowWrenox_CL(std::string& params) {
+    try {
+        InitWrenox();
+        const TWrenoxStatus status = ReadWrenoxStatus(FWorld.ClientPath(), FWorld.KJYWRBM());
+        Reply(params, status.Enable == "1");
+        RefreshWrenoxIcon(!InstalledAddOn(FWorld.ClientPath(), status.Filename).empty());
+    } catch (const std::exception& e) {
+        FWorld.LogError(std::string("[IsShowWrenox_CL]") + e.what());
+    }
+}
+
+void TFrameActions::DoWrenoxClick() {
+    try {
+        InitWrenox();
+        const std::string area = AreaCode4(FWorld.RegionCode());
+        const TWrenoxStatus status = ReadWrenoxStatus(FWorld.ClientPath(), FWorld.KJYWRBM());
+        // Only a program of the channel's own folder runs; anything else counts as not
+        // installed.
+        const fs::path addOn = InstalledAddOn(FWorld.ClientPath(), status.Filename);
+        RefreshWrenoxIcon(!addOn.empty());
+        if (!addOn.empty())
+            FWorld.StartProgram(addOn, {"Areacode=" + area}, addOn.parent_path());
+        else
+            StartInstallNotice("Areacode=" + area + ";Action=notice;nsrsbh=" + FWorld.KJYWRBM());
+    } catch (const std::exception& e) {
+        FWorld.LogError(std::string("[DoWrenoxClick]") + e.what());
+    }
+}
+
+std::vector<std::string> TFrameActions::WrenoxIcons(bool installed) {
+    const std::string folder = FWorld.AppFolder() + "Images/Navbar/" +
+                               (installed ? "WrenoxInstalled/" : "WrenoxNotInstall/");
+    return {folder + "btn_Wrenox1.png", folder + "btn_Wrenox2.png", folder + "btn_Wrenox3.png"};
+}
+
+void TFrameActions::RefreshWrenoxIcon(bool installed) {
+    try {
+        const std::vector<std::string> icons = WrenoxIcons(installed);
+        std::string style = SetParamValue("", "AppCode", FWorld.ClientCode());
+        style = SetParamValue(style, "NormalIcoImg", icons[0]);
+        style = SetParamValue(style, "FocusIcoImg", icons[1]);
+        style = SetParamValue(style, "SelectedIcoImg", icons[2]);
+        if (!FWorld.SetCustomNavMenuStyle(WrenoxNavCode, style))
+            FWorld.Log("[RefreshWrenoxIcon]SetCustomNavMenuStyle");
+    } catch (const std::exception& e) {
+        FWorld.LogError(std::string("[RefreshWrenoxIcon]") + e.what());
+    }
+}
+
+void TFrameActions::ShowMutilCompanyViewer() {
+    FWorld.SendFrameCopyData(hostlib::CopyFrameFunction, "");
+    if (!FWorld.CompanySelectorReady()) {
+        FWorld.ShowMessage(TextSystemError);
+        FWorld.LogError(std::string("ShowMutilCompanyViewer DUDICompanyManager = nil) or "
+                                    "(DUDICompanyManager.MutilSelector = nil，提示：") +
+                        TextSystemError);
+        return;
+    }
+    FWorld.ClearCompanyError();
+    if (FWorld.SelectCompany()) {
+        if (!FWorld.LoginChosenCompany()) FWorld.ShowMessage(FWorld.CompanyErrorMessage());
+        return;
+    }
+    // The selector leaves its reason; after a plain cancel there is none.
+    const std::string reason = FWorld.CompanyErrorMessage();
+    if (!reason.empty()) FWorld.ShowMessage(reason);
+}
+
+void TFrameActions::OperationClick() {
+    const std::string url = FWorld.ManualUrl();
+    // Only an https address goes to the browser.
+    if (url.rfind("https://", 0) != 0) {
+        FWorld.LogError("[OperationClick]" + url);
+        return;
+    }
+    FWorld.OpenUrl(url);
+}
+
+void TFrameActions::CanSwitchVersionVisible(std::string& params) {
+    std::error_code ec;
+    Reply(params, fs::is_directory(fs::path(FWorld.InstallRoot()) / "AppModules" / "ZEDUR", ec));
+}
+
+void TFrameActions::SwitchVersion() { FWorld.SwitchSubApp("93", FWorld.KJYWRBM()); }
+
+void TFrameActions::IsShowMutiCompany(std::string& params) {
+    Reply(params, FWorld.AppVerTypeCode() != "10");
+}
+
+}  // namespace shellview

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codedict/f_InterLigentMatchDict.h"
+#include "excel/ExcelService.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_VarConstIntf.h"
+#include "testing/BuildPaths.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/tests/QtTestApp.h"
+#include "winapi/TempDir.h"
+#include "withholdcore/core/tests/ItemMgrTestEnv.h"
+
+// The item managers' environment (agent 7, month 201903, four persons) with the service
+// library's workbook service, the shipped match dictionary and import templates in the client's
+// folders, and a private folder for the workbooks of a test.
+namespace withholdview::import::testenv {
+
+using TSheet = std::vector<std::vector<std::string>>;
+
+class TImportEnv : public withholdcore::testenv::TItemMgrEnv {
+public:
+    TImportEnv() {
+        namespace fs = std::filesystem;
+        // Links the matching dictionary's unit, which registers its class with the service.
+        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
+        Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                            &svclib::ExcelServiceClass);
+        const fs::path client = Env.Platform().SubApps.front().RootPath;
+        const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        fs::create_directories(client / "Configs");
+        fs::create_directories(client / "Help/zy");
+        fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
+                      fs::copy_options::overwrite_existing);
+        for (const auto& file : fs::directory_iterator(install / "Help/zy"))
+            fs::copy_file(file.path(), client / "Help/zy" / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+
+    static rtl::Ref<framework::IUserConfig> UserConfig() {
+        return framework::GetGlobalVars()->GetUserConfig();
+    }
+    static std::string ConfigsPath() {
+        return framework::GetGlobalVars()->GetDUDIAppInfo()->GetConfigsPath();
+    }
+    static std::string HelpPath() {
+        return framework::GetGlobalVars()->GetDUDIAppInfo()->GetHelpPath();
+    }
+
+    // Writes the rows (empty texts stay blank) as a workbook of the private folder.
+    std::string Workbook(const TSheet& rows, const std::string& name = "import.xlsx") {
+        auto excel = framework::GetGlobalVars()->GetExcelService();
+        excel->Close();
+        auto sheet = excel->GetCells();
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].empty())
+                    sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
+        const std::string path = (Folder / name).string();
+        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
+        excel->Close();
+        return path;
+    }
+
+    std::filesystem::path Folder = winapi::NewTempFolder("import");
+    winapi::TRemoveGuard FolderGuard{Folder};
+};
+
+// Answers modal dialogs with a script instead of a user; counts the dialogs shown.
+class TScriptedRunner : public viewlib::IModalRunner {
+public:
+    TScriptedRunner() { viewlib::SetModalRunner(this); }
+    ~TScriptedRunner() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override {
+        ++Calls;
+        dialog.show();
+        QApplication::processEvents();
+        if (Script) Script(dialog);
+        return dialog.result();
+    }
+    std::function<void(QDialog&)> Script;
+    int Calls = 0;
+};
+
+}  // namespace withholdview::import::testenv

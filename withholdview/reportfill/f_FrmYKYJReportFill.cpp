@@ -1,0 +1,900 @@
+#include "withholdview/reportfill/f_FrmYKYJReportFill.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_ColumnInfoImpl.h"
+#include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+#include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+#include "withholdview/f_VSTIterator.h"
+#include "withholdview/f_YKYJAccessors.h"
+#include "withholdview/f_YKYJValueObjects.h"
+#include "withholdview/f_YKYJViewCenter.h"
+#include "withholdview/f_YKYJViewCodes.h"
+#include "withholdview/reportfill/f_FrmColumnSet.h"
+#include "withholdview/reportfill/f_FrmEditCol.h"
+#include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
+#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "withholdview/reportfill/f_YKYJPropertyEditLink.h"
+
+namespace withholdview {
+
+using namespace withholdcore;
+using reportfill::TPopOwner;
+
+namespace {
+
+constexpr const char* ClassTag = "TFrm_YKYJView_ReportFill.";
+
+void LogError(const char* op, const std::exception& e) {
+    framework::DebugLogError(std::string("[") + ClassTag + op + "]" + e.what());
+}
+
+// Traces an operation's entry and exit under its name.
+struct TTrace {
+    explicit TTrace(std::string name) : Name(std::move(name)) { framework::DebugEnter(Name); }
+    ~TTrace() { framework::DebugLeave(Name); }
+    std::string Name;
+};
+
+void Message(const QString& text) {
+    framework::GlobalVarsUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
+}
+
+QWidget* WhitePanel(QWidget* parent, const char* name) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, bool bold = false) {
+    return reportfill::TextLabel(parent, name, text, bold);
+}
+
+using reportfill::Button;
+
+viewlib::TPopControl* Pop(QWidget* parent, const char* name, const QString& text) {
+    auto* p = new viewlib::TPopControl(parent);
+    p->setObjectName(name);
+    p->Text = text;
+    p->DefaultText = text;
+    p->setFixedSize(90, 30);
+    return p;
+}
+
+viewlib::TUlvEdit* SearchEdit(QWidget* parent, const char* name) {
+    auto* e = new viewlib::TUlvEdit(parent);
+    e->setObjectName(name);
+    e->SetMaxTextLength(40);
+    e->setFixedSize(160, 30);
+    return e;
+}
+
+QString Amount(const rtl::Currency& c) { return QString::fromStdString(c.ToString()); }
+
+}  // namespace
+
+TFrm_YKYJView_ReportFill::TFrm_YKYJView_ReportFill(QWidget* owner) : Tfrm_CustomedViewer(owner) {
+    setObjectName("frm_YKYJView_ReportFill");
+    resize(1100, 640);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    pnl_Operater = WhitePanel(this, "pnl_Operater");
+    auto* operater = new QVBoxLayout(pnl_Operater);
+    operater->setContentsMargins(20, 0, 20, 0);
+    operater->setSpacing(0);
+    pnlUintInfo = WhitePanel(pnl_Operater, "pnlUintInfo");
+    pnlUintInfo->setFixedHeight(36);
+    auto* info = new QHBoxLayout(pnlUintInfo);
+    info->setContentsMargins(0, 0, 0, 0);
+    info->setSpacing(4);
+    lbl_NY = Label(pnlUintInfo, "lbl_NY", QStringLiteral("2018年07月"), true);
+    lblBBInfo = Label(pnlUintInfo, "lblBBInfo", QStringLiteral("扣缴个人所得税报告表填写"), true);
+    lblRS = Label(pnlUintInfo, "lblRS", QStringLiteral("0"), true);
+    lblSRZE = Label(pnlUintInfo, "lblSRZE", QStringLiteral("0.00"), true);
+    lblMSSRHJ = Label(pnlUintInfo, "lblMSSRHJ", QStringLiteral("0.00"), true);
+    info->addWidget(lbl_NY);
+    info->addWidget(lblBBInfo);
+    info->addSpacing(30);
+    info->addWidget(Label(pnlUintInfo, "lblRSCaption", QStringLiteral("申报总人数：")));
+    info->addWidget(lblRS);
+    info->addWidget(Label(pnlUintInfo, "lblRSUnit", QStringLiteral(" 人")));
+    info->addSpacing(20);
+    info->addWidget(Label(pnlUintInfo, "lblSRZECaption", QStringLiteral("收入总额：")));
+    info->addWidget(lblSRZE);
+    info->addWidget(Label(pnlUintInfo, "lblSRZEUnit", QStringLiteral(" 元")));
+    info->addSpacing(20);
+    info->addWidget(Label(pnlUintInfo, "lblMSSRHJCaption", QStringLiteral("免税收入合计：")));
+    info->addWidget(lblMSSRHJ);
+    info->addWidget(Label(pnlUintInfo, "lblMSSRHJUnit", QStringLiteral(" 元")));
+    info->addStretch(1);
+    operater->addWidget(pnlUintInfo);
+
+    auto* tools = WhitePanel(pnl_Operater, "pnlTools");
+    tools->setFixedHeight(50);
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 10, 0, 10);
+    toolRow->setSpacing(10);
+    btnBack = Button(tools, "btnBack", QStringLiteral("返回"), 70);
+    btn_Add = Button(tools, "btn_Add", QStringLiteral("添加"), 70);
+    pc_Import = Pop(tools, "pc_Import", QStringLiteral("导入"));
+    btnZXFJKCYT = Button(tools, "btnZXFJKCYT", QStringLiteral("预填专项附加扣除"), 140);
+    btnZXFJKCYT->hide();
+    pc_ZDKC = Pop(tools, "pc_ZDKC", QStringLiteral("自动扣除"));
+    pc_ZDKC->hide();
+    pc_Export = Pop(tools, "pc_Export", QStringLiteral("导出"));
+    btnFind = Button(tools, "btnFind", QStringLiteral("展开查询条件"), 110);
+    pc_Advance = Pop(tools, "pc_Advance", QStringLiteral("更多操作"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnBack, btn_Add, pc_Import, btnZXFJKCYT, pc_ZDKC})
+        toolRow->addWidget(w);
+    toolRow->addStretch(1);
+    toolRow->addWidget(pc_Export);
+    toolRow->addWidget(btnFind);
+    toolRow->addWidget(pc_Advance);
+    operater->addWidget(tools);
+
+    pnlSearchPanel = WhitePanel(pnl_Operater, "pnlSearchPanel");
+    pnlSearchPanel->setFixedHeight(110);
+    auto* search = new QHBoxLayout(pnlSearchPanel);
+    search->setContentsMargins(0, 20, 0, 20);
+    search->setSpacing(8);
+    edtEdtGH = SearchEdit(pnlSearchPanel, "edtEdtGH");
+    edtEdtXM = SearchEdit(pnlSearchPanel, "edtEdtXM");
+    edtEdtZZHM = SearchEdit(pnlSearchPanel, "edtEdtZZHM");
+    search->addWidget(Label(pnlSearchPanel, "lblGH", QStringLiteral("工号")));
+    search->addWidget(edtEdtGH);
+    search->addSpacing(12);
+    search->addWidget(Label(pnlSearchPanel, "lblXM", QStringLiteral("姓名")));
+    search->addWidget(edtEdtXM);
+    search->addSpacing(12);
+    search->addWidget(Label(pnlSearchPanel, "lblZZHM", QStringLiteral("证照号码")));
+    search->addWidget(edtEdtZZHM);
+    search->addSpacing(20);
+    btnSearch = Button(pnlSearchPanel, "btnSearch", QStringLiteral("查询"), 70);
+    btnClear = Button(pnlSearchPanel, "btnClear", QStringLiteral("重置"), 70);
+    search->addWidget(btnSearch);
+    search->addWidget(btnClear);
+    search->addStretch(1);
+    pnlSearchPanel->hide();
+    operater->addWidget(pnlSearchPanel);
+    column->addWidget(pnl_Operater);
+
+    pnlClientPanel = WhitePanel(this, "pnlClientPanel");
+    pnlClientPanel->setContentsMargins(20, 0, 20, 0);
+    new QVBoxLayout(pnlClientPanel);
+    pnlClientPanel->layout()->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(pnlClientPanel, 1);
+
+    pnlPageArea = WhitePanel(this, "pnlPageArea");
+    pnlPageArea->setFixedHeight(56);
+    auto* page = new QHBoxLayout(pnlPageArea);
+    page->setContentsMargins(20, 13, 20, 13);
+    page->setSpacing(8);
+    btnPagePre = Button(pnlPageArea, "btnPagePre", QStringLiteral("上一页"), 70);
+    lblPageInfo = Label(pnlPageArea, "lblPageInfo", QStringLiteral("0/0"));
+    btnPageNext = Button(pnlPageArea, "btnPageNext", QStringLiteral("下一页"), 70);
+    lblPageRecCount = Label(pnlPageArea, "lblPageRecCount", QStringLiteral("共0条记录"));
+    edtPageNum = new viewlib::TUlvEdit(pnlPageArea);
+    edtPageNum->setObjectName("edtPageNum");
+    edtPageNum->SetInputStyle(viewlib::TInputStyle::ISNumber);
+    edtPageNum->SetDecimalLength(0);
+    edtPageNum->setAlignment(Qt::AlignCenter);
+    edtPageNum->setFixedSize(70, 30);
+    edtPageNum->setText(QStringLiteral("0"));
+    page->addStretch(1);
+    page->addWidget(btnPagePre);
+    page->addWidget(lblPageInfo);
+    page->addWidget(btnPageNext);
+    page->addSpacing(12);
+    page->addWidget(lblPageRecCount);
+    page->addWidget(Label(pnlPageArea, "lblPageSize", QStringLiteral("  每页显示条数")));
+    page->addWidget(edtPageNum);
+    column->addWidget(pnlPageArea);
+
+    tmrInitSystem = new QTimer(this);
+    tmrInitSystem->setObjectName("tmrInitSystem");
+    tmrInitSystem->setSingleShot(true);
+    tmrInitSystem->setInterval(10);
+    connect(tmrInitSystem, &QTimer::timeout, this, [this] { tmrInitSystemTimer(); });
+
+    connect(btnBack, &QAbstractButton::clicked, this, [this] { btnBackClick(); });
+    connect(btn_Add, &QAbstractButton::clicked, this, [this] { btn_AddClick(); });
+    connect(btnZXFJKCYT, &QAbstractButton::clicked, this, [this] { btnZXFJKCYTClick(); });
+    connect(btnFind, &QAbstractButton::clicked, this, [this] { btnFindClick(); });
+    connect(btnSearch, &QAbstractButton::clicked, this, [this] { btnSearchClick(); });
+    connect(btnClear, &QAbstractButton::clicked, this, [this] { btnClearClick(); });
+    connect(btnPageNext, &QAbstractButton::clicked, this, [this] { btnPageNextClick(); });
+    connect(btnPagePre, &QAbstractButton::clicked, this, [this] { btnPagePrevClick(); });
+    connect(edtPageNum, &QLineEdit::textEdited, this, [this] { edtPageNumChange(); });
+    connect(edtPageNum, &QLineEdit::returnPressed, this, [this] { DoSetNewPageSize(); });
+    connect(edtPageNum, &QLineEdit::editingFinished, this, [this] { DoSetNewPageSize(); });
+    pc_Import->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
+        pc_ImportPopSelect(r);
+    };
+    pc_Export->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
+        pc_ExportPopSelect(r);
+    };
+    pc_Advance->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
+        pc_AdvancePopSelect(r);
+    };
+    FormCreate();
+}
+
+TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() = default;
+
+rtl::Ref<IYKYJDeclareManager> TFrm_YKYJView_ReportFill::DeclareManager() const {
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IYKYJDeclareManager> declare;
+    if (category) category->GetDeclareManager(declare);
+    return declare;
+}
+
+svclib::IProgressView* TFrm_YKYJView_ReportFill::SharedProgress() {
+    if (!FProgress) FProgress = framework::GlobalVarsUIService()->GetProgressView();
+    return FProgress.Get();
+}
+
+void TFrm_YKYJView_ReportFill::FormCreate() {
+    try {
+        if (rtl::Ref<IYKYJDeclareManager> declare = DeclareManager()) {
+            SDYF = declare->GetSDYF();
+            declare->GetCurDeclareInfo(DeclareInfo);
+        }
+        ColumnInfos = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
+        UpdateOperaterHeight();
+    } catch (const std::exception& e) {
+        LogError("FormCreate", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::SelectManager(const std::string& sdxm) {
+    FTaxItemManager = nullptr;
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    if (!category) return;
+    reportfill::TItemCodes codes;
+    if (auto dict = framework::GetCodeDictService()->GetSDXMCodeDict()) {
+        codes.GZXJ = dict->GetZCGZXJCode();
+        codes.GCSD = dict->GetGCCode();
+        codes.LWBC = dict->GetLWBCCode();
+        codes.TXQSYFSD = dict->GetTXQSYFCode();
+        codes.QNJ = dict->GetQNYCXJJCode();
+        codes.NJLQ = dict->GetQYNJCode();
+        codes.LWBCSub = {dict->GetYBLWBCCode(), dict->GetQTLWBCCode()};
+    }
+    using K = reportfill::TItemKind;
+    switch (reportfill::ItemOfSDXM(sdxm, codes)) {
+        case K::GZXJ: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> m;
+            category->GetGZXJManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::GCSD: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> m;
+            category->GetGCSDManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::LWBC: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> m;
+            category->GetLWBCManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::TXQSYFSD: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> m;
+            category->GetTXQSYFSDManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::QNJ: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> m;
+            category->GetQNJManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::NJLQ: {
+            rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> m;
+            category->GetNJLQManager(m);
+            FTaxItemManager = m;
+            break;
+        }
+        case K::None:
+            break;
+    }
+}
+
+bool TFrm_YKYJView_ReportFill::IsWageManager() const {
+    return FTaxItemManager && rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(FTaxItemManager);
+}
+
+bool TFrm_YKYJView_ReportFill::IsLabourManager() const {
+    return FTaxItemManager && rtl::Query<IUlv_YKYJ_TaxItemManagerLWBC>(FTaxItemManager);
+}
+
+void TFrm_YKYJView_ReportFill::showEvent(QShowEvent* e) {
+    Tfrm_CustomedViewer::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void TFrm_YKYJView_ReportFill::resizeEvent(QResizeEvent* e) {
+    Tfrm_CustomedViewer::resizeEvent(e);
+    if (FGrid) FGrid->Frame().UpdateScrollBars();
+}
+
+void TFrm_YKYJView_ReportFill::FormShow() {
+    try {
+        const QString name =
+            FTaxItemManager ? QString::fromStdString(FTaxItemManager->GetSDXMName()) : QString();
+        setWindowTitle(name);
+        lblBBInfo->setText(name);
+        lbl_NY->setText(reportfill::MonthText(SDYF));
+        if (FTaxItemManager && FTaxItemManager->GetPageInfo())
+            edtPageNum->setText(QString::number(
+                reportfill::ClampPageSize(FTaxItemManager->GetPageInfo()->GetPageSize())));
+        FGrid = std::make_unique<viewlib::TVSTGridViewer>(pnlClientPanel);
+        pnlClientPanel->layout()->addWidget(&FGrid->Frame());
+        viewlib::InitVst(FGrid.get(), true, true);
+        FGrid->SetEditable(true);
+        FGrid->SetValueObject(std::make_shared<TTaxItemValueObject>(FTaxItemManager));
+        FGrid->Events.OnCreateEditor = [this](framework::IBusinessObject* row, int column,
+                                              QWidget* parent) {
+            return CreateCellEditor(row, column, parent);
+        };
+        FGrid->Events.OnDblClick = [this](framework::IBusinessObject*, int) { GridDblClick(); };
+        reportfill::ShowEmptyFooters(*FGrid);
+        tmrInitSystem->start();
+    } catch (const std::exception& e) {
+        LogError("FormShow", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::UpdateOperaterHeight() {
+    const int search = pnlSearchPanel->isVisibleTo(this) ? pnlSearchPanel->height() : 0;
+    pnl_Operater->setFixedHeight(search + pnlUintInfo->height() + 50);
+}
+
+// --- action entries
+
+void TFrm_YKYJView_ReportFill::InitPopMenus() {
+    PopItems.clear();
+    bool canSyylbx = false;
+    try {
+        canSyylbx = framework::GlobalVarsSysConfig()->GetCanSyylbxUse();
+    } catch (const std::exception& e) {
+        LogError("InitPopMenus", e);
+    }
+    for (const auto& entry :
+         reportfill::PopEntries(IsWageManager() || IsLabourManager(), canSyylbx)) {
+        viewlib::TPopRec rec;
+        rec.ItemCaption = QString::fromUtf8(entry.Caption);
+        rec.ItemName = QString::fromUtf8(entry.Key);
+        rec.ItemVisible = entry.Visible;
+        PopItems.push_back({entry.Owner, rec});
+    }
+    RebuildPopControls();
+}
+
+void TFrm_YKYJView_ReportFill::RebuildPopControls() {
+    pc_Import->ClearItems();
+    pc_Export->ClearItems();
+    pc_Advance->ClearItems();
+    for (const TPopItem& item : PopItems) {
+        viewlib::TPopControl* owner = item.Owner == TPopOwner::Import   ? pc_Import
+                                      : item.Owner == TPopOwner::Export ? pc_Export
+                                                                        : pc_Advance;
+        owner->AddItem(item.Rec);
+    }
+}
+
+const viewlib::TPopRec* TFrm_YKYJView_ReportFill::PopItem(const QString& key) const {
+    for (const TPopItem& item : PopItems)
+        if (item.Rec.ItemName.compare(key, Qt::CaseInsensitive) == 0) return &item.Rec;
+    return nullptr;
+}
+
+void TFrm_YKYJView_ReportFill::SetPopItemEnabled(const QString& key, bool enabled) {
+    bool changed = false;
+    for (TPopItem& item : PopItems) {
+        if (item.Rec.ItemName.compare(key, Qt::CaseInsensitive) != 0) continue;
+        changed = changed || item.Rec.ItemEnabled != enabled;
+        item.Rec.ItemEnabled = enabled;
+    }
+    if (changed) RebuildPopControls();
+}
+
+// --- start-up
+
+void TFrm_YKYJView_ReportFill::tmrInitSystemTimer() {
+    tmrInitSystem->stop();
+    InitPopMenus();
+    ShowTSLHZInfo();
+    LoadDataOnTimer();
+    ShowTSLHZInfo();
+}
+
+bool TFrm_YKYJView_ReportFill::PrepareView(std::string& message) {
+    QApplication::processEvents();
+    if (!FTaxItemManager) throw rtl::Exception("FTaxItemManager = nil");
+    if (FTaxItemManager->Init() != 0) {
+        message = FTaxItemManager->GetLastError()->GetErrorMsg();
+        return false;
+    }
+    // Init has read the page size anew.
+    edtPageNum->setText(
+        QString::number(reportfill::ClampPageSize(FTaxItemManager->GetPageInfo()->GetPageSize())));
+    InitColumns();
+    btnZXFJKCYT->setVisible(IsWageManager());
+    rtl::Ref<IYKYJDeclareManager> declare = DeclareManager();
+    btnZXFJKCYT->setEnabled(!(declare && declare->IsDeclared()));
+    return true;
+}
+
+void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
+    TTrace trace(std::string(ClassTag) + "LoadDataOnTimer");
+    setEnabled(false);
+    try {
+        std::string message;
+        const bool ok = PrepareView(message);
+        if (!message.empty()) Message(QString::fromStdString(message));
+        if (!ok) {
+            FStartFailed = true;
+            setEnabled(true);
+            close();
+            return;
+        }
+        FTaxItemManager->ResetQuery();
+        rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+        CheckDeclared();
+        LoadData(errors.Get(), SharedProgress());
+        if (IsWageManager() && !IsDeclared) LoadDataAfterProcess();
+        FTaxItemManager->GetNsrItems();
+        if (!IsDeclared)
+            ShowErrorTaxItemList(QString::fromStdString(FTaxItemManager->GetSDXMName()),
+                                 FTaxItemManager.Get(), errors.Get());
+    } catch (const std::exception& e) {
+        LogError("LoadDataOnTimer", e);
+    }
+    setEnabled(true);
+}
+
+void TFrm_YKYJView_ReportFill::InitColumns() {
+    TTrace trace(std::string(ClassTag) + "InitColumns");
+    try {
+        ColumnInfos->Clear();
+        ColumnInfos->Assign(FTaxItemManager->GetColumnInfos().Get());
+        if (rtl::Ref<admincore::IColumnSetManager> sets = ColumnSetManager())
+            sets->ApplyColumnSetItems(windowTitle().toStdString(), ColumnInfos.Get());
+        RebuildGridColumns(false);
+    } catch (const std::exception& e) {
+        LogError("InitColumns", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool hiddenOffColumns) {
+    FGrid->Columns.Clear();
+    viewlib::TVSTColumn* check = FGrid->Columns.Add();
+    check->SetWidth(30);
+    check->SetFixed(true);
+    check->SetCaption(QString());
+    reportfill::SetEmptyFooter(*check);
+    for (int32_t i = 0; i < ColumnInfos->GetCount(); ++i) {
+        rtl::Ref<framework::IColumnInfo> info = ColumnInfos->GetItem(i);
+        if (!info) continue;
+        if (!hiddenOffColumns && !info->GetVisible() && !info->GetIsExport()) continue;
+        AddGridColumn(*info);
+        InitFooterColumn(*info);
+    }
+    FGrid->BuildColumns();
+}
+
+void TFrm_YKYJView_ReportFill::AddGridColumn(framework::IColumnInfo& info) {
+    viewlib::TVSTColumn* c = FGrid->Columns.Add();
+    c->SetTag(QString::fromStdString(info.GetTag()));
+    c->SetVisible(info.GetVisible());
+    c->SetCaption(QString::fromStdString(info.GetCaption()));
+    c->SetPropName(QString::fromStdString(info.GetPropName()));
+    c->SetFixed(info.GetFix());
+    c->SetWidth(info.GetWidth());
+    c->SetReadOnly(!info.GetIsImport());
+    // A declared month's columns are read-only in this view's copy only.
+    c->Editable = info.GetEditable() && !IsDeclared;
+    const reportfill::TColumnLook look = reportfill::LookOf(info.GetColumnType());
+    c->SetAlignment(look.Alignment);
+    c->SetDataType(static_cast<uint8_t>(look.DataType));
+}
+
+void TFrm_YKYJView_ReportFill::InitFooterColumn(framework::IColumnInfo& info) {
+    viewlib::TVSTColumn* c = FGrid->Columns.GetColumn(FGrid->Columns.Count() - 1);
+    viewlib::TVSTFooterColumn* foot = c->GetFooterColumn();
+    using K = reportfill::TFooterKind;
+    switch (reportfill::FooterOf(info.GetPropName(), info.GetColumnType(), info.GetTag())) {
+        case K::TotalText:
+            foot->SetSummaryType(viewlib::stCount);
+            foot->SetDisplayFormat(QString::fromUtf8(reportfill::FooterTotalText));
+            break;
+        case K::RowCount:
+            foot->SetSummaryType(viewlib::stCount);
+            foot->SetDisplayFormat(QString::fromUtf8(reportfill::FooterCountFormat));
+            break;
+        case K::Sum:
+            foot->SetSummaryType(viewlib::stSum);
+            foot->SetDisplayFormat(QString::fromUtf8(reportfill::FooterSumFormat));
+            foot->SetAlignment(1);
+            break;
+        case K::None:
+            reportfill::SetEmptyFooter(*c);
+            break;
+    }
+}
+
+void TFrm_YKYJView_ReportFill::CheckDeclared() {
+    IsDeclared = DeclareInfo && DeclareInfo->GetSBBZ() == 2;
+    if (!IsDeclared) return;
+    btn_Add->setEnabled(false);
+    for (const char* key : reportfill::DeclaredDisabledKeys())
+        SetPopItemEnabled(QString::fromUtf8(key), false);
+    Message(QStringLiteral("您本月[") + reportfill::MonthText(SDYF) +
+            QStringLiteral("]数据已经申报，不能修改明细数据！"));
+    FGrid->SetEditable(false);
+    // The view's own column copy only: the manager's descriptions stay shared and editable.
+    for (int i = 0; i < FGrid->Columns.Count(); ++i) FGrid->Columns.GetColumn(i)->Editable = false;
+    for (int32_t i = 0; i < ColumnInfos->GetCount(); ++i)
+        if (auto info = ColumnInfos->GetItem(i)) info->SetEditable(false);
+}
+
+void TFrm_YKYJView_ReportFill::LoadData(IUlv_YKYJ_TaxItems* errorItems,
+                                        svclib::IProgressView* progress) {
+    TTrace trace(std::string(ClassTag) + "LoadData");
+    rtl::Ref<IUlv_YKYJ_TaxQueryCondition> condition = FTaxItemManager->GetQueryCondition();
+    condition->ResetConditions(false);
+    condition->SetGH(edtEdtGH->text().trimmed().toStdString());
+    condition->SetXM(edtEdtXM->text().trimmed().toStdString());
+    condition->SetZZHM(edtEdtZZHM->text().trimmed().toStdString());
+    if (!progress) progress = SharedProgress();
+    const bool check = errorItems && !IsDeclared;
+    rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+    if (FTaxItemManager->LoadObjects(all, true, check, condition.Get(), progress,
+                                     check ? errorItems : nullptr) == -1) {
+        viewlib::ShowResultInfo(QStringLiteral("查询结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+        return;
+    }
+    ShowGridData(true, true);
+    ScrollGridLeft();
+}
+
+void TFrm_YKYJView_ReportFill::LoadDataAfterProcess() {
+    TTrace trace(std::string(ClassTag) + "LoadDataAfterProcess");
+    try {
+        rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+        if (all && all->GetCount() > 0) return;
+        rtl::Ref<payeecore::ITaxNsrManager> persons = framework::TaxNsrManager();
+        rtl::Ref<payeecore::INsrItems> month;
+        if (persons) month = persons->GetAllNsrItems();
+        if (month && month->GetCount() > 0) {
+            const std::string text = "您本月[" + reportfill::MonthText(SDYF).toStdString() +
+                                     "]还没有生成过正常工资薪金明细数据。\r\n"
+                                     "需要使用自动导入正常工资薪金数据向导吗？";
+            if (framework::GlobalVarsUIService()->Confirm(text, "") == svclib::mrYes)
+                Message(QString::fromUtf8(NotOfferedText));
+        }
+    } catch (const std::exception& e) {
+        LogError("LoadDataAfterProcess", e);
+    }
+    ShowGridData(true, true);
+}
+
+void TFrm_YKYJView_ReportFill::ShowGridData(bool firstPage, bool userSort) {
+    TTrace trace(std::string(ClassTag) + "ShowGridData");
+    UpdateActionStates();
+    FGrid->BeginUpdate();
+    ShowPageInfo(firstPage);
+    FGrid->DataList.clear();
+    rtl::Ref<IUlv_YKYJ_TaxItems> page = FTaxItemManager->GetPageTaxItems();
+    if (page && userSort) ApplyUserSort(page.Get());
+    for (int32_t i = 0; page && i < page->GetCount(); ++i)
+        FGrid->DataList.push_back(rtl::Query<framework::IBusinessObject>(page->GetTaxItem(i)));
+    FGrid->EndUpdate();
+    FGrid->RefreshData();
+}
+
+void TFrm_YKYJView_ReportFill::ShowPageInfo(bool firstPage) {
+    rtl::Ref<framework::IPageInfo> info = FTaxItemManager->GetPageInfo();
+    if (firstPage) info->SetPageIndex(1);
+    lblPageInfo->setText(
+        QStringLiteral("%1/%2").arg(info->GetPageIndex()).arg(info->GetPageCount()));
+    lblPageRecCount->setText(QStringLiteral("共%1条记录").arg(info->GetRecordCount()));
+    btnPageNext->setEnabled(!info->IsLast());
+    btnPagePre->setEnabled(!info->IsFirst());
+}
+
+void TFrm_YKYJView_ReportFill::UpdateActionStates() {
+    rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+    const bool rows = all && all->GetCount() > 0;
+    for (const char* key : reportfill::RowsNeededKeys()) SetPopItemEnabled(key, rows);
+    pc_Export->setEnabled(rows);
+    if (IsDeclared) {
+        btn_Add->setEnabled(false);
+        for (const char* key : reportfill::DeclaredDisabledKeys())
+            if (QString::fromUtf8(key) != QLatin1String("M_ImportFile"))
+                SetPopItemEnabled(QString::fromUtf8(key), false);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ApplyUserSort(IUlv_YKYJ_TaxItems* items) {
+    rtl::Ref<admincore::IColumnSetManager> sets = ColumnSetManager();
+    if (!sets || !items) return;
+    admincore::TColSortDirection direction = admincore::sdNull;
+    std::string field;
+    sets->GetSortColumn(direction, field);
+    if (direction == admincore::sdNull || field.empty()) return;
+    try {
+        items->SortBy(field, "", direction == admincore::sdAsc, true);
+    } catch (const std::exception& e) {
+        LogError("ApplyUserSort", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ShowTSLHZInfo() {
+    if (!FTaxItemManager) {
+        framework::DebugLogError("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo] FTaxItemManager = nil");
+        return;
+    }
+    try {
+        lblRS->setText(QString::number(FTaxItemManager->GetSummarySBRS()));
+        lblSRZE->setText(Amount(FTaxItemManager->GetSummarySRE()));
+        lblMSSRHJ->setText(Amount(FTaxItemManager->GetSummaryMSSD()));
+        PostRefreshMain(MainViewHandle);
+    } catch (const std::exception& e) {
+        LogError("ShowTSLHZInfo", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ScrollGridLeft() {
+    if (!FGrid) return;
+    FGrid->Frame().Main()->horizontalScrollBar()->setValue(0);
+}
+
+void TFrm_YKYJView_ReportFill::ResetHorzScroll() {
+    if (!FGrid) return;
+    FGrid->Frame().HorzBar()->setValue(0);
+}
+
+// --- search and paging
+
+void TFrm_YKYJView_ReportFill::btnFindClick() {
+    const bool show = !pnlSearchPanel->isVisibleTo(this);
+    pnlSearchPanel->setVisible(show);
+    UpdateOperaterHeight();
+    btnFind->SetDown(show);
+    btnFind->setText(show ? QStringLiteral("收折查询条件") : QStringLiteral("展开查询条件"));
+}
+
+void TFrm_YKYJView_ReportFill::btnSearchClick() {
+    try {
+        rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+        LoadData(errors.Get(), nullptr);
+    } catch (const std::exception& e) {
+        LogError("btnSearchClick", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::btnClearClick() {
+    edtEdtGH->clear();
+    edtEdtXM->clear();
+    edtEdtZZHM->clear();
+}
+
+void TFrm_YKYJView_ReportFill::btnPageNextClick() {
+    try {
+        FTaxItemManager->GetPageInfo()->Next();
+        ShowGridData(false, false);
+    } catch (const std::exception& e) {
+        LogError("btnPageNextClick", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::btnPagePrevClick() {
+    try {
+        FTaxItemManager->GetPageInfo()->Prior();
+        ShowGridData(false, false);
+    } catch (const std::exception& e) {
+        LogError("btnPagePrevClick", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::btnPageNumClick() { DoSetNewPageSize(); }
+
+void TFrm_YKYJView_ReportFill::edtPageNumChange() {
+    QString capped;
+    if (!reportfill::CapTypedPageSize(edtPageNum->text(), capped)) return;
+    Message(QString::fromUtf8(reportfill::PageSizeTooLargeText));
+    edtPageNum->setText(capped);
+}
+
+void TFrm_YKYJView_ReportFill::DoSetNewPageSize() {
+    try {
+        if (!FTaxItemManager) return;
+        const int size = reportfill::PageSizeOf(edtPageNum->text());
+        edtPageNum->setText(QString::number(size));
+        rtl::Ref<framework::IPageInfo> info = FTaxItemManager->GetPageInfo();
+        if (size == info->GetPageSize()) return;
+        info->SetPageSize(size);
+        framework::GetGlobalVars()->GetDUDIAppInfo()->WriteUserConfig(
+            "SysConfig", "PageSize", std::to_string(info->GetPageSize()));
+        ShowGridData(true, true);
+    } catch (const std::exception& e) {
+        LogError("DoSetNewPageSize", e);
+    }
+}
+
+// --- actions
+
+void TFrm_YKYJView_ReportFill::pc_ImportPopSelect(const viewlib::TPopRec&) {
+    Message(QString::fromUtf8(NotOfferedText));
+}
+
+void TFrm_YKYJView_ReportFill::pc_ExportPopSelect(const viewlib::TPopRec&) {
+    Message(QString::fromUtf8(NotOfferedText));
+}
+
+void TFrm_YKYJView_ReportFill::pc_AdvancePopSelect(const viewlib::TPopRec& rec) {
+    const QString& key = rec.ItemName;
+    if (key == QLatin1String("M_DefCol"))
+        DoColumnSet();
+    else if (key == QLatin1String("M_EditCol"))
+        DoBatchModify();
+    else if (key == QLatin1String("M_Modify"))
+        DoModify();
+    else
+        Message(QString::fromUtf8(NotOfferedText));
+}
+
+void TFrm_YKYJView_ReportFill::btn_AddClick() { Message(QString::fromUtf8(NotOfferedText)); }
+
+void TFrm_YKYJView_ReportFill::btnBackClick() { close(); }
+
+void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() { Message(QString::fromUtf8(NotOfferedText)); }
+
+void TFrm_YKYJView_ReportFill::DoModify() {
+    // The row editor comes with its own unit.
+    Message(QString::fromUtf8(NotOfferedText));
+}
+
+void TFrm_YKYJView_ReportFill::DoBatchModify() {
+    if (!FTaxItemManager || FGrid->DataList.empty()) return;
+    TEditColResult result;
+    if (!ShowEditCol(*FGrid, QString::fromStdString(FTaxItemManager->GetSDXMName()), result,
+                     IsWageManager()))
+        return;
+    rtl::Ref<IUlv_YKYJ_TaxItems> rows = FTaxItemManager->NewTaxItems();
+    auto add = [&](framework::IBusinessObject* row) {
+        if (auto item = rtl::Query<IUlv_YKYJ_TaxItem>(row)) rows->AddTaxItem(item);
+    };
+    if (result.Scope == 0) {
+        for (framework::IBusinessObject* row : FGrid->GetMainList()) add(row);
+    } else {
+        rtl::Ref<IUlv_YKYJ_TaxItems> source = result.Scope == 1 ? FTaxItemManager->GetPageTaxItems()
+                                                                : FTaxItemManager->GetAllTaxItems();
+        for (int32_t i = 0; source && i < source->GetCount(); ++i)
+            rows->AddTaxItem(source->GetTaxItem(i));
+    }
+    FTaxItemManager->ModifyEntireColumn(rows.Get(), reportfill::OperatorText(result.Operator),
+                                        result.Column.toStdString(), result.Value.toStdString(),
+                                        SharedProgress());
+    viewlib::ShowResultInfo(QString::fromStdString(FTaxItemManager->GetSDXMName()),
+                            FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
+    ShowGridData(false, false);
+    ShowTSLHZInfo();
+    ScrollGridLeft();
+    ResetHorzScroll();
+}
+
+void TFrm_YKYJView_ReportFill::DoColumnSet() {
+    if (!FTaxItemManager) return;
+    ColumnInfos->Clear();
+    auto copy = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
+    copy->Assign(FTaxItemManager->GetColumnInfos().Get());
+    for (int32_t i = 0; i < copy->GetCount(); ++i) {
+        rtl::Ref<framework::IColumnInfo> info = copy->GetItem(i);
+        if (info && info->GetEnable() && (info->GetVisible() || info->GetIsExport())) {
+            if (IsDeclared) info->SetEditable(false);
+            ColumnInfos->Add(info);
+        }
+    }
+    Tfrm_ColumnSet dialog(this);
+    if (!dialog.Execute(ColumnInfos.Get(), windowTitle().toStdString(), false, ColumnInfos.Get()))
+        return;
+    RebuildGridColumns(true);
+    FGrid->Refresh();
+}
+
+// --- grid
+
+QWidget* TFrm_YKYJView_ReportFill::CreateCellEditor(framework::IBusinessObject* row, int column,
+                                                    QWidget* parent) {
+    if (!FTaxItemManager || IsDeclared) return nullptr;
+    auto* link = new TPropertyEditLink_TaxBase(
+        FTaxItemManager.Get(), *FGrid, parent, [this] { GridDblClick(); },
+        [this](int kind) { AfterRowSaved(kind); });
+    link->PrepareEdit(row, column);
+    return link;
+}
+
+void TFrm_YKYJView_ReportFill::GridDblClick() {
+    if (FGrid->GetMainList().empty()) return;
+    DoModify();
+}
+
+rtl::Ref<IUlv_YKYJ_TaxItem> TFrm_YKYJView_ReportFill::MoveToRow(int direction, bool& noNext,
+                                                                bool& noPrev) {
+    TVSTIteator it(*FGrid->Frame().Main());
+    if (direction == 1) {
+        noNext = !it.Next();
+        noPrev = false;
+    } else {
+        noPrev = !it.Prior();
+        noNext = false;
+    }
+    BookmarkText = FGrid->GetBookmark();
+    return rtl::Query<IUlv_YKYJ_TaxItem>(FGrid->GetFocusedData());
+}
+
+void TFrm_YKYJView_ReportFill::AfterRowSaved(int kind) {
+    if (kind == 1) {
+        FGrid->Refresh();
+        ShowTSLHZInfo();
+    } else {
+        ShowGridData(false, false);
+        PostRefreshMain(MainViewHandle);
+    }
+}
+
+// --- entry
+
+int32_t ShowReportFillExt(int32_t hostValue, const std::string& params) {
+    framework::DebugEnter("ShowReportFillExt");
+    int32_t handle = -1;
+    try {
+        const std::string sdxm = ParamValue(params, PARAM_SDXM);
+        // Owned by nobody: the host closes it, and it frees itself then.
+        auto* form = new TFrm_YKYJView_ReportFill(nullptr);
+        (void)hostValue;
+        form->SelectManager(sdxm);
+        form->MainViewHandle = ParamHandle(params, PARAM_FYKYJMainForm);
+        handle = WindowHandleOf(form);
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[ShowReportFillExt]") + e.what());
+        handle = -1;
+    }
+    framework::DebugLeave("ShowReportFillExt");
+    return handle;
+}
+
+}  // namespace withholdview
