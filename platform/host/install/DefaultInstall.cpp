@@ -107,7 +107,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     for (const fs::path* part : {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore})
         if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
-    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView})
+    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView})
         if (!part->empty()) AddFile(root, *part, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);

@@ -759,10 +759,29 @@ TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
+TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
+    ASSERT_TRUE(std::filesystem::exists(FHost.Root() / ClientEntry / "libpayeeview.so"));
+    const std::string code = "M9300-02-01-00-00";
+    ASSERT_STREQ(FindFunction(code)->Name, "人员信息采集");
+    std::string params;
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params)) << params;
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName().toStdString(), "frmNsrMgrView");
+    EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(FApp.Windows().FindWindow(FApp.Frame().PageOf(code)), view);
+    // The tabs and the month are shown; the list loads from the view's own timer.
+    auto* home = view->findChild<QWidget*>("btnChinese");
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
 TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
-    // "人员信息采集": its plug-in is not installed.
+    // "专项附加扣除信息采集": its plug-in is not installed.
     std::string params = "Code=02-01;";
-    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params));
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9101-02-01-15-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
@@ -771,7 +790,7 @@ TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
     // From the navigation the host tells the user.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
-    emit nav->itemClicked(nav->item(0));
+    emit nav->itemClicked(nav->item(3));
     std::vector<std::string> boxes = LoginBoxes();
     boxes.push_back(NotProvidedText);
     EXPECT_EQ(FHost.Boxes, boxes);
