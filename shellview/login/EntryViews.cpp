@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <vector>
 
 #include "shellview/company/f_AddCompanyBMXX.h"
 #include "shellview/company/f_FrmCZYDataCollect.h"
@@ -14,11 +15,15 @@ namespace shellview::login {
 
 namespace {
 
-// The application owns the windows: they go when it quits.
+// The windows made here, until FreeEntryViews deletes them.
+std::vector<QPointer<QWidget>>& Made() {
+    static std::vector<QPointer<QWidget>> made;
+    return made;
+}
+
 template <class T>
 T* Owned(T* window) {
-    QPointer<T> kept(window);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [kept] { delete kept.data(); });
+    Made().emplace_back(window);
     return window;
 }
 
@@ -34,6 +39,17 @@ void InstallEntryViews(admincore::IDKDJCompanyManager& manager) {
     manager.SetCompanyPicker(company::CompanyPickerOf(Owned(new company::TfrmSelectQYXX(env))));
     manager.SetBranchSetter(company::BranchSetterOf(Owned(new company::TFrmAddCompanyBMXX(env))));
     manager.SetBranchSelector(company::BranchSelectorOf(Owned(new company::Tfrm_SelectBM(env))));
+}
+
+void FreeEntryViews(admincore::IDKDJCompanyManager& manager) {
+    manager.SetLoginView(nullptr);
+    manager.SetWelcomeView(nullptr);
+    manager.SetOperatorCollector(nullptr);
+    manager.SetCompanyPicker(nullptr);
+    manager.SetBranchSetter(nullptr);
+    manager.SetBranchSelector(nullptr);
+    for (QPointer<QWidget>& window : Made()) delete window.data();
+    Made().clear();
 }
 
 }  // namespace shellview::login

@@ -144,6 +144,13 @@ void TPluginWorld::CreateViews() {
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 
+void TPluginWorld::ReleaseViews() {
+    auto manager = GetDUDICompanyManager();
+    if (!manager) return;
+    login::FreeEntryViews(*manager);
+    manager->SetRegisteView(nullptr);
+}
+
 bool TPluginWorld::SystemLogin(std::string& message) {
     auto manager = GetDUDICompanyManager();
     if (!manager) {
