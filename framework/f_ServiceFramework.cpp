@@ -17,6 +17,9 @@ namespace {
 // registrations made by other units during static initialisation always find it constructed,
 // and its destructor (the unload step) runs after theirs.
 struct TFrameworkState {
+    // Copied from the rendezvous record on the first successful lookup; looked up again only
+    // after Finalize.
+    svclib::FactoryRecord Record{nullptr, nullptr};
     rtl::Ref<svclib::INamedClassList> ClassList;
     std::vector<ServiceProc> InitProcs;
     std::vector<ServiceProc> FinalProcs;
@@ -29,6 +32,8 @@ struct TFrameworkState {
 
     void Finalize() {
         ClassList = nullptr;
+        // The factory goes with the service library: a library loaded again is looked up anew.
+        Record = {nullptr, nullptr};
         if (OldAppHandle != 0) AppHandle = OldAppHandle;
         OldAppHandle = 0;
         InitProcs.clear();
@@ -65,13 +70,18 @@ void RunGuarded(ServiceProc proc, std::string_view exportName) {
 }  // namespace
 
 rtl::Ref<svclib::IServiceFactory> GetServiceFactory() {
-    // Looked up on every call, never copied: the publisher (the service library, a test's
-    // stand-in) may have changed since, and a copy would point into a library that is gone.
-    auto* record =
-        static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
-    if (!record || !record->GetFactory) return {};
+    auto& s = State();
     svclib::IServiceFactory* factory = nullptr;
-    record->GetFactory(&factory);
+    if (s.Record.GetFactory) s.Record.GetFactory(&factory);
+    if (!factory) {
+        // The record published now may be another's than the one kept (a factory that ended
+        // while its procedures stayed loaded answers none).
+        auto* record =
+            static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
+        if (!record || !record->GetFactory) return {};
+        s.Record = *record;
+        s.Record.GetFactory(&factory);
+    }
     return rtl::Ref<svclib::IServiceFactory>::Adopt(factory);
 }
 
