@@ -13,6 +13,7 @@
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCodes.h"
+#include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
 
 namespace withholdview {
 
@@ -90,13 +91,15 @@ int32_t ShowFillYKYJReport(int32_t hostValue) {
     return -1;
 }
 
-int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode, std::string_view) {
+int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode, std::string_view params) {
     try {
         const TViewCodeRow* row = FindViewCode(TViewEntry::Center, viewCode);
         if (!row) return -1;
         switch (row->Action) {
             case TViewAction::MainView:
                 return ShowFillYKYJReport(hostValue);
+            case TViewAction::ScheduleJMSE:
+                return ShowJMFuBInfoExt(hostValue, std::string(params));
             default:
                 // The report fill and schedule views come with their own units.
                 framework::DebugLogError(std::string("[InternalViewCenter]") + NotOfferedText,
