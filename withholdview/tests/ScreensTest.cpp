@@ -22,34 +22,13 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/tests/StepStatesFakes.h"
+#include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
 namespace withholdview {
 namespace {
 
 using namespace withholdcore;
-
-// The base managers' environment (agent 7, month 201903) over the shared view fixture, with the
-// reduction rule set and the real reduction and pension managers.
-class TViewDataEnv : public testenv::TMgrEnv {
-public:
-    TViewDataEnv() {
-        Env.Factory().RegisterService(codedict::ICodeDictService::IID,
-                                      rtl::Query<rtl::IInterface>(Dicts));
-        Env.Exec(std::string("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, "
-                             "'jmxxyhGz', '") +
-                 testenv::ReductionRules + "', '2024-01-01 00:00:00')");
-        Env.Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
-                 "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
-        testsupport::TViewFixture::Store(Env.DB());
-        InitPersons();
-        Reduction = rtl::MakeRef<TUlv_YKYJ_JMXXManager>();
-        Pension = rtl::MakeRef<TUlv_YKYJ_SYYLBXManager>();
-    }
-    rtl::Ref<testenv::TReductionCodeDicts> Dicts = rtl::MakeRef<testenv::TReductionCodeDicts>();
-    rtl::Ref<TUlv_YKYJ_JMXXManager> Reduction;
-    rtl::Ref<TUlv_YKYJ_SYYLBXManager> Pension;
-};
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -79,7 +58,7 @@ protected:
         EXPECT_TRUE(w.grab().save(file)) << name;
     }
 
-    TViewDataEnv Env;
+    testing::TViewDataEnv Env;
     rtl::Ref<testing::TDeclareManager> Declare = rtl::MakeRef<testing::TDeclareManager>();
     rtl::Ref<testing::TCalcManager> Calc = rtl::MakeRef<testing::TCalcManager>();
     testing::TViewHost Host;

@@ -19,6 +19,7 @@
 #include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
 #include "withholdview/reduction/f_FrmYKYJJMSEEdit.h"
 #include "withholdview/tests/StepStatesFakes.h"
+#include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
 namespace withholdview {
@@ -44,10 +45,8 @@ public:
 class ReductionViewTest : public ::testing::Test {
 protected:
     ReductionViewTest() {
-        testsupport::TViewFixture::Store(Env.Env.DB());
         Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 300 WHERE NSRID = 'V02'");
         Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 500 WHERE NSRID = 'V05'");
-        Env.InitPersons();
         Env.Category->Declare = Declare;
         Env.Category->JMXX = Env.Reduction;
         SetDeclared(false);
@@ -86,12 +85,23 @@ protected:
         view->tmrInitTimer();
         return view;
     }
+    // "NSRID SDXM JMFS JMSX JMXZ JMJE(cents)" of every stored detail row, in insertion order.
+    std::vector<std::string> StoredDetails() {
+        auto query = Env.Env.DB().NewQuery();
+        EXPECT_TRUE(query->OpenSQL(
+            "SELECT NSRID || ' ' || SDXM || ' ' || JMFS || ' ' || JMSX || ' ' || JMXZ || ' ' || "
+            "CAST(round(JMJE * 100) AS INTEGER) FROM Ulv_YKYJ_JMMXB ORDER BY rowid"));
+        std::vector<std::string> rows;
+        for (; !query->Eof(); query->Next())
+            rows.push_back(query->GetRecord()->Field(0)->AsString());
+        return rows;
+    }
     static QString Cell(QTreeWidget* grid, int row, int column) {
         QTreeWidgetItem* item = grid->topLevelItem(row);
         return item ? item->text(column) : QString();
     }
 
-    withholdcore::testenv::TReductionEnv Env;
+    testing::TViewDataEnv Env;
     rtl::Ref<testing::TDeclareManager> Declare = rtl::MakeRef<testing::TDeclareManager>();
     testing::TViewHost Host;
     TDialogs Dialogs;
@@ -130,10 +140,10 @@ TEST_F(ReductionViewTest, ExemptionsOnlyOpensOnTheExemptionTab) {
 
 TEST_F(ReductionViewTest, SearchByNameAndFillState) {
     auto view = OpenView();
-    view->edtXM->setText(QStringLiteral("胡"));
+    view->edtXM->setText(QStringLiteral("朱"));
     view->btnSearchClick();
     ASSERT_EQ(view->VSTJS->topLevelItemCount(), 1);
-    EXPECT_EQ(Cell(view->VSTJS, 0, 1), QStringLiteral("胡斌"));
+    EXPECT_EQ(Cell(view->VSTJS, 0, 1), QStringLiteral("朱琳"));
     view->btnClearClick();
     EXPECT_EQ(view->VSTJS->topLevelItemCount(), 2);
     view->btnMSClick();
@@ -145,14 +155,13 @@ TEST_F(ReductionViewTest, SearchByNameAndFillState) {
 
 TEST_F(ReductionViewTest, EditorChoosesFromTheDictionaryAndSaves) {
     auto view = OpenView();
-    view->VSTJS->setCurrentItem(view->VSTJS->topLevelItem(1));  // 胡斌, 123.45, no details
-    bool refreshed = false;
+    view->VSTJS->setCurrentItem(view->VSTJS->topLevelItem(1));  // 朱琳, 123.45, no details
     Dialogs.Handler = [&](QDialog& d) {
         auto* edit = dynamic_cast<Tfrm_YKYJJMSEEdit*>(&d);
         if (!edit) return int(QDialog::Rejected);
         auto& c = edit->Ctrl;
         EXPECT_EQ(edit->windowTitle(), QStringLiteral("减免税额明细编辑"));
-        EXPECT_EQ(edit->lblValueXM->text(), QStringLiteral("胡斌"));
+        EXPECT_EQ(edit->lblValueXM->text(), QStringLiteral("朱琳"));
         EXPECT_EQ(edit->lblValueJMSE->text(), QStringLiteral("123.45"));
         EXPECT_EQ(edit->VSTEdit->topLevelItemCount(), 1) << "the empty row";
         EXPECT_FALSE(c.Modified);
@@ -174,11 +183,10 @@ TEST_F(ReductionViewTest, EditorChoosesFromTheDictionaryAndSaves) {
     };
     view->btnEditClick();
     EXPECT_TRUE(Shown("保存成功。"));
-    const auto stored = Env.StoredDetails();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "7 V14 201903 0101 0 A01 X3 12345"),
+    const auto stored = StoredDetails();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X3 12345"),
               stored.end());
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
-    (void)refreshed;
 }
 
 TEST_F(ReductionViewTest, EditorRefusals) {
@@ -217,7 +225,7 @@ TEST_F(ReductionViewTest, EditorRefusals) {
         std::vector<std::string> said = Messages();
         said.insert(said.end(), Results.begin(), Results.end());
         EXPECT_NE(std::find(said.begin(), said.end(), c.Message), said.end());
-        EXPECT_TRUE(Env.StoredDetails().size() == 2u) << "nothing stored";
+        EXPECT_TRUE(StoredDetails().size() == 2u) << "nothing stored";
     }
     // "－请选择－" clears the item: the row then is incomplete.
     Tfrm_YKYJJMSEEdit* edit = JMSEEditInstance();
@@ -267,7 +275,7 @@ TEST_F(ReductionViewTest, DeclaredMonthIsReadOnlyAndKeepsStaleDetails) {
     };
     auto view = OpenView();
     EXPECT_FALSE(clearEnabled);
-    EXPECT_EQ(Env.StoredDetails().size(), 2u) << "nothing deleted";
+    EXPECT_EQ(StoredDetails().size(), 2u) << "nothing deleted";
     EXPECT_FALSE(view->btnEdit->isEnabled());
     EXPECT_FALSE(view->pcImport->isEnabled());
     EXPECT_TRUE(view->btnExport->isEnabled());
@@ -296,9 +304,9 @@ TEST_F(ReductionViewTest, StaleListClearsInAnOpenMonth) {
         return int(QDialog::Rejected);
     };
     auto view = OpenView();
-    const auto stored = Env.StoredDetails();
+    const auto stored = StoredDetails();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].substr(0, 7), "7 V05 2");
+    EXPECT_EQ(stored[0], "V05 0101 1 A01 X1 12345");
     EXPECT_TRUE(Shown("确定清除校验结果数据吗"));
 }
 
