@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
@@ -21,6 +22,8 @@
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
+#include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
+#include "withholdview/reduction/f_FrmYKYJJMSEEdit.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -156,6 +159,67 @@ TEST_F(ScreensTest, PointerPanel) {
     panel->SetBorderSides(bsTop | bsLeft | bsRight | bsBottom);
     back.show();
     Save(back, "withholdview_pointer_panel.png");
+}
+
+// Grabs each modal dialog once it is laid out, then closes it.
+class TGrabDialogs : public viewlib::IModalRunner {
+public:
+    explicit TGrabDialogs(std::function<void(QDialog&)> grab) : FGrab(std::move(grab)) {
+        viewlib::SetModalRunner(this);
+    }
+    ~TGrabDialogs() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override {
+        dialog.show();
+        FGrab(dialog);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+
+private:
+    std::function<void(QDialog&)> FGrab;
+};
+
+TEST_F(ScreensTest, ReductionScheduleEditorAndStaleList) {
+    // Exempt income for two persons beside the fixture's reductions; V14's stored exemption
+    // detail then has no amount behind it.
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 300.5 WHERE NSRID = 'V02'");
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 1250 WHERE NSRID = 'V05'");
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetSDYF("201903");
+    info->SetSBBZ(0);
+    Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    int stale = 0;
+    TGrabDialogs grab([&](QDialog& d) {
+        if (dynamic_cast<Tfrm_ErrorJMSXItemList*>(&d)) {
+            d.resize(1060, 360);
+            Save(d, "withholdview_reduction_stale.png");
+            ++stale;
+        }
+    });
+    Tfrm_YKYJFuBFill_JMSE view(nullptr);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.resize(1200, 520);
+    view.show();
+    view.tmrInitTimer();
+    EXPECT_EQ(stale, 1);
+    view.btnFindClick();
+    Save(view, "withholdview_reduction_js.png");
+    view.btnMSClick();
+    Save(view, "withholdview_reduction_ms.png");
+
+    Tfrm_YKYJJMSEEdit* edit = JMSEEditInstance();
+    edit->Prepare(view.Ctrl.JSItems->GetSummaryItem(1), true, {}, {});
+    edit->Ctrl.EndEdit(0, 1, "残疾减征");
+    edit->Ctrl.EndEdit(0, 2, "性质一");
+    edit->Ctrl.EndEdit(0, 3, "100.00");
+    edit->Ctrl.OnRefill();
+    edit->show();
+    Save(*edit, "withholdview_reduction_edit.png");
+    edit->hide();
+    edit->Prepare(view.Ctrl.MSItems->GetSummaryItem(1), false, {}, {});
+    edit->show();
+    Save(*edit, "withholdview_reduction_edit_readonly.png");
+    edit->hide();
 }
 
 }  // namespace
