@@ -1,72 +1,13 @@
 // The declaration-password prompt and the identity-credential step of the platform downloads.
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <functional>
 
-#include "framework/f_CommonIntf.h"
-#include "framework/BusinessObject.h"
 #include "withholdview/reduction/f_FrmSBMMEdit.h"
+#include "withholdview/reduction/tests/CredentialFake.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
 namespace withholdview {
 namespace {
 
 using namespace withholdcore;
-
-// Records what the credential request was given.
-class TCredentialManager : public framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXZDDKManager> {
-public:
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FError; }
-    rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> NewSFPZInfo() override { return {}; }
-    int32_t SaveSFPZInfo(IUlv_YKYJ_ZBXSFPZInfo*) override { return 0; }
-    int32_t LoadCurSFPZInfo(int32_t, rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo>&) override { return 0; }
-    int32_t DownLoadSFPZInfo(std::string_view password, int32_t kind,
-                             svclib::IProgressView*) override {
-        Requests.push_back({std::string(password), kind});
-        if (Fail) FError->SetError(1, "网络异常，未收到局端反馈信息，请稍后重试。");
-        return Fail ? -1 : 0;
-    }
-    struct TRequest {
-        std::string Password;
-        int32_t Kind;
-    };
-    std::vector<TRequest> Requests;
-    bool Fail = false;
-
-private:
-    rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
-};
-
-// Types into the prompt and presses one of its buttons; remembers the field after closing.
-class TPromptRunner : public viewlib::IModalRunner {
-public:
-    TPromptRunner() { viewlib::SetModalRunner(this); }
-    ~TPromptRunner() { viewlib::SetModalRunner(nullptr); }
-    int Exec(QDialog& dialog) override {
-        auto* prompt = dynamic_cast<TFrm_SBMMEdit*>(&dialog);
-        if (!prompt) return QDialog::Rejected;
-        ++Shown;
-        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("请输入申报密码"));
-        EXPECT_EQ(prompt->edtSbmm->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(prompt->edtSbmm->maxLength(), 20);
-        prompt->show();
-        // The offscreen keyboard types ASCII only.
-        bool ascii = true;
-        for (QChar ch : Typed) ascii = ascii && ch.unicode() < 128;
-        if (ascii)
-            QTest::keyClicks(prompt->edtSbmm, Typed);
-        else
-            prompt->edtSbmm->insert(Typed);
-        QTest::mouseClick(Confirm ? prompt->btnSave : prompt->btnCancel, Qt::LeftButton);
-        FieldAfter = prompt->edtSbmm->text();
-        return prompt->result();
-    }
-    QString Typed;
-    bool Confirm = true;
-    int Shown = 0;
-    QString FieldAfter = QStringLiteral("unset");
-};
 
 TEST(PasswordPrompt, CredentialRequestByCertificateType) {
     withholdview::testing::TViewTestEnv env;
@@ -91,11 +32,9 @@ TEST(PasswordPrompt, CredentialRequestByCertificateType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         env.UI().Clear();
-        auto manager = rtl::MakeRef<TCredentialManager>();
+        auto manager = rtl::MakeRef<TCredentialFake>();
         manager->Fail = c.Fail;
-        TPromptRunner runner;
-        runner.Typed = QString::fromUtf8(c.Typed);
-        runner.Confirm = c.Confirm;
+        TPromptRunner runner(c.Confirm, c.Typed);
         EXPECT_EQ(DownloadCredential(*manager, 1, c.CAType), c.Result);
         EXPECT_EQ(runner.Shown, c.Prompts);
         if (c.Prompts) EXPECT_TRUE(runner.FieldAfter.isEmpty()) << "the field is emptied";
