@@ -2,12 +2,14 @@
 // <build>/screens/withholdview_*.png over the shared view fixture (scripts/screens).
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
+#include "viewlib/grid/GridViewer.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -23,7 +25,10 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
+#include "withholdview/reduction/f_FrmSBMMEdit.h"
 #include "withholdview/reduction/f_FrmYKYJJMSEEdit.h"
+#include "withholdview/reduction/f_FrmZBXInsurance.h"
+#include "withholdview/reduction/tests/PolicyFake.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -220,6 +225,36 @@ TEST_F(ScreensTest, ReductionScheduleEditorAndStaleList) {
     edit->show();
     Save(*edit, "withholdview_reduction_edit_readonly.png");
     edit->hide();
+}
+
+TEST_F(ScreensTest, PolicyListsAndPasswordPrompt) {
+    auto log = std::make_shared<TRecordingPolicies::TLog>();
+    const std::vector<rtl::Ref<framework::IBusinessObject>> policies{
+        Policy("刘洋", "310115199211300046", "201810310000000011", "0", "156"),
+        Policy("杨磊", "310115197912240066", "201904150000000021", "1", "156"),
+        Policy("黄晓明", "310115198308270087", "201905200000000031", "0", "156")};
+    const std::vector<rtl::Ref<framework::IBusinessObject>> vouchers{
+        Voucher("王芳", "310115199007210026", "YL3101150000123456", "0"),
+        Voucher("吴婷", "310115199409030101", "YL3101150000654321", "1")};
+    struct TCase {
+        TZBXKind Kind;
+        const std::vector<rtl::Ref<framework::IBusinessObject>>* Rows;
+        const char* File;
+    };
+    for (const TCase& c : {TCase{TZBXKind::Health, &policies, "withholdview_policy_health.png"},
+                           TCase{TZBXKind::Pension, &vouchers, "withholdview_policy_pension.png"}}) {
+        auto ctrl = std::make_unique<TZBXListController>(
+            c.Kind, std::make_unique<TRecordingPolicies>(log, *c.Rows),
+            rtl::Ref<IUlv_YKYJ_ZBXZDDKManager>());
+        TTfrmZBXInsurance list(c.Kind, std::move(ctrl));
+        list.show();
+        list.Grid->SelectRows({0});
+        Save(list, c.File);
+    }
+    TFrm_SBMMEdit prompt;
+    prompt.show();
+    prompt.edtSbmm->setText(QStringLiteral("abc123"));
+    Save(prompt, "withholdview_password_prompt.png");
 }
 
 }  // namespace
