@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,12 +83,16 @@ public:
                 combo->setCurrentIndex(current);
             };
         }
+        // Enter ends the edit inside the link, which writes the cell itself and then tells us.
+        link->OnEndEdit = [this, row, column](viewlib::TPropertyEditLink* l) { Take(*l, row, column); };
         FActive = link;
         return link;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor);
-        if (!link) return;
+        // Once: the link writes the cell itself at the end, which must not reset the editor.
+        if (!link || link->property("Primed").toBool()) return;
+        link->setProperty("Primed", true);
         if (index.column() == C::ColumnAmount) {
             link->SetCellValue(index.data(Qt::DisplayRole).toString());
         } else {
@@ -99,19 +102,18 @@ public:
         }
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor);
-        if (!link) return;
-        const QVariant value = link->CellValue();
-        const std::string text = value.canConvert<rtl::Currency>() &&
-                                         value.metaType() == QMetaType::fromType<rtl::Currency>()
+        if (auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor))
+            Take(*link, index.row(), index.column());
+    }
+    // The edited value into the working copy; the row shown anew when it changed.
+    void Take(viewlib::TPropertyEditLink& link, int row, int column) const {
+        const QVariant value = link.CellValue();
+        const std::string text = value.metaType() == QMetaType::fromType<rtl::Currency>()
                                      ? value.value<rtl::Currency>().ToString(2)
                                      : value.toString().toStdString();
-        if (FForm.Ctrl.EndEdit(index.row(), index.column(), text)) {
-            // The whole row: a new item empties an unknown nature's name.
-            QTimer::singleShot(0, &FForm, [form = QPointer<Tfrm_YKYJJMSEEdit>(&FForm)] {
-                if (form) form->Ctrl.OnRefill();
-            });
-        }
+        FForm.Ctrl.EndEdit(row, column, text);
+        // Always from the working copy: a refused or unchanged value shows what is kept.
+        FForm.RefreshRow(row);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (editor == FActive) FActive = nullptr;
@@ -257,6 +259,12 @@ void Tfrm_YKYJJMSEEdit::RefreshGrid() {
         item->setTextAlignment(C::ColumnNo, Qt::AlignCenter);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
+}
+
+void Tfrm_YKYJJMSEEdit::RefreshRow(int row) {
+    QTreeWidgetItem* item = VSTEdit->topLevelItem(row);
+    if (!item) return;
+    for (int c = 0; c < 5; ++c) item->setText(c, Q(Ctrl.CellText(row, c)));
 }
 
 void Tfrm_YKYJJMSEEdit::EditCell(int row, int column) {

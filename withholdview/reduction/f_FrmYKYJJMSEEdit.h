@@ -45,6 +45,8 @@ public:
     // A click at `pos` (viewport coordinates) on a cell.
     void VSTEditClick(int row, int column, const QPoint& pos);
     void EditCell(int row, int column);
+    // One row's texts from the working copy.
+    void RefreshRow(int row);
     static QRect AddRect(const QRect& cell);
     static QRect DeleteRect(const QRect& cell);
 

@@ -6,17 +6,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/PopControl.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdcore/details/tests/ReductionTestEnv.h"
 #include "withholdview/UlvTabControl.h"
 #include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
+#include "withholdview/f_YKYJViewCenter.h"
 #include "withholdview/reduction/f_FrmYKYJJMSEEdit.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewDataEnv.h"
@@ -316,6 +320,77 @@ TEST_F(ReductionViewTest, ExportOfAnEmptyMonthNamesTheMonth) {
     auto view = OpenView();
     view->btnExportClick();
     EXPECT_TRUE(Shown("您2019年03月无减免事项和税收协定记录。"));
+}
+
+}  // namespace
+}  // namespace withholdview
+
+namespace withholdview {
+namespace {
+
+// Through the host's entry: the fill picture opens the editor, the cells are edited with the
+// mouse and the keyboard, and "保存" stores the detail.
+TEST_F(ReductionViewTest, ThroughTheHostWithMouseAndKeyboard) {
+    const int32_t handle = InternalViewCenter(0, "06-03-01-00", "FYKYJMainForm=0;");
+    ASSERT_GT(handle, 0);
+    auto* view = dynamic_cast<Tfrm_YKYJFuBFill_JMSE*>(Host.Windows.FindWindow(handle));
+    ASSERT_NE(view, nullptr);
+    view->resize(1200, 600);
+    view->show();
+    ASSERT_TRUE(view->tmrInit->isActive()) << "the load waits for the one-shot timer";
+    view->tmrInitTimer();
+    ASSERT_EQ(view->VSTJS->topLevelItemCount(), 2);
+    bool saved = false;
+    Dialogs.Handler = [&](QDialog& d) {
+        auto* edit = dynamic_cast<Tfrm_YKYJJMSEEdit*>(&d);
+        if (!edit) return int(QDialog::Rejected);
+        edit->show();
+        QApplication::processEvents();
+        auto clickCell = [&](int column) {
+            // Closed editors go first, so that only the new one is found.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QRect r = edit->VSTEdit->visualRect(edit->VSTEdit->model()->index(0, column));
+            QTest::mouseClick(edit->VSTEdit->viewport(), Qt::LeftButton, {}, r.center());
+            QApplication::processEvents();
+        };
+        auto combo = [&]() { return edit->VSTEdit->viewport()->findChild<viewlib::TUlvComboBox*>(); };
+        clickCell(1);
+        if (auto* c = combo()) {
+            c->setCurrentIndex(c->findText(QStringLiteral("残疾减征")));
+            QTest::keyClick(c, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        clickCell(2);
+        if (auto* c = combo()) {
+            c->setCurrentIndex(c->findText(QStringLiteral("性质一")));
+            QTest::keyClick(c, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        clickCell(3);
+        if (auto* editor = edit->VSTEdit->viewport()->findChild<viewlib::TUlvEdit*>()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, "123.45");
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(Cell(edit->VSTEdit, 0, 1), QStringLiteral("残疾减征"));
+        EXPECT_EQ(Cell(edit->VSTEdit, 0, 2), QStringLiteral("性质一"));
+        EXPECT_EQ(Cell(edit->VSTEdit, 0, 3), QStringLiteral("123.45"));
+        QTest::mouseClick(edit->btnSave, Qt::LeftButton);
+        saved = !edit->Ctrl.Modified;
+        edit->hide();
+        return int(QDialog::Accepted);
+    };
+    view->VSTJS->setCurrentItem(view->VSTJS->topLevelItem(1));
+    const QRect cell = view->VSTJS->visualRect(view->VSTJS->model()->index(1, 7));
+    QTest::mouseClick(view->VSTJS->viewport(), Qt::LeftButton, {},
+                      Tfrm_YKYJFuBFill_JMSE::FillRect(cell).center());
+    QApplication::processEvents();  // the click opens the editor once the release is handled
+    EXPECT_TRUE(saved);
+    const auto stored = StoredDetails();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X1 12345"), stored.end());
+    EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
+    view->close();
 }
 
 }  // namespace
