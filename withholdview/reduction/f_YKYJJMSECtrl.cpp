@@ -222,8 +222,7 @@ bool TJMSEViewController::Import() {
     return false;
 }
 
-std::string TJMSEViewController::AskTarget(const std::string& title, const std::string& proposed,
-                                           bool inUseCheck) {
+std::string AskXlsTarget(const std::string& title, const std::string& proposed, bool inUseCheck) {
     namespace fs = std::filesystem;
     std::string target = UI()->SelectSaveFile(title, XlsFilter, proposed);
     target = QString::fromStdString(target).trimmed().toStdString();
@@ -248,20 +247,23 @@ std::string TJMSEViewController::AskTarget(const std::string& title, const std::
     return target;
 }
 
+void TJMSEViewController::ShowExportOutcome(int32_t result) {
+    if (result == 0)
+        Say("导出成功。");
+    else if (!ErrorText(Manager->GetLastError().Get()).empty())
+        viewlib::ShowResultInfo(QStringLiteral("导出结果"), Manager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+    else
+        Say("导出失败。");
+}
+
 void TJMSEViewController::DownloadTemplate() {
     if (Busy) return;
     TBusy busy(Busy);
     try {
-        const std::string target = AskTarget("减免事项附表", "减免事项附表", false);
+        const std::string target = AskXlsTarget("减免事项附表", "减免事项附表", false);
         if (target.empty()) return;
-        if (Manager->ExportTemplate(target, UI()->GetProgressView().Get()) == 0) {
-            Say("导出成功。");
-        } else if (!ErrorText(Manager->GetLastError().Get()).empty()) {
-            viewlib::ShowResultInfo(QStringLiteral("导出结果"), Manager->GetLastError().Get(),
-                                    QStringLiteral("关闭"));
-        } else {
-            Say("导出失败。");
-        }
+        ShowExportOutcome(Manager->ExportTemplate(target, UI()->GetProgressView().Get()));
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJFuBFill_JMSE.DoDownloadTemplate]") +
                                  e.what());
@@ -281,18 +283,11 @@ void TJMSEViewController::Export() {
         std::string company;
         if (auto agent = framework::GlobalVarsKjywrInfo()) company = agent->GetKJYWRMC();
         const std::string target =
-            AskTarget("减免信息保存",
+            AskXlsTarget("减免信息保存",
                       rtl::Format("%s_%s_综合所得减免事项附表", {company, JMMonthText(SDYF)}),
                       true);
         if (target.empty()) return;
-        if (Manager->ExportObjects(js.Get(), ms.Get(), target) == 0) {
-            Say("导出成功。");
-        } else if (!ErrorText(Manager->GetLastError().Get()).empty()) {
-            viewlib::ShowResultInfo(QStringLiteral("导出结果"), Manager->GetLastError().Get(),
-                                    QStringLiteral("关闭"));
-        } else {
-            Say("导出失败。");
-        }
+        ShowExportOutcome(Manager->ExportObjects(js.Get(), ms.Get(), target));
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJFuBFill.btnExportClick]") + e.what());
     }

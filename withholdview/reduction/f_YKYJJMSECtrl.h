@@ -23,6 +23,10 @@ std::string JMMonthText(const std::string& sdyf);
 // The texts of a summary's grid line: 工号, 姓名, 证照类型, 证照号码, 所得项目, amount, 填写状态, 操作.
 std::vector<std::string> JMSummaryCells(withholdcore::IUlv_YKYJ_JMSummary& summary);
 
+// The save dialog's file with ".xls" appended; empty when cancelled or the target is refused
+// (the refusal of a file in use is told).
+std::string AskXlsTarget(const std::string& title, const std::string& proposed, bool inUseCheck);
+
 // The filter of the schedule view; empty texts and "全部" do not filter.
 struct TJMFilter {
     std::string GH, XM, ZZHM, TXZT = "全部";
@@ -69,9 +73,8 @@ public:
 private:
     void FillFrom(withholdcore::IUlv_YKYJ_JMSummarys* source,
                   withholdcore::IUlv_YKYJ_JMSummarys& target, const TJMFilter* filter);
-    // The save dialog's file with ".xls" appended; empty when cancelled or the target is refused
-    // (the refusal of a file in use is told).
-    std::string AskTarget(const std::string& title, const std::string& proposed, bool inUseCheck);
+    // "导出成功。", the manager's result, or "导出失败。".
+    void ShowExportOutcome(int32_t result);
 };
 
 // What the schedule view answers when the editor walks.

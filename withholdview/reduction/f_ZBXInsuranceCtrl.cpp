@@ -2,9 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -13,6 +10,7 @@
 #include "rtl/Format.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdview/reduction/f_FrmSBMMEdit.h"
+#include "withholdview/reduction/f_YKYJJMSECtrl.h"
 
 namespace withholdview {
 
@@ -244,7 +242,6 @@ bool TZBXListController::AutoFill(const std::vector<framework::IBusinessObject*>
 }
 
 void TZBXListController::Export(const std::vector<framework::IBusinessObject*>& checked) {
-    namespace fs = std::filesystem;
     if (Busy) return;
     TBusy busy(Busy);
     if (checked.empty()) {
@@ -256,22 +253,9 @@ void TZBXListController::Export(const std::vector<framework::IBusinessObject*>& 
         name = agent->GetKJYWRMC();
         code = agent->GetKJYWRBM();
     }
-    std::string target = UI()->SelectSaveFile(Texts().ExportTitle, "导出EXCEL文件（*.xls）|*.xls",
-                                              rtl::Format(Texts().ExportName, {name, code, SDYF}));
-    target = Trimmed(target);
+    const std::string target = AskXlsTarget(Texts().ExportTitle,
+                                            rtl::Format(Texts().ExportName, {name, code, SDYF}), true);
     if (target.empty()) return;
-    std::string extension = fs::path(target).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".xls") target += ".xls";
-    std::error_code error;
-    if (fs::exists(target, error) && !std::ofstream(target, std::ios::app)) {
-        Say("\"" + fs::path(target).filename().string() +
-            "\"文件正在被使用，请先关闭该文件，再进行本操作。");
-        return;
-    }
-    const fs::path parent = fs::path(target).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, error)) return;
     if (FPolicies->Export(checked, target) == -1)
         Say("导出失败。" + FPolicies->ErrorText());
     else
