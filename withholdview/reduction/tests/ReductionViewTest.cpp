@@ -8,9 +8,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 
+#include "excel/ExcelService.h"
+#include "excel/IExcelService.h"
 #include "testing/ViewFixture.h"
+#include "workbook/Writer.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -391,6 +395,52 @@ TEST_F(ReductionViewTest, ThroughTheHostWithMouseAndKeyboard) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X1 12345"), stored.end());
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
     view->close();
+}
+
+}  // namespace
+}  // namespace withholdview
+
+namespace withholdview {
+namespace {
+
+// A filled-in schedule workbook for 朱琳's reduction (V14, 123.45 under A01/X1).
+std::string FilledWorkbook(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "减免事项.xlsx";
+    workbook::WorkbookWriter book(file);
+    const size_t sheet = book.AddSheet();
+    const std::vector<std::string> headings{"姓名", "*证照类型", "*证照号码", "*所得项目",
+                                            "*减免方式", "*减免事项", "*减免性质", "*减免税额"};
+    const std::vector<std::string> row{"朱琳", "居民身份证", testsupport::TViewFixture::Persons()[13].Id,
+                                       "正常工资薪金", "减免税额", "A01", "X1", "123.45"};
+    for (uint32_t c = 0; c < headings.size(); ++c) {
+        book.WriteText(sheet, 0, c, headings[c]);
+        book.WriteText(sheet, 1, c, row[c]);
+    }
+    book.Close();
+    return file.string();
+}
+
+TEST_F(ReductionViewTest, ImportSavesOnlyAfterContinue) {
+    Env.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                            &svclib::ExcelServiceClass);
+    auto view = OpenView();
+    const std::string file = FilledWorkbook(Env.Env.Platform().SubApps.front().RootPath);
+    const size_t before = StoredDetails().size();
+    struct Case {
+        const char* Name;
+        int Answer;
+        size_t Added;
+    };
+    for (const Case& c : {Case{"取消", 2, 0}, Case{"继续导入", 1, 1}}) {
+        SCOPED_TRACE(c.Name);
+        Env.Env.UI().Clear();
+        Env.Env.UI().QueueText(file);
+        Env.Env.UI().QueueResult(c.Answer);
+        view->pcImportPopSelect(QStringLiteral("pmImportFile"));
+        EXPECT_EQ(StoredDetails().size(), before + c.Added);
+    }
+    EXPECT_TRUE(Shown("导入成功"));
+    EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
 }
 
 }  // namespace
