@@ -88,8 +88,8 @@ QTreeWidget* NewGrid(QWidget* parent, const char* name, const char* amountCaptio
     auto* grid = new QTreeWidget(parent);
     grid->setObjectName(name);
     grid->setRootIsDecorated(false);
-    const char* captions[] = {"工号", "姓名", "证照类型", "证照号码", "所得项目", amountCaption,
-                              "填写状态", "操作"};
+    const char* captions[] = {"工号",     "姓名",        "证照类型", "证照号码",
+                              "所得项目", amountCaption, "填写状态", "操作"};
     QStringList headers;
     for (const char* c : captions) headers << QString::fromUtf8(c);
     grid->setColumnCount(headers.size());
@@ -136,7 +136,9 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* owner) : Tfrm_CustomedView
     head->addWidget(lblBBInfo);
     head->addStretch(1);
     const std::pair<const char*, std::pair<QLabel*, const char*>> totals[] = {
-        {"减免人数：", {lblRC, " 人"}}, {"减免税额：", {lblJSJE, " 元"}}, {"免税收入：", {lblMSSR, " 元"}}};
+        {"减免人数：", {lblRC, " 人"}},
+        {"减免税额：", {lblJSJE, " 元"}},
+        {"免税收入：", {lblMSSR, " 元"}}};
     for (const auto& t : totals) {
         head->addWidget(new QLabel(QString::fromUtf8(t.first), this));
         head->addWidget(t.second.first);
@@ -252,8 +254,8 @@ void Tfrm_YKYJFuBFill_JMSE::showEvent(QShowEvent* e) {
     lbl_NY->setText(Q(JMMonthText(Ctrl.SDYF)));
     btnEdit->setEnabled(Ctrl.Editable);
     pcImport->ClearItems();
-    pcImport->AddItem({QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true,
-                       Ctrl.Editable});
+    pcImport->AddItem(
+        {QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true, Ctrl.Editable});
     pcImport->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
     pcImport->setEnabled(Ctrl.Editable);
     cbxTXZT->clear();

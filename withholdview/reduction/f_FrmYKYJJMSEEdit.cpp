@@ -59,8 +59,8 @@ public:
         if (index.column() == C::ColumnOperation) {
             DrawRoundIcon(*p, Tfrm_YKYJJMSEEdit::AddRect(option.rect), QColor(0x31, 0xC3, 0x7C),
                           true);
-            DrawRoundIcon(*p, Tfrm_YKYJJMSEEdit::DeleteRect(option.rect),
-                          QColor(0xFC, 0x55, 0x41), false);
+            DrawRoundIcon(*p, Tfrm_YKYJJMSEEdit::DeleteRect(option.rect), QColor(0xFC, 0x55, 0x41),
+                          false);
         }
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -84,7 +84,9 @@ public:
             };
         }
         // Enter ends the edit inside the link, which writes the cell itself and then tells us.
-        link->OnEndEdit = [this, row, column](viewlib::TPropertyEditLink* l) { Take(*l, row, column); };
+        link->OnEndEdit = [this, row, column](viewlib::TPropertyEditLink* l) {
+            Take(*l, row, column);
+        };
         FActive = link;
         return link;
     }
@@ -101,7 +103,8 @@ public:
             link->SetCellValue(Q(choices[static_cast<size_t>(current)]));
         }
     }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
         if (auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor))
             Take(*link, index.row(), index.column());
     }
@@ -148,8 +151,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 }  // namespace
 
 QRect Tfrm_YKYJJMSEEdit::AddRect(const QRect& cell) {
-    return QRect(cell.left() + 4, cell.top() + (cell.height() - IconSize) / 2, IconSize,
-                 IconSize);
+    return QRect(cell.left() + 4, cell.top() + (cell.height() - IconSize) / 2, IconSize, IconSize);
 }
 
 QRect Tfrm_YKYJJMSEEdit::DeleteRect(const QRect& cell) {
@@ -349,8 +351,7 @@ void ShowJMSEEdit(rtl::Ref<IUlv_YKYJ_JMSummary> summary, bool editable, TJMRefre
 // ---- stale-detail list ----
 
 Tfrm_ErrorJMSXItemList::Tfrm_ErrorJMSXItemList(rtl::Ref<IUlv_YKYJ_JMXXManager> manager,
-                                               rtl::Ref<IUlv_YKYJ_JMSummarys> stale,
-                                               bool editable)
+                                               rtl::Ref<IUlv_YKYJ_JMSummarys> stale, bool editable)
     : Tfrm_CustomedDlg(nullptr), FManager(std::move(manager)) {
     setObjectName("Tfrm_ErrorJMSXItemList");
     auto* body = new QVBoxLayout(pnlBody);
@@ -366,8 +367,11 @@ Tfrm_ErrorJMSXItemList::Tfrm_ErrorJMSXItemList(rtl::Ref<IUlv_YKYJ_JMXXManager> m
         const char* Prop;
         int Width;
     };
-    const TCol columns[] = {{"", "", 30},         {"工号", "GH", 100},      {"姓名", "XM", 120},
-                            {"证照类型", "ZZLX", 100}, {"证照号码", "ZZHM", 160},
+    const TCol columns[] = {{"", "", 30},
+                            {"工号", "GH", 100},
+                            {"姓名", "XM", 120},
+                            {"证照类型", "ZZLX", 100},
+                            {"证照号码", "ZZHM", 160},
                             {"错误信息", "ERRORMSG", 500}};
     for (const TCol& c : columns) {
         viewlib::TVSTColumn* column = Grid->Columns.Add();

@@ -85,8 +85,9 @@ QLineEdit* Edit(QWidget* parent, const char* name, int length) {
 }
 
 void StyleFilter(QPushButton* b, bool down) {
-    b->setStyleSheet(down ? "QPushButton{background:#4382C4;color:white;border:1px solid #4382C4;}"
-                          : "QPushButton{background:white;color:#666666;border:1px solid #DDDDDD;}");
+    b->setStyleSheet(down
+                         ? "QPushButton{background:#4382C4;color:white;border:1px solid #4382C4;}"
+                         : "QPushButton{background:white;color:#666666;border:1px solid #DDDDDD;}");
 }
 
 int32_t ShowList(TZBXKind kind, const char* name, const std::string& sdxm) {
@@ -138,9 +139,11 @@ TTfrmZBXInsurance::TTfrmZBXInsurance(TZBXKind kind, std::unique_ptr<TZBXListCont
     tools->addStretch(1);
     body->addWidget(pnlTools);
     if (kind == TZBXKind::Pension) {
-        auto* note = new QLabel(QStringLiteral(
-            "“月度平均保费”仅出现于年度凭证下每月抵扣参考，默认为年度保费/（交费止期-交费起期+1），"
-            "如需调整，可在自动扣除后进入税延养老保险附表页面自行修改“月度保费”。"), pnlBody);
+        auto* note = new QLabel(
+            QStringLiteral("“月度平均保费”仅出现于年度凭证下每月抵扣参考，默认为年度保费/"
+                           "（交费止期-交费起期+1），"
+                           "如需调整，可在自动扣除后进入税延养老保险附表页面自行修改“月度保费”。"),
+            pnlBody);
         note->setObjectName("lblNote");
         note->setWordWrap(true);
         body->addWidget(note);
@@ -206,9 +209,8 @@ TTfrmZBXInsurance::TTfrmZBXInsurance(TZBXKind kind, std::unique_ptr<TZBXListCont
     }
     Grid->BuildColumns();
     Grid->Events.OnGetText = [this](framework::IBusinessObject*, framework::IBusinessObject* row,
-                                    QString& text, int column, int) {
-        text = CellText(row, column);
-    };
+                                    QString& text, int column,
+                                    int) { text = CellText(row, column); };
     resize(1280, 600);
 
     connect(btnAutoFill, &QPushButton::clicked, this, &TTfrmZBXInsurance::btnAutoFillClick);

@@ -199,7 +199,8 @@ bool TJMSEViewController::Import() {
         }
         rtl::Ref<framework::IErrorInfo> error = Manager->GetLastError();
         if (!list || list->GetCount() == 0) {
-            viewlib::ShowResultInfo(QStringLiteral("导入结果"), error.Get(), QStringLiteral("关闭"));
+            viewlib::ShowResultInfo(QStringLiteral("导入结果"), error.Get(),
+                                    QStringLiteral("关闭"));
             return false;
         }
         const std::string text = ErrorText(error.Get());
@@ -282,10 +283,9 @@ void TJMSEViewController::Export() {
         }
         std::string company;
         if (auto agent = framework::GlobalVarsKjywrInfo()) company = agent->GetKJYWRMC();
-        const std::string target =
-            AskXlsTarget("减免信息保存",
-                      rtl::Format("%s_%s_综合所得减免事项附表", {company, JMMonthText(SDYF)}),
-                      true);
+        const std::string target = AskXlsTarget(
+            "减免信息保存", rtl::Format("%s_%s_综合所得减免事项附表", {company, JMMonthText(SDYF)}),
+            true);
         if (target.empty()) return;
         ShowExportOutcome(Manager->ExportObjects(js.Get(), ms.Get(), target));
     } catch (const std::exception& e) {
@@ -319,9 +319,12 @@ void TJMSEEditController::Open(rtl::Ref<IUlv_YKYJ_JMSummary> summary, bool edita
 
 std::string TJMSEEditController::Caption() const {
     switch (Current ? Current->GetJMFS() : -1) {
-        case 0: return Editable ? "减免税额明细编辑" : "减免税额明细查看";
-        case 1: return Editable ? "免税收入明细编辑" : "免税收入明细查看";
-        default: return "减免税额明细编辑";
+        case 0:
+            return Editable ? "减免税额明细编辑" : "减免税额明细查看";
+        case 1:
+            return Editable ? "免税收入明细编辑" : "免税收入明细查看";
+        default:
+            return "减免税额明细编辑";
     }
 }
 
@@ -352,12 +355,16 @@ std::string TJMSEEditController::CellText(int32_t row, int column) {
     rtl::Ref<IUlv_YKYJ_JMItem> item = Row(row);
     if (!item) return {};
     switch (column) {
-        case ColumnNo: return std::to_string(row + 1);
-        case ColumnItem: return FDict->GetJMSXMCByDM(item->GetJMSX());
+        case ColumnNo:
+            return std::to_string(row + 1);
+        case ColumnItem:
+            return FDict->GetJMSXMCByDM(item->GetJMSX());
         case ColumnNature:
             return FDict->GetJMXZMCByDM(item->GetJMFS(), Sdxm(), item->GetJMSX(), item->GetJMXZ());
-        case ColumnAmount: return item->GetJMJE().ToString(2);
-        default: return {};
+        case ColumnAmount:
+            return item->GetJMJE().ToString(2);
+        default:
+            return {};
     }
 }
 
@@ -374,12 +381,13 @@ std::vector<std::string> TJMSEEditController::Choices(int32_t row, int column, i
             chosen = FDict->GetJMSXMCByDM(item->GetJMSX());
         } else if (column == ColumnNature) {
             names = DictLines(FDict->GetYXJMXZMC(item->GetJMFS(), Sdxm(), item->GetJMSX()));
-            chosen = FDict->GetJMXZMCByDM(item->GetJMFS(), Sdxm(), item->GetJMSX(),
-                                          item->GetJMXZ());
+            chosen =
+                FDict->GetJMXZMCByDM(item->GetJMFS(), Sdxm(), item->GetJMSX(), item->GetJMXZ());
         }
         list.insert(list.end(), names.begin(), names.end());
         auto it = std::find(names.begin(), names.end(), chosen);
-        if (!chosen.empty() && it != names.end()) current = static_cast<int>(it - names.begin()) + 1;
+        if (!chosen.empty() && it != names.end())
+            current = static_cast<int>(it - names.begin()) + 1;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJJMSEEdit.DoInitComboBox]") + e.what());
     }
@@ -394,7 +402,8 @@ bool TJMSEEditController::EndEdit(int32_t row, int column, const std::string& te
         copy->Assign(item.Get());
         bool changed = false;
         if (column == ColumnItem) {
-            const std::string code = text == PleaseSelect ? std::string() : FDict->GetJMSXDMByMC(text);
+            const std::string code =
+                text == PleaseSelect ? std::string() : FDict->GetJMSXDMByMC(text);
             if (code != copy->GetJMSX()) {
                 copy->SetJMSX(code);
                 changed = true;
@@ -410,8 +419,7 @@ bool TJMSEEditController::EndEdit(int32_t row, int column, const std::string& te
             }
         } else if (column == ColumnAmount) {
             const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
-            const rtl::Currency amount =
-                rtl::Currency::TryParse(trimmed).value_or(rtl::Currency());
+            const rtl::Currency amount = rtl::Currency::TryParse(trimmed).value_or(rtl::Currency());
             if (amount != copy->GetJMJE()) {
                 copy->SetJMJE(amount);
                 changed = true;
@@ -540,8 +548,8 @@ bool TJMSEEditController::SaveClicked() {
 
 bool TJMSEEditController::Navigate(bool forward) {
     if (Modified) {
-        const int32_t answer = UI()->AskThree("提示消息", "您的数据尚未保存,是否保存?",
-                                              "保存;不保存;取消");
+        const int32_t answer =
+            UI()->AskThree("提示消息", "您的数据尚未保存,是否保存?", "保存;不保存;取消");
         if (answer == 3) return false;
         if (answer == 1 && !DoSave()) {
             FillGrid();

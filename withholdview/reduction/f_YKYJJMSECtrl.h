@@ -20,7 +20,8 @@ enum class TJMTab { JS = 0, MS = 1 };
 
 // "yyyy年MM月" of an income month "YYYYMM" (empty for an empty month).
 std::string JMMonthText(const std::string& sdyf);
-// The texts of a summary's grid line: 工号, 姓名, 证照类型, 证照号码, 所得项目, amount, 填写状态, 操作.
+// The texts of a summary's grid line: 工号, 姓名, 证照类型, 证照号码, 所得项目, amount, 填写状态,
+// 操作.
 std::vector<std::string> JMSummaryCells(withholdcore::IUlv_YKYJ_JMSummary& summary);
 
 // The save dialog's file with ".xls" appended; empty when cancelled or the target is refused

@@ -92,7 +92,8 @@ private:
     rtl::Ref<TItems> Items(const std::vector<framework::IBusinessObject*>& rows) {
         rtl::Ref<TItems> list = ((*FManager).*FOps.NewItems)();
         for (framework::IBusinessObject* row : rows)
-            if (rtl::Ref<TItem> item = rtl::Query<TItem>(row)) FOps.AddItem(*FManager, *list, item.Get());
+            if (rtl::Ref<TItem> item = rtl::Query<TItem>(row))
+                FOps.AddItem(*FManager, *list, item.Get());
         return list;
     }
     rtl::Ref<TManager> FManager;
@@ -253,8 +254,8 @@ void TZBXListController::Export(const std::vector<framework::IBusinessObject*>& 
         name = agent->GetKJYWRMC();
         code = agent->GetKJYWRBM();
     }
-    const std::string target = AskXlsTarget(Texts().ExportTitle,
-                                            rtl::Format(Texts().ExportName, {name, code, SDYF}), true);
+    const std::string target = AskXlsTarget(
+        Texts().ExportTitle, rtl::Format(Texts().ExportName, {name, code, SDYF}), true);
     if (target.empty()) return;
     if (FPolicies->Export(checked, target) == -1)
         Say("导出失败。" + FPolicies->ErrorText());

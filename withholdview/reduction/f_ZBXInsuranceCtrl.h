@@ -41,7 +41,8 @@ struct TZBXQuery {
 class IZBXPolicies {
 public:
     virtual ~IZBXPolicies() = default;
-    virtual int32_t Load(const TZBXQuery& query, std::vector<rtl::Ref<framework::IBusinessObject>>& out,
+    virtual int32_t Load(const TZBXQuery& query,
+                         std::vector<rtl::Ref<framework::IBusinessObject>>& out,
                          svclib::IProgressView* progress) = 0;
     // The number of records received in `count`.
     virtual int32_t Download(int32_t& count, svclib::IProgressView* progress) = 0;

@@ -18,8 +18,9 @@ public:
         Env.Exec(std::string("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, "
                              "'jmxxyhGz', '") +
                  withholdcore::testenv::ReductionRules + "', '2024-01-01 00:00:00')");
-        Env.Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
-                 "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
+        Env.Exec(
+            "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, GXSJ) VALUES (7, 'sdxxGz', "
+            "'{\"sdxxLb\": []}', '2024-01-01 00:00:00')");
         testsupport::TViewFixture::Store(Env.DB());
         InitPersons();
         Reduction = rtl::MakeRef<withholdcore::TUlv_YKYJ_JMXXManager>();

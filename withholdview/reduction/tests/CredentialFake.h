@@ -17,12 +17,15 @@
 namespace withholdview {
 
 // Records what the credential request was given.
-class TCredentialFake : public framework::TBusinessObjectImpl<withholdcore::IUlv_YKYJ_ZBXZDDKManager> {
+class TCredentialFake
+    : public framework::TBusinessObjectImpl<withholdcore::IUlv_YKYJ_ZBXZDDKManager> {
 public:
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return FError; }
     rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSFPZInfo> NewSFPZInfo() override { return {}; }
     int32_t SaveSFPZInfo(withholdcore::IUlv_YKYJ_ZBXSFPZInfo*) override { return 0; }
-    int32_t LoadCurSFPZInfo(int32_t, rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSFPZInfo>&) override { return 0; }
+    int32_t LoadCurSFPZInfo(int32_t, rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSFPZInfo>&) override {
+        return 0;
+    }
     int32_t DownLoadSFPZInfo(std::string_view password, int32_t kind,
                              svclib::IProgressView*) override {
         Requests.push_back({std::string(password), kind});

@@ -18,7 +18,8 @@ public:
         std::vector<std::string> Deducted;
         std::string SDXM, File;
     };
-    TRecordingPolicies(std::shared_ptr<TLog> log, std::vector<rtl::Ref<framework::IBusinessObject>> rows)
+    TRecordingPolicies(std::shared_ptr<TLog> log,
+                       std::vector<rtl::Ref<framework::IBusinessObject>> rows)
         : FLog(std::move(log)), FRows(std::move(rows)) {}
     int32_t Load(const TZBXQuery&, std::vector<rtl::Ref<framework::IBusinessObject>>& out,
                  svclib::IProgressView*) override {
@@ -36,11 +37,12 @@ public:
         ++FLog->Deducts;
         FLog->SDXM = sdxm;
         for (auto* r : rows) FLog->Deducted.push_back(r->GetPropTextByName("XM"));
-        FError = "自动扣除结果信息\r\n本次需自动扣除" + std::to_string(rows.size()) + "人，其中成功" +
-                 std::to_string(rows.size()) + "人，失败0人。";
+        FError = "自动扣除结果信息\r\n本次需自动扣除" + std::to_string(rows.size()) +
+                 "人，其中成功" + std::to_string(rows.size()) + "人，失败0人。";
         return 0;
     }
-    int32_t Export(const std::vector<framework::IBusinessObject*>&, const std::string& file) override {
+    int32_t Export(const std::vector<framework::IBusinessObject*>&,
+                   const std::string& file) override {
         ++FLog->Exports;
         FLog->File = file;
         return 0;
@@ -50,7 +52,9 @@ public:
         return 0;
     }
     std::string ErrorText() override { return FError; }
-    std::string DKZT(framework::IBusinessObject* row) override { return row->GetPropTextByName("DKZT"); }
+    std::string DKZT(framework::IBusinessObject* row) override {
+        return row->GetPropTextByName("DKZT");
+    }
     std::string DKZTCaption(const std::string& code) override {
         return code == "0" ? "未抵扣" : code == "1" ? "已抵扣" : "";
     }
@@ -61,8 +65,9 @@ private:
     std::string FError;
 };
 
-inline rtl::Ref<framework::IBusinessObject> Policy(const char* xm, const char* zzhm, const char* sysbm,
-                                            const char* dkzt, const char* gj) {
+inline rtl::Ref<framework::IBusinessObject> Policy(const char* xm, const char* zzhm,
+                                                   const char* sysbm, const char* dkzt,
+                                                   const char* gj) {
     auto p = rtl::MakeRef<withholdcore::TUlv_YKYK_ZBXSYJKBXItem>();
     p->SetXM(xm);
     p->SetZZLX("201");
@@ -81,7 +86,7 @@ inline rtl::Ref<framework::IBusinessObject> Policy(const char* xm, const char* z
 
 // A pension voucher of the platform.
 inline rtl::Ref<framework::IBusinessObject> Voucher(const char* xm, const char* zzhm,
-                                                   const char* account, const char* dkzt) {
+                                                    const char* account, const char* dkzt) {
     auto p = rtl::MakeRef<withholdcore::TUlv_YKYJ_ZBXSYYLBXItem>();
     p->SetXM(xm);
     p->SetZZLX("201");

@@ -132,9 +132,10 @@ TEST_F(ReductionViewTest, LoadCountsPersonsOnceAndColoursRowsAndShowsTheStaleLis
     EXPECT_TRUE(view->pnlJS->isVisibleTo(view.get()));
     ASSERT_EQ(Dialogs.Titles.size(), 1u);
     EXPECT_EQ(Dialogs.Titles[0], "个人所得税减免事项报告表_错误提示");
-    EXPECT_TRUE(Shown("尊敬的扣缴义务人：\r\n    鉴于您已填写减免税额，如果您已在税务机关办理相应的减免税"
-                      "备案，请忽略该提示；如果未在税务机关办理过相关备案，需要您前往相应的税务机关办"
-                      "理税收减免备案，但不影响您本次申报。"));
+    EXPECT_TRUE(
+        Shown("尊敬的扣缴义务人：\r\n    鉴于您已填写减免税额，如果您已在税务机关办理相应的减免税"
+              "备案，请忽略该提示；如果未在税务机关办理过相关备案，需要您前往相应的税务机关办"
+              "理税收减免备案，但不影响您本次申报。"));
 }
 
 TEST_F(ReductionViewTest, ExemptionsOnlyOpensOnTheExemptionTab) {
@@ -192,8 +193,7 @@ TEST_F(ReductionViewTest, EditorChoosesFromTheDictionaryAndSaves) {
     view->btnEditClick();
     EXPECT_TRUE(Shown("保存成功。"));
     const auto stored = StoredDetails();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X3 12345"),
-              stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X3 12345"), stored.end());
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
 }
 
@@ -206,18 +206,38 @@ TEST_F(ReductionViewTest, EditorRefusals) {
         std::string Message;
     };
     const Case cases[] = {
-        {"no amount", [](auto r) { r->SetJMSX("A01"); r->SetJMXZ("X1"); },
+        {"no amount",
+         [](auto r) {
+             r->SetJMSX("A01");
+             r->SetJMXZ("X1");
+         },
          "请先填写完整信息。"},
-        {"no nature", [](auto r) { r->SetJMSX("A01"); r->SetJMJE(rtl::Currency::Parse("123.45")); },
+        {"no nature",
+         [](auto r) {
+             r->SetJMSX("A01");
+             r->SetJMJE(rtl::Currency::Parse("123.45"));
+         },
          "请先填写完整信息。"},
         {"unknown item",
-         [](auto r) { r->SetJMSX("Z99"); r->SetJMXZ("X1"); r->SetJMJE(rtl::Currency::Parse("123.45")); },
+         [](auto r) {
+             r->SetJMSX("Z99");
+             r->SetJMXZ("X1");
+             r->SetJMJE(rtl::Currency::Parse("123.45"));
+         },
          "请填写的减免事项不正确。"},
         {"unknown nature",
-         [](auto r) { r->SetJMSX("A01"); r->SetJMXZ("X9"); r->SetJMJE(rtl::Currency::Parse("123.45")); },
+         [](auto r) {
+             r->SetJMSX("A01");
+             r->SetJMXZ("X9");
+             r->SetJMJE(rtl::Currency::Parse("123.45"));
+         },
          "请填写的减免性质不正确。"},
         {"sum differs",
-         [](auto r) { r->SetJMSX("A01"); r->SetJMXZ("X1"); r->SetJMJE(rtl::Currency::Parse("100.00")); },
+         [](auto r) {
+             r->SetJMSX("A01");
+             r->SetJMXZ("X1");
+             r->SetJMJE(rtl::Currency::Parse("100.00"));
+         },
          "明细减免事项的汇总减免税额与总减免税额不一致，请检查。"},
     };
     for (const Case& c : cases) {
@@ -296,9 +316,10 @@ TEST_F(ReductionViewTest, DeclaredMonthIsReadOnlyAndKeepsStaleDetails) {
     edit->Ctrl.DeleteClicked(0);
     EXPECT_TRUE(Shown("本月已经申报，不能进行增加！"));
     EXPECT_TRUE(Shown("本月已经申报，不能进行删除！"));
-    EXPECT_FALSE(Shown("尊敬的扣缴义务人：\r\n    鉴于您已填写减免税额，如果您已在税务机关办理相应的"
-                       "减免税备案，请忽略该提示；如果未在税务机关办理过相关备案，需要您前往相应的税"
-                       "务机关办理税收减免备案，但不影响您本次申报。"));
+    EXPECT_FALSE(
+        Shown("尊敬的扣缴义务人：\r\n    鉴于您已填写减免税额，如果您已在税务机关办理相应的"
+              "减免税备案，请忽略该提示；如果未在税务机关办理过相关备案，需要您前往相应的税"
+              "务机关办理税收减免备案，但不影响您本次申报。"));
 }
 
 TEST_F(ReductionViewTest, StaleListClearsInAnOpenMonth) {
@@ -357,7 +378,9 @@ TEST_F(ReductionViewTest, ThroughTheHostWithMouseAndKeyboard) {
             QTest::mouseClick(edit->VSTEdit->viewport(), Qt::LeftButton, {}, r.center());
             QApplication::processEvents();
         };
-        auto combo = [&]() { return edit->VSTEdit->viewport()->findChild<viewlib::TUlvComboBox*>(); };
+        auto combo = [&]() {
+            return edit->VSTEdit->viewport()->findChild<viewlib::TUlvComboBox*>();
+        };
         clickCell(1);
         if (auto* c = combo()) {
             c->setCurrentIndex(c->findText(QStringLiteral("残疾减征")));
@@ -408,10 +431,12 @@ std::string FilledWorkbook(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "减免事项.xlsx";
     workbook::WorkbookWriter book(file);
     const size_t sheet = book.AddSheet();
-    const std::vector<std::string> headings{"姓名", "*证照类型", "*证照号码", "*所得项目",
+    const std::vector<std::string> headings{"姓名",      "*证照类型", "*证照号码", "*所得项目",
                                             "*减免方式", "*减免事项", "*减免性质", "*减免税额"};
-    const std::vector<std::string> row{"朱琳", "居民身份证", testsupport::TViewFixture::Persons()[13].Id,
-                                       "正常工资薪金", "减免税额", "A01", "X1", "123.45"};
+    const std::vector<std::string> row{
+        "朱琳",         "居民身份证", testsupport::TViewFixture::Persons()[13].Id,
+        "正常工资薪金", "减免税额",   "A01",
+        "X1",           "123.45"};
     for (uint32_t c = 0; c < headings.size(); ++c) {
         book.WriteText(sheet, 0, c, headings[c]);
         book.WriteText(sheet, 1, c, row[c]);
