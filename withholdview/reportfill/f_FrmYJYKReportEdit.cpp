@@ -117,7 +117,12 @@ TFrm_YJYKReportEdit::TFrm_YJYKReportEdit(IUlv_YKYJ_TaxItemManager* manager, IUlv
       FOnChanged(std::move(changed)),
       FOnMove(std::move(move)) {
     setObjectName("Frm_YJYKReportEdit");
-    FHintMgr = std::make_unique<TKTDKDJHintMgr>(false);
+    // Without the follow-help dictionary the labels keep their captions.
+    FHintMgr = std::make_unique<TKTDKDJHintMgr>(
+        false, [](const std::string& key, const std::string& section) {
+            auto dict = framework::GetCodeDictService()->GetFollowHelpCodeDict();
+            return dict ? dict->HintByPropName(key, section) : std::string();
+        });
     BuildForm();
 }
 

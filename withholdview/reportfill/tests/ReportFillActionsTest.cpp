@@ -1,0 +1,2 @@
+// The report fill view's row actions through the view over the real item managers.
+#include <gtest/gtest.h>
