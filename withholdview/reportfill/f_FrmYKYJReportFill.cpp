@@ -1167,7 +1167,7 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
         progress->BeginSubRange(0, 40);
         QApplication::processEvents();
         rtl::Ref<payeecore::INsrItems> persons;
-        const int32_t loaded = FTaxItemManager->LoadNsrByOption(persons, true, SDYF, 1, progress,
+        const int32_t loaded = FTaxItemManager->LoadNsrByOption(persons, true, SDYF, 0, progress,
                                                                 nullptr);
         progress->EndSubRange();
         if (loaded == -1) {
