@@ -76,7 +76,9 @@ public:
         Grid = new QGridLayout();
         Grid->setContentsMargins(10, 0, 10, 0);
         Grid->setHorizontalSpacing(6);
-        Grid->setVerticalSpacing(8);
+        Grid->setVerticalSpacing(6);
+        // Pairs packed to the left, in the same columns in every group.
+        Grid->setColumnStretch(6, 1);
         column->addLayout(Grid);
         Column = column;
         if (into) into->addWidget(Panel);
@@ -87,7 +89,7 @@ public:
         QLabel* label = reportfill::TextLabel(Panel, ("lbl_" + name.mid(3)).toUtf8().constData(),
                                               QString::fromUtf8(caption));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(110);
+        label->setFixedWidth(132);
         label->setWordWrap(true);
         control->setParent(Panel);
         const int row = Count / 3, col = (Count % 3) * 2;
@@ -168,11 +170,12 @@ void TFrm_YJYKReportEdit::BuildForm() {
         return s;
     };
 
-    resize(860, 560);
+    resize(950, 560);
     jspMain = new QScrollArea(pnlBody);
     jspMain->setObjectName("jspMain");
     jspMain->setWidgetResizable(true);
     jspMain->setFrameShape(QFrame::NoFrame);
+    jspMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!pnlBody->layout()) new QVBoxLayout(pnlBody);
     pnlBody->layout()->setContentsMargins(0, 0, 0, 0);
     pnlBody->layout()->addWidget(jspMain);
@@ -248,11 +251,12 @@ void TFrm_YJYKReportEdit::BuildForm() {
     qtkc.Add(money("edtBQQTKCHJ"), "小计：");
     qtkc.Add(money("edtZYKCDJZE"), "准予扣除的捐赠额：");
     TSection qt(gzxj, gzxjColumn, "pnlQT", "本期其他");
-    cbxJCFY = combo("cbxJCFY");
-    qt.Add(cbxJCFY, "减除费用：");
     qt.Add(money("edtJMSE"), "减免税额：");
     qt.Add(money("edtYKJSE"), "已扣缴税额：");
     qt.Add(text("edtBZ"), "备注：");
+    // Last, so that the bonus, which hides it, leaves no gap.
+    cbxJCFY = combo("cbxJCFY");
+    qt.Add(cbxJCFY, "减除费用：");
     pnlTips = new QWidget(qt.Panel);
     pnlTips->setObjectName("pnlTips");
     auto* tipRow = new QHBoxLayout(pnlTips);
