@@ -57,52 +57,132 @@ rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
     return framework::GetCodeDictService()->GetSDXMCodeDict();
 }
 
-// A titled group of label/field pairs, three to a line.
-class TSection {
-public:
-    TSection(QWidget* parent, QVBoxLayout* into, const char* name, const char* title,
-             const char* titleName = nullptr) {
-        Panel = new QWidget(parent);
-        Panel->setObjectName(name);
-        auto* column = new QVBoxLayout(Panel);
-        column->setContentsMargins(0, 4, 0, 4);
-        column->setSpacing(6);
-        if (title) {
-            QLabel* caption = reportfill::TextLabel(
-                Panel, titleName ? titleName : (std::string("lbl_") + name).c_str(),
-                QString::fromUtf8(title), true);
-            column->addWidget(caption);
+// One field of a group: its control, caption and kind (money, text, choice, person search).
+enum class TFieldKind { Money, Text, Choice, Search };
+struct TFieldSpec {
+    const char* Control;
+    const char* Caption;
+    TFieldKind Kind = TFieldKind::Money;
+    int Width = 130;
+};
+// A titled group of fields, three to a line, inside the item's panel (none: the body itself).
+struct TGroupSpec {
+    const char* Outer;
+    const char* Panel;
+    const char* Title;
+    std::vector<TFieldSpec> Fields;
+};
+
+const std::vector<TGroupSpec>& Groups() {
+    using K = TFieldKind;
+    static const std::vector<TGroupSpec> groups = {
+        {nullptr, "pnlNsr", "基础信息",
+         {{"edtGH", "工号：", K::Search}, {"edtXM", "姓名：", K::Search},
+          {"edtZZHM", "证照号码：", K::Search, 170}, {"edtZZLX", "证照类型：", K::Text},
+          {"edtQSRQ", "所得期间起：", K::Text}, {"edtZZRQ", "所得期间止：", K::Text}}},
+        {nullptr, "pnlSDXM", nullptr, {{"cbxSDXM", "所得项目：", K::Choice, 170}}},
+        {nullptr, "pnlSRMS", "本期收入及免税收入",
+         {{"edtSRE", "本期收入："}, {"edtMSSD", "本期免税收入："}, {"edtFY", "费用："},
+          {"edtYGZXJYJCFYBZCE", "当月工资薪金所得低于减除费用差额："}}},
+        {"pnlQT_GZXJ", "pnlZXKC", "本期专项扣除",
+         {{"edtJBYLAOBXF", "基本养老保险费："}, {"edtJBYLBXF", "基本医疗保险费："},
+          {"edtSYBXF", "失业保险费："}, {"edtZFGJJ", "住房公积金："}, {"edtBQZXKCHJ", "小计："}}},
+        {"pnlQT_GZXJ", "pnlZXFJKC", "累计专项附加扣除",
+         {{"edtZNJYZCLJ", "子女教育："}, {"edtZFDKLXZCLJ", "住房贷款利息："},
+          {"edtZFZJZCLJ", "住房租金："}, {"edtJXJYZCLJ", "继续教育："},
+          {"edtSYLRZCLJ", "赡养老人："}, {"edtZXFJKCHJLJ", "小计："}}},
+        {"pnlQT_GZXJ", "pnlQTKC", "本期其他扣除",
+         {{"edtNJ", "企业(职业)年金："}, {"edtSYJKBX", "商业健康保险："},
+          {"edtSYYLBX", "税延养老保险："}, {"edtQT", "其他："}, {"edtBQQTKCHJ", "小计："},
+          {"edtZYKCDJZE", "准予扣除的捐赠额："}}},
+        // The deduction choice last, so that the bonus, which hides it, leaves no gap.
+        {"pnlQT_GZXJ", "pnlQT", "本期其他",
+         {{"edtJMSE", "减免税额："}, {"edtYKJSE", "已扣缴税额："}, {"edtBZ", "备注：", K::Text},
+          {"cbxJCFY", "减除费用：", K::Choice}}},
+        {"pnlQT_LWBC", "pnlQTKC3", "本期其他扣除",
+         {{"edtSYJKBX3", "商业健康保险："}, {"edtSYYLBX3", "税延养老保险："}, {"edtQT3", "其他："},
+          {"edtBQQTKCHJ3", "小计："}, {"edtZYKCDJZE2", "准予扣除的捐赠额："}}},
+        {"pnlQT_LWBC", "pnlQT3", "本期其他",
+         {{"edtJMSE3", "减免税额："}, {"edtYKJSE3", "已扣缴税额："}, {"edtBZ3", "备注：", K::Text}}},
+        {"pnlQT_GSSD_TXQSYF", "pnlQTKC2", "本期其他扣除",
+         {{"edtQT1", "其他："}, {"edtBQQTKCHJ1", "小计："}, {"edtZYKCDJZE3", "准予扣除的捐赠额："}}},
+        {"pnlQT_GSSD_TXQSYF", "pnlQT2", "本期其他",
+         {{"edtJMSE1", "减免税额："}, {"edtYKJSE1", "已扣缴税额："}, {"edtBZ1", "备注：", K::Text}}},
+        {"pnlQT_NJLQ", "pnlNJLQ_SRE", "本期收入及免税收入",
+         {{"edtNJLQ_SRE", "年金领取收入额："}, {"edtYWSJFE", "已完税缴费额："},
+          {"edtQBJFE", "全部缴费额："}, {"cbxFTYFS", "分摊月份数：", K::Choice},
+          {"cbxSFYCXLQ", "是否一次性领取：", K::Choice}, {"edtNJLQ_MSSD", "免税收入："}}},
+        {"pnlQT_NJLQ", "pnlNJLQ_QTKC", "本期其他扣除",
+         {{"edtNJLQ_SYJKBX", "商业健康保险："}, {"edtNJLQ_SYYLBX", "税延养老保险："},
+          {"edtNJLQ_QT", "其他："}, {"edtNJLQ_BQQTKCHJ", "小计："},
+          {"edtNJLQ_ZYKCDJZE", "准予扣除的捐赠额："}}},
+        {"pnlQT_NJLQ", "pnlNJLQ_QT", "本期其他",
+         {{"edtNJLQ_JMSE", "减免税额："}, {"edtNJLQ_YJSE", "已扣缴税额："},
+          {"edtNJLQ_BZ", "备注：", K::Text}}},
+    };
+    return groups;
+}
+
+QWidget* MakeField(QWidget* parent, const TFieldSpec& spec) {
+    QWidget* w = nullptr;
+    switch (spec.Kind) {
+        case TFieldKind::Money: {
+            auto* e = new viewlib::TUlvEdit(parent);
+            e->SetInputStyle(viewlib::TInputStyle::ISNumber);
+            e->SetDecimalLength(2);
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            e->setText(QStringLiteral("0.00"));
+            w = e;
+            break;
         }
-        Grid = new QGridLayout();
-        Grid->setContentsMargins(10, 0, 10, 0);
-        Grid->setHorizontalSpacing(6);
-        Grid->setVerticalSpacing(6);
-        // Pairs packed to the left, in the same columns in every group.
-        Grid->setColumnStretch(6, 1);
-        column->addLayout(Grid);
-        Column = column;
-        if (into) into->addWidget(Panel);
+        case TFieldKind::Text:
+            w = new viewlib::TUlvEdit(parent);
+            break;
+        case TFieldKind::Choice:
+            w = new viewlib::TUlvComboBox(parent);
+            break;
+        case TFieldKind::Search:
+            w = new viewlib::TIntelligentSearch(parent);
+            break;
     }
-    // The label is named "lbl_" followed by the control's name without its three-letter prefix.
-    QLabel* Add(QWidget* control, const char* caption) {
-        const QString name = control->objectName();
-        QLabel* label = reportfill::TextLabel(Panel, ("lbl_" + name.mid(3)).toUtf8().constData(),
-                                              QString::fromUtf8(caption));
+    w->setObjectName(spec.Control);
+    w->setFixedSize(spec.Width, 28);
+    return w;
+}
+
+// A group's panel: the title, then label and field pairs packed to the left in the same columns
+// in every group. A label is named "lbl_" followed by its control's name without the prefix.
+QWidget* MakeGroup(QWidget* parent, const TGroupSpec& spec) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(spec.Panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+    if (spec.Title)
+        column->addWidget(reportfill::TextLabel(
+            panel, ("lbl_" + QString::fromUtf8(spec.Panel).mid(3)).toUtf8().constData(),
+            QString::fromUtf8(spec.Title), true));
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(10, 0, 10, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(6, 1);
+    column->addLayout(grid);
+    int count = 0;
+    for (const TFieldSpec& field : spec.Fields) {
+        QWidget* control = MakeField(panel, field);
+        QLabel* label = reportfill::TextLabel(
+            panel, ("lbl_" + QString::fromUtf8(field.Control).mid(3)).toUtf8().constData(),
+            QString::fromUtf8(field.Caption));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFixedWidth(132);
         label->setWordWrap(true);
-        control->setParent(Panel);
-        const int row = Count / 3, col = (Count % 3) * 2;
-        Grid->addWidget(label, row, col);
-        Grid->addWidget(control, row, col + 1);
-        ++Count;
-        return label;
+        grid->addWidget(label, count / 3, (count % 3) * 2);
+        grid->addWidget(control, count / 3, (count % 3) * 2 + 1);
+        ++count;
     }
-    QWidget* Panel;
-    QGridLayout* Grid;
-    QVBoxLayout* Column;
-    int Count = 0;
-};
+    return panel;
+}
 
 }  // namespace
 
@@ -140,36 +220,6 @@ TEditKind TFrm_YJYKReportEdit::KindOf(IUlv_YKYJ_TaxItemManager* manager) {
 }
 
 void TFrm_YJYKReportEdit::BuildForm() {
-    auto money = [this](const char* name) {
-        auto* e = new viewlib::TUlvEdit(this);
-        e->setObjectName(name);
-        e->SetInputStyle(viewlib::TInputStyle::ISNumber);
-        e->SetDecimalLength(2);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setFixedSize(130, 28);
-        e->setText(QStringLiteral("0.00"));
-        return e;
-    };
-    auto text = [this](const char* name, int width = 130) {
-        auto* e = new viewlib::TUlvEdit(this);
-        e->setObjectName(name);
-        e->setFixedSize(width, 28);
-        return e;
-    };
-    auto combo = [this](const char* name) {
-        auto* c = new viewlib::TUlvComboBox(this);
-        c->setObjectName(name);
-        c->setFixedSize(130, 28);
-        return c;
-    };
-    auto search = [this](const char* name, const char* prompt) {
-        auto* s = new viewlib::TIntelligentSearch(this);
-        s->setObjectName(name);
-        s->DefaultText = QString::fromUtf8(prompt);
-        s->setFixedSize(130, 28);
-        return s;
-    };
-
     resize(950, 560);
     jspMain = new QScrollArea(pnlBody);
     jspMain->setObjectName("jspMain");
@@ -190,141 +240,56 @@ void TFrm_YJYKReportEdit::BuildForm() {
     column->setSpacing(4);
     jspMain->setWidget(content);
 
-    TSection nsr(content, column, "pnlNsr", "基础信息");
-    pnlNsr = nsr.Panel;
-    edtGH = search("edtGH", "请输入工号");
-    edtXM = search("edtXM", "请输入姓名");
-    edtZZHM = search("edtZZHM", "请输入证照号码");
-    edtZZHM->setFixedWidth(170);
-    nsr.Add(edtGH, "工号：");
-    nsr.Add(edtXM, "姓名：");
-    nsr.Add(edtZZHM, "证照号码：");
-    edtZZLX = text("edtZZLX");
-    edtZZLX->setReadOnly(true);
-    nsr.Add(edtZZLX, "证照类型：");
-    edtQSRQ = text("edtQSRQ");
-    edtZZRQ = text("edtZZRQ");
-    nsr.Add(edtQSRQ, "所得期间起：");
-    nsr.Add(edtZZRQ, "所得期间止：");
+    for (const TGroupSpec& group : Groups()) {
+        QWidget* outer = content;
+        if (group.Outer) {
+            outer = content->findChild<QWidget*>(group.Outer);
+            if (!outer) {
+                outer = new QWidget(content);
+                outer->setObjectName(group.Outer);
+                auto* outerColumn = new QVBoxLayout(outer);
+                outerColumn->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(outer);
+            }
+        }
+        QWidget* panel = MakeGroup(outer, group);
+        if (group.Outer)
+            outer->layout()->addWidget(panel);
+        else
+            column->addWidget(panel);
+    }
+    column->addStretch(1);
 
-    TSection sdxm(content, column, "pnlSDXM", nullptr);
-    pnlSDXM = sdxm.Panel;
-    cbxSDXM = combo("cbxSDXM");
-    cbxSDXM->setFixedWidth(170);
-    sdxm.Add(cbxSDXM, "所得项目：");
+    pnlNsr = Control("pnlNsr");
+    pnlSDXM = Control("pnlSDXM");
+    pnlSRMS = Control("pnlSRMS");
+    edtGH = findChild<viewlib::TIntelligentSearch*>("edtGH");
+    edtXM = findChild<viewlib::TIntelligentSearch*>("edtXM");
+    edtZZHM = findChild<viewlib::TIntelligentSearch*>("edtZZHM");
+    edtGH->DefaultText = QStringLiteral("请输入工号");
+    edtXM->DefaultText = QStringLiteral("请输入姓名");
+    edtZZHM->DefaultText = QStringLiteral("请输入证照号码");
+    edtZZLX = Edit("edtZZLX");
+    edtQSRQ = Edit("edtQSRQ");
+    edtZZRQ = Edit("edtZZRQ");
+    cbxSDXM = findChild<viewlib::TUlvComboBox*>("cbxSDXM");
+    cbxJCFY = findChild<viewlib::TUlvComboBox*>("cbxJCFY");
+    cbxFTYFS = findChild<viewlib::TUlvComboBox*>("cbxFTYFS");
+    cbxSFYCXLQ = findChild<viewlib::TUlvComboBox*>("cbxSFYCXLQ");
+    for (const char* name : {"edtZZLX", "edtFY", "edtYGZXJYJCFYBZCE"}) Edit(name)->setReadOnly(true);
+    for (const char* name : {"edtYGZXJYJCFYBZCE", "lbl_YGZXJYJCFYBZCE"}) Control(name)->hide();
 
-    TSection srms(content, column, "pnlSRMS", "本期收入及免税收入", "lbl_SRMS");
-    pnlSRMS = srms.Panel;
-    srms.Add(money("edtSRE"), "本期收入：");
-    srms.Add(money("edtMSSD"), "本期免税收入：");
-    srms.Add(money("edtFY"), "费用：");
-    srms.Add(money("edtYGZXJYJCFYBZCE"), "当月工资薪金所得低于减除费用差额：");
-    Edit("edtFY")->setReadOnly(true);
-    Edit("edtYGZXJYJCFYBZCE")->setReadOnly(true);
-    Edit("edtYGZXJYJCFYBZCE")->hide();
-    Control("lbl_YGZXJYJCFYBZCE")->hide();
-
-    // Wages and annual bonus.
-    auto* gzxj = new QWidget(content);
-    gzxj->setObjectName("pnlQT_GZXJ");
-    auto* gzxjColumn = new QVBoxLayout(gzxj);
-    gzxjColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(gzxj);
-    TSection zxkc(gzxj, gzxjColumn, "pnlZXKC", "本期专项扣除");
-    zxkc.Add(money("edtJBYLAOBXF"), "基本养老保险费：");
-    zxkc.Add(money("edtJBYLBXF"), "基本医疗保险费：");
-    zxkc.Add(money("edtSYBXF"), "失业保险费：");
-    zxkc.Add(money("edtZFGJJ"), "住房公积金：");
-    zxkc.Add(money("edtBQZXKCHJ"), "小计：");
-    TSection zxfjkc(gzxj, gzxjColumn, "pnlZXFJKC", "累计专项附加扣除");
-    zxfjkc.Add(money("edtZNJYZCLJ"), "子女教育：");
-    zxfjkc.Add(money("edtZFDKLXZCLJ"), "住房贷款利息：");
-    zxfjkc.Add(money("edtZFZJZCLJ"), "住房租金：");
-    zxfjkc.Add(money("edtJXJYZCLJ"), "继续教育：");
-    zxfjkc.Add(money("edtSYLRZCLJ"), "赡养老人：");
-    zxfjkc.Add(money("edtZXFJKCHJLJ"), "小计：");
-    TSection qtkc(gzxj, gzxjColumn, "pnlQTKC", "本期其他扣除");
-    qtkc.Add(money("edtNJ"), "企业(职业)年金：");
-    qtkc.Add(money("edtSYJKBX"), "商业健康保险：");
-    qtkc.Add(money("edtSYYLBX"), "税延养老保险：");
-    qtkc.Add(money("edtQT"), "其他：");
-    qtkc.Add(money("edtBQQTKCHJ"), "小计：");
-    qtkc.Add(money("edtZYKCDJZE"), "准予扣除的捐赠额：");
-    TSection qt(gzxj, gzxjColumn, "pnlQT", "本期其他");
-    qt.Add(money("edtJMSE"), "减免税额：");
-    qt.Add(money("edtYKJSE"), "已扣缴税额：");
-    qt.Add(text("edtBZ"), "备注：");
-    // Last, so that the bonus, which hides it, leaves no gap.
-    cbxJCFY = combo("cbxJCFY");
-    qt.Add(cbxJCFY, "减除费用：");
-    pnlTips = new QWidget(qt.Panel);
+    // The tip line under the wage item's other amounts.
+    QWidget* qt = Control("pnlQT");
+    pnlTips = new QWidget(qt);
     pnlTips->setObjectName("pnlTips");
     auto* tipRow = new QHBoxLayout(pnlTips);
     tipRow->setContentsMargins(33, 1, 30, 0);
     lblTips = reportfill::TextLabel(pnlTips, "lblTips", QString(), false, "#FF6600");
     lblTips->setWordWrap(true);
     tipRow->addWidget(lblTips);
-    qt.Column->addWidget(pnlTips);
+    qt->layout()->addWidget(pnlTips);
     pnlTips->setFixedHeight(0);
-
-    // Labour.
-    auto* lwbc = new QWidget(content);
-    lwbc->setObjectName("pnlQT_LWBC");
-    auto* lwbcColumn = new QVBoxLayout(lwbc);
-    lwbcColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(lwbc);
-    TSection qtkc3(lwbc, lwbcColumn, "pnlQTKC3", "本期其他扣除");
-    qtkc3.Add(money("edtSYJKBX3"), "商业健康保险：");
-    qtkc3.Add(money("edtSYYLBX3"), "税延养老保险：");
-    qtkc3.Add(money("edtQT3"), "其他：");
-    qtkc3.Add(money("edtBQQTKCHJ3"), "小计：");
-    qtkc3.Add(money("edtZYKCDJZE2"), "准予扣除的捐赠额：");
-    TSection qt3(lwbc, lwbcColumn, "pnlQT3", "本期其他");
-    qt3.Add(money("edtJMSE3"), "减免税额：");
-    qt3.Add(money("edtYKJSE3"), "已扣缴税额：");
-    qt3.Add(text("edtBZ3"), "备注：");
-
-    // Royalties and franchise fees.
-    auto* gssd = new QWidget(content);
-    gssd->setObjectName("pnlQT_GSSD_TXQSYF");
-    auto* gssdColumn = new QVBoxLayout(gssd);
-    gssdColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(gssd);
-    TSection qtkc2(gssd, gssdColumn, "pnlQTKC2", "本期其他扣除");
-    qtkc2.Add(money("edtQT1"), "其他：");
-    qtkc2.Add(money("edtBQQTKCHJ1"), "小计：");
-    qtkc2.Add(money("edtZYKCDJZE3"), "准予扣除的捐赠额：");
-    TSection qt2(gssd, gssdColumn, "pnlQT2", "本期其他");
-    qt2.Add(money("edtJMSE1"), "减免税额：");
-    qt2.Add(money("edtYKJSE1"), "已扣缴税额：");
-    qt2.Add(text("edtBZ1"), "备注：");
-
-    // Annuity receipts.
-    auto* njlq = new QWidget(content);
-    njlq->setObjectName("pnlQT_NJLQ");
-    auto* njlqColumn = new QVBoxLayout(njlq);
-    njlqColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(njlq);
-    TSection njlqSre(njlq, njlqColumn, "pnlNJLQ_SRE", "本期收入及免税收入");
-    njlqSre.Add(money("edtNJLQ_SRE"), "年金领取收入额：");
-    njlqSre.Add(money("edtYWSJFE"), "已完税缴费额：");
-    njlqSre.Add(money("edtQBJFE"), "全部缴费额：");
-    cbxFTYFS = combo("cbxFTYFS");
-    njlqSre.Add(cbxFTYFS, "分摊月份数：");
-    cbxSFYCXLQ = combo("cbxSFYCXLQ");
-    njlqSre.Add(cbxSFYCXLQ, "是否一次性领取：");
-    njlqSre.Add(money("edtNJLQ_MSSD"), "免税收入：");
-    TSection njlqQtkc(njlq, njlqColumn, "pnlNJLQ_QTKC", "本期其他扣除");
-    njlqQtkc.Add(money("edtNJLQ_SYJKBX"), "商业健康保险：");
-    njlqQtkc.Add(money("edtNJLQ_SYYLBX"), "税延养老保险：");
-    njlqQtkc.Add(money("edtNJLQ_QT"), "其他：");
-    njlqQtkc.Add(money("edtNJLQ_BQQTKCHJ"), "小计：");
-    njlqQtkc.Add(money("edtNJLQ_ZYKCDJZE"), "准予扣除的捐赠额：");
-    TSection njlqQt(njlq, njlqColumn, "pnlNJLQ_QT", "本期其他");
-    njlqQt.Add(money("edtNJLQ_JMSE"), "减免税额：");
-    njlqQt.Add(money("edtNJLQ_YJSE"), "已扣缴税额：");
-    njlqQt.Add(text("edtNJLQ_BZ"), "备注：");
-    column->addStretch(1);
 
     btnBtnPrev = reportfill::Button(pnl_Bottom, "btnBtnPrev", QStringLiteral("上一条"));
     btnBtnNext = reportfill::Button(pnl_Bottom, "btnBtnNext", QStringLiteral("下一条"));
