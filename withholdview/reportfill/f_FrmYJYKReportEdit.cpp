@@ -41,12 +41,8 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[") + ClassTag + op + "]" + e.what());
 }
 
-struct TTrace {
-    explicit TTrace(std::string name) : Name(std::string(ClassTag) + name) {
-        framework::DebugEnter(Name);
-    }
-    ~TTrace() { framework::DebugLeave(Name); }
-    std::string Name;
+struct TTrace : framework::TDebugScope {
+    explicit TTrace(const char* name) : TDebugScope(std::string(ClassTag) + name) {}
 };
 
 void Message(const std::string& text) {

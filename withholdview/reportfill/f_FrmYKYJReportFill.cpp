@@ -48,12 +48,7 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[") + ClassTag + op + "]" + e.what());
 }
 
-// Traces an operation's entry and exit under its name.
-struct TTrace {
-    explicit TTrace(std::string name) : Name(std::move(name)) { framework::DebugEnter(Name); }
-    ~TTrace() { framework::DebugLeave(Name); }
-    std::string Name;
-};
+using TTrace = framework::TDebugScope;
 
 void Message(const QString& text) {
     framework::GlobalVarsUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);

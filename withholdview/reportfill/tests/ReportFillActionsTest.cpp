@@ -234,7 +234,7 @@ TEST(ReportFillActions, WageImportChoices) {
     EXPECT_EQ(view->SDYF, "201903") << "the month being filled stays";
     bool copyResult = false;
     for (const auto& r : env.Results) copyResult = copyResult || r.first == "复制结果";
-    EXPECT_TRUE(copyResult || !env.Results.empty());
+    EXPECT_TRUE(copyResult) << "the copy's result file under its title";
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
 
     // Zero-wage rows for the persons without a wage row.
@@ -256,6 +256,29 @@ TEST(ReportFillActions, WageImportChoices) {
     // A cancelled choice does nothing.
     ReportFillHooks().PromtImp = [](std::string&, IUlv_YKYJ_TaxItemManager*) { return 0; };
     EXPECT_FALSE(view->DoImport());
+}
+
+// An empty wage month offers the import wizard on opening; "yes" opens the import choice.
+TEST(ReportFillActions, EmptyWageMonthOffersTheImport) {
+    for (const bool yes : {true, false}) {
+        TActionsEnv env;
+        env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB");
+        int prompted = 0;
+        ReportFillHooks().PromtImp = [&](std::string&, IUlv_YKYJ_TaxItemManager*) {
+            ++prompted;
+            return 3;
+        };
+        env.Data.Env.UI().QueueResult(yes ? svclib::mrYes : svclib::mrNo);
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(env.Messages().empty());
+        EXPECT_EQ(env.Messages().front(),
+                  "您本月[2019年03月]还没有生成过正常工资薪金明细数据。\r\n"
+                  "需要使用自动导入正常工资薪金数据向导吗？");
+        EXPECT_EQ(prompted, yes ? 1 : 0);
+        // Yes: zero-wage rows for everybody; no: the month stays empty.
+        EXPECT_EQ(view->Grid()->DataList.size(), yes ? Persons().size() : 0u);
+    }
 }
 
 TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
