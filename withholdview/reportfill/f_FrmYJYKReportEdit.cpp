@@ -72,48 +72,105 @@ struct TGroupSpec {
 const std::vector<TGroupSpec>& Groups() {
     using K = TFieldKind;
     static const std::vector<TGroupSpec> groups = {
-        {nullptr, "pnlNsr", "基础信息",
-         {{"edtGH", "工号：", K::Search}, {"edtXM", "姓名：", K::Search},
-          {"edtZZHM", "证照号码：", K::Search, 170}, {"edtZZLX", "证照类型：", K::Text},
-          {"edtQSRQ", "所得期间起：", K::Text}, {"edtZZRQ", "所得期间止：", K::Text}}},
+        {nullptr,
+         "pnlNsr",
+         "基础信息",
+         {{"edtGH", "工号：", K::Search},
+          {"edtXM", "姓名：", K::Search},
+          {"edtZZHM", "证照号码：", K::Search, 170},
+          {"edtZZLX", "证照类型：", K::Text},
+          {"edtQSRQ", "所得期间起：", K::Text},
+          {"edtZZRQ", "所得期间止：", K::Text}}},
         {nullptr, "pnlSDXM", nullptr, {{"cbxSDXM", "所得项目：", K::Choice, 170}}},
-        {nullptr, "pnlSRMS", "本期收入及免税收入",
-         {{"edtSRE", "本期收入："}, {"edtMSSD", "本期免税收入："}, {"edtFY", "费用："},
+        {nullptr,
+         "pnlSRMS",
+         "本期收入及免税收入",
+         {{"edtSRE", "本期收入："},
+          {"edtMSSD", "本期免税收入："},
+          {"edtFY", "费用："},
           {"edtYGZXJYJCFYBZCE", "当月工资薪金所得低于减除费用差额："}}},
-        {"pnlQT_GZXJ", "pnlZXKC", "本期专项扣除",
-         {{"edtJBYLAOBXF", "基本养老保险费："}, {"edtJBYLBXF", "基本医疗保险费："},
-          {"edtSYBXF", "失业保险费："}, {"edtZFGJJ", "住房公积金："}, {"edtBQZXKCHJ", "小计："}}},
-        {"pnlQT_GZXJ", "pnlZXFJKC", "累计专项附加扣除",
-         {{"edtZNJYZCLJ", "子女教育："}, {"edtZFDKLXZCLJ", "住房贷款利息："},
-          {"edtZFZJZCLJ", "住房租金："}, {"edtJXJYZCLJ", "继续教育："},
-          {"edtSYLRZCLJ", "赡养老人："}, {"edtZXFJKCHJLJ", "小计："}}},
-        {"pnlQT_GZXJ", "pnlQTKC", "本期其他扣除",
-         {{"edtNJ", "企业(职业)年金："}, {"edtSYJKBX", "商业健康保险："},
-          {"edtSYYLBX", "税延养老保险："}, {"edtQT", "其他："}, {"edtBQQTKCHJ", "小计："},
+        {"pnlQT_GZXJ",
+         "pnlZXKC",
+         "本期专项扣除",
+         {{"edtJBYLAOBXF", "基本养老保险费："},
+          {"edtJBYLBXF", "基本医疗保险费："},
+          {"edtSYBXF", "失业保险费："},
+          {"edtZFGJJ", "住房公积金："},
+          {"edtBQZXKCHJ", "小计："}}},
+        {"pnlQT_GZXJ",
+         "pnlZXFJKC",
+         "累计专项附加扣除",
+         {{"edtZNJYZCLJ", "子女教育："},
+          {"edtZFDKLXZCLJ", "住房贷款利息："},
+          {"edtZFZJZCLJ", "住房租金："},
+          {"edtJXJYZCLJ", "继续教育："},
+          {"edtSYLRZCLJ", "赡养老人："},
+          {"edtZXFJKCHJLJ", "小计："}}},
+        {"pnlQT_GZXJ",
+         "pnlQTKC",
+         "本期其他扣除",
+         {{"edtNJ", "企业(职业)年金："},
+          {"edtSYJKBX", "商业健康保险："},
+          {"edtSYYLBX", "税延养老保险："},
+          {"edtQT", "其他："},
+          {"edtBQQTKCHJ", "小计："},
           {"edtZYKCDJZE", "准予扣除的捐赠额："}}},
         // The deduction choice last, so that the bonus, which hides it, leaves no gap.
-        {"pnlQT_GZXJ", "pnlQT", "本期其他",
-         {{"edtJMSE", "减免税额："}, {"edtYKJSE", "已扣缴税额："}, {"edtBZ", "备注：", K::Text},
+        {"pnlQT_GZXJ",
+         "pnlQT",
+         "本期其他",
+         {{"edtJMSE", "减免税额："},
+          {"edtYKJSE", "已扣缴税额："},
+          {"edtBZ", "备注：", K::Text},
           {"cbxJCFY", "减除费用：", K::Choice}}},
-        {"pnlQT_LWBC", "pnlQTKC3", "本期其他扣除",
-         {{"edtSYJKBX3", "商业健康保险："}, {"edtSYYLBX3", "税延养老保险："}, {"edtQT3", "其他："},
-          {"edtBQQTKCHJ3", "小计："}, {"edtZYKCDJZE2", "准予扣除的捐赠额："}}},
-        {"pnlQT_LWBC", "pnlQT3", "本期其他",
-         {{"edtJMSE3", "减免税额："}, {"edtYKJSE3", "已扣缴税额："}, {"edtBZ3", "备注：", K::Text}}},
-        {"pnlQT_GSSD_TXQSYF", "pnlQTKC2", "本期其他扣除",
-         {{"edtQT1", "其他："}, {"edtBQQTKCHJ1", "小计："}, {"edtZYKCDJZE3", "准予扣除的捐赠额："}}},
-        {"pnlQT_GSSD_TXQSYF", "pnlQT2", "本期其他",
-         {{"edtJMSE1", "减免税额："}, {"edtYKJSE1", "已扣缴税额："}, {"edtBZ1", "备注：", K::Text}}},
-        {"pnlQT_NJLQ", "pnlNJLQ_SRE", "本期收入及免税收入",
-         {{"edtNJLQ_SRE", "年金领取收入额："}, {"edtYWSJFE", "已完税缴费额："},
-          {"edtQBJFE", "全部缴费额："}, {"cbxFTYFS", "分摊月份数：", K::Choice},
-          {"cbxSFYCXLQ", "是否一次性领取：", K::Choice}, {"edtNJLQ_MSSD", "免税收入："}}},
-        {"pnlQT_NJLQ", "pnlNJLQ_QTKC", "本期其他扣除",
-         {{"edtNJLQ_SYJKBX", "商业健康保险："}, {"edtNJLQ_SYYLBX", "税延养老保险："},
-          {"edtNJLQ_QT", "其他："}, {"edtNJLQ_BQQTKCHJ", "小计："},
+        {"pnlQT_LWBC",
+         "pnlQTKC3",
+         "本期其他扣除",
+         {{"edtSYJKBX3", "商业健康保险："},
+          {"edtSYYLBX3", "税延养老保险："},
+          {"edtQT3", "其他："},
+          {"edtBQQTKCHJ3", "小计："},
+          {"edtZYKCDJZE2", "准予扣除的捐赠额："}}},
+        {"pnlQT_LWBC",
+         "pnlQT3",
+         "本期其他",
+         {{"edtJMSE3", "减免税额："},
+          {"edtYKJSE3", "已扣缴税额："},
+          {"edtBZ3", "备注：", K::Text}}},
+        {"pnlQT_GSSD_TXQSYF",
+         "pnlQTKC2",
+         "本期其他扣除",
+         {{"edtQT1", "其他："},
+          {"edtBQQTKCHJ1", "小计："},
+          {"edtZYKCDJZE3", "准予扣除的捐赠额："}}},
+        {"pnlQT_GSSD_TXQSYF",
+         "pnlQT2",
+         "本期其他",
+         {{"edtJMSE1", "减免税额："},
+          {"edtYKJSE1", "已扣缴税额："},
+          {"edtBZ1", "备注：", K::Text}}},
+        {"pnlQT_NJLQ",
+         "pnlNJLQ_SRE",
+         "本期收入及免税收入",
+         {{"edtNJLQ_SRE", "年金领取收入额："},
+          {"edtYWSJFE", "已完税缴费额："},
+          {"edtQBJFE", "全部缴费额："},
+          {"cbxFTYFS", "分摊月份数：", K::Choice},
+          {"cbxSFYCXLQ", "是否一次性领取：", K::Choice},
+          {"edtNJLQ_MSSD", "免税收入："}}},
+        {"pnlQT_NJLQ",
+         "pnlNJLQ_QTKC",
+         "本期其他扣除",
+         {{"edtNJLQ_SYJKBX", "商业健康保险："},
+          {"edtNJLQ_SYYLBX", "税延养老保险："},
+          {"edtNJLQ_QT", "其他："},
+          {"edtNJLQ_BQQTKCHJ", "小计："},
           {"edtNJLQ_ZYKCDJZE", "准予扣除的捐赠额："}}},
-        {"pnlQT_NJLQ", "pnlNJLQ_QT", "本期其他",
-         {{"edtNJLQ_JMSE", "减免税额："}, {"edtNJLQ_YJSE", "已扣缴税额："},
+        {"pnlQT_NJLQ",
+         "pnlNJLQ_QT",
+         "本期其他",
+         {{"edtNJLQ_JMSE", "减免税额："},
+          {"edtNJLQ_YJSE", "已扣缴税额："},
           {"edtNJLQ_BZ", "备注：", K::Text}}},
     };
     return groups;
@@ -272,7 +329,8 @@ void TFrm_YJYKReportEdit::BuildForm() {
     cbxJCFY = findChild<viewlib::TUlvComboBox*>("cbxJCFY");
     cbxFTYFS = findChild<viewlib::TUlvComboBox*>("cbxFTYFS");
     cbxSFYCXLQ = findChild<viewlib::TUlvComboBox*>("cbxSFYCXLQ");
-    for (const char* name : {"edtZZLX", "edtFY", "edtYGZXJYJCFYBZCE"}) Edit(name)->setReadOnly(true);
+    for (const char* name : {"edtZZLX", "edtFY", "edtYGZXJYJCFYBZCE"})
+        Edit(name)->setReadOnly(true);
     for (const char* name : {"edtYGZXJYJCFYBZCE", "lbl_YGZXJYJCFYBZCE"}) Control(name)->hide();
 
     // The tip line under the wage item's other amounts.
@@ -516,7 +574,8 @@ void TFrm_YJYKReportEdit::SetViewChangeEvent(bool on) {
         }
         if (!IsShown(control) || !control->isEnabled()) continue;
         if (auto* e = qobject_cast<QLineEdit*>(control))
-            connect(e, &QLineEdit::textEdited, this, [this, control] { edtControlChange(control); });
+            connect(e, &QLineEdit::textEdited, this,
+                    [this, control] { edtControlChange(control); });
         else if (auto* c = qobject_cast<QComboBox*>(control))
             connect(c, &QComboBox::activated, this, [this, control] { edtControlChange(control); });
     }
@@ -552,15 +611,16 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* except) {
         edtXM->SetText(QString::fromStdString(FEditItem->GetXM()));
         edtZZHM->SetText(QString::fromStdString(FEditItem->GetZZHM()));
         std::string zzlx;
-        if (auto dict = viewlib::GetZZLXCodeDict()) zzlx = dict->GetNameByCode(FEditItem->GetZZLX());
+        if (auto dict = viewlib::GetZZLXCodeDict())
+            zzlx = dict->GetNameByCode(FEditItem->GetZZLX());
         edtZZLX->setText(QString::fromStdString(zzlx));
         edtQSRQ->setText(
             QString::fromStdString(FManager->GetTextByPropName(FEditItem.Get(), "QSRQ")));
         edtZZRQ->setText(
             QString::fromStdString(FManager->GetTextByPropName(FEditItem.Get(), "ZZRQ")));
         if (auto dict = SDXMDict()) {
-            const int i =
-                cbxSDXM->findText(QString::fromStdString(dict->GetNameByCode(FEditItem->GetSDXM())));
+            const int i = cbxSDXM->findText(
+                QString::fromStdString(dict->GetNameByCode(FEditItem->GetSDXM())));
             if (i >= 0) cbxSDXM->setCurrentIndex(i);
         }
         if (cbxSDXM->currentIndex() < 0 || !pnlSDXM->isVisibleTo(this))
@@ -570,8 +630,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* except) {
             if (auto* e = qobject_cast<QLineEdit*>(control)) {
                 e->setText(QString::fromStdString(ReadField(path)));
             } else if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) {
-                const std::string key =
-                    c == cbxJCFY ? c->ExtraTag().toStdString() : path;
+                const std::string key = c == cbxJCFY ? c->ExtraTag().toStdString() : path;
                 const int i = c->findText(QString::fromStdString(ReadField(key)));
                 c->setCurrentIndex(i >= 0 ? i : 0);
             }
@@ -769,9 +828,8 @@ int TFrm_YJYKReportEdit::DoSetVerifyInfos() {
         if (!control) control = Control("cbx" + prop);
         const QString msg = QString::fromStdString(entry.ErrorMsg);
         if (!control) {
-            framework::DebugLogError(QStringLiteral("属性[%1]的错误，无法在界面上展示:%2")
-                                         .arg(prop, msg)
-                                         .toStdString());
+            framework::DebugLogError(
+                QStringLiteral("属性[%1]的错误，无法在界面上展示:%2").arg(prop, msg).toStdString());
         } else if (auto* e = dynamic_cast<viewlib::TUlvEdit*>(control)) {
             e->SetCustomedHintText(msg);
         } else if (auto* s = dynamic_cast<viewlib::TIntelligentSearch*>(control)) {
@@ -779,9 +837,10 @@ int TFrm_YJYKReportEdit::DoSetVerifyInfos() {
         } else if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) {
             c->SetCustomedHintText(msg);
         } else {
-            framework::DebugLogError(QStringLiteral("属性[%1]的错误，是非标准控件，无法在界面上展示:%2")
-                                         .arg(prop, msg)
-                                         .toStdString());
+            framework::DebugLogError(
+                QStringLiteral("属性[%1]的错误，是非标准控件，无法在界面上展示:%2")
+                    .arg(prop, msg)
+                    .toStdString());
         }
     }
     return reportedit::VerifyOutcome(entries);

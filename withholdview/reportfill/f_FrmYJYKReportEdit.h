@@ -30,9 +30,8 @@ class TKTDKDJHintMgr;
 // Told 0 after an insert, 1 after an update.
 using TRowChangedProc = std::function<void(int kind)>;
 // Direction 1 next, 0 previous; the row then current, and whether none follows or precedes.
-using TRowMoveProc =
-    std::function<rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem>(int direction, bool& noNext,
-                                                            bool& noPrev)>;
+using TRowMoveProc = std::function<rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem>(
+    int direction, bool& noNext, bool& noPrev)>;
 
 class TFrm_YJYKReportEdit : public viewlib::Tfrm_CustomedDlg {
 public:

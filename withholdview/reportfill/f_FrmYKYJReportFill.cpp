@@ -793,8 +793,9 @@ void TFrm_YKYJView_ReportFill::DoAddData() {
     TTrace trace(std::string(ClassTag) + "DoAddData");
     try {
         if (!FTaxItemManager) return;
-        if (ShowYKYJReportEdit(FTaxItemManager.Get(), nullptr, reportedit::ModeAdd,
-                               [this](int kind) { AfterRowSaved(kind); }, nullptr) == 0) {
+        if (ShowYKYJReportEdit(
+                FTaxItemManager.Get(), nullptr, reportedit::ModeAdd,
+                [this](int kind) { AfterRowSaved(kind); }, nullptr) == 0) {
             ShowGridData(false, false);
             ShowTSLHZInfo();
         }
@@ -816,10 +817,10 @@ void TFrm_YKYJView_ReportFill::DoModify() {
             Message(QStringLiteral("请选择修改数据！"));
             return;
         }
-        const int index = static_cast<int>(std::find(FGrid->DataList.begin(), FGrid->DataList.end(),
-                                                     rtl::Ref<framework::IBusinessObject>(
-                                                         selected.front())) -
-                                           FGrid->DataList.begin());
+        const int index =
+            static_cast<int>(std::find(FGrid->DataList.begin(), FGrid->DataList.end(),
+                                       rtl::Ref<framework::IBusinessObject>(selected.front())) -
+                             FGrid->DataList.begin());
         QTreeView* tree = FGrid->Frame().Main();
         if (index < int(FGrid->DataList.size()))
             tree->setCurrentIndex(FGrid->Model().index(index, 1));
@@ -1058,8 +1059,8 @@ bool TFrm_YKYJView_ReportFill::DoImportExcel() {
         for (const auto& rec : ExcelColumnRecs)
             for (int32_t i = 0; i < all->GetCount(); ++i)
                 if (auto c = all->GetItem(i); c && c->GetCaption() == rec.Caption) {
-                    auto copy = rtl::Ref<framework::IColumnInfo>(
-                        rtl::MakeRef<framework::TColumnInfo>());
+                    auto copy =
+                        rtl::Ref<framework::IColumnInfo>(rtl::MakeRef<framework::TColumnInfo>());
                     copy->Assign(c.Get());
                     shown->Add(copy);
                     break;
@@ -1162,8 +1163,8 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
         progress->BeginSubRange(0, 40);
         QApplication::processEvents();
         rtl::Ref<payeecore::INsrItems> persons;
-        const int32_t loaded = FTaxItemManager->LoadNsrByOption(persons, true, SDYF, 0, progress,
-                                                                nullptr);
+        const int32_t loaded =
+            FTaxItemManager->LoadNsrByOption(persons, true, SDYF, 0, progress, nullptr);
         progress->EndSubRange();
         if (loaded == -1) {
             progress->Hide();
@@ -1264,7 +1265,8 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
         return;
     }
     std::string params;
-    framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FW", std::to_string(range == 2 ? 2 : 1));
+    framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FW",
+                                                    std::to_string(range == 2 ? 2 : 1));
     framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FG", std::to_string(flag));
     if (wage->AutoFillZXFJKC(persons.Get(), params, progress) == 0) PostRefreshMain(MainViewHandle);
     const std::string text = FTaxItemManager->GetLastError()->GetErrorMsg();

@@ -193,8 +193,8 @@ struct TReportFillHooks {
         MapExcelColumns;
     // The import result window over the good and the failed rows, with the view's handlers.
     std::function<void(TFrm_YKYJView_ReportFill& view, const std::string& fileName,
-                       withholdcore::IUlv_YKYJ_TaxItems* good, withholdcore::IUlv_YKYJ_TaxItems* bad,
-                       framework::IColumnInfos* columns)>
+                       withholdcore::IUlv_YKYJ_TaxItems* good,
+                       withholdcore::IUlv_YKYJ_TaxItems* bad, framework::IColumnInfos* columns)>
         ShowImportResult;
     // The save dialog of the export: the file chosen (empty when cancelled) and the filter (1
     // Excel, 2 text).

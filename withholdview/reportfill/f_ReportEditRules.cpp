@@ -46,38 +46,41 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
                               {"LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ", true},
                               {"ZYKCDJZE", "edtZYKCDJZE", false},
                           });
-    static const std::vector<TBinding> lwbc = Join(CommonFirst, {
-                                                                    {"BQQTKC.SYJKBX", "edtSYJKBX3", false},
-                                                                    {"BQQTKC.SYYLBX", "edtSYYLBX3", false},
-                                                                    {"BQQTKC.QT", "edtQT3", false},
-                                                                    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ3", true},
-                                                                    {"JMSE", "edtJMSE3", false},
-                                                                    {"YKJSE", "edtYKJSE3", true},
-                                                                    {"BZ", "edtBZ3", false},
-                                                                    {"ZYKCDJZE", "edtZYKCDJZE2", false},
-                                                                    {"FY", "edtFY", true},
-                                                                });
-    static const std::vector<TBinding> gcsd = Join(CommonFirst, {
-                                                                    {"BQQTKC.QT", "edtQT1", false},
-                                                                    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ1", true},
-                                                                    {"JMSE", "edtJMSE1", false},
-                                                                    {"YKJSE", "edtYKJSE1", true},
-                                                                    {"BZ", "edtBZ1", false},
-                                                                    {"ZYKCDJZE", "edtZYKCDJZE3", false},
-                                                                    {"FY", "edtFY", true},
-                                                                });
-    static const std::vector<TBinding> qnj = Join(CommonFirst, {
-                                                                   {"BQQTKC.NJ", "edtNJ", false},
-                                                                   {"BQQTKC.SYJKBX", "edtSYJKBX", false},
-                                                                   {"BQQTKC.SYYLBX", "edtSYYLBX", false},
-                                                                   {"BQQTKC.QT", "edtQT", false},
-                                                                   {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
-                                                                   {"JMSE", "edtJMSE", false},
-                                                                   {"YKJSE", "edtYKJSE", true},
-                                                                   {"BZ", "edtBZ", false},
-                                                                   {"ZYKCDJZE", "edtZYKCDJZE", false},
-                                                                   {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
-                                                               });
+    static const std::vector<TBinding> lwbc =
+        Join(CommonFirst, {
+                              {"BQQTKC.SYJKBX", "edtSYJKBX3", false},
+                              {"BQQTKC.SYYLBX", "edtSYYLBX3", false},
+                              {"BQQTKC.QT", "edtQT3", false},
+                              {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ3", true},
+                              {"JMSE", "edtJMSE3", false},
+                              {"YKJSE", "edtYKJSE3", true},
+                              {"BZ", "edtBZ3", false},
+                              {"ZYKCDJZE", "edtZYKCDJZE2", false},
+                              {"FY", "edtFY", true},
+                          });
+    static const std::vector<TBinding> gcsd =
+        Join(CommonFirst, {
+                              {"BQQTKC.QT", "edtQT1", false},
+                              {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ1", true},
+                              {"JMSE", "edtJMSE1", false},
+                              {"YKJSE", "edtYKJSE1", true},
+                              {"BZ", "edtBZ1", false},
+                              {"ZYKCDJZE", "edtZYKCDJZE3", false},
+                              {"FY", "edtFY", true},
+                          });
+    static const std::vector<TBinding> qnj =
+        Join(CommonFirst, {
+                              {"BQQTKC.NJ", "edtNJ", false},
+                              {"BQQTKC.SYJKBX", "edtSYJKBX", false},
+                              {"BQQTKC.SYYLBX", "edtSYYLBX", false},
+                              {"BQQTKC.QT", "edtQT", false},
+                              {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
+                              {"JMSE", "edtJMSE", false},
+                              {"YKJSE", "edtYKJSE", true},
+                              {"BZ", "edtBZ", false},
+                              {"ZYKCDJZE", "edtZYKCDJZE", false},
+                              {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
+                          });
     static const std::vector<TBinding> njlq = {
         {"SRE", "edtNJLQ_SRE", false},
         {"YWSJFE", "edtYWSJFE", false},
@@ -112,19 +115,16 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
 
 const TEditLayout& LayoutOf(TEditKind kind) {
     static const TEditLayout gzxj{"0101", {}, "pnlQT_GZXJ", {}, true, false, true, 570, 560};
-    static const TEditLayout lwbc{"0401",
-                                  {{"一般劳务报酬所得", "0401"}, {"其他劳务报酬所得", "0499"}},
-                                  "pnlQT_LWBC",
-                                  {},
-                                  true,
-                                  true,
-                                  false,
-                                  322,
-                                  528};
+    static const TEditLayout lwbc{
+        "0401",       {{"一般劳务报酬所得", "0401"}, {"其他劳务报酬所得", "0499"}},
+        "pnlQT_LWBC", {},
+        true,         true,
+        false,        322,
+        528};
     static const TEditLayout gcsd{"0500", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false, 250, 455};
     static const TEditLayout txq{"0600", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false, 250, 455};
-    static const TEditLayout qnj{
-        "0103", {}, "pnlQT_GZXJ", {"pnlZXKC", "pnlZXFJKC"}, true, false, false, 320, 525};
+    static const TEditLayout qnj{"0103", {},  "pnlQT_GZXJ", {"pnlZXKC", "pnlZXFJKC"}, true, false,
+                                 false,  320, 525};
     static const TEditLayout njlq{"0110", {}, "pnlQT_NJLQ", {}, false, false, false, 337, 436};
     switch (kind) {
         case TEditKind::GZXJ:
@@ -194,7 +194,8 @@ std::string TipText(double averageWage, double fundCap, double annuityCap) {
     if (averageWage == 0 && fundCap == 0 && annuityCap == 0) return {};
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "温馨提示：本地区月平均工资为：%.2f元，公积金可扣除上限为：%.2f元，年金可扣除上限为：%.2f元",
+                  "温馨提示：本地区月平均工资为：%.2f元，公积金可扣除上限为：%."
+                  "2f元，年金可扣除上限为：%.2f元",
                   averageWage, fundCap, annuityCap);
     return buf;
 }

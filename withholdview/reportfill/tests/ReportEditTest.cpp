@@ -61,7 +61,8 @@ std::unique_ptr<TFrm_YJYKReportEdit> MakeEditor(IUlv_YKYJ_TaxItemManager* manage
 
 std::vector<std::string> Names(const std::vector<std::pair<std::string, QWidget*>>& bindings) {
     std::vector<std::string> names;
-    for (const auto& b : bindings) names.push_back(b.first + ">" + b.second->objectName().toStdString());
+    for (const auto& b : bindings)
+        names.push_back(b.first + ">" + b.second->objectName().toStdString());
     return names;
 }
 
@@ -76,13 +77,19 @@ TEST(ReportEdit, LayoutOverTheSixItems) {
         const char* Pension;  // the tax-deferred pension edit of the item
     } cases[] = {
         {"0101", TEditKind::GZXJ, "0101", "pnlQT_GZXJ", {}, true, false, true, "edtSYYLBX"},
-        {"0401", TEditKind::LWBC, "0401", "pnlQT_LWBC", {"0401", "0499"}, true, true, false,
+        {"0401",
+         TEditKind::LWBC,
+         "0401",
+         "pnlQT_LWBC",
+         {"0401", "0499"},
+         true,
+         true,
+         false,
          "edtSYYLBX3"},
         {"0500", TEditKind::GCSD, "0500", "pnlQT_GSSD_TXQSYF", {}, true, true, false, nullptr},
         {"0600", TEditKind::TXQSYFSD, "0600", "pnlQT_GSSD_TXQSYF", {}, true, true, false, nullptr},
         {"0103", TEditKind::QNJ, "0103", "pnlQT_GZXJ", {}, true, false, false, "edtSYYLBX"},
-        {"0110", TEditKind::NJLQ, "0110", "pnlQT_NJLQ", {}, false, false, false,
-         "edtNJLQ_SYYLBX"},
+        {"0110", TEditKind::NJLQ, "0110", "pnlQT_NJLQ", {}, false, false, false, "edtNJLQ_SYYLBX"},
     };
     for (const bool pension : {true, false}) {
         TReportFillEnv env;
@@ -95,9 +102,9 @@ TEST(ReportEdit, LayoutOverTheSixItems) {
             auto form = MakeEditor(view->Manager(), nullptr, reportedit::ModeAdd);
             EXPECT_EQ(form->ItemCode(), c.NewCode);
             EXPECT_EQ(form->EditCopy()->GetSDXM(), c.NewCode);
-            EXPECT_EQ(form->lblSysTitle->text(),
-                      QString::fromStdString(view->Manager()->GetSDXMName()) +
-                          QStringLiteral(" 新增"));
+            EXPECT_EQ(
+                form->lblSysTitle->text(),
+                QString::fromStdString(view->Manager()->GetSDXMName()) + QStringLiteral(" 新增"));
             for (const char* panel :
                  {"pnlQT_GZXJ", "pnlQT_LWBC", "pnlQT_GSSD_TXQSYF", "pnlQT_NJLQ"})
                 EXPECT_EQ(form->Control(panel)->isVisibleTo(form.get()),
@@ -120,8 +127,7 @@ TEST(ReportEdit, LayoutOverTheSixItems) {
             for (const auto& b : reportedit::BindingsOf(c.Kind))
                 expected.push_back(std::string(b.Path) + ">" + b.Control);
             EXPECT_EQ(Names(form->Bindings()), expected) << c.SDXM;
-            if (c.Pension)
-                EXPECT_EQ(form->Control(c.Pension)->isEnabled(), pension) << c.SDXM;
+            if (c.Pension) EXPECT_EQ(form->Control(c.Pension)->isEnabled(), pension) << c.SDXM;
             if (c.Kind == TEditKind::NJLQ) {
                 EXPECT_EQ(form->cbxFTYFS->count(), 13);
                 EXPECT_EQ(form->cbxFTYFS->itemText(12), QStringLiteral("12"));
@@ -222,8 +228,7 @@ TEST(ReportEdit, WageAddThroughTheView) {
     const auto messages = env.Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "新增成功！"), messages.end());
     EXPECT_EQ(rtl::Currency::Parse(WageText(env, "SRE", person.NSRID)).ToString(), "12345.67");
-    EXPECT_EQ(rtl::Currency::Parse(WageText(env, "JBYLAOBXF", person.NSRID)).ToString(),
-              "800.00");
+    EXPECT_EQ(rtl::Currency::Parse(WageText(env, "JBYLAOBXF", person.NSRID)).ToString(), "800.00");
     EXPECT_EQ(view->Grid()->DataList.size(), 20u) << "the grid holds the new row";
     EXPECT_EQ(view->lblPageRecCount->text(), QStringLiteral("共20条记录"));
     EXPECT_EQ(view->lblRS->text(), QStringLiteral("20"));
@@ -341,10 +346,9 @@ TEST(ReportEdit, ViewModeStepsThroughTheRows) {
     view->Grid()->SelectRows({1});
     view->Grid()->Frame().Main()->setCurrentIndex(view->Grid()->Model().index(1, 1));
     auto* row = rtl::Query<IUlv_YKYJ_TaxItem>(rows[1]).Get();
-    auto form = MakeEditor(view->Manager(), row, reportedit::ModeView,
-                           [&](int d, bool& noNext, bool& noPrev) {
-                               return view->MoveToRow(d, noNext, noPrev);
-                           });
+    auto form = MakeEditor(
+        view->Manager(), row, reportedit::ModeView,
+        [&](int d, bool& noNext, bool& noPrev) { return view->MoveToRow(d, noNext, noPrev); });
     EXPECT_TRUE(form->Edit("edtSRE")->isReadOnly());
     EXPECT_FALSE(form->btnSave->isEnabled());
     EXPECT_FALSE(form->edtXM->isEnabled());

@@ -75,8 +75,8 @@ TEST(ReportFillActions, DeleteOneAndThree) {
     ui.Clear();
     ui.QueueResult(svclib::mrNo);
     view->pc_AdvancePopSelect(Entry("M_Del"));
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{"确认要删除[" + Persons()[0].Name +
-                                                       "]这条信息？"});
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"确认要删除[" + Persons()[0].Name + "]这条信息？"});
     EXPECT_EQ(WageCount(env), "20");
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
@@ -225,8 +225,9 @@ TEST(ReportFillActions, WageImportChoices) {
     ui.QueueResult(svclib::mrNo);
     EXPECT_FALSE(view->DoImport());
     EXPECT_EQ(askedMonth, "201903");
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
-                                                       "进行导入可能修改现有的数据，是否继续导入？"});
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
+                                       "进行导入可能修改现有的数据，是否继续导入？"});
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
     env.Results.clear();
@@ -326,10 +327,11 @@ TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     EXPECT_EQ(env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" +
                                 person.NSRID + "'"),
               "1");
-    EXPECT_EQ(rtl::Currency::Parse(env.Data.Env.Text(
-                  "SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'"))
-                  .ToString(),
-              "2222.22");
+    EXPECT_EQ(
+        rtl::Currency::Parse(env.Data.Env.Text("SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" +
+                                               person.NSRID + "'"))
+            .ToString(),
+        "2222.22");
     EXPECT_EQ(rows->GetCount(), 0) << "the saved list is emptied";
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
 }
@@ -408,8 +410,8 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     env.Data.Env.UI().Clear();
     view->Grid()->DataList.clear();
     view->btnZXFJKCYTClick();
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{
-                                  "请在所有人员的收入信息填写完成后，再使用该预填功能。"});
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
 }
 
 TEST(ReportFillActions, ModifyChoices) {

@@ -85,8 +85,8 @@ TEST(ReportFillScreens, RowEditor) {
         const char* SDXM;
         const char* Tag;
         const char* Code;
-    } items[] = {{"0101", "gzxj", "0101"}, {"0401", "lwbc", "0401"}, {"0500", "gcsd", "0500"},
-                 {"0600", "txqsyf", "0600"}, {"0103", "qnj", "0103"}, {"0110", "njlq", "0110"}};
+    } items[] = {{"0101", "gzxj", "0101"},   {"0401", "lwbc", "0401"}, {"0500", "gcsd", "0500"},
+                 {"0600", "txqsyf", "0600"}, {"0103", "qnj", "0103"},  {"0110", "njlq", "0110"}};
     TReportFillEnv env;
     env.Data.Env.Platform().CurrentXZQHDM = "310101";
     for (const auto& item : items) {
@@ -102,19 +102,19 @@ TEST(ReportFillScreens, RowEditor) {
         ASSERT_EQ(manager->NewTaxItem(row, item.Code), 0);
         row->SetNsrItem(persons->GetNsrItem(3));
         row->SetSDYF("201903");
-        for (const auto& [prop, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"SRE", "12345.67"},
-                 {"MSSD", "120.50"},
-                 {"BQZXKC.JBYLAOBXF", "987.65"},
-                 {"BQZXKC.JBYLBXF", "246.91"},
-                 {"BQZXKC.SYBXF", "61.73"},
-                 {"BQZXKC.ZFGJJ", "1234.57"},
-                 {"BQQTKC.SYJKBX", "200.00"},
-                 {"BQQTKC.QT", "35.20"},
-                 {"JMSE", "10.00"},
-                 {"YWSJFE", "3000.00"},
-                 {"QBJFE", "6000.00"},
-                 {"BZ", "三月"}})
+        for (const auto& [prop, text] :
+             std::vector<std::pair<std::string, std::string>>{{"SRE", "12345.67"},
+                                                              {"MSSD", "120.50"},
+                                                              {"BQZXKC.JBYLAOBXF", "987.65"},
+                                                              {"BQZXKC.JBYLBXF", "246.91"},
+                                                              {"BQZXKC.SYBXF", "61.73"},
+                                                              {"BQZXKC.ZFGJJ", "1234.57"},
+                                                              {"BQQTKC.SYJKBX", "200.00"},
+                                                              {"BQQTKC.QT", "35.20"},
+                                                              {"JMSE", "10.00"},
+                                                              {"YWSJFE", "3000.00"},
+                                                              {"QBJFE", "6000.00"},
+                                                              {"BZ", "三月"}})
             manager->SetTextByPropName(row.Get(), prop, text);
         row->Calc("");
         for (const int mode : {reportedit::ModeAdd, reportedit::ModeEdit, reportedit::ModeView}) {
@@ -125,8 +125,8 @@ TEST(ReportFillScreens, RowEditor) {
             const char* suffix = mode == reportedit::ModeAdd    ? "add"
                                  : mode == reportedit::ModeEdit ? "edit"
                                                                 : "view";
-            const std::string name = std::string("withholdview_row_editor_") + item.Tag + "_" +
-                                     suffix + ".png";
+            const std::string name =
+                std::string("withholdview_row_editor_") + item.Tag + "_" + suffix + ".png";
             Save(form, name.c_str());
             if (mode == reportedit::ModeEdit && std::string(item.Tag) == "gzxj") {
                 form.EditCopy()->SetErrorMsg(
