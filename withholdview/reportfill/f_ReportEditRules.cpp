@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "rtl/Text.h"
 
 namespace withholdview::reportedit {
 
