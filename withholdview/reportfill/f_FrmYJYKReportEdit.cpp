@@ -684,15 +684,19 @@ void TFrm_YJYKReportEdit::EnableSpecialDeductions() {
         Control(name)->setEnabled(FSDXM == "0101");
 }
 
+void TFrm_YJYKReportEdit::TakeChoice() {
+    EnableSpecialDeductions();
+    SetViewToData();
+    if (!FNsrItem) return;
+    FEditItem->SetNsrItem(FNsrItem);
+    GetHistoryTaxItemData(FEditItem.Get());
+}
+
 void TFrm_YJYKReportEdit::OnNsrCompleteSelect(const QVariant& data) {
     try {
         const int index = data.isValid() ? data.toInt() : -1;
         FNsrItem = index >= 0 && index < int(FPersons.size()) ? FPersons[index] : nullptr;
-        EnableSpecialDeductions();
-        SetViewToData();
-        if (!FNsrItem) return;
-        FEditItem->SetNsrItem(FNsrItem);
-        GetHistoryTaxItemData(FEditItem.Get());
+        TakeChoice();
     } catch (const std::exception& e) {
         LogError("OnNsrCompleteSelect", e);
     }
@@ -702,11 +706,7 @@ void TFrm_YJYKReportEdit::cbxSDXMChange() {
     try {
         const QString code = cbxSDXM->SelectedRelateItem();
         if (!code.isEmpty()) FSDXM = code.toStdString();
-        EnableSpecialDeductions();
-        SetViewToData();
-        if (!FNsrItem) return;
-        FEditItem->SetNsrItem(FNsrItem);
-        GetHistoryTaxItemData(FEditItem.Get());
+        TakeChoice();
     } catch (const std::exception& e) {
         LogError("cbxSDXMChange", e);
     }

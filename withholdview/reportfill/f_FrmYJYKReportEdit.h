@@ -117,6 +117,8 @@ private:
     void SetViewChangeEvent(bool on);
     void TakeSnapshot() { FSnapshot = SnapshotText(); }
     void EnableSpecialDeductions();
+    // After a person or item choice: the stored row of the month, or a fresh one.
+    void TakeChoice();
     // The save question: true to go on.
     bool AskSaveChanges();
     void Navigate(int direction);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-
 namespace withholdview::reportedit {
 
 namespace {
@@ -25,26 +24,32 @@ std::vector<TBinding> Join(std::vector<TBinding> first, const std::vector<TBindi
 
 }  // namespace
 
+// The other deductions of wages and the annual bonus, and the three fields after them.
+static const std::vector<TBinding> WageOther = {
+    {"BQQTKC.NJ", "edtNJ", false},
+    {"BQQTKC.SYJKBX", "edtSYJKBX", false},
+    {"BQQTKC.SYYLBX", "edtSYYLBX", false},
+    {"BQQTKC.QT", "edtQT", false},
+    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
+};
+static const std::vector<TBinding> WageTax = {
+    {"JMSE", "edtJMSE", false},
+    {"YKJSE", "edtYKJSE", true},
+    {"BZ", "edtBZ", false},
+};
+
 const std::vector<TBinding>& BindingsOf(TEditKind kind) {
     static const std::vector<TBinding> gzxj =
-        Join(CommonFirst, {
-                              {"BQQTKC.NJ", "edtNJ", false},
-                              {"BQQTKC.SYJKBX", "edtSYJKBX", false},
-                              {"BQQTKC.SYYLBX", "edtSYYLBX", false},
-                              {"BQQTKC.QT", "edtQT", false},
-                              {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
-                              {"BQQTKC.JCFY", "cbxJCFY", false},
-                              {"JMSE", "edtJMSE", false},
-                              {"YKJSE", "edtYKJSE", true},
-                              {"BZ", "edtBZ", false},
-                              {"LJZXFJKC.ZNJYZC", "edtZNJYZCLJ", false},
-                              {"LJZXFJKC.ZFDKLXZC", "edtZFDKLXZCLJ", false},
-                              {"LJZXFJKC.ZFZJZC", "edtZFZJZCLJ", false},
-                              {"LJZXFJKC.JXJYZC", "edtJXJYZCLJ", false},
-                              {"LJZXFJKC.SYLRZC", "edtSYLRZCLJ", false},
-                              {"LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ", true},
-                              {"ZYKCDJZE", "edtZYKCDJZE", false},
-                          });
+        Join(Join(Join(Join(CommonFirst, WageOther), {{"BQQTKC.JCFY", "cbxJCFY", false}}), WageTax),
+             {
+                 {"LJZXFJKC.ZNJYZC", "edtZNJYZCLJ", false},
+                 {"LJZXFJKC.ZFDKLXZC", "edtZFDKLXZCLJ", false},
+                 {"LJZXFJKC.ZFZJZC", "edtZFZJZCLJ", false},
+                 {"LJZXFJKC.JXJYZC", "edtJXJYZCLJ", false},
+                 {"LJZXFJKC.SYLRZC", "edtSYLRZCLJ", false},
+                 {"LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ", true},
+                 {"ZYKCDJZE", "edtZYKCDJZE", false},
+             });
     static const std::vector<TBinding> lwbc =
         Join(CommonFirst, {
                               {"BQQTKC.SYJKBX", "edtSYJKBX3", false},
@@ -68,18 +73,11 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
                               {"FY", "edtFY", true},
                           });
     static const std::vector<TBinding> qnj =
-        Join(CommonFirst, {
-                              {"BQQTKC.NJ", "edtNJ", false},
-                              {"BQQTKC.SYJKBX", "edtSYJKBX", false},
-                              {"BQQTKC.SYYLBX", "edtSYYLBX", false},
-                              {"BQQTKC.QT", "edtQT", false},
-                              {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
-                              {"JMSE", "edtJMSE", false},
-                              {"YKJSE", "edtYKJSE", true},
-                              {"BZ", "edtBZ", false},
-                              {"ZYKCDJZE", "edtZYKCDJZE", false},
-                              {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
-                          });
+        Join(Join(Join(CommonFirst, WageOther), WageTax),
+             {
+                 {"ZYKCDJZE", "edtZYKCDJZE", false},
+                 {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
+             });
     static const std::vector<TBinding> njlq = {
         {"SRE", "edtNJLQ_SRE", false},
         {"YWSJFE", "edtYWSJFE", false},
