@@ -322,7 +322,7 @@ bool TfrmNsrPlxg::CheckData() {
             return true;
         }
         if (prop == "NSRZT") {
-            if (chkClearLZRQ->isVisible() && chkClearLZRQ->isChecked())
+            if (!chkClearLZRQ->isHidden() && chkClearLZRQ->isChecked())
                 for (int32_t i = 0; i < FPersons->GetCount(); ++i)
                     FPersons->GetNsrItem(i)->SetLZRQ(rtl::MinDateTime);
             if (dtpEdtLZRQ->isHidden()) return true;
@@ -340,7 +340,7 @@ bool TfrmNsrPlxg::CheckData() {
                 FPersons->GetNsrItem(i)->SetLZRQ(left);
             return true;
         }
-        if (cbxProp->isVisible() && cbxProp->currentIndex() < 0) {
+        if (!cbxProp->isHidden() && cbxProp->currentIndex() < 0) {
             Fail("请选择" + caption + "的属性值！", cbxProp);
             return false;
         }

@@ -767,8 +767,29 @@ TEST_F(EditorTest, RareCharacterPageOpensOnlyOnTheServer) {
 
 // --- the batch edit
 
+// The loaded dictionaries with two educations and two banks to choose from.
+class TDictsWithChoices : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    rtl::Ref<codedict::IXELICodeDict> GetXELICodeDict() override { return FXL; }
+    rtl::Ref<codedict::IBanksCodeDict> GetBanksCodeDict() override { return FBanks; }
+
+private:
+    using TRows = std::initializer_list<std::tuple<const char*, const char*, const char*>>;
+    rtl::Ref<codedict::IXELICodeDict> FXL =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TXELICodeDict>>(
+            TRows{{"20", "大学本科", ""}, {"40", "研究生", ""}});
+    rtl::Ref<codedict::IBanksCodeDict> FBanks =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TBanksCodeDict>>(
+            TRows{{"102", "中国工商银行", ""}, {"105", "中国建设银行", ""}});
+};
+
 class BatchEditTest : public PersonViewTest {
 protected:
+    BatchEditTest() {
+        Env.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TDictsWithChoices>()));
+    }
     void SetUp() override {
         View = OpenView();
         for (int r = 0; r < 2; ++r) {
@@ -893,17 +914,13 @@ TEST_F(BatchEditTest, SevenPropertiesTheirInputsOutputsAndRefusals) {
              Choose(d, "XL");
              ChooseValue(d, 0);
          },
-         -1, true, "XL", CodeOfName(dicts->GetXELICodeDict(), NamesOf(dicts->GetXELICodeDict())
-                                                                 .value(0).toStdString()),
-         "%q", ""},
+         -1, true, "XL", "20", "%q", ""},
         {"bank",
          [](TfrmNsrPlxg& d) {
              Choose(d, "KHYH");
              ChooseValue(d, 1);
          },
-         -1, true, "KHYH", CodeOfName(dicts->GetBanksCodeDict(), NamesOf(dicts->GetBanksCodeDict())
-                                                                     .value(1).toStdString()),
-         "%q", ""},
+         -1, true, "KHYH", "105", "%q", ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
