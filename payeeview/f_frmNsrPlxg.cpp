@@ -102,6 +102,12 @@ TfrmNsrPlxg::TfrmNsrPlxg(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     lblNote->setWordWrap(true);
     lblNote->setStyleSheet("color: #666666;");
 
+    // The inputs as tall as the editor's, so that the date boxes draw whole.
+    for (QWidget* w : {static_cast<QWidget*>(cbxEditProp), static_cast<QWidget*>(cbxProp),
+                       static_cast<QWidget*>(edtProp), static_cast<QWidget*>(edtProp2),
+                       static_cast<QWidget*>(dtpEdtProp), static_cast<QWidget*>(dtpEdtLZRQ)})
+        w->setFixedHeight(30);
+
     auto* grid = new QGridLayout(pnlBody);
     grid->setContentsMargins(40, 20, 40, 10);
     grid->setHorizontalSpacing(10);
