@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbgate/IDBQuery.h"
 #include "framework/BusinessObject.h"
@@ -12,6 +13,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_ZBXSYJKBXMgrIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYJKBXItemImpl.h"
+#include "withholdcore/details/f_YKYJPolicyManager.h"
 
 // The manager of the platform's health-insurance policies: the month's download ("J024"), its
 // storage in Ulv_YKYJ_SYJKBXMXB_ZBX, the listing with the deduction state, the export and the
@@ -23,60 +25,85 @@ inline constexpr const char* ZBXSYJKBXTableName = "Ulv_YKYJ_SYJKBXMXB_ZBX";
 // The export template in the client's templates folder.
 inline constexpr const char* ZBXSYJKBXExportTemplateName = "中保信商业健康保险导出模板.xls";
 
-// The manager's class name, and "TUlv_YKYJ_ZBXSYJKBXManager." + an operation as its trace and
-// error lines name it.
-inline constexpr const char* ZBXSYJKBXManagerName = "TUlv_YKYJ_ZBXSYJKBXManager";
-inline std::string ZBXSYJKBXQualified(std::string_view operation) {
-    return std::string(ZBXSYJKBXManagerName) + "." + std::string(operation);
-}
+class TUlv_YKYJ_ZBXSYJKBXManager;
+
+// The record traits of the health policies for the platform's policy manager.
+struct TZBXSYJKBXTraits {
+    using TItem = IUlv_YKYJ_ZBXSYJKBXItem;
+    using TItems = IUlv_YKYJ_ZBXSYJKBXItems;
+    using TCondition = IUlv_YKYJ_ZBXSYJKBXQueryCondition;
+    static constexpr const char* ClassName = "TUlv_YKYJ_ZBXSYJKBXManager";
+    static constexpr const char* TableName = ZBXSYJKBXTableName;
+    static constexpr const char* Caption = "商业健康保险";
+    static constexpr const char* ExportTemplate = ZBXSYJKBXExportTemplateName;
+    static constexpr const char* PrintConfig = "rpt_zbxsyjkbx.xml";
+    static constexpr const char* DownloadAction = "J024";
+    static constexpr const char* UploadAction = "J025";
+    static constexpr int32_t Credential = CredentialHealth;
+    static constexpr const char* DeductedColumn = "SYJKBX";
+    static constexpr bool FirstRowPerPerson = true;
+    static constexpr const char* DetailsOperation = "ImportToSYJKMXB";
+    static const std::vector<TFieldColumn<TItem>>& Columns();
+    static const std::vector<details::TPolicyColumn>& OutputColumns();
+    static rtl::Ref<TItem> NewItem();
+    static rtl::Ref<TItems> NewItems();
+    static void Add(TItems& items, rtl::Ref<TItem> item) { items.AddZBXSYJKBXItem(item); }
+    static rtl::Ref<TItem> At(TItems& items, int32_t i) { return items.GetZBXSYJKBXItem(i); }
+    static rtl::Ref<TItem> PolicyOf(const details::TAnswerMembers& members,
+                                    const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailKeys(TItem& policy, int32_t agent,
+                                                   const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailValues(TItem& policy, int32_t agent,
+                                                     const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailWhere(TItem& policy, int32_t agent,
+                                                    const std::string& sdyf) {
+        return DetailKeys(policy, agent, sdyf);
+    }
+};
 
 class TUlv_YKYJ_ZBXSYJKBXManager
-    : public framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXSYJKBXManager> {
+    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager,
+                                             IUlv_YKYJ_ZBXSYJKBXManager, TZBXSYJKBXTraits> {
+    using Base = details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager,
+                                                 IUlv_YKYJ_ZBXSYJKBXManager, TZBXSYJKBXTraits>;
+    friend Base;
+
 public:
-    TUlv_YKYJ_ZBXSYJKBXManager();
+    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYJKBXManager, Base) {}
 
-    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYJKBXManager,
-                   framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXSYJKBXManager>) {}
-
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FErrorInfo; }
-    TSdxmTableList GetSdxmTableList() override { return FSdxmTableList; }
-    void SetSdxmTableList(TSdxmTableList list) override { FSdxmTableList = std::move(list); }
     int32_t DownLoadSYJKBXXX(rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>& list,
-                             svclib::IProgressView* progress) override;
-    int32_t UpLoadSYJKBXXX(rtl::TDateTime submitTime, svclib::IProgressView* progress) override;
-    int32_t ImportToDUDI(IUlv_YKYJ_ZBXSYJKBXItems* list, std::string_view sdxm,
-                         svclib::IProgressView* progress) override;
-    int32_t LoadObjects(rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>& list,
-                        IUlv_YKYJ_ZBXSYJKBXQueryCondition* condition,
-                        svclib::IProgressView* progress) override;
-    int32_t ExportObjects(IUlv_YKYJ_ZBXSYJKBXItems* list, std::string_view fileName,
-                          svclib::IProgressView* progress) override;
-    int32_t PrintObjects(IUlv_YKYJ_ZBXSYJKBXItems* list) override;
+                             svclib::IProgressView* progress) override {
+        return DownloadPolicies("DownLoadSYJKBXXX", list, progress);
+    }
+    int32_t UpLoadSYJKBXXX(rtl::TDateTime submitTime, svclib::IProgressView* progress) override {
+        return ReportBack("UpLoadSYJKBXXX", submitTime, progress);
+    }
     int32_t VerifyObjects(IUlv_YKYJ_ZBXSYJKBXItems* list, IUlv_YKYJ_TaxItems* rows,
                           std::string& param,
                           rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>& accepted) override;
     std::string BDZTCodeToCaption(std::string_view code) override;
     std::string BDZTCaptionToCode(std::string_view caption) override;
-    std::string DKZTCodeToCaption(std::string_view code) override;
-    std::string DKZTCaptionToCode(std::string_view caption) override;
     std::string GetBDZTCaptions() override;
     rtl::Ref<IUlv_YKYJ_ZBXSYJKBXQueryCondition> NewQueryCondition() override;
-    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> NewZBXSYJKBXItems() override;
-    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> NewZBXSYJKBXItem() override;
+    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> NewZBXSYJKBXItems() override {
+        return TZBXSYJKBXTraits::NewItems();
+    }
+    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> NewZBXSYJKBXItem() override {
+        return TZBXSYJKBXTraits::NewItem();
+    }
 
     // --- internal operations
     // Replaces the current agent's stored policies of the month with the list's.
-    int32_t SaveObjects(IUlv_YKYJ_ZBXSYJKBXItems* list, svclib::IProgressView* progress);
+    int32_t SaveObjects(IUlv_YKYJ_ZBXSYJKBXItems* list, svclib::IProgressView*) {
+        return SavePolicies(list);
+    }
     // The listing's statement; false with the last error set.
     bool MakeUpQuerySQL(IUlv_YKYJ_ZBXSYJKBXQueryCondition* condition, TYKYJSQL& sql);
-    // The policy from the listing's current record.
-    bool FillItemByQuery(IUlv_YKYJ_ZBXSYJKBXItem& policy, dbgate::IDBQuery& query);
-    host::TReportData DoCreatePrintDataSet(IUlv_YKYJ_ZBXSYJKBXItems* list);
-    // Gives the stored policies without a person the NSRID of their person.
-    bool SyncInfoFormNSRJCXXB();
     // The month's rows of the item, one per person; -1 for an item without rows of this kind.
     int32_t LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows, std::string_view sdxm,
-                         svclib::IProgressView* progress);
+                         svclib::IProgressView*) {
+        return LoadPersonTaxItems(rows, sdxm);
+    }
     // The rows of the accepted policies' persons carry their policies' sum and are stored.
     int32_t ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows, IUlv_YKYJ_ZBXSYJKBXItems* accepted,
                            svclib::IProgressView* progress, std::string_view sdxm);
@@ -88,8 +115,22 @@ public:
                          svclib::IProgressView* progress);
 
 private:
-    rtl::Ref<framework::IErrorInfo> FErrorInfo;
-    TSdxmTableList FSdxmTableList;
+    // The take-over's steps as the shared procedure calls them.
+    int32_t VerifyPolicies(IUlv_YKYJ_ZBXSYJKBXItems* list, IUlv_YKYJ_TaxItems* rows,
+                           std::string& param, rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>& accepted) {
+        return VerifyObjects(list, rows, param, accepted);
+    }
+    int32_t TakeIntoRows(IUlv_YKYJ_TaxItems* rows, IUlv_YKYJ_ZBXSYJKBXItems* accepted,
+                         std::string_view sdxm) {
+        return ImportToSDXMMX(rows, accepted, nullptr, sdxm);
+    }
+    int32_t TakeIntoDetails(IUlv_YKYJ_ZBXSYJKBXItems* accepted) {
+        return ImportToSYJKMXB(accepted, {}, nullptr);
+    }
+    int32_t GenerateBody(std::string& request, rtl::TDateTime submitTime,
+                         svclib::IProgressView* progress) {
+        return GenerateData(request, submitTime, progress);
+    }
 };
 
 }  // namespace withholdcore

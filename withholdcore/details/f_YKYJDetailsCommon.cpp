@@ -16,10 +16,6 @@
 
 namespace withholdcore::details {
 
-namespace {
-constexpr const char* Rule = "===================================================";
-}  // namespace
-
 int32_t SummaryFillState(int32_t detailCount, bool totalEqual) {
     if (detailCount <= 0) return 1;
     return totalEqual ? 2 : 3;
@@ -146,10 +142,6 @@ void AppendReportLine(std::string& report, std::string_view label, std::string_v
     report += label;
     report += message;
     report += "\r\n";
-}
-
-std::string ReportBanner(std::string_view title) {
-    return std::string(Rule) + "\r\n" + std::string(title) + "\r\n" + Rule + "\r\n";
 }
 
 }  // namespace withholdcore::details

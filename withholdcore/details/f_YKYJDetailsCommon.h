@@ -10,6 +10,7 @@
 #include "excel/IExcelSheet.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_FileText.h"
 #include "framework/f_TypedItems.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
@@ -174,8 +175,7 @@ bool HasHeadings(svclib::IExcelSheet& sheet, const std::vector<std::string_view>
 // Appends "\r\n", label, message and "\r\n", as every import and check report line is written.
 void AppendReportLine(std::string& report, std::string_view label, std::string_view message);
 
-// The banner that every report section begins with: a rule, the title and a rule, each line
-// ended by "\r\n".
-std::string ReportBanner(std::string_view title);
+// The banner that every report section begins with.
+using framework::ReportBanner;
 
 }  // namespace withholdcore::details
