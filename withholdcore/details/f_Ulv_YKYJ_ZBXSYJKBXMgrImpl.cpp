@@ -36,7 +36,8 @@ const framework::TUnitRegistration Registration(RegisterZBXSYJKBXManager,
 // --- the stored columns of a policy, from the field table
 
 #define ULV_ZBXSYJKBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_ZBXSYJKBXItem, __VA_ARGS__)
-const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>& TZBXSYJKBXTraits::Columns() {
+template <>
+const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>& THealthPolicyRecord::Columns() {
     static const auto columns = details::PolicyColumns<IUlv_YKYJ_ZBXSYJKBXItem>(
         {ULV_ZBXSYJKBX_ITEM_FIELDS(ULV_ZBXSYJKBX_COLUMN)});
     return columns;
@@ -44,7 +45,8 @@ const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>& TZBXSYJKBXTraits::Colu
 #undef ULV_ZBXSYJKBX_COLUMN
 
 // The columns of the export and the print, in their order.
-const std::vector<details::TPolicyColumn>& TZBXSYJKBXTraits::OutputColumns() {
+template <>
+const std::vector<details::TPolicyColumn>& THealthPolicyRecord::OutputColumns() {
     using details::TPolicyValue;
     static const std::vector<details::TPolicyColumn> columns{
         {"GH", TPolicyValue::Text, 80},      {"XM", TPolicyValue::Text, 100},
@@ -57,16 +59,19 @@ const std::vector<details::TPolicyColumn>& TZBXSYJKBXTraits::OutputColumns() {
     return columns;
 }
 
-rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> TZBXSYJKBXTraits::NewItem() {
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> THealthPolicyRecord::NewItem() {
     return rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem>(rtl::MakeRef<TUlv_YKYK_ZBXSYJKBXItem>().Get());
 }
 
-rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> TZBXSYJKBXTraits::NewItems() {
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> THealthPolicyRecord::NewItems() {
     return rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>(rtl::MakeRef<TUlv_YKYK_ZBXSYJKBXItems>().Get());
 }
 
 // A new policy from one element of the "J024" answer.
-rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> TZBXSYJKBXTraits::PolicyOf(
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> THealthPolicyRecord::PolicyOf(
     const details::TAnswerMembers& m, const std::string&) {
     auto policy = NewItem();
     policy->SetPushtotaxID(Member(m, "sxclsjid"));
@@ -118,6 +123,14 @@ rtl::Ref<IUlv_YKYJ_ZBXSYJKBXQueryCondition> TUlv_YKYJ_ZBXSYJKBXManager::NewQuery
     auto condition = rtl::MakeRef<TUlv_YKYJ_ZBXSYJKBXQueryCondition>();
     condition->SetBDZT("01");
     return rtl::Ref<IUlv_YKYJ_ZBXSYJKBXQueryCondition>(condition.Get());
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> TUlv_YKYJ_ZBXSYJKBXManager::NewZBXSYJKBXItems() {
+    return TZBXSYJKBXTraits::NewItems();
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> TUlv_YKYJ_ZBXSYJKBXManager::NewZBXSYJKBXItem() {
+    return TZBXSYJKBXTraits::NewItem();
 }
 
 }  // namespace withholdcore

@@ -28,48 +28,22 @@ inline constexpr const char* ZBXSYJKBXExportTemplateName = "中保信商业健�
 class TUlv_YKYJ_ZBXSYJKBXManager;
 
 // The record traits of the health policies for the platform's policy manager.
-struct TZBXSYJKBXTraits {
-    using TItem = IUlv_YKYJ_ZBXSYJKBXItem;
-    using TItems = IUlv_YKYJ_ZBXSYJKBXItems;
-    using TCondition = IUlv_YKYJ_ZBXSYJKBXQueryCondition;
-    static constexpr const char* ClassName = "TUlv_YKYJ_ZBXSYJKBXManager";
-    static constexpr const char* TableName = ZBXSYJKBXTableName;
-    static constexpr const char* Caption = "商业健康保险";
-    static constexpr const char* ExportTemplate = ZBXSYJKBXExportTemplateName;
-    static constexpr const char* PrintConfig = "rpt_zbxsyjkbx.xml";
-    static constexpr const char* DownloadAction = "J024";
-    static constexpr const char* UploadAction = "J025";
-    static constexpr int32_t Credential = CredentialHealth;
-    static constexpr const char* DeductedColumn = "SYJKBX";
-    static constexpr bool FirstRowPerPerson = true;
-    static constexpr const char* DetailsOperation = "ImportToSYJKMXB";
-    static const std::vector<TFieldColumn<TItem>>& Columns();
-    static const std::vector<details::TPolicyColumn>& OutputColumns();
-    static rtl::Ref<TItem> NewItem();
-    static rtl::Ref<TItems> NewItems();
-    static void Add(TItems& items, rtl::Ref<TItem> item) { items.AddZBXSYJKBXItem(item); }
-    static rtl::Ref<TItem> At(TItems& items, int32_t i) { return items.GetZBXSYJKBXItem(i); }
-    static rtl::Ref<TItem> PolicyOf(const details::TAnswerMembers& members,
-                                    const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailKeys(TItem& policy, int32_t agent,
-                                                   const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailValues(TItem& policy, int32_t agent,
-                                                     const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailWhere(TItem& policy, int32_t agent,
-                                                    const std::string& sdyf) {
-        return DetailKeys(policy, agent, sdyf);
-    }
+using THealthPolicyRecord = details::TPolicyRecord<IUlv_YKYJ_ZBXSYJKBXItem, IUlv_YKYJ_ZBXSYJKBXItems,
+                                                   IUlv_YKYJ_ZBXSYJKBXQueryCondition>;
+struct TZBXSYJKBXTraits : THealthPolicyRecord {
+    static constexpr details::TPolicyNames Names{
+        "TUlv_YKYJ_ZBXSYJKBXManager", ZBXSYJKBXTableName, "商业健康保险",
+        ZBXSYJKBXExportTemplateName, "rpt_zbxsyjkbx.xml", "J024", "J025", CredentialHealth,
+        "SYJKBX", true, "ImportToSYJKMXB"};
 };
 
 class TUlv_YKYJ_ZBXSYJKBXManager
     : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager,
                                              IUlv_YKYJ_ZBXSYJKBXManager, TZBXSYJKBXTraits> {
-    using Base = details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager,
-                                                 IUlv_YKYJ_ZBXSYJKBXManager, TZBXSYJKBXTraits>;
-    friend Base;
+    friend TPlatformPolicyManager;
 
 public:
-    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYJKBXManager, Base) {}
+    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYJKBXManager, TPlatformPolicyManager) {}
 
     int32_t DownLoadSYJKBXXX(rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems>& list,
                              svclib::IProgressView* progress) override {
@@ -85,12 +59,8 @@ public:
     std::string BDZTCaptionToCode(std::string_view caption) override;
     std::string GetBDZTCaptions() override;
     rtl::Ref<IUlv_YKYJ_ZBXSYJKBXQueryCondition> NewQueryCondition() override;
-    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> NewZBXSYJKBXItems() override {
-        return TZBXSYJKBXTraits::NewItems();
-    }
-    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> NewZBXSYJKBXItem() override {
-        return TZBXSYJKBXTraits::NewItem();
-    }
+    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> NewZBXSYJKBXItems() override;
+    rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> NewZBXSYJKBXItem() override;
 
     // --- internal operations
     // Replaces the current agent's stored policies of the month with the list's.

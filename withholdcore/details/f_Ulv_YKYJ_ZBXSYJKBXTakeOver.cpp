@@ -159,12 +159,22 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
     });
 }
 
-std::vector<dbgate::DBParam> TZBXSYJKBXTraits::DetailKeys(IUlv_YKYJ_ZBXSYJKBXItem& policy,
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYJKBXItem& policy,
                                                          int32_t agent, const std::string& sdyf) {
     return {agent, policy.GetNsrID(), sdyf, policy.GetSYSBM()};
 }
 
-std::vector<dbgate::DBParam> TZBXSYJKBXTraits::DetailValues(IUlv_YKYJ_ZBXSYJKBXItem& p,
+// The update finds the row as the exists statement does.
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYJKBXItem& policy,
+                                                             int32_t agent,
+                                                             const std::string& sdyf) {
+    return DetailKeys(policy, agent, sdyf);
+}
+
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYJKBXItem& p,
                                                            int32_t agent, const std::string& sdyf) {
     const auto [first, last] = details::MonthDays(sdyf);
     return {agent,

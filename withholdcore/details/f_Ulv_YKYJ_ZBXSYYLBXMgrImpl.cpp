@@ -49,7 +49,8 @@ const framework::TUnitRegistration Registration(RegisterZBXSYYLBXManager,
 // --- the stored columns of a policy, from the field table
 
 #define ULV_ZBXSYYLBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_ZBXSYYLBXItem, __VA_ARGS__)
-const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>& TZBXSYYLBXTraits::Columns() {
+template <>
+const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>& TPensionPolicyRecord::Columns() {
     static const auto columns = details::PolicyColumns<IUlv_YKYJ_ZBXSYYLBXItem>(
         {ULV_ZBXSYYLBX_ITEM_FIELDS(ULV_ZBXSYYLBX_COLUMN)});
     return columns;
@@ -57,7 +58,8 @@ const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>& TZBXSYYLBXTraits::Colu
 #undef ULV_ZBXSYYLBX_COLUMN
 
 // The columns of the export and of the print, in their order, from the policy's properties.
-const std::vector<details::TPolicyColumn>& TZBXSYYLBXTraits::OutputColumns() {
+template <>
+const std::vector<details::TPolicyColumn>& TPensionPolicyRecord::OutputColumns() {
     using V = details::TPolicyValue;
     static const std::vector<details::TPolicyColumn> columns{
         {"GH", V::Text, 80},      {"XM", V::Text, 100},
@@ -71,16 +73,19 @@ const std::vector<details::TPolicyColumn>& TZBXSYYLBXTraits::OutputColumns() {
     return columns;
 }
 
-rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> TZBXSYYLBXTraits::NewItem() {
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> TPensionPolicyRecord::NewItem() {
     return rtl::Query<IUlv_YKYJ_ZBXSYYLBXItem>(rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXItem>());
 }
 
-rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> TZBXSYYLBXTraits::NewItems() {
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> TPensionPolicyRecord::NewItems() {
     return rtl::Query<IUlv_YKYJ_ZBXSYYLBXItems>(rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXItems>());
 }
 
 // A new policy from one element of the "J060" answer.
-rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> TZBXSYYLBXTraits::PolicyOf(
+template <>
+rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> TPensionPolicyRecord::PolicyOf(
     const details::TAnswerMembers& members, const std::string& sdyf) {
     const auto text = [&](const char* key) {
         const auto found = members.find(key);
@@ -126,6 +131,14 @@ bool TUlv_YKYJ_ZBXSYYLBXManager::MakeUpQuerySQL(IUlv_YKYJ_ZBXSYYLBXQueryConditio
 rtl::Ref<IUlv_YKYJ_ZBXSYYLBXQueryCondition> TUlv_YKYJ_ZBXSYYLBXManager::NewQueryCondition() {
     return rtl::Query<IUlv_YKYJ_ZBXSYYLBXQueryCondition>(
         rtl::MakeRef<TUlv_YKYJ_ZBXSYYLBXQueryCondition>());
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> TUlv_YKYJ_ZBXSYYLBXManager::NewZBXSYYLBXItems() {
+    return TZBXSYYLBXTraits::NewItems();
+}
+
+rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> TUlv_YKYJ_ZBXSYYLBXManager::NewZBXSYYLBXItem() {
+    return TZBXSYYLBXTraits::NewItem();
 }
 
 }  // namespace withholdcore

@@ -25,46 +25,23 @@ inline constexpr const char* ZBXSYYLBXTableName = "Ulv_YKYJ_SYYLBXMXB_ZBX";
 class TUlv_YKYJ_ZBXSYYLBXManager;
 
 // The record traits of the pension policies for the platform's policy manager.
-struct TZBXSYYLBXTraits {
-    using TItem = IUlv_YKYJ_ZBXSYYLBXItem;
-    using TItems = IUlv_YKYJ_ZBXSYYLBXItems;
-    using TCondition = IUlv_YKYJ_ZBXSYYLBXQueryCondition;
-    static constexpr const char* ClassName = "TUlv_YKYJ_ZBXSYYLBXManager";
-    static constexpr const char* TableName = ZBXSYYLBXTableName;
-    static constexpr const char* Caption = "税延养老保险";
-    static constexpr const char* ExportTemplate = "中保信税延养老保险导出模板.xls";
-    static constexpr const char* PrintConfig = "rpt_zbxsyylbx.xml";
-    static constexpr const char* DownloadAction = "J060";
-    static constexpr const char* UploadAction = "J061";
-    static constexpr int32_t Credential = CredentialPension;
-    static constexpr const char* DeductedColumn = "SYYLBX";
-    static constexpr bool FirstRowPerPerson = false;
-    static constexpr const char* DetailsOperation = "ImportToSYYLMXB";
-    static const std::vector<TFieldColumn<TItem>>& Columns();
-    static const std::vector<details::TPolicyColumn>& OutputColumns();
-    static rtl::Ref<TItem> NewItem();
-    static rtl::Ref<TItems> NewItems();
-    static void Add(TItems& items, rtl::Ref<TItem> item) { items.Add(item); }
-    static rtl::Ref<TItem> At(TItems& items, int32_t i) { return items.GetZBXSYYLBXItem(i); }
-    static rtl::Ref<TItem> PolicyOf(const details::TAnswerMembers& members,
-                                    const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailKeys(TItem& policy, int32_t agent,
-                                                   const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailValues(TItem& policy, int32_t agent,
-                                                     const std::string& sdyf);
-    static std::vector<dbgate::DBParam> DetailWhere(TItem& policy, int32_t agent,
-                                                    const std::string& sdyf);
+using TPensionPolicyRecord =
+    details::TPolicyRecord<IUlv_YKYJ_ZBXSYYLBXItem, IUlv_YKYJ_ZBXSYYLBXItems,
+                           IUlv_YKYJ_ZBXSYYLBXQueryCondition>;
+struct TZBXSYYLBXTraits : TPensionPolicyRecord {
+    static constexpr details::TPolicyNames Names{
+        "TUlv_YKYJ_ZBXSYYLBXManager", ZBXSYYLBXTableName, "税延养老保险",
+        "中保信税延养老保险导出模板.xls", "rpt_zbxsyylbx.xml", "J060", "J061", CredentialPension,
+        "SYYLBX", false, "ImportToSYYLMXB"};
 };
 
 class TUlv_YKYJ_ZBXSYYLBXManager
     : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYYLBXManager,
                                              IUlv_YKYJ_ZBXSYYLBXManager, TZBXSYYLBXTraits> {
-    using Base = details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYYLBXManager,
-                                                 IUlv_YKYJ_ZBXSYYLBXManager, TZBXSYYLBXTraits>;
-    friend Base;
+    friend TPlatformPolicyManager;
 
 public:
-    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYYLBXManager, Base) {}
+    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYYLBXManager, TPlatformPolicyManager) {}
 
     int32_t DownLoadSYYLBXXX(rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& list,
                              svclib::IProgressView* progress) override {
@@ -75,12 +52,8 @@ public:
                           rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& passed,
                           std::string_view param) override;
     rtl::Ref<IUlv_YKYJ_ZBXSYYLBXQueryCondition> NewQueryCondition() override;
-    rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> NewZBXSYYLBXItems() override {
-        return TZBXSYYLBXTraits::NewItems();
-    }
-    rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> NewZBXSYYLBXItem() override {
-        return TZBXSYYLBXTraits::NewItem();
-    }
+    rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> NewZBXSYYLBXItems() override;
+    rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> NewZBXSYYLBXItem() override;
 
     // --- the steps behind the operations, open to the tests
     // Replaces the current agent's stored policies of the current month by the list's; inside

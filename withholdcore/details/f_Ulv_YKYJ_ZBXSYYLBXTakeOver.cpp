@@ -153,12 +153,14 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
     });
 }
 
-std::vector<dbgate::DBParam> TZBXSYYLBXTraits::DetailKeys(IUlv_YKYJ_ZBXSYYLBXItem& p,
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYYLBXItem& p,
                                                          int32_t agent, const std::string& sdyf) {
     return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH(), p.GetBSJYM()};
 }
 
-std::vector<dbgate::DBParam> TZBXSYYLBXTraits::DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p,
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p,
                                                            int32_t agent, const std::string& sdyf) {
     return {agent,
             p.GetSYYLZHBH(),
@@ -174,7 +176,8 @@ std::vector<dbgate::DBParam> TZBXSYYLBXTraits::DetailValues(IUlv_YKYJ_ZBXSYYLBXI
             p.GetPushtotaxID()};
 }
 
-std::vector<dbgate::DBParam> TZBXSYYLBXTraits::DetailWhere(IUlv_YKYJ_ZBXSYYLBXItem& p,
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYYLBXItem& p,
                                                           int32_t agent, const std::string& sdyf) {
     return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH()};
 }

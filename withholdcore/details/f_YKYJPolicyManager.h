@@ -32,13 +32,44 @@
 // record traits (TTraits) and the steps that differ: the policy of an answer's element, the
 // listing's statement, the check, the rows' amounts and the details' values.
 //
-// TTraits names the record's interfaces (TItem, TItems, TCondition) and gives:
-//   ClassName, TableName, Caption (the listing's "正在加载[..]"), ExportTemplate, PrintConfig,
-//   DownloadAction, UploadAction, Credential, DeductedColumn ("SYJKBX"/"SYYLBX"),
-//   FirstRowPerPerson (the take-over's rows), DetailsOperation (its log name);
-//   Columns() (the stored columns), OutputColumns() (export and print),
-//   NewItem(), NewItems(), Add(items, item), At(items, i).
+// TTraits is a TPolicyRecord with its Names.
 namespace withholdcore::details {
+
+// The names and codes of one kind of policy.
+struct TPolicyNames {
+    const char* ClassName;       // the manager's, in its trace and error lines
+    const char* TableName;       // the stored policies
+    const char* Caption;         // the listing's "正在加载[..]信息"
+    const char* ExportTemplate;  // in the client's templates folder
+    const char* PrintConfig;     // the print's configuration
+    const char* DownloadAction;  // the platform's actions
+    const char* UploadAction;
+    int32_t Credential;            // CredentialHealth or CredentialPension
+    const char* DeductedColumn;    // the income rows' amount: "SYJKBX" or "SYYLBX"
+    bool FirstRowPerPerson;        // the take-over's rows: the first of each person only
+    const char* DetailsOperation;  // the details' write, as its log lines name it
+};
+
+// What each kind of policy defines for itself: its stored columns (from its field table), the
+// columns of the export and the print, new records, the policy of one element of the platform's
+// answer, and the values of its details row (exists keys, inserted values, update keys).
+template <class Item, class Items, class Condition>
+struct TPolicyRecord {
+    using TItem = Item;
+    using TItems = Items;
+    using TCondition = Condition;
+    static const std::vector<TFieldColumn<Item>>& Columns();
+    static const std::vector<TPolicyColumn>& OutputColumns();
+    static rtl::Ref<Item> NewItem();
+    static rtl::Ref<Items> NewItems();
+    static rtl::Ref<Item> PolicyOf(const TAnswerMembers& members, const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailKeys(Item& policy, int32_t agent,
+                                                   const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailValues(Item& policy, int32_t agent,
+                                                     const std::string& sdyf);
+    static std::vector<dbgate::DBParam> DetailWhere(Item& policy, int32_t agent,
+                                                    const std::string& sdyf);
+};
 
 // The stored columns of a policy from its field table: the platform's record id has its own
 // column name LSID.
@@ -63,7 +94,7 @@ public:
     }
 
     static std::string Qualified(std::string_view operation) {
-        return std::string(TTraits::ClassName) + "." + std::string(operation);
+        return std::string(TTraits::Names.ClassName) + "." + std::string(operation);
     }
 
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return FErrorInfo; }
@@ -108,7 +139,7 @@ public:
             sql.BindTo(*query);
             if (!query->Open()) {
                 FErrorInfo->SetError(1, PlatformDBFailedText);
-                LogStatementFailure(TTraits::ClassName, "LoadObjects", " SQL ERROR:", sql.SQL,
+                LogStatementFailure(TTraits::Names.ClassName, "LoadObjects", " SQL ERROR:", sql.SQL,
                                     query->GetLastError());
                 return -1;
             }
@@ -118,11 +149,11 @@ public:
             for (int32_t i = 0; !query->Eof(); query->Next(), ++i) {
                 view->SetPosition(i);
                 view->SetCaption(rtl::Format("正在加载[%s]信息[%d/%d]，请稍等...",
-                                             {TTraits::Caption, i + 1, count}));
+                                             {TTraits::Names.Caption, i + 1, count}));
                 auto policy = TTraits::NewItem();
                 if (!FillPolicy(*policy, *query)) return -1;
                 if (!dkzt.empty() && dkzt != policy->GetDKZT()) continue;
-                TTraits::Add(*list, policy);
+                static_cast<framework::IItems&>(*list).Add(rtl::Query<rtl::IInterface>(policy));
             }
             return 0;
         });
@@ -131,14 +162,14 @@ public:
     int32_t ExportObjects(TItems* list, std::string_view fileName,
                           svclib::IProgressView*) override {
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("ExportObjects"), [&] {
-            return ExportPolicyWorkbook(*FErrorInfo, TTraits::ExportTemplate,
+            return ExportPolicyWorkbook(*FErrorInfo, TTraits::Names.ExportTemplate,
                                         TTraits::OutputColumns(), list, fileName);
         });
     }
 
     int32_t PrintObjects(TItems* list) override {
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("PrintObjects"), [&] {
-            return PrintPolicyReport(*FErrorInfo, TTraits::PrintConfig, DoCreatePrintDataSet(list));
+            return PrintPolicyReport(*FErrorInfo, TTraits::Names.PrintConfig, DoCreatePrintDataSet(list));
         });
     }
 
@@ -150,7 +181,7 @@ public:
     // Gives the stored policies without a person the NSRID of their person.
     bool SyncInfoFormNSRJCXXB() {
         return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("SyncInfoFormNSRJCXXB"), [&] {
-            return SyncPolicyPersons(*FErrorInfo, TTraits::ClassName, TTraits::TableName);
+            return SyncPolicyPersons(*FErrorInfo, TTraits::Names.ClassName, TTraits::Names.TableName);
         });
     }
 
@@ -172,7 +203,7 @@ protected:
                 body["skssqz"] = last;
                 view->SetPosition(10);
                 std::string answer;
-                if (PostToPlatform(*FErrorInfo, TTraits::DownloadAction, TTraits::Credential,
+                if (PostToPlatform(*FErrorInfo, TTraits::Names.DownloadAction, TTraits::Names.Credential,
                                    body.dump(), answer) != 0)
                     return -1;
                 view->SetPosition(50);
@@ -190,7 +221,7 @@ protected:
                         policy->SetNsrID(person->GetNSRID());
                         policy->SetGH(person->GetGH());
                     }
-                    TTraits::Add(*list, policy);
+                    static_cast<framework::IItems&>(*list).Add(rtl::Query<rtl::IInterface>(policy));
                 }
                 view->SetPosition(60);
                 const int32_t saved =
@@ -207,12 +238,12 @@ protected:
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
             const int32_t agent = CurrentAgent();
             const std::string sdyf = CurrentMonth();
-            static const TRowStatements statements{TTraits::ClassName, DeleteSQL(), InsertSQL(),
+            static const TRowStatements statements{TTraits::Names.ClassName, DeleteSQL(), InsertSQL(),
                                                    PlatformDBFailedText, PlatformDBFailedText};
             std::vector<rtl::Ref<TItem>> policies;
             const int32_t count = list ? list->GetCount() : 0;
             for (int32_t i = 0; i < count; ++i)
-                if (auto policy = TTraits::At(*list, i)) policies.push_back(policy);
+                if (auto policy = rtl::Query<TItem>(list->GetItem(i))) policies.push_back(policy);
             const int32_t result = ReplaceRows(
                 *FErrorInfo, statements, "SaveObjects", {agent, sdyf},
                 static_cast<int32_t>(policies.size()), [&](int32_t i) {
@@ -239,9 +270,9 @@ protected:
         std::string list;
         for (const auto& c : TTraits::Columns())
             list += std::string(list.empty() ? "" : ", ") + "A." + c.Name;
-        sql.Add("SELECT " + list + ", B." + TTraits::DeductedColumn + " FROM " +
-                TTraits::TableName + " A LEFT JOIN (");
-        sql.Add(DeductedPersonsSQL(*FSdxmTableList, TTraits::DeductedColumn));
+        sql.Add("SELECT " + list + ", B." + TTraits::Names.DeductedColumn + " FROM " +
+                TTraits::Names.TableName + " A LEFT JOIN (");
+        sql.Add(DeductedPersonsSQL(*FSdxmTableList, TTraits::Names.DeductedColumn));
         sql.Add(") B ON A.NSRID = B.NSRID WHERE A.KJYWRID = ? AND " + std::string(where), params);
         return true;
     }
@@ -266,7 +297,7 @@ protected:
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
             auto manager = ItemManagerOf(sdxm);
             if (!manager) return -1;
-            LoadPersonRows(*manager, rows, TTraits::FirstRowPerPerson);
+            LoadPersonRows(*manager, rows, TTraits::Names.FirstRowPerPerson);
             return 0;
         });
     }
@@ -276,19 +307,19 @@ protected:
     // inserted ones, DetailWhere the update's key values.
     int32_t WriteDetails(TItems* accepted, const std::string& existsSQL,
                          const std::string& insertSQL, const std::string& updateSQL) {
-        const std::string operation = TTraits::DetailsOperation;
+        const std::string operation = TTraits::Names.DetailsOperation;
         return framework::RunGuarded(FErrorInfo.Get(), Qualified(operation), [&]() -> int32_t {
             const int32_t agent = CurrentAgent();
             const std::string sdyf = CurrentMonth();
             auto db = framework::GlobalVarsMainDB(NoMainDBText);
             const auto failed = [&](const std::string& sql, std::string_view reason) {
                 FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
-                LogStatementFailure(TTraits::ClassName, operation, " SQL ERROR:", sql, reason);
+                LogStatementFailure(TTraits::Names.ClassName, operation, " SQL ERROR:", sql, reason);
                 return -1;
             };
             const int32_t count = accepted ? accepted->GetCount() : 0;
             for (int32_t i = 0; i < count; ++i) {
-                auto policy = TTraits::At(*accepted, i);
+                auto policy = rtl::Query<TItem>(accepted->GetItem(i));
                 auto query = db->NewQuery();
                 TYKYJSQL exists(existsSQL);
                 exists.Params = TTraits::DetailKeys(*policy, agent, sdyf);
@@ -322,7 +353,7 @@ protected:
             if (generated != 0) return generated == 1 ? 0 : -1;
             rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> credential;
             std::string answer;
-            if (PostToPlatform(*FErrorInfo, TTraits::UploadAction, TTraits::Credential, request,
+            if (PostToPlatform(*FErrorInfo, TTraits::Names.UploadAction, TTraits::Names.Credential, request,
                                answer, &credential) != 0) {
                 framework::DebugLogError("[" + Qualified(operation) + "] 上传抵扣信息失败。");
                 return -1;
@@ -348,7 +379,7 @@ protected:
         TYKYJSQL(sql, {CurrentAgent(), sdyf}).BindTo(*query);
         if (!query->Open()) {
             FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
-            LogStatementFailure(TTraits::ClassName, operation, " SQL ERROR:", sql,
+            LogStatementFailure(TTraits::Names.ClassName, operation, " SQL ERROR:", sql,
                                 query->GetLastError());
             return -1;
         }
@@ -375,13 +406,13 @@ protected:
 private:
     static const std::string& InsertSQL() {
         static const std::string text =
-            std::string("INSERT INTO ") + TTraits::TableName + " (KJYWRID, SDYF, " +
+            std::string("INSERT INTO ") + TTraits::Names.TableName + " (KJYWRID, SDYF, " +
             FieldColumnList(TTraits::Columns()) + ") VALUES (" +
             FieldPlaceholders(TTraits::Columns().size() + 2) + ")";
         return text;
     }
     static const std::string& DeleteSQL() {
-        static const std::string text = std::string("DELETE FROM ") + TTraits::TableName +
+        static const std::string text = std::string("DELETE FROM ") + TTraits::Names.TableName +
                                         " WHERE KJYWRID = ? AND SDYF = ?";
         return text;
     }
