@@ -289,8 +289,8 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
                                                             {persons.GetNsrItem(0)->GetXM()})
                                               : lastFailure);
     } else {
-        report += CRLF + framework::ReportBanner(rtl::Format(
-                             "共[%d]个人员，其中[%d]个人员修改成功。", {count, saved}));
+        report += CRLF + framework::ReportBanner(
+                             rtl::Format("共[%d]个人员，其中[%d]个人员修改成功。", {count, saved}));
         err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     }
     shown->SetPosition(count + 10);

@@ -71,8 +71,8 @@ rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> THealthPolicyRecord::NewItems() {
 
 // A new policy from one element of the "J024" answer.
 template <>
-rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> THealthPolicyRecord::PolicyOf(
-    const details::TAnswerMembers& m, const std::string&) {
+rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItem> THealthPolicyRecord::PolicyOf(const details::TAnswerMembers& m,
+                                                                const std::string&) {
     auto policy = NewItem();
     policy->SetPushtotaxID(Member(m, "sxclsjid"));
     policy->SetGJ(Member(m, "gj"));

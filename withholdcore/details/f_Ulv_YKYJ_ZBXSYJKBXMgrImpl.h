@@ -28,18 +28,26 @@ inline constexpr const char* ZBXSYJKBXExportTemplateName = "中保信商业健�
 class TUlv_YKYJ_ZBXSYJKBXManager;
 
 // The record traits of the health policies for the platform's policy manager.
-using THealthPolicyRecord = details::TPolicyRecord<IUlv_YKYJ_ZBXSYJKBXItem, IUlv_YKYJ_ZBXSYJKBXItems,
-                                                   IUlv_YKYJ_ZBXSYJKBXQueryCondition>;
+using THealthPolicyRecord =
+    details::TPolicyRecord<IUlv_YKYJ_ZBXSYJKBXItem, IUlv_YKYJ_ZBXSYJKBXItems,
+                           IUlv_YKYJ_ZBXSYJKBXQueryCondition>;
 struct TZBXSYJKBXTraits : THealthPolicyRecord {
-    static constexpr details::TPolicyNames Names{
-        "TUlv_YKYJ_ZBXSYJKBXManager", ZBXSYJKBXTableName, "商业健康保险",
-        ZBXSYJKBXExportTemplateName, "rpt_zbxsyjkbx.xml", "J024", "J025", CredentialHealth,
-        "SYJKBX", true, "ImportToSYJKMXB"};
+    static constexpr details::TPolicyNames Names{"TUlv_YKYJ_ZBXSYJKBXManager",
+                                                 ZBXSYJKBXTableName,
+                                                 "商业健康保险",
+                                                 ZBXSYJKBXExportTemplateName,
+                                                 "rpt_zbxsyjkbx.xml",
+                                                 "J024",
+                                                 "J025",
+                                                 CredentialHealth,
+                                                 "SYJKBX",
+                                                 true,
+                                                 "ImportToSYJKMXB"};
 };
 
 class TUlv_YKYJ_ZBXSYJKBXManager
-    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager,
-                                             IUlv_YKYJ_ZBXSYJKBXManager, TZBXSYJKBXTraits> {
+    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYJKBXManager, IUlv_YKYJ_ZBXSYJKBXManager,
+                                             TZBXSYJKBXTraits> {
     friend TPlatformPolicyManager;
 
 public:

@@ -161,21 +161,23 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
 
 template <>
 std::vector<dbgate::DBParam> THealthPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYJKBXItem& policy,
-                                                         int32_t agent, const std::string& sdyf) {
+                                                             int32_t agent,
+                                                             const std::string& sdyf) {
     return {agent, policy.GetNsrID(), sdyf, policy.GetSYSBM()};
 }
 
 // The update finds the row as the exists statement does.
 template <>
 std::vector<dbgate::DBParam> THealthPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYJKBXItem& policy,
-                                                             int32_t agent,
-                                                             const std::string& sdyf) {
+                                                              int32_t agent,
+                                                              const std::string& sdyf) {
     return DetailKeys(policy, agent, sdyf);
 }
 
 template <>
 std::vector<dbgate::DBParam> THealthPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYJKBXItem& p,
-                                                           int32_t agent, const std::string& sdyf) {
+                                                               int32_t agent,
+                                                               const std::string& sdyf) {
     const auto [first, last] = details::MonthDays(sdyf);
     return {agent,
             p.GetSYSBM(),
@@ -228,8 +230,7 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDat
                 row["bdsxrq"] = DayText(r.FieldByName("BDSXRQ")->AsString());
                 if (ndbf > rtl::Currency()) row["ndbf"] = details::ShortestAmountText(ndbf);
                 row["ydbf"] = details::ShortestAmountText(ydbf);
-                row["bqkcje"] =
-                    details::ShortestAmountText(r.FieldByName("BQKCJE")->AsCurrency());
+                row["bqkcje"] = details::ShortestAmountText(r.FieldByName("BQKCJE")->AsCurrency());
                 return true;
             });
     });

@@ -29,15 +29,22 @@ using TPensionPolicyRecord =
     details::TPolicyRecord<IUlv_YKYJ_ZBXSYYLBXItem, IUlv_YKYJ_ZBXSYYLBXItems,
                            IUlv_YKYJ_ZBXSYYLBXQueryCondition>;
 struct TZBXSYYLBXTraits : TPensionPolicyRecord {
-    static constexpr details::TPolicyNames Names{
-        "TUlv_YKYJ_ZBXSYYLBXManager", ZBXSYYLBXTableName, "税延养老保险",
-        "中保信税延养老保险导出模板.xls", "rpt_zbxsyylbx.xml", "J060", "J061", CredentialPension,
-        "SYYLBX", false, "ImportToSYYLMXB"};
+    static constexpr details::TPolicyNames Names{"TUlv_YKYJ_ZBXSYYLBXManager",
+                                                 ZBXSYYLBXTableName,
+                                                 "税延养老保险",
+                                                 "中保信税延养老保险导出模板.xls",
+                                                 "rpt_zbxsyylbx.xml",
+                                                 "J060",
+                                                 "J061",
+                                                 CredentialPension,
+                                                 "SYYLBX",
+                                                 false,
+                                                 "ImportToSYYLMXB"};
 };
 
 class TUlv_YKYJ_ZBXSYYLBXManager
-    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYYLBXManager,
-                                             IUlv_YKYJ_ZBXSYYLBXManager, TZBXSYYLBXTraits> {
+    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYYLBXManager, IUlv_YKYJ_ZBXSYYLBXManager,
+                                             TZBXSYYLBXTraits> {
     friend TPlatformPolicyManager;
 
 public:
@@ -58,9 +65,7 @@ public:
     // --- the steps behind the operations, open to the tests
     // Replaces the current agent's stored policies of the current month by the list's; inside
     // the caller's transaction.
-    int32_t SaveObjects(IUlv_YKYJ_ZBXSYYLBXItems* list) {
-        return list ? SavePolicies(list) : -1;
-    }
+    int32_t SaveObjects(IUlv_YKYJ_ZBXSYYLBXItems* list) { return list ? SavePolicies(list) : -1; }
     // The listing's statement with its bound values; false with the last error set.
     bool MakeUpQuerySQL(IUlv_YKYJ_ZBXSYYLBXQueryCondition* condition, TYKYJSQL& statement);
     // The current month's rows of the item (wages or labour remuneration) into rows; -1 without a

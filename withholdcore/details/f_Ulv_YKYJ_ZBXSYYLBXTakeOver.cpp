@@ -155,13 +155,15 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
 
 template <>
 std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYYLBXItem& p,
-                                                         int32_t agent, const std::string& sdyf) {
+                                                              int32_t agent,
+                                                              const std::string& sdyf) {
     return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH(), p.GetBSJYM()};
 }
 
 template <>
 std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p,
-                                                           int32_t agent, const std::string& sdyf) {
+                                                                int32_t agent,
+                                                                const std::string& sdyf) {
     return {agent,
             p.GetSYYLZHBH(),
             sdyf,
@@ -178,7 +180,8 @@ std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYY
 
 template <>
 std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYYLBXItem& p,
-                                                          int32_t agent, const std::string& sdyf) {
+                                                               int32_t agent,
+                                                               const std::string& sdyf) {
     return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH()};
 }
 

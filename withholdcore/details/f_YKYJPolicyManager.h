@@ -169,7 +169,8 @@ public:
 
     int32_t PrintObjects(TItems* list) override {
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("PrintObjects"), [&] {
-            return PrintPolicyReport(*FErrorInfo, TTraits::Names.PrintConfig, DoCreatePrintDataSet(list));
+            return PrintPolicyReport(*FErrorInfo, TTraits::Names.PrintConfig,
+                                     DoCreatePrintDataSet(list));
         });
     }
 
@@ -181,7 +182,8 @@ public:
     // Gives the stored policies without a person the NSRID of their person.
     bool SyncInfoFormNSRJCXXB() {
         return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("SyncInfoFormNSRJCXXB"), [&] {
-            return SyncPolicyPersons(*FErrorInfo, TTraits::Names.ClassName, TTraits::Names.TableName);
+            return SyncPolicyPersons(*FErrorInfo, TTraits::Names.ClassName,
+                                     TTraits::Names.TableName);
         });
     }
 
@@ -203,8 +205,8 @@ protected:
                 body["skssqz"] = last;
                 view->SetPosition(10);
                 std::string answer;
-                if (PostToPlatform(*FErrorInfo, TTraits::Names.DownloadAction, TTraits::Names.Credential,
-                                   body.dump(), answer) != 0)
+                if (PostToPlatform(*FErrorInfo, TTraits::Names.DownloadAction,
+                                   TTraits::Names.Credential, body.dump(), answer) != 0)
                     return -1;
                 view->SetPosition(50);
                 std::vector<TAnswerMembers> elements;
@@ -224,8 +226,7 @@ protected:
                     static_cast<framework::IItems&>(*list).Add(rtl::Query<rtl::IInterface>(policy));
                 }
                 view->SetPosition(60);
-                const int32_t saved =
-                    InOneTransaction({[&] { return SavePolicies(list.Get()); }});
+                const int32_t saved = InOneTransaction({[&] { return SavePolicies(list.Get()); }});
                 view->SetPosition(100);
                 return saved;
             });
@@ -238,19 +239,21 @@ protected:
         return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObjects"), [&]() -> int32_t {
             const int32_t agent = CurrentAgent();
             const std::string sdyf = CurrentMonth();
-            static const TRowStatements statements{TTraits::Names.ClassName, DeleteSQL(), InsertSQL(),
-                                                   PlatformDBFailedText, PlatformDBFailedText};
+            static const TRowStatements statements{TTraits::Names.ClassName, DeleteSQL(),
+                                                   InsertSQL(), PlatformDBFailedText,
+                                                   PlatformDBFailedText};
             std::vector<rtl::Ref<TItem>> policies;
             const int32_t count = list ? list->GetCount() : 0;
             for (int32_t i = 0; i < count; ++i)
                 if (auto policy = rtl::Query<TItem>(list->GetItem(i))) policies.push_back(policy);
-            const int32_t result = ReplaceRows(
-                *FErrorInfo, statements, "SaveObjects", {agent, sdyf},
-                static_cast<int32_t>(policies.size()), [&](int32_t i) {
-                    std::vector<dbgate::DBParam> params{agent, sdyf};
-                    for (const auto& c : TTraits::Columns()) params.push_back(c.Value(*policies[i]));
-                    return params;
-                });
+            const int32_t result =
+                ReplaceRows(*FErrorInfo, statements, "SaveObjects", {agent, sdyf},
+                            static_cast<int32_t>(policies.size()), [&](int32_t i) {
+                                std::vector<dbgate::DBParam> params{agent, sdyf};
+                                for (const auto& c : TTraits::Columns())
+                                    params.push_back(c.Value(*policies[i]));
+                                return params;
+                            });
             if (result != 0) FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
             return result;
         });
@@ -314,7 +317,8 @@ protected:
             auto db = framework::GlobalVarsMainDB(NoMainDBText);
             const auto failed = [&](const std::string& sql, std::string_view reason) {
                 FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
-                LogStatementFailure(TTraits::Names.ClassName, operation, " SQL ERROR:", sql, reason);
+                LogStatementFailure(TTraits::Names.ClassName, operation, " SQL ERROR:", sql,
+                                    reason);
                 return -1;
             };
             const int32_t count = accepted ? accepted->GetCount() : 0;
@@ -353,8 +357,8 @@ protected:
             if (generated != 0) return generated == 1 ? 0 : -1;
             rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> credential;
             std::string answer;
-            if (PostToPlatform(*FErrorInfo, TTraits::Names.UploadAction, TTraits::Names.Credential, request,
-                               answer, &credential) != 0) {
+            if (PostToPlatform(*FErrorInfo, TTraits::Names.UploadAction, TTraits::Names.Credential,
+                               request, answer, &credential) != 0) {
                 framework::DebugLogError("[" + Qualified(operation) + "] 上传抵扣信息失败。");
                 return -1;
             }
@@ -369,10 +373,10 @@ protected:
     // The report's body from the month's details the statement selects (bound to the agent and
     // the month), one element per record that rowOf gives (false leaves the record out): 0, 1
     // when there are none, -1. header adds the manager's own members before "skssqq".
-    int32_t ReportBody(std::string& body, rtl::TDateTime submitTime, const std::string& sql,
-                       std::string_view operation,
-                       const std::function<void(nlohmann::ordered_json&)>& header,
-                       const std::function<bool(dbgate::IDBRecord&, nlohmann::ordered_json&)>& rowOf) {
+    int32_t ReportBody(
+        std::string& body, rtl::TDateTime submitTime, const std::string& sql,
+        std::string_view operation, const std::function<void(nlohmann::ordered_json&)>& header,
+        const std::function<bool(dbgate::IDBRecord&, nlohmann::ordered_json&)>& rowOf) {
         const std::string sdyf = CurrentMonth();
         auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
         query->SetSQL(sql);
@@ -405,10 +409,10 @@ protected:
 
 private:
     static const std::string& InsertSQL() {
-        static const std::string text =
-            std::string("INSERT INTO ") + TTraits::Names.TableName + " (KJYWRID, SDYF, " +
-            FieldColumnList(TTraits::Columns()) + ") VALUES (" +
-            FieldPlaceholders(TTraits::Columns().size() + 2) + ")";
+        static const std::string text = std::string("INSERT INTO ") + TTraits::Names.TableName +
+                                        " (KJYWRID, SDYF, " + FieldColumnList(TTraits::Columns()) +
+                                        ") VALUES (" +
+                                        FieldPlaceholders(TTraits::Columns().size() + 2) + ")";
         return text;
     }
     static const std::string& DeleteSQL() {
