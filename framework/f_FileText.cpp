@@ -51,4 +51,14 @@ std::string SaveReportToTempFile(std::string_view text) {
     return path;
 }
 
+std::string ReportBanner(std::string_view title) {
+    std::string text(ReportRule);
+    text += "\r\n";
+    text += title;
+    text += "\r\n";
+    text += ReportRule;
+    text += "\r\n";
+    return text;
+}
+
 }  // namespace framework

@@ -17,4 +17,12 @@ std::string LoadStringFromFile(const std::string& fileName);
 // functions cannot be had.
 std::string SaveReportToTempFile(std::string_view text);
 
+// The rule of 51 "=" that parts a report's sections.
+inline constexpr std::string_view ReportRule =
+    "===================================================";
+
+// The banner that a report section begins with: the rule, the title and the rule, each line
+// ended by "\r\n". One text for every report of the plug-ins.
+std::string ReportBanner(std::string_view title);
+
 }  // namespace framework

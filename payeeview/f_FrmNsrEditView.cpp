@@ -67,16 +67,6 @@ QLabel* Star(QWidget* parent, const char* name, bool shown = true) {
     return l;
 }
 
-QDate ToQDate(rtl::TDateTime dt) {
-    if (dt <= rtl::MinDateTime + 1) return {};
-    const rtl::DateParts p = rtl::DecodeDateTime(dt);
-    return QDate(p.Year, p.Month, p.Day);
-}
-
-rtl::TDateTime FromQDate(const QDate& d) {
-    return d.isValid() ? rtl::EncodeDate(d.year(), d.month(), d.day()) : rtl::MinDateTime;
-}
-
 // The field a control edits: its name from the seventh character on.
 QString FieldOf(const QWidget* control) { return control->objectName().mid(6); }
 

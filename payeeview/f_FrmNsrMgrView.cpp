@@ -25,6 +25,7 @@
 #include "host/IPlatformManager.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_PayeeViewPublic.h"
+#include "payeeview/f_frmNsrPlxg.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/DateEdit.h"
@@ -347,9 +348,13 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
     // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N_ImportFile, N_ModuleDownload, DoExportSelected, DoExportAll, miDel, N6,
+    for (QAction* a : {N_ImportFile, N_ModuleDownload, DoExportSelected, DoExportAll, miDel,
                        N12, NYCSFZ})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
+    connect(N6, &QAction::triggered, this, [this] {
+        if (BatchModifyNSR(SelectedPersons())) LoadData(false);
+        ShowCounts();
+    });
     connect(CustomShowCol, &QAction::triggered, this, [this] { CustomShowColClick(); });
     connect(miModify, &QAction::triggered, this, [this] {
         ModifyNSR();

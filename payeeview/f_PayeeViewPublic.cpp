@@ -6,6 +6,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "rtl/DateTime.h"
 
 namespace payeeview {
 
@@ -42,6 +43,16 @@ std::string SystemParam(std::string_view code) {
         framework::DebugLogError(std::string("[SystemParam]") + e.what());
         return {};
     }
+}
+
+QDate ToQDate(rtl::TDateTime dt) {
+    if (dt <= rtl::MinDateTime + 1) return {};
+    const rtl::DateParts p = rtl::DecodeDateTime(dt);
+    return QDate(p.Year, p.Month, p.Day);
+}
+
+rtl::TDateTime FromQDate(const QDate& d) {
+    return d.isValid() ? rtl::EncodeDate(d.year(), d.month(), d.day()) : rtl::MinDateTime;
 }
 
 void ShowMessage(std::string_view text) {

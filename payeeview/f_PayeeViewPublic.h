@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -52,6 +53,10 @@ T* Named(QWidget* parent, const char* name) {
     w->setObjectName(name);
     return w;
 }
+
+// A person's date as the date fields show it: null for the earliest date, and back.
+QDate ToQDate(rtl::TDateTime dt);
+rtl::TDateTime FromQDate(const QDate& d);
 
 // The UI service's message box.
 void ShowMessage(std::string_view text);

@@ -17,6 +17,7 @@
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 #include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
+#include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
 
 namespace withholdview {
 
@@ -94,8 +95,7 @@ int32_t ShowFillYKYJReport(int32_t hostValue) {
     return -1;
 }
 
-int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode,
-                           std::string_view params) {
+int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode, std::string_view params) {
     try {
         const TViewCodeRow* row = FindViewCode(TViewEntry::Center, viewCode);
         if (!row) return -1;
@@ -108,6 +108,8 @@ int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode,
                 return ShowSYYLBXFuBInfoExt(hostValue, std::string(params));
             case TViewAction::ReportFill:
                 return ShowReportFillExt(hostValue, std::string(params));
+            case TViewAction::ScheduleJMSE:
+                return ShowJMFuBInfoExt(hostValue, std::string(params));
             default:
                 // The report fill and schedule views come with their own units.
                 framework::DebugLogError(std::string("[InternalViewCenter]") + NotOfferedText,

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/f_FileText.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
@@ -15,7 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const std::string CRLF = "\r\n";
-const std::string Separator(51, '=');
 
 // The list of a row as an array; discarded when it is not one or too long to read.
 Json ParseList(std::string_view text) {
@@ -147,7 +147,7 @@ std::string ErrorDetailsText(std::string_view errorMsg) {
     return text;
 }
 
-TImportReport::TImportReport() { FText = Separator + CRLF + "导入信息" + CRLF + Separator + CRLF; }
+TImportReport::TImportReport() { FText = framework::ReportBanner("导入信息"); }
 
 void TImportReport::Add(std::string_view prefix, std::string_view message) {
     FText += CRLF;
@@ -159,9 +159,9 @@ void TImportReport::Add(std::string_view prefix, std::string_view message) {
 }
 
 std::string TImportReport::Close(int32_t rowsRead, int32_t accepted) const {
-    return FText + CRLF + Separator + CRLF +
-           rtl::Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。", {rowsRead, accepted}) +
-           CRLF + Separator + CRLF;
+    return FText + CRLF +
+           framework::ReportBanner(rtl::Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。",
+                                               {rowsRead, accepted}));
 }
 
 std::string FileInUseText(const std::string& fileName) {

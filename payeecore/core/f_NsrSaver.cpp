@@ -32,7 +32,7 @@ namespace payeecore {
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-const std::string Separator(51, '=');
+const std::string Separator(framework::ReportRule);
 constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 
@@ -225,8 +225,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             : rtl::Format("共[%d]个人员，其中成功新增[%d]个人员、成功更新[%d]个人员。",
                           {count, addedCount, updatedCount});
     // The summary has no line break of its own: the separator follows on its line.
-    std::string report = Separator + CRLF + summary + Separator + CRLF + "保存人员信息" + CRLF +
-                         Separator + CRLF;
+    std::string report = Separator + CRLF + summary + framework::ReportBanner("保存人员信息");
     for (const std::string* part : {&refusals, &failures}) {
         if (!part->empty()) report += CRLF + *part + CRLF + Separator + CRLF;
     }
@@ -251,7 +250,7 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
     const int32_t count = persons.GetCount();
     auto shown = framework::ProgressViewOrDefault(std::move(view));
     shown->SetMax(count + 10);
-    std::string report = Separator + CRLF + "修改人员信息" + CRLF + Separator + CRLF;
+    std::string report = framework::ReportBanner("修改人员信息");
     std::string lastFailure;
     int32_t saved = 0;
     {
@@ -290,9 +289,8 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
                                                             {persons.GetNsrItem(0)->GetXM()})
                                               : lastFailure);
     } else {
-        report += CRLF + Separator + CRLF +
-                  rtl::Format("共[%d]个人员，其中[%d]个人员修改成功。", {count, saved}) + CRLF +
-                  Separator + CRLF;
+        report += CRLF + framework::ReportBanner(
+                             rtl::Format("共[%d]个人员，其中[%d]个人员修改成功。", {count, saved}));
         err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     }
     shown->SetPosition(count + 10);
@@ -309,7 +307,7 @@ int32_t TNsrSaver::DoSaveObject_delete(INsrItems& persons, rtl::Ref<svclib::IPro
     const int32_t selected = persons.GetCount();
     auto shown = framework::ProgressViewOrDefault(std::move(view));
     shown->Start("正在删除人员信息。", selected, "进度");
-    std::string report = Separator + CRLF + "删除人员信息" + CRLF + Separator + CRLF;
+    std::string report = framework::ReportBanner("删除人员信息");
     std::string lastMessage;
     int32_t deleted = 0;
 
@@ -378,9 +376,8 @@ int32_t TNsrSaver::DoSaveObject_delete(INsrItems& persons, rtl::Ref<svclib::IPro
     if (selected == 1) {
         err->SetError(CodeMessage, lastMessage);
     } else {
-        report += CRLF + Separator + CRLF +
-                  rtl::Format("共选择了[%d]个人员，其中[%d]个人员被删除了。", {selected, deleted}) +
-                  CRLF + Separator + CRLF;
+        report += CRLF + framework::ReportBanner(rtl::Format(
+                             "共选择了[%d]个人员，其中[%d]个人员被删除了。", {selected, deleted}));
         err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));
     }
     return 0;

@@ -207,7 +207,7 @@ void TTaxNsrManager::ReadImportRule(int32_t kind, std::string& rule, bool& hasHe
     });
 }
 
-// --- writing: the saver's, with the batch edit limited to the editable person columns
+// --- writing: the saver's, with the batch edit limited to its seven properties
 
 int32_t TTaxNsrManager::SaveObjects(INsrItems* persons, std::string_view params, bool askUpdate,
                                     svclib::IProgressView* view) {
@@ -246,15 +246,15 @@ int32_t TTaxNsrManager::PLXGSX(INsrItems* persons, std::string_view propName,
 int32_t TTaxNsrManager::PLXGSX(INsrItems* persons, std::string_view propName,
                                std::string_view value, int32_t /*unused*/,
                                svclib::IProgressView* view) {
-    // Before Init the column set is not loaded yet.
-    if (FColumnInfos && FColumnInfos->GetCount() == 0) DoInitColumnInfos();
+    // Only the batch edit's own properties may be set for many persons at once; the state is
+    // written as its decimal code.
     bool editable = false;
-    for (int32_t i = 0; FColumnInfos && i < FColumnInfos->GetCount() && !editable; ++i) {
-        auto column = FColumnInfos->GetItem(i);
-        editable = rtl::SameText(column->GetPropName(), propName) && column->GetEditable();
-    }
+    for (const char* name : {"GH", "NSRZT", "RZSGRQ", "LZRQ", "SFGD", "XL", "KHYH"})
+        editable = editable || rtl::SameText(name, propName);
+    if (editable && rtl::SameText(propName, "NSRZT"))
+        editable = !value.empty() && value.size() <= 9 &&
+                   value.find_first_not_of("0123456789") == std::string_view::npos;
     if (!editable) {
-        // Only what the person grid lets the user edit may be set for many persons at once.
         const std::string text = "批量修改传入的属性错误，错误属性为：" + std::string(propName);
         framework::DebugLogError("[批量修改传入的属性错误，错误属性为：]" + std::string(propName));
         FErrorInfo->SetError(1, text);

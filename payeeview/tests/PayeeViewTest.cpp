@@ -28,6 +28,7 @@
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/QtTsanSuppression.h"
 #include "taxsim/JsonProtocol.h"
@@ -761,6 +762,263 @@ TEST_F(EditorTest, RareCharacterPageOpensOnlyOnTheServer) {
         EXPECT_EQ(opened, std::string(c.Opened).empty() ? std::vector<std::string>{}
                                                         : std::vector<std::string>{c.Opened});
     }
+}
+
+
+// --- the batch edit
+
+class BatchEditTest : public PersonViewTest {
+protected:
+    BatchEditTest() {
+        Env.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithChoices>()));
+    }
+    void SetUp() override {
+        View = OpenView();
+        for (int r = 0; r < 2; ++r) {
+            auto* p = View->PersonAt(r);
+            p->SetRZSGRQ(rtl::EncodeDate(2019, 3, r + 1));
+            p->SetLZRQ(rtl::MinDateTime);
+            Chosen.push_back(p);
+        }
+        Env.UI().Clear();
+    }
+    rtl::Ref<payeecore::INsrItems> Selection() {
+        auto list = GetTaxNsrManager()->NewNsrItems();
+        for (auto* p : Chosen) list->AddNsr(p);
+        return list;
+    }
+    static void Choose(TfrmNsrPlxg& d, const std::string& prop) {
+        std::string name, caption;
+        for (int i = 0; i < d.cbxEditProp->count(); ++i) {
+            d.cbxEditProp->setCurrentIndex(i);
+            if (d.GetPropName(name, caption) && name == prop) break;
+        }
+        d.cbxEditPropChange();
+    }
+    static void ChooseValue(TfrmNsrPlxg& d, int index) {
+        d.cbxProp->setCurrentIndex(index);
+        d.cbxPropChange();
+    }
+    // Runs the dialog: `fill` sets the inputs, then "修改" is clicked once.
+    struct TRun {
+        bool Ok;
+        std::string Prop, Value, Format;
+    };
+    TRun Run(const std::function<void(TfrmNsrPlxg&)>& fill) {
+        Modal.Answer = [&](QDialog& dialog) {
+            auto& d = static_cast<TfrmNsrPlxg&>(dialog);
+            fill(d);
+            d.btnOK->click();
+            return d.result();
+        };
+        TRun run{};
+        TfrmNsrPlxg dialog;
+        run.Ok = dialog.Execute(GetTaxNsrManager().Get(), Selection().Get(), run.Prop, run.Value,
+                                run.Format);
+        return run;
+    }
+    std::string LastMessage() { return Messages().empty() ? "" : Messages().back(); }
+
+    std::unique_ptr<TfrmNsrMgrView> View;
+    std::vector<payeecore::INsrItem*> Chosen;
+};
+
+TEST_F(BatchEditTest, SevenPropertiesTheirInputsOutputsAndRefusals) {
+    const std::string second = Chosen[1]->GetXM(), secondId = Chosen[1]->GetZZHM();
+    auto dicts = CodeDicts();
+    struct TCase {
+        const char* Name;
+        std::function<void(TfrmNsrPlxg&)> Fill;
+        int Answer;  // of a question, -1 for none
+        bool Ok;
+        std::string Prop, Value, Format, Message;
+    };
+    const std::string tooEarly = "纳税人姓名[" + second + "]证照号码[" + secondId +
+                                 "], [离职日期]必须晚于[任职受雇日期]！\r\n";
+    const TCase cases[] = {
+        {"nothing chosen", [](TfrmNsrPlxg&) {}, -1, false, "", "", "", "请选择待修改属性！"},
+        {"numbered",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "GH");
+             d.edtProp->setText(" RD ");
+             d.edtProp2->setText("0001");
+         },
+         -1, true, "GH", "RD0001", "%q", ""},
+        {"no sequence number",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "GH");
+             d.edtProp->setText("RD");
+             d.edtProp2->setText("A1");
+         },
+         -1, false, "", "", "", "请输入正确的工号顺序号！"},
+        {"clearing refused", [](TfrmNsrPlxg& d) { Choose(d, "GH"); }, svclib::mrNo, false, "", "",
+         "", "是否清空所有工号？"},
+        {"clearing accepted", [](TfrmNsrPlxg& d) { Choose(d, "GH"); }, svclib::mrYes, true, "GH",
+         "", "%q", "是否清空所有工号？"},
+        {"state", [](TfrmNsrPlxg& d) {
+             Choose(d, "NSRZT");
+             ChooseValue(d, 0);
+         },
+         -1, true, "NSRZT",
+         rtl::IntToStr(rtl::StrToInt(CodeOfName(
+             dicts->GetNSRZTCodeDict(), NamesOf(dicts->GetNSRZTCodeDict()).value(0).toStdString()))),
+         "%s", ""},
+        {"no employment date", [](TfrmNsrPlxg& d) { Choose(d, "RZSGRQ"); }, -1, false, "", "",
+         "", "请填写纳税人正确的任职受雇从业日期！"},
+        {"leaving before one employment",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "LZRQ");
+             d.dtpEdtProp->SetDate(QDate(2019, 3, 1));
+         },
+         -1, false, "", "", "", tooEarly},
+        {"leaving on the employment day",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "LZRQ");
+             d.dtpEdtProp->SetDate(QDate(2019, 3, 2));
+         },
+         -1, true, "LZRQ", "2019-03-02 00:00:00", "%q", ""},
+        {"shareholder yes",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "SFGD");
+             ChooseValue(d, d.cbxProp->findText(QStringLiteral("是")));
+         },
+         -1, true, "SFGD", "1", "%q", ""},
+        {"shareholder no",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "SFGD");
+             ChooseValue(d, d.cbxProp->findText(QStringLiteral("否")));
+         },
+         -1, true, "SFGD", "0", "%q", ""},
+        {"education without value", [](TfrmNsrPlxg& d) { Choose(d, "XL"); }, -1, false, "", "",
+         "", "请选择学历的属性值！"},
+        {"education",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "XL");
+             ChooseValue(d, 0);
+         },
+         -1, true, "XL", "20", "%q", ""},
+        {"bank",
+         [](TfrmNsrPlxg& d) {
+             Choose(d, "KHYH");
+             ChooseValue(d, 1);
+         },
+         -1, true, "KHYH", "105", "%q", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Env.UI().Clear();
+        if (c.Answer >= 0) Env.UI().QueueResult(c.Answer);
+        const TRun run = Run(c.Fill);
+        EXPECT_EQ(run.Ok, c.Ok);
+        EXPECT_EQ(run.Prop, c.Prop);
+        EXPECT_EQ(run.Value, c.Value);
+        EXPECT_EQ(run.Format, c.Format);
+        EXPECT_EQ(LastMessage(), c.Message);
+    }
+    // Nothing of a refused or accepted run reached the persons' stored staff numbers.
+    EXPECT_EQ(Chosen[0]->GetGH(), View->PersonAt(0)->GetGH());
+
+    // The dialog offers what the column file has, in the order of the seven; none chosen.
+    TfrmNsrPlxg dialog;
+    std::string p, v, f;
+    Modal.Answer = [&](QDialog& d) {
+        auto& dlg = static_cast<TfrmNsrPlxg&>(d);
+        EXPECT_EQ(dlg.cbxEditProp->currentIndex(), -1);
+        EXPECT_EQ(dlg.cbxEditProp->count(), 7);
+        EXPECT_EQ(dlg.lblSelectNsr->text(), QStringLiteral("已选择人数      2人"));
+        Choose(dlg, "GH");
+        EXPECT_FALSE(dlg.edtProp->isHidden());
+        EXPECT_FALSE(dlg.edtProp2->isHidden());
+        EXPECT_TRUE(dlg.cbxProp->isHidden());
+        EXPECT_EQ(dlg.lblNote->text(),
+                  QStringLiteral("如上分别输入RD，0001，则从RD0001开始给所选人员自动生成工号！"));
+        EXPECT_EQ(dlg.edtProp2->maxLength(), 10);
+        Choose(dlg, "XL");
+        EXPECT_TRUE(dlg.edtProp->isHidden());
+        EXPECT_FALSE(dlg.cbxProp->isHidden());
+        EXPECT_EQ(dlg.lblProp->text(), QStringLiteral("学历"));
+        dlg.btnCancel->click();
+        return dlg.result();
+    };
+    EXPECT_FALSE(dialog.Execute(GetTaxNsrManager().Get(), Selection().Get(), p, v, f));
+    EXPECT_EQ(p + v + f, "");
+}
+
+TEST_F(BatchEditTest, StateWithLeavingDateAndTheTipOnce) {
+    auto nsrzt = CodeDicts()->GetNSRZTCodeDict();
+    const int normal = NamesOf(nsrzt).indexOf(Q(nsrzt->GetNameByCode("0")));
+    const int other = normal == 1 ? 0 : 1;
+    Chosen[1]->SetLZRQ(rtl::EncodeDate(2019, 12, 31));
+    // Normal: the leaving dates may be cleared.
+    auto normalRun = Run([&](TfrmNsrPlxg& d) {
+        Choose(d, "NSRZT");
+        ChooseValue(d, normal);
+        EXPECT_FALSE(d.chkClearLZRQ->isHidden());
+        EXPECT_TRUE(d.dtpEdtLZRQ->isHidden());
+        d.chkClearLZRQ->setChecked(true);
+    });
+    EXPECT_TRUE(normalRun.Ok);
+    EXPECT_FALSE(ToQDate(Chosen[1]->GetLZRQ()).isValid());
+
+    // Another state asks for the leaving date, lists a person employed on it, then sets it.
+    ASSERT_EQ(other, 1);
+    Env.UI().QueueCheck(svclib::mrOk, true);
+    std::vector<std::string> lines;
+    auto run = Run([&](TfrmNsrPlxg& d) {
+        Choose(d, "NSRZT");
+        ChooseValue(d, other);
+        EXPECT_TRUE(d.chkClearLZRQ->isHidden());
+        EXPECT_FALSE(d.dtpEdtLZRQ->isHidden());
+        EXPECT_FALSE(d.CheckData());
+        lines.push_back(LastMessage());
+        d.dtpEdtLZRQ->SetDate(QDate(2019, 3, 2));
+        EXPECT_FALSE(d.CheckData());
+        lines.push_back(LastMessage());
+        d.dtpEdtLZRQ->SetDate(QDate(2019, 3, 3));
+    });
+    EXPECT_TRUE(run.Ok);
+    EXPECT_EQ(run.Value, nsrzt->GetCodeByName(Lines(nsrzt->GetNamesText()).value(1).toStdString()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "请选择离职日期。");
+    EXPECT_EQ(lines[1], "纳税人姓名[" + Chosen[1]->GetXM() + "]证照号码[" + Chosen[1]->GetZZHM() +
+                            "], [离职日期]必须大于[任职受雇日期]！\r\n");
+    for (auto* p : Chosen) EXPECT_EQ(ToQDate(p->GetLZRQ()), QDate(2019, 3, 3));
+    // The tip was shown with its check box, ticked, and stays away from now on.
+    int tips = 0;
+    for (const auto& r : Env.UI().Records())
+        tips += r.Text == RYZTTipText && r.Caption == "下次不再提示。";
+    EXPECT_EQ(tips, 1);
+    EXPECT_EQ(framework::GlobalVarsUserConfig()->ReadValue("NoTip", "RYZTTip", "-1"), "0");
+    Env.UI().Clear();
+    Run([&](TfrmNsrPlxg& d) {
+        Choose(d, "NSRZT");
+        ChooseValue(d, other);
+        d.dtpEdtLZRQ->SetDate(QDate(2019, 3, 3));
+    });
+    for (const auto& r : Env.UI().Records()) EXPECT_NE(r.Text, RYZTTipText);
+}
+
+TEST_F(BatchEditTest, TheViewChangesTheSelectedPersonsThroughTheManager) {
+    // Nothing selected.
+    View->N6->trigger();
+    EXPECT_EQ(LastMessage(), "没有选择修改的数据！");
+    const std::vector<std::string> ids = {Chosen[0]->GetNSRID(), Chosen[1]->GetNSRID()};
+    Env.UI().Clear();
+    Modal.Answer = [&](QDialog& dialog) {
+        auto& d = static_cast<TfrmNsrPlxg&>(dialog);
+        Choose(d, "GH");
+        d.edtProp->setText("RD");
+        d.edtProp2->setText("0001");
+        d.btnOK->click();
+        return d.result();
+    };
+    EXPECT_TRUE(BatchModifyNSR(Chosen));
+    EXPECT_EQ(LastMessage(), "成功修改2条人员信息！");
+    EXPECT_EQ(Env.Text("select group_concat(GH) from (select GH from NSRJCXXZB where NSRID in ('" +
+                       ids[0] + "', '" + ids[1] + "') order by GH)"),
+              "RD0001,RD0002");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "host/window/HostWindows.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeecore/core/tests/NsrManagerTestDicts.h"
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/forms/DlgBase.h"
@@ -29,6 +30,22 @@ public:
     }
     std::function<int(QDialog&)> Answer;
     std::vector<std::string> Shown;
+};
+
+// The loaded dictionaries with two educations and two banks to choose from.
+class TDictsWithChoices : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    rtl::Ref<codedict::IXELICodeDict> GetXELICodeDict() override { return FXL; }
+    rtl::Ref<codedict::IBanksCodeDict> GetBanksCodeDict() override { return FBanks; }
+
+private:
+    using TRows = std::initializer_list<std::tuple<const char*, const char*, const char*>>;
+    rtl::Ref<codedict::IXELICodeDict> FXL =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TXELICodeDict>>(
+            TRows{{"20", "大学本科", ""}, {"40", "研究生", ""}});
+    rtl::Ref<codedict::IBanksCodeDict> FBanks =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TBanksCodeDict>>(
+            TRows{{"102", "中国工商银行", ""}, {"105", "中国建设银行", ""}});
 };
 
 class TPersonViewEnv {

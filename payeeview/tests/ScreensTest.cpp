@@ -8,6 +8,8 @@
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/f_frmNsrPlxg.h"
+#include "viewlib/controls/DateEdit.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
@@ -95,6 +97,55 @@ TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
         d.edtEdtXM->setText(QStringLiteral("John Smith"));
         d.edtEdtXMZW->setText(QStringLiteral("约翰·史密斯"));
     });
+}
+
+// The batch edit per input kind: staff numbers, a state with its leaving date, a date, a list.
+TEST_F(ScreensTest, PersonBatchEdit) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithChoices>()));
+    // The view loads the month and the person columns.
+    TfrmNsrMgrView view;
+    view.show();
+    view.tmFormInitTimer();
+    auto manager = framework::TaxNsrManager();
+    auto selection = manager->NewNsrItems();
+    for (int r = 0; r < 3; ++r) selection->AddNsr(view.PersonAt(r));
+    const std::pair<const char*, std::function<void(TfrmNsrPlxg&)>> shots[] = {
+        {"payeeview_batch_number.png",
+         [](TfrmNsrPlxg& d) {
+             d.edtProp->setText("RD");
+             d.edtProp2->setText("0001");
+         }},
+        {"payeeview_batch_state.png",
+         [](TfrmNsrPlxg& d) {
+             d.cbxProp->setCurrentIndex(1);
+             d.cbxPropChange();
+             d.dtpEdtLZRQ->SetDate(QDate(2019, 3, 31));
+         }},
+        {"payeeview_batch_date.png",
+         [](TfrmNsrPlxg& d) { d.dtpEdtProp->SetDate(QDate(2019, 3, 1)); }},
+        {"payeeview_batch_list.png", [](TfrmNsrPlxg& d) { d.cbxProp->setCurrentIndex(1); }},
+    };
+    const char* props[] = {"GH", "NSRZT", "RZSGRQ", "KHYH"};
+    for (size_t i = 0; i < std::size(shots); ++i) {
+        Modal.Answer = [&](QDialog& dialog) {
+            auto& d = static_cast<TfrmNsrPlxg&>(dialog);
+            d.show();
+            std::string name, caption;
+            for (int k = 0; k < d.cbxEditProp->count(); ++k) {
+                d.cbxEditProp->setCurrentIndex(k);
+                if (d.GetPropName(name, caption) && name == props[i]) break;
+            }
+            d.cbxEditPropChange();
+            shots[i].second(d);
+            Save(d, shots[i].first);
+            return 0;
+        };
+        TfrmNsrPlxg dialog;
+        std::string p, v, f;
+        dialog.Execute(manager.Get(), selection.Get(), p, v, f);
+    }
 }
 
 }  // namespace

@@ -288,10 +288,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoModifyEntireColumn(IUlv_YKYJ_TaxItems& items
             const bool arithmetic = type == ColumnInteger || IsNumberColumn(type);
             auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
 
-            const std::string rule(51, '=');
-            const std::string headerStart =
-                rule + "\r\n" + GetSDXMName() + " 修改[" + column->GetCaption() + "]信息\r\n";
-            const std::string headerEnd = "\r\n" + rule + "\r\n";
+            const std::string title = GetSDXMName() + " 修改[" + column->GetCaption() + "]信息";
             std::string blocks;
             auto changed = NewTaxItems();
             const int32_t count = items.GetCount();
@@ -359,7 +356,9 @@ int32_t TUlv_YKYJ_TaxItemManager::DoModifyEntireColumn(IUlv_YKYJ_TaxItems& items
                     message = rtl::FromGbk(framework::LoadStringFromFile(message));
                 }
             }
-            const std::string report = headerStart + result + headerEnd + blocks + "\r\n" + message;
+            // The banner's title is two lines: the change and its result.
+            const std::string report =
+                framework::ReportBanner(title + "\r\n" + result) + blocks + "\r\n" + message;
             SetLastError(CodeReportFile, framework::SaveReportToTempFile(report));
             return saved == 0 ? 0 : -1;
         });

@@ -21,7 +21,6 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Rule = "===================================================";
 constexpr const char* InsertParams = "SAVETYPE=INSERT;";
 
 // A report in the system's 8-bit encoding in a new temporary file; its path.
@@ -248,11 +247,11 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(std::string_view sour
             progress.Finish();
 
             const int32_t left = rows->GetCount();
-            std::string report = std::string(Rule) + "\r\n" + GetSDXMName() + " 复制往月信息" +
-                                 "\r\n" + Rule + "\r\n" +
+            std::string report = framework::ReportBanner(GetSDXMName() + " 复制往月信息") +
                                  rtl::Format("成功复制【%d】条，失败【%d】条", {left, removed});
             if (removed > 0 && !failures.empty()) {
-                report += std::string(Rule) + "\r\n" + "失败明细信息如下：" + Rule + failures;
+                report += std::string(framework::ReportRule) + "\r\n" + "失败明细信息如下：" +
+                          std::string(framework::ReportRule) + failures;
             }
             if (left == 0) {
                 SetLastError(2, WriteReport(report));

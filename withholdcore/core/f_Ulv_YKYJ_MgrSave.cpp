@@ -29,7 +29,6 @@ using svclib::IProgressView;
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-const std::string Separator(51, '=');
 constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 constexpr int32_t CodeQueryFailed = 2002007;
@@ -211,7 +210,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
     if (!db) throw rtl::Exception("没有数据库连接。");
     const int32_t count = items->GetCount();
     int32_t inserted = 0, updated = 0, deleted = 0;
-    std::string report = Separator + CRLF + FItemName + " 保存信息" + CRLF + Separator + CRLF;
+    std::string report = framework::ReportBanner(FItemName + " 保存信息");
     auto command = db->NewCommand();
     {
         framework::TFinishedProgress view(progress);
@@ -265,7 +264,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
     const std::string summary =
         rtl::Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
                     {count, inserted, updated, deleted});
-    report += CRLF + Separator + CRLF + summary + CRLF + Separator + CRLF;
+    report += CRLF + framework::ReportBanner(summary);
     framework::DebugWriteLog(rtl::Format(
         "所得月份[%s]所得项目[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
         {CurrentSDYF(), FItemName, count, inserted, updated, deleted}));

@@ -53,34 +53,13 @@ const std::vector<TJMColumn>& Columns() {
 }
 #undef ULV_JM_COLUMN
 
-std::string ColumnNames() { return FieldColumnList(Columns()); }
-
-const std::string& InsertSQL() {
-    static const std::string text = std::string("INSERT INTO ") + JMMXTableName + " (" +
-                                    ColumnNames() + ") VALUES (" +
-                                    FieldPlaceholders(Columns().size()) + ")";
-    return text;
-}
-
-const std::string& SelectMonthSQL() {
-    static const std::string text = "SELECT " + ColumnNames() + " FROM " + JMMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid";
-    return text;
-}
-
-// One person's rows of an income item and manner: the unit that a save replaces.
-const std::string& DeleteSQL() {
-    static const std::string text = std::string("DELETE FROM ") + JMMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? "
-                                    "AND JMFS = ?";
-    return text;
-}
-
-// The reductions and exemptions of the month's income rows, table by table.
-const details::TRowStatements& RowStatements() {
-    static const details::TRowStatements statements{JMXXClassName, DeleteSQL(), InsertSQL(),
-                                                    DeleteFailedText, InsertFailedText};
-    return statements;
+// One person's rows of an income item and manner are the unit that a save replaces.
+const details::TDetailTable& Table() {
+    static const details::TDetailTable table(
+        JMXXClassName, JMMXTableName, FieldColumnList(Columns()), Columns().size(),
+        "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?", DeleteFailedText,
+        InsertFailedText);
+    return table;
 }
 
 const std::string& IncomeSQL() {
@@ -207,13 +186,13 @@ rtl::Ref<IUlv_YKYJ_JMItems> TUlv_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(std::str
     framework::TDebugScope scope(Qualified("GetJMSXMXItemsFromDB"));
     const int32_t agent = CurrentAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(SelectMonthSQL());
+    query->SetSQL(Table().SelectMonthSQL);
     query->SetParam(0, agent);
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询减免事项明细失败。");
-        LogStatementFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。", SelectMonthSQL(),
-                            query->GetLastError());
+        LogStatementFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。",
+                            Table().SelectMonthSQL, query->GetLastError());
         return {};
     }
     auto rows = NewJMItems();
@@ -287,7 +266,7 @@ int32_t TUlv_YKYJ_JMXXManager::DoSaveObject(IUlv_YKYJ_JMSummary* summary) {
         const int32_t agent = CurrentAgent();
         const std::string nsrid = person->GetNSRID();
         return details::ReplaceRows(
-            *FErrorInfo, RowStatements(), "SaveObject",
+            *FErrorInfo, Table().Rows, "SaveObject",
             {agent, summary->GetSDYF(), summary->GetSDXM(), nsrid, summary->GetJMFS()}, count,
             [&](int32_t i) {
                 auto row = rows->GetJMItem(i);
@@ -311,11 +290,9 @@ void TUlv_YKYJ_JMXXManager::UpdateCachedList(IUlv_YKYJ_JMSummary& summary) {
 }
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObject(IUlv_YKYJ_JMSummary* summary, int32_t) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObject"), [&]() -> int32_t {
-        if (DoSaveObject(summary) != 0) return -1;
-        UpdateCachedList(*summary);
-        return 0;
-    });
+    return details::SaveOneAndMerge(
+        *FErrorInfo, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        [&] { UpdateCachedList(*summary); });
 }
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObjects(IUlv_YKYJ_JMSummarys* list, int32_t,
@@ -336,8 +313,7 @@ int32_t TUlv_YKYJ_JMXXManager::ClearZeroList() {
             keys.push_back({CurrentAgent(), summary->GetSDYF(), summary->GetSDXM(),
                             person ? person->GetNSRID() : summary->GetNSRID(), summary->GetJMFS()});
         }
-        if (details::DeleteRows(*FErrorInfo, RowStatements(), "ClearZeroList", keys) != 0)
-            return -1;
+        if (details::DeleteRows(*FErrorInfo, Table().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });

@@ -45,8 +45,6 @@ void LogStatementFailure(std::string_view operation, std::string_view text, std:
     details::LogStatementFailure(ClassName, operation, text, sql, reason);
 }
 
-const details::TRowStatements& RowStatements();
-
 int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
 std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
@@ -61,49 +59,13 @@ const std::vector<TColumn>& Columns() {
 }
 #undef ULV_SYJKBX_COLUMN
 
-// The row's columns, then the person's id.
-std::string ColumnNames() { return FieldColumnList(Columns()) + ", NSRID"; }
-
-const std::string& InsertSQL() {
-    static const std::string text = std::string("INSERT INTO ") + SYJKBXMXTableName + " (" +
-                                    ColumnNames() + ") VALUES (" +
-                                    FieldPlaceholders(Columns().size() + 1) + ")";
-    return text;
-}
-
-const std::string& SelectMonthSQL() {
-    static const std::string text = "SELECT " + ColumnNames() + " FROM " + SYJKBXMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid";
-    return text;
-}
-
-// The rows of the latest month among the eleven before the current one.
-const std::string& RecentSQL() {
-    static const std::string text =
-        "SELECT " + ColumnNames() + " FROM " + SYJKBXMXTableName +
-        " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " +
-        SYJKBXMXTableName + " WHERE KJYWRID = ? AND NSRID = ? AND SDYF < ? AND SDYF > ?)" +
-        " ORDER BY rowid";
-    return text;
-}
-
-// One person's rows of a month: the unit that a save replaces.
-const std::string& DeleteSQL() {
-    static const std::string text = std::string("DELETE FROM ") + SYJKBXMXTableName +
-                                    " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ?";
-    return text;
-}
-
-const details::TRowStatements& RowStatements() {
-    static const details::TRowStatements statements{ClassName, DeleteSQL(), InsertSQL(),
-                                                    DeleteFailedText, InsertFailedText};
-    return statements;
-}
-
-const std::string& ExistSQL() {
-    static const std::string text = std::string("SELECT 1 FROM ") + SYJKBXMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
-    return text;
+// The row's columns, then the person's id; one person's rows of a month are the unit that a save
+// replaces.
+const details::TDetailTable& Table() {
+    static const details::TDetailTable table(
+        ClassName, SYJKBXMXTableName, FieldColumnList(Columns()) + ", NSRID", Columns().size() + 1,
+        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
+    return table;
 }
 
 // Policy codes are unique across companies: another person's row in any company counts when
@@ -241,13 +203,13 @@ rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadSYJKBXMXItems(
     framework::TDebugScope scope(Qualified("LoadSYJKBXMXItems"));
     const int32_t agent = CurrentAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(SelectMonthSQL());
+    query->SetSQL(Table().SelectMonthSQL);
     query->SetParam(0, agent);
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询商业健康保险明细数据失败。");
         LogStatementFailure("LoadSYJKBXMXItems", "查询商业健康保险明细数据失败。",
-                            SelectMonthSQL(), query->GetLastError());
+                            Table().SelectMonthSQL, query->GetLastError());
         return {};
     }
     auto rows = NewSYJKBXItems();
@@ -311,13 +273,13 @@ rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadRecentRecord(
     const std::string nsrid = person.GetNSRID();
     const std::string month = CurrentMonth();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(RecentSQL());
+    query->SetSQL(Table().RecentSQL);
     const dbgate::DBParam params[] = {agent, nsrid, agent, nsrid, month, PrevYearMonth(month)};
     for (int32_t i = 0; i < 6; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询商业健康保险明细历史数据失败。");
-        LogStatementFailure("LoadRecentRecord", "查询商业健康保险明细历史数据失败。", RecentSQL(),
-                            query->GetLastError());
+        LogStatementFailure("LoadRecentRecord", "查询商业健康保险明细历史数据失败。",
+                            Table().RecentSQL, query->GetLastError());
         return {};
     }
     if (query->Eof()) return {};
@@ -348,7 +310,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::DoSaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summa
         const int32_t agent = CurrentAgent();
         const std::string nsrid = person->GetNSRID();
         auto rows = summary->GetSYJKBXItems();
-        return details::ReplaceRows(*FErrorInfo, RowStatements(), "DoSaveObject",
+        return details::ReplaceRows(*FErrorInfo, Table().Rows, "DoSaveObject",
                                     {agent, nsrid, CurrentMonth()}, rows ? rows->GetCount() : 0,
                                     [&](int32_t i) {
                                         auto row = rows->GetSYJKBXItem(i);
@@ -371,11 +333,9 @@ void TUlv_YKYJ_SYJKBXManager::UpdateCachedList(IUlv_YKYJ_SYJKBXSummaryItem& summ
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summary, void*) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveObject"), [&]() -> int32_t {
-        if (DoSaveObject(summary) != 0) return -1;
-        UpdateCachedList(*summary);
-        return 0;
-    });
+    return details::SaveOneAndMerge(
+        *FErrorInfo, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        [&] { UpdateCachedList(*summary); });
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObjects(IUlv_YKYJ_SYJKBXSummaryItems* list, int32_t,
@@ -394,8 +354,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ClearZeroList() {
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i)
             keys.push_back({CurrentAgent(), NSRIDOf(FZeroList->GetSummaryItem(i)->GetNsrItem()),
                             CurrentMonth()});
-        if (details::DeleteRows(*FErrorInfo, RowStatements(), "ClearZeroList", keys) != 0)
-            return -1;
+        if (details::DeleteRows(*FErrorInfo, Table().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });
@@ -528,13 +487,13 @@ bool TUlv_YKYJ_SYJKBXManager::CheckSYJKBXExist() {
     return framework::RunGuardedBool(
         FErrorInfo.Get(), Qualified("CheckSYJKBXExist"), [&]() -> bool {
             auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-            query->SetSQL(ExistSQL());
+            query->SetSQL(Table().ExistSQL);
             query->SetParam(0, CurrentAgent());
             query->SetParam(1, CurrentMonth());
             if (!query->Open()) {
                 FErrorInfo->SetError(1, "查询商业健康保险明细表失败。");
                 LogStatementFailure("CheckSYJKBXExist", "查询商业健康保险明细表失败。",
-                                    ExistSQL(), query->GetLastError());
+                                    Table().ExistSQL, query->GetLastError());
                 return false;
             }
             return !query->Eof();

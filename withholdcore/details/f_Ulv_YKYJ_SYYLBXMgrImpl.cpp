@@ -60,54 +60,13 @@ const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& Columns() {
 }
 #undef ULV_SYYLBX_COLUMN
 
-// The person's id comes first, then the field table's columns.
-const std::string& SelectColumns() {
-    static const std::string text = "NSRID, " + FieldColumnList(Columns());
-    return text;
-}
-
-const std::string& InsertSQL() {
-    static const std::string text = [] {
-        std::string marks = "?";
-        for (size_t i = 0; i < Columns().size(); ++i) marks += ", ?";
-        return std::string("INSERT INTO ") + SYYLBXMXTableName + " (" + SelectColumns() +
-               ") VALUES (" + marks + ")";
-    }();
-    return text;
-}
-
-const std::string& SelectMonthSQL() {
-    static const std::string text = "SELECT " + SelectColumns() + " FROM " + SYYLBXMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid";
-    return text;
-}
-
-// A person's month: the unit that a save replaces and the zero list clears.
-const std::string& DeleteSQL() {
-    static const std::string text = std::string("DELETE FROM ") + SYYLBXMXTableName +
-                                    " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ?";
-    return text;
-}
-
-const details::TRowStatements& RowStatements() {
-    static const details::TRowStatements statements{ClassName, DeleteSQL(), InsertSQL(),
-                                                    DeleteFailedText, InsertFailedText};
-    return statements;
-}
-
-// The person's rows of the latest month strictly between a year before and the current month.
-const std::string& RecentSQL() {
-    static const std::string text =
-        "SELECT " + SelectColumns() + " FROM " + SYYLBXMXTableName +
-        " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " + SYYLBXMXTableName +
-        " WHERE KJYWRID = ? AND NSRID = ? AND SDYF < ? AND SDYF > ?) ORDER BY rowid";
-    return text;
-}
-
-const std::string& ExistSQL() {
-    static const std::string text = std::string("SELECT 1 FROM ") + SYYLBXMXTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
-    return text;
+// The person's id comes first, then the field table's columns; a person's month is the unit that
+// a save replaces and the zero list clears.
+const details::TDetailTable& Table() {
+    static const details::TDetailTable table(
+        ClassName, SYYLBXMXTableName, "NSRID, " + FieldColumnList(Columns()), Columns().size() + 1,
+        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
+    return table;
 }
 
 // Each person's pension deduction and income of the month: non-wage rows of the labour item on
@@ -145,7 +104,7 @@ rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> MakeSummary(const rtl::Ref<payeecore::INsr
     return rtl::Query<IUlv_YKYJ_SYYLBXSummaryItem>(summary);
 }
 
-// The rows of an open query that selected SelectColumns(), for the persons the company knows.
+// The rows of an open query that selected Table().Columns, for the persons the company knows.
 rtl::Ref<IUlv_YKYJ_SYYLBXItems> RowsOf(dbgate::IDBQuery& query) {
     auto rows = rtl::MakeRef<TUlv_YKYJ_SYYLBXItems>();
     const int32_t agent = CurrentAgent();
@@ -285,13 +244,13 @@ bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
 rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(std::string_view sdyf) {
     framework::TDebugScope scope(Qualified("LoadSYYLBXMXItems"));
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(SelectMonthSQL());
+    query->SetSQL(Table().SelectMonthSQL);
     query->SetParam(0, CurrentAgent());
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细数据失败。");
-        LogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。", SelectMonthSQL(),
-                            query->GetLastError());
+        LogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。",
+                            Table().SelectMonthSQL, query->GetLastError());
         return {};
     }
     return RowsOf(*query);
@@ -304,13 +263,13 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadRecentRecord(
     const int32_t agent = CurrentAgent();
     const std::string nsrid = person.GetNSRID();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(RecentSQL());
+    query->SetSQL(Table().RecentSQL);
     const dbgate::DBParam params[] = {agent, nsrid, agent, nsrid, month, before};
     for (int32_t i = 0; i < 6; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细历史数据失败。");
-        LogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。", RecentSQL(),
-                            query->GetLastError());
+        LogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。",
+                            Table().RecentSQL, query->GetLastError());
         return {};
     }
     auto rows = RowsOf(*query);
@@ -375,8 +334,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::DoSaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
         const std::string nsrid = person->GetNSRID();
         const std::string sdyf = summary->GetSDYF();
         auto rows = summary->GetSYYLBXItems();
-        return details::ReplaceRows(*FLastError, RowStatements(), "DoSaveObject",
-                                    {agent, nsrid, sdyf}, rows->GetCount(), [&](int32_t i) {
+        return details::ReplaceRows(*FLastError, Table().Rows, "DoSaveObject", {agent, nsrid, sdyf},
+                                    rows->GetCount(), [&](int32_t i) {
                                         auto row = rows->GetSYYLBXItem(i);
                                         row->SetKJYWRID(agent);
                                         row->SetSDYF(sdyf);
@@ -398,11 +357,9 @@ void TUlv_YKYJ_SYYLBXManager::MergeSaved(IUlv_YKYJ_SYYLBXSummaryItem& summary) {
 
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary, int32_t,
                                             svclib::IProgressView*) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("SaveObject"), [&]() -> int32_t {
-        if (DoSaveObject(summary) != 0) return -1;
-        MergeSaved(*summary);
-        return 0;
-    });
+    return details::SaveOneAndMerge(
+        *FLastError, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        [&] { MergeSaved(*summary); });
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObjects(IUlv_YKYJ_SYYLBXSummaryItems* list, std::string_view,
@@ -422,8 +379,7 @@ int32_t TUlv_YKYJ_SYYLBXManager::ClearZeroList() {
             if (auto person = summary->GetNsrItem())
                 keys.push_back({CurrentAgent(), person->GetNSRID(), summary->GetSDYF()});
         }
-        if (details::DeleteRows(*FLastError, RowStatements(), "ClearZeroList", keys) != 0)
-            return -1;
+        if (details::DeleteRows(*FLastError, Table().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });
@@ -432,12 +388,12 @@ int32_t TUlv_YKYJ_SYYLBXManager::ClearZeroList() {
 bool TUlv_YKYJ_SYYLBXManager::CheckSYYLBXExist() {
     return framework::RunGuardedBool(FLastError.Get(), Qualified("CheckSYYLBXExist"), [&] {
         auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-        query->SetSQL(ExistSQL());
+        query->SetSQL(Table().ExistSQL);
         query->SetParam(0, CurrentAgent());
         query->SetParam(1, CurrentMonth());
         if (!query->Open()) {
             FLastError->SetError(1, "查询税延养老险明细表失败。");
-            LogStatementFailure("CheckSYYLBXExist", "查询税延养老险明细表失败。", ExistSQL(),
+            LogStatementFailure("CheckSYYLBXExist", "查询税延养老险明细表失败。", Table().ExistSQL,
                                 query->GetLastError());
             return false;
         }

@@ -26,10 +26,21 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ManagerName = ZBXSYJKBXManagerName;
-constexpr auto Qualified = ZBXSYJKBXQualified;
-using details::PlatformDBFailedText;
-using details::PlatformSQLErrorCode;
+// A policy's details row of the month is found and updated by person and code.
+const std::string DetailExistsSQL =
+    "SELECT 1 FROM Ulv_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYSBM = ?";
+const std::string DetailInsertSQL =
+    "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, QSRQ, ZZRQ, BZ, NDBF, YDBF, "
+    "BQKCJE, BDSXRQ, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string DetailUpdateSQL =
+    "UPDATE Ulv_YKYJ_SYJKBXMXB SET KJYWRID = ?, SYSBM = ?, SDYF = ?, NSRID = ?, QSRQ = ?, "
+    "ZZRQ = ?, BZ = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, BDSXRQ = ?, SJLY = ?, LSID = ? WHERE "
+    "KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYSBM = ?";
+// The month's details with their persons, as reported back.
+const std::string ReportSQL =
+    "SELECT t1.NDBF, t1.YDBF, t1.BDSXRQ, t1.SYSBM, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, t2.GJ "
+    "FROM Ulv_YKYJ_SYJKBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID AND t2.KJYWRID = "
+    "t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
 
 std::string PersonKey(std::string_view zzlx, std::string_view zzhm) {
     return std::string(zzlx) + "=" + std::string(zzhm);
@@ -53,46 +64,6 @@ std::string DayText(std::string_view text) {
 }
 
 }  // namespace
-
-int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToDUDI(IUlv_YKYJ_ZBXSYJKBXItems* list,
-                                                 std::string_view sdxm,
-                                                 svclib::IProgressView* progress) {
-    if (!list) return -1;
-    auto view = details::ProgressOrDefault(progress);
-    view->Start("正在进行自动抵扣，请稍等", 100, "进度");
-    const int32_t result =
-        framework::RunGuarded(FErrorInfo.Get(), Qualified("ImportToDUDI"), [&]() -> int32_t {
-            if (!SyncInfoFormNSRJCXXB()) return -1;
-            std::string param;
-            framework::GetBaseFuncs()->SetParamValue(param, "SDXM", sdxm);
-            rtl::Ref<IUlv_YKYJ_TaxItems> rows;
-            if (LoadTaxItems(rows, sdxm, nullptr) != 0) return -1;
-            rtl::Ref<IUlv_YKYJ_ZBXSYJKBXItems> accepted;
-            if (VerifyObjects(list, rows.Get(), param, accepted) != 0) return -1;
-            // The rows and the details together, or neither.
-            return details::InOneTransaction(
-                {[&] { return ImportToSDXMMX(rows.Get(), accepted.Get(), nullptr, sdxm); },
-                 [&] { return ImportToSYJKMXB(accepted.Get(), sdxm, nullptr); }});
-        });
-    view->Finish();
-    return result;
-}
-
-bool TUlv_YKYJ_ZBXSYJKBXManager::SyncInfoFormNSRJCXXB() {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("SyncInfoFormNSRJCXXB"), [&] {
-        return details::SyncPolicyPersons(*FErrorInfo, ManagerName, ZBXSYJKBXTableName);
-    });
-}
-
-int32_t TUlv_YKYJ_ZBXSYJKBXManager::LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows,
-                                                 std::string_view sdxm, svclib::IProgressView*) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
-        auto manager = details::ItemManagerOf(sdxm);
-        if (!manager) return -1;
-        details::LoadPersonRows(*manager, rows, /*firstPerPerson=*/true);
-        return 0;
-    });
-}
 
 int32_t TUlv_YKYJ_ZBXSYJKBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYJKBXItems* list,
                                                   IUlv_YKYJ_TaxItems* rows, std::string& param,
@@ -188,90 +159,49 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
     });
 }
 
-int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSYJKMXB(IUlv_YKYJ_ZBXSYJKBXItems* accepted,
-                                                    std::string_view, svclib::IProgressView*) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("ImportToSYJKMXB"), [&]() -> int32_t {
-        static const std::string existSQL =
-            "SELECT 1 FROM Ulv_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND "
-            "SYSBM = ?";
-        static const std::string insertSQL =
-            "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, QSRQ, ZZRQ, BZ, NDBF, "
-            "YDBF, BQKCJE, BDSXRQ, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        static const std::string updateSQL =
-            "UPDATE Ulv_YKYJ_SYJKBXMXB SET KJYWRID = ?, SYSBM = ?, SDYF = ?, NSRID = ?, QSRQ = ?, "
-            "ZZRQ = ?, BZ = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, BDSXRQ = ?, SJLY = ?, LSID = ? "
-            "WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYSBM = ?";
-        const int32_t agent = details::CurrentAgent();
-        const std::string sdyf = details::CurrentMonth();
-        const auto [first, last] = details::MonthDays(sdyf);
-        auto db = framework::GlobalVarsMainDB(details::NoMainDBText);
-        const auto failed = [&](const std::string& sql, std::string_view reason) {
-            FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
-            details::LogStatementFailure(ManagerName, "ImportToSYJKMXB", " SQL ERROR:", sql,
-                                         reason);
-            return -1;
-        };
-        const int32_t count = accepted ? accepted->GetCount() : 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto p = accepted->GetZBXSYJKBXItem(i);
-            const std::vector<dbgate::DBParam> keys{agent, p->GetNsrID(), sdyf, p->GetSYSBM()};
-            auto query = db->NewQuery();
-            query->SetSQL(existSQL);
-            for (size_t k = 0; k < keys.size(); ++k)
-                query->SetParam(static_cast<int32_t>(k), keys[k]);
-            if (!query->Open()) return failed(existSQL, query->GetLastError());
-            const bool exists = !query->Eof();
-            query->Close();
-            std::vector<dbgate::DBParam> values{agent,
-                                                p->GetSYSBM(),
-                                                sdyf,
-                                                p->GetNsrID(),
-                                                first,
-                                                last,
-                                                std::string(),
-                                                p->GetNDBF().Round(2),
-                                                p->GetYDBF().Round(2),
-                                                p->GetBQKCJE().Round(2),
-                                                DayText(p->GetBDSXRQ()),
-                                                0,
-                                                p->GetPushtotaxID()};
-            if (exists) values.insert(values.end(), keys.begin(), keys.end());
-            const std::string& sql = exists ? updateSQL : insertSQL;
-            auto command = db->NewCommand();
-            command->SetSQL(sql);
-            for (size_t k = 0; k < values.size(); ++k)
-                command->SetParam(static_cast<int32_t>(k), values[k]);
-            if (!command->Execute()) return failed(sql, command->GetLastError());
-        }
-        return 0;
-    });
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYJKBXItem& policy,
+                                                             int32_t agent,
+                                                             const std::string& sdyf) {
+    return {agent, policy.GetNsrID(), sdyf, policy.GetSYSBM()};
 }
 
-int32_t TUlv_YKYJ_ZBXSYJKBXManager::UpLoadSYJKBXXX(rtl::TDateTime submitTime,
-                                                   svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("UpLoadSYJKBXXX"), [&]() -> int32_t {
-        std::string request;
-        const int32_t generated = GenerateData(request, submitTime, progress);
-        if (generated != 0) return generated == 1 ? 0 : -1;
-        rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> credential;
-        std::string answer;
-        if (details::PostToPlatform(*FErrorInfo, "J025", CredentialHealth, request, answer,
-                                    &credential) != 0) {
-            framework::DebugLogError("[" + Qualified("UpLoadSYJKBXXX") + "] 上传抵扣信息失败。");
-            return -1;
-        }
-        if (details::MarkCredentialUsed(*FErrorInfo, *credential, rtl::Now()) != 0) {
-            framework::DebugLogError("[" + Qualified("UpLoadSYJKBXXX") +
-                                     "] 更新身份凭证信息失败。");
-            return -1;
-        }
-        return 0;
-    });
+// The update finds the row as the exists statement does.
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYJKBXItem& policy,
+                                                              int32_t agent,
+                                                              const std::string& sdyf) {
+    return DetailKeys(policy, agent, sdyf);
+}
+
+template <>
+std::vector<dbgate::DBParam> THealthPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYJKBXItem& p,
+                                                               int32_t agent,
+                                                               const std::string& sdyf) {
+    const auto [first, last] = details::MonthDays(sdyf);
+    return {agent,
+            p.GetSYSBM(),
+            sdyf,
+            p.GetNsrID(),
+            first,
+            last,
+            std::string(),
+            p.GetNDBF().Round(2),
+            p.GetYDBF().Round(2),
+            p.GetBQKCJE().Round(2),
+            DayText(p.GetBDSXRQ()),
+            0,
+            p.GetPushtotaxID()};
+}
+
+int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSYJKMXB(IUlv_YKYJ_ZBXSYJKBXItems* accepted,
+                                                    std::string_view, svclib::IProgressView*) {
+    return WriteDetails(accepted, DetailExistsSQL, DetailInsertSQL, DetailUpdateSQL);
 }
 
 int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDateTime submitTime,
                                                  svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), "GenerateData", [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("GenerateData"), [&]() -> int32_t {
         request.clear();
         rtl::Ref<IUlv_YKYJ_SYJKBXManager> detailsManager;
         GetYKYJCategoryManager()->GetSYJKBXManager(detailsManager);
@@ -286,48 +216,23 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDat
             FErrorInfo->Assign(detailsManager->GetLastError().Get());
             return -1;
         }
-        static const std::string sql =
-            "SELECT t1.NDBF, t1.YDBF, t1.BDSXRQ, t1.SYSBM, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, "
-            "t2.GJ FROM Ulv_YKYJ_SYJKBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID AND "
-            "t2.KJYWRID = t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
-        const std::string sdyf = details::CurrentMonth();
-        auto query = framework::GlobalVarsMainDB(details::NoMainDBText)->NewQuery();
-        query->SetSQL(sql);
-        query->SetParam(0, details::CurrentAgent());
-        query->SetParam(1, sdyf);
-        if (!query->Open()) {
-            FErrorInfo->SetError(PlatformSQLErrorCode, PlatformDBFailedText);
-            details::LogStatementFailure(ManagerName, "UpLoadSYJKBXXX", " SQL ERROR:", sql,
-                                         query->GetLastError());
-            return -1;
-        }
-        if (query->Eof()) return 1;
-        const auto [first, last] = details::MonthDays(sdyf);
-        nlohmann::ordered_json body;
-        body["pzzldm"] = "BDA0610135";
-        body["skssqq"] = first;
-        body["skssqz"] = last;
-        body["fbscsj"] = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", submitTime);
-        body["mxsjx"] = nlohmann::ordered_json::array();
-        for (; !query->Eof(); query->Next()) {
-            auto r = query->GetRecord();
-            const rtl::Currency ndbf = r->FieldByName("NDBF")->AsCurrency();
-            const rtl::Currency ydbf = r->FieldByName("YDBF")->AsCurrency();
-            if (ydbf < rtl::Currency()) continue;
-            nlohmann::ordered_json row;
-            row["xm"] = r->FieldByName("XM")->AsString();
-            row["gj"] = r->FieldByName("GJ")->AsString();
-            row["zjlx"] = details::PlatformZZLX(r->FieldByName("ZZLX")->AsString());
-            row["zjhm"] = r->FieldByName("ZZHM")->AsString();
-            row["ssyhm"] = r->FieldByName("SYSBM")->AsString();
-            row["bdsxrq"] = DayText(r->FieldByName("BDSXRQ")->AsString());
-            if (ndbf > rtl::Currency()) row["ndbf"] = details::ShortestAmountText(ndbf);
-            row["ydbf"] = details::ShortestAmountText(ydbf);
-            row["bqkcje"] = details::ShortestAmountText(r->FieldByName("BQKCJE")->AsCurrency());
-            body["mxsjx"].push_back(std::move(row));
-        }
-        request = body.dump();
-        return 0;
+        return ReportBody(
+            request, submitTime, ReportSQL, "UpLoadSYJKBXXX", [](nlohmann::ordered_json&) {},
+            [](dbgate::IDBRecord& r, nlohmann::ordered_json& row) {
+                const rtl::Currency ndbf = r.FieldByName("NDBF")->AsCurrency();
+                const rtl::Currency ydbf = r.FieldByName("YDBF")->AsCurrency();
+                if (ydbf < rtl::Currency()) return false;
+                row["xm"] = r.FieldByName("XM")->AsString();
+                row["gj"] = r.FieldByName("GJ")->AsString();
+                row["zjlx"] = details::PlatformZZLX(r.FieldByName("ZZLX")->AsString());
+                row["zjhm"] = r.FieldByName("ZZHM")->AsString();
+                row["ssyhm"] = r.FieldByName("SYSBM")->AsString();
+                row["bdsxrq"] = DayText(r.FieldByName("BDSXRQ")->AsString());
+                if (ndbf > rtl::Currency()) row["ndbf"] = details::ShortestAmountText(ndbf);
+                row["ydbf"] = details::ShortestAmountText(ydbf);
+                row["bqkcje"] = details::ShortestAmountText(r.FieldByName("BQKCJE")->AsCurrency());
+                return true;
+            });
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbgate/IDBQuery.h"
 #include "framework/BusinessObject.h"
@@ -12,6 +13,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_ZBXSYYLBXMgrIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXItemImpl.h"
+#include "withholdcore/details/f_YKYJPolicyManager.h"
 
 // The manager of the platform's pension-insurance policies: the month's download, listing,
 // export and print (f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.cpp); the check and take-over into the income
@@ -20,33 +22,42 @@ namespace withholdcore {
 
 inline constexpr const char* ZBXSYYLBXTableName = "Ulv_YKYJ_SYYLBXMXB_ZBX";
 
+class TUlv_YKYJ_ZBXSYYLBXManager;
+
+// The record traits of the pension policies for the platform's policy manager.
+using TPensionPolicyRecord =
+    details::TPolicyRecord<IUlv_YKYJ_ZBXSYYLBXItem, IUlv_YKYJ_ZBXSYYLBXItems,
+                           IUlv_YKYJ_ZBXSYYLBXQueryCondition>;
+struct TZBXSYYLBXTraits : TPensionPolicyRecord {
+    static constexpr details::TPolicyNames Names{"TUlv_YKYJ_ZBXSYYLBXManager",
+                                                 ZBXSYYLBXTableName,
+                                                 "税延养老保险",
+                                                 "中保信税延养老保险导出模板.xls",
+                                                 "rpt_zbxsyylbx.xml",
+                                                 "J060",
+                                                 "J061",
+                                                 CredentialPension,
+                                                 "SYYLBX",
+                                                 false,
+                                                 "ImportToSYYLMXB"};
+};
+
 class TUlv_YKYJ_ZBXSYYLBXManager
-    : public framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXSYYLBXManager> {
+    : public details::TPlatformPolicyManager<TUlv_YKYJ_ZBXSYYLBXManager, IUlv_YKYJ_ZBXSYYLBXManager,
+                                             TZBXSYYLBXTraits> {
+    friend TPlatformPolicyManager;
+
 public:
-    TUlv_YKYJ_ZBXSYYLBXManager();
+    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYYLBXManager, TPlatformPolicyManager) {}
 
-    ULV_PROPERTIES(TUlv_YKYJ_ZBXSYYLBXManager,
-                   framework::TBusinessObjectImpl<IUlv_YKYJ_ZBXSYYLBXManager>) {}
-
-    rtl::Ref<framework::IErrorInfo> GetLastError() override { return FLastError; }
-    TSdxmTableList GetSdxmTableList() override { return FSdxmTableList; }
-    void SetSdxmTableList(TSdxmTableList list) override { FSdxmTableList = std::move(list); }
     int32_t DownLoadSYYLBXXX(rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& list,
-                             svclib::IProgressView* progress) override;
+                             svclib::IProgressView* progress) override {
+        return DownloadPolicies("DownLoadSYYLBXXX", list, progress);
+    }
     int32_t UpLoadSYYLBXXX(rtl::TDateTime submitTime, svclib::IProgressView* progress) override;
-    int32_t ImportToDUDI(IUlv_YKYJ_ZBXSYYLBXItems* list, std::string_view sdxm,
-                         svclib::IProgressView* progress) override;
-    int32_t LoadObjects(rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& list,
-                        IUlv_YKYJ_ZBXSYYLBXQueryCondition* condition,
-                        svclib::IProgressView* progress) override;
-    int32_t ExportObjects(IUlv_YKYJ_ZBXSYYLBXItems* list, std::string_view fileName,
-                          svclib::IProgressView* progress) override;
-    int32_t PrintObjects(IUlv_YKYJ_ZBXSYYLBXItems* list) override;
     int32_t VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list, IUlv_YKYJ_TaxItems* rows,
                           rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& passed,
                           std::string_view param) override;
-    std::string DKZTCodeToCaption(std::string_view code) override;
-    std::string DKZTCaptionToCode(std::string_view caption) override;
     rtl::Ref<IUlv_YKYJ_ZBXSYYLBXQueryCondition> NewQueryCondition() override;
     rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> NewZBXSYYLBXItems() override;
     rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItem> NewZBXSYYLBXItem() override;
@@ -54,17 +65,14 @@ public:
     // --- the steps behind the operations, open to the tests
     // Replaces the current agent's stored policies of the current month by the list's; inside
     // the caller's transaction.
-    int32_t SaveObjects(IUlv_YKYJ_ZBXSYYLBXItems* list);
+    int32_t SaveObjects(IUlv_YKYJ_ZBXSYYLBXItems* list) { return list ? SavePolicies(list) : -1; }
     // The listing's statement with its bound values; false with the last error set.
     bool MakeUpQuerySQL(IUlv_YKYJ_ZBXSYYLBXQueryCondition* condition, TYKYJSQL& statement);
-    // The policy from the query's current record.
-    bool FillItemByQuery(IUlv_YKYJ_ZBXSYYLBXItem* item, dbgate::IDBQuery& query);
-    host::TReportData DoCreatePrintDataSet(IUlv_YKYJ_ZBXSYYLBXItems* list);
-    // Persons for the stored policies that have none yet.
-    bool SyncInfoFormNSRJCXXB();
     // The current month's rows of the item (wages or labour remuneration) into rows; -1 without a
     // message for another item code.
-    int32_t LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows, std::string_view sdxm);
+    int32_t LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows, std::string_view sdxm) {
+        return LoadPersonTaxItems(rows, sdxm);
+    }
     // The passed policies' deductions into their rows, each person's policies summed, capped and
     // shared among them; the changed rows saved once each.
     int32_t ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows, IUlv_YKYJ_ZBXSYYLBXItems* passed,
@@ -76,8 +84,20 @@ public:
                          std::string& body);
 
 private:
-    rtl::Ref<framework::IErrorInfo> FLastError;
-    TSdxmTableList FSdxmTableList;
+    // The take-over's steps as the shared procedure calls them.
+    int32_t VerifyPolicies(IUlv_YKYJ_ZBXSYYLBXItems* list, IUlv_YKYJ_TaxItems* rows,
+                           std::string& param, rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& passed) {
+        return VerifyObjects(list, rows, passed, param);
+    }
+    int32_t TakeIntoRows(IUlv_YKYJ_TaxItems* rows, IUlv_YKYJ_ZBXSYYLBXItems* passed,
+                         std::string_view sdxm) {
+        return ImportToSDXMMX(rows, passed, sdxm);
+    }
+    int32_t TakeIntoDetails(IUlv_YKYJ_ZBXSYYLBXItems* passed) { return ImportToSYYLMXB(passed); }
+    int32_t GenerateBody(std::string& body, rtl::TDateTime submitTime,
+                         svclib::IProgressView* progress) {
+        return GenerateData(submitTime, progress, body);
+    }
 };
 
 }  // namespace withholdcore

@@ -28,19 +28,6 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ManagerClassName = "TUlv_YKYJ_ZBXSYYLBXManager";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
-constexpr int32_t ErrorCodeSQL = 1000002;
-
-std::string Qualified(std::string_view operation) {
-    return std::string(ManagerClassName) + "." + std::string(operation);
-}
-
-void LogStatementFailure(std::string_view operation, std::string_view sql,
-                         std::string_view reason) {
-    details::LogStatementFailure(ManagerClassName, operation, " SQL ERROR:", sql, reason);
-}
-
 // A policy's details row of the month is found by person, account and check code and updated by
 // person and account.
 constexpr const char* DetailExistsSQL =
@@ -74,51 +61,11 @@ std::string DayOfMonth(const std::string& yyyymm, bool first) {
 
 }  // namespace
 
-int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToDUDI(IUlv_YKYJ_ZBXSYYLBXItems* list,
-                                                 std::string_view sdxm,
-                                                 svclib::IProgressView* progress) {
-    if (!list) return -1;
-    auto view = details::ProgressOrDefault(progress);
-    view->Start("正在进行自动抵扣，请稍等", 100, "进度");
-    view->SetMax(100);
-    const int32_t result =
-        framework::RunGuarded(FLastError.Get(), Qualified("ImportToDUDI"), [&]() -> int32_t {
-            if (!SyncInfoFormNSRJCXXB()) return -1;
-            std::string param;
-            framework::GlobalVarsBaseFuncs()->SetParamValue(param, "SDXM", sdxm);
-            rtl::Ref<IUlv_YKYJ_TaxItems> rows;
-            if (LoadTaxItems(rows, sdxm) != 0) return -1;
-            rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems> passed;
-            if (VerifyObjects(list, rows.Get(), passed, param) != 0) return -1;
-            return details::InOneTransaction(
-                {[&] { return ImportToSDXMMX(rows.Get(), passed.Get(), sdxm); },
-                 [&] { return ImportToSYYLMXB(passed.Get()); }});
-        });
-    view->Finish();
-    return result;
-}
-
-bool TUlv_YKYJ_ZBXSYYLBXManager::SyncInfoFormNSRJCXXB() {
-    return framework::RunGuardedBool(FLastError.Get(), Qualified("SyncInfoFormNSRJCXXB"), [&] {
-        return details::SyncPolicyPersons(*FLastError, ManagerClassName, ZBXSYYLBXTableName);
-    });
-}
-
-int32_t TUlv_YKYJ_ZBXSYYLBXManager::LoadTaxItems(rtl::Ref<IUlv_YKYJ_TaxItems>& rows,
-                                                 std::string_view sdxm) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("LoadTaxItems"), [&]() -> int32_t {
-        auto manager = details::ItemManagerOf(sdxm);
-        if (!manager) return -1;
-        details::LoadPersonRows(*manager, rows, /*firstPerPerson=*/false);
-        return 0;
-    });
-}
-
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list,
                                                   IUlv_YKYJ_TaxItems* rows,
                                                   rtl::Ref<IUlv_YKYJ_ZBXSYYLBXItems>& passed,
                                                   std::string_view param) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("VerifyObjects"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("VerifyObjects"), [&]() -> int32_t {
         if (!list) return -1;
         if (!passed) passed = NewZBXSYYLBXItems();
         passed->Clear();
@@ -135,7 +82,7 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list
                 lines += details::TakeOverReportLine(policy->GetXM(), policy->GetZZLX(),
                                                      policy->GetZZHM(), message);
         }
-        FLastError->SetErrorMsg(details::TakeOverReport(lines, count, passed->GetCount()));
+        FErrorInfo->SetErrorMsg(details::TakeOverReport(lines, count, passed->GetCount()));
         return 0;
     });
 }
@@ -143,7 +90,7 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::VerifyObjects(IUlv_YKYJ_ZBXSYYLBXItems* list
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
                                                    IUlv_YKYJ_ZBXSYYLBXItems* passed,
                                                    std::string_view sdxm) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("ImportToSDXMMX"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("ImportToSDXMMX"), [&]() -> int32_t {
         auto manager = details::ItemManagerOf(sdxm);
         if (!manager) {
             framework::DebugLogError(rtl::Format("所得项目[%s]不存在", {sdxm}));
@@ -202,78 +149,61 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
             const auto shares = details::ShareCapped(ownAsked, total);
             for (size_t k = 0; k < own.size(); ++k) policies[own[k]]->SetBQKCJE(shares[k]);
         }
-        return details::SaveChangedRows(*FLastError, *manager, changed.Get());
+        return details::SaveChangedRows(*FErrorInfo, *manager, changed.Get());
     });
 }
 
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYYLBXItem& p,
+                                                              int32_t agent,
+                                                              const std::string& sdyf) {
+    return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH(), p.GetBSJYM()};
+}
+
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p,
+                                                                int32_t agent,
+                                                                const std::string& sdyf) {
+    return {agent,
+            p.GetSYYLZHBH(),
+            sdyf,
+            p.GetNsrID(),
+            p.GetBSJYM(),
+            p.GetSBKCYF(),
+            p.GetSBKCYF(),
+            p.GetNDBF().Round(2),
+            (p.GetYDBF() + p.GetYDPJBF()).Round(2),
+            p.GetBQKCJE().Round(2),
+            0,
+            p.GetPushtotaxID()};
+}
+
+template <>
+std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYYLBXItem& p,
+                                                               int32_t agent,
+                                                               const std::string& sdyf) {
+    return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH()};
+}
+
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSYYLMXB(IUlv_YKYJ_ZBXSYYLBXItems* passed) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("ImportToSYYLMXB"), [&]() -> int32_t {
-        const int32_t agent = details::CurrentAgent();
-        const std::string sdyf = details::CurrentMonth();
-        auto db = framework::GlobalVarsMainDB(details::NoMainDBText);
-        auto query = db->NewQuery();
-        auto command = db->NewCommand();
-        const int32_t count = passed ? passed->GetCount() : 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto p = passed->GetZBXSYYLBXItem(i);
-            const std::string nsrid = p->GetNsrID(), account = p->GetSYYLZHBH();
-            query->SetSQL(DetailExistsSQL);
-            TYKYJSQL(DetailExistsSQL, {agent, nsrid, sdyf, account, p->GetBSJYM()}).BindTo(*query);
-            if (!query->Open()) {
-                FLastError->SetError(ErrorCodeSQL, DBFailedText);
-                LogStatementFailure("ImportToSYYLMXB", DetailExistsSQL, query->GetLastError());
-                return -1;
-            }
-            const bool exists = !query->Eof();
-            query->Close();
-            TYKYJSQL statement(
-                exists ? DetailUpdateSQL : DetailInsertSQL,
-                {agent, account, sdyf, nsrid, p->GetBSJYM(), p->GetSBKCYF(), p->GetSBKCYF(),
-                 p->GetNDBF().Round(2), (p->GetYDBF() + p->GetYDPJBF()).Round(2),
-                 p->GetBQKCJE().Round(2), 0, p->GetPushtotaxID()});
-            if (exists)
-                statement.Params.insert(statement.Params.end(), {agent, nsrid, sdyf, account});
-            command->SetSQL(statement.SQL);
-            statement.BindTo(*command);
-            if (!command->Execute()) {
-                FLastError->SetError(ErrorCodeSQL, DBFailedText);
-                LogStatementFailure("ImportToSYYLMXB", statement.SQL, command->GetLastError());
-                return -1;
-            }
-        }
-        return 0;
-    });
+    return WriteDetails(passed, DetailExistsSQL, DetailInsertSQL, DetailUpdateSQL);
 }
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(rtl::TDateTime submitTime,
                                                    svclib::IProgressView* progress) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("UpLoadSYYLBXXX"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("UpLoadSYYLBXXX"), [&]() -> int32_t {
         rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> credentials;
         GetYKYJCategoryManager()->GetZBXZDDKManager(credentials);
         if (!credentials) throw rtl::Exception("创建身份凭证管理接口失败！");
-        if (!RequireSFPZInfo(*credentials, CredentialPension, *FLastError)) return -1;
-        std::string body;
-        const int32_t made = GenerateData(submitTime, progress, body);
-        if (made != 0) return made < 0 ? -1 : 0;
-        rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> credential;
-        std::string answer;
-        if (details::PostToPlatform(*FLastError, "J061", CredentialPension, body, answer,
-                                    &credential) != 0) {
-            framework::DebugLogError("上传抵扣信息失败。");
-            return -1;
-        }
-        if (details::MarkCredentialUsed(*FLastError, *credential, rtl::Now()) != 0) {
-            framework::DebugLogError("更新身份凭证信息失败。");
-            return -1;
-        }
-        return 0;
+        if (!RequireSFPZInfo(*credentials, CredentialPension, *FErrorInfo)) return -1;
+        return ReportBack("UpLoadSYYLBXXX", submitTime, progress);
     });
 }
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::GenerateData(rtl::TDateTime submitTime,
                                                  svclib::IProgressView* progress,
                                                  std::string& body) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("GenerateData"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("GenerateData"), [&]() -> int32_t {
         const int32_t agent = details::CurrentAgent();
         const std::string sdyf = details::CurrentMonth();
         // The pension details manager's zero list goes back to storage first, as it stands.
@@ -285,55 +215,37 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::GenerateData(rtl::TDateTime submitTime,
         condition->SetSDYF(sdyf);
         rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems> loaded;
         if (schedule->LoadObjects(condition.Get(), loaded, progress) != 0) {
-            FLastError->Assign(schedule->GetLastError().Get());
+            FErrorInfo->Assign(schedule->GetLastError().Get());
             return -1;
         }
         auto zero = schedule->GetZeroList();
         if (zero && zero->GetCount() > 0 &&
             schedule->SaveObjects(zero.Get(), "SAVETYPE=DELETE;", progress) != 0) {
-            FLastError->Assign(schedule->GetLastError().Get());
+            FErrorInfo->Assign(schedule->GetLastError().Get());
             return -1;
         }
-        auto query = framework::GlobalVarsMainDB(details::NoMainDBText)->NewQuery();
-        query->SetSQL(ReportSQL);
-        TYKYJSQL(ReportSQL, {agent, sdyf}).BindTo(*query);
-        if (!query->Open()) {
-            FLastError->SetError(ErrorCodeSQL, DBFailedText);
-            LogStatementFailure("GenerateData", ReportSQL, query->GetLastError());
-            return -1;
-        }
-        if (query->Eof()) return 1;
-        const auto [first, last] = details::MonthDays(sdyf);
-        nlohmann::ordered_json json;
-        json["pzzldm"] = "BDA0610135";
-        json["tbrsf"] = "扣缴义务人";
-        json["skssqq"] = first;
-        json["skssqz"] = last;
-        json["fbscsj"] = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", submitTime);
-        json["mxsjx"] = nlohmann::ordered_json::array();
-        for (; !query->Eof(); query->Next()) {
-            auto r = query->GetRecord();
-            const auto text = [&](const char* name) { return r->FieldByName(name)->AsString(); };
-            const rtl::Currency ndbf = r->FieldByName("NDBF")->AsCurrency();
-            const rtl::Currency ydbf = r->FieldByName("YDBF")->AsCurrency();
-            nlohmann::ordered_json row;
-            row["xm"] = text("XM");
-            row["gj"] = text("GJ");
-            row["zjlx"] = details::PlatformZZLX(text("ZZLX"));
-            row["zjhm"] = text("ZZHM");
-            row["syylzhbh"] = text("SYYLZHBH");
-            row["bsjym"] = text("BSJYM");
-            row["sbkcyfq"] = DayOfMonth(text("SBKCYF_Q"), true);
-            row["sbkcyfz"] = DayOfMonth(text("SBKCYF_Z"), false);
-            if (ndbf > rtl::Currency()) row["ndbf"] = AmountText(ndbf);
-            // A negative premium is no deduction to report.
-            if (ydbf < rtl::Currency()) continue;
-            row["ydbf"] = AmountText(ydbf);
-            row["bqkcje"] = AmountText(r->FieldByName("BQKCJE")->AsCurrency());
-            json["mxsjx"].push_back(std::move(row));
-        }
-        body = json.dump();
-        return 0;
+        return ReportBody(
+            body, submitTime, ReportSQL, "GenerateData",
+            [](nlohmann::ordered_json& json) { json["tbrsf"] = "扣缴义务人"; },
+            [](dbgate::IDBRecord& r, nlohmann::ordered_json& row) {
+                const auto text = [&](const char* name) { return r.FieldByName(name)->AsString(); };
+                const rtl::Currency ndbf = r.FieldByName("NDBF")->AsCurrency();
+                const rtl::Currency ydbf = r.FieldByName("YDBF")->AsCurrency();
+                // A negative premium is no deduction to report.
+                if (ydbf < rtl::Currency()) return false;
+                row["xm"] = text("XM");
+                row["gj"] = text("GJ");
+                row["zjlx"] = details::PlatformZZLX(text("ZZLX"));
+                row["zjhm"] = text("ZZHM");
+                row["syylzhbh"] = text("SYYLZHBH");
+                row["bsjym"] = text("BSJYM");
+                row["sbkcyfq"] = DayOfMonth(text("SBKCYF_Q"), true);
+                row["sbkcyfz"] = DayOfMonth(text("SBKCYF_Z"), false);
+                if (ndbf > rtl::Currency()) row["ndbf"] = AmountText(ndbf);
+                row["ydbf"] = AmountText(ydbf);
+                row["bqkcje"] = AmountText(r.FieldByName("BQKCJE")->AsCurrency());
+                return true;
+            });
     });
 }
 

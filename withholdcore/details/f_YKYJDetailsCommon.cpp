@@ -1,6 +1,7 @@
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
@@ -13,12 +14,25 @@
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 
 namespace withholdcore::details {
 
-namespace {
-constexpr const char* Rule = "===================================================";
-}  // namespace
+TDetailTable::TDetailTable(std::string_view className, std::string_view table, std::string columns,
+                           size_t columnCount, std::string_view deleteWhere,
+                           std::string_view deleteFailed, std::string_view insertFailed)
+    : Columns(std::move(columns)),
+      InsertSQL("INSERT INTO " + std::string(table) + " (" + Columns + ") VALUES (" +
+                FieldPlaceholders(columnCount) + ")"),
+      SelectMonthSQL("SELECT " + Columns + " FROM " + std::string(table) +
+                     " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid"),
+      RecentSQL("SELECT " + Columns + " FROM " + std::string(table) +
+                " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " +
+                std::string(table) +
+                " WHERE KJYWRID = ? AND NSRID = ? AND SDYF < ? AND SDYF > ?) ORDER BY rowid"),
+      DeleteSQL("DELETE FROM " + std::string(table) + " WHERE " + std::string(deleteWhere)),
+      ExistSQL("SELECT 1 FROM " + std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1"),
+      Rows{className, DeleteSQL, InsertSQL, deleteFailed, insertFailed} {}
 
 int32_t SummaryFillState(int32_t detailCount, bool totalEqual) {
     if (detailCount <= 0) return 1;
@@ -93,6 +107,15 @@ int32_t DeleteRows(framework::IErrorInfo& error, const TRowStatements& statement
     return 0;
 }
 
+int32_t SaveOneAndMerge(framework::IErrorInfo& error, std::string_view qualifiedName,
+                        const std::function<int32_t()>& save, const std::function<void()>& merged) {
+    return framework::RunGuarded(&error, qualifiedName, [&]() -> int32_t {
+        if (save() != 0) return -1;
+        merged();
+        return 0;
+    });
+}
+
 int32_t SaveAllOrNothing(framework::IErrorInfo& error, std::string_view qualifiedName,
                          svclib::IProgressView* progress, int32_t count, int32_t showAbove,
                          std::string_view failText, const std::function<int32_t(int32_t)>& saveOne,
@@ -146,10 +169,6 @@ void AppendReportLine(std::string& report, std::string_view label, std::string_v
     report += label;
     report += message;
     report += "\r\n";
-}
-
-std::string ReportBanner(std::string_view title) {
-    return std::string(Rule) + "\r\n" + std::string(title) + "\r\n" + Rule + "\r\n";
 }
 
 }  // namespace withholdcore::details

@@ -10,6 +10,7 @@
 #include "excel/IExcelSheet.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_FileText.h"
 #include "framework/f_TypedItems.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
@@ -45,6 +46,26 @@ struct TRowStatements {
     std::string_view InsertFailed;
 };
 
+// The statements of one details table, made once from its stored columns (in the order they are
+// selected and inserted) and the keys of the unit a save replaces (deleteWhere): the month's rows,
+// a person's rows of the latest month strictly between a year before and the current month, the
+// insert, the delete and whether the month has any row. Rows are the replace's statements.
+struct TDetailTable {
+    TDetailTable(std::string_view className, std::string_view table, std::string columns,
+                 size_t columnCount, std::string_view deleteWhere, std::string_view deleteFailed,
+                 std::string_view insertFailed);
+    TDetailTable(const TDetailTable&) = delete;
+    TDetailTable& operator=(const TDetailTable&) = delete;
+
+    const std::string Columns;
+    const std::string InsertSQL;
+    const std::string SelectMonthSQL;
+    const std::string RecentSQL;
+    const std::string DeleteSQL;
+    const std::string ExistSQL;
+    const TRowStatements Rows;
+};
+
 // Deletes the rows under deleteKeys, then inserts rowCount rows with the parameters
 // rowParams(i), in one transaction (a savepoint of an open one). 0; else -1 with error 1 and
 // the text of the failed statement, which is logged under operation, and nothing changed.
@@ -58,6 +79,11 @@ int32_t ReplaceRows(framework::IErrorInfo& error, const TRowStatements& statemen
 int32_t DeleteRows(framework::IErrorInfo& error, const TRowStatements& statements,
                    std::string_view operation,
                    const std::vector<std::vector<dbgate::DBParam>>& keySets);
+
+// Saves one summary with save() and, when it is stored, runs merged(): the cached summary takes
+// the saved one's values. 0; -1 as save() failed.
+int32_t SaveOneAndMerge(framework::IErrorInfo& error, std::string_view qualifiedName,
+                        const std::function<int32_t()>& save, const std::function<void()>& merged);
 
 // Saves count summaries with saveOne(i) in one transaction, so the batch is all or nothing, with
 // "正在保存[i/n]" on the progress view (shown when count > showAbove, always for a negative
@@ -174,8 +200,7 @@ bool HasHeadings(svclib::IExcelSheet& sheet, const std::vector<std::string_view>
 // Appends "\r\n", label, message and "\r\n", as every import and check report line is written.
 void AppendReportLine(std::string& report, std::string_view label, std::string_view message);
 
-// The banner that every report section begins with: a rule, the title and a rule, each line
-// ended by "\r\n".
-std::string ReportBanner(std::string_view title);
+// The banner that every report section begins with.
+using framework::ReportBanner;
 
 }  // namespace withholdcore::details

@@ -146,7 +146,8 @@ std::string TakeOverReportLine(std::string_view xm, std::string_view zzlx, std::
 }
 
 std::string TakeOverReport(std::string_view lines, int32_t total, int32_t accepted) {
-    return "自动扣除结果信息\r\n" + std::string(51, '=') + "\r\n\r\n" + std::string(lines) +
+    return "自动扣除结果信息\r\n" + std::string(framework::ReportRule) + "\r\n\r\n" +
+           std::string(lines) +
            rtl::Format("本次需自动扣除%d人，其中成功%d人，失败%d人。",
                        {total, accepted, total - accepted});
 }

@@ -1,6 +1,7 @@
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -29,6 +30,7 @@
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
+#include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
 #include "withholdview/reportfill/f_ReportFillWidgets.h"
 #include "withholdview/reportfill/f_YKYJPropertyEditLink.h"
@@ -46,12 +48,7 @@ void LogError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[") + ClassTag + op + "]" + e.what());
 }
 
-// Traces an operation's entry and exit under its name.
-struct TTrace {
-    explicit TTrace(std::string name) : Name(std::move(name)) { framework::DebugEnter(Name); }
-    ~TTrace() { framework::DebugLeave(Name); }
-    std::string Name;
-};
+using TTrace = framework::TDebugScope;
 
 void Message(const QString& text) {
     framework::GlobalVarsUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
@@ -601,8 +598,7 @@ void TFrm_YKYJView_ReportFill::LoadDataAfterProcess() {
             const std::string text = "您本月[" + reportfill::MonthText(SDYF).toStdString() +
                                      "]还没有生成过正常工资薪金明细数据。\r\n"
                                      "需要使用自动导入正常工资薪金数据向导吗？";
-            if (framework::GlobalVarsUIService()->Confirm(text, "") == svclib::mrYes)
-                Message(QString::fromUtf8(NotOfferedText));
+            if (framework::GlobalVarsUIService()->Confirm(text, "") == svclib::mrYes) DoImport();
         }
     } catch (const std::exception& e) {
         LogError("LoadDataAfterProcess", e);
@@ -756,13 +752,14 @@ void TFrm_YKYJView_ReportFill::DoSetNewPageSize() {
 
 // --- actions
 
-void TFrm_YKYJView_ReportFill::pc_ImportPopSelect(const viewlib::TPopRec&) {
-    Message(QString::fromUtf8(NotOfferedText));
+void TFrm_YKYJView_ReportFill::pc_ImportPopSelect(const viewlib::TPopRec& rec) {
+    if (rec.ItemName == QLatin1String("M_ImportFile"))
+        DoImport();
+    else if (rec.ItemName == QLatin1String("M_ModuleDownload"))
+        DownloadTemplate();
 }
 
-void TFrm_YKYJView_ReportFill::pc_ExportPopSelect(const viewlib::TPopRec&) {
-    Message(QString::fromUtf8(NotOfferedText));
-}
+void TFrm_YKYJView_ReportFill::pc_ExportPopSelect(const viewlib::TPopRec& rec) { DoExport(rec); }
 
 void TFrm_YKYJView_ReportFill::pc_AdvancePopSelect(const viewlib::TPopRec& rec) {
     const QString& key = rec.ItemName;
@@ -772,19 +769,512 @@ void TFrm_YKYJView_ReportFill::pc_AdvancePopSelect(const viewlib::TPopRec& rec) 
         DoBatchModify();
     else if (key == QLatin1String("M_Modify"))
         DoModify();
-    else
-        Message(QString::fromUtf8(NotOfferedText));
+    else if (key == QLatin1String("M_Del"))
+        DoDelete();
+    else if (key == QLatin1String("M_MonthDelete"))
+        DoMonthDelete();
+    else if (key == QLatin1String("M_SYJKBX") || key == QLatin1String("M_SYYLBX"))
+        pc_ZDKCPopSelect(rec);
 }
 
-void TFrm_YKYJView_ReportFill::btn_AddClick() { Message(QString::fromUtf8(NotOfferedText)); }
+void TFrm_YKYJView_ReportFill::btn_AddClick() { DoAddData(); }
 
 void TFrm_YKYJView_ReportFill::btnBackClick() { close(); }
 
-void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() { Message(QString::fromUtf8(NotOfferedText)); }
+// Disables the view while a manager call runs; the progress view pumps events meanwhile.
+struct TBusy {
+    explicit TBusy(QWidget* w) : W(w), Was(w->isEnabled()) { W->setEnabled(false); }
+    ~TBusy() { W->setEnabled(Was); }
+    QWidget* W;
+    bool Was;
+};
+
+void TFrm_YKYJView_ReportFill::DoAddData() {
+    TTrace trace(std::string(ClassTag) + "DoAddData");
+    try {
+        if (!FTaxItemManager) return;
+        if (ShowYKYJReportEdit(
+                FTaxItemManager.Get(), nullptr, reportedit::ModeAdd,
+                [this](int kind) { AfterRowSaved(kind); }, nullptr) == 0) {
+            ShowGridData(false, false);
+            ShowTSLHZInfo();
+        }
+    } catch (const std::exception& e) {
+        LogError("DoAddData", e);
+    }
+}
 
 void TFrm_YKYJView_ReportFill::DoModify() {
-    // The row editor comes with its own unit.
-    Message(QString::fromUtf8(NotOfferedText));
+    TTrace trace(std::string(ClassTag) + "DoModify");
+    try {
+        if (!FTaxItemManager) return;
+        const auto selected = FGrid->GetMainList();
+        if (selected.size() > 1) {
+            DoBatchModify();
+            return;
+        }
+        if (selected.empty()) {
+            Message(QStringLiteral("请选择修改数据！"));
+            return;
+        }
+        const int index =
+            static_cast<int>(std::find(FGrid->DataList.begin(), FGrid->DataList.end(),
+                                       rtl::Ref<framework::IBusinessObject>(selected.front())) -
+                             FGrid->DataList.begin());
+        QTreeView* tree = FGrid->Frame().Main();
+        if (index < int(FGrid->DataList.size()))
+            tree->setCurrentIndex(FGrid->Model().index(index, 1));
+        auto row = rtl::Query<IUlv_YKYJ_TaxItem>(FGrid->GetFocusedData());
+        if (!row) throw rtl::Exception("表格数据的关联对象为NIL！");
+        CurrentItem = row;
+        BookmarkText = FGrid->GetBookmark();
+        if (ShowYKYJReportEdit(
+                FTaxItemManager.Get(), row.Get(),
+                IsDeclared ? reportedit::ModeView : reportedit::ModeEdit,
+                [this](int kind) { AfterRowSaved(kind); },
+                [this](int direction, bool& noNext, bool& noPrev) {
+                    return MoveToRow(direction, noNext, noPrev);
+                }) == 0) {
+            ShowTSLHZInfo();
+            FGrid->GotoBookmark();
+        }
+    } catch (const std::exception& e) {
+        LogError("DoModify", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoDelete() {
+    TTrace trace(std::string(ClassTag) + "DoDelete");
+    try {
+        if (!FTaxItemManager) return;
+        const auto selected = FGrid->GetMainList();
+        if (selected.empty()) {
+            Message(QStringLiteral("请选择要删除的信息！"));
+            return;
+        }
+        const std::string question =
+            selected.size() > 1
+                ? "确认要删除这[" + std::to_string(selected.size()) + "]条信息？"
+                : "确认要删除[" + selected.front()->GetPropTextByName("XM") + "]这条信息？";
+        if (framework::GlobalVarsUIService()->Confirm(question, "") != svclib::mrYes) return;
+        rtl::Ref<IUlv_YKYJ_TaxItems> rows = FTaxItemManager->NewTaxItems();
+        for (framework::IBusinessObject* row : selected) {
+            auto item = rtl::Query<IUlv_YKYJ_TaxItem>(row);
+            if (!item) throw rtl::Exception("表格数据的关联对象为nil！");
+            rows->AddTaxItem(item);
+        }
+        int32_t result;
+        {
+            TBusy busy(this);
+            result = FTaxItemManager->SaveObjects(rows.Get(), "SAVETYPE=DELETE;", SharedProgress());
+        }
+        viewlib::ShowResultInfo(QStringLiteral("删除结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+        if (result == 0) {
+            RemoveFromQueryItems(rows.Get());
+            ShowGridData(false, false);
+            ShowTSLHZInfo();
+        }
+    } catch (const std::exception& e) {
+        LogError("DoDelete", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::RemoveFromQueryItems(IUlv_YKYJ_TaxItems* items) {
+    TTrace trace(std::string(ClassTag) + "RemoveFromQueryItems");
+    try {
+        rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+        for (int32_t i = 0; all && items && i < items->GetCount(); ++i) {
+            rtl::Ref<IUlv_YKYJ_TaxItem> row = items->GetTaxItem(i);
+            if (!row || row->GetTagValue("SAVERESULT") != "1") continue;
+            const int32_t at = all->IndexOfTaxItem(row.Get());
+            if (at >= 0) all->Delete(at);
+        }
+    } catch (const std::exception& e) {
+        LogError("RemoveFromQueryItems", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoMonthDelete() {
+    if (!FTaxItemManager) return;
+    const std::string month = reportfill::MonthText(SDYF).toStdString();
+    const std::string name = FTaxItemManager->GetSDXMName();
+    if (framework::GlobalVarsUIService()->Confirm(
+            "确定删除整月[" + month + "]的" + name + "明细数据吗？", "") != svclib::mrYes)
+        return;
+    int32_t result;
+    {
+        TBusy busy(this);
+        result = FTaxItemManager->SaveObjects(nullptr, "SAVETYPE=DELFFYF;", SharedProgress());
+    }
+    if (result == -1) {
+        viewlib::ShowResultInfo(QStringLiteral("整月清除"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+    } else {
+        if (auto all = FTaxItemManager->GetAllTaxItems()) all->Clear();
+        ShowGridData(true, false);
+        Message(QString::fromStdString(month + "的" + name + "明细数据删除成功！"));
+    }
+    ShowTSLHZInfo();
+}
+
+void TFrm_YKYJView_ReportFill::DoExport(const viewlib::TPopRec& rec) {
+    TTrace trace(std::string(ClassTag) + "DoExport");
+    try {
+        if (!FTaxItemManager) return;
+        const std::string name = FTaxItemManager->GetSDXMName();
+        int filterIndex = 1;
+        std::string file = ReportFillHooks().SelectExportFile(
+            "导出" + name, "导出EXCEL文件（*.xls）|*.xls|导出文本文件（*.txt）|*.txt",
+            SDYF + "_" + name, filterIndex);
+        if (file.empty()) return;
+        file = reportfill::ExportFileName(file, filterIndex);
+        if (!reportfill::CanWriteFile(file)) return;
+        rtl::Ref<framework::IExportInfo> info = FTaxItemManager->NewExportInfo();
+        info->SetFileName(file);
+        info->SetFileType(filterIndex == 2 ? 0 : 1);
+        rtl::Ref<IUlv_YKYJ_TaxItems> source = rec.ItemName == QLatin1String("M_ExportCurPage")
+                                                  ? FTaxItemManager->GetPageTaxItems()
+                                                  : FTaxItemManager->GetAllTaxItems();
+        rtl::Ref<framework::IItems> rows = info->GetItems();
+        for (int32_t i = 0; rows && source && i < source->GetCount(); ++i)
+            rows->Add(rtl::Ref<rtl::IInterface>(source->GetTaxItem(i)));
+        {
+            TBusy busy(this);
+            FTaxItemManager->ExportObjects(info.Get(), SharedProgress());
+        }
+        viewlib::ShowResultInfo(QStringLiteral("导出结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+    } catch (const std::exception& e) {
+        LogError("DoExport", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DownloadTemplate() {
+    if (FTaxItemManager) FTaxItemManager->DownLoadTemplet();
+}
+
+bool TFrm_YKYJView_ReportFill::DoImport() {
+    TTrace trace(std::string(ClassTag) + "DoImport");
+    bool imported = false;
+    try {
+        if (!FTaxItemManager) return false;
+        if (!IsWageManager()) {
+            imported = DoImportExcel();
+        } else {
+            std::string month = SDYF;
+            switch (ReportFillHooks().PromtImp(month, FTaxItemManager.Get())) {
+                case 1:
+                    imported = DoImportFromPreMonth(month);
+                    break;
+                case 2:
+                    imported = DoImportExcel();
+                    break;
+                case 3:
+                    imported = DoImportZeroIncome();
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (imported) ScrollGridLeft();
+    } catch (const std::exception& e) {
+        LogError("DoImport", e);
+    }
+    return imported;
+}
+
+bool TFrm_YKYJView_ReportFill::DoImportFromPreMonth(const std::string& sourceMonth) {
+    TTrace trace(std::string(ClassTag) + "DoImportFromPreMonth");
+    try {
+        auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(FTaxItemManager);
+        if (!wage) return true;
+        rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+        if (all && all->GetCount() > 0 &&
+            framework::GlobalVarsUIService()->Confirm(
+                "您选择的所得期间已经存在收入数据，继续进行导入可能修改现有的数据，是否继续导入？",
+                "") != svclib::mrYes)
+            return false;
+        TBusy busy(this);
+        svclib::IProgressView* progress = SharedProgress();
+        progress->Show();
+        progress->BeginSubRange(0, 50);
+        QApplication::processEvents();
+        const int32_t result = wage->ImportFromPreMonth(sourceMonth, "", progress, nullptr);
+        progress->EndSubRange();
+        if (result == -1) {
+            progress->Hide();
+            viewlib::ShowResultInfo(QStringLiteral("导入结果"),
+                                    FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
+            return false;
+        }
+        viewlib::ShowResultInfo(QStringLiteral("复制结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+        progress->BeginSubRange(50, 100);
+        rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+        LoadData(errors.Get(), progress);
+        progress->EndSubRange();
+        progress->Hide();
+        return true;
+    } catch (const std::exception& e) {
+        LogError("DoImportFromPreMonth", e);
+        return false;
+    }
+}
+
+bool TFrm_YKYJView_ReportFill::DoImportExcel() {
+    TTrace trace(std::string(ClassTag) + "DoImportExcel");
+    try {
+        const std::string file = framework::GlobalVarsUIService()->SelectOpenFile(
+            "导入Excel文件", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx", "");
+        if (file.empty() || !QFileInfo::exists(QString::fromStdString(file))) return false;
+        rtl::Ref<IUlv_YKYJ_TaxItems> good = FTaxItemManager->NewTaxItems();
+        rtl::Ref<IUlv_YKYJ_TaxItems> bad = FTaxItemManager->NewTaxItems();
+        ExcelColumnRecs.clear();
+        auto columns = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
+        columns->Assign(FTaxItemManager->GetColumnInfos().Get());
+        if (!framework::GlobalVarsSysConfig()->GetCanSyylbxUse()) {
+            for (int32_t i = columns->GetCount() - 1; i >= 0; --i)
+                if (auto c = columns->GetItem(i); c && c->GetPropName() == "BQQTKC.SYYLBX")
+                    columns->Delete(i);
+        }
+        TBusy busy(this);
+        svclib::IProgressView* progress = SharedProgress();
+        std::string message;
+        if (!ReportFillHooks().MapExcelColumns(file, FTaxItemManager->GetSDXM(), columns.Get(),
+                                               FTaxItemManager->GetTempletFileName(), progress,
+                                               message, ExcelColumnRecs)) {
+            if (!message.empty()) Message(QString::fromStdString(message));
+            return false;
+        }
+        if (FTaxItemManager->ImportExcelObjects(file, good.Get(), progress, ExcelColumnRecs, false,
+                                                bad.Get()) != 0) {
+            viewlib::ShowResultInfo(QStringLiteral("导入结果"),
+                                    FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
+            return false;
+        }
+        progress->Start("正在导入数据，请稍候...", 100, "进度");
+        auto shown = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
+        rtl::Ref<framework::IColumnInfos> all = FTaxItemManager->GetColumnInfos();
+        for (const auto& rec : ExcelColumnRecs)
+            for (int32_t i = 0; i < all->GetCount(); ++i)
+                if (auto c = all->GetItem(i); c && c->GetCaption() == rec.Caption) {
+                    auto copy =
+                        rtl::Ref<framework::IColumnInfo>(rtl::MakeRef<framework::TColumnInfo>());
+                    copy->Assign(c.Get());
+                    shown->Add(copy);
+                    break;
+                }
+        progress->SetPosition(33);
+        ReportFillHooks().ShowImportResult(*this, file, good.Get(), bad.Get(), shown.Get());
+        progress->SetPosition(100);
+        progress->Hide();
+        return true;
+    } catch (const std::exception& e) {
+        LogError("DoImportExcel", e);
+        return false;
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoSaveSuccData(IUlv_YKYJ_TaxItems* items, int32_t& result) {
+    TTrace trace(std::string(ClassTag) + "DoSaveSuccData");
+    result = -1;
+    try {
+        TBusy busy(this);
+        svclib::IProgressView* progress = SharedProgress();
+        progress->Show();
+        progress->BeginSubRange(0, 50);
+        rtl::Ref<IUlv_YKYJ_TaxItems> rows = FTaxItemManager->NewTaxItems();
+        for (int32_t i = items ? items->GetCount() - 1 : -1; i >= 0; --i) {
+            rtl::Ref<IUlv_YKYJ_TaxItem> row = items->GetTaxItem(i);
+            if (row && rows->IndexOfRowKey(row->GetRowKey()) < 0) rows->AddTaxItem(row);
+        }
+        result = FTaxItemManager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", progress);
+        progress->EndSubRange();
+        if (result == 0) {
+            items->Clear();
+            progress->BeginSubRange(50, 100);
+            rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+            LoadData(errors.Get(), progress);
+            progress->EndSubRange();
+            ShowTSLHZInfo();
+        }
+        progress->Hide();
+        viewlib::ShowResultInfo(QStringLiteral("保存结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+    } catch (const std::exception& e) {
+        LogError("DoSaveSuccData", e);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ReimportExcel(const std::string& fileName, IUlv_YKYJ_TaxItems* items,
+                                             int32_t& result,
+                                             const std::vector<TExcelColumnInfoRec>& recs,
+                                             IUlv_YKYJ_TaxItems* errorItems) {
+    result = FTaxItemManager->ImportExcelObjects(fileName, items, SharedProgress(), recs, true,
+                                                 errorItems);
+    if (result == -1)
+        viewlib::ShowResultInfo(QStringLiteral("导入结果"), FTaxItemManager->GetLastError().Get(),
+                                QStringLiteral("关闭"));
+}
+
+void TFrm_YKYJView_ReportFill::ExportImportErrors(IUlv_YKYJ_TaxItems* items) {
+    std::string agentName, agentCode;
+    if (auto agent = framework::GlobalVarsKjywrInfo()) {
+        agentName = agent->GetKJYWRMC();
+        agentCode = agent->GetKJYWRBM();
+    }
+    std::string file = framework::GlobalVarsUIService()->SelectSaveFile(
+        "导出Excel文件", "导出EXCEL文件（*.xls）|*.xls",
+        FTaxItemManager->GetSDXMName() + "错误数据_" + SDYF + "_" + agentName + "(" + agentCode +
+            ")");
+    if (file.empty()) return;
+    file = QString::fromStdString(file).trimmed().toStdString();
+    // The dialog's default extension.
+    if (QFileInfo(QString::fromStdString(file)).suffix().isEmpty()) file += ".xls";
+    if (!reportfill::CanWriteFile(file)) return;
+    if (reportfill::FileInUse(file)) {
+        Message(QString::fromStdString("\"" + file + "\"" +
+                                       "文件正在被使用，请先关闭该文件，再进行本操作。"));
+        return;
+    }
+    rtl::Ref<framework::IExportInfo> info = FTaxItemManager->NewExportInfo();
+    info->SetFileName(file);
+    info->SetFileType(1);
+    rtl::Ref<framework::IItems> rows = info->GetItems();
+    for (int32_t i = 0; rows && items && i < items->GetCount(); ++i)
+        rows->Add(rtl::Ref<rtl::IInterface>(items->GetTaxItem(i)));
+    {
+        TBusy busy(this);
+        FTaxItemManager->ExportErrorObjects(info.Get(), SharedProgress());
+    }
+    viewlib::ShowResultInfo(QStringLiteral("导出结果"), FTaxItemManager->GetLastError().Get(),
+                            QStringLiteral("关闭"));
+}
+
+bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
+    TTrace trace(std::string(ClassTag) + "DoImportZeroIncome");
+    try {
+        auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(FTaxItemManager);
+        if (!wage) return true;
+        TBusy busy(this);
+        svclib::IProgressView* progress = SharedProgress();
+        progress->Show();
+        progress->BeginSubRange(0, 40);
+        QApplication::processEvents();
+        rtl::Ref<payeecore::INsrItems> persons;
+        const int32_t loaded =
+            FTaxItemManager->LoadNsrByOption(persons, true, SDYF, 0, progress, nullptr);
+        progress->EndSubRange();
+        if (loaded == -1) {
+            progress->Hide();
+            viewlib::ShowResultInfo(QStringLiteral("生成结果"),
+                                    FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
+            return false;
+        }
+        if (!persons || persons->GetCount() == 0) {
+            progress->Hide();
+            Message(QStringLiteral("当月不存在没有工资信息的员工。"));
+            return false;
+        }
+        progress->BeginSubRange(40, 95);
+        std::string params;
+        framework::GlobalVarsBaseFuncs()->SetParamValue(params, "SDXM", "0101");
+        const int32_t made = wage->GenerateZeroSRObjects(
+            persons.Get(), FTaxItemManager->GetAllTaxItems().Get(), progress, params);
+        progress->EndSubRange();
+        if (made == -1) {
+            progress->Hide();
+            viewlib::ShowResultInfo(QStringLiteral("生成结果"),
+                                    FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
+            return false;
+        }
+        ShowGridData(true, false);
+        progress->Hide();
+        Message(QString::fromStdString("系统已根据人员登记信息生成了[" + SDYF +
+                                       "]月份的工资薪金数据，请检查！"));
+        return true;
+    } catch (const std::exception& e) {
+        LogError("DoImportZeroIncome", e);
+        return false;
+    }
+}
+
+void TFrm_YKYJView_ReportFill::pc_ZDKCPopSelect(const viewlib::TPopRec& rec) {
+    std::string code;
+    if (IsWageManager())
+        code = "0100";
+    else if (IsLabourManager())
+        code = "0401";
+    else {
+        framework::DebugLogError("该项目不能进行自动抵扣！");
+        return;
+    }
+    try {
+        if (rec.ItemName == QLatin1String("M_SYJKBX"))
+            ReportFillHooks().ShowSYJKBX(code);
+        else if (rec.ItemName == QLatin1String("M_SYYLBX"))
+            ReportFillHooks().ShowSYYLBX(code);
+    } catch (...) {
+        rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+        LoadData(errors.Get(), SharedProgress());
+        throw;
+    }
+    rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+    LoadData(errors.Get(), SharedProgress());
+}
+
+void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
+    TTrace trace(std::string(ClassTag) + "btnZXFJKCYTClick");
+    auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(FTaxItemManager);
+    if (!wage) return;
+    if (FGrid->DataList.empty()) {
+        Message(QStringLiteral("请在所有人员的收入信息填写完成后，再使用该预填功能。"));
+        return;
+    }
+    const auto selected = FGrid->GetMainList();
+    int range = selected.empty() ? 1 : 2, flag = 1;
+    QString message;
+    if (!SelectPrefillRange(range, flag, message)) {
+        if (!message.isEmpty()) Message(message);
+        return;
+    }
+    if (range == 2 && selected.empty()) {
+        Message(QStringLiteral("请选择需要自动预填的人员。"));
+        return;
+    }
+    rtl::Ref<payeecore::ITaxNsrManager> personManager = framework::TaxNsrManager();
+    if (!personManager) return;
+    rtl::Ref<payeecore::INsrItems> persons = personManager->NewNsrItems();
+    auto addPerson = [&](IUlv_YKYJ_TaxItem* row) {
+        if (row && row->GetNsrItem()) persons->AddNsr(row->GetNsrItem());
+    };
+    if (range == 2) {
+        for (framework::IBusinessObject* row : selected)
+            addPerson(rtl::Query<IUlv_YKYJ_TaxItem>(row).Get());
+    } else {
+        rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
+        for (int32_t i = 0; all && i < all->GetCount(); ++i) addPerson(all->GetTaxItem(i).Get());
+    }
+    TBusy busy(this);
+    svclib::IProgressView* progress = SharedProgress();
+    std::string error;
+    if (ReportFillHooks().PrefillZXFJKC(persons.Get(), progress, error) != 0) {
+        progress->Hide();
+        framework::GlobalVarsUIService()->ShowResultText(error, "重计人员的扣除金额结果", "关闭");
+        return;
+    }
+    std::string params;
+    framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FW",
+                                                    std::to_string(range == 2 ? 2 : 1));
+    framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FG", std::to_string(flag));
+    if (wage->AutoFillZXFJKC(persons.Get(), params, progress) == 0) PostRefreshMain(MainViewHandle);
+    const std::string text = FTaxItemManager->GetLastError()->GetErrorMsg();
+    if (!text.empty()) Message(QString::fromStdString(text));
+    rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
+    LoadData(errors.Get(), progress);
+    progress->Hide();
+    framework::DebugWriteLog("TFrm_YKYJView_ReportFill 自动预填 结束");
 }
 
 void TFrm_YKYJView_ReportFill::DoBatchModify() {
@@ -874,6 +1364,45 @@ void TFrm_YKYJView_ReportFill::AfterRowSaved(int kind) {
         ShowGridData(false, false);
         PostRefreshMain(MainViewHandle);
     }
+}
+
+// --- hooks
+
+TReportFillHooks& ReportFillHooks() {
+    static TReportFillHooks hooks = [] {
+        TReportFillHooks h;
+        auto notOffered = [] { Message(QString::fromUtf8(NotOfferedText)); };
+        h.PromtImp = [notOffered](std::string&, IUlv_YKYJ_TaxItemManager*) {
+            notOffered();
+            return 0;
+        };
+        h.MapExcelColumns = [notOffered](const std::string&, const std::string&,
+                                         framework::IColumnInfos*, const std::string&,
+                                         svclib::IProgressView*, std::string&,
+                                         std::vector<TExcelColumnInfoRec>&) {
+            notOffered();
+            return false;
+        };
+        h.ShowImportResult = [notOffered](TFrm_YKYJView_ReportFill&, const std::string&,
+                                          IUlv_YKYJ_TaxItems*, IUlv_YKYJ_TaxItems*,
+                                          framework::IColumnInfos*) { notOffered(); };
+        // The UI service does not tell the filter chosen: a ".txt" name counts as the text filter.
+        h.SelectExportFile = [](const std::string& caption, const std::string& filter,
+                                const std::string& name, int& filterIndex) {
+            std::string file =
+                framework::GlobalVarsUIService()->SelectSaveFile(caption, filter, name);
+            filterIndex = reportfill::HasExtension(file, ".txt") ? 2 : 1;
+            return file;
+        };
+        h.ShowSYJKBX = [notOffered](const std::string&) { notOffered(); };
+        h.ShowSYYLBX = [notOffered](const std::string&) { notOffered(); };
+        h.PrefillZXFJKC = [](payeecore::INsrItems*, svclib::IProgressView*, std::string& error) {
+            error = NotOfferedText;
+            return -1;
+        };
+        return h;
+    }();
+    return hooks;
 }
 
 // --- entry

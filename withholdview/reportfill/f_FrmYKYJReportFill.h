@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/f_ColumnInfoIntf.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 #include "host/window/IHostWindows.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/forms/ViewEmbedding.h"
@@ -135,9 +137,26 @@ public:
     void AfterRowSaved(int kind);
 
     // Actions.
+    void DoAddData();
     void DoModify();
+    void DoDelete();
+    void RemoveFromQueryItems(withholdcore::IUlv_YKYJ_TaxItems* items);
+    void DoMonthDelete();
+    void DoExport(const viewlib::TPopRec& rec);
+    void DownloadTemplate();
+    bool DoImport();
+    bool DoImportFromPreMonth(const std::string& sourceMonth);
+    bool DoImportExcel();
+    bool DoImportZeroIncome();
+    void DoSaveSuccData(withholdcore::IUlv_YKYJ_TaxItems* items, int32_t& result);
+    void ReimportExcel(const std::string& fileName, withholdcore::IUlv_YKYJ_TaxItems* items,
+                       int32_t& result, const std::vector<withholdcore::TExcelColumnInfoRec>& recs,
+                       withholdcore::IUlv_YKYJ_TaxItems* errorItems);
+    void ExportImportErrors(withholdcore::IUlv_YKYJ_TaxItems* items);
+    void pc_ZDKCPopSelect(const viewlib::TPopRec& rec);
     void DoBatchModify();
     void DoColumnSet();
+    std::vector<withholdcore::TExcelColumnInfoRec> ExcelColumnRecs;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -158,6 +177,39 @@ private:
     bool FShown = false;
     bool FStartFailed = false;
 };
+
+// The steps of other units the view's actions call, installed by whoever links them; until then
+// each answers "该功能暂未提供。".
+struct TReportFillHooks {
+    // The import options of the wage item: 0 cancelled, 1 copy of the earlier month it sets in
+    // `month`, 2 workbook, 3 zero-wage rows.
+    std::function<int(std::string& month, withholdcore::IUlv_YKYJ_TaxItemManager* manager)>
+        PromtImp;
+    // The column mapping of a workbook: false with the reason in `message`.
+    std::function<bool(const std::string& fileName, const std::string& sdxm,
+                       framework::IColumnInfos* columns, const std::string& templateFile,
+                       svclib::IProgressView* progress, std::string& message,
+                       std::vector<withholdcore::TExcelColumnInfoRec>& recs)>
+        MapExcelColumns;
+    // The import result window over the good and the failed rows, with the view's handlers.
+    std::function<void(TFrm_YKYJView_ReportFill& view, const std::string& fileName,
+                       withholdcore::IUlv_YKYJ_TaxItems* good,
+                       withholdcore::IUlv_YKYJ_TaxItems* bad, framework::IColumnInfos* columns)>
+        ShowImportResult;
+    // The save dialog of the export: the file chosen (empty when cancelled) and the filter (1
+    // Excel, 2 text).
+    std::function<std::string(const std::string& caption, const std::string& filter,
+                              const std::string& name, int& filterIndex)>
+        SelectExportFile;
+    // The insurance policy lists of an income-item code.
+    std::function<void(const std::string& code)> ShowSYJKBX;
+    std::function<void(const std::string& code)> ShowSYYLBX;
+    // The outside special-deduction pre-fill: 0, or non-zero with its last error in `error`.
+    std::function<int(payeecore::INsrItems* persons, svclib::IProgressView* progress,
+                      std::string& error)>
+        PrefillZXFJKC;
+};
+TReportFillHooks& ReportFillHooks();
 
 // Creates the report fill view of the parameter text's "SDXM" and answers its window handle;
 // -1 on failure.

@@ -1,5 +1,9 @@
 #include "withholdview/reportfill/f_ReportFillRules.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <optional>
 
@@ -274,6 +278,33 @@ bool MoveItem(std::vector<rtl::Ref<admincore::IColumnSetItem>>& items, int& inde
     for (int i = 0; i < int(items.size()); ++i)
         if (items[i].Get() == a.Get()) index = i;
     return true;
+}
+
+bool HasExtension(const std::string& file, const std::string& ext) {
+    const QString name = QString::fromStdString(file).trimmed();
+    return name.endsWith(QString::fromStdString(ext), Qt::CaseInsensitive);
+}
+
+std::string ExportFileName(const std::string& file, int filterIndex) {
+    const std::string ext = filterIndex == 2 ? ".txt" : ".xls";
+    const std::string name = QString::fromStdString(file).trimmed().toStdString();
+    const QString suffix = QStringLiteral(".") + QFileInfo(QString::fromStdString(name)).suffix();
+    if (suffix.compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0) return name;
+    return name + ext;
+}
+
+bool CanWriteFile(const std::string& file) {
+    const QFileInfo info(QString::fromStdString(file));
+    if (!info.absoluteDir().exists()) return false;
+    return !info.exists() || info.isWritable();
+}
+
+bool FileInUse(const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    if (!f.exists()) return false;
+    if (!f.open(QIODevice::ReadWrite)) return true;
+    f.close();
+    return false;
 }
 
 }  // namespace withholdview::reportfill

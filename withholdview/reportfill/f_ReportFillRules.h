@@ -139,4 +139,16 @@ bool AllVisible(const std::vector<rtl::Ref<admincore::IColumnSetItem>>& items);
 // false when there is no neighbour or either is fixed. `index` becomes the moved item's place.
 bool MoveItem(std::vector<rtl::Ref<admincore::IColumnSetItem>>& items, int& index, int delta);
 
+// --- files of the actions
+
+// True when the trimmed name ends with `ext` (".txt"), compared without case.
+bool HasExtension(const std::string& file, const std::string& ext);
+// The export file: the trimmed name with ".txt" (filter 2) or ".xls" appended unless its own
+// extension is that one already.
+std::string ExportFileName(const std::string& file, int filterIndex);
+// False when the file exists and cannot be written, or its folder does not exist.
+bool CanWriteFile(const std::string& file);
+// True when the file exists and cannot be opened for writing now.
+bool FileInUse(const std::string& file);
+
 }  // namespace withholdview::reportfill

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/MsgHint.h"
+#include "viewlib/grid/GridViewer.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -25,6 +28,11 @@
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
 #include "withholdview/schedules/f_FrmYKYJInsEdit.h"
+#include "withholdview/reduction/f_FrmYKYJFuBFill_JMSE.h"
+#include "withholdview/reduction/f_FrmSBMMEdit.h"
+#include "withholdview/reduction/f_FrmYKYJJMSEEdit.h"
+#include "withholdview/reduction/f_FrmZBXInsurance.h"
+#include "withholdview/reduction/tests/PolicyFake.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -49,7 +57,7 @@ protected:
         EXPECT_TRUE(w.grab().save(file)) << name;
     }
 
-    TViewDataEnv Env;
+    testing::TViewDataEnv Env;
     rtl::Ref<testing::TDeclareManager> Declare = rtl::MakeRef<testing::TDeclareManager>();
     rtl::Ref<testing::TCalcManager> Calc = rtl::MakeRef<testing::TCalcManager>();
     testing::TViewHost Host;
@@ -228,6 +236,97 @@ TEST_F(ScreensTest, PointerPanel) {
     panel->SetBorderSides(bsTop | bsLeft | bsRight | bsBottom);
     back.show();
     Save(back, "withholdview_pointer_panel.png");
+}
+
+// Grabs each modal dialog once it is laid out, then closes it.
+class TGrabDialogs : public viewlib::IModalRunner {
+public:
+    explicit TGrabDialogs(std::function<void(QDialog&)> grab) : FGrab(std::move(grab)) {
+        viewlib::SetModalRunner(this);
+    }
+    ~TGrabDialogs() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override {
+        dialog.show();
+        FGrab(dialog);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+
+private:
+    std::function<void(QDialog&)> FGrab;
+};
+
+TEST_F(ScreensTest, ReductionScheduleEditorAndStaleList) {
+    // Exempt income for two persons beside the fixture's reductions; V14's stored exemption
+    // detail then has no amount behind it.
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 300.5 WHERE NSRID = 'V02'");
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET MSSD = 1250 WHERE NSRID = 'V05'");
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetSDYF("201903");
+    info->SetSBBZ(0);
+    Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    int stale = 0;
+    TGrabDialogs grab([&](QDialog& d) {
+        if (dynamic_cast<Tfrm_ErrorJMSXItemList*>(&d)) {
+            d.resize(1060, 360);
+            Save(d, "withholdview_reduction_stale.png");
+            ++stale;
+        }
+    });
+    Tfrm_YKYJFuBFill_JMSE view(nullptr);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.resize(1200, 520);
+    view.show();
+    view.tmrInitTimer();
+    EXPECT_EQ(stale, 1);
+    view.btnFindClick();
+    Save(view, "withholdview_reduction_js.png");
+    view.btnMSClick();
+    Save(view, "withholdview_reduction_ms.png");
+
+    Tfrm_YKYJJMSEEdit* edit = JMSEEditInstance();
+    edit->Prepare(view.Ctrl.JSItems->GetSummaryItem(1), true, {}, {});
+    edit->Ctrl.EndEdit(0, 1, "残疾减征");
+    edit->Ctrl.EndEdit(0, 2, "性质一");
+    edit->Ctrl.EndEdit(0, 3, "100.00");
+    edit->Ctrl.OnRefill();
+    edit->show();
+    Save(*edit, "withholdview_reduction_edit.png");
+    edit->hide();
+    edit->Prepare(view.Ctrl.MSItems->GetSummaryItem(1), false, {}, {});
+    edit->show();
+    Save(*edit, "withholdview_reduction_edit_readonly.png");
+    edit->hide();
+}
+
+TEST_F(ScreensTest, PolicyListsAndPasswordPrompt) {
+    auto log = std::make_shared<TRecordingPolicies::TLog>();
+    const std::vector<rtl::Ref<framework::IBusinessObject>> policies{
+        Policy("刘洋", "310115199211300046", "201810310000000011", "0", "156"),
+        Policy("杨磊", "310115197912240066", "201904150000000021", "1", "156"),
+        Policy("黄晓明", "310115198308270087", "201905200000000031", "0", "156")};
+    const std::vector<rtl::Ref<framework::IBusinessObject>> vouchers{
+        Voucher("王芳", "310115199007210026", "YL3101150000123456", "0"),
+        Voucher("吴婷", "310115199409030101", "YL3101150000654321", "1")};
+    struct TCase {
+        TZBXKind Kind;
+        const std::vector<rtl::Ref<framework::IBusinessObject>>* Rows;
+        const char* File;
+    };
+    for (const TCase& c : {TCase{TZBXKind::Health, &policies, "withholdview_policy_health.png"},
+                           TCase{TZBXKind::Pension, &vouchers, "withholdview_policy_pension.png"}}) {
+        auto ctrl = std::make_unique<TZBXListController>(
+            c.Kind, std::make_unique<TRecordingPolicies>(log, *c.Rows),
+            rtl::Ref<IUlv_YKYJ_ZBXZDDKManager>());
+        TTfrmZBXInsurance list(c.Kind, std::move(ctrl));
+        list.show();
+        list.Grid->SelectRows({0});
+        Save(list, c.File);
+    }
+    TFrm_SBMMEdit prompt;
+    prompt.show();
+    prompt.edtSbmm->setText(QStringLiteral("abc123"));
+    Save(prompt, "withholdview_password_prompt.png");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr const char* FillName = "frm_YKYJView_ReportFill";
 const TCenterCase CenterCases[] = {
     {"06-01-00-00", MainName}, {"06-02-01-00", FillName}, {"06-02-01-01", FillName},
     {"06-02-01-02", FillName}, {"06-02-02-00", FillName}, {"06-02-03-00", FillName},
-    {"06-02-04-00", FillName}, {"06-03-01-00", nullptr},  {"06-03-02-00", nullptr},
+    {"06-02-04-00", FillName}, {"06-03-02-00", nullptr},
     {"06-03-03-00", nullptr},  {"06-02-00-00", nullptr},  {"06-03-00-00", nullptr},
     {"06-04-00-00", nullptr},  {"06-05-00-00", nullptr},  {"", nullptr},
     {"06-01-00-0", nullptr},   {"06-01-00-00 ", nullptr},

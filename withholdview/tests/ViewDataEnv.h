@@ -74,3 +74,8 @@ inline void InstallManagers(TViewDataEnv& env, rtl::Ref<IYKYJDeclareManager> dec
 }
 
 }  // namespace withholdview
+
+// The reduction views' tests name it from the tests' namespace.
+namespace withholdview::testing {
+using withholdview::TViewDataEnv;
+}  // namespace withholdview::testing

@@ -547,7 +547,7 @@ TEST_F(TaxNsrManagerTest, ColumnTextsThroughTheColumnList) {
     }
 }
 
-TEST_F(TaxNsrManagerTest, TheBatchEditSetsOnlyEditableColumns) {
+TEST_F(TaxNsrManagerTest, TheBatchEditSetsOnlyItsSevenProperties) {
     Store({Resident("P0001", "X1"), Resident("P0002", "X2"), Resident("P0003", "A010")});
     auto manager = Manager();
     ASSERT_EQ(Init(), 0);
@@ -559,6 +559,19 @@ TEST_F(TaxNsrManagerTest, TheBatchEditSetsOnlyEditableColumns) {
     EXPECT_EQ(manager->PLXGSX(persons.Get(), "XM", "同一个名字", 0), -1);
     EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "批量修改传入的属性错误，错误属性为：XM");
     EXPECT_EQ(persons->GetNsrItem(0)->GetXM(), "人员P0001");
+    // Keys, other editable columns and a state that is no decimal code are refused and logged.
+    const std::pair<const char*, const char*> refused[] = {
+        {"NSRID", "P0009"}, {"KJYWRID", "2"}, {"GZDW", "总部"}, {"NSRZT", "1 or 1=1"},
+        {"NSRZT", ""},      {"NSRZT", "-1"}};
+    for (const auto& [prop, value] : refused) {
+        EXPECT_EQ(manager->PLXGSX(persons.Get(), prop, value, 0), -1) << prop << value;
+        EXPECT_TRUE(FEnv.Logged(std::string("[批量修改传入的属性错误，错误属性为：]") + prop))
+            << prop;
+    }
+    EXPECT_EQ(FEnv.Count("select count(*) from NSRJCXXZB where NSRID in ('P0001', 'P0002')"), 2);
+    ASSERT_EQ(manager->PLXGSX(persons.Get(), "NSRZT", "1", 0), 0);
+    EXPECT_EQ(persons->GetNsrItem(1)->GetNSRZT(), 1);
+    EXPECT_GE(FEnv.Count("select count(*) from NSRJCXXBDB where NSRID = 'P0002' and NSRZT = 1"), 1);
 
     ASSERT_EQ(manager->PLXGSX(persons.Get(), "gh", "A009", 0), 0)
         << manager->GetErrorInfo()->GetErrorMsg();

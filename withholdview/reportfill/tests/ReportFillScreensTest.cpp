@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "framework/f_Accessors.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/BuildPaths.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -11,6 +13,7 @@
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
+#include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
 #include "withholdview/reportfill/tests/ReportFillTestEnv.h"
 
@@ -74,6 +77,66 @@ TEST(ReportFillScreens, ViewStates) {
     Tfrm_YKYJSelect range;
     range.rbfw2->setChecked(true);
     Save(range, "withholdview_reportfill_prefill_range.png");
+}
+
+// The row editor of each item in add, edit and view mode; the wage editor also with balloons.
+TEST(ReportFillScreens, RowEditor) {
+    const struct {
+        const char* SDXM;
+        const char* Tag;
+        const char* Code;
+    } items[] = {{"0101", "gzxj", "0101"},   {"0401", "lwbc", "0401"}, {"0500", "gcsd", "0500"},
+                 {"0600", "txqsyf", "0600"}, {"0103", "qnj", "0103"},  {"0110", "njlq", "0110"}};
+    TReportFillEnv env;
+    env.Data.Env.Platform().CurrentXZQHDM = "310101";
+    for (const auto& item : items) {
+        TFrm_YKYJView_ReportFill* view = env.Open(item.SDXM);
+        ASSERT_NE(view, nullptr);
+        auto* manager = view->Manager();
+        // Items other than wages offer only the persons their rules admit; the fixture's
+        // employees then come from the person manager.
+        auto persons = manager->GetNsrItems();
+        if (persons->GetCount() == 0) persons = framework::TaxNsrManager()->GetAllNsrItems();
+        ASSERT_GT(persons->GetCount(), 3);
+        rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> row;
+        ASSERT_EQ(manager->NewTaxItem(row, item.Code), 0);
+        row->SetNsrItem(persons->GetNsrItem(3));
+        row->SetSDYF("201903");
+        for (const auto& [prop, text] :
+             std::vector<std::pair<std::string, std::string>>{{"SRE", "12345.67"},
+                                                              {"MSSD", "120.50"},
+                                                              {"BQZXKC.JBYLAOBXF", "987.65"},
+                                                              {"BQZXKC.JBYLBXF", "246.91"},
+                                                              {"BQZXKC.SYBXF", "61.73"},
+                                                              {"BQZXKC.ZFGJJ", "1234.57"},
+                                                              {"BQQTKC.SYJKBX", "200.00"},
+                                                              {"BQQTKC.QT", "35.20"},
+                                                              {"JMSE", "10.00"},
+                                                              {"YWSJFE", "3000.00"},
+                                                              {"QBJFE", "6000.00"},
+                                                              {"BZ", "三月"}})
+            manager->SetTextByPropName(row.Get(), prop, text);
+        row->Calc("");
+        for (const int mode : {reportedit::ModeAdd, reportedit::ModeEdit, reportedit::ModeView}) {
+            TFrm_YJYKReportEdit form(manager, mode == reportedit::ModeAdd ? nullptr : row.Get(),
+                                     mode, nullptr, nullptr);
+            ASSERT_TRUE(form.InitObj());
+            ASSERT_TRUE(form.InitForm());
+            const char* suffix = mode == reportedit::ModeAdd    ? "add"
+                                 : mode == reportedit::ModeEdit ? "edit"
+                                                                : "view";
+            const std::string name =
+                std::string("withholdview_row_editor_") + item.Tag + "_" + suffix + ".png";
+            Save(form, name.c_str());
+            if (mode == reportedit::ModeEdit && std::string(item.Tag) == "gzxj") {
+                form.EditCopy()->SetErrorMsg(
+                    R"([{"PropName":"SRE","ErrorMsg":"本期收入不能小于免税收入与专项扣除之和","Type":"Error"},)"
+                    R"({"PropName":"BQZXKC.ZFGJJ","ErrorMsg":"住房公积金超过可扣除上限","Type":"Error"}])");
+                form.DoSetVerifyInfos();
+                Save(form, "withholdview_row_editor_gzxj_balloons.png");
+            }
+        }
+    }
 }
 
 }  // namespace

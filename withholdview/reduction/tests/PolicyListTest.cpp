@@ -1,0 +1,130 @@
+// The platform policy lists over a recording platform manager: the month lock, download with the
+// credential step, the filters, automatic deduction, export and print of the ticked rows.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "framework/BusinessObject.h"
+#include "viewlib/grid/GridViewer.h"
+#include "withholdview/reduction/f_FrmSBMMEdit.h"
+#include "withholdview/reduction/f_FrmZBXInsurance.h"
+#include "withholdview/reduction/tests/CredentialFake.h"
+#include "withholdview/reduction/tests/PolicyFake.h"
+#include "withholdview/tests/ViewTestEnv.h"
+
+namespace withholdview {
+namespace {
+
+using namespace withholdcore;
+
+class PolicyListTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TTfrmZBXInsurance> Open() {
+        std::vector<rtl::Ref<framework::IBusinessObject>> rows{
+            Policy("刘洋", "310115199211300046", "201810310000000011", "0", "156"),
+            Policy("杨磊", "310115197912240066", "201904150000000021", "1", "999"),
+            Policy("黄晓明", "310115198308270087", "201905200000000031", "0", "156")};
+        auto ctrl = std::make_unique<TZBXListController>(
+            TZBXKind::Health, std::make_unique<TRecordingPolicies>(Log, rows), Credentials);
+        ctrl->SDXM = "0100";
+        auto list = std::make_unique<TTfrmZBXInsurance>(TZBXKind::Health, std::move(ctrl));
+        list->show();
+        return list;
+    }
+    bool Shown(const std::string& text) {
+        for (const auto& r : Env.UI().Records())
+            if (r.Text == text) return true;
+        return false;
+    }
+    withholdview::testing::TViewTestEnv Env;
+    std::shared_ptr<TRecordingPolicies::TLog> Log = std::make_shared<TRecordingPolicies::TLog>();
+    rtl::Ref<TCredentialFake> Credentials = rtl::MakeRef<TCredentialFake>();
+};
+
+TEST_F(PolicyListTest, LoadsShowsAndFilters) {
+    auto list = Open();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("商业健康保险扣除"));
+    EXPECT_EQ(Log->Loads, 1);
+    ASSERT_EQ(list->Grid->DataList.size(), 3u);
+    auto* row = list->Grid->DataList[0].Get();
+    EXPECT_EQ(list->CellText(row, 7), QStringLiteral("2400.00"));
+    EXPECT_EQ(list->CellText(row, 12), QStringLiteral("未抵扣"));
+    EXPECT_EQ(list->CellText(list->Grid->DataList[1].Get(), 3), QString())
+        << "a country code not in the dictionary";
+    list->FilterButtonClick(list->btnUnDone);
+    EXPECT_EQ(list->Grid->DataList.size(), 2u);
+    list->FilterButtonClick(list->btnDone);
+    ASSERT_EQ(list->Grid->DataList.size(), 1u);
+    EXPECT_EQ(list->Grid->DataList[0]->GetPropTextByName("XM"), "杨磊");
+    list->btnSearchClick();
+    EXPECT_EQ(list->Ctrl->FilterState, 0) << "a search returns to 全部";
+    EXPECT_EQ(list->Grid->DataList.size(), 3u);
+}
+
+TEST_F(PolicyListTest, DownloadAsksForThePasswordAndCountsTheRecords) {
+    auto list = Open();
+    list->CAType = [] { return std::string(PasswordCAType); };
+    {
+        TPromptRunner cancel(false, "");
+        list->btnDownloadClick();
+        EXPECT_TRUE(Credentials->Requests.empty()) << "取消 sends nothing";
+        EXPECT_EQ(Log->Downloads, 0);
+    }
+    EXPECT_TRUE(list->btnDownload->isEnabled());
+    {
+        TPromptRunner confirm(true, " abc123 ");
+        list->btnDownloadClick();
+    }
+    ASSERT_EQ(Credentials->Requests.size(), 1u);
+    EXPECT_EQ(Credentials->Requests[0].Password, "e99a18c428cb38d5f260853678922e03");
+    EXPECT_EQ(Credentials->Requests[0].Kind, 0);
+    EXPECT_EQ(Log->Downloads, 1);
+    EXPECT_TRUE(Shown("系统已下载到3位纳税人的商业健康保险信息，您可在列表中查看。"));
+    EXPECT_TRUE(list->btnDownload->isEnabled());
+}
+
+TEST_F(PolicyListTest, AutomaticDeductionOfTheTickedRows) {
+    auto list = Open();
+    list->btnAutoFillClick();
+    EXPECT_TRUE(Shown("请选择需要自动扣除的数据项。"));
+    EXPECT_EQ(Log->Deducts, 0);
+    list->Grid->SelectRows({0, 2});
+    list->btnAutoFillClick();
+    EXPECT_EQ(Log->Deducts, 1);
+    EXPECT_EQ(Log->SDXM, "0100");
+    EXPECT_EQ(Log->Deducted, (std::vector<std::string>{"刘洋", "黄晓明"}));
+    const auto& last = Env.UI().Records().back();
+    EXPECT_EQ(last.Caption, "结果");
+    EXPECT_NE(last.Text.find("本次需自动扣除2人，其中成功2人，失败0人。"), std::string::npos);
+}
+
+TEST_F(PolicyListTest, DeclaredMonthRefusesBeforeAnyRequest) {
+    auto list = Open();
+    list->Ctrl->MonthCheck(true);
+    EXPECT_TRUE(Shown("本月已申报，无法扣除商业健康保险费。"));
+    list->btnAutoFill->setEnabled(list->Ctrl->AutoFillEnabled);
+    EXPECT_FALSE(list->btnAutoFill->isEnabled());
+    list->Grid->SelectRows({0});
+    EXPECT_FALSE(list->Ctrl->AutoFill(list->Selected(), {}));
+    EXPECT_EQ(Log->Deducts, 0);
+}
+
+TEST_F(PolicyListTest, ExportAndPrintNeedTickedRows) {
+    auto list = Open();
+    list->btnExportClick();
+    list->btnPrintClick();
+    EXPECT_TRUE(Shown("请先选择要导出保单信息。"));
+    EXPECT_TRUE(Shown("请先选择要打印的保单信息。"));
+    EXPECT_EQ(Log->Exports + Log->Prints, 0);
+    list->Grid->SelectRows({1});
+    const std::string target = Env.DB().Root().string() + "/保单";
+    Env.UI().QueueText(target);
+    list->btnExportClick();
+    list->btnPrintClick();
+    EXPECT_EQ(Log->File, target + ".xls");
+    EXPECT_EQ(Log->Prints, 1);
+    EXPECT_TRUE(Shown("导出成功"));
+}
+
+}  // namespace
+}  // namespace withholdview

@@ -1,0 +1,467 @@
+// The report fill view's actions through the view over the real item managers and the shared
+// view fixture: delete, month delete, export, template, the imports behind their hooks, the
+// automatic deductions, the pre-fill and the declared month.
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+
+#include "excel/ExcelService.h"
+#include "testing/BuildPaths.h"
+#include "viewlib/controls/CheckBoxes.h"
+#include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/GridViewer.h"
+#include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdview/reportfill/f_FrmEditCol.h"
+#include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
+#include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
+#include "withholdview/reportfill/tests/ReportFillTestEnv.h"
+
+namespace withholdview {
+namespace {
+
+using namespace withholdcore;
+using testing::TReportFillEnv;
+
+const auto& Persons() { return testsupport::TViewFixture::Persons(); }
+
+std::string WageCount(TReportFillEnv& env) {
+    return env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'");
+}
+
+viewlib::TPopRec Entry(const char* key) {
+    viewlib::TPopRec rec;
+    rec.ItemName = QString::fromUtf8(key);
+    return rec;
+}
+
+// Records what the result routine shows and puts the hooks back afterwards.
+struct TActionsEnv : TReportFillEnv {
+    TActionsEnv() {
+        SavedHooks = ReportFillHooks();
+        SavedUi = viewlib::ResultInfoUi();
+        viewlib::ResultInfoUi().MessageBox = [this](const QString& text) {
+            Results.push_back({"", text.toStdString()});
+        };
+        viewlib::ResultInfoUi().ResultView = [this](const QString& title, const QString& text,
+                                                    const QString&) {
+            Results.push_back({title.toStdString(), text.toStdString()});
+        };
+    }
+    ~TActionsEnv() {
+        ReportFillHooks() = SavedHooks;
+        viewlib::ResultInfoUi() = SavedUi;
+    }
+    std::vector<std::pair<std::string, std::string>> Results;
+    TReportFillHooks SavedHooks;
+    viewlib::TResultInfoUi SavedUi;
+};
+
+TEST(ReportFillActions, DeleteOneAndThree) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto& ui = env.Data.Env.UI();
+    ui.Clear();
+    view->DoDelete();
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"请选择要删除的信息！"});
+    // One row: the name in the question; "no" deletes nothing.
+    view->Grid()->SelectRows({0});
+    ui.Clear();
+    ui.QueueResult(svclib::mrNo);
+    view->pc_AdvancePopSelect(Entry("M_Del"));
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"确认要删除[" + Persons()[0].Name + "]这条信息？"});
+    EXPECT_EQ(WageCount(env), "20");
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    view->pc_AdvancePopSelect(Entry("M_Del"));
+    EXPECT_EQ(WageCount(env), "19");
+    EXPECT_EQ(view->Grid()->DataList.size(), 19u);
+    EXPECT_EQ(view->lblRS->text(), QStringLiteral("19"));
+    EXPECT_EQ(view->lblPageRecCount->text(), QStringLiteral("共19条记录"));
+    // Three rows.
+    view->Grid()->SelectRows({0, 4, 7});
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    view->DoDelete();
+    EXPECT_EQ(env.Messages().front(), "确认要删除这[3]条信息？");
+    EXPECT_EQ(WageCount(env), "16");
+    EXPECT_EQ(view->Grid()->DataList.size(), 16u);
+    EXPECT_EQ(view->Manager()->GetAllTaxItems()->GetCount(), 16);
+}
+
+TEST(ReportFillActions, MonthDelete) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto& ui = env.Data.Env.UI();
+    ui.Clear();
+    ui.QueueResult(svclib::mrNo);
+    view->pc_AdvancePopSelect(Entry("M_MonthDelete"));
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"确定删除整月[2019年03月]的正常工资薪金所得明细数据吗？"});
+    EXPECT_EQ(WageCount(env), "20");
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    QApplication::processEvents();
+    const int refreshes = env.Main.Refreshes;
+    view->DoMonthDelete();
+    EXPECT_EQ(env.Messages().back(), "2019年03月的正常工资薪金所得明细数据删除成功！");
+    EXPECT_EQ(WageCount(env), "0");
+    EXPECT_TRUE(view->Grid()->DataList.empty());
+    EXPECT_EQ(view->lblRS->text(), QStringLiteral("0"));
+    EXPECT_FALSE(view->PopItem("M_Del")->ItemEnabled) << "nothing left to delete";
+    QApplication::processEvents();
+    EXPECT_GT(env.Main.Refreshes, refreshes);
+}
+
+TEST(ReportFillActions, ExportNamesAndTypes) {
+    // The name chosen, the filter, the export file, and the workbook the Excel service writes
+    // (it stores .xlsx; empty for a text export, which the item managers refuse).
+    const struct {
+        const char* Chosen;
+        int Filter;
+        const char* Named;
+        const char* Written;
+        const char* Key;
+    } cases[] = {
+        {"a.XLS", 1, "a.XLS", "a.xlsx", "M_ExportAll"},
+        {"b", 1, "b.xls", "b.xlsx", "M_ExportAll"},
+        {"c.txt", 1, "c.txt.xls", "c.txt.xlsx", "M_ExportAll"},
+        {"d", 2, "d.txt", "", "M_ExportCurPage"},
+        {"e.TXT", 2, "e.TXT", "", "M_ExportAll"},
+        {" f.xls ", 1, "f.xls", "f.xlsx", "M_ExportAll"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportfill::ExportFileName(c.Chosen, c.Filter), c.Named);
+    TActionsEnv env;
+    env.Data.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                                 &svclib::ExcelServiceClass);
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    const auto dir = testsupport::BuildPath("reportfill_export");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& c : cases) {
+        std::string caption, defaultName;
+        ReportFillHooks().SelectExportFile = [&](const std::string& cap, const std::string& filter,
+                                                 const std::string& name, int& index) {
+            caption = cap;
+            defaultName = name;
+            EXPECT_EQ(filter, "导出EXCEL文件（*.xls）|*.xls|导出文本文件（*.txt）|*.txt");
+            index = c.Filter;
+            const std::string chosen = c.Chosen;
+            const size_t lead = chosen.find_first_not_of(' ');
+            return chosen.substr(0, lead) + (dir / chosen.substr(lead)).string();
+        };
+        env.Results.clear();
+        view->pc_ExportPopSelect(Entry(c.Key));
+        EXPECT_EQ(caption, "导出正常工资薪金所得");
+        EXPECT_EQ(defaultName, "201903_正常工资薪金所得");
+        ASSERT_EQ(env.Results.size(), 1u) << c.Chosen;
+        if (*c.Written) {
+            EXPECT_TRUE(std::filesystem::exists(dir / c.Written)) << c.Chosen;
+            EXPECT_EQ(env.Results[0].second, "成功导出20条信息。");
+        } else {
+            EXPECT_EQ(env.Results[0].second, "不支持该类型文件的导出。") << c.Chosen;
+        }
+    }
+    // The name rule by itself.
+    EXPECT_EQ(reportfill::ExportFileName("x.Txt", 2), "x.Txt");
+    EXPECT_EQ(reportfill::ExportFileName("x.xlsx", 1), "x.xlsx.xls");
+    // Cancelled: nothing.
+    ReportFillHooks().SelectExportFile = [](const std::string&, const std::string&,
+                                            const std::string&, int&) { return std::string(); };
+    env.Results.clear();
+    view->DoExport(Entry("M_ExportAll"));
+    EXPECT_TRUE(env.Results.empty());
+}
+
+TEST(ReportFillActions, TemplateDownload) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    const std::string templet = view->Manager()->GetTempletFileName();
+    ASSERT_FALSE(templet.empty());
+    std::filesystem::create_directories(std::filesystem::path(templet).parent_path());
+    std::ofstream(templet) << "template";
+    const auto target = testsupport::BuildPath("reportfill_export") / "模板";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::remove(target.string() + ".xls");
+    env.Data.Env.UI().Clear();
+    env.Data.Env.UI().QueueText(target.string());
+    view->pc_ImportPopSelect(Entry("M_ModuleDownload"));
+    EXPECT_TRUE(std::filesystem::exists(target.string() + ".xls"));
+}
+
+TEST(ReportFillActions, WageImportChoices) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto& ui = env.Data.Env.UI();
+    // Without the import unit the choice says it is not offered yet.
+    ui.Clear();
+    view->pc_ImportPopSelect(Entry("M_ImportFile"));
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"该功能暂未提供。"});
+
+    // Copy of an earlier month: the month's rows are asked about first.
+    env.Data.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) SELECT KJYWRID, "
+        "NSRID, '201902', SDXM, '2019-02-01', '2019-02-28', SRE + 1 FROM Ulv_YKYJ_GZXJB WHERE "
+        "SDYF = '201903'");
+    std::string askedMonth;
+    ReportFillHooks().PromtImp = [&](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
+        askedMonth = month;
+        EXPECT_EQ(manager, view->Manager());
+        month = "201902";
+        return 1;
+    };
+    ui.Clear();
+    ui.QueueResult(svclib::mrNo);
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_EQ(askedMonth, "201903");
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
+                                       "进行导入可能修改现有的数据，是否继续导入？"});
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    env.Results.clear();
+    EXPECT_TRUE(view->DoImport());
+    EXPECT_EQ(view->SDYF, "201903") << "the month being filled stays";
+    bool copyResult = false;
+    for (const auto& r : env.Results) copyResult = copyResult || r.first == "复制结果";
+    EXPECT_TRUE(copyResult) << "the copy's result file under its title";
+    EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+
+    // Zero-wage rows for the persons without a wage row.
+    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID IN ('" +
+                      Persons()[2].NSRID + "', '" + Persons()[5].NSRID + "')");
+    rtl::Ref<IUlv_YKYJ_TaxItems> errors = view->Manager()->NewTaxItems();
+    view->LoadData(errors.Get(), nullptr);
+    ASSERT_EQ(view->Grid()->DataList.size(), 18u);
+    ReportFillHooks().PromtImp = [](std::string&, IUlv_YKYJ_TaxItemManager*) { return 3; };
+    ui.Clear();
+    EXPECT_TRUE(view->DoImport());
+    EXPECT_EQ(env.Messages().back(),
+              "系统已根据人员登记信息生成了[201903]月份的工资薪金数据，请检查！");
+    EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+    // Nobody left without a row.
+    ui.Clear();
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_EQ(env.Messages().back(), "当月不存在没有工资信息的员工。");
+    // A cancelled choice does nothing.
+    ReportFillHooks().PromtImp = [](std::string&, IUlv_YKYJ_TaxItemManager*) { return 0; };
+    EXPECT_FALSE(view->DoImport());
+}
+
+// An empty wage month offers the import wizard on opening; "yes" opens the import choice.
+TEST(ReportFillActions, EmptyWageMonthOffersTheImport) {
+    for (const bool yes : {true, false}) {
+        TActionsEnv env;
+        env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB");
+        int prompted = 0;
+        ReportFillHooks().PromtImp = [&](std::string&, IUlv_YKYJ_TaxItemManager*) {
+            ++prompted;
+            return 3;
+        };
+        env.Data.Env.UI().QueueResult(yes ? svclib::mrYes : svclib::mrNo);
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(env.Messages().empty());
+        EXPECT_EQ(env.Messages().front(),
+                  "您本月[2019年03月]还没有生成过正常工资薪金明细数据。\r\n"
+                  "需要使用自动导入正常工资薪金数据向导吗？");
+        EXPECT_EQ(prompted, yes ? 1 : 0);
+        // Yes: zero-wage rows for everybody; no: the month stays empty.
+        EXPECT_EQ(view->Grid()->DataList.size(), yes ? Persons().size() : 0u);
+    }
+}
+
+TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0500");
+    ASSERT_NE(view, nullptr);
+    bool prompted = false;
+    ReportFillHooks().PromtImp = [&](std::string&, IUlv_YKYJ_TaxItemManager*) {
+        prompted = true;
+        return 0;
+    };
+    env.Data.Env.UI().Clear();
+    env.Data.Env.UI().QueueText("");  // the workbook choice cancelled
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_FALSE(prompted);
+    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
+    EXPECT_EQ(env.Data.Env.UI().Records()[0].Caption, "导入Excel文件");
+    EXPECT_EQ(env.Data.Env.UI().Records()[0].Filter, "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
+}
+
+TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
+    TActionsEnv env;
+    const auto& person = Persons()[4];
+    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto* manager = view->Manager();
+    rtl::Ref<payeecore::INsrItem> nsr;
+    auto persons = manager->GetNsrItems();
+    for (int32_t i = 0; i < persons->GetCount(); ++i)
+        if (persons->GetNsrItem(i)->GetNSRID() == person.NSRID) nsr = persons->GetNsrItem(i);
+    ASSERT_TRUE(nsr);
+    rtl::Ref<IUlv_YKYJ_TaxItems> rows = manager->NewTaxItems();
+    for (const char* amount : {"1111.11", "2222.22"}) {
+        rtl::Ref<IUlv_YKYJ_TaxItem> row;
+        ASSERT_EQ(manager->NewTaxItem(row, "0101"), 0);
+        row->SetNsrItem(nsr);
+        row->SetSDYF("201903");
+        row->SetSRE(rtl::Currency::Parse(amount));
+        rows->AddTaxItem(row);
+    }
+    int32_t result = -1;
+    view->DoSaveSuccData(rows.Get(), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" +
+                                person.NSRID + "'"),
+              "1");
+    EXPECT_EQ(
+        rtl::Currency::Parse(env.Data.Env.Text("SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" +
+                                               person.NSRID + "'"))
+            .ToString(),
+        "2222.22");
+    EXPECT_EQ(rows->GetCount(), 0) << "the saved list is emptied";
+    EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+}
+
+TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
+    TActionsEnv env;
+    std::vector<std::string> opened;
+    ReportFillHooks().ShowSYJKBX = [&](const std::string& code) { opened.push_back("J" + code); };
+    ReportFillHooks().ShowSYYLBX = [&](const std::string& code) { opened.push_back("Y" + code); };
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    // A row changed behind the view shows after the list closes.
+    env.Data.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SRE = 4321.09 WHERE NSRID = '" +
+                      Persons()[0].NSRID + "'");
+    view->pc_AdvancePopSelect(Entry("M_SYJKBX"));
+    view->pc_AdvancePopSelect(Entry("M_SYYLBX"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"J0100", "Y0100"}));
+    auto row = rtl::Query<IUlv_YKYJ_TaxItem>(view->Grid()->DataList[0]);
+    EXPECT_EQ(row->GetSRE().ToString(), "4321.09");
+    TFrm_YKYJView_ReportFill* labour = env.Open("0401");
+    opened.clear();
+    labour->pc_AdvancePopSelect(Entry("M_SYJKBX"));
+    EXPECT_EQ(opened, std::vector<std::string>{"J0401"});
+    TFrm_YKYJView_ReportFill* royalty = env.Open("0500");
+    opened.clear();
+    royalty->pc_ZDKCPopSelect(Entry("M_SYJKBX"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(env.Data.Env.Logged("该项目不能进行自动抵扣！"));
+}
+
+TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    std::vector<int> counts;
+    ReportFillHooks().PrefillZXFJKC = [&](payeecore::INsrItems* persons, svclib::IProgressView*,
+                                          std::string&) {
+        counts.push_back(persons->GetCount());
+        return 0;
+    };
+    int offered = 0;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);
+        offered = dialog.rbfw2->isChecked() ? 2 : 1;
+        dialog.cbEnter->setChecked(true);
+        dialog.cbEnterClick();
+        dialog.btnEnterClick();
+        return dialog.result();
+    };
+    QApplication::processEvents();
+    int refreshes = env.Main.Refreshes;
+    view->Grid()->SelectRows({1, 2});
+    view->btnZXFJKCYT->click();
+    EXPECT_EQ(offered, 2) << "selected persons offered with a selection";
+    ASSERT_EQ(counts, std::vector<int>{2});
+    QApplication::processEvents();
+    EXPECT_GT(env.Main.Refreshes, refreshes);
+    view->Grid()->SelectRows({});
+    refreshes = env.Main.Refreshes;
+    view->btnZXFJKCYTClick();
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(counts, (std::vector<int>{2, 20}));
+    QApplication::processEvents();
+    EXPECT_GT(env.Main.Refreshes, refreshes);
+    // The outside pre-fill failing stops before the wage rows.
+    ReportFillHooks().PrefillZXFJKC = [](payeecore::INsrItems*, svclib::IProgressView*,
+                                         std::string& error) {
+        error = "下载失败";
+        return 1;
+    };
+    env.Data.Env.UI().Clear();
+    view->btnZXFJKCYTClick();
+    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
+    EXPECT_EQ(env.Data.Env.UI().Records().back().Caption, "重计人员的扣除金额结果");
+    // An empty month refuses.
+    env.Data.Env.UI().Clear();
+    view->Grid()->DataList.clear();
+    view->btnZXFJKCYTClick();
+    EXPECT_EQ(env.Messages(),
+              std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
+}
+
+TEST(ReportFillActions, ModifyChoices) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    env.Data.Env.UI().Clear();
+    view->DoModify();
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"请选择修改数据！"});
+    // Two rows: the batch-modify dialog.
+    view->Grid()->SelectRows({0, 1});
+    env.Dialogs.Seen.clear();
+    view->pc_AdvancePopSelect(Entry("M_Modify"));
+    ASSERT_EQ(env.Dialogs.Seen.size(), 1u);
+    EXPECT_NE(env.Dialogs.Seen[0], "Frm_YJYKReportEdit");
+    // One row: the editor in edit mode; a save updates the grid row.
+    view->Grid()->SelectRows({2});
+    int mode = 99;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& form = dynamic_cast<TFrm_YJYKReportEdit&>(d);
+        mode = form.Mode();
+        form.Edit("edtSRE")->setText(QStringLiteral("6543.21"));
+        form.btnSave->click();
+        return int(QDialog::Accepted);
+    };
+    view->DoModify();
+    EXPECT_EQ(mode, reportedit::ModeEdit);
+    EXPECT_EQ(rtl::Query<IUlv_YKYJ_TaxItem>(view->Grid()->DataList[2])->GetSRE().ToString(),
+              "6543.21");
+}
+
+TEST(ReportFillActions, DeclaredMonthOpensViewMode) {
+    TActionsEnv env;
+    auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+    info->SetSBBZ(2);
+    env.Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->btn_Add->isEnabled());
+    for (const char* key : {"M_ImportFile", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete"})
+        EXPECT_FALSE(view->PopItem(key)->ItemEnabled) << key;
+    int mode = 99;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        mode = dynamic_cast<TFrm_YJYKReportEdit&>(d).Mode();
+        return int(QDialog::Rejected);
+    };
+    view->Grid()->SelectRows({0});
+    view->GridDblClick();
+    EXPECT_EQ(mode, reportedit::ModeView);
+}
+
+}  // namespace
+}  // namespace withholdview
