@@ -870,6 +870,39 @@ TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
     EXPECT_EQ(Persons.Submissions().size(), 1u);
 }
 
+// 25000 persons waiting go in three requests of 10000, 10000 and 5000.
+TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
+    const int extra = 25000;
+    Env.Exec("BEGIN");
+    for (int i = 0; i < extra; ++i) {
+        char first17[18];
+        std::snprintf(first17, sizeof first17, "1101051985%07d", i);
+        const std::string id = first17 + std::string(1, testsupport::IdCheckChar(first17));
+        const std::string nsrid = "B" + std::to_string(100000 + i);
+        Env.Exec("INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, GXSJ, "
+                 "ZZRDJXH, SBZT) VALUES (" + std::to_string(TNsrDBEnv::Agent) + ", '" + nsrid +
+                 "', 201, '" + id + "', '批量" + std::to_string(i) +
+                 "', '156', 1, '1985-01-01', '2019-03-01 08:00:00', 'R" + nsrid + "', 0)");
+        Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES (" +
+                 std::to_string(TNsrDBEnv::Agent) + ", '" + nsrid + "', '201801', '999999', 1, 0)");
+    }
+    Env.Exec("COMMIT");
+    auto view = OpenView();
+    Env.UI().Clear();
+    Env.UI().QueueResult(svclib::mrYes);
+    view->btnBSDJ->click();
+    EXPECT_TRUE(Asked("当前有[25000]位人员信息需要报送，由于人数过多，系统将进行分批处理，请确认是否现在"
+                      "报送？"))
+        << ::testing::PrintToString(Messages());
+    const auto sent = Persons.Submissions();
+    ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(sent[0].Persons.size(), 10000u);
+    EXPECT_EQ(sent[1].Persons.size(), 10000u);
+    EXPECT_EQ(sent[2].Persons.size(), 5000u);
+    EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。"));
+}
+
 // Clears CanClose of the close query, as a window procedure in front of the view may.
 class TRefuseClose : public QObject {
 public:
