@@ -35,6 +35,7 @@
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/panel/VornPanel.h"
+#include "withholdview/reportfill/f_FrmColumnSet.h"
 
 namespace payeeview {
 
@@ -348,13 +349,19 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
     // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N_ImportFile, N_ModuleDownload, DoExportSelected, DoExportAll, miDel,
-                       N12, NYCSFZ})
+    for (QAction* a : {N_ImportFile, N12, NYCSFZ})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
     connect(N6, &QAction::triggered, this, [this] {
         if (BatchModifyNSR(SelectedPersons())) LoadData(false);
         ShowCounts();
     });
+    connect(miDel, &QAction::triggered, this, [this] {
+        DeleteNSR();
+        ShowCounts();
+    });
+    connect(DoExportSelected, &QAction::triggered, this, [this] { DoExportSelectedClick(); });
+    connect(DoExportAll, &QAction::triggered, this, [this] { DoExportAllClick(); });
+    connect(N_ModuleDownload, &QAction::triggered, this, [this] { DownloadTemplate(); });
     connect(CustomShowCol, &QAction::triggered, this, [this] { CustomShowColClick(); });
     connect(miModify, &QAction::triggered, this, [this] {
         ModifyNSR();
@@ -362,8 +369,10 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     });
     connect(HideUnNomalNSR, &QAction::triggered, this, [this] { HideUnNomalNSRClick(); });
     connect(ShowUnNomalNSR, &QAction::triggered, this, [this] { ShowUnNomalNSRClick(); });
-    for (QPushButton* b : {btnBSDJ, btnHQFK, btnClerkSyn, btnSBBBS})
-        connect(b, &QPushButton::clicked, this, [this] { NotOffered(); });
+    connect(btnClerkSyn, &QPushButton::clicked, this, [this] { NotOffered(); });
+    connect(btnBSDJ, &QPushButton::clicked, this, [this] { SubmitPersons(); });
+    connect(btnHQFK, &QPushButton::clicked, this, [this] { FetchFeedback(); });
+    connect(btnSBBBS, &QPushButton::clicked, this, [this] { OpenReportFill(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddNSR(); });
     connect(btnChinese, &QPushButton::clicked, this, [this] { btnChineseClick(); });
     connect(btnForeigner, &QPushButton::clicked, this, [this] { btnForeignerClick(); });
@@ -975,9 +984,21 @@ void TfrmNsrMgrView::ShowUnNomalNSRClick() {
 }
 
 void TfrmNsrMgrView::CustomShowColClick() {
-    // The column-set dialog comes with its own work; the choices stored under the key are
-    // already applied by InitColumns.
-    NotOffered();
+    Guard("CustomShowColClick", [&] {
+        if (!NsrManager || !GridViewer) return;
+        rtl::Ref<framework::IColumnInfos> all = NsrManager->GetColumnInfos();
+        auto list = rtl::MakeRef<framework::TColumnInfos>();
+        list->Assign(all.Get());
+        for (int32_t i = list->GetCount() - 1; i >= 0; --i) {
+            rtl::Ref<framework::IColumnInfo> c = list->GetItem(i);
+            if (!c->GetVisible() && !c->GetIsExport()) list->Remove(c.Get());
+        }
+        withholdview::Tfrm_ColumnSet dialog(this);
+        if (!dialog.Execute(list.Get(), ColumnSetKey, false, list.Get())) return;
+        FShownColumns = list;
+        BuildGridColumns(*FShownColumns);
+        ShowGridData(false, false);
+    });
 }
 
 void TfrmNsrMgrView::NotOffered() { ShowMessage(NotOfferedText); }

@@ -162,6 +162,23 @@ public:
     void ModifyNSR();
     // Refreshes the verification states of the month's persons under verification, once a day.
     void GetIdentityVerifyResult();
+    void DeleteNSR();
+    void RemoveFromQueryItems(payeecore::INsrItems* list);
+    // Exports `persons` as a workbook or a text file with the grid's visible columns; `tab` is
+    // the tab the proposed file name follows (0 home, 1 abroad, else neither).
+    void DoExport(const std::vector<payeecore::INsrItem*>& persons, int32_t tab);
+    void DoExportSelectedClick();
+    void DoExportAllClick();
+    void SetExportFlagsFromGrid();
+    void RestoreExportFlags();
+    void DownloadTemplate();
+    void SubmitPersons();
+    void FetchFeedback();
+    void OpenReportFill();
+    // The export flags of the manager's columns before an export, by property name.
+    std::vector<std::pair<std::string, bool>> SavedExportFlags;
+    // The grid's visibility per property name of the last export ("1"/"0").
+    std::string GridVisibility;
 
     // The persons ticked in the grid.
     std::vector<payeecore::INsrItem*> SelectedPersons();

@@ -255,3 +255,56 @@ bool RareCharUrlAllowed(std::string_view url, std::string_view address, std::str
 }
 
 }  // namespace payeeview
+
+namespace payeeview {
+
+std::string DeleteQuestion(const std::vector<std::string>& names) {
+    if (names.size() == 1) return "您确认要删除[" + names.front() + "]这个纳税人的信息吗？";
+    return "您确认要删除这[" + std::to_string(names.size()) + "]个纳税人的信息吗？";
+}
+
+std::string ExportProposedName(int32_t tab) {
+    if (tab == 0) return "境内人员信息列表";
+    if (tab == 1) return "境外人员信息列表";
+    return "人员信息列表";
+}
+
+namespace {
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(tail[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+std::string WithExtension(const std::string& chosen, const std::string& extension) {
+    const std::string name = rtl::Trim(chosen);
+    return EndsWithNoCase(name, extension) ? name : name + extension;
+}
+
+int32_t ExportFileKind(const std::string& chosen) {
+    return EndsWithNoCase(rtl::Trim(chosen), ".txt") ? 0 : 1;
+}
+
+}  // namespace payeeview
+
+namespace payeeview {
+
+std::string SubmitQuestion(int32_t count, int32_t newCount, const std::string& limit) {
+    const std::string n = std::to_string(count), added = std::to_string(newCount);
+    const std::string tail = count > SubmitBatchSize
+                                 ? "由于人数过多，系统将进行分批处理，请确认是否现在报送？"
+                                 : "请确认是否现在报送？";
+    std::string text = "当前有[" + n + "]位人员信息需要报送，";
+    if (newCount > 0) text += "其中有[" + added + "]位新增人员，";
+    text += tail;
+    if (limit.empty()) return text;
+    const std::string period = limit[0] == 'D' ? "天" : "月";
+    const std::string times = limit.size() > 2 ? limit.substr(2) : std::string();
+    return "人员信息报送每" + period + "限制[" + times + "]次，请合理控制次数。" + text;
+}
+
+}  // namespace payeeview

@@ -143,3 +143,32 @@ bool RareCharUrlAllowed(std::string_view url, std::string_view serverAddress,
                         std::string& reason);
 
 }  // namespace payeeview
+
+namespace payeeview {
+
+// The question before persons are deleted: by name for one, by count for several.
+std::string DeleteQuestion(const std::vector<std::string>& names);
+// The proposed export file name of a tab (0 home, 1 abroad, else neither).
+std::string ExportProposedName(int32_t tab);
+// The target of a save dialog: the trimmed name with `extension` appended unless it already ends
+// with it (case ignored).
+std::string WithExtension(const std::string& chosen, const std::string& extension);
+// The export kind of a chosen name: 0 text for a name ending with ".txt" (case ignored), else 1
+// workbook.
+int32_t ExportFileKind(const std::string& chosen);
+
+// The question before persons are submitted: `count` persons of which `newCount` are new, with
+// the submission limit parameter "sbcsqz" (period letter, separator, number; empty: no limit).
+std::string SubmitQuestion(int32_t count, int32_t newCount, const std::string& limit);
+// Persons per submission request.
+inline constexpr int32_t SubmitBatchSize = 10000;
+
+// The window message the view sends itself before it opens the report fill; a handler put in
+// front of the view may clear CanClose.
+inline constexpr uint32_t CloseQueryMessage = 33541;
+struct TCloseQueryRec {
+    bool CanClose = true;
+    std::string Text;
+};
+
+}  // namespace payeeview

@@ -31,6 +31,17 @@
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/QtTsanSuppression.h"
+#include <array>
+#include <map>
+#include <unistd.h>
+
+#include "excel/ExcelService.h"
+#include "excel/TextService.h"
+#include "svclib/ScriptedUIService.h"
+#include "svclib/SilentProgressView.h"
+#include "viewlib/controls/ViewHelpers.h"
+#include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
+#include "host/window/IHostWindows.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
@@ -256,6 +267,58 @@ TEST(NsrViewRulesTest, DocumentKindsLocksAndQuestions) {
     EXPECT_FALSE(RareCharUrlAllowed("https://tax.example.cn.evil/x", "tax.example.cn", reason));
 }
 
+TEST(NsrViewRulesTest, ActionQuestionsAndFileNames) {
+    EXPECT_EQ(DeleteQuestion({"张伟"}), "您确认要删除[张伟]这个纳税人的信息吗？");
+    EXPECT_EQ(DeleteQuestion({"张伟", "王芳", "李娜"}), "您确认要删除这[3]个纳税人的信息吗？");
+    EXPECT_EQ(ExportProposedName(0), "境内人员信息列表");
+    EXPECT_EQ(ExportProposedName(1), "境外人员信息列表");
+    EXPECT_EQ(ExportProposedName(2), "人员信息列表");
+    struct NameCase {
+        const char* Chosen;
+        int32_t Kind;
+        const char* File;
+    };
+    const NameCase names[] = {
+        {"/tmp/名单", 1, "/tmp/名单.xls"},
+        {" /tmp/名单.XLS ", 1, "/tmp/名单.XLS"},
+        {"/tmp/名单.txt", 0, "/tmp/名单.txt"},
+        {"/tmp/名单.TXT", 0, "/tmp/名单.TXT"},
+        {"/tmp/名单.txt.bak", 1, "/tmp/名单.txt.bak.xls"},
+    };
+    for (const NameCase& c : names) {
+        SCOPED_TRACE(c.Chosen);
+        EXPECT_EQ(ExportFileKind(c.Chosen), c.Kind);
+        EXPECT_EQ(WithExtension(c.Chosen, c.Kind == 0 ? ".txt" : ".xls"), c.File);
+    }
+    struct AskCase {
+        int32_t Count, New;
+        const char* Limit;
+        const char* Text;
+    };
+    const AskCase asks[] = {
+        {5, 0, "", "当前有[5]位人员信息需要报送，请确认是否现在报送？"},
+        {5, 2, "", "当前有[5]位人员信息需要报送，其中有[2]位新增人员，请确认是否现在报送？"},
+        {25000, 0, "",
+         "当前有[25000]位人员信息需要报送，由于人数过多，系统将进行分批处理，请确认是否现在报送？"},
+        {25000, 7, "",
+         "当前有[25000]位人员信息需要报送，其中有[7]位新增人员，由于人数过多，系统将进行分批处理，"
+         "请确认是否现在报送？"},
+        {10000, 0, "D,5",
+         "人员信息报送每天限制[5]次，请合理控制次数。当前有[10000]位人员信息需要报送，请确认是否现在"
+         "报送？"},
+        {3, 1, "M|12",
+         "人员信息报送每月限制[12]次，请合理控制次数。当前有[3]位人员信息需要报送，其中有[1]位新增"
+         "人员，请确认是否现在报送？"},
+        {10001, 1, "D,5",
+         "人员信息报送每天限制[5]次，请合理控制次数。当前有[10001]位人员信息需要报送，其中有[1]位新增"
+         "人员，由于人数过多，系统将进行分批处理，请确认是否现在报送？"},
+    };
+    for (const AskCase& c : asks) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(SubmitQuestion(c.Count, c.New, c.Limit), c.Text);
+    }
+}
+
 // --- the views over the fixture month
 
 class PersonViewTest : public ::testing::Test, protected testing::TPersonViewEnv {
@@ -442,7 +505,7 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     view->btnAdd->click();
     EXPECT_EQ(opened.back(), (std::pair<std::string, int>{"", 0}));
     // Later actions are not offered yet.
-    view->btnBSDJ->click();
+    view->btnClerkSyn->click();
     EXPECT_TRUE(Shown(NotOfferedText));
 }
 
@@ -518,8 +581,6 @@ TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
     EXPECT_EQ(Persons.VerifyBatches()[1][0], std::vector<std::string>{"D01"});
 }
 
-// --- the editor
-
 // Two provinces for the address controls.
 class TTwoProvinces : public payeecore::testenv::TTinyJZDZ {
 public:
@@ -535,6 +596,359 @@ private:
     rtl::Ref<codedict::IJZDZCodeDict> FTree =
         rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
 };
+
+// The actions on the ticked persons and the month, through the real view and manager.
+class ActionsTest : public VerificationTest {
+protected:
+    // The export names every coded field, addresses included.
+    ActionsTest() {
+        Env.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<payeecore::testenv::TColumnDictService>()));
+    }
+    void SetUp() override {
+        VerificationTest::SetUp();
+        auto classes = Env.Factory().ClassList();
+        classes->AddClass(svclib::IExcelService::IID.ToString(), &svclib::ExcelServiceClass);
+        classes->AddClass(svclib::ITextService::IID.ToString(), &svclib::TextServiceClass);
+        withholdview::calctax::TaxServerChecks().CaVerify = [this] {
+            ++CaChecks;
+            return CaAnswer;
+        };
+        withholdview::calctax::TaxServerChecks().CheckToken = [](svclib::IProgressView*,
+                                                                 std::string&) { return true; };
+        FResultView = viewlib::ResultInfoUi().ResultView;
+        viewlib::ResultInfoUi().ResultView = [this](const QString& title, const QString& text,
+                                                    const QString& button) {
+            Results.push_back({S(title), S(text), S(button)});
+        };
+    }
+    void TearDown() override {
+        withholdview::calctax::TaxServerChecks() = withholdview::calctax::DefaultTaxServerChecks();
+        viewlib::ResultInfoUi().ResultView = FResultView;
+        VerificationTest::TearDown();
+    }
+    // Persons never submitted and without income rows may be deleted.
+    void MakeDeletable(const std::vector<int>& which) {
+        for (int i : which) {
+            const std::string id = testsupport::TViewFixture::Persons()[i].NSRID;
+            Env.Exec("UPDATE NSRJCXXZB SET ZZRDJXH = '' WHERE NSRID = '" + id + "'");
+            Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + id + "'");
+            Env.Exec("DELETE FROM Ulv_YKYJ_JMMXB WHERE NSRID = '" + id + "'");
+        }
+    }
+    int Stored(int i) {
+        return std::stoi(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE NSRID = '" +
+                                  testsupport::TViewFixture::Persons()[i].NSRID + "'"));
+    }
+    bool Asked(const std::string& text) {
+        for (const auto& r : Env.UI().Records())
+            if (r.What == svclib::TScriptedUIService::Call::Confirm && r.Text == text) return true;
+        return false;
+    }
+    int CaChecks = 0;
+    bool CaAnswer = true;
+    // The result windows shown: title, text, buttons.
+    std::vector<std::array<std::string, 3>> Results;
+
+private:
+    decltype(viewlib::TResultInfoUi::ResultView) FResultView;
+};
+
+TEST_F(ActionsTest, DeletesOneAndSeveralPersonsAfterTheQuestion) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    MakeDeletable({10, 11, 12, 13});
+    auto view = OpenView();
+    const int all = Rows(*view);
+    // Nothing ticked.
+    view->GridViewer->SelectRows({});
+    view->miDel->trigger();
+    EXPECT_TRUE(Shown("请选择您要删除的纳税人信息。"));
+    struct Case {
+        std::vector<int> Persons;
+        int Answer;
+        const char* Question;
+        int RowsAfter;
+    };
+    const Case cases[] = {
+        {{10}, svclib::mrNo, "one, declined", all},
+        {{10}, svclib::mrYes, "one", all - 1},
+        {{11, 12, 13}, svclib::mrYes, "您确认要删除这[3]个纳税人的信息吗？", all - 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Question);
+        std::vector<int> rows;
+        for (int i : c.Persons) rows.push_back(RowOf(*view, persons[size_t(i)].Name));
+        view->GridViewer->SelectRows(rows);
+        Env.UI().Clear();
+        Env.UI().QueueResult(c.Answer);
+        view->miDel->trigger();
+        std::string question = c.Question;
+        if (c.Persons.size() == 1)
+            question = "您确认要删除[" + persons[size_t(c.Persons[0])].Name + "]这个纳税人的信息吗？";
+        EXPECT_TRUE(Asked(question)) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(Rows(*view), c.RowsAfter);
+        for (int i : c.Persons) EXPECT_EQ(Stored(i), c.Answer == svclib::mrYes ? 0 : 1);
+    }
+    // Several persons: the report goes to a result window; one person: its line to a box.
+    ASSERT_EQ(Results.size(), 1u);
+    EXPECT_EQ(Results[0][0], "删除结果");
+    EXPECT_EQ(Results[0][2], "关闭");
+    EXPECT_FALSE(Results[0][1].empty());
+    EXPECT_EQ(view->lblPageRecCount->text(), QString("共%1条记录").arg(all - 4));
+    // A person with income rows stays, and stays listed.
+    view->GridViewer->SelectRows({RowOf(*view, persons[0].Name)});
+    Env.UI().QueueResult(svclib::mrYes);
+    view->miDel->trigger();
+    EXPECT_TRUE(Shown("人员[" + persons[0].Name +
+                      "]不能删除，因为存在收入明细数据。若该人员已离职或退休，请将人员状态修改为非正常。"));
+    EXPECT_EQ(Rows(*view), all - 4);
+    EXPECT_EQ(Stored(0), 1);
+}
+
+// Watches the manager's export flags when the export starts.
+class TFlagWatcher : public svclib::TSilentProgressView {
+public:
+    void Start(std::string_view caption, int32_t max, std::string_view title) override {
+        if (Watch) Watch();
+        svclib::TSilentProgressView::Start(caption, max, title);
+    }
+    std::function<void()> Watch;
+};
+
+TEST_F(ActionsTest, ExportsWithTheGridsColumnsAndRestoresTheFlags) {
+    namespace fs = std::filesystem;
+    const auto& persons = testsupport::TViewFixture::Persons();
+    auto view = OpenView();
+    auto columns = view->NsrManager->GetColumnInfos();
+    auto flagsNow = [&] {
+        std::map<std::string, bool> flags;
+        for (int32_t i = 0; i < columns->GetCount(); ++i)
+            flags[columns->GetItem(i)->GetPropName()] = columns->GetItem(i)->GetIsExport();
+        return flags;
+    };
+    const auto before = flagsNow();
+    // "工号" hidden in the grid: not exported; "证照号码" shown: exported.
+    view->GridViewer->Columns.GetColumn(ColumnOf(*view, "GH"))->SetVisible(false);
+    auto watcher = rtl::MakeRef<TFlagWatcher>();
+    std::map<std::string, bool> during;
+    watcher->Watch = [&] {
+        if (during.empty()) during = flagsNow();
+    };
+    Env.UI().SetProgressView(watcher);
+    const fs::path folder = fs::temp_directory_path() / ("pactions_export_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    view->GridViewer->SelectRows({});
+    view->DoExportSelected->trigger();
+    EXPECT_TRUE(Shown("请选择您要导出的纳税人信息。"));
+    view->GridViewer->SelectRows({RowOf(*view, persons[0].Name), RowOf(*view, persons[1].Name)});
+    Env.UI().Clear();
+    Env.UI().QueueText((folder / "名单").string());
+    view->DoExportSelected->trigger();
+    ASSERT_FALSE(Env.UI().Records().empty());
+    const auto& ask = Env.UI().Records().front();
+    EXPECT_EQ(ask.What, svclib::TScriptedUIService::Call::SelectSaveFile);
+    EXPECT_EQ(ask.Caption, "导出纳税人信息");
+    EXPECT_EQ(ask.Text, "境内人员信息列表");
+    EXPECT_EQ(ask.Filter, "导出EXCEL文件（*.xls）|*.xls|导出文本文件（*.txt）|*.txt");
+    // The workbook writer stores the xlsx format under its own extension.
+    EXPECT_TRUE(fs::exists(folder / "名单.xls") || fs::exists(folder / "名单.xlsx"))
+        << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(Shown("成功导出2条信息。")) << ::testing::PrintToString(Messages());
+    ASSERT_FALSE(during.empty());
+    EXPECT_FALSE(during["GH"]);
+    EXPECT_TRUE(during["ZZHM"]);
+    EXPECT_FALSE(during["XMZW"]);  // no such grid column here
+    EXPECT_EQ(flagsNow(), before);
+    // All persons as text under a name ending in capitals; the flags come back again.
+    during.clear();
+    Env.UI().QueueText((folder / "全部.TXT").string());
+    view->DoExportAll->trigger();
+    EXPECT_TRUE(fs::exists(folder / "全部.TXT"));
+    EXPECT_FALSE(fs::exists(folder / "全部.TXT.txt"));
+    EXPECT_FALSE(during.empty());
+    EXPECT_EQ(flagsNow(), before);
+    // Cancelled: nothing written.
+    during.clear();
+    Env.UI().QueueText("");
+    view->DoExportAll->trigger();
+    EXPECT_TRUE(during.empty());
+    fs::remove_all(folder);
+}
+
+TEST_F(ActionsTest, DownloadsTheTemplate) {
+    namespace fs = std::filesystem;
+    auto view = OpenView();
+    const fs::path folder = fs::temp_directory_path() / ("pactions_tpl_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    view->TemplateFile = (folder / "absent.xls").string();
+    view->N_ModuleDownload->trigger();
+    EXPECT_TRUE(Shown("模板文件不存在！"));
+    view->TemplateFile = (folder / "template.xls").string();
+    std::ofstream(view->TemplateFile) << "template";
+    Env.UI().Clear();
+    Env.UI().QueueText((folder / "我的模板").string());
+    view->N_ModuleDownload->trigger();
+    ASSERT_FALSE(Env.UI().Records().empty());
+    EXPECT_EQ(Env.UI().Records().front().Caption, "保存");
+    EXPECT_EQ(Env.UI().Records().front().Text, "人员信息.xls");
+    EXPECT_EQ(Env.UI().Records().front().Filter, "导出EXCEL文件（*.xls）|*.xls");
+    EXPECT_TRUE(Shown("人员信息模板下载成功！"));
+    std::ifstream copied(folder / "我的模板.xls");
+    std::string text;
+    copied >> text;
+    EXPECT_EQ(text, "template");
+    // A target that cannot be written is reported as in use.
+    const fs::path locked = folder / "锁定.xls";
+    std::ofstream(locked) << "x";
+    fs::permissions(locked, fs::perms::owner_read);
+    Env.UI().Clear();
+    Env.UI().QueueText(locked.string());
+    view->N_ModuleDownload->trigger();
+    if (::geteuid() != 0)
+        EXPECT_TRUE(Shown("\"" + locked.string() +
+                          "\"文件正在被使用，请先关闭该文件，再进行本操作。"));
+    fs::remove_all(folder);
+}
+
+TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    // Every fixture person waits for submission; one abnormal person never registered stays
+    // out, a person never registered counts as new, one already submitted stays out.
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 0");
+    Env.Exec("UPDATE NSRJCXXZB SET ZZRDJXH = '' WHERE NSRID IN ('" + persons[2].NSRID + "','" +
+             persons[3].NSRID + "')");
+    Env.Exec("UPDATE NSRJCXXBDB SET NSRZT = 1 WHERE NSRID = '" + persons[2].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2 WHERE NSRID = '" + persons[4].NSRID + "'");
+    const int waiting = int(persons.size()) - 2;
+    auto view = OpenView();
+    const std::string question = "当前有[" + std::to_string(waiting) +
+                                 "]位人员信息需要报送，其中有[1]位新增人员，请确认是否现在报送？";
+    // Declined: nothing is sent.
+    Env.UI().Clear();
+    view->btnBSDJ->click();
+    EXPECT_TRUE(Asked(question)) << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(Persons.Submissions().empty());
+    EXPECT_EQ(CaChecks, 0);
+    // The certificate check refuses: nothing is sent.
+    CaAnswer = false;
+    Env.UI().QueueResult(svclib::mrYes);
+    view->btnBSDJ->click();
+    EXPECT_EQ(CaChecks, 1);
+    EXPECT_TRUE(Persons.Submissions().empty());
+    // Sent.
+    CaAnswer = true;
+    Env.UI().Clear();
+    Env.UI().QueueResult(svclib::mrYes);
+    view->btnBSDJ->click();
+    ASSERT_EQ(Persons.Submissions().size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(int(Persons.Submissions()[0].Persons.size()), waiting);
+    EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。")) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Env.Text("SELECT SBZT FROM NSRJCXXZB WHERE NSRID = '" + persons[0].NSRID + "'"), "1");
+    EXPECT_EQ(Env.Text("SELECT SBZT FROM NSRJCXXZB WHERE NSRID = '" + persons[2].NSRID + "'"), "0");
+    // Nothing left to send.
+    Env.UI().Clear();
+    view->btnBSDJ->click();
+    EXPECT_TRUE(Shown("系统未检测到有待报送的人员需要提交。"));
+    EXPECT_EQ(Persons.Submissions().size(), 1u);
+    // The feedback: the persons are no longer awaiting it.
+    Env.UI().Clear();
+    view->btnHQFK->click();
+    // The manager reports the persons whose verification failed in a result file.
+    ASSERT_FALSE(Results.empty()) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Results.back()[0], "人员信息反馈结果");
+    EXPECT_EQ(Results.back()[2], "保存;关闭");
+    EXPECT_NE(Env.Text("SELECT SBZT FROM NSRJCXXZB WHERE NSRID = '" + persons[0].NSRID + "'"), "1");
+    // An agent without a registration number: the media-mode message from both buttons.
+    framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH("");
+    for (QPushButton* b : {view->btnBSDJ, view->btnHQFK}) {
+        Env.UI().Clear();
+        b->click();
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "您当前选择的是介质申报模式，系统暂不支持网上报送人员信息，请在申"
+                                  "报表报送功能下，点击【导出申报文件】带至大厅申报"});
+    }
+    EXPECT_EQ(Persons.Submissions().size(), 1u);
+}
+
+// 25000 persons waiting go in three requests of 10000, 10000 and 5000.
+TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
+    const int extra = 25000;
+    Env.Exec("BEGIN");
+    for (int i = 0; i < extra; ++i) {
+        char first17[18];
+        std::snprintf(first17, sizeof first17, "1101051985%07d", i);
+        const std::string id = first17 + std::string(1, testsupport::IdCheckChar(first17));
+        const std::string nsrid = "B" + std::to_string(100000 + i);
+        Env.Exec("INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, GXSJ, "
+                 "ZZRDJXH, SBZT) VALUES (" + std::to_string(TNsrDBEnv::Agent) + ", '" + nsrid +
+                 "', 201, '" + id + "', '批量" + std::to_string(i) +
+                 "', '156', 1, '1985-01-01', '2019-03-01 08:00:00', 'R" + nsrid + "', 0)");
+        Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES (" +
+                 std::to_string(TNsrDBEnv::Agent) + ", '" + nsrid + "', '201801', '999999', 1, 0)");
+    }
+    Env.Exec("COMMIT");
+    auto view = OpenView();
+    Env.UI().Clear();
+    Env.UI().QueueResult(svclib::mrYes);
+    view->btnBSDJ->click();
+    EXPECT_TRUE(Asked("当前有[25000]位人员信息需要报送，由于人数过多，系统将进行分批处理，请确认是否现在"
+                      "报送？"))
+        << ::testing::PrintToString(Messages());
+    const auto sent = Persons.Submissions();
+    ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(sent[0].Persons.size(), 10000u);
+    EXPECT_EQ(sent[1].Persons.size(), 10000u);
+    EXPECT_EQ(sent[2].Persons.size(), 5000u);
+    EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。"));
+}
+
+// Clears CanClose of the close query, as a window procedure in front of the view may.
+class TRefuseClose : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == host::TWindowMessageEvent::EventType()) {
+            auto* m = static_cast<host::TWindowMessageEvent*>(e);
+            if (m->Msg == CloseQueryMessage) {
+                ++Seen;
+                if (Refuse) reinterpret_cast<TCloseQueryRec*>(m->LParam)->CanClose = false;
+            }
+        }
+        return false;
+    }
+    bool Refuse = false;
+    int Seen = 0;
+};
+
+TEST_F(PersonViewTest, NextStepOpensTheReportFillUnlessTheCloseQueryRefuses) {
+    auto view = OpenView();
+    TRefuseClose filter;
+    view->installEventFilter(&filter);
+    filter.Refuse = true;
+    view->btnSBBBS->click();
+    EXPECT_EQ(filter.Seen, 1);
+    EXPECT_TRUE(Env.Platform().OpenedFunctions.empty());
+    filter.Refuse = false;
+    view->btnSBBBS->click();
+    EXPECT_EQ(filter.Seen, 2);
+    ASSERT_EQ(Env.Platform().OpenedFunctions.size(), 1u);
+    EXPECT_EQ(Env.Platform().OpenedFunctions[0],
+              framework::GlobalVarsSubAppInfo()->GetCode() + "300-06-01-00-00|");
+    view->removeEventFilter(&filter);
+}
+
+TEST_F(PersonViewTest, CustomColumnsOpenTheColumnSetAndRebuildTheGrid) {
+    auto view = OpenView();
+    const int before = view->GridViewer->Columns.Count();
+    Modal.Answer = [](QDialog&) { return 0; };
+    view->CustomShowCol->trigger();
+    EXPECT_EQ(Modal.Shown.back(), "frm_ColumnSet");
+    EXPECT_EQ(view->GridViewer->Columns.Count(), before);
+    EXPECT_EQ(Rows(*view), int(testsupport::TViewFixture::Persons().size()));
+}
+
+// --- the editor
 
 // Drives the editor inside the modal runner: shown, loaded as after its timer, then `Edit`.
 class EditorTest : public PersonViewTest {
