@@ -19,6 +19,8 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/company/CompanyMgrServices.h"
+#include "shellview/company/f_FrmCompanyMgrView.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
 #include "shellview/startup/FrameMessaging.h"
@@ -139,6 +141,8 @@ void TPluginWorld::CreateViews() {
     // flow with the slots it has.
     manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
         std::make_unique<registration::TRegisteServices>()));
+    manager->SetMutilSelector(rtl::MakeRef<company::TCompanyMgrSelector>(
+        std::make_unique<company::TCompanyMgrServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 
