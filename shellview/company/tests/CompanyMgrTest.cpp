@@ -249,7 +249,11 @@ TEST(CompanyMgrViewTest, RemarkEditing) {
     TFakeCompanyMgrEnv env;
     TShownView shown(env);
     auto& v = shown.View;
-    auto editor = [&] { return v.VSTMain->viewport()->findChild<viewlib::TPropertyEditLink*>(); };
+    auto editor = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return qobject_cast<viewlib::TPropertyEditLink*>(
+            v.VSTMain->indexWidget(v.VSTMain->currentIndex()));
+    };
 
     // A click on the remark cell opens the editor with the remark, at most 100 characters.
     QTest::mouseClick(v.VSTMain->viewport(), Qt::LeftButton, {}, CellCentre(v, 0, colRemark));

@@ -99,12 +99,12 @@ TEST(NewCompanyDialogTest, StandardModesAndHeights) {
     struct Case {
         int32_t Zcms;
         const char* System;
-        bool NetShown, MediaShown, Media;
+        bool NetChoice, NetShown, MediaShown, Media;
         int Shorter;
-    } cases[] = {{0, "M9", true, true, false, 0},
-                 {0, "M7", false, false, false, 47},
-                 {1, "M9", true, false, false, 47},
-                 {2, "M9", false, true, true, 47}};
+    } cases[] = {{0, "M9", true, true, true, false, 0},
+                 {0, "M7", false, true, false, false, 47},
+                 {1, "M9", true, true, false, false, 47},
+                 {2, "M9", true, false, true, true, 47}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Zcms);
         TFakeRegisteEnv env;
@@ -112,6 +112,7 @@ TEST(NewCompanyDialogTest, StandardModesAndHeights) {
         env.SystemCode = c.System;
         TShown<Tfrm_NewCompany_STD> shown(env);
         auto& d = shown.Dialog;
+        EXPECT_EQ(d.Fields->rbNet->isVisible(), c.NetChoice && c.NetShown);
         EXPECT_EQ(d.Fields->pnlNet->isVisible(), c.NetShown);
         EXPECT_EQ(d.Fields->pnlMedia->isVisible(), c.MediaShown);
         EXPECT_EQ(d.Fields->rbMedia->isChecked(), c.Media);
