@@ -102,7 +102,7 @@ QLabel* MakeLabel(QWidget* parent, const char* text, QRect geometry, const char*
     return l;
 }
 
-const int ColumnWidths[MgrColumnCount] = {30, 50, 200, 260, 150, 100, 130, 160, 60};
+const int ColumnWidths[MgrColumnCount] = {30, 50, 190, 250, 150, 100, 130, 160, 60};
 const char* const ColumnTitles[MgrColumnCount] = {
     "", "序号", "纳税人识别号", "纳税人名称", "部门", "分部门申报", "个税当月申报状态", "备注", "操作"};
 
