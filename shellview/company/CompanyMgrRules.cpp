@@ -14,9 +14,7 @@ bool ContainsOrEmpty(const std::string& value, const std::string& filter) {
     return filter.empty() || value.find(filter) != std::string::npos;
 }
 
-bool DepartmentsOn(framework::IKjywrInfo& c) {
-    return c.GetFBMSBBABZ() == 1 && c.GetFBMSBSFQY();
-}
+bool DepartmentsOn(framework::IKjywrInfo& c) { return c.GetFBMSBBABZ() == 1 && c.GetFBMSBSFQY(); }
 
 }  // namespace
 
@@ -167,7 +165,8 @@ TEnterResult TCompanyMgrRules::EnterCompany(int row, bool byIcon) {
         Chosen = c;
         return TEnterResult::Chosen;
     }
-    FEnv.LogError("TFrmCompanyMgrView.VSTMainClick 当前企业【" + current->GetKJYWRBM() + "】已登录。");
+    FEnv.LogError("TFrmCompanyMgrView.VSTMainClick 当前企业【" + current->GetKJYWRBM() +
+                  "】已登录。");
     Chosen = nullptr;
     return TEnterResult::AlreadyLoggedIn;
 }

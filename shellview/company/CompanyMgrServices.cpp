@@ -23,18 +23,13 @@ namespace {
 // The message the main views refresh their company on; they do not read its parameters.
 constexpr uint32_t MsgSwitchTaxpayer = 1043;
 
-rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
-    auto manager =
-        framework::AccessService<admincore::IDKDJCompanyManager, framework::TAccessorKind::Guarded>(
-            "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
-    if (!manager) throw rtl::Exception("创建代扣代缴系统管理接口失败！");
-    return manager;
-}
+using registration::CompanyManager;
 
 void PostTo(const rtl::Ref<framework::ISubAppInfo>& app) {
     if (!app) return;
     const uint32_t view = app->GetMainViewHandle();
-    if (view != 0) hostlib::PostMessageTo(static_cast<hostlib::THandle>(view), MsgSwitchTaxpayer, 0, 0);
+    if (view != 0)
+        hostlib::PostMessageTo(static_cast<hostlib::THandle>(view), MsgSwitchTaxpayer, 0, 0);
 }
 
 }  // namespace

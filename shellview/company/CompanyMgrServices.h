@@ -15,8 +15,7 @@ public:
     void ClearCompanyError() override;
     rtl::Ref<framework::IKjywrInfo> CurrentCompany() override;
     rtl::Ref<admincore::ICZYManager> Operators() override;
-    void SetParamValue(std::string& params, std::string_view name,
-                       std::string_view value) override;
+    void SetParamValue(std::string& params, std::string_view name, std::string_view value) override;
     bool IsCompanyCountCtrl() override;
     int32_t MaxCompanyCount() override;
     std::string EditionCode() override;

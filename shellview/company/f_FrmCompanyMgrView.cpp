@@ -50,7 +50,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(option.rect, selected ? QColor(255, 236, 214)
+        p->fillRect(option.rect, selected          ? QColor(255, 236, 214)
                                  : index.row() % 2 ? OddRowFill
                                                    : QColor(Qt::white));
         if (index.column() == colEnter) {
@@ -104,7 +104,8 @@ QLabel* MakeLabel(QWidget* parent, const char* text, QRect geometry, const char*
 
 const int ColumnWidths[MgrColumnCount] = {30, 50, 190, 250, 150, 100, 130, 160, 60};
 const char* const ColumnTitles[MgrColumnCount] = {
-    "", "序号", "纳税人识别号", "纳税人名称", "部门", "分部门申报", "个税当月申报状态", "备注", "操作"};
+    "",     "序号", "纳税人识别号", "纳税人名称", "部门", "分部门申报", "个税当月申报状态",
+    "备注", "操作"};
 
 }  // namespace
 
@@ -342,7 +343,8 @@ void TFrmCompanyMgrView::sbtn_CloseClick() {
 }
 
 void TFrmCompanyMgrView::SetRowTicked(int row, bool on) {
-    if (auto* it = VSTMain->item(row, colCheck)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    if (auto* it = VSTMain->item(row, colCheck))
+        it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 void TFrmCompanyMgrView::SyncTicksToSelection() {
@@ -497,7 +499,8 @@ bool TFrmCompanyMgrView::eventFilter(QObject* watched, QEvent* e) {
     return Tfrm_CustomDlgNew::eventFilter(watched, e);
 }
 
-void TCompanyMgrSelector::Select(framework::IKjywrInfos*, rtl::Ref<framework::IKjywrInfo>& company) {
+void TCompanyMgrSelector::Select(framework::IKjywrInfos*,
+                                 rtl::Ref<framework::IKjywrInfo>& company) {
     // The companies offered are not used: the view lists the valid ones itself.
     TMgrTrace trace(*FEnv, "TFrmCompanyMgrView.Select");
     company = nullptr;

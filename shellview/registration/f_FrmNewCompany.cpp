@@ -132,8 +132,8 @@ QWidget* Tfrm_NewCompany_STD::FieldEdit(TRegField f) { return Open(Fields)->Fiel
 
 // --- SBMM
 
-Tfrm_NewCompany_SBMM::Tfrm_NewCompany_SBMM(IRegisteEnv& env,
-                                           TNewCompanyRules::TCopyOfCurrent copy, QWidget* owner)
+Tfrm_NewCompany_SBMM::Tfrm_NewCompany_SBMM(IRegisteEnv& env, TNewCompanyRules::TCopyOfCurrent copy,
+                                           QWidget* owner)
     : TFrmNewCompanyBase(env, TRegPage::SBMM, std::move(copy), owner) {
     Fields = new TOpenPage<TframeBaseInfo_SBMM>(env, pnl_client);
     SetPage(Fields);

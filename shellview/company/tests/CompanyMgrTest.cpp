@@ -121,8 +121,9 @@ TEST(CompanyMgrViewTest, ColumnsWidthAndDeleteButton) {
     ASSERT_EQ(v.VSTMain->rowCount(), 3);
     EXPECT_EQ(v.VSTMain->verticalHeader()->defaultSectionSize(), 30);
     EXPECT_EQ(v.VSTMain->horizontalHeader()->height(), 35);
-    const char* titles[] = {"", "序号", "纳税人识别号", "纳税人名称", "部门", "分部门申报",
-                            "个税当月申报状态", "备注", "操作"};
+    const char* titles[] = {"",     "序号",       "纳税人识别号",     "纳税人名称",
+                            "部门", "分部门申报", "个税当月申报状态", "备注",
+                            "操作"};
     for (int c = 0; c < MgrColumnCount; ++c)
         EXPECT_EQ(v.VSTMain->horizontalHeaderItem(c)->text().toStdString(), titles[c]);
     // A company with department declaration: both columns, 250 pixels wider.
@@ -348,8 +349,10 @@ TEST(CompanyMgrViewTest, EnteringCompanies) {
         EXPECT_EQ(v.isVisible(), !c.Closed);
         EXPECT_EQ(v.result(), QDialog::Accepted);
         if (c.Chosen == 0)
-            EXPECT_EQ(env.Errors, std::vector<std::string>{
-                                      "TFrmCompanyMgrView.VSTMainClick 当前企业【91440300MA5FXT2K1B】已登录。"});
+            EXPECT_EQ(
+                env.Errors,
+                std::vector<std::string>{
+                    "TFrmCompanyMgrView.VSTMainClick 当前企业【91440300MA5FXT2K1B】已登录。"});
     }
 }
 
@@ -376,8 +379,8 @@ TEST(CompanyMgrViewTest, AddUnderTheCountLimit) {
         env.CountCtrl = c.Ctrl;
         env.Valid.clear();
         for (int i = 0; i < c.Companies; ++i)
-            env.Valid.push_back(Company(i + 1, ("9144030071523456" + std::to_string(10 + i)).c_str(),
-                                        "深圳测试企业"));
+            env.Valid.push_back(Company(
+                i + 1, ("9144030071523456" + std::to_string(10 + i)).c_str(), "深圳测试企业"));
         env.OnAdd = [&] {
             env.Valid.push_back(Company(99, "91440300MA5G000001", "新增企业有限公司"));
             return true;

@@ -14,7 +14,7 @@
 namespace shellview::company::testenv {
 
 inline rtl::Ref<framework::TKjywrInfo> Company(int32_t id, const char* number, const char* name,
-                                              const char* remark = "") {
+                                               const char* remark = "") {
     auto c = rtl::MakeRef<framework::TKjywrInfo>();
     c->SetKJYWRID(id);
     c->SetKJYWRBM(number);

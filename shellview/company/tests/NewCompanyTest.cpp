@@ -81,7 +81,8 @@ TEST(NewCompanyDialogTest, StandardFailuresKeepTheFields) {
     d.Fields->edtNSRSBH->setText("91310115MA1H7XQ25K");
     d.Fields->edtQRNSRSBH->setText("91310115MA1H7XQ25L");
     d.btnSaveClick();
-    EXPECT_EQ(env.Messages, std::vector<std::string>{"您两次输入的纳税人识别号不一致，请重新输入。"});
+    EXPECT_EQ(env.Messages,
+              std::vector<std::string>{"您两次输入的纳税人识别号不一致，请重新输入。"});
     EXPECT_TRUE(d.Fields->edtQRNSRSBH->hasFocus() || !QApplication::focusWidget());
     env.Messages.clear();
     env.RegisteSucceeds = false;
@@ -146,10 +147,10 @@ TEST(NewCompanyDialogTest, SBMMStoresTheNumberAndEmptiesAfterRefusal) {
     EXPECT_EQ(d.Fields->edtNSRSBH->text(), "");
     EXPECT_EQ(d.Fields->edtSBMM->text(), "");
     EXPECT_TRUE(d.isEnabled());
-    EXPECT_EQ(env.Traces, (std::vector<std::string>{"> Tfrm_NewCompany_SBMM.NewCompany",
-                                                    "< Tfrm_NewCompany_SBMM.NewCompany",
-                                                    "> Tfrm_NewCompany_SBMM.NewCompany",
-                                                    "< Tfrm_NewCompany_SBMM.NewCompany"}));
+    EXPECT_EQ(env.Traces,
+              (std::vector<std::string>{
+                  "> Tfrm_NewCompany_SBMM.NewCompany", "< Tfrm_NewCompany_SBMM.NewCompany",
+                  "> Tfrm_NewCompany_SBMM.NewCompany", "< Tfrm_NewCompany_SBMM.NewCompany"}));
     // Added: the number under the new company's identifier.
     env.RegisteSucceeds = true;
     d.Fields->edtNSRSBH->setText(" 91330100MA2B3C4D5E ");
@@ -243,8 +244,9 @@ TEST(NewCompanyRulesTest, PreviousCompanyBackAfterAnException) {
     in.Number = in.Confirm = "91310115MA1H7XQ25K";
     in.Name = "上海浦江物流有限公司";
     EXPECT_THROW(rules.Save(in), std::runtime_error);
-    EXPECT_EQ(env.Calls, (std::vector<std::string>{"RegisteCompany", "MakeCurrent 91310115MA1H7XQ25K",
-                                                   "MakeCurrent 91440300MA5FXT2K1B"}));
+    EXPECT_EQ(env.Calls,
+              (std::vector<std::string>{"RegisteCompany", "MakeCurrent 91310115MA1H7XQ25K",
+                                        "MakeCurrent 91440300MA5FXT2K1B"}));
     // The dialog logs it and stays open.
     TShown<Tfrm_NewCompany_SH> shown(env);
     shown.Dialog.Fields->rbMediaClick();

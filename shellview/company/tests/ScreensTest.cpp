@@ -97,11 +97,16 @@ TEST(ScreensTest, AddDialogsPerRouteAndMode) {
         const char* System;
         int SHRoute;  // 0 cert, 1 media, 2 declaration password
     } cases[] = {
-        {"add_std_net", "4403", false, 0, "M9", 0},    {"add_std_media", "4403", false, 2, "M9", 0},
-        {"add_std_net_only", "4403", false, 1, "M9", 0}, {"add_std_m7", "4403", false, 0, "M7", 0},
-        {"add_sbmm", "4403", true, 0, "M9", 0},        {"add_sh_cert", "3100", false, 0, "M9", 0},
-        {"add_sh_media", "3100", false, 0, "M9", 1},   {"add_sh_sbmm", "3100", false, 0, "M9", 2},
-        {"add_sh_m7", "31", false, 0, "M7", 0},        {"add_zj", "3300", false, 0, "M9", 0},
+        {"add_std_net", "4403", false, 0, "M9", 0},
+        {"add_std_media", "4403", false, 2, "M9", 0},
+        {"add_std_net_only", "4403", false, 1, "M9", 0},
+        {"add_std_m7", "4403", false, 0, "M7", 0},
+        {"add_sbmm", "4403", true, 0, "M9", 0},
+        {"add_sh_cert", "3100", false, 0, "M9", 0},
+        {"add_sh_media", "3100", false, 0, "M9", 1},
+        {"add_sh_sbmm", "3100", false, 0, "M9", 2},
+        {"add_sh_m7", "31", false, 0, "M7", 0},
+        {"add_zj", "3300", false, 0, "M9", 0},
     };
     for (const auto& c : cases) {
         testenv::TFakeRegisteEnv env;
@@ -131,7 +136,8 @@ TEST(ScreensTest, AddDialogsPerRouteAndMode) {
         }
         if (auto* d = dynamic_cast<Tfrm_NewCompany_ZJ*>(dialog.get()))
             d->Fields->edtName->setText("demo");
-        testsupport::SaveScreenshot(*dialog, ("shellview_companymgr_" + std::string(c.File) + ".png").c_str());
+        testsupport::SaveScreenshot(
+            *dialog, ("shellview_companymgr_" + std::string(c.File) + ".png").c_str());
         dialog->hide();
     }
 }
