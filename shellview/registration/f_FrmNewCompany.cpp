@@ -1,6 +1,6 @@
 #include "shellview/registration/f_FrmNewCompany.h"
 
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -71,9 +71,10 @@ void TFrmNewCompanyBase::FormShow() {
     FPage->LoadInfo();
 }
 
-void TFrmNewCompanyBase::closeEvent(QCloseEvent* e) {
+// Closing by the buttons ends the modal loop without a close event: hiding is the one way out.
+void TFrmNewCompanyBase::hideEvent(QHideEvent* e) {
     forms::UseCustomHint(false);
-    Tfrm_CustomDlgNew::closeEvent(e);
+    Tfrm_CustomDlgNew::hideEvent(e);
 }
 
 void TFrmNewCompanyBase::btnCancelClick() { done(QDialog::Rejected); }

@@ -29,7 +29,7 @@ protected:
     // The page's body height before the route's own changes.
     static constexpr int BaseHeight = 44 + RegPageHeight + 50;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     virtual void FormShow();
     // The page's field texts and edits.
     virtual TRegisteInput Input() = 0;

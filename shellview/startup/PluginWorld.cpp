@@ -284,7 +284,10 @@ bool TPluginFrameWorld::LoginChosenCompany() {
     auto manager = GetDUDICompanyManager();
     if (!manager || !FChosen) return false;
     auto progress = framework::GetUIService()->GetProgressView();
-    return manager->Login(FChosen.Get(), progress.Get());
+    // The company belongs to the company manager's plug-in: no reference outlives the login.
+    const rtl::Ref<framework::IKjywrInfo> chosen = std::move(FChosen);
+    FChosen = nullptr;
+    return manager->Login(chosen.Get(), progress.Get());
 }
 
 std::string TPluginFrameWorld::CompanyErrorMessage() {

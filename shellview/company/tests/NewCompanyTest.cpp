@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "shellview/forms/KTDKDJHint.h"
 #include "shellview/registration/f_FrmNewCompany.h"
 #include "shellview/registration/tests/FakeRegisteEnv.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -60,6 +61,8 @@ TEST(NewCompanyDialogTest, StandardAddsWithoutLoginOrCurrentCompany) {
     TShown<Tfrm_NewCompany_STD> shown(env);
     auto& d = shown.Dialog;
     EXPECT_TRUE(d.Fields->rbNet->isChecked());
+    // Balloon hints while the dialog shows, off once it is gone (the save ends it).
+    EXPECT_TRUE(forms::CustomHintOn());
     testenv::TypeNumberTwice(d.Fields);
     QTest::mouseClick(d.btnSave, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -72,6 +75,7 @@ TEST(NewCompanyDialogTest, StandardAddsWithoutLoginOrCurrentCompany) {
     EXPECT_EQ(env.Ops->GXBZ, 1);
     EXPECT_EQ(env.Ops->Calls, std::vector<std::string>{"SaveUserInfo"});
     EXPECT_TRUE(d.btnSave->isEnabled());
+    EXPECT_FALSE(forms::CustomHintOn());
 }
 
 TEST(NewCompanyDialogTest, StandardFailuresKeepTheFields) {

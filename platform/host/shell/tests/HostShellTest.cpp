@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QLabel>
@@ -904,6 +905,104 @@ TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
     EXPECT_EQ(frame.Caption(), "扣缴客户端 — 演示企业");
     EXPECT_EQ(portal->DeleteCompany(id, 0, "u", message), 0);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), "");
+}
+
+}  // namespace
+}  // namespace host
+
+#include <dlfcn.h>
+
+namespace host {
+namespace {
+
+// The logged-in user opens the multi-company function, adds a second company by the standard
+// route through the demo tax server, sees both and enters the new one.
+TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
+    TDefaultInstall install(true);
+    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
+                           ShippedDemoPassword);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    options.ServerUrl = server.BaseUrl();
+    options.CAFile = server.CertificateFile();
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    ASSERT_EQ(app.Start(), -1);
+    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
+    ASSERT_TRUE(portal);
+    const std::string first = portal->GetCurrentCompanyKey();
+    const char* added = "91310115MA1H7XQ25K";
+    ASSERT_NE(first, added);
+
+    const auto library =
+        install.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << library;
+    using TExport = void (*)(intptr_t, intptr_t, char**);
+    auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
+    ASSERT_NE(show, nullptr);
+
+    auto visible = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    };
+    std::vector<int> rows;
+    bool saved = false, entered = false;
+    // Each step is polled until its window shows; a click that opens a modal loop schedules
+    // the next step first.
+    std::function<void(std::function<bool()>)> poll = [&](std::function<bool()> step) {
+        QTimer::singleShot(30, [&poll, step] {
+            if (!step()) poll(step);
+        });
+    };
+    std::function<bool()> enter = [&] {
+        QWidget* mgr = visible("TFrmCompanyMgrView");
+        if (!mgr || visible("Tfrm_NewCompany_STD")) return false;
+        auto* grid = mgr->findChild<QTableWidget*>("VSTMain");
+        rows.push_back(grid->rowCount());
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 2)->text() != added) continue;
+            const QRect cell = grid->visualRect(grid->model()->index(r, 8));
+            entered = true;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        if (!entered) static_cast<QDialog*>(mgr)->reject();
+        return true;
+    };
+    std::function<bool()> save = [&] {
+        QWidget* dialog = visible("Tfrm_NewCompany_STD");
+        if (!dialog) return false;
+        dialog->findChild<QLineEdit*>("edtNSRSBH")->setText(added);
+        dialog->findChild<QLineEdit*>("edtQRNSRSBH")->setText(added);
+        saved = true;
+        poll(enter);
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        // A refusal leaves the dialog open: close it so that the manager goes on.
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+        return true;
+    };
+    std::function<bool()> add = [&] {
+        QWidget* mgr = visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        rows.push_back(mgr->findChild<QTableWidget*>("VSTMain")->rowCount());
+        poll(save);
+        QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
+        return true;
+    };
+    poll(add);
+    show(0, 0, nullptr);
+    // NOLOAD took a reference: the host alone decides when the plug-in goes.
+    dlclose(handle);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
+    // "保存成功。" after the login's own messages; nothing else.
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "保存成功。"), boxes.end());
+    app.Finish();
 }
 
 }  // namespace
