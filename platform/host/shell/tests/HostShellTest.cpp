@@ -47,7 +47,6 @@
 namespace host {
 namespace {
 
-
 std::filesystem::path Built(const char* relative) { return testsupport::BuildPath(relative); }
 
 // A fake factory holding the common functions, over the installation `root`.
@@ -56,7 +55,8 @@ public:
     explicit TBaseFuncsScope(const std::filesystem::path& root) {
         setenv(svclib::InstallDirEnv, root.c_str(), 1);
         FScope.Factory().RegisterService(
-            svclib::IBaseFuncs::IID, rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+            svclib::IBaseFuncs::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
     }
     ~TBaseFuncsScope() { unsetenv(svclib::InstallDirEnv); }
 
@@ -112,14 +112,13 @@ TEST_P(HostStartTest, DrivesTheStartUpExportsInOrderWithZeroedBuffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostStartTest,
-    ::testing::Values(
-        TStartCase{"LoggedIn", true, "ExecuteRet=True", -1,
-                   "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"},
-        TStartCase{"InitSubAppFails", false, "ExecuteRet=True", 1, "InitSubApp;"},
-        TStartCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1", 1,
-                   "InitSubApp;ExtraInit(zeroed);"},
-        TStartCase{"NoReplyRunsOn", true, "", -1,
-                   "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
+    ::testing::Values(TStartCase{"LoggedIn", true, "ExecuteRet=True", -1,
+                                 "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"},
+                      TStartCase{"InitSubAppFails", false, "ExecuteRet=True", 1, "InitSubApp;"},
+                      TStartCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1", 1,
+                                 "InitSubApp;ExtraInit(zeroed);"},
+                      TStartCase{"NoReplyRunsOn", true, "", -1,
+                                 "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(HostStartFailureTest, MissingServiceLibraryEndsWithOne) {
@@ -178,8 +177,7 @@ TEST(ShellViewStartTest, MissingServiceLibraryShowsItsMessageAndFails) {
 
 class FrameMessageTest : public ::testing::Test {
 protected:
-    FrameMessageTest()
-        : FFrame(FWindows, Handlers()), FShell(FWindows, "/nowhere/", {}) {
+    FrameMessageTest() : FFrame(FWindows, Handlers()), FShell(FWindows, "/nowhere/", {}) {
         FShell.SetFrame(&FFrame);
         hostlib::RegisterHost(&FShell);
     }
@@ -264,9 +262,9 @@ TEST_F(FrameMessageTest, PagesGetTheHostsMessages) {
     FFrame.BroadcastToPages(hostlib::MsgPageNotify, 0, 0);
     FFrame.BroadcastToPages(hostlib::MsgPageHostObject, 0, 0);
     FFrame.CloseOtherPages();
-    EXPECT_EQ(page->Messages, (std::vector<uint32_t>{hostlib::MsgPageSkin, hostlib::MsgPageNotify,
-                                                     hostlib::MsgPageHostObject,
-                                                     hostlib::MsgPageClose}));
+    EXPECT_EQ(page->Messages,
+              (std::vector<uint32_t>{hostlib::MsgPageSkin, hostlib::MsgPageNotify,
+                                     hostlib::MsgPageHostObject, hostlib::MsgPageClose}));
     EXPECT_TRUE(FFrame.Pages().empty());
 }
 
@@ -286,8 +284,9 @@ TEST(NoFrameTest, SendersAnswerMinusOneAndCopyDataIsSkipped) {
 
 class ShellServicesTest : public ::testing::Test {
 protected:
-    ShellServicesTest() : FPlatform(rtl::MakeRef<TShellPlatformManager>(
-                              FInstall.Root(), "", "https://127.0.0.1:8443/dudi", "/ca.pem")) {
+    ShellServicesTest()
+        : FPlatform(rtl::MakeRef<TShellPlatformManager>(FInstall.Root(), "",
+                                                        "https://127.0.0.1:8443/dudi", "/ca.pem")) {
         TOpenPorts ports;
         ports.Message = [this](const std::string& text) { FMessages.push_back(text); };
         ports.ShowSettings = [this] { ++FSettings; };
@@ -383,8 +382,8 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
 
 TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
     testsupport::TFixtureInstall install;
-    auto platform = rtl::MakeRef<TShellPlatformManager>(install.Root(), "",
-                                                        "https://127.0.0.1:8443/ws", "");
+    auto platform =
+        rtl::MakeRef<TShellPlatformManager>(install.Root(), "", "https://127.0.0.1:8443/ws", "");
     std::vector<std::string> opened;
     platform->SetOpenUrl([&](const std::string& url) {
         opened.push_back(url);
@@ -791,7 +790,8 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     ASSERT_EQ(companies["data"]["qylist"].size(), 1u);
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["djxh"], DemoDjxh(number));
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["nsrmc"], "演示企业000X");
-    const auto assessed = ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
+    const auto assessed =
+        ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
     EXPECT_EQ(assessed["data"]["qyxx"]["jcxx"]["nsrsbh"], number);
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["nr"], "N");
@@ -807,7 +807,8 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
 }
 
 TEST_F(FrameMessageTest, BalloonsShowAndClose) {
-    hostlib::DoPopupBalloon(FFrame.Handle(), "请输入纳税人识别号", hostlib::TBalloonPlacement::Below);
+    hostlib::DoPopupBalloon(FFrame.Handle(), "请输入纳税人识别号",
+                            hostlib::TBalloonPlacement::Below);
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "Balloon" && w->isVisible()) ++shown;
@@ -841,8 +842,9 @@ TEST(HostLibTest, ShellServicesThroughHostlib) {
     EXPECT_EQ(hostlib::GetALLProductCodeList(), std::vector<std::string>{"M9"});
     EXPECT_EQ(hostlib::ktAppVerTypeCode(), "10");
     hostlib::SetSubAppCommonUserConfigParam("M9", "Run", "Last", "x=1;y");
-    EXPECT_EQ(rtl::TIniFile(hostlib::GetSubAppCommonUserConfigFile("M9")).ReadString("Run", "Last", ""),
-              "x=1;y");
+    EXPECT_EQ(
+        rtl::TIniFile(hostlib::GetSubAppCommonUserConfigFile("M9")).ReadString("Run", "Last", ""),
+        "x=1;y");
     hostlib::SwitchCompanyContext({"91110108MA0000000X", "演示企业", "1"});
     EXPECT_EQ(hostlib::GetCompanyInfoVO().Name, "演示企业");
     EXPECT_EQ(hostlib::FindWindowByClass("Tfrm_MainFrame"), frame.Handle());
@@ -1002,6 +1004,95 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
     // "保存成功。" after the login's own messages; nothing else.
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "保存成功。"), boxes.end());
+    app.Finish();
+}
+
+// In the online-tax-account region the add dialog asks the demo account (J036): a wrong
+// password is refused and empties both edits; the right one adds the company and keeps the user
+// name for it.
+TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
+    TDefaultInstall install(true);
+    {
+        std::ofstream host(install.Root() / TShellPlatformManager::HostSettingsEntry);
+        host << "[Host]\nXZQHDM=3300\n";
+    }
+    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
+                           ShippedDemoPassword);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    options.ServerUrl = server.BaseUrl();
+    options.CAFile = server.CertificateFile();
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    ASSERT_EQ(app.Start(), -1);
+    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
+    ASSERT_TRUE(portal);
+
+    const auto library =
+        install.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << library;
+    using TExport = void (*)(intptr_t, intptr_t, char**);
+    auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
+    ASSERT_NE(show, nullptr);
+    auto visible = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    };
+    std::function<void(std::function<bool()>)> poll = [&](std::function<bool()> step) {
+        QTimer::singleShot(30, [&poll, step] {
+            if (!step()) poll(step);
+        });
+    };
+    std::string afterRefusal = "not tried";
+    int rowsAfter = 0;
+    std::function<bool()> close = [&] {
+        QWidget* mgr = visible("TFrmCompanyMgrView");
+        if (!mgr || visible("Tfrm_NewCompany_ZJ")) return false;
+        rowsAfter = mgr->findChild<QTableWidget*>("VSTMain")->rowCount();
+        static_cast<QDialog*>(mgr)->reject();
+        return true;
+    };
+    std::function<bool()> fill = [&] {
+        QWidget* dialog = visible("Tfrm_NewCompany_ZJ");
+        if (!dialog) return false;
+        auto* name = dialog->findChild<QLineEdit*>("edtName");
+        auto* password = dialog->findChild<QLineEdit*>("edtPassWord");
+        name->setText("demo");
+        password->setText("Wrong0000");
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        afterRefusal = (name->text() + "|" + password->text()).toStdString();
+        name->setText(" demo ");
+        password->setText(ShippedDemoPassword);
+        poll(close);
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+        return true;
+    };
+    std::function<bool()> add = [&] {
+        QWidget* mgr = visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        poll(fill);
+        QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
+        return true;
+    };
+    poll(add);
+    show(0, 0, nullptr);
+    dlclose(handle);
+    EXPECT_EQ(afterRefusal, "|");
+    EXPECT_EQ(rowsAfter, 2);
+    // The portal's context follows the registration (the company manager's own sync); the
+    // client's current company is the dialogs' concern and is tested with the dialogs.
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), DemoAccountNsrsbh);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "保存成功。"), boxes.end());
+    std::ifstream config(app.PlatformManager()->GetSubAppUserConfigFile(
+        app.PlatformManager()->GetCurrentSubAppCode()));
+    const std::string text((std::istreambuf_iterator<char>(config)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
     app.Finish();
 }
 
