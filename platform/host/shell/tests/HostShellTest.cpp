@@ -47,6 +47,7 @@
 namespace host {
 namespace {
 
+
 std::filesystem::path Built(const char* relative) { return testsupport::BuildPath(relative); }
 
 // A fake factory holding the common functions, over the installation `root`.
@@ -55,8 +56,7 @@ public:
     explicit TBaseFuncsScope(const std::filesystem::path& root) {
         setenv(svclib::InstallDirEnv, root.c_str(), 1);
         FScope.Factory().RegisterService(
-            svclib::IBaseFuncs::IID,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+            svclib::IBaseFuncs::IID, rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
     }
     ~TBaseFuncsScope() { unsetenv(svclib::InstallDirEnv); }
 
@@ -112,13 +112,14 @@ TEST_P(HostStartTest, DrivesTheStartUpExportsInOrderWithZeroedBuffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostStartTest,
-    ::testing::Values(TStartCase{"LoggedIn", true, "ExecuteRet=True", -1,
-                                 "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"},
-                      TStartCase{"InitSubAppFails", false, "ExecuteRet=True", 1, "InitSubApp;"},
-                      TStartCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1", 1,
-                                 "InitSubApp;ExtraInit(zeroed);"},
-                      TStartCase{"NoReplyRunsOn", true, "", -1,
-                                 "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
+    ::testing::Values(
+        TStartCase{"LoggedIn", true, "ExecuteRet=True", -1,
+                   "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"},
+        TStartCase{"InitSubAppFails", false, "ExecuteRet=True", 1, "InitSubApp;"},
+        TStartCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1", 1,
+                   "InitSubApp;ExtraInit(zeroed);"},
+        TStartCase{"NoReplyRunsOn", true, "", -1,
+                   "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(HostStartFailureTest, MissingServiceLibraryEndsWithOne) {
@@ -177,7 +178,8 @@ TEST(ShellViewStartTest, MissingServiceLibraryShowsItsMessageAndFails) {
 
 class FrameMessageTest : public ::testing::Test {
 protected:
-    FrameMessageTest() : FFrame(FWindows, Handlers()), FShell(FWindows, "/nowhere/", {}) {
+    FrameMessageTest()
+        : FFrame(FWindows, Handlers()), FShell(FWindows, "/nowhere/", {}) {
         FShell.SetFrame(&FFrame);
         hostlib::RegisterHost(&FShell);
     }
@@ -262,9 +264,9 @@ TEST_F(FrameMessageTest, PagesGetTheHostsMessages) {
     FFrame.BroadcastToPages(hostlib::MsgPageNotify, 0, 0);
     FFrame.BroadcastToPages(hostlib::MsgPageHostObject, 0, 0);
     FFrame.CloseOtherPages();
-    EXPECT_EQ(page->Messages,
-              (std::vector<uint32_t>{hostlib::MsgPageSkin, hostlib::MsgPageNotify,
-                                     hostlib::MsgPageHostObject, hostlib::MsgPageClose}));
+    EXPECT_EQ(page->Messages, (std::vector<uint32_t>{hostlib::MsgPageSkin, hostlib::MsgPageNotify,
+                                                     hostlib::MsgPageHostObject,
+                                                     hostlib::MsgPageClose}));
     EXPECT_TRUE(FFrame.Pages().empty());
 }
 
@@ -284,9 +286,8 @@ TEST(NoFrameTest, SendersAnswerMinusOneAndCopyDataIsSkipped) {
 
 class ShellServicesTest : public ::testing::Test {
 protected:
-    ShellServicesTest()
-        : FPlatform(rtl::MakeRef<TShellPlatformManager>(FInstall.Root(), "",
-                                                        "https://127.0.0.1:8443/dudi", "/ca.pem")) {
+    ShellServicesTest() : FPlatform(rtl::MakeRef<TShellPlatformManager>(
+                              FInstall.Root(), "", "https://127.0.0.1:8443/dudi", "/ca.pem")) {
         TOpenPorts ports;
         ports.Message = [this](const std::string& text) { FMessages.push_back(text); };
         ports.ShowSettings = [this] { ++FSettings; };
@@ -382,8 +383,8 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
 
 TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
     testsupport::TFixtureInstall install;
-    auto platform =
-        rtl::MakeRef<TShellPlatformManager>(install.Root(), "", "https://127.0.0.1:8443/ws", "");
+    auto platform = rtl::MakeRef<TShellPlatformManager>(install.Root(), "",
+                                                        "https://127.0.0.1:8443/ws", "");
     std::vector<std::string> opened;
     platform->SetOpenUrl([&](const std::string& url) {
         opened.push_back(url);
@@ -579,8 +580,24 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
     });
     timer.start();
+    // The new company has no certificate type recorded: the home page asks once; the user
+    // closes the question, keeping the first type.
+    int certQuestions = 0;
+    QTimer certTimer;
+    certTimer.setInterval(20);
+    QObject::connect(&certTimer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->findChild<QWidget*>("cbxCertType")) {
+                ++certQuestions;
+                dialog->reject();
+            }
+        }
+    });
+    certTimer.start();
     EXPECT_EQ(app.Start(), -1);
     ASSERT_TRUE(walked);
+    EXPECT_EQ(certQuestions, 1);
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(seen[0], c.Page);
@@ -634,9 +651,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     : "Standard");
     });
 
-// What the home page's first show tells the user on this installation: it ships no
-// "cryptConfig.xml" for the certificate-type check yet.
-std::vector<std::string> LoginBoxes() { return {"配置cryptConfig.xml文件非法，请检查！"}; }
+// What the home page's first show tells the user on this installation: nothing, the fixture
+// company has its certificate type recorded.
+std::vector<std::string> LoginBoxes() { return {}; }
 
 TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
     TDefaultInstall install(true);
@@ -743,10 +760,29 @@ TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
+TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
+    ASSERT_TRUE(std::filesystem::exists(FHost.Root() / ClientEntry / "libpayeeview.so"));
+    const std::string code = "M9300-02-01-00-00";
+    ASSERT_STREQ(FindFunction(code)->Name, "人员信息采集");
+    std::string params;
+    ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, params)) << params;
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName().toStdString(), "frmNsrMgrView");
+    EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(FApp.Windows().FindWindow(FApp.Frame().PageOf(code)), view);
+    // The tabs and the month are shown; the list loads from the view's own timer.
+    auto* home = view->findChild<QWidget*>("btnChinese");
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
 TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
-    // "人员信息采集": its plug-in is not installed.
+    // "专项附加扣除信息采集": its plug-in is not installed.
     std::string params = "Code=02-01;";
-    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params));
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9101-02-01-15-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
@@ -755,7 +791,7 @@ TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
     // From the navigation the host tells the user.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
-    emit nav->itemClicked(nav->item(0));
+    emit nav->itemClicked(nav->item(3));
     std::vector<std::string> boxes = LoginBoxes();
     boxes.push_back(NotProvidedText);
     EXPECT_EQ(FHost.Boxes, boxes);
@@ -790,8 +826,7 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     ASSERT_EQ(companies["data"]["qylist"].size(), 1u);
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["djxh"], DemoDjxh(number));
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["nsrmc"], "演示企业000X");
-    const auto assessed =
-        ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
+    const auto assessed = ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
     EXPECT_EQ(assessed["data"]["qyxx"]["jcxx"]["nsrsbh"], number);
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["nr"], "N");
@@ -807,8 +842,7 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
 }
 
 TEST_F(FrameMessageTest, BalloonsShowAndClose) {
-    hostlib::DoPopupBalloon(FFrame.Handle(), "请输入纳税人识别号",
-                            hostlib::TBalloonPlacement::Below);
+    hostlib::DoPopupBalloon(FFrame.Handle(), "请输入纳税人识别号", hostlib::TBalloonPlacement::Below);
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "Balloon" && w->isVisible()) ++shown;
@@ -842,9 +876,8 @@ TEST(HostLibTest, ShellServicesThroughHostlib) {
     EXPECT_EQ(hostlib::GetALLProductCodeList(), std::vector<std::string>{"M9"});
     EXPECT_EQ(hostlib::ktAppVerTypeCode(), "10");
     hostlib::SetSubAppCommonUserConfigParam("M9", "Run", "Last", "x=1;y");
-    EXPECT_EQ(
-        rtl::TIniFile(hostlib::GetSubAppCommonUserConfigFile("M9")).ReadString("Run", "Last", ""),
-        "x=1;y");
+    EXPECT_EQ(rtl::TIniFile(hostlib::GetSubAppCommonUserConfigFile("M9")).ReadString("Run", "Last", ""),
+              "x=1;y");
     hostlib::SwitchCompanyContext({"91110108MA0000000X", "演示企业", "1"});
     EXPECT_EQ(hostlib::GetCompanyInfoVO().Name, "演示企业");
     EXPECT_EQ(hostlib::FindWindowByClass("Tfrm_MainFrame"), frame.Handle());
