@@ -20,9 +20,13 @@ ULV_FRAMEWORK_EXPORTS()
 
 namespace {
 
-shellview::TStartup& Startup() {
+shellview::TPluginWorld& World() {
     static shellview::TPluginWorld world;
-    static shellview::TStartup startup(world);
+    return world;
+}
+
+shellview::TStartup& Startup() {
+    static shellview::TStartup startup(World());
     return startup;
 }
 
@@ -84,6 +88,7 @@ ULV_EXPORT void AirInit(intptr_t, intptr_t, char**) {}
 
 ULV_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
     try {
+        World().ReleaseViews();
         return Startup().FreeDLLProc();
     } catch (...) {
         return true;

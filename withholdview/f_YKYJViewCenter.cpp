@@ -16,6 +16,7 @@
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
+#include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
 
 namespace withholdview {
 
@@ -101,6 +102,10 @@ int32_t InternalViewCenter(int32_t hostValue, std::string_view viewCode,
         switch (row->Action) {
             case TViewAction::MainView:
                 return ShowFillYKYJReport(hostValue);
+            case TViewAction::ScheduleSYJKBX:
+                return ShowSYJKBXFuBInfoExt(hostValue, std::string(params));
+            case TViewAction::ScheduleSYYLBX:
+                return ShowSYYLBXFuBInfoExt(hostValue, std::string(params));
             case TViewAction::ReportFill:
                 return ShowReportFillExt(hostValue, std::string(params));
             default:

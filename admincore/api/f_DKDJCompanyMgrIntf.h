@@ -312,6 +312,12 @@ struct ICZYManager : framework::IBusinessObject {
     // The user name; not stored.
     virtual std::string GetYHM() = 0;
     virtual void SetYHM(std::string_view value) = 0;
+    // The password kept for "记住密码" (the stored MM is a hash and cannot give it back); empty
+    // when none is kept or SFJZMM is off.
+    virtual std::string GetRememberedPassword() = 0;
+    // Keeps `password` encrypted with the platform's stored-text encoding while SFJZMM is on; an
+    // empty text forgets it. SavePassword and a SaveUserInfo with SFJZMM off forget it too.
+    virtual void SetRememberedPassword(std::string_view password) = 0;
 
 protected:
     ~ICZYManager() = default;

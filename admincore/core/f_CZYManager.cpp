@@ -24,6 +24,9 @@ constexpr const char* ErrPasswordWrong = "密码错误！";
 constexpr int32_t CodeRule = 1;
 constexpr int32_t CodeDBFailed = 1000002;
 constexpr const char* StampFormat = "yyyy-mm-dd hh:nn:ss";
+// The remembered password in the user configuration, encrypted.
+constexpr const char* RememberSection = "LoginRemember";
+constexpr const char* RememberKey = "MM";
 
 struct TPost {
     const char* Code;
@@ -95,6 +98,19 @@ TCZYManager::TCZYManager()
           TCZYManagerEnv env;
           env.MainDB = [] { return framework::GetGlobalVars()->GetMainDB(); };
           env.BaseFuncs = [] { return framework::GetBaseFuncs(); };
+          env.ReadRemembered = [] {
+              return framework::GlobalVarsUserConfig()->ReadValue(RememberSection, RememberKey,
+                                                                  "");
+          };
+          env.WriteRemembered = [](std::string_view stored) {
+              framework::GlobalVarsUserConfig()->WriteValue(RememberSection, RememberKey, stored);
+          };
+          env.Encode = [](std::string_view text, std::string& stored) {
+              return framework::GlobalVarsPlatformManager()->EncodeStoredText(text, stored);
+          };
+          env.Decode = [](std::string_view stored, std::string& text) {
+              return framework::GlobalVarsPlatformManager()->DecodeStoredText(stored, text);
+          };
           return env;
       }()) {}
 
@@ -224,6 +240,7 @@ int32_t TCZYManager::SavePassword(std::string_view password) {
         const std::string stored = HashCZYPassword(password);
         if (!WriteRow(&stored, "TCZYManager.SavePassword")) return -1;
         FMM = stored;
+        SetRememberedPassword("");
         return 0;
     });
 }
@@ -232,7 +249,10 @@ int32_t TCZYManager::SaveUserInfo() {
     return framework::RunGuarded(FErrorInfo.Get(), "TCZYManager.SaveUserInfo", [&]() -> int32_t {
         const rtl::TDateTime previous = FGXSJ;
         FGXSJ = FEnv.Now();
-        if (WriteRow(nullptr, "TCZYManager.SaveUserInfo")) return 0;
+        if (WriteRow(nullptr, "TCZYManager.SaveUserInfo")) {
+            if (!FSFJZMM) SetRememberedPassword("");
+            return 0;
+        }
         FGXSJ = previous;
         return -1;
     });
@@ -300,6 +320,34 @@ int32_t TCZYManager::CheckPassword(std::string_view password) {
     }
     FErrorInfo->SetError(CodeRule, ErrPasswordWrong);
     return -1;
+}
+
+// --- the remembered password
+
+std::string TCZYManager::GetRememberedPassword() {
+    if (!FSFJZMM || !FEnv.ReadRemembered || !FEnv.Decode) return {};
+    try {
+        const std::string stored = FEnv.ReadRemembered();
+        std::string text;
+        if (stored.empty() || !FEnv.Decode(stored, text)) return {};
+        return text;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TCZYManager.GetRememberedPassword]") + e.what());
+        return {};
+    }
+}
+
+void TCZYManager::SetRememberedPassword(std::string_view password) {
+    if (!FEnv.WriteRemembered) return;
+    try {
+        std::string stored;
+        if (FSFJZMM && !password.empty() && FEnv.Encode && FEnv.Encode(password, stored))
+            FEnv.WriteRemembered(stored);
+        else
+            FEnv.WriteRemembered("");
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TCZYManager.SetRememberedPassword]") + e.what());
+    }
 }
 
 // --- registration with the framework

@@ -19,6 +19,12 @@ struct TCZYManagerEnv {
     std::function<rtl::Ref<dbgate::IDBMechanism>()> MainDB;
     std::function<rtl::TDateTime()> Now;
     std::function<rtl::Ref<svclib::IBaseFuncs>()> BaseFuncs;
+    // Where the remembered password lies, in its stored (encrypted) form; the defaults use the
+    // user configuration and the platform manager's stored-text encoding.
+    std::function<std::string()> ReadRemembered;
+    std::function<void(std::string_view stored)> WriteRemembered;
+    std::function<bool(std::string_view text, std::string& stored)> Encode;
+    std::function<bool(std::string_view stored, std::string& text)> Decode;
 };
 
 class TCZYManager : public framework::TBusinessObjectImpl<ICZYManager> {
@@ -36,6 +42,8 @@ public:
     int32_t SaveUserInfo() override;
     int32_t VerifyUserInfo(std::string& field) override;
     int32_t CheckPassword(std::string_view password) override;
+    std::string GetRememberedPassword() override;
+    void SetRememberedPassword(std::string_view password) override;
 
     // Loads the row; 0, or -1 on a database failure.
     int32_t InitCZYXX();

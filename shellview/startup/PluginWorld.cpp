@@ -21,6 +21,7 @@
 #include "hostlib/HostLib.h"
 #include "shellview/company/CompanyMgrServices.h"
 #include "shellview/company/f_FrmCompanyMgrView.h"
+#include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
 #include "shellview/startup/FrameMessaging.h"
@@ -137,13 +138,22 @@ bool TPluginWorld::IsLogInByMorvel() {
 void TPluginWorld::CreateViews() {
     auto manager = GetDUDICompanyManager();
     if (!manager) return;
-    // The login and company windows join as their views are built; the company manager runs its
-    // flow with the slots it has.
+    // The login, registration and company windows join as their views are built; the company
+    // manager runs its flow with the slots it has.
+    login::InstallEntryViews(*manager);
     manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
         std::make_unique<registration::TRegisteServices>()));
     manager->SetMutilSelector(rtl::MakeRef<company::TCompanyMgrSelector>(
         std::make_unique<company::TCompanyMgrServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
+}
+
+void TPluginWorld::ReleaseViews() {
+    auto manager = GetDUDICompanyManager();
+    if (!manager) return;
+    login::FreeEntryViews(*manager);
+    manager->SetRegisteView(nullptr);
+    manager->SetMutilSelector(nullptr);
 }
 
 bool TPluginWorld::SystemLogin(std::string& message) {

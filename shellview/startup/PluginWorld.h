@@ -28,6 +28,9 @@ public:
     std::string CurrentSystemCode() override;
     void RestartAuxiliary() override;
     void StopAuxiliary() override { FAuxiliary.Stop(); }
+    // Takes the plug-in's windows back from the company manager and deletes them, while their
+    // code is still loaded.
+    void ReleaseViews();
     void RunDataTransfer() override;
     bool IsLogInByMorvel() override;
     // The client descriptor does not carry the flag: the client never runs inside the

@@ -29,17 +29,23 @@ ulv_fuzz(withholdcore_health_row_fuzz SOURCES fuzz/HealthRowFuzz.cpp
 # The export workbooks the schedule and the platform's policies ship, written by a small program of ours into the client's
 # template folder of the build's installation.
 add_executable(health_templates tools/HealthTemplates.cpp)
-target_link_libraries(health_templates PRIVATE workbook)
+# The import headings come from the import's own header.
+target_link_libraries(health_templates PRIVATE workbook withholdcore_details)
 set(health_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls)
 set(health_platform_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/中保信商业健康保险导出模板.xls)
+set(health_import_template
+    ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy/商业健康保险税前扣除情况明细表.xls)
 add_custom_command(
-    OUTPUT ${health_export_template} ${health_platform_export_template}
+    OUTPUT ${health_export_template} ${health_platform_export_template} ${health_import_template}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy
     COMMAND health_templates ${health_export_template} ${health_platform_export_template}
+            ${health_import_template}
     DEPENDS health_templates
     COMMENT "Writing the health insurance export workbooks"
     VERBATIM)
 add_custom_target(health_template_files ALL
-    DEPENDS ${health_export_template} ${health_platform_export_template})
+    DEPENDS ${health_export_template} ${health_platform_export_template}
+            ${health_import_template})

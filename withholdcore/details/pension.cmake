@@ -31,20 +31,24 @@ add_executable(pension_templates tools/PensionTemplates.cpp)
 target_link_libraries(pension_templates PRIVATE workbook)
 set(pension_import_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy/税延养老保险附表导入.xls)
+# The same import workbook under the name the schedule view hands out as its template.
+set(pension_view_template
+    ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy/税延型商业养老保险税前扣除明细表.xls)
 set(pension_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/税延养老保险扣除情况明细表_导出模板.xls)
 set(pension_platform_export_template
     ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template/中保信税延养老保险导出模板.xls)
 add_custom_command(
     OUTPUT ${pension_import_template} ${pension_export_template}
-           ${pension_platform_export_template}
+           ${pension_platform_export_template} ${pension_view_template}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Help/zy
             ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Misc/Template
     COMMAND pension_templates ${pension_import_template} ${pension_export_template}
             ${pension_platform_export_template}
+    COMMAND ${CMAKE_COMMAND} -E copy ${pension_import_template} ${pension_view_template}
     DEPENDS pension_templates
     COMMENT "Writing the tax-deferred pension schedule's workbooks"
     VERBATIM)
 add_custom_target(pension_template_files ALL
     DEPENDS ${pension_import_template} ${pension_export_template}
-            ${pension_platform_export_template})
+            ${pension_platform_export_template} ${pension_view_template})

@@ -2,11 +2,13 @@
 // <build>/screens/withholdview_*.png over the shared view fixture (scripts/screens).
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
+#include "viewlib/controls/MsgHint.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -21,6 +23,8 @@
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
+#include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
+#include "withholdview/schedules/f_FrmYKYJInsEdit.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewDataEnv.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -87,6 +91,87 @@ TEST_F(ScreensTest, MainViewAndChoosers) {
     ASSERT_NE(SelectFuBInstance(), nullptr);
     EXPECT_EQ(SelectFuBInstance()->VSTMain->topLevelItemCount(), 3);
     Save(view, "withholdview_select_fub.png");
+}
+
+TEST_F(ScreensTest, InsuranceSchedules) {
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650.50, SRE = 10000 WHERE SYJKBX > 0");
+    auto month = [&](int sbbz) {
+        auto info = rtl::MakeRef<TYKYJDeclareInfo>();
+        info->SetSDYF("201903");
+        info->SetSBBZ(sbbz);
+        Declare->Info = rtl::Query<IUlv_DeclareInfo>(info);
+    };
+    struct TShot {
+        TInsKind Kind;
+        int SBBZ;
+        const char* View;
+        const char* Editor;
+    };
+    const TShot shots[] = {
+        {TInsKind::Health, 0, "withholdview_fub_syjkbx.png", "withholdview_syjkbx_edit.png"},
+        {TInsKind::Health, 2, "withholdview_fub_syjkbx_declared.png",
+         "withholdview_syjkbx_edit_declared.png"},
+        {TInsKind::Pension, 0, "withholdview_fub_syylbx.png", "withholdview_syylbx_edit.png"},
+        {TInsKind::Pension, 2, "withholdview_fub_syylbx_declared.png",
+         "withholdview_syylbx_edit_declared.png"},
+    };
+    for (const TShot& shot : shots) {
+        SCOPED_TRACE(shot.View);
+        month(shot.SBBZ);
+        Tfrm_YKYJFuBFill_Ins view(nullptr, shot.Kind);
+        view.resize(1100, 420);
+        view.show();
+        view.tmrInitTimer();
+        ASSERT_EQ(view.VSTMain->topLevelItemCount(), 3);
+        Tfrm_YKYJInsEdit& edit = *InsEditInstance(shot.Kind);
+        edit.Prepare(view.Ctrl.Model().Summary(0).Get(), {}, {});
+        if (shot.SBBZ == 0) {
+            TInsEditController& c = edit.Ctrl;
+            if (shot.Kind == TInsKind::Health) {
+                const char* texts[] = {"201812345678901231", "2019-01-01", "2400.00", "120.50",
+                                       "120.50"};
+                for (int col = 1; col <= 5; ++col) c.EndEdit(0, col, texts[col - 1]);
+                c.AddClicked();
+                const char* second[] = {"201901234567890121", "2019-02-15", "960.00", "80.00",
+                                        "79.50"};
+                for (int col = 1; col <= 5; ++col) c.EndEdit(1, col, second[col - 1]);
+            } else {
+                const char* texts[] = {"Y10000000000000001", "201903", "1234", "8400.00",
+                                       "700.00", "650.50"};
+                for (int col = 1; col <= 6; ++col) c.EndEdit(0, col, texts[col - 1]);
+            }
+            ASSERT_TRUE(c.SaveClicked());
+            view.NotifyMainView();
+        }
+        Save(view, shot.View);
+        edit.show();
+        Save(edit, shot.Editor);
+        if (shot.SBBZ == 0) {
+            // A refused check: the cell's editor with the refusal as its balloon.
+            edit.Ctrl.EndEdit(0, shot.Kind == TInsKind::Health ? 4 : 3,
+                              shot.Kind == TInsKind::Health ? "3000.00" : "123");
+            edit.activateWindow();
+            EXPECT_EQ(edit.Ctrl.CheckSave(), -1);
+            QApplication::processEvents();
+            // The balloons are windows of their own: laid over the dialog's picture.
+            QImage img = edit.grab().toImage();
+            QPainter p(&img);
+            int balloons = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* balloon = dynamic_cast<viewlib::TControlMsgHint*>(w);
+                if (!balloon || !balloon->isVisible()) continue;
+                p.drawPixmap(edit.mapFromGlobal(balloon->geometry().topLeft()), balloon->grab());
+                ++balloons;
+            }
+            p.end();
+            EXPECT_EQ(balloons, 1);
+            const char* name = shot.Kind == TInsKind::Health
+                                   ? "withholdview_syjkbx_edit_balloon.png"
+                                   : "withholdview_syylbx_edit_balloon.png";
+            EXPECT_TRUE(img.save(QString::fromStdString((Dir() / name).string())));
+        }
+        edit.hide();
+    }
 }
 
 TEST_F(ScreensTest, StepButtonStyles) {

@@ -44,6 +44,17 @@ protected:
         env.BaseFuncs = [] {
             return rtl::Ref<svclib::IBaseFuncs>(rtl::MakeRef<svclib::TBaseFuncs>().Get());
         };
+        env.ReadRemembered = [this] { return FRemembered; };
+        env.WriteRemembered = [this](std::string_view stored) { FRemembered = stored; };
+        env.Encode = [](std::string_view text, std::string& stored) {
+            stored = "enc:" + std::string(text);
+            return true;
+        };
+        env.Decode = [](std::string_view stored, std::string& text) {
+            if (stored.substr(0, 4) != "enc:") return false;
+            text = stored.substr(4);
+            return true;
+        };
         return rtl::MakeRef<TCZYManager>(std::move(env));
     }
     void Exec(const std::string& sql) {
@@ -80,7 +91,37 @@ protected:
     fs::path FFolder;
     rtl::Ref<dbgate::IDBMechanism> FDB;
     rtl::TDateTime FNow = rtl::EncodeDate(2024, 3, 5) + 0.5;
+    std::string FRemembered;
 };
+
+// The hash cannot give the password back: a remembered copy is kept encrypted, only while
+// "记住密码" is on, and forgotten when it goes off or the password changes.
+TEST_F(CZYManagerTest, RememberedPasswordIsEncryptedAndForgotten) {
+    auto m = Make();
+    m->SetRememberedPassword("Pw-12345");
+    EXPECT_EQ(FRemembered, "") << "not kept while SFJZMM is off";
+    m->SetSFJZMM(true);
+    m->SetRememberedPassword("Pw-12345");
+    EXPECT_EQ(FRemembered, "enc:Pw-12345");
+    EXPECT_EQ(m->GetRememberedPassword(), "Pw-12345");
+    FRemembered = "damaged";
+    EXPECT_EQ(m->GetRememberedPassword(), "");
+    m->SetRememberedPassword("Pw-12345");
+
+    // Unticked and saved: forgotten.
+    Fill(*m);
+    m->SetSFJZMM(false);
+    EXPECT_EQ(m->GetRememberedPassword(), "");
+    ASSERT_EQ(m->SaveUserInfo(), 0);
+    EXPECT_EQ(FRemembered, "");
+
+    // A new password forgets the old copy.
+    m->SetSFJZMM(true);
+    m->SetRememberedPassword("Pw-12345");
+    ASSERT_EQ(m->SavePassword("Ab-67890"), 0);
+    EXPECT_EQ(FRemembered, "");
+    EXPECT_EQ(m->GetRememberedPassword(), "");
+}
 
 TEST_F(CZYManagerTest, PasswordRule) {
     struct TCase {

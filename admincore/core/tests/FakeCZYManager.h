@@ -43,6 +43,8 @@ public:
     void SetWYSBH(std::string_view) override {}
     std::string GetYHM() override { return {}; }
     void SetYHM(std::string_view) override {}
+    std::string GetRememberedPassword() override { return {}; }
+    void SetRememberedPassword(std::string_view) override {}
     ULV_PROPERTIES(TFakeCZYManager, framework::TBusinessObjectImpl<admincore::ICZYManager>) {}
 
     bool SFQY = false;

@@ -31,6 +31,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_WITHHOLDVIEW_SO
     parts.WithholdView = build / ULV_WITHHOLDVIEW_SO;
 #endif
+#ifdef ULV_PAYEEVIEW_SO
+    parts.PayeeView = build / ULV_PAYEEVIEW_SO;
+#endif
     parts.DBGate = build / ULV_DBGATE_SO;
     parts.Shipped = build / ULV_SHIPPED_DIR;
     return parts;

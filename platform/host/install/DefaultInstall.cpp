@@ -14,6 +14,8 @@
 #include "host/install/HostInstall.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
+#include "rtl/IniFile.h"
 #include "svclib/Debugger.h"
 #include "svclib/InstallDir.h"
 
@@ -45,7 +47,7 @@ void LayDownIncomeItemRules(const fs::path& database) {
 // The installation's company, registered as the registration stores one, while the database
 // holds none: it declares without the network (no registration number), so that the client logs
 // it in without reaching the tax server.
-void LayDownDefaultCompany(const fs::path& database) {
+void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
     auto service = dbgate::MakeDBService();
     auto db = service->OpenSQLite("DefaultInstall", database.string());
     if (!db) throw rtl::EFileError("Cannot open the database: " + service->GetLastError());
@@ -67,6 +69,15 @@ void LayDownDefaultCompany(const fs::path& database) {
         if (!command->Execute())
             throw rtl::Exception("Cannot lay down the default company: " +
                                  command->GetLastError());
+    }
+    // It declares with the declaration password: no certificate type to choose at its login.
+    const fs::path userConfig = root / ClientEntry / "UserData" / "UserConfig.ini";
+    rtl::CreatePrivateFolders(userConfig.parent_path());
+    rtl::TIniFile ini(userConfig);
+    if (ini.ReadString(DefaultCompanyCode, "cryptType", "").empty()) {
+        ini.WriteString(DefaultCompanyCode, "cryptType", "0011");
+        ini.UpdateFile();
+        fs::permissions(userConfig, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 
@@ -96,7 +107,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     for (const fs::path* part : {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore})
         if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
-    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView})
+    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView})
         if (!part->empty()) AddFile(root, *part, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
@@ -114,7 +125,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     const fs::path database = root / DatabaseEntry;
     CreateDatabase(database);
     LayDownIncomeItemRules(database);
-    if (choice.DefaultCompany) LayDownDefaultCompany(database);
+    if (choice.DefaultCompany) LayDownDefaultCompany(root, database);
     // Absolute: the client takes a relative path from its own folder, not from the root. Written
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));

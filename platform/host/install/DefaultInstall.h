@@ -20,6 +20,7 @@ struct TBuiltParts {
     std::filesystem::path ShellView;
     // The withholding view plug-in the host opens functions from; empty leaves it out.
     std::filesystem::path WithholdView;
+    std::filesystem::path PayeeView;
     std::filesystem::path DBGate;
     // The installation layout of the build tree: the data files the build ships.
     std::filesystem::path Shipped;

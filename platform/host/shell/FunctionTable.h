@@ -33,6 +33,7 @@ const TFunctionEntry* FindFunction(std::string_view code);
 std::string WithholdViewCode(std::string_view code);
 inline constexpr const char* WithholdViewLibrary = "libwithholdview.so";
 inline constexpr const char* ViewCenterExport = "InternalViewCenter";
+inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";
 
 // The settings exports of the entry plug-in that the settings centre lists, with their titles,
 // in order; "NoVisibleMenus" names those left out.

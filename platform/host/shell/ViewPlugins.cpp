@@ -24,13 +24,28 @@ winapi::TLibrary* TViewPlugins::Library(const std::filesystem::path& library) {
 THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunctionEntry& entry,
                                std::string_view params, int32_t hostValue) {
     FError.clear();
-    // Only the view centre's calling convention is known to the host.
-    if (std::string_view(entry.Export) != ViewCenterExport) {
+    // The view centre's calling convention and the person view's (three integers it ignores).
+    const bool personView = std::string_view(entry.Export) == PersonViewExport;
+    if (std::string_view(entry.Export) != ViewCenterExport && !personView) {
         FError = "Unknown view export: " + std::string(entry.Export);
         return NoWindow;
     }
     winapi::TLibrary* lib = Library(library);
     if (!lib) return NoWindow;
+    if (personView) {
+        using TShow = int32_t (*)(int32_t, int32_t, int32_t);
+        auto show = lib->Proc<TShow>(PersonViewExport);
+        if (!show) {
+            FError = lib->LastError();
+            return NoWindow;
+        }
+        const int32_t view = show(hostValue, 0, 0);
+        if (view <= 0 || !FWindows.IsWindow(view)) {
+            FError = "The view did not open: " + std::string(entry.ViewCode);
+            return NoWindow;
+        }
+        return view;
+    }
     using TViewCenter = int32_t (*)(int32_t, const char*, const char*);
     auto center = lib->Proc<TViewCenter>(ViewCenterExport);
     if (!center) {

@@ -53,6 +53,8 @@ public:
     void SetSFQY(bool v) override { SFQY = v; }
     bool GetSFJZMM() override { return false; }
     void SetSFJZMM(bool) override {}
+    std::string GetRememberedPassword() override { return {}; }
+    void SetRememberedPassword(std::string_view) override {}
     int32_t GetGXBZ() override { return GXBZ; }
     rtl::TDateTime GetGXSJ() override { return 0; }
     void SetGXBZ(int32_t v) override { GXBZ = v; }

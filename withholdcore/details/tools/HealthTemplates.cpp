@@ -2,11 +2,13 @@
 // that the export replaces, the agent's name and number, the headings, room for 19 detail lines
 // and the declaration line below them; and the export of the platform's health-insurance
 // policies: its headings in the first row, one policy a row below them. .xlsx packages under the
-// names the client looks for.
-//     health_templates <export file> <platform policies export file>
+// names the client looks for; and, when a third file is named, the import workbook: the headings
+// the import recognises in its first row.
+//     health_templates <export file> <platform policies export file> [<import file>]
 #include <cstdio>
 #include <exception>
 
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "workbook/Writer.h"
 
 namespace {
@@ -51,16 +53,30 @@ void WritePlatformExportTemplate(const char* file) {
     book.Close();
 }
 
+void WriteImportTemplate(const char* file) {
+    workbook::WorkbookWriter book(file);
+    const size_t sheet = book.AddSheet("商业健康保险附表");
+    uint32_t col = 0;
+    for (std::string_view heading : withholdcore::details::SYJKBXImportHeadings) {
+        book.WriteText(sheet, 0, col, heading);
+        book.SetColumnWidth(sheet, col++, workbook::FitWidth(heading) + 6);
+    }
+    book.Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <export file> <platform policies export file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s <export file> <platform policies export file> [<import file>]\n",
+                     argv[0]);
         return 2;
     }
     try {
         WriteExportTemplate(argv[1]);
         WritePlatformExportTemplate(argv[2]);
+        if (argc == 4) WriteImportTemplate(argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

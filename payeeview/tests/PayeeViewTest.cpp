@@ -1,0 +1,767 @@
+// The person views: their rules as tables, the management view over the shared view fixture with
+// the real person manager, and the editor driven through its controls.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "admincore/api/f_ColumnSetMgrIntf.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_VarConstIntf.h"
+#include "framework/net/f_NetIntf.h"
+#include "svclib/IHttpClient.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "host/window/HostWindows.h"
+#include "payeecore/core/f_NsrQueryConditionImpl.h"
+#include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeecore/core/tests/NsrManagerTestDicts.h"
+#include "payeeview/f_FrmNsrEditView.h"
+#include "payeeview/f_FrmNsrMgrView.h"
+#include "payeeview/f_NsrViewRules.h"
+#include "payeeview/f_PayeeViewPublic.h"
+#include "viewlib/controls/PopControl.h"
+#include "viewlib/grid/GridModel.h"
+#include "payeeview/f_VertListPreload.h"
+#include "payeeview/tests/PayeeViewTestEnv.h"
+#include "payeeview/tests/QtTsanSuppression.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/PersonSubmission.h"
+#include "taxsim/TaxServer.h"
+#include "taxsim/TrustingClient.h"
+#include "testing/BuildPaths.h"
+#include "testing/FontLeakSuppression.h"
+#include "testing/ViewFixture.h"
+#include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/VertList.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/forms/ViewEmbedding.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace payeeview {
+namespace {
+
+using payeecore::testenv::TNsrDBEnv;
+
+// --- rules
+
+TEST(NsrViewRulesTest, QueryConditionFromTheSearch) {
+    TSearchLookups lookups;
+    lookups.ZZLXCode = [](const std::string& n) { return n == "居民身份证" ? "201" : ""; };
+    lookups.NSRZTCode = [](const std::string& n) { return n == "正常" ? 0 : 1; };
+    lookups.RZZTCode = [](const std::string& n) { return n == "验证通过" ? 2 : 3; };
+    lookups.SBZTCode = [](const std::string& n) { return n == "报送失败" ? 3 : 0; };
+    lookups.YesNo = [](const std::string& n) { return n == "是" ? 1 : n == "否" ? 0 : -1; };
+    struct Case {
+        const char* Name;
+        std::function<void(TSearchValues&)> Set;
+        std::function<void(payeecore::INsrQueryCondition&)> Check;
+    };
+    const Case cases[] = {
+        {"nothing chosen", [](TSearchValues&) {},
+         [](payeecore::INsrQueryCondition& c) {
+             EXPECT_EQ(c.GetNSRZT(), -1);
+             EXPECT_EQ(c.GetRZZT(), "-1");
+             EXPECT_EQ(c.GetSBZT(), "-1");
+             EXPECT_EQ(c.GetOption1(), NoOption);
+             EXPECT_EQ(c.GetOption3(), NoOption);
+             EXPECT_EQ(c.GetZZLX(), "");
+             EXPECT_TRUE(c.GetHasAdvOption());
+         }},
+        {"name part trimmed", [](TSearchValues& v) { v.XM = "  王 "; },
+         [](payeecore::INsrQueryCondition& c) { EXPECT_EQ(c.GetXM(), "王"); }},
+        {"state", [](TSearchValues& v) { v.NSRZTName = "正常"; },
+         [](payeecore::INsrQueryCondition& c) { EXPECT_EQ(c.GetNSRZT(), 0); }},
+        {"verification and submission",
+         [](TSearchValues& v) {
+             v.RZZTName = "验证通过";
+             v.SBZTName = "报送失败";
+         },
+         [](payeecore::INsrQueryCondition& c) {
+             EXPECT_EQ(c.GetRZZT(), "2");
+             EXPECT_EQ(c.GetSBZT(), "3");
+         }},
+        {"yes and no boxes",
+         [](TSearchValues& v) {
+             v.SFJCLSGLName = "是";
+             v.SFGYName = "否";
+         },
+         [](payeecore::INsrQueryCondition& c) {
+             EXPECT_EQ(c.GetOption1(), 1);
+             EXPECT_EQ(c.GetOption3(), 0);
+         }},
+        {"update range",
+         [](TSearchValues& v) {
+             v.GXSJ_Q = rtl::EncodeDate(2019, 3, 1);
+             v.GXSJ_Z = rtl::EncodeDate(2019, 3, 31);
+         },
+         [](payeecore::INsrQueryCondition& c) {
+             EXPECT_EQ(c.GetGXSJ_Q(), "2019-03-01");
+             EXPECT_EQ(c.GetGXSJ_Z(), "2019-03-31");
+         }},
+        {"month flags",
+         [](TSearchValues& v) {
+             v.BYWSR = true;
+             v.SYWSK = true;
+         },
+         [](payeecore::INsrQueryCondition& c) {
+             EXPECT_TRUE(c.GetBYWSR());
+             EXPECT_FALSE(c.GetBYWSK());
+             EXPECT_TRUE(c.GetSYWSK());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchValues values;
+        values.GXSJ_Z = MaxSearchDate();
+        values.NSRZTName = values.RZZTName = values.SBZTName = PleaseSelectText;
+        values.SFJCLSGLName = values.SFGYName = PleaseSelectText;
+        c.Set(values);
+        auto condition = rtl::MakeRef<payeecore::TNsrQueryCondition>();
+        condition->SetOption5(1);
+        SetQueryCondition(values, lookups, *condition);
+        c.Check(*condition);
+        EXPECT_EQ(condition->GetOption5(), 1);  // the tabs own it
+    }
+    TSearchValues reversed;
+    reversed.GXSJ_Q = rtl::EncodeDate(2019, 4, 1);
+    reversed.GXSJ_Z = rtl::EncodeDate(2019, 3, 1);
+    EXPECT_EQ(CheckUpdateRange(reversed), "[更新时间]起始日期不能大于终止日期。");
+    reversed.GXSJ_Z = MaxSearchDate();
+    EXPECT_EQ(CheckUpdateRange(reversed), "");
+}
+
+TEST(NsrViewRulesTest, PageSizeTipsAndTexts) {
+    EXPECT_EQ(ConfiguredPageSize("0", "1000"), 1000);
+    EXPECT_EQ(ConfiguredPageSize("50", "1000"), 50);
+    EXPECT_EQ(ConfiguredPageSize("20000", "1000"), 10000);
+    EXPECT_EQ(ConfiguredPageSize("x", "abc"), 1000);
+    std::string text = "20000", message;
+    PageNumChanged(text, message);
+    EXPECT_EQ(message, "每页最多显示10000条！");
+    EXPECT_EQ(text, "1000");
+    text = "500";
+    PageNumChanged(text, message);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(text, "500");
+    EXPECT_EQ(PageNumOnExit("0"), 1000);
+    EXPECT_EQ(PageNumOnExit(""), 1000);
+    EXPECT_EQ(PageNumOnExit("30"), 30);
+    EXPECT_NE(TipLineText("Y", "Y").find("“验证不通过”"), std::string::npos);
+    EXPECT_NE(TipLineText("N", "Y").find("“待验证”和“待报送”"), std::string::npos);
+    EXPECT_EQ(TipLineText("", ""), "温馨提示：请及时报送新增和修改的人员。");
+    EXPECT_EQ(CellColor("SBZT", 3, 0), ColorFailed);
+    EXPECT_EQ(CellColor("SBZT", 2, 0), ColorText);
+    EXPECT_EQ(CellColor("XM", 0, 0), ColorLink);
+    EXPECT_EQ(CellColor("RZZT", 0, 3), ColorLink);
+    EXPECT_EQ(CellColor("RZZT", 0, 2), ColorText);
+    EXPECT_TRUE(IsLinkCell("rzzt", 1));
+    EXPECT_FALSE(IsLinkCell("RZZT", 2));
+    EXPECT_EQ(RZZTClickText(2), "");
+    EXPECT_EQ(HideAbnormalText(2), "共隐藏[2]条非正常纳税人信息。");
+    EXPECT_EQ(ShowAbnormalText(0), "共恢复[0]条非正常纳税人信息。");
+    const rtl::TDateTime now = rtl::EncodeDateTime(2019, 3, 10, 9, 0, 0);
+    EXPECT_TRUE(VerifyFetchDue("", now));
+    EXPECT_FALSE(VerifyFetchDue("2019-03-09 10:00:00", now));
+    EXPECT_TRUE(VerifyFetchDue("2019-03-09 08:59:59", now));
+    EXPECT_FALSE(VerifyFetchDue("2019-03-10 20:00:00", now));
+}
+
+TEST(NsrViewRulesTest, DocumentKindsLocksAndQuestions) {
+    struct Case {
+        const char* Zzlx;
+        bool Birth;
+        TGJFix Fix;
+        TGJChoices Choices;
+        bool Chinese;
+        bool Star;
+    };
+    const Case cases[] = {
+        {"201", false, TGJFix::China, TGJChoices::All, false, false},
+        {"227", true, TGJFix::China, TGJChoices::All, false, false},
+        {"213", true, TGJFix::Taiwan, TGJChoices::All, false, true},
+        {"210", true, TGJFix::Free, TGJChoices::HongKongMacao, false, true},
+        {"237", true, TGJFix::Free, TGJChoices::HongKongMacao, false, true},
+        {"208", true, TGJFix::Free, TGJChoices::NotChinaNorSpecialAreas, true, true},
+        {"233", true, TGJFix::Free, TGJChoices::NotChinaNorSpecialAreas, true, true},
+        {"240", true, TGJFix::Free, TGJChoices::All, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zzlx);
+        const TZzlxRules r = ZzlxRulesOf(c.Zzlx);
+        EXPECT_EQ(r.BirthDateEnabled, c.Birth);
+        EXPECT_EQ(r.Nationality, c.Fix);
+        EXPECT_EQ(r.Choices, c.Choices);
+        EXPECT_EQ(r.ChineseNameEnabled, c.Chinese);
+        EXPECT_EQ(r.BirthCountryStar, c.Star);
+    }
+    struct Lock {
+        int32_t Rzzt;
+        bool Foreign, XM, ZZLX, GJ;
+    };
+    const Lock locks[] = {{0, false, true, true, false}, {0, true, true, true, true},
+                          {1, true, true, false, false}, {2, false, false, false, false},
+                          {3, false, true, false, false}, {4, true, true, false, false}};
+    for (const Lock& l : locks) {
+        SCOPED_TRACE(l.Rzzt);
+        const TRzztLocks r = RzztLocksOf(l.Rzzt, l.Foreign);
+        EXPECT_EQ(r.XM, l.XM);
+        EXPECT_EQ(r.ZZLX, l.ZZLX);
+        EXPECT_EQ(r.ZZHM, l.ZZLX);
+        EXPECT_EQ(r.GJ, l.GJ);
+    }
+    struct Question {
+        const char *Kind, *Number, *Text;
+    };
+    const Question questions[] = {
+        {"213", "12345678", ""},
+        {"213", "1234567", "[台胞证]的号码只能为8位数字，是否确认无误？"},
+        {"210", "H12345678", ""},
+        {"210", "H1234567", "[台胞证]的号码只能为9位数字和字母混和，是否确认无误？"},
+        {"237", "810000199001010011", ""},
+        {"238", "81000019900101001X", "[台胞证]的号码只能为18位数字，是否确认无误？"},
+        {"233", "USA123456789012", ""},
+        {"233", "USA12345678901", "[台胞证]的号码只能为15位数字和字母混和，是否确认无误？"},
+        {"208", "x", ""},
+    };
+    for (const Question& q : questions) {
+        SCOPED_TRACE(std::string(q.Kind) + " " + q.Number);
+        EXPECT_EQ(OtherDocQuestion(q.Kind, q.Number, "台胞证"), q.Text);
+    }
+    EXPECT_EQ(DuplicatePersonText("居民身份证", "110101199003070019"),
+              "保存失败，人员 [证照类型:居民身份证] [证照号码:110101199003070019]已存在。");
+    EXPECT_EQ(NameChangeLogLine("王芳", "居民身份证", "1101", "王方"),
+              "纳税人：【王芳】（居民身份证-1101）的姓名改为【王方】");
+    TWheelCounter wheel;
+    int step = 0;
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(wheel.Tick(-120, step));
+    EXPECT_TRUE(wheel.Tick(-120, step));
+    EXPECT_EQ(step, 24);
+    EXPECT_EQ(wheel.Count(), 0);
+    std::string reason;
+    const std::string built = RareCharUrl("/spz/index.html", "https://tax.example.cn", 443);
+    EXPECT_EQ(built, "https://tax.example.cn:443/spz/index.html");
+    EXPECT_TRUE(RareCharUrlAllowed(built, "https://tax.example.cn", reason));
+    EXPECT_FALSE(RareCharUrlAllowed("http://tax.example.cn/spz", "https://tax.example.cn", reason));
+    EXPECT_FALSE(RareCharUrlAllowed("https://evil.example/spz", "https://tax.example.cn", reason));
+    EXPECT_FALSE(RareCharUrlAllowed("https://tax.example.cn.evil/x", "tax.example.cn", reason));
+}
+
+// --- the views over the fixture month
+
+class PersonViewTest : public ::testing::Test, protected testing::TPersonViewEnv {
+protected:
+    std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& r : Env.UI().Records()) texts.push_back(r.Text);
+        return texts;
+    }
+    bool Shown(const std::string& text) {
+        for (const auto& t : Messages())
+            if (t == text) return true;
+        return false;
+    }
+    // A view shown and loaded as after its timer.
+    std::unique_ptr<TfrmNsrMgrView> OpenView() {
+        auto view = std::make_unique<TfrmNsrMgrView>();
+        view->resize(1200, 700);
+        view->show();
+        view->tmFormInitTimer();
+        return view;
+    }
+    int Rows(TfrmNsrMgrView& view) { return view.GridViewer->Model().rowCount(); }
+    int ColumnOf(TfrmNsrMgrView& view, const char* prop) {
+        return view.GridViewer->Columns.IndexOfFieldName(QString::fromUtf8(prop));
+    }
+    int RowOf(TfrmNsrMgrView& view, const std::string& name) {
+        for (int r = 0; r < Rows(view); ++r)
+            if (view.PersonAt(r)->GetXM() == name) return r;
+        return -1;
+    }
+
+};
+
+TEST_F(PersonViewTest, ShowsTheMonthWithCountersNoticeOnceAndTip) {
+    auto view = OpenView();
+    const int persons = int(testsupport::TViewFixture::Persons().size());
+    EXPECT_EQ(Rows(*view), persons);
+    EXPECT_EQ(view->lblPageRecCount->text(), QString("共%1条记录").arg(persons));
+    EXPECT_EQ(view->lblPageInfo->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(view->lblZRS->text(), QString::number(persons));
+    EXPECT_EQ(view->lblSDYF->text(), QStringLiteral("2019年03月"));
+    EXPECT_EQ(view->lblWXTS->text(), QStringLiteral("温馨提示：请及时报送新增和修改的人员。"));
+    const auto& first = testsupport::TViewFixture::Persons().front();
+    const int row = RowOf(*view, first.Name);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(view->GridViewer->Model().CellText(row, ColumnOf(*view, "ZZHM")),
+              QString::fromStdString(first.Id));
+    EXPECT_EQ(Modal.Shown, std::vector<std::string>{"Form1"});
+    // Loaded again: the notice stays away; "功能说明" shows it every time.
+    view->tmFormInitTimer();
+    EXPECT_EQ(Modal.Shown.size(), 1u);
+    view->btnGNSM->click();
+    EXPECT_EQ(Modal.Shown.size(), 2u);
+    EXPECT_TRUE(view->btnExport->isEnabled());
+}
+
+TEST_F(PersonViewTest, QueriesTabsPagingAndSorting) {
+    auto view = OpenView();
+    const auto& persons = testsupport::TViewFixture::Persons();
+    // A name part.
+    view->edtXM_search->setText(QString::fromStdString(persons[3].Name));
+    view->btn1->click();
+    EXPECT_EQ(Rows(*view), 1);
+    // Start after end: refused, the list stays.
+    view->dtGXSJ_Q->SetDate(QDate(2019, 4, 1));
+    view->dtGXSJ_Z->SetDate(QDate(2019, 3, 1));
+    view->btn1->click();
+    EXPECT_TRUE(Shown("[更新时间]起始日期不能大于终止日期。"));
+    EXPECT_EQ(Rows(*view), 1);
+    view->btn6->click();
+    EXPECT_TRUE(view->edtXM_search->text().isEmpty());
+    view->btn1->click();
+    EXPECT_EQ(Rows(*view), int(persons.size()));
+    // Nobody is "验证通过" in the fixture: an empty result disables the export.
+    view->cbxRZZT_search->setCurrentText(QStringLiteral("验证通过"));
+    view->btn1->click();
+    EXPECT_EQ(Rows(*view), 0);
+    EXPECT_EQ(view->lblPageRecCount->text(), QStringLiteral("共0条记录"));
+    EXPECT_EQ(view->lblPageInfo->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(view->btnExport->isEnabled());
+    view->btn6->click();
+
+    // Page size: too many rows per page, then 7 per page.
+    view->edtPageNum->setText("20000");
+    view->edtPageNumChange();
+    EXPECT_TRUE(Shown("每页最多显示10000条！"));
+    EXPECT_EQ(view->edtPageNum->text(), QStringLiteral("1000"));
+    view->edtPageNum->setText("7");
+    view->edtPageNumExit();
+    EXPECT_EQ(Env.Platform().SubApps.empty(), false);
+    EXPECT_EQ(framework::GlobalVarsSubAppInfo()->ReadUserConfig("SysConfig", "PageSize", ""), "7");
+    view->btn1->click();
+    EXPECT_EQ(Rows(*view), 7);
+    EXPECT_EQ(view->lblPageInfo->text(), QString("1/%1").arg((persons.size() + 6) / 7));
+
+    // Header sort by name on page 1 sorts the whole list; on page 2 only that page.
+    const int xm = ColumnOf(*view, "XM");
+    view->GridViewer->HeaderClicked(xm);
+    std::vector<std::string> names;
+    for (const auto& p : persons) names.push_back(p.Name);
+    auto sorted = names;
+    rtl::Ref<payeecore::INsrItems> work = view->NsrManager->GetWorkNsrItems();
+    std::vector<std::string> workNames;
+    for (int32_t i = 0; i < work->GetCount(); ++i) workNames.push_back(work->GetNsrItem(i)->GetXM());
+    auto check = workNames;
+    std::sort(check.begin(), check.end());
+    EXPECT_EQ(workNames, check);
+    auto sets = ColumnSetManager();
+    admincore::TColSortDirection direction = admincore::sdNull;
+    std::string field;
+    sets->GetSortColumn(direction, field);
+    EXPECT_EQ(field, "XM");
+    view->btnPageNextClick();
+    EXPECT_EQ(view->lblPageInfo->text().left(2), QStringLiteral("2/"));
+    view->GridViewer->HeaderClicked(xm);  // descending now, page 2 only
+    EXPECT_EQ(view->lblPageInfo->text().left(2), QStringLiteral("2/"));
+    EXPECT_EQ(view->PersonAt(0)->GetXM(), workNames[13]);
+
+    // The abroad tab: its column file and column set.
+    view->btnForeigner->click();
+    EXPECT_EQ(view->ColumnSetKey, "NSRJCXXB_WJR");
+    EXPECT_GE(ColumnOf(*view, "XMZW"), 0);
+    EXPECT_EQ(Rows(*view), 0);  // the fixture's persons are all at home
+    view->btnChinese->click();
+    EXPECT_EQ(view->ColumnSetKey, "NSRJCXXB_ZGJ");
+    EXPECT_EQ(Rows(*view), 7);
+}
+
+TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.Exec("UPDATE NSRJCXXBDB SET NSRZT = 1 WHERE NSRID = '" + persons[0].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 3, FKXX = '证件号码与姓名不一致' WHERE NSRID = '" +
+             persons[1].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET RZZT = 1 WHERE NSRID = '" + persons[2].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET RZZT = 3 WHERE NSRID = '" + persons[3].NSRID + "'");
+    auto view = OpenView();
+    const int all = int(persons.size());
+    EXPECT_EQ(Rows(*view), all);
+    view->HideUnNomalNSR->trigger();
+    EXPECT_TRUE(Shown("共隐藏[1]条非正常纳税人信息。"));
+    EXPECT_EQ(Rows(*view), all - 1);
+    EXPECT_TRUE(view->ShowUnNomalNSR->isVisible());
+    EXPECT_FALSE(view->HideUnNomalNSR->isVisible());
+    view->ShowUnNomalNSR->trigger();
+    EXPECT_TRUE(Shown("共恢复[1]条非正常纳税人信息。"));
+    EXPECT_EQ(Rows(*view), all);
+
+    // The failed submission in red; a click on its text shows the feedback.
+    const int sbzt = ColumnOf(*view, "SBZT");
+    const int failed = RowOf(*view, persons[1].Name);
+    QFont font;
+    QColor color;
+    view->GridViewer->Events.OnPaintText(failed, sbzt, false, false, font, color);
+    EXPECT_EQ(color, QColor(255, 0, 0));
+    view->GridMouseMove(failed, sbzt, 200);  // beside the text
+    EXPECT_FALSE(view->SBZTLinkHot);
+    view->GridCellClick(view->PersonAt(failed));
+    EXPECT_FALSE(Shown("证件号码与姓名不一致"));
+    view->GridMouseMove(failed, sbzt, 10);
+    EXPECT_TRUE(view->SBZTLinkHot);
+    view->GridCellClick(view->PersonAt(failed));
+    EXPECT_TRUE(Shown("证件号码与姓名不一致"));
+    const int rzzt = ColumnOf(*view, "RZZT");
+    for (int i : {2, 3}) {
+        const int row = RowOf(*view, persons[i].Name);
+        view->GridMouseMove(row, rzzt, 10);
+        EXPECT_TRUE(view->RZZTLinkHot);
+        view->GridCellClick(view->PersonAt(row));
+        EXPECT_TRUE(Shown(RZZTClickText(i == 2 ? 1 : 3)));
+    }
+    // A name click opens the editor with that person.
+    std::vector<std::pair<std::string, int>> opened;
+    view->EditPerson = [&](payeecore::INsrItem* p, int mode) {
+        opened.push_back({p ? p->GetXM() : "", mode});
+        return 0;
+    };
+    const int row = RowOf(*view, persons[5].Name);
+    view->GridMouseMove(row, ColumnOf(*view, "XM"), 8);
+    EXPECT_TRUE(view->XMLinkHot);
+    view->GridCellClick(view->PersonAt(row));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::pair<std::string, int>{persons[5].Name, 1}));
+    view->btnAdd->click();
+    EXPECT_EQ(opened.back(), (std::pair<std::string, int>{"", 0}));
+    // Later actions are not offered yet.
+    view->btnBSDJ->click();
+    EXPECT_TRUE(Shown(NotOfferedText));
+}
+
+// The local tax server answers the verification request J075 for two persons under verification.
+class VerificationTest : public PersonViewTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path client = Env.Platform().SubApps.front().RootPath;
+        Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
+                                            &taxsim::TrustingClientClass);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+                      fs::copy_options::overwrite_existing);
+        Persons.Attach(Server);
+        ASSERT_TRUE(Server.Start()) << Server.LastError();
+        Env.Platform().HasHttpServer = true;
+        Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
+        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
+        agent->SetDJXH("10013101000000012345");
+        agent->SetBMBH("B01");
+        agent->SetZGSWSKFJ_DM("13101000000");
+        agent->SetBSRXM("李办税");
+        auto net = framework::GlobalVarsJsonNetManager();
+        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        const auto& fixture = testsupport::TViewFixture::Persons();
+        for (int i : {0, 1}) {
+            Env.Exec("UPDATE NSRJCXXZB SET RZZT = 1, ZZRDJXH = 'D0" + std::to_string(i) +
+                     "' WHERE NSRID = '" + fixture[i].NSRID + "'");
+            Persons.AddPerson({"201", fixture[i].Id, fixture[i].Name, "156",
+                               "D0" + std::to_string(i), "A0" + std::to_string(i),
+                               "S0" + std::to_string(i), i == 0 ? "1" : "7"});
+        }
+    }
+    void TearDown() override { Server.Stop(); }
+    std::string State(int i) {
+        return Env.Text("SELECT RZZT FROM NSRJCXXZB WHERE NSRID = '" +
+                        testsupport::TViewFixture::Persons()[i].NSRID + "'");
+    }
+
+    taxsim::TJsonProtocol Json;
+    taxsim::TPersonSubmission Persons{Json};
+    taxsim::TTaxServer Server;
+};
+
+TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
+    auto view = std::make_unique<TfrmNsrMgrView>();
+    rtl::TDateTime now = rtl::EncodeDateTime(2019, 3, 10, 9, 0, 0);
+    view->Now = [&] { return now; };
+    view->show();
+    const std::string key = rtl::IntToStr(TNsrDBEnv::Agent);
+    auto config = framework::GlobalVarsUserConfig();
+    view->GetIdentityVerifyResult();
+    ASSERT_EQ(Persons.VerifyBatches().size(), 1u);
+    auto asked = Persons.VerifyBatches()[0][0];
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"D00", "D01"}));
+    EXPECT_EQ(State(0), "2");
+    EXPECT_EQ(State(1), "3");
+    EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-10 09:00:00");
+    // Later the same day: nothing is asked.
+    now = rtl::EncodeDateTime(2019, 3, 10, 18, 0, 0);
+    view->GetIdentityVerifyResult();
+    EXPECT_EQ(Persons.VerifyBatches().size(), 1u);
+    EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-10 09:00:00");
+    // The next day the person under verification again is asked.
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    month->GetNsrItem(month->IndexOfNsrID(testsupport::TViewFixture::Persons()[1].NSRID))
+        ->SetRZZT(1);
+    now = rtl::EncodeDateTime(2019, 3, 11, 9, 30, 0);
+    view->GetIdentityVerifyResult();
+    EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-11 09:30:00");
+    ASSERT_EQ(Persons.VerifyBatches().size(), 2u);
+    EXPECT_EQ(Persons.VerifyBatches()[1][0], std::vector<std::string>{"D01"});
+}
+
+// --- the editor
+
+// Two provinces for the address controls.
+class TTwoProvinces : public payeecore::testenv::TTinyJZDZ {
+public:
+    std::string GetProvincesNameList() override { return "北京市\r\n上海市\r\n"; }
+};
+
+// The loaded dictionaries with the address tree.
+class TDictsWithAddresses : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
+
+private:
+    rtl::Ref<codedict::IJZDZCodeDict> FTree =
+        rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
+};
+
+// Drives the editor inside the modal runner: shown, loaded as after its timer, then `Edit`.
+class EditorTest : public PersonViewTest {
+protected:
+    EditorTest() {
+        Env.Factory().RegisterService(
+            codedict::ICodeDictService::IID,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<TDictsWithAddresses>()));
+    }
+    int Open(payeecore::INsrItem* person, int mode,
+             std::function<int(TfrmNsrEditView&)> edit) {
+        Modal.Answer = [edit](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
+            dialog.show();
+            dialog.tmrSetDataTimer();
+            // The title-bar close waits for the address lists.
+            EXPECT_FALSE(dialog.btn_Close->isEnabled());
+            if (dialog.Preloader) dialog.Preloader->Join();
+            QApplication::processEvents();
+            EXPECT_TRUE(dialog.btn_Close->isEnabled());
+            for (auto* v : {dialog.vlcEdtLXDZ_SHENG, dialog.vlcEdtHJSZD_SHENG,
+                            dialog.vlcEdtNEWLXDZ_SHENG}) {
+                EXPECT_TRUE(IsPreloaded(*v));
+                v->Model().Open(false);
+                QStringList items = v->Model().Items(1);
+                items.sort();
+                EXPECT_EQ(items, (QStringList{QStringLiteral("上海市"), QStringLiteral("北京市")}));
+            }
+            const int result = edit(dialog);
+            return result;
+        };
+        return ShowNsrEditView(person, mode);
+    }
+    void Init() {
+        std::string message;
+        ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0);
+    }
+    // Leaves a control as the user does.
+    static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
+};
+
+TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
+    Init();
+    const std::string id = "11010119900307" + std::string("001");
+    const std::string full = id + testsupport::IdCheckChar(id);
+    const int result = Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        EXPECT_EQ(d.lblSysTitle->text(), QStringLiteral("境内人员信息"));
+        EXPECT_EQ(d.cbbEdtZZLX->count(), 2);
+        EXPECT_EQ(d.cbbEdtZZLX->currentText(), QStringLiteral("居民身份证"));
+        EXPECT_FALSE(d.cbbEdtGJ->isEnabled());
+        EXPECT_FALSE(d.dtpEdtCSNY->isEnabled());
+        EXPECT_FALSE(d.pnlJcxxMid->isVisible());
+        // Tab goes along the row, then down.
+        EXPECT_EQ(d.cbbEdtZZLX->nextInFocusChain(), d.edtEdtZZHM);
+        d.edtEdtXM->setText(QStringLiteral("周晓明"));
+        d.edtEdtZZHM->setText(QString::fromStdString(full));
+        Leave(d, d.edtEdtZZHM);
+        EXPECT_EQ(d.dtpEdtCSNY->Date(), QDate(1990, 3, 7));
+        EXPECT_EQ(d.cbbEdtXB->currentText(), QStringLiteral("男"));
+        EXPECT_TRUE(d.edtEdtZZHM->CustomedHintText().isEmpty());
+        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        d.edtEdtLXDH->setText("13912345678");
+        d.btnSave->click();
+        return d.result();
+    });
+    EXPECT_EQ(result, 1) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Env.Text("SELECT XM FROM NSRJCXXZB WHERE ZZHM = '" + full + "'"), "周晓明");
+    // The same document again.
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        d.edtEdtXM->setText(QStringLiteral("周晓明"));
+        d.edtEdtZZHM->setText(QString::fromStdString(full));
+        Leave(d, d.edtEdtZZHM);
+        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        d.edtEdtLXDH->setText("13912345678");
+        EXPECT_FALSE(d.DoSave());
+        EXPECT_EQ(d.edtEdtZZHM->CustomedHintText().toStdString(), "");
+        d.FCheckClose = false;
+        return 0;
+    });
+    EXPECT_TRUE(Shown(DuplicatePersonText("居民身份证", full)));
+}
+
+TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.Exec("UPDATE NSRJCXXZB SET RZZT = 2 WHERE NSRID = '" + persons[0].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 1 WHERE NSRID = '" + persons[1].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET GJ = '840' WHERE NSRID = '" + persons[2].NSRID + "'");
+    Env.Exec("UPDATE NSRJCXXZB SET RZZT = 3 WHERE NSRID = '" + persons[3].NSRID + "'");
+    Init();
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto person = [&](int i) {
+        return month->GetNsrItem(month->IndexOfNsrID(persons[i].NSRID));
+    };
+    Open(person(0).Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.edtEdtXM->isEnabled());
+        EXPECT_FALSE(d.cbbEdtZZLX->isEnabled());
+        EXPECT_FALSE(d.edtEdtZZHM->isEnabled());
+        EXPECT_FALSE(d.cbbEdtGJ->isEnabled());
+        EXPECT_TRUE(d.btnSave->isEnabled());
+        return 0;
+    });
+    Open(person(1).Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.btnSave->isEnabled());
+        EXPECT_FALSE(d.edtEdtLXDH->isEnabled());
+        return 0;
+    });
+    // The nationality repaired on opening: closing without edits asks.
+    Open(person(2).Get(), 1, [&](TfrmNsrEditView& d) {
+        EXPECT_TRUE(d.FAutoFixed);
+        EXPECT_EQ(d.cbbEdtGJ->Text(), QStringLiteral("中华人民共和国"));
+        Env.UI().QueueResult(3);  // 取消
+        EXPECT_FALSE(d.FormCloseQuery());
+        return 0;
+    });
+    EXPECT_EQ(Env.UI().Records().back().Text, "您的数据尚未保存,是否保存?");
+    // Unchanged: no question; a name change of a failed verification stores state 0.
+    const std::string oldName = persons[3].Name;
+    const int result = Open(person(3).Get(), 1, [&](TfrmNsrEditView& d) {
+        const size_t before = Env.UI().Records().size();
+        EXPECT_TRUE(d.FormCloseQuery());
+        EXPECT_EQ(Env.UI().Records().size(), before);
+        EXPECT_TRUE(d.edtEdtXM->isEnabled());
+        d.edtEdtXM->setText(QString::fromStdString(oldName + "明"));
+        d.edtEdtLXDH->setText("13812345678");
+        d.dtpEdtRZSGRQ->SetDate(QDate(2018, 5, 2));
+        d.btnSave->click();
+        return d.result();
+    });
+    EXPECT_EQ(result, 1) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(person(3)->GetRZZT(), 0);
+    EXPECT_EQ(person(3)->GetXM(), oldName + "明");
+    EXPECT_EQ(Env.Text("SELECT RZZT FROM NSRJCXXZB WHERE NSRID = '" + persons[3].NSRID + "'"),
+              "0");
+    EXPECT_TRUE(Env.Logged(NameChangeLogLine(oldName, "居民身份证", persons[3].Id, oldName + "明")));
+}
+
+TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
+    Init();
+    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        EXPECT_EQ(d.lblSysTitle->text(), QStringLiteral("境外人员信息"));
+        EXPECT_TRUE(d.pnlJcxxMid->isVisible());
+        EXPECT_FALSE(d.vlcEdtHJSZD_SHENG->isVisible());
+        d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
+        EXPECT_TRUE(d.edtEdtXMZW->isEnabled());
+        EXPECT_EQ(d.lblXMZW->text(), QStringLiteral("中文名"));
+        EXPECT_TRUE(d.cbbEdtGJ->isEnabled());
+        bool china = false;
+        for (int i = 0; i < d.cbbEdtGJ->Choices().Count(); ++i)
+            china = china || d.cbbEdtGJ->Choices().Text(i) == QStringLiteral("中华人民共和国");
+        EXPECT_FALSE(china);
+        d.cbbEdtZZLX->setCurrentText(QStringLiteral("港澳居民来往内地通行证"));
+        EXPECT_FALSE(d.edtEdtXMZW->isEnabled());
+        EXPECT_EQ(d.lblXMZW->text(), QStringLiteral("英文名"));
+        d.FCheckClose = false;
+        return 0;
+    });
+}
+
+TEST(AddressPreloadTest, EmptyAnswerStaysUnmarkedAndNoHandlerIsLeftAlone) {
+    viewlib::TVertListControl none, empty, filled;
+    PreloadItems(none);
+    EXPECT_FALSE(IsPreloaded(none));
+    empty.Model().Handlers.BlankClick = [] { return QStringList{}; };
+    PreloadItems(empty);
+    EXPECT_FALSE(IsPreloaded(empty));
+    int asked = 0;
+    filled.Model().Handlers.BlankClick = [&] {
+        ++asked;
+        return QStringList{QStringLiteral("北京市"), QStringLiteral("上海市")};
+    };
+    PreloadItems(filled);
+    EXPECT_TRUE(IsPreloaded(filled));
+    filled.Model().Open(false);
+    filled.Model().Open(false);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(filled.Model().Items(1).size(), 2);
+}
+
+}  // namespace
+}  // namespace payeeview
+
+namespace payeeview {
+namespace {
+
+TEST_F(EditorTest, RareCharacterPageOpensOnlyOnTheServer) {
+    Init();
+    namespace fs = std::filesystem;
+    const fs::path client = framework::GlobalVarsSubAppInfo()->GetPath();
+    Env.Platform().HasHttpServer = true;
+    Env.Platform().HttpServer = {"https://tax.example.cn", "dudi/service/sb", 8443, 10};
+    struct Case {
+        const char* Url;
+        const char* Opened;  // empty: not opened
+    };
+    const Case cases[] = {
+        {"/spz/index.html", "https://tax.example.cn:8443/spz/index.html"},
+        {"https://tax.example.cn/spz", "https://tax.example.cn/spz"},
+        {"http://tax.example.cn/spz", ""},
+        {"https://elsewhere.example/spz", ""},
+    };
+    // Without the font files the link stays hidden.
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.labSPZ->isVisible());
+        d.FCheckClose = false;
+        return 0;
+    });
+    fs::create_directories(client / "FZFont");
+    for (const char* f : {"FZZDX(SIP)_2.16.03_国税专用.TTF", "FZZDXK_国税专用.TTF"})
+        std::ofstream(client / "FZFont" / f) << "not a font";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Url);
+        std::ofstream(client / "SpzConfig.ini") << "[spz]\nurl=" << c.Url << "\n";
+        std::vector<std::string> opened;
+        Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            EXPECT_TRUE(d.labSPZ->isVisible());
+            d.OpenUrl = [&](const std::string& url) { opened.push_back(url); };
+            d.labSPZClick();
+            EXPECT_TRUE(d.FRareFontLoaded);
+            d.FCheckClose = false;
+            return 0;
+        });
+        EXPECT_EQ(opened, std::string(c.Opened).empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.Opened});
+    }
+}
+
+}  // namespace
+}  // namespace payeeview

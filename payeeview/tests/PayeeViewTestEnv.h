@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/window/HostWindows.h"
+#include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "testing/BuildPaths.h"
+#include "testing/ViewFixture.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/forms/ViewEmbedding.h"
+
+// The person views' test client: the person environment over the shared view fixture with the
+// column files the build made, the host's window registry, and modal dialogs run by a script.
+namespace payeeview::testing {
+
+// Runs modal dialogs without a user: `Answer` decides; the default closes with 0.
+class TModalScript : public viewlib::IModalRunner {
+public:
+    TModalScript() { viewlib::SetModalRunner(this); }
+    ~TModalScript() { viewlib::SetModalRunner(nullptr); }
+    int Exec(QDialog& dialog) override {
+        Shown.push_back(dialog.objectName().toStdString());
+        return Answer ? Answer(dialog) : 0;
+    }
+    std::function<int(QDialog&)> Answer;
+    std::vector<std::string> Shown;
+};
+
+class TPersonViewEnv {
+public:
+    TPersonViewEnv() {
+        viewlib::SetHostWindows(&Windows);
+        testsupport::TViewFixture::Store(Env.DB());
+        namespace fs = std::filesystem;
+        const fs::path folder =
+            fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
+        fs::create_directories(folder);
+        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
+                                                       "AppModules/UlvKHD/Configs/ColumnInfos"))
+            fs::copy_file(file.path(), folder / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+    ~TPersonViewEnv() {
+        // Objects Qt left for deferred deletion go before the case ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        viewlib::SetHostWindows(nullptr);
+    }
+    TPersonViewEnv(const TPersonViewEnv&) = delete;
+    TPersonViewEnv& operator=(const TPersonViewEnv&) = delete;
+
+    payeecore::testenv::TNsrDBEnv Env;
+    host::THostWindows Windows;
+    TModalScript Modal;
+};
+
+}  // namespace payeeview::testing

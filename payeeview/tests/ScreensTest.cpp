@@ -1,0 +1,101 @@
+// Renders the person view (both tabs with the search open), its notice and the person editor (at
+// home, abroad, locked, with a balloon) into <build>/screens/payeeview_*.png over the shared view
+// fixture (scripts/screens).
+#include <QApplication>
+#include <filesystem>
+
+#include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeeview/f_FrmNsrEditView.h"
+#include "payeeview/f_FrmNsrMgrView.h"
+#include "payeeview/f_VertListPreload.h"
+#include "payeeview/tests/PayeeViewTestEnv.h"
+#include "testing/BuildPaths.h"
+#include "testing/FontLeakSuppression.h"
+#include "testing/ViewFixture.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/forms/ViewEmbedding.h"
+#include "host/window/HostWindows.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace payeeview {
+namespace {
+
+class ScreensTest : public ::testing::Test, protected testing::TPersonViewEnv {
+protected:
+    ScreensTest() {
+        std::filesystem::create_directories(Dir());
+        // Two persons from abroad for the abroad tab.
+        Env.Exec("INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, SFJWRY, GXSJ) "
+                 "VALUES (7, 'W01', 208, 'E12345678', 'John Smith', '840', 1, '1980-06-02', 1, "
+                 "'2019-03-01 08:00:00'), (7, 'W02', 210, 'H12345678', '陈家豪', '344', 1, "
+                 "'1988-11-20', 1, '2019-03-01 08:00:00')");
+        Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES "
+                 "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
+    }
+    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    void Save(QWidget& w, const char* name) {
+        QApplication::processEvents();
+        const QString file = QString::fromStdString((Dir() / name).string());
+        EXPECT_TRUE(w.grab().save(file)) << name;
+    }
+    // The editor for `person` (none: a new one) shot after `edit`.
+    void ShootEditor(payeecore::INsrItem* person, int mode, const char* name,
+                     std::function<void(TfrmNsrEditView&)> edit = {}) {
+        Modal.Answer = [&](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
+            dialog.resize(900, 680);
+            dialog.show();
+            dialog.tmrSetDataTimer();
+            if (dialog.Preloader) dialog.Preloader->Join();
+            QApplication::processEvents();
+            if (edit) edit(dialog);
+            Save(dialog, name);
+            dialog.FCheckClose = false;
+            return 0;
+        };
+        ShowNsrEditView(person, mode);
+    }
+};
+
+TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
+    {
+        TfrmNsrMgrView view;
+        view.resize(1280, 720);
+        view.show();
+        Modal.Answer = [&](QDialog& d) {
+            d.show();
+            Save(d, "payeeview_notice.png");
+            return 0;
+        };
+        view.tmFormInitTimer();
+        Modal.Answer = {};
+        view.btnSearchClick();
+        EXPECT_TRUE(view.SearchShown());
+        Save(view, "payeeview_home.png");
+        view.btnForeignerClick();
+        Save(view, "payeeview_abroad.png");
+        view.btnChineseClick();
+    }
+    ShootEditor(nullptr, 0, "payeeview_editor_home.png");
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    const auto& persons = testsupport::TViewFixture::Persons();
+    auto person = month->GetNsrItem(month->IndexOfNsrID(persons[0].NSRID));
+    person->SetRZZT(2);
+    ShootEditor(person.Get(), 1, "payeeview_editor_locked.png");
+    ShootEditor(person.Get(), 1, "payeeview_editor_balloon.png", [](TfrmNsrEditView& d) {
+        d.edtEdtLXDH->setText("1391234");
+        d.ValidateControl(d.edtEdtLXDH);
+        d.edtEdtLXDH->setFocus();
+    });
+    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    ShootEditor(nullptr, 0, "payeeview_editor_abroad.png", [](TfrmNsrEditView& d) {
+        d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
+        d.edtEdtXM->setText(QStringLiteral("John Smith"));
+        d.edtEdtXMZW->setText(QStringLiteral("约翰·史密斯"));
+    });
+}
+
+}  // namespace
+}  // namespace payeeview
