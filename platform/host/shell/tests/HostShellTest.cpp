@@ -950,52 +950,82 @@ TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
 namespace host {
 namespace {
 
-// The logged-in user opens the multi-company function, adds a second company by the standard
-// route through the demo tax server, sees both and enters the new one.
-TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
-    TDefaultInstall install(true);
-    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
-                           ShippedDemoPassword);
-    ASSERT_TRUE(server.Start()) << server.LastError();
-    THostOptions options;
-    options.InstallRoot = install.Root();
-    options.ServerUrl = server.BaseUrl();
-    options.CAFile = server.CertificateFile();
-    THostApp app(options);
-    std::vector<std::string> boxes;
-    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
-    ASSERT_EQ(app.Start(), -1);
-    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
-    ASSERT_TRUE(portal);
-    const std::string first = portal->GetCurrentCompanyKey();
-    const char* added = "91310115MA1H7XQ25K";
-    ASSERT_NE(first, added);
+// The real host logged in to the fixture company, with the demo tax server, and the entry
+// plug-in's multi-company function; the user's steps are polled from timers because the
+// function runs modal loops.
+class TMultiCompanyHost {
+public:
+    explicit TMultiCompanyHost(const char* region = nullptr) : FInstall(true) {
+        if (region) {
+            std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
+            host << "[Host]\nXZQHDM=" << region << "\n";
+        }
+        EXPECT_TRUE(FServer.Start()) << FServer.LastError();
+        THostOptions options;
+        options.InstallRoot = FInstall.Root();
+        options.ServerUrl = FServer.BaseUrl();
+        options.CAFile = FServer.CertificateFile();
+        FApp = std::make_unique<THostApp>(options);
+        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+        StartCode = FApp->Start();
+    }
+    ~TMultiCompanyHost() { FApp->Finish(); }
+    THostApp& App() { return *FApp; }
 
-    const auto library =
-        install.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr) << library;
-    using TExport = void (*)(intptr_t, intptr_t, char**);
-    auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
-    ASSERT_NE(show, nullptr);
-
-    auto visible = [](const char* name) -> QWidget* {
+    // Runs the plug-in's export as the host frame does.
+    bool ShowMutilCompanyViewer() {
+        const auto library =
+            FInstall.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle) return false;
+        using TExport = void (*)(intptr_t, intptr_t, char**);
+        auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
+        if (show) show(0, 0, nullptr);
+        // NOLOAD took a reference: the host alone decides when the plug-in goes.
+        dlclose(handle);
+        return show != nullptr;
+    }
+    static QWidget* Visible(const char* name) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == name && w->isVisible()) return w;
         return nullptr;
-    };
+    }
+    // Runs `step` once its window shows (the step answers false while it does not).
+    void Poll(std::function<bool()> step) {
+        QTimer::singleShot(30, [this, step] {
+            if (!step()) Poll(step);
+        });
+    }
+    bool Boxed(const char* text) const {
+        return std::find(Boxes.begin(), Boxes.end(), text) != Boxes.end();
+    }
+
+    int StartCode = 0;
+    std::vector<std::string> Boxes;
+
+private:
+    TDefaultInstall FInstall;
+    TEmbeddedServer FServer{InstallKey(FInstall.Root(), "ConfigFileKey"), ShippedDemoAccount,
+                            ShippedDemoPassword};
+    std::unique_ptr<THostApp> FApp;
+};
+
+// The logged-in user opens the multi-company function, adds a second company by the standard
+// route through the demo tax server, sees both and enters the new one.
+TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    auto portal = rtl::Query<IPlatformPortal>(host.App().PlatformManager());
+    ASSERT_TRUE(portal);
+    const char* added = "91310115MA1H7XQ25K";
+    ASSERT_NE(portal->GetCurrentCompanyKey(), added);
+
     std::vector<int> rows;
     bool saved = false, entered = false;
-    // Each step is polled until its window shows; a click that opens a modal loop schedules
-    // the next step first.
-    std::function<void(std::function<bool()>)> poll = [&](std::function<bool()> step) {
-        QTimer::singleShot(30, [&poll, step] {
-            if (!step()) poll(step);
-        });
-    };
+    // A click that opens a modal loop schedules the next step first.
     std::function<bool()> enter = [&] {
-        QWidget* mgr = visible("TFrmCompanyMgrView");
-        if (!mgr || visible("Tfrm_NewCompany_STD")) return false;
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr || host.Visible("Tfrm_NewCompany_STD")) return false;
         auto* grid = mgr->findChild<QTableWidget*>("VSTMain");
         rows.push_back(grid->rowCount());
         for (int r = 0; r < grid->rowCount(); ++r) {
@@ -1008,89 +1038,50 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
         return true;
     };
     std::function<bool()> save = [&] {
-        QWidget* dialog = visible("Tfrm_NewCompany_STD");
+        QWidget* dialog = host.Visible("Tfrm_NewCompany_STD");
         if (!dialog) return false;
         dialog->findChild<QLineEdit*>("edtNSRSBH")->setText(added);
         dialog->findChild<QLineEdit*>("edtQRNSRSBH")->setText(added);
         saved = true;
-        poll(enter);
+        host.Poll(enter);
         QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
         // A refusal leaves the dialog open: close it so that the manager goes on.
         if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
         return true;
     };
-    std::function<bool()> add = [&] {
-        QWidget* mgr = visible("TFrmCompanyMgrView");
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
         if (!mgr) return false;
         rows.push_back(mgr->findChild<QTableWidget*>("VSTMain")->rowCount());
-        poll(save);
+        host.Poll(save);
         QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
         return true;
-    };
-    poll(add);
-    show(0, 0, nullptr);
-    // NOLOAD took a reference: the host alone decides when the plug-in goes.
-    dlclose(handle);
+    });
+    ASSERT_TRUE(host.ShowMutilCompanyViewer());
     EXPECT_TRUE(saved);
     EXPECT_TRUE(entered);
     EXPECT_EQ(rows, (std::vector<int>{1, 2}));
     EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
-    // "保存成功。" after the login's own messages; nothing else.
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "保存成功。"), boxes.end());
-    app.Finish();
+    EXPECT_TRUE(host.Boxed("保存成功。"));
 }
 
 // In the online-tax-account region the add dialog asks the demo account (J036): a wrong
 // password is refused and empties both edits; the right one adds the company and keeps the user
 // name for it.
 TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
-    TDefaultInstall install(true);
-    {
-        std::ofstream host(install.Root() / TShellPlatformManager::HostSettingsEntry);
-        host << "[Host]\nXZQHDM=3300\n";
-    }
-    TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
-                           ShippedDemoPassword);
-    ASSERT_TRUE(server.Start()) << server.LastError();
-    THostOptions options;
-    options.InstallRoot = install.Root();
-    options.ServerUrl = server.BaseUrl();
-    options.CAFile = server.CertificateFile();
-    THostApp app(options);
-    std::vector<std::string> boxes;
-    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
-    ASSERT_EQ(app.Start(), -1);
-    auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
-    ASSERT_TRUE(portal);
-
-    const auto library =
-        install.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr) << library;
-    using TExport = void (*)(intptr_t, intptr_t, char**);
-    auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
-    ASSERT_NE(show, nullptr);
-    auto visible = [](const char* name) -> QWidget* {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) return w;
-        return nullptr;
-    };
-    std::function<void(std::function<bool()>)> poll = [&](std::function<bool()> step) {
-        QTimer::singleShot(30, [&poll, step] {
-            if (!step()) poll(step);
-        });
-    };
+    TMultiCompanyHost host("3300");
+    ASSERT_EQ(host.StartCode, -1);
     std::string afterRefusal = "not tried";
     int rowsAfter = 0;
     std::function<bool()> close = [&] {
-        QWidget* mgr = visible("TFrmCompanyMgrView");
-        if (!mgr || visible("Tfrm_NewCompany_ZJ")) return false;
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr || host.Visible("Tfrm_NewCompany_ZJ")) return false;
         rowsAfter = mgr->findChild<QTableWidget*>("VSTMain")->rowCount();
         static_cast<QDialog*>(mgr)->reject();
         return true;
     };
     std::function<bool()> fill = [&] {
-        QWidget* dialog = visible("Tfrm_NewCompany_ZJ");
+        QWidget* dialog = host.Visible("Tfrm_NewCompany_ZJ");
         if (!dialog) return false;
         auto* name = dialog->findChild<QLineEdit*>("edtName");
         auto* password = dialog->findChild<QLineEdit*>("edtPassWord");
@@ -1100,33 +1091,31 @@ TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
         afterRefusal = (name->text() + "|" + password->text()).toStdString();
         name->setText(" demo ");
         password->setText(ShippedDemoPassword);
-        poll(close);
+        host.Poll(close);
         QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
         if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
         return true;
     };
-    std::function<bool()> add = [&] {
-        QWidget* mgr = visible("TFrmCompanyMgrView");
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
         if (!mgr) return false;
-        poll(fill);
+        host.Poll(fill);
         QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
         return true;
-    };
-    poll(add);
-    show(0, 0, nullptr);
-    dlclose(handle);
+    });
+    ASSERT_TRUE(host.ShowMutilCompanyViewer());
     EXPECT_EQ(afterRefusal, "|");
     EXPECT_EQ(rowsAfter, 2);
     // The portal's context follows the registration (the company manager's own sync); the
     // client's current company is the dialogs' concern and is tested with the dialogs.
+    auto portal = rtl::Query<IPlatformPortal>(host.App().PlatformManager());
     EXPECT_EQ(portal->GetCurrentCompanyKey(), DemoAccountNsrsbh);
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "保存成功。"), boxes.end());
-    std::ifstream config(app.PlatformManager()->GetSubAppUserConfigFile(
-        app.PlatformManager()->GetCurrentSubAppCode()));
+    EXPECT_TRUE(host.Boxed("保存成功。"));
+    auto* manager = host.App().PlatformManager();
+    std::ifstream config(manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode()));
     const std::string text((std::istreambuf_iterator<char>(config)),
                            std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
-    app.Finish();
 }
 
 }  // namespace
