@@ -66,18 +66,23 @@ bool TRegisteRoute::SaveInfo(const TRegisteInput& in) {
     return registered;
 }
 
-bool TRegisteRoute::RunSave(const TRegisteInput& in, bool& registered) {
+rtl::Ref<framework::IKjywrInfo> TRegisteRoute::RegisterOnly(const TRegisteInput& in) {
     FLastFailure = CheckInput(in);
     if (FLastFailure) {
         FEnv.ShowMessage(FLastFailure->Message);
-        return false;
+        return nullptr;
     }
     auto request = FEnv.NewRegisteInfo();
     FillRequest(*request, in);
     auto company = FEnv.RegisteCompany(request.Get());
+    if (!company) FEnv.ShowMessage(FEnv.CompanyError());
+    return company;
+}
+
+bool TRegisteRoute::RunSave(const TRegisteInput& in, bool& registered) {
+    auto company = RegisterOnly(in);
     if (!company) {
-        FEnv.ShowMessage(FEnv.CompanyError());
-        FEnv.CheckUpgrade();
+        if (!FLastFailure) FEnv.CheckUpgrade();
         return false;
     }
     registered = true;

@@ -82,6 +82,13 @@ public:
 
     virtual TCheckResult CheckInput(const TRegisteInput& in) = 0;
     bool SaveInfo(const TRegisteInput& in);
+    // The checks, the request and the registration alone, as the add-company dialogs need it: a
+    // failure is shown; no current company, no hand-over, no login. Empty when nothing was added.
+    rtl::Ref<framework::IKjywrInfo> RegisterOnly(const TRegisteInput& in);
+    // The route's own steps after a registration (what the route stores for the new company).
+    void RunRouteSteps(framework::IKjywrInfo& company, const TRegisteInput& in) {
+        AfterRegistered(company, in);
+    }
     const TCheckResult& LastFailure() const { return FLastFailure; }
     const std::string& ClassName() const { return FClassName; }
     // The wizard's receiver of the registered company; may be empty (the dialogs).

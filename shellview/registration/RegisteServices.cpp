@@ -22,14 +22,6 @@ namespace shellview::registration {
 
 namespace {
 
-rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
-    auto manager =
-        framework::AccessService<admincore::IDKDJCompanyManager, framework::TAccessorKind::Guarded>(
-            "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
-    if (!manager) throw rtl::Exception("创建代扣代缴系统管理接口失败！");
-    return manager;
-}
-
 rtl::Ref<framework::ISysConfig> SysConfig() { return framework::GetGlobalVars()->GetSysConfig(); }
 
 rtl::Ref<svclib::IProgressView> Progress() { return framework::GetUIService()->GetProgressView(); }
@@ -41,6 +33,14 @@ rtl::Ref<host::IPlatformPortal> Portal() {
 std::string Money(rtl::Currency value) { return value.ToString(2); }
 
 }  // namespace
+
+rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
+    auto manager =
+        framework::AccessService<admincore::IDKDJCompanyManager, framework::TAccessorKind::Guarded>(
+            "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
+    if (!manager) throw rtl::Exception("创建代扣代缴系统管理接口失败！");
+    return manager;
+}
 
 bool TRegisteServices::IsLogInByMorvel() { return SysConfig()->GetIsLogInByMorvel(); }
 bool TRegisteServices::IsRegCheckSBMM() { return SysConfig()->GetIsRegCheckSBMM(); }

@@ -6,6 +6,9 @@
 // and key managers, the dictionaries, the platform manager and hostlib.
 namespace shellview::registration {
 
+// The company manager service; raises when it cannot be had.
+rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager();
+
 class TRegisteServices : public IRegisteEnv {
 public:
     bool IsLogInByMorvel() override;

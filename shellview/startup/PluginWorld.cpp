@@ -19,6 +19,8 @@
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
+#include "shellview/company/CompanyMgrServices.h"
+#include "shellview/company/f_FrmCompanyMgrView.h"
 #include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
@@ -141,6 +143,8 @@ void TPluginWorld::CreateViews() {
     login::InstallEntryViews(*manager);
     manager->SetRegisteView(rtl::MakeRef<registration::TRegisteViewIntf>(
         std::make_unique<registration::TRegisteServices>()));
+    manager->SetMutilSelector(rtl::MakeRef<company::TCompanyMgrSelector>(
+        std::make_unique<company::TCompanyMgrServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
 }
 
@@ -149,6 +153,7 @@ void TPluginWorld::ReleaseViews() {
     if (!manager) return;
     login::FreeEntryViews(*manager);
     manager->SetRegisteView(nullptr);
+    manager->SetMutilSelector(nullptr);
 }
 
 bool TPluginWorld::SystemLogin(std::string& message) {
@@ -289,7 +294,10 @@ bool TPluginFrameWorld::LoginChosenCompany() {
     auto manager = GetDUDICompanyManager();
     if (!manager || !FChosen) return false;
     auto progress = framework::GetUIService()->GetProgressView();
-    return manager->Login(FChosen.Get(), progress.Get());
+    // The company belongs to the company manager's plug-in: no reference outlives the login.
+    const rtl::Ref<framework::IKjywrInfo> chosen = std::move(FChosen);
+    FChosen = nullptr;
+    return manager->Login(chosen.Get(), progress.Get());
 }
 
 std::string TPluginFrameWorld::CompanyErrorMessage() {

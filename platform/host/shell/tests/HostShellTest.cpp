@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QLabel>
@@ -939,6 +940,182 @@ TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
     EXPECT_EQ(frame.Caption(), "扣缴客户端 — 演示企业");
     EXPECT_EQ(portal->DeleteCompany(id, 0, "u", message), 0);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), "");
+}
+
+}  // namespace
+}  // namespace host
+
+#include <dlfcn.h>
+
+namespace host {
+namespace {
+
+// The real host logged in to the fixture company, with the demo tax server, and the entry
+// plug-in's multi-company function; the user's steps are polled from timers because the
+// function runs modal loops.
+class TMultiCompanyHost {
+public:
+    explicit TMultiCompanyHost(const char* region = nullptr) : FInstall(true) {
+        if (region) {
+            std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
+            host << "[Host]\nXZQHDM=" << region << "\n";
+        }
+        EXPECT_TRUE(FServer.Start()) << FServer.LastError();
+        THostOptions options;
+        options.InstallRoot = FInstall.Root();
+        options.ServerUrl = FServer.BaseUrl();
+        options.CAFile = FServer.CertificateFile();
+        FApp = std::make_unique<THostApp>(options);
+        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+        StartCode = FApp->Start();
+    }
+    ~TMultiCompanyHost() { FApp->Finish(); }
+    THostApp& App() { return *FApp; }
+
+    // Runs the plug-in's export as the host frame does.
+    bool ShowMutilCompanyViewer() {
+        const auto library =
+            FInstall.Root() / ClientEntry / BuiltPartsOfThisProgram().ShellView.filename();
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle) return false;
+        using TExport = void (*)(intptr_t, intptr_t, char**);
+        auto show = reinterpret_cast<TExport>(dlsym(handle, "ShowMutilCompanyViewer"));
+        if (show) show(0, 0, nullptr);
+        // NOLOAD took a reference: the host alone decides when the plug-in goes.
+        dlclose(handle);
+        return show != nullptr;
+    }
+    static QWidget* Visible(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+    // Runs `step` once its window shows (the step answers false while it does not).
+    void Poll(std::function<bool()> step) {
+        QTimer::singleShot(30, [this, step] {
+            if (!step()) Poll(step);
+        });
+    }
+    bool Boxed(const char* text) const {
+        return std::find(Boxes.begin(), Boxes.end(), text) != Boxes.end();
+    }
+
+    int StartCode = 0;
+    std::vector<std::string> Boxes;
+
+private:
+    TDefaultInstall FInstall;
+    TEmbeddedServer FServer{InstallKey(FInstall.Root(), "ConfigFileKey"), ShippedDemoAccount,
+                            ShippedDemoPassword};
+    std::unique_ptr<THostApp> FApp;
+};
+
+// The logged-in user opens the multi-company function, adds a second company by the standard
+// route through the demo tax server, sees both and enters the new one.
+TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    auto portal = rtl::Query<IPlatformPortal>(host.App().PlatformManager());
+    ASSERT_TRUE(portal);
+    const char* added = "91310115MA1H7XQ25K";
+    ASSERT_NE(portal->GetCurrentCompanyKey(), added);
+
+    std::vector<int> rows;
+    bool saved = false, entered = false;
+    // A click that opens a modal loop schedules the next step first.
+    std::function<bool()> enter = [&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr || host.Visible("Tfrm_NewCompany_STD")) return false;
+        auto* grid = mgr->findChild<QTableWidget*>("VSTMain");
+        rows.push_back(grid->rowCount());
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 2)->text() != added) continue;
+            const QRect cell = grid->visualRect(grid->model()->index(r, 8));
+            entered = true;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        if (!entered) static_cast<QDialog*>(mgr)->reject();
+        return true;
+    };
+    std::function<bool()> save = [&] {
+        QWidget* dialog = host.Visible("Tfrm_NewCompany_STD");
+        if (!dialog) return false;
+        dialog->findChild<QLineEdit*>("edtNSRSBH")->setText(added);
+        dialog->findChild<QLineEdit*>("edtQRNSRSBH")->setText(added);
+        saved = true;
+        host.Poll(enter);
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        // A refusal leaves the dialog open: close it so that the manager goes on.
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+        return true;
+    };
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        rows.push_back(mgr->findChild<QTableWidget*>("VSTMain")->rowCount());
+        host.Poll(save);
+        QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
+        return true;
+    });
+    ASSERT_TRUE(host.ShowMutilCompanyViewer());
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
+    EXPECT_TRUE(host.Boxed("保存成功。"));
+}
+
+// In the online-tax-account region the add dialog asks the demo account (J036): a wrong
+// password is refused and empties both edits; the right one adds the company and keeps the user
+// name for it.
+TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
+    TMultiCompanyHost host("3300");
+    ASSERT_EQ(host.StartCode, -1);
+    std::string afterRefusal = "not tried";
+    int rowsAfter = 0;
+    std::function<bool()> close = [&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr || host.Visible("Tfrm_NewCompany_ZJ")) return false;
+        rowsAfter = mgr->findChild<QTableWidget*>("VSTMain")->rowCount();
+        static_cast<QDialog*>(mgr)->reject();
+        return true;
+    };
+    std::function<bool()> fill = [&] {
+        QWidget* dialog = host.Visible("Tfrm_NewCompany_ZJ");
+        if (!dialog) return false;
+        auto* name = dialog->findChild<QLineEdit*>("edtName");
+        auto* password = dialog->findChild<QLineEdit*>("edtPassWord");
+        name->setText("demo");
+        password->setText("Wrong0000");
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        afterRefusal = (name->text() + "|" + password->text()).toStdString();
+        name->setText(" demo ");
+        password->setText(ShippedDemoPassword);
+        host.Poll(close);
+        QTest::mouseClick(dialog->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+        return true;
+    };
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        host.Poll(fill);
+        QTest::mouseClick(mgr->findChild<QWidget*>("btnAdd"), Qt::LeftButton);
+        return true;
+    });
+    ASSERT_TRUE(host.ShowMutilCompanyViewer());
+    EXPECT_EQ(afterRefusal, "|");
+    EXPECT_EQ(rowsAfter, 2);
+    // The portal's context follows the registration (the company manager's own sync); the
+    // client's current company is the dialogs' concern and is tested with the dialogs.
+    auto portal = rtl::Query<IPlatformPortal>(host.App().PlatformManager());
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), DemoAccountNsrsbh);
+    EXPECT_TRUE(host.Boxed("保存成功。"));
+    auto* manager = host.App().PlatformManager();
+    std::ifstream config(manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode()));
+    const std::string text((std::istreambuf_iterator<char>(config)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
 }
 
 }  // namespace
