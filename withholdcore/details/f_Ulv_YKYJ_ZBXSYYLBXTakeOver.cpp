@@ -42,17 +42,63 @@ void LogStatementFailure(std::string_view operation, std::string_view sql,
 }
 
 // A policy's details row of the month is found by person, account and check code and updated by
-// person and account.
+// person and account. It holds the pension row's stored columns, the person's id before them and
+// the policy's platform id after them.
 constexpr const char* DetailExistsSQL =
     "SELECT 1 FROM Ulv_YKYJ_SYYLBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND "
     "SYYLZHBH = ? AND BSJYM = ?";
-constexpr const char* DetailInsertSQL =
-    "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, SYYLZHBH, SDYF, NSRID, BSJYM, SBKCYF_Q, SBKCYF_Z, "
-    "NDBF, YDBF, BQKCJE, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr const char* DetailUpdateSQL =
-    "UPDATE Ulv_YKYJ_SYYLBXMXB SET KJYWRID = ?, SYYLZHBH = ?, SDYF = ?, NSRID = ?, BSJYM = ?, "
-    "SBKCYF_Q = ?, SBKCYF_Z = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, SJLY = ?, LSID = ? WHERE "
-    "KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYYLZHBH = ?";
+constexpr const char* DetailIdColumn = "LSID";
+
+std::vector<std::string> DetailColumnNames() {
+    std::vector<std::string> names{"NSRID"};
+    for (const auto& c : SYYLBXColumns()) names.emplace_back(c.Name);
+    names.emplace_back(DetailIdColumn);
+    return names;
+}
+
+const std::string& DetailInsertSQL() {
+    static const std::string text = [] {
+        std::string columns;
+        for (const auto& name : DetailColumnNames())
+            columns += (columns.empty() ? "" : ", ") + name;
+        return std::string("INSERT INTO ") + SYYLBXMXTableName + " (" + columns + ") VALUES (" +
+               FieldPlaceholders(DetailColumnNames().size()) + ")";
+    }();
+    return text;
+}
+
+const std::string& DetailUpdateSQL() {
+    static const std::string text = [] {
+        std::string sets;
+        for (const auto& name : DetailColumnNames())
+            sets += (sets.empty() ? "" : ", ") + name + " = ?";
+        return std::string("UPDATE ") + SYYLBXMXTableName + " SET " + sets +
+               " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYYLZHBH = ?";
+    }();
+    return text;
+}
+
+// The values of DetailColumnNames() for a policy taken over in the agent's month: a pension row
+// of the policy's figures, without data source of its own (SJLY 0).
+std::vector<dbgate::DBParam> DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p, int32_t agent,
+                                          const std::string& sdyf) {
+    auto row = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
+    row->SetKJYWRID(agent);
+    row->SetSDYF(sdyf);
+    row->SetSYYLZHBH(p.GetSYYLZHBH());
+    row->SetSBKCYF_Q(p.GetSBKCYF());
+    row->SetSBKCYF_Z(p.GetSBKCYF());
+    row->SetBSJYM(p.GetBSJYM());
+    row->SetNDBF(p.GetNDBF());
+    row->SetYDBF(p.GetYDBF() + p.GetYDPJBF());
+    row->SetBQKCJE(p.GetBQKCJE());
+    row->SetSJLY(0);
+    std::vector<dbgate::DBParam> values{p.GetNsrID()};
+    for (const auto& c : SYYLBXColumns()) values.push_back(c.Value(*row));
+    values.emplace_back(p.GetPushtotaxID());
+    return values;
+}
+
 // The month's details with their persons, as reported back.
 constexpr const char* ReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.SYYLZHBH, t1.BSJYM, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.BQKCJE, t2.XM, "
@@ -226,11 +272,8 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSYYLMXB(IUlv_YKYJ_ZBXSYYLBXItems* pa
             }
             const bool exists = !query->Eof();
             query->Close();
-            TYKYJSQL statement(
-                exists ? DetailUpdateSQL : DetailInsertSQL,
-                {agent, account, sdyf, nsrid, p->GetBSJYM(), p->GetSBKCYF(), p->GetSBKCYF(),
-                 p->GetNDBF().Round(2), (p->GetYDBF() + p->GetYDPJBF()).Round(2),
-                 p->GetBQKCJE().Round(2), 0, p->GetPushtotaxID()});
+            TYKYJSQL statement(exists ? DetailUpdateSQL() : DetailInsertSQL());
+            statement.Params = DetailValues(*p, agent, sdyf);
             if (exists)
                 statement.Params.insert(statement.Params.end(), {agent, nsrid, sdyf, account});
             command->SetSQL(statement.SQL);
