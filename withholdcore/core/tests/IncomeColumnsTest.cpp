@@ -44,35 +44,15 @@ std::string StoreOfColumn(const std::string& column) {
     return it == forms.end() ? std::string() : it->second;
 }
 
+// The name of a stored form as the field tables write it, and the schema type that holds it,
+// in the order of TIncomeStore.
 std::string StoreName(TIncomeStore store) {
-    switch (store) {
-        case TIncomeStore::Int:
-            return "Int";
-        case TIncomeStore::Bool:
-            return "Bool";
-        case TIncomeStore::Text:
-            return "Text";
-        case TIncomeStore::Date:
-            return "Date";
-        case TIncomeStore::Amount:
-            return "Amount";
-    }
-    return "?";
+    const char* const names[] = {"Int", "Bool", "Text", "Date", "Amount"};
+    return names[static_cast<size_t>(store)];
 }
-
-// The schema type that holds a stored form.
 std::string SchemaType(TIncomeStore store) {
-    switch (store) {
-        case TIncomeStore::Int:
-        case TIncomeStore::Bool:
-            return "INTEGER";
-        case TIncomeStore::Text:
-        case TIncomeStore::Date:
-            return "TEXT";
-        case TIncomeStore::Amount:
-            return "NUMERIC";
-    }
-    return "?";
+    const char* const types[] = {"INTEGER", "INTEGER", "TEXT", "TEXT", "NUMERIC"};
+    return types[static_cast<size_t>(store)];
 }
 
 // The field row a column of a table comes from: its own name, or the name of the cumulative
