@@ -26,6 +26,7 @@
 //            Calc  no member: a read-only property of a getter written by hand.
 //   Grid     InGrid when the record's column file has a column for it, NoGrid when not.
 //   Default  the member's initial value.
+// A record's storage code may read further columns after Default; the forms here ignore them.
 //
 // Inside the class:
 //     ULV_PERSON_FIELDS(ULV_FIELD_ACCESSORS)      getter and setter overrides
@@ -60,7 +61,7 @@ struct Api<Text> {
 #define ULV_FIELD_ARG(CType) ::framework::field::Api<ULV_FIELD_TYPE(CType)>::Arg
 
 // --- members
-#define ULV_FIELD_MEMBER(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+#define ULV_FIELD_MEMBER(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
     ULV_FIELD_MEMBER_##Access(Name, CType, Default)
 #define ULV_FIELD_MEMBER_Set(Name, CType, Default) ULV_FIELD_TYPE(CType) F##Name = Default;
 #define ULV_FIELD_MEMBER_Trim ULV_FIELD_MEMBER_Set
@@ -68,7 +69,7 @@ struct Api<Text> {
 #define ULV_FIELD_MEMBER_Calc(Name, CType, Default)
 
 // --- getter and setter overrides
-#define ULV_FIELD_ACCESSORS(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+#define ULV_FIELD_ACCESSORS(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
     ULV_FIELD_ACCESSORS_##Access(Name, CType)
 #define ULV_FIELD_GETTER(Name, CType) \
     ULV_FIELD_GET(CType) Get##Name() override { return ULV_FIELD_GET(CType)(F##Name); }
@@ -84,7 +85,7 @@ struct Api<Text> {
 #define ULV_FIELD_ACCESSORS_Calc(Name, CType)
 
 // --- property rows
-#define ULV_FIELD_PROP(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+#define ULV_FIELD_PROP(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
     ULV_FIELD_PROP_##Access(Name, Kind);
 #define ULV_FIELD_PROP_Set(Name, Kind) ULV_PROP(Name, Kind)
 #define ULV_FIELD_PROP_Trim(Name, Kind) ULV_PROP_ACC(Name, Kind, F##Name, Set##Name)

@@ -93,23 +93,12 @@ bool SumColumns(dbgate::IDBQuery& query, framework::IErrorInfo& error, const cha
 
 // The six item managers, in the order of the summaries.
 std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> ItemManagers(bool withAnnuity) {
+    using K = TYKYJItemKind;
     auto category = GetYKYJCategoryManager();
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gzxj;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lwbc;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gcsd;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> txqsyf;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> njlq;
-    category->GetGZXJManager(gzxj);
-    category->GetLWBCManager(lwbc);
-    category->GetGCSDManager(gcsd);
-    category->GetTXQSYFSDManager(txqsyf);
-    category->GetQNJManager(qnj);
-    std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> managers{gzxj, lwbc, gcsd, txqsyf, qnj};
-    if (withAnnuity) {
-        category->GetNJLQManager(njlq);
-        managers.emplace_back(njlq);
-    }
+    auto managers =
+        withAnnuity
+            ? YKYJItemManagers(*category, {K::GZXJ, K::LWBC, K::GCSD, K::TXQSYFSD, K::QNJ, K::NJLQ})
+            : YKYJItemManagers(*category, {K::GZXJ, K::LWBC, K::GCSD, K::TXQSYFSD, K::QNJ});
     for (const auto& manager : managers) {
         if (!manager) throw rtl::Exception("创建所得项目管理接口失败！");
     }

@@ -3,10 +3,13 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_ItemRowFields.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemFields.h"
 
 namespace withholdcore {
 
@@ -36,21 +39,23 @@ rtl::Ref<IUlv_YKYJ_BQQTKC> QTKC(Row& row) {
     throw rtl::Exception("the income row has no other deductions");
 }
 
-// The expense deduction of a labour, manuscript or franchise row.
-rtl::Currency GetFY(Row& row) {
-    if (auto r = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return r->GetFY();
-    if (auto r = rtl::Query<IUlv_YKYJ_TaxItemGCSD>(&row)) return r->GetFY();
-    return As<IUlv_YKYJ_TaxItemTXQSYFSD>(row).GetFY();
-}
-void SetFY(Row& row, rtl::Currency value) {
-    if (auto r = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&row)) return r->SetFY(value);
-    if (auto r = rtl::Query<IUlv_YKYJ_TaxItemGCSD>(&row)) return r->SetFY(value);
-    As<IUlv_YKYJ_TaxItemTXQSYFSD>(row).SetFY(value);
-}
+// The expense deduction of a labour, manuscript or franchise row, as an object with the field's
+// getter and setter.
+struct TFee {
+    Row& R;
+    rtl::Currency GetFY() {
+        if (auto r = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&R)) return r->GetFY();
+        if (auto r = rtl::Query<IUlv_YKYJ_TaxItemGCSD>(&R)) return r->GetFY();
+        return As<IUlv_YKYJ_TaxItemTXQSYFSD>(R).GetFY();
+    }
+    void SetFY(rtl::Currency value) {
+        if (auto r = rtl::Query<IUlv_YKYJ_TaxItemLWBC>(&R)) return r->SetFY(value);
+        if (auto r = rtl::Query<IUlv_YKYJ_TaxItemGCSD>(&R)) return r->SetFY(value);
+        As<IUlv_YKYJ_TaxItemTXQSYFSD>(R).SetFY(value);
+    }
+};
 
 IUlv_YKYJ_TaxItemGZXJ& Gz(Row& row) { return As<IUlv_YKYJ_TaxItemGZXJ>(row); }
-IUlv_YKYJ_TaxItemQNJ& Qnj(Row& row) { return As<IUlv_YKYJ_TaxItemQNJ>(row); }
-IUlv_YKYJ_TaxItemNJLQ& Njlq(Row& row) { return As<IUlv_YKYJ_TaxItemNJLQ>(row); }
 
 template <TIncomeStore Form, class T>
 DBParam Stored(const T& value) {
@@ -80,186 +85,149 @@ auto Loaded(dbgate::IDBValue& v) {
     }
 }
 
-// A column the row stores and reads back: Get is an expression of the row `r`, Set the setter
-// that takes the loaded value.
-#define ULV_INCOME_COLUMN(Name, Store, Use, Get, Set)                                               \
-    TIncomeColumn {                                                                                 \
-#Name, S::Store, U::Use,                                                                    \
-            [](Row & r)                                                                             \
-                 -> DBParam { return Stored<S::Store>(Get); },                                      \
-                                                            [](Row & r,                             \
-                                                               dbgate::IDBValue &                   \
-                                                                   v) { Set(Loaded<S::Store>(v)); } \
+// --- the column lists, from the field tables (f_Ulv_YKYJ_TaxItemFields.h explains the Table
+// and Path columns)
+
+// Where a field is stored: the table, its 1-based place in insert order, its use; Cumulative for
+// the wage row's cumulative part, under Name (nil: the field's name followed by "LJ").
+struct TIncomePlace {
+    TIncomeTable Table;
+    int Pos;
+    TIncomeUse Use;
+    bool Cumulative = false;
+    const char* Name = nullptr;
+};
+
+using enum TIncomeUse;
+constexpr TIncomePlace G(int pos, TIncomeUse use = Set) { return {TIncomeTable::GZXJ, pos, use}; }
+constexpr TIncomePlace F(int pos, TIncomeUse use = Set) { return {TIncomeTable::FGZXJ, pos, use}; }
+constexpr TIncomePlace Q(int pos, TIncomeUse use = Set) { return {TIncomeTable::QNJ, pos, use}; }
+constexpr TIncomePlace N(int pos, TIncomeUse use = Set) { return {TIncomeTable::NJLQ, pos, use}; }
+constexpr TIncomePlace GLJ(int pos, const char* name = nullptr) {
+    return {TIncomeTable::GZXJ, pos, Set, true, name};
+}
+
+// A stored field row: its accessors (the cumulative twin's where the path has one) and places.
+struct TIncomeField {
+    const char* Name;
+    const char* NameLJ;
+    TIncomeStore Store;
+    DBParam (*Value)(Row&);
+    void (*Read)(Row&, dbgate::IDBValue&);
+    DBParam (*ValueLJ)(Row&);
+    void (*ReadLJ)(Row&, dbgate::IDBValue&);
+    std::vector<TIncomePlace> Places;
+};
+
+// Path: the object whose getter and setter the column uses.
+#define ULV_INCOME_PATH_Row(r) (r)
+#define ULV_INCOME_PATH_BQZXKC(r) (*Gz(r).GetBQZXKC())
+#define ULV_INCOME_PATH_BQZXFJKC(r) (*Gz(r).GetBQZXFJKC())
+#define ULV_INCOME_PATH_BQQTKC(r) (*QTKC(r))
+#define ULV_INCOME_PATH_Fee(r) (TFee{r})
+#define ULV_INCOME_PATH_QNJ(r) (As<IUlv_YKYJ_TaxItemQNJ>(r))
+#define ULV_INCOME_PATH_NJLQ(r) (As<IUlv_YKYJ_TaxItemNJLQ>(r))
+// Column: the stored form.
+#define ULV_INCOME_STORE_Int S::Int
+#define ULV_INCOME_STORE_Bool S::Bool
+#define ULV_INCOME_STORE_Text S::Text
+#define ULV_INCOME_STORE_Given S::Text
+#define ULV_INCOME_STORE_Date S::Date
+#define ULV_INCOME_STORE_Amount S::Amount
+
+#define ULV_INCOME_VALUE(Name, Column, Object) \
+    [](Row& r) -> DBParam { return Stored<ULV_INCOME_STORE_##Column>(Object(r).Get##Name()); }
+// The reader: none for a derived field (Access Calc) or one the loader sets (Column Given).
+#define ULV_INCOME_READ(Name, Column, Access, Object) ULV_INCOME_READ_##Access(Name, Column, Object)
+#define ULV_INCOME_READ_Calc(...) nullptr
+#define ULV_INCOME_READ_LinkRO(...) nullptr
+#define ULV_INCOME_READ_Set(Name, Column, Object) ULV_INCOME_READ_##Column(Name, Column, Object)
+#define ULV_INCOME_READ_Link ULV_INCOME_READ_Set
+#define ULV_INCOME_READ_Given(...) nullptr
+#define ULV_INCOME_READ_STORED(Name, Column, Object) \
+    [](Row& r, dbgate::IDBValue& v) { Object(r).Set##Name(Loaded<ULV_INCOME_STORE_##Column>(v)); }
+#define ULV_INCOME_READ_Int ULV_INCOME_READ_STORED
+#define ULV_INCOME_READ_Bool ULV_INCOME_READ_STORED
+#define ULV_INCOME_READ_Text ULV_INCOME_READ_STORED
+#define ULV_INCOME_READ_Date ULV_INCOME_READ_STORED
+#define ULV_INCOME_READ_Amount ULV_INCOME_READ_STORED
+// The cumulative twin: the wage row's cumulative special additional deductions.
+#define ULV_INCOME_CUMULATIVE(r) (*Gz(r).GetLJZXFJKC())
+#define ULV_INCOME_TWIN(Name, Column, Access, Path) ULV_INCOME_TWIN_##Path(Name, Column, Access)
+#define ULV_INCOME_TWIN_BQZXFJKC(Name, Column, Access)     \
+    ULV_INCOME_VALUE(Name, Column, ULV_INCOME_CUMULATIVE), \
+        ULV_INCOME_READ(Name, Column, Access, ULV_INCOME_CUMULATIVE)
+#define ULV_INCOME_NO_TWIN(...) nullptr, nullptr
+#define ULV_INCOME_TWIN_Row ULV_INCOME_NO_TWIN
+#define ULV_INCOME_TWIN_BQZXKC ULV_INCOME_NO_TWIN
+#define ULV_INCOME_TWIN_BQQTKC ULV_INCOME_NO_TWIN
+#define ULV_INCOME_TWIN_Fee ULV_INCOME_NO_TWIN
+#define ULV_INCOME_TWIN_QNJ ULV_INCOME_NO_TWIN
+#define ULV_INCOME_TWIN_NJLQ ULV_INCOME_NO_TWIN
+
+// A row placed In(...) gives its field; a row of Table None nothing.
+#define ULV_INCOME_FIELD(Name, Kind, CType, Column, Table, Access, Grid, Default, Path) \
+    ULV_INCOME_WHEN_##Table(ULV_INCOME_FIELD_ROW, (Name, Column, Table, Access, Path))
+#define ULV_INCOME_WHEN_None(...)
+#define ULV_INCOME_WHEN_In(...) ULV_INCOME_APPLY
+#define ULV_INCOME_APPLY(M, args) M args
+#define ULV_INCOME_PLACES_In(...) \
+    { __VA_ARGS__ }
+#define ULV_INCOME_FIELD_ROW(Name, Column, Table, Access, Path)                 \
+    TIncomeField{#Name,                                                         \
+                 #Name "LJ",                                                    \
+                 ULV_INCOME_STORE_##Column,                                     \
+                 ULV_INCOME_VALUE(Name, Column, ULV_INCOME_PATH_##Path),        \
+                 ULV_INCOME_READ(Name, Column, Access, ULV_INCOME_PATH_##Path), \
+                 ULV_INCOME_TWIN(Name, Column, Access, Path),                   \
+                 ULV_INCOME_PLACES_##Table},
+
+const std::vector<TIncomeField>& Fields() {
+    static const std::vector<TIncomeField> fields{
+        ULV_TAXITEM_FIELDS(ULV_INCOME_FIELD) ULV_BQZXKC_FIELDS(ULV_INCOME_FIELD)
+            ULV_BQZXFJKC_FIELDS(ULV_INCOME_FIELD) ULV_BQQTKC_FIELDS(ULV_INCOME_FIELD)
+                ULV_TAXITEM_GZXJ_FIELDS(ULV_INCOME_FIELD) ULV_TAXITEM_FGZXJ_FIELDS(ULV_INCOME_FIELD)
+                    ULV_TAXITEM_QNJ_FIELDS(ULV_INCOME_FIELD)
+                        ULV_TAXITEM_NJLQ_FIELDS(ULV_INCOME_FIELD)};
+    return fields;
+}
+
+// A table's columns in insert order: the places of the fields, which must number the table's
+// columns 1..n once each.
+std::vector<TIncomeColumn> MakeColumns(TIncomeTable table) {
+    std::vector<TIncomeColumn> columns;
+    std::vector<int> positions;
+    for (const TIncomeField& f : Fields()) {
+        for (const TIncomePlace& p : f.Places) {
+            if (p.Table != table) continue;
+            if (p.Cumulative && !f.ValueLJ)
+                throw rtl::Exception(std::string("the field has no cumulative part: ") + f.Name);
+            columns.push_back(
+                p.Cumulative
+                    ? TIncomeColumn{p.Name ? p.Name : f.NameLJ, f.Store, p.Use, f.ValueLJ, f.ReadLJ}
+                    : TIncomeColumn{f.Name, f.Store, p.Use, f.Value, f.Read});
+            positions.push_back(p.Pos);
+        }
     }
-// A column the row derives (or the base sets): written, never read back.
-#define ULV_INCOME_DERIVED(Name, Store, Use, Get)                                                  \
-    TIncomeColumn {                                                                                \
-#Name, S::Store, U::Use, [](Row & r) -> DBParam { return Stored<S::Store>(Get); }, nullptr \
+    std::vector<TIncomeColumn> ordered(columns.size());
+    std::vector<bool> taken(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto slot = static_cast<size_t>(positions[i] - 1);
+        if (positions[i] < 1 || slot >= columns.size() || taken[slot])
+            throw rtl::Exception(std::string("the income table's places are not 1..n: ") +
+                                 columns[i].Name);
+        taken[slot] = true;
+        ordered[slot] = columns[i];
     }
+    return ordered;
+}
 
-// The columns, one definition each; the tables below list them in their insert order.
-#define C_KJYWRID(Use) ULV_INCOME_COLUMN(KJYWRID, Int, Use, r.GetKJYWRID(), r.SetKJYWRID)
-#define C_NSRID(Use) ULV_INCOME_DERIVED(NSRID, Text, Use, r.GetNSRID())
-#define C_WYID(Use) ULV_INCOME_COLUMN(WYID, Text, Use, r.GetWYID(), r.SetWYID)
-#define C_QSRQ(Use) ULV_INCOME_COLUMN(QSRQ, Date, Use, r.GetQSRQ(), r.SetQSRQ)
-#define C_ZZRQ(Use) ULV_INCOME_COLUMN(ZZRQ, Date, Use, r.GetZZRQ(), r.SetZZRQ)
-#define C_SDYF(Use) ULV_INCOME_COLUMN(SDYF, Text, Use, r.GetSDYF(), r.SetSDYF)
-#define C_SDXM(Use) ULV_INCOME_DERIVED(SDXM, Text, Use, r.GetSDXM())
-#define C_KJYF(Use) ULV_INCOME_COLUMN(KJYF, Text, Use, r.GetKJYF(), r.SetKJYF)
-#define C_SJLY(Use) ULV_INCOME_COLUMN(SJLY, Int, Use, r.GetSJLY(), r.SetSJLY)
-#define C_SRE(Use) ULV_INCOME_COLUMN(SRE, Amount, Use, r.GetSRE(), r.SetSRE)
-#define C_MSSD(Use) ULV_INCOME_COLUMN(MSSD, Amount, Use, r.GetMSSD(), r.SetMSSD)
-#define C_QTJE(Use) ULV_INCOME_DERIVED(QTJE, Amount, Use, r.GetQTJE())
-#define C_KCJJCHJ(Use) ULV_INCOME_DERIVED(KCJJCHJ, Amount, Use, r.GetKCJJCHJ())
-#define C_JMSE(Use) ULV_INCOME_COLUMN(JMSE, Amount, Use, r.GetJMSE(), r.SetJMSE)
-#define C_YKJSE(Use) ULV_INCOME_COLUMN(YKJSE, Amount, Use, r.GetYKJSE(), r.SetYKJSE)
-#define C_GXBZ(Use) ULV_INCOME_COLUMN(GXBZ, Int, Use, r.GetGXBZ(), r.SetGXBZ)
-#define C_BZ(Use) ULV_INCOME_COLUMN(BZ, Text, Use, r.GetBZ(), r.SetBZ)
-#define C_ZYKCDJZE(Use) ULV_INCOME_COLUMN(ZYKCDJZE, Amount, Use, r.GetZYKCDJZE(), r.SetZYKCDJZE)
-// The other deductions of every row.
-#define C_NJ(Use) ULV_INCOME_COLUMN(NJ, Amount, Use, QTKC(r)->GetNJ(), QTKC(r)->SetNJ)
-#define C_SYJKBX(Use) \
-    ULV_INCOME_COLUMN(SYJKBX, Amount, Use, QTKC(r)->GetSYJKBX(), QTKC(r)->SetSYJKBX)
-#define C_SYYLBX(Use) \
-    ULV_INCOME_COLUMN(SYYLBX, Amount, Use, QTKC(r)->GetSYYLBX(), QTKC(r)->SetSYYLBX)
-#define C_JCFY(Use) ULV_INCOME_COLUMN(JCFY, Amount, Use, QTKC(r)->GetJCFY(), QTKC(r)->SetJCFY)
-#define C_QT(Use) ULV_INCOME_COLUMN(QT, Amount, Use, QTKC(r)->GetQT(), QTKC(r)->SetQT)
-#define C_BQQTKCHJ(Use) ULV_INCOME_DERIVED(BQQTKCHJ, Amount, Use, QTKC(r)->GetBQQTKCHJ())
-// The wage row's special deductions and special additional deductions (of the month, and
-// cumulative under the same names followed by "LJ").
-#define C_ZXKC(Name, Use)                                                \
-    ULV_INCOME_COLUMN(Name, Amount, Use, Gz(r).GetBQZXKC()->Get##Name(), \
-                      Gz(r).GetBQZXKC()->Set##Name)
-#define C_ZXFJKC(Name, Use)                                                \
-    ULV_INCOME_COLUMN(Name, Amount, Use, Gz(r).GetBQZXFJKC()->Get##Name(), \
-                      Gz(r).GetBQZXFJKC()->Set##Name)
-#define C_LJZXFJKC(Name, Use)                                                  \
-    ULV_INCOME_COLUMN(Name##LJ, Amount, Use, Gz(r).GetLJZXFJKC()->Get##Name(), \
-                      Gz(r).GetLJZXFJKC()->Set##Name)
-// The non-wage row's expense deduction.
-#define C_FY(Use)                                                                               \
-    TIncomeColumn {                                                                             \
-        "FY", S::Amount, U::Use, [](Row& r) -> DBParam { return Stored<S::Amount>(GetFY(r)); }, \
-            [](Row& r, dbgate::IDBValue& v) { SetFY(r, v.AsCurrency()); }                       \
-    }
-// The bonus row's wage of the month and its basic deduction.
-#define C_QNJ(Name, Use) ULV_INCOME_COLUMN(Name, Amount, Use, Qnj(r).Get##Name(), Qnj(r).Set##Name)
-// The annuity row's own amounts.
-#define C_NJLQ(Name, Store, Use) \
-    ULV_INCOME_COLUMN(Name, Store, Use, Njlq(r).Get##Name(), Njlq(r).Set##Name)
-
-const std::array GZXJColumns = {
-    C_KJYWRID(Key),
-    C_NSRID(Key),
-    C_WYID(Insert),
-    C_QSRQ(Key),
-    C_ZZRQ(Key),
-    C_SDYF(Key),
-    C_SDXM(Key),
-    C_KJYF(Set),
-    C_SJLY(Set),
-    C_SRE(Set),
-    C_MSSD(Set),
-    C_ZXKC(JBYLAOBXF, Set),
-    C_ZXKC(JBYLBXF, Set),
-    C_ZXKC(SYBXF, Set),
-    C_ZXKC(ZFGJJ, Set),
-    ULV_INCOME_DERIVED(BQZXKCHJ, Amount, Set, Gz(r).GetBQZXKC()->GetBQZXKCHJ()),
-    C_ZXFJKC(ZNJYZC, Set),
-    C_ZXFJKC(DBYLZC, Set),
-    C_ZXFJKC(JXJYZC, Set),
-    C_ZXFJKC(SYLRZC, Set),
-    C_ZXFJKC(ZFDKLXZC, Set),
-    C_ZXFJKC(ZFZJZC, Set),
-    ULV_INCOME_DERIVED(BQZXFJKCHJ, Amount, Set, Gz(r).GetBQZXFJKC()->GetBQZXFJKCHJ()),
-    C_NJ(Set),
-    C_SYJKBX(Set),
-    C_SYYLBX(Set),
-    C_JCFY(Set),
-    C_QT(Set),
-    C_QTJE(Set),
-    C_BQQTKCHJ(Set),
-    C_KCJJCHJ(Set),
-    C_JMSE(Set),
-    C_YKJSE(Set),
-    C_GXBZ(Set),
-    C_BZ(Set),
-    C_LJZXFJKC(ZNJYZC, Set),
-    C_LJZXFJKC(DBYLZC, Set),
-    C_LJZXFJKC(JXJYZC, Set),
-    C_LJZXFJKC(SYLRZC, Set),
-    C_LJZXFJKC(ZFDKLXZC, Set),
-    C_LJZXFJKC(ZFZJZC, Set),
-    ULV_INCOME_DERIVED(ZXFJKCHJLJ, Amount, Set, Gz(r).GetLJZXFJKC()->GetBQZXFJKCHJ()),
-    C_ZYKCDJZE(Set),
-};
-
-const std::array FGZXJColumns = {
-    C_KJYWRID(Key), C_NSRID(Key), C_QSRQ(Key), C_ZZRQ(Key), C_SDYF(Key),     C_SDXM(Key),
-    C_KJYF(Set),    C_SJLY(Set),  C_SRE(Set),  C_MSSD(Set), C_NJ(Set),       C_SYJKBX(Set),
-    C_SYYLBX(Set),  C_JCFY(Set),  C_QT(Set),   C_QTJE(Set), C_BQQTKCHJ(Set), C_KCJJCHJ(Set),
-    C_JMSE(Set),    C_YKJSE(Set), C_GXBZ(Set), C_BZ(Set),   C_ZYKCDJZE(Set), C_FY(Set),
-};
-
-const std::array QNJColumns = {
-    C_KJYWRID(Key),
-    C_NSRID(Key),
-    C_QSRQ(Key),
-    C_ZZRQ(Key),
-    C_SDYF(Key),
-    C_SDXM(Key),
-    C_KJYF(Set),
-    C_SJLY(Set),
-    C_SRE(Set),
-    C_MSSD(Set),
-    C_NJ(Set),
-    C_SYJKBX(Set),
-    C_SYYLBX(Set),
-    C_QNJ(DYGZ, Set),
-    C_QNJ(DYGZJCFY, Set),
-    C_QNJ(YGZXJSDYJCFYECE, Set),
-    C_QT(Set),
-    C_QTJE(Set),
-    C_BQQTKCHJ(Set),
-    C_KCJJCHJ(Set),
-    C_ZYKCDJZE(Set),
-    C_JMSE(Set),
-    C_YKJSE(Set),
-    C_GXBZ(Set),
-    C_BZ(Set),
-    C_JCFY(Set),
-};
-
-// An annuity row is identified without its period dates.
-const std::array NJLQColumns = {
-    C_KJYWRID(Key),
-    C_NSRID(Key),
-    C_QSRQ(Insert),
-    C_ZZRQ(Insert),
-    C_SDYF(Key),
-    C_SDXM(Key),
-    C_KJYF(Set),
-    C_SJLY(Set),
-    C_SRE(Set),
-    C_NJLQ(YWSJFE, Amount, Set),
-    C_NJLQ(QBJFE, Amount, Set),
-    C_NJLQ(FTYFS, Int, Set),
-    C_NJLQ(SFYCXLQ, Bool, Set),
-    C_MSSD(Set),
-    C_NJ(Set),
-    C_SYJKBX(Set),
-    C_SYYLBX(Set),
-    C_QT(Set),
-    C_QTJE(Set),
-    C_BQQTKCHJ(Set),
-    C_KCJJCHJ(Set),
-    C_ZYKCDJZE(Set),
-    C_JMSE(Set),
-    C_YKJSE(Set),
-    C_GXBZ(Set),
-    C_BZ(Set),
-    C_JCFY(Set),
-};
+const std::array<std::vector<TIncomeColumn>, 4>& AllColumns() {
+    static const std::array<std::vector<TIncomeColumn>, 4> all = {
+        MakeColumns(TIncomeTable::GZXJ), MakeColumns(TIncomeTable::FGZXJ),
+        MakeColumns(TIncomeTable::QNJ), MakeColumns(TIncomeTable::NJLQ)};
+    return all;
+}
 
 // The statement texts of a table, made once.
 struct TIncomeStatements {
@@ -334,17 +302,7 @@ const char* IncomeBBGTableName(TIncomeTable table) {
 }
 
 std::span<const TIncomeColumn> IncomeColumns(TIncomeTable table) {
-    switch (table) {
-        case TIncomeTable::GZXJ:
-            return GZXJColumns;
-        case TIncomeTable::FGZXJ:
-            return FGZXJColumns;
-        case TIncomeTable::QNJ:
-            return QNJColumns;
-        case TIncomeTable::NJLQ:
-            return NJLQColumns;
-    }
-    return {};
+    return AllColumns()[static_cast<size_t>(table)];
 }
 
 const TIncomeColumn* FindIncomeColumn(TIncomeTable table, std::string_view name) {

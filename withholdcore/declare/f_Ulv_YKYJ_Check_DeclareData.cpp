@@ -75,24 +75,20 @@ public:
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return FLastError; }
 
     bool CheckWage() override {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> manager;
-        Category()->GetGZXJManager(manager);
-        return CheckItem("CheckWage", manager.Get(), [](auto& d) { return d.GetGZXJCode(); });
+        return CheckItem("CheckWage", YKYJItemManager(*Category(), TYKYJItemKind::GZXJ).Get(),
+                         [](auto& d) { return d.GetGZXJCode(); });
     }
     bool CheckLabor() override {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> manager;
-        Category()->GetLWBCManager(manager);
-        return CheckItem("CheckLabor", manager.Get(), [](auto& d) { return d.GetLWBCCode(); });
+        return CheckItem("CheckLabor", YKYJItemManager(*Category(), TYKYJItemKind::LWBC).Get(),
+                         [](auto& d) { return d.GetLWBCCode(); });
     }
     bool CheckRoyalty() override {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> manager;
-        Category()->GetGCSDManager(manager);
-        return CheckItem("CheckRoyalty", manager.Get(), [](auto& d) { return d.GetGCCode(); });
+        return CheckItem("CheckRoyalty", YKYJItemManager(*Category(), TYKYJItemKind::GCSD).Get(),
+                         [](auto& d) { return d.GetGCCode(); });
     }
     bool CheckFranchise() override {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> manager;
-        Category()->GetTXQSYFSDManager(manager);
-        return CheckItem("CheckFranchise", manager.Get(),
+        return CheckItem("CheckFranchise",
+                         YKYJItemManager(*Category(), TYKYJItemKind::TXQSYFSD).Get(),
                          [](auto& d) { return d.GetTXQSYFCode(); });
     }
     bool DoCheckWYID() override;

@@ -962,18 +962,11 @@ void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
         json["ykjse"] = ShortAmount(FTotals[38]);
         int32_t sbrc = 0;
         auto category = Category();
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> labour;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> royalty;
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> franchise;
-        category->GetGZXJManager(wage);
-        category->GetLWBCManager(labour);
-        category->GetGCSDManager(royalty);
-        category->GetTXQSYFSDManager(franchise);
-        if (wage) sbrc += wage->GetSummarySBRC();
-        if (labour) sbrc += labour->GetSummarySBRC();
-        if (royalty) sbrc += royalty->GetSummarySBRC();
-        if (franchise) sbrc += franchise->GetSummarySBRC();
+        using K = TYKYJItemKind;
+        for (const auto& manager :
+             YKYJItemManagers(*category, {K::GZXJ, K::LWBC, K::GCSD, K::TXQSYFSD})) {
+            if (manager) sbrc += manager->GetSummarySBRC();
+        }
         json["sbrc"] = sbrc;
         const std::string count = rtl::Format(
             "SELECT COUNT(*) AS NSRS FROM (SELECT DISTINCT NSRID AS NSRID FROM %s WHERE KJYWRID = "

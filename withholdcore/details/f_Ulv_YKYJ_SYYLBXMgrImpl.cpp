@@ -134,6 +134,8 @@ void PremiumSums(IUlv_YKYJ_SYYLBXSummaryItem& summary, rtl::Currency& monthly,
 
 }  // namespace
 
+const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& SYYLBXColumns() { return Columns(); }
+
 TUlv_YKYJ_SYYLBXManager::TUlv_YKYJ_SYYLBXManager()
     : FLastError(framework::CreateErrorInfo()),
       FSummarys(rtl::MakeRef<TUlv_YKYJ_SYYLBXSummaryItems>()),

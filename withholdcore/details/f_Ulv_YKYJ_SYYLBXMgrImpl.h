@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
+#include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXItemImpl.h"
 
 // The tax-deferred pension details manager: the schedule of one income month, matched against
@@ -17,6 +19,9 @@
 namespace withholdcore {
 
 inline constexpr const char* SYYLBXMXTableName = "Ulv_YKYJ_SYYLBXMXB";
+// The columns of a policy row in that table, from its field table; the person's id is stored
+// before them.
+const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& SYYLBXColumns();
 // The fixed monthly cap of the tax-deferred pension premium.
 inline constexpr rtl::Currency SyylbxMonthlyCap = rtl::Currency::FromInt(1000);
 // A person's schedule holds at most this many policies.

@@ -55,16 +55,8 @@ std::vector<std::string> LabourItemCodes() {
 
 rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm) {
     if (sdxm.empty()) return {};
-    if (sdxm == WageItemCode()) {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> wage;
-        Category()->GetGZXJManager(wage);
-        return rtl::Query<IUlv_YKYJ_TaxItemManager>(wage);
-    }
-    if (sdxm == LabourItemCode()) {
-        rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> labour;
-        Category()->GetLWBCManager(labour);
-        return rtl::Query<IUlv_YKYJ_TaxItemManager>(labour);
-    }
+    if (sdxm == WageItemCode()) return YKYJItemManager(*Category(), TYKYJItemKind::GZXJ);
+    if (sdxm == LabourItemCode()) return YKYJItemManager(*Category(), TYKYJItemKind::LWBC);
     return {};
 }
 
@@ -111,8 +103,7 @@ bool RowAccepts(IUlv_YKYJ_TaxItem& row, std::string_view rowId, std::string& mes
     return false;
 }
 
-TDeductionsBefore::TDeductionsBefore(IUlv_YKYJ_TaxItems* rows, TOtherDeduction kind)
-    : FKind(kind) {
+TDeductionsBefore::TDeductionsBefore(IUlv_YKYJ_TaxItems* rows, TOtherDeduction kind) : FKind(kind) {
     const int32_t count = rows ? rows->GetCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
         auto row = rows->GetTaxItem(i);

@@ -65,4 +65,14 @@ std::string DisplayText(const Cell& cell) {
     return {};
 }
 
+bool FixedDigits(std::string_view s, size_t pos, size_t len, int& value) {
+    if (pos > s.size() || len > s.size() - pos) return false;
+    value = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
 }  // namespace workbook

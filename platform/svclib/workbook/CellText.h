@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "workbook/Cell.h"
 
@@ -20,5 +22,9 @@ std::string DisplayText(const Cell& cell);
 // Whether the texts above can show a date cell of this value (years 1 to 9999 once rounded to
 // the second); the readers refuse a date cell that is not.
 bool IsShowableDate(double value);
+
+// The number that the `len` characters of `s` from `pos` spell, all of them digits ("2019" of a
+// stored date); false when `s` is shorter or one of them is no digit. The readers' date texts.
+bool FixedDigits(std::string_view s, size_t pos, size_t len, int& value);
 
 }  // namespace workbook

@@ -23,23 +23,14 @@ using detail::FailLimit;
 
 namespace {
 
-bool Digits(std::string_view s, size_t pos, size_t len, int& v) {
-    if (pos + len > s.size()) return false;
-    v = 0;
-    for (size_t i = pos; i < pos + len; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
 // FreeXL's date texts: "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HH:MM:SS".
 std::optional<rtl::TDateTime> ParseFreeXlDate(std::string_view s) {
     int y, mo, d, h = 0, mi = 0, sec = 0;
     rtl::TDateTime date = 0;
     std::string_view time = s;
     if (s.size() >= 10 && s[4] == '-') {
-        if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, mo) || s[7] != '-' || !Digits(s, 8, 2, d))
+        if (!FixedDigits(s, 0, 4, y) || !FixedDigits(s, 5, 2, mo) || s[7] != '-' ||
+            !FixedDigits(s, 8, 2, d))
             return std::nullopt;
         auto dt = rtl::TryEncodeDate(y, mo, d);
         if (!dt) return std::nullopt;
@@ -47,8 +38,8 @@ std::optional<rtl::TDateTime> ParseFreeXlDate(std::string_view s) {
         time = s.size() > 11 ? s.substr(11) : std::string_view();
     }
     if (!time.empty()) {
-        if (!Digits(time, 0, 2, h) || time.size() < 8 || time[2] != ':' ||
-            !Digits(time, 3, 2, mi) || time[5] != ':' || !Digits(time, 6, 2, sec))
+        if (!FixedDigits(time, 0, 2, h) || time.size() < 8 || time[2] != ':' ||
+            !FixedDigits(time, 3, 2, mi) || time[5] != ':' || !FixedDigits(time, 6, 2, sec))
             return std::nullopt;
     }
     return date + (h * 3600 + mi * 60 + sec) / 86400.0;

@@ -135,15 +135,7 @@ void DecodeEscapes(std::string& s) {
 
 // "2019-01-31T08:30:00" or "2019-01-31" as a package's date cells store them.
 std::optional<rtl::TDateTime> ParseIsoDate(std::string_view s) {
-    auto num = [&](size_t pos, size_t len, int& v) {
-        if (pos + len > s.size()) return false;
-        v = 0;
-        for (size_t i = pos; i < pos + len; ++i) {
-            if (s[i] < '0' || s[i] > '9') return false;
-            v = v * 10 + (s[i] - '0');
-        }
-        return true;
-    };
+    auto num = [&](size_t pos, size_t len, int& v) { return FixedDigits(s, pos, len, v); };
     int y, mo, d, h = 0, mi = 0, sec = 0;
     if (s.size() < 10 || !num(0, 4, y) || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' ||
         !num(8, 2, d))
@@ -783,7 +775,8 @@ void XlsxSheetReader::EndCell() {
 
 // A date the texts cannot show is refused here, where its place is known.
 void XlsxSheetReader::CheckDate(const Cell& cell) {
-    if (!IsShowableDate(cell.Number)) detail::FailDate(FPkg.DisplayName(), FName, FOut->Index, FCol);
+    if (!IsShowableDate(cell.Number))
+        detail::FailDate(FPkg.DisplayName(), FName, FOut->Index, FCol);
 }
 
 void XlsxSheetReader::OnEnd(const char* local) {

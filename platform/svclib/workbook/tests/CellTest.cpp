@@ -120,6 +120,28 @@ TEST(CellTextTest, BatchAndDisplayRules) {
     }
 }
 
+// The fixed-width numbers of the readers' date texts.
+TEST(CellTextTest, FixedDigits) {
+    struct Case {
+        std::string_view Text;
+        size_t Pos, Len;
+        bool Ok;
+        int Value;
+    };
+    const Case cases[] = {
+        {"2019-01-31", 0, 4, true, 2019}, {"2019-01-31", 5, 2, true, 1},
+        {"2019-01-31", 8, 2, true, 31},   {"2019-01-31", 8, 3, false, 0},
+        {"2019-01-31", 3, 2, false, 0},   {"", 0, 0, true, 0},
+        {"12", 3, 1, false, 0},           {"12", 1, static_cast<size_t>(-1), false, 0},
+        {"0a", 0, 2, false, 0},           {"007", 0, 3, true, 7},
+    };
+    for (const Case& c : cases) {
+        int value = -1;
+        EXPECT_EQ(FixedDigits(c.Text, c.Pos, c.Len, value), c.Ok) << c.Text << " " << c.Pos;
+        if (c.Ok) EXPECT_EQ(value, c.Value) << c.Text << " " << c.Pos;
+    }
+}
+
 TEST(RefShiftTest, ReferenceLists) {
     struct Case {
         const char* In;
