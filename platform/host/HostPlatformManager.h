@@ -64,7 +64,8 @@ public:
     bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
                                 const std::string& source, const std::string& target,
                                 std::string& message) override;
-    std::string GetCryptType() override { return {}; }
+    // The certificate type chosen for the current sub-application.
+    std::string GetCryptType() override { return GetSubAppCryptType(GetCurrentSubAppCode()); }
     bool RsaEncryptText(std::string_view text, std::string& encrypted) override;
 
     std::string GetStartParams() override { return FStartParams; }

@@ -717,9 +717,10 @@ TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
     EXPECT_TRUE(view->isVisible());
 
-    // A view the plug-in does not offer yet answers -1: false with the reason, nothing shown.
-    params = "NbFuncCode=06-02-01-00;";
-    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-02-01-00", params));
+    // A view the host's entry does not open (the calculation step opens only inside the main
+    // view) answers -1: false with the reason, nothing shown.
+    params = "NbFuncCode=06-04-00-00;";
+    EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9300-06-04-00-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(FHost.Shown(), view);
     EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
