@@ -479,7 +479,7 @@ TEST_F(LoginViewerTest, TheEntryViewsAreHandedToTheCompanyManager) {
     // Created once: a second call keeps the first windows.
     InstallEntryViews(manager);
     EXPECT_EQ(manager.GetLoginView().Get(), login.Get());
-    // The application's end takes the windows with it.
+    // Before the plug-in goes it takes the windows back and deletes them.
     auto entryWindows = [] {
         const QStringList names = {"frm_LoginViewer", "frmDudiWelcome",    "frm_CZYDataCollect",
                                    "frmSelectQYXX",   "FrmAddCompanyBMXX", "frm_SelectBM"};
@@ -488,8 +488,11 @@ TEST_F(LoginViewerTest, TheEntryViewsAreHandedToTheCompanyManager) {
         return n;
     };
     EXPECT_EQ(entryWindows(), 6);
-    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    FreeEntryViews(manager);
     EXPECT_EQ(entryWindows(), 0);
+    EXPECT_FALSE(manager.GetLoginView());
+    EXPECT_FALSE(manager.GetWelcomeView());
+    EXPECT_FALSE(manager.GetCompanyPicker());
     std::string text;
     EXPECT_FALSE(login->ShowLongin(text));
 }
