@@ -176,9 +176,9 @@ const std::vector<TGroupSpec>& Groups() {
     return groups;
 }
 
-QWidget* MakeField(QWidget* parent, const TFieldSpec& spec) {
+QWidget* MakeField(QWidget* parent, const TFieldSpec& layout) {
     QWidget* w = nullptr;
-    switch (spec.Kind) {
+    switch (layout.Kind) {
         case TFieldKind::Money: {
             auto* e = new viewlib::TUlvEdit(parent);
             e->SetInputStyle(viewlib::TInputStyle::ISNumber);
@@ -198,23 +198,23 @@ QWidget* MakeField(QWidget* parent, const TFieldSpec& spec) {
             w = new viewlib::TIntelligentSearch(parent);
             break;
     }
-    w->setObjectName(spec.Control);
-    w->setFixedSize(spec.Width, 28);
+    w->setObjectName(layout.Control);
+    w->setFixedSize(layout.Width, 28);
     return w;
 }
 
 // A group's panel: the title, then label and field pairs packed to the left in the same columns
 // in every group. A label is named "lbl_" followed by its control's name without the prefix.
-QWidget* MakeGroup(QWidget* parent, const TGroupSpec& spec) {
+QWidget* MakeGroup(QWidget* parent, const TGroupSpec& layout) {
     auto* panel = new QWidget(parent);
-    panel->setObjectName(spec.Panel);
+    panel->setObjectName(layout.Panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(6);
-    if (spec.Title)
+    if (layout.Title)
         column->addWidget(reportfill::TextLabel(
-            panel, ("lbl_" + QString::fromUtf8(spec.Panel).mid(3)).toUtf8().constData(),
-            QString::fromUtf8(spec.Title), true));
+            panel, ("lbl_" + QString::fromUtf8(layout.Panel).mid(3)).toUtf8().constData(),
+            QString::fromUtf8(layout.Title), true));
     auto* grid = new QGridLayout();
     grid->setContentsMargins(10, 0, 10, 0);
     grid->setHorizontalSpacing(6);
@@ -222,7 +222,7 @@ QWidget* MakeGroup(QWidget* parent, const TGroupSpec& spec) {
     grid->setColumnStretch(6, 1);
     column->addLayout(grid);
     int count = 0;
-    for (const TFieldSpec& field : spec.Fields) {
+    for (const TFieldSpec& field : layout.Fields) {
         QWidget* control = MakeField(panel, field);
         QLabel* label = reportfill::TextLabel(
             panel, ("lbl_" + QString::fromUtf8(field.Control).mid(3)).toUtf8().constData(),
