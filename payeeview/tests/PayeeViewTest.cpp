@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -766,6 +767,20 @@ TEST_F(ActionsTest, ExportsWithTheGridsColumnsAndRestoresTheFlags) {
     view->DoExportAll->trigger();
     EXPECT_TRUE(fs::exists(folder / "全部.TXT"));
     EXPECT_FALSE(fs::exists(folder / "全部.TXT.txt"));
+    {
+        auto text = framework::GetTextService();
+        ASSERT_TRUE(text->Open((folder / "全部.TXT").string())) << text->GetLastError();
+        std::vector<std::string> heads;
+        auto sheet = text->GetTable();
+        for (int32_t k = 0; k < sheet->GetColCount(); ++k) heads.push_back(sheet->GetCellText(k, 0));
+        text->Close();
+        auto caption = [&](const char* prop) {
+            return columns->GetItem(columns->IndexOfPropName(prop))->GetCaption();
+        };
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("GH")), 0) << "hidden in the grid";
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("ZZHM")), 1);
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("XMZW")), 0) << "no grid column";
+    }
     EXPECT_FALSE(during.empty());
     EXPECT_EQ(flagsNow(), before);
     // Cancelled: nothing written.
