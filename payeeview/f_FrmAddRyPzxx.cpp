@@ -252,7 +252,7 @@ void TfrmAddRyPzxx::vstZJSCClick(const QPoint& point) {
 }
 
 bool TfrmAddRyPzxx::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == vstZJSC->viewport()) {
+    if (vstZJSC && watched == vstZJSC->viewport()) {
         if (e->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
             vstZJSC->viewport()->setCursor(LinkAt(at, nullptr) == TPzxxLink::None

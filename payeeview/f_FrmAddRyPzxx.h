@@ -40,7 +40,7 @@ public:
     ~TfrmAddRyPzxx() override;
 
     QLabel* lblNote;
-    QTreeWidget* vstZJSC;
+    QTreeWidget* vstZJSC = nullptr;
     QPushButton* btnAdd;
     QPushButton* btnUpload;
 

@@ -339,6 +339,7 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
     for (QObject* o : {static_cast<QObject*>(edtSFZ), static_cast<QObject*>(edtEdtXM),
                        static_cast<QObject*>(edtEdtZZHM), static_cast<QObject*>(lstNsr)})
         o->installEventFilter(this);
+    FBuilt = true;
 
     try {
         FManager = GetTaxNsrManager();
@@ -479,7 +480,7 @@ void TfrmAddSFZYCRYView::SetDataToNsrItem() {
             p.SetZZHM(rtl::Trim(S(edtSFZ->text())));
         }
         p.SetGJ(gjdq->GetChinaCode());
-        if (pnlGJ->isVisibleTo(this)) p.SetGJ(gjdq->GetCodeByName(S(cbbEdtGJ->Text())));
+        if (pnlGJ->isVisibleTo(this)) p.SetGJ(gjdq->GetCodeByNameOrExt(S(cbbEdtGJ->Text())));
         p.SetSFJWRY(p.GetGJ() != gjdq->GetChinaCode());
         if (pnlSGXX->isVisibleTo(this)) {
             p.SetSFGY(dicts->GetSIFUCodeDict()->GetYesNoValue(S(cbbEdtSFGY->currentText())) == 1);
@@ -503,7 +504,7 @@ void TfrmAddSFZYCRYView::SetOtherDataToNsrItem() {
         p.SetXB(rtl::StrToIntDef(CodeOfName(dicts->GetNSRXBCodeDict(), S(cbbEdtXB->currentText())),
                                  -1));
         p.SetCSNY(FromQDate(dtpEdtCSNY->Date()));
-        p.SetCSD(CodeOfName(dicts->GetGJDQCodeDict(), S(cbbEdtCSD->Text())));
+        p.SetCSD(dicts->GetGJDQCodeDict()->GetCodeByNameOrExt(S(cbbEdtCSD->Text())));
         p.SetSCRJSJ(FromQDate(dtpEdtSCRJSJ->Date()));
         p.SetYJLJSJ(FromQDate(dtpEdtYJLJSJ->Date()));
     } catch (const std::exception& e) {
@@ -592,22 +593,23 @@ void TfrmAddSFZYCRYView::SetStepInputsEnabled(bool on) {
         w->setEnabled(on);
 }
 
+void TfrmAddSFZYCRYView::ShowStep2() {
+    for (QWidget* w : {pnlNSRSBH, pnlRYXM, pnlGJ, pnlSGXX, pnlOther}) w->show();
+    btnStep->setText(QStringLiteral("上一步"));
+    btnSave->show();
+    btnCancel1->hide();
+    SetStepInputsEnabled(false);
+    FStep = 2;
+    resize(width(), 690);
+    if (QScreen* screen = this->screen()) move(x(), (screen->geometry().height() - height()) / 2);
+    ApplyStars();
+}
+
 void TfrmAddSFZYCRYView::btnStepClick() {
     btnStep->setEnabled(false);
     if (FStep == 1) {
         SetDataToNsrItem();
-        if (QuerySFZYCRYItem()) {
-            for (QWidget* w : {pnlNSRSBH, pnlRYXM, pnlGJ, pnlSGXX, pnlOther}) w->show();
-            btnStep->setText(QStringLiteral("上一步"));
-            btnSave->show();
-            btnCancel1->hide();
-            SetStepInputsEnabled(false);
-            FStep = 2;
-            resize(width(), 690);
-            if (QScreen* screen = this->screen())
-                move(x(), (screen->geometry().height() - height()) / 2);
-            ApplyStars();
-        }
+        if (QuerySFZYCRYItem()) ShowStep2();
     } else if (framework::GlobalVarsUIService()->Confirm("是否放弃当前操作？", "") ==
                svclib::mrYes) {
         SetStepInputsEnabled(true);
@@ -688,6 +690,8 @@ void TfrmAddSFZYCRYView::LeavePicking(QWidget* focus) {
 }
 
 bool TfrmAddSFZYCRYView::eventFilter(QObject* watched, QEvent* e) {
+    // The base dialog's panels send events while the controls are still being made.
+    if (!FBuilt) return Tfrm_CustomedDlg::eventFilter(watched, e);
     viewlib::TUlvEdit* edit = watched == edtEdtXM     ? edtEdtXM
                               : watched == edtEdtZZHM ? edtEdtZZHM
                                                       : nullptr;

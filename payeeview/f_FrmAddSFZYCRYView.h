@@ -135,6 +135,8 @@ public:
     void rbNSRSBHClick();
     void pgControlChange();
     void btnStepClick();
+    // The second step of the second situation: the first step's inputs locked, the rest open.
+    void ShowStep2();
     void btnSaveClick();
     void cbbEdtSFGYChange();
     void edtSFZExit();
@@ -164,6 +166,7 @@ private:
     rtl::Ref<payeecore::ITaxNsrManager> FManager;
     // The edit whose text the pick list shows.
     viewlib::TUlvEdit* FPickEdit = nullptr;
+    bool FBuilt = false;
 };
 
 // Runs the dialog modally; true when it stored a person.
