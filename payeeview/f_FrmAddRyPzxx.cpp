@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,6 +36,32 @@ const QColor LinkColor(32, 132, 183);
 void LogError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmAddRyPzxx." + std::string(name) + "]" + e.what());
 }
+
+// Draws the two links of the operation cell where the clicks find them.
+class TLinkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        // The cell's background only: the item's text is drawn as the two links below.
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+        painter->save();
+        QFont font = option.font;
+        font.setUnderline(true);
+        painter->setFont(font);
+        painter->setPen(LinkColor);
+        const QRect r = option.rect;
+        const int top = r.top() + 4, height = 26;
+        painter->drawText(QRect(r.left() + 20, top, 30, height), Qt::AlignCenter,
+                          QStringLiteral("查看"));
+        painter->drawText(QRect(r.left() + 50, top, 30, height), Qt::AlignCenter,
+                          QStringLiteral("删除"));
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -92,6 +120,7 @@ TfrmAddRyPzxx::TfrmAddRyPzxx(payeecore::ICqwjrRyxxItem* images, payeecore::INsrI
     vstZJSC->setColumnWidth(0, 60);
     vstZJSC->setColumnWidth(2, 110);
     vstZJSC->setColumnWidth(OperationColumn, 110);
+    vstZJSC->setItemDelegateForColumn(OperationColumn, new TLinkDelegate(vstZJSC));
     vstZJSC->viewport()->setMouseTracking(true);
     vstZJSC->viewport()->installEventFilter(this);
     auto* body = new QVBoxLayout(pnlBody);

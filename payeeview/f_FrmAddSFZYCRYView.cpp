@@ -64,7 +64,7 @@ QGridLayout* RowsOf(QWidget* panel) {
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(10);
+    g->setVerticalSpacing(6);
     g->setColumnStretch(3, 1);
     return g;
 }
@@ -194,6 +194,8 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
     resize(640, 500);
     Today = [] { return rtl::Date(); };
 
+    // Each page carries its own buttons.
+    pnl_Bottom->hide();
     pgControl = Named<QTabWidget>(pnlBody, "pgControl");
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(16, 10, 16, 10);
@@ -203,8 +205,8 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
     tsAdd = Named<QWidget>(pgControl, "tsAdd");
     pgControl->addTab(tsAdd, QStringLiteral("人员添加"));
     auto* add = new QVBoxLayout(tsAdd);
-    add->setContentsMargins(24, 14, 24, 10);
-    add->setSpacing(10);
+    add->setContentsMargins(24, 12, 24, 10);
+    add->setSpacing(6);
     lblHeader = Named<QLabel>(tsAdd, "lblHeader");
     lblHeader->setText(QStringLiteral("本功能对符合下面条件的人员进行处理："));
     add->addWidget(lblHeader);

@@ -45,23 +45,13 @@ using Call = svclib::TScriptedUIService::Call;
 constexpr const char* OddNumber1 = "110105194912310021";
 constexpr const char* OddNumber2 = "110105198001010031";
 
-// The loaded dictionaries with the sexes to choose from.
-class TDictsWithSexes : public payeecore::testenv::TLoadedCodeDictService {
-public:
-    TDictsWithSexes() { FXB->UpdateDict(0); }
-    rtl::Ref<codedict::INSRXBCodeDict> GetNSRXBCodeDict() override { return FXB; }
-
-private:
-    rtl::Ref<codedict::INSRXBCodeDict> FXB = rtl::MakeRef<codedict::TNSRXBCodeDict>();
-};
-
 // The person views over the fixture month with the local tax server answering J057 and J055.
 class SpecialSituationTest : public ::testing::Test, protected testing::TPersonViewEnv {
 protected:
     SpecialSituationTest() {
         Env.Factory().RegisterService(
             codedict::ICodeDictService::IID,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<TDictsWithSexes>()));
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithSexes>()));
     }
     void SetUp() override {
         const fs::path client = Env.Platform().SubApps.front().RootPath;
