@@ -128,12 +128,8 @@ TfrmAddRyPzxx::TfrmAddRyPzxx(payeecore::ICqwjrRyxxItem* images, payeecore::INsrI
     body->addWidget(lblNote);
     body->addWidget(vstZJSC, 1);
 
-    btnAdd = new QPushButton(QStringLiteral("添加"), pnl_Bottom);
-    btnAdd->setObjectName("btnAdd");
-    btnAdd->setFixedSize(96, 32);
-    btnUpload = new QPushButton(QStringLiteral("开始上传"), pnl_Bottom);
-    btnUpload->setObjectName("btnUpload");
-    btnUpload->setFixedSize(96, 32);
+    btnAdd = DialogButton(pnl_Bottom, "btnAdd", "添加");
+    btnUpload = DialogButton(pnl_Bottom, "btnUpload", "开始上传");
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnAdd);
@@ -206,6 +202,13 @@ void TfrmAddRyPzxx::btnUploadClick() {
         ShowMessage("请先选择需上传的证件图片。");
         return;
     }
+    // One run at a time: the buttons wait for its end.
+    btnUpload->setEnabled(false);
+    btnAdd->setEnabled(false);
+    const std::shared_ptr<void> enable(nullptr, [this](void*) {
+        btnUpload->setEnabled(true);
+        btnAdd->setEnabled(true);
+    });
     auto ui = framework::GlobalVarsUIService();
     auto view = ui->GetProgressView();
     const int count = FFiles->GetCount();

@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <memory>
 
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -44,14 +46,6 @@ bool IsEmptyDate(rtl::TDateTime d) { return d == rtl::MinDateTime; }
 // Neither a day after the origin nor the empty date.
 bool IsBadDate(rtl::TDateTime d) { return d <= 0 && !IsEmptyDate(d); }
 
-QLabel* Star(QWidget* parent, const char* name) {
-    auto* l = new QLabel(QStringLiteral("*"), parent);
-    l->setObjectName(name);
-    l->setStyleSheet("color: #FF0000;");
-    l->setFixedWidth(10);
-    return l;
-}
-
 QLabel* Caption(QWidget* parent, const char* text) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -77,11 +71,25 @@ void AddRow(QGridLayout* g, QLabel* star, const char* caption, QWidget* input) {
     g->addWidget(input, row, 2);
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-    auto* b = Named<QPushButton>(parent, name);
-    b->setText(QString::fromUtf8(text));
-    b->setFixedSize(96, 32);
-    return b;
+// A page of the dialog: its column of rows and header.
+QVBoxLayout* NewPage(QTabWidget* pages, QWidget* page, const char* caption, QLabel* header) {
+    pages->addTab(page, QString::fromUtf8(caption));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 12, 24, 10);
+    column->setSpacing(6);
+    header->setWordWrap(true);
+    column->addWidget(header);
+    return column;
+}
+
+// The buttons centred in a row at the page's foot.
+void AddButtonRow(QVBoxLayout* page, std::initializer_list<QPushButton*> buttons) {
+    page->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons) row->addWidget(b);
+    row->addStretch(1);
+    page->addLayout(row);
 }
 
 // The country choices: "－请选择－" and every country, "－请选择－" shown while empty.
@@ -203,13 +211,9 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
 
     // Page "人员添加".
     tsAdd = Named<QWidget>(pgControl, "tsAdd");
-    pgControl->addTab(tsAdd, QStringLiteral("人员添加"));
-    auto* add = new QVBoxLayout(tsAdd);
-    add->setContentsMargins(24, 12, 24, 10);
-    add->setSpacing(6);
     lblHeader = Named<QLabel>(tsAdd, "lblHeader");
     lblHeader->setText(QStringLiteral("本功能对符合下面条件的人员进行处理："));
-    add->addWidget(lblHeader);
+    auto* add = NewPage(pgControl, tsAdd, "人员添加", lblHeader);
     rbSFZ = Named<QRadioButton>(tsAdd, "rbSFZ");
     rbSFZ->setText(QStringLiteral("居民身份证号码不符合公安系统一般赋码规则"));
     rbNSRSBH = Named<QRadioButton>(tsAdd, "rbNSRSBH");
@@ -267,30 +271,18 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
     }
     for (QWidget* panel : {pnlNSRSBH, pnlRYXM, pnlZJXX, pnlGJ, pnlSGXX, pnlOther})
         add->addWidget(panel);
-    add->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     // The order makes 保存 take 下一步's place while that is hidden, and 取消's in step 2.
-    btnStep = Button(tsAdd, "btnStep", "下一步");
-    btnSave = Button(tsAdd, "btnSave", "保存");
-    btnCancel1 = Button(tsAdd, "btnCancel1", "取消");
-    buttons->addWidget(btnStep);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel1);
-    buttons->addStretch(1);
-    add->addLayout(buttons);
+    btnStep = DialogButton(tsAdd, "btnStep", "下一步");
+    btnSave = DialogButton(tsAdd, "btnSave", "保存");
+    btnCancel1 = DialogButton(tsAdd, "btnCancel1", "取消");
+    AddButtonRow(add, {btnStep, btnSave, btnCancel1});
 
     // Page "姓名更新".
     tsUpdate = Named<QWidget>(pgControl, "tsUpdate");
-    pgControl->addTab(tsUpdate, QStringLiteral("姓名更新"));
-    auto* upd = new QVBoxLayout(tsUpdate);
-    upd->setContentsMargins(24, 14, 24, 10);
-    upd->setSpacing(10);
     lblUpdateHeader = Named<QLabel>(tsUpdate, "lblUpdateHeader");
-    lblUpdateHeader->setWordWrap(true);
     lblUpdateHeader->setText(QStringLiteral(
         "本功能主要是更新在税务局端已变更过人员姓名，但在本系统中无法手动修改的人员姓名。"));
-    upd->addWidget(lblUpdateHeader);
+    auto* upd = NewPage(pgControl, tsUpdate, "姓名更新", lblUpdateHeader);
     auto* fields = new QWidget(tsUpdate);
     auto* g = RowsOf(fields);
     edtEdtXM = Named<viewlib::TUlvEdit>(fields, "edtEdtXM");
@@ -303,15 +295,9 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
     edtEdtZZHM = Named<viewlib::TUlvEdit>(fields, "edtEdtZZHM");
     AddRow(g, nullptr, "证照号码:", edtEdtZZHM);
     upd->addWidget(fields);
-    upd->addStretch(1);
-    auto* updButtons = new QHBoxLayout;
-    updButtons->addStretch(1);
-    btnUpdate = Button(tsUpdate, "btnUpdate", "更新");
-    btnCancel2 = Button(tsUpdate, "btnCancel2", "取消");
-    updButtons->addWidget(btnUpdate);
-    updButtons->addWidget(btnCancel2);
-    updButtons->addStretch(1);
-    upd->addLayout(updButtons);
+    btnUpdate = DialogButton(tsUpdate, "btnUpdate", "更新");
+    btnCancel2 = DialogButton(tsUpdate, "btnCancel2", "取消");
+    AddButtonRow(upd, {btnUpdate, btnCancel2});
     // The pick list floats over the page, outside its layout.
     pnlListBox = Named<QWidget>(tsUpdate, "pnlListBox");
     pnlListBox->setStyleSheet("#pnlListBox { border: 1px solid #C8D2DC; background: white; }");
@@ -732,6 +718,9 @@ void TfrmAddSFZYCRYView::btnUpdateClick() {
         ShowMessage(refusal);
         return;
     }
+    // One request at a time: the button waits for the answer.
+    btnUpdate->setEnabled(false);
+    const std::shared_ptr<void> enable(nullptr, [this](void*) { btnUpdate->setEnabled(true); });
     try {
         payeecore::INsrItem& p = *FPickedNsrItem;
         auto view = framework::GlobalVarsUIService()->GetProgressView();

@@ -12,21 +12,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
-#include "framework/net/f_NetIntf.h"
 #include "payeecore/api/f_CqwjrPzxxIntf.h"
 #include "payeeview/f_FrmAddRyPzxx.h"
 #include "payeeview/f_FrmAddSFZYCRYView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_frmPzxx.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
-#include "svclib/IHttpClient.h"
-#include "taxsim/JsonProtocol.h"
-#include "taxsim/PersonSubmission.h"
-#include "taxsim/TaxServer.h"
-#include "taxsim/TrustingClient.h"
+#include "payeeview/tests/PersonTaxServer.h"
 #include "testing/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/DateEdit.h"
@@ -46,7 +40,9 @@ constexpr const char* OddNumber1 = "110105194912310021";
 constexpr const char* OddNumber2 = "110105198001010031";
 
 // The person views over the fixture month with the local tax server answering J057 and J055.
-class SpecialSituationTest : public ::testing::Test, protected testing::TPersonViewEnv {
+class SpecialSituationTest : public ::testing::Test,
+                             protected testing::TPersonViewEnv,
+                             protected testing::TPersonTaxServer {
 protected:
     SpecialSituationTest() {
         Env.Factory().RegisterService(
@@ -54,20 +50,8 @@ protected:
             rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithSexes>()));
     }
     void SetUp() override {
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                            &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
-                      fs::copy_options::overwrite_existing);
-        Persons.Attach(Server);
-        ASSERT_TRUE(Server.Start()) << Server.LastError();
-        Env.Platform().HasHttpServer = true;
-        Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
-        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
-        agent->SetDJXH("10013101000000012345");
-        agent->SetBSRXM("李办税");
-        auto net = framework::GlobalVarsJsonNetManager();
-        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        StartTaxServer(Env, 120);
+        if (HasFatalFailure()) return;
         Persons.AddPerson({"201", OddNumber1, "王秀英", "156", "D91", "A91", "S91", "1"});
         Persons.AddPerson({"201", OddNumber2, "李建国", "156", "D92", "A92", "S92", "1"});
         // Known by taxpayer number with a passport, and one known with a resident card only.
@@ -126,9 +110,6 @@ protected:
         d.dtpEdtRZSGRQ->SetDate(employee ? QDate(2019, 1, 2) : QDate());
     }
 
-    taxsim::TJsonProtocol Json;
-    taxsim::TPersonSubmission Persons{Json};
-    taxsim::TTaxServer Server;
 };
 
 // --- rules
