@@ -187,6 +187,8 @@ public:
     bool SearchShown() const { return FSearchShown; }
     // A later action: the user is told it is not offered yet.
     void NotOffered();
+    // "特殊情形处理": the special-situation entry, then the list again when it stored a person.
+    void NYCSFZClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

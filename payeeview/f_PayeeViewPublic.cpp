@@ -1,5 +1,7 @@
 #include "payeeview/f_PayeeViewPublic.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "framework/f_Accessors.h"
@@ -57,6 +59,21 @@ rtl::TDateTime FromQDate(const QDate& d) {
 
 void ShowMessage(std::string_view text) {
     framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
+}
+
+QLabel* Star(QWidget* parent, const char* name, bool shown) {
+    auto* l = new QLabel(QStringLiteral("*"), parent);
+    l->setObjectName(name);
+    l->setStyleSheet("color: #FF0000;");
+    l->setVisible(shown);
+    return l;
+}
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(name);
+    b->setFixedSize(96, 32);
+    return b;
 }
 
 }  // namespace payeeview

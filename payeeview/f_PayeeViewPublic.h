@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QLabel;
+class QPushButton;
 #include <string>
 #include <string_view>
 
@@ -53,6 +56,11 @@ T* Named(QWidget* parent, const char* name) {
     w->setObjectName(name);
     return w;
 }
+
+// The red star before a caption of a field that must be filled.
+QLabel* Star(QWidget* parent, const char* name, bool shown = true);
+// A dialog button of the usual size (96 x 32).
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* text);
 
 // A person's date as the date fields show it: null for the earliest date, and back.
 QDate ToQDate(rtl::TDateTime dt);

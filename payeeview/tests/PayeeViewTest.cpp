@@ -31,6 +31,7 @@
 #include "payeeview/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
+#include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
 #include <array>
 #include <map>
@@ -511,26 +512,11 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
 }
 
 // The local tax server answers the verification request J075 for two persons under verification.
-class VerificationTest : public PersonViewTest {
+class VerificationTest : public PersonViewTest, protected testing::TPersonTaxServer {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                            &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
-                      fs::copy_options::overwrite_existing);
-        Persons.Attach(Server);
-        ASSERT_TRUE(Server.Start()) << Server.LastError();
-        Env.Platform().HasHttpServer = true;
-        Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
-        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
-        agent->SetDJXH("10013101000000012345");
-        agent->SetBMBH("B01");
-        agent->SetZGSWSKFJ_DM("13101000000");
-        agent->SetBSRXM("李办税");
-        auto net = framework::GlobalVarsJsonNetManager();
-        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        StartTaxServer(Env);
+        if (HasFatalFailure()) return;
         const auto& fixture = testsupport::TViewFixture::Persons();
         for (int i : {0, 1}) {
             Env.Exec("UPDATE NSRJCXXZB SET RZZT = 1, ZZRDJXH = 'D0" + std::to_string(i) +
@@ -546,9 +532,6 @@ protected:
                         testsupport::TViewFixture::Persons()[i].NSRID + "'");
     }
 
-    taxsim::TJsonProtocol Json;
-    taxsim::TPersonSubmission Persons{Json};
-    taxsim::TTaxServer Server;
 };
 
 TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {

@@ -48,6 +48,16 @@ private:
             TRows{{"102", "中国工商银行", ""}, {"105", "中国建设银行", ""}});
 };
 
+// The loaded dictionaries with the sexes to choose from.
+class TDictsWithSexes : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    TDictsWithSexes() { FXB->UpdateDict(0); }
+    rtl::Ref<codedict::INSRXBCodeDict> GetNSRXBCodeDict() override { return FXB; }
+
+private:
+    rtl::Ref<codedict::INSRXBCodeDict> FXB = rtl::MakeRef<codedict::TNSRXBCodeDict>();
+};
+
 class TPersonViewEnv {
 public:
     TPersonViewEnv() {
