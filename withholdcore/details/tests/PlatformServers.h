@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetManagerSxfw.h"
-#include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "taxsim/InsurancePlatform.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
@@ -31,9 +31,11 @@ public:
     TPlatformServers(const TPlatformServers&) = delete;
     TPlatformServers& operator=(const TPlatformServers&) = delete;
 
-    // Starts both servers and points the environment's network managers at them; `djxh` becomes
-    // the agent's registration number.
-    void Start(payeecore::testenv::TNsrDBEnv& env, const char* djxh) {
+    // Starts both servers and points the network managers of the environment (a test database
+    // environment with its fake factory and platform) at them; `djxh` becomes the agent's
+    // registration number.
+    template <class TEnv>
+    void Start(TEnv& env, const char* djxh) {
         namespace fs = std::filesystem;
         env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                             &taxsim::TrustingClientClass);
