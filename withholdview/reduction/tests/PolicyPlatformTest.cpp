@@ -59,28 +59,26 @@ struct TKindCase {
 };
 
 const TKindCase& Case(TZBXKind kind) {
-    static const TKindCase health{
-        TZBXKind::Health,
-        "J024",
-        ShowSYJKBX,
-        "SYJKBX",
-        "Ulv_YKYJ_SYJKBXMXB",
-        "系统已下载到3位纳税人的商业健康保险信息，您可在列表中查看。",
-        "本月已申报，无法扣除商业健康保险费。",
-        "请先选择要导出保单信息。",
-        "请先选择要打印的保单信息。",
-        "rpt_zbxsyjkbx.xml"};
-    static const TKindCase pension{
-        TZBXKind::Pension,
-        "J060",
-        ShowSYYLBX,
-        "SYYLBX",
-        "Ulv_YKYJ_SYYLBXMXB",
-        "系统已下载到3位纳税人的税延养老保险信息，您可在列表中查看。",
-        "本月已申报，无法扣除税延养老保险费。",
-        "请先选择要导出凭证信息。",
-        "请先选择要打印的凭证信息。",
-        "rpt_zbxsyylbx.xml"};
+    static const TKindCase health{TZBXKind::Health,
+                                  "J024",
+                                  ShowSYJKBX,
+                                  "SYJKBX",
+                                  "Ulv_YKYJ_SYJKBXMXB",
+                                  "系统已下载到3位纳税人的商业健康保险信息，您可在列表中查看。",
+                                  "本月已申报，无法扣除商业健康保险费。",
+                                  "请先选择要导出保单信息。",
+                                  "请先选择要打印的保单信息。",
+                                  "rpt_zbxsyjkbx.xml"};
+    static const TKindCase pension{TZBXKind::Pension,
+                                   "J060",
+                                   ShowSYYLBX,
+                                   "SYYLBX",
+                                   "Ulv_YKYJ_SYYLBXMXB",
+                                   "系统已下载到3位纳税人的税延养老保险信息，您可在列表中查看。",
+                                   "本月已申报，无法扣除税延养老保险费。",
+                                   "请先选择要导出凭证信息。",
+                                   "请先选择要打印的凭证信息。",
+                                   "rpt_zbxsyylbx.xml"};
     return kind == TZBXKind::Health ? health : pension;
 }
 
@@ -140,10 +138,9 @@ protected:
         auto agent = framework::GlobalVarsKjywrInfo();
         agent->SetKJYWRMC(TViewFixture::CompanyName);
         agent->SetKJYWRBM(TViewFixture::CompanyTaxNumber);
-        Servers.Platform.SetPolicies(
-            K().Action, "[" + PlatformRecord(K().Kind, 0, "200.00") + "," +
-                            PlatformRecord(K().Kind, 1, "158.33") + "," +
-                            PlatformRecord(K().Kind, 3, "100.00") + "]");
+        Servers.Platform.SetPolicies(K().Action, "[" + PlatformRecord(K().Kind, 0, "200.00") + "," +
+                                                     PlatformRecord(K().Kind, 1, "158.33") + "," +
+                                                     PlatformRecord(K().Kind, 3, "100.00") + "]");
     }
 
     const TKindCase& K() const { return Case(GetParam()); }
@@ -181,8 +178,9 @@ protected:
         std::vector<std::string> rows;
         const std::string amount = K().Amount;
         for (const std::string sql :
-             {"SELECT NSRID || ' ' || CAST(round(" + amount + " * 100) AS INTEGER) FROM "
-              "Ulv_YKYJ_GZXJB WHERE NSRID IN ('V01', 'V02', 'V04') ORDER BY NSRID",
+             {"SELECT NSRID || ' ' || CAST(round(" + amount +
+                  " * 100) AS INTEGER) FROM "
+                  "Ulv_YKYJ_GZXJB WHERE NSRID IN ('V01', 'V02', 'V04') ORDER BY NSRID",
               std::string("SELECT NSRID || ' ' || CAST(round(BQKCJE * 100) AS INTEGER) || ' ' || "
                           "LSID FROM ") +
                   K().Details + " ORDER BY NSRID"}) {
@@ -270,9 +268,8 @@ TEST_P(PolicyPlatformTest, DownloadWithThePasswordFiltersAndDeductsTheTickedReco
         EXPECT_NE(result.Text.find("本次需自动扣除2人，其中成功2人，失败0人。"), std::string::npos)
             << result.Text;
         const std::string v04 = GetParam() == TZBXKind::Health ? "V04 20000" : "V04 10000";
-        EXPECT_EQ(Stored(),
-                  (std::vector<std::string>{"V01 20000", "V02 15833", v04, "V01 20000 R1",
-                                            "V02 15833 R2"}));
+        EXPECT_EQ(Stored(), (std::vector<std::string>{"V01 20000", "V02 15833", v04, "V01 20000 R1",
+                                                      "V02 15833 R2"}));
         // Reloaded: everyone deducted now.
         ASSERT_EQ(list.Grid->DataList.size(), 3u);
         for (const auto& row : list.Grid->DataList)
@@ -323,8 +320,8 @@ TEST_P(PolicyPlatformTest, ExportAndPrintOfTheTickedRecords) {
     auto printer = rtl::MakeRef<host::THostPlatformManager>(install);
     Env.Env.Platform().Printer = [&](const testsupport::TFakePlatformManager::TPrint& p,
                                      std::string& error) {
-        return printer->PrintReport(p.TemplateFile, p.ConfigFile, {}, error, p.Params, p.Data, 0,
-                                    0, 1, p.PrinterSettings);
+        return printer->PrintReport(p.TemplateFile, p.ConfigFile, {}, error, p.Params, p.Data, 0, 0,
+                                    1, p.PrinterSettings);
     };
     const std::string target = (client / "导出").string();
 
@@ -340,10 +337,10 @@ TEST_P(PolicyPlatformTest, ExportAndPrintOfTheTickedRecords) {
 
         list.Grid->SelectRows({1});
         Env.Env.UI().QueueText(target);
-        const std::string proposed = std::string(TViewFixture::CompanyName) + "(" +
-                                     TViewFixture::CompanyTaxNumber + ")_201903_" +
-                                     (GetParam() == TZBXKind::Health ? "商业健康保险" : "税延养老保险") +
-                                     "扣除信息";
+        const std::string proposed =
+            std::string(TViewFixture::CompanyName) + "(" + TViewFixture::CompanyTaxNumber +
+            ")_201903_" + (GetParam() == TZBXKind::Health ? "商业健康保险" : "税延养老保险") +
+            "扣除信息";
         QTest::mouseClick(list.btnExport, Qt::LeftButton);
         EXPECT_EQ(Shown("导出成功"), 1);
         EXPECT_EQ(Shown(proposed), 1) << "the proposed file name";

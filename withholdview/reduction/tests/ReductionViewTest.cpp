@@ -499,14 +499,15 @@ TEST_F(ReductionViewTest, TemplateFilledImportedAfterContinueAndExported) {
         view->btnExportClick();
         EXPECT_TRUE(Shown("导出成功。")) << name;
         auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
-        EXPECT_TRUE(excel->Open(workbook::XlsxFileName(client / (std::string(name) + ".xls"))
-                                    .string()))
+        EXPECT_TRUE(
+            excel->Open(workbook::XlsxFileName(client / (std::string(name) + ".xls")).string()))
             << excel->GetLastError();
         return excel->GetWorkbook()->GetSheet(0);
     };
     auto sheet = exported("减免信息");
-    EXPECT_EQ(Env.Env.UI().Records().front().Text,
-              std::string(testsupport::TViewFixture::CompanyName) + "_2019年03月_综合所得减免事项附表")
+    EXPECT_EQ(
+        Env.Env.UI().Records().front().Text,
+        std::string(testsupport::TViewFixture::CompanyName) + "_2019年03月_综合所得减免事项附表")
         << "the proposed name";
     EXPECT_EQ(sheet->GetCellText(0, 1), "所属期：  2019年03月01日 至 2019年03月31日");
     EXPECT_EQ(sheet->GetCellText(2, 2), testsupport::TViewFixture::CompanyName);
