@@ -15,7 +15,8 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
-#include "payeeview/f_PayeeViewPublic.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -61,17 +62,27 @@ rtl::Ref<dbgate::IDBService> LoadedDBService() {
 
 }  // namespace
 
-TClerkIncrementalTrans::TClerkIncrementalTrans() {
-    auto zzlx = CodeDicts()->GetZZLXCodeDict();
+TClerkIncrementalTrans::TClerkIncrementalTrans(
+    rtl::Ref<dbgate::IDBMechanism> target,
+    std::vector<std::pair<std::string, std::string>> certTypes)
+    : CertTypeMap(std::move(certTypes)), TargetDB(std::move(target)) {
+    Today = [] { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()); };
+    NewID = [n = 0]() mutable {
+        return "F" + rtl::FormatDateTime("yyyymmddhhnnsszzz", rtl::Now()) + rtl::IntToStr(++n);
+    };
+}
+
+TClerkIncrementalTrans::TClerkIncrementalTrans()
+    : TClerkIncrementalTrans(framework::GlobalVarsMainDB("数据库连接不存在。"), {}) {
+    auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
     CertTypeMap = {{"10", zzlx->GetSFZCode()},   {"227", zzlx->GetZGHZCode()},
                    {"210", zzlx->GetGATXZCode()}, {"237", zzlx->GetGAJZZCode()},
                    {"213", zzlx->GetTWTXZCode()}, {"238", zzlx->GetTWJZZCode()},
                    {"208", zzlx->GetWGHZCode()},  {"233", zzlx->GetYJJLZCode()}};
-    TargetDB = framework::GlobalVarsMainDB("数据库连接不存在。");
-    Today = [] { return rtl::FormatDateTime("yyyy-mm-dd", rtl::Now()); };
-    auto manager = GetTaxNsrManager();
-    NewID = [manager] { return manager->NewUniqueID(); };
-    OnCopied = [manager] { manager->UnInit(); };
+    if (auto manager = framework::TaxNsrManager()) {
+        NewID = [manager] { return manager->NewUniqueID(); };
+        OnCopied = [manager] { manager->UnInit(); };
+    }
 }
 
 std::string TClerkIncrementalTrans::JoinKey(std::initializer_list<std::string_view> parts) {
@@ -102,16 +113,17 @@ std::string TClerkIncrementalTrans::ReadOnlyUri(const std::string& path) {
 }
 
 std::string TClerkIncrementalTrans::DataSourceOf(std::string_view text) {
-    static constexpr std::string_view Key = "Data Source=";
     for (size_t at = 0; at < text.size();) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        if (rtl::SameText(text.substr(at, Key.size()), Key)) {
-            std::string_view value = text.substr(at + Key.size());
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            if (value.empty() || value.front() != '"')
-                return rtl::Trim(value.substr(0, value.find(';')));
-            std::string out;
-            for (size_t i = 1; i < value.size(); ++i) {
+        const size_t eq = text.find('=', at);
+        if (eq == std::string_view::npos) break;
+        const bool wanted = rtl::SameText(rtl::Trim(text.substr(at, eq - at)), "Data Source");
+        std::string_view value = text.substr(eq + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        std::string out;
+        size_t next;
+        if (!value.empty() && value.front() == '"') {
+            size_t i = 1;
+            for (; i < value.size(); ++i) {
                 if (value[i] != '"') {
                     out += value[i];
                 } else if (i + 1 < value.size() && value[i + 1] == '"') {
@@ -121,11 +133,14 @@ std::string TClerkIncrementalTrans::DataSourceOf(std::string_view text) {
                     break;
                 }
             }
-            return out;
+            next = value.find(';', i);
+        } else {
+            next = value.find(';');
+            out = rtl::Trim(value.substr(0, next));
         }
-        const size_t end = text.find(';', at);
-        if (end == std::string_view::npos) break;
-        at = end + 1;
+        if (wanted) return out;
+        if (next == std::string_view::npos) break;
+        at = size_t(value.data() - text.data()) + next + 1;
     }
     return {};
 }
@@ -229,6 +244,8 @@ bool TClerkIncrementalTrans::CopyFrom(const std::string& olderDatabase,
                                       svclib::IProgressView* view) {
     framework::TFinishedProgress progress(view);
     auto cmd = TargetDB->NewCommand();
+    // A run that could not detach leaves the name taken.
+    cmd->ExecuteSQL(rtl::Format("DETACH DATABASE %s", {OldSchema}));
     // Read-only: the older file is outside input and stays as it is.
     const std::string attach = rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema});
     cmd->SetParam(0, ReadOnlyUri(olderDatabase));
@@ -426,7 +443,8 @@ bool TClerkIncrementalTrans::ProcessNSRJCXXBDB(svclib::IProgressView* view) {
             const std::string zzhm = r->Field(7)->AsString();
             const std::string key = JoinKey({cert->second, zzhm});
             if (key.empty() || ExistingPersons.count(key)) continue;
-            if (!taken.insert(JoinKey({rtl::IntToStr(company->second), key})).second) continue;
+            if (!taken.insert(JoinKey({rtl::IntToStr(company->second), cert->second, zzhm})).second)
+                continue;
             if (int32_t(Persons.size()) >= MaxPersons)
                 return Fail(step, pageSql, "人员过多");
 

@@ -41,9 +41,13 @@ public:
     static constexpr int32_t MaxCompanies = 100000;
     static constexpr int32_t MaxColumns = 1000;
 
-    // The certificate map from the dictionary; the current connection, the clock and the id
-    // source from the running client.
+    // The certificate map from the dictionary; the current connection, the clock, the id
+    // source and the person manager's reload from the running client.
     TClerkIncrementalTrans();
+    // Over `target` with the certificate map `certTypes`; today's date from the clock, new ids
+    // from the time, no reload.
+    TClerkIncrementalTrans(rtl::Ref<dbgate::IDBMechanism> target,
+                           std::vector<std::pair<std::string, std::string>> certTypes);
 
     std::string ResultText;
     // Older KJYWRID → current KJYWRID.

@@ -8,6 +8,7 @@
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "viewlib/controls/DateEdit.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
@@ -146,6 +147,16 @@ TEST_F(ScreensTest, PersonBatchEdit) {
         std::string p, v, f;
         dialog.Execute(manager.Get(), selection.Get(), p, v, f);
     }
+}
+
+TEST_F(ScreensTest, ClerkTransferConfirmation) {
+    Modal.Answer = [&](QDialog& d) {
+        d.show();
+        Save(d, "payeeview_transfer_confirm.png");
+        return 0;
+    };
+    EXPECT_FALSE(ConfirmClerkTrans(nullptr));
+    EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
 }
 
 }  // namespace

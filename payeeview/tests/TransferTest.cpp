@@ -36,7 +36,7 @@ constexpr const char* Code = TViewFixture::CompanyTaxNumber;
 constexpr const char* Today = "2026-12-14";
 
 std::string ResidentId(int seq) {
-    const std::string first17 = "110105" + std::string("19880105") +
+    const std::string first17 = "110105" + std::string("19900808") +
                                 std::string(3 - std::to_string(seq % 1000).size(), '0') +
                                 std::to_string(seq % 1000);
     return first17 + testsupport::IdCheckChar(first17);
@@ -158,8 +158,8 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
     MakeOlder([&](TOlderInstall& o) {
         Companies(o);
         o.Exec("BEGIN");
-        // 250 change rows that the page query reads: 245 kept, five left behind.
-        for (int i = 1; i <= 241; ++i)
+        // 250 change rows that the page query reads: 244 kept, six left behind.
+        for (int i = 1; i <= 240; ++i)
             o.Person(5, "P" + std::to_string(1000 + i), 10, ResidentId(i), "员工" + std::to_string(i));
         // Kept: a department's person, a Chinese passport at home, a name with an apostrophe,
         // and an NSRID the current database already uses.
@@ -198,11 +198,11 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
     // Units 5 → 7 and 6 → 8.
     EXPECT_EQ(t->CompanyMap, (std::map<int64_t, int64_t>{{5, 7}, {6, 8}}));
     EXPECT_EQ(t->PagesRead, 3);
-    EXPECT_EQ(t->Persons.size(), 245u);
+    EXPECT_EQ(t->Persons.size(), 244u);
     EXPECT_EQ(t->ResultText,
-              "本次共同步2家单位的245位人员，请及时完善信息并进行【报送】和【获取反馈】 。");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), currentPersons + 245);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB WHERE SDYF = '201901'"), 245);
+              "本次共同步2家单位的244位人员，请及时完善信息并进行【报送】和【获取反馈】 。");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), currentPersons + 244);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB WHERE SDYF = '201901'"), 244);
     for (const char* left : {"X001", "X002", "X003", "X004", "X005", "X006", "X007", "X008"})
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM NSRJCXXZB WHERE NSRID = '") + left + "'"),
                   0)
@@ -255,7 +255,8 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
 TEST_F(TransferTest, PagesOfAHundredRowsInKeyOrder) {
     // rows read → pages: a page of exactly 100 rows is followed by one more read.
     const std::pair<int, int> cases[] = {{1, 1}, {99, 1}, {100, 2}, {200, 3}, {250, 3}};
-    for (auto [rows, pages] : cases) {
+    for (const auto& c : cases) {
+        const int rows = c.first, pages = c.second;
         SCOPED_TRACE(rows);
         Env.Exec("DELETE FROM NSRJCXXZB WHERE NSRID LIKE 'P%'");
         Env.Exec("DELETE FROM NSRJCXXBDB WHERE NSRID LIKE 'P%'");
@@ -335,7 +336,7 @@ TEST_F(TransferTest, RefusalsAndTheirTexts) {
              o.Close();
              std::ofstream(o.Folder() / "Data/Data.db", std::ios::trunc) << "no database";
          },
-         {}, "同步失败，数据库执行失败，请联系服务提供商。"},
+         {}, "同步失败，加载【旧税制】数据库失败。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
