@@ -416,7 +416,16 @@ TEST_F(SyncViewTest, SyncClerksAsksCopiesAndShowsTheHomeTab) {
     Modal.Answer = [&](QDialog& d) {
         return d.objectName() == "frm_ClerkTransConfirm" ? int(QDialog::Accepted) : 0;
     };
+    auto xmlFiles = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(winapi::PrivateTempDir()))
+            n += e.path().extension() == ".xml";
+        return n;
+    };
+    const int xmlBefore = xmlFiles();
     QTest::mouseClick(view.btnClerkSyn, Qt::LeftButton);
+    // The decrypted connection file is gone once loaded.
+    EXPECT_EQ(xmlFiles(), xmlBefore);
     bool shown = false;
     for (const auto& r : Env.UI().Records())
         shown = shown || r.Text == "同步成功，本次共同步2家单位的2位人员，请及时完善信息并进行【报送】和【获取反馈】 。";
