@@ -1,5 +1,7 @@
 #include "payeeview/f_PayeeViewPublic.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "framework/f_Accessors.h"
@@ -7,6 +9,8 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/panel/VornPanel.h"
 
 namespace payeeview {
 
@@ -57,6 +61,23 @@ rtl::TDateTime FromQDate(const QDate& d) {
 
 void ShowMessage(std::string_view text) {
     framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
+}
+
+std::pair<QPushButton*, QPushButton*> AddBottomButtons(viewlib::Tfrm_DlgBase* dialog,
+                                                       const QString& okText) {
+    auto* ok = new QPushButton(okText, dialog->pnl_Bottom);
+    ok->setObjectName("btnOK");
+    ok->setFixedSize(96, 32);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), dialog->pnl_Bottom);
+    cancel->setObjectName("btnCancel");
+    cancel->setFixedSize(96, 32);
+    auto* bottom = new QHBoxLayout(dialog->pnl_Bottom);
+    bottom->addStretch(1);
+    bottom->addWidget(ok);
+    bottom->addSpacing(10);
+    bottom->addWidget(cancel);
+    bottom->addSpacing(20);
+    return {ok, cancel};
 }
 
 }  // namespace payeeview

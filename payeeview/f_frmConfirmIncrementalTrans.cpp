@@ -1,9 +1,11 @@
 #include "payeeview/f_frmConfirmIncrementalTrans.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <tuple>
+
+#include "payeeview/f_PayeeViewPublic.h"
 
 #include "viewlib/panel/VornPanel.h"
 
@@ -44,18 +46,7 @@ Tfrm_ClerkTransConfirm::Tfrm_ClerkTransConfirm(QWidget* parent) : Tfrm_CustomedD
     body->addWidget(lblTip);
     body->addStretch(1);
 
-    btnOK = new QPushButton(QStringLiteral("确定"), pnl_Bottom);
-    btnOK->setObjectName("btnOK");
-    btnOK->setFixedSize(96, 32);
-    btnCancel = new QPushButton(QStringLiteral("取消"), pnl_Bottom);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setFixedSize(96, 32);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    bottom->addSpacing(10);
-    bottom->addWidget(btnCancel);
-    bottom->addSpacing(20);
+    std::tie(btnOK, btnCancel) = AddBottomButtons(this, QStringLiteral("确定"));
     connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     resize(sizeHint().expandedTo(QSize(620, 300)));
