@@ -511,38 +511,73 @@ bool TClerkIncrementalTrans::CopyRows(const char* table, const char* step, bool 
     if (Persons.empty()) return true;
     std::vector<std::string> columns;
     if (!SharedColumns(table, step, columns)) return false;
-    std::string names, values;
+    // What the copy sets instead of the older value.
+    enum class TSource { Old, NewKJYWRID, NewNSRID, NewZZLX, Empty, Zero };
+    std::vector<TSource> sources;
+    std::string names, marks, read;
     for (const std::string& c : columns) {
-        std::string value;
+        TSource source = TSource::Old;
         if (c == "KJYWRID") {
-            value = "P.NEWKJYWRID";
+            source = TSource::NewKJYWRID;
         } else if (c == "NSRID") {
-            value = "P.NEWNSRID";
+            source = TSource::NewNSRID;
         } else if (mapCertificate && c == "ZZLX") {
-            value = "P.NEWZZLX";
+            source = TSource::NewZZLX;
         } else if (mapCertificate &&
                    (c == "ZZRDAH" || c == "ZZRDZDAH" || c == "NSRSBH" || c == "ZZRDJXH")) {
-            value = "''";
+            source = TSource::Empty;
         } else if (mapCertificate && (c == "RZZT" || c == "SBZT")) {
-            value = "0";
-        } else {
-            // A binary value has no meaning here.
-            value = "CASE WHEN typeof(O." + c + ") = 'blob' THEN '' ELSE O." + c + " END";
+            source = TSource::Zero;
         }
+        sources.push_back(source);
         names += (names.empty() ? "" : ", ") + c;
-        values += (values.empty() ? "" : ", ") + value;
+        marks += marks.empty() ? "?" : ", ?";
+        read += ", O." + c + ", typeof(O." + c + ")";
     }
-    const std::string sql = rtl::Format(
-        "INSERT INTO main.%s(%s) SELECT %s FROM %s P JOIN %s O ON O.KJYWRID = P.OLDKJYWRID "
-        "AND O.NSRID = P.OLDNSRID WHERE P.SEQ > ? AND P.SEQ <= ?",
-        {table, names, values, PersonsTable, Old(table)});
+    // Each person has one row per table; more would be no person's rows.
+    const int32_t maxRows = PageSize * 10;
+    const std::string select = rtl::Format(
+        "SELECT P.NEWKJYWRID, P.NEWNSRID, P.NEWZZLX%s FROM %s P JOIN %s O ON O.KJYWRID = "
+        "P.OLDKJYWRID AND O.NSRID = P.OLDNSRID WHERE P.SEQ > ? AND P.SEQ <= ? ORDER BY P.SEQ "
+        "LIMIT %d",
+        {read, PersonsTable, Old(table), maxRows + 1});
+    const std::string insert =
+        rtl::Format("INSERT INTO main.%s(%s) VALUES(%s)", {table, names, marks});
+    auto query = TargetDB->NewQuery();
     auto cmd = TargetDB->NewCommand();
     const int64_t total = int64_t(Persons.size());
     for (int64_t start = 0; start < total; start += PageSize) {
-        cmd->ClearParams();
-        cmd->SetParam(0, start);
-        cmd->SetParam(1, start + PageSize);
-        if (!cmd->ExecuteSQL(sql)) return Fail(step, sql, cmd->GetLastError());
+        query->ClearParams();
+        query->SetParam(0, start);
+        query->SetParam(1, start + PageSize);
+        if (!query->OpenSQL(select)) return Fail(step, select, query->GetLastError());
+        if (query->GetRecordCount() > maxRows) return Fail(step, select, "行过多");
+        for (; !query->Eof(); query->Next()) {
+            auto r = query->GetRecord();
+            cmd->ClearParams();
+            for (size_t i = 0; i < sources.size(); ++i) {
+                dbgate::DBParam value;
+                switch (sources[i]) {
+                    case TSource::NewKJYWRID: value = r->Field(0)->AsInt64(); break;
+                    case TSource::NewNSRID: value = r->Field(1)->AsString(); break;
+                    case TSource::NewZZLX: value = r->Field(2)->AsString(); break;
+                    case TSource::Empty: value = ""; break;
+                    case TSource::Zero: value = 0; break;
+                    case TSource::Old: {
+                        // The older value with its own type; a binary value has no meaning here.
+                        const int32_t at = 3 + int32_t(i) * 2;
+                        const std::string_view type = r->Field(at + 1)->AsText();
+                        if (type == "integer") value = r->Field(at)->AsInt64();
+                        else if (type == "real") value = r->Field(at)->AsFloat();
+                        else if (type == "text") value = r->Field(at)->AsString();
+                        else if (type == "blob") value = "";
+                        break;
+                    }
+                }
+                cmd->SetParam(int32_t(i), value);
+            }
+            if (!cmd->ExecuteSQL(insert)) return Fail(step, insert, cmd->GetLastError());
+        }
         Report(view, std::min(total, start + PageSize), total);
     }
     return true;

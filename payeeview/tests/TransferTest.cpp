@@ -182,6 +182,7 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
         // Addresses: one contact address without its province; the residence incomplete; a
         // supplementary row for the renewed person with an incomplete address of abroad.
         o.Exec("UPDATE NSRJCXXZB SET LXDZ_SHENG = '' WHERE NSRID = 'P1002'");
+        o.Exec("UPDATE NSRJCXXZB SET GZDW = x'00FF' WHERE NSRID = 'P1004'");
         o.Exec("UPDATE NSRJCXXZB SET HJSZD_SHENG = '31', HJSZD_SHI = '3101', HJSZD_QX = '', "
                "HJSZD_XXDZ = '南京路2号' WHERE NSRID = 'P1003'");
         o.Exec("INSERT INTO NSRJCXXFB (KJYWRID, NSRID, XMZW, CSD, WJRLXDZ_SHENG, WJRLXDZ_SHI, "
@@ -228,6 +229,10 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
                    "ifnull(ZZRDZDAH, 'null') || '|' || RZZT || SBZT || '|' || GRGBZE || '|' || "
                    "GXSJ FROM NSRJCXXZB WHERE NSRID = 'P1001'"),
               "|||00|12.5|2018-03-01 08:00:00");
+    // Older values keep their types; a binary value becomes an empty text.
+    EXPECT_EQ(Text("SELECT typeof(XB) || typeof(GRGBZE) || typeof(GZDW) || GZDW FROM NSRJCXXZB "
+                   "WHERE NSRID = 'P1004'"),
+              "integerrealtext");
     // Incomplete addresses are cleared whole; complete ones stay.
     EXPECT_EQ(Text("SELECT LXDZ_SHENG || LXDZ_SHI || LXDZ_QX || LXDZ FROM NSRJCXXZB "
                    "WHERE NSRID = 'P1002'"),
