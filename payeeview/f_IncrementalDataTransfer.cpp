@@ -425,6 +425,8 @@ bool TClerkIncrementalTrans::ProcessNSRJCXXBDB(svclib::IProgressView* view) {
         if (!query->OpenSQL(pageSql)) return Fail(step, pageSql, query->GetLastError());
         ++PagesRead;
         const int32_t rows = query->GetRecordCount();
+        const int64_t pageKJYWRID = lastKJYWRID;
+        const std::string pageNSRID = lastNSRID;
         for (; !query->Eof(); query->Next()) {
             auto r = query->GetRecord();
             const int64_t kjywrid = r->Field(0)->AsInt64();
@@ -474,6 +476,9 @@ bool TClerkIncrementalTrans::ProcessNSRJCXXBDB(svclib::IProgressView* view) {
             Persons.push_back(std::move(p));
         }
         if (rows < PageSize) break;
+        // Each page must move the key on, or the reading would never end.
+        if (lastKJYWRID < pageKJYWRID || (lastKJYWRID == pageKJYWRID && lastNSRID <= pageNSRID))
+            return Fail(step, pageSql, "分页未前进");
     }
     if (Persons.empty()) {
         ResultText = NothingText;

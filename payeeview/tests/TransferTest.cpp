@@ -267,8 +267,12 @@ TEST_F(TransferTest, PagesOfAHundredRowsInKeyOrder) {
         Env.Exec("DELETE FROM NSRJCXXBDB WHERE NSRID LIKE 'P%'");
         MakeOlder([&](TOlderInstall& o) {
             Companies(o);
+            // Change rows without a key index, inserted out of key order: the pages follow the
+            // key, not the file.
+            o.Exec("DROP TABLE NSRJCXXBDB");
+            o.Exec("CREATE TABLE NSRJCXXBDB (KJYWRID INTEGER, NSRID TEXT, SDYF TEXT, BDYF TEXT, "
+                   "SFCJLSGL INTEGER, SFGD INTEGER, SFGY INTEGER, NSRZT INTEGER, GXSJ TEXT)");
             o.Exec("BEGIN");
-            // Inserted out of key order: the pages follow the key, not the file.
             for (int i = rows; i >= 1; --i)
                 o.Person(i % 2 ? 5 : 6, "P" + std::to_string(1000 + i), 10, ResidentId(i),
                          "员工" + std::to_string(i));
