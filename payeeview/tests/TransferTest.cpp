@@ -10,6 +10,7 @@
 
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
+#include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
@@ -123,8 +124,9 @@ protected:
     void MakeOlder(const std::function<void(TOlderInstall&)>& fill) {
         // A fresh database service: one that loaded an earlier older installation would hand
         // out its connection.
+        Service = dbgate::MakeDBService();
         Env.Factory().RegisterNamedService(dbgate::IDBService::IID, framework::DefaultServiceName,
-                                           rtl::Query<rtl::IInterface>(dbgate::MakeDBService()));
+                                           rtl::Query<rtl::IInterface>(Service));
         Older = std::make_unique<TOlderInstall>();
         Env.Platform().AddSubApp("93", "原税制", Older->Folder());
         fill(*Older);
@@ -150,7 +152,27 @@ protected:
     int Count(const std::string& sql) { return Env.Count(sql); }
 
     std::unique_ptr<TOlderInstall> Older;
+    rtl::Ref<dbgate::IDBService> Service;
     int NewIds = 0;
+};
+
+// Records what the transfer shows.
+class TRecordingProgress : public svclib::TSilentProgressView {
+public:
+    void Start(std::string_view caption, int32_t max, std::string_view title) override {
+        Calls.push_back(std::string(caption) + "|" + std::to_string(max) + "|" + std::string(title));
+        TSilentProgressView::Start(caption, max, title);
+    }
+    void BeginSubRange(int32_t from, int32_t to) override {
+        Calls.push_back(std::to_string(from) + "-" + std::to_string(to));
+    }
+    void SetPosition(int32_t pos) override {
+        MaxPosition = std::max(MaxPosition, pos);
+        MinPosition = std::min(MinPosition, pos);
+        TSilentProgressView::SetPosition(pos);
+    }
+    std::vector<std::string> Calls;
+    int32_t MaxPosition = -1, MinPosition = 1000;
 };
 
 TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
@@ -193,8 +215,20 @@ TEST_F(TransferTest, CopiesTheMissingPersonsOfTheMatchedCompanies) {
     const std::string before = ReadAll(Older->Folder() / "Data/Data.db");
     const int currentPersons = Count("SELECT COUNT(*) FROM NSRJCXXZB");
     auto t = NewTransfer();
-    auto view = rtl::MakeRef<svclib::TSilentProgressView>();
+    auto view = rtl::MakeRef<TRecordingProgress>();
     ASSERT_TRUE(t->Transfer(view.Get())) << t->ResultText;
+    // Progress in percent through the six steps.
+    EXPECT_EQ(view->Calls, (std::vector<std::string>{"正在同步人员信息，请稍候...|100|进度", "0-16",
+                                                     "16-32", "32-48", "48-64", "64-80",
+                                                     "80-100"}));
+    EXPECT_EQ(view->MaxPosition, 100);
+    EXPECT_GE(view->MinPosition, 0);
+    // The older connection runs with the client's own SQLite engine.
+    EXPECT_EQ(Service->GetConnection("ZEDURMainCon")->GetConnectionString().rfind(
+                  "Provider=" + framework::GetGlobalVars()->GetDUDIAppInfo()->GetBaseModulesPath() +
+                      "wxsqlite3.dll;",
+                  0),
+              0u);
 
     // Units 5 → 7 and 6 → 8.
     EXPECT_EQ(t->CompanyMap, (std::map<int64_t, int64_t>{{5, 7}, {6, 8}}));
@@ -396,6 +430,40 @@ TEST_F(TransferTest, KeysUrisAndDataSources) {
         {"Provider=x", ""},
     };
     for (auto [text, path] : sources) EXPECT_EQ(TClerkIncrementalTrans::DataSourceOf(text), path) << text;
+}
+
+TEST_F(TransferTest, TheFirstSourceConnectionFoundIsUsed) {
+    // With an undecryptable connection file only a connection found before it serves.
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"the host's connection",
+         [this](const std::string& path) {
+             auto db = dbgate::MakeDBService()->OpenSQLite("old", path);
+             ASSERT_TRUE(db);
+             db->GetDBConnector()->SetConnected(false);
+             Env.Platform().Connections["ZEDURMainCon"] = db;
+         }},
+        {"the service's connection",
+         [this](const std::string& path) {
+             auto db = Service->OpenSQLite("ZEDURMainCon", path);
+             ASSERT_TRUE(db);
+             db->GetDBConnector()->SetConnected(false);
+         }},
+    };
+    for (const auto& [what, offer] : cases) {
+        SCOPED_TRACE(what);
+        MakeOlder([](TOlderInstall& o) {
+            Companies(o);
+            o.Person(5, "P1001", 10, ResidentId(1), "欧阳明");
+            std::ofstream(o.Folder() / "AppComs/DB/GRSDSDB.dbc", std::ios::trunc) << "garbage";
+        });
+        offer((Older->Folder() / "Data/Data.db").string());
+        Env.Exec("DELETE FROM NSRJCXXZB WHERE NSRID = 'P1001'");
+        Env.Exec("DELETE FROM NSRJCXXBDB WHERE NSRID = 'P1001'");
+        std::string message;
+        EXPECT_TRUE(IncrementalTrans(nullptr, message)) << message;
+        EXPECT_EQ(Text("SELECT XM FROM NSRJCXXZB WHERE NSRID = 'P1001'"), "欧阳明");
+        Env.Platform().Connections.erase("ZEDURMainCon");
+    }
 }
 
 class SyncViewTest : public TransferTest {};
