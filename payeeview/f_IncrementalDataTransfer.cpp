@@ -8,6 +8,7 @@
 #include "dbgate/IDBService.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_DBIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
@@ -15,7 +16,6 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
-#include "framework/f_CodeDictServiceIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -34,7 +34,7 @@ constexpr const char* NothingText = "当前无人员需要同步。";
 constexpr const char* LoadFailedText = "加载【旧税制】数据库失败。";
 constexpr const char* PersonsTable = "temp.ULV_TRANS_PERSONS";
 constexpr const char* DBGateEntry = "libdbgate.so";
-// No part of a key holds it: texts of the databases are UTF-8 without control characters.
+// Joins the parts of a key; a part that holds it makes no key at all (JoinKey).
 constexpr char KeySeparator = '\x1f';
 
 std::string Old(const char* table) {
@@ -244,8 +244,11 @@ bool TClerkIncrementalTrans::CopyFrom(const std::string& olderDatabase,
                                       svclib::IProgressView* view) {
     framework::TFinishedProgress progress(view);
     auto cmd = TargetDB->NewCommand();
-    // A run that could not detach leaves the name taken.
-    cmd->ExecuteSQL(rtl::Format("DETACH DATABASE %s", {OldSchema}));
+    // A run that could not detach left the name taken.
+    auto attached = TargetDB->NewQuery();
+    attached->SetParam(0, OldSchema);
+    if (attached->OpenSQL("SELECT 1 FROM pragma_database_list WHERE name = ?") && !attached->Eof())
+        cmd->ExecuteSQL(rtl::Format("DETACH DATABASE %s", {OldSchema}));
     // Read-only: the older file is outside input and stays as it is.
     const std::string attach = rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema});
     cmd->SetParam(0, ReadOnlyUri(olderDatabase));
