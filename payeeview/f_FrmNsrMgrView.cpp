@@ -370,7 +370,7 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     });
     connect(HideUnNomalNSR, &QAction::triggered, this, [this] { HideUnNomalNSRClick(); });
     connect(ShowUnNomalNSR, &QAction::triggered, this, [this] { ShowUnNomalNSRClick(); });
-    connect(btnClerkSyn, &QPushButton::clicked, this, [this] { NotOffered(); });
+    connect(btnClerkSyn, &QPushButton::clicked, this, [this] { SyncClerks(); });
     connect(btnBSDJ, &QPushButton::clicked, this, [this] { SubmitPersons(); });
     connect(btnHQFK, &QPushButton::clicked, this, [this] { FetchFeedback(); });
     connect(btnSBBBS, &QPushButton::clicked, this, [this] { OpenReportFill(); });

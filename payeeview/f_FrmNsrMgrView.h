@@ -175,6 +175,8 @@ public:
     void SubmitPersons();
     void FetchFeedback();
     void OpenReportFill();
+    // Copies the persons of the older client after the question ("同步人员").
+    void SyncClerks();
     // The export flags of the manager's columns before an export, by property name.
     std::vector<std::pair<std::string, bool>> SavedExportFlags;
     // The grid's visibility per property name of the last export ("1"/"0").

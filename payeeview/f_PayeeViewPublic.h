@@ -9,11 +9,17 @@ class QLabel;
 class QPushButton;
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_NsrViewRules.h"
+
+class QPushButton;
+namespace viewlib {
+class Tfrm_DlgBase;
+}
 
 // What the person views share: their accessors, the texts of the dictionaries as lists, and the
 // message box.
@@ -68,5 +74,10 @@ rtl::TDateTime FromQDate(const QDate& d);
 
 // The UI service's message box.
 void ShowMessage(std::string_view text);
+
+// The confirming button (`okText`, "btnOK") and "取消" ("btnCancel") at the right of the
+// dialog's bottom bar.
+std::pair<QPushButton*, QPushButton*> AddBottomButtons(viewlib::Tfrm_DlgBase* dialog,
+                                                       const QString& okText);
 
 }  // namespace payeeview

@@ -506,9 +506,9 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     EXPECT_EQ(opened[0], (std::pair<std::string, int>{persons[5].Name, 1}));
     view->btnAdd->click();
     EXPECT_EQ(opened.back(), (std::pair<std::string, int>{"", 0}));
-    // Later actions are not offered yet.
+    // "同步人员" asks first; cancelled, nothing follows.
     view->btnClerkSyn->click();
-    EXPECT_TRUE(Shown(NotOfferedText));
+    EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
 }
 
 // The local tax server answers the verification request J075 for two persons under verification.

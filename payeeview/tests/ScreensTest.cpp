@@ -15,6 +15,7 @@
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/f_frmPzxx.h"
 #include "viewlib/controls/DateEdit.h"
@@ -239,6 +240,16 @@ TEST_F(ScreensTest, CertificateUploadAndPreview) {
         return 0;
     };
     ShowPzxxPreview(QString::fromStdString(file.string()));
+}
+
+TEST_F(ScreensTest, ClerkTransferConfirmation) {
+    Modal.Answer = [&](QDialog& d) {
+        d.show();
+        Save(d, "payeeview_transfer_confirm.png");
+        return 0;
+    };
+    EXPECT_FALSE(ConfirmClerkTrans(nullptr));
+    EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
 }
 
 }  // namespace
