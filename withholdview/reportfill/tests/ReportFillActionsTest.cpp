@@ -2,13 +2,21 @@
 // view fixture: delete, month delete, export, template, the imports behind their hooks, the
 // automatic deductions, the pre-fill and the declared month.
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "excel/ExcelService.h"
+#include "framework/f_CommonIntf.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "viewlib/controls/ViewAccessors.h"
 #include "testing/BuildPaths.h"
+#include "winapi/TempDir.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -17,6 +25,10 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdview/import/f_FrmImportConfig.h"
+#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
+#include "withholdview/import/tests/ImportTestEnv.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
@@ -204,10 +216,17 @@ TEST(ReportFillActions, WageImportChoices) {
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     auto& ui = env.Data.Env.UI();
-    // Without the import unit the choice says it is not offered yet.
+    // The import's options dialog; closed, nothing happens.
     ui.Clear();
-    view->pc_ImportPopSelect(Entry("M_ImportFile"));
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{"该功能暂未提供。"});
+    int options = 0;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        options += dynamic_cast<import::TFrm_ImportConfig*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_EQ(options, 1);
+    EXPECT_TRUE(env.Messages().empty());
+    env.Dialogs.Handler = nullptr;
 
     // Copy of an earlier month: the month's rows are asked about first.
     env.Data.Env.Exec(
@@ -336,6 +355,203 @@ TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
 }
 
+// A workbook in the item template's columns in another order: the four filled ones first (the
+// encoder takes the first column holding a known caption as its key column), the rest reversed.
+// Another header than the template's, so the mapping dialog opens and proposes the columns by
+// their captions.
+struct TWorkbookImport {
+    explicit TWorkbookImport(TActionsEnv& env, TFrm_YKYJView_ReportFill& view) : Env(env) {
+        import::testenv::InstallImportFiles(env.Data.Env);
+        Header = import::testenv::WorkbookHeader(view.Manager()->GetTempletFileName());
+        std::reverse(Header.begin(), Header.end());
+        size_t front = 0;
+        for (const char* caption : {"本期收入", "证照号码", "姓名", "证照类型"})
+            std::swap(Header[front++], Header[Column(caption)]);
+    }
+    size_t Column(const std::string& caption) const {
+        for (size_t c = 0; c < Header.size(); ++c)
+            if (Header[c] == caption || Header[c] == "*" + caption) return c;
+        ADD_FAILURE() << caption;
+        return 0;
+    }
+    // One row a person with its income text.
+    std::string Write(const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows) {
+        import::testenv::TSheet sheet{Header};
+        for (const auto& [person, income] : rows) {
+            std::vector<std::string> row(Header.size());
+            row[Column("姓名")] = person.Name;
+            row[Column("证照类型")] = "居民身份证";
+            row[Column("证照号码")] = person.Id;
+            row[Column("本期收入")] = income;
+            sheet.push_back(row);
+        }
+        return import::testenv::WriteWorkbook(sheet, Folder / "工资表.xlsx");
+    }
+    // The user's answers: "导入" in the options dialog, "下一步" in the mapping dialog (or
+    // closing it); the mapping dialogs seen are counted.
+    void Answer(bool mapping) {
+        Env.Dialogs.Handler = [this, mapping](QDialog& d) {
+            if (auto* options = dynamic_cast<import::TFrm_ImportConfig*>(&d)) {
+                EXPECT_TRUE(options->RBtnImport->isChecked());
+                options->btnOk->click();
+                return options->result();
+            }
+            auto& form = dynamic_cast<import::TfrmImportExcelRole&>(d);
+            ++Mappings;
+            form.show();
+            QApplication::processEvents();
+            auto* grid = form.VSTDataView;
+            for (int i = 0; i < grid->topLevelItemCount(); ++i)
+                if (grid->topLevelItem(i)->text(1) == QStringLiteral("*本期收入"))
+                    Proposed = grid->topLevelItem(i)->text(2).toStdString();
+            if (!mapping) return int(QDialog::Rejected);
+            form.btnNext->click();
+            return form.result();
+        };
+    }
+    // "导入" → "导入数据", the file chosen.
+    void Run(TFrm_YKYJView_ReportFill& view, const std::string& file) {
+        Env.Data.Env.UI().Clear();
+        Env.Data.Env.UI().QueueText(file);
+        view.pc_ImportPopSelect(Entry("M_ImportFile"));
+        QApplication::processEvents();
+    }
+
+    TActionsEnv& Env;
+    std::vector<std::string> Header;
+    int Mappings = 0;
+    std::string Proposed;
+    std::filesystem::path Folder = winapi::NewTempFolder("reportfill_import");
+    winapi::TRemoveGuard FolderGuard{Folder};
+};
+
+std::string Income(TReportFillEnv& env, const testsupport::TViewPerson& person) {
+    const std::string text = env.Data.Env.Text(
+        "SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID + "'");
+    return text == "<none>" ? text : rtl::Currency::Parse(text).ToString();
+}
+
+TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
+    TActionsEnv env;
+    const auto& twice = Persons()[3];
+    const auto& once = Persons()[4];
+    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID IN ('" + twice.NSRID + "', '" +
+                      once.NSRID + "')");
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Grid()->DataList.size(), 18u);
+    TWorkbookImport book(env, *view);
+    const std::string file =
+        book.Write({{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
+    book.Answer(true);
+    const int refreshes = env.Main.Refreshes;
+    book.Run(*view, file);
+    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
+    EXPECT_EQ(env.Data.Env.UI().Records()[0].Caption, "导入Excel文件");
+    EXPECT_EQ(book.Mappings, 1);
+    EXPECT_EQ(book.Proposed, "本期收入");
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), view->rect()) << "the result covers the view";
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【3】条信息,其中【3】信息正确,【0】条信息有误"));
+    EXPECT_FALSE(view->ExcelColumnRecs().empty());
+    EXPECT_EQ(WageCount(env), "18") << "nothing stored before the submit";
+    // "提交数据": one row a person, the later of the two kept.
+    env.Results.clear();
+    window->btnSaveData->click();
+    EXPECT_EQ(WageCount(env), "20");
+    EXPECT_EQ(Income(env, twice), "6000.20");
+    EXPECT_EQ(Income(env, once), "7300.55");
+    EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+    EXPECT_EQ(view->lblRS->text(), QStringLiteral("20"));
+    bool shown = false;
+    for (const auto& row : view->Grid()->DataList)
+        if (auto item = rtl::Query<IUlv_YKYJ_TaxItem>(row);
+            item && item->GetNsrItem()->GetNSRID() == twice.NSRID) {
+            shown = true;
+            EXPECT_EQ(item->GetSRE().ToString(), "6000.20");
+        }
+    EXPECT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_GT(env.Main.Refreshes, refreshes);
+    EXPECT_TRUE(window->pnlOver->isVisible());
+    window->btnFinish->click();
+    EXPECT_FALSE(window->isVisible()) << "nothing faulty: the window closes";
+}
+
+TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
+    TActionsEnv env;
+    const auto& person = Persons()[6];
+    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    TFrm_YKYJView_ReportFill* view = env.Open("0500");
+    ASSERT_NE(view, nullptr);
+    TWorkbookImport book(env, *view);
+    const std::string file = book.Write({{person, "八千"}});
+    book.Answer(true);
+    book.Run(*view, file);
+    EXPECT_EQ(book.Mappings, 1) << "the author's item goes straight to the workbook";
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【1】条信息,其中【0】信息正确,【1】条信息有误"));
+    EXPECT_TRUE(window->ShowingFailures());
+    // "导出错误数据": the save dialog with the item, month and agent in the name.
+    const auto target = book.Folder / "错误数据";
+    env.Data.Env.UI().Clear();
+    env.Data.Env.UI().QueueText(target.string());
+    env.Results.clear();
+    window->btnExportExcel->click();
+    const auto& records = env.Data.Env.UI().Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].Caption, "导出Excel文件");
+    EXPECT_EQ(records[0].Filter, "导出EXCEL文件（*.xls）|*.xls");
+    auto agent = framework::GlobalVarsKjywrInfo();
+    EXPECT_EQ(records[0].Text, "稿酬所得错误数据_201903_" + agent->GetKJYWRMC() + "(" +
+                                   agent->GetKJYWRBM() + ")");
+    ASSERT_EQ(env.Results.size(), 1u) << "the export's result";
+    EXPECT_TRUE(std::filesystem::exists(target.string() + ".xls") ||
+                std::filesystem::exists(target.string() + ".xlsx"));
+    // "修改后重新校验" over the corrected file.
+    book.Write({{person, "8000.80"}});
+    window->btnReLoad->click();
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【1】条信息,其中【1】信息正确,【0】条信息有误"));
+    EXPECT_FALSE(window->ShowingFailures());
+}
+
+TEST(ReportFillActions, CancelledImportSavesNothing) {
+    TActionsEnv env;
+    const auto& person = Persons()[8];
+    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    TWorkbookImport book(env, *view);
+    const std::string file = book.Write({{person, "4100.40"}});
+    // The mapping dialog closed: no result window, nothing stored.
+    book.Answer(false);
+    book.Run(*view, file);
+    EXPECT_EQ(book.Mappings, 1);
+    EXPECT_EQ(view->ExcelContentView(), nullptr);
+    EXPECT_EQ(WageCount(env), "19");
+    EXPECT_TRUE(view->isEnabled());
+    // The result window's "取消": nothing stored either.
+    book.Answer(true);
+    book.Run(*view, file);
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    window->btnCancel->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(WageCount(env), "19");
+    EXPECT_EQ(view->Grid()->DataList.size(), 19u);
+    EXPECT_TRUE(view->isEnabled());
+    // No file chosen: no dialog at all.
+    book.Mappings = 0;
+    book.Run(*view, "");
+    EXPECT_EQ(book.Mappings, 0);
+}
+
 TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
     TActionsEnv env;
     std::vector<std::string> opened;
@@ -362,16 +578,53 @@ TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
     EXPECT_TRUE(env.Data.Env.Logged("该项目不能进行自动抵扣！"));
 }
 
+// The outside special-deduction module as a stand-in: its pre-fill stores, as a download from the
+// tax office would, a monthly children's education deduction of 1000.00 for every listed person.
+class TStandInZXFJKC : public rtl::TInterfacedObject<viewlib::IUlv_ZXFJKC_CategoryManager> {
+public:
+    explicit TStandInZXFJKC(TReportFillEnv& env) : Env(env) {}
+    int32_t GetPersonCheckMode() override { return 1; }
+    int32_t GetSubmissionState() override { return 0; }
+    int32_t DownloadUpdates(const std::string&, svclib::IProgressView*) override {
+        ++Downloads;
+        Error->SetErrorMsg("下载完成");
+        return 0;
+    }
+    int32_t AutoPrefill(framework::IItems* persons, svclib::IProgressView*) override {
+        auto list = rtl::Query<payeecore::INsrItems>(persons);
+        Counts.push_back(list ? list->GetCount() : -1);
+        if (!FailWith.empty()) {
+            Error->SetErrorMsg(FailWith);
+            return 1;
+        }
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            const std::string nsrid = list->GetNsrItem(i)->GetNSRID();
+            Env.Data.Env.Exec("DELETE FROM Ulv_ZXFJKC_KCJEB WHERE NSRID = '" + nsrid + "'");
+            Env.Data.Env.Exec("INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, "
+                              "KCYXQZ, KCJE, YDBZ) VALUES (7, '" + nsrid +
+                              "', '2019', '0201', '2019-01-01', '2019-12-31', 1000, 1)");
+        }
+        return 0;
+    }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return Error; }
+
+    TReportFillEnv& Env;
+    std::vector<int> Counts;
+    std::string FailWith;
+    int Downloads = 0;
+    rtl::Ref<framework::IErrorInfo> Error = framework::CreateErrorInfo();
+};
+
+std::string ChildEducation(TReportFillEnv& env, const testsupport::TViewPerson& person) {
+    return env.Data.Env.Text(
+        "SELECT ZNJYZCLJ FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID +
+        "'");
+}
+
 TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     TActionsEnv env;
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
-    std::vector<int> counts;
-    ReportFillHooks().PrefillZXFJKC = [&](payeecore::INsrItems* persons, svclib::IProgressView*,
-                                          std::string&) {
-        counts.push_back(persons->GetCount());
-        return 0;
-    };
     int offered = 0;
     env.Dialogs.Handler = [&](QDialog& d) {
         auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);
@@ -381,33 +634,62 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
         dialog.btnEnterClick();
         return dialog.result();
     };
+    // Without the outside module the pre-fill stops before the wage rows.
+    auto& ui = env.Data.Env.UI();
+    ui.Clear();
+    view->btnZXFJKCYTClick();
+    ASSERT_FALSE(ui.Records().empty());
+    EXPECT_EQ(ui.Records().back().Caption, "重计人员的扣除金额结果");
+    EXPECT_EQ(ui.Records().back().Text, "创建专项附加扣除综合管理接口失败！");
+
+    auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
+    env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
+                                           rtl::Query<rtl::IInterface>(outside));
+    // Selected persons: only theirs filled.
     QApplication::processEvents();
     int refreshes = env.Main.Refreshes;
     view->Grid()->SelectRows({1, 2});
+    ui.Clear();
     view->btnZXFJKCYT->click();
     EXPECT_EQ(offered, 2) << "selected persons offered with a selection";
-    ASSERT_EQ(counts, std::vector<int>{2});
+    ASSERT_EQ(outside->Counts, std::vector<int>{2});
+    const std::string filled = ChildEducation(env, Persons()[1]);
+    EXPECT_GT(rtl::Currency::Parse(filled), rtl::Currency()) << filled;
+    EXPECT_EQ(ChildEducation(env, Persons()[2]), filled);
+    EXPECT_EQ(rtl::Currency::Parse(ChildEducation(env, Persons()[5])), rtl::Currency());
+    EXPECT_FALSE(env.Messages().empty()) << "the wage manager's result text";
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
+    // All persons.
     view->Grid()->SelectRows({});
     refreshes = env.Main.Refreshes;
     view->btnZXFJKCYTClick();
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(counts, (std::vector<int>{2, 20}));
+    EXPECT_EQ(outside->Counts, (std::vector<int>{2, 20}));
+    for (const auto& person : Persons())
+        EXPECT_EQ(ChildEducation(env, person), filled) << person.Name;
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
-    // The outside pre-fill failing stops before the wage rows.
-    ReportFillHooks().PrefillZXFJKC = [](payeecore::INsrItems*, svclib::IProgressView*,
-                                         std::string& error) {
-        error = "下载失败";
-        return 1;
-    };
-    env.Data.Env.UI().Clear();
+    // The outside pre-fill failing stops before the wage rows, with its own error.
+    outside->FailWith = "下载失败";
+    ui.Clear();
     view->btnZXFJKCYTClick();
-    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
-    EXPECT_EQ(env.Data.Env.UI().Records().back().Caption, "重计人员的扣除金额结果");
+    ASSERT_FALSE(ui.Records().empty());
+    EXPECT_EQ(ui.Records().back().Caption, "重计人员的扣除金额结果");
+    EXPECT_EQ(ui.Records().back().Text, "下载失败");
+    // "下载更新" in the range dialog: the outside download, its result under "下载结果".
+    env.Dialogs.Handler = [&](QDialog& d) {
+        dynamic_cast<Tfrm_YKYJSelect&>(d).lblDownClick();
+        return int(QDialog::Rejected);
+    };
+    env.Results.clear();
+    ui.Clear();
+    view->btnZXFJKCYTClick();
+    EXPECT_EQ(outside->Downloads, 1);
+    EXPECT_EQ(env.Results,
+              (std::vector<std::pair<std::string, std::string>>{{"", "下载完成"}}));
     // An empty month refuses.
-    env.Data.Env.UI().Clear();
+    ui.Clear();
     view->Grid()->DataList.clear();
     view->btnZXFJKCYTClick();
     EXPECT_EQ(env.Messages(),
