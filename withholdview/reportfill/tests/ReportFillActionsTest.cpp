@@ -19,6 +19,7 @@
 #include "winapi/TempDir.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
@@ -44,6 +45,12 @@ const auto& Persons() { return testsupport::TViewFixture::Persons(); }
 
 std::string WageCount(TReportFillEnv& env) {
     return env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'");
+}
+
+std::string Income(TReportFillEnv& env, const testsupport::TViewPerson& person) {
+    const std::string text = env.Data.Env.Text(
+        "SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID + "'");
+    return text == "<none>" ? text : rtl::Currency::Parse(text).ToString();
 }
 
 viewlib::TPopRec Entry(const char* key) {
@@ -233,20 +240,36 @@ TEST(ReportFillActions, WageImportChoices) {
         "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) SELECT KJYWRID, "
         "NSRID, '201902', SDXM, '2019-02-01', '2019-02-28', SRE + 1 FROM Ulv_YKYJ_GZXJB WHERE "
         "SDYF = '201903'");
-    std::string askedMonth;
-    ReportFillHooks().PromtImp = [&](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
-        askedMonth = month;
-        EXPECT_EQ(manager, view->Manager());
-        month = "201902";
-        return 1;
+    // The options dialog as the user answers it: the earlier month chosen, or the zero wages.
+    std::string choose;
+    std::vector<std::string> offered;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& form = dynamic_cast<import::TFrm_ImportConfig&>(d);
+        form.show();
+        QApplication::processEvents();
+        if (choose == "0") {
+            form.RBtn0GZ->click();
+        } else {
+            form.RBtnLSYF->click();
+            offered.clear();
+            for (int i = 0; i < form.cbxExistsYF->count(); ++i)
+                offered.push_back(form.cbxExistsYF->itemText(i).toStdString());
+            form.cbxExistsYF->setCurrentIndex(form.cbxExistsYF->findText(
+                QString::fromStdString(choose)));
+        }
+        form.btnOk->click();
+        return form.result();
     };
+    const std::string before = Income(env, Persons()[0]);
+    choose = "2019年02月";
     ui.Clear();
     ui.QueueResult(svclib::mrNo);
     EXPECT_FALSE(view->DoImport());
-    EXPECT_EQ(askedMonth, "201903");
+    EXPECT_EQ(offered, (std::vector<std::string>{"－请选择－", "2019年02月"}));
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
                                        "进行导入可能修改现有的数据，是否继续导入？"});
+    EXPECT_EQ(Income(env, Persons()[0]), before) << "\"no\" copies nothing";
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
     env.Results.clear();
@@ -256,6 +279,9 @@ TEST(ReportFillActions, WageImportChoices) {
     for (const auto& r : env.Results) copyResult = copyResult || r.first == "复制结果";
     EXPECT_TRUE(copyResult) << "the copy's result file under its title";
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+    EXPECT_EQ(Income(env, Persons()[0]),
+              (rtl::Currency::Parse(before) + rtl::Currency::Parse("1")).ToString())
+        << "the earlier month's figures";
 
     // Zero-wage rows for the persons without a wage row.
     env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID IN ('" +
@@ -263,7 +289,7 @@ TEST(ReportFillActions, WageImportChoices) {
     rtl::Ref<IUlv_YKYJ_TaxItems> errors = view->Manager()->NewTaxItems();
     view->LoadData(errors.Get(), nullptr);
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
-    ReportFillHooks().PromtImp = [](std::string&, IUlv_YKYJ_TaxItemManager*) { return 3; };
+    choose = "0";
     ui.Clear();
     EXPECT_TRUE(view->DoImport());
     EXPECT_EQ(env.Messages().back(),
@@ -355,82 +381,6 @@ TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
 }
 
-// A workbook in the item template's columns in another order: the four filled ones first (the
-// encoder takes the first column holding a known caption as its key column), the rest reversed.
-// Another header than the template's, so the mapping dialog opens and proposes the columns by
-// their captions.
-struct TWorkbookImport {
-    explicit TWorkbookImport(TActionsEnv& env, TFrm_YKYJView_ReportFill& view) : Env(env) {
-        import::testenv::InstallImportFiles(env.Data.Env);
-        Header = import::testenv::WorkbookHeader(view.Manager()->GetTempletFileName());
-        std::reverse(Header.begin(), Header.end());
-        size_t front = 0;
-        for (const char* caption : {"本期收入", "证照号码", "姓名", "证照类型"})
-            std::swap(Header[front++], Header[Column(caption)]);
-    }
-    size_t Column(const std::string& caption) const {
-        for (size_t c = 0; c < Header.size(); ++c)
-            if (Header[c] == caption || Header[c] == "*" + caption) return c;
-        ADD_FAILURE() << caption;
-        return 0;
-    }
-    // One row a person with its income text.
-    std::string Write(const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows) {
-        import::testenv::TSheet sheet{Header};
-        for (const auto& [person, income] : rows) {
-            std::vector<std::string> row(Header.size());
-            row[Column("姓名")] = person.Name;
-            row[Column("证照类型")] = "居民身份证";
-            row[Column("证照号码")] = person.Id;
-            row[Column("本期收入")] = income;
-            sheet.push_back(row);
-        }
-        return import::testenv::WriteWorkbook(sheet, Folder / "工资表.xlsx");
-    }
-    // The user's answers: "导入" in the options dialog, "下一步" in the mapping dialog (or
-    // closing it); the mapping dialogs seen are counted.
-    void Answer(bool mapping) {
-        Env.Dialogs.Handler = [this, mapping](QDialog& d) {
-            if (auto* options = dynamic_cast<import::TFrm_ImportConfig*>(&d)) {
-                EXPECT_TRUE(options->RBtnImport->isChecked());
-                options->btnOk->click();
-                return options->result();
-            }
-            auto& form = dynamic_cast<import::TfrmImportExcelRole&>(d);
-            ++Mappings;
-            form.show();
-            QApplication::processEvents();
-            auto* grid = form.VSTDataView;
-            for (int i = 0; i < grid->topLevelItemCount(); ++i)
-                if (grid->topLevelItem(i)->text(1) == QStringLiteral("*本期收入"))
-                    Proposed = grid->topLevelItem(i)->text(2).toStdString();
-            if (!mapping) return int(QDialog::Rejected);
-            form.btnNext->click();
-            return form.result();
-        };
-    }
-    // "导入" → "导入数据", the file chosen.
-    void Run(TFrm_YKYJView_ReportFill& view, const std::string& file) {
-        Env.Data.Env.UI().Clear();
-        Env.Data.Env.UI().QueueText(file);
-        view.pc_ImportPopSelect(Entry("M_ImportFile"));
-        QApplication::processEvents();
-    }
-
-    TActionsEnv& Env;
-    std::vector<std::string> Header;
-    int Mappings = 0;
-    std::string Proposed;
-    std::filesystem::path Folder = winapi::NewTempFolder("reportfill_import");
-    winapi::TRemoveGuard FolderGuard{Folder};
-};
-
-std::string Income(TReportFillEnv& env, const testsupport::TViewPerson& person) {
-    const std::string text = env.Data.Env.Text(
-        "SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID + "'");
-    return text == "<none>" ? text : rtl::Currency::Parse(text).ToString();
-}
-
 TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     TActionsEnv env;
     const auto& twice = Persons()[3];
@@ -440,7 +390,7 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
-    TWorkbookImport book(env, *view);
+    testing::TWorkbookImport book(env, *view);
     const std::string file =
         book.Write({{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
     book.Answer(true);
@@ -487,7 +437,7 @@ TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
     env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
     TFrm_YKYJView_ReportFill* view = env.Open("0500");
     ASSERT_NE(view, nullptr);
-    TWorkbookImport book(env, *view);
+    testing::TWorkbookImport book(env, *view);
     const std::string file = book.Write({{person, "八千"}});
     book.Answer(true);
     book.Run(*view, file);
@@ -527,7 +477,7 @@ TEST(ReportFillActions, CancelledImportSavesNothing) {
     env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
-    TWorkbookImport book(env, *view);
+    testing::TWorkbookImport book(env, *view);
     const std::string file = book.Write({{person, "4100.40"}});
     // The mapping dialog closed: no result window, nothing stored.
     book.Answer(false);
