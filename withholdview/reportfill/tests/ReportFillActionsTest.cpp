@@ -348,7 +348,7 @@ TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
 TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     TActionsEnv env;
     const auto& person = Persons()[4];
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     auto* manager = view->Manager();
@@ -385,17 +385,13 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     TActionsEnv env;
     const auto& twice = Persons()[3];
     const auto& once = Persons()[4];
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID IN ('" + twice.NSRID + "', '" +
-                      once.NSRID + "')");
+    testing::DropWageRows(env, {twice.NSRID, once.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
     testing::TWorkbookImport book(env, *view);
-    const std::string file =
-        book.Write({{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
-    book.Answer(true);
     const int refreshes = env.Main.Refreshes;
-    book.Run(*view, file);
+    book.Import(*view, {{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
     ASSERT_FALSE(env.Data.Env.UI().Records().empty());
     EXPECT_EQ(env.Data.Env.UI().Records()[0].Caption, "导入Excel文件");
     EXPECT_EQ(book.Mappings, 1);
@@ -434,13 +430,10 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
 TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
     TActionsEnv env;
     const auto& person = Persons()[6];
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
     TFrm_YKYJView_ReportFill* view = env.Open("0500");
     ASSERT_NE(view, nullptr);
     testing::TWorkbookImport book(env, *view);
-    const std::string file = book.Write({{person, "八千"}});
-    book.Answer(true);
-    book.Run(*view, file);
+    book.Import(*view, {{person, "八千"}});
     EXPECT_EQ(book.Mappings, 1) << "the author's item goes straight to the workbook";
     auto* window = view->ExcelContentView();
     ASSERT_NE(window, nullptr);
@@ -474,14 +467,12 @@ TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
 TEST(ReportFillActions, CancelledImportSavesNothing) {
     TActionsEnv env;
     const auto& person = Persons()[8];
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     testing::TWorkbookImport book(env, *view);
-    const std::string file = book.Write({{person, "4100.40"}});
     // The mapping dialog closed: no result window, nothing stored.
-    book.Answer(false);
-    book.Run(*view, file);
+    const std::string file = book.Import(*view, {{person, "4100.40"}}, false);
     EXPECT_EQ(book.Mappings, 1);
     EXPECT_EQ(view->ExcelContentView(), nullptr);
     EXPECT_EQ(WageCount(env), "19");

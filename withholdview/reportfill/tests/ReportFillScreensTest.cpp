@@ -86,20 +86,16 @@ TEST(ReportFillScreens, ViewStates) {
 TEST(ReportFillScreens, WorkbookImport) {
     TReportFillEnv env;
     const auto& persons = testsupport::TViewFixture::Persons();
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID IN ('" + persons[3].NSRID + "', '" +
-                      persons[4].NSRID + "', '" + persons[5].NSRID + "')");
+    testing::DropWageRows(env, {persons[3].NSRID, persons[4].NSRID, persons[5].NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     testing::TWorkbookImport book(env, *view);
-    const std::string file = book.Write(
-        {{persons[3], "8650.35"}, {persons[4], "12000.08"}, {persons[5], "九千"}});
-    book.Answer(true);
     book.Shown = [](QDialog& d) {
         Save(d, dynamic_cast<import::TFrm_ImportConfig*>(&d)
                     ? "withholdview_reportfill_import_options.png"
                     : "withholdview_reportfill_import_mapping.png");
     };
-    book.Run(*view, file);
+    book.Import(*view, {{persons[3], "8650.35"}, {persons[4], "12000.08"}, {persons[5], "九千"}});
     ASSERT_NE(view->ExcelContentView(), nullptr);
     Save(*view, "withholdview_reportfill_import_failures.png");
     view->ExcelContentView()->pnlSucc1Click();

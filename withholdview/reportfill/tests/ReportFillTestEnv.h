@@ -100,6 +100,12 @@ public:
     std::vector<QPointer<TFrm_YKYJView_ReportFill>> Views;
 };
 
+// The fixture month without the wage rows of these persons.
+inline void DropWageRows(TReportFillEnv& env, const std::vector<std::string>& nsrids) {
+    for (const auto& nsrid : nsrids)
+        env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
+}
+
 // A workbook in the item template's columns in another order: the four filled ones first (the
 // encoder takes the first column holding a known caption as its key column), the rest reversed.
 // Another header than the template's, so the mapping dialog opens and proposes the columns by
@@ -154,6 +160,15 @@ struct TWorkbookImport {
             form.btnNext->click();
             return form.result();
         };
+    }
+    // Writes the rows, answers the dialogs and runs the import; the file.
+    std::string Import(TFrm_YKYJView_ReportFill& view,
+                       const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows,
+                       bool mapping = true) {
+        const std::string file = Write(rows);
+        Answer(mapping);
+        Run(view, file);
+        return file;
     }
     // "导入" → "导入数据", the file chosen.
     void Run(TFrm_YKYJView_ReportFill& view, const std::string& file) {
