@@ -637,6 +637,40 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
               std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
 }
 
+// Every entry and button of the wage and the labour view, each dialog refused or cancelled: none
+// answers that it is not offered.
+TEST(ReportFillActions, NoActionIsLeftUnoffered) {
+    for (const char* sdxm : {"0101", "0401"}) {
+        TActionsEnv env;
+        TFrm_YKYJView_ReportFill* view = env.Open(sdxm);
+        ASSERT_NE(view, nullptr);
+        std::vector<std::string> keys;
+        auto check = [&](const std::string& what) {
+            QApplication::processEvents();
+            for (const auto& text : env.Messages()) EXPECT_NE(text, "该功能暂未提供。") << what;
+            for (const auto& r : env.Results) EXPECT_NE(r.second, "该功能暂未提供。") << what;
+            env.Data.Env.UI().Clear();
+            env.Results.clear();
+        };
+        for (const auto& item : std::vector(view->PopItems)) {
+            view->Grid()->SelectRows({0});
+            switch (item.Owner) {
+                case reportfill::TPopOwner::Import: view->pc_ImportPopSelect(item.Rec); break;
+                case reportfill::TPopOwner::Export: view->pc_ExportPopSelect(item.Rec); break;
+                case reportfill::TPopOwner::Advance: view->pc_AdvancePopSelect(item.Rec); break;
+            }
+            keys.push_back(item.Rec.ItemName.toStdString());
+            check(sdxm + (" " + keys.back()));
+        }
+        for (const char* key : {"M_ImportFile", "M_Modify", "M_Del", "M_MonthDelete", "M_SYJKBX"})
+            EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+        view->btn_AddClick();
+        check(std::string(sdxm) + " 添加");
+        view->btnZXFJKCYTClick();
+        check(std::string(sdxm) + " 预填专项附加扣除");
+    }
+}
+
 TEST(ReportFillActions, ModifyChoices) {
     TActionsEnv env;
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
