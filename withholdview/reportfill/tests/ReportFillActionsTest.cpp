@@ -391,7 +391,11 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
     testing::TWorkbookImport book(env, *view);
     const int refreshes = env.Main.Refreshes;
+    std::vector<bool> enabled;
+    book.Shown = [&](QDialog&) { enabled.push_back(view->isEnabled()); };
     book.Import(*view, {{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "the view is off while the import runs";
+    EXPECT_TRUE(view->isEnabled());
     ASSERT_FALSE(env.Data.Env.UI().Records().empty());
     EXPECT_EQ(env.Data.Env.UI().Records()[0].Caption, "导入Excel文件");
     EXPECT_EQ(book.Mappings, 1);
