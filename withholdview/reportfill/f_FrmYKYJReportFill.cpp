@@ -19,6 +19,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"
+#include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
@@ -28,6 +29,8 @@
 #include "withholdview/f_YKYJValueObjects.h"
 #include "withholdview/f_YKYJViewCenter.h"
 #include "withholdview/f_YKYJViewCodes.h"
+#include "withholdview/import/f_FrmImportConfig.h"
+#include "withholdview/reduction/f_FrmZBXInsurance.h"
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
@@ -342,6 +345,7 @@ void TFrm_YKYJView_ReportFill::showEvent(QShowEvent* e) {
 void TFrm_YKYJView_ReportFill::resizeEvent(QResizeEvent* e) {
     Tfrm_CustomedViewer::resizeEvent(e);
     if (FGrid) FGrid->Frame().UpdateScrollBars();
+    if (auto* window = FImport.Window.data()) window->setGeometry(rect());
 }
 
 void TFrm_YKYJView_ReportFill::FormShow() {
@@ -1028,48 +1032,29 @@ bool TFrm_YKYJView_ReportFill::DoImportExcel() {
         const std::string file = framework::GlobalVarsUIService()->SelectOpenFile(
             "导入Excel文件", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx", "");
         if (file.empty() || !QFileInfo::exists(QString::fromStdString(file))) return false;
-        rtl::Ref<IUlv_YKYJ_TaxItems> good = FTaxItemManager->NewTaxItems();
-        rtl::Ref<IUlv_YKYJ_TaxItems> bad = FTaxItemManager->NewTaxItems();
-        ExcelColumnRecs.clear();
-        auto columns = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
-        columns->Assign(FTaxItemManager->GetColumnInfos().Get());
-        if (!framework::GlobalVarsSysConfig()->GetCanSyylbxUse()) {
-            for (int32_t i = columns->GetCount() - 1; i >= 0; --i)
-                if (auto c = columns->GetItem(i); c && c->GetPropName() == "BQQTKC.SYYLBX")
-                    columns->Delete(i);
+        // The previous mapping and result window go with the previous flow.
+        delete FImport.Window.data();
+        FImport = import::IncomeImportFlow(this, FTaxItemManager.Get());
+        if (!framework::GlobalVarsSysConfig()->GetCanSyylbxUse())
+            FImport.LeftOutFields = {"SYYLBX"};
+        FImport.OnSubmit = [this](framework::IItems* rows, int& result) {
+            DoSaveSuccData(rtl::Query<IUlv_YKYJ_TaxItems>(rows).Get(), result);
+        };
+        FImport.OnExport = [this](framework::IItems* rows, framework::IColumnInfos*, int&) {
+            ExportImportErrors(rtl::Query<IUlv_YKYJ_TaxItems>(rows).Get());
+        };
+        bool shown = false;
+        {
+            TBusy busy(this);
+            shown = import::RunExcelImport(FImport, file);
         }
-        TBusy busy(this);
-        svclib::IProgressView* progress = SharedProgress();
-        std::string message;
-        if (!ReportFillHooks().MapExcelColumns(file, FTaxItemManager->GetSDXM(), columns.Get(),
-                                               FTaxItemManager->GetTempletFileName(), progress,
-                                               message, ExcelColumnRecs)) {
-            if (!message.empty()) Message(QString::fromStdString(message));
-            return false;
+        // The result window covers the view until it is closed.
+        if (auto* window = FImport.Window.data()) {
+            if (layout()) layout()->removeWidget(window);
+            window->setGeometry(rect());
+            window->raise();
         }
-        if (FTaxItemManager->ImportExcelObjects(file, good.Get(), progress, ExcelColumnRecs, false,
-                                                bad.Get()) != 0) {
-            viewlib::ShowResultInfo(QStringLiteral("导入结果"),
-                                    FTaxItemManager->GetLastError().Get(), QStringLiteral("关闭"));
-            return false;
-        }
-        progress->Start("正在导入数据，请稍候...", 100, "进度");
-        auto shown = rtl::Ref<framework::IColumnInfos>(rtl::MakeRef<framework::TColumnInfos>());
-        rtl::Ref<framework::IColumnInfos> all = FTaxItemManager->GetColumnInfos();
-        for (const auto& rec : ExcelColumnRecs)
-            for (int32_t i = 0; i < all->GetCount(); ++i)
-                if (auto c = all->GetItem(i); c && c->GetCaption() == rec.Caption) {
-                    auto copy =
-                        rtl::Ref<framework::IColumnInfo>(rtl::MakeRef<framework::TColumnInfo>());
-                    copy->Assign(c.Get());
-                    shown->Add(copy);
-                    break;
-                }
-        progress->SetPosition(33);
-        ReportFillHooks().ShowImportResult(*this, file, good.Get(), bad.Get(), shown.Get());
-        progress->SetPosition(100);
-        progress->Hide();
-        return true;
+        return shown;
     } catch (const std::exception& e) {
         LogError("DoImportExcel", e);
         return false;
@@ -1105,17 +1090,6 @@ void TFrm_YKYJView_ReportFill::DoSaveSuccData(IUlv_YKYJ_TaxItems* items, int32_t
     } catch (const std::exception& e) {
         LogError("DoSaveSuccData", e);
     }
-}
-
-void TFrm_YKYJView_ReportFill::ReimportExcel(const std::string& fileName, IUlv_YKYJ_TaxItems* items,
-                                             int32_t& result,
-                                             const std::vector<TExcelColumnInfoRec>& recs,
-                                             IUlv_YKYJ_TaxItems* errorItems) {
-    result = FTaxItemManager->ImportExcelObjects(fileName, items, SharedProgress(), recs, true,
-                                                 errorItems);
-    if (result == -1)
-        viewlib::ShowResultInfo(QStringLiteral("导入结果"), FTaxItemManager->GetLastError().Get(),
-                                QStringLiteral("关闭"));
 }
 
 void TFrm_YKYJView_ReportFill::ExportImportErrors(IUlv_YKYJ_TaxItems* items) {
@@ -1258,8 +1232,12 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     }
     TBusy busy(this);
     svclib::IProgressView* progress = SharedProgress();
-    std::string error;
-    if (ReportFillHooks().PrefillZXFJKC(persons.Get(), progress, error) != 0) {
+    // The outside module's own pre-fill runs first; an absent module is a failure too.
+    rtl::Ref<viewlib::IUlv_ZXFJKC_CategoryManager> outside = viewlib::Ulv_ZXFJKC_CategoryManager();
+    std::string error = "创建专项附加扣除综合管理接口失败！";
+    if (!outside || outside->AutoPrefill(persons.Get(), progress) != 0) {
+        if (outside)
+            error = outside->GetLastError() ? outside->GetLastError()->GetErrorMsg() : "";
         progress->Hide();
         framework::GlobalVarsUIService()->ShowResultText(error, "重计人员的扣除金额结果", "关闭");
         return;
@@ -1371,21 +1349,12 @@ void TFrm_YKYJView_ReportFill::AfterRowSaved(int kind) {
 TReportFillHooks& ReportFillHooks() {
     static TReportFillHooks hooks = [] {
         TReportFillHooks h;
-        auto notOffered = [] { Message(QString::fromUtf8(NotOfferedText)); };
-        h.PromtImp = [notOffered](std::string&, IUlv_YKYJ_TaxItemManager*) {
-            notOffered();
-            return 0;
+        h.PromtImp = [](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
+            auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(manager);
+            int32_t choice = import::icNone;
+            if (!wage || !import::ShowPromtImp(month, choice, wage.Get())) return 0;
+            return static_cast<int>(choice);
         };
-        h.MapExcelColumns = [notOffered](const std::string&, const std::string&,
-                                         framework::IColumnInfos*, const std::string&,
-                                         svclib::IProgressView*, std::string&,
-                                         std::vector<TExcelColumnInfoRec>&) {
-            notOffered();
-            return false;
-        };
-        h.ShowImportResult = [notOffered](TFrm_YKYJView_ReportFill&, const std::string&,
-                                          IUlv_YKYJ_TaxItems*, IUlv_YKYJ_TaxItems*,
-                                          framework::IColumnInfos*) { notOffered(); };
         // The UI service does not tell the filter chosen: a ".txt" name counts as the text filter.
         h.SelectExportFile = [](const std::string& caption, const std::string& filter,
                                 const std::string& name, int& filterIndex) {
@@ -1394,12 +1363,8 @@ TReportFillHooks& ReportFillHooks() {
             filterIndex = reportfill::HasExtension(file, ".txt") ? 2 : 1;
             return file;
         };
-        h.ShowSYJKBX = [notOffered](const std::string&) { notOffered(); };
-        h.ShowSYYLBX = [notOffered](const std::string&) { notOffered(); };
-        h.PrefillZXFJKC = [](payeecore::INsrItems*, svclib::IProgressView*, std::string& error) {
-            error = NotOfferedText;
-            return -1;
-        };
+        h.ShowSYJKBX = [](const std::string& code) { ShowSYJKBX(code); };
+        h.ShowSYYLBX = [](const std::string& code) { ShowSYYLBX(code); };
         return h;
     }();
     return hooks;

@@ -14,6 +14,7 @@
 #include "viewlib/forms/ViewEmbedding.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
+#include "withholdview/import/f_ImportFlow.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
 
 class QLabel;
@@ -148,15 +149,15 @@ public:
     bool DoImportFromPreMonth(const std::string& sourceMonth);
     bool DoImportExcel();
     bool DoImportZeroIncome();
+    // The result window's handlers; its re-check is the import flow's own.
     void DoSaveSuccData(withholdcore::IUlv_YKYJ_TaxItems* items, int32_t& result);
-    void ReimportExcel(const std::string& fileName, withholdcore::IUlv_YKYJ_TaxItems* items,
-                       int32_t& result, const std::vector<withholdcore::TExcelColumnInfoRec>& recs,
-                       withholdcore::IUlv_YKYJ_TaxItems* errorItems);
     void ExportImportErrors(withholdcore::IUlv_YKYJ_TaxItems* items);
     void pc_ZDKCPopSelect(const viewlib::TPopRec& rec);
     void DoBatchModify();
     void DoColumnSet();
-    std::vector<withholdcore::TExcelColumnInfoRec> ExcelColumnRecs;
+    // The mapping and the result window of the last workbook import.
+    const import::TExcelColumnInfoRecs& ExcelColumnRecs() const { return FImport.Records; }
+    import::TfrmYKYJShowExcelContent* ExcelContentView() const { return FImport.Window.data(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -174,28 +175,18 @@ private:
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FTaxItemManager;
     std::unique_ptr<viewlib::TVSTGridViewer> FGrid;
     rtl::Ref<svclib::IProgressView> FProgress;
+    import::TImportFlow FImport;
     bool FShown = false;
     bool FStartFailed = false;
 };
 
-// The steps of other units the view's actions call, installed by whoever links them; until then
-// each answers "该功能暂未提供。".
+// Steps of other units the view's actions call: the import options, the export's save dialog and
+// the policy lists; tests replace them.
 struct TReportFillHooks {
     // The import options of the wage item: 0 cancelled, 1 copy of the earlier month it sets in
-    // `month`, 2 workbook, 3 zero-wage rows.
+    // `month`, 2 workbook, 3 zero-wage rows. The import's options dialog unless replaced.
     std::function<int(std::string& month, withholdcore::IUlv_YKYJ_TaxItemManager* manager)>
         PromtImp;
-    // The column mapping of a workbook: false with the reason in `message`.
-    std::function<bool(const std::string& fileName, const std::string& sdxm,
-                       framework::IColumnInfos* columns, const std::string& templateFile,
-                       svclib::IProgressView* progress, std::string& message,
-                       std::vector<withholdcore::TExcelColumnInfoRec>& recs)>
-        MapExcelColumns;
-    // The import result window over the good and the failed rows, with the view's handlers.
-    std::function<void(TFrm_YKYJView_ReportFill& view, const std::string& fileName,
-                       withholdcore::IUlv_YKYJ_TaxItems* good,
-                       withholdcore::IUlv_YKYJ_TaxItems* bad, framework::IColumnInfos* columns)>
-        ShowImportResult;
     // The save dialog of the export: the file chosen (empty when cancelled) and the filter (1
     // Excel, 2 text).
     std::function<std::string(const std::string& caption, const std::string& filter,
@@ -204,10 +195,6 @@ struct TReportFillHooks {
     // The insurance policy lists of an income-item code.
     std::function<void(const std::string& code)> ShowSYJKBX;
     std::function<void(const std::string& code)> ShowSYYLBX;
-    // The outside special-deduction pre-fill: 0, or non-zero with its last error in `error`.
-    std::function<int(payeecore::INsrItems* persons, svclib::IProgressView* progress,
-                      std::string& error)>
-        PrefillZXFJKC;
 };
 TReportFillHooks& ReportFillHooks();
 

@@ -7,6 +7,7 @@
 
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "rtl/Exceptions.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/ViewAccessors.h"
@@ -209,10 +210,13 @@ void Tfrm_YKYJSelect::lblDownClick() {
     rtl::Ref<svclib::IProgressView> progress;
     try {
         progress = framework::GlobalVarsUIService()->GetProgressView();
-        // The download itself belongs to the special-deduction module, which this system does
-        // not hold yet: after the question the user is told so.
-        if (viewlib::ShowXiaZZXFJKCHint())
-            framework::GlobalVarsUIService()->ShowMessage(NotOfferedText, "", svclib::mkInfo);
+        if (viewlib::ShowXiaZZXFJKCHint()) {
+            auto outside = viewlib::Ulv_ZXFJKC_CategoryManager();
+            if (!outside) throw rtl::Exception("创建专项附加扣除综合管理接口失败！");
+            outside->DownloadUpdates("", progress.Get());
+            viewlib::ShowResultInfo(QStringLiteral("下载结果"), outside->GetLastError().Get(),
+                                    QStringLiteral("关闭"));
+        }
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJSelect.lblDownClick]") + e.what());
     }

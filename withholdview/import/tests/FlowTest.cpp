@@ -41,17 +41,6 @@ std::string Name(int n) {
     return std::string(family[n % 10]) + given[(n / 10) % 15] + given[(n / 150) % 15];
 }
 
-std::vector<std::string> HeaderOf(const std::string& file) {
-    auto excel = framework::GetGlobalVars()->GetExcelService();
-    excel->Close();
-    EXPECT_TRUE(excel->Open(file));
-    auto sheet = excel->GetCells();
-    std::vector<std::string> header;
-    for (int32_t c = 0; c < sheet->GetColCount(); ++c) header.push_back(sheet->GetCellText(c, 0));
-    excel->Close();
-    return header;
-}
-
 int ColumnOf(const std::vector<std::string>& header, const std::string& caption) {
     for (size_t c = 0; c < header.size(); ++c)
         if (header[c] == caption || header[c] == "*" + caption) return static_cast<int>(c);
@@ -140,7 +129,7 @@ TEST_F(FlowTest, WageRowsFromTheStandardTemplate) {
     Env.StorePersons(persons);
     framework::TaxNsrManager()->UnInit();
     Env.InitPersons();
-    const auto header = HeaderOf(Wage->GetTempletFileName());
+    const auto header = testenv::WorkbookHeader(Wage->GetTempletFileName());
     const int gh = ColumnOf(header, "工号"), xm = ColumnOf(header, "姓名"),
               zzlx = ColumnOf(header, "证照类型"), zzhm = ColumnOf(header, "证照号码"),
               sre = ColumnOf(header, "本期收入");
@@ -198,7 +187,7 @@ TEST_F(FlowTest, PersonsWithTheirMappingAndNoFile) {
     auto persons = framework::TaxNsrManager();
     ASSERT_TRUE(persons);
     const std::string template_ = testenv::TImportEnv::HelpPath() + "zy/人员信息.xls";
-    const auto header = HeaderOf(template_);
+    const auto header = testenv::WorkbookHeader(template_);
     auto workbook = [&](bool corrected) {
         TSheet sheet{header};
         for (int i = 0; i < 10; ++i) {

@@ -27,24 +27,54 @@ namespace withholdview::import::testenv {
 
 using TSheet = std::vector<std::vector<std::string>>;
 
+// The service library's workbook service, the matching dictionary, the shipped match dictionary
+// and import templates in the client's folders of `env`.
+inline void InstallImportFiles(payeecore::testenv::TNsrDBEnv& env) {
+    namespace fs = std::filesystem;
+    // Links the matching dictionary's unit, which registers its class with the service.
+    (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
+    env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                        &svclib::ExcelServiceClass);
+    const fs::path client = env.Platform().SubApps.front().RootPath;
+    const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+    fs::create_directories(client / "Configs");
+    fs::create_directories(client / "Help/zy");
+    fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
+                  fs::copy_options::overwrite_existing);
+    for (const auto& file : fs::directory_iterator(install / "Help/zy"))
+        fs::copy_file(file.path(), client / "Help/zy" / file.path().filename(),
+                      fs::copy_options::overwrite_existing);
+}
+
+// Writes the rows (empty texts stay blank) with the workbook service as `path`.
+inline std::string WriteWorkbook(const TSheet& rows, const std::filesystem::path& path) {
+    auto excel = framework::GetGlobalVars()->GetExcelService();
+    excel->Close();
+    auto sheet = excel->GetCells();
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
+    EXPECT_TRUE(excel->SaveToFile(path.string())) << excel->GetLastError();
+    excel->Close();
+    return path.string();
+}
+
+// The texts of a workbook's first row.
+inline std::vector<std::string> WorkbookHeader(const std::string& file) {
+    auto excel = framework::GetGlobalVars()->GetExcelService();
+    excel->Close();
+    EXPECT_TRUE(excel->Open(file));
+    auto sheet = excel->GetCells();
+    std::vector<std::string> header;
+    for (int32_t c = 0; c < sheet->GetColCount(); ++c) header.push_back(sheet->GetCellText(c, 0));
+    excel->Close();
+    return header;
+}
+
 class TImportEnv : public withholdcore::testenv::TItemMgrEnv {
 public:
-    TImportEnv() {
-        namespace fs = std::filesystem;
-        // Links the matching dictionary's unit, which registers its class with the service.
-        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
-        Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
-                                            &svclib::ExcelServiceClass);
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
-        fs::create_directories(client / "Configs");
-        fs::create_directories(client / "Help/zy");
-        fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
-                      fs::copy_options::overwrite_existing);
-        for (const auto& file : fs::directory_iterator(install / "Help/zy"))
-            fs::copy_file(file.path(), client / "Help/zy" / file.path().filename(),
-                          fs::copy_options::overwrite_existing);
-    }
+    TImportEnv() { InstallImportFiles(Env); }
 
     static rtl::Ref<framework::IUserConfig> UserConfig() {
         return framework::GetGlobalVars()->GetUserConfig();
@@ -56,19 +86,9 @@ public:
         return framework::GetGlobalVars()->GetDUDIAppInfo()->GetHelpPath();
     }
 
-    // Writes the rows (empty texts stay blank) as a workbook of the private folder.
+    // A workbook of the private folder.
     std::string Workbook(const TSheet& rows, const std::string& name = "import.xlsx") {
-        auto excel = framework::GetGlobalVars()->GetExcelService();
-        excel->Close();
-        auto sheet = excel->GetCells();
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].empty())
-                    sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
-        const std::string path = (Folder / name).string();
-        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
-        excel->Close();
-        return path;
+        return WriteWorkbook(rows, Folder / name);
     }
 
     std::filesystem::path Folder = winapi::NewTempFolder("import");

@@ -2,21 +2,34 @@
 // view fixture: delete, month delete, export, template, the imports behind their hooks, the
 // automatic deductions, the pre-fill and the declared month.
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "excel/ExcelService.h"
+#include "framework/f_CommonIntf.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "viewlib/controls/ViewAccessors.h"
 #include "testing/BuildPaths.h"
+#include "winapi/TempDir.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdview/import/f_FrmImportConfig.h"
+#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
+#include "withholdview/import/tests/ImportTestEnv.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
@@ -32,6 +45,12 @@ const auto& Persons() { return testsupport::TViewFixture::Persons(); }
 
 std::string WageCount(TReportFillEnv& env) {
     return env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'");
+}
+
+std::string Income(TReportFillEnv& env, const testsupport::TViewPerson& person) {
+    const std::string text = env.Data.Env.Text(
+        "SELECT SRE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID + "'");
+    return text == "<none>" ? text : rtl::Currency::Parse(text).ToString();
 }
 
 viewlib::TPopRec Entry(const char* key) {
@@ -204,30 +223,53 @@ TEST(ReportFillActions, WageImportChoices) {
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     auto& ui = env.Data.Env.UI();
-    // Without the import unit the choice says it is not offered yet.
+    // The import's options dialog; closed, nothing happens.
     ui.Clear();
-    view->pc_ImportPopSelect(Entry("M_ImportFile"));
-    EXPECT_EQ(env.Messages(), std::vector<std::string>{"该功能暂未提供。"});
+    int options = 0;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        options += dynamic_cast<import::TFrm_ImportConfig*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_EQ(options, 1);
+    EXPECT_TRUE(env.Messages().empty());
+    env.Dialogs.Handler = nullptr;
 
     // Copy of an earlier month: the month's rows are asked about first.
     env.Data.Env.Exec(
         "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) SELECT KJYWRID, "
         "NSRID, '201902', SDXM, '2019-02-01', '2019-02-28', SRE + 1 FROM Ulv_YKYJ_GZXJB WHERE "
         "SDYF = '201903'");
-    std::string askedMonth;
-    ReportFillHooks().PromtImp = [&](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
-        askedMonth = month;
-        EXPECT_EQ(manager, view->Manager());
-        month = "201902";
-        return 1;
+    // The options dialog as the user answers it: the earlier month chosen, or the zero wages.
+    std::string choose;
+    std::vector<std::string> offered;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& form = dynamic_cast<import::TFrm_ImportConfig&>(d);
+        form.show();
+        QApplication::processEvents();
+        if (choose == "0") {
+            form.RBtn0GZ->click();
+        } else {
+            form.RBtnLSYF->click();
+            offered.clear();
+            for (int i = 0; i < form.cbxExistsYF->count(); ++i)
+                offered.push_back(form.cbxExistsYF->itemText(i).toStdString());
+            form.cbxExistsYF->setCurrentIndex(form.cbxExistsYF->findText(
+                QString::fromStdString(choose)));
+        }
+        form.btnOk->click();
+        return form.result();
     };
+    const std::string before = Income(env, Persons()[0]);
+    choose = "2019年02月";
     ui.Clear();
     ui.QueueResult(svclib::mrNo);
     EXPECT_FALSE(view->DoImport());
-    EXPECT_EQ(askedMonth, "201903");
+    EXPECT_EQ(offered, (std::vector<std::string>{"－请选择－", "2019年02月"}));
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
                                        "进行导入可能修改现有的数据，是否继续导入？"});
+    EXPECT_EQ(Income(env, Persons()[0]), before) << "\"no\" copies nothing";
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
     env.Results.clear();
@@ -237,6 +279,9 @@ TEST(ReportFillActions, WageImportChoices) {
     for (const auto& r : env.Results) copyResult = copyResult || r.first == "复制结果";
     EXPECT_TRUE(copyResult) << "the copy's result file under its title";
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+    EXPECT_EQ(Income(env, Persons()[0]),
+              (rtl::Currency::Parse(before) + rtl::Currency::Parse("1")).ToString())
+        << "the earlier month's figures";
 
     // Zero-wage rows for the persons without a wage row.
     env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID IN ('" +
@@ -244,7 +289,7 @@ TEST(ReportFillActions, WageImportChoices) {
     rtl::Ref<IUlv_YKYJ_TaxItems> errors = view->Manager()->NewTaxItems();
     view->LoadData(errors.Get(), nullptr);
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
-    ReportFillHooks().PromtImp = [](std::string&, IUlv_YKYJ_TaxItemManager*) { return 3; };
+    choose = "0";
     ui.Clear();
     EXPECT_TRUE(view->DoImport());
     EXPECT_EQ(env.Messages().back(),
@@ -303,7 +348,7 @@ TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
 TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     TActionsEnv env;
     const auto& person = Persons()[4];
-    env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'");
+    testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     auto* manager = view->Manager();
@@ -336,6 +381,122 @@ TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
 }
 
+TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
+    TActionsEnv env;
+    const auto& twice = Persons()[3];
+    const auto& once = Persons()[4];
+    testing::DropWageRows(env, {twice.NSRID, once.NSRID});
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Grid()->DataList.size(), 18u);
+    testing::TWorkbookImport book(env, *view);
+    const int refreshes = env.Main.Refreshes;
+    std::vector<bool> enabled;
+    book.Shown = [&](QDialog&) { enabled.push_back(view->isEnabled()); };
+    book.Import(*view, {{twice, "5000.10"}, {once, "7300.55"}, {twice, "6000.20"}});
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "the view is off while the import runs";
+    EXPECT_TRUE(view->isEnabled());
+    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
+    EXPECT_EQ(env.Data.Env.UI().Records()[0].Caption, "导入Excel文件");
+    EXPECT_EQ(book.Mappings, 1);
+    EXPECT_EQ(book.Proposed, "本期收入");
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), view->rect()) << "the result covers the view";
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【3】条信息,其中【3】信息正确,【0】条信息有误"));
+    EXPECT_FALSE(view->ExcelColumnRecs().empty());
+    EXPECT_EQ(WageCount(env), "18") << "nothing stored before the submit";
+    // "提交数据": one row a person, the later of the two kept.
+    env.Results.clear();
+    window->btnSaveData->click();
+    EXPECT_EQ(WageCount(env), "20");
+    EXPECT_EQ(Income(env, twice), "6000.20");
+    EXPECT_EQ(Income(env, once), "7300.55");
+    EXPECT_EQ(view->Grid()->DataList.size(), 20u);
+    EXPECT_EQ(view->lblRS->text(), QStringLiteral("20"));
+    bool shown = false;
+    for (const auto& row : view->Grid()->DataList)
+        if (auto item = rtl::Query<IUlv_YKYJ_TaxItem>(row);
+            item && item->GetNsrItem()->GetNSRID() == twice.NSRID) {
+            shown = true;
+            EXPECT_EQ(item->GetSRE().ToString(), "6000.20");
+        }
+    EXPECT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_GT(env.Main.Refreshes, refreshes);
+    EXPECT_TRUE(window->pnlOver->isVisible());
+    window->btnFinish->click();
+    EXPECT_FALSE(window->isVisible()) << "nothing faulty: the window closes";
+}
+
+TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
+    TActionsEnv env;
+    const auto& person = Persons()[6];
+    TFrm_YKYJView_ReportFill* view = env.Open("0500");
+    ASSERT_NE(view, nullptr);
+    testing::TWorkbookImport book(env, *view);
+    book.Import(*view, {{person, "八千"}});
+    EXPECT_EQ(book.Mappings, 1) << "the author's item goes straight to the workbook";
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【1】条信息,其中【0】信息正确,【1】条信息有误"));
+    EXPECT_TRUE(window->ShowingFailures());
+    // "导出错误数据": the save dialog with the item, month and agent in the name.
+    const auto target = book.Folder / "错误数据";
+    env.Data.Env.UI().Clear();
+    env.Data.Env.UI().QueueText(target.string());
+    env.Results.clear();
+    window->btnExportExcel->click();
+    const auto& records = env.Data.Env.UI().Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].Caption, "导出Excel文件");
+    EXPECT_EQ(records[0].Filter, "导出EXCEL文件（*.xls）|*.xls");
+    auto agent = framework::GlobalVarsKjywrInfo();
+    EXPECT_EQ(records[0].Text, "稿酬所得错误数据_201903_" + agent->GetKJYWRMC() + "(" +
+                                   agent->GetKJYWRBM() + ")");
+    ASSERT_EQ(env.Results.size(), 1u) << "the export's result";
+    EXPECT_TRUE(std::filesystem::exists(target.string() + ".xls") ||
+                std::filesystem::exists(target.string() + ".xlsx"));
+    // "修改后重新校验" over the corrected file.
+    book.Write({{person, "8000.80"}});
+    window->btnReLoad->click();
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【1】条信息,其中【1】信息正确,【0】条信息有误"));
+    EXPECT_FALSE(window->ShowingFailures());
+}
+
+TEST(ReportFillActions, CancelledImportSavesNothing) {
+    TActionsEnv env;
+    const auto& person = Persons()[8];
+    testing::DropWageRows(env, {person.NSRID});
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    testing::TWorkbookImport book(env, *view);
+    // The mapping dialog closed: no result window, nothing stored.
+    const std::string file = book.Import(*view, {{person, "4100.40"}}, false);
+    EXPECT_EQ(book.Mappings, 1);
+    EXPECT_EQ(view->ExcelContentView(), nullptr);
+    EXPECT_EQ(WageCount(env), "19");
+    EXPECT_TRUE(view->isEnabled());
+    // The result window's "取消": nothing stored either.
+    book.Answer(true);
+    book.Run(*view, file);
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    window->btnCancel->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(WageCount(env), "19");
+    EXPECT_EQ(view->Grid()->DataList.size(), 19u);
+    EXPECT_TRUE(view->isEnabled());
+    // No file chosen: no dialog at all.
+    book.Mappings = 0;
+    book.Run(*view, "");
+    EXPECT_EQ(book.Mappings, 0);
+}
+
 TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
     TActionsEnv env;
     std::vector<std::string> opened;
@@ -362,16 +523,53 @@ TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
     EXPECT_TRUE(env.Data.Env.Logged("该项目不能进行自动抵扣！"));
 }
 
+// The outside special-deduction module as a stand-in: its pre-fill stores, as a download from the
+// tax office would, a monthly children's education deduction of 1000.00 for every listed person.
+class TStandInZXFJKC : public rtl::TInterfacedObject<viewlib::IUlv_ZXFJKC_CategoryManager> {
+public:
+    explicit TStandInZXFJKC(TReportFillEnv& env) : Env(env) {}
+    int32_t GetPersonCheckMode() override { return 1; }
+    int32_t GetSubmissionState() override { return 0; }
+    int32_t DownloadUpdates(const std::string&, svclib::IProgressView*) override {
+        ++Downloads;
+        Error->SetErrorMsg("下载完成");
+        return 0;
+    }
+    int32_t AutoPrefill(framework::IItems* persons, svclib::IProgressView*) override {
+        auto list = rtl::Query<payeecore::INsrItems>(persons);
+        Counts.push_back(list ? list->GetCount() : -1);
+        if (!FailWith.empty()) {
+            Error->SetErrorMsg(FailWith);
+            return 1;
+        }
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            const std::string nsrid = list->GetNsrItem(i)->GetNSRID();
+            Env.Data.Env.Exec("DELETE FROM Ulv_ZXFJKC_KCJEB WHERE NSRID = '" + nsrid + "'");
+            Env.Data.Env.Exec("INSERT INTO Ulv_ZXFJKC_KCJEB (KJYWRID, NSRID, BSND, KCLX, KCYXQQ, "
+                              "KCYXQZ, KCJE, YDBZ) VALUES (7, '" + nsrid +
+                              "', '2019', '0201', '2019-01-01', '2019-12-31', 1000, 1)");
+        }
+        return 0;
+    }
+    rtl::Ref<framework::IErrorInfo> GetLastError() override { return Error; }
+
+    TReportFillEnv& Env;
+    std::vector<int> Counts;
+    std::string FailWith;
+    int Downloads = 0;
+    rtl::Ref<framework::IErrorInfo> Error = framework::CreateErrorInfo();
+};
+
+std::string ChildEducation(TReportFillEnv& env, const testsupport::TViewPerson& person) {
+    return env.Data.Env.Text(
+        "SELECT ZNJYZCLJ FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID +
+        "'");
+}
+
 TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     TActionsEnv env;
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
-    std::vector<int> counts;
-    ReportFillHooks().PrefillZXFJKC = [&](payeecore::INsrItems* persons, svclib::IProgressView*,
-                                          std::string&) {
-        counts.push_back(persons->GetCount());
-        return 0;
-    };
     int offered = 0;
     env.Dialogs.Handler = [&](QDialog& d) {
         auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);
@@ -381,37 +579,100 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
         dialog.btnEnterClick();
         return dialog.result();
     };
+    // Without the outside module the pre-fill stops before the wage rows.
+    auto& ui = env.Data.Env.UI();
+    ui.Clear();
+    view->btnZXFJKCYTClick();
+    ASSERT_FALSE(ui.Records().empty());
+    EXPECT_EQ(ui.Records().back().Caption, "重计人员的扣除金额结果");
+    EXPECT_EQ(ui.Records().back().Text, "创建专项附加扣除综合管理接口失败！");
+
+    auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
+    env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
+                                           rtl::Query<rtl::IInterface>(outside));
+    // Selected persons: only theirs filled.
     QApplication::processEvents();
     int refreshes = env.Main.Refreshes;
     view->Grid()->SelectRows({1, 2});
+    ui.Clear();
     view->btnZXFJKCYT->click();
     EXPECT_EQ(offered, 2) << "selected persons offered with a selection";
-    ASSERT_EQ(counts, std::vector<int>{2});
+    ASSERT_EQ(outside->Counts, std::vector<int>{2});
+    const std::string filled = ChildEducation(env, Persons()[1]);
+    EXPECT_GT(rtl::Currency::Parse(filled), rtl::Currency()) << filled;
+    EXPECT_EQ(ChildEducation(env, Persons()[2]), filled);
+    EXPECT_EQ(rtl::Currency::Parse(ChildEducation(env, Persons()[5])), rtl::Currency());
+    EXPECT_FALSE(env.Messages().empty()) << "the wage manager's result text";
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
+    // All persons.
     view->Grid()->SelectRows({});
     refreshes = env.Main.Refreshes;
     view->btnZXFJKCYTClick();
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(counts, (std::vector<int>{2, 20}));
+    EXPECT_EQ(outside->Counts, (std::vector<int>{2, 20}));
+    for (const auto& person : Persons())
+        EXPECT_EQ(ChildEducation(env, person), filled) << person.Name;
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
-    // The outside pre-fill failing stops before the wage rows.
-    ReportFillHooks().PrefillZXFJKC = [](payeecore::INsrItems*, svclib::IProgressView*,
-                                         std::string& error) {
-        error = "下载失败";
-        return 1;
-    };
-    env.Data.Env.UI().Clear();
+    // The outside pre-fill failing stops before the wage rows, with its own error.
+    outside->FailWith = "下载失败";
+    ui.Clear();
     view->btnZXFJKCYTClick();
-    ASSERT_FALSE(env.Data.Env.UI().Records().empty());
-    EXPECT_EQ(env.Data.Env.UI().Records().back().Caption, "重计人员的扣除金额结果");
+    ASSERT_FALSE(ui.Records().empty());
+    EXPECT_EQ(ui.Records().back().Caption, "重计人员的扣除金额结果");
+    EXPECT_EQ(ui.Records().back().Text, "下载失败");
+    // "下载更新" in the range dialog: the outside download, its result under "下载结果".
+    env.Dialogs.Handler = [&](QDialog& d) {
+        dynamic_cast<Tfrm_YKYJSelect&>(d).lblDownClick();
+        return int(QDialog::Rejected);
+    };
+    env.Results.clear();
+    ui.Clear();
+    view->btnZXFJKCYTClick();
+    EXPECT_EQ(outside->Downloads, 1);
+    EXPECT_EQ(env.Results,
+              (std::vector<std::pair<std::string, std::string>>{{"", "下载完成"}}));
     // An empty month refuses.
-    env.Data.Env.UI().Clear();
+    ui.Clear();
     view->Grid()->DataList.clear();
     view->btnZXFJKCYTClick();
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
+}
+
+// Every entry and button of the wage and the labour view, each dialog refused or cancelled: none
+// answers that it is not offered.
+TEST(ReportFillActions, NoActionIsLeftUnoffered) {
+    for (const char* sdxm : {"0101", "0401"}) {
+        TActionsEnv env;
+        TFrm_YKYJView_ReportFill* view = env.Open(sdxm);
+        ASSERT_NE(view, nullptr);
+        std::vector<std::string> keys;
+        auto check = [&](const std::string& what) {
+            QApplication::processEvents();
+            for (const auto& text : env.Messages()) EXPECT_NE(text, "该功能暂未提供。") << what;
+            for (const auto& r : env.Results) EXPECT_NE(r.second, "该功能暂未提供。") << what;
+            env.Data.Env.UI().Clear();
+            env.Results.clear();
+        };
+        for (const auto& item : std::vector(view->PopItems)) {
+            view->Grid()->SelectRows({0});
+            switch (item.Owner) {
+                case reportfill::TPopOwner::Import: view->pc_ImportPopSelect(item.Rec); break;
+                case reportfill::TPopOwner::Export: view->pc_ExportPopSelect(item.Rec); break;
+                case reportfill::TPopOwner::Advance: view->pc_AdvancePopSelect(item.Rec); break;
+            }
+            keys.push_back(item.Rec.ItemName.toStdString());
+            check(sdxm + (" " + keys.back()));
+        }
+        for (const char* key : {"M_ImportFile", "M_Modify", "M_Del", "M_MonthDelete", "M_SYJKBX"})
+            EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+        view->btn_AddClick();
+        check(std::string(sdxm) + " 添加");
+        view->btnZXFJKCYTClick();
+        check(std::string(sdxm) + " 预填专项附加扣除");
+    }
 }
 
 TEST(ReportFillActions, ModifyChoices) {

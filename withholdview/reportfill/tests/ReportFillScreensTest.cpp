@@ -11,6 +11,7 @@
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYJYKReportEdit.h"
@@ -80,6 +81,27 @@ TEST(ReportFillScreens, ViewStates) {
 }
 
 // The row editor of each item in add, edit and view mode; the wage editor also with balloons.
+// The workbook import as the view runs it: the options dialog, the mapping dialog and the result
+// window over the view, failures first, then the correct rows.
+TEST(ReportFillScreens, WorkbookImport) {
+    TReportFillEnv env;
+    const auto& persons = testsupport::TViewFixture::Persons();
+    testing::DropWageRows(env, {persons[3].NSRID, persons[4].NSRID, persons[5].NSRID});
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    testing::TWorkbookImport book(env, *view);
+    book.Shown = [](QDialog& d) {
+        Save(d, dynamic_cast<import::TFrm_ImportConfig*>(&d)
+                    ? "withholdview_reportfill_import_options.png"
+                    : "withholdview_reportfill_import_mapping.png");
+    };
+    book.Import(*view, {{persons[3], "8650.35"}, {persons[4], "12000.08"}, {persons[5], "九千"}});
+    ASSERT_NE(view->ExcelContentView(), nullptr);
+    Save(*view, "withholdview_reportfill_import_failures.png");
+    view->ExcelContentView()->pnlSucc1Click();
+    Save(*view, "withholdview_reportfill_import_successes.png");
+}
+
 TEST(ReportFillScreens, RowEditor) {
     const struct {
         const char* SDXM;

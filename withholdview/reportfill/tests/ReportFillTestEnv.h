@@ -2,12 +2,22 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewlib/forms/DlgBase.h"
+#include "winapi/TempDir.h"
+#include "withholdview/import/f_FrmImportConfig.h"
+#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/tests/ImportTestEnv.h"
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 #include "withholdview/tests/StepStatesFakes.h"
@@ -88,6 +98,96 @@ public:
     host::THandle MainHandle = 0;
     TDialogRunner Dialogs;
     std::vector<QPointer<TFrm_YKYJView_ReportFill>> Views;
+};
+
+// The fixture month without the wage rows of these persons.
+inline void DropWageRows(TReportFillEnv& env, const std::vector<std::string>& nsrids) {
+    for (const auto& nsrid : nsrids)
+        env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
+}
+
+// A workbook in the item template's columns in another order: the four filled ones first (the
+// encoder takes the first column holding a known caption as its key column), the rest reversed.
+// Another header than the template's, so the mapping dialog opens and proposes the columns by
+// their captions.
+struct TWorkbookImport {
+    TWorkbookImport(TReportFillEnv& env, TFrm_YKYJView_ReportFill& view) : Env(env) {
+        import::testenv::InstallImportFiles(env.Data.Env);
+        Header = import::testenv::WorkbookHeader(view.Manager()->GetTempletFileName());
+        std::reverse(Header.begin(), Header.end());
+        size_t front = 0;
+        for (const char* caption : {"本期收入", "证照号码", "姓名", "证照类型"})
+            std::swap(Header[front++], Header[Column(caption)]);
+    }
+    size_t Column(const std::string& caption) const {
+        for (size_t c = 0; c < Header.size(); ++c)
+            if (Header[c] == caption || Header[c] == "*" + caption) return c;
+        ADD_FAILURE() << caption;
+        return 0;
+    }
+    // One row a person with its income text.
+    std::string Write(const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows) {
+        import::testenv::TSheet sheet{Header};
+        for (const auto& [person, income] : rows) {
+            std::vector<std::string> row(Header.size());
+            row[Column("姓名")] = person.Name;
+            row[Column("证照类型")] = "居民身份证";
+            row[Column("证照号码")] = person.Id;
+            row[Column("本期收入")] = income;
+            sheet.push_back(row);
+        }
+        return import::testenv::WriteWorkbook(sheet, Folder / "工资表.xlsx");
+    }
+    // The user's answers: "导入" in the options dialog, "下一步" in the mapping dialog (or
+    // closing it); the mapping dialogs seen are counted.
+    void Answer(bool mapping) {
+        Env.Dialogs.Handler = [this, mapping](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            if (Shown) Shown(d);
+            if (auto* options = dynamic_cast<import::TFrm_ImportConfig*>(&d)) {
+                EXPECT_TRUE(options->RBtnImport->isChecked());
+                options->btnOk->click();
+                return options->result();
+            }
+            auto& form = dynamic_cast<import::TfrmImportExcelRole&>(d);
+            ++Mappings;
+            auto* grid = form.VSTDataView;
+            for (int i = 0; i < grid->topLevelItemCount(); ++i)
+                if (grid->topLevelItem(i)->text(1) == QStringLiteral("*本期收入"))
+                    Proposed = grid->topLevelItem(i)->text(2).toStdString();
+            if (!mapping) return int(QDialog::Rejected);
+            form.btnNext->click();
+            return form.result();
+        };
+    }
+    // Writes the rows, answers the dialogs and runs the import; the file.
+    std::string Import(TFrm_YKYJView_ReportFill& view,
+                       const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows,
+                       bool mapping = true) {
+        const std::string file = Write(rows);
+        Answer(mapping);
+        Run(view, file);
+        return file;
+    }
+    // "导入" → "导入数据", the file chosen.
+    void Run(TFrm_YKYJView_ReportFill& view, const std::string& file) {
+        Env.Data.Env.UI().Clear();
+        Env.Data.Env.UI().QueueText(file);
+        viewlib::TPopRec entry;
+        entry.ItemName = QStringLiteral("M_ImportFile");
+        view.pc_ImportPopSelect(entry);
+        QApplication::processEvents();
+    }
+
+    TReportFillEnv& Env;
+    std::vector<std::string> Header;
+    int Mappings = 0;
+    std::string Proposed;
+    // Each dialog as it shows, before it is answered.
+    std::function<void(QDialog&)> Shown;
+    std::filesystem::path Folder = winapi::NewTempFolder("reportfill_import");
+    winapi::TRemoveGuard FolderGuard{Folder};
 };
 
 }  // namespace withholdview::testing
