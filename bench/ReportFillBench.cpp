@@ -156,10 +156,13 @@ void BM_CellEdit(benchmark::State& state) {
     auto view = Env().Open(1000);
     const int sre = ColumnOf(*view, "SRE");
     QTreeView* tree = view->Grid()->Frame().Main();
-    int row = 0, edits = 0, footerChanged = 0, totalChanged = 0;
+    // Every edit types another amount (an unchanged text is not saved), across repetitions too.
+    static int edits = 0;
+    int row = 0, done = 0, footerChanged = 0, totalChanged = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++edits;
+        ++done;
         row = (row + 1) % 20;
         const QModelIndex index = view->Grid()->Model().index(row, sre);
         tree->setCurrentIndex(index);
@@ -184,8 +187,8 @@ void BM_CellEdit(benchmark::State& state) {
         state.ResumeTiming();
     }
     // Shares of the edits after which the footer and the totals line showed other figures.
-    state.counters["footer_changed"] = double(footerChanged) / double(std::max(edits, 1));
-    state.counters["totals_changed"] = double(totalChanged) / double(std::max(edits, 1));
+    state.counters["footer_changed"] = double(footerChanged) / double(std::max(done, 1));
+    state.counters["totals_changed"] = double(totalChanged) / double(std::max(done, 1));
 }
 
 // The footer sums of a 10000-row page.
