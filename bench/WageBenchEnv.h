@@ -79,19 +79,7 @@ inline int64_t RawReadWageRows(sqlite3* db) {
     sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt, 3, Month, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt, 4, "0101", -1, SQLITE_STATIC);
-    int64_t rows = 0;
-    size_t bytes = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            const unsigned char* text = sqlite3_column_text(stmt, c);
-            bytes += text ? static_cast<size_t>(sqlite3_column_bytes(stmt, c)) : 0;
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
+    return benchenv::ReadEveryRow(stmt);
 }
 
 // The company's persons, each with a change row valid in the month.
