@@ -159,6 +159,7 @@ void BM_CellEdit(benchmark::State& state) {
     // Every edit types another amount (an unchanged text is not saved), across repetitions too.
     static int edits = 0;
     int row = 0, done = 0, footerChanged = 0, totalChanged = 0;
+    double refreshSeconds = 0, totalsSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++edits;
@@ -184,11 +185,21 @@ void BM_CellEdit(benchmark::State& state) {
               "the cell does not show the typed amount");
         footerChanged += view->Grid()->SummaryValues() != footer;
         totalChanged += view->lblSRZE->text() != total;
+        // The two steps after the save on their own: the grid's refresh with its footer, and
+        // the totals line.
+        TStopwatch refresh;
+        view->Grid()->Refresh();
+        refreshSeconds += refresh.Seconds();
+        TStopwatch totals;
+        view->ShowTSLHZInfo();
+        totalsSeconds += totals.Seconds();
         state.ResumeTiming();
     }
     // Shares of the edits after which the footer and the totals line showed other figures.
     state.counters["footer_changed"] = double(footerChanged) / double(std::max(done, 1));
     state.counters["totals_changed"] = double(totalChanged) / double(std::max(done, 1));
+    state.counters["refresh_ms"] = refreshSeconds * 1000 / std::max(done, 1);
+    state.counters["totals_ms"] = totalsSeconds * 1000 / std::max(done, 1);
 }
 
 // The footer sums of a 10000-row page.
