@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,24 @@ inline void Check(bool ok, const std::string& what) {
     if (ok) return;
     std::fprintf(stderr, "%s\n", what.c_str());
     std::exit(1);
+}
+
+// Steps a prepared statement to its end, reading every column of every row as text, and
+// finalizes it: the rows read.
+inline int64_t ReadEveryRow(sqlite3_stmt* stmt) {
+    int64_t rows = 0;
+    size_t bytes = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            bytes += text ? static_cast<size_t>(sqlite3_column_bytes(stmt, c)) : 0;
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
 }
 
 // Wall seconds since construction, for the ratios of the best runs a benchmark prints.

@@ -131,30 +131,10 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(env.DBFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
           "open");
-    const char* sql =
-        "SELECT t.* FROM Ulv_YKYJ_GZXJB t WHERE t.KJYWRID=? AND t.SDYF>=? AND t.SDYF<=? "
-        "AND SDXM=? order by t.rowid asc";
     for (auto _ : state) {
         TStopwatch watch;
-        sqlite3_stmt* stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
-        sqlite3_bind_int(stmt, 1, Agent);
-        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 3, Month, -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 4, "0101", -1, SQLITE_STATIC);
-        int64_t rows = 0;
-        size_t bytes = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                bytes += text ? static_cast<size_t>(sqlite3_column_bytes(stmt, c)) : 0;
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
+        const int64_t rows = RawReadWageRows(db);
         Best.RawScan = std::min(Best.RawScan, watch.Seconds());
-        benchmark::DoNotOptimize(bytes);
         Check(rows == Rows, "scanned rows");
     }
     sqlite3_close(db);

@@ -125,18 +125,7 @@ int64_t Scan(sqlite3* db, const payeecore::TNsrSelect& select) {
         else
             sqlite3_bind_int64(stmt, index, value.Int());
     }
-    int64_t rows = 0;
-    size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            const unsigned char* text = sqlite3_column_text(stmt, c);
-            bytes += text ? static_cast<size_t>(sqlite3_column_bytes(stmt, c)) : 0;
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
+    return benchenv::ReadEveryRow(stmt);
 }
 
 void BM_RawSQLiteScan(benchmark::State& state) {

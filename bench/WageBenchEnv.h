@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <string>
 
 #include "BenchCodeDicts.h"
@@ -28,6 +31,11 @@ inline constexpr const char* Month = benchfixture::Month;
 class TBenchZHCS : public codedict::TZHCSCodeDict {
 public:
     rtl::Currency GetYZSFYKCS() override { return rtl::Currency::FromInt(5000); }
+    // The city's monthly cap of the housing fund, above every fund of the fixture (at most
+    // 12 % of the insured 30000.00).
+    rtl::Currency GetZYKCGJJBySDYF(std::string_view) override {
+        return rtl::Currency::FromInt(4000);
+    }
 };
 
 class TWageCodeDictService : public TBenchCodeDictService {
@@ -57,6 +65,22 @@ private:
 };
 
 using benchfixture::PersonId;
+
+// The wage manager's load select (every column of the month's wage rows) on a plain sqlite3
+// connection, every column of every row read as text: the rows read.
+inline int64_t RawReadWageRows(sqlite3* db) {
+    const char* sql =
+        "SELECT t.* FROM Ulv_YKYJ_GZXJB t WHERE t.KJYWRID=? AND t.SDYF>=? AND t.SDYF<=? "
+        "AND SDXM=? order by t.rowid asc";
+    sqlite3_stmt* stmt = nullptr;
+    benchenv::Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK,
+                    sqlite3_errmsg(db));
+    sqlite3_bind_int(stmt, 1, Agent);
+    sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, Month, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 4, "0101", -1, SQLITE_STATIC);
+    return benchenv::ReadEveryRow(stmt);
+}
 
 // The company's persons, each with a change row valid in the month.
 inline void FillPersons(dbgate::IDBMechanism& db) { benchfixture::StorePersons(db, Rows); }

@@ -70,9 +70,21 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
         const nlohmann::json xtcs = {
             {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
             {"md5", "demo"}};
+        // The countries and regions, so that a person's nationality can be chosen and a
+        // resident's is filled in.
+        auto country = [](const char* code, const char* name, const char* brief) {
+            return nlohmann::json{{"gjdm", code}, {"gjmc", name}, {"gjjc", brief}};
+        };
+        const nlohmann::json countries = {
+            {"gjhdqxxLb",
+             {country("156", "中华人民共和国", "中国"), country("158", "台湾", "台湾"),
+              country("344", "中国香港", "香港"), country("446", "中国澳门", "澳门"),
+              country("392", "日本", "日本"), country("410", "韩国", "韩国"),
+              country("826", "英国", "英国"), country("840", "美利坚合众国", "美国")}},
+            {"md5", "demo"}};
         i.Assessed.SetData(c.Djxh,
                            nlohmann::json{{"qyxx", nlohmann::json::parse(taxsim::CompanyJson(c))},
-                                          {"gzwj", {{"xtcsGz", xtcs}}}}
+                                          {"gzwj", {{"xtcsGz", xtcs}, {"gjhdqGz", countries}}}}
                                .dump());
         return c;
     };
