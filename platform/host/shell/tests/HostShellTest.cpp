@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -121,6 +122,159 @@ INSTANTIATE_TEST_SUITE_P(
         TStartCase{"NoReplyRunsOn", true, "", -1,
                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// --- the switch to the earlier layout: the fixture plug-in laid into AppModules/ZEDUR
+
+struct TSwitchCase {
+    const char* Name;
+    bool Init;
+    const char* Reply;
+    const char* EarlierLog;   // "<c>": the container's handle
+    const char* CurrentLog;   // after the first start
+    const char* Layout;       // the host's sub-application afterwards
+    const char* StartedFor;   // what the plug-in that runs now was started for
+    bool Failed;
+};
+
+class HostSwitchTest : public ::testing::TestWithParam<TSwitchCase> {
+protected:
+    void SetUp() override {
+        FInstall.AddFile(Built(ULV_SVCLIB_SO));
+        FInstall.AddClient();
+        FInstall.WriteServiceConfig({});
+        const auto folder = FInstall.Root() / EarlierLayoutEntry;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(Built(ULV_FIXTURE_ENTRY_SO), folder / EarlierLayoutPlugin);
+        ASSERT_TRUE(FCurrent.Load(Built(ULV_FIXTURE_ENTRY_SO)));
+        ASSERT_TRUE(FEarlier.Load(folder / EarlierLayoutPlugin));
+    }
+    static std::string Log(winapi::TLibrary& lib) {
+        return lib.Proc<const char* (*)()>("FixtureLog")();
+    }
+    static std::string StartedFor(winapi::TLibrary& lib) {
+        return lib.Proc<const char* (*)()>("FixtureStartedFor")();
+    }
+    static void Configure(winapi::TLibrary& lib, bool init, const char* reply) {
+        lib.Proc<void (*)(bool, const char*)>("FixtureConfigure")(init, reply);
+    }
+
+    testsupport::TFixtureInstall FInstall;
+    winapi::TLibrary FCurrent, FEarlier;
+};
+
+TEST_P(HostSwitchTest, EndsTheCurrentEntryAndStartsTheEarlierLayoutFromTheEventLoop) {
+    const TSwitchCase& c = GetParam();
+    Configure(FCurrent, true, "ExecuteRet=True");
+    Configure(FEarlier, c.Init, c.Reply);
+    THostOptions options;
+    options.InstallRoot = FInstall.Root();
+    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    app.Shell().SetCompany({"91310115MA1H7XQ25K", "上海明德商贸有限公司", "1"});
+    ASSERT_EQ(app.Start(), -1);
+    const std::string container = std::to_string(app.Frame().ContainerHandle());
+    auto expand = [&](std::string text) {
+        for (size_t at; (at = text.find("<c>")) != std::string::npos;) text.replace(at, 3, container);
+        return text;
+    };
+    const std::string started = expand("InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);");
+    QPointer<QWidget> page = new QWidget;
+    app.Frame().ShowPage(page, "M9100-01-00-00-00");
+
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    // A second request while the first waits starts nothing more.
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    // Nothing happens inside the caller, which runs in the plug-in being unloaded.
+    EXPECT_EQ(Log(FCurrent), started);
+    EXPECT_EQ(Log(FEarlier), "");
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_EQ(Log(FEarlier), expand(c.EarlierLog));
+    EXPECT_EQ(Log(FCurrent), started + "FreeDLLProc;" + expand(c.CurrentLog));
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(app.Shell().CurSubAppCode(), c.Layout);
+    EXPECT_EQ(app.PlatformManager()->GetCurrentSystemCode(), c.Layout);
+    EXPECT_EQ(StartedFor(c.Failed ? FCurrent : FEarlier), c.StartedFor);
+    EXPECT_EQ(app.Shell().CurrentCompany().Code,
+              c.Failed ? "91310115MA1H7XQ25K" : "91440300MA5F8K2L3P");
+    EXPECT_EQ(boxes, c.Failed ? std::vector<std::string>{LayoutSwitchFailedText}
+                              : std::vector<std::string>{});
+    EXPECT_EQ(app.RequestedExit(), -1);
+    // At the end only the plug-in that runs gets its FreeDLLProc.
+    const std::string earlier = Log(FEarlier), current = Log(FCurrent);
+    app.Finish();
+    EXPECT_EQ(Log(FEarlier), c.Failed ? earlier : earlier + "FreeDLLProc;");
+    EXPECT_EQ(Log(FCurrent), c.Failed ? current + "FreeDLLProc;" : current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostSwitchTest,
+    ::testing::Values(
+        TSwitchCase{"Started", true, "ExecuteRet=True",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "", "93",
+                    "93 91440300MA5F8K2L3P", false},
+        TSwitchCase{"InitSubAppFails", false, "ExecuteRet=True", "InitSubApp;FreeDLLProc;",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
+                    "M9 91310115MA1H7XQ25K", true},
+        TSwitchCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1",
+                    "InitSubApp;ExtraInit(zeroed);FreeDLLProc;",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
+                    "M9 91310115MA1H7XQ25K", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HostSwitchRefusedTest, WithoutAnEntryPluginTheAnswerStays) {
+    testsupport::TFixtureInstall install;
+    install.AddFile(Built(ULV_SVCLIB_SO));
+    install.AddClient();
+    install.WriteServiceConfig({});
+    winapi::TLibrary current;
+    ASSERT_TRUE(current.Load(Built(ULV_FIXTURE_ENTRY_SO)));
+    current.Proc<void (*)(bool, const char*)>("FixtureConfigure")(true, "ExecuteRet=True");
+    THostOptions options;
+    options.InstallRoot = install.Root();
+    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
+    THostApp app(options);
+    std::vector<std::string> boxes;
+    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    ASSERT_EQ(app.Start(), -1);
+    const std::string started = current.Proc<const char* (*)()>("FixtureLog")();
+    const auto folder = install.Root() / EarlierLayoutEntry;
+    const auto library = folder / EarlierLayoutPlugin;
+    struct TCase {
+        const char* Name;
+        std::function<void()> Lay;
+        const char* Code;
+    };
+    const std::vector<TCase> cases = {
+        {"no folder", [] {}, "93"},
+        {"empty folder", [&] { std::filesystem::create_directories(folder); }, "93"},
+        {"not a library", [&] { std::ofstream(library) << "MZ"; }, "93"},
+        {"library without the start-up exports",
+         [&] {
+             std::filesystem::remove(library);
+             std::filesystem::copy_file(Built(ULV_HOSTLIB_SO), library);
+         },
+         "93"},
+        {"another code",
+         [&] {
+             std::filesystem::remove(library);
+             std::filesystem::copy_file(Built(ULV_FIXTURE_ENTRY_SO), library);
+         },
+         "13"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Lay();
+        boxes.clear();
+        EXPECT_FALSE(app.PlatformManager()->SwitchSubApp(c.Code, "91440300MA5F8K2L3P"));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(boxes, std::vector<std::string>{NotProvidedText});
+        EXPECT_EQ(current.Proc<const char* (*)()>("FixtureLog")(), started);
+        EXPECT_EQ(app.Shell().CurSubAppCode(), "M9");
+    }
+}
 
 TEST(HostStartFailureTest, MissingServiceLibraryEndsWithOne) {
     testsupport::TFixtureInstall install;
