@@ -6,6 +6,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 
 namespace payeeview {
@@ -13,7 +14,7 @@ namespace payeeview {
 using framework::AccessService;
 using framework::TAccessorKind;
 
-rtl::Ref<payeecore::ITaxNsrManager> GetTaxNsrManager() { return framework::TaxNsrManager(); }
+rtl::Ref<payeecore::ITaxNsrManager> GetTaxNsrManager() { return payeecore::TaxNsrManager(); }
 
 rtl::Ref<admincore::IColumnSetManager> ColumnSetManager() {
     return AccessService<admincore::IColumnSetManager, TAccessorKind::Guarded>(
