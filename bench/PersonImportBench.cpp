@@ -129,7 +129,7 @@ public:
         }
     }
 
-    static rtl::Ref<payeecore::ITaxNsrManager> Manager() { return framework::TaxNsrManager(); }
+    static rtl::Ref<payeecore::ITaxNsrManager> Manager() { return payeecore::TaxNsrManager(); }
 
     std::string File;
     std::string Rule;

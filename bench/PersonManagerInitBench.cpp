@@ -86,7 +86,7 @@ TBenchEnv& Env() {
 // The first Init of the process (the heap grows while it runs), then later ones after UnInit.
 void BM_ManagerInit(benchmark::State& state) {
     Env();
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     const double before = CurrentRssMb();
     int32_t all = 0, month = 0;
     double loaded = 0;

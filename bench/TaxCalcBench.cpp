@@ -101,10 +101,13 @@ public:
         factory.RegisterService(
             codedict::ICodeDictService::IID,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<codedict::TCodeDictService>()));
-        factory.RegisterService(framework::ITaxNsrManager::IID,
+        factory.RegisterService(payeecore::ITaxNsrManager::IID,
                                 rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchNsrManager>()));
         FCategory->Declare = rtl::MakeRef<TBenchDeclareManager>();
         factory.RegisterService(IUlv_YKYJ_CategoryManager::IID,
+                                rtl::Query<rtl::IInterface>(FCategory));
+        // The category fake is also the item managers' income month, as the real one is.
+        factory.RegisterService(withholdcore::IYKYJIncomeMonth::IID,
                                 rtl::Query<rtl::IInterface>(FCategory));
         benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, Month);
     }

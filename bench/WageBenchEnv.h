@@ -11,6 +11,7 @@
 #include "codedict/f_SDXMCodeDict.h"
 #include "codedict/f_ZHCSCodeDict.h"
 #include "framework/f_Accessors.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Format.h"
 #include "testing/FakeNeighbours.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -96,13 +97,16 @@ public:
         FCategory->Declare = rtl::MakeRef<TBenchDeclareManager>();
         factory.RegisterService(IUlv_YKYJ_CategoryManager::IID,
                                 rtl::Query<rtl::IInterface>(FCategory));
+        // The category fake is also the item managers' income month, as the real one is.
+        factory.RegisterService(withholdcore::IYKYJIncomeMonth::IID,
+                                rtl::Query<rtl::IInterface>(FCategory));
         factory.RegisterService(IUlv_YKYJ_SBCBManager::IID,
                                 rtl::Query<rtl::IInterface>(rtl::MakeRef<TUlv_YKYJ_SBCBManager>()));
         benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, Month);
 
         std::string message;
-        benchenv::Check(framework::TaxNsrManager()->Init(message, nullptr) == 0,
-                        "persons: " + framework::TaxNsrManager()->GetErrorInfo()->GetErrorMsg());
+        benchenv::Check(payeecore::TaxNsrManager()->Init(message, nullptr) == 0,
+                        "persons: " + payeecore::TaxNsrManager()->GetErrorInfo()->GetErrorMsg());
         Wage = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
         FCategory->GZXJ = rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ>(Wage);
     }

@@ -99,13 +99,13 @@ rtl::Ref<IGlobalVars> GetGlobalVars() {
     return AccessService<IGlobalVars, Plain>("创建全局访问接口失败！");
 }
 
-rtl::Ref<ITaxNsrManager> TaxNsrManager() {
-    return AccessService<ITaxNsrManager, Guarded>("创建纳税人管理接口失败！", "[TaxNsrManager]");
+rtl::Ref<INsrMonthFollower> NsrMonthFollower() {
+    return AccessService<INsrMonthFollower, Guarded>("创建纳税人管理接口失败！", "[TaxNsrManager]");
 }
 
-rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager() {
-    return AccessService<IUlv_YKYJ_CategoryManager, Guarded>("创建所得项目管理接口失败！",
-                                                             "[Ulv_YKYJ_CategoryManager]");
+rtl::Ref<IYKYJCategoryReset> YKYJCategoryReset() {
+    return AccessService<IYKYJCategoryReset, Guarded>("创建所得项目管理接口失败！",
+                                                      "[Ulv_YKYJ_CategoryManager]");
 }
 
 rtl::Ref<ICategoryManager> CategoryManager() {

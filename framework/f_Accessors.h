@@ -58,8 +58,8 @@ rtl::Ref<host::IPlatformManager> GetPlatformManager();
 // The root of global state (f_VarConstIntf.h).
 rtl::Ref<IGlobalVars> GetGlobalVars();
 // Guarded: empty when no loaded library provides the service.
-rtl::Ref<ITaxNsrManager> TaxNsrManager();
-rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager();
+rtl::Ref<INsrMonthFollower> NsrMonthFollower();
+rtl::Ref<IYKYJCategoryReset> YKYJCategoryReset();
 rtl::Ref<ICategoryManager> CategoryManager();
 rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager();
 // The USB-key certificate manager (framework/ca/f_SHCAManagerIntf.h).

@@ -24,6 +24,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "payeeview/f_VertListPreload.h"
 #include "rtl/Exceptions.h"

@@ -9,6 +9,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/panel/VornPanel.h"
@@ -18,7 +19,7 @@ namespace payeeview {
 using framework::AccessService;
 using framework::TAccessorKind;
 
-rtl::Ref<payeecore::ITaxNsrManager> GetTaxNsrManager() { return framework::TaxNsrManager(); }
+rtl::Ref<payeecore::ITaxNsrManager> GetTaxNsrManager() { return payeecore::TaxNsrManager(); }
 
 rtl::Ref<admincore::IColumnSetManager> ColumnSetManager() {
     return AccessService<admincore::IColumnSetManager, TAccessorKind::Guarded>(

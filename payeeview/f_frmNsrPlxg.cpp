@@ -12,6 +12,7 @@
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"

@@ -20,6 +20,20 @@ const svclib::ServiceClass CategoryManagerClass{
         return rtl::Query<rtl::IInterface>(rtl::MakeRef<TFakeYKYJCategoryManager>());
     }};
 
+const svclib::ServiceClass NsrMonthFollowerClass{
+    "TTaxNsrManager", []() -> rtl::Ref<rtl::IInterface> {
+        return rtl::Query<rtl::IInterface>(payeecore::TaxNsrManager());
+    }};
+const svclib::ServiceClass CategoryResetClass{
+    "TUlv_YKYJ_CategoryManager", []() -> rtl::Ref<rtl::IInterface> {
+        return rtl::Query<rtl::IInterface>(withholdcore::Ulv_YKYJ_CategoryManager());
+    }};
+
+const svclib::ServiceClass IncomeMonthClass{
+    "TUlv_YKYJ_CategoryManager", []() -> rtl::Ref<rtl::IInterface> {
+        return rtl::Query<rtl::IInterface>(withholdcore::Ulv_YKYJ_CategoryManager());
+    }};
+
 }  // namespace
 
 TFakeTaxNsrManager::TFakeTaxNsrManager() : FErrorInfo(framework::NewErrorInfoObject()) {}
@@ -31,19 +45,31 @@ int32_t TFakeTaxNsrManager::ChangeSDYF(std::string_view sdyf) {
     return -1;
 }
 
-TFakeTaxNsrManager* TFakeTaxNsrManager::From(const rtl::Ref<framework::ITaxNsrManager>& intf) {
+TFakeTaxNsrManager* TFakeTaxNsrManager::From(const rtl::Ref<payeecore::ITaxNsrManager>& intf) {
+    return FakeBehind<TFakeTaxNsrManager>(intf);
+}
+
+TFakeTaxNsrManager* TFakeTaxNsrManager::From(const rtl::Ref<framework::INsrMonthFollower>& intf) {
     return FakeBehind<TFakeTaxNsrManager>(intf);
 }
 
 TFakeYKYJCategoryManager* TFakeYKYJCategoryManager::From(
-    const rtl::Ref<framework::IUlv_YKYJ_CategoryManager>& intf) {
+    const rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager>& intf) {
+    return FakeBehind<TFakeYKYJCategoryManager>(intf);
+}
+
+TFakeYKYJCategoryManager* TFakeYKYJCategoryManager::From(
+    const rtl::Ref<framework::IYKYJCategoryReset>& intf) {
     return FakeBehind<TFakeYKYJCategoryManager>(intf);
 }
 
 void RegisterNeighbourFakes() {
-    framework::RegisterServiceClass(framework::ITaxNsrManager::IID, &TaxNsrManagerClass);
-    framework::RegisterServiceClass(framework::IUlv_YKYJ_CategoryManager::IID,
+    framework::RegisterServiceClass(payeecore::ITaxNsrManager::IID, &TaxNsrManagerClass);
+    framework::RegisterServiceClass(withholdcore::IUlv_YKYJ_CategoryManager::IID,
                                     &CategoryManagerClass);
+    framework::RegisterServiceClass(framework::INsrMonthFollower::IID, &NsrMonthFollowerClass);
+    framework::RegisterServiceClass(framework::IYKYJCategoryReset::IID, &CategoryResetClass);
+    framework::RegisterServiceClass(withholdcore::IYKYJIncomeMonth::IID, &IncomeMonthClass);
 }
 
 }  // namespace testsupport

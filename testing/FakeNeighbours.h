@@ -6,15 +6,22 @@
 
 #include "framework/f_CommonIntf.h"
 #include "framework/f_NeighbourIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/api/f_YKYJIncomeMonthIntf.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
 
 // Stand-ins for the services of the person and withholding plug-ins, registered under their
-// real GUIDs so that the accessors create them as they would create the real ones.
+// real GUIDs so that the accessors create them as they would create the real ones. As the real
+// ones, the person manager is also the global services' month follower and the category manager
+// their category reset: one object under both GUIDs.
 namespace testsupport {
 
 // The person manager with every operation answering an empty value (0, "", nothing), for fakes
 // that need only a few of its operations.
-class TNullTaxNsrManager : public rtl::TInterfacedObject<framework::ITaxNsrManager> {
+class TNullTaxNsrManager
+    : public rtl::TInterfacedObject<payeecore::ITaxNsrManager, framework::INsrMonthFollower> {
 public:
     rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return {}; }
     int32_t ChangeSDYF(std::string_view) override { return 0; }
@@ -169,7 +176,8 @@ public:
     std::string ClassName() const override { return "TTaxNsrManager"; }
 
     // The fake behind an interface the accessor handed out; nullptr for any other object.
-    static TFakeTaxNsrManager* From(const rtl::Ref<framework::ITaxNsrManager>& intf);
+    static TFakeTaxNsrManager* From(const rtl::Ref<payeecore::ITaxNsrManager>& intf);
+    static TFakeTaxNsrManager* From(const rtl::Ref<framework::INsrMonthFollower>& intf);
 
     std::vector<std::string> Months;
     std::string FailWith;
@@ -276,10 +284,16 @@ public:
 };
 
 // The withholding category manager handing out whatever managers a test puts into it (nothing
-// by default).
+// by default). As the real one it is also the item managers' income month: that of
+// the declaration manager put into it; register it under IYKYJIncomeMonth's GUID too.
 class TNullYKYJCategoryManager
-    : public framework::TBusinessObjectImpl<framework::IUlv_YKYJ_CategoryManager> {
+    : public framework::TBusinessObjectImpl<withholdcore::IUlv_YKYJ_CategoryManager,
+                                            framework::IYKYJCategoryReset,
+                                            withholdcore::IYKYJIncomeMonth> {
 public:
+    std::string GetIncomeMonth() override { return RequiredDeclare()->GetSDYF(); }
+    bool IsIncomeMonthDeclared() override { return RequiredDeclare()->IsDeclared(); }
+
     void GetGZXJManager(rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ>& m) override {
         m = GZXJ;
     }
@@ -335,6 +349,12 @@ public:
     rtl::Ref<withholdcore::IUlv_YKYJ_ZBXZDDKManager> ZBXZDDK;
     rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYJKBXManager> ZBXSYJKBX;
     rtl::Ref<withholdcore::IUlv_YKYJ_ZBXSYYLBXManager> ZBXSYYLBX;
+
+private:
+    rtl::Ref<withholdcore::IYKYJDeclareManager> RequiredDeclare() {
+        if (!Declare) throw rtl::Exception("创建申报管理接口失败！");
+        return Declare;
+    }
 };
 
 class TFakeYKYJCategoryManager : public TNullYKYJCategoryManager {
@@ -346,13 +366,15 @@ public:
     }
 
     static TFakeYKYJCategoryManager* From(
-        const rtl::Ref<framework::IUlv_YKYJ_CategoryManager>& intf);
+        const rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager>& intf);
+    static TFakeYKYJCategoryManager* From(const rtl::Ref<framework::IYKYJCategoryReset>& intf);
 
     int ReSetCalls = 0;
     int32_t Result = 0;
 };
 
-// Registers both fakes in the shared class registry under their interfaces' GUIDs.
+// Registers both fakes in the shared class registry under their interfaces' GUIDs (the narrow
+// ones of the global services hand out the same objects).
 void RegisterNeighbourFakes();
 
 }  // namespace testsupport

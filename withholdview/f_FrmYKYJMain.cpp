@@ -9,6 +9,7 @@
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "framework/f_Accessors.h"
 #include "rtl/Exceptions.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_GuideButton.h"
 #include "withholdview/f_YKYJAccessors.h"
@@ -84,7 +85,7 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* owner) : Tfrm_CustomedViewer(own
 
 void Tfrm_YKYJView_Main::FormCreate() {
     try {
-        rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+        rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
         rtl::Ref<IYKYJDeclareManager> declare;
         if (category) category->GetDeclareManager(declare);
         if (declare) SDYF = declare->GetSDYF();

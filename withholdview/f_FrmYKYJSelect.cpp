@@ -130,7 +130,7 @@ Tfrm_SelectBase::Tfrm_SelectBase(QWidget* owner, TChooserKind kind, const char* 
 }
 
 std::string Tfrm_SelectBase::IncomeMonth() const {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     rtl::Ref<IYKYJDeclareManager> declare;
     category->GetDeclareManager(declare);

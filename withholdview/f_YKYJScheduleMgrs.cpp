@@ -2,6 +2,7 @@
 
 #include "framework/f_Accessors.h"
 #include "rtl/Exceptions.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace withholdview {
 
@@ -9,7 +10,7 @@ using namespace withholdcore;
 
 namespace {
 rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     return category;
 }

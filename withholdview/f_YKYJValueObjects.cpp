@@ -23,7 +23,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 rtl::Ref<payeecore::INsrItem> PersonOf(rtl::Ref<payeecore::INsrItem> own,
                                        const std::string& nsrid) {
     if (own) return own;
-    rtl::Ref<payeecore::ITaxNsrManager> persons = framework::TaxNsrManager();
+    rtl::Ref<payeecore::ITaxNsrManager> persons = payeecore::TaxNsrManager();
     return persons ? persons->GetNsrItemByNsrid(nsrid) : nullptr;
 }
 

@@ -9,9 +9,11 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace admincore {
 
@@ -229,7 +231,7 @@ bool TDKDJCompanyManager::InitDUDIBusinessInfo(svclib::IProgressView* view) {
                     "所得月份：%s", {globals->GetBaseFuncs()->FormatMonth(sdyf, "yyyy年MM月")}));
                 framework::DebugWriteSeparator();
 
-                auto persons = framework::TaxNsrManager();
+                auto persons = payeecore::TaxNsrManager();
                 if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
                 auto restart = [&]() -> bool {
                     persons->UnInit();
@@ -254,7 +256,7 @@ bool TDKDJCompanyManager::InitDUDIBusinessInfo(svclib::IProgressView* view) {
             progress->SetPosition(progress->GetPosition() + RandomBelow(40));
             progress->SetCaption("正在初始化业务信息，请稍候...");
 
-            auto withholding = framework::Ulv_YKYJ_CategoryManager();
+            auto withholding = withholdcore::Ulv_YKYJ_CategoryManager();
             if (!withholding || withholding->ReSet() != 0) {
                 FErrorInfo->SetError(CompanyErrorOwn, "初始化综合所得预扣预缴失败。");
                 return false;

@@ -4,7 +4,7 @@ target_sources(admincore_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/f_DKDJCompanyManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/f_DKDJAccessors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/f_DKDJLoginMarker.cpp)
-target_link_libraries(admincore_core PUBLIC dbupgrade_core)
+target_link_libraries(admincore_core PUBLIC dbupgrade_api)
 
 if(BUILD_TESTING)
     # Over a fixture database with the real common functions; the global services link whole so

@@ -85,7 +85,7 @@ bool TSystemBusinessInfo::DoSwitch(const std::string& oldSDYF, const std::string
     }
 
     if (oldSDYF != newSDYF) {
-        auto persons = Required(TaxNsrManager(), "创建纳税人管理接口失败！");
+        auto persons = Required(NsrMonthFollower(), "创建纳税人管理接口失败！");
         followed.Persons = true;
         if (persons->ChangeSDYF(newSDYF) != 0) {
             GetErrorInfo()->Assign(persons->GetErrorInfo().Get());
@@ -94,7 +94,7 @@ bool TSystemBusinessInfo::DoSwitch(const std::string& oldSDYF, const std::string
     }
 
     // The item managers reload their rows on demand; resetting them is all they need.
-    Required(Ulv_YKYJ_CategoryManager(), "创建所得项目管理接口失败！")->ReSet();
+    Required(YKYJCategoryReset(), "创建所得项目管理接口失败！")->ReSet();
     // The managers of the other sub-applications are outside modules: a host without them has
     // no rows of theirs to reset, so their absence is logged by the accessors and passed over.
     if (auto other = CategoryManager()) other->ReSet();
@@ -109,7 +109,7 @@ void TSystemBusinessInfo::FollowOldMonth(const std::string& oldSDYF, const std::
     if (oldSDYF == newSDYF) return;
     try {
         if (followed.Persons) {
-            auto persons = TaxNsrManager();
+            auto persons = NsrMonthFollower();
             if (persons && persons->ChangeSDYF(oldSDYF) != 0)
                 DebugLogError("[" + std::string(SwitchName) + "]" +
                               persons->GetErrorInfo()->GetErrorMsg());

@@ -159,9 +159,9 @@ TEST_F(AccessorTest, GlobalAccessorsFailWithTheirOwnTexts) {
          ""},
         {"GetTextService", [] { return bool(GetTextService()); }, "创建文本文件管理组件接口失败！",
          ""},
-        {"TaxNsrManager", [] { return bool(TaxNsrManager()); }, "创建纳税人管理接口失败！",
+        {"NsrMonthFollower", [] { return bool(NsrMonthFollower()); }, "创建纳税人管理接口失败！",
          "[TaxNsrManager]"},
-        {"Ulv_YKYJ_CategoryManager", [] { return bool(Ulv_YKYJ_CategoryManager()); },
+        {"YKYJCategoryReset", [] { return bool(YKYJCategoryReset()); },
          "创建所得项目管理接口失败！", "[Ulv_YKYJ_CategoryManager]"},
         {"CategoryManager", [] { return bool(CategoryManager()); },
          "创建填写报表模式管理接口失败！", "[CategoryManager]"},
@@ -188,10 +188,10 @@ TEST_F(AccessorTest, GlobalAccessorsFailWithTheirOwnTexts) {
 
 TEST_F(AccessorTest, NeighbourServicesAreCreatedFromTheClassesTheirPluginsRegister) {
     testsupport::RegisterNeighbourFakes();
-    auto nsr = TaxNsrManager();
+    auto nsr = NsrMonthFollower();
     ASSERT_TRUE(nsr);
     EXPECT_EQ(nsr->ChangeSDYF("201902"), 0);
-    auto category = Ulv_YKYJ_CategoryManager();
+    auto category = YKYJCategoryReset();
     ASSERT_TRUE(category);
     EXPECT_EQ(category->ReSet(), 0);
 

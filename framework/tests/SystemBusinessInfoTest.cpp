@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
 TFakeCodeDictService& FakeDictionaries() {
     return *dynamic_cast<TFakeCodeDictService*>(GetCodeDictService()->GetObject());
 }
-TFakeTaxNsrManager& FakePersons() { return *TFakeTaxNsrManager::From(TaxNsrManager()); }
+TFakeTaxNsrManager& FakePersons() { return *TFakeTaxNsrManager::From(NsrMonthFollower()); }
 TFakeYKYJCategoryManager& FakeWithholding() {
-    return *TFakeYKYJCategoryManager::From(Ulv_YKYJ_CategoryManager());
+    return *TFakeYKYJCategoryManager::From(YKYJCategoryReset());
 }
 
 void RegisterFakes() {
@@ -284,9 +284,9 @@ struct TMissingCase {
 TEST(SystemBusinessInfoSwitchTest, AMissingServiceEndsTheSwitchAsAnException) {
     const TMissingCase cases[] = {
         {"dictionaries", codedict::ICodeDictService::IID, "创建编码字典访问接口失败！", {}, 0},
-        {"persons", ITaxNsrManager::IID, "创建纳税人管理接口失败！", {}, 2},
+        {"persons", INsrMonthFollower::IID, "创建纳税人管理接口失败！", {}, 2},
         {"withholding",
-         IUlv_YKYJ_CategoryManager::IID,
+         IYKYJCategoryReset::IID,
          "创建所得项目管理接口失败！",
          {"202104", "202102"},
          2},
@@ -303,7 +303,7 @@ TEST(SystemBusinessInfoSwitchTest, AMissingServiceEndsTheSwitchAsAnException) {
         EXPECT_EQ(info->GetErrorInfo()->GetErrorCode(), 1000001);
         EXPECT_EQ(info->GetErrorInfo()->GetErrorMsg(),
                   std::string("[TSystemBusinessInfo.SwitchSDYF]") + c.Message);
-        if (!(c.Service == ITaxNsrManager::IID)) {
+        if (!(c.Service == INsrMonthFollower::IID)) {
             EXPECT_EQ(FakePersons().Months, c.PersonMonths);
         }
         if (!(c.Service == codedict::ICodeDictService::IID)) {

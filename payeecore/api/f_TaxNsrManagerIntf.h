@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/f_Accessors.h"
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_QueryCondition.h"
@@ -16,10 +17,8 @@
 // The person manager as every plug-in sees it: one service per process that loads the persons of
 // the current company, answers queries over them, converts their fields to display texts and
 // back, and saves, imports, exports, prints and submits them. Other plug-ins call its operations
-// by position, so their order is binding.
-//
-// The framework declares the same interface for the global services (f_NeighbourIntf.h names
-// this one), so a plug-in that only needs the month switch calls the very table.
+// by position, so their order is binding. The global services know only its month switch
+// (framework::INsrMonthFollower, which this plug-in registers).
 namespace payeecore {
 
 // One column mapping of a workbook import: which person property the workbook column fills.
@@ -191,5 +190,11 @@ struct ITaxNsrManager : rtl::IInterface {
 protected:
     ~ITaxNsrManager() = default;
 };
+
+// The process's person manager; empty (and logged) when no loaded plug-in provides it.
+inline rtl::Ref<ITaxNsrManager> TaxNsrManager() {
+    return framework::AccessService<ITaxNsrManager, framework::TAccessorKind::Guarded>(
+        "创建纳税人管理接口失败！", "[TaxNsrManager]");
+}
 
 }  // namespace payeecore

@@ -288,7 +288,7 @@ int32_t TCqwjrPzxxManager::VerifyNsr() {
         FErrorInfo->Clear();
         auto sets = rtl::MakeRef<TCqwjrRyxxItems>();
         if (!LoadAllRyxx(*sets)) return -1;
-        auto manager = framework::TaxNsrManager();
+        auto manager = payeecore::TaxNsrManager();
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         auto persons = manager->GetNsrItems();
         std::string lines;

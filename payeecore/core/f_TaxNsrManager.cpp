@@ -309,11 +309,20 @@ namespace {
 
 ULV_SERVICE_CLASS(TTaxNsrManager);
 
+// The month switch of the global services is the process's one person manager, not another.
+const svclib::ServiceClass NsrMonthFollowerClass{
+    "TTaxNsrManager",
+    []() -> rtl::Ref<rtl::IInterface> { return rtl::Query<rtl::IInterface>(TaxNsrManager()); }};
+
 void RegisterNsrManager() {
     framework::RegisterServiceClass(ITaxNsrManager::IID, &TTaxNsrManager_Class);
+    framework::RegisterServiceClass(framework::INsrMonthFollower::IID, &NsrMonthFollowerClass);
 }
 
-void UnRegisterNsrManager() { framework::UnRegisterServiceClass(ITaxNsrManager::IID); }
+void UnRegisterNsrManager() {
+    framework::UnRegisterServiceClass(framework::INsrMonthFollower::IID);
+    framework::UnRegisterServiceClass(ITaxNsrManager::IID);
+}
 
 const framework::TUnitRegistration Registration(RegisterNsrManager, UnRegisterNsrManager);
 

@@ -10,6 +10,7 @@
 #include "framework/BusinessObject.h"
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_NeighbourIntf.h"
 #include "framework/f_QueryCondition.h"
 #include "host/IReportData.h"
 #include "payeecore/core/f_NsrLoader.h"
@@ -90,9 +91,11 @@ void StoreColumnText(INsrItem& person, framework::IColumnInfo& column, std::stri
 // memory (the same objects), the person columns, the paging and query condition of the person
 // view, nine counters of the current income month (also kept in "NsrTemp.ini" so that views can
 // show them before Init) and the names of the states. Loading is TNsrLoader's and saving
-// TNsrSaver's; both work on the lists the manager lends them (INsrManagerHost).
-class TTaxNsrManager : public framework::TBusinessObjectImpl<ITaxNsrManager>,
-                       public INsrManagerHost {
+// TNsrSaver's; both work on the lists the manager lends them (INsrManagerHost). The global
+// services reach the same object as framework::INsrMonthFollower, for the month switch only.
+class TTaxNsrManager
+    : public framework::TBusinessObjectImpl<ITaxNsrManager, framework::INsrMonthFollower>,
+      public INsrManagerHost {
 public:
     // Construction never raises: a part that cannot be made is logged, stored in the error info
     // (code 1000001) and left empty.

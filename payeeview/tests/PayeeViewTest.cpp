@@ -555,7 +555,7 @@ TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
     EXPECT_EQ(Persons.VerifyBatches().size(), 1u);
     EXPECT_EQ(config->ReadValue("GetIdentityVerifyResult", key, ""), "2019-03-10 09:00:00");
     // The next day the person under verification again is asked.
-    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto month = payeecore::TaxNsrManager()->GetNsrItems();
     month->GetNsrItem(month->IndexOfNsrID(testsupport::TViewFixture::Persons()[1].NSRID))
         ->SetRZZT(1);
     now = rtl::EncodeDateTime(2019, 3, 11, 9, 30, 0);
@@ -982,7 +982,7 @@ protected:
     }
     void Init() {
         std::string message;
-        ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0);
+        ASSERT_EQ(payeecore::TaxNsrManager()->Init(message, nullptr), 0);
     }
     // Leaves a control as the user does.
     static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
@@ -1038,7 +1038,7 @@ TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
     Env.Exec("UPDATE NSRJCXXZB SET GJ = '840' WHERE NSRID = '" + persons[2].NSRID + "'");
     Env.Exec("UPDATE NSRJCXXZB SET RZZT = 3 WHERE NSRID = '" + persons[3].NSRID + "'");
     Init();
-    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto month = payeecore::TaxNsrManager()->GetNsrItems();
     auto person = [&](int i) {
         return month->GetNsrItem(month->IndexOfNsrID(persons[i].NSRID));
     };
@@ -1087,7 +1087,7 @@ TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
 
 TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
     Init();
-    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    payeecore::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
     Open(nullptr, 0, [](TfrmNsrEditView& d) {
         EXPECT_EQ(d.lblSysTitle->text(), QStringLiteral("境外人员信息"));
         EXPECT_TRUE(d.pnlJcxxMid->isVisible());

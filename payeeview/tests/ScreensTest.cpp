@@ -91,7 +91,7 @@ TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
         view.btnChineseClick();
     }
     ShootEditor(nullptr, 0, "payeeview_editor_home.png");
-    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto month = payeecore::TaxNsrManager()->GetNsrItems();
     const auto& persons = testsupport::TViewFixture::Persons();
     auto person = month->GetNsrItem(month->IndexOfNsrID(persons[0].NSRID));
     person->SetRZZT(2);
@@ -101,7 +101,7 @@ TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
         d.ValidateControl(d.edtEdtLXDH);
         d.edtEdtLXDH->setFocus();
     });
-    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    payeecore::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
     ShootEditor(nullptr, 0, "payeeview_editor_abroad.png", [](TfrmNsrEditView& d) {
         d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
         d.edtEdtXM->setText(QStringLiteral("John Smith"));
@@ -118,7 +118,7 @@ TEST_F(ScreensTest, PersonBatchEdit) {
     TfrmNsrMgrView view;
     view.show();
     view.tmFormInitTimer();
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     auto selection = manager->NewNsrItems();
     for (int r = 0; r < 3; ++r) selection->AddNsr(view.PersonAt(r));
     const std::pair<const char*, std::function<void(TfrmNsrPlxg&)>> shots[] = {

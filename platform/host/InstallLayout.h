@@ -14,6 +14,10 @@ inline constexpr const char* ServiceConfigEntry = "ServiceConfig.app";
 inline constexpr const char* DBGateEntry = "libdbgate.so";
 // The withholding client's folder.
 inline constexpr const char* ClientEntry = "AppModules/UlvKHD";
+// The earlier layout's folder (sub-application "93") and its entry plug-in there.
+inline constexpr const char* EarlierLayoutEntry = "AppModules/ZEDUR";
+inline constexpr const char* EarlierLayoutPlugin = "libadminview.so";
+inline constexpr const char* EarlierLayoutCode = "93";
 inline constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
 inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
 

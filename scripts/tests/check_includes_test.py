@@ -26,6 +26,10 @@ FILES = {
     "payee/core/tests/PayeeTest.cpp": '#include "PayeeEnv.h"\n#include "framework/f_Root.h"\n',
     "admin/f_Admin.h": "#pragma once\n",
     "admin/f_Admin.cpp": '#include "admin/f_Admin.h"\n',
+    # A plug-in with its interface; the framework's test program links it (as a fake would).
+    "payee/api/f_PayeeIntf.h": '#pragma once\n#include "framework/f_Common.h"\n',
+    "payee/shell/Payee.cpp": '#include "payee/core/f_Payee.h"\n',
+    "framework/tests/CommonTest.cpp": '#include "framework/f_Common.h"\n',
 }
 
 # (kind, target, folder or file); folders and files are relative to the tree.
@@ -52,6 +56,17 @@ MAP = [
     ("target", "admin", "STATIC_LIBRARY", "admin"),
     ("source", "admin", "admin/f_Admin.cpp"),
     ("dep", "admin", "framework"),
+    ("target", "payee_api", "INTERFACE_LIBRARY", "payee"),
+    ("api", "payee_api", "payee/api/f_PayeeIntf.h"),
+    ("dep", "payee_api", "framework"),
+    ("dep", "payee_core", "payee_api"),
+    ("target", "payee", "SHARED_LIBRARY", "payee/shell"),
+    ("source", "payee", "payee/shell/Payee.cpp"),
+    ("dep", "payee", "payee_core"),
+    ("target", "framework_tests", "EXECUTABLE", "framework"),
+    ("source", "framework_tests", "framework/tests/CommonTest.cpp"),
+    ("dep", "framework_tests", "framework"),
+    ("dep", "framework_tests", "payee_api"),
 ]
 
 
@@ -92,6 +107,8 @@ class CheckIncludesTest(unittest.TestCase):
             ("a header that is not in the tree", ("payee/core/f_Payee.cpp", "gtest/gtest.h")),
             ("a test helper reaching what its test program links",
              ("payee/core/tests/PayeeEnv.h", "framework/f_Root.h")),
+            ("a plug-in's interface from the plug-in",
+             ("payee/core/f_Payee.cpp", "payee/api/f_PayeeIntf.h")),
         ]
         for name, plant in cases:
             with self.subTest(name):
@@ -127,6 +144,22 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertIn(message, result.stdout)
                 self.assertIn("1 include(s) outside the declared dependencies", result.stderr)
+
+    def test_the_framework_includes_no_plugin_interface_even_when_it_links_one(self):
+        refused = ("is the interface of a plug-in (payee_api); the framework knows no plug-in")
+        cases = [
+            ("from a framework test that links the interface",
+             ("framework/tests/CommonTest.cpp", "payee/api/f_PayeeIntf.h"),
+             'framework/tests/CommonTest.cpp:2: "payee/api/f_PayeeIntf.h" ' + refused),
+            ("from an interface header of the global services",
+             ("framework/f_RootIntf.h", "payee/api/f_PayeeIntf.h"),
+             'framework/f_RootIntf.h:3: "payee/api/f_PayeeIntf.h" ' + refused),
+        ]
+        for name, plant, message in cases:
+            with self.subTest(name):
+                result = self.run_check(*self.make_tree(plant))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(message, result.stdout)
 
     def test_a_build_folder_without_a_map_is_an_error(self):
         root, build = self.make_tree()

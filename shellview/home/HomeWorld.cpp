@@ -19,6 +19,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "hostlib/HostLib.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "shellview/forms/SelectCA.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "winapi/Process.h"
@@ -178,7 +179,7 @@ void THomeWorld::RefreshFrameInfo() {
 }
 
 void THomeWorld::ReinitPersons() {
-    auto persons = framework::TaxNsrManager();
+    auto persons = payeecore::TaxNsrManager();
     if (!persons) return;
     persons->UnInit();
     std::string message;
@@ -241,11 +242,11 @@ void BindCellEnv() {
         return menus && menus->GetShowMenus().IndexOf(code) >= 0;
     };
     env.RealNameFailedCount = [] {
-        auto persons = framework::TaxNsrManager();
+        auto persons = payeecore::TaxNsrManager();
         return persons ? persons->GetCurSdyfRZBTGCount() : 0;
     };
     env.NotSubmittedCount = [] {
-        auto persons = framework::TaxNsrManager();
+        auto persons = payeecore::TaxNsrManager();
         return persons ? persons->GetCurSdyfDBSCount() : 0;
     };
     env.UserConfig = [](const std::string& key, const std::string& def) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/BusinessObject.h"
+#include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_ItemsIntf.h"
 #include "rtl/Currency.h"
@@ -222,5 +223,11 @@ struct IUlv_YKYJ_CategoryManager : framework::IBusinessObject {
 protected:
     ~IUlv_YKYJ_CategoryManager() = default;
 };
+
+// The process's category manager; empty (and logged) when no loaded plug-in provides it.
+inline rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager() {
+    return framework::AccessService<IUlv_YKYJ_CategoryManager, framework::TAccessorKind::Guarded>(
+        "创建所得项目管理接口失败！", "[Ulv_YKYJ_CategoryManager]");
+}
 
 }  // namespace withholdcore

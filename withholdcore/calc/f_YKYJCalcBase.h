@@ -9,7 +9,7 @@
 #include "framework/BusinessObject.h"
 #include "framework/FieldTable.h"
 #include "framework/f_Accessors.h"
-#include "framework/f_NeighbourIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_YKYJCalcIntf.h"
@@ -37,7 +37,7 @@ public:
     // Throws what the person manager throws before it is initialised.
     void SetNSRID(std::string_view value) override {
         rtl::Ref<payeecore::INsrItem> found;
-        if (auto manager = framework::TaxNsrManager()) {
+        if (auto manager = payeecore::TaxNsrManager()) {
             if (auto persons = manager->GetAllNsrItems()) {
                 const int32_t index = persons->IndexOfNsrID(value);
                 if (index >= 0) found = persons->GetNsrItem(index);

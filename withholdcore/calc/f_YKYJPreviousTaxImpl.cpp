@@ -19,6 +19,7 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/net/f_NetIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Format.h"
 #include "rtl/Random.h"
 #include "rtl/JsonDepth.h"
@@ -409,7 +410,7 @@ bool TYKYJPreviousTaxManager::ReadRows(std::string_view ywbw, IYKYJPreviousTaxIt
 
     const int32_t agent = CurrentAgent();
     const std::string month = CurrentMonth();
-    auto persons = framework::TaxNsrManager();
+    auto persons = payeecore::TaxNsrManager();
     if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = persons->GetAllNsrItems();
     auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();

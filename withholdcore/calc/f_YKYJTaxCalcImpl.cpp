@@ -14,6 +14,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Format.h"
 #include "rtl/Random.h"
 #include "rtl/Text.h"
@@ -112,7 +113,7 @@ int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& s
 
 rtl::Ref<payeecore::INsrItem> TYKYJTaxCalcManager::FindPerson(std::string_view nsrid,
                                                               std::string_view step) {
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = manager->GetAllNsrItems();
     const int32_t index = all ? all->IndexOfNsrID(nsrid) : -1;
@@ -314,7 +315,7 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
                                              {Op("UnCalcClerkList"), sql, query->GetLastError()}));
         return;
     }
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = manager->GetAllNsrItems();
     auto list = manager->NewNsrItems();

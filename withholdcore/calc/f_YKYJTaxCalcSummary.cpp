@@ -22,6 +22,7 @@
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -363,7 +364,7 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     if (counts[1] + counts[2] + counts[3] + counts[4] == 0)
         return Fail(error, "本月无可导出数据。");
 
-    auto persons = framework::TaxNsrManager();
+    auto persons = payeecore::TaxNsrManager();
     if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = persons->GetAllNsrItems();
     auto items = framework::GetCodeDictService()->GetSDXMCodeDict();

@@ -1,3 +1,5 @@
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "withholdcore/api/f_YKYJIncomeMonthIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 
 #include <algorithm>
@@ -69,12 +71,7 @@ TUlv_YKYJ_TaxItemManager::~TUlv_YKYJ_TaxItemManager() = default;
 
 // --- helpers
 
-std::string TUlv_YKYJ_TaxItemManager::CurrentSDYF() {
-    rtl::Ref<IYKYJDeclareManager> declare;
-    GetYKYJCategoryManager()->GetDeclareManager(declare);
-    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
-    return declare->GetSDYF();
-}
+std::string TUlv_YKYJ_TaxItemManager::CurrentSDYF() { return YKYJIncomeMonth()->GetIncomeMonth(); }
 
 rtl::Ref<framework::IKjywrInfo> TUlv_YKYJ_TaxItemManager::CurrentKjywr() {
     return framework::GetGlobalVars()->GetKjywrInfo();
@@ -83,7 +80,7 @@ rtl::Ref<framework::IKjywrInfo> TUlv_YKYJ_TaxItemManager::CurrentKjywr() {
 rtl::Ref<payeecore::ITaxNsrManager> TUlv_YKYJ_TaxItemManager::NsrManager() {
     // The guarded accessor answers nothing when no plug-in provides the persons; every caller
     // runs inside a guard, which reports this instead of a null call.
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
     return manager;
 }
@@ -104,10 +101,7 @@ void TUlv_YKYJ_TaxItemManager::SetLastErrorFmt(int32_t code, std::string_view fm
 int32_t TUlv_YKYJ_TaxItemManager::EnsureInited() { return FInited ? 0 : Init(); }
 
 int32_t TUlv_YKYJ_TaxItemManager::RefuseDeclaredMonth() {
-    rtl::Ref<IYKYJDeclareManager> declare;
-    GetYKYJCategoryManager()->GetDeclareManager(declare);
-    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
-    if (!declare->IsDeclared()) return 0;
+    if (!YKYJIncomeMonth()->IsIncomeMonthDeclared()) return 0;
     SetLastErrorFmt(2002004, "发放月份[%s]的数据已经正常申报，不能再重新生成数据！",
                     {CurrentSDYF()});
     return -1;

@@ -224,8 +224,8 @@ public:
 
     // The item name (captions, messages, the template file name).
     const std::string& ItemName() const { return FItemName; }
-    // The current income month "YYYYMM", read anew from the declaration manager.
-    // Throws rtl::Exception when the category or declaration manager cannot be had.
+    // The current income month "YYYYMM", read anew from the income-month service.
+    // Throws rtl::Exception when the month cannot be had.
     static std::string CurrentSDYF();
     // The current withholding agent.
     static rtl::Ref<framework::IKjywrInfo> CurrentKjywr();

@@ -129,6 +129,25 @@ void TUlv_YKYJ_CategoryManager::GetNJLQManager(rtl::Ref<IUlv_YKYJ_TaxItemManager
     Hand<IUlv_YKYJ_TaxItemManagerNJLQ, TUlv_YKYJ_TaxItemManagerNJLQ>(YKYJManagers().NJLQ, manager);
 }
 
+namespace {
+
+rtl::Ref<IYKYJDeclareManager> RequiredDeclareManager(TUlv_YKYJ_CategoryManager& categories) {
+    rtl::Ref<IYKYJDeclareManager> declare;
+    categories.GetDeclareManager(declare);
+    if (!declare) throw rtl::Exception("创建申报管理接口失败！");
+    return declare;
+}
+
+}  // namespace
+
+std::string TUlv_YKYJ_CategoryManager::GetIncomeMonth() {
+    return RequiredDeclareManager(*this)->GetSDYF();
+}
+
+bool TUlv_YKYJ_CategoryManager::IsIncomeMonthDeclared() {
+    return RequiredDeclareManager(*this)->IsDeclared();
+}
+
 int32_t TUlv_YKYJ_CategoryManager::ReSet() {
     framework::DebugWriteLog("TUlv_YKYJ_CategoryManager.ReSet Enter");
     int32_t result = -1;

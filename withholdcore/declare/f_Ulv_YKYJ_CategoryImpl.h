@@ -3,10 +3,12 @@
 #include <cstdint>
 
 #include "framework/BusinessObject.h"
+#include "framework/f_NeighbourIntf.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
+#include "withholdcore/api/f_YKYJIncomeMonthIntf.h"
 
 // The withholding category manager: the single entry to the plug-in's managers.
 namespace withholdcore {
@@ -40,7 +42,11 @@ TYKYJManagers& YKYJManagers();
 // raises is not kept, and the exception reaches the caller. The reduction manager is made from
 // the class its library registered, and so are the health, pension and insurance-platform
 // managers; while no class is registered their getters hand out nothing.
-class TUlv_YKYJ_CategoryManager : public framework::TBusinessObjectImpl<IUlv_YKYJ_CategoryManager> {
+// The global services reach the same object as framework::IYKYJCategoryReset, for ReSet only;
+// the item managers as IYKYJIncomeMonth, the month of the library's declaration manager.
+class TUlv_YKYJ_CategoryManager
+    : public framework::TBusinessObjectImpl<IUlv_YKYJ_CategoryManager,
+                                            framework::IYKYJCategoryReset, IYKYJIncomeMonth> {
 public:
     void GetGZXJManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ>& manager) override;
     void GetLWBCManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC>& manager) override;
@@ -60,9 +66,14 @@ public:
     int32_t ReSet() override;
     void GetQNJManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ>& manager) override;
     void GetNJLQManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ>& manager) override;
+    // The declaration manager's month and state; raise "创建申报管理接口失败！" without one.
+    std::string GetIncomeMonth() override;
+    bool IsIncomeMonthDeclared() override;
 
-    ULV_PROPERTIES(TUlv_YKYJ_CategoryManager,
-                   framework::TBusinessObjectImpl<IUlv_YKYJ_CategoryManager>) {}
+    ULV_PROPERTIES(
+        TUlv_YKYJ_CategoryManager,
+        framework::TBusinessObjectImpl<IUlv_YKYJ_CategoryManager, framework::IYKYJCategoryReset,
+                                       IYKYJIncomeMonth>) {}
 };
 
 }  // namespace withholdcore

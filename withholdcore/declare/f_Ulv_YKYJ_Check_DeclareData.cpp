@@ -10,6 +10,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -189,7 +190,7 @@ bool TYKYJDeclareDataChecker::ReadIds(const std::string& sql,
 }
 
 std::string TYKYJDeclareDataChecker::NsrLines(const std::vector<std::string>& ids) {
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
     // The register is the person manager's loaded list, not read again per row.
     auto all = manager->GetAllNsrItems();

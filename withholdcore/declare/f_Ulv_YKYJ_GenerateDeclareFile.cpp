@@ -442,7 +442,7 @@ private:
 struct TReportWriter {
     TReportWriter(TReportFileGenerator& owner, TOutFile& file)
         : Owner(owner), File(file), Agent(framework::GlobalVarsKjywrInfo()) {
-        auto manager = framework::TaxNsrManager();
+        auto manager = payeecore::TaxNsrManager();
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         Persons = manager->GetAllNsrItems();
         if (!Persons) throw rtl::Exception("取人员列表失败！");

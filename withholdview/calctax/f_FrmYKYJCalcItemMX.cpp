@@ -11,9 +11,11 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 
 namespace withholdview {
@@ -170,7 +172,7 @@ Tfrm_CalcItemBase::Tfrm_CalcItemBase(const char* className, QWidget* parent)
     scroll->setWidget(FContent);
     body->addWidget(scroll);
     try {
-        rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+        rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
         if (category) category->GetQueryManager(QueryManager);
     } catch (const std::exception& e) {
         framework::DebugLogError("[" + FClassName + ".FormCreate]" + e.what());
@@ -238,7 +240,7 @@ void Tfrm_CalcItemBase::InitUIData() {
         if (!CalcItem) return;
         rtl::Ref<payeecore::INsrItem> person = CalcItem->GetNsrItem();
         if (!person) {
-            rtl::Ref<payeecore::ITaxNsrManager> persons = framework::TaxNsrManager();
+            rtl::Ref<payeecore::ITaxNsrManager> persons = payeecore::TaxNsrManager();
             if (persons) person = persons->GetNsrItemByNsrid(CalcItem->GetNSRID());
         }
         if (!person) return;

@@ -78,7 +78,7 @@ void ShowManagerResult(const QString& title, framework::IErrorInfo* error) {
 namespace {
 rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager> Category() {
     rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager> category =
-        framework::Ulv_YKYJ_CategoryManager();
+        withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     return category;
 }

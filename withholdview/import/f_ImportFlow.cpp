@@ -10,6 +10,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdview/import/f_FrmImportExcelRole.h"
 

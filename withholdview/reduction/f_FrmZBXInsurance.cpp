@@ -94,7 +94,7 @@ int32_t ShowList(TZBXKind kind, const char* name, const std::string& sdxm) {
     framework::TDebugScope trace(name);
     try {
         rtl::Ref<IUlv_YKYJ_ZBXZDDKManager> credentials;
-        if (auto category = framework::Ulv_YKYJ_CategoryManager())
+        if (auto category = withholdcore::Ulv_YKYJ_CategoryManager())
             category->GetZBXZDDKManager(credentials);
         auto ctrl = std::make_unique<TZBXListController>(kind, NewZBXPolicies(kind), credentials);
         ctrl->SDXM = sdxm;

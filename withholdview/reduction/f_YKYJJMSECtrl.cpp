@@ -34,7 +34,7 @@ std::string ErrorText(framework::IErrorInfo* error) {
 }
 
 rtl::Ref<IUlv_YKYJ_JMXXManager> ReductionManager() {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     rtl::Ref<IUlv_YKYJ_JMXXManager> manager;
     category->GetJMXXManager(manager);

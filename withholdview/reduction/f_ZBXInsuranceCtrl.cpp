@@ -29,7 +29,7 @@ struct TBusy {
 };
 
 rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     return category;
 }

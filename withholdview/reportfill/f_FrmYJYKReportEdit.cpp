@@ -391,7 +391,7 @@ bool TFrm_YJYKReportEdit::eventFilter(QObject* watched, QEvent* e) {
 // --- preparing
 
 std::string TFrm_YJYKReportEdit::CurrentSDYF() const {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     rtl::Ref<IYKYJDeclareManager> declare;
     if (category) category->GetDeclareManager(declare);
     return declare ? declare->GetSDYF() : std::string();

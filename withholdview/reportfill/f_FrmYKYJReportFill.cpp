@@ -24,6 +24,7 @@
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdview/f_VSTIterator.h"
 #include "withholdview/f_YKYJAccessors.h"
 #include "withholdview/f_YKYJValueObjects.h"
@@ -246,7 +247,7 @@ TFrm_YKYJView_ReportFill::TFrm_YKYJView_ReportFill(QWidget* owner) : Tfrm_Custom
 TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() = default;
 
 rtl::Ref<IYKYJDeclareManager> TFrm_YKYJView_ReportFill::DeclareManager() const {
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     rtl::Ref<IYKYJDeclareManager> declare;
     if (category) category->GetDeclareManager(declare);
     return declare;
@@ -272,7 +273,7 @@ void TFrm_YKYJView_ReportFill::FormCreate() {
 
 void TFrm_YKYJView_ReportFill::SelectManager(const std::string& sdxm) {
     FTaxItemManager = nullptr;
-    rtl::Ref<IUlv_YKYJ_CategoryManager> category = framework::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) return;
     reportfill::TItemCodes codes;
     if (auto dict = framework::GetCodeDictService()->GetSDXMCodeDict()) {
@@ -595,7 +596,7 @@ void TFrm_YKYJView_ReportFill::LoadDataAfterProcess() {
     try {
         rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
         if (all && all->GetCount() > 0) return;
-        rtl::Ref<payeecore::ITaxNsrManager> persons = framework::TaxNsrManager();
+        rtl::Ref<payeecore::ITaxNsrManager> persons = payeecore::TaxNsrManager();
         rtl::Ref<payeecore::INsrItems> month;
         if (persons) month = persons->GetAllNsrItems();
         if (month && month->GetCount() > 0) {
@@ -1217,7 +1218,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
         Message(QStringLiteral("请选择需要自动预填的人员。"));
         return;
     }
-    rtl::Ref<payeecore::ITaxNsrManager> personManager = framework::TaxNsrManager();
+    rtl::Ref<payeecore::ITaxNsrManager> personManager = payeecore::TaxNsrManager();
     if (!personManager) return;
     rtl::Ref<payeecore::INsrItems> persons = personManager->NewNsrItems();
     auto addPerson = [&](IUlv_YKYJ_TaxItem* row) {

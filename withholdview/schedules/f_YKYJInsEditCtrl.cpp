@@ -16,7 +16,7 @@ namespace {
 
 std::string IncomeMonth() {
     rtl::Ref<withholdcore::IUlv_YKYJ_CategoryManager> category =
-        framework::Ulv_YKYJ_CategoryManager();
+        withholdcore::Ulv_YKYJ_CategoryManager();
     if (!category) throw rtl::Exception("创建所得项目管理接口失败！");
     rtl::Ref<withholdcore::IYKYJDeclareManager> declare;
     category->GetDeclareManager(declare);

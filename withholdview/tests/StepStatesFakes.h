@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/f_Accessors.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/FakeNeighbours.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -44,7 +45,7 @@ public:
     int32_t DeleteInvalidItems(IYKYJCalcItems*) override { return 0; }
     void NewCalcFilter(rtl::Ref<IYKYJCalcFilter>& filter) override { filter = {}; }
     void UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons) override {
-        persons = framework::TaxNsrManager()->NewNsrItems();
+        persons = payeecore::TaxNsrManager()->NewNsrItems();
         for (const std::string& id : Uncalculated)
             persons->Add(rtl::Query<rtl::IInterface>(details::CompanyPerson(id)));
     }

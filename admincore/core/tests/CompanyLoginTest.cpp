@@ -16,6 +16,7 @@
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/config/f_KjywrInfoIntf.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace admincore {
 namespace {
@@ -152,7 +153,7 @@ TEST(CompanyLoginTest, LoginFlowsByTable) {
          {},
          {a},
          [](TCompanyFlowEnv&) {
-             testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())
+             testsupport::TFakeYKYJCategoryManager::From(withholdcore::Ulv_YKYJ_CategoryManager())
                  ->Result = -1;
          },
          "",
@@ -202,7 +203,8 @@ TEST(CompanyLoginTest, TheBusinessStartFailingTellsTheUserAndReturns) {
     TCompanyFlowEnv f;
     auto a = f.Registe(TCompanyFlowEnv::NsrsbhA);
     ASSERT_TRUE(a) << f.Error();
-    testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())->Result = -1;
+    testsupport::TFakeYKYJCategoryManager::From(withholdcore::Ulv_YKYJ_CategoryManager())->Result =
+        -1;
     EXPECT_FALSE(f.Manager().Login(a.Get(), nullptr));
     EXPECT_EQ(f.Error(), "初始化综合所得预扣预缴失败。");
     const auto& shown = f.UI->Records();

@@ -10,7 +10,9 @@
 #include "admincore/core/f_DKDJCompanyManager.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_NeighbourIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/FakeNeighbours.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace admincore {
 namespace {
@@ -160,7 +162,7 @@ TEST_F(CompanyManagerTest, TheBusinessStartStopsAtTheFirstFailingModule) {
     auto manager = rtl::MakeRef<TDKDJCompanyManager>();
     ASSERT_EQ(framework::GetGlobalVars()->GetStartType(), "1");
     auto withholding =
-        testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager());
+        testsupport::TFakeYKYJCategoryManager::From(withholdcore::Ulv_YKYJ_CategoryManager());
 
     EXPECT_TRUE(manager->InitDUDIBusinessInfo(nullptr));
     EXPECT_EQ(withholding->ReSetCalls, 1);
@@ -203,7 +205,7 @@ private:
 TEST_F(CompanyManagerTest, UnderStartTypeZeroTheCompanyIsLoggedAndThePersonsAreRestarted) {
     testsupport::RegisterNeighbourFakes();
     auto persons = rtl::MakeRef<TPersonsProbe>();
-    Env.Factory().RegisterService(framework::ITaxNsrManager::IID,
+    Env.Factory().RegisterService(payeecore::ITaxNsrManager::IID,
                                   rtl::Query<rtl::IInterface>(persons));
     auto manager = rtl::MakeRef<TDKDJCompanyManager>();
     auto globals = framework::GetGlobalVars();
@@ -221,7 +223,7 @@ TEST_F(CompanyManagerTest, UnderStartTypeZeroTheCompanyIsLoggedAndThePersonsAreR
     // No person in the month: the persons move to the month and start again.
     EXPECT_EQ(persons->Calls, (std::vector<std::string>{"UnInit", "Init", "ChangeBLSDYF 201903",
                                                         "UnInit", "Init"}));
-    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())
+    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(withholdcore::Ulv_YKYJ_CategoryManager())
                   ->ReSetCalls,
               1);
 
@@ -229,7 +231,7 @@ TEST_F(CompanyManagerTest, UnderStartTypeZeroTheCompanyIsLoggedAndThePersonsAreR
     persons->FailInit = "人员初始化失败。";
     EXPECT_FALSE(manager->InitDUDIBusinessInfo(nullptr));
     EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "人员初始化失败。");
-    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(framework::Ulv_YKYJ_CategoryManager())
+    EXPECT_EQ(testsupport::TFakeYKYJCategoryManager::From(withholdcore::Ulv_YKYJ_CategoryManager())
                   ->ReSetCalls,
               1);
 }

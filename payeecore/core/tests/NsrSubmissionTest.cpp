@@ -116,7 +116,7 @@ public:
     }
     void TearDown() override { Server.Stop(); }
 
-    rtl::Ref<ITaxNsrManager> Manager() { return framework::TaxNsrManager(); }
+    rtl::Ref<ITaxNsrManager> Manager() { return payeecore::TaxNsrManager(); }
     std::string ErrorText() { return Manager()->GetErrorInfo()->GetErrorMsg(); }
     int32_t ErrorCode() { return Manager()->GetErrorInfo()->GetErrorCode(); }
 

@@ -83,7 +83,7 @@ protected:
 
     fs::path ClientFolder() { return FEnv.Platform().SubApps.front().RootPath; }
     fs::path Folder() { return FEnv.Platform().SubApps.front().RootPath; }
-    rtl::Ref<ITaxNsrManager> Manager() { return framework::TaxNsrManager(); }
+    rtl::Ref<ITaxNsrManager> Manager() { return payeecore::TaxNsrManager(); }
 
     int32_t Init() {
         std::string message;

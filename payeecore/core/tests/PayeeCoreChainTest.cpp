@@ -32,9 +32,9 @@ TEST_F(PayeeCoreChainTest, ThePlugInRegistersTheManagerUnderItsGuid) {
 }
 
 TEST_F(PayeeCoreChainTest, TheManagerAnswersAcrossTheLibraryBoundary) {
-    auto manager = framework::TaxNsrManager();
+    auto manager = payeecore::TaxNsrManager();
     ASSERT_TRUE(manager);
-    EXPECT_EQ(framework::TaxNsrManager().Get(), manager.Get());
+    EXPECT_EQ(payeecore::TaxNsrManager().Get(), manager.Get());
     EXPECT_EQ(rtl::Query<framework::IBusinessObject>(manager)->GetObject()->ClassName(),
               "TTaxNsrManager");
     EXPECT_EQ(manager->GetTableName(), "NSRJCXXZB");

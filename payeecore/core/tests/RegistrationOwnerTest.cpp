@@ -18,12 +18,14 @@
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_CommonIntf.h"
+#include "framework/f_NeighbourIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
+#include "withholdcore/api/f_YKYJIncomeMonthIntf.h"
 
 namespace payeecore {
 namespace {
@@ -119,6 +121,9 @@ const std::vector<rtl::Guid>& WithholdingClasses() {
         withholdcore::IUlv_YKYJ_SBCBManager::IID,
         withholdcore::IYKYJPreviousTaxManager::IID,
         withholdcore::IUlv_YKYJ_JMXXManager::IID,
+        // The category manager again, as the global services' reset and the income month.
+        framework::IYKYJCategoryReset::IID,
+        withholdcore::IYKYJIncomeMonth::IID,
     };
     return classes;
 }
@@ -170,6 +175,8 @@ TEST_F(RegistrationOwnerTest, EachServiceResolvesIntoTheLibraryThatOwnsIt) {
     // registered would win.
     ExpectGlobalServicesOwned();
     EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
+    // The person manager again, as the global services' month follower.
+    EXPECT_EQ(OwnerOf(framework::INsrMonthFollower::IID), PayeeCore);
     ExpectWithholdingClassesOwnedBy(WithholdCore);
     EXPECT_EQ(OwnerOf(chainfixture::IChainProbe::IID), ChainFixture);
 }

@@ -56,7 +56,7 @@ protected:
     fs::path ClientFolder() { return FEnv.Platform().SubApps.front().RootPath; }
     fs::path CounterFile() { return FEnv.Platform().SubApps.front().UserDataPath + "NsrTemp.ini"; }
 
-    rtl::Ref<ITaxNsrManager> Manager() { return framework::TaxNsrManager(); }
+    rtl::Ref<ITaxNsrManager> Manager() { return payeecore::TaxNsrManager(); }
 
     void Store(const std::vector<TStored>& persons) {
         FEnv.DB().StartTransaction();

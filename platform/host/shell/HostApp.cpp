@@ -96,6 +96,9 @@ int THostApp::Start() {
     ports.ShowSettings = [this] { OpenSettingsCentre(); };
     ports.CallView = [this](const fs::path& library, const TFunctionEntry& entry,
                             std::string_view params) { return ShowView(library, entry, params); };
+    ports.SwitchLayout = [this](const fs::path& library, const std::string& taxNumber) {
+        return TakeEarlierLayout(library, taxNumber);
+    };
     FPlatform->SetOpenPorts(std::move(ports));
     TPortalFrame portal;
     portal.MenuCodes = [this] { return FFrame->MenuCodes(); };
@@ -143,14 +146,15 @@ int THostApp::Start() {
     FFrame->SetNavigation(nav);
     FFrame->SetCaption("扣缴客户端");
 
-    if (!FEntry.Load(FOptions.EntryPlugin, &FWindows)) {
+    auto entry = std::make_unique<TEntryPlugin>();
+    if (!entry->Load(FOptions.EntryPlugin, &FWindows)) {
         FShell->CloseSplash();
-        FShell->InfoMsgBox("无法加载入口模块：" + FEntry.LastError());
+        FShell->InfoMsgBox(EntryLoadFailedText + entry->LastError());
         return 1;
     }
-    FEntryLoaded = true;
+    FEntry = std::move(entry);
     FFrame->show();
-    const int code = StartEntryPlugin(FEntry, FFrame->Handle(), FFrame->ContainerHandle());
+    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle());
     FShell->CloseSplash();
     if (code >= 0) return code;
     return FRequestedExit >= 0 ? FRequestedExit : -1;
@@ -159,7 +163,8 @@ int THostApp::Start() {
 void THostApp::Finish() {
     if (FFinished) return;
     FFinished = true;
-    if (FEntryLoaded) FEntry.FreeDLLProc();
+    FPendingLayout.reset();
+    if (FEntry) FEntry->FreeDLLProc();
     // The views' classes live in their plug-ins: none may outlive them.
     FFrame->DestroyPages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,6 +183,61 @@ void THostApp::Finish() {
     // Only now: the factory clears the plug-ins' service variables, which live in them, at its
     // end.
     FViews.Unload();
+}
+
+bool THostApp::TakeEarlierLayout(const fs::path& library, const std::string& taxNumber) {
+    // Already there, or on the way: nothing more to start.
+    if (FPendingLayout || FShell->CurSubAppCode() == EarlierLayoutCode) return true;
+    auto next = std::make_unique<TEntryPlugin>();
+    if (!next->Load(library, &FWindows)) {
+        framework::DebugLogError("[THostApp.TakeEarlierLayout]" + next->LastError());
+        return false;
+    }
+    FPendingLayout = std::move(next);
+    FPendingTaxNumber = taxNumber;
+    // The caller runs inside the plug-in that is about to be unloaded.
+    QMetaObject::invokeMethod(FFrame.get(), [this] { SwitchLayout(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void THostApp::EndEntry() {
+    if (FEntry) FEntry->FreeDLLProc();
+    FFrame->DestroyPages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FEntry.reset();
+}
+
+void THostApp::SetLayoutCode(const std::string& code) {
+    FShell->SetCurSubAppCode(code);
+    if (FPlatform) FPlatform->SetCurrentSystemCode(code);
+}
+
+void THostApp::SwitchLayout() {
+    std::unique_ptr<TEntryPlugin> next = std::move(FPendingLayout);
+    if (!next || FFinished) return;
+    const hostlib::TCompanyInfo company = FShell->CurrentCompany();
+    const std::string currentCode = FShell->CurSubAppCode();
+    EndEntry();
+    if (company.Code != FPendingTaxNumber) FShell->SetCompany({FPendingTaxNumber, "", ""});
+    SetLayoutCode(EarlierLayoutCode);
+    FEntry = std::move(next);
+    if (StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle()) < 0) return;
+
+    // The earlier layout did not start: it ends as at a failed start, and the current layout
+    // comes back the way the host started it.
+    EndEntry();
+    FShell->SetCompany(company);
+    SetLayoutCode(currentCode);
+    FShell->InfoMsgBox(LayoutSwitchFailedText);
+    auto entry = std::make_unique<TEntryPlugin>();
+    if (!entry->Load(FOptions.EntryPlugin, &FWindows)) {
+        FShell->InfoMsgBox(EntryLoadFailedText + entry->LastError());
+        FShell->RequestExit(1);
+        return;
+    }
+    FEntry = std::move(entry);
+    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle());
+    if (code >= 0) FShell->RequestExit(code);
 }
 
 bool THostApp::ShowView(const fs::path& library, const TFunctionEntry& entry,
@@ -204,7 +264,7 @@ void THostApp::OpenSettingsCentre() {
     for (const TSettingsExport& e :
          VisibleSettings(FShell->UserConfigParam("Settings", "NoVisibleMenus", ""))) {
         // Only the settings pages the entry plug-in offers.
-        if (!FEntry.Export(e.Export)) continue;
+        if (!FEntry || !FEntry->Export(e.Export)) continue;
         auto* item = new QListWidgetItem(QString::fromUtf8(e.Title), list);
         item->setData(Qt::UserRole, QString::fromLatin1(e.Export));
     }
@@ -212,8 +272,9 @@ void THostApp::OpenSettingsCentre() {
     layout->addWidget(list);
     QObject::connect(list, &QListWidget::itemActivated, &dialog, [this](QListWidgetItem* item) {
         using TShow = bool (*)(intptr_t, intptr_t, char**);
+        if (!FEntry) return;
         auto show = reinterpret_cast<TShow>(
-            FEntry.Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
+            FEntry->Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
         std::vector<char> buffer(EntryBufferSize, '\0');
         char* address = buffer.data();
         if (show) show(0, FFrame->ContainerHandle(), &address);

@@ -29,6 +29,8 @@ struct THostOptions {
 };
 
 inline constexpr const char* ServiceLibraryFailedText = "无法加载基础服务组件：";
+inline constexpr const char* EntryLoadFailedText = "无法加载入口模块：";
+inline constexpr const char* LayoutSwitchFailedText = "切换版面失败，将返回当前版面。";
 
 class THostApp {
 public:
@@ -54,6 +56,15 @@ public:
 
 private:
     void OpenSettingsCentre();
+    // Loads the earlier layout's entry plug-in and queues the switch to it; false when the file
+    // is no entry plug-in.
+    bool TakeEarlierLayout(const std::filesystem::path& library, const std::string& taxNumber);
+    // Runs from the event loop: the current entry plug-in ends and is unloaded, the taken one
+    // starts in the same frame; when its start fails the current layout starts again.
+    void SwitchLayout();
+    // FreeDLLProc, the pages (their classes live in the plug-in) and the library.
+    void EndEntry();
+    void SetLayoutCode(const std::string& code);
     // The view of a function of the table, from its plug-in, shown in the page container.
     bool ShowView(const std::filesystem::path& library, const TFunctionEntry& entry,
                   std::string_view params);
@@ -65,10 +76,12 @@ private:
     std::unique_ptr<THostShell> FShell;
     TServiceLibrary FService;
     rtl::Ref<TShellPlatformManager> FPlatform;
-    TEntryPlugin FEntry;
+    std::unique_ptr<TEntryPlugin> FEntry;
+    // The earlier layout's plug-in, loaded, until the event loop switches to it.
+    std::unique_ptr<TEntryPlugin> FPendingLayout;
+    std::string FPendingTaxNumber;
     TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
-    bool FEntryLoaded = false;
     bool FServiceStarted = false;
     bool FFinished = false;
     int FRequestedExit = -1;

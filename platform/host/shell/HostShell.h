@@ -55,7 +55,7 @@ public:
                                intptr_t lParam) override;
     void RequestExit(int code) override;
     std::string AppPath() override { return FInstallRoot; }
-    std::string CurSubAppCode() override { return "M9"; }
+    std::string CurSubAppCode() override { return FSubAppCode; }
     std::string CurFuncCode() override { return FCurFunc; }
     std::string SubAppPath(std::string_view code) override;
     std::string UserConfigParam(std::string_view section, std::string_view key,
@@ -75,6 +75,10 @@ public:
     void SwitchCompanyContext(const hostlib::TCompanyInfo& company) override;
 
     void SetCurFuncCode(std::string code) { FCurFunc = std::move(code); }
+    // The layout the host runs ("M9", or "93" after the switch).
+    void SetCurSubAppCode(std::string code) { FSubAppCode = std::move(code); }
+    // The company a layout is started for, without touching the caption.
+    void SetCompany(hostlib::TCompanyInfo company) { FCompany = std::move(company); }
 
 private:
     THostWindows& FWindows;
@@ -87,6 +91,7 @@ private:
     std::vector<QPointer<QWidget>> FBalloons;
     TBackupSettings FBackup;
     std::string FCurFunc;
+    std::string FSubAppCode = "M9";
     hostlib::TCompanyInfo FCompany;
     int FExitCode = 0;
 };

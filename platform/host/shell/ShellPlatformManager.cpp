@@ -118,13 +118,12 @@ void TShellPlatformManager::PostFrameMessage(int32_t kind, int64_t value) {
     if (FPostFrame) FPostFrame(kind, value);
 }
 
-bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view) {
+bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view taxNumber) {
+    const fs::path library = FRoot / EarlierLayoutEntry / EarlierLayoutPlugin;
     std::error_code ec;
-    if (code != "93" || !fs::is_directory(FRoot / "AppModules" / "ZEDUR", ec)) {
-        if (FPorts.Message) FPorts.Message(NotProvidedText);
-        return false;
-    }
-    // The earlier layout's entry plug-in is not part of this build: nothing to load yet.
+    if (code == EarlierLayoutCode && fs::is_regular_file(library, ec) && FPorts.SwitchLayout &&
+        FPorts.SwitchLayout(library, std::string(taxNumber)))
+        return true;
     if (FPorts.Message) FPorts.Message(NotProvidedText);
     return false;
 }

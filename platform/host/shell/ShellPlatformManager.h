@@ -26,6 +26,10 @@ struct TOpenPorts {
     std::function<bool(const std::filesystem::path& library, const TFunctionEntry& entry,
                        std::string_view params)>
         CallView;
+    // Takes the earlier layout's entry plug-in `library` in hand for the company `taxNumber`
+    // and switches to it from the event loop; false when the file is no entry plug-in.
+    std::function<bool(const std::filesystem::path& library, const std::string& taxNumber)>
+        SwitchLayout;
 };
 
 // Opens `code` through the table; false, with NotProvidedText written into `params` as
@@ -72,8 +76,12 @@ public:
     bool EncodeStoredText(std::string_view text, std::string& stored) override;
     bool DecodeStoredText(std::string_view stored, std::string& text) override;
     void PostFrameMessage(int32_t kind, int64_t value) override;
-    // "93": the earlier layout in AppModules/ZEDUR/ when it is installed.
+    // "93": the earlier layout in AppModules/ZEDUR/ when its entry plug-in is installed; the
+    // switch itself happens after the caller returned.
     bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override;
+    // "M9" while the withholding client runs, "93" after the switch.
+    std::string GetCurrentSystemCode() override { return FSystemCode; }
+    void SetCurrentSystemCode(std::string code) { FSystemCode = std::move(code); }
 
     static constexpr const char* HostVersion = "V3.1.0";
     static constexpr const char* HostSettingsEntry = "Common/Host.ini";
@@ -90,6 +98,7 @@ private:
     std::function<void()> FShowNetConfig;
     std::function<void(int32_t, int64_t)> FPostFrame;
     std::function<bool(const std::string&)> FOpenUrl;
+    std::string FSystemCode = "M9";
 };
 
 // True for an absolute http or https address with a host: the only pages the host opens.

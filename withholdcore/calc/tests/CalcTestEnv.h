@@ -103,7 +103,7 @@ public:
         WriteShippedFormulaFile(FFolder.Path() / "client");
         Factory().RegisterService(codedict::ICodeDictService::IID,
                                   rtl::Query<rtl::IInterface>(FDicts));
-        Factory().RegisterService(framework::ITaxNsrManager::IID,
+        Factory().RegisterService(payeecore::ITaxNsrManager::IID,
                                   rtl::Query<rtl::IInterface>(FNsrManager));
     }
     ~TCalcEnv() { framework::ServicesFinal(); }

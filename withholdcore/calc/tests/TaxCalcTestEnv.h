@@ -32,11 +32,14 @@ public:
     static constexpr const char* Month = "201903";
 
     TTaxCalcEnv() {
-        Calc.Factory().RegisterService(framework::ITaxNsrManager::IID,
+        Calc.Factory().RegisterService(payeecore::ITaxNsrManager::IID,
                                        rtl::Query<rtl::IInterface>(Persons));
         Category->Declare = Declare;
         Declare->SDYF = Month;
         Calc.Factory().RegisterService(IUlv_YKYJ_CategoryManager::IID,
+                                       rtl::Query<rtl::IInterface>(Category));
+        // The category fake is also the item managers' income month, as the real one is.
+        Calc.Factory().RegisterService(withholdcore::IYKYJIncomeMonth::IID,
                                        rtl::Query<rtl::IInterface>(Category));
     }
 

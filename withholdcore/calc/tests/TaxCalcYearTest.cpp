@@ -9,6 +9,7 @@
 #include "excel/ExcelService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_FileText.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
@@ -68,7 +69,7 @@ protected:
         std::vector<TMgrEnv::TPerson> stored;
         for (const auto& [nsrid, zzhm] : persons) stored.push_back(TMgrEnv::Normal(nsrid, zzhm));
         items.StorePersons(stored);
-        framework::TaxNsrManager()->UnInit();
+        payeecore::TaxNsrManager()->UnInit();
         items.InitPersons();
     }
 

@@ -163,7 +163,7 @@ public:
 
     // The stored person of that NSRID.
     static rtl::Ref<payeecore::INsrItem> Person(std::string_view nsrid) {
-        auto all = framework::TaxNsrManager()->GetAllNsrItems();
+        auto all = payeecore::TaxNsrManager()->GetAllNsrItems();
         const int32_t index = all ? all->IndexOfNsrID(nsrid) : -1;
         return index < 0 ? nullptr : all->GetNsrItem(index);
     }

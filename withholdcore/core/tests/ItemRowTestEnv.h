@@ -166,6 +166,9 @@ public:
         FCategory->SYYLBX = rtl::Ref<IUlv_YKYJ_SYYLBXManager>(FPension.Get());
         Factory().RegisterService(IUlv_YKYJ_CategoryManager::IID,
                                   rtl::Query<rtl::IInterface>(FCategory));
+        // The category fake is also the item managers' income month, as the real one is.
+        Factory().RegisterService(withholdcore::IYKYJIncomeMonth::IID,
+                                  rtl::Query<rtl::IInterface>(FCategory));
         framework::GetGlobalVars()->GetKjywrInfo()->SetKJYWRID(Agent);
     }
     ~TItemRowEnv() { framework::ServicesFinal(); }

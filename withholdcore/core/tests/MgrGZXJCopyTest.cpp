@@ -289,7 +289,7 @@ TEST_F(MgrGZXJCopyTest, ZeroIncomeRowsWithErrorsAreReportedAndLeftOut) {
 
 TEST_F(MgrGZXJCopyTest, ZeroIncomeRowsRefusedInADeclaredMonth) {
     Declare->Declared = true;
-    auto persons = framework::TaxNsrManager()->NewNsrItems();
+    auto persons = payeecore::TaxNsrManager()->NewNsrItems();
     persons->AddNsr(TItemMgrEnv::Person("P1"));
     auto target = Intf().NewTaxItems();
     EXPECT_EQ(Intf().GenerateZeroSRObjects(persons.Get(), target.Get(), nullptr, "SDXM=0101;"), -1);
@@ -300,7 +300,7 @@ TEST_F(MgrGZXJCopyTest, ZeroIncomeRowsRefusedInADeclaredMonth) {
 }
 
 TEST_F(MgrGZXJCopyTest, ZeroIncomeRowsOfAnotherItemAreRefused) {
-    auto persons = framework::TaxNsrManager()->NewNsrItems();
+    auto persons = payeecore::TaxNsrManager()->NewNsrItems();
     persons->AddNsr(TItemMgrEnv::Person("P1"));
     EXPECT_EQ(Intf().GenerateZeroSRObjects(persons.Get(), nullptr, nullptr, "SDXM=0400;"), -1);
     EXPECT_EQ(LastError(), "不支持的所得项目类型[0400]！");

@@ -8,6 +8,7 @@
 #include "MgrRowsTestEnv.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/DateTime.h"
 
 namespace withholdcore {
@@ -59,7 +60,7 @@ protected:
         return rows ? Ids(*rows) : std::vector<int64_t>{};
     }
     static rtl::Ref<payeecore::INsrItem> Person(std::string_view nsrid) {
-        auto all = framework::TaxNsrManager()->GetAllNsrItems();
+        auto all = payeecore::TaxNsrManager()->GetAllNsrItems();
         return all->GetNsrItem(all->IndexOfNsrID(nsrid));
     }
 

@@ -143,6 +143,9 @@ public:
     TMgrEnv() {
         Env.Factory().RegisterService(IUlv_YKYJ_CategoryManager::IID,
                                       rtl::Query<rtl::IInterface>(Category));
+        // The category fake is also the item managers' income month, as the real one is.
+        Env.Factory().RegisterService(withholdcore::IYKYJIncomeMonth::IID,
+                                      rtl::Query<rtl::IInterface>(Category));
         Env.Factory().RegisterService(IUlv_YKYJ_SBCBManager::IID,
                                       rtl::Query<rtl::IInterface>(Summary));
         Category->Declare = Declare;
@@ -211,8 +214,8 @@ public:
                           fs::copy_options::overwrite_existing);
         }
         std::string message;
-        ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0)
-            << framework::TaxNsrManager()->GetErrorInfo()->GetErrorMsg();
+        ASSERT_EQ(payeecore::TaxNsrManager()->Init(message, nullptr), 0)
+            << payeecore::TaxNsrManager()->GetErrorInfo()->GetErrorMsg();
     }
 
     // One income row of the labour table; each row of a test its own period.

@@ -11,6 +11,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBValue.h"
 #include "framework/f_CommonIntf.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Interface.h"

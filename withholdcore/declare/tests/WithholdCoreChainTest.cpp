@@ -9,6 +9,7 @@
 
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_NeighbourIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "testing/BuildPaths.h"
@@ -16,6 +17,7 @@
 #include "testing/FixtureInstall.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
+#include "withholdcore/api/f_YKYJIncomeMonthIntf.h"
 
 namespace withholdcore {
 namespace {
@@ -76,9 +78,9 @@ TEST_F(WithholdCoreChainTest, ThePlugInRegistersItsClassesUnderTheirGuids) {
 }
 
 TEST_F(WithholdCoreChainTest, TheCategoryManagerHandsItsManagersAcrossTheBoundary) {
-    auto categories = framework::Ulv_YKYJ_CategoryManager();
+    auto categories = withholdcore::Ulv_YKYJ_CategoryManager();
     ASSERT_TRUE(categories);
-    EXPECT_EQ(framework::Ulv_YKYJ_CategoryManager().Get(), categories.Get());
+    EXPECT_EQ(withholdcore::Ulv_YKYJ_CategoryManager().Get(), categories.Get());
     EXPECT_EQ(ClassOf(rtl::Query<framework::IBusinessObject>(categories)),
               "TUlv_YKYJ_CategoryManager");
 
@@ -111,7 +113,7 @@ TEST_F(WithholdCoreChainTest, TheDeclarationSummaryIsKeptInTheClientsDatabase) {
 }
 
 TEST_F(WithholdCoreChainTest, TheDeclarationManagerKeepsTheMonthsRecordInTheClientsDatabase) {
-    auto categories = framework::Ulv_YKYJ_CategoryManager();
+    auto categories = withholdcore::Ulv_YKYJ_CategoryManager();
     ASSERT_TRUE(categories);
     rtl::Ref<IYKYJDeclareManager> declare;
     categories->GetDeclareManager(declare);
@@ -130,7 +132,7 @@ TEST_F(WithholdCoreChainTest, TheDeclarationManagerKeepsTheMonthsRecordInTheClie
 }
 
 TEST_F(WithholdCoreChainTest, TheMonthSwitchResetsTheWithholdingManagers) {
-    auto categories = framework::Ulv_YKYJ_CategoryManager();
+    auto categories = withholdcore::Ulv_YKYJ_CategoryManager();
     ASSERT_TRUE(categories);
     rtl::Ref<IYKYJDeclareManager> declare;
     categories->GetDeclareManager(declare);
@@ -148,6 +150,27 @@ TEST_F(WithholdCoreChainTest, TheMonthSwitchResetsTheWithholdingManagers) {
     EXPECT_EQ(declare->GetSDYF(), other);
     ASSERT_TRUE(business->SwitchSDYF(month, nullptr));
     EXPECT_EQ(declare->GetSDYF(), month);
+}
+
+TEST_F(WithholdCoreChainTest, TheResetAndTheIncomeMonthAreTheOneCategoryManager) {
+    auto categories = withholdcore::Ulv_YKYJ_CategoryManager();
+    ASSERT_TRUE(categories);
+    auto same = rtl::Query<rtl::IInterface>(categories);
+    auto reset = framework::YKYJCategoryReset();
+    auto month = YKYJIncomeMonth();
+    ASSERT_TRUE(reset);
+    ASSERT_TRUE(month);
+    EXPECT_EQ(rtl::Query<rtl::IInterface>(reset).Get(), same.Get());
+    EXPECT_EQ(rtl::Query<rtl::IInterface>(month).Get(), same.Get());
+
+    rtl::Ref<IYKYJDeclareManager> declare;
+    categories->GetDeclareManager(declare);
+    ASSERT_TRUE(declare);
+    EXPECT_EQ(month->GetIncomeMonth(), declare->GetSDYF());
+    EXPECT_EQ(month->IsIncomeMonthDeclared(), declare->IsDeclared());
+    declare->SetSDYF("201902");
+    EXPECT_EQ(month->GetIncomeMonth(), "201902");
+    declare->SetSDYF(framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF());
 }
 
 }  // namespace

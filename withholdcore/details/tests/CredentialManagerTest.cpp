@@ -58,7 +58,10 @@ public:
 class CredentialManagerTest : public ::testing::Test {
 protected:
     CredentialManagerTest() {
-        Env.Factory().RegisterService(framework::IUlv_YKYJ_CategoryManager::IID,
+        Env.Factory().RegisterService(withholdcore::IUlv_YKYJ_CategoryManager::IID,
+                                      rtl::Query<rtl::IInterface>(Category));
+        // The category fake is also the item managers' income month, as the real one is.
+        Env.Factory().RegisterService(withholdcore::IYKYJIncomeMonth::IID,
                                       rtl::Query<rtl::IInterface>(Category));
         Category->Declare = Declare;
         UI->SetProgressView(Shared);

@@ -11,6 +11,7 @@
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/BuildPaths.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -174,7 +175,7 @@ TEST_F(HealthWorkbookTest, ImportTakesAtMostFivePoliciesAndOneOwnerPerCode) {
 // A code in use by another person names that person's certificate type, not the line's.
 TEST_F(HealthWorkbookTest, ACodeInUseNamesItsOwnersCertificateType) {
     E.StorePersons({{"P4", "208", "E12345678", "人员P4", {{"201801", "999999", 0}}}});
-    framework::TaxNsrManager()->UnInit();
+    payeecore::TaxNsrManager()->UnInit();
     E.InitPersons();
     E.StoreIncome(THealthEnv::Wage, "P4", "100");
     E.StoreIncome(THealthEnv::Wage, "P1", "100");

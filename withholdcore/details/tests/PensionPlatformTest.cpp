@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PlatformTestEnv.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -72,7 +73,7 @@ protected:
     PensionPlatformTest() {
         E.StorePersons({TItemMgrEnv::Normal("P5", Id5), TItemMgrEnv::Normal("P6", Id6)});
         E.Env.Exec("UPDATE NSRJCXXZB SET GH = 'G' || NSRID");
-        framework::TaxNsrManager()->UnInit();
+        payeecore::TaxNsrManager()->UnInit();
         E.InitPersons();
         E.Category->SYYLBX = rtl::Query<IUlv_YKYJ_SYYLBXManager>(Schedule);
         E.Category->ZBXSYYLBX = rtl::Query<IUlv_YKYJ_ZBXSYYLBXManager>(Manager);

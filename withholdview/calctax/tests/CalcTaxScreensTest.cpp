@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <gtest/gtest.h>
 
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/Screenshot.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/forms/DlgBase.h"
@@ -44,7 +45,7 @@ protected:
         }
         items.StorePersons(persons);
         env.Exec("UPDATE NSRJCXXZB SET ZZRDJXH = 'D' || NSRID, GH = 'A0' || substr(NSRID, 2)");
-        framework::TaxNsrManager()->UnInit();
+        payeecore::TaxNsrManager()->UnInit();
         items.InitPersons();
         for (size_t i = 0; i < Count; ++i) {
             const auto& f = testsupport::TViewFixture::Persons()[i];

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
@@ -37,7 +38,7 @@ protected:
         // Submitted to the tax authority: each holds its registration number.
         env.Exec("UPDATE NSRJCXXZB SET ZZRDJXH = 'D' || NSRID");
         // The person manager reads the company's persons anew.
-        framework::TaxNsrManager()->UnInit();
+        payeecore::TaxNsrManager()->UnInit();
         items.InitPersons();
     }
     static testenv::TMgrEnv::TPerson Named(const char* id, const char* name, const char* number) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/f_Accessors.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Format.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -127,7 +128,7 @@ TEST_F(FlowTest, WageRowsFromTheStandardTemplate) {
     for (int i = 0; i < Rows; ++i)
         persons.push_back({"W" + std::to_string(i), "201", Id(i), Name(i), {{"201801", "999999", 0}}});
     Env.StorePersons(persons);
-    framework::TaxNsrManager()->UnInit();
+    payeecore::TaxNsrManager()->UnInit();
     Env.InitPersons();
     const auto header = testenv::WorkbookHeader(Wage->GetTempletFileName());
     const int gh = ColumnOf(header, "工号"), xm = ColumnOf(header, "姓名"),
@@ -184,7 +185,7 @@ TEST_F(FlowTest, WageRowsFromTheStandardTemplate) {
 }
 
 TEST_F(FlowTest, PersonsWithTheirMappingAndNoFile) {
-    auto persons = framework::TaxNsrManager();
+    auto persons = payeecore::TaxNsrManager();
     ASSERT_TRUE(persons);
     const std::string template_ = testenv::TImportEnv::HelpPath() + "zy/人员信息.xls";
     const auto header = testenv::WorkbookHeader(template_);

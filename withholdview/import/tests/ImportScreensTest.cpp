@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/f_Accessors.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Format.h"
 #include "testing/Screenshot.h"
 #include "testing/ViewFixture.h"
@@ -52,7 +53,7 @@ protected:
             persons.push_back({"S" + std::to_string(i), "201", Id(i), People[i].Name,
                                {{"201801", "999999", 0}}});
         Env.StorePersons(persons);
-        framework::TaxNsrManager()->UnInit();
+        payeecore::TaxNsrManager()->UnInit();
         Env.InitPersons();
     }
     // The wage template's columns filled; rows 3, 6 and 8 with faults.

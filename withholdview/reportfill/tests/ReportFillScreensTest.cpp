@@ -118,7 +118,7 @@ TEST(ReportFillScreens, RowEditor) {
         // Items other than wages offer only the persons their rules admit; the fixture's
         // employees then come from the person manager.
         auto persons = manager->GetNsrItems();
-        if (persons->GetCount() == 0) persons = framework::TaxNsrManager()->GetAllNsrItems();
+        if (persons->GetCount() == 0) persons = payeecore::TaxNsrManager()->GetAllNsrItems();
         ASSERT_GT(persons->GetCount(), 3);
         rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> row;
         ASSERT_EQ(manager->NewTaxItem(row, item.Code), 0);

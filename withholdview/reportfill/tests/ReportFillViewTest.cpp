@@ -175,8 +175,8 @@ TEST(ReportFillView, SearchByNumberNameAndId) {
     TReportFillEnv env;
     env.Data.Env.Exec("UPDATE NSRJCXXZB SET GH = 'E' || substr(NSRID, 2)");
     std::string message;
-    framework::TaxNsrManager()->UnInit();
-    ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0);
+    payeecore::TaxNsrManager()->UnInit();
+    ASSERT_EQ(payeecore::TaxNsrManager()->Init(message, nullptr), 0);
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     view->btnFindClick();
@@ -225,8 +225,8 @@ TEST(ReportFillView, PagesAndPageSize) {
                       "SELECT 7, 'P' || i, '201903', '0101', '2019-03-01', '2019-03-31', 1000.5 "
                       "FROM seq");
     std::string message;
-    framework::TaxNsrManager()->UnInit();
-    ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0);
+    payeecore::TaxNsrManager()->UnInit();
+    ASSERT_EQ(payeecore::TaxNsrManager()->Init(message, nullptr), 0);
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->edtPageNum->text(), QStringLiteral("1000"));

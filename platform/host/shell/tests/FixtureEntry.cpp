@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "hostlib/HostLib.h"
+
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 std::string gLog;
 bool gInit = true;
 std::string gReply = "ExecuteRet=True";
+// The host's sub-application and company at the last InitSubApp.
+std::string gStartedFor;
 
 bool Zeroed(char** buffer) {
     if (!buffer || !*buffer) return false;
@@ -29,8 +33,11 @@ FIXTURE_EXPORT void FixtureConfigure(bool init, const char* reply) {
 
 FIXTURE_EXPORT const char* FixtureLog() { return gLog.c_str(); }
 
+FIXTURE_EXPORT const char* FixtureStartedFor() { return gStartedFor.c_str(); }
+
 FIXTURE_EXPORT bool InitSubApp(intptr_t, intptr_t) {
     gLog += "InitSubApp;";
+    gStartedFor = hostlib::GetCurSubAppCode() + " " + hostlib::GetCompanyInfoVO().Code;
     return gInit;
 }
 

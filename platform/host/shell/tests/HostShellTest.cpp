@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -66,6 +67,54 @@ private:
 
 // --- the real host over a fixture installation, driving the fixture entry plug-in
 
+// The fixture entry plug-in at `library`, as the host loads it: the test configures it and
+// reads what it recorded (the same library object while either holds it).
+class TFixtureEntry {
+public:
+    explicit TFixtureEntry(const std::filesystem::path& library) { FLoaded = FLib.Load(library); }
+    bool Loaded() const { return FLoaded; }
+    void Configure(bool init, const char* reply) {
+        FLib.Proc<void (*)(bool, const char*)>("FixtureConfigure")(init, reply);
+    }
+    std::string Log() { return FLib.Proc<const char* (*)()>("FixtureLog")(); }
+    // "<sub-application> <taxpayer number>" at its last InitSubApp.
+    std::string StartedFor() { return FLib.Proc<const char* (*)()>("FixtureStartedFor")(); }
+
+private:
+    winapi::TLibrary FLib;
+    bool FLoaded = false;
+};
+
+// The service library and the client's part, which the host needs to start.
+void AddHostParts(testsupport::TFixtureInstall& install) {
+    install.AddFile(Built(ULV_SVCLIB_SO));
+    install.AddClient();
+    install.WriteServiceConfig({});
+}
+
+THostOptions FixtureEntryOptions(const std::filesystem::path& root) {
+    THostOptions options;
+    options.InstallRoot = root;
+    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
+    return options;
+}
+
+// The real host over `root` with the fixture entry plug-in; its message boxes are recorded.
+struct TFixtureHost {
+    explicit TFixtureHost(const std::filesystem::path& root) : App(FixtureEntryOptions(root)) {
+        App.Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+    }
+    // `text` with every "<c>" replaced by the page container's handle.
+    std::string WithContainer(std::string text) {
+        const std::string handle = std::to_string(App.Frame().ContainerHandle());
+        for (size_t at; (at = text.find("<c>")) != std::string::npos;) text.replace(at, 3, handle);
+        return text;
+    }
+
+    THostApp App;
+    std::vector<std::string> Boxes;
+};
+
 struct TStartCase {
     const char* Name;
     bool Init;
@@ -77,37 +126,27 @@ struct TStartCase {
 class HostStartTest : public ::testing::TestWithParam<TStartCase> {
 protected:
     void SetUp() override {
-        FInstall.AddFile(Built(ULV_SVCLIB_SO));
-        FInstall.AddClient();
-        FInstall.WriteServiceConfig({});
-        ASSERT_TRUE(FFixture.Load(Built(ULV_FIXTURE_ENTRY_SO)));
+        AddHostParts(FInstall);
+        ASSERT_TRUE(FFixture.Loaded());
     }
-    std::string Log() { return FFixture.Proc<const char* (*)()>("FixtureLog")(); }
 
     testsupport::TFixtureInstall FInstall;
-    winapi::TLibrary FFixture;
+    TFixtureEntry FFixture{Built(ULV_FIXTURE_ENTRY_SO)};
 };
 
 TEST_P(HostStartTest, DrivesTheStartUpExportsInOrderWithZeroedBuffers) {
     const TStartCase& c = GetParam();
-    FFixture.Proc<void (*)(bool, const char*)>("FixtureConfigure")(c.Init, c.Reply);
-    THostOptions options;
-    options.InstallRoot = FInstall.Root();
-    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
-    THostApp app(options);
-    std::vector<std::string> boxes;
-    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
+    FFixture.Configure(c.Init, c.Reply);
+    TFixtureHost host(FInstall.Root());
+    THostApp& app = host.App;
     EXPECT_EQ(app.Start(), c.ExitCode);
-    std::string expected = c.Log;
-    const size_t at = expected.find("<c>");
-    if (at != std::string::npos)
-        expected.replace(at, 3, std::to_string(app.Frame().ContainerHandle()));
-    EXPECT_EQ(Log(), expected);
+    const std::string expected = host.WithContainer(c.Log);
+    EXPECT_EQ(FFixture.Log(), expected);
     EXPECT_EQ(app.Frame().objectName(), "Tfrm_MainFrame");
     EXPECT_FALSE(app.Splash().isVisible());
     app.Finish();
-    EXPECT_EQ(Log(), expected + "FreeDLLProc;");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(FFixture.Log(), expected + "FreeDLLProc;");
+    EXPECT_TRUE(host.Boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,28 +161,142 @@ INSTANTIATE_TEST_SUITE_P(
                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// --- the switch to the earlier layout: the fixture plug-in laid into AppModules/ZEDUR
+
+struct TSwitchCase {
+    const char* Name;
+    bool Init;
+    const char* Reply;
+    const char* EarlierLog;  // "<c>": the container's handle
+    const char* CurrentLog;  // after its FreeDLLProc: the current layout started again
+    const char* Layout;      // the host's sub-application afterwards
+    const char* StartedFor;  // what the plug-in that runs now was started for
+    bool Failed;
+};
+
+class HostSwitchTest : public ::testing::TestWithParam<TSwitchCase> {
+protected:
+    void SetUp() override {
+        AddHostParts(FInstall);
+        const auto folder = FInstall.Root() / EarlierLayoutEntry;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(Built(ULV_FIXTURE_ENTRY_SO), folder / EarlierLayoutPlugin);
+        FEarlier = std::make_unique<TFixtureEntry>(folder / EarlierLayoutPlugin);
+        ASSERT_TRUE(FCurrent.Loaded());
+        ASSERT_TRUE(FEarlier->Loaded());
+    }
+
+    testsupport::TFixtureInstall FInstall;
+    TFixtureEntry FCurrent{Built(ULV_FIXTURE_ENTRY_SO)};
+    std::unique_ptr<TFixtureEntry> FEarlier;
+};
+
+TEST_P(HostSwitchTest, EndsTheCurrentEntryAndStartsTheEarlierLayoutFromTheEventLoop) {
+    const TSwitchCase& c = GetParam();
+    FCurrent.Configure(true, "ExecuteRet=True");
+    FEarlier->Configure(c.Init, c.Reply);
+    TFixtureHost host(FInstall.Root());
+    THostApp& app = host.App;
+    app.Shell().SetCompany({"91310115MA1H7XQ25K", "上海明德商贸有限公司", "1"});
+    ASSERT_EQ(app.Start(), -1);
+    const std::string started =
+        host.WithContainer("InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);");
+    QPointer<QWidget> page = new QWidget;
+    app.Frame().ShowPage(page, "M9100-01-00-00-00");
+
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    // A second request while the first waits starts nothing more.
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    // Nothing happens inside the caller, which runs in the plug-in being unloaded.
+    EXPECT_EQ(FCurrent.Log(), started);
+    EXPECT_EQ(FEarlier->Log(), "");
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_EQ(FEarlier->Log(), host.WithContainer(c.EarlierLog));
+    EXPECT_EQ(FCurrent.Log(), started + "FreeDLLProc;" + host.WithContainer(c.CurrentLog));
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(app.Shell().CurSubAppCode(), c.Layout);
+    EXPECT_EQ(app.PlatformManager()->GetCurrentSystemCode(), c.Layout);
+    EXPECT_EQ((c.Failed ? FCurrent : *FEarlier).StartedFor(), c.StartedFor);
+    EXPECT_EQ(app.Shell().CurrentCompany().Code,
+              c.Failed ? "91310115MA1H7XQ25K" : "91440300MA5F8K2L3P");
+    EXPECT_EQ(host.Boxes, c.Failed ? std::vector<std::string>{LayoutSwitchFailedText}
+                                   : std::vector<std::string>{});
+    EXPECT_EQ(app.RequestedExit(), -1);
+    // At the end only the plug-in that runs gets its FreeDLLProc.
+    const std::string earlier = FEarlier->Log(), current = FCurrent.Log();
+    app.Finish();
+    EXPECT_EQ(FEarlier->Log(), c.Failed ? earlier : earlier + "FreeDLLProc;");
+    EXPECT_EQ(FCurrent.Log(), c.Failed ? current + "FreeDLLProc;" : current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostSwitchTest,
+    ::testing::Values(
+        TSwitchCase{"Started", true, "ExecuteRet=True",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "", "93",
+                    "93 91440300MA5F8K2L3P", false},
+        TSwitchCase{"InitSubAppFails", false, "ExecuteRet=True", "InitSubApp;FreeDLLProc;",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
+                    "M9 91310115MA1H7XQ25K", true},
+        TSwitchCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1",
+                    "InitSubApp;ExtraInit(zeroed);FreeDLLProc;",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
+                    "M9 91310115MA1H7XQ25K", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HostSwitchRefusedTest, WithoutAnEntryPluginTheAnswerStays) {
+    testsupport::TFixtureInstall install;
+    AddHostParts(install);
+    TFixtureEntry current(Built(ULV_FIXTURE_ENTRY_SO));
+    ASSERT_TRUE(current.Loaded());
+    current.Configure(true, "ExecuteRet=True");
+    TFixtureHost host(install.Root());
+    THostApp& app = host.App;
+    ASSERT_EQ(app.Start(), -1);
+    const std::string started = current.Log();
+    const auto folder = install.Root() / EarlierLayoutEntry;
+    const auto library = folder / EarlierLayoutPlugin;
+    auto layFile = [&](const std::filesystem::path& built) {
+        std::filesystem::remove(library);
+        std::filesystem::copy_file(built, library);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Lay;
+        const char* Code;
+    };
+    const std::vector<TCase> cases = {
+        {"no folder", [] {}, "93"},
+        {"empty folder", [&] { std::filesystem::create_directories(folder); }, "93"},
+        {"not a library", [&] { std::ofstream(library) << "MZ"; }, "93"},
+        {"library without the start-up exports", [&] { layFile(Built(ULV_HOSTLIB_SO)); }, "93"},
+        {"another code", [&] { layFile(Built(ULV_FIXTURE_ENTRY_SO)); }, "13"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Lay();
+        host.Boxes.clear();
+        EXPECT_FALSE(app.PlatformManager()->SwitchSubApp(c.Code, "91440300MA5F8K2L3P"));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(host.Boxes, std::vector<std::string>{NotProvidedText});
+        EXPECT_EQ(current.Log(), started);
+        EXPECT_EQ(app.Shell().CurSubAppCode(), "M9");
+    }
+}
+
 TEST(HostStartFailureTest, MissingServiceLibraryEndsWithOne) {
     testsupport::TFixtureInstall install;
-    THostOptions options;
-    options.InstallRoot = install.Root();
-    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
-    THostApp app(options);
-    std::vector<std::string> boxes;
-    app.Shell().SetMessageBox([&](const std::string& text) { boxes.push_back(text); });
-    EXPECT_EQ(app.Start(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind(ServiceLibraryFailedText, 0), 0u);
+    TFixtureHost host(install.Root());
+    EXPECT_EQ(host.App.Start(), 1);
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    EXPECT_EQ(host.Boxes[0].rfind(ServiceLibraryFailedText, 0), 0u);
 }
 
 TEST(HostStartFailureTest, BackupAtCloseKeepsTheNewestCopies) {
     testsupport::TFixtureInstall install;
-    install.AddFile(Built(ULV_SVCLIB_SO));
-    install.AddClient();
-    install.WriteServiceConfig({});
-    THostOptions options;
-    options.InstallRoot = install.Root();
-    options.EntryPlugin = Built(ULV_FIXTURE_ENTRY_SO);
-    THostApp app(options);
+    AddHostParts(install);
+    THostApp app(FixtureEntryOptions(install.Root()));
     app.Shell().SetMessageBox([](const std::string&) {});
     app.SetStampMaker([] { return std::string("20260101120000"); });
     app.Start();
