@@ -79,7 +79,7 @@ TClerkIncrementalTrans::TClerkIncrementalTrans()
                    {"210", zzlx->GetGATXZCode()}, {"237", zzlx->GetGAJZZCode()},
                    {"213", zzlx->GetTWTXZCode()}, {"238", zzlx->GetTWJZZCode()},
                    {"208", zzlx->GetWGHZCode()},  {"233", zzlx->GetYJJLZCode()}};
-    if (auto manager = framework::TaxNsrManager()) {
+    if (auto manager = payeecore::TaxNsrManager()) {
         NewID = [manager] { return manager->NewUniqueID(); };
         OnCopied = [manager] { manager->UnInit(); };
     }

@@ -198,10 +198,10 @@ TEST_F(ScreensTest, SpecialSituationPages) {
 // The upload dialog with three files and the preview of a picture.
 TEST_F(ScreensTest, CertificateUploadAndPreview) {
     namespace fs = std::filesystem;
-    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto month = payeecore::TaxNsrManager()->GetNsrItems();
     if (month->GetCount() == 0) {
         std::string message;
-        framework::TaxNsrManager()->Init(message, nullptr);
+        payeecore::TaxNsrManager()->Init(message, nullptr);
     }
     auto person = month->GetNsrItem(0);
     rtl::Ref<payeecore::ICqwjrRyxxItem> images;

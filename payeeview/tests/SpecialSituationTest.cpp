@@ -62,7 +62,7 @@ protected:
 
     // The manager loaded with the fixture month.
     rtl::Ref<payeecore::ITaxNsrManager> Manager() {
-        auto m = framework::TaxNsrManager();
+        auto m = payeecore::TaxNsrManager();
         std::string message;
         EXPECT_EQ(m->Init(message, nullptr), 0);
         return m;
@@ -528,7 +528,7 @@ protected:
         Folder = fs::path(Env.Platform().SubApps.front().RootPath) / "pictures";
         fs::create_directories(Folder);
         Manager();
-        auto month = framework::TaxNsrManager()->GetNsrItems();
+        auto month = payeecore::TaxNsrManager()->GetNsrItems();
         Person = month->GetNsrItem(month->IndexOfNsrID(testsupport::TViewFixture::Persons()[0].NSRID));
         ASSERT_EQ(payeecore::CqwjrPzxxManager()->LoadObject(Person.Get(), Images, ""), 0);
     }

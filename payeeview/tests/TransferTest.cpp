@@ -511,7 +511,7 @@ TEST_F(SyncViewTest, SyncClerksAsksCopiesAndShowsTheHomeTab) {
     EXPECT_TRUE(view.btnClerkSyn->isEnabled());
     EXPECT_TRUE(view.isEnabled());
     // The person manager reloaded: the copied person of the current company is in the month.
-    EXPECT_GE(framework::TaxNsrManager()->GetNsrItems()->IndexOfNsrID("P1001"), 0);
+    EXPECT_GE(payeecore::TaxNsrManager()->GetNsrItems()->IndexOfNsrID("P1001"), 0);
 }
 
 }  // namespace
