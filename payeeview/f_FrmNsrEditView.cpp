@@ -36,6 +36,7 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
 #include "viewlib/panel/VornPanel.h"
+#include "withholdview/f_KTDKDJHintMgr.h"
 #include "withholdview/f_YKYJViewPublic.h"
 
 namespace payeeview {
@@ -87,6 +88,7 @@ TfrmNsrEditView::TfrmNsrEditView(QWidget* parent) : Tfrm_CustomedDlg(parent) {
 TfrmNsrEditView::~TfrmNsrEditView() {
     if (Preloader) Preloader->Join();
     Preloader.reset();
+    FHintMgr.reset();
     if (FRareFontLoaded)
         for (int id : FRareFontIds) QFontDatabase::removeApplicationFont(id);
 }
@@ -314,6 +316,12 @@ void TfrmNsrEditView::SetTabOrder(QWidget* container) {
 
 void TfrmNsrEditView::FormCreate() {
     FCheckClose = true;
+    FHintMgr = std::make_unique<withholdview::TKTDKDJHintMgr>(false);
+    try {
+        FIsCqwjr = framework::GetGlobalVars()->GetSysConfig()->GetIsCqwjr();
+    } catch (const std::exception& e) {
+        LogError("FormCreate", e);
+    }
     FAutoFixed = false;
     FRareFontLoaded = false;
     // The rare-character fonts lie in the installation's fonts folder.
@@ -345,6 +353,7 @@ void TfrmNsrEditView::InitView() {
             edtEdtXMZW->setEnabled(true);
         auto sys = framework::GetGlobalVars()->GetSysConfig();
         lbl_DH->setVisible(sys->GetCheckLXDH() || sys->GetOnlyCheckGYLXDH());
+        FHintMgr->ExchangeLabels("", this, true);
         labSPZ->setVisible(std::filesystem::exists(FRareFontFile));
         lblHJSZD->setVisible(!FIsForeign);
         vlcEdtHJSZD_SHENG->setVisible(!FIsForeign);
@@ -406,6 +415,14 @@ void TfrmNsrEditView::DoFormControlsInit() {
         pnlCRJ->setVisible(FIsForeign);
         cbbEdtCSD->ClearItems();
         for (const QString& n : WithPleaseSelect(countries)) cbbEdtCSD->AddItem(n);
+        if (FIsCqwjr) {
+            auto images = payeecore::CqwjrPzxxManager();
+            FZJXXItems = images->NewRyxxItem();
+            if (images->LoadObject(FNsrItem.Get(), FZJXXItems, "") == -1) {
+                ShowMessage(images->GetErrorInfo()->GetErrorMsg());
+                return;
+            }
+        }
         if (QFontDatabase::families().contains(QStringLiteral("KaiXinSong")))
             edtEdtXM->setFont(QFont(QStringLiteral("KaiXinSong")));
     } catch (const std::exception& e) {

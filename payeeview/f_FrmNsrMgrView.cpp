@@ -349,8 +349,9 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
     // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N_ImportFile, N12, NYCSFZ})
+    for (QAction* a : {N12, NYCSFZ})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
+    connect(N_ImportFile, &QAction::triggered, this, [this] { DoImportExcel(); });
     connect(N6, &QAction::triggered, this, [this] {
         if (BatchModifyNSR(SelectedPersons())) LoadData(false);
         ShowCounts();

@@ -11,6 +11,7 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridViewer.h"
+#include "withholdview/import/f_ImportFlow.h"
 
 class QAction;
 class QCheckBox;
@@ -175,6 +176,20 @@ public:
     void SubmitPersons();
     void FetchFeedback();
     void OpenReportFill();
+    // --- the workbook import of persons
+    void DoImportExcel();
+    // The chosen workbook; empty when none was chosen or it does not exist.
+    std::string SelectImportFile();
+    // The result window's submit, re-check and failure export.
+    void SaveImportedPersons(framework::IItems* succeeded, int& result);
+    void RecheckImport(const std::string& file, framework::IItems* succeeded,
+                       framework::IItems* failed,
+                       withholdview::import::TExcelColumnInfoRecs& records, int& result);
+    void ExportImportErrors(framework::IItems* failed, framework::IColumnInfos* columns,
+                            int& result);
+    // The last import's mapping and its result window (shown over the view, on pnlImport).
+    withholdview::import::TImportFlow ImportFlow;
+    QWidget* pnlImport = nullptr;
     // The export flags of the manager's columns before an export, by property name.
     std::vector<std::pair<std::string, bool>> SavedExportFlags;
     // The grid's visibility per property name of the last export ("1"/"0").

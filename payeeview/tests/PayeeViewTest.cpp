@@ -2,6 +2,7 @@
 // the real person manager, and the editor driven through its controls.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,10 +22,13 @@
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
+#include "codedict/f_InterLigentMatchDict.h"
+#include "codedict/f_YWCSCodeDict.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
 #include "payeeview/f_PayeeViewPublic.h"
+#include "shellview/forms/KTDKDJHint.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
@@ -57,6 +61,8 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
+#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
 
 namespace payeeview {
 namespace {
@@ -587,14 +593,31 @@ public:
     std::string GetProvincesNameList() override { return "北京市\r\n上海市\r\n"; }
 };
 
-// The loaded dictionaries with the address tree.
+// Two help texts of the editor's captions.
+constexpr const char* EditorHelpFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<FollowHelp>
+  <Item Caption="姓名" PropName="XM" Hint="填写证件上的姓名。"/>
+  <Item Caption="证照号码" PropName="ZZHM" Hint="填写证件上的号码。"/>
+</FollowHelp>
+)";
+
+// The loaded dictionaries with the address tree and the help texts.
 class TDictsWithAddresses : public payeecore::testenv::TLoadedCodeDictService {
 public:
+    TDictsWithAddresses() {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("payeeview_help_" + std::to_string(getpid()) + ".dat");
+        std::ofstream(file) << EditorHelpFile;
+        FHelp->ReLoadDict(file.string());
+        std::filesystem::remove(file);
+    }
     rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
+    rtl::Ref<codedict::IFollowHelpCodeDict> GetFollowHelpCodeDict() override { return FHelp; }
 
 private:
     rtl::Ref<codedict::IJZDZCodeDict> FTree =
         rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
+    rtl::Ref<codedict::TFollowHelpCodeDict> FHelp = rtl::MakeRef<codedict::TFollowHelpCodeDict>();
 };
 
 // The actions on the ticked persons and the month, through the real view and manager.
@@ -872,6 +895,210 @@ TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
 }
 
 // 25000 persons waiting go in three requests of 10000, 10000 and 5000.
+// Workbooks of persons in the shipped template's columns, imported through the view.
+class ImportTest : public ActionsTest {
+protected:
+    void SetUp() override {
+        ActionsTest::SetUp();
+        namespace fs = std::filesystem;
+        // Links the matching dictionary's unit, which registers its class with the service.
+        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
+        const fs::path client = Env.Platform().SubApps.front().RootPath;
+        const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        fs::create_directories(client / "Configs");
+        fs::create_directories(client / "Help/zy");
+        fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(install / "Help/zy/人员信息.xls", client / "Help/zy/人员信息.xls",
+                      fs::copy_options::overwrite_existing);
+        auto excel = framework::GetGlobalVars()->GetExcelService();
+        excel->Close();
+        ASSERT_TRUE(excel->Open((client / "Help/zy/人员信息.xls").string()));
+        auto sheet = excel->GetCells();
+        for (int32_t c = 0; c < sheet->GetColCount(); ++c)
+            Header.push_back(sheet->GetCellText(c, 0));
+        excel->Close();
+    }
+    using TPerson = std::map<std::string, std::string>;
+    // A workbook of the template's header and one row per person (captions without "*").
+    std::string Workbook(const std::vector<TPerson>& persons, const std::string& name) {
+        auto excel = framework::GetGlobalVars()->GetExcelService();
+        excel->Close();
+        auto sheet = excel->GetCells();
+        for (size_t c = 0; c < Header.size(); ++c)
+            sheet->WriteText(int32_t(c), 0, Header[c]);
+        for (size_t r = 0; r < persons.size(); ++r)
+            for (const auto& [caption, value] : persons[r]) {
+                size_t c = 0;
+                while (c < Header.size() && Header[c] != caption && Header[c] != "*" + caption)
+                    ++c;
+                EXPECT_LT(c, Header.size()) << caption;
+                sheet->WriteText(int32_t(c), int32_t(r + 1), value);
+            }
+        const std::string path = (Folder / name).string();
+        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
+        excel->Close();
+        return path;
+    }
+    static std::string Id(const std::string& first17) {
+        return first17 + testsupport::IdCheckChar(first17);
+    }
+    static TPerson Home(const std::string& name, const std::string& id) {
+        return {{"姓名", name},       {"证照类型", "居民身份证"},      {"证照号码", id},
+                {"国籍(地区)", "中国"}, {"手机号码", "13900139000"}, {"任职受雇从业日期", "2019-01-01"}};
+    }
+    static TPerson Abroad(const std::string& name, const std::string& passport) {
+        return {{"姓名", name},           {"证照类型", "外国护照"},     {"证照号码", passport},
+                {"国籍(地区)", "美国"},     {"性别", "男"},              {"出生日期", "1980-06-02"},
+                {"出生国家(地区)", "美国"}, {"首次入境时间", "2018-01-02"},
+                {"预计离境时间", "2020-12-31"}, {"任职受雇从业日期", "2019-01-01"},
+                {"手机号码", "13900139000"}};
+    }
+    // Chooses `file` in the open dialog and runs the import.
+    void Import(TfrmNsrMgrView& view, const std::string& file) {
+        Env.UI().QueueText(file);
+        view.N_ImportFile->trigger();
+    }
+    std::string Stored(const std::string& zzhm) {
+        return Env.Text("SELECT group_concat(XM) FROM NSRJCXXZB WHERE ZZHM = '" + zzhm + "'");
+    }
+    static std::string FirstError(withholdview::import::TfrmYKYJShowExcelContent& w) {
+        const auto& rows = w.FailureViewer()->DataList;
+        return rows.empty() ? std::string("(none)") : rows[0]->GetPropTextByName("ErrorMsg");
+    }
+
+    std::vector<std::string> Header;
+    std::filesystem::path Folder = Env.Platform().SubApps.front().RootPath;
+};
+
+TEST_F(ImportTest, SavedPersonsSwitchTheTabByTheirKinds) {
+    auto view = OpenView();
+    // Nothing chosen, or a file that is not there: nothing happens.
+    view->N_ImportFile->trigger();
+    Import(*view, (Folder / "none.xlsx").string());
+    EXPECT_FALSE(view->ImportFlow.Window);
+    // Other columns open the mapping dialog; meanwhile the view starts nothing else.
+    bool menuOn = true, mapping = false;
+    Modal.Answer = [&](QDialog& d) {
+        mapping = dynamic_cast<withholdview::import::TfrmImportExcelRole*>(&d) != nullptr;
+        menuOn = view->pnlMenu->isEnabled();
+        d.reject();
+        return 0;
+    };
+    auto excel = framework::GetGlobalVars()->GetExcelService();
+    excel->Close();
+    const char* other[2][3] = {{"姓名", "身份证号", "电话"},
+                               {"王伟", "310115198801020011", "13900139000"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) excel->GetCells()->WriteText(c, r, other[r][c]);
+    ASSERT_TRUE(excel->SaveToFile((Folder / "other.xlsx").string()));
+    excel->Close();
+    Import(*view, (Folder / "other.xlsx").string());
+    EXPECT_TRUE(mapping);
+    EXPECT_FALSE(menuOn);
+    EXPECT_TRUE(view->pnlMenu->isEnabled());
+    EXPECT_FALSE(view->ImportFlow.Window);
+    Modal.Answer = {};
+    Modal.Shown.clear();
+    const std::string id1 = Id("31011519880102001"), id2 = Id("31011519900315002");
+    const std::string passport = "E98765432", passport2 = "E98765433";
+    struct Case {
+        const char* Name;
+        std::vector<TPerson> Persons;
+        int TabBefore, TabAfter;
+        int Correct;
+        // Document, stored name.
+        std::vector<std::pair<std::string, std::string>> Stored;
+        // The names the tab shows afterwards.
+        std::vector<std::string> Listed;
+    };
+    const Case cases[] = {
+        // Two rows of one document: the later one is saved.
+        {"home only", {Home("王小明", id1), Home("王晓明", id1), Home("李芳", id2)}, 1, 0, 3,
+         {{id1, "王晓明"}, {id2, "李芳"}}, {"王晓明", "李芳"}},
+        {"abroad only", {Abroad("John Smith", passport)}, 0, 1, 1, {{passport, "John Smith"}},
+         {"John Smith"}},
+        // Both kinds: the abroad tab stays and is loaded again.
+        {"mixed", {Home("王晓明", id1), Abroad("Anna Berg", passport2)}, 1, 1, 2,
+         {{id1, "王晓明"}, {passport2, "Anna Berg"}}, {"John Smith", "Anna Berg"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (view->ForeignTab != c.TabBefore)
+            c.TabBefore == 0 ? view->btnChineseClick() : view->btnForeignerClick();
+        Import(*view, Workbook(c.Persons, "persons" + std::to_string(++n) + ".xlsx"));
+        auto* window = view->ImportFlow.Window.data();
+        ASSERT_TRUE(window);
+        // The standard template needs no mapping dialog.
+        EXPECT_TRUE(Modal.Shown.empty());
+        EXPECT_TRUE(view->pnlImport->isVisible());
+        EXPECT_TRUE(view->pnlMenu->isEnabled());
+        EXPECT_EQ(window->lblTitle->text(),
+                  QString("共读取【%1】条信息,其中【%2】信息正确,【%3】条信息有误")
+                      .arg(c.Persons.size())
+                      .arg(c.Correct)
+                      .arg(int(c.Persons.size()) - c.Correct))
+            << FirstError(*window);
+        window->btnSaveData->click();
+        EXPECT_TRUE(window->Submitted()) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(view->ForeignTab, c.TabAfter);
+        for (const auto& [document, name] : c.Stored)
+            EXPECT_EQ(Stored(document), name) << document;
+        for (const std::string& name : c.Listed) EXPECT_GE(RowOf(*view, name), 0) << name;
+        EXPECT_LT(RowOf(*view, "王小明"), 0);
+        // "完成" closes the window and the view is seen again.
+        window->btnFinish->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(view->pnlImport->isVisible());
+    }
+}
+
+TEST_F(ImportTest, FaultyRowsAreRecheckedAndExported) {
+    auto view = OpenView();
+    const std::string good = Id("31011519880102001");
+    std::string bad = Id("31011519900315002");
+    bad[16] = bad[16] == '9' ? '8' : char(bad[16] + 1);  // a wrong check character
+    const std::string file = Workbook({Home("王晓明", good), Home("李芳", bad)}, "faulty.xlsx");
+    Import(*view, file);
+    auto* window = view->ImportFlow.Window.data();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【2】条信息,其中【1】信息正确,【1】条信息有误"));
+    EXPECT_TRUE(window->ShowingFailures());
+    // The faulty rows go to a workbook of the user's choice.
+    const std::string target = (Folder / "errors").string();
+    Env.UI().QueueText(target);
+    window->btnExportExcel->click();
+    const auto& records = Env.UI().Records();
+    auto dialog = std::find_if(records.rbegin(), records.rend(), [](const auto& r) {
+        return r.What == svclib::TScriptedUIService::Call::SelectSaveFile;
+    });
+    ASSERT_NE(dialog, records.rend());
+    EXPECT_EQ(dialog->Caption, "导出纳税人信息");
+    EXPECT_EQ(dialog->Filter, "导出EXCEL文件（*.xls）|*.xls");
+    auto agent = framework::GetGlobalVars()->GetKjywrInfo();
+    EXPECT_EQ(dialog->Text, "人员信息错误数据_201903_" + agent->GetKJYWRMC() + "(" +
+                                agent->GetKJYWRBM() + ")");
+    EXPECT_TRUE(Shown("成功导出1条信息。")) << ::testing::PrintToString(Messages());
+    bool written = false;
+    for (const auto& f : std::filesystem::directory_iterator(Folder))
+        written = written || f.path().filename().string().rfind("errors.xls", 0) == 0;
+    EXPECT_TRUE(written);
+    // No workbook any more: the re-check shows the manager's reason.
+    std::ofstream(file, std::ios::trunc) << "no workbook";
+    const size_t before = Messages().size();
+    window->btnReLoad->click();
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), framework::TaxNsrManager()->GetErrorInfo()->GetErrorMsg());
+    EXPECT_TRUE(window->ShowingFailures());
+    // Corrected in the file and checked again: both rows are correct.
+    Workbook({Home("王晓明", good), Home("李芳", Id(bad.substr(0, 17)))}, "faulty.xlsx");
+    window->btnReLoad->click();
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【2】条信息,其中【2】信息正确,【0】条信息有误"));
+}
+
 TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
     const int extra = 25000;
@@ -960,8 +1187,9 @@ protected:
     }
     int Open(payeecore::INsrItem* person, int mode,
              std::function<int(TfrmNsrEditView&)> edit) {
-        Modal.Answer = [edit](QDialog& d) {
+        Modal.Answer = [this, edit](QDialog& d) {
             auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
+            if (Cqwjr) dialog.FIsCqwjr = true;
             dialog.show();
             dialog.tmrSetDataTimer();
             // The title-bar close waits for the address lists.
@@ -988,7 +1216,84 @@ protected:
     }
     // Leaves a control as the user does.
     static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
+    // The setting "IsCqwjr" as the opened editors take it.
+    bool Cqwjr = false;
 };
+
+// The caption label of a cell.
+QLabel* Caption(QWidget& form, const char* text) {
+    for (QLabel* l : form.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(text)) return l;
+    return nullptr;
+}
+
+TEST_F(EditorTest, LabelHintsAsBalloonsWhileTheEditorIsOpen) {
+    Init();
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+        QLabel* name = Caption(d, "姓名");
+        QLabel* number = Caption(d, "证照号码");
+        QLabel* education = Caption(d, "学历");
+        EXPECT_EQ(name->toolTip(), QStringLiteral("填写证件上的姓名。"));
+        EXPECT_EQ(number->toolTip(), QStringLiteral("填写证件上的号码。"));
+        // The star of 姓名 is named after its field: the same text.
+        EXPECT_EQ(d.findChild<QLabel*>("lbl_XM")->toolTip(), name->toolTip());
+        // No text in the dictionary: no hint, the hand pointer all the same.
+        EXPECT_TRUE(education->toolTip().isEmpty());
+        EXPECT_EQ(education->cursor().shape(), Qt::PointingHandCursor);
+        // Resting the mouse on a caption shows the balloon window, not the plain tool tip.
+        const QPoint at = number->mapToGlobal(QPoint(4, 4));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), at);
+        QApplication::sendEvent(number, &tip);
+        auto* balloon = shellview::forms::ApplicationHint();
+        EXPECT_TRUE(balloon && balloon->isVisible());
+        EXPECT_EQ(balloon->Text().Metrics().Lines.size(), 1u);
+        d.FCheckClose = false;
+        return 0;
+    });
+    // Closed: the plain tool tips are back.
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+    EXPECT_EQ(shellview::forms::ApplicationHint(), nullptr);
+}
+
+TEST_F(EditorTest, CertificateListIsLoadedWhenTheSettingIsOn) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.Exec("INSERT INTO CQWJR_RYPZXXB (NSRID, PZXX) VALUES ('" + persons[0].NSRID +
+             "', '{\"PzxxLb\":[{\"FileName\":\"护照首页.jpg\",\"WJDX\":\"215.34kb\","
+             "\"SCZT\":\"1\",\"SCSJ\":\"2019-03-01\"}]}')");
+    Init();
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    auto person = month->GetNsrItem(month->IndexOfNsrID(persons[0].NSRID));
+    // Off (the shipped value): nothing is loaded.
+    Open(person.Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.FIsCqwjr);
+        EXPECT_FALSE(d.FZJXXItems);
+        return 0;
+    });
+    Cqwjr = true;
+    Open(person.Get(), 1, [&](TfrmNsrEditView& d) {
+        EXPECT_TRUE(d.FZJXXItems);
+        if (!d.FZJXXItems) return 0;
+        EXPECT_EQ(d.FZJXXItems->GetNsrID(), persons[0].NSRID);
+        auto files = d.FZJXXItems->GetPzxxItems();
+        EXPECT_EQ(files->GetCount(), 1);
+        if (files->GetCount() == 1)
+            EXPECT_EQ(files->GetPzxxItem(0)->GetFileName(), "护照首页.jpg");
+        return 0;
+    });
+    // A failing load shows the manager's message; the editor still opens.
+    Env.Exec("DROP TABLE CQWJR_RYPZXXB");
+    const size_t before = Messages().size();
+    Open(person.Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_TRUE(d.isVisible());
+        return 0;
+    });
+    const std::string reason = payeecore::CqwjrPzxxManager()->GetErrorInfo()->GetErrorMsg();
+    EXPECT_FALSE(reason.empty());
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), reason);
+}
 
 TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     Init();
