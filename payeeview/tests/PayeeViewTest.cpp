@@ -23,7 +23,6 @@
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
 #include "codedict/f_InterLigentMatchDict.h"
-#include "codedict/f_YWCSCodeDict.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
@@ -593,31 +592,14 @@ public:
     std::string GetProvincesNameList() override { return "北京市\r\n上海市\r\n"; }
 };
 
-// Two help texts of the editor's captions.
-constexpr const char* EditorHelpFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<FollowHelp>
-  <Item Caption="姓名" PropName="XM" Hint="填写证件上的姓名。"/>
-  <Item Caption="证照号码" PropName="ZZHM" Hint="填写证件上的号码。"/>
-</FollowHelp>
-)";
-
 // The loaded dictionaries with the address tree and the help texts.
-class TDictsWithAddresses : public payeecore::testenv::TLoadedCodeDictService {
+class TDictsWithAddresses : public testing::TDictsWithHelp {
 public:
-    TDictsWithAddresses() {
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("payeeview_help_" + std::to_string(getpid()) + ".dat");
-        std::ofstream(file) << EditorHelpFile;
-        FHelp->ReLoadDict(file.string());
-        std::filesystem::remove(file);
-    }
     rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
-    rtl::Ref<codedict::IFollowHelpCodeDict> GetFollowHelpCodeDict() override { return FHelp; }
 
 private:
     rtl::Ref<codedict::IJZDZCodeDict> FTree =
         rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
-    rtl::Ref<codedict::TFollowHelpCodeDict> FHelp = rtl::MakeRef<codedict::TFollowHelpCodeDict>();
 };
 
 // The actions on the ticked persons and the month, through the real view and manager.

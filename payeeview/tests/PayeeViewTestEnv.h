@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "codedict/f_YWCSCodeDict.h"
 #include "host/window/HostWindows.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
@@ -46,6 +49,27 @@ private:
     rtl::Ref<codedict::IBanksCodeDict> FBanks =
         rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TBanksCodeDict>>(
             TRows{{"102", "中国工商银行", ""}, {"105", "中国建设银行", ""}});
+};
+
+// The loaded dictionaries with two help texts of the editor's captions.
+class TDictsWithHelp : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    TDictsWithHelp() {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("payeeview_help_" + std::to_string(getpid()) + ".dat");
+        std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<FollowHelp>
+  <Item Caption="姓名" PropName="XM" Hint="填写证件上的姓名。"/>
+  <Item Caption="证照号码" PropName="ZZHM" Hint="填写证件上的号码。"/>
+</FollowHelp>
+)";
+        FHelp->ReLoadDict(file.string());
+        std::filesystem::remove(file);
+    }
+    rtl::Ref<codedict::IFollowHelpCodeDict> GetFollowHelpCodeDict() override { return FHelp; }
+
+private:
+    rtl::Ref<codedict::TFollowHelpCodeDict> FHelp = rtl::MakeRef<codedict::TFollowHelpCodeDict>();
 };
 
 class TPersonViewEnv {

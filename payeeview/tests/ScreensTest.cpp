@@ -1,7 +1,10 @@
 // Renders the person view (both tabs with the search open), its notice and the person editor (at
-// home, abroad, locked, with a balloon) into <build>/screens/payeeview_*.png over the shared view
-// fixture (scripts/screens).
+// home, abroad, locked, with an error balloon and with a caption's help balloon) into
+// <build>/screens/payeeview_*.png over the shared view fixture (scripts/screens).
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
 #include <filesystem>
 
 #include "payeecore/core/tests/NsrDBTestEnv.h"
@@ -37,10 +40,17 @@ protected:
                  "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
     }
     static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    // The window with the balloons shown over it (windows of their own) drawn in.
     void Save(QWidget& w, const char* name) {
         QApplication::processEvents();
+        QPixmap shot = w.grab();
+        QPainter painter(&shot);
+        for (QWidget* b : QApplication::topLevelWidgets())
+            if (b != &w && b->isVisible() && b->windowType() == Qt::ToolTip)
+                painter.drawPixmap(w.mapFromGlobal(b->geometry().topLeft()), b->grab());
+        painter.end();
         const QString file = QString::fromStdString((Dir() / name).string());
-        EXPECT_TRUE(w.grab().save(file)) << name;
+        EXPECT_TRUE(shot.save(file)) << name;
     }
     // The editor for `person` (none: a new one) shot after `edit`.
     void ShootEditor(payeecore::INsrItem* person, int mode, const char* name,
@@ -89,13 +99,33 @@ TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
     ShootEditor(person.Get(), 1, "payeeview_editor_balloon.png", [](TfrmNsrEditView& d) {
         d.edtEdtLXDH->setText("1391234");
         d.ValidateControl(d.edtEdtLXDH);
+        d.activateWindow();
         d.edtEdtLXDH->setFocus();
+        QApplication::processEvents();
     });
+
     framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
     ShootEditor(nullptr, 0, "payeeview_editor_abroad.png", [](TfrmNsrEditView& d) {
         d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
         d.edtEdtXM->setText(QStringLiteral("John Smith"));
         d.edtEdtXMZW->setText(QStringLiteral("约翰·史密斯"));
+    });
+}
+
+// A caption's help text as the balloon tool tip of the editor.
+TEST_F(ScreensTest, EditorHelpBalloon) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithHelp>()));
+    std::string message;
+    ASSERT_EQ(framework::TaxNsrManager()->Init(message, nullptr), 0);
+    ShootEditor(nullptr, 0, "payeeview_editor_hint.png", [](TfrmNsrEditView& d) {
+        QLabel* caption = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("证照号码")) caption = l;
+        ASSERT_TRUE(caption);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(10, 8), caption->mapToGlobal(QPoint(10, 8)));
+        QApplication::sendEvent(caption, &tip);
     });
 }
 
