@@ -14,6 +14,7 @@
 #include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "rtl/Format.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
 #include "svclib/IHttpClient.h"
@@ -596,8 +597,16 @@ public:
 class TDictsWithAddresses : public testing::TDictsWithHelp {
 public:
     rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
+    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FCountries; }
 
 private:
+    // China and the three areas the document kinds treat apart, beside two other countries.
+    rtl::Ref<codedict::IGJDQCodeDict> FCountries =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TGJDQCodeDict>>(
+            std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                {"156", "中华人民共和国", "中国"}, {"840", "美利坚合众国", "美国"},
+                {"344", "中国香港", "香港"}, {"446", "中国澳门", "澳门"},
+                {"158", "中国台湾", "台湾"}, {"392", "日本", "日本"}});
     rtl::Ref<codedict::IJZDZCodeDict> FTree =
         rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
 };
@@ -1392,6 +1401,87 @@ TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
         d.cbbEdtZZLX->setCurrentText(QStringLiteral("港澳居民来往内地通行证"));
         EXPECT_FALSE(d.edtEdtXMZW->isEnabled());
         EXPECT_EQ(d.lblXMZW->text(), QStringLiteral("英文名"));
+        d.FCheckClose = false;
+        return 0;
+    });
+}
+
+// Closing with changes: "保存" saves and closes with 1, "不保存" closes and stores nothing,
+// "取消" keeps the dialog open.
+TEST_F(EditorTest, CloseQuestionHasThreeAnswers) {
+    Init();
+    struct Case {
+        int Answer;
+        bool Closes;
+        int Result;
+        bool Stored;
+    };
+    const Case cases[] = {{1, true, 1, true}, {2, true, 0, false}, {3, false, 0, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        const std::string first17 = "11010119850601" + rtl::Format("%03d", {++n * 10});
+        const std::string id = first17 + testsupport::IdCheckChar(first17);
+        bool closes = false;
+        const int result = Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            d.edtEdtXM->setText(QStringLiteral("孙丽华"));
+            d.edtEdtZZHM->setText(QString::fromStdString(id));
+            Leave(d, d.edtEdtZZHM);
+            d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+            d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+            d.edtEdtLXDH->setText("13912345678");
+            Env.UI().QueueResult(c.Answer);
+            closes = d.FormCloseQuery();
+            d.FCheckClose = false;
+            return d.result();
+        });
+        const auto& records = Env.UI().Records();
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const auto& r) {
+            return r.What == svclib::TScriptedUIService::Call::AskThree &&
+                   r.Text == "您的数据尚未保存,是否保存?";
+        }));
+        Env.UI().Clear();
+        EXPECT_EQ(closes, c.Closes);
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + id + "'"),
+                  c.Stored ? "1" : "0");
+    }
+}
+
+// The nationality choices per document kind abroad.
+TEST_F(EditorTest, NationalityChoicesFollowTheDocumentKindAbroad) {
+    Init();
+    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        auto gjdq = CodeDicts()->GetGJDQCodeDict();
+        auto name = [&](const std::string& code) {
+            return QString::fromStdString(gjdq->GetNameByCode(code));
+        };
+        const QString please = QString::fromUtf8(PleaseSelectText);
+        QStringList all{please};
+        for (const QString& n : QString::fromStdString(gjdq->GetNamesText()).split("\r\n"))
+            if (!n.isEmpty()) all << n;
+        const QStringList special{name(gjdq->GetChinaCode()), name(gjdq->GetTaiwanCode()),
+                                  name(gjdq->GetHongKongCode()), name(gjdq->GetMacaoCode())};
+        EXPECT_EQ(special, (QStringList{QStringLiteral("中华人民共和国"), QStringLiteral("中国台湾"),
+                                        QStringLiteral("中国香港"), QStringLiteral("中国澳门")}));
+        QStringList notSpecial;
+        for (const QString& n : all)
+            if (!special.contains(n)) notSpecial << n;
+        const std::pair<const char*, QStringList> cases[] = {
+            {"港澳居民来往内地通行证",
+             {please, name(gjdq->GetHongKongCode()), name(gjdq->GetMacaoCode())}},
+            {"外国护照", notSpecial},
+            {"外国人工作许可证（A类）", all},
+        };
+        for (const auto& [kind, expected] : cases) {
+            SCOPED_TRACE(kind);
+            d.cbbEdtZZLX->setCurrentText(QString::fromUtf8(kind));
+            QStringList shown;
+            for (int i = 0; i < d.cbbEdtGJ->Choices().Count(); ++i)
+                shown << d.cbbEdtGJ->Choices().Text(i);
+            EXPECT_EQ(shown, expected);
+        }
         d.FCheckClose = false;
         return 0;
     });
