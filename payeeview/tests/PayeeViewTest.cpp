@@ -23,7 +23,6 @@
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
-#include "codedict/f_InterLigentMatchDict.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
@@ -62,6 +61,7 @@
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/tests/ImportData.h"
 #include "withholdview/import/f_FrmShowExcelContent.h"
 
 namespace payeeview {
@@ -891,17 +891,8 @@ class ImportTest : public ActionsTest {
 protected:
     void SetUp() override {
         ActionsTest::SetUp();
-        namespace fs = std::filesystem;
-        // Links the matching dictionary's unit, which registers its class with the service.
-        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
-        fs::create_directories(client / "Configs");
-        fs::create_directories(client / "Help/zy");
-        fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(install / "Help/zy/人员信息.xls", client / "Help/zy/人员信息.xls",
-                      fs::copy_options::overwrite_existing);
+        const std::filesystem::path client = Env.Platform().SubApps.front().RootPath;
+        withholdview::import::testenv::LayImportData(client);
         auto excel = framework::GetGlobalVars()->GetExcelService();
         excel->Close();
         ASSERT_TRUE(excel->Open((client / "Help/zy/人员信息.xls").string()));

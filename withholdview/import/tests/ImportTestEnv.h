@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "codedict/f_InterLigentMatchDict.h"
 #include "excel/ExcelService.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_UserConfigIntf.h"
@@ -19,6 +18,7 @@
 #include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdview/import/tests/ImportData.h"
 
 // The item managers' environment (agent 7, month 201903, four persons) with the service
 // library's workbook service, the shipped match dictionary and import templates in the client's
@@ -30,20 +30,9 @@ using TSheet = std::vector<std::vector<std::string>>;
 class TImportEnv : public withholdcore::testenv::TItemMgrEnv {
 public:
     TImportEnv() {
-        namespace fs = std::filesystem;
-        // Links the matching dictionary's unit, which registers its class with the service.
-        (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
         Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                             &svclib::ExcelServiceClass);
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
-        fs::create_directories(client / "Configs");
-        fs::create_directories(client / "Help/zy");
-        fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",
-                      fs::copy_options::overwrite_existing);
-        for (const auto& file : fs::directory_iterator(install / "Help/zy"))
-            fs::copy_file(file.path(), client / "Help/zy" / file.path().filename(),
-                          fs::copy_options::overwrite_existing);
+        LayImportData(Env.Platform().SubApps.front().RootPath);
     }
 
     static rtl::Ref<framework::IUserConfig> UserConfig() {
