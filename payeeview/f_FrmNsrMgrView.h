@@ -161,6 +161,8 @@ public:
     // --- actions
     void AddNSR();
     void ModifyNSR();
+    // EditPerson with the view's balloon hints off while the editor is open.
+    int RunEditor(payeecore::INsrItem* person, int mode);
     // Refreshes the verification states of the month's persons under verification, once a day.
     void GetIdentityVerifyResult();
     void DeleteNSR();

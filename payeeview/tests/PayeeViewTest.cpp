@@ -1130,6 +1130,26 @@ public:
     int Seen = 0;
 };
 
+// The view's tool tips are balloons; while the editor is open the view's switch is off, and it
+// is on again afterwards, whatever the editor answered.
+TEST_F(PersonViewTest, BalloonHintsAreOffWhileTheEditorIsOpen) {
+    {
+        auto view = OpenView();
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+        std::vector<bool> during;
+        view->EditPerson = [&](payeecore::INsrItem*, int mode) {
+            during.push_back(shellview::forms::CustomHintOn());
+            return mode;
+        };
+        view->btnAdd->click();
+        view->GridViewer->SelectRows({0});
+        view->miModify->trigger();
+        EXPECT_EQ(during, (std::vector<bool>{false, false}));
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+    }
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+}
+
 TEST_F(PersonViewTest, NextStepOpensTheReportFillUnlessTheCloseQueryRefuses) {
     auto view = OpenView();
     TRefuseClose filter;
