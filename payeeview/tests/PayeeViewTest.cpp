@@ -61,7 +61,6 @@
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "withholdview/import/f_FrmImportExcelRole.h"
-#include "withholdview/import/tests/ImportData.h"
 #include "withholdview/import/f_FrmShowExcelContent.h"
 
 namespace payeeview {
@@ -885,56 +884,25 @@ TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
     EXPECT_EQ(Persons.Submissions().size(), 1u);
 }
 
-// 25000 persons waiting go in three requests of 10000, 10000 and 5000.
 // Workbooks of persons in the shipped template's columns, imported through the view.
 class ImportTest : public ActionsTest {
 protected:
+    using TPerson = testing::TPersonWorkbooks::TPerson;
     void SetUp() override {
         ActionsTest::SetUp();
-        const std::filesystem::path client = Env.Platform().SubApps.front().RootPath;
-        withholdview::import::testenv::LayImportData(client);
-        auto excel = framework::GetGlobalVars()->GetExcelService();
-        excel->Close();
-        ASSERT_TRUE(excel->Open((client / "Help/zy/人员信息.xls").string()));
-        auto sheet = excel->GetCells();
-        for (int32_t c = 0; c < sheet->GetColCount(); ++c)
-            Header.push_back(sheet->GetCellText(c, 0));
-        excel->Close();
+        Books = std::make_unique<testing::TPersonWorkbooks>(Folder);
     }
-    using TPerson = std::map<std::string, std::string>;
-    // A workbook of the template's header and one row per person (captions without "*").
     std::string Workbook(const std::vector<TPerson>& persons, const std::string& name) {
-        auto excel = framework::GetGlobalVars()->GetExcelService();
-        excel->Close();
-        auto sheet = excel->GetCells();
-        for (size_t c = 0; c < Header.size(); ++c)
-            sheet->WriteText(int32_t(c), 0, Header[c]);
-        for (size_t r = 0; r < persons.size(); ++r)
-            for (const auto& [caption, value] : persons[r]) {
-                size_t c = 0;
-                while (c < Header.size() && Header[c] != caption && Header[c] != "*" + caption)
-                    ++c;
-                EXPECT_LT(c, Header.size()) << caption;
-                sheet->WriteText(int32_t(c), int32_t(r + 1), value);
-            }
-        const std::string path = (Folder / name).string();
-        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
-        excel->Close();
-        return path;
+        return Books->Write(persons, name);
     }
     static std::string Id(const std::string& first17) {
-        return first17 + testsupport::IdCheckChar(first17);
+        return testing::TPersonWorkbooks::Id(first17);
     }
     static TPerson Home(const std::string& name, const std::string& id) {
-        return {{"姓名", name},       {"证照类型", "居民身份证"},      {"证照号码", id},
-                {"国籍(地区)", "中国"}, {"手机号码", "13900139000"}, {"任职受雇从业日期", "2019-01-01"}};
+        return testing::TPersonWorkbooks::Home(name, id);
     }
     static TPerson Abroad(const std::string& name, const std::string& passport) {
-        return {{"姓名", name},           {"证照类型", "外国护照"},     {"证照号码", passport},
-                {"国籍(地区)", "美国"},     {"性别", "男"},              {"出生日期", "1980-06-02"},
-                {"出生国家(地区)", "美国"}, {"首次入境时间", "2018-01-02"},
-                {"预计离境时间", "2020-12-31"}, {"任职受雇从业日期", "2019-01-01"},
-                {"手机号码", "13900139000"}};
+        return testing::TPersonWorkbooks::Abroad(name, passport);
     }
     // Chooses `file` in the open dialog and runs the import.
     void Import(TfrmNsrMgrView& view, const std::string& file) {
@@ -949,8 +917,8 @@ protected:
         return rows.empty() ? std::string("(none)") : rows[0]->GetPropTextByName("ErrorMsg");
     }
 
-    std::vector<std::string> Header;
     std::filesystem::path Folder = Env.Platform().SubApps.front().RootPath;
+    std::unique_ptr<testing::TPersonWorkbooks> Books;
 };
 
 TEST_F(ImportTest, SavedPersonsSwitchTheTabByTheirKinds) {
@@ -967,15 +935,9 @@ TEST_F(ImportTest, SavedPersonsSwitchTheTabByTheirKinds) {
         d.reject();
         return 0;
     };
-    auto excel = framework::GetGlobalVars()->GetExcelService();
-    excel->Close();
-    const char* other[2][3] = {{"姓名", "身份证号", "电话"},
-                               {"王伟", "310115198801020011", "13900139000"}};
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) excel->GetCells()->WriteText(c, r, other[r][c]);
-    ASSERT_TRUE(excel->SaveToFile((Folder / "other.xlsx").string()));
-    excel->Close();
-    Import(*view, (Folder / "other.xlsx").string());
+    Import(*view, withholdview::import::testenv::WriteWorkbook(
+                      {{"姓名", "身份证号", "电话"}, {"王伟", Id("31011519880102001"), "13900139000"}},
+                      Folder / "other.xlsx"));
     EXPECT_TRUE(mapping);
     EXPECT_FALSE(menuOn);
     EXPECT_TRUE(view->pnlMenu->isEnabled());
@@ -1081,6 +1043,7 @@ TEST_F(ImportTest, FaultyRowsAreRecheckedAndExported) {
               QStringLiteral("共读取【2】条信息,其中【2】信息正确,【0】条信息有误"));
 }
 
+// 25000 persons waiting go in three requests of 10000, 10000 and 5000.
 TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
     const int extra = 25000;

@@ -12,6 +12,8 @@
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
+#include "excel/ExcelService.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
 #include "viewlib/controls/DateEdit.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "testing/BuildPaths.h"
@@ -127,6 +129,35 @@ TEST_F(ScreensTest, EditorHelpBalloon) {
         QHelpEvent tip(QEvent::ToolTip, QPoint(10, 8), caption->mapToGlobal(QPoint(10, 8)));
         QApplication::sendEvent(caption, &tip);
     });
+}
+
+// The import's result window over the view: the faulty rows, then the correct ones.
+TEST_F(ScreensTest, PersonImportResult) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<payeecore::testenv::TColumnDictService>()));
+    Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                        &svclib::ExcelServiceClass);
+    using TBooks = testing::TPersonWorkbooks;
+    TBooks books(Env.Platform().SubApps.front().RootPath);
+    std::string faulty = TBooks::Id("31011519900315002");
+    faulty[16] = faulty[16] == '9' ? '8' : char(faulty[16] + 1);
+    const std::string file =
+        books.Write({TBooks::Home("王晓明", TBooks::Id("31011519880102001")),
+                     TBooks::Home("李芳", faulty),
+                     TBooks::Home("赵建国", TBooks::Id("31011519790812003")),
+                     TBooks::Abroad("John Smith", "E98765432")},
+                    "persons.xlsx");
+    TfrmNsrMgrView view;
+    view.resize(1280, 720);
+    view.show();
+    view.tmFormInitTimer();
+    Env.UI().QueueText(file);
+    view.N_ImportFile->trigger();
+    ASSERT_TRUE(view.ImportFlow.Window);
+    Save(view, "payeeview_import_failures.png");
+    view.ImportFlow.Window->pnlSucc1Click();
+    Save(view, "payeeview_import_successes.png");
 }
 
 // The batch edit per input kind: staff numbers, a state with its leaving date, a date, a list.

@@ -25,8 +25,6 @@
 // folders, and a private folder for the workbooks of a test.
 namespace withholdview::import::testenv {
 
-using TSheet = std::vector<std::vector<std::string>>;
-
 class TImportEnv : public withholdcore::testenv::TItemMgrEnv {
 public:
     TImportEnv() {
@@ -47,17 +45,7 @@ public:
 
     // Writes the rows (empty texts stay blank) as a workbook of the private folder.
     std::string Workbook(const TSheet& rows, const std::string& name = "import.xlsx") {
-        auto excel = framework::GetGlobalVars()->GetExcelService();
-        excel->Close();
-        auto sheet = excel->GetCells();
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].empty())
-                    sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
-        const std::string path = (Folder / name).string();
-        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
-        excel->Close();
-        return path;
+        return WriteWorkbook(rows, Folder / name);
     }
 
     std::filesystem::path Folder = winapi::NewTempFolder("import");
