@@ -1461,6 +1461,65 @@ TEST_F(EditorTest, NationalityChoicesFollowTheDocumentKindAbroad) {
     });
 }
 
+// An other document whose number does not look like its kind asks before saving; "否" saves
+// nothing.
+TEST_F(EditorTest, OtherDocumentNumbersAreQuestioned) {
+    Init();
+    framework::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    auto residence = [](const std::string& first17) {
+        return first17 + testsupport::IdCheckChar(first17);
+    };
+    struct Case {
+        const char* Kind;
+        std::string Number;
+        const char* Country;
+        const char* Other;
+        const char* OtherNumber;
+        const char* Question;
+    };
+    const Case cases[] = {
+        {"台湾居民居住证", residence("83000019900101001"), "中国台湾", "台湾居民来往大陆通行证",
+         "1234567", "[台湾居民来往大陆通行证]的号码只能为8位数字，是否确认无误？"},
+        {"港澳居民居住证", residence("81000019900101002"), "中国香港", "港澳居民来往内地通行证",
+         "H1234567", "[港澳居民来往内地通行证]的号码只能为9位数字和字母混和，是否确认无误？"},
+        {"台湾居民来往大陆通行证", "12345678", "中国台湾", "台湾居民居住证",
+         "83000019900101001", "[台湾居民居住证]的号码只能为18位数字，是否确认无误？"},
+        {"外国护照", "E12345678", "美利坚合众国", "外国人永久居留身份证", "USA12345678901",
+         "[外国人永久居留身份证]的号码只能为15位数字和字母混和，是否确认无误？"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Env.UI().Clear();
+        bool saved = true;
+        Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            d.cbbEdtZZLX->setCurrentText(QString::fromUtf8(c.Kind));
+            d.edtEdtXM->setText(QStringLiteral("Chen Mei"));
+            d.edtEdtZZHM->setText(QString::fromStdString(c.Number));
+            if (d.cbbEdtGJ->isEnabled()) d.cbbEdtGJ->SetText(QString::fromUtf8(c.Country));
+            d.cbbEdtXB->setCurrentText(QStringLiteral("女"));
+            d.dtpEdtCSNY->SetDate(QDate(1990, 1, 1));
+            d.cbbEdtCSD->SetText(QString::fromUtf8(c.Country));
+            d.cbbEdtQTZZLX->setCurrentText(QString::fromUtf8(c.Other));
+            d.edtEdtQTZZHM->setText(QString::fromUtf8(c.OtherNumber));
+            d.dtpEdtSCRJSJ->SetDate(QDate(2018, 1, 2));
+            d.dtpEdtYJLJSJ->SetDate(QDate(2025, 12, 31));
+            d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+            d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+            d.edtEdtLXDH->setText("13912345678");
+            saved = d.DoSave();
+            d.FCheckClose = false;
+            return 0;
+        });
+        const auto& records = Env.UI().Records();
+        const bool asked = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+            return r.What == svclib::TScriptedUIService::Call::Confirm && r.Text == c.Question;
+        });
+        EXPECT_TRUE(asked) << ::testing::PrintToString(Messages());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + c.Number + "'"), "0");
+    }
+}
+
 TEST(AddressPreloadTest, EmptyAnswerStaysUnmarkedAndNoHandlerIsLeftAlone) {
     viewlib::TVertListControl none, empty, filled;
     PreloadItems(none);
