@@ -96,7 +96,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == parent()) {
             if (e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        } else if (e->type() == QEvent::Hide && isVisible()) {
+        } else if (e->type() == QEvent::Hide && static_cast<QWidget*>(watched)->isHidden()) {
+            // Closed itself (not hidden along with the view).
             hide();
         }
         return false;

@@ -977,6 +977,10 @@ TEST_F(ImportTest, SavedPersonsSwitchTheTabByTheirKinds) {
         // The standard template needs no mapping dialog.
         EXPECT_TRUE(Modal.Shown.empty());
         EXPECT_TRUE(view->pnlImport->isVisible());
+        // The host's page switch hides and shows the view: the result stays over it.
+        view->hide();
+        view->show();
+        EXPECT_TRUE(view->pnlImport->isVisible());
         EXPECT_TRUE(view->pnlMenu->isEnabled());
         EXPECT_EQ(window->lblTitle->text(),
                   QString("共读取【%1】条信息,其中【%2】信息正确,【%3】条信息有误")
