@@ -1031,7 +1031,12 @@ TEST_F(ImportTest, FaultyRowsAreRecheckedAndExported) {
     EXPECT_TRUE(Shown("成功导出1条信息。")) << ::testing::PrintToString(Messages());
     bool written = false;
     for (const auto& f : std::filesystem::directory_iterator(Folder))
-        written = written || f.path().filename().string().rfind("errors.xls", 0) == 0;
+        if (f.path().filename().string().rfind("errors.xls", 0) == 0) {
+            written = true;
+            // Persons' data: for the owner only.
+            EXPECT_EQ(f.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
     EXPECT_TRUE(written);
     // No workbook any more: the re-check shows the manager's reason.
     std::ofstream(file, std::ios::trunc) << "no workbook";
