@@ -1,8 +1,10 @@
 #include "framework/f_FileText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "framework/f_Accessors.h"
@@ -49,6 +51,35 @@ std::string SaveReportToTempFile(std::string_view text) {
     const std::string path = GetBaseFuncs()->GetTempFileName(".~tmp");
     SaveStringToFile(rtl::ToGbk(text), path);
     return path;
+}
+
+std::string LoadReportText(const std::string& fileName, size_t maxBytes) {
+    FileHandle file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) return {};
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while (text.size() < maxBytes &&
+           (n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - text.size()),
+                           file.get())) > 0) {
+        text.append(buffer, n);
+    }
+    if (rtl::IsValidUtf8(text)) return text;
+    try {
+        return rtl::FromGbk(text);
+    } catch (const std::exception&) {
+        // A cut multi-byte character at the bound, or a damaged file: keep what decodes.
+        std::string kept;
+        for (size_t i = 0; i < text.size();) {
+            const size_t len = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
+            try {
+                kept += rtl::FromGbk(std::string_view(text).substr(i, len));
+            } catch (const std::exception&) {
+            }
+            i += len;
+        }
+        return kept;
+    }
 }
 
 std::string ReportBanner(std::string_view title) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ std::string LoadStringFromFile(const std::string& fileName);
 // Throws rtl::EFileError when the file cannot be written, rtl::Exception when the common
 // functions cannot be had.
 std::string SaveReportToTempFile(std::string_view text);
+
+// A report file such as SaveReportToTempFile writes, as UTF-8: at most `maxBytes` are read, and
+// text that is not UTF-8 is taken as the 8-bit encoding (bytes that are neither are dropped).
+// Empty when the file cannot be read.
+std::string LoadReportText(const std::string& fileName, size_t maxBytes);
 
 // The rule of 51 "=" that parts a report's sections.
 inline constexpr std::string_view ReportRule =

@@ -60,14 +60,6 @@ void CellGrid(QWidget* panel) {
     g->setColumnMinimumWidth(5, 260);
 }
 
-QLabel* Star(QWidget* parent, const char* name, bool shown = true) {
-    auto* l = new QLabel(QStringLiteral("*"), parent);
-    l->setObjectName(name);
-    l->setStyleSheet("color: #FF0000;");
-    l->setVisible(shown);
-    return l;
-}
-
 // The field a control edits: its name from the seventh character on.
 QString FieldOf(const QWidget* control) { return control->objectName().mid(6); }
 

@@ -18,6 +18,8 @@
 #include "host/IPlatformManager.h"
 #include "host/window/IHostWindows.h"
 #include "payeeview/f_FrmNsrMgrView.h"
+#include "payeeview/f_IncrementalDataTransfer.h"
+#include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -473,6 +475,32 @@ void TfrmNsrMgrView::OpenReportFill() {
     } catch (const std::exception& e) {
         LogError("btnSBBBSClick", e);
     }
+}
+
+void TfrmNsrMgrView::SyncClerks() {
+    btnClerkSyn->setEnabled(false);
+    try {
+        if (ConfirmClerkTrans(this)) {
+            std::string message;
+            bool ok = false;
+            {
+                // No other action starts from a click made while the progress pumps events.
+                setEnabled(false);
+                ok = IncrementalTrans(Progress().Get(), message);
+                setEnabled(true);
+            }
+            ShowMessage(message);
+            if (ok) {
+                std::string initMessage;
+                NsrManager->Init(initMessage, Progress().Get());
+                btnChineseClick();
+            }
+        }
+    } catch (const std::exception& e) {
+        setEnabled(true);
+        LogError("btnClerkSynClick", e);
+    }
+    btnClerkSyn->setEnabled(true);
 }
 
 }  // namespace payeeview

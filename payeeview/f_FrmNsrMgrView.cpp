@@ -350,8 +350,9 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
     // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N12, NYCSFZ})
+    for (QAction* a : {N12})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
+    connect(NYCSFZ, &QAction::triggered, this, [this] { NYCSFZClick(); });
     connect(N_ImportFile, &QAction::triggered, this, [this] { DoImportExcel(); });
     connect(N6, &QAction::triggered, this, [this] {
         if (BatchModifyNSR(SelectedPersons())) LoadData(false);
@@ -371,7 +372,7 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     });
     connect(HideUnNomalNSR, &QAction::triggered, this, [this] { HideUnNomalNSRClick(); });
     connect(ShowUnNomalNSR, &QAction::triggered, this, [this] { ShowUnNomalNSRClick(); });
-    connect(btnClerkSyn, &QPushButton::clicked, this, [this] { NotOffered(); });
+    connect(btnClerkSyn, &QPushButton::clicked, this, [this] { SyncClerks(); });
     connect(btnBSDJ, &QPushButton::clicked, this, [this] { SubmitPersons(); });
     connect(btnHQFK, &QPushButton::clicked, this, [this] { FetchFeedback(); });
     connect(btnSBBBS, &QPushButton::clicked, this, [this] { OpenReportFill(); });

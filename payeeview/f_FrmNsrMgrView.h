@@ -192,6 +192,8 @@ public:
     // The last import's mapping and its result window (shown over the view, on pnlImport).
     withholdview::import::TImportFlow ImportFlow;
     QWidget* pnlImport = nullptr;
+    // Copies the persons of the older client after the question ("同步人员").
+    void SyncClerks();
     // The export flags of the manager's columns before an export, by property name.
     std::vector<std::pair<std::string, bool>> SavedExportFlags;
     // The grid's visibility per property name of the last export ("1"/"0").
@@ -204,6 +206,8 @@ public:
     bool SearchShown() const { return FSearchShown; }
     // A later action: the user is told it is not offered yet.
     void NotOffered();
+    // "特殊情形处理": the special-situation entry, then the list again when it stored a person.
+    void NYCSFZClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,5 +1,8 @@
 #include "payeeview/f_PayeeViewPublic.h"
 
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "framework/f_Accessors.h"
@@ -7,6 +10,8 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
+#include "viewlib/forms/DlgBase.h"
+#include "viewlib/panel/VornPanel.h"
 
 namespace payeeview {
 
@@ -57,6 +62,38 @@ rtl::TDateTime FromQDate(const QDate& d) {
 
 void ShowMessage(std::string_view text) {
     framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
+}
+
+QLabel* Star(QWidget* parent, const char* name, bool shown) {
+    auto* l = new QLabel(QStringLiteral("*"), parent);
+    l->setObjectName(name);
+    l->setStyleSheet("color: #FF0000;");
+    l->setVisible(shown);
+    return l;
+}
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(name);
+    b->setFixedSize(96, 32);
+    return b;
+}
+
+std::pair<QPushButton*, QPushButton*> AddBottomButtons(viewlib::Tfrm_DlgBase* dialog,
+                                                       const QString& okText) {
+    auto* ok = new QPushButton(okText, dialog->pnl_Bottom);
+    ok->setObjectName("btnOK");
+    ok->setFixedSize(96, 32);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), dialog->pnl_Bottom);
+    cancel->setObjectName("btnCancel");
+    cancel->setFixedSize(96, 32);
+    auto* bottom = new QHBoxLayout(dialog->pnl_Bottom);
+    bottom->addStretch(1);
+    bottom->addWidget(ok);
+    bottom->addSpacing(10);
+    bottom->addWidget(cancel);
+    bottom->addSpacing(20);
+    return {ok, cancel};
 }
 
 }  // namespace payeeview

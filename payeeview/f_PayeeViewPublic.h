@@ -4,13 +4,22 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QLabel;
+class QPushButton;
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_NsrViewRules.h"
+
+class QPushButton;
+namespace viewlib {
+class Tfrm_DlgBase;
+}
 
 // What the person views share: their accessors, the texts of the dictionaries as lists, and the
 // message box.
@@ -54,11 +63,21 @@ T* Named(QWidget* parent, const char* name) {
     return w;
 }
 
+// The red star before a caption of a field that must be filled.
+QLabel* Star(QWidget* parent, const char* name, bool shown = true);
+// A dialog button of the usual size (96 x 32).
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* text);
+
 // A person's date as the date fields show it: null for the earliest date, and back.
 QDate ToQDate(rtl::TDateTime dt);
 rtl::TDateTime FromQDate(const QDate& d);
 
 // The UI service's message box.
 void ShowMessage(std::string_view text);
+
+// The confirming button (`okText`, "btnOK") and "取消" ("btnCancel") at the right of the
+// dialog's bottom bar.
+std::pair<QPushButton*, QPushButton*> AddBottomButtons(viewlib::Tfrm_DlgBase* dialog,
+                                                       const QString& okText);
 
 }  // namespace payeeview

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Debug.h"
@@ -131,18 +132,7 @@ TfrmNsrPlxg::TfrmNsrPlxg(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(3, 1);
 
-    btnOK = new QPushButton(QStringLiteral("修改"), pnl_Bottom);
-    btnOK->setObjectName("btnOK");
-    btnOK->setFixedSize(96, 32);
-    btnCancel = new QPushButton(QStringLiteral("取消"), pnl_Bottom);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setFixedSize(96, 32);
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    bottom->addSpacing(10);
-    bottom->addWidget(btnCancel);
-    bottom->addSpacing(20);
+    std::tie(btnOK, btnCancel) = AddBottomButtons(this, QStringLiteral("修改"));
 
     for (QWidget* w : {static_cast<QWidget*>(lblProp), static_cast<QWidget*>(cbxProp),
                        static_cast<QWidget*>(edtProp), static_cast<QWidget*>(lblProp2),

@@ -78,6 +78,7 @@ bool TFakePlatformManager::PrintReport(
     const std::vector<std::pair<std::string, std::string>>& params, const host::TReportData& data,
     intptr_t /*window*/, int32_t /*mode*/, int32_t /*copies*/, const std::string& printerSettings) {
     Prints.push_back({templateFile, configFile, printerSettings, params, data});
+    if (Printer) return Printer(Prints.back(), error);
     if (!PrintResult) error = PrintError;
     return PrintResult;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -114,7 +115,7 @@ public:
         return Field(code, &TFakeSubApp::UserConfigFile);
     }
 
-    // Records the print and answers PrintResult with PrintError.
+    // Records the print and answers PrintResult with PrintError, or hands it to Printer.
     bool PrintReport(const std::string& templateFile, const std::string& configFile,
                      const std::vector<std::string>& extraLists, std::string& error,
                      const std::vector<std::pair<std::string, std::string>>& params,
@@ -236,6 +237,8 @@ public:
         host::TReportData Data;
     };
     std::vector<TPrint> Prints;
+    // When set, each recorded print goes on to this printer (the host's, say), which answers.
+    std::function<bool(const TPrint&, std::string& error)> Printer;
 
 private:
     const TFakeSubApp* Find(std::string_view code) const;

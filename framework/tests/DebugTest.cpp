@@ -11,6 +11,7 @@
 #include "framework/f_DateText.h"
 #include "framework/f_FileText.h"
 #include "framework/f_SQLText.h"
+#include "rtl/Text.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "testing/FakeServiceFactory.h"
@@ -215,6 +216,30 @@ TEST_F(FileTextTest, MissingFilesAndFoldersRaiseFileErrors) {
     EXPECT_THROW(LoadStringFromFile((FFolder / "absent.txt").string()), rtl::EFileError);
     EXPECT_THROW(SaveStringToFile("x", (FFolder / "no" / "a.txt").string()), rtl::EFileError);
     EXPECT_THROW(LoadStringFromFile(FFolder.string()), rtl::EFileError);
+}
+
+TEST_F(FileTextTest, ReportTextsReadBackAsUtf8WhateverTheirEncodingWithinTheBound) {
+    const std::string file = (FFolder / "r.~tmp").string();
+    const std::string report = "人员信息报送结果\r\n张三：成功";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t bound;
+        std::string text;
+    };
+    const std::string gbk = rtl::ToGbk(report);
+    const Case cases[] = {
+        {"8-bit encoding", gbk, 4096, report},
+        {"already UTF-8", report, 4096, report},
+        // The bound cuts the second byte of "张": the cut character goes, the rest stays.
+        {"cut at the bound", gbk, gbk.find("\n") + 2, "人员信息报送结果\r\n"},
+        {"empty", "", 4096, ""},
+    };
+    for (const auto& c : cases) {
+        SaveStringToFile(c.bytes, file);
+        EXPECT_EQ(LoadReportText(file, c.bound), c.text) << c.name;
+    }
+    EXPECT_EQ(LoadReportText((FFolder / "absent.~tmp").string(), 4096), "") << "missing file";
 }
 
 }  // namespace

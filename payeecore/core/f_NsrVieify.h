@@ -4,17 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "payeecore/api/f_NsrTextChecks.h"
+
 // Text checks of person fields over fixed character tables. Characters are compared by code
 // point, so a character outside the basic plane never matches an entry. A text that is not
 // valid UTF-8 has its bad bytes read as U+FFFD, which no table holds.
 namespace payeecore {
 
-// The text holds one of the special characters (punctuation and symbols, half- and
-// full-width, and U+007F).
-bool CheckExistTSZF(std::string_view text);
-// The first eleven special characters, each between single quotes, joined by commas, then "等":
-// the list that messages about special characters show.
-std::string GetTSZFText();
 // The text holds a character a domestic name must not have: a special character, a bracket,
 // "_", "-", ".", a quote, a half- or full-width digit or letter, or a Chinese punctuation mark.
 bool CheckExistTSZF_JN(std::string_view text);

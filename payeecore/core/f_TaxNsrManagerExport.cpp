@@ -28,7 +28,7 @@ namespace payeecore {
 
 namespace {
 
-// The exported columns, in file order.
+// The exported columns, in file order; a column whose export flag is off is left out.
 constexpr const char* ExportProps[] = {
     "GH",          "XM",         "ZZLX",        "ZZHM",          "GJ",
     "XB",          "CSNY",       "NSRZT",       "SFGY",          "LXDH",
@@ -74,7 +74,8 @@ std::vector<rtl::Ref<framework::IColumnInfo>> TTaxNsrManager::GetExportLColunms(
         for (int32_t i = 0; i < FColumnInfos->GetCount(); ++i) {
             auto column = FColumnInfos->GetItem(i);
             if (rtl::SameText(column->GetPropName(), prop)) {
-                list.push_back(column);
+                // The view marks the columns the user sees; the rest stay out of the file.
+                if (column->GetIsExport()) list.push_back(column);
                 break;
             }
         }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "payeeview/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
+#include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
 #include <array>
 #include <map>
@@ -509,32 +511,17 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     EXPECT_EQ(opened[0], (std::pair<std::string, int>{persons[5].Name, 1}));
     view->btnAdd->click();
     EXPECT_EQ(opened.back(), (std::pair<std::string, int>{"", 0}));
-    // Later actions are not offered yet.
+    // "同步人员" asks first; cancelled, nothing follows.
     view->btnClerkSyn->click();
-    EXPECT_TRUE(Shown(NotOfferedText));
+    EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
 }
 
 // The local tax server answers the verification request J075 for two persons under verification.
-class VerificationTest : public PersonViewTest {
+class VerificationTest : public PersonViewTest, protected testing::TPersonTaxServer {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const fs::path client = Env.Platform().SubApps.front().RootPath;
-        Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                            &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
-                      fs::copy_options::overwrite_existing);
-        Persons.Attach(Server);
-        ASSERT_TRUE(Server.Start()) << Server.LastError();
-        Env.Platform().HasHttpServer = true;
-        Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
-        auto agent = framework::GetGlobalVars()->GetKjywrInfo();
-        agent->SetDJXH("10013101000000012345");
-        agent->SetBMBH("B01");
-        agent->SetZGSWSKFJ_DM("13101000000");
-        agent->SetBSRXM("李办税");
-        auto net = framework::GlobalVarsJsonNetManager();
-        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        StartTaxServer(Env);
+        if (HasFatalFailure()) return;
         const auto& fixture = testsupport::TViewFixture::Persons();
         for (int i : {0, 1}) {
             Env.Exec("UPDATE NSRJCXXZB SET RZZT = 1, ZZRDJXH = 'D0" + std::to_string(i) +
@@ -550,9 +537,6 @@ protected:
                         testsupport::TViewFixture::Persons()[i].NSRID + "'");
     }
 
-    taxsim::TJsonProtocol Json;
-    taxsim::TPersonSubmission Persons{Json};
-    taxsim::TTaxServer Server;
 };
 
 TEST_F(VerificationTest, ResultsAreFetchedOncePerDayAndStored) {
@@ -779,6 +763,20 @@ TEST_F(ActionsTest, ExportsWithTheGridsColumnsAndRestoresTheFlags) {
     view->DoExportAll->trigger();
     EXPECT_TRUE(fs::exists(folder / "全部.TXT"));
     EXPECT_FALSE(fs::exists(folder / "全部.TXT.txt"));
+    {
+        auto text = framework::GetTextService();
+        ASSERT_TRUE(text->Open((folder / "全部.TXT").string())) << text->GetLastError();
+        std::vector<std::string> heads;
+        auto sheet = text->GetTable();
+        for (int32_t k = 0; k < sheet->GetColCount(); ++k) heads.push_back(sheet->GetCellText(k, 0));
+        text->Close();
+        auto caption = [&](const char* prop) {
+            return columns->GetItem(columns->IndexOfPropName(prop))->GetCaption();
+        };
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("GH")), 0) << "hidden in the grid";
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("ZZHM")), 1);
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), caption("XMZW")), 0) << "no grid column";
+    }
     EXPECT_FALSE(during.empty());
     EXPECT_EQ(flagsNow(), before);
     // Cancelled: nothing written.

@@ -135,6 +135,16 @@ public:
     std::filesystem::path Folder;
 };
 
+// The loaded dictionaries with the sexes to choose from.
+class TDictsWithSexes : public payeecore::testenv::TLoadedCodeDictService {
+public:
+    TDictsWithSexes() { FXB->UpdateDict(0); }
+    rtl::Ref<codedict::INSRXBCodeDict> GetNSRXBCodeDict() override { return FXB; }
+
+private:
+    rtl::Ref<codedict::INSRXBCodeDict> FXB = rtl::MakeRef<codedict::TNSRXBCodeDict>();
+};
+
 class TPersonViewEnv {
 public:
     TPersonViewEnv() {

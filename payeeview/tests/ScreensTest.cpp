@@ -3,18 +3,27 @@
 // <build>/screens/payeeview_*.png over the shared view fixture (scripts/screens).
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
+#include <QTabWidget>
+#include <fstream>
 #include <filesystem>
 
 #include "payeecore/core/tests/NsrDBTestEnv.h"
+#include "payeeview/f_FrmAddRyPzxx.h"
+#include "payeeview/f_FrmAddSFZYCRYView.h"
 #include "payeeview/f_FrmNsrEditView.h"
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_VertListPreload.h"
+#include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_frmNsrPlxg.h"
+#include "payeeview/f_frmPzxx.h"
 #include "excel/ExcelService.h"
 #include "withholdview/import/f_FrmShowExcelContent.h"
 #include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/IntelligentSearch.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
@@ -207,6 +216,100 @@ TEST_F(ScreensTest, PersonBatchEdit) {
         std::string p, v, f;
         dialog.Execute(manager.Get(), selection.Get(), p, v, f);
     }
+}
+
+// The special-situation entry: the first situation, step 2 of the second, the name update with
+// its pick list open.
+TEST_F(ScreensTest, SpecialSituationPages) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithSexes>()));
+    TfrmNsrMgrView view;
+    view.show();
+    view.tmFormInitTimer();
+    Modal.Answer = [&](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddSFZYCRYView&>(dialog);
+        d.show();
+        d.edtXM->setText(QStringLiteral("王秀英"));
+        d.edtSFZ->setText("110105194912310021");
+        d.edtLXDH->setText("13912345678");
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        Save(d, "payeeview_special_first.png");
+        d.rbNSRSBHClick();
+        d.edtEdtNSRSBH->setText("S620000000000001");
+        d.edtXM->setText(QStringLiteral("Tom Lee"));
+        d.cbbEdtGJ->SetText(QStringLiteral("美利坚合众国"));
+        d.ShowStep2();
+        d.cbbEdtXB->setCurrentIndex(1);
+        d.dtpEdtCSNY->SetDate(QDate(1985, 1, 5));
+        d.cbbEdtCSD->SetText(QStringLiteral("美利坚合众国"));
+        d.dtpEdtSCRJSJ->SetDate(QDate(2018, 9, 1));
+        d.dtpEdtYJLJSJ->SetDate(QDate(2021, 8, 31));
+        Save(d, "payeeview_special_step2.png");
+        d.pgControl->setCurrentWidget(d.tsUpdate);
+        d.FillPickList(d.edtEdtXM);
+        d.lstNsr->setCurrentRow(2);
+        Save(d, "payeeview_special_picklist.png");
+        return 0;
+    };
+    ShowAddSFZYCRYView();
+}
+
+// The upload dialog with three files and the preview of a picture.
+TEST_F(ScreensTest, CertificateUploadAndPreview) {
+    namespace fs = std::filesystem;
+    auto month = framework::TaxNsrManager()->GetNsrItems();
+    if (month->GetCount() == 0) {
+        std::string message;
+        framework::TaxNsrManager()->Init(message, nullptr);
+    }
+    auto person = month->GetNsrItem(0);
+    rtl::Ref<payeecore::ICqwjrRyxxItem> images;
+    ASSERT_EQ(payeecore::CqwjrPzxxManager()->LoadObject(person.Get(), images, ""), 0);
+    const fs::path folder = Dir() / "pictures";
+    fs::create_directories(folder);
+    const std::pair<const char*, uintmax_t> files[] = {
+        {"passport.jpg", 245760}, {"visa.png", 1000000}, {"work_permit.jpg", 1234567}};
+    for (const auto& [name, bytes] : files) {
+        { std::ofstream(folder / name, std::ios::binary) << "x"; }
+        fs::resize_file(folder / name, bytes);
+        Env.UI().QueueText((folder / name).string());
+    }
+    Modal.Answer = [&](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddRyPzxx&>(dialog);
+        d.show();
+        for (size_t i = 0; i < std::size(files); ++i) d.btnAddClick();
+        Save(d, "payeeview_certificate_upload.png");
+        return 0;
+    };
+    ShowAddRyPzxx(images.Get(), person.Get());
+    // A passport page drawn as a picture.
+    QImage picture(420, 280, QImage::Format_RGB32);
+    picture.fill(QColor(236, 242, 248));
+    {
+        QPainter p(&picture);
+        p.setPen(QColor(32, 132, 183));
+        p.drawRect(10, 10, 399, 259);
+        p.drawText(QRect(10, 10, 400, 260), Qt::AlignCenter, QStringLiteral("护照 PASSPORT\nJohn Smith"));
+    }
+    const fs::path file = folder / "preview.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    Modal.Answer = [&](QDialog& d) {
+        d.show();
+        Save(d, "payeeview_certificate_preview.png");
+        return 0;
+    };
+    ShowPzxxPreview(QString::fromStdString(file.string()));
+}
+
+TEST_F(ScreensTest, ClerkTransferConfirmation) {
+    Modal.Answer = [&](QDialog& d) {
+        d.show();
+        Save(d, "payeeview_transfer_confirm.png");
+        return 0;
+    };
+    EXPECT_FALSE(ConfirmClerkTrans(nullptr));
+    EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
 }
 
 }  // namespace

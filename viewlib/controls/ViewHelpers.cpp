@@ -5,7 +5,6 @@
 #include <typeinfo>
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -14,6 +13,7 @@
 
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "svclib/IUIService.h"
@@ -93,10 +93,8 @@ void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QS
     if (!error) return;
     const QString msg = QString::fromStdString(error->GetErrorMsg());
     if (error->GetErrorCode() == 2 && !msg.isEmpty()) {
-        QFile file(msg);
-        QString text;
-        if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(MaxResultFileBytes));
-        file.close();
+        const QString text = QString::fromStdString(
+            framework::LoadReportText(msg.toStdString(), MaxResultFileBytes));
         ResultInfoUi().ResultView(title, text, button);
         std::error_code ec;
         std::filesystem::remove(msg.toStdString(), ec);

@@ -55,8 +55,13 @@ std::vector<std::string> LabourItemCodes() {
 
 rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm) {
     if (sdxm.empty()) return {};
-    if (sdxm == WageItemCode()) return YKYJItemManager(*Category(), TYKYJItemKind::GZXJ);
-    if (sdxm == LabourItemCode()) return YKYJItemManager(*Category(), TYKYJItemKind::LWBC);
+    // The view's automatic deduction names the wage group ("0100") and the general labour kind
+    // ("0401"); the rows of either are the item manager's.
+    const std::string group = SDXMDict()->GetGZXJCode();
+    if (sdxm == WageItemCode() || sdxm == (group.empty() ? "0100" : group))
+        return YKYJItemManager(*Category(), TYKYJItemKind::GZXJ);
+    for (const std::string& code : LabourItemCodes())
+        if (sdxm == code) return YKYJItemManager(*Category(), TYKYJItemKind::LWBC);
     return {};
 }
 

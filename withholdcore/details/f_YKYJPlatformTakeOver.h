@@ -25,7 +25,8 @@ std::string WageItemCode();
 std::string LabourItemCode();
 std::vector<std::string> LabourItemCodes();
 
-// The item manager of the wage or the labour item code; nil for another code.
+// The wage manager for the wage group's code and the wage item's, the labour manager for the
+// labour item's code and its kinds'; nil for another code.
 rtl::Ref<IUlv_YKYJ_TaxItemManager> ItemManagerOf(std::string_view sdxm);
 // The income-item dictionary's name of the code.
 std::string ItemNameOf(std::string_view sdxm);

@@ -10,6 +10,12 @@ target_sources(withholdcore_details PRIVATE f_Ulv_YKYJ_ZBXSYJKBXItemImpl.cpp
 target_sources(withholdcore_details PRIVATE f_Ulv_YKYJ_ZBXSYYLBXItemImpl.cpp
     f_Ulv_YKYJ_ZBXSYYLBXTakeOver.cpp)
 target_link_libraries(withholdcore_details PRIVATE nlohmann_json::nlohmann_json)
+# The print layouts of the two policy lists, into the client's report folder (the page and the
+# printer settings come with the person prints).
+foreach(report IN ITEMS rpt_zbxsyjkbx.xml rpt_zbxsyylbx.xml)
+    configure_file(${PROJECT_SOURCE_DIR}/data/reports/${report}
+        ${CMAKE_BINARY_DIR}/install/AppModules/UlvKHD/Report/${report} COPYONLY)
+endforeach()
 
 if(BUILD_TESTING)
     ulv_test(withholdcore_platform_tests

@@ -7,11 +7,10 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -409,14 +408,8 @@ void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::I
         return;
     }
     std::string content;
-    if (fs::file_size(file, ec) <= MaxResultFileBytes) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        content = all.str();
-    }
-    // The managers write their reports in the 8-bit code page.
-    if (!rtl::IsValidUtf8(content)) content = rtl::FromGbk(content);
+    if (fs::file_size(file, ec) <= MaxResultFileBytes)
+        content = framework::LoadReportText(file.string(), MaxResultFileBytes);
     content = rtl::ReplaceAll(content, "\r\n", "\n");
     // Like every temporary file, the result file goes once it is shown.
     fs::remove(file, ec);

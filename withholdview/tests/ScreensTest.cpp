@@ -302,12 +302,12 @@ TEST_F(ScreensTest, ReductionScheduleEditorAndStaleList) {
 TEST_F(ScreensTest, PolicyListsAndPasswordPrompt) {
     auto log = std::make_shared<TRecordingPolicies::TLog>();
     const std::vector<rtl::Ref<framework::IBusinessObject>> policies{
-        Policy("刘洋", "310115199211300046", "201810310000000011", "0", "156"),
-        Policy("杨磊", "310115197912240066", "201904150000000021", "1", "156"),
-        Policy("黄晓明", "310115198308270087", "201905200000000031", "0", "156")};
+        Policy(testsupport::TViewFixture::Persons()[3], "201810310000000011", "0", "156"),
+        Policy(testsupport::TViewFixture::Persons()[5], "201904150000000021", "1", "156"),
+        Policy(testsupport::TViewFixture::Persons()[7], "201905200000000031", "0", "156")};
     const std::vector<rtl::Ref<framework::IBusinessObject>> vouchers{
-        Voucher("王芳", "310115199007210026", "YL3101150000123456", "0"),
-        Voucher("吴婷", "310115199409030101", "YL3101150000654321", "1")};
+        Voucher(testsupport::TViewFixture::Persons()[1], "YL3101150000123456", "0"),
+        Voucher(testsupport::TViewFixture::Persons()[9], "YL3101150000654321", "1")};
     struct TCase {
         TZBXKind Kind;
         const std::vector<rtl::Ref<framework::IBusinessObject>>* Rows;

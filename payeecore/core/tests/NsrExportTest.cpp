@@ -117,6 +117,28 @@ TEST_F(NsrExportTest, AnExportReopensWithTheSameColumnsAndValues) {
     }
 }
 
+// The person view marks the grid's visible columns for export: the others stay out, in order.
+TEST_F(NsrExportTest, ColumnsWhoseExportFlagIsOffAreLeftOut) {
+    auto columns = Manager()->GetColumnInfos();
+    auto flag = [&](const char* prop) { return columns->GetItem(columns->IndexOfPropName(prop)); };
+    flag("GH")->SetIsExport(false);
+    flag("ZZLX")->SetIsExport(false);
+    const std::string file = (FFiles.Path() / "visible.txt").string();
+    auto info = Export(file, 0, 1);
+    ASSERT_EQ(Manager()->ExprotObjects(info.Get(), nullptr), 0)
+        << Manager()->GetErrorInfo()->GetErrorMsg();
+    flag("GH")->SetIsExport(true);
+    flag("ZZLX")->SetIsExport(true);
+    auto text = framework::GetTextService();
+    ASSERT_TRUE(text->Open(file)) << text->GetLastError();
+    auto sheet = text->GetTable();
+    EXPECT_EQ(sheet->GetColCount(), 46);
+    EXPECT_EQ(sheet->GetCellText(0, 0), flag("XM")->GetCaption());
+    EXPECT_EQ(sheet->GetCellText(1, 0), flag("ZZHM")->GetCaption());
+    EXPECT_EQ(sheet->GetCellText(0, 1), "张三");
+    text->Close();
+}
+
 TEST_F(NsrExportTest, AnExportThatCannotRunSaysWhy) {
     struct TCase {
         std::string File;

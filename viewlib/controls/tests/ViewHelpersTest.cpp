@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "framework/f_CommonImpl.h"
+#include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
 
 namespace viewlib {
@@ -106,6 +107,10 @@ TEST(ViewHelpers, ResultInfoShowsTheFileOrTheMessage) {
     ShowResultInfo(QString::fromUtf8("验证失败"), info.Get(), QString::fromUtf8("关闭"));
     EXPECT_EQ(views, QStringList{QString::fromUtf8("验证失败|第1行出错|关闭")});
     EXPECT_FALSE(std::filesystem::exists(file)) << "the result file is deleted";
+    // The managers write their reports in the 8-bit encoding.
+    std::ofstream(file, std::ios::binary) << rtl::ToGbk("张三：保存失败");
+    ShowResultInfo(QString::fromUtf8("删除结果"), info.Get(), QString::fromUtf8("关闭"));
+    EXPECT_EQ(views.value(1), QString::fromUtf8("删除结果|张三：保存失败|关闭"));
     info->SetErrorCode(1);
     info->SetErrorMsg("网络连接失败");
     ShowResultInfo(QString(), info.Get(), QString());

@@ -14,13 +14,11 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "svclib/ScriptedUIService.h"
 #include "svclib/SilentProgressView.h"
-#include "taxsim/InsurancePlatform.h"
-#include "taxsim/JsonProtocol.h"
-#include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
 #include "testing/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 #include "testing/tests/DBTestEnv.h"
+#include "withholdcore/details/tests/PlatformServers.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXZDDKMgrImpl.h"
 #include <nlohmann/json.hpp>
 
@@ -125,11 +123,12 @@ protected:
     rtl::Ref<TUlv_YKYJ_ZBXZDDKManager> Manager = rtl::MakeRef<TUlv_YKYJ_ZBXZDDKManager>();
     int Before = 0, After = 0;
 
-    taxsim::TJsonProtocol Json;
-    taxsim::TJsonProtocol Risk{taxsim::TJsonDialect::Risk};
-    taxsim::TInsurancePlatform Platform{Json, Risk};
-    taxsim::TTaxServer Server;
-    taxsim::TTaxServer RiskServer;
+    // Only the tax server is started here: the environment is not the platform tests' one.
+    testenv::TPlatformServers Servers;
+    taxsim::TJsonProtocol& Json = Servers.Json;
+    taxsim::TInsurancePlatform& Platform = Servers.Platform;
+    taxsim::TTaxServer& Server = Servers.Server;
+    taxsim::TTaxServer& RiskServer = Servers.RiskServer;
 
 private:
     bool FStarted = false;

@@ -547,7 +547,8 @@ TEST_F(HealthPlatformTest, APolicyIsRefusedWhenTheRowRefusesTheSum) {
     EXPECT_FALSE(rows->GetTaxItem(0)->HasError()) << rows->GetTaxItem(0)->GetErrorMsg();
 }
 
-// The labour item loads the labour manager's rows and takes over into them.
+// The labour item loads the labour manager's rows and takes over into them; the item codes reach
+// their managers.
 TEST_F(HealthPlatformTest, TheLabourItemTakesOverIntoTheLabourRows) {
     auto labour = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerLWBC>();
     P.E.Category->LWBC = rtl::Query<IUlv_YKYJ_TaxItemManagerLWBC>(labour);
@@ -563,6 +564,14 @@ TEST_F(HealthPlatformTest, TheLabourItemTakesOverIntoTheLabourRows) {
     auto rows = Rows(code);
     ASSERT_EQ(rows->GetCount(), 1);
     EXPECT_EQ(rows->GetTaxItem(0)->GetNSRID(), "P2");
+    // The codes the report fill view opens the list with: the general labour kind and the wage
+    // group reach the same rows as the items' own codes.
+    for (const auto& [sdxm, nsrid] : {std::pair{"0401", "P2"}, {"0100", "P1"}, {"0101", "P1"}}) {
+        auto found = Rows(sdxm);
+        ASSERT_TRUE(found) << sdxm;
+        ASSERT_EQ(found->GetCount(), 1) << sdxm;
+        EXPECT_EQ(found->GetTaxItem(0)->GetNSRID(), nsrid) << sdxm;
+    }
 
     auto list = List({Policy(Id2, "H2", Code(2), "80"), Policy(Id1, "H1", Code(1), "90")});
     ASSERT_EQ(Manager->ImportToDUDI(list.Get(), code, nullptr), 0) << Error();

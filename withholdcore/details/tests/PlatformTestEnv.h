@@ -9,16 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "PlatformServers.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ItemsIntf.h"
-#include "framework/net/f_NetManagerSxfw.h"
-#include "taxsim/InsurancePlatform.h"
-#include "taxsim/JsonProtocol.h"
-#include "taxsim/TaxServer.h"
-#include "taxsim/TrustingClient.h"
 #include "testing/BuildPaths.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
@@ -43,43 +39,10 @@ public:
         E.Category->GZXJ = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(Wage);
         E.Category->ZBXZDDK = rtl::Query<IUlv_YKYJ_ZBXZDDKManager>(Credentials);
     }
-    ~TPlatformEnv() {
-        if (FStarted) {
-            Server.Stop();
-            RiskServer.Stop();
-        }
-    }
     TPlatformEnv(const TPlatformEnv&) = delete;
     TPlatformEnv& operator=(const TPlatformEnv&) = delete;
 
-    void StartServers() {
-        namespace fs = std::filesystem;
-        E.Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
-                                              &taxsim::TrustingClientClass);
-        auto app = framework::GetGlobalVars()->GetDUDIAppInfo();
-        ASSERT_TRUE(app->WriteSysConfigDat("SysConfig", "UseCA", "False"));
-        framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH(Djxh);
-        E.Env.Platform().CryptType = "0006";
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
-                      fs::path(E.Env.Platform().InstallRoot) / "Action.ini",
-                      fs::copy_options::overwrite_existing);
-        Platform.Attach(Server, RiskServer);
-        ASSERT_TRUE(Server.Start()) << Server.LastError();
-        ASSERT_TRUE(RiskServer.Start()) << RiskServer.LastError();
-        FStarted = true;
-        E.Env.Platform().HasHttpServer = true;
-        E.Env.Platform().HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
-        const fs::path address = app->GetPath() + framework::TNetManagerSxfw::AddressFileEntry;
-        fs::create_directories(address.parent_path());
-        std::ofstream(address) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SxfwCommunication>"
-                                  "<SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
-                               << RiskServer.Port()
-                               << "</PORT><TIMEOUT>10</TIMEOUT></SxfwCommunication>\n";
-        auto json = framework::GlobalVarsJsonNetManager();
-        ASSERT_EQ(json->Init(""), 0) << json->GetErrorInfo()->GetErrorMsg();
-        auto sxfw = framework::GlobalVarsSxfwNetManager();
-        ASSERT_EQ(sxfw->Init(""), 0) << sxfw->GetErrorInfo()->GetErrorMsg();
-    }
+    void StartServers() { Servers.Start(E.Env, Djxh); }
 
     // The month's credential of the kind, issued by the tax server.
     void FetchCredential(int32_t kind) {
@@ -178,14 +141,10 @@ public:
     rtl::Ref<TUlv_YKYJ_TaxItemManagerGZXJ> Wage = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
     rtl::Ref<TUlv_YKYJ_ZBXZDDKManager> Credentials = rtl::MakeRef<TUlv_YKYJ_ZBXZDDKManager>();
 
-    taxsim::TJsonProtocol Json;
-    taxsim::TJsonProtocol Risk{taxsim::TJsonDialect::Risk};
-    taxsim::TInsurancePlatform Platform{Json, Risk};
-    taxsim::TTaxServer Server;
-    taxsim::TTaxServer RiskServer;
+    TPlatformServers Servers;
+    taxsim::TInsurancePlatform& Platform = Servers.Platform;
 
 private:
-    bool FStarted = false;
     int32_t FRows = 0;
 };
 

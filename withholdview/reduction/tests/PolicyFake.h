@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ViewFixture.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYJKBXItemImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXItemImpl.h"
 #include "withholdview/reduction/f_ZBXInsuranceCtrl.h"
@@ -65,13 +66,14 @@ private:
     std::string FError;
 };
 
-inline rtl::Ref<framework::IBusinessObject> Policy(const char* xm, const char* zzhm,
+// A health policy of a person of the shared view fixture.
+inline rtl::Ref<framework::IBusinessObject> Policy(const testsupport::TViewPerson& person,
                                                    const char* sysbm, const char* dkzt,
                                                    const char* gj) {
     auto p = rtl::MakeRef<withholdcore::TUlv_YKYK_ZBXSYJKBXItem>();
-    p->SetXM(xm);
+    p->SetXM(person.Name);
     p->SetZZLX("201");
-    p->SetZZHM(zzhm);
+    p->SetZZHM(person.Id);
     p->SetGJ(gj);
     p->SetSYSBM(sysbm);
     p->SetNDBF(rtl::Currency::Parse("2400"));
@@ -84,13 +86,13 @@ inline rtl::Ref<framework::IBusinessObject> Policy(const char* xm, const char* z
     return rtl::Query<framework::IBusinessObject>(p);
 }
 
-// A pension voucher of the platform.
-inline rtl::Ref<framework::IBusinessObject> Voucher(const char* xm, const char* zzhm,
+// A pension voucher of the platform for a person of the shared view fixture.
+inline rtl::Ref<framework::IBusinessObject> Voucher(const testsupport::TViewPerson& person,
                                                     const char* account, const char* dkzt) {
     auto p = rtl::MakeRef<withholdcore::TUlv_YKYJ_ZBXSYYLBXItem>();
-    p->SetXM(xm);
+    p->SetXM(person.Name);
     p->SetZZLX("201");
-    p->SetZZHM(zzhm);
+    p->SetZZHM(person.Id);
     p->SetGJ("156");
     p->SetSYYLZHBH(account);
     p->SetBSJYM("4821");

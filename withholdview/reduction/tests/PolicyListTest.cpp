@@ -21,9 +21,9 @@ class PolicyListTest : public ::testing::Test {
 protected:
     std::unique_ptr<TTfrmZBXInsurance> Open() {
         std::vector<rtl::Ref<framework::IBusinessObject>> rows{
-            Policy("刘洋", "310115199211300046", "201810310000000011", "0", "156"),
-            Policy("杨磊", "310115197912240066", "201904150000000021", "1", "999"),
-            Policy("黄晓明", "310115198308270087", "201905200000000031", "0", "156")};
+            Policy(testsupport::TViewFixture::Persons()[3], "201810310000000011", "0", "156"),
+            Policy(testsupport::TViewFixture::Persons()[5], "201904150000000021", "1", "999"),
+            Policy(testsupport::TViewFixture::Persons()[7], "201905200000000031", "0", "156")};
         auto ctrl = std::make_unique<TZBXListController>(
             TZBXKind::Health, std::make_unique<TRecordingPolicies>(Log, rows), Credentials);
         ctrl->SDXM = "0100";

@@ -14,6 +14,9 @@
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "testing/ViewFixture.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "testing/BuildPaths.h"
 #include "workbook/Writer.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -426,30 +429,53 @@ TEST_F(ReductionViewTest, ThroughTheHostWithMouseAndKeyboard) {
 namespace withholdview {
 namespace {
 
-// A filled-in schedule workbook for 朱琳's reduction (V14, 123.45 under A01/X1).
-std::string FilledWorkbook(const std::filesystem::path& folder) {
+// The template as "模板下载" writes it, its headings filled in by the workbook writer with 朱琳's
+// reduction (V14, 123.45 under A01/X1).
+std::string FilledTemplate(const std::filesystem::path& downloaded,
+                           const std::filesystem::path& folder) {
+    auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+    EXPECT_TRUE(excel->Open(downloaded.string())) << excel->GetLastError();
+    auto template_ = excel->GetWorkbook()->GetSheet(0);
     const std::filesystem::path file = folder / "减免事项.xlsx";
     workbook::WorkbookWriter book(file);
     const size_t sheet = book.AddSheet();
-    const std::vector<std::string> headings{"姓名",      "*证照类型", "*证照号码", "*所得项目",
-                                            "*减免方式", "*减免事项", "*减免性质", "*减免税额"};
     const std::vector<std::string> row{
         "朱琳",         "居民身份证", testsupport::TViewFixture::Persons()[13].Id,
         "正常工资薪金", "减免税额",   "A01",
         "X1",           "123.45"};
-    for (uint32_t c = 0; c < headings.size(); ++c) {
-        book.WriteText(sheet, 0, c, headings[c]);
+    for (uint32_t c = 0; c < row.size(); ++c) {
+        book.WriteText(sheet, 0, c, template_->GetCellText(static_cast<int32_t>(c), 0));
         book.WriteText(sheet, 1, c, row[c]);
     }
     book.Close();
     return file.string();
 }
 
-TEST_F(ReductionViewTest, ImportSavesOnlyAfterContinue) {
+// "模板下载" writes the shipped template, filled and imported it is saved only after "继续导入";
+// the export then writes the month's reductions into the shipped export workbook, and an
+// exemptions-only month still gets its workbook.
+TEST_F(ReductionViewTest, TemplateFilledImportedAfterContinueAndExported) {
+    namespace fs = std::filesystem;
     Env.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                             &svclib::ExcelServiceClass);
+    const fs::path client = Env.Env.Platform().SubApps.front().RootPath;
+    const fs::path shipped = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+    for (const char* file : {"Help/zy/减免事项导入.xls", "Misc/Template/减免信息导出.xls"}) {
+        fs::create_directories((client / file).parent_path());
+        fs::copy_file(shipped / file, client / file, fs::copy_options::overwrite_existing);
+    }
+    auto agent = framework::GlobalVarsKjywrInfo();
+    agent->SetKJYWRMC(testsupport::TViewFixture::CompanyName);
+    agent->SetKJYWRBM(testsupport::TViewFixture::CompanyTaxNumber);
     auto view = OpenView();
-    const std::string file = FilledWorkbook(Env.Env.Platform().SubApps.front().RootPath);
+
+    Env.Env.UI().QueueText((client / "减免事项附表").string());
+    view->pcImportPopSelect(QStringLiteral("pmDownload"));
+    EXPECT_TRUE(Shown("导出成功。"));
+    const fs::path downloaded = workbook::XlsxFileName(client / "减免事项附表.xls");
+    ASSERT_TRUE(fs::is_regular_file(downloaded));
+    const std::string file = FilledTemplate(downloaded, client);
+
     const size_t before = StoredDetails().size();
     struct Case {
         const char* Name;
@@ -466,6 +492,37 @@ TEST_F(ReductionViewTest, ImportSavesOnlyAfterContinue) {
     }
     EXPECT_TRUE(Shown("导入成功"));
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
+
+    const auto exported = [&](const char* name) {
+        Env.Env.UI().Clear();
+        Env.Env.UI().QueueText((client / name).string());
+        view->btnExportClick();
+        EXPECT_TRUE(Shown("导出成功。")) << name;
+        auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+        EXPECT_TRUE(
+            excel->Open(workbook::XlsxFileName(client / (std::string(name) + ".xls")).string()))
+            << excel->GetLastError();
+        return excel->GetWorkbook()->GetSheet(0);
+    };
+    auto sheet = exported("减免信息");
+    EXPECT_EQ(
+        Env.Env.UI().Records().front().Text,
+        std::string(testsupport::TViewFixture::CompanyName) + "_2019年03月_综合所得减免事项附表")
+        << "the proposed name";
+    EXPECT_EQ(sheet->GetCellText(0, 1), "所属期：  2019年03月01日 至 2019年03月31日");
+    EXPECT_EQ(sheet->GetCellText(2, 2), testsupport::TViewFixture::CompanyName);
+    EXPECT_EQ(sheet->GetCellText(1, 5), "朱琳");
+    EXPECT_EQ(sheet->GetCellText(5, 5), "残疾减征");
+    EXPECT_EQ(sheet->GetCellText(7, 5), "123.45");
+    EXPECT_EQ(sheet->GetCellText(1, 6), "") << "陈静's reduction has no details yet";
+
+    // Exemptions only: the workbook with the month and no rows.
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET JMSE = 0");
+    view = OpenView();
+    ASSERT_EQ(view->VSTJS->topLevelItemCount(), 0);
+    sheet = exported("免税信息");
+    EXPECT_EQ(sheet->GetCellText(0, 1), "所属期：  2019年03月01日 至 2019年03月31日");
+    EXPECT_EQ(sheet->GetCellText(1, 5), "");
 }
 
 }  // namespace
