@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "codedict/f_InterLigentMatchDict.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
 #include "testing/BuildPaths.h"
+#include "testing/Workbook.h"
 
 // What an import needs in the client's folders: the shipped match dictionary and the import
 // templates; the matching dictionary's unit linked, which registers its class with the service.
@@ -28,19 +28,14 @@ inline void LayImportData(const std::filesystem::path& client) {
                       fs::copy_options::overwrite_existing);
 }
 
-using TSheet = std::vector<std::vector<std::string>>;
+using TSheet = testsupport::TSheet;
 
-// Writes the rows (empty texts stay blank) with the service library's workbook writer.
+// Writes the rows with the workbook service of the global variables.
 inline std::string WriteWorkbook(const TSheet& rows, const std::filesystem::path& path) {
-    auto excel = framework::GetGlobalVars()->GetExcelService();
-    excel->Close();
-    auto sheet = excel->GetCells();
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty())
-                sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
-    EXPECT_TRUE(excel->SaveToFile(path.string())) << excel->GetLastError();
-    excel->Close();
+    std::string error;
+    EXPECT_TRUE(testsupport::WriteWorkbook(*framework::GetGlobalVars()->GetExcelService(), rows,
+                                           path, error))
+        << error;
     return path.string();
 }
 
