@@ -37,6 +37,7 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
 #include "viewlib/panel/VornPanel.h"
+#include "withholdview/f_KTDKDJHintMgr.h"
 #include "withholdview/f_YKYJViewPublic.h"
 
 namespace payeeview {
@@ -80,6 +81,7 @@ TfrmNsrEditView::TfrmNsrEditView(QWidget* parent) : Tfrm_CustomedDlg(parent) {
 TfrmNsrEditView::~TfrmNsrEditView() {
     if (Preloader) Preloader->Join();
     Preloader.reset();
+    FHintMgr.reset();
     if (FRareFontLoaded)
         for (int id : FRareFontIds) QFontDatabase::removeApplicationFont(id);
 }
@@ -307,6 +309,12 @@ void TfrmNsrEditView::SetTabOrder(QWidget* container) {
 
 void TfrmNsrEditView::FormCreate() {
     FCheckClose = true;
+    FHintMgr = std::make_unique<withholdview::TKTDKDJHintMgr>(false);
+    try {
+        FIsCqwjr = framework::GetGlobalVars()->GetSysConfig()->GetIsCqwjr();
+    } catch (const std::exception& e) {
+        LogError("FormCreate", e);
+    }
     FAutoFixed = false;
     FRareFontLoaded = false;
     // The rare-character fonts lie in the installation's fonts folder.
@@ -338,6 +346,7 @@ void TfrmNsrEditView::InitView() {
             edtEdtXMZW->setEnabled(true);
         auto sys = framework::GetGlobalVars()->GetSysConfig();
         lbl_DH->setVisible(sys->GetCheckLXDH() || sys->GetOnlyCheckGYLXDH());
+        FHintMgr->ExchangeLabels("", this, true);
         labSPZ->setVisible(std::filesystem::exists(FRareFontFile));
         lblHJSZD->setVisible(!FIsForeign);
         vlcEdtHJSZD_SHENG->setVisible(!FIsForeign);
@@ -399,6 +408,14 @@ void TfrmNsrEditView::DoFormControlsInit() {
         pnlCRJ->setVisible(FIsForeign);
         cbbEdtCSD->ClearItems();
         for (const QString& n : WithPleaseSelect(countries)) cbbEdtCSD->AddItem(n);
+        if (FIsCqwjr) {
+            auto images = payeecore::CqwjrPzxxManager();
+            FZJXXItems = images->NewRyxxItem();
+            if (images->LoadObject(FNsrItem.Get(), FZJXXItems, "") == -1) {
+                ShowMessage(images->GetErrorInfo()->GetErrorMsg());
+                return;
+            }
+        }
         if (QFontDatabase::families().contains(QStringLiteral("KaiXinSong")))
             edtEdtXM->setFont(QFont(QStringLiteral("KaiXinSong")));
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "payeecore/api/f_CqwjrPzxxIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_NsrViewRules.h"
 #include "viewlib/forms/DlgBase.h"
@@ -26,6 +27,10 @@ class TUlvEdit;
 class TVertListControl;
 class TktXPTolvikDateEdit;
 }  // namespace viewlib
+
+namespace withholdview {
+class TKTDKDJHintMgr;
+}
 
 namespace payeeview {
 
@@ -52,6 +57,11 @@ public:
     bool FRareFontLoaded = false;
     // The application-font ids of the two rare-character fonts while they are loaded.
     std::vector<int> FRareFontIds;
+    // The labels' help texts; the application's tool tips are balloons while it lives.
+    std::unique_ptr<withholdview::TKTDKDJHintMgr> FHintMgr;
+    // The person's certificate images, loaded when the setting "IsCqwjr" is on (taken at creation).
+    bool FIsCqwjr = false;
+    rtl::Ref<payeecore::ICqwjrRyxxItem> FZJXXItems;
     // Opens a URL in the desktop's browser (replaced in tests).
     std::function<void(const std::string&)> OpenUrl;
 

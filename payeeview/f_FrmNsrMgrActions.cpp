@@ -2,13 +2,17 @@
 // exporting, the template, submitting and the feedback, and passing on to the report fill.
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
 
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
@@ -18,6 +22,7 @@
 #include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridModel.h"
@@ -70,6 +75,48 @@ bool OnlineMode() {
     ShowMessage(MediaModeText);
     return false;
 }
+
+// The page the import's result window lies on: the whole view, hidden with the window.
+class TImportPage : public QWidget {
+public:
+    explicit TImportPage(QWidget* view) : QWidget(view) {
+        setObjectName("pnlImport");
+        setAutoFillBackground(true);
+        setGeometry(view->rect());
+        view->installEventFilter(this);
+        hide();
+    }
+    // Shown over the view while `window` is.
+    void Hold(QWidget* window) {
+        window->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent()) {
+            if (e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        } else if (e->type() == QEvent::Hide && static_cast<QWidget*>(watched)->isHidden()) {
+            // Closed itself (not hidden along with the view).
+            hide();
+        }
+        return false;
+    }
+};
+
+// Controls that start a request are off while one runs (the progress view pumps events).
+class TBusyMenu {
+public:
+    explicit TBusyMenu(QWidget* menu) : FMenu(menu) { FMenu->setEnabled(false); }
+    ~TBusyMenu() { FMenu->setEnabled(true); }
+    TBusyMenu(const TBusyMenu&) = delete;
+    TBusyMenu& operator=(const TBusyMenu&) = delete;
+
+private:
+    QWidget* FMenu;
+};
 
 }  // namespace
 
@@ -208,6 +255,128 @@ void TfrmNsrMgrView::DownloadTemplate() {
         if (!ec) ShowMessage("人员信息模板下载成功！");
     } catch (const std::exception& e) {
         LogError("N_ModuleDownloadClick", e);
+    }
+}
+
+std::string TfrmNsrMgrView::SelectImportFile() {
+    const std::string file = framework::GlobalVarsUIService()->SelectOpenFile(
+        "导入Excel文件", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx", "");
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
+    return file;
+}
+
+void TfrmNsrMgrView::DoImportExcel() {
+    try {
+        const std::string file = SelectImportFile();
+        if (file.empty()) return;
+        if (!pnlImport) pnlImport = new TImportPage(this);
+        if (!ImportFlow.Import) {
+            ImportFlow = withholdview::import::PersonImportFlow(pnlImport, NsrManager.Get());
+            ImportFlow.TemplateFile = TemplateFile;
+            ImportFlow.OnSubmit = [this](framework::IItems* succeeded, int& result) {
+                SaveImportedPersons(succeeded, result);
+            };
+            ImportFlow.OnReCheck = [this](const std::string& name, framework::IItems* succeeded,
+                                          framework::IItems* failed,
+                                          withholdview::import::TExcelColumnInfoRecs& records,
+                                          int& result) {
+                RecheckImport(name, succeeded, failed, records, result);
+            };
+            ImportFlow.OnExport = [this](framework::IItems* failed,
+                                         framework::IColumnInfos* columns, int& result) {
+                ExportImportErrors(failed, columns, result);
+            };
+        }
+        bool shown = false;
+        {
+            TBusyMenu busy(pnlMenu);
+            shown = withholdview::import::RunExcelImport(ImportFlow, file);
+        }
+        if (shown && ImportFlow.Window)
+            static_cast<TImportPage*>(pnlImport)->Hold(ImportFlow.Window);
+    } catch (const std::exception& e) {
+        LogError("DoImportExcel", e);
+    }
+}
+
+void TfrmNsrMgrView::SaveImportedPersons(framework::IItems* succeeded, int& result) {
+    result = -1;
+    try {
+        rtl::Ref<payeecore::INsrItems> persons = rtl::Query<payeecore::INsrItems>(succeeded);
+        if (!persons) return;
+        // From the last row up: of two rows with one document, the later one is kept.
+        rtl::Ref<payeecore::INsrItems> list = NsrManager->NewNsrItems();
+        list->SetHashEnabled(false);
+        std::set<std::pair<std::string, std::string>> documents;
+        for (int32_t i = persons->GetCount() - 1; i >= 0; --i) {
+            rtl::Ref<payeecore::INsrItem> p = persons->GetNsrItem(i);
+            if (documents.insert({p->GetZZLX(), p->GetZZHM()}).second) list->AddNsr(p);
+        }
+        TBusyMenu busy(pnlMenu);
+        result = NsrManager->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, Progress().Get());
+        if (result == -1) {
+            viewlib::ShowResultInfo(QStringLiteral("保存结果"), NsrManager->GetErrorInfo().Get(),
+                                    QStringLiteral("关闭"));
+            return;
+        }
+        // The saved persons (the earlier row of a document was not saved).
+        rtl::Ref<payeecore::INsrItems> work = NsrManager->GetWorkNsrItems();
+        for (int32_t i = list->GetCount() - 1; i >= 0; --i) work->AddNsr(list->GetNsrItem(i));
+        const int32_t home = NsrManager->GetImportZGJCount();
+        const int32_t abroad = NsrManager->GetImportWJRCount();
+        if (home > 0 && abroad == 0)
+            btnChineseClick();
+        else if (abroad > 0 && home == 0)
+            btnForeignerClick();
+        else
+            LoadData(true);
+        ShowCounts();
+        persons->Clear();
+    } catch (const std::exception& e) {
+        LogError("SaveImportedPersons", e);
+        result = -1;
+    }
+}
+
+void TfrmNsrMgrView::RecheckImport(const std::string& file, framework::IItems* succeeded,
+                                   framework::IItems* failed,
+                                   withholdview::import::TExcelColumnInfoRecs& records,
+                                   int& result) {
+    result = -1;
+    try {
+        TBusyMenu busy(pnlMenu);
+        result = NsrManager->ImportExcelObjects(
+            file, rtl::Query<payeecore::INsrItems>(succeeded).Get(), Progress().Get(), records,
+            true, rtl::Query<payeecore::INsrItems>(failed).Get());
+        if (result == -1)
+            viewlib::ShowResultInfo(QStringLiteral("导入纳税人信息"),
+                                    NsrManager->GetErrorInfo().Get(), QStringLiteral("关闭"));
+    } catch (const std::exception& e) {
+        LogError("RecheckImport", e);
+        result = -1;
+    }
+}
+
+void TfrmNsrMgrView::ExportImportErrors(framework::IItems* failed, framework::IColumnInfos* columns,
+                                        int& /*result*/) {
+    try {
+        auto agent = framework::GlobalVarsKjywrInfo();
+        const std::string proposed =
+            rtl::Format("人员信息错误数据_%s_%s(%s)",
+                        {framework::GlobalVarsSystemBusinessInfo()->GetSDYF(),
+                         agent ? agent->GetKJYWRMC() : "", agent ? agent->GetKJYWRBM() : ""});
+        const std::string chosen = framework::GlobalVarsUIService()->SelectSaveFile(
+            "导出纳税人信息", XlsFilter, proposed);
+        if (rtl::Trim(chosen).empty()) return;
+        const std::string target = WithExtension(chosen, ".xls");
+        if (!TargetAccepted(target) || ShowInUse(target)) return;
+        NsrManager->ExportExcelObjects(target, rtl::Query<payeecore::INsrItems>(failed).Get(),
+                                       Progress().Get(), columns);
+        viewlib::ShowResultInfo(QStringLiteral("导出结果"), NsrManager->GetErrorInfo().Get(),
+                                QStringLiteral("关闭"));
+    } catch (const std::exception& e) {
+        LogError("ExportImportErrors", e);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "payeeview/f_PayeeViewPublic.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "rtl/Exceptions.h"
+#include "shellview/forms/KTDKDJHint.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/PopControl.h"
@@ -349,9 +350,10 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
     // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N_ImportFile, N12})
+    for (QAction* a : {N12})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
     connect(NYCSFZ, &QAction::triggered, this, [this] { NYCSFZClick(); });
+    connect(N_ImportFile, &QAction::triggered, this, [this] { DoImportExcel(); });
     connect(N6, &QAction::triggered, this, [this] {
         if (BatchModifyNSR(SelectedPersons())) LoadData(false);
         ShowCounts();
@@ -405,11 +407,22 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
 TfrmNsrMgrView::~TfrmNsrMgrView() {
     GridViewer.reset();
     NsrManager = nullptr;
+    shellview::forms::UseCustomHint(false);
+}
+
+int TfrmNsrMgrView::RunEditor(payeecore::INsrItem* person, int mode) {
+    // The editor's hint manager switches the balloons itself; the view's come back afterwards.
+    shellview::forms::UseCustomHint(false);
+    struct TBalloonsBack {
+        ~TBalloonsBack() { shellview::forms::UseCustomHint(true); }
+    } back;
+    return EditPerson ? EditPerson(person, mode) : 0;
 }
 
 void TfrmNsrMgrView::FormCreate() {
     Guard("FormCreate", [&] {
         NsrManager = GetTaxNsrManager();
+        shellview::forms::UseCustomHint(true);
         AutoCreateVST();
         LayoutMenuHeight();
         if (NsrManager) NsrManager->GetQueryCondition()->SetOption5(0);
@@ -1087,7 +1100,7 @@ std::vector<payeecore::INsrItem*> TfrmNsrMgrView::SelectedPersons() {
 
 void TfrmNsrMgrView::AddNSR() {
     try {
-        const int result = EditPerson ? EditPerson(nullptr, 0) : 0;
+        const int result = RunEditor(nullptr, 0);
         if (result == 1) LoadData(true);
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TfrmNsrMgrView.btnAddClick]") + e.what());
@@ -1110,7 +1123,7 @@ void TfrmNsrMgrView::ModifyNSR() {
         }
         const int row = GridViewer->FirstSelectedRow();
         rtl::Ref<payeecore::INsrItem> person(selected.front());
-        const int result = EditPerson ? EditPerson(person.Get(), 1) : 0;
+        const int result = RunEditor(person.Get(), 1);
         if (row >= 0) GridViewer->SelectRows({row});
         if (result == 1) LoadData(true);
     } catch (const std::exception& e) {

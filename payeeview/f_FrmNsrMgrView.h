@@ -11,6 +11,7 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridViewer.h"
+#include "withholdview/import/f_ImportFlow.h"
 
 class QAction;
 class QCheckBox;
@@ -160,6 +161,8 @@ public:
     // --- actions
     void AddNSR();
     void ModifyNSR();
+    // EditPerson with the view's balloon hints off while the editor is open.
+    int RunEditor(payeecore::INsrItem* person, int mode);
     // Refreshes the verification states of the month's persons under verification, once a day.
     void GetIdentityVerifyResult();
     void DeleteNSR();
@@ -175,6 +178,20 @@ public:
     void SubmitPersons();
     void FetchFeedback();
     void OpenReportFill();
+    // --- the workbook import of persons
+    void DoImportExcel();
+    // The chosen workbook; empty when none was chosen or it does not exist.
+    std::string SelectImportFile();
+    // The result window's submit, re-check and failure export.
+    void SaveImportedPersons(framework::IItems* succeeded, int& result);
+    void RecheckImport(const std::string& file, framework::IItems* succeeded,
+                       framework::IItems* failed,
+                       withholdview::import::TExcelColumnInfoRecs& records, int& result);
+    void ExportImportErrors(framework::IItems* failed, framework::IColumnInfos* columns,
+                            int& result);
+    // The last import's mapping and its result window (shown over the view, on pnlImport).
+    withholdview::import::TImportFlow ImportFlow;
+    QWidget* pnlImport = nullptr;
     // Copies the persons of the older client after the question ("同步人员").
     void SyncClerks();
     // The export flags of the manager's columns before an export, by property name.

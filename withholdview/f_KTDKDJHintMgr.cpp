@@ -5,6 +5,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "rtl/Text.h"
+#include "shellview/forms/KTDKDJHint.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/controls/SpeedButton.h"
 
@@ -78,14 +79,18 @@ QString HintPropName(const QString& name, const QString& caption, const QString&
 TKTDKDJHintMgr::TKTDKDJHintMgr(bool noCustomHint, TLookup lookup)
     : NoCustomHint(noCustomHint), FLookup(std::move(lookup)) {
     if (!FLookup) {
+        // Without the follow-help dictionary the labels keep no hint.
         FLookup = [](const std::string& key, const std::string& section) {
-            return framework::GetCodeDictService()->GetFollowHelpCodeDict()->HintByPropName(
-                key, section);
+            auto dict = framework::GetCodeDictService()->GetFollowHelpCodeDict();
+            return dict ? dict->HintByPropName(key, section) : std::string();
         };
     }
+    if (!NoCustomHint) shellview::forms::UseCustomHint(true);
 }
 
-TKTDKDJHintMgr::~TKTDKDJHintMgr() = default;
+TKTDKDJHintMgr::~TKTDKDJHintMgr() {
+    if (!NoCustomHint) shellview::forms::UseCustomHint(false);
+}
 
 std::string TKTDKDJHintMgr::HintOf(const std::string& key) const {
     std::string hint = FLookup(key, Section);

@@ -19,7 +19,8 @@ std::string InitialsKey(const QString& propName);
 // "img_").
 QString HintPropName(const QString& name, const QString& caption, const QString& prefix);
 
-// The manager. `lookup` answers the dictionary's hint of (key, section); the default reads the
+// The manager; without `noCustomHint` the application's tool tips are balloons while it lives.
+// `lookup` answers the dictionary's hint of (key, section); the default reads the
 // follow-help dictionary of the code-dictionary service.
 class TKTDKDJHintMgr {
 public:

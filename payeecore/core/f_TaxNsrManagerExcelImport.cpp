@@ -173,6 +173,9 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
         view->SetMax(static_cast<int32_t>(rows.size()));
+        // Rows read per kind, rejected ones included: the caller's choice of tab follows them.
+        FImportZGJCount = 0;
+        FImportWJRCount = 0;
         for (size_t n = 0; n < rows.size(); ++n) {
             const int32_t row = rows[n];
             view->SetPosition(static_cast<int32_t>(n) + 1);
@@ -198,6 +201,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 }
                 const bool sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
                 person->SetSFJWRY(sfjwry);
+                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
                 registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
                 if (registered) {
                     const std::string zzhm = person->GetZZHM();

@@ -2,6 +2,7 @@
 // the real person manager, and the editor driven through its controls.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "rtl/Format.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
 #include "svclib/IHttpClient.h"
@@ -26,6 +28,7 @@
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
 #include "payeeview/f_PayeeViewPublic.h"
+#include "shellview/forms/KTDKDJHint.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "payeeview/f_VertListPreload.h"
@@ -59,6 +62,8 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
+#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
 
 namespace payeeview {
 namespace {
@@ -571,12 +576,20 @@ public:
     std::string GetProvincesNameList() override { return "北京市\r\n上海市\r\n"; }
 };
 
-// The loaded dictionaries with the address tree.
-class TDictsWithAddresses : public payeecore::testenv::TLoadedCodeDictService {
+// The loaded dictionaries with the address tree and the help texts.
+class TDictsWithAddresses : public testing::TDictsWithHelp {
 public:
     rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FTree; }
+    rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FCountries; }
 
 private:
+    // China and the three areas the document kinds treat apart, beside two other countries.
+    rtl::Ref<codedict::IGJDQCodeDict> FCountries =
+        rtl::MakeRef<payeecore::testenv::TRowsDict<codedict::TGJDQCodeDict>>(
+            std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                {"156", "中华人民共和国", "中国"}, {"840", "美利坚合众国", "美国"},
+                {"344", "中国香港", "香港"}, {"446", "中国澳门", "澳门"},
+                {"158", "中国台湾", "台湾"}, {"392", "日本", "日本"}});
     rtl::Ref<codedict::IJZDZCodeDict> FTree =
         rtl::Query<codedict::IJZDZCodeDict>(rtl::MakeRef<TTwoProvinces>());
 };
@@ -869,6 +882,174 @@ TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
     EXPECT_EQ(Persons.Submissions().size(), 1u);
 }
 
+// Workbooks of persons in the shipped template's columns, imported through the view.
+class ImportTest : public ActionsTest {
+protected:
+    using TPerson = testing::TPersonWorkbooks::TPerson;
+    void SetUp() override {
+        ActionsTest::SetUp();
+        Books = std::make_unique<testing::TPersonWorkbooks>(Folder);
+    }
+    std::string Workbook(const std::vector<TPerson>& persons, const std::string& name) {
+        return Books->Write(persons, name);
+    }
+    static std::string Id(const std::string& first17) {
+        return testing::TPersonWorkbooks::Id(first17);
+    }
+    static TPerson Home(const std::string& name, const std::string& id) {
+        return testing::TPersonWorkbooks::Home(name, id);
+    }
+    static TPerson Abroad(const std::string& name, const std::string& passport) {
+        return testing::TPersonWorkbooks::Abroad(name, passport);
+    }
+    // Chooses `file` in the open dialog and runs the import.
+    void Import(TfrmNsrMgrView& view, const std::string& file) {
+        Env.UI().QueueText(file);
+        view.N_ImportFile->trigger();
+    }
+    std::string Stored(const std::string& zzhm) {
+        return Env.Text("SELECT group_concat(XM) FROM NSRJCXXZB WHERE ZZHM = '" + zzhm + "'");
+    }
+    static std::string FirstError(withholdview::import::TfrmYKYJShowExcelContent& w) {
+        const auto& rows = w.FailureViewer()->DataList;
+        return rows.empty() ? std::string("(none)") : rows[0]->GetPropTextByName("ErrorMsg");
+    }
+
+    std::filesystem::path Folder = Env.Platform().SubApps.front().RootPath;
+    std::unique_ptr<testing::TPersonWorkbooks> Books;
+};
+
+TEST_F(ImportTest, SavedPersonsSwitchTheTabByTheirKinds) {
+    auto view = OpenView();
+    // Nothing chosen, or a file that is not there: nothing happens.
+    view->N_ImportFile->trigger();
+    Import(*view, (Folder / "none.xlsx").string());
+    EXPECT_FALSE(view->ImportFlow.Window);
+    // Other columns open the mapping dialog; meanwhile the view starts nothing else.
+    bool menuOn = true, mapping = false;
+    Modal.Answer = [&](QDialog& d) {
+        mapping = dynamic_cast<withholdview::import::TfrmImportExcelRole*>(&d) != nullptr;
+        menuOn = view->pnlMenu->isEnabled();
+        d.reject();
+        return 0;
+    };
+    Import(*view, withholdview::import::testenv::WriteWorkbook(
+                      {{"姓名", "身份证号", "电话"}, {"王伟", Id("31011519880102001"), "13900139000"}},
+                      Folder / "other.xlsx"));
+    EXPECT_TRUE(mapping);
+    EXPECT_FALSE(menuOn);
+    EXPECT_TRUE(view->pnlMenu->isEnabled());
+    EXPECT_FALSE(view->ImportFlow.Window);
+    Modal.Answer = {};
+    Modal.Shown.clear();
+    const std::string id1 = Id("31011519880102001"), id2 = Id("31011519900315002");
+    const std::string passport = "E98765432", passport2 = "E98765433";
+    struct Case {
+        const char* Name;
+        std::vector<TPerson> Persons;
+        int TabBefore, TabAfter;
+        int Correct;
+        // Document, stored name.
+        std::vector<std::pair<std::string, std::string>> Stored;
+        // The names the tab shows afterwards.
+        std::vector<std::string> Listed;
+    };
+    const Case cases[] = {
+        // Two rows of one document: the later one is saved.
+        {"home only", {Home("王小明", id1), Home("王晓明", id1), Home("李芳", id2)}, 1, 0, 3,
+         {{id1, "王晓明"}, {id2, "李芳"}}, {"王晓明", "李芳"}},
+        {"abroad only", {Abroad("John Smith", passport)}, 0, 1, 1, {{passport, "John Smith"}},
+         {"John Smith"}},
+        // Both kinds: the abroad tab stays and is loaded again.
+        {"mixed", {Home("王晓明", id1), Abroad("Anna Berg", passport2)}, 1, 1, 2,
+         {{id1, "王晓明"}, {passport2, "Anna Berg"}}, {"John Smith", "Anna Berg"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (view->ForeignTab != c.TabBefore)
+            c.TabBefore == 0 ? view->btnChineseClick() : view->btnForeignerClick();
+        Import(*view, Workbook(c.Persons, "persons" + std::to_string(++n) + ".xlsx"));
+        auto* window = view->ImportFlow.Window.data();
+        ASSERT_TRUE(window);
+        // The standard template needs no mapping dialog.
+        EXPECT_TRUE(Modal.Shown.empty());
+        EXPECT_TRUE(view->pnlImport->isVisible());
+        // The host's page switch hides and shows the view: the result stays over it.
+        view->hide();
+        view->show();
+        EXPECT_TRUE(view->pnlImport->isVisible());
+        EXPECT_TRUE(view->pnlMenu->isEnabled());
+        EXPECT_EQ(window->lblTitle->text(),
+                  QString("共读取【%1】条信息,其中【%2】信息正确,【%3】条信息有误")
+                      .arg(c.Persons.size())
+                      .arg(c.Correct)
+                      .arg(int(c.Persons.size()) - c.Correct))
+            << FirstError(*window);
+        window->btnSaveData->click();
+        EXPECT_TRUE(window->Submitted()) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(view->ForeignTab, c.TabAfter);
+        for (const auto& [document, name] : c.Stored)
+            EXPECT_EQ(Stored(document), name) << document;
+        for (const std::string& name : c.Listed) EXPECT_GE(RowOf(*view, name), 0) << name;
+        EXPECT_LT(RowOf(*view, "王小明"), 0);
+        // "完成" closes the window and the view is seen again.
+        window->btnFinish->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(view->pnlImport->isVisible());
+    }
+}
+
+TEST_F(ImportTest, FaultyRowsAreRecheckedAndExported) {
+    auto view = OpenView();
+    const std::string good = Id("31011519880102001");
+    std::string bad = Id("31011519900315002");
+    bad[16] = bad[16] == '9' ? '8' : char(bad[16] + 1);  // a wrong check character
+    const std::string file = Workbook({Home("王晓明", good), Home("李芳", bad)}, "faulty.xlsx");
+    Import(*view, file);
+    auto* window = view->ImportFlow.Window.data();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【2】条信息,其中【1】信息正确,【1】条信息有误"));
+    EXPECT_TRUE(window->ShowingFailures());
+    // The faulty rows go to a workbook of the user's choice.
+    const std::string target = (Folder / "errors").string();
+    Env.UI().QueueText(target);
+    window->btnExportExcel->click();
+    const auto& records = Env.UI().Records();
+    auto dialog = std::find_if(records.rbegin(), records.rend(), [](const auto& r) {
+        return r.What == svclib::TScriptedUIService::Call::SelectSaveFile;
+    });
+    ASSERT_NE(dialog, records.rend());
+    EXPECT_EQ(dialog->Caption, "导出纳税人信息");
+    EXPECT_EQ(dialog->Filter, "导出EXCEL文件（*.xls）|*.xls");
+    auto agent = framework::GetGlobalVars()->GetKjywrInfo();
+    EXPECT_EQ(dialog->Text, "人员信息错误数据_201903_" + agent->GetKJYWRMC() + "(" +
+                                agent->GetKJYWRBM() + ")");
+    EXPECT_TRUE(Shown("成功导出1条信息。")) << ::testing::PrintToString(Messages());
+    bool written = false;
+    for (const auto& f : std::filesystem::directory_iterator(Folder))
+        if (f.path().filename().string().rfind("errors.xls", 0) == 0) {
+            written = true;
+            // Persons' data: for the owner only.
+            EXPECT_EQ(f.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    EXPECT_TRUE(written);
+    // No workbook any more: the re-check shows the manager's reason.
+    std::ofstream(file, std::ios::trunc) << "no workbook";
+    const size_t before = Messages().size();
+    window->btnReLoad->click();
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), payeecore::TaxNsrManager()->GetErrorInfo()->GetErrorMsg());
+    EXPECT_TRUE(window->ShowingFailures());
+    // Corrected in the file and checked again: both rows are correct.
+    Workbook({Home("王晓明", good), Home("李芳", Id(bad.substr(0, 17)))}, "faulty.xlsx");
+    window->btnReLoad->click();
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【2】条信息,其中【2】信息正确,【0】条信息有误"));
+}
+
 // 25000 persons waiting go in three requests of 10000, 10000 and 5000.
 TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
@@ -919,6 +1100,26 @@ public:
     int Seen = 0;
 };
 
+// The view's tool tips are balloons; while the editor is open the view's switch is off, and it
+// is on again afterwards, whatever the editor answered.
+TEST_F(PersonViewTest, BalloonHintsAreOffWhileTheEditorIsOpen) {
+    {
+        auto view = OpenView();
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+        std::vector<bool> during;
+        view->EditPerson = [&](payeecore::INsrItem*, int mode) {
+            during.push_back(shellview::forms::CustomHintOn());
+            return mode;
+        };
+        view->btnAdd->click();
+        view->GridViewer->SelectRows({0});
+        view->miModify->trigger();
+        EXPECT_EQ(during, (std::vector<bool>{false, false}));
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+    }
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+}
+
 TEST_F(PersonViewTest, NextStepOpensTheReportFillUnlessTheCloseQueryRefuses) {
     auto view = OpenView();
     TRefuseClose filter;
@@ -958,8 +1159,9 @@ protected:
     }
     int Open(payeecore::INsrItem* person, int mode,
              std::function<int(TfrmNsrEditView&)> edit) {
-        Modal.Answer = [edit](QDialog& d) {
+        Modal.Answer = [this, edit](QDialog& d) {
             auto& dialog = dynamic_cast<TfrmNsrEditView&>(d);
+            if (Cqwjr) dialog.FIsCqwjr = true;
             dialog.show();
             dialog.tmrSetDataTimer();
             // The title-bar close waits for the address lists.
@@ -986,7 +1188,84 @@ protected:
     }
     // Leaves a control as the user does.
     static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
+    // The setting "IsCqwjr" as the opened editors take it.
+    bool Cqwjr = false;
 };
+
+// The caption label of a cell.
+QLabel* Caption(QWidget& form, const char* text) {
+    for (QLabel* l : form.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(text)) return l;
+    return nullptr;
+}
+
+TEST_F(EditorTest, LabelHintsAsBalloonsWhileTheEditorIsOpen) {
+    Init();
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        EXPECT_TRUE(shellview::forms::CustomHintOn());
+        QLabel* name = Caption(d, "姓名");
+        QLabel* number = Caption(d, "证照号码");
+        QLabel* education = Caption(d, "学历");
+        EXPECT_EQ(name->toolTip(), QStringLiteral("填写证件上的姓名。"));
+        EXPECT_EQ(number->toolTip(), QStringLiteral("填写证件上的号码。"));
+        // The star of 姓名 is named after its field: the same text.
+        EXPECT_EQ(d.findChild<QLabel*>("lbl_XM")->toolTip(), name->toolTip());
+        // No text in the dictionary: no hint, the hand pointer all the same.
+        EXPECT_TRUE(education->toolTip().isEmpty());
+        EXPECT_EQ(education->cursor().shape(), Qt::PointingHandCursor);
+        // Resting the mouse on a caption shows the balloon window, not the plain tool tip.
+        const QPoint at = number->mapToGlobal(QPoint(4, 4));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), at);
+        QApplication::sendEvent(number, &tip);
+        auto* balloon = shellview::forms::ApplicationHint();
+        EXPECT_TRUE(balloon && balloon->isVisible());
+        EXPECT_EQ(balloon->Text().Metrics().Lines.size(), 1u);
+        d.FCheckClose = false;
+        return 0;
+    });
+    // Closed: the plain tool tips are back.
+    EXPECT_FALSE(shellview::forms::CustomHintOn());
+    EXPECT_EQ(shellview::forms::ApplicationHint(), nullptr);
+}
+
+TEST_F(EditorTest, CertificateListIsLoadedWhenTheSettingIsOn) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.Exec("INSERT INTO CQWJR_RYPZXXB (NSRID, PZXX) VALUES ('" + persons[0].NSRID +
+             "', '{\"PzxxLb\":[{\"FileName\":\"护照首页.jpg\",\"WJDX\":\"215.34kb\","
+             "\"SCZT\":\"1\",\"SCSJ\":\"2019-03-01\"}]}')");
+    Init();
+    auto month = payeecore::TaxNsrManager()->GetNsrItems();
+    auto person = month->GetNsrItem(month->IndexOfNsrID(persons[0].NSRID));
+    // Off (the shipped value): nothing is loaded.
+    Open(person.Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_FALSE(d.FIsCqwjr);
+        EXPECT_FALSE(d.FZJXXItems);
+        return 0;
+    });
+    Cqwjr = true;
+    Open(person.Get(), 1, [&](TfrmNsrEditView& d) {
+        EXPECT_TRUE(d.FZJXXItems);
+        if (!d.FZJXXItems) return 0;
+        EXPECT_EQ(d.FZJXXItems->GetNsrID(), persons[0].NSRID);
+        auto files = d.FZJXXItems->GetPzxxItems();
+        EXPECT_EQ(files->GetCount(), 1);
+        if (files->GetCount() == 1)
+            EXPECT_EQ(files->GetPzxxItem(0)->GetFileName(), "护照首页.jpg");
+        return 0;
+    });
+    // A failing load shows the manager's message; the editor still opens.
+    Env.Exec("DROP TABLE CQWJR_RYPZXXB");
+    const size_t before = Messages().size();
+    Open(person.Get(), 1, [](TfrmNsrEditView& d) {
+        EXPECT_TRUE(d.isVisible());
+        return 0;
+    });
+    const std::string reason = payeecore::CqwjrPzxxManager()->GetErrorInfo()->GetErrorMsg();
+    EXPECT_FALSE(reason.empty());
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), reason);
+}
 
 TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     Init();
@@ -1106,6 +1385,146 @@ TEST_F(EditorTest, AbroadLayoutFollowsTheDocumentKind) {
         d.FCheckClose = false;
         return 0;
     });
+}
+
+// Closing with changes: "保存" saves and closes with 1, "不保存" closes and stores nothing,
+// "取消" keeps the dialog open.
+TEST_F(EditorTest, CloseQuestionHasThreeAnswers) {
+    Init();
+    struct Case {
+        int Answer;
+        bool Closes;
+        int Result;
+        bool Stored;
+    };
+    const Case cases[] = {{1, true, 1, true}, {2, true, 0, false}, {3, false, 0, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        const std::string first17 = "11010119850601" + rtl::Format("%03d", {++n * 10});
+        const std::string id = first17 + testsupport::IdCheckChar(first17);
+        bool closes = false;
+        const int result = Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            d.edtEdtXM->setText(QStringLiteral("孙丽华"));
+            d.edtEdtZZHM->setText(QString::fromStdString(id));
+            Leave(d, d.edtEdtZZHM);
+            d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+            d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+            d.edtEdtLXDH->setText("13912345678");
+            Env.UI().QueueResult(c.Answer);
+            closes = d.FormCloseQuery();
+            d.FCheckClose = false;
+            return d.result();
+        });
+        const auto& records = Env.UI().Records();
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const auto& r) {
+            return r.What == svclib::TScriptedUIService::Call::AskThree &&
+                   r.Text == "您的数据尚未保存,是否保存?";
+        }));
+        Env.UI().Clear();
+        EXPECT_EQ(closes, c.Closes);
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + id + "'"),
+                  c.Stored ? "1" : "0");
+    }
+}
+
+// The nationality choices per document kind abroad.
+TEST_F(EditorTest, NationalityChoicesFollowTheDocumentKindAbroad) {
+    Init();
+    payeecore::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    Open(nullptr, 0, [](TfrmNsrEditView& d) {
+        auto gjdq = CodeDicts()->GetGJDQCodeDict();
+        auto name = [&](const std::string& code) {
+            return QString::fromStdString(gjdq->GetNameByCode(code));
+        };
+        const QString please = QString::fromUtf8(PleaseSelectText);
+        QStringList all{please};
+        for (const QString& n : QString::fromStdString(gjdq->GetNamesText()).split("\r\n"))
+            if (!n.isEmpty()) all << n;
+        const QStringList special{name(gjdq->GetChinaCode()), name(gjdq->GetTaiwanCode()),
+                                  name(gjdq->GetHongKongCode()), name(gjdq->GetMacaoCode())};
+        EXPECT_EQ(special, (QStringList{QStringLiteral("中华人民共和国"), QStringLiteral("中国台湾"),
+                                        QStringLiteral("中国香港"), QStringLiteral("中国澳门")}));
+        QStringList notSpecial;
+        for (const QString& n : all)
+            if (!special.contains(n)) notSpecial << n;
+        const std::pair<const char*, QStringList> cases[] = {
+            {"港澳居民来往内地通行证",
+             {please, name(gjdq->GetHongKongCode()), name(gjdq->GetMacaoCode())}},
+            {"外国护照", notSpecial},
+            {"外国人工作许可证（A类）", all},
+        };
+        for (const auto& [kind, expected] : cases) {
+            SCOPED_TRACE(kind);
+            d.cbbEdtZZLX->setCurrentText(QString::fromUtf8(kind));
+            QStringList shown;
+            for (int i = 0; i < d.cbbEdtGJ->Choices().Count(); ++i)
+                shown << d.cbbEdtGJ->Choices().Text(i);
+            EXPECT_EQ(shown, expected);
+        }
+        d.FCheckClose = false;
+        return 0;
+    });
+}
+
+// An other document whose number does not look like its kind asks before saving; "否" saves
+// nothing.
+TEST_F(EditorTest, OtherDocumentNumbersAreQuestioned) {
+    Init();
+    payeecore::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
+    auto residence = [](const std::string& first17) {
+        return first17 + testsupport::IdCheckChar(first17);
+    };
+    struct Case {
+        const char* Kind;
+        std::string Number;
+        const char* Country;
+        const char* Other;
+        const char* OtherNumber;
+        const char* Question;
+    };
+    const Case cases[] = {
+        {"台湾居民居住证", residence("83000019900101001"), "中国台湾", "台湾居民来往大陆通行证",
+         "1234567", "[台湾居民来往大陆通行证]的号码只能为8位数字，是否确认无误？"},
+        {"港澳居民居住证", residence("81000019900101002"), "中国香港", "港澳居民来往内地通行证",
+         "H1234567", "[港澳居民来往内地通行证]的号码只能为9位数字和字母混和，是否确认无误？"},
+        {"台湾居民来往大陆通行证", "12345678", "中国台湾", "台湾居民居住证",
+         "83000019900101001", "[台湾居民居住证]的号码只能为18位数字，是否确认无误？"},
+        {"外国护照", "E12345678", "美利坚合众国", "外国人永久居留身份证", "USA12345678901",
+         "[外国人永久居留身份证]的号码只能为15位数字和字母混和，是否确认无误？"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Env.UI().Clear();
+        bool saved = true;
+        Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            d.cbbEdtZZLX->setCurrentText(QString::fromUtf8(c.Kind));
+            d.edtEdtXM->setText(QStringLiteral("Chen Mei"));
+            d.edtEdtZZHM->setText(QString::fromStdString(c.Number));
+            if (d.cbbEdtGJ->isEnabled()) d.cbbEdtGJ->SetText(QString::fromUtf8(c.Country));
+            d.cbbEdtXB->setCurrentText(QStringLiteral("女"));
+            d.dtpEdtCSNY->SetDate(QDate(1990, 1, 1));
+            d.cbbEdtCSD->SetText(QString::fromUtf8(c.Country));
+            d.cbbEdtQTZZLX->setCurrentText(QString::fromUtf8(c.Other));
+            d.edtEdtQTZZHM->setText(QString::fromUtf8(c.OtherNumber));
+            d.dtpEdtSCRJSJ->SetDate(QDate(2018, 1, 2));
+            d.dtpEdtYJLJSJ->SetDate(QDate(2025, 12, 31));
+            d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+            d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+            d.edtEdtLXDH->setText("13912345678");
+            saved = d.DoSave();
+            d.FCheckClose = false;
+            return 0;
+        });
+        const auto& records = Env.UI().Records();
+        const bool asked = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+            return r.What == svclib::TScriptedUIService::Call::Confirm && r.Text == c.Question;
+        });
+        EXPECT_TRUE(asked) << ::testing::PrintToString(Messages());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + c.Number + "'"), "0");
+    }
 }
 
 TEST(AddressPreloadTest, EmptyAnswerStaysUnmarkedAndNoHandlerIsLeftAlone) {

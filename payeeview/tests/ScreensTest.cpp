@@ -1,8 +1,10 @@
 // Renders the person view (both tabs with the search open), its notice and the person editor (at
-// home, abroad, locked, with a balloon) into <build>/screens/payeeview_*.png over the shared view
-// fixture (scripts/screens).
+// home, abroad, locked, with an error balloon and with a caption's help balloon) into
+// <build>/screens/payeeview_*.png over the shared view fixture (scripts/screens).
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QTabWidget>
@@ -18,6 +20,8 @@
 #include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/f_frmPzxx.h"
+#include "excel/ExcelService.h"
+#include "withholdview/import/f_FrmShowExcelContent.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
@@ -47,10 +51,17 @@ protected:
                  "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
     }
     static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    // The window with the balloons shown over it (windows of their own) drawn in.
     void Save(QWidget& w, const char* name) {
         QApplication::processEvents();
+        QPixmap shot = w.grab();
+        QPainter painter(&shot);
+        for (QWidget* b : QApplication::topLevelWidgets())
+            if (b != &w && b->isVisible() && b->windowType() == Qt::ToolTip)
+                painter.drawPixmap(w.mapFromGlobal(b->geometry().topLeft()), b->grab());
+        painter.end();
         const QString file = QString::fromStdString((Dir() / name).string());
-        EXPECT_TRUE(w.grab().save(file)) << name;
+        EXPECT_TRUE(shot.save(file)) << name;
     }
     // The editor for `person` (none: a new one) shot after `edit`.
     void ShootEditor(payeecore::INsrItem* person, int mode, const char* name,
@@ -99,14 +110,63 @@ TEST_F(ScreensTest, PersonViewNoticeAndEditor) {
     ShootEditor(person.Get(), 1, "payeeview_editor_balloon.png", [](TfrmNsrEditView& d) {
         d.edtEdtLXDH->setText("1391234");
         d.ValidateControl(d.edtEdtLXDH);
+        d.activateWindow();
         d.edtEdtLXDH->setFocus();
+        QApplication::processEvents();
     });
+
     payeecore::TaxNsrManager()->GetQueryCondition()->SetOption5(1);
     ShootEditor(nullptr, 0, "payeeview_editor_abroad.png", [](TfrmNsrEditView& d) {
         d.cbbEdtZZLX->setCurrentText(QStringLiteral("外国护照"));
         d.edtEdtXM->setText(QStringLiteral("John Smith"));
         d.edtEdtXMZW->setText(QStringLiteral("约翰·史密斯"));
     });
+}
+
+// A caption's help text as the balloon tool tip of the editor.
+TEST_F(ScreensTest, EditorHelpBalloon) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<testing::TDictsWithHelp>()));
+    std::string message;
+    ASSERT_EQ(payeecore::TaxNsrManager()->Init(message, nullptr), 0);
+    ShootEditor(nullptr, 0, "payeeview_editor_hint.png", [](TfrmNsrEditView& d) {
+        QLabel* caption = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("证照号码")) caption = l;
+        ASSERT_TRUE(caption);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(10, 8), caption->mapToGlobal(QPoint(10, 8)));
+        QApplication::sendEvent(caption, &tip);
+    });
+}
+
+// The import's result window over the view: the faulty rows, then the correct ones.
+TEST_F(ScreensTest, PersonImportResult) {
+    Env.Factory().RegisterService(
+        codedict::ICodeDictService::IID,
+        rtl::Query<rtl::IInterface>(rtl::MakeRef<payeecore::testenv::TColumnDictService>()));
+    Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                        &svclib::ExcelServiceClass);
+    using TBooks = testing::TPersonWorkbooks;
+    TBooks books(Env.Platform().SubApps.front().RootPath);
+    std::string faulty = TBooks::Id("31011519900315002");
+    faulty[16] = faulty[16] == '9' ? '8' : char(faulty[16] + 1);
+    const std::string file =
+        books.Write({TBooks::Home("王晓明", TBooks::Id("31011519880102001")),
+                     TBooks::Home("李芳", faulty),
+                     TBooks::Home("赵建国", TBooks::Id("31011519790812003")),
+                     TBooks::Abroad("John Smith", "E98765432")},
+                    "persons.xlsx");
+    TfrmNsrMgrView view;
+    view.resize(1280, 720);
+    view.show();
+    view.tmFormInitTimer();
+    Env.UI().QueueText(file);
+    view.N_ImportFile->trigger();
+    ASSERT_TRUE(view.ImportFlow.Window);
+    Save(view, "payeeview_import_failures.png");
+    view.ImportFlow.Window->pnlSucc1Click();
+    Save(view, "payeeview_import_successes.png");
 }
 
 // The batch edit per input kind: staff numbers, a state with its leaving date, a date, a list.

@@ -75,7 +75,12 @@ TImportFlow PersonImportFlow(QWidget* view, payeecore::ITaxNsrManager* manager) 
     flow.ErrorCaption = "导入纳税人信息";
     rtl::Ref<payeecore::ITaxNsrManager> held(manager);
     flow.Columns = manager->GetColumnInfos();
-    flow.NewList = [held] { return rtl::Ref<framework::IItems>(held->NewNsrItems().Get()); };
+    // Without hash indexes: two rows of one document both reach the lists.
+    flow.NewList = [held] {
+        rtl::Ref<payeecore::INsrItems> list = held->NewNsrItems();
+        list->SetHashEnabled(false);
+        return rtl::Ref<framework::IItems>(list.Get());
+    };
     flow.Import = [held](const std::string& file, framework::IItems* good,
                          svclib::IProgressView* progress, const TExcelColumnInfoRecs& records,
                          bool reCheck, framework::IItems* failed) {
@@ -138,17 +143,19 @@ bool RunExcelImport(TImportFlow& flow, const std::string& fileName) {
     delete flow.Window.data();
     auto import = flow.Import;
     auto lastError = flow.LastError;
-    flow.Window = ShowImportExcelResult(
-        flow.View, fileName, success, failure, &flow.Records, flow.OnExport,
-        [import, lastError](const std::string& file, framework::IItems* ok, framework::IItems* bad,
-                            TExcelColumnInfoRecs& records, int& result) {
+    TReCheckEvent reCheck = flow.OnReCheck;
+    if (!reCheck)
+        reCheck = [import, lastError](const std::string& file, framework::IItems* ok,
+                                      framework::IItems* bad, TExcelColumnInfoRecs& records,
+                                      int& result) {
             result = import(file, ok, framework::GlobalVarsUIService()->GetProgressView().Get(),
                             records, true, bad);
             if (result == -1)
                 viewlib::ShowResultInfo(QStringLiteral("导入结果"), lastError().Get(),
                                         QStringLiteral("关闭"));
-        },
-        flow.OnSubmit);
+        };
+    flow.Window = ShowImportExcelResult(flow.View, fileName, success, failure, &flow.Records,
+                                        flow.OnExport, reCheck, flow.OnSubmit);
     steps.To(100);
     return true;
 }

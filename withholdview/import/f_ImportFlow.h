@@ -44,6 +44,8 @@ struct TImportFlow {
     std::function<rtl::Ref<framework::IErrorInfo>()> LastError;
     TExportErrorsEvent OnExport;
     TSubmitEvent OnSubmit;
+    // The view's own re-check; empty: the manager's import again, a failure under "导入结果".
+    TReCheckEvent OnReCheck;
 
     TExcelColumnInfoRecs Records;
     QPointer<TfrmYKYJShowExcelContent> Window;

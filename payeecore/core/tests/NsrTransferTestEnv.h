@@ -19,6 +19,7 @@
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
+#include "testing/Workbook.h"
 
 namespace payeecore::testenv {
 
@@ -129,15 +130,10 @@ protected:
     std::string Workbook(const std::string& name,
                          const std::vector<std::vector<std::string>>& rows) {
         auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
-        excel->Close();
-        auto sheet = excel->GetCells();
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].empty())
-                    sheet->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
-        const std::string path = (FFiles.Path() / name).string();
-        EXPECT_TRUE(excel->SaveToFile(path)) << excel->GetLastError();
-        return path;
+        const std::filesystem::path path = FFiles.Path() / name;
+        std::string error;
+        EXPECT_TRUE(testsupport::WriteWorkbook(*excel, rows, path, error)) << error;
+        return path.string();
     }
 
     // A tab-separated UTF-8 text file of the rows.

@@ -1,6 +1,7 @@
 #include "excel/ExcelService.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "excel/Guard.h"
 #include "workbook/Writer.h"
@@ -34,7 +35,14 @@ bool TExcelService::OpenRows(std::string_view fileName, int32_t rowLimit) {
 bool TExcelService::SaveToFile(std::string_view fileName) {
     auto target = workbook::XlsxFileName(std::filesystem::path(fileName));
     bool ok = RunGuarded(*FLastError, target.string(), "写入", [&] { FBook->Save(target); });
-    if (ok) FSavedFileName = target.string();
+    if (ok) {
+        // The workbooks written hold persons' data: for the owner only.
+        std::error_code ec;
+        std::filesystem::permissions(
+            target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, ec);
+        FSavedFileName = target.string();
+    }
     return ok;
 }
 
