@@ -116,6 +116,19 @@ std::string StripMoneyText(std::string_view text) {
     return Trim(s);
 }
 
+// Whether StripMoneyText would leave the text as it is: the loads parse millions of amounts,
+// nearly all plain.
+bool PlainMoneyText(std::string_view text) {
+    if (text.empty()) return true;
+    if (TrimView(text).size() != text.size()) return false;
+    return text.find_first_of(",\xEF") == std::string_view::npos;
+}
+
+bool ParseMoneyText(std::string_view text, Currency& out) {
+    if (PlainMoneyText(text)) return ParseMoney(text, out);
+    return ParseMoney(StripMoneyText(text), out);
+}
+
 }  // namespace
 
 Currency Currency::FromDouble(double d) { return FromLongDouble(d); }
@@ -144,14 +157,14 @@ Currency Currency::FromLongDouble(long double d) {
 
 Currency Currency::Parse(std::string_view text) {
     Currency c;
-    if (!ParseMoney(StripMoneyText(text), c))
+    if (!ParseMoneyText(text, c))
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return c;
 }
 
 std::optional<Currency> Currency::TryParse(std::string_view text) {
     Currency c;
-    if (!ParseMoney(StripMoneyText(text), c)) return std::nullopt;
+    if (!ParseMoneyText(text, c)) return std::nullopt;
     return c;
 }
 

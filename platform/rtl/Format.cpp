@@ -1,5 +1,6 @@
 #include "rtl/Format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,16 @@ DecimalDigits ToDecimal(long double v) {
     DecimalDigits r;
     if (v == 0) return r;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    const double narrow = static_cast<double>(v);
+    if (static_cast<long double>(narrow) == v) {
+        // A double's digits as printf gives them (to_chars rounds the same), at a tenth of
+        // its time: a load turns every stored amount into text.
+        const auto end = std::to_chars(buf, buf + sizeof buf - 1, narrow,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+        *end.ptr = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    }
     const char* p = buf;
     if (*p == '-') {
         r.Negative = true;
