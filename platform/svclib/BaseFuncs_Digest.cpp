@@ -6,6 +6,9 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "rtl/Exceptions.h"
@@ -113,6 +116,35 @@ private:
     std::string FSalt;
 };
 
+// Random bytes drawn from OpenSSL 4 KiB at a time: a save tags every row, and each draw of a
+// few bytes took as long as the tag's HMAC. A forked child never hands out its parent's bytes.
+class TNoncePool {
+public:
+    TNoncePool() = default;
+    TNoncePool(const TNoncePool&) = delete;
+    TNoncePool& operator=(const TNoncePool&) = delete;
+    ~TNoncePool() { OPENSSL_cleanse(FBytes, sizeof FBytes); }
+
+    // False when OpenSSL has no random bytes.
+    bool Take(unsigned char* out, size_t count) {
+        const pid_t pid = getpid();
+        if (pid != FPid || count > sizeof FBytes - FUsed) {
+            if (RAND_bytes(FBytes, sizeof FBytes) != 1) return false;
+            FPid = pid;
+            FUsed = 0;
+        }
+        std::memcpy(out, FBytes + FUsed, count);
+        OPENSSL_cleanse(FBytes + FUsed, count);
+        FUsed += count;
+        return true;
+    }
+
+private:
+    unsigned char FBytes[4096];
+    size_t FUsed = sizeof FBytes;
+    pid_t FPid = 0;
+};
+
 std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
     thread_local TTagMac mac;
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -128,7 +160,8 @@ std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
 std::string TBaseFuncs::NewRowTag(std::string_view salt) {
     if (salt.empty()) throw rtl::EConvertError("a row tag needs a salt");
     unsigned char nonce[TagNonceSize];
-    if (RAND_bytes(nonce, sizeof nonce) != 1) throw rtl::Exception("no random bytes available");
+    thread_local TNoncePool pool;
+    if (!pool.Take(nonce, sizeof nonce)) throw rtl::Exception("no random bytes available");
     const std::string nonceHex = ToHex(nonce, sizeof nonce);
     return nonceHex + TagDigest(nonceHex, salt);
 }
