@@ -422,12 +422,15 @@ std::string TBusinessObject::GetPropTextByName(std::string_view name) {
 
 void TBusinessObject::SetPropValueText(const TPropInfo& prop, std::string_view text) {
     if (!prop.Set) return;
-    const std::string name = ClassName() + "." + prop.Name;
-    auto formatError = [&] { return rtl::Format(kFormatErrorFmt, {name, text, KindLabel(prop)}); };
+    // The class name is demangled only for a message: a load sets millions of properties.
+    auto name = [&] { return ClassName() + "." + prop.Name; };
+    auto formatError = [&] {
+        return rtl::Format(kFormatErrorFmt, {name(), text, KindLabel(prop)});
+    };
     try {
         if (auto v = ParseValue(prop, text)) prop.Set(*this, *v);
     } catch (const rtl::ERangeError&) {
-        throw rtl::ERangeError(rtl::Format(kRangeErrorFmt, {name, text}));
+        throw rtl::ERangeError(rtl::Format(kRangeErrorFmt, {name(), text}));
     } catch (const rtl::EPropertyConvertError&) {
         throw rtl::EPropertyConvertError(formatError());
     } catch (const rtl::EConvertError&) {

@@ -501,6 +501,21 @@ bool TDBMechanism::ExecLocked(const char* sql, std::string& error) {
     return Fail(error, text);
 }
 
+bool TDBMechanism::ExecCachedLocked(const std::string& sql, std::string& error) {
+    if (!FDb && !OpenLocked(error)) return false;
+    sqlite3_stmt* stmt = TakeCached(sql);
+    if (!stmt && (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)) {
+        return Fail(error, sqlite3_errmsg(FDb));
+    }
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        std::string text = sqlite3_errmsg(FDb);
+        sqlite3_finalize(stmt);
+        return Fail(error, text);
+    }
+    ReturnToCache(sql, stmt);
+    return true;
+}
+
 void TDBMechanism::SyncDepthLocked() {
     if (FDepth > 0 && (!FDb || sqlite3_get_autocommit(FDb))) FDepth = 0;
 }
@@ -535,8 +550,10 @@ bool TDBMechanism::StartTransaction() {
     SyncDepthLocked();
     std::string error;
     // Writers take the lock at once, so two connections never deadlock upgrading a read lock.
-    std::string sql = FDepth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT ulv_sp_" + rtl::IntToStr(FDepth);
-    if (!ExecLocked(sql.c_str(), error)) return false;
+    if (FDepth == 0 ? !ExecLocked("BEGIN IMMEDIATE", error)
+                    : !ExecCachedLocked("SAVEPOINT ulv_sp_" + rtl::IntToStr(FDepth), error)) {
+        return false;
+    }
     ++FDepth;
     return true;
 }
@@ -554,8 +571,7 @@ bool TDBMechanism::Commit() {
         FDepth = 0;
         return true;
     }
-    std::string sql = "RELEASE ulv_sp_" + rtl::IntToStr(FDepth - 1);
-    if (!ExecLocked(sql.c_str(), error)) return false;
+    if (!ExecCachedLocked("RELEASE ulv_sp_" + rtl::IntToStr(FDepth - 1), error)) return false;
     --FDepth;
     return true;
 }

@@ -100,6 +100,9 @@ private:
     bool OpenLocked(std::string& error);
     void CloseLocked();
     bool ExecLocked(const char* sql, std::string& error);
+    // One statement without rows through the statement cache (the savepoints of a save, one
+    // per row).
+    bool ExecCachedLocked(const std::string& sql, std::string& error);
     // Resynchronises the depth after the database ended a transaction by itself.
     void SyncDepthLocked();
     sqlite3_stmt* TakeCached(const std::string& sql);

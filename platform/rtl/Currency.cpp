@@ -1,6 +1,7 @@
 #include "rtl/Currency.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "rtl/Exceptions.h"
@@ -116,9 +117,51 @@ std::string StripMoneyText(std::string_view text) {
     return Trim(s);
 }
 
+// Whether StripMoneyText would leave the text as it is: the loads parse millions of amounts,
+// nearly all plain.
+bool PlainMoneyText(std::string_view text) {
+    if (text.empty()) return true;
+    if (TrimView(text).size() != text.size()) return false;
+    return text.find_first_of(",\xEF") == std::string_view::npos;
+}
+
+bool ParseMoneyText(std::string_view text, Currency& out) {
+    if (PlainMoneyText(text)) return ParseMoney(text, out);
+    return ParseMoney(StripMoneyText(text), out);
+}
+
 }  // namespace
 
-Currency Currency::FromDouble(double d) { return FromLongDouble(d); }
+namespace {
+
+// The amount n * 2^shift (n: the binary mantissa times 10000) to its nearest four decimals,
+// half to even; exact, since it works on the binary value itself.
+Currency FromScaledMantissa(bool negative, UInt128 n, int shift) {
+    if (shift >= 0) return FromMagnitude(negative, n << shift);
+    int s = -shift;
+    if (s >= 127) return Currency();
+    UInt128 q = n >> s;
+    UInt128 rem = n & ((UInt128(1) << s) - 1);
+    UInt128 half = UInt128(1) << (s - 1);
+    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+    return FromMagnitude(negative, q);
+}
+
+}  // namespace
+
+// The same value as through long double, without its slow extended-precision steps: every
+// REAL a query reads as an amount comes through here.
+Currency Currency::FromDouble(double d) {
+    if (!std::isfinite(d)) throw ERangeError("Currency value out of range");
+    if (d == 0) return Currency();
+    constexpr int kDigits = std::numeric_limits<double>::digits;
+    int e = 0;
+    const double frac = std::frexp(std::fabs(d), &e);
+    if (e + 14 > 126) throw ERangeError("Currency value out of range");
+    const UInt128 n =
+        static_cast<UInt128>(static_cast<uint64_t>(std::ldexp(frac, kDigits))) * 10000;
+    return FromScaledMantissa(d < 0, n, e - kDigits);
+}
 
 Currency Currency::FromLongDouble(long double d) {
     if (!std::isfinite(d)) throw ERangeError("Currency value out of range");
@@ -131,27 +174,19 @@ Currency Currency::FromLongDouble(long double d) {
     long double frac = std::frexp(std::fabs(d), &e);
     if (e + 14 > 126) throw ERangeError("Currency value out of range");
     UInt128 n = static_cast<UInt128>(std::ldexp(frac, kDigits)) * 10000;
-    int shift = e - kDigits;
-    if (shift >= 0) return FromMagnitude(d < 0, n << shift);
-    int s = -shift;
-    if (s >= 127) return Currency();
-    UInt128 q = n >> s;
-    UInt128 rem = n & ((UInt128(1) << s) - 1);
-    UInt128 half = UInt128(1) << (s - 1);
-    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
-    return FromMagnitude(d < 0, q);
+    return FromScaledMantissa(d < 0, n, e - kDigits);
 }
 
 Currency Currency::Parse(std::string_view text) {
     Currency c;
-    if (!ParseMoney(StripMoneyText(text), c))
+    if (!ParseMoneyText(text, c))
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return c;
 }
 
 std::optional<Currency> Currency::TryParse(std::string_view text) {
     Currency c;
-    if (!ParseMoney(StripMoneyText(text), c)) return std::nullopt;
+    if (!ParseMoneyText(text, c)) return std::nullopt;
     return c;
 }
 

@@ -1,5 +1,7 @@
 #include "rtl/Format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +26,22 @@ DecimalDigits ToDecimal(long double v) {
     DecimalDigits r;
     if (v == 0) return r;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    const double narrow = static_cast<double>(v);
+    if (static_cast<long double>(narrow) == v) {
+        // A double's digits as printf gives them (to_chars rounds the same), at a tenth of
+        // its time: a load turns every stored amount into text.
+        const auto end = std::to_chars(buf, buf + sizeof buf - 1, narrow,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+        *end.ptr = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    }
     const char* p = buf;
     if (*p == '-') {
         r.Negative = true;
         ++p;
     }
+    r.Digits.reserve(kSignificantDigits);
     for (; *p != 'e'; ++p)
         if (*p != '.') r.Digits += *p;
     r.Exponent = std::atoi(p + 1) + 1;
@@ -60,16 +72,21 @@ DecimalDigits RoundDecimals(DecimalDigits d, int decimals) {
 }
 
 std::string FixedText(const DecimalDigits& d, int decimals) {
-    std::string whole, frac;
-    for (int k = 0; k < d.Exponent; ++k)
-        whole += k < static_cast<int>(d.Digits.size()) ? d.Digits[k] : '0';
-    if (whole.empty()) whole = "0";
-    for (int k = 0; k < decimals; ++k) {
-        long long idx = static_cast<long long>(d.Exponent) + k;
-        frac += idx >= 0 && idx < static_cast<long long>(d.Digits.size()) ? d.Digits[idx] : '0';
+    // One buffer: amounts are written a few million times in a report.
+    const int digits = static_cast<int>(d.Digits.size());
+    std::string text;
+    text.reserve(static_cast<size_t>(std::max(d.Exponent, 1) + decimals + 2));
+    if (d.Negative && !d.Digits.empty()) text += '-';
+    if (d.Exponent <= 0) text += '0';
+    for (int k = 0; k < d.Exponent; ++k) text += k < digits ? d.Digits[k] : '0';
+    if (decimals > 0) {
+        text += '.';
+        for (int k = 0; k < decimals; ++k) {
+            long long idx = static_cast<long long>(d.Exponent) + k;
+            text += idx >= 0 && idx < digits ? d.Digits[idx] : '0';
+        }
     }
-    std::string text = d.Negative && !d.Digits.empty() ? "-" + whole : whole;
-    return decimals > 0 ? text + '.' + frac : text;
+    return text;
 }
 
 const char* NonFiniteText(long double v) {

@@ -3,8 +3,12 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "rtl/Exceptions.h"
@@ -58,13 +62,94 @@ constexpr size_t TagNonceSize = 8;
 constexpr size_t TagDigestSize = 16;
 constexpr size_t TagTextSize = 2 * (TagNonceSize + TagDigestSize);
 
+// HMAC-SHA-256 keyed once per thread and salt: a save tags every row, and fetching the
+// algorithm and keying it again took most of a tag's time.
+class TTagMac {
+public:
+    TTagMac() = default;
+    TTagMac(const TTagMac&) = delete;
+    TTagMac& operator=(const TTagMac&) = delete;
+    ~TTagMac() {
+        Forget();
+        EVP_MAC_free(FMac);
+    }
+
+    // False when OpenSSL refuses.
+    bool Digest(std::string_view salt, std::string_view data, unsigned char* out, size_t& size) {
+        if (!FCtx || salt != FSalt) {
+            if (!Key(salt)) return false;
+        } else if (EVP_MAC_init(FCtx, nullptr, 0, nullptr) != 1) {
+            return false;
+        }
+        return EVP_MAC_update(FCtx, reinterpret_cast<const unsigned char*>(data.data()),
+                              data.size()) == 1 &&
+               EVP_MAC_final(FCtx, out, &size, EVP_MAX_MD_SIZE) == 1;
+    }
+
+private:
+    bool Key(std::string_view salt) {
+        Forget();
+        if (!FMac) FMac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (!FMac) return false;
+        FCtx = EVP_MAC_CTX_new(FMac);
+        if (!FCtx) return false;
+        char digest[] = "SHA256";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        if (EVP_MAC_init(FCtx, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(),
+                         params) != 1) {
+            Forget();
+            return false;
+        }
+        FSalt = salt;
+        return true;
+    }
+    void Forget() {
+        EVP_MAC_CTX_free(FCtx);
+        FCtx = nullptr;
+        if (!FSalt.empty()) OPENSSL_cleanse(FSalt.data(), FSalt.size());
+        FSalt.clear();
+    }
+
+    EVP_MAC* FMac = nullptr;
+    EVP_MAC_CTX* FCtx = nullptr;
+    std::string FSalt;
+};
+
+// Random bytes drawn from OpenSSL 4 KiB at a time: a save tags every row, and each draw of a
+// few bytes took as long as the tag's HMAC. A forked child never hands out its parent's bytes.
+class TNoncePool {
+public:
+    TNoncePool() = default;
+    TNoncePool(const TNoncePool&) = delete;
+    TNoncePool& operator=(const TNoncePool&) = delete;
+    ~TNoncePool() { OPENSSL_cleanse(FBytes, sizeof FBytes); }
+
+    // False when OpenSSL has no random bytes.
+    bool Take(unsigned char* out, size_t count) {
+        const pid_t pid = getpid();
+        if (pid != FPid || count > sizeof FBytes - FUsed) {
+            if (RAND_bytes(FBytes, sizeof FBytes) != 1) return false;
+            FPid = pid;
+            FUsed = 0;
+        }
+        std::memcpy(out, FBytes + FUsed, count);
+        OPENSSL_cleanse(FBytes + FUsed, count);
+        FUsed += count;
+        return true;
+    }
+
+private:
+    unsigned char FBytes[4096];
+    size_t FUsed = sizeof FBytes;
+    pid_t FPid = 0;
+};
+
 std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
+    thread_local TTagMac mac;
     unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!HMAC(EVP_sha256(), salt.data(), static_cast<int>(salt.size()),
-              reinterpret_cast<const unsigned char*>(nonceHex.data()), nonceHex.size(), digest,
-              &size) ||
-        size < TagDigestSize) {
+    size_t size = 0;
+    if (!mac.Digest(salt, nonceHex, digest, size) || size < TagDigestSize) {
         throw rtl::Exception("HMAC-SHA-256 is not available");
     }
     return ToHex(digest, TagDigestSize);
@@ -75,7 +160,8 @@ std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
 std::string TBaseFuncs::NewRowTag(std::string_view salt) {
     if (salt.empty()) throw rtl::EConvertError("a row tag needs a salt");
     unsigned char nonce[TagNonceSize];
-    if (RAND_bytes(nonce, sizeof nonce) != 1) throw rtl::Exception("no random bytes available");
+    thread_local TNoncePool pool;
+    if (!pool.Take(nonce, sizeof nonce)) throw rtl::Exception("no random bytes available");
     const std::string nonceHex = ToHex(nonce, sizeof nonce);
     return nonceHex + TagDigest(nonceHex, salt);
 }

@@ -17,6 +17,21 @@ std::vector<std::string> Pieces(std::string_view params) {
     return pieces;
 }
 
+// Pieces as views into the text: the tags of every imported and saved row are read and set
+// several times each.
+std::vector<std::string_view> PieceViews(std::string_view params) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    while (true) {
+        const size_t end = params.find(';', start);
+        const std::string_view piece =
+            params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!rtl::TrimView(piece).empty()) pieces.push_back(piece);
+        if (end == std::string_view::npos) return pieces;
+        start = end + 1;
+    }
+}
+
 bool NameIs(std::string_view piece, std::string_view escapedName) {
     return rtl::SameText(rtl::Trim(piece.substr(0, piece.find('='))), escapedName);
 }
@@ -44,23 +59,24 @@ void TBaseFuncs::SetParamValue(std::string& params, std::string_view name, std::
     std::string key = EscapeParam(rtl::Trim(name));
     if (key.empty()) return;
     std::string pair = key + "=" + EscapeParam(value);
-    std::vector<std::string> pieces = Pieces(params);
+    std::string text;
+    text.reserve(params.size() + pair.size() + 1);
     bool replaced = false;
-    for (std::string& piece : pieces) {
-        if (NameIs(piece, key)) {
-            piece = pair;
-            replaced = true;
-            break;
-        }
+    for (const std::string_view piece : PieceViews(params)) {
+        text += !replaced && NameIs(piece, key) ? (replaced = true, std::string_view(pair)) : piece;
+        text += ';';
     }
-    if (!replaced) pieces.push_back(pair);
-    params = Joined(pieces);
+    if (!replaced) {
+        text += pair;
+        text += ';';
+    }
+    params = std::move(text);
 }
 
 std::string TBaseFuncs::GetParamValue(std::string_view params, std::string_view name) {
     std::string key = EscapeParam(rtl::Trim(name));
     if (key.empty()) return {};
-    for (const std::string& piece : Pieces(params)) {
+    for (const std::string_view piece : PieceViews(params)) {
         if (!NameIs(piece, key)) continue;
         size_t eq = piece.find('=');
         return eq == std::string::npos ? std::string() : UnescapeParam(piece.substr(eq + 1));
@@ -71,7 +87,7 @@ std::string TBaseFuncs::GetParamValue(std::string_view params, std::string_view 
 bool TBaseFuncs::HasParam(std::string_view params, std::string_view name) {
     std::string key = EscapeParam(rtl::Trim(name));
     if (key.empty()) return false;
-    for (const std::string& piece : Pieces(params)) {
+    for (const std::string_view piece : PieceViews(params)) {
         if (NameIs(piece, key)) return true;
     }
     return false;

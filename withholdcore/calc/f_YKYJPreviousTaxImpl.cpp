@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/f_Accessors.h"
@@ -223,11 +224,23 @@ int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
         LogSQLFailure("DoLoadData", "失败", sql, query->GetLastError());
         return -1;
     }
+    // The columns' properties and the fields found once, not on every row of a month's load.
+    auto record = query->GetRecord();
+    const auto& table = TYKYJPreviousTaxItem::StaticPropTable();
+    struct TColumn {
+        const framework::TPropInfo* Prop;
+        rtl::Ref<dbgate::IDBValue> Field;
+    };
+    std::vector<TColumn> columns;
+    for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
+        if (const auto* prop = table.Find(query->GetFieldName(f))) {
+            columns.push_back({prop, record->Field(f)});
+        }
+    }
     for (; !query->Eof(); query->Next()) {
         auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
-        auto record = query->GetRecord();
-        for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
-            item->SetPropTextByName(query->GetFieldName(f), record->Field(f)->AsString());
+        for (const auto& column : columns) {
+            item->SetPropValueText(*column.Prop, column.Field->AsText());
         }
         items.Add(rtl::Query<rtl::IInterface>(item.Get()));
     }

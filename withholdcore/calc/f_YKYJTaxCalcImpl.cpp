@@ -548,7 +548,8 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
         }
     }
     // Both lists in byte order (as SQLite orders), walked side by side.
-    std::sort(ids.begin(), ids.end());
+    // The query's UNION gives them sorted already.
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     if (!std::is_sorted(wages.begin(), wages.end(),
                         [](const auto& a, const auto& b) { return a.first < b.first; })) {
         std::sort(wages.begin(), wages.end(),

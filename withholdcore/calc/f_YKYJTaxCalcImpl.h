@@ -17,7 +17,7 @@
 namespace withholdcore {
 
 // Persons whose wage results the month run writes together.
-inline constexpr size_t WageBatchSize = 48;
+inline constexpr size_t WageBatchSize = 1000;
 
 // The calculation service. The current company and income month are read at every use; nothing
 // but the error information survives a call. A run holds one transaction; every person's step

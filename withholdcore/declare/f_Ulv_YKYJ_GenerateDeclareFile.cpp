@@ -261,14 +261,23 @@ struct TNameHash {
 };
 using TColumnIndex = std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>>;
 
+// The columns by the address of their name's literal once found by its text (-1: not in the
+// page): hashing the names of about 60 cells a row took a tenth of the file's time.
+using TColumnCache = std::unordered_map<const char*, int32_t>;
+
 // The current result row with its columns found by name through an index built once per page.
 struct TRow {
     dbgate::IDBRecord& Record;
     const TColumnIndex& Columns;
+    TColumnCache& Known;
 
     rtl::Ref<dbgate::IDBValue> FieldByName(const char* name) const {
-        const auto it = Columns.find(std::string_view(name));
-        return it == Columns.end() ? Record.FieldByName(name) : Record.Field(it->second);
+        auto known = Known.find(name);
+        if (known == Known.end()) {
+            const auto it = Columns.find(std::string_view(name));
+            known = Known.emplace(name, it == Columns.end() ? -1 : it->second).first;
+        }
+        return known->second < 0 ? Record.FieldByName(name) : Record.Field(known->second);
     }
 };
 
@@ -507,6 +516,7 @@ struct TReportWriter {
             TColumnIndex columns;
             for (int32_t f = 0; f < Query->GetFieldCount(); ++f)
                 columns.emplace(Query->GetFieldName(f), f);
+            TColumnCache known;
             Buffer.clear();
             std::string& buffer = Buffer;
             int32_t rows = 0;
@@ -522,7 +532,7 @@ struct TReportWriter {
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
-                const TRow current{*record, columns};
+                const TRow current{*record, columns, known};
                 row(buffer, current, *person, xh);
                 // Only a full page has a next one; its last row's key starts it.
                 if (++rows == PageSize) {

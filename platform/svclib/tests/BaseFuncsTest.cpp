@@ -227,6 +227,19 @@ TEST_F(BaseFuncsTest, RowTagsCheckOnlyWithTheirSaltAndUnchanged) {
     EXPECT_THROW(funcs->NewRowTag(""), rtl::EConvertError);
 }
 
+// The tag is the nonce's hex, then the first 16 bytes of HMAC-SHA-256(salt, nonce hex): tags of
+// known digests check under their salts, also alternating between salts.
+TEST_F(BaseFuncsTest, RowTagsOfKnownDigestsCheckUnderTheirSalts) {
+    const std::string first = "001122334455667722df294f060fbedaf99cc2706a8e3d76";
+    const std::string second = "8899aabbccddeeff86aa16b4cb8542f5177c140393f998fd";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(funcs->CheckRowTag(first, "a1b2c3d4e5f6"));
+        EXPECT_TRUE(funcs->CheckRowTag(second, "另一个安装的盐"));
+        EXPECT_FALSE(funcs->CheckRowTag(first, "另一个安装的盐"));
+        EXPECT_FALSE(funcs->CheckRowTag(second, "a1b2c3d4e5f6"));
+    }
+}
+
 TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {
     const std::pair<std::string, std::string> known[] = {
         {"", ""},
