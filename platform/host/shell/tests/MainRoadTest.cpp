@@ -35,6 +35,7 @@
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
 #include "testing/ViewFixture.h"
@@ -75,8 +76,11 @@ public:
             std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
             host << "[Host]\nXZQHDM=4403\n";
         }
+        const TDemoServerKeys keys = ReadDemoServerKeys(FInstall.Root());
         FServer = std::make_unique<TEmbeddedServer>(InstallKey(FInstall.Root(), "ConfigFileKey"),
-                                                    ShippedDemoAccount, ShippedDemoPassword);
+                                                    ShippedDemoAccount, ShippedDemoPassword,
+                                                    keys.ServerPrivateKeyPem,
+                                                    keys.ClientPublicKeyPem);
         EXPECT_TRUE(FServer->Start()) << FServer->LastError();
         THostOptions options;
         options.InstallRoot = FInstall.Root();
