@@ -286,8 +286,18 @@ protected:
         });
         // The welcome closes itself.
         Road.Expect("frmDudiWelcome", [](QWidget*) {});
-        // The certificate type is asked once; the user keeps the first one.
-        Road.Expect("申报安全类型选择", Reject);
+        // The certificate type is asked once: the company declares with its declaration
+        // password.
+        Road.Expect("申报安全类型选择", [](QWidget* d) {
+            auto* types = Child<QComboBox>(d, "cbxCertType");
+            if (!types) return Reject(d);
+            const int index = types->findText(QStringLiteral("申报密码"));
+            EXPECT_GE(index, 0);
+            types->setCurrentIndex(index);
+            Click(d, "btnSave");
+            EXPECT_FALSE(d->isVisible());
+            if (d->isVisible()) Reject(d);
+        });
         ASSERT_EQ(Road.Start(), -1);
         auto portal = rtl::Query<IPlatformPortal>(Road.App().PlatformManager());
         ASSERT_TRUE(portal);
@@ -350,10 +360,20 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         GTEST_SKIP() << "the road stops at the persons' submission: the host answers \""
                      << NoCryptVendorText << "\" to the request file's encryption";
     EXPECT_EQ(Road.Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
-    // The feedback (J064).
+    // The feedback (J064): every person accepted, shown in the result window.
     Road.Boxes.clear();
+    std::string feedback;
+    Road.Expect("人员信息反馈结果", [&](QWidget* w) {
+        feedback = TRoad::Describe(w);
+        Reject(w);
+    });
     Click(persons, "btnHQFK");
-    EXPECT_EQ(Road.Boxes, std::vector<std::string>{"人员信息反馈已完成。"});
+    EXPECT_NE(feedback.find("本次反馈共有[3]位人员，其中报送成功[3]位，报送失败[0]位"),
+              std::string::npos)
+        << feedback;
+    for (const TPerson& p : Persons)
+        EXPECT_NE(feedback.find(p.Id() + " 报送成功。"), std::string::npos) << feedback;
+    EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
     Road.Shot("06_persons_feedback");
 
     // --- "下一步，报表填写": the withholding main view with its income items.
