@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -384,6 +387,62 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         return main && main->objectName() == "frm_YKYJView_Main";
     })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
     Road.Shot("07_main_view");
+
+    // --- the wage report fill, opened by "填写" of "正常工资薪金所得"
+    auto* items = Child<QTreeWidget>(main, "VSTMain");
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->topLevelItemCount(), 0);
+    ASSERT_EQ(items->topLevelItem(0)->text(0), QStringLiteral("正常工资薪金所得"));
+    // The month has no wages yet: the user enters them without the wizard.
+    Road.Expect("还没有生成过正常工资薪金明细数据",
+                [](QWidget* w) { Answer(w, QMessageBox::No); });
+    const QRect fill = items->visualRect(items->model()->index(0, 4));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, fill.center());
+    QWidget* report = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        report = Road.Shown();
+        return report && report->objectName() == "frm_YKYJView_ReportFill";
+    })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
+    WaitFor([&] { return Road.ExpectedLeft().empty(); }, 1000);
+    Road.Shot("08_wage_report_empty");
+
+    // One row through the row editor: the person chosen by name, the month's income typed.
+    const TPerson& first = Persons[0];
+    bool added = false;
+    Road.Boxes.clear();
+    Road.Expect("Frm_YJYKReportEdit", [&](QWidget* d) {
+        QTest::qWait(200);
+        auto* search = Child<QWidget>(d, "edtXM");
+        if (!search) return Reject(d);
+        QTest::mouseClick(search, Qt::LeftButton);
+        auto* pop = search->findChild<QWidget*>("IntelligentSearchPop");
+        EXPECT_TRUE(pop && pop->isVisible());
+        if (pop) {
+            auto* typed = pop->findChild<QLineEdit*>("Edit");
+            for (const QChar c : QString::fromUtf8(first.Name))
+                QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            auto* list = pop->findChild<QListWidget*>();
+            EXPECT_TRUE(list && list->count() > 0);
+            if (list && list->count() > 0)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(0)).center());
+        }
+        TypeAndLeave(Child<QLineEdit>(d, "edtSRE"), QStringLiteral("12000.00"));
+        TypeAndLeave(Child<QLineEdit>(d, "edtJBYLAOBXF"), QStringLiteral("800.00"));
+        testsupport::SaveScreenshot(*d, "mainroad_09_row_editor.png");
+        Click(d, "btnSave");
+        added = true;
+        // The editor offers an empty row for the next person; the user closes it.
+        Click(d, "btnCancel");
+        if (d->isVisible()) Reject(d);
+    });
+    Click(report, "btn_Add");
+    ASSERT_TRUE(WaitFor([&] { return Road.ExpectedLeft().empty(); }, 3000));
+    EXPECT_TRUE(added) << ::testing::PrintToString(Road.Boxes);
+    EXPECT_NE(std::find(Road.Boxes.begin(), Road.Boxes.end(), "新增成功！"), Road.Boxes.end())
+        << ::testing::PrintToString(Road.Boxes);
+    Road.Shot("10_wage_report_one_row");
 }
 
 }  // namespace
