@@ -274,6 +274,28 @@ TEST_F(FrameMessageTest, PagesGetTheHostsMessages) {
     EXPECT_TRUE(FFrame.Pages().empty());
 }
 
+// A page that closes gives way to the page shown before it, as a view opened from another
+// returns to it; the last one closed leaves the empty page.
+TEST_F(FrameMessageTest, ClosedPageShowsThePageBefore) {
+    auto* container = qobject_cast<QStackedWidget*>(FFrame.Container());
+    ASSERT_NE(container, nullptr);
+    auto* main = new TRecordingPage();
+    auto* report = new TRecordingPage();
+    FFrame.ShowPage(main, "M9300-06-00-00-00");
+    FFrame.ShowPage(report, "M9300-06-02-01-00");
+    EXPECT_EQ(container->currentWidget(), report);
+    auto closed = [&] {
+        TWindowMessageEvent message(CONST_UI_MSG_ViewClosed, 0, 0);
+        QCoreApplication::sendEvent(container, &message);
+    };
+    closed();
+    EXPECT_EQ(container->currentWidget(), main);
+    EXPECT_EQ(FFrame.Pages().size(), 1u);
+    closed();
+    EXPECT_EQ(container->currentIndex(), 0);
+    EXPECT_TRUE(FFrame.Pages().empty());
+}
+
 TEST(NoFrameTest, SendersAnswerMinusOneAndCopyDataIsSkipped) {
     hostlib::RegisterHost(nullptr);
     EXPECT_EQ(shellview::FindMainFrame(), -1);

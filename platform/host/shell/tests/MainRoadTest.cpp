@@ -551,6 +551,14 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     EXPECT_NE(month.find("36500.50"), std::string::npos) << month;
     EXPECT_NE(month.find("共3条记录"), std::string::npos) << month;
 
+    // "返回": the main view again, its wage item filled.
+    Click(report, "btnBack");
+    ASSERT_TRUE(WaitFor([&] {
+        main = Road.Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
+    Road.Shot("14_main_view_filled");
+
     GTEST_SKIP() << "the road is walked up to the month's wages: the tax calculation of step 2 "
                     "(J078, the hand-worked taxes) and the declaration of step 4 (6012, 6022, "
                     "\"申报成功,未扣款\") are not written yet";
