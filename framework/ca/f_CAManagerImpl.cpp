@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/ca/f_CryptConfig.h"
+#include "vendors/cryptlib/CryptConfig.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
@@ -120,13 +120,14 @@ void TCAManager::InitCADLL() {
 }
 
 bool TCAManager::LoadVendorLibrary() {
-    const auto libPath = FindCryptLibPath(FConfigPath, FCryptType);
+    const auto libPath = vendors::FindCryptLibPath(FConfigPath, FCryptType);
     if (!libPath) {
         DebugLogError(rtl::Format(
             "[TCAManager.InitCADLL]设置的证书类型[%s]在证书配置文件中找不到。", {FCryptType}));
         return false;
     }
-    const fs::path library = VendorLibraryPath(GetPlatformManager()->GetInstallRoot(), *libPath);
+    const fs::path library =
+        vendors::VendorLibraryPath(GetPlatformManager()->GetInstallRoot(), *libPath);
     if (!FileExists(library)) {
         DebugLogError(rtl::Format("[TCAManager.InitCADLL]加密DLL不存在[%s]。", {library.string()}));
         return false;

@@ -2,6 +2,7 @@
 
 #include "host/InstallLayout.h"
 #include "reportprint/ReportPrinter.h"
+#include "vendors/cryptlib/CryptConfig.h"
 #include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 
@@ -63,15 +64,44 @@ bool THostPlatformManager::GetHttpServerInfo(std::string&, std::string&, int32_t
     return false;
 }
 
-bool THostPlatformManager::DecryptFileByCryptType(std::string_view, std::string_view,
-                                                  const std::string&, const std::string&) {
+namespace {
+
+// Without the configuration no type names a vendor: the host has none to ask.
+bool CryptByVendor(const std::string& installRoot, std::string_view configPath,
+                   std::string_view typeCode, const std::string& source, const std::string& target,
+                   std::string& message, decltype(&vendors::EncryptFileByVendor) crypt) {
+    std::error_code ec;
+    if (configPath.empty() || !std::filesystem::is_regular_file(configPath, ec)) {
+        message = NoCryptVendorText;
+        return false;
+    }
+    return crypt(installRoot, configPath, typeCode, source, target, message);
+}
+
+}  // namespace
+
+bool THostPlatformManager::DecryptFileByCryptType(std::string_view configPath,
+                                                  std::string_view typeCode,
+                                                  const std::string& source,
+                                                  const std::string& target) {
+    std::string message;
+    if (CryptByVendor(FInstallRoot, configPath, typeCode, source, target, message,
+                      &vendors::DecryptFileByVendor))
+        return true;
+    FLastCryptMessage = message;
     return false;
 }
 
-bool THostPlatformManager::EncryptFileByCryptType(std::string_view, std::string_view,
-                                                  const std::string&, const std::string&,
+bool THostPlatformManager::EncryptFileByCryptType(std::string_view configPath,
+                                                  std::string_view typeCode,
+                                                  const std::string& source,
+                                                  const std::string& target,
                                                   std::string& message) {
-    message = NoCryptVendorText;
+    message.clear();
+    if (CryptByVendor(FInstallRoot, configPath, typeCode, source, target, message,
+                      &vendors::EncryptFileByVendor))
+        return true;
+    FLastCryptMessage = message;
     return false;
 }
 

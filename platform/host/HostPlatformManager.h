@@ -12,8 +12,7 @@
 #include "rtl/Interface.h"
 
 // The host's platform manager as far as a host without windows can answer it: one installation
-// running the withholding client, no current company, no acceptance server, no proxy and no
-// certificate vendor. Answers the plug-ins' questions about folders, codes and start parameters.
+// running the withholding client, no current company, no acceptance server and no proxy. Answers the plug-ins' questions about folders, codes and start parameters.
 namespace host {
 
 class THostPlatformManager : public rtl::TInterfacedObject<IPlatformManager> {
@@ -58,7 +57,10 @@ public:
     // No desktop: no page is shown.
     bool ShowWebPage(intptr_t, std::string_view) override { return false; }
 
-    // No certificate vendor is configured: every request fails with a message.
+    // Through the vendor library that the crypt configuration `configPath` names for the type,
+    // loaded from the installation's vendor folder only. Without the configuration:
+    // "未配置证书厂商，无法加解密文件。"; otherwise the configuration's, the loader's or the vendor's
+    // text. The decryption has no message argument: LastCryptMessage() keeps it.
     bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
                                 const std::string& source, const std::string& target) override;
     bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
@@ -98,6 +100,8 @@ public:
                      const std::string& printerSettings) override;
     // The PDF file the last successful print wrote; empty before one.
     std::string GetLastPrintedFile() const { return FLastPrintedFile; }
+    // Why the last encryption or decryption by certificate type failed.
+    std::string LastCryptMessage() const { return FLastCryptMessage; }
 
     // A host without windows runs the withholding client itself, opens no function, keeps the
     // certificate type per sub-application in memory and has no other layout.
@@ -141,6 +145,7 @@ private:
     std::string FClientPath;
     std::string FStartParams;
     std::string FLastPrintedFile;
+    std::string FLastCryptMessage;
     std::map<std::string, rtl::Ref<dbgate::IDBMechanism>, std::less<>> FConnections;
     std::map<std::string, std::string, std::less<>> FCryptTypes;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/ca/f_CAManagerImpl.h"
-#include "framework/ca/f_CryptConfig.h"
+#include "vendors/cryptlib/CryptConfig.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
@@ -57,7 +57,7 @@ public:
             return TFakePlatformManager::DecryptFileByCryptType(configPath, typeCode, source,
                                                                 target);
         std::string message;
-        return DecryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
+        return vendors::DecryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
     }
     bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
                                 const std::string& source, const std::string& target,
@@ -67,7 +67,7 @@ public:
         if (!UseVendor)
             return TFakePlatformManager::EncryptFileByCryptType(configPath, typeCode, source,
                                                                 target, message);
-        return EncryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
+        return vendors::EncryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
     }
 
     bool UseVendor = true;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/ca/f_CryptConfig.h"
+#include "vendors/cryptlib/CryptConfig.h"
 #include "rtl/Exceptions.h"
 #include "winapi/TempDir.h"
 
@@ -13,6 +13,8 @@ namespace framework {
 namespace {
 
 namespace fs = std::filesystem;
+using vendors::FindCryptLibPath;
+using vendors::VendorLibraryPath;
 
 class CryptConfigTest : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/ca/f_CryptConfig.h"
+#include "vendors/cryptlib/CryptConfig.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
@@ -65,12 +65,12 @@ public:
     bool DecryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
                                 const std::string& source, const std::string& target) override {
         std::string message;
-        return DecryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
+        return vendors::DecryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
     }
     bool EncryptFileByCryptType(std::string_view configPath, std::string_view typeCode,
                                 const std::string& source, const std::string& target,
                                 std::string& message) override {
-        return EncryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
+        return vendors::EncryptFileByVendor(InstallRoot, configPath, typeCode, source, target, message);
     }
 };
 

@@ -34,6 +34,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_PAYEEVIEW_SO
     parts.PayeeView = build / ULV_PAYEEVIEW_SO;
 #endif
+#ifdef ULV_ULVCRYPT_SO
+    parts.VendorCrypt = build / ULV_ULVCRYPT_SO;
+#endif
     parts.DBGate = build / ULV_DBGATE_SO;
     parts.Shipped = build / ULV_SHIPPED_DIR;
     return parts;

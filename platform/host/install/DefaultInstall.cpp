@@ -12,6 +12,7 @@
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
@@ -129,6 +130,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // Absolute: the client takes a relative path from its own folder, not from the root. Written
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));
+    LayDownVendor(root, parts.VendorCrypt);
     CopyShippedFiles(parts.Shipped, root);
     return existed;
 }

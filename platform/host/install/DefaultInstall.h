@@ -22,6 +22,8 @@ struct TBuiltParts {
     std::filesystem::path WithholdView;
     std::filesystem::path PayeeView;
     std::filesystem::path DBGate;
+    // The certificate vendor's library; empty leaves it out (the keys are made all the same).
+    std::filesystem::path VendorCrypt;
     // The installation layout of the build tree: the data files the build ships.
     std::filesystem::path Shipped;
 };
@@ -48,7 +50,8 @@ std::filesystem::path DefaultInstallRoot();
 // Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set and the default company
-// while it has no company, its connection file naming the database, and the shipped data files.
+// while it has no company, its connection file naming the database, the certificate vendor's
+// library with the keys it lacks (VendorInstall.h), and the shipped data files.
 // Returns whether the installation existed before.
 // Throws rtl::Exception or std::filesystem::filesystem_error when a part cannot be laid down.
 bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts,

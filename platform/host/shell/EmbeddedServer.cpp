@@ -3,6 +3,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "taxsim/AccountChecks.h"
 #include "taxsim/AssessedConfig.h"
 #include "taxsim/CompanyRegistry.h"
 #include "taxsim/Declarations.h"
@@ -33,8 +34,10 @@ std::string DemoDjxh(const std::string& number) {
 }
 
 struct TEmbeddedServer::TImpl {
-    explicit TImpl(const std::string& key)
-        : Files(taxsim::TFileProtocolOptions{{}, {}, key}),
+    TImpl(const std::string& key, const std::string& serverPrivateKeyPem,
+          const std::string& clientPublicKeyPem)
+        : Files(taxsim::TFileProtocolOptions{serverPrivateKeyPem, clientPublicKeyPem, key}),
+          Checks(Json, Files, taxsim::TAccountCheckOptions{serverPrivateKeyPem}),
           Registry(Json),
           Assessed(Json),
           Identity(Json),
@@ -45,6 +48,7 @@ struct TEmbeddedServer::TImpl {
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
     taxsim::TFileProtocol Files;
+    taxsim::TAccountChecks Checks;
     taxsim::TCompanyRegistry Registry;
     taxsim::TAssessedConfig Assessed;
     taxsim::TIdentity Identity;
@@ -55,8 +59,10 @@ struct TEmbeddedServer::TImpl {
 };
 
 TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::string& account,
-                                 const std::string& password)
-    : FImpl(std::make_unique<TImpl>(configFileKey)) {
+                                 const std::string& password,
+                                 const std::string& serverPrivateKeyPem,
+                                 const std::string& clientPublicKeyPem)
+    : FImpl(std::make_unique<TImpl>(configFileKey, serverPrivateKeyPem, clientPublicKeyPem)) {
     auto& i = *FImpl;
     // A demo company comes with its assessed configuration: real-name login offered beside the
     // local password ("smdlkg" = "N").
@@ -86,6 +92,11 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
                            nlohmann::json{{"qyxx", nlohmann::json::parse(taxsim::CompanyJson(c))},
                                           {"gzwj", {{"xtcsGz", xtcs}, {"gjhdqGz", countries}}}}
                                .dump());
+        // Its security check hands out declaration tokens ("J119").
+        taxsim::TAccount checked;
+        checked.Djxh = c.Djxh;
+        checked.Nsrsbh = c.Nsrsbh;
+        i.Checks.AddAccount(checked);
         return c;
     };
     i.Registry.SetUnknownNumberMaker(demoCompany);
@@ -95,6 +106,7 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     taxsim::TIdentityPerson person{DemoPersonId, DemoPersonName, {}};
     i.Identity.AddAccount(account, password, person);
     i.Identity.SetAutoConfirm(DemoQrPolls, person);
+    i.Checks.Attach(i.Server);
     i.Registry.Attach(i.Server);
     i.Assessed.Attach(i.Server);
     i.Identity.Attach(i.Server);

@@ -27,9 +27,12 @@ std::string DemoDjxh(const std::string& number);
 class TEmbeddedServer {
 public:
     // `configFileKey`: the installation's key of the file cipher, for the file requests;
-    // `account`/`password`: the demo login the server accepts.
+    // `account`/`password`: the demo login the server accepts; `serverPrivateKeyPem` opens what
+    // the client's vendor library sealed for the server, `clientPublicKeyPem` seals answers for
+    // the client (the installation's demo server keys, ReadDemoServerKeys).
     TEmbeddedServer(const std::string& configFileKey, const std::string& account,
-                    const std::string& password);
+                    const std::string& password, const std::string& serverPrivateKeyPem,
+                    const std::string& clientPublicKeyPem);
     ~TEmbeddedServer();
     // False with LastError() when it cannot listen.
     bool Start();

@@ -89,10 +89,9 @@ bool TMainFrame::MenuVisible(const std::string& code) const {
 THandle TMainFrame::ShowPage(QWidget* page, const std::string& funcCode) {
     if (FContainer->indexOf(page) < 0) FContainer->addWidget(page);
     FContainer->setCurrentWidget(page);
-    // The navigation marks the function shown, however it was opened.
-    for (int i = 0; i < FNavigation->count(); ++i)
-        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == funcCode)
-            FNavigation->setCurrentRow(i);
+    std::erase_if(FShownOrder, [page](const QPointer<QWidget>& p) { return !p || p == page; });
+    FShownOrder.emplace_back(page);
+    MarkNavigation(funcCode);
     const THandle handle = FWindows.RegisterWindow(page);
     FPages[handle] = funcCode;
     FCurrentFunc = funcCode;
@@ -150,6 +149,30 @@ std::string TMainFrame::TakeReply(const std::string& key, bool& found) {
     return reply;
 }
 
+void TMainFrame::MarkNavigation(const std::string& funcCode) {
+    // The navigation marks the function shown, however it was opened.
+    for (int i = 0; i < FNavigation->count(); ++i)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == funcCode)
+            FNavigation->setCurrentRow(i);
+}
+
+void TMainFrame::ShowPreviousPage(QWidget* closing) {
+    std::erase_if(FShownOrder,
+                  [closing](const QPointer<QWidget>& p) { return !p || p == closing; });
+    while (!FShownOrder.empty()) {
+        QWidget* previous = FShownOrder.back();
+        auto it = FPages.find(FWindows.RegisterWindow(previous));
+        if (it != FPages.end() && FContainer->indexOf(previous) >= 0) {
+            FContainer->setCurrentWidget(previous);
+            FCurrentFunc = it->second;
+            MarkNavigation(it->second);
+            return;
+        }
+        FShownOrder.pop_back();
+    }
+    FContainer->setCurrentIndex(0);
+}
+
 bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {
     if (watched != FContainer || e->type() != TWindowMessageEvent::EventType())
         return QMainWindow::eventFilter(watched, e);
@@ -160,7 +183,7 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {
         QWidget* page = FContainer->currentWidget();
         const THandle handle = FWindows.RegisterWindow(page);
         if (FPages.erase(handle) > 0) {
-            FContainer->setCurrentIndex(0);
+            ShowPreviousPage(page);
             page->deleteLater();
         }
     }

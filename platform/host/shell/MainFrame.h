@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <QPointer>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void MarkNavigation(const std::string& funcCode);
+    // After `closing` closed: the page shown before it that is still open, else the empty one.
+    void ShowPreviousPage(QWidget* closing);
+
+private:
     intptr_t HandleCopyData(const hostlib::TCopyData& data);
 
     THostWindows& FWindows;
@@ -86,6 +92,9 @@ private:
     QStackedWidget* FContainer;
     QLabel* FCaption;
     std::map<THandle, std::string> FPages;
+    // The pages in the order they were last shown: a page that closes gives way to the one
+    // shown before it.
+    std::vector<QPointer<QWidget>> FShownOrder;
     std::map<std::string, std::string> FReplies;
     std::string FCurrentFunc;
     int FFrameFunctionNotices = 0;

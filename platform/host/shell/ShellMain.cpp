@@ -17,6 +17,7 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
 
 namespace {
 
@@ -51,12 +52,14 @@ int main(int argc, char** argv) {
         std::unique_ptr<host::TEmbeddedServer> demo;
         if (serverUrl.empty()) serverUrl = host::LoadNetSettings(root).ServerUrl;
         if (serverUrl.empty()) {
+            const host::TDemoServerKeys keys = host::ReadDemoServerKeys(root);
             demo = std::make_unique<host::TEmbeddedServer>(
                 host::InstallKey(root, "ConfigFileKey"),
                 framework::ReadInstallKeyFrom(root, host::DemoAccountKeyName,
                                               host::ShippedDemoAccount),
                 framework::ReadInstallKeyFrom(root, host::DemoPasswordKeyName,
-                                              host::ShippedDemoPassword));
+                                              host::ShippedDemoPassword),
+                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem);
             if (!demo->Start()) {
                 std::fprintf(stderr, "ulvhost: demo tax server: %s\n", demo->LastError().c_str());
                 return 1;

@@ -1,6 +1,7 @@
 #include "vendors/cryptlib/VendorCrypto.h"
 
 #include <openssl/bio.h>
+#include <openssl/buffer.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -30,6 +31,7 @@ constexpr const char* BadPublicKey = "公钥无效。";
 constexpr const char* BadPrivateKey = "私钥无效。";
 constexpr const char* EncryptFailed = "加密失败。";
 constexpr const char* BadSealedForm = "密文格式不正确。";
+constexpr const char* KeyGenerationFailed = "生成密钥失败。";
 constexpr const char* DecryptFailed = "解密失败：密钥不匹配或密文已损坏。";
 
 struct TKeyFree {
@@ -239,6 +241,31 @@ bool Unseal(std::string_view sealed, std::string_view privateKeyPem, std::string
         return Fail(error, DecryptFailed);
     }
     plain = std::move(out);
+    return true;
+}
+
+bool GenerateKeyPair(std::string& privatePem, std::string& publicPem, std::string& error,
+                     int bits) {
+    TKey key(EVP_RSA_gen(static_cast<unsigned int>(bits)));
+    if (!key) return Fail(error, KeyGenerationFailed);
+    std::unique_ptr<BIO, TBioFree> priv(BIO_new(BIO_s_mem()));
+    std::unique_ptr<BIO, TBioFree> pub(BIO_new(BIO_s_mem()));
+    if (!priv || !pub ||
+        PEM_write_bio_PKCS8PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                      nullptr) != 1 ||
+        PEM_write_bio_PUBKEY(pub.get(), key.get()) != 1)
+        return Fail(error, KeyGenerationFailed);
+    auto text = [](BIO* bio) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        return std::string(data, size > 0 ? static_cast<size_t>(size) : 0);
+    };
+    privatePem = text(priv.get());
+    publicPem = text(pub.get());
+    // The memory buffer held the private key in the clear.
+    BUF_MEM* buffer = nullptr;
+    BIO_get_mem_ptr(priv.get(), &buffer);
+    if (buffer && buffer->data) OPENSSL_cleanse(buffer->data, buffer->max);
     return true;
 }
 

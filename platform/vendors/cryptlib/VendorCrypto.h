@@ -33,6 +33,11 @@ bool SealFile(const std::filesystem::path& source, const std::filesystem::path& 
 bool UnsealFile(const std::filesystem::path& source, const std::filesystem::path& target,
                 const std::filesystem::path& privateKeyFile, std::string& error);
 
+// A new RSA key pair of `bits` bits: the private key as PKCS#8 PEM, the public key as
+// SubjectPublicKeyInfo PEM.
+bool GenerateKeyPair(std::string& privatePem, std::string& publicPem, std::string& error,
+                     int bits = 2048);
+
 // The PEM text of a key file.
 bool ReadKeyFile(const std::filesystem::path& file, std::string& pem, std::string& error);
 

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -38,6 +39,9 @@
 #include "testing/FixtureInstall.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+#include "host/HostPlatformManager.h"
+#include "vendors/cryptlib/VendorCrypto.h"
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
 #include "shellview/startup/ParamString.h"
@@ -423,6 +427,28 @@ TEST_F(FrameMessageTest, PagesGetTheHostsMessages) {
     EXPECT_TRUE(FFrame.Pages().empty());
 }
 
+// A page that closes gives way to the page shown before it, as a view opened from another
+// returns to it; the last one closed leaves the empty page.
+TEST_F(FrameMessageTest, ClosedPageShowsThePageBefore) {
+    auto* container = qobject_cast<QStackedWidget*>(FFrame.Container());
+    ASSERT_NE(container, nullptr);
+    auto* main = new TRecordingPage();
+    auto* report = new TRecordingPage();
+    FFrame.ShowPage(main, "M9300-06-00-00-00");
+    FFrame.ShowPage(report, "M9300-06-02-01-00");
+    EXPECT_EQ(container->currentWidget(), report);
+    auto closed = [&] {
+        TWindowMessageEvent message(CONST_UI_MSG_ViewClosed, 0, 0);
+        QCoreApplication::sendEvent(container, &message);
+    };
+    closed();
+    EXPECT_EQ(container->currentWidget(), main);
+    EXPECT_EQ(FFrame.Pages().size(), 1u);
+    closed();
+    EXPECT_EQ(container->currentIndex(), 0);
+    EXPECT_TRUE(FFrame.Pages().empty());
+}
+
 TEST(NoFrameTest, SendersAnswerMinusOneAndCopyDataIsSkipped) {
     hostlib::RegisterHost(nullptr);
     EXPECT_EQ(shellview::FindMainFrame(), -1);
@@ -652,6 +678,114 @@ private:
     testsupport::TFixtureInstall FInstall;
 };
 
+// The real host's encryption by certificate type over a fresh installation: a request sealed
+// through the vendor library opens with the key the embedded server is given, the server's
+// answer sealed for the client opens in the host; each installation makes its own keys, private
+// and kept when laid out again; a missing part gives its message and no target.
+class HostVendorCryptTest : public ::testing::Test {
+protected:
+    static void Write(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static mode_t Mode(const std::filesystem::path& p) {
+        struct stat st{};
+        EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    }
+    std::string Config() const {
+        return (Install.Root() / ClientEntry / "AppComs/crypt/cryptConfig.xml").string();
+    }
+    std::string File(const char* name) const { return (Install.Root() / name).string(); }
+
+    TDefaultInstall Install{false};
+    THostPlatformManager Platform{Install.Root()};
+};
+
+TEST_F(HostVendorCryptTest, SealsForTheEmbeddedServerAndOpensItsAnswers) {
+    const std::filesystem::path vendor = Install.Root() / "vendors";
+    EXPECT_TRUE(std::filesystem::is_regular_file(vendor / "libulvcrypt.so"));
+    EXPECT_EQ(Mode(vendor), 0700u);
+    EXPECT_EQ(Mode(vendor / "keys"), 0700u);
+    EXPECT_EQ(Mode(vendor / "keys/client-key.pem"), 0600u);
+    EXPECT_EQ(Mode(vendor / "demoserver"), 0700u);
+    EXPECT_EQ(Mode(vendor / "demoserver/server-key.pem"), 0600u);
+
+    const std::string request = "<djxh>10000000000000000001</djxh>";
+    Write(File("plain.xml"), request);
+    std::string message;
+    ASSERT_TRUE(Platform.EncryptFileByCryptType(Config(), "0011", File("plain.xml"),
+                                                File("sealed.dat"), message))
+        << message;
+    const std::string sealed = Read(File("sealed.dat"));
+    EXPECT_EQ(sealed.find(request), std::string::npos);
+    const TDemoServerKeys keys = ReadDemoServerKeys(Install.Root());
+    std::string opened, error;
+    ASSERT_TRUE(vendors::DecryptAtServer(sealed, keys.ServerPrivateKeyPem, opened, error)) << error;
+    EXPECT_EQ(opened, request);
+
+    const std::string answer = "<fhxx>成功</fhxx>";
+    std::string sealedAnswer;
+    ASSERT_TRUE(vendors::EncryptAnswer(answer, keys.ClientPublicKeyPem, sealedAnswer, error));
+    Write(File("answer.dat"), sealedAnswer);
+    ASSERT_TRUE(
+        Platform.DecryptFileByCryptType(Config(), "0011", File("answer.dat"), File("answer.xml")))
+        << Platform.LastCryptMessage();
+    EXPECT_EQ(Read(File("answer.xml")), answer);
+
+    // Laid out again, the installation keeps its keys; another one has keys of its own.
+    const std::string clientKey = Read(vendor / "keys/client-key.pem");
+    TInstallChoice choice;
+    choice.DefaultCompany = false;
+    choice.PluginFolder = ClientEntry;
+    LayOutDefaultInstall(Install.Root(), BuiltPartsOfThisProgram(), choice);
+    EXPECT_EQ(Read(vendor / "keys/client-key.pem"), clientKey);
+    EXPECT_EQ(ReadDemoServerKeys(Install.Root()).ServerPrivateKeyPem, keys.ServerPrivateKeyPem);
+    testsupport::TFixtureInstall other;
+    LayDownVendor(other.Root(), {});
+    EXPECT_NE(Read(other.Root() / "vendors/keys/client-key.pem"), clientKey);
+    EXPECT_NE(ReadDemoServerKeys(other.Root()).ServerPrivateKeyPem, keys.ServerPrivateKeyPem);
+}
+
+TEST_F(HostVendorCryptTest, AMissingPartGivesItsMessage) {
+    const std::filesystem::path vendor = Install.Root() / "vendors";
+    Write(File("plain.xml"), "x");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Break;
+        std::string Config;
+        const char* Type;
+        std::string Message;
+    };
+    const std::string library = (vendor / "libulvcrypt.so").string();
+    const TCase cases[] = {
+        {"no configuration", [] {}, File("none.xml"), "0011", "未配置证书厂商，无法加解密文件。"},
+        {"type not listed", [] {}, Config(), "0099", "设置的证书类型[0099]在证书配置文件中找不到。"},
+        {"no server key",
+         [&] { std::filesystem::remove(vendor / "keys/server-pub.pem"); }, Config(), "0011",
+         "无法读取密钥文件[" + (vendor / "keys/server-pub.pem").string() + "]。"},
+        {"no library", [&] { std::filesystem::remove(library); }, Config(), "0011",
+         "加密DLL不存在[" + library + "]。"},
+    };
+    for (const TCase& c : cases) {
+        c.Break();
+        std::string message;
+        EXPECT_FALSE(Platform.EncryptFileByCryptType(c.Config, c.Type, File("plain.xml"),
+                                                     File("sealed.dat"), message))
+            << c.Name;
+        EXPECT_EQ(message, c.Message) << c.Name;
+        EXPECT_FALSE(std::filesystem::exists(File("sealed.dat"))) << c.Name;
+        EXPECT_FALSE(
+            Platform.DecryptFileByCryptType(c.Config, c.Type, File("plain.xml"), File("open.xml")))
+            << c.Name;
+        EXPECT_FALSE(Platform.LastCryptMessage().empty()) << c.Name;
+        EXPECT_FALSE(std::filesystem::exists(File("open.xml"))) << c.Name;
+    }
+}
+
 // A fresh installation under the real host and entry plug-in: the registration wizard opens;
 // the identity page of the host's region registers through the demo tax server, the detail
 // pages save, and the host runs on with the company logged in. The standard route sends the
@@ -675,8 +809,9 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         std::ofstream host(install.Root() / TShellPlatformManager::HostSettingsEntry);
         host << "[Host]\nXZQHDM=" << c.Region << "\n";
     }
+    const TDemoServerKeys keys = ReadDemoServerKeys(install.Root());
     TEmbeddedServer server(InstallKey(install.Root(), "ConfigFileKey"), ShippedDemoAccount,
-                           ShippedDemoPassword);
+                           ShippedDemoPassword, keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem);
     ASSERT_TRUE(server.Start()) << server.LastError();
     THostOptions options;
     options.InstallRoot = install.Root();
@@ -962,7 +1097,7 @@ namespace host {
 namespace {
 
 TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
-    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026");
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "");
     ASSERT_TRUE(server.Start()) << server.LastError();
     auto client = rtl::MakeRef<svclib::THttpClient>();
     client->SetCAFile(server.CertificateFile());
@@ -1160,7 +1295,9 @@ public:
 private:
     TDefaultInstall FInstall;
     TEmbeddedServer FServer{InstallKey(FInstall.Root(), "ConfigFileKey"), ShippedDemoAccount,
-                            ShippedDemoPassword};
+                            ShippedDemoPassword,
+                            ReadDemoServerKeys(FInstall.Root()).ServerPrivateKeyPem,
+                            ReadDemoServerKeys(FInstall.Root()).ClientPublicKeyPem};
     std::unique_ptr<THostApp> FApp;
 };
 

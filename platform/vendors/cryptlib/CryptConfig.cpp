@@ -1,4 +1,4 @@
-#include "framework/ca/f_CryptConfig.h"
+#include "vendors/cryptlib/CryptConfig.h"
 
 #include <pugixml.hpp>
 
@@ -13,7 +13,7 @@
 #include "vendors/cryptlib/UlvCryptApi.h"
 #include "winapi/Module.h"
 
-namespace framework {
+namespace vendors {
 
 namespace {
 
@@ -40,12 +40,12 @@ bool CallVendor(const fs::path& installRoot, const fs::path& configFile, std::st
             message = rtl::Format("加载加密DLL失败[%s]。", {library.string()});
             return false;
         }
-        auto proc = vendor.Proc<vendors::TCryptFile>(exportName);
+        auto proc = vendor.Proc<TCryptFile>(exportName);
         if (!proc) {
             message = rtl::Format("加密DLL[%s]缺少接口%s。", {library.string(), exportName});
             return false;
         }
-        std::array<char, vendors::MessageBufferSize> buffer{};
+        std::array<char, MessageBufferSize> buffer{};
         if (proc(source.c_str(), target.c_str(), buffer.data(),
                  static_cast<int32_t>(buffer.size())) == 0)
             return true;
@@ -87,15 +87,15 @@ fs::path VendorLibraryPath(const fs::path& installRoot, std::string_view libPath
 bool EncryptFileByVendor(const fs::path& installRoot, const fs::path& configFile,
                          std::string_view typeCode, const std::string& source,
                          const std::string& target, std::string& message) {
-    return CallVendor(installRoot, configFile, typeCode, vendors::EncryptFileExport, source, target,
+    return CallVendor(installRoot, configFile, typeCode, EncryptFileExport, source, target,
                       message);
 }
 
 bool DecryptFileByVendor(const fs::path& installRoot, const fs::path& configFile,
                          std::string_view typeCode, const std::string& source,
                          const std::string& target, std::string& message) {
-    return CallVendor(installRoot, configFile, typeCode, vendors::DecryptFileExport, source, target,
+    return CallVendor(installRoot, configFile, typeCode, DecryptFileExport, source, target,
                       message);
 }
 
-}  // namespace framework
+}  // namespace vendors

@@ -9,7 +9,7 @@
 // element holds one "CRYPT" element per type with the children "NAME" (the type code, as
 // "0011") and "LIBPATH" (the library's file name). Libraries are loaded only from the
 // installation's vendor folder.
-namespace framework {
+namespace vendors {
 
 // The installation's folder of the certificate vendors' libraries.
 inline constexpr std::string_view VendorFolderName = "vendors";
@@ -26,9 +26,10 @@ std::optional<std::string> FindCryptLibPath(const std::filesystem::path& configF
 std::filesystem::path VendorLibraryPath(const std::filesystem::path& installRoot,
                                         std::string_view libPath);
 
-// What the host does for its encryption and decryption of a file by certificate type: finds the
-// type's library in `configFile`, loads it from the vendor folder of `installRoot`, calls its
-// export and unloads it. False with `message` (the vendor's text or the system's) on failure.
+// The host's encryption and decryption of a file by certificate type: finds the type's library
+// in `configFile`, loads it (absolute path, RTLD_NOW|RTLD_LOCAL) from the vendor folder of
+// `installRoot`, calls its export and unloads it. False with `message` (the vendor's text or the
+// system's) on failure.
 bool EncryptFileByVendor(const std::filesystem::path& installRoot,
                          const std::filesystem::path& configFile, std::string_view typeCode,
                          const std::string& source, const std::string& target,
@@ -38,4 +39,4 @@ bool DecryptFileByVendor(const std::filesystem::path& installRoot,
                          const std::string& source, const std::string& target,
                          std::string& message);
 
-}  // namespace framework
+}  // namespace vendors

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The certificate vendor's library of the installation and its software keys. The library
+// lies in <root>/vendors/, its keys in <root>/vendors/keys/: the client's key pair and the tax
+// server's public key. An installation makes its own keys at its first layout (no key is built
+// in); the embedded demo tax server gets a key pair of its own, kept in <root>/vendors/demoserver/.
+// Private keys are mode 0600, the folders 0700.
+namespace host {
+
+inline constexpr const char* VendorFolderEntry = "vendors";
+inline constexpr const char* VendorLibraryName = "libulvcrypt.so";
+inline constexpr const char* ClientPublicKeyFileName = "client-pub.pem";
+inline constexpr const char* DemoServerFolderName = "demoserver";
+inline constexpr const char* DemoServerKeyFileName = "server-key.pem";
+
+// Places the built vendor library `library` as <root>/vendors/libulvcrypt.so (an empty path
+// places none) and makes the keys that are missing: the client's pair when it has no private
+// key; the demo server's pair, with its public key as the tax server's, when the installation
+// holds no tax server's public key. A server's public key placed there by hand stays.
+// Throws rtl::Exception or std::filesystem::filesystem_error.
+void LayDownVendor(const std::filesystem::path& root, const std::filesystem::path& library);
+
+// What the embedded demo tax server needs: its private key and the client's public key (PEM).
+struct TDemoServerKeys {
+    std::string ServerPrivateKeyPem;
+    std::string ClientPublicKeyPem;
+};
+// The installation's demo server keys; empty texts for a key that is missing.
+TDemoServerKeys ReadDemoServerKeys(const std::filesystem::path& root);
+
+}  // namespace host
