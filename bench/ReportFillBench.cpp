@@ -220,9 +220,10 @@ void BM_FooterSums(benchmark::State& state) {
     auto view = Env().Open(10000);
     auto* grid = view->Grid();
     TByNameValues byName(grid->ValueObject());
-    Check(viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject()).Calculate() ==
-              viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).Calculate(),
-          "the footer's sums differ from the sums of the values read by name");
+    Check(
+        viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject()).Calculate() ==
+            viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).Calculate(),
+        "the footer's sums differ from the sums of the values read by name");
     for (auto _ : state) {
         viewlib::TVSTDataSummary summary(grid->DataList, grid->Columns, grid->ValueObject());
         auto cells = summary.Calculate();

@@ -98,16 +98,16 @@ viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
                     void* whole = dynamic_cast<void*>(held);
                     if (&typeid(*held) != part.Class) {
                         auto reached = rtl::Query<framework::IBusinessObject>(held);
-                        auto* sub = reached ? dynamic_cast<framework::TBusinessObject*>(
-                                                  reached->GetObject())
-                                            : nullptr;
+                        auto* sub =
+                            reached
+                                ? dynamic_cast<framework::TBusinessObject*>(reached->GetObject())
+                                : nullptr;
                         const framework::TPropInfo* info =
                             sub ? sub->PropTable().Find(leaf) : nullptr;
                         const bool usable =
                             info && info->Get && info->Kind == framework::pkCurrency;
                         part = {&typeid(*held), usable ? info : nullptr,
-                                sub ? reinterpret_cast<char*>(sub) - static_cast<char*>(whole)
-                                    : 0};
+                                sub ? reinterpret_cast<char*>(sub) - static_cast<char*>(whole) : 0};
                     }
                     if (!part.Info) return byName(item);
                     // The business object lies at the same place in every part of one class.

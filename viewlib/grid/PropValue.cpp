@@ -110,8 +110,8 @@ TSumReader TPropValueObject::SumReader(std::string_view prop) {
         const framework::TPropTable* Table = nullptr;
         const framework::TPropInfo* Info = nullptr;
     };
-    return [name = std::string(prop), last = TResolved()](
-               framework::IBusinessObject* row) mutable -> double {
+    return [name = std::string(prop),
+            last = TResolved()](framework::IBusinessObject* row) mutable -> double {
         QVariant value;
         try {
             if (framework::TBusinessObject* obj = ObjectOf(row)) {

@@ -95,7 +95,8 @@ std::optional<TUlv_YKYJ_TaxItemManager::TSummaryDelta> TUlv_YKYJ_TaxItemManager:
                     .Add(" and NSRID = ?", {person});
             if (!Open(*query, statement) || query->Eof()) return std::nullopt;
             auto record = query->GetRecord();
-            delta.Before.push_back({UnitsOf(record->Field(0).Get()), UnitsOf(record->Field(1).Get()),
+            delta.Before.push_back({UnitsOf(record->Field(0).Get()),
+                                    UnitsOf(record->Field(1).Get()),
                                     UnitsOf(record->Field(2).Get()), record->Field(3)->AsInt64()});
             query->Close();
         }

@@ -129,10 +129,11 @@ TEST_F(MgrSaveTest, TheSummaryChangedBySavesEqualsAFullCount) {
     Store("P3", "201903", 100, 0, "0400", 7, "01");
     Store("P3", "201903", 200, 0, "0401", 7, "16");
     const std::string counted =
-        std::string("SELECT count(*) || ' ' || count(DISTINCT NSRID) || ' ' || "
-                    "CAST(round(total(SRE) * 100) AS INTEGER) || ' ' || "
-                    "CAST(round(total(MSSD) * 100) AS INTEGER) || ' ' || "
-                    "CAST(round(total(KCJJCHJ) * 100) AS INTEGER) FROM ") +
+        std::string(
+            "SELECT count(*) || ' ' || count(DISTINCT NSRID) || ' ' || "
+            "CAST(round(total(SRE) * 100) AS INTEGER) || ' ' || "
+            "CAST(round(total(MSSD) * 100) AS INTEGER) || ' ' || "
+            "CAST(round(total(KCJJCHJ) * 100) AS INTEGER) FROM ") +
         TRowsEnv::Table + " WHERE KJYWRID = 7 AND SDYF = '201903' AND SDXM IN ('0400', '0401')";
     const std::string stored =
         "SELECT SBRC || ' ' || SBRS || ' ' || CAST(round(SRE * 100) AS INTEGER) || ' ' || "
@@ -153,34 +154,64 @@ TEST_F(MgrSaveTest, TheSummaryChangedBySavesEqualsAFullCount) {
         std::function<void()> before;
     };
     std::vector<Step> steps;
-    steps.push_back({"two new persons", {row("P1", "1000.5", "10", "0400"),
-                                         row("P2", "2000.25", "20.01", "0400")},
-                     "SAVETYPE=INSERT;", true, "4 3 330075 3001 0", {}});
-    steps.push_back({"a stored row inserted again is updated", {row("P1", "1500", "0", "0400")},
-                     "SAVETYPE=INSERT;", false, "4 3 380025 2001 0", {}});
-    steps.push_back({"an update", {row("P2", "2222.22", "5.55", "0400")}, "SAVETYPE=UPDATE;",
-                     false, "4 3 402222 555 0", {}});
-    steps.push_back({"a new person and a second item of one", {row("P4", "0.01", "0", "0401"),
-                                                               row("P1", "3.33", "1", "0401")},
-                     "SAVETYPE=INSERT;", false, "6 4 402556 655 0", {}});
-    steps.push_back({"one of a person's two rows goes", {row("P3", "0", "0", "0400")},
-                     "SAVETYPE=DELETE;", false, "5 4 392556 655 0", {}});
+    steps.push_back({"two new persons",
+                     {row("P1", "1000.5", "10", "0400"), row("P2", "2000.25", "20.01", "0400")},
+                     "SAVETYPE=INSERT;",
+                     true,
+                     "4 3 330075 3001 0",
+                     {}});
+    steps.push_back({"a stored row inserted again is updated",
+                     {row("P1", "1500", "0", "0400")},
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "4 3 380025 2001 0",
+                     {}});
+    steps.push_back({"an update",
+                     {row("P2", "2222.22", "5.55", "0400")},
+                     "SAVETYPE=UPDATE;",
+                     false,
+                     "4 3 402222 555 0",
+                     {}});
+    steps.push_back({"a new person and a second item of one",
+                     {row("P4", "0.01", "0", "0401"), row("P1", "3.33", "1", "0401")},
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "6 4 402556 655 0",
+                     {}});
+    steps.push_back({"one of a person's two rows goes",
+                     {row("P3", "0", "0", "0400")},
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "5 4 392556 655 0",
+                     {}});
     steps.push_back({"a person's last row goes, and one that was never stored",
                      {row("P4", "0", "0", "0401"), row("P5", "0", "0", "0400")},
-                     "SAVETYPE=DELETE;", false, "4 3 392555 655 0", {}});
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "4 3 392555 655 0",
+                     {}});
     steps.push_back({"a row that cannot be written beside one that is",
                      {row("BAD", "5", "0", "0400"), row("P3", "7.77", "0", "0400")},
-                     "SAVETYPE=INSERT;", false, "5 3 393332 655 0", {}});
-    steps.push_back({"rows written by others meanwhile are counted", {row("P2", "1", "0", "0400")},
-                     "SAVETYPE=UPDATE;", true, "5 3 171310 100 200",
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "5 3 393332 655 0",
+                     {}});
+    steps.push_back({"rows written by others meanwhile are counted",
+                     {row("P2", "1", "0", "0400")},
+                     "SAVETYPE=UPDATE;",
+                     true,
+                     "5 3 171310 100 200",
                      [&] {
                          Env.Env.Exec(std::string("UPDATE ") + TRowsEnv::Table +
                                       " SET SRE = SRE + 1, KCJJCHJ = 2 WHERE NSRID = 'P1' AND "
                                       "SDXM = '0400'");
                      }});
-    steps.push_back({"all of a person's rows in one save", {row("P1", "0", "0", "0400"),
-                                                            row("P1", "0", "0", "0401")},
-                     "SAVETYPE=DELETE;", false, "3 2 20877 0 0", {}});
+    steps.push_back({"all of a person's rows in one save",
+                     {row("P1", "0", "0", "0400"), row("P1", "0", "0", "0401")},
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "3 2 20877 0 0",
+                     {}});
     int32_t recounts = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
