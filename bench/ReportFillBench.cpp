@@ -202,10 +202,28 @@ void BM_CellEdit(benchmark::State& state) {
     state.counters["totals_ms"] = totalsSeconds * 1000 / std::max(done, 1);
 }
 
+// Reads every value by its name, as the footer did before its column readers.
+class TByNameValues : public viewlib::IPropValueObject {
+public:
+    explicit TByNameValues(viewlib::IPropValueObject& values) : FValues(values) {}
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override {
+        return FValues.GetValue(row, prop);
+    }
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+
+private:
+    viewlib::IPropValueObject& FValues;
+};
+
 // The footer sums of a 10000-row page.
 void BM_FooterSums(benchmark::State& state) {
     auto view = Env().Open(10000);
     auto* grid = view->Grid();
+    TByNameValues byName(grid->ValueObject());
+    Check(
+        viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject()).Calculate() ==
+            viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).Calculate(),
+        "the footer's sums differ from the sums of the values read by name");
     for (auto _ : state) {
         viewlib::TVSTDataSummary summary(grid->DataList, grid->Columns, grid->ValueObject());
         auto cells = summary.Calculate();

@@ -1,5 +1,7 @@
 #include "withholdview/f_YKYJValueObjects.h"
 
+#include <typeinfo>
+
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_ColumnInfoIntf.h"
@@ -42,6 +44,88 @@ QVariant TTaxItemValueObject::GetValue(framework::IBusinessObject* row, std::str
         framework::DebugLogError(std::string("[TTaxItemValueObject.GetValue]") + e.what());
     }
     return {};
+}
+
+viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
+    viewlib::TSumReader byName = IPropValueObject::SumReader(prop);
+    try {
+        rtl::Ref<framework::IColumnInfos> columns = FManager ? FManager->GetColumnInfos() : nullptr;
+        const int32_t index = columns ? columns->IndexOfPropName(prop) : -1;
+        rtl::Ref<framework::IColumnInfo> column = index >= 0 ? columns->GetItem(index) : nullptr;
+        // The columns whose text the manager turns into names or words keep reading by name.
+        constexpr int32_t ColumnYesNo = 11;
+        if (!column || column->GetColumnType() == ColumnYesNo) return byName;
+        std::string name = column->GetPropName();
+        for (const char* shown : {"ZZHM", "ZZLX", "SDYF", "KJYF", "SDXM", "GJ"}) {
+            if (name == shown) return byName;
+        }
+        // "BQZXKC.JBYLBXF": the amount of the row's part; one level of parts at most.
+        const size_t dot = name.find('.');
+        std::string head = dot == std::string::npos ? std::string() : name.substr(0, dot);
+        std::string leaf = dot == std::string::npos ? name : name.substr(dot + 1);
+        if (leaf.find('.') != std::string::npos) return byName;
+        // Resolved once for each class of row and of part (a row's object is found as the
+        // class's own, without a cast through the hierarchy for every row): whether the row is
+        // an income row, its part property, where the part's business object lies in the part,
+        // and the amount property.
+        struct TResolved {
+            const std::type_info* Class = nullptr;
+            const framework::TPropInfo* Info = nullptr;
+            std::ptrdiff_t Offset = 0;
+        };
+        return [byName, head = std::move(head), leaf = std::move(leaf), row = TResolved(),
+                part = TResolved()](framework::IBusinessObject* item) mutable -> double {
+            try {
+                rtl::TObject* own = item ? item->GetObject() : nullptr;
+                if (!own) return byName(item);
+                if (&typeid(*own) != row.Class) {
+                    auto* obj = dynamic_cast<framework::TBusinessObject*>(own);
+                    const framework::TPropInfo* info =
+                        obj ? obj->PropTable().Find(head.empty() ? leaf : head) : nullptr;
+                    const bool usable = info && info->Get && rtl::Query<IUlv_YKYJ_TaxItem>(item) &&
+                                        (head.empty() ? info->Kind == framework::pkCurrency
+                                                      : info->Kind == framework::pkInterface);
+                    row = {&typeid(*own), usable ? info : nullptr};
+                    part = {};
+                }
+                if (!row.Info) return byName(item);
+                // TObject is the first, plain base of every business object.
+                auto& obj = static_cast<framework::TBusinessObject&>(*own);
+                framework::TPropValue value = row.Info->Get(obj);
+                if (!head.empty()) {
+                    rtl::IInterface* held = std::get<rtl::Ref<rtl::IInterface>>(value).Get();
+                    if (!held) return byName(item);
+                    void* whole = dynamic_cast<void*>(held);
+                    if (&typeid(*held) != part.Class) {
+                        auto reached = rtl::Query<framework::IBusinessObject>(held);
+                        auto* sub =
+                            reached
+                                ? dynamic_cast<framework::TBusinessObject*>(reached->GetObject())
+                                : nullptr;
+                        const framework::TPropInfo* info =
+                            sub ? sub->PropTable().Find(leaf) : nullptr;
+                        const bool usable =
+                            info && info->Get && info->Kind == framework::pkCurrency;
+                        part = {&typeid(*held), usable ? info : nullptr,
+                                sub ? reinterpret_cast<char*>(sub) - static_cast<char*>(whole) : 0};
+                    }
+                    if (!part.Info) return byName(item);
+                    // The business object lies at the same place in every part of one class.
+                    auto* sub = reinterpret_cast<framework::TBusinessObject*>(
+                        static_cast<char*>(whole) + part.Offset);
+                    value = part.Info->Get(*sub);
+                }
+                // The manager shows an amount with two decimals: the sum adds what it shows.
+                const int64_t cents = std::get<rtl::Currency>(value).Round(2).Raw() / 100;
+                return static_cast<double>(cents) / 100.0;
+            } catch (const std::exception&) {
+                return byName(item);
+            }
+        };
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[TTaxItemValueObject.SumReader]") + e.what());
+    }
+    return byName;
 }
 
 std::string TTaxItemBaseErrorValueObject::FormatErrorMsg(framework::IBusinessObject* row) {

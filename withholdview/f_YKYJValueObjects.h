@@ -16,6 +16,8 @@ public:
         : FManager(std::move(manager)) {}
     QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override;
     void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+    // An amount column: the row's amount as its two-decimal text reads, without the text.
+    viewlib::TSumReader SumReader(std::string_view prop) override;
 
 private:
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "rtl/Exceptions.h"
 #include "viewlib/grid/Values.h"
@@ -39,15 +40,17 @@ int64_t ToInteger(const QVariant& value) {
     return static_cast<int64_t>(std::llround(d));
 }
 
-}  // namespace
+// What a row adds to a sum: the value's number, a Null value's as the row's property text.
+double SumAddend(framework::IBusinessObject* row, const std::string& name, QVariant value) {
+    if (IsNull(value) && row) value = QString::fromStdString(row->GetPropTextByName(name));
+    return VariantToDouble(value);
+}
 
-QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string_view prop) {
+// The value of a resolved property of the object.
+QVariant ValueOf(framework::TBusinessObject& obj, const framework::TPropInfo* info) {
     try {
-        framework::TBusinessObject* obj = ObjectOf(row);
-        if (!obj) return {};
-        const framework::TPropInfo* info = obj->PropTable().Find(prop);
         if (!info || !info->Get) return {};
-        const framework::TPropValue v = info->Get(*obj);
+        const framework::TPropValue v = info->Get(obj);
         switch (info->Kind) {
             case framework::pkInteger:
             case framework::pkInt64:
@@ -74,11 +77,53 @@ QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string
             case framework::pkVariant:
                 return FromVariantKind(v);
             default:
-                return QVariant(QString::fromStdString(obj->PropValueText(*info)));
+                return QVariant(QString::fromStdString(obj.PropValueText(*info)));
         }
     } catch (...) {
         return {};
     }
+}
+
+}  // namespace
+
+TSumReader IPropValueObject::SumReader(std::string_view prop) {
+    return [this, name = std::string(prop)](framework::IBusinessObject* row) {
+        return SumAddend(row, name, GetValue(row, name));
+    };
+}
+
+QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string_view prop) {
+    try {
+        framework::TBusinessObject* obj = ObjectOf(row);
+        if (!obj) return {};
+        return ValueOf(*obj, obj->PropTable().Find(prop));
+    } catch (...) {
+        return {};
+    }
+}
+
+TSumReader TPropValueObject::SumReader(std::string_view prop) {
+    // A value object of its own that answers GetValue otherwise keeps reading through it.
+    if (typeid(*this) != typeid(TPropValueObject)) return IPropValueObject::SumReader(prop);
+    // The rows of a grid are mostly of one class: its property is looked up once.
+    struct TResolved {
+        const framework::TPropTable* Table = nullptr;
+        const framework::TPropInfo* Info = nullptr;
+    };
+    return [name = std::string(prop),
+            last = TResolved()](framework::IBusinessObject* row) mutable -> double {
+        QVariant value;
+        try {
+            if (framework::TBusinessObject* obj = ObjectOf(row)) {
+                const framework::TPropTable& table = obj->PropTable();
+                if (&table != last.Table) last = {&table, table.Find(name)};
+                value = ValueOf(*obj, last.Info);
+            }
+        } catch (...) {
+            value = QVariant();
+        }
+        return SumAddend(row, name, value);
+    };
 }
 
 void TPropValueObject::SetValue(framework::IBusinessObject* row, std::string_view prop,

@@ -45,13 +45,12 @@ std::vector<QString> TVSTDataSummary::Calculate(const TSummaryHandler& onSummary
 
 double TVSTDataSummary::DoSum(const QString& prop) {
     const std::string name = prop.toStdString();
+    const TSumReader read = FValues.SumReader(name);
     // Amounts add up in long double so that 100000 cents stay exact.
     long double sum = 0;
     for (const TGridRow& row : FRows) {
         try {
-            QVariant v = FValues.GetValue(row.Get(), name);
-            if (IsNull(v) && row) v = QString::fromStdString(row->GetPropTextByName(name));
-            sum += VariantToDouble(v);
+            sum += read(row.Get());
         } catch (const std::exception& e) {
             framework::DebugLogError("[TVSTDataSummary.DoSum]字段[" + name + "]" + e.what());
         }

@@ -28,8 +28,8 @@ public:
 
     std::vector<QString> Calculate(const TSummaryHandler& onSummary = {});
 
-    // Rows whose value is Null count with their property text; a row that cannot be read or
-    // added is logged and left out.
+    // Each row as the value object's SumReader reads it (a Null value counts with the row's
+    // property text); a row that cannot be read or added is logged and left out.
     double DoSum(const QString& prop);
     double DoAvg(const QString& prop);
     // From the first row's value on; Null for no rows.

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 
 #include "rtl/Exceptions.h"
 #include "testing/BuildPaths.h"
@@ -278,6 +279,46 @@ TEST(FooterSummary, NullValuesFallBackToTextAndBadRowsAreSkipped) {
                                handled = true;
                            });
     EXPECT_EQ(cells.at(0).toStdString(), "99.00");
+}
+
+// Reads by name only, as any value object of a view's own does.
+class TByName : public TPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override {
+        return TPropValueObject::GetValue(row, prop);
+    }
+};
+
+TEST(FooterSummary, TheSumReaderReadsAsGetValueForRowsOfTwoClassesAndNone) {
+    auto* sample = new testsupport::TSample;
+    sample->FNSRID = 7;
+    sample->FSRE = rtl::Currency::Parse("0.015");
+    auto* flagged = new TRow;
+    flagged->FFlag = "1.25";
+    flagged->FSRE = rtl::Currency::Parse("-3.3333");
+    TGridDataList rows = {MakeRow(1, "a", 1.5, "10.01"), TGridRow(sample), TGridRow(),
+                          TGridRow(flagged), MakeRow(2, "b", -0.25, "2.30")};
+    TPropValueObject fast;
+    TByName byName;
+    TVSTColumns cols;
+    for (const char* prop : {"SRE", "Rate", "NSRID", "Flag", "XM", "Missing"}) {
+        SCOPED_TRACE(prop);
+        // What a row adds, or nothing for a value that is not a number.
+        auto added = [](const TSumReader& read, const TGridRow& row) -> std::optional<double> {
+            try {
+                return read(row.Get());
+            } catch (const rtl::EConvertError&) {
+                return std::nullopt;
+            }
+        };
+        const TSumReader fastRead = fast.SumReader(prop), slowRead = byName.SumReader(prop);
+        for (const TGridRow& row : rows) EXPECT_EQ(added(fastRead, row), added(slowRead, row));
+        EXPECT_EQ(TVSTDataSummary(rows, cols, fast).DoSum(prop),
+                  TVSTDataSummary(rows, cols, byName).DoSum(prop));
+    }
+    // The sample has no Flag: its text is empty and adds nothing; an amount adds all its decimals.
+    EXPECT_DOUBLE_EQ(TVSTDataSummary(rows, cols, fast).DoSum("Flag"), 1.25);
+    EXPECT_DOUBLE_EQ(TVSTDataSummary(rows, cols, fast).DoSum("SRE"), 10.01 + 0.015 - 3.3333 + 2.3);
 }
 
 TEST(GridViewer, CreationNeedsAParent) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -19,6 +20,7 @@
 #include "framework/f_CommonIntf.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
@@ -324,13 +326,50 @@ protected:
                              svclib::IProgressView* progress);
     int32_t DoDeleteObjectsBySDYF(std::string_view sdyf, std::string_view sjlyRange,
                                   std::string_view params, svclib::IProgressView* progress);
-    // Rebuilds the declaration summary row of the item and the current income month.
-    int32_t UpdateSBCB();
+    // --- the declaration summary (the summary unit's)
+    // The summary row's figures of the item's month.
+    struct TSummaryFigures {
+        rtl::Currency SRE, KCJJCHJ, MSSD;
+        int64_t SBRC = 0, SBRS = 0;
+    };
+    // One person's rows of the item's month: their sums and their number.
+    struct TPersonPart {
+        rtl::Currency SRE, KCJJCHJ, MSSD;
+        int64_t Rows = 0;
+    };
+    // A save that changes the figures by its persons' parts (before and after it) rather than
+    // counting the whole month again.
+    struct TSummaryDelta {
+        TSummaryFigures Base;
+        std::vector<std::string> Persons;
+        std::vector<TPersonPart> Before;
+    };
+    // Figures the manager stored, what they are of, and the connection's write marks
+    // (total_changes, data_version) once they were committed.
+    struct TSummaryBase {
+        std::string Scope;
+        TSummaryFigures Figures;
+        int64_t Changes = -1;
+        int64_t DataVersion = -1;
+    };
+    // The delta of a save of items, read before its statements run; none (count the month)
+    // when the kept figures may be out of date or the list has too many persons.
+    std::optional<TSummaryDelta> StartSummaryDelta(IUlv_YKYJ_TaxItems* items);
+    // Rebuilds the declaration summary row of the item and the current income month: by the
+    // delta when there is one, else by counting the month's rows.
+    int32_t UpdateSBCB(const TSummaryDelta* delta = nullptr);
+    // After the save's commit: keeps the stored figures for the next save when the save was a
+    // transaction of its own (a caller's transaction may still roll back), else forgets them.
+    void KeepSummaryBase(bool ownTransaction);
     // "ROWID" on SQLite, else "ID" when the table has it, else empty.
     std::string GetKeyFieldName();
 
     // --- the fields
     bool FSummaryStale = false;
+    std::optional<TSummaryBase> FSummaryBase;
+    std::optional<TSummaryBase> FStoredSummary;
+    // How often the summary was counted over the whole month.
+    int32_t FSummaryRecounts = 0;
     rtl::Ref<IUlv_YKYJ_SBCBItem> FSummaryRow;
     rtl::Ref<framework::IColumnInfos> FColumnInfos;
     rtl::Ref<framework::IPageInfo> FPageInfo;

@@ -69,12 +69,6 @@ bool Open(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
     return query.OpenSQL(statement.SQL);
 }
 
-// A number of the database as an amount of four decimals.
-rtl::Currency AmountOf(dbgate::IDBValue* value) {
-    if (!value || value->IsNull()) return {};
-    return rtl::Currency::FromDouble(value->AsFloat());
-}
-
 }  // namespace
 
 // --- saving
@@ -88,18 +82,21 @@ int32_t TUlv_YKYJ_TaxItemManager::SaveObjects(IUlv_YKYJ_TaxItems* items, std::st
         if (!db) throw rtl::Exception("没有数据库连接。");
         // The save's own transaction, or a savepoint in the caller's: a failed save leaves
         // nothing of itself behind, and a caller's transaction stays the caller's to end.
+        const bool ownTransaction = !db->InTransaction();
         dbgate::TTransactionScope transaction(*db);
         if (!transaction.Started()) {
             SetLastError(CodeMessage, "开始数据库事务失败：" + transaction.Error());
             return -1;
         }
         std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> written;
+        FStoredSummary.reset();
         const int32_t result = DoSaveObjects(items, params, view.Get(), written);
         if (result != 0) return result;
         if (!transaction.Commit()) {
             SetLastError(CodeMessage, "提交数据库事务失败：" + transaction.Error());
             return -1;
         }
+        KeepSummaryBase(ownTransaction);
         // Marked saved only once the database keeps them: a view saves again the rows that
         // still say they were edited.
         for (const auto& row : written) {
@@ -120,11 +117,13 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::
         SetLastErrorFmt(CodeBadSaveType, BadSaveTypeText, {saveType});
         return -1;
     }
+    std::optional<TSummaryDelta> delta;
     if (byList) {
         if (!items || items->GetCount() == 0) {
             SetLastError(CodeNothingToSave, NothingToSaveText);
             return ResultNothingToSave;
         }
+        delta = StartSummaryDelta(items);
         if (DoBeforeSaveObjects(saveType, items, params, progress) != 0) return -1;
         if (DoSaveObjectsByList(items, params, progress, written) != 0) return -1;
         if (DoAfterSaveObjects(items, params, progress) != 0) return -1;
@@ -135,7 +134,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjects(IUlv_YKYJ_TaxItems* items, std::
         const int32_t result = DoDeleteObjectsBySDYF(month, range, params, progress);
         if (result != 0) return result;
     }
-    if (UpdateSBCB() != 0) return -1;
+    if (UpdateSBCB(delta ? &*delta : nullptr) != 0) return -1;
     MarkSummaryStale();
     return 0;
 }
@@ -377,67 +376,6 @@ int32_t TUlv_YKYJ_TaxItemManager::DoDeleteObjectsBySDYF(std::string_view sdyf,
     view->SetPosition(100);
     framework::DebugWriteLog(logLine);
     return 0;
-}
-
-// --- the declaration summary
-
-int32_t TUlv_YKYJ_TaxItemManager::UpdateSBCB() {
-    return framework::RunGuarded(FLastError.Get(), "TUlv_YKYJ_TaxItemManager.UpdateSBCB", [&] {
-        const std::string table = GetTableName();
-        const std::string month = CurrentSDYF();
-        const TYKYJSQL where =
-            TYKYJSQL(" WHERE KJYWRID = ? and SDYF = ? ", {CurrentKjywr()->GetKJYWRID(), month})
-                .Add(GetSDXMCondition());
-        auto db = MainDB();
-        if (!db) throw rtl::Exception("没有数据库连接。");
-        auto query = db->NewQuery();
-        auto failed = [&](const TYKYJSQL& statement) {
-            SetLastError(CodeMessage, "数据查询出错。");
-            framework::DebugLogError("TUlv_YKYJ_TaxItemManager.UpdateSBCB报错：" + statement.SQL +
-                                     " " + query->GetLastError());
-            return -1;
-        };
-        const TYKYJSQL sums =
-            TYKYJSQL(
-                "select sum(SRE) SRE, sum(KCJJCHJ) KCJJCHJ, sum(MSSD) MSSD, count(*) SBRC from " +
-                table)
-                .Add(where);
-        if (!Open(*query, sums)) return failed(sums);
-        rtl::Currency sre, kcjjchj, mssd;
-        int32_t sbrc = 0, sbrs = 0;
-        if (!query->Eof()) {
-            auto record = query->GetRecord();
-            sre = AmountOf(record->FieldByName("SRE").Get());
-            kcjjchj = AmountOf(record->FieldByName("KCJJCHJ").Get());
-            mssd = AmountOf(record->FieldByName("MSSD").Get());
-            sbrc = record->FieldByName("SBRC")->AsInteger();
-            query->Close();
-            const TYKYJSQL persons = TYKYJSQL("select distinct NSRID from " + table).Add(where);
-            if (!Open(*query, persons)) return failed(persons);
-            sbrs = query->GetRecordCount();
-        }
-        query->Close();
-
-        auto summaries = GetYKYJSBCBManager();
-        if (!summaries) throw rtl::Exception("创建申报从表管理接口失败！");
-        rtl::Ref<IUlv_YKYJ_SBCBItem> row;
-        if (summaries->GetSBCBItem(row, month, FSDXM) != 0 || !row) {
-            FLastError->Assign(summaries->GetLastError().Get());
-            return -1;
-        }
-        row->SetKJYF(month);
-        row->SetSBRC(sbrc);
-        row->SetSBRS(sbrs);
-        row->SetSRE(sre);
-        row->SetMSSD(mssd);
-        row->SetKCJJCHJ(kcjjchj);
-        row->SetGXBZ(1);
-        if (summaries->SaveObject(row.Get(), "SAVETYPE=INSERT;", nullptr) != 0) {
-            FLastError->Assign(summaries->GetLastError().Get());
-            return -1;
-        }
-        return 0;
-    });
 }
 
 std::string TUlv_YKYJ_TaxItemManager::GetKeyFieldName() {

@@ -2,7 +2,8 @@
 # person lists (f_Ulv_YKYJ_MgrImpl/MgrNsr/MgrNsrList), loading and saving (their own units).
 target_sources(withholdcore_core PRIVATE
     f_Ulv_YKYJ_TaxQueryCondition.cpp f_Ulv_YKYJ_MgrImpl.cpp f_Ulv_YKYJ_MgrNsr.cpp
-    f_Ulv_YKYJ_MgrNsrList.cpp f_Ulv_YKYJ_MgrLoad.cpp f_Ulv_YKYJ_MgrSave.cpp)
+    f_Ulv_YKYJ_MgrNsrList.cpp f_Ulv_YKYJ_MgrLoad.cpp f_Ulv_YKYJ_MgrSave.cpp
+    f_Ulv_YKYJ_MgrSummary.cpp)
 
 if(BUILD_TESTING)
     # Over a fixture agent database with persons; the person manager is the real one.

@@ -72,6 +72,8 @@ public:
 
     // The columns handed to DoSetFieldValue, in order.
     std::vector<std::string> Fields;
+    // How often a save counted the summary over the whole month.
+    int32_t SummaryRecounts() const { return FSummaryRecounts; }
 };
 
 class TRowsEnv : public TMgrEnv {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,119 @@ TEST_F(MgrSaveTest, TheSummaryRowIsRebuiltFromTheMonthsRowsOfTheItem) {
     Env.Env.Exec("DELETE FROM Ulv_YKYJ_FGZXJB WHERE SDYF = '201903' AND KJYWRID = 7");
     ASSERT_EQ(Intf().SaveObjects(nullptr, "SAVETYPE=DELFFYF;", nullptr), 0) << Message();
     EXPECT_EQ(Summary(), "0 0 0 0 201903 1");
+}
+
+TEST_F(MgrSaveTest, TheSummaryChangedBySavesEqualsAFullCount) {
+    // Out of the summary: another month, another item, another agent.
+    Store("P1", "201902", 7000);
+    Store("P2", "201903", 8000, 0, "0500");
+    Store("P2", "201903", 9000, 0, "0400", 8);
+    Store("P3", "201903", 100, 0, "0400", 7, "01");
+    Store("P3", "201903", 200, 0, "0401", 7, "16");
+    const std::string counted =
+        std::string(
+            "SELECT count(*) || ' ' || count(DISTINCT NSRID) || ' ' || "
+            "CAST(round(total(SRE) * 100) AS INTEGER) || ' ' || "
+            "CAST(round(total(MSSD) * 100) AS INTEGER) || ' ' || "
+            "CAST(round(total(KCJJCHJ) * 100) AS INTEGER) FROM ") +
+        TRowsEnv::Table + " WHERE KJYWRID = 7 AND SDYF = '201903' AND SDXM IN ('0400', '0401')";
+    const std::string stored =
+        "SELECT SBRC || ' ' || SBRS || ' ' || CAST(round(SRE * 100) AS INTEGER) || ' ' || "
+        "CAST(round(MSSD * 100) AS INTEGER) || ' ' || CAST(round(KCJJCHJ * 100) AS INTEGER) "
+        "FROM Ulv_YKYJ_SBCB WHERE KJYWRID = 7 AND SDXM = '0400' AND SDYF = '201903'";
+    auto row = [&](const char* nsrid, const char* sre, const char* mssd, const char* sdxm) {
+        auto r = Row(nsrid, sre, mssd);
+        if (r) r->SetSDXM(sdxm);
+        return r;
+    };
+    struct Step {
+        const char* what;
+        std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> rows;
+        const char* saveType;
+        // Whether the save counts the month again (the first, and after a write of others).
+        bool recounts;
+        const char* summary;
+        std::function<void()> before;
+    };
+    std::vector<Step> steps;
+    steps.push_back({"two new persons",
+                     {row("P1", "1000.5", "10", "0400"), row("P2", "2000.25", "20.01", "0400")},
+                     "SAVETYPE=INSERT;",
+                     true,
+                     "4 3 330075 3001 0",
+                     {}});
+    steps.push_back({"a stored row inserted again is updated",
+                     {row("P1", "1500", "0", "0400")},
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "4 3 380025 2001 0",
+                     {}});
+    steps.push_back({"an update",
+                     {row("P2", "2222.22", "5.55", "0400")},
+                     "SAVETYPE=UPDATE;",
+                     false,
+                     "4 3 402222 555 0",
+                     {}});
+    steps.push_back({"a new person and a second item of one",
+                     {row("P4", "0.01", "0", "0401"), row("P1", "3.33", "1", "0401")},
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "6 4 402556 655 0",
+                     {}});
+    steps.push_back({"one of a person's two rows goes",
+                     {row("P3", "0", "0", "0400")},
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "5 4 392556 655 0",
+                     {}});
+    steps.push_back({"a person's last row goes, and one that was never stored",
+                     {row("P4", "0", "0", "0401"), row("P5", "0", "0", "0400")},
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "4 3 392555 655 0",
+                     {}});
+    steps.push_back({"a row that cannot be written beside one that is",
+                     {row("BAD", "5", "0", "0400"), row("P3", "7.77", "0", "0400")},
+                     "SAVETYPE=INSERT;",
+                     false,
+                     "5 3 393332 655 0",
+                     {}});
+    steps.push_back({"rows written by others meanwhile are counted",
+                     {row("P2", "1", "0", "0400")},
+                     "SAVETYPE=UPDATE;",
+                     true,
+                     "5 3 171310 100 200",
+                     [&] {
+                         Env.Env.Exec(std::string("UPDATE ") + TRowsEnv::Table +
+                                      " SET SRE = SRE + 1, KCJJCHJ = 2 WHERE NSRID = 'P1' AND "
+                                      "SDXM = '0400'");
+                     }});
+    steps.push_back({"all of a person's rows in one save",
+                     {row("P1", "0", "0", "0400"), row("P1", "0", "0", "0401")},
+                     "SAVETYPE=DELETE;",
+                     false,
+                     "3 2 20877 0 0",
+                     {}});
+    int32_t recounts = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) step.before();
+        ASSERT_EQ(Save(step.rows, step.saveType), 0) << Message();
+        recounts += step.recounts ? 1 : 0;
+        EXPECT_EQ(Manager->SummaryRecounts(), recounts);
+        EXPECT_EQ(Env.Env.Text(stored), Env.Env.Text(counted));
+        EXPECT_EQ(Env.Env.Text(stored), step.summary);
+    }
+
+    // A save in a transaction of the caller's that is rolled back leaves nothing to go on.
+    ASSERT_TRUE(DB().StartTransaction());
+    ASSERT_EQ(Save({row("P2", "50", "0", "0400")}, "SAVETYPE=UPDATE;"), 0) << Message();
+    EXPECT_EQ(Manager->SummaryRecounts(), recounts);
+    ASSERT_TRUE(DB().Rollback());
+    ASSERT_EQ(Save({row("P3", "8", "0", "0400")}, "SAVETYPE=UPDATE;"), 0) << Message();
+    EXPECT_EQ(Manager->SummaryRecounts(), recounts + 1);
+    EXPECT_EQ(Env.Env.Text(stored), Env.Env.Text(counted));
+    EXPECT_EQ(Env.Env.Text(stored), "3 2 20900 0 0");
 }
 
 TEST_F(MgrSaveTest, AFailingRowIsListedAndTheOthersAreCommitted) {

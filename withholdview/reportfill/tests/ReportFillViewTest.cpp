@@ -17,6 +17,7 @@
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
+#include "viewlib/grid/Summary.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "withholdview/reportfill/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
@@ -126,6 +127,52 @@ TEST(ReportFillView, FixtureMonthWithTotalsFooterAndRefresh) {
     view->Grid()->HeaderClicked(ColumnOf(*view, "XM"));
     EXPECT_EQ(view->Grid()->Model().CellText(0, ColumnOf(*view, "XM")), before);
     EXPECT_EQ(view->Grid()->SortColumn(), -1);
+}
+
+// Reads every value by name, as the footer did before its column readers.
+class TByNameValues : public viewlib::IPropValueObject {
+public:
+    explicit TByNameValues(viewlib::IPropValueObject& values) : FValues(values) {}
+    QVariant GetValue(framework::IBusinessObject* row, std::string_view prop) override {
+        return FValues.GetValue(row, prop);
+    }
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
+
+private:
+    viewlib::IPropValueObject& FValues;
+};
+
+TEST(ReportFillView, FooterSumsAddTheAmountsAsShownInEveryColumn) {
+    TReportFillEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto* grid = view->Grid();
+    ASSERT_GE(grid->DataList.size(), 3u);
+    // Amounts of four decimals, shown with two: the row's own and its parts', halves both ways.
+    struct Case {
+        const char* prop;
+        const char* amounts[3];
+    };
+    const Case cases[] = {
+        {"SRE", {"10000.005", "0.0049", "-2.005"}},
+        {"BQZXKC.JBYLBXF", {"100.125", "0.015", "3.3333"}},
+        {"BQZXFJKC.ZNJYZC", {"1000.0050", "999.9949", "0"}},
+        {"BQQTKC.NJ", {"0.005", "0.005", "0.005"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < 3; ++i) grid->DataList[i]->SetPropTextByName(c.prop, c.amounts[i]);
+    }
+    TByNameValues byName(grid->ValueObject());
+    const auto cells =
+        viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject()).Calculate();
+    EXPECT_EQ(cells, viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).Calculate());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prop);
+        const QString prop = QString::fromUtf8(c.prop);
+        EXPECT_EQ(viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject())
+                      .DoSum(prop),
+                  viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).DoSum(prop));
+    }
 }
 
 TEST(ReportFillView, DeclaredMonthIsReadOnly) {
