@@ -183,6 +183,8 @@ protected:
         page->Rules().JoinNewsWorker();
         ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
         QCoreApplication::processEvents();
+        // The page hands itself over 100 ms after it is shown; a test's own calls come after.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Count("SetMainViewHandle") == 1; }, 5000));
     }
     // Delivers a window message as the host does.
     void Send(uint32_t msg) {
