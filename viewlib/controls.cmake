@@ -13,6 +13,7 @@ target_sources(viewlib PRIVATE
     controls/MsgHint.cpp
     controls/Panels.cpp
     controls/PopControl.cpp
+    controls/ResultWindow.cpp
     controls/SpeedButton.cpp
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp

@@ -6,10 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
@@ -17,9 +15,8 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "svclib/IUIService.h"
-#include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/ResultWindow.h"
 #include "viewlib/draw/Draw.h"
-#include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
@@ -39,18 +36,8 @@ void UiMessage(const QString& text) {
     framework::GlobalVarsUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
 }
 
-void ResultWindow(const QString& title, const QString& text, const QString& button) {
-    Tfrm_CustomedDlg dlg;
-    dlg.SetTitle(title);
-    auto* layout = new QVBoxLayout(dlg.pnlBody);
-    auto* view = new QPlainTextEdit(dlg.pnlBody);
-    view->setReadOnly(true);
-    view->setPlainText(text);
-    layout->addWidget(view);
-    auto* close = new TUlvSpeedButton(dlg.pnl_Bottom);
-    close->setText(button);
-    close->setGeometry((dlg.width() - 60) / 2, 11, 60, 32);
-    QObject::connect(close, &QAbstractButton::clicked, &dlg, &QDialog::accept);
+void ResultWindow(const QString& title, const QString& text, const QString& buttons) {
+    TResultWindow dlg(title, text, buttons);
     dlg.ShowModal();
 }
 

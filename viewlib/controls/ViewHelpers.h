@@ -21,8 +21,8 @@ class TVSTGridViewer;
 QString AddPleaseSelectItem(const QString& items);
 
 // The outcome of a business call: with code 2 the message names a result file, shown in a
-// result window with the title and button caption and deleted afterwards; otherwise a
-// non-empty message goes to a message box.
+// result window (TResultWindow) with the title and the button captions ("保存;关闭") and deleted
+// afterwards; otherwise a non-empty message goes to a message box.
 void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button);
 // What ShowResultInfo shows with; tests replace it.
 struct TResultInfoUi {

@@ -11,7 +11,11 @@
 
 #include "framework/f_CommonImpl.h"
 #include "rtl/Text.h"
+#include "svclib/ScriptedUIService.h"
+#include "viewlib/controls/ResultWindow.h"
+#include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/panel/VornPanel.h"
 
 namespace viewlib {
 namespace {
@@ -118,6 +122,120 @@ TEST(ViewHelpers, ResultInfoShowsTheFileOrTheMessage) {
     ShowResultInfo(QString(), info.Get(), QString());
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("网络连接失败")});
     ui = saved;
+}
+
+QStringList Captions(const TResultWindow& w) {
+    QStringList out;
+    for (const TUlvSpeedButton* b : w.Buttons()) out << b->text();
+    return out;
+}
+
+// Records the captions of the result windows that ShowResultInfo opens.
+class TResultWindowRunner : public IModalRunner {
+public:
+    int Exec(QDialog& dialog) override {
+        if (auto* w = dynamic_cast<TResultWindow*>(&dialog)) Seen << Captions(*w).join("|");
+        return QDialog::Accepted;
+    }
+    QStringList Seen;
+};
+
+TEST(ResultWindow, OneButtonPerCaption) {
+    struct Case {
+        const char* Captions;
+        QStringList Buttons;
+    };
+    const Case cases[] = {
+        {"保存;关闭", {QString::fromUtf8("保存"), QString::fromUtf8("关闭")}},
+        {"关闭", {QString::fromUtf8("关闭")}},
+        {"", {QString::fromUtf8("关闭")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Captions);
+        TResultWindow w(QString::fromUtf8("人员信息报送结果"), "text", QString::fromUtf8(c.Captions),
+                        rtl::MakeRef<svclib::TScriptedUIService>());
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Captions(w), c.Buttons);
+        // Side by side in the bottom bar, none over another.
+        for (size_t i = 0; i < w.Buttons().size(); ++i) {
+            const QRect r = w.Buttons()[i]->geometry();
+            EXPECT_TRUE(w.pnl_Bottom->rect().contains(r)) << i;
+            if (i > 0) EXPECT_GT(r.left(), w.Buttons()[i - 1]->geometry().right()) << i;
+        }
+        // The last button closes.
+        w.Buttons().back()->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_FALSE(w.isVisible());
+    }
+    // Through the outcome routine: the captions reach the window split.
+    TResultWindowRunner runner;
+    SetModalRunner(&runner);
+    const std::string file = ::testing::TempDir() + "ulv-result-window.txt";
+    std::ofstream(file) << "第1批：张三 身份证件号码有误";
+    rtl::Ref<framework::TErrorInfo> info(new framework::TErrorInfo);
+    info->SetErrorCode(2);
+    info->SetErrorMsg(file);
+    ShowResultInfo(QString::fromUtf8("第1批人员信息报送结果"), info.Get(),
+                   QString::fromUtf8("保存;关闭"));
+    SetModalRunner(nullptr);
+    EXPECT_EQ(runner.Seen, QStringList{QString::fromUtf8("保存|关闭")});
+}
+
+TEST(ResultWindow, SaveWritesTheTextForTheOwnerOnly) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "ulv-result-save";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const QString text = QString::fromUtf8("第3批人员信息报送结果\n张三 110105198501010011 报送失败");
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(folder / "旧结果.txt") << "old";
+    fs::permissions(folder / "旧结果.txt", fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::others_read);
+    struct Case {
+        const char* Name;
+        std::string Chosen;    // answer of the save dialog
+        fs::path Written;      // the file that then holds the text, or none
+        const char* Message;   // shown afterwards, or none
+    };
+    const Case cases[] = {
+        {"new file, extension added", (folder / "结果").string(), folder / "结果.txt", "保存成功。"},
+        {"over a readable file", (folder / "旧结果.txt").string(), folder / "旧结果.txt", "保存成功。"},
+        {"cancelled", "", {}, nullptr},
+        {"no such folder", (folder / "无" / "结果.txt").string(), {}, "保存失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto ui = rtl::MakeRef<svclib::TScriptedUIService>();
+        TResultWindow w(QString::fromUtf8("第3批人员信息报送结果"), text,
+                        QString::fromUtf8("保存;关闭"), ui);
+        w.show();
+        const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+        ui->QueueText(c.Chosen);
+        w.Buttons().front()->click();
+        ASSERT_FALSE(ui->Records().empty());
+        const auto& ask = ui->Records().front();
+        EXPECT_EQ(ask.What, svclib::TScriptedUIService::Call::SelectSaveFile);
+        EXPECT_EQ(ask.Text, "第3批人员信息报送结果.txt");
+        EXPECT_EQ(ask.Filter, "文本文件（*.txt）|*.txt");
+        // Saving leaves the window open.
+        EXPECT_TRUE(w.isVisible());
+        if (c.Written.empty()) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+        } else {
+            EXPECT_EQ(read(c.Written), text.toStdString());
+            EXPECT_EQ(fs::status(c.Written).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::vector<std::string> shown;
+        for (const auto& r : ui->Records())
+            if (r.What == svclib::TScriptedUIService::Call::ShowMessage) shown.push_back(r.Text);
+        EXPECT_EQ(shown, c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
+    }
+    fs::remove_all(folder);
 }
 
 TEST(ViewHelpers, DownloadQuestionByPersonState) {
