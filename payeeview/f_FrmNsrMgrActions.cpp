@@ -22,6 +22,7 @@
 #include "payeeview/f_frmConfirmIncrementalTrans.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
@@ -252,7 +253,10 @@ void TfrmNsrMgrView::DownloadTemplate() {
         const std::string target = WithExtension(chosen, ".xls");
         if (!TargetAccepted(target) || ShowInUse(target)) return;
         fs::copy_file(TemplateFile, target, fs::copy_options::overwrite_existing, ec);
-        if (!ec) ShowMessage("人员信息模板下载成功！");
+        if (ec) return;
+        // The copy takes the shipped file's mode; the user fills persons into it.
+        rtl::MakeFilePrivate(target);
+        ShowMessage("人员信息模板下载成功！");
     } catch (const std::exception& e) {
         LogError("N_ModuleDownloadClick", e);
     }
@@ -380,6 +384,19 @@ void TfrmNsrMgrView::ExportImportErrors(framework::IItems* failed, framework::IC
     }
 }
 
+// A refused batch is reported under its number also when the refusal is a plain text (the
+// server's answer): a message box alone would not say which of the batches failed.
+void TfrmNsrMgrView::ShowBatchResult(const QString& title, framework::IErrorInfo* error) {
+    if (!error) return;
+    const std::string message = error->GetErrorMsg();
+    // Code 2: the message names a result file, which ShowResultInfo shows under the title.
+    if (error->GetErrorCode() != 2 && !message.empty())
+        viewlib::ResultInfoUi().ResultView(title, QString::fromStdString(message),
+                                           QStringLiteral("保存;关闭"));
+    else
+        viewlib::ShowResultInfo(title, error, QStringLiteral("保存;关闭"));
+}
+
 void TfrmNsrMgrView::SubmitPersons() {
     try {
         if (!OnlineMode()) return;
@@ -419,7 +436,7 @@ void TfrmNsrMgrView::SubmitPersons() {
         }
         const int32_t count = list->GetCount();
         bool failed = false;
-        if (count <= SubmitBatchSize) {
+        if (count <= SubmitBatch) {
             if (NsrManager->DeclareNSRJCXX(list.Get(), "", Progress().Get()) == -1) {
                 failed = true;
                 viewlib::ShowResultInfo(QStringLiteral("人员信息报送结果"),
@@ -427,16 +444,15 @@ void TfrmNsrMgrView::SubmitPersons() {
                                         QStringLiteral("保存;关闭"));
             }
         } else {
-            for (int32_t start = 0, n = 1; start < count; start += SubmitBatchSize, ++n) {
+            for (int32_t start = 0, n = 1; start < count; start += SubmitBatch, ++n) {
                 rtl::Ref<payeecore::INsrItems> batch = NsrManager->NewNsrItems();
                 batch->SetHashEnabled(false);
-                for (int32_t i = start; i < count && i < start + SubmitBatchSize; ++i)
+                for (int32_t i = start; i < count && i < start + SubmitBatch; ++i)
                     batch->AddNsr(list->GetNsrItem(i));
                 if (NsrManager->DeclareNSRJCXX(batch.Get(), "", Progress().Get()) == -1) {
                     failed = true;
-                    viewlib::ShowResultInfo(
-                        QString("第%1批人员信息报送结果").arg(n),
-                        NsrManager->GetErrorInfo().Get(), QStringLiteral("保存;关闭"));
+                    ShowBatchResult(QString("第%1批人员信息报送结果").arg(n),
+                                    NsrManager->GetErrorInfo().Get());
                 }
             }
         }

@@ -55,6 +55,8 @@ public:
     std::string ColumnSetKey = "NSRJCXXB_ZGJ";
     bool SBZTLinkHot = false, XMLinkHot = false, RZZTLinkHot = false;
     std::string TemplateFile;
+    // Persons per submission request; tests lower it to see batches over a short list.
+    int32_t SubmitBatch = SubmitBatchSize;
     // The clock of the daily verification fetch.
     std::function<rtl::TDateTime()> Now = [] { return rtl::Now(); };
     // Opens the person editor: (person or none, mode) → 1 when it saved.
@@ -176,6 +178,8 @@ public:
     void RestoreExportFlags();
     void DownloadTemplate();
     void SubmitPersons();
+    // The outcome of one failed submission batch, under `title`.
+    void ShowBatchResult(const QString& title, framework::IErrorInfo* error);
     void FetchFeedback();
     void OpenReportFill();
     // --- the workbook import of persons

@@ -763,6 +763,12 @@ TEST_F(ActionsTest, ExportsWithTheGridsColumnsAndRestoresTheFlags) {
     view->DoExportAll->trigger();
     EXPECT_TRUE(fs::exists(folder / "全部.TXT"));
     EXPECT_FALSE(fs::exists(folder / "全部.TXT.txt"));
+    // Persons' data: both files for the owner only.
+    for (const char* name : {"名单.xls", "名单.xlsx", "全部.TXT"})
+        if (fs::exists(folder / name))
+            EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << name;
     {
         auto text = framework::GetTextService();
         ASSERT_TRUE(text->Open((folder / "全部.TXT").string())) << text->GetLastError();
@@ -797,6 +803,8 @@ TEST_F(ActionsTest, DownloadsTheTemplate) {
     EXPECT_TRUE(Shown("模板文件不存在！"));
     view->TemplateFile = (folder / "template.xls").string();
     std::ofstream(view->TemplateFile) << "template";
+    fs::permissions(view->TemplateFile, fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::others_read);
     Env.UI().Clear();
     Env.UI().QueueText((folder / "我的模板").string());
     view->N_ModuleDownload->trigger();
@@ -809,6 +817,9 @@ TEST_F(ActionsTest, DownloadsTheTemplate) {
     std::string text;
     copied >> text;
     EXPECT_EQ(text, "template");
+    // The shipped template is readable by all; the copy the user fills is the user's alone.
+    EXPECT_EQ(fs::status(folder / "我的模板.xls").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // A target that cannot be written is reported as in use.
     const fs::path locked = folder / "锁定.xls";
     std::ofstream(locked) << "x";
@@ -1081,6 +1092,45 @@ TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     EXPECT_EQ(sent[1].Persons.size(), 10000u);
     EXPECT_EQ(sent[2].Persons.size(), 5000u);
     EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。"));
+}
+
+// The tax authority turns away the third batch: its refusal is shown under the batch's number,
+// and the persons of the two batches received stay stored as submitted.
+TEST_F(ActionsTest, ARefusedBatchIsReportedUnderItsNumber) {
+    Env.Exec("UPDATE NSRJCXXZB SET SBZT = 0");
+    Env.Exec("UPDATE NSRJCXXBDB SET NSRZT = 0");
+    const std::string all = Env.Text("SELECT COUNT(*) FROM NSRJCXXZB");
+    auto view = OpenView();
+    const int waiting = std::stoi(all);
+    // Three batches over the fixture's persons: two full ones and the rest.
+    view->SubmitBatch = (waiting + 2) / 3;
+    ASSERT_LT(2 * view->SubmitBatch, waiting);
+    Persons.RefuseSubmission(3, taxsim::TPersonSubmission::RefusedCode,
+                             taxsim::TPersonSubmission::RefusedText);
+    Env.UI().Clear();
+    Env.UI().QueueResult(svclib::mrYes);
+    view->btnBSDJ->click();
+    const auto sent = Persons.Submissions();
+    ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(Results.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Results[0][0], "第3批人员信息报送结果");
+    EXPECT_EQ(Results[0][1], taxsim::TPersonSubmission::RefusedText);
+    EXPECT_EQ(Results[0][2], "保存;关闭");
+    EXPECT_FALSE(Shown("人员信息报送成功，请稍后获取反馈。"));
+    // Nothing lost: the received persons await the feedback of their request.
+    EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB"), all);
+    size_t received = 0;
+    for (const auto& submission : sent) {
+        EXPECT_EQ(int(submission.Persons.size()), view->SubmitBatch);
+        for (const auto& person : submission.Persons) {
+            ++received;
+            EXPECT_EQ(Env.Text("SELECT SBZT || '/' || WYSBH FROM NSRJCXXZB WHERE ZZHM = '" +
+                               person.Sfzjhm + "'"),
+                      "1/" + submission.Yblsh)
+                << person.Sfzjhm;
+        }
+    }
+    EXPECT_EQ(received, size_t(2 * view->SubmitBatch));
 }
 
 // Clears CanClose of the close query, as a window procedure in front of the view may.

@@ -65,6 +65,11 @@ void TPersonSubmission::SetPending(const std::string& yblsh, int polls) {
     FPending[yblsh] = polls;
 }
 
+void TPersonSubmission::RefuseSubmission(int request, std::string code, std::string text) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FRefusedRequests[request] = {std::move(code), std::move(text)};
+}
+
 void TPersonSubmission::SetRefused(const std::string& yblsh) {
     std::lock_guard<std::mutex> lock(FLock);
     FRefused[yblsh] = true;
@@ -145,6 +150,13 @@ TAnswer TPersonSubmission::Serve(const TRequest& request) {
 }
 
 TAnswer TPersonSubmission::ServeSubmission(const TJsonRequest& request) {
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto refused = FRefusedRequests.find(++FSubmissionRequests);
+        if (refused != FRefusedRequests.end())
+            return FJson.BuildAnswer(
+                TJsonAnswer::Failure(refused->second.first, refused->second.second));
+    }
     TReceivedSubmission submission;
     submission.Yblsh = request.Serial;
     submission.Envelope = FromBase64(request.Member("data"));

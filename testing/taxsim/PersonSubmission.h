@@ -13,6 +13,7 @@
 //   J063 registration: {"yblsh","djxh","rzfs","data": Base64 of {"jywysbh": ..,"data": Base64 of
 //        a zip holding "TaxMLBw_GSGL_SB_00380.xml"},"cafile"}; answered "SUCCESS". The persons
 //        of the document (rydjxx: sfzjlxDm, sfzjhm, zwxm, ywxm, gjdqDm) are kept per "yblsh".
+//        A request a test marked refused is answered with its failure code and text instead.
 //   J064 feedback {"yblsh"}: "data" = Base64 of <taxML><ywbw>Base64 of a zip holding the result
 //        document</ywbw></taxML>; the result lists every person of the submission as registered
 //        (djjg 1, jdjg "00", its numbers and "sfyzzt") unless a test set another row for it.
@@ -69,6 +70,9 @@ public:
     void SetPending(const std::string& yblsh, int polls);
     // The feedback of the submission answers "10043".
     void SetRefused(const std::string& yblsh);
+    // The `request`-th J063 request received (from 1) is refused with `code` and `text`, as the
+    // authority turns away a registration it does not accept; nothing of it is kept.
+    void RefuseSubmission(int request, std::string code, std::string text);
     // The result row of the person with this certificate number replaces the registered one.
     void SetResultRow(TFeedbackRow row);
 
@@ -107,6 +111,8 @@ private:
     std::vector<TUpload> FUploads;
     std::vector<std::vector<std::vector<std::string>>> FBatches;
     int FNextNumber = 1;
+    int FSubmissionRequests = 0;
+    std::map<int, std::pair<std::string, std::string>> FRefusedRequests;
 };
 
 }  // namespace taxsim

@@ -11,7 +11,8 @@ namespace svclib {
 // Reads and writes text tables. Reading takes UTF-8 or GBK (or UTF-16 with a byte-order mark),
 // separated by tabs when the first line holds one, else by commas, with quoted fields. Saving
 // writes UTF-8: ".csv" comma-separated with a byte-order mark, any other name tab-separated;
-// fields holding the separator, quotes or line breaks are quoted. No operation throws.
+// fields holding the separator, quotes or line breaks are quoted; the file is mode 0600. No
+// operation throws.
 struct ITextService : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{95BC65E1-024A-480A-B40D-EAF20780236E}")
     virtual std::string GetLastError() = 0;

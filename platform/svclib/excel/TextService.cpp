@@ -2,6 +2,7 @@
 
 #include "excel/ExcelService.h"
 #include "excel/Guard.h"
+#include "rtl/FileSafety.h"
 #include "rtl/Text.h"
 #include "workbook/CellText.h"
 #include "workbook/TextTable.h"
@@ -41,6 +42,8 @@ bool TTextService::Save(std::string_view fileName) {
             for (const auto& [c, cell] : cells) row[c] = workbook::DisplayText(cell);
         }
         workbook::WriteTextTable(path, rows, csv ? ',' : '\t', workbook::TextEncoding::Utf8, csv);
+        // The tables written hold persons' data: for the owner only.
+        rtl::MakeFilePrivate(path);
     });
 }
 
