@@ -24,6 +24,7 @@
 #include "withholdview/import/f_FrmShowExcelContent.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/ResultWindow.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "testing/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
@@ -310,6 +311,21 @@ TEST_F(ScreensTest, ClerkTransferConfirmation) {
     };
     EXPECT_FALSE(ConfirmClerkTrans(nullptr));
     EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
+}
+
+// The result window of a submission's feedback with its two buttons.
+TEST_F(ScreensTest, SubmissionResultWindow) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    QString text;
+    for (size_t i = 0; i < 3 && i < persons.size(); ++i)
+        text += QString::fromStdString("姓名：" + persons[i].Name + " 证照类型： 居民身份证 证照号码： " +
+                                       persons[i].Id +
+                                       " 登记失败：身份证件号码与姓名不一致，请核实后重新报送。\r\n");
+    viewlib::TResultWindow window(QStringLiteral("人员信息反馈结果"), text,
+                                  QStringLiteral("保存;关闭"));
+    window.show();
+    ASSERT_EQ(window.Buttons().size(), 2u);
+    Save(window, "payeeview_submission_result.png");
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ TResultWindow::TResultWindow(const QString& title, const QString& text, const QS
     for (const std::string& name : names) {
         auto* button = new TUlvSpeedButton(pnl_Bottom);
         button->setText(QString::fromStdString(name));
+        // The house pair: the first button leads, the others take the secondary face.
+        if (!FButtons.empty()) button->SetButtonKind(TModalButtonKind::mbkCancel);
         button->setGeometry(left, 11, ButtonWidth, ButtonHeight);
         left += ButtonWidth + ButtonGap;
         if (name == "保存")
