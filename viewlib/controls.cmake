@@ -37,7 +37,7 @@ viewlib_test(viewlib_controls_tests
         controls/tests/SearchTest.cpp
         controls/tests/VertListTest.cpp
         controls/tests/ViewHelpersTest.cpp
-    DEPS vendor_usbkey_store)
+    DEPS vendor_usbkey_store svclib_core)
 
 # The accessors against the code dictionaries of a fresh agent database.
 if(BUILD_TESTING)
