@@ -60,6 +60,11 @@ TEST(TextServiceTest, SavesCsvAndTabText) {
     for (auto& c : cases) {
         ASSERT_TRUE(svc->Save((dir / c.Name).string())) << svc->GetLastError();
         EXPECT_EQ(ReadBytes(dir / c.Name), c.Start) << c.Name;
+        // Tables of persons: for the owner only.
+        EXPECT_EQ(std::filesystem::status(dir / c.Name).permissions() &
+                      std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << c.Name;
         auto back = NewService();
         ASSERT_TRUE(back->Open((dir / c.Name).string()));
         EXPECT_EQ(back->GetTable()->GetCellText(0, 2), "say \"x\", y") << c.Name;
