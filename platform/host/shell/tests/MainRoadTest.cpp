@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -288,7 +289,10 @@ private:
             const std::string name = w->objectName().isEmpty()
                                          ? std::string(w->metaObject()->className())
                                          : w->objectName().toStdString();
-            std::string file = "mainroad_" + std::to_string(++FShots) + "_" + name + ".png";
+            // "d" for a dialog, numbered in the order seen, apart from the stages' shots.
+            char number[8];
+            std::snprintf(number, sizeof number, "d%02d", ++FShots);
+            std::string file = "mainroad_" + std::string(number) + "_" + name + ".png";
             for (char& c : file)
                 if (c == ':') c = '_';
             testsupport::SaveScreenshot(*w, file.c_str());
@@ -725,6 +729,11 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         return calc && calc->isVisible() && !GridRows(calc, QStringLiteral("姓名")).empty();
     }, 20000)) << ::testing::PrintToString(Road.Boxes);
     Road.Shot("15_tax_calculated");
+    // The tax columns, scrolled into view.
+    for (auto* bar : calc->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible()) bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    Road.Shot("16_tax_calculated_taxes");
     EXPECT_EQ(Child<QLabel>(calc, "lbl_NY")->text(), income.toString(QStringLiteral("yyyy年MM月")));
     const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
     EXPECT_EQ(taxes.size(), std::size(Payroll));
@@ -779,16 +788,16 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     EXPECT_EQ(summary->text(0), QStringLiteral("综合所得预扣预缴表"));
     EXPECT_EQ(summary->text(1), QStringLiteral("3"));
     EXPECT_EQ(summary->text(5).toStdString(), Yuan(due));
-    Road.Shot("16_declaration");
+    Road.Shot("17_declaration");
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
         << memo->toPlainText().toStdString() << ::testing::PrintToString(Road.Boxes);
     // Sent and taken: the tax authority processes it until the feedback says otherwise.
     EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
-    EXPECT_FALSE(memo->toPlainText().isEmpty());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("申报表发送成功，请稍后获取反馈。"));
     WaitFor([&] { return !Attention(main).empty(); }, 2000);
     EXPECT_EQ(Attention(main), "(请及时获取反馈)");
-    Road.Shot("17_declared");
+    Road.Shot("18_declared");
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
                         20000))
@@ -796,7 +805,7 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         << ::testing::PrintToString(Road.Boxes);
     EXPECT_NE(memo->toPlainText().indexOf(QStringLiteral("“获取反馈”操作完成。")), -1)
         << memo->toPlainText().toStdString();
-    Road.Shot("18_feedback");
+    Road.Shot("19_feedback");
     WaitFor([&] { return Attention(main).empty(); }, 2000);
     EXPECT_EQ(Attention(main), "");
     EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
