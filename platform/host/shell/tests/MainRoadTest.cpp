@@ -571,6 +571,10 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         return main && main->objectName() == "frm_YKYJView_Main";
     })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
     Road.Shot("07_main_view");
+    // The navigation follows to the withholding function the person view opened.
+    if (auto* navigation = Child<QListWidget>(&Road.App().Frame(), "Navigation"))
+        EXPECT_EQ(navigation->currentItem() ? navigation->currentItem()->text() : QString(),
+                  QStringLiteral("综合所得申报"));
 
     // --- the wage report fill, opened by "填写" of "正常工资薪金所得"
     auto* items = Child<QTreeWidget>(main, "VSTMain");
