@@ -264,17 +264,23 @@ void Tfrm_SelectSDXM::InitNodeItems() {
                 return;
             }
         }
+        // The codes as the dictionary gives them: after its rule set is loaded royalties and
+        // franchise fees are "0500" and "0600", the codes the report fill knows them by.
+        auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
+        if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
         const struct {
-            const char* Code;
+            std::string Code;
             IUlv_YKYJ_TaxItemManager* Manager;
             const char* ViewCode;
-        } rows[] = {{"0101", gz, "06-02-01-00"}, {"0103", qnj, "06-02-01-01"},
-                    {"0110", nj, "06-02-01-02"},  {"0401", lw, "06-02-02-00"},
-                    {"0501", gc, "06-02-03-00"},  {"0601", tx, "06-02-04-00"}};
-        auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
+        } rows[] = {{dict->GetZCGZXJCode(), gz, "06-02-01-00"},
+                    {dict->GetQNYCXJJCode(), qnj, "06-02-01-01"},
+                    {dict->GetQYNJCode(), nj, "06-02-01-02"},
+                    {dict->GetYBLWBCCode(), lw, "06-02-02-00"},
+                    {dict->GetGCCode(), gc, "06-02-03-00"},
+                    {dict->GetTXQSYFCode(), tx, "06-02-04-00"}};
         for (const auto& r : rows) {
             TShowItem item;
-            item.Code = QString::fromUtf8(r.Code);
+            item.Code = QString::fromStdString(r.Code);
             item.Name = QString::fromStdString(r.Manager == gz ? gz->GetSDXMName()
                                                                     : dict->GetNameByCode(r.Code));
             item.Count = r.Manager->GetSummarySBRS();

@@ -25,6 +25,9 @@ const TGuideStyleData& GuideStyleData(int index);
 // frame, with a down state and three predefined looks.
 class TGuideButton : public TClickableControl {
     Q_OBJECT
+    // For what reads the window (accessibility, tests driving the host) rather than its pixels.
+    Q_PROPERTY(QString text READ Text)
+    Q_PROPERTY(QString textEx READ TextEx)
 public:
     explicit TGuideButton(QWidget* parent = nullptr, const QString& name = {});
 

@@ -107,6 +107,8 @@ private:
     int32_t RunChecked(IUlv_DeclareInfo* info, const TOperationTexts& texts,
                        const std::function<int32_t(IYKYJDeclareInfo&)>& work);
     bool DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressView* progress);
+    // After a declaration went out: code 2 with a result file for the user.
+    void ReportSent();
     // The record marked as being sent (SBBZ 2, SBFKBZ 5) and back (SBBZ 1, SBFKBZ 0).
     bool LockSBB(IYKYJDeclareInfo& info);
     bool UnLockSBB(IYKYJDeclareInfo& info);

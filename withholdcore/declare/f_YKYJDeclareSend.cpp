@@ -12,6 +12,7 @@
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
@@ -32,6 +33,7 @@ namespace withholdcore {
 namespace {
 
 constexpr const char* Cls = "TYKYJDeclareManager.";
+constexpr const char* SentText = "申报表发送成功，请稍后获取反馈。";
 
 std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
 
@@ -99,6 +101,7 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
                 if (sent) {
                     result = true;
                     WriteDeclareOperationLog(info, "发送申报");
+                    ReportSent();
                 }
             }
         }
@@ -115,6 +118,20 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
     }
     if (progress) progress->Finish();
     return result;
+}
+
+void TYKYJDeclareManager::ReportSent() {
+    // What the network said of a taken declaration (as that the answer was lost and the
+    // feedback will tell) stands alone; otherwise the send itself is the news.
+    const std::string said = FErrorInfo->GetErrorMsg();
+    const std::string report = said.empty() ? std::string(SentText) : said;
+    try {
+        FErrorInfo->SetError(2, framework::SaveReportToTempFile(report));
+    } catch (const std::exception& e) {
+        // The declaration went out all the same: no result file is no reason to unlock it.
+        framework::DebugLogError("[" + Op("ReportSent") + "]" + e.what());
+        FErrorInfo->SetError(1, report);
+    }
 }
 
 bool TYKYJDeclareManager::LockSBB(IYKYJDeclareInfo& info) {

@@ -99,6 +99,23 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
     lblBBInfo = AddLabel(head, this, QStringLiteral("申报表报送"), "lblBBInfo");
     lblBBInfo->setFont(bold);
     head->addStretch(1);
+    // The record's type and state with its actions on the heading line, the totals on their
+    // own: on one line they do not fit a work panel of the usual width.
+    AddLabel(head, this, QStringLiteral("申报类型："));
+    lblSBLX = AddLabel(head, this, QStringLiteral("正常申报"), "lblSBLX");
+    head->addSpacing(16);
+    AddLabel(head, this, QStringLiteral("申报状态："));
+    lblStatus = AddLabel(head, this, {}, "lblStatus");
+    head->addSpacing(16);
+    btnOne = new QPushButton(this);
+    btnOne->setObjectName("btnOne");
+    btnTwo = new QPushButton(this);
+    btnTwo->setObjectName("btnTwo");
+    for (QPushButton* b : {btnOne, btnTwo}) {
+        b->setMinimumSize(96, 30);
+        b->hide();
+        head->addWidget(b);
+    }
     column->addLayout(head);
 
     auto* figures = new QHBoxLayout();
@@ -113,21 +130,7 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
     lblSRZE = figure("lblSRZE", "收入总额：", " 元");
     lblYNSE = figure("lblYNSE", "应纳税额：", " 元");
     lblYINGKJSE = figure("lblYINGKJSE", "应扣缴税额：", " 元");
-    AddLabel(figures, this, QStringLiteral("申报类型："));
-    lblSBLX = AddLabel(figures, this, QStringLiteral("正常申报"), "lblSBLX");
-    figures->addSpacing(16);
-    AddLabel(figures, this, QStringLiteral("申报状态："));
-    lblStatus = AddLabel(figures, this, {}, "lblStatus");
     figures->addStretch(1);
-    btnOne = new QPushButton(this);
-    btnOne->setObjectName("btnOne");
-    btnTwo = new QPushButton(this);
-    btnTwo->setObjectName("btnTwo");
-    for (QPushButton* b : {btnOne, btnTwo}) {
-        b->setMinimumSize(96, 30);
-        b->hide();
-        figures->addWidget(b);
-    }
     column->addLayout(figures);
 
     splBottom = new QSplitter(Qt::Vertical, this);

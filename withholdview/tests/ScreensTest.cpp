@@ -91,6 +91,18 @@ TEST_F(ScreensTest, MainViewAndChoosers) {
     Save(view, "withholdview_main_attention.png");
     ASSERT_NE(SelectSDXMInstance(), nullptr);
     EXPECT_EQ(SelectSDXMInstance()->VSTMain->topLevelItemCount(), 6);
+    // Every item by the dictionary's code and name: royalties and franchise fees by the codes
+    // the report fill knows them by.
+    const std::pair<const char*, const char*> items[] = {
+        {"0103", "全年一次性奖金收入"}, {"0110", "企业年金"},         {"0401", "一般劳务报酬所得"},
+        {"0500", "稿酬所得"},           {"0600", "特许权使用费所得"}};
+    const auto& rows = SelectSDXMInstance()->Rows;
+    ASSERT_EQ(rows.size(), std::size(items) + 1);
+    EXPECT_FALSE(rows[0].Name.isEmpty());
+    for (size_t i = 0; i < std::size(items); ++i) {
+        EXPECT_EQ(rows[i + 1].Code.toStdString(), items[i].first);
+        EXPECT_EQ(rows[i + 1].Name.toStdString(), items[i].second);
+    }
     EXPECT_TRUE(Env.Env.UI().Records().empty());
     EXPECT_FALSE(Env.Env.Logged("[Tfrm_YKYJView_Main.InitYKYJData]"));
     EXPECT_FALSE(Env.Env.Logged("[Tfrm_SelectSDXM.InitNodeItems]"));

@@ -33,6 +33,16 @@ std::string WithholdViewCode(std::string_view code) {
     return std::string(code.substr(2 + 4));
 }
 
+std::string MenuCodeOf(std::string_view code) {
+    if (FindFunction(code)) return std::string(code);
+    const std::string view = WithholdViewCode(code);
+    if (!view.empty())
+        for (const TFunctionEntry& e : FunctionTable())
+            if (std::string_view(e.Library) == WithholdViewLibrary && view == e.ViewCode)
+                return e.Code;
+    return std::string(code);
+}
+
 const std::vector<TSettingsExport>& SettingsExports() {
     static const std::vector<TSettingsExport> exports{
         {"ShowTaxInfoMgr", "税务信息"},       {"ShowTaxorInfo", "办税人员信息"},

@@ -32,6 +32,9 @@ const TFunctionEntry* FindFunction(std::string_view code);
 // empty for any other code.
 std::string WithholdViewCode(std::string_view code);
 inline constexpr const char* WithholdViewLibrary = "libwithholdview.so";
+// The code of the table's function that shows what `code` shows: the code itself when the table
+// holds it, else the withholding function with its view code; else `code`.
+std::string MenuCodeOf(std::string_view code);
 inline constexpr const char* ViewCenterExport = "InternalViewCenter";
 inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "FunctionTable.h"
 #include "shellview/startup/ParamString.h"
 
 namespace host {
@@ -150,9 +151,11 @@ std::string TMainFrame::TakeReply(const std::string& key, bool& found) {
 }
 
 void TMainFrame::MarkNavigation(const std::string& funcCode) {
-    // The navigation marks the function shown, however it was opened.
+    // The navigation marks the function shown, however it was opened (a view opening another
+    // hands over its own code for it).
+    const std::string menu = MenuCodeOf(funcCode);
     for (int i = 0; i < FNavigation->count(); ++i)
-        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == funcCode)
+        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == menu)
             FNavigation->setCurrentRow(i);
 }
 

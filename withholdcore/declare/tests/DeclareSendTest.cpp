@@ -67,13 +67,19 @@ public:
         sent.SharedForceCrypt = ForceCryptShared();
         Sent.push_back(sent);
         if (OnPost) OnPost();
-        FError->SetError(Result == 0 ? 0 : Result, Result == 0 ? "" : Text);
+        if (Result == 0) {
+            FError->SetError(Said.empty() ? 0 : 1, Said);
+        } else {
+            FError->SetError(Result, Text);
+        }
         if (Result == 0) AddAnswerFiles(*info, Answers);
         return Result;
     }
 
     int32_t Result = 0;
     std::string Text;
+    // What the answer of a taken request says, if anything.
+    std::string Said;
     std::vector<std::string> Answers;
     std::function<void()> OnPost;
     std::vector<TSent> Sent;
@@ -201,6 +207,28 @@ TEST_F(DeclareSendTest, ADeclarationLocksTheRecordSends6012AndStoresTheTotals) {
     EXPECT_TRUE(
         FEnv.Env.Logged("ID[7]税号[91310000MA1FL0001X]登记序号[10013101000012345678]"
                         "所得月份[201903]报表类别[综合所得预扣预缴]：发送申报。"));
+}
+
+TEST_F(DeclareSendTest, ASentDeclarationHandsItsNewsToTheUserInAResultFile) {
+    const char* lost = "当前网络不稳定，请检查网络后，点击【获取反馈】按钮，获取申报结果。";
+    const struct {
+        const char* Said;
+        const char* Shown;
+    } cases[] = {{"", "申报表发送成功，请稍后获取反馈。"},
+                 // The answer was lost on the way; the feedback will tell.
+                 {lost, lost}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        FNet->Said = c.Said;
+        auto info = Record();
+        ASSERT_EQ(FManager->Declare(info.Get(), nullptr), 0) << Error();
+        EXPECT_EQ(FManager->GetLastError()->GetErrorCode(), 2) << Error();
+        const std::string file = Error();
+        EXPECT_EQ(framework::LoadReportText(file, 4096), c.Shown);
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        EXPECT_EQ(Stored()->GetSBFKBZ(), 5);
+    }
 }
 
 TEST_F(DeclareSendTest, ALockTheTableRefusesLeavesTheRecordAsItWasAndSendsNothing) {

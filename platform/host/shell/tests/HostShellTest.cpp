@@ -427,6 +427,30 @@ TEST_F(FrameMessageTest, PagesGetTheHostsMessages) {
     EXPECT_TRUE(FFrame.Pages().empty());
 }
 
+// The navigation marks the function shown, also when a view opened it by the withholding code
+// of its view; a code of no entry leaves the mark where it was.
+TEST_F(FrameMessageTest, NavigationMarksTheFunctionShown) {
+    std::vector<TNavEntry> entries;
+    for (const TFunctionEntry& e : FunctionTable()) entries.push_back({e.Code, e.Name});
+    FFrame.SetNavigation(entries);
+    auto* navigation = FFrame.findChild<QListWidget*>("Navigation");
+    ASSERT_NE(navigation, nullptr);
+    const struct {
+        const char* Shown;
+        const char* Marked;
+    } cases[] = {{"M9300-02-01-00-00", "人员信息采集"},
+                 {"M9300-06-01-00-00", "综合所得申报"},
+                 {"5A300-06-01-00-00", "综合所得申报"},
+                 {"M9300-02-01-00-00", "人员信息采集"},
+                 {"M9300-06-09-09-00", "人员信息采集"},
+                 {"106-01-00-00-00", "人员信息采集"}};
+    for (const auto& c : cases) {
+        FFrame.ShowPage(new TRecordingPage(), c.Shown);
+        ASSERT_NE(navigation->currentItem(), nullptr) << c.Shown;
+        EXPECT_EQ(navigation->currentItem()->text().toStdString(), c.Marked) << c.Shown;
+    }
+}
+
 // A page that closes gives way to the page shown before it, as a view opened from another
 // returns to it; the last one closed leaves the empty page.
 TEST_F(FrameMessageTest, ClosedPageShowsThePageBefore) {

@@ -6,29 +6,36 @@
 
 #include "QtShellApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +48,7 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
+#include "svclib/HttpClient.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
 #include "testing/ViewFixture.h"
@@ -65,6 +73,92 @@ struct TPerson {
 const TPerson Persons[] = {{"李明轩", "11010519850612001"},
                            {"王雅琴", "31011519900815002"},
                            {"陈国华", "44030519781103003"}};
+
+// --- the month's tax, worked by hand
+
+// The company declared the earlier months of the year elsewhere, so the tax authority answers
+// their sums when the month is calculated. Each earlier month carries the same income and
+// pension (special deduction) of a person; the income month holds what the road enters (the
+// editor's row with its pension, the workbook's rows without one). Amounts in cents.
+struct TPayroll {
+    const TPerson* Person;
+    int64_t EarlierIncome, EarlierPension;
+    int64_t Income, Pension;
+};
+const TPayroll Payroll[] = {{&Persons[0], 1200000, 80000, 1200000, 80000},
+                            {&Persons[1], 950050, 0, 950050, 0},
+                            {&Persons[2], 1500000, 120000, 1500000, 0}};
+
+// The cumulative withholding rate table: up to a cumulative taxable income (yuan), the rate (%)
+// and the quick deduction (yuan).
+struct TBracket {
+    int64_t Upto, Rate, Quick;
+};
+constexpr TBracket Brackets[] = {{36000, 3, 0},        {144000, 10, 2520},  {300000, 20, 16920},
+                                 {420000, 25, 31920},  {660000, 30, 52920}, {960000, 35, 85920},
+                                 {INT64_MAX / 100, 45, 181920}};
+constexpr int64_t BasicDeduction = 500000;  // a month, in cents
+
+const TBracket& BracketOf(int64_t taxable) {
+    for (const TBracket& b : Brackets)
+        if (taxable <= b.Upto * 100) return b;
+    return Brackets[std::size(Brackets) - 1];
+}
+
+int64_t CumulativeTax(int64_t taxable) {
+    if (taxable <= 0) return 0;
+    const TBracket& b = BracketOf(taxable);
+    return (taxable * b.Rate + 50) / 100 - b.Quick * 100;
+}
+
+// The cumulative taxable income of a person's months 1..months, `months` of them earlier ones.
+int64_t TaxableOfEarlier(const TPayroll& p, int months) {
+    return std::max<int64_t>(0, months * (p.EarlierIncome - p.EarlierPension - BasicDeduction));
+}
+
+// What the calculation must give for income month `month` (1-12) of a person employed all year.
+struct TWorkedTax {
+    int64_t SRE, JCFY, ZXKC, YNSSDE, Rate, Quick, YNSE, YKJSE, YBTSE;
+    bool operator==(const TWorkedTax&) const = default;
+};
+TWorkedTax WorkedTax(const TPayroll& p, int month) {
+    TWorkedTax t{};
+    t.SRE = (month - 1) * p.EarlierIncome + p.Income;
+    t.ZXKC = (month - 1) * p.EarlierPension + p.Pension;
+    t.JCFY = month * BasicDeduction;
+    t.YNSSDE = std::max<int64_t>(0, t.SRE - t.JCFY - t.ZXKC);
+    t.Rate = t.YNSSDE > 0 ? BracketOf(t.YNSSDE).Rate : 0;
+    t.Quick = t.YNSSDE > 0 ? BracketOf(t.YNSSDE).Quick * 100 : 0;
+    t.YNSE = CumulativeTax(t.YNSSDE);
+    t.YKJSE = CumulativeTax(TaxableOfEarlier(p, month - 1));
+    t.YBTSE = t.YNSE - t.YKJSE;
+    return t;
+}
+
+// The figures of November, worked by hand (yuan):
+//
+//          累计收入额 减除费用 专项扣除 应纳税所得额 税率 速算扣除 应纳税额 已预缴 应补(退)
+// 李明轩    132000.00 55000.00  8800.00     68200.00  10%  2520.00  4300.00 3680.00   620.00
+// 王雅琴    104505.50 55000.00     0.00     49505.50  10%  2520.00  2430.55 1980.50   450.05
+// 陈国华    165000.00 55000.00 12000.00     98000.00  10%  2520.00  7280.00 6280.00  1000.00
+//
+// e.g. 李明轩: 11 x 12000 = 132000; 132000 - 11 x 5000 - 11 x 800 = 68200, at 10% less 2520 =
+// 4300; the ten earlier months: 10 x (12000 - 800 - 5000) = 62000 -> 6200 - 2520 = 3680 paid;
+// 4300 - 3680 = 620 to withhold. 陈国华 had 1200 pension a month before, none this month.
+constexpr TWorkedTax November[] = {
+    {13200000, 5500000, 880000, 6820000, 10, 252000, 430000, 368000, 62000},
+    {10450550, 5500000, 0, 4950550, 10, 252000, 243055, 198050, 45005},
+    {16500000, 5500000, 1200000, 9800000, 10, 252000, 728000, 628000, 100000}};
+
+std::string Yuan(int64_t cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                  static_cast<long long>(std::llabs(cents) / 100),
+                  static_cast<long long>(std::llabs(cents) % 100));
+    return text;
+}
+
+const char* const CompanyNumber = "91440300MA5G8QK21X";
 
 // --- the host, the server and the dialogs a user answers
 
@@ -132,6 +226,16 @@ public:
     // Every dialog seen, in order ("<name>|<title>|<texts>").
     std::vector<std::string> Seen;
 
+    // The tax authority keeps a declaration of a month made before this client, through its test
+    // entry as the demo run loads one; false with the reason when refused.
+    bool DeclaredElsewhere(const std::string& body, std::string& answer) {
+        auto client = rtl::MakeRef<svclib::THttpClient>();
+        client->SetCAFile(FServer->CertificateFile());
+        const bool ok = client->PostData(FServer->BaseUrl() + "/taxsim/declared", body, answer);
+        if (!ok) answer += client->GetLastErrorText();
+        return ok && answer.find("SUCCESS") != std::string::npos;
+    }
+
     // The main frame as the user sees it now.
     void Shot(const std::string& name) {
         testsupport::SaveScreenshot(FApp->Frame(), ("mainroad_" + name + ".png").c_str());
@@ -186,7 +290,10 @@ private:
             const std::string name = w->objectName().isEmpty()
                                          ? std::string(w->metaObject()->className())
                                          : w->objectName().toStdString();
-            std::string file = "mainroad_" + std::to_string(++FShots) + "_" + name + ".png";
+            // "d" for a dialog, numbered in the order seen, apart from the stages' shots.
+            char number[8];
+            std::snprintf(number, sizeof number, "d%02d", ++FShots);
+            std::string file = "mainroad_" + std::string(number) + "_" + name + ".png";
             for (char& c : file)
                 if (c == ':') c = '_';
             testsupport::SaveScreenshot(*w, file.c_str());
@@ -269,6 +376,40 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
     return QTest::qWaitFor(done, ms);
 }
 
+// The rows of the grid of `view` that has a column captioned `key`: per value of that column,
+// the texts of the row's cells by column caption.
+using TGridRows = std::map<std::string, std::map<std::string, std::string>>;
+TGridRows GridRows(QWidget* view, const QString& key) {
+    TGridRows rows;
+    const QAbstractItemModel* shown = nullptr;
+    int keyColumn = -1;
+    for (auto* tree : view->findChildren<QTreeView*>()) {
+        const QAbstractItemModel* model = tree->model();
+        if (!model || (shown && model->rowCount() <= shown->rowCount())) continue;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == key) {
+                shown = model;
+                keyColumn = c;
+            }
+    }
+    if (!shown) return rows;
+    for (int r = 0; r < shown->rowCount(); ++r) {
+        auto& row = rows[shown->index(r, keyColumn).data().toString().toStdString()];
+        for (int c = 0; c < shown->columnCount(); ++c)
+            row[shown->headerData(c, Qt::Horizontal).toString().toStdString()] =
+                shown->index(r, c).data().toString().toStdString();
+    }
+    return rows;
+}
+
+// The attention texts beside the main view's step captions, "" when none asks for work.
+std::string Attention(QWidget* main) {
+    std::string texts;
+    for (const char* step : {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"})
+        if (auto* b = Child<QWidget>(main, step)) texts += b->property("textEx").toString().toStdString();
+    return texts;
+}
+
 // The month's wages of the other persons as a payroll program writes them: the template's
 // columns in another order (income, id, name and kind first), one row a person.
 std::string WriteWageWorkbook(const fs::path& root, const fs::path& file,
@@ -318,7 +459,7 @@ protected:
 
     // A fresh installation: the wizard registers the company by the standard route.
     void Register() {
-        const char* number = "91440300MA5G8QK21X";
+        const char* number = CompanyNumber;
         Road.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
             auto type = [&](const char* name, const char* text) {
                 if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
@@ -431,6 +572,10 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         return main && main->objectName() == "frm_YKYJView_Main";
     })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
     Road.Shot("07_main_view");
+    // The navigation follows to the withholding function the person view opened.
+    if (auto* navigation = Child<QListWidget>(&Road.App().Frame(), "Navigation"))
+        EXPECT_EQ(navigation->currentItem() ? navigation->currentItem()->text() : QString(),
+                  QStringLiteral("综合所得申报"));
 
     // --- the wage report fill, opened by "填写" of "正常工资薪金所得"
     auto* items = Child<QTreeWidget>(main, "VSTMain");
@@ -559,9 +704,116 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
     Road.Shot("14_main_view_filled");
 
-    GTEST_SKIP() << "the road is walked up to the month's wages: the tax calculation of step 2 "
-                    "(J078, the hand-worked taxes) and the declaration of step 4 (6012, 6022, "
-                    "\"申报成功,未扣款\") are not written yet";
+    // --- step 2: the month's tax. The income month is the month before today's. The company
+    // declared its earlier months of the year elsewhere, so the calculation asks the tax
+    // authority for their sums (J078) unless the month is January.
+    for (size_t i = 0; i < std::size(Payroll); ++i)
+        EXPECT_EQ(WorkedTax(Payroll[i], 11), November[i]) << Payroll[i].Person->Name;
+    const QDate income = QDate::currentDate().addMonths(-1);
+    const int monthOfYear = income.month();
+    const std::string djxh = DemoDjxh(CompanyNumber);
+    for (const TPayroll& p : Payroll)
+        for (int k = 1; k < monthOfYear; ++k) {
+            const int64_t paid = CumulativeTax(TaxableOfEarlier(p, k)) -
+                                 CumulativeTax(TaxableOfEarlier(p, k - 1));
+            const std::string body =
+                R"({"djxh":")" + djxh + R"(","sfzjlxdm":"201","sfzjhm":")" + p.Person->Id() +
+                R"(","sdxmDm":"0101","sdyf":")" +
+                QDate(income.year(), k, 1).toString("yyyyMM").toStdString() + R"(","sre":")" +
+                Yuan(p.EarlierIncome) + R"(","zxkc":")" + Yuan(p.EarlierPension) +
+                R"(","yjse":")" + Yuan(paid) + R"("})";
+            std::string answer;
+            ASSERT_TRUE(Road.DeclaredElsewhere(body, answer)) << body << " " << answer;
+        }
+    EXPECT_NE(Attention(main).find("(请重新计税)"), std::string::npos) << Attention(main);
+    Road.Boxes.clear();
+    Click(main, "btnTaxCalc");
+    QWidget* calc = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        calc = main->findChild<QWidget*>("frm_YKYJCalcTax");
+        return calc && calc->isVisible() && !GridRows(calc, QStringLiteral("姓名")).empty();
+    }, 20000)) << ::testing::PrintToString(Road.Boxes);
+    Road.Shot("15_tax_calculated");
+    // The tax columns, scrolled into view.
+    for (auto* bar : calc->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible()) bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    Road.Shot("16_tax_calculated_taxes");
+    EXPECT_EQ(Child<QLabel>(calc, "lbl_NY")->text(), income.toString(QStringLiteral("yyyy年MM月")));
+    const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
+    EXPECT_EQ(taxes.size(), std::size(Payroll));
+    int64_t due = 0, cumulativeIncome = 0;
+    for (const TPayroll& p : Payroll) {
+        const TWorkedTax t = WorkedTax(p, monthOfYear);
+        due += t.YBTSE;
+        cumulativeIncome += t.SRE;
+        const auto row = taxes.find(p.Person->Name);
+        ASSERT_NE(row, taxes.end()) << p.Person->Name;
+        const std::pair<std::string, std::string> cells[] = {
+            {"累计收入额", Yuan(t.SRE)},
+            {"累计减除费用", Yuan(t.JCFY)},
+            {"累计专项扣除", Yuan(t.ZXKC)},
+            {"累计应纳税所得额", Yuan(t.YNSSDE)},
+            {"税率/预扣率", std::to_string(t.Rate) + "%"},
+            {"速算扣除数", Yuan(t.Quick)},
+            {"累计应纳税额", Yuan(t.YNSE)},
+            {"累计已预缴税额", Yuan(t.YKJSE)},
+            {"应补(退)税额", Yuan(t.YBTSE)}};
+        for (const auto& [caption, figure] : cells) {
+            const auto cell = row->second.find(caption);
+            EXPECT_EQ(cell == row->second.end() ? "<no column>" : cell->second, figure)
+                << p.Person->Name << " " << caption;
+        }
+    }
+    EXPECT_EQ(Child<QLabel>(calc, "lblRS")->text(), QStringLiteral("3"));
+    // The month's totals are cumulative, as the rows are.
+    EXPECT_EQ(Child<QLabel>(calc, "lblSRZE")->text().toStdString(), Yuan(cumulativeIncome));
+    EXPECT_EQ(Child<QLabel>(calc, "lblYBTSE")->text().toStdString(), Yuan(due));
+    EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
+    // The main view no longer asks for a calculation.
+    WaitFor([&] { return Attention(main).empty(); }, 2000);
+    EXPECT_EQ(Attention(main), "");
+
+    // --- step 4: the month declared (6012), then its feedback fetched (6022).
+    Click(main, "btnSBBBS");
+    QWidget* declare = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        declare = main->findChild<QWidget*>("frm_YKYJReportDeclare");
+        return declare && declare->isVisible();
+    })) << ::testing::PrintToString(Road.Boxes);
+    auto* status = Child<QLabel>(declare, "lblStatus");
+    auto* action = Child<QPushButton>(declare, "btnTwo");
+    auto* memo = Child<QPlainTextEdit>(declare, "mmoInfo");
+    auto* reports = Child<QTreeWidget>(declare, "VSTMain");
+    ASSERT_TRUE(status && action && memo && reports);
+    EXPECT_EQ(status->text(), QStringLiteral("未申报"));
+    EXPECT_EQ(action->text(), QStringLiteral("发送申报"));
+    ASSERT_GT(reports->topLevelItemCount(), 0);
+    const QTreeWidgetItem* summary = reports->topLevelItem(0);
+    EXPECT_EQ(summary->text(0), QStringLiteral("综合所得预扣预缴表"));
+    EXPECT_EQ(summary->text(1), QStringLiteral("3"));
+    EXPECT_EQ(summary->text(5).toStdString(), Yuan(due));
+    Road.Shot("17_declaration");
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
+        << memo->toPlainText().toStdString() << ::testing::PrintToString(Road.Boxes);
+    // Sent and taken: the tax authority processes it until the feedback says otherwise.
+    EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("申报表发送成功，请稍后获取反馈。"));
+    WaitFor([&] { return !Attention(main).empty(); }, 2000);
+    EXPECT_EQ(Attention(main), "(请及时获取反馈)");
+    Road.Shot("18_declared");
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
+                        20000))
+        << status->text().toStdString() << " " << memo->toPlainText().toStdString()
+        << ::testing::PrintToString(Road.Boxes);
+    EXPECT_NE(memo->toPlainText().indexOf(QStringLiteral("“获取反馈”操作完成。")), -1)
+        << memo->toPlainText().toStdString();
+    Road.Shot("19_feedback");
+    WaitFor([&] { return Attention(main).empty(); }, 2000);
+    EXPECT_EQ(Attention(main), "");
+    EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
 }
 
 }  // namespace
