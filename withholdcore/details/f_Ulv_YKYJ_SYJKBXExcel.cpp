@@ -101,20 +101,13 @@ public:
 
         auto taken = FTaken.find(checked.SYSBM);
         if (taken == FTaken.end()) {
-            auto summary = FList.FindByNSRID(nsrid);
+            auto summary = details::ImportSummaryOf<&IUlv_YKYJ_SYJKBXSummaryItem::GetSYJKBXItems>(
+                FList, FStored, nsrid, [&] { return FManager.NewSYJKBXSummaryItem(); });
             if (!summary) {
-                auto base = FStored.FindByNSRID(nsrid);
-                if (!base) {
-                    report.Add(
-                        "\r\n" + PersonText("", person, checked.ZZLXName) +
-                        "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。");
-                    FFailed.insert(nsrid);
-                    return;
-                }
-                summary = FManager.NewSYJKBXSummaryItem();
-                summary->Assign(base.Get());
-                summary->GetSYJKBXItems()->Clear();
-                FList.Add(rtl::Query<rtl::IInterface>(summary));
+                report.Add("\r\n" + PersonText("", person, checked.ZZLXName) +
+                           "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。");
+                FFailed.insert(nsrid);
+                return;
             }
             if (summary->GetSYJKBXItems()->GetCount() > 4) {
                 report.Add("\r\n" + PersonText(" ", person, checked.ZZLXName) +

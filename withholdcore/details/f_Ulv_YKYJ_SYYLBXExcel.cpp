@@ -176,20 +176,13 @@ public:
     void Accept(int32_t r, details::TSYYLBXImportRow checked, framework::TImportReport& report) {
         auto person = checked.Person.Item;
         const std::string nsrid = checked.Person.NSRID;
-        auto summary = FList.FindByNSRID(nsrid);
+        auto summary = details::ImportSummaryOf<&IUlv_YKYJ_SYYLBXSummaryItem::GetSYYLBXItems>(
+            FList, FStored, nsrid, [&] { return FManager.NewSYYLBXSummaryItem(); });
         if (!summary) {
-            auto base = FStored.FindByNSRID(nsrid);
-            if (!base) {
-                report.Add(
-                    "\r\n" + framework::RowLabel(r) + PersonTag(person.Get()) +
-                    "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n");
-                Rejected.insert(nsrid);
-                return;
-            }
-            summary = FManager.NewSYYLBXSummaryItem();
-            summary->Assign(base.Get());
-            summary->GetSYYLBXItems()->Clear();
-            FList.Add(rtl::Query<rtl::IInterface>(summary));
+            report.Add("\r\n" + framework::RowLabel(r) + PersonTag(person.Get()) +
+                       "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n");
+            Rejected.insert(nsrid);
+            return;
         }
         auto row = FManager.NewSYYLBXItem();
         row->SetSDYF(FSDYF);

@@ -105,6 +105,22 @@ void MergeIntoCache(List& cache, const rtl::Ref<Summary>& cached, Summary& saved
         cache.Add(rtl::Query<rtl::IInterface>(rtl::Ref<Summary>(&saved)));
 }
 
+// The person's summary in an import's list; else a copy of the person's stored summary without
+// its rows (RowsOf the summary's row list getter), made by newSummary() and added to the list;
+// nil when the person has no stored summary.
+template <auto RowsOf, class List, class NewSummary>
+auto ImportSummaryOf(List& list, List& stored, std::string_view nsrid, NewSummary newSummary) {
+    auto summary = list.FindByNSRID(nsrid);
+    if (summary) return summary;
+    auto base = stored.FindByNSRID(nsrid);
+    if (!base) return summary;
+    summary = newSummary();
+    summary->Assign(base.Get());
+    (summary.Get()->*RowsOf)()->Clear();
+    list.Add(rtl::Query<rtl::IInterface>(summary));
+    return summary;
+}
+
 // A detail row that belongs to a person: the person and the identity fields read from it.
 template <class Intf>
 class TPersonRowOf : public framework::TBusinessObjectImpl<Intf> {
