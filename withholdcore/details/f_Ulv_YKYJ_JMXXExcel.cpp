@@ -110,8 +110,9 @@ std::string PeriodText(std::string_view sdyf) {
     const int32_t year = rtl::StrToIntDef(sdyf.substr(0, 4), 0);
     const int32_t month = rtl::StrToIntDef(sdyf.substr(4, 2), 0);
     if (month < 1 || month > 12) return "所属期：  ";
-    const std::chrono::year_month_day_last last{
-        std::chrono::year(year) / std::chrono::month(unsigned(month)) / std::chrono::last};
+    const std::chrono::year_month_day_last last{std::chrono::year(year) /
+                                                std::chrono::month(unsigned(month)) /
+                                                std::chrono::last};
     return "所属期：  " + ChineseDay(year, month, 1) + " 至 " +
            ChineseDay(year, month, int32_t(unsigned(last.day())));
 }

@@ -97,6 +97,7 @@ public:
             FFailed.insert(nsrid);
             return;
         }
+        // A warning keeps the row; its line reads as a refusal's.
         if (verified == 1) report.Refuse("", message);
 
         auto taken = FTaken.find(checked.SYSBM);
