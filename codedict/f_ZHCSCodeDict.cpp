@@ -264,12 +264,12 @@ rtl::Currency TZHCSCodeDict::LoadedOrMonthValue(std::string_view guardName, TMon
     });
 }
 
-void TZHCSCodeDict::SetHealthCaps(rtl::Currency withholdingReport,
-                                  rtl::Currency specialIndustry) {
+void TZHCSCodeDict::SetHealthCaps(rtl::Currency withholdingReport, rtl::Currency specialIndustry) {
     FSYJKBXSX_KJSDSBGB =
         withholdingReport > rtl::Currency() ? withholdingReport : WithholdingReportHealthCap();
     LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
-    FSYJKBXSX_TDHY = specialIndustry > rtl::Currency() ? specialIndustry : SpecialIndustryHealthCap();
+    FSYJKBXSX_TDHY =
+        specialIndustry > rtl::Currency() ? specialIndustry : SpecialIndustryHealthCap();
     LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
 }
 
