@@ -185,20 +185,17 @@ int32_t TZHCSCodeDict::DoUpdateDict_Jcfyxx(const std::string& month) {
 int32_t TZHCSCodeDict::DoUpdateDict_Syjkbx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Syjkbx", "商业健康保险信息", SyjkbxKey, [&] {
         const nlohmann::json rule = ReadRule(SyjkbxKey);
-        FSYJKBXSX_KJSDSBGB = GetFloatNodeSDYF(rule, WithholdingReportArray, HealthCapValue, month);
-        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap();
-        LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
-        FSYJKBXSX_TDHY = GetFloatNodeSDYF(rule, SpecialIndustryArray, HealthCapValue, month);
-        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap();
-        LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
+        const rtl::Currency withholdingReport =
+            GetFloatNodeSDYF(rule, WithholdingReportArray, HealthCapValue, month);
+        SetHealthCaps(withholdingReport,
+                      GetFloatNodeSDYF(rule, SpecialIndustryArray, HealthCapValue, month));
     });
 }
 
 int32_t TZHCSCodeDict::DoUpdateDict_Njxx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Njxx", "年金信息规则", NjxxKey, [&] {
-        FNJSX = GetFloatNodeSDYF(ReadRule(NjxxKey), AnnuityArray, AnnuityValue, month);
-        if (FNJSX.IsZero()) FNJSX = AnnuityCap(GetDDZGPJGZBySDYF(month));
-        LogValue("年金扣除上限", FNJSX);
+        SetAnnuityCap(GetFloatNodeSDYF(ReadRule(NjxxKey), AnnuityArray, AnnuityValue, month),
+                      month);
     });
 }
 
@@ -227,38 +224,81 @@ rtl::Currency TZHCSCodeDict::RuleValue(std::string_view ruleKey, std::string_vie
     return GetFloatNodeSDYF(ReadRule(ruleKey), arrayKey, valueKey, month);
 }
 
+rtl::Currency TZHCSCodeDict::MonthValue(TMonthValue which, std::string_view month) {
+    switch (which) {
+        case TMonthValue::AverageWage:
+            return RuleValue(PjgzxxKey, MonthlyWageArray, WageValue, month);
+        case TMonthValue::Domicile:
+            return RuleValue(JcfyxxKey, DomicileArray, DeductionValue, month);
+        case TMonthValue::NoDomicile:
+            return RuleValue(JcfyxxKey, NoDomicileArray, DeductionValue, month);
+        case TMonthValue::Crew:
+            return RuleValue(JcfyxxKey, CrewArray, DeductionValue, month);
+        case TMonthValue::Annuity:
+            return RuleValue(NjxxKey, AnnuityArray, AnnuityValue, month);
+    }
+    return {};
+}
+
+// From the annual-table months on the deduction of expenses is fixed.
+std::optional<rtl::Currency> TZHCSCodeDict::FixedDeduction(TMonthValue which,
+                                                           std::string_view month) {
+    if (!IsAnnualTableMonth(month)) return std::nullopt;
+    switch (which) {
+        case TMonthValue::Domicile:
+        case TMonthValue::NoDomicile:
+            return BasicDeduction;
+        case TMonthValue::Crew:
+            return rtl::Currency();
+        default:
+            return std::nullopt;
+    }
+}
+
+rtl::Currency TZHCSCodeDict::LoadedOrMonthValue(std::string_view guardName, TMonthValue which,
+                                                std::string_view month, rtl::Currency loaded) {
+    return framework::RunGuardedAs<rtl::Currency>(nullptr, guardName, {}, [&] {
+        if (const auto fixed = FixedDeduction(which, month)) return *fixed;
+        const rtl::Currency value = MonthValue(which, month);
+        return value.IsZero() ? loaded : value;
+    });
+}
+
+void TZHCSCodeDict::SetHealthCaps(rtl::Currency withholdingReport, rtl::Currency specialIndustry) {
+    FSYJKBXSX_KJSDSBGB =
+        withholdingReport > rtl::Currency() ? withholdingReport : WithholdingReportHealthCap();
+    LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
+    FSYJKBXSX_TDHY =
+        specialIndustry > rtl::Currency() ? specialIndustry : SpecialIndustryHealthCap();
+    LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
+}
+
+void TZHCSCodeDict::SetAnnuityCap(rtl::Currency fromRules, std::string_view month) {
+    FNJSX = fromRules.IsZero() ? AnnuityCap(GetDDZGPJGZBySDYF(month)) : fromRules;
+    LogValue("年金扣除上限", FNJSX);
+}
+
 rtl::Currency TZHCSCodeDict::GetYZSFYKCSBySDYF(std::string_view month) {
-    return framework::RunGuardedAs<rtl::Currency>(
-        nullptr, "TZHCSCodeDict.GetYZSFYKCSBySDYF", {}, [&] {
-            if (IsAnnualTableMonth(month)) return BasicDeduction;
-            rtl::Currency value = RuleValue(JcfyxxKey, DomicileArray, DeductionValue, month);
-            return value.IsZero() ? FYZSFYKCS : value;
-        });
+    return LoadedOrMonthValue("TZHCSCodeDict.GetYZSFYKCSBySDYF", TMonthValue::Domicile, month,
+                              FYZSFYKCS);
 }
 
 rtl::Currency TZHCSCodeDict::GetWZSFYKCSBySDYF(std::string_view month) {
-    return framework::RunGuardedAs<rtl::Currency>(
-        nullptr, "TZHCSCodeDict.GetWZSFYKCSBySDYF", {}, [&] {
-            if (IsAnnualTableMonth(month)) return BasicDeduction;
-            rtl::Currency value = RuleValue(JcfyxxKey, NoDomicileArray, DeductionValue, month);
-            return value.IsZero() ? FWZSFYKCS : value;
-        });
+    return LoadedOrMonthValue("TZHCSCodeDict.GetWZSFYKCSBySDYF", TMonthValue::NoDomicile, month,
+                              FWZSFYKCS);
 }
 
 rtl::Currency TZHCSCodeDict::GetYYCYFYFJJCSBySDYF(std::string_view month) {
-    return framework::RunGuardedAs<rtl::Currency>(
-        nullptr, "TZHCSCodeDict.GetYYCYFYFJJCSBySDYF", {}, [&] {
-            if (IsAnnualTableMonth(month)) return rtl::Currency();
-            rtl::Currency value = RuleValue(JcfyxxKey, CrewArray, DeductionValue, month);
-            return value.IsZero() ? FYYCYFYFJJCS : value;
-        });
+    return LoadedOrMonthValue("TZHCSCodeDict.GetYYCYFYFJJCSBySDYF", TMonthValue::Crew, month,
+                              FYYCYFYFJJCS);
 }
 
+// The current month's average wage is the loaded one.
 rtl::Currency TZHCSCodeDict::GetDDZGPJGZBySDYF(std::string_view month) {
     return framework::RunGuardedAs<rtl::Currency>(
         nullptr, "TZHCSCodeDict.GetDDZGPJGZBySDYF", {}, [&] {
             if (month == CurrentSDYF()) return FDDZGPJGZ;
-            rtl::Currency value = RuleValue(PjgzxxKey, MonthlyWageArray, WageValue, month);
+            const rtl::Currency value = MonthValue(TMonthValue::AverageWage, month);
             return value.IsZero() ? FDDZGPJGZ : value;
         });
 }
@@ -281,7 +321,7 @@ rtl::Currency TZHCSCodeDict::GetZYKCNJBySDYF(std::string_view month) {
     return framework::RunGuardedAs<rtl::Currency>(
         nullptr, "TZHCSCodeDict.GetZYKCNJBySDYF", {}, [&] {
             if (month == CurrentSDYF()) return FNJSX;
-            rtl::Currency value = RuleValue(NjxxKey, AnnuityArray, AnnuityValue, month);
+            const rtl::Currency value = MonthValue(TMonthValue::Annuity, month);
             return value.IsZero() ? AnnuityCap(GetDDZGPJGZBySDYF(month)) : value;
         });
 }

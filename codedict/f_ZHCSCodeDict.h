@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,23 @@ protected:
     // last validity start and end.
     virtual rtl::Currency GetFloatNodeSDYF(const nlohmann::json& rule, std::string_view arrayKey,
                                            std::string_view valueKey, std::string_view month);
+
+    // The parameters both rule formats give by income month.
+    enum class TMonthValue : uint8_t { AverageWage, Domicile, NoDomicile, Crew, Annuity };
+    // The rules' value of the parameter for the month; 0 when they give none. Every entry walked
+    // over becomes the last validity start and end.
+    virtual rtl::Currency MonthValue(TMonthValue which, std::string_view month);
+    // A deduction fixed for the month whatever the rules say; none by default.
+    virtual std::optional<rtl::Currency> FixedDeduction(TMonthValue which, std::string_view month);
+    // A deduction of the month: the fixed one, else the rules' value of that month, else the
+    // loaded one (under the guard name: 0 when the lookup fails).
+    rtl::Currency LoadedOrMonthValue(std::string_view guardName, TMonthValue which,
+                                     std::string_view month, rtl::Currency loaded);
+    // Sets and logs the two health caps from what the rules gave, the defaults where that is not
+    // above 0.
+    void SetHealthCaps(rtl::Currency withholdingReport, rtl::Currency specialIndustry);
+    // Sets and logs the annuity cap from what the rules gave, the month's default when that is 0.
+    void SetAnnuityCap(rtl::Currency fromRules, std::string_view month);
 
     // Defaults of both rule formats where the rules give nothing above 0.
     static rtl::Currency WithholdingReportHealthCap() { return rtl::Currency::FromInt(200); }

@@ -82,15 +82,10 @@ int32_t TZHCSCodeDict_XML::DoUpdateDict(int32_t) {
         LogValue("无住所费用扣除数", FWZSFYKCS);
         FYYCYFYFJJCS = GetFloatNodeSDYF(CrewList, month);
         LogValue("远洋船员费用附加减除数", FYYCYFYFJJCS);
-        FSYJKBXSX_KJSDSBGB = GetFloatNodeSDYF(WithholdingReportHealthList, month);
-        if (FSYJKBXSX_KJSDSBGB <= rtl::Currency()) FSYJKBXSX_KJSDSBGB = WithholdingReportHealthCap();
-        LogValue("扣缴所得税报告表商业健康保险扣除上限", FSYJKBXSX_KJSDSBGB);
-        FSYJKBXSX_TDHY = GetFloatNodeSDYF(SpecialIndustryHealthList, month);
-        if (FSYJKBXSX_TDHY <= rtl::Currency()) FSYJKBXSX_TDHY = SpecialIndustryHealthCap();
-        LogValue("特定行业报表商业健康保险扣除上限", FSYJKBXSX_TDHY);
-        FNJSX = GetFloatNodeSDYF(AnnuityList, month);
-        if (FNJSX.IsZero()) FNJSX = AnnuityCap(GetDDZGPJGZBySDYF(month));
-        LogValue("年金扣除上限", FNJSX);
+        const rtl::Currency withholdingReport =
+            GetFloatNodeSDYF(WithholdingReportHealthList, month);
+        SetHealthCaps(withholdingReport, GetFloatNodeSDYF(SpecialIndustryHealthList, month));
+        SetAnnuityCap(GetFloatNodeSDYF(AnnuityList, month), month);
         return 0;
     });
 }
@@ -150,13 +145,20 @@ rtl::Currency TZHCSCodeDict_XML::HousingFundCap(std::string_view month, rtl::Cur
     return cap;
 }
 
-rtl::Currency TZHCSCodeDict_XML::GetDDZGPJGZBySDYF(std::string_view month) {
-    return framework::RunGuardedAs<rtl::Currency>(
-        nullptr, "TZHCSCodeDict.GetDDZGPJGZBySDYF", {}, [&] {
-            if (month == CurrentSDYF()) return FDDZGPJGZ;
-            const rtl::Currency value = GetFloatNodeSDYF(WageList, month);
-            return value.IsZero() ? FDDZGPJGZ : value;
-        });
+rtl::Currency TZHCSCodeDict_XML::MonthValue(TMonthValue which, std::string_view month) {
+    switch (which) {
+        case TMonthValue::AverageWage:
+            return GetFloatNodeSDYF(WageList, month);
+        case TMonthValue::Domicile:
+            return GetFloatNodeSDYF(DomicileList, month);
+        case TMonthValue::NoDomicile:
+            return GetFloatNodeSDYF(NoDomicileList, month);
+        case TMonthValue::Crew:
+            return GetFloatNodeSDYF(CrewList, month);
+        case TMonthValue::Annuity:
+            return GetFloatNodeSDYF(AnnuityList, month);
+    }
+    return {};
 }
 
 rtl::Currency TZHCSCodeDict_XML::GetZYKCGJJBySDYF(std::string_view month) {
@@ -166,35 +168,6 @@ rtl::Currency TZHCSCodeDict_XML::GetZYKCGJJBySDYF(std::string_view month) {
         result = HousingFundCap(month, GetDDZGPJGZBySDYF(month));
     });
     return result;
-}
-
-rtl::Currency TZHCSCodeDict_XML::ListValueOr(const char* guardName, const char* listName,
-                                             std::string_view month, rtl::Currency loaded) {
-    return framework::RunGuardedAs<rtl::Currency>(nullptr, guardName, {}, [&] {
-        const rtl::Currency value = GetFloatNodeSDYF(listName, month);
-        return value.IsZero() ? loaded : value;
-    });
-}
-
-rtl::Currency TZHCSCodeDict_XML::GetYZSFYKCSBySDYF(std::string_view month) {
-    return ListValueOr("TZHCSCodeDict.GetYZSFYKCSBySDYF", DomicileList, month, FYZSFYKCS);
-}
-
-rtl::Currency TZHCSCodeDict_XML::GetWZSFYKCSBySDYF(std::string_view month) {
-    return ListValueOr("TZHCSCodeDict.GetWZSFYKCSBySDYF", NoDomicileList, month, FWZSFYKCS);
-}
-
-rtl::Currency TZHCSCodeDict_XML::GetYYCYFYFJJCSBySDYF(std::string_view month) {
-    return ListValueOr("TZHCSCodeDict.GetYYCYFYFJJCSBySDYF", CrewList, month, FYYCYFYFJJCS);
-}
-
-rtl::Currency TZHCSCodeDict_XML::GetZYKCNJBySDYF(std::string_view month) {
-    return framework::RunGuardedAs<rtl::Currency>(
-        nullptr, "TZHCSCodeDict.GetZYKCNJBySDYF", {}, [&] {
-            if (month == CurrentSDYF()) return FNJSX;
-            const rtl::Currency value = GetFloatNodeSDYF(AnnuityList, month);
-            return value.IsZero() ? AnnuityCap(GetDDZGPJGZBySDYF(month)) : value;
-        });
 }
 
 void TZHCSCodeDict_XML::AverageWagePeriod(std::string_view guardName, std::string_view month,

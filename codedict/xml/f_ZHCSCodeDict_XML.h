@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,17 +24,18 @@ class TZHCSCodeDict_XML : public TZHCSCodeDict {
 public:
     TZHCSCodeDict_XML() = default;
 
-    rtl::Currency GetDDZGPJGZBySDYF(std::string_view month) override;
     rtl::Currency GetZYKCGJJBySDYF(std::string_view month) override;
-    rtl::Currency GetYZSFYKCSBySDYF(std::string_view month) override;
-    rtl::Currency GetWZSFYKCSBySDYF(std::string_view month) override;
-    rtl::Currency GetYYCYFYFJJCSBySDYF(std::string_view month) override;
     void GetDDZGPJGZ_YXQQ(std::string_view month, std::string& yxqq) override;
     void GetDDZGPJGZ_YXQZ(std::string_view month, std::string& yxqz) override;
-    rtl::Currency GetZYKCNJBySDYF(std::string_view month) override;
 
 protected:
     int32_t DoUpdateDict(int32_t flag) override;
+    // The list of the parameter for the month.
+    rtl::Currency MonthValue(TMonthValue which, std::string_view month) override;
+    // No deduction is fixed by month here.
+    std::optional<rtl::Currency> FixedDeduction(TMonthValue, std::string_view) override {
+        return std::nullopt;
+    }
 
     using TZHCSCodeDict::GetFloatNodeSDYF;
     // The value of a scalar element; 0 when it is missing or not a number.
@@ -46,9 +48,6 @@ protected:
 private:
     // The housing-fund cap of the month over that month's average wage.
     rtl::Currency HousingFundCap(std::string_view month, rtl::Currency wage);
-    // A list's value for the month, `loaded` when that is 0.
-    rtl::Currency ListValueOr(const char* guardName, const char* listName, std::string_view month,
-                              rtl::Currency loaded);
     // The validity start (true) or end of the average wage of the month.
     void AverageWagePeriod(std::string_view guardName, std::string_view month, bool start,
                            std::string& out);

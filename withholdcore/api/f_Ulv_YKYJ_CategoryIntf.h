@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 #include "framework/f_Accessors.h"
@@ -228,6 +230,49 @@ protected:
 inline rtl::Ref<IUlv_YKYJ_CategoryManager> Ulv_YKYJ_CategoryManager() {
     return framework::AccessService<IUlv_YKYJ_CategoryManager, framework::TAccessorKind::Guarded>(
         "创建所得项目管理接口失败！", "[Ulv_YKYJ_CategoryManager]");
+}
+
+// The six income item managers, in the order of the declaration summaries.
+enum class TYKYJItemKind : uint8_t { GZXJ, LWBC, GCSD, TXQSYFSD, QNJ, NJLQ };
+
+namespace detail {
+template <class I>
+rtl::Ref<IUlv_YKYJ_TaxItemManager> HandedItemManager(
+    IUlv_YKYJ_CategoryManager& category, void (IUlv_YKYJ_CategoryManager::*get)(rtl::Ref<I>&)) {
+    rtl::Ref<I> manager;
+    (category.*get)(manager);
+    return manager;
+}
+}  // namespace detail
+
+// The category manager's item manager of that kind; nil when it hands none. Only the managers
+// asked for are made.
+inline rtl::Ref<IUlv_YKYJ_TaxItemManager> YKYJItemManager(IUlv_YKYJ_CategoryManager& category,
+                                                          TYKYJItemKind kind) {
+    using C = IUlv_YKYJ_CategoryManager;
+    switch (kind) {
+        case TYKYJItemKind::GZXJ:
+            return detail::HandedItemManager(category, &C::GetGZXJManager);
+        case TYKYJItemKind::LWBC:
+            return detail::HandedItemManager(category, &C::GetLWBCManager);
+        case TYKYJItemKind::GCSD:
+            return detail::HandedItemManager(category, &C::GetGCSDManager);
+        case TYKYJItemKind::TXQSYFSD:
+            return detail::HandedItemManager(category, &C::GetTXQSYFSDManager);
+        case TYKYJItemKind::QNJ:
+            return detail::HandedItemManager(category, &C::GetQNJManager);
+        case TYKYJItemKind::NJLQ:
+            return detail::HandedItemManager(category, &C::GetNJLQManager);
+    }
+    return {};
+}
+
+// Those of the kinds asked for, in that order.
+inline std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> YKYJItemManagers(
+    IUlv_YKYJ_CategoryManager& category, std::initializer_list<TYKYJItemKind> kinds) {
+    std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> managers;
+    for (const TYKYJItemKind kind : kinds) managers.push_back(YKYJItemManager(category, kind));
+    return managers;
 }
 
 }  // namespace withholdcore

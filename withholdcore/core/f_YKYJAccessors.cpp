@@ -14,45 +14,6 @@ rtl::Ref<IUlv_YKYJ_CategoryManager> GetYKYJCategoryManager() {
         "创建所得项目管理接口失败！");
 }
 
-namespace {
-
-template <class I>
-rtl::Ref<IUlv_YKYJ_TaxItemManager> Handed(IUlv_YKYJ_CategoryManager& category,
-                                          void (IUlv_YKYJ_CategoryManager::*get)(rtl::Ref<I>&)) {
-    rtl::Ref<I> manager;
-    (category.*get)(manager);
-    return manager;
-}
-
-}  // namespace
-
-rtl::Ref<IUlv_YKYJ_TaxItemManager> YKYJItemManager(IUlv_YKYJ_CategoryManager& category,
-                                                   TYKYJItemKind kind) {
-    using C = IUlv_YKYJ_CategoryManager;
-    switch (kind) {
-        case TYKYJItemKind::GZXJ:
-            return Handed(category, &C::GetGZXJManager);
-        case TYKYJItemKind::LWBC:
-            return Handed(category, &C::GetLWBCManager);
-        case TYKYJItemKind::GCSD:
-            return Handed(category, &C::GetGCSDManager);
-        case TYKYJItemKind::TXQSYFSD:
-            return Handed(category, &C::GetTXQSYFSDManager);
-        case TYKYJItemKind::QNJ:
-            return Handed(category, &C::GetQNJManager);
-        case TYKYJItemKind::NJLQ:
-            return Handed(category, &C::GetNJLQManager);
-    }
-    return {};
-}
-
-std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> YKYJItemManagers(
-    IUlv_YKYJ_CategoryManager& category, std::initializer_list<TYKYJItemKind> kinds) {
-    std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> managers;
-    for (const TYKYJItemKind kind : kinds) managers.push_back(YKYJItemManager(category, kind));
-    return managers;
-}
-
 rtl::Ref<IUlv_YKYJ_SBCBManager> GetYKYJSBCBManager() {
     return AccessService<IUlv_YKYJ_SBCBManager, TAccessorKind::Guarded>(
         "创建申报从表管理接口失败！", "[Ulv_YKYJ_SBCBManager]");

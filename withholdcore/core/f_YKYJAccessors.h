@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
-#include <vector>
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "excel/IExcelService.h"
@@ -21,15 +19,8 @@ namespace withholdcore {
 // Throws rtl::Exception("创建所得项目管理接口失败！") when it cannot be had.
 rtl::Ref<IUlv_YKYJ_CategoryManager> GetYKYJCategoryManager();
 
-// The six income item managers, in the order of the declaration summaries.
-enum class TYKYJItemKind : uint8_t { GZXJ, LWBC, GCSD, TXQSYFSD, QNJ, NJLQ };
-// The category manager's item manager of that kind; nil when it hands none. Only the managers
-// asked for are made.
-rtl::Ref<IUlv_YKYJ_TaxItemManager> YKYJItemManager(IUlv_YKYJ_CategoryManager& category,
-                                                   TYKYJItemKind kind);
-// Those of the kinds asked for, in that order.
-std::vector<rtl::Ref<IUlv_YKYJ_TaxItemManager>> YKYJItemManagers(
-    IUlv_YKYJ_CategoryManager& category, std::initializer_list<TYKYJItemKind> kinds);
+// The six item managers by kind: TYKYJItemKind, YKYJItemManager and YKYJItemManagers of the
+// category manager's interface.
 
 // The declaration-summary manager. Guarded: logs "[Ulv_YKYJ_SBCBManager]" followed by the message
 // and answers empty when it cannot be had.

@@ -91,6 +91,16 @@ std::string FieldColumnList(const std::vector<TFieldColumn<Row>>& columns) {
     return text;
 }
 
+// The names of the columns in their order, with the names before and after them.
+template <class Row>
+std::vector<std::string> FieldColumnNames(const std::vector<TFieldColumn<Row>>& columns,
+                                          std::vector<std::string> before = {},
+                                          const std::vector<std::string>& after = {}) {
+    for (const TFieldColumn<Row>& c : columns) before.emplace_back(c.Name);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 // "?, ?, ?" for that many values.
 inline std::string FieldPlaceholders(size_t count) {
     std::string marks;

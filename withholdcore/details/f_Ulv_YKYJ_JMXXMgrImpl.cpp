@@ -56,7 +56,7 @@ const std::vector<TJMColumn>& Columns() {
 // One person's rows of an income item and manner are the unit that a save replaces.
 const details::TDetailTable& Table() {
     static const details::TDetailTable table(
-        JMXXClassName, JMMXTableName, FieldColumnList(Columns()), Columns().size(),
+        JMXXClassName, JMMXTableName, FieldColumnNames(Columns()),
         "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?", DeleteFailedText,
         InsertFailedText);
     return table;

@@ -63,7 +63,7 @@ const std::vector<TColumn>& Columns() {
 // replaces.
 const details::TDetailTable& Table() {
     static const details::TDetailTable table(
-        ClassName, SYJKBXMXTableName, FieldColumnList(Columns()) + ", NSRID", Columns().size() + 1,
+        ClassName, SYJKBXMXTableName, FieldColumnNames(Columns(), {}, {"NSRID"}),
         "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
     return table;
 }
@@ -112,6 +112,15 @@ std::string ZZLXName(payeecore::INsrItem& person) {
 }
 
 }  // namespace
+
+const details::TDetailTable& SYJKBXTable() { return Table(); }
+
+std::vector<dbgate::DBParam> SYJKBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYJKBXItem& row) {
+    std::vector<dbgate::DBParam> values;
+    for (const TColumn& c : Columns()) values.push_back(c.Value(row));
+    values.emplace_back(nsrid);
+    return values;
+}
 
 TUlv_YKYJ_SYJKBXManager::TUlv_YKYJ_SYJKBXManager()
     : FErrorInfo(framework::CreateErrorInfo()),
@@ -318,11 +327,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::DoSaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summa
                                         // summary's person: the next save of the person then
                                         // replaces exactly these rows.
                                         row->SetKJYWRID(agent);
-                                        std::vector<dbgate::DBParam> params;
-                                        for (const TColumn& c : Columns())
-                                            params.push_back(c.Value(*row));
-                                        params.push_back(nsrid);
-                                        return params;
+                                        return SYJKBXRowValues(nsrid, *row);
                                     });
     });
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dbgate/DBParam.h"
 #include "excel/IExcelSheet.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
@@ -17,6 +19,13 @@
 namespace withholdcore {
 
 inline constexpr const char* SYJKBXMXTableName = "Ulv_YKYJ_SYJKBXMXB";
+namespace details {
+struct TDetailTable;
+}
+// The statements of that table: a detail row's stored fields from its field table, then the
+// person's id. A row's values in the same order, as a save writes them.
+const details::TDetailTable& SYJKBXTable();
+std::vector<dbgate::DBParam> SYJKBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYJKBXItem& row);
 // The export template in the client's templates folder.
 inline constexpr const char* SYJKBXExportTemplateName = "商业健康保险税前扣除情况明细表_导出模板.xls";
 

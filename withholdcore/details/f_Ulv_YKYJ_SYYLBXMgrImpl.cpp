@@ -64,7 +64,7 @@ const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& Columns() {
 // a save replaces and the zero list clears.
 const details::TDetailTable& Table() {
     static const details::TDetailTable table(
-        ClassName, SYYLBXMXTableName, "NSRID, " + FieldColumnList(Columns()), Columns().size() + 1,
+        ClassName, SYYLBXMXTableName, FieldColumnNames(Columns(), {"NSRID"}),
         "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
     return table;
 }
@@ -134,7 +134,13 @@ void PremiumSums(IUlv_YKYJ_SYYLBXSummaryItem& summary, rtl::Currency& monthly,
 
 }  // namespace
 
-const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& SYYLBXColumns() { return Columns(); }
+const details::TDetailTable& SYYLBXTable() { return Table(); }
+
+std::vector<dbgate::DBParam> SYYLBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYYLBXItem& row) {
+    std::vector<dbgate::DBParam> values{nsrid};
+    for (const auto& c : Columns()) values.push_back(c.Value(row));
+    return values;
+}
 
 TUlv_YKYJ_SYYLBXManager::TUlv_YKYJ_SYYLBXManager()
     : FLastError(framework::CreateErrorInfo()),
@@ -341,10 +347,7 @@ int32_t TUlv_YKYJ_SYYLBXManager::DoSaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
                                         auto row = rows->GetSYYLBXItem(i);
                                         row->SetKJYWRID(agent);
                                         row->SetSDYF(sdyf);
-                                        std::vector<dbgate::DBParam> params{nsrid};
-                                        for (const auto& c : Columns())
-                                            params.push_back(c.Value(*row));
-                                        return params;
+                                        return SYYLBXRowValues(nsrid, *row);
                                     });
     });
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dbgate/DBParam.h"
 #include "framework/BusinessObject.h"
 #include "framework/f_CommonIntf.h"
 #include "rtl/Currency.h"
@@ -19,9 +20,13 @@
 namespace withholdcore {
 
 inline constexpr const char* SYYLBXMXTableName = "Ulv_YKYJ_SYYLBXMXB";
-// The columns of a policy row in that table, from its field table; the person's id is stored
-// before them.
-const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& SYYLBXColumns();
+namespace details {
+struct TDetailTable;
+}
+// The statements of that table: the person's id, then the policy row's stored fields from its
+// field table. A row's values in the same order, as a save writes them.
+const details::TDetailTable& SYYLBXTable();
+std::vector<dbgate::DBParam> SYYLBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYYLBXItem& row);
 // The fixed monthly cap of the tax-deferred pension premium.
 inline constexpr rtl::Currency SyylbxMonthlyCap = rtl::Currency::FromInt(1000);
 // A person's schedule holds at most this many policies.

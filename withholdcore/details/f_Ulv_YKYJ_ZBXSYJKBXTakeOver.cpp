@@ -17,6 +17,7 @@
 #include "rtl/Format.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXSYJKBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -26,16 +27,6 @@ namespace withholdcore {
 
 namespace {
 
-// A policy's details row of the month is found and updated by person and code.
-const std::string DetailExistsSQL =
-    "SELECT 1 FROM Ulv_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYSBM = ?";
-const std::string DetailInsertSQL =
-    "INSERT INTO Ulv_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, QSRQ, ZZRQ, BZ, NDBF, YDBF, "
-    "BQKCJE, BDSXRQ, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const std::string DetailUpdateSQL =
-    "UPDATE Ulv_YKYJ_SYJKBXMXB SET KJYWRID = ?, SYSBM = ?, SDYF = ?, NSRID = ?, QSRQ = ?, "
-    "ZZRQ = ?, BZ = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, BDSXRQ = ?, SJLY = ?, LSID = ? WHERE "
-    "KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYSBM = ?";
 // The month's details with their persons, as reported back.
 const std::string ReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.BDSXRQ, t1.SYSBM, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, t2.GJ "
@@ -62,6 +53,9 @@ std::string DayText(std::string_view text) {
     const auto date = rtl::TryParseDateTime(text);
     return date ? rtl::FormatDateTime("yyyy-mm-dd", *date) : std::string();
 }
+
+// The date of a date text, 0 (no date, stored empty) for a text that is no date.
+rtl::TDateTime DateOf(std::string_view text) { return rtl::TryParseDateTime(text).value_or(0.0); }
 
 }  // namespace
 
@@ -159,6 +153,15 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
     });
 }
 
+// A policy's details row of the month is the health details table's row; it is found and updated
+// by person and code.
+template <>
+const details::TKeyedRowStatements& THealthPolicyRecord::DetailStatements() {
+    static const auto statements = SYJKBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYSBM"},
+                                                          {"KJYWRID", "NSRID", "SDYF", "SYSBM"});
+    return statements;
+}
+
 template <>
 std::vector<dbgate::DBParam> THealthPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYJKBXItem& policy,
                                                              int32_t agent,
@@ -174,29 +177,32 @@ std::vector<dbgate::DBParam> THealthPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYJKB
     return DetailKeys(policy, agent, sdyf);
 }
 
+// The health row of the policy over the whole month, without remark or data source of its own
+// (SJLY 0), stored as the details manager stores its rows.
 template <>
 std::vector<dbgate::DBParam> THealthPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYJKBXItem& p,
                                                                int32_t agent,
                                                                const std::string& sdyf) {
     const auto [first, last] = details::MonthDays(sdyf);
-    return {agent,
-            p.GetSYSBM(),
-            sdyf,
-            p.GetNsrID(),
-            first,
-            last,
-            std::string(),
-            p.GetNDBF().Round(2),
-            p.GetYDBF().Round(2),
-            p.GetBQKCJE().Round(2),
-            DayText(p.GetBDSXRQ()),
-            0,
-            p.GetPushtotaxID()};
+    auto row = rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>();
+    row->SetKJYWRID(agent);
+    row->SetSYSBM(p.GetSYSBM());
+    row->SetSDYF(sdyf);
+    row->SetQSRQ(DateOf(first));
+    row->SetZZRQ(DateOf(last));
+    row->SetBZ(std::string());
+    row->SetNDBF(p.GetNDBF());
+    row->SetYDBF(p.GetYDBF());
+    row->SetBQKCJE(p.GetBQKCJE());
+    row->SetBDSXRQ(DateOf(p.GetBDSXRQ()));
+    row->SetSJLY(0);
+    row->SetLSID(p.GetPushtotaxID());
+    return SYJKBXRowValues(p.GetNsrID(), *row);
 }
 
 int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSYJKMXB(IUlv_YKYJ_ZBXSYJKBXItems* accepted,
                                                     std::string_view, svclib::IProgressView*) {
-    return WriteDetails(accepted, DetailExistsSQL, DetailInsertSQL, DetailUpdateSQL);
+    return WriteDetails(accepted);
 }
 
 int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDateTime submitTime,

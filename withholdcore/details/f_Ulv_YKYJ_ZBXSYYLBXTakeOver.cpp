@@ -28,18 +28,6 @@ namespace withholdcore {
 
 namespace {
 
-// A policy's details row of the month is found by person, account and check code and updated by
-// person and account.
-constexpr const char* DetailExistsSQL =
-    "SELECT 1 FROM Ulv_YKYJ_SYYLBXMXB WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND "
-    "SYYLZHBH = ? AND BSJYM = ?";
-constexpr const char* DetailInsertSQL =
-    "INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, SYYLZHBH, SDYF, NSRID, BSJYM, SBKCYF_Q, SBKCYF_Z, "
-    "NDBF, YDBF, BQKCJE, SJLY, LSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr const char* DetailUpdateSQL =
-    "UPDATE Ulv_YKYJ_SYYLBXMXB SET KJYWRID = ?, SYYLZHBH = ?, SDYF = ?, NSRID = ?, BSJYM = ?, "
-    "SBKCYF_Q = ?, SBKCYF_Z = ?, NDBF = ?, YDBF = ?, BQKCJE = ?, SJLY = ?, LSID = ? WHERE "
-    "KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SYYLZHBH = ?";
 // The month's details with their persons, as reported back.
 constexpr const char* ReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.SYYLZHBH, t1.BSJYM, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.BQKCJE, t2.XM, "
@@ -153,6 +141,17 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
     });
 }
 
+// A policy's details row of the month is the pension details table's row (the person's id and
+// the policy row's stored fields) with the policy's platform id after it. It is found by person,
+// account and check code and updated by person and account.
+template <>
+const details::TKeyedRowStatements& TPensionPolicyRecord::DetailStatements() {
+    static const auto statements =
+        SYYLBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYYLZHBH", "BSJYM"},
+                               {"KJYWRID", "NSRID", "SDYF", "SYYLZHBH"}, {"LSID"});
+    return statements;
+}
+
 template <>
 std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYYLBXItem& p,
                                                               int32_t agent,
@@ -160,22 +159,26 @@ std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailKeys(IUlv_YKYJ_ZBXSYYLB
     return {agent, p.GetNsrID(), sdyf, p.GetSYYLZHBH(), p.GetBSJYM()};
 }
 
+// The pension row of the policy's figures in the agent's month, without data source of its own
+// (SJLY 0), stored as the details manager stores its rows.
 template <>
 std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailValues(IUlv_YKYJ_ZBXSYYLBXItem& p,
                                                                 int32_t agent,
                                                                 const std::string& sdyf) {
-    return {agent,
-            p.GetSYYLZHBH(),
-            sdyf,
-            p.GetNsrID(),
-            p.GetBSJYM(),
-            p.GetSBKCYF(),
-            p.GetSBKCYF(),
-            p.GetNDBF().Round(2),
-            (p.GetYDBF() + p.GetYDPJBF()).Round(2),
-            p.GetBQKCJE().Round(2),
-            0,
-            p.GetPushtotaxID()};
+    auto row = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
+    row->SetKJYWRID(agent);
+    row->SetSDYF(sdyf);
+    row->SetSYYLZHBH(p.GetSYYLZHBH());
+    row->SetSBKCYF_Q(p.GetSBKCYF());
+    row->SetSBKCYF_Z(p.GetSBKCYF());
+    row->SetBSJYM(p.GetBSJYM());
+    row->SetNDBF(p.GetNDBF());
+    row->SetYDBF(p.GetYDBF() + p.GetYDPJBF());
+    row->SetBQKCJE(p.GetBQKCJE());
+    row->SetSJLY(0);
+    auto values = SYYLBXRowValues(p.GetNsrID(), *row);
+    values.emplace_back(p.GetPushtotaxID());
+    return values;
 }
 
 template <>
@@ -186,7 +189,7 @@ std::vector<dbgate::DBParam> TPensionPolicyRecord::DetailWhere(IUlv_YKYJ_ZBXSYYL
 }
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSYYLMXB(IUlv_YKYJ_ZBXSYYLBXItems* passed) {
-    return WriteDetails(passed, DetailExistsSQL, DetailInsertSQL, DetailUpdateSQL);
+    return WriteDetails(passed);
 }
 
 int32_t TUlv_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(rtl::TDateTime submitTime,

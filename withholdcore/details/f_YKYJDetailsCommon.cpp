@@ -19,21 +19,53 @@
 
 namespace withholdcore::details {
 
-TDetailTable::TDetailTable(std::string_view className, std::string_view table, std::string columns,
-                           size_t columnCount, std::string_view deleteWhere,
+namespace {
+
+// "A, B, C" of the names, each followed by suffix.
+std::string NameList(const std::vector<std::string>& names, std::string_view separator,
+                     std::string_view suffix = {}) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += separator;
+        text += name;
+        text += suffix;
+    }
+    return text;
+}
+
+std::string InsertText(std::string_view table, const std::vector<std::string>& columns) {
+    return "INSERT INTO " + std::string(table) + " (" + NameList(columns, ", ") + ") VALUES (" +
+           FieldPlaceholders(columns.size()) + ")";
+}
+
+}  // namespace
+
+TDetailTable::TDetailTable(std::string_view className, std::string_view table,
+                           std::vector<std::string> columns, std::string_view deleteWhere,
                            std::string_view deleteFailed, std::string_view insertFailed)
-    : Columns(std::move(columns)),
-      InsertSQL("INSERT INTO " + std::string(table) + " (" + Columns + ") VALUES (" +
-                FieldPlaceholders(columnCount) + ")"),
-      SelectMonthSQL("SELECT " + Columns + " FROM " + std::string(table) +
+    : Table(table),
+      Names(std::move(columns)),
+      Columns(NameList(Names, ", ")),
+      InsertSQL(InsertText(Table, Names)),
+      SelectMonthSQL("SELECT " + Columns + " FROM " + Table +
                      " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid"),
-      RecentSQL("SELECT " + Columns + " FROM " + std::string(table) +
-                " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " +
-                std::string(table) +
+      RecentSQL("SELECT " + Columns + " FROM " + Table +
+                " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = (SELECT MAX(SDYF) FROM " + Table +
                 " WHERE KJYWRID = ? AND NSRID = ? AND SDYF < ? AND SDYF > ?) ORDER BY rowid"),
-      DeleteSQL("DELETE FROM " + std::string(table) + " WHERE " + std::string(deleteWhere)),
-      ExistSQL("SELECT 1 FROM " + std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1"),
+      DeleteSQL("DELETE FROM " + Table + " WHERE " + std::string(deleteWhere)),
+      ExistSQL("SELECT 1 FROM " + Table + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1"),
       Rows{className, DeleteSQL, InsertSQL, deleteFailed, insertFailed} {}
+
+TKeyedRowStatements TDetailTable::KeyedRow(const std::vector<std::string>& existsKeys,
+                                           const std::vector<std::string>& updateKeys,
+                                           const std::vector<std::string>& extraColumns) const {
+    std::vector<std::string> columns = Names;
+    columns.insert(columns.end(), extraColumns.begin(), extraColumns.end());
+    return {"SELECT 1 FROM " + Table + " WHERE " + NameList(existsKeys, " AND ", " = ?"),
+            InsertText(Table, columns),
+            "UPDATE " + Table + " SET " + NameList(columns, ", ", " = ?") + " WHERE " +
+                NameList(updateKeys, " AND ", " = ?")};
+}
 
 int32_t SummaryFillState(int32_t detailCount, bool totalEqual) {
     if (detailCount <= 0) return 1;

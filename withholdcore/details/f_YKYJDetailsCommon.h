@@ -48,17 +48,33 @@ struct TRowStatements {
     std::string_view InsertFailed;
 };
 
+// The statements that write one row where a row with the same keys exists and insert it
+// otherwise (a policy taken over into its details): whether one exists (by existsKeys), the insert
+// and the update (by updateKeys) of every column.
+struct TKeyedRowStatements {
+    std::string ExistsSQL;
+    std::string InsertSQL;
+    std::string UpdateSQL;
+};
+
 // The statements of one details table, made once from its stored columns (in the order they are
 // selected and inserted) and the keys of the unit a save replaces (deleteWhere): the month's rows,
 // a person's rows of the latest month strictly between a year before and the current month, the
 // insert, the delete and whether the month has any row. Rows are the replace's statements.
 struct TDetailTable {
-    TDetailTable(std::string_view className, std::string_view table, std::string columns,
-                 size_t columnCount, std::string_view deleteWhere, std::string_view deleteFailed,
-                 std::string_view insertFailed);
+    TDetailTable(std::string_view className, std::string_view table,
+                 std::vector<std::string> columns, std::string_view deleteWhere,
+                 std::string_view deleteFailed, std::string_view insertFailed);
     TDetailTable(const TDetailTable&) = delete;
     TDetailTable& operator=(const TDetailTable&) = delete;
 
+    // The keyed statements of this table's columns and the extra ones after them.
+    TKeyedRowStatements KeyedRow(const std::vector<std::string>& existsKeys,
+                                 const std::vector<std::string>& updateKeys,
+                                 const std::vector<std::string>& extraColumns = {}) const;
+
+    const std::string Table;
+    const std::vector<std::string> Names;
     const std::string Columns;
     const std::string InsertSQL;
     const std::string SelectMonthSQL;

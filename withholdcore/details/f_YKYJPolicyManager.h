@@ -52,7 +52,8 @@ struct TPolicyNames {
 
 // What each kind of policy defines for itself: its stored columns (from its field table), the
 // columns of the export and the print, new records, the policy of one element of the platform's
-// answer, and the values of its details row (exists keys, inserted values, update keys).
+// answer, and its details row: the statements that write it (from the details table's columns)
+// and their values (exists keys, written values, update keys).
 template <class Item, class Items, class Condition>
 struct TPolicyRecord {
     using TItem = Item;
@@ -63,6 +64,7 @@ struct TPolicyRecord {
     static rtl::Ref<Item> NewItem();
     static rtl::Ref<Items> NewItems();
     static rtl::Ref<Item> PolicyOf(const TAnswerMembers& members, const std::string& sdyf);
+    static const TKeyedRowStatements& DetailStatements();
     static std::vector<dbgate::DBParam> DetailKeys(Item& policy, int32_t agent,
                                                    const std::string& sdyf);
     static std::vector<dbgate::DBParam> DetailValues(Item& policy, int32_t agent,
@@ -306,10 +308,14 @@ protected:
     }
 
     // One details row per accepted policy: updated where the exists statement finds one, else
-    // inserted. TTraits::DetailKeys gives the exists statement's values, DetailValues the
-    // inserted ones, DetailWhere the update's key values.
-    int32_t WriteDetails(TItems* accepted, const std::string& existsSQL,
-                         const std::string& insertSQL, const std::string& updateSQL) {
+    // inserted, with TTraits::DetailStatements. DetailKeys gives the exists statement's values,
+    // DetailValues the written ones (in the statements' column order), DetailWhere the update's
+    // key values.
+    int32_t WriteDetails(TItems* accepted) {
+        const TKeyedRowStatements& statements = TTraits::DetailStatements();
+        const std::string& existsSQL = statements.ExistsSQL;
+        const std::string& insertSQL = statements.InsertSQL;
+        const std::string& updateSQL = statements.UpdateSQL;
         const std::string operation = TTraits::Names.DetailsOperation;
         return framework::RunGuarded(FErrorInfo.Get(), Qualified(operation), [&]() -> int32_t {
             const int32_t agent = CurrentAgent();

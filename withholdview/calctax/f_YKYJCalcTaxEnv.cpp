@@ -1,5 +1,7 @@
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 
+#include <algorithm>
+
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -92,22 +94,12 @@ rtl::Ref<withholdcore::IYKYJDeclareManager> DeclareManager() {
 }
 
 std::array<rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager>, TabCount> ItemManagersInTabOrder() {
-    using namespace withholdcore;
-    auto category = Category();
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> gz;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> lw;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> gc;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> tx;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> qnj;
-    rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> nj;
-    category->GetGZXJManager(gz);
-    category->GetLWBCManager(lw);
-    category->GetGCSDManager(gc);
-    category->GetTXQSYFSDManager(tx);
-    category->GetQNJManager(qnj);
-    category->GetNJLQManager(nj);
-    auto up = [](auto& m) { return rtl::Query<IUlv_YKYJ_TaxItemManager>(m); };
-    return {up(gz), up(lw), up(gc), up(tx), up(qnj), up(nj)};
+    using K = withholdcore::TYKYJItemKind;
+    const auto managers = withholdcore::YKYJItemManagers(
+        *Category(), {K::GZXJ, K::LWBC, K::GCSD, K::TXQSYFSD, K::QNJ, K::NJLQ});
+    std::array<rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager>, TabCount> inTabOrder;
+    std::copy(managers.begin(), managers.end(), inTabOrder.begin());
+    return inTabOrder;
 }
 
 void PaintWhite(QWidget& view) {

@@ -286,45 +286,23 @@ void TFrm_YKYJView_ReportFill::SelectManager(const std::string& sdxm) {
         codes.LWBCSub = {dict->GetYBLWBCCode(), dict->GetQTLWBCCode()};
     }
     using K = reportfill::TItemKind;
+    using W = withholdcore::TYKYJItemKind;
+    const auto handOut = [&](W kind) { FTaxItemManager = YKYJItemManager(*category, kind); };
     switch (reportfill::ItemOfSDXM(sdxm, codes)) {
-        case K::GZXJ: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ> m;
-            category->GetGZXJManager(m);
-            FTaxItemManager = m;
-            break;
-        }
-        case K::GCSD: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerGCSD> m;
-            category->GetGCSDManager(m);
-            FTaxItemManager = m;
-            break;
-        }
-        case K::LWBC: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerLWBC> m;
-            category->GetLWBCManager(m);
-            FTaxItemManager = m;
-            break;
-        }
-        case K::TXQSYFSD: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerTXQSYFSD> m;
-            category->GetTXQSYFSDManager(m);
-            FTaxItemManager = m;
-            break;
-        }
-        case K::QNJ: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerQNJ> m;
-            category->GetQNJManager(m);
-            FTaxItemManager = m;
-            break;
-        }
-        case K::NJLQ: {
-            rtl::Ref<IUlv_YKYJ_TaxItemManagerNJLQ> m;
-            category->GetNJLQManager(m);
-            FTaxItemManager = m;
-            break;
-        }
+        case K::GZXJ:
+            return handOut(W::GZXJ);
+        case K::GCSD:
+            return handOut(W::GCSD);
+        case K::LWBC:
+            return handOut(W::LWBC);
+        case K::TXQSYFSD:
+            return handOut(W::TXQSYFSD);
+        case K::QNJ:
+            return handOut(W::QNJ);
+        case K::NJLQ:
+            return handOut(W::NJLQ);
         case K::None:
-            break;
+            return;
     }
 }
 

@@ -11,8 +11,8 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 namespace {

@@ -1,9 +1,12 @@
 // The stored columns of the detail rows built from their field tables: which fields are stored,
-// and how a date kept as the text "yyyy-mm-dd" is written and read back.
+// how a date kept as the text "yyyy-mm-dd" is written and read back, and the statements that
+// write a platform policy into its details table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbgate/IDBValue.h"
@@ -13,6 +16,9 @@
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXItemImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXFields.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYYLBXFields.h"
+#include "withholdcore/details/f_Ulv_YKYJ_ZBXSYJKBXMgrImpl.h"
+#include "withholdcore/details/f_Ulv_YKYJ_ZBXSYYLBXMgrImpl.h"
 
 namespace withholdcore {
 namespace {
@@ -107,6 +113,108 @@ TEST(DetailColumnsTest, AmountsAreRoundedToTwoDecimalsWhenWritten) {
     auto row = HealthRow();
     row->SetBQKCJE(rtl::Currency::Parse("12.3456"));
     EXPECT_EQ(Named(HealthColumns(), "BQKCJE").Value(*row).Money(), rtl::Currency::Parse("12.35"));
+}
+
+// The names of a field table's stored rows (Table Main), read from the table itself: a row
+// added there is expected in the statements below.
+#define STORED_NAME(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    if (std::string_view(#Table) == "Main") names.emplace_back(#Name);
+std::vector<std::string> PensionRowFields() {
+    std::vector<std::string> names;
+    ULV_SYYLBX_ITEM_FIELDS(STORED_NAME)
+    return names;
+}
+std::vector<std::string> HealthRowFields() {
+    std::vector<std::string> names;
+    ULV_SYJKBX_ITEM_FIELDS(STORED_NAME)
+    return names;
+}
+#undef STORED_NAME
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Between(const std::string& text, std::string_view from, std::string_view to) {
+    const size_t begin = text.find(from);
+    if (begin == std::string::npos) return {};
+    const size_t end = text.find(to, begin + from.size());
+    if (end == std::string::npos) return {};
+    return text.substr(begin + from.size(), end - begin - from.size());
+}
+
+// "A, B = ?, C" split at ", ", each name without its " = ?".
+std::vector<std::string> Names(const std::string& list) {
+    std::vector<std::string> names;
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(", ", begin);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(begin, end - begin);
+        if (const size_t mark = name.find(" = ?"); mark != std::string::npos) name.resize(mark);
+        names.push_back(name);
+        begin = end + 2;
+    }
+    return names;
+}
+
+size_t Marks(const std::string& sql) {
+    return static_cast<size_t>(std::count(sql.begin(), sql.end(), '?'));
+}
+
+// What a policy's take-over writes into its details table, against the details row's field table.
+struct TTakeOverCase {
+    const char* Kind;
+    const char* Table;
+    std::vector<std::string> Expected;  // the row's stored fields, the person's id, extras
+    details::TKeyedRowStatements Statements;
+    size_t Values, Keys, Where;  // what the record traits bind for one policy
+};
+
+template <class Traits>
+TTakeOverCase TakeOverCase(const char* kind, const char* table, std::vector<std::string> expected) {
+    auto policy = Traits::NewItem();
+    policy->SetNsrID("P1");
+    policy->SetPushtotaxID("L-1");
+    return {kind,
+            table,
+            Sorted(std::move(expected)),
+            Traits::DetailStatements(),
+            Traits::DetailValues(*policy, 7, "201903").size(),
+            Traits::DetailKeys(*policy, 7, "201903").size(),
+            Traits::DetailWhere(*policy, 7, "201903").size()};
+}
+
+TEST(DetailColumnsTest, TakeOverStatementsNameTheDetailsRowsStoredFields) {
+    auto pension = PensionRowFields();
+    pension.insert(pension.end(), {"NSRID", "LSID"});
+    auto health = HealthRowFields();  // its LSID is a field of the row
+    health.emplace_back("NSRID");
+    const TTakeOverCase cases[] = {
+        TakeOverCase<TPensionPolicyRecord>("pension", "Ulv_YKYJ_SYYLBXMXB", pension),
+        TakeOverCase<THealthPolicyRecord>("health", "Ulv_YKYJ_SYJKBXMXB", health),
+    };
+    for (const TTakeOverCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const auto& s = c.Statements;
+        EXPECT_EQ(s.InsertSQL.rfind(std::string("INSERT INTO ") + c.Table + " (", 0), 0u)
+            << s.InsertSQL;
+        EXPECT_EQ(s.UpdateSQL.rfind(std::string("UPDATE ") + c.Table + " SET ", 0), 0u)
+            << s.UpdateSQL;
+        EXPECT_EQ(s.ExistsSQL.rfind(std::string("SELECT 1 FROM ") + c.Table + " WHERE ", 0), 0u)
+            << s.ExistsSQL;
+        const auto inserted = Names(Between(s.InsertSQL, "(", ")"));
+        const auto updated = Names(Between(s.UpdateSQL, " SET ", " WHERE "));
+        // Each stored field once, in the same order in both.
+        EXPECT_EQ(Sorted(inserted), c.Expected);
+        EXPECT_EQ(updated, inserted);
+        // One value for each column, then the keys.
+        EXPECT_EQ(Marks(s.InsertSQL), inserted.size());
+        EXPECT_EQ(c.Values, inserted.size());
+        EXPECT_EQ(Marks(s.ExistsSQL), c.Keys);
+        EXPECT_EQ(Marks(s.UpdateSQL), c.Values + c.Where);
+    }
 }
 
 }  // namespace

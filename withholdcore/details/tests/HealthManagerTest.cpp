@@ -10,8 +10,8 @@
 #include "HealthTestEnv.h"
 #include "framework/f_FileText.h"
 #include "rtl/Text.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 namespace {

@@ -13,8 +13,8 @@
 #include "PensionTestEnv.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 namespace {

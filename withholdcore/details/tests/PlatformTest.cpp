@@ -10,9 +10,9 @@
 
 #include "PensionTestEnv.h"
 #include "rtl/Exceptions.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/details/f_YKYJPlatformCredential.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore::details {
 namespace {

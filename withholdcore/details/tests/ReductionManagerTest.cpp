@@ -8,7 +8,7 @@
 
 #include "ReductionTestEnv.h"
 #include "framework/f_FileText.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 namespace {

@@ -1,4 +1,4 @@
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 #include <exception>
 #include <string>

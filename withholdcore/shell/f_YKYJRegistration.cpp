@@ -6,9 +6,9 @@
 #include "framework/f_ServiceFramework.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
-#include "withholdcore/declare/f_Ulv_YKYJ_CategoryImpl.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_SBCBImpl.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
+#include "withholdcore/shell/f_Ulv_YKYJ_CategoryImpl.h"
 
 namespace withholdcore {
 
