@@ -7,6 +7,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "HostUIService.h"
 #include "rtl/IniFile.h"
 #include "shellview/startup/ParamString.h"
 
@@ -26,7 +27,10 @@ THostShell::THostShell(THostWindows& windows, std::string installRoot,
                        std::map<std::string, std::string, std::less<>> subApps)
     : FWindows(windows), FInstallRoot(std::move(installRoot)), FSubApps(std::move(subApps)) {
     FMessageBox = [](const std::string& text) {
-        QMessageBox::information(nullptr, QStringLiteral("提示"), QString::fromStdString(text));
+        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                        QString::fromStdString(text), QMessageBox::Ok);
+        UseChineseButtonTexts(box);
+        box.exec();
     };
 }
 

@@ -1,5 +1,6 @@
 #include "HostUIService.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "HostProgressView.h"
@@ -111,17 +113,27 @@ int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svc
     return svclib::mrOk;
 }
 
+void UseChineseButtonTexts(QMessageBox& box) {
+    static constexpr std::pair<QMessageBox::StandardButton, const char*> Texts[] = {
+        {QMessageBox::Yes, "是"},      {QMessageBox::No, "否"},
+        {QMessageBox::Ok, "确定"},     {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Close, "关闭"}};
+    for (const auto& [which, text] : Texts)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
+}
+
 int32_t THostUIService::Confirm(std::string_view text, std::string_view caption) {
-    return QMessageBox::question(nullptr, Q(caption.empty() ? "提示" : caption), Q(text)) ==
-                   QMessageBox::Yes
-               ? svclib::mrYes
-               : svclib::mrNo;
+    QMessageBox box(QMessageBox::Question, Q(caption.empty() ? "提示" : caption), Q(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    UseChineseButtonTexts(box);
+    return box.exec() == QMessageBox::Yes ? svclib::mrYes : svclib::mrNo;
 }
 
 int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view checkText,
                                          bool& checked) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), Q(text),
                     QMessageBox::Yes | QMessageBox::No);
+    UseChineseButtonTexts(box);
     auto* check = new QCheckBox(Q(checkText));
     check->setChecked(checked);
     box.setCheckBox(check);

@@ -6,9 +6,14 @@
 #include "rtl/Interface.h"
 #include "svclib/IUIService.h"
 
+class QMessageBox;
+
 // The dialogs of the process under the host: real Qt dialogs; messages go through the host's
 // message box (which tests replace).
 namespace host {
+
+// The standard buttons of a message box read as a Chinese desktop's do ("是", "否", "确定", "取消").
+void UseChineseButtonTexts(QMessageBox& box);
 
 class THostUIService : public rtl::TInterfacedObject<svclib::IUIService> {
 public:

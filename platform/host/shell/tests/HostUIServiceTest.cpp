@@ -73,6 +73,31 @@ TEST(HostUIServiceDialogs, ThreeButtonQuestionAnswersTheButtonsNumber) {
     }
 }
 
+// A question's buttons read "是" and "否", as on a Chinese desktop, and answer by which was clicked.
+TEST(HostUIServiceDialogs, QuestionsAnswerByTheChineseButtons) {
+    THostUIService ui([](const std::string&) {});
+    for (const ButtonCase& c :
+         {ButtonCase{"是", svclib::mrYes}, ButtonCase{"否", svclib::mrNo},
+          ButtonCase{nullptr, svclib::mrNo}}) {
+        QStringList buttons;
+        WhenDialogOpens([&](QDialog* dialog) {
+            buttons = ButtonTexts(dialog);
+            if (c.Click) ClickButton(dialog, QString::fromUtf8(c.Click));
+        });
+        EXPECT_EQ(ui.Confirm("是否现在报送？", ""), c.Answer) << (c.Click ? c.Click : "closed");
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+
+        bool checked = false;
+        WhenDialogOpens([&](QDialog* dialog) {
+            buttons = ButtonTexts(dialog);
+            if (c.Click) ClickButton(dialog, QString::fromUtf8(c.Click));
+        });
+        EXPECT_EQ(ui.ConfirmWithCheck("是否继续？", "不再提示", checked),
+                  c.Answer == svclib::mrYes ? 1 : 0);
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    }
+}
+
 TEST(HostUIServiceDialogs, ResultWindowShowsTextOrFileAndAnswersTheButton) {
     THostUIService ui([](const std::string&) {});
     const std::string file = (winapi::NewTempFolder("uiresult") / "result.txt").string();
