@@ -13,6 +13,7 @@
 #include "framework/f_NeighbourIntf.h"
 #include "framework/f_QueryCondition.h"
 #include "host/IReportData.h"
+#include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
 #include "payeecore/core/f_NsrSaver.h"
@@ -26,6 +27,10 @@ namespace svclib {
 struct IExcelService;
 struct IExcelSheet;
 }  // namespace svclib
+
+namespace codedict {
+struct IZZLXCodeDict;
+}
 
 namespace payeecore {
 
@@ -85,6 +90,19 @@ bool DoSetColumnText(INsrItem& person, framework::IColumnInfo& column, std::stri
 // The field of the column from a display text: converted, or else stored as it is.
 // Throws rtl::Exception (or a kin) when the text does not convert.
 void StoreColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text);
+
+// The codes of a person import, from the dictionaries and the agent.
+TNsrImportCodes NsrImportCodes();
+// The person imports' dictionary: the document kinds by name.
+class TNsrDictLookup final : public INsrImportLookup {
+public:
+    TNsrDictLookup();
+    ~TNsrDictLookup();
+    std::string ZZLXCodeByName(std::string_view name) override;
+
+private:
+    rtl::Ref<codedict::IZZLXCodeDict> FDict;
+};
 
 // The person manager: one per process, created by the service factory under ITaxNsrManager's
 // GUID. It keeps all persons of the current company and those of the current income month in

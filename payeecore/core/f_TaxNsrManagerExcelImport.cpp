@@ -15,6 +15,7 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
@@ -27,28 +28,16 @@ namespace payeecore {
 
 namespace {
 
-// The address groups of the mapping: province, city, district and the detail address.
-struct TAddressGroup {
-    const char* Levels[3];
-    const char* Detail;
-};
-constexpr TAddressGroup AddressGroups[] = {
-    {{"LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX"}, "LXDZ"},
-    {{"HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"}, "HJSZD_XXDZ"},
-    {{"NEWLXDZ_SHENG", "NEWLXDZ_SHI", "NEWLXDZ_QX"}, "NEWLXDZ_XXDZ"},
-};
-// Columns stored from the mapping before the person is completed from the register.
-constexpr const char* EarlyProps[] = {"GJ", "SFGY", "SFGD", "NSRZT"};
-
-bool IsDateProp(std::string_view prop) {
-    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
-}
-
-// The mapping entry of a property; -1 when the mapping has none.
-int32_t EntryOf(const std::vector<TExcelColumnInfoRec>& mapping, std::string_view prop) {
-    for (size_t i = 0; i < mapping.size(); ++i)
-        if (mapping[i].PropName == prop) return static_cast<int32_t>(i);
-    return -1;
+// The cells of a row, one per mapping entry: empty for an entry of no workbook column.
+void ReadEntryCells(svclib::IExcelSheet& sheet, const std::vector<TExcelColumnInfoRec>& mapping,
+                    int32_t row, std::vector<std::string>& cells) {
+    cells.resize(mapping.size());
+    for (size_t j = 0; j < mapping.size(); ++j) {
+        if (mapping[j].ExcelColIndex >= 0)
+            cells[j] = sheet.GetCellText(mapping[j].ExcelColIndex, row);
+        else
+            cells[j].clear();
+    }
 }
 
 }  // namespace
@@ -94,23 +83,16 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         } closeExcel{*excel};
         auto sheet = excel->GetCells();
 
-        auto colOf = [&](std::string_view prop) {
-            const int32_t entry = EntryOf(mapping, prop);
-            return entry < 0 ? -1 : mapping[entry].ExcelColIndex;
-        };
-        const int32_t zzlxCol = colOf("ZZLX"), zzhmCol = colOf("ZZHM");
-        for (auto [col, caption] : {std::pair{zzlxCol, "证照类型"}, {zzhmCol, "证照号码"}}) {
-            if (col < 0) {
+        auto& columns = *FColumnInfos;
+        const TNsrTemplatePlan plan = MakeNsrTemplatePlan(mapping, columns);
+        for (auto [entry, caption] :
+             {std::pair{plan.ZZLXEntry, "证照类型"}, {plan.ZZHMEntry, "证照号码"}}) {
+            if (entry < 0) {
                 FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
                 return -1;
             }
         }
-        std::vector<std::string> headerTexts;
-        for (const char* prop : {"XM", "ZZHM"}) {
-            const int32_t entry = EntryOf(mapping, prop);
-            if (entry >= 0 && !rtl::Trim(mapping[entry].ExcelCaption).empty())
-                headerTexts.push_back(rtl::Trim(mapping[entry].ExcelCaption));
-        }
+        const std::vector<std::string>& headerTexts = plan.HeadingTexts;
 
         // The rows to read, and for a re-import the failed person each row came from.
         std::vector<int32_t> rows;
@@ -155,21 +137,15 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         framework::ProcessMessages();
 
         auto funcs = framework::GetBaseFuncs();
-        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
-        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
-        const std::string foreignKinds =
-            "|" + zzlxDict->GetWGHZCode() + "|" + zzlxDict->GetGZXKZACode() + "|" +
-            zzlxDict->GetGZXKZBCode() + "|" + zzlxDict->GetGZXKZCCode() + "|";
-        auto& columns = *FColumnInfos;
-        auto cell = [&](int32_t col, int32_t row) {
-            return col < 0 ? std::string() : sheet->GetCellText(col, row);
-        };
+        const TNsrImportCodes codes = NsrImportCodes();
+        TNsrDictLookup lookup;
         auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
             const int32_t index = columns.IndexOfPropName(prop);
             if (index < 0) return;
             StoreColumnText(person, *columns.GetItem(index), text);
         };
+        std::vector<std::string> rowCells;
+        TNsrTemplateRow parsed;
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
         view->SetMax(static_cast<int32_t>(rows.size()));
@@ -185,21 +161,23 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 break;
             }
             rtl::Ref<INsrItem> registered;
+            ReadEntryCells(*sheet, mapping, row, rowCells);
+            ParseNsrTemplateRow(plan, rowCells, codes, lookup, parsed);
             try {
-                person->SetZZLX(zzlxDict->GetCodeByName(rtl::Trim(cell(zzlxCol, row))));
-                setText(*person, "ZZHM", rtl::Trim(cell(zzhmCol, row)));
-                for (const char* prop : EarlyProps) {
-                    const std::string text = rtl::Trim(cell(colOf(prop), row));
-                    if (colOf(prop) >= 0 && !text.empty()) setText(*person, prop, text);
+                person->SetZZLX(parsed.ZZLX);
+                setText(*person, "ZZHM", parsed.ZZHM);
+                for (size_t i = 0; i < NsrEarlyProps.size(); ++i) {
+                    if (parsed.Early[i].State == TNsrCellValue::Set)
+                        setText(*person, NsrEarlyProps[i], parsed.Early[i].Text);
                 }
-                std::vector<std::string> details(std::size(AddressGroups));
-                for (size_t g = 0; g < std::size(AddressGroups); ++g) {
-                    for (const char* prop : AddressGroups[g].Levels)
-                        if (colOf(prop) >= 0)
-                            setText(*person, prop, rtl::Trim(cell(colOf(prop), row)));
-                    details[g] = rtl::Trim(cell(colOf(AddressGroups[g].Detail), row));
+                for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+                    for (size_t l = 0; l < 3; ++l) {
+                        if (parsed.Levels[g][l].State == TNsrCellValue::Set)
+                            setText(*person, plan.Address[g].LevelProps[l],
+                                    parsed.Levels[g][l].Text);
+                    }
                 }
-                const bool sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
+                const bool sfjwry = parsed.Abroad;
                 person->SetSFJWRY(sfjwry);
                 ++(sfjwry ? FImportWJRCount : FImportZGJCount);
                 registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
@@ -211,7 +189,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                     person->SetExcelContent("");
                     person->SetSFJWRY(sfjwry);
                 }
-                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
+                if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
 
                 TCellList cells;
                 struct TStore {
@@ -220,52 +198,39 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                     ~TStore() { Person.SetExcelContent(Cells.Text()); }
                 } store{*person, cells};
                 for (size_t j = 0; j < mapping.size(); ++j) {
-                    const TExcelColumnInfoRec& entry = mapping[j];
-                    const int32_t index = columns.IndexOfPropName(entry.PropName);
-                    if (index < 0) continue;
-                    auto column = columns.GetItem(index);
-                    std::string text = cell(entry.ExcelColIndex, row);
-                    cells.Add(row, static_cast<int32_t>(j), text);
-                    const std::string& prop = entry.PropName;
+                    if (!plan.Known[j]) continue;
+                    cells.Add(row, static_cast<int32_t>(j), rowCells[j]);
+                    const std::string& prop = plan.Props[j];
                     if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+                    const TNsrCellValue& value = parsed.Values[j];
+                    if (value.State != TNsrCellValue::Set) continue;
+                    auto column = columns.GetItem(columns.IndexOfPropName(prop));
                     try {
-                        if (prop == "BMID" && text == agentName) continue;
-                        if (prop == "CSNY" && person->GetZZLX() == sfz) continue;
-                        if (prop == "LZRQ" && rtl::Trim(text).empty())
-                            text = rtl::FormatDateTime("yyyy-MM-dd", rtl::MinDateTime);
-                        if (prop == "XMZW" &&
-                            foreignKinds.find("|" + person->GetZZLX() + "|") == std::string::npos)
-                            continue;
-                        if (text.empty()) continue;
-                        if (prop == "ZZHM") text = rtl::UpperCase(text);
-                        StoreColumnText(*person, *column, text);
+                        StoreColumnText(*person, *column, value.Text);
                     } catch (const std::exception&) {
-                        if (IsDateProp(prop)) {
-                            person->SetErrorMsg(
-                                AddRowError(person->GetErrorMsg(), row,
-                                            column->GetCaption() + "不是合法的日期格式。", prop));
+                        if (IsNsrImportDateProp(prop)) {
+                            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                            NsrImportDateText(column->GetCaption()),
+                                                            prop));
                         }
                     }
                 }
                 if (registered) {
-                    for (size_t g = 0; g < std::size(AddressGroups); ++g) {
-                        const TAddressGroup& group = AddressGroups[g];
-                        bool cellsEmpty = details[g].empty();
+                    for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+                        const TNsrTemplatePlan::TAddress& group = plan.Address[g];
                         bool codesEmpty = true;
-                        for (const char* prop : group.Levels) {
-                            cellsEmpty = cellsEmpty && rtl::Trim(cell(colOf(prop), row)).empty();
+                        for (const char* prop : group.LevelProps)
                             codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
-                        }
-                        if (cellsEmpty && codesEmpty &&
-                            !registered->GetPropTextByName(group.Detail).empty())
-                            person->SetPropTextByName(group.Detail, "");
+                        if (parsed.AddressBlank[g] && codesEmpty &&
+                            !registered->GetPropTextByName(group.DetailProp).empty())
+                            person->SetPropTextByName(group.DetailProp, "");
                     }
                 }
                 for (const TExcelColumnInfoRec& entry : mapping) {
                     if (columns.IndexOfPropName(entry.PropName) < 0) continue;
                     const std::string& prop = entry.PropName;
                     if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == sfz) continue;
+                    if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
                     std::string params;
                     if (!registered) {
                         funcs->SetParamValue(params, "SAVETYPE", "INSERT");

@@ -19,6 +19,7 @@
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -31,28 +32,6 @@ namespace {
 constexpr int32_t CodeReportFile = 2;
 constexpr const char* ZZLXCaption = "证照类型";
 constexpr const char* ZZHMCaption = "证照号码";
-constexpr const char* NotImported = "不导入";
-
-// The address columns the rule import stores before the other columns, in that order.
-constexpr const char* AddressProps[] = {"LXDZ_SHENG",  "LXDZ_SHI",  "LXDZ_QX",
-                                        "HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"};
-
-bool IsAddressProp(std::string_view prop) {
-    for (const char* p : AddressProps)
-        if (rtl::SameText(p, prop)) return true;
-    return false;
-}
-
-// The columns of the rule's special fields are found by property, so that their captions are
-// those of the column list.
-bool IsSpecialProp(std::string_view prop) {
-    return rtl::SameText(prop, "ZZLX") || rtl::SameText(prop, "ZZHM") ||
-           rtl::SameText(prop, "SFJWRY") || IsAddressProp(prop);
-}
-
-bool IsDateProp(std::string_view prop) {
-    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
-}
 
 // The file's table, open for the import; the Excel service instance lives as long as it.
 struct TImportTable {
@@ -73,6 +52,27 @@ static void SetImportText(framework::IColumnInfos& columns, INsrItem& person,
     const int32_t index = columns.IndexOfCaption(caption);
     if (index < 0) return;
     StoreColumnText(person, *columns.GetItem(index), text);
+}
+
+TNsrImportCodes NsrImportCodes() {
+    auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
+    TNsrImportCodes codes;
+    codes.SFZ = SFZCode();
+    codes.ZGHZ = ZGHZCode();
+    codes.China = ChinaCode();
+    codes.ForeignNameKinds = "|" + zzlxDict->GetWGHZCode() + "|" + zzlxDict->GetGZXKZACode() +
+                             "|" + zzlxDict->GetGZXKZBCode() + "|" + zzlxDict->GetGZXKZCCode() +
+                             "|";
+    codes.AgentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
+    codes.NoLeavingDate = rtl::FormatDateTime("yyyy-MM-dd", rtl::MinDateTime);
+    return codes;
+}
+
+TNsrDictLookup::TNsrDictLookup() : FDict(framework::GetCodeDictService()->GetZZLXCodeDict()) {}
+TNsrDictLookup::~TNsrDictLookup() = default;
+
+std::string TNsrDictLookup::ZZLXCodeByName(std::string_view name) {
+    return FDict->GetCodeByName(name);
 }
 
 int32_t TTaxNsrManager::ImportObjects(INsrItems* list, framework::IImportInfo* info,
@@ -167,35 +167,9 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         elements.erase(elements.begin());
         int32_t lastRow = hasHeader ? 0 : -1;
 
-        // The file column of each rule element's column; -1 for "不导入" and unknown captions.
         auto& columns = *FColumnInfos;
-        struct TRuleColumn {
-            std::string Caption;
-            rtl::Ref<framework::IColumnInfo> Column;  // empty when not a person column
-        };
-        std::vector<TRuleColumn> ruleColumns;
-        int32_t zzlxCol = -1, zzhmCol = -1;
-        std::vector<std::pair<std::string, int32_t>> addressCols;  // caption, file column
-        for (size_t i = 0; i < elements.size(); ++i) {
-            TRuleColumn rc{RuleCaption(elements[i]), {}};
-            if (rc.Caption != NotImported) {
-                const int32_t index = columns.IndexOfCaption(rc.Caption);
-                if (index >= 0) rc.Column = columns.GetItem(index);
-            }
-            if (rc.Column) {
-                const std::string prop = rc.Column->GetPropName();
-                if (rtl::SameText(prop, "ZZLX")) zzlxCol = static_cast<int32_t>(i);
-                if (rtl::SameText(prop, "ZZHM")) zzhmCol = static_cast<int32_t>(i);
-            }
-            ruleColumns.push_back(std::move(rc));
-        }
-        for (const char* prop : AddressProps) {
-            for (size_t i = 0; i < ruleColumns.size(); ++i) {
-                if (ruleColumns[i].Column &&
-                    rtl::SameText(ruleColumns[i].Column->GetPropName(), prop))
-                    addressCols.emplace_back(ruleColumns[i].Caption, static_cast<int32_t>(i));
-            }
-        }
+        const TNsrRulePlan plan = MakeNsrRulePlan(elements, columns);
+        const int32_t zzlxCol = plan.ZZLXElement, zzhmCol = plan.ZZHMElement;
         for (auto [col, caption] : {std::pair{zzlxCol, ZZLXCaption}, {zzhmCol, ZZHMCaption}}) {
             if (col < 0) {
                 FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
@@ -212,10 +186,11 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         TImportReport report;
         int32_t emptyRows = 0;
         auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
-        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
-        auto cell = [&](int32_t col, int32_t row) { return sheet.GetCellText(col, row); };
-        auto title = [&](int32_t col) { return cell(col, 0); };
+        const TNsrImportCodes codes = NsrImportCodes();
+        auto title = [&](int32_t col) { return sheet.GetCellText(col, 0); };
+        // The cells of a row, one per rule element, and the row read from them.
+        std::vector<std::string> cells(plan.Elements.size());
+        TNsrRuleRow parsed;
 
         for (int32_t row = lastRow + 1; row < rowCount; ++row) {
             view->SetPosition(row);
@@ -233,10 +208,13 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             }
             bool valid = true;
             bool sfjwry = false;
+            for (size_t i = 0; i < cells.size(); ++i)
+                cells[i] = sheet.GetCellText(static_cast<int32_t>(i), row);
+            ParseNsrRuleRow(plan, cells, codes, parsed);
             try {
-                SetImportText(columns, *person, ZZLXCaption, rtl::Trim(cell(zzlxCol, row)));
-                SetImportText(columns, *person, ZZHMCaption, rtl::Trim(cell(zzhmCol, row)));
-                sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
+                SetImportText(columns, *person, ZZLXCaption, parsed.ZZLXText);
+                SetImportText(columns, *person, ZZHMCaption, parsed.ZZHMText);
+                sfjwry = IsNsrAbroadKind(codes, person->GetZZLX());
                 person->SetSFJWRY(sfjwry);
                 if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
                     const std::string zzhm = person->GetZZHM();
@@ -244,32 +222,34 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
                     person->SetZZHM(zzhm);
                     person->SetSFJWRY(sfjwry);
                 }
-                for (const auto& [caption, col] : addressCols)
-                    SetImportText(columns, *person, caption, rtl::Trim(cell(col, row)));
-                for (size_t i = 0; i < ruleColumns.size() && valid; ++i) {
-                    const int32_t col = static_cast<int32_t>(i);
-                    prefix = CellPrefix(row + 1, title(col));
-                    const TRuleColumn& rc = ruleColumns[i];
-                    const std::string raw = cell(col, row);
-                    if (raw.empty() || !rc.Column) continue;
-                    const std::string prop = rc.Column->GetPropName();
-                    if (IsSpecialProp(prop)) continue;
+                for (size_t k = 0; k < plan.AddressElements.size(); ++k)
+                    SetImportText(columns, *person, plan.Elements[plan.AddressElements[k]].Caption,
+                                  parsed.Address[k]);
+                for (size_t i = 0; i < plan.Elements.size() && valid; ++i) {
+                    prefix = CellPrefix(row + 1, title(static_cast<int32_t>(i)));
+                    const TNsrRulePlan::TElement& element = plan.Elements[i];
+                    const TNsrCellValue& value = parsed.Values[i];
+                    if (value.State == TNsrCellValue::Skip) continue;
+                    const std::string& prop = element.Prop;
                     if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    const std::string text = rtl::Trim(raw);
-                    if (prop == "XB" && person->GetZZLX() == sfz && text.empty())
-                        person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
+                    if (value.State == TNsrCellValue::Blank) {
+                        if (prop == "XB" && person->GetZZLX() == codes.SFZ)
+                            person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
+                        continue;
+                    }
                     try {
-                        if (text.empty()) continue;
-                        if (prop == "BMID" && text == agentName) continue;
-                        SetImportText(columns, *person, rc.Caption, text);
+                        SetImportText(columns, *person, element.Caption, value.Text);
                     } catch (const std::exception&) {
-                        if (IsDateProp(prop)) {
+                        if (IsNsrImportDateProp(prop)) {
                             valid = false;
-                            report.Add(prefix, rc.Column->GetCaption() + "不是合法的日期格式。");
+                            report.Add(prefix, NsrImportDateText(
+                                                   columns.GetItem(columns.IndexOfCaption(
+                                                                       element.Caption))
+                                                       ->GetCaption()));
                         }
                     }
                 }
-                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
+                if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
                 ++(sfjwry ? FImportWJRCount : FImportZGJCount);
             } catch (const std::exception& e) {
                 report.Add(prefix, e.what());
