@@ -132,6 +132,37 @@ TWalkEnd WalkRows(svclib::IExcelSheet& sheet, svclib::IProgressView& progress, c
     return TWalkEnd::Done;
 }
 
+// cells[i] becomes the text of columns[i] in `row` (empty for a negative column); the vector keeps
+// its texts' buffers from row to row.
+inline void ReadRowCells(svclib::IExcelSheet& sheet, int32_t row, std::span<const int32_t> columns,
+                         std::vector<std::string>& cells) {
+    cells.resize(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] < 0)
+            cells[c].clear();
+        else
+            cells[c] = sheet.GetCellText(columns[c], row);
+    }
+}
+
+// Walks the given sheet rows in their order (a re-import walks the rows its failures came from):
+// for the i-th it sets the progress position i + positionBase, lets the messages run and stops
+// when the user cancelled, then calls onRow(i, row, cells) as WalkRows does.
+template <class OnRow>
+TWalkEnd WalkRowList(svclib::IExcelSheet& sheet, svclib::IProgressView& progress,
+                     std::span<const int32_t> rows, int32_t positionBase,
+                     std::span<const int32_t> columns, OnRow&& onRow) {
+    std::vector<std::string> cells(columns.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        progress.SetPosition(static_cast<int32_t>(i) + positionBase);
+        ProcessMessages();
+        if (progress.GetCancelled()) return TWalkEnd::Cancelled;
+        ReadRowCells(sheet, rows[i], columns, cells);
+        onRow(i, rows[i], std::as_const(cells));
+    }
+    return TWalkEnd::Done;
+}
+
 // What ParseRow makes of a row's cells: a record, the reason the row is refused, or nothing at
 // all (the row is dropped without a word).
 template <class Record>

@@ -294,6 +294,29 @@ TEST(WalkRows, HeadingOnlyAndEmptySheetsWalkNothing) {
     EXPECT_TRUE(progress.Positions.empty());
 }
 
+// A list of rows (a re-import's) is walked in its order, with progress by position in the list.
+TEST(WalkRowList, ReadsTheListedRowsInTheirOrderUntilCancelled) {
+    TFakeSheet sheet({{"h"}, {"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+    TRecordingProgress progress;
+    const std::array<int32_t, 2> columns = {1, -1};
+    const std::array<int32_t, 4> rows = {3, 1, 9, 4};
+    std::vector<std::string> seen;
+    auto onRow = [&](size_t i, int32_t row, const std::vector<std::string>& cells) {
+        seen.push_back(std::to_string(i) + ":" + std::to_string(row) + ":" + cells[0] + cells[1]);
+    };
+    EXPECT_EQ(WalkRowList(sheet, progress, rows, 1, columns, onRow), TWalkEnd::Done);
+    // A row past the sheet's end reads as blanks; the unmapped column is empty.
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:3:c", "1:1:a", "2:9:", "3:4:d"}));
+    EXPECT_EQ(progress.Positions, (std::vector<int32_t>{1, 2, 3, 4}));
+
+    seen.clear();
+    progress.CancelAt = 2;
+    EXPECT_EQ(WalkRowList(sheet, progress, rows, 0, columns, onRow), TWalkEnd::Cancelled);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:3:c", "1:1:a"}));
+    EXPECT_EQ(WalkRowList(sheet, progress, std::span<const int32_t>(), 0, columns, onRow),
+              TWalkEnd::Done);
+}
+
 // --- rows into records and the report
 
 // Takes digits; refuses other texts, skips "-" and refuses an odd number only when taking it.

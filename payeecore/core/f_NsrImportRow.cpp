@@ -94,6 +94,7 @@ TNsrTemplatePlan MakeNsrTemplatePlan(const std::vector<TExcelColumnInfoRec>& map
         plan.Address[g].Detail = entryOf(AddressGroups[g].DetailProp);
     }
     for (const TExcelColumnInfoRec& entry : mapping) {
+        plan.CellColumns.push_back(entry.ExcelColIndex);
         plan.Props.push_back(entry.PropName);
         plan.Known.push_back(columns.IndexOfPropName(entry.PropName) >= 0);
     }

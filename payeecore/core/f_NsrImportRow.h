@@ -72,6 +72,8 @@ struct TNsrTemplatePlan {
         int32_t Detail;
     };
     std::array<TAddress, NsrAddressGroupCount> Address{};
+    // The workbook column of each entry's cell; -1 for an entry of no column.
+    std::vector<int32_t> CellColumns;
     // Per entry: its property, and whether it is a person column.
     std::vector<std::string> Props;
     std::vector<bool> Known;

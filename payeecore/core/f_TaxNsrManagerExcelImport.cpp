@@ -14,6 +14,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrImportText.h"
@@ -25,22 +26,6 @@
 #include "svclib/IBaseFuncs.h"
 
 namespace payeecore {
-
-namespace {
-
-// The cells of a row, one per mapping entry: empty for an entry of no workbook column.
-void ReadEntryCells(svclib::IExcelSheet& sheet, const std::vector<TExcelColumnInfoRec>& mapping,
-                    int32_t row, std::vector<std::string>& cells) {
-    cells.resize(mapping.size());
-    for (size_t j = 0; j < mapping.size(); ++j) {
-        if (mapping[j].ExcelColIndex >= 0)
-            cells[j] = sheet.GetCellText(mapping[j].ExcelColIndex, row);
-        else
-            cells[j].clear();
-    }
-}
-
-}  // namespace
 
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
                                            svclib::IProgressView* view,
@@ -70,18 +55,20 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         }
     } finish{*view};
     try {
-        auto excel = framework::GetExcelService();
-        excel->Close();
-        if (!excel->Open(fileName)) {
-            const std::string text = excel->GetLastError();
-            FErrorInfo->SetError(1, text.empty() ? "读取文件出错。" : text);
+        framework::TImportWorkbook workbook(framework::GetExcelService());
+        if (!workbook.Open(fileName)) {
+            FErrorInfo->SetError(1, workbook.Error());
             return -1;
         }
-        struct TClose {
-            svclib::IExcelService& Excel;
-            ~TClose() { Excel.Close(); }
-        } closeExcel{*excel};
-        auto sheet = excel->GetCells();
+        if (!workbook.Sheet()) {
+            FErrorInfo->SetError(1, framework::WorkbookReadFailedText);
+            return -1;
+        }
+        svclib::IExcelSheet* sheet = workbook.Sheet();
+        auto cancelled = [&] {
+            FErrorInfo->SetError(1, framework::ImportCancelledText);
+            return -1;
+        };
 
         auto& columns = *FColumnInfos;
         const TNsrTemplatePlan plan = MakeNsrTemplatePlan(mapping, columns);
@@ -92,31 +79,25 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 return -1;
             }
         }
-        const std::vector<std::string>& headerTexts = plan.HeadingTexts;
 
         // The rows to read, and for a re-import the failed person each row came from.
         std::vector<int32_t> rows;
         std::vector<rtl::Ref<INsrItem>> sources;
-        const int32_t colCount = sheet->GetColCount();
         view->Start("正在检查Excel文件，请稍等", 100, "进度");
         if (!reImport) {
-            const int32_t rowCount = sheet->GetRowCount();
-            view->SetMax(rowCount);
-            bool headerFound = false;
-            for (int32_t row = 0; row < rowCount; ++row) {
-                view->SetPosition(row + 1);
-                framework::ProcessMessages();
-                if (sheet->IsRowEmpty(row)) continue;
-                if (!headerFound) {
-                    for (int32_t col = 0; col < colCount && !headerFound; ++col) {
-                        const std::string text = rtl::Trim(sheet->GetCellText(col, row));
-                        for (const auto& header : headerTexts)
-                            if (text.find(header) != std::string::npos) headerFound = true;
-                    }
-                    continue;
-                }
-                rows.push_back(row);
-            }
+            const std::vector<std::string_view> captions(plan.HeadingTexts.begin(),
+                                                         plan.HeadingTexts.end());
+            const framework::TCaptionMap heading(captions);
+            framework::TRowWalk walk;
+            walk.FirstRow = 0;
+            walk.SeekHeading = &heading;
+            walk.PositionBase = 1;
+            view->SetMax(sheet->GetRowCount());
+            if (framework::WalkRows(*sheet, *view, walk, {},
+                                    [&](int32_t row, const std::vector<std::string>&) {
+                                        rows.push_back(row);
+                                    }) == framework::TWalkEnd::Cancelled)
+                return cancelled();
         } else {
             const int32_t count = failed.GetCount();
             view->SetMax(count);
@@ -144,7 +125,6 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
             if (index < 0) return;
             StoreColumnText(person, *columns.GetItem(index), text);
         };
-        std::vector<std::string> rowCells;
         TNsrTemplateRow parsed;
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
@@ -152,16 +132,18 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         // Rows read per kind, rejected ones included: the caller's choice of tab follows them.
         FImportZGJCount = 0;
         FImportWJRCount = 0;
-        for (size_t n = 0; n < rows.size(); ++n) {
-            const int32_t row = rows[n];
-            view->SetPosition(static_cast<int32_t>(n) + 1);
+        // A person that cannot be made ends the reading.
+        bool stopped = false;
+        const auto end = framework::WalkRowList(*sheet, *view, rows, 1, plan.CellColumns, [&](
+            size_t n, int32_t row, const std::vector<std::string>& rowCells) {
+            if (stopped) return;
             auto person = NewNsrItem();
             if (!person) {
                 FErrorInfo->Clear();
-                break;
+                stopped = true;
+                return;
             }
             rtl::Ref<INsrItem> registered;
-            ReadEntryCells(*sheet, mapping, row, rowCells);
             ParseNsrTemplateRow(plan, rowCells, codes, lookup, parsed);
             try {
                 person->SetZZLX(parsed.ZZLX);
@@ -252,7 +234,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                     framework::ProcessMessages();
                 }
             } catch (const std::exception&) {
-                continue;
+                return;
             }
 
             // The whole person.
@@ -301,7 +283,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 if (source) failed.RemoveNsrItem(source.Get());
                 items.AddNsr(person);
             }
-        }
+        });
+        if (end == framework::TWalkEnd::Cancelled) return cancelled();
         view->SetPosition(view->GetMax());
         return 0;
     } catch (const std::exception& e) {

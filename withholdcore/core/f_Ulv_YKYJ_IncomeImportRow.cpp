@@ -66,6 +66,7 @@ TIncomeImportPlan MakeIncomeImportPlan(const std::vector<TExcelColumnInfoRec>& m
     plan.Columns.resize(mapping.size());
     for (size_t i = 0; i < mapping.size(); ++i) {
         const TExcelColumnInfoRec& entry = mapping[i];
+        plan.CellColumns.push_back(entry.ExcelColIndex);
         if (entry.ExcelColIndex < 0) continue;
         if (entry.ExcelColIndex == zzlxCol || entry.ExcelColIndex == zzhmCol) continue;
         const int32_t index = columns.IndexOfCaption(entry.Caption);

@@ -40,6 +40,8 @@ struct TIncomeImportColumn {
 // The reading of one import: fixed for all its rows. Cells are one per mapping entry.
 struct TIncomeImportPlan {
     std::vector<TIncomeImportColumn> Columns;
+    // The workbook column of each entry's cell; -1 for an entry of no column.
+    std::vector<int32_t> CellColumns;
     // The entries of the key cells; -1 when not mapped.
     int32_t ZZLXEntry = -1, ZZHMEntry = -1, SDXMEntry = -1;
     // The workbook captions of the key columns, by which the heading row is found.

@@ -6,6 +6,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_MessagePump.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -27,20 +28,10 @@ constexpr const char* NotTemplateText = "您选择的文件非系统模板，请
 constexpr const char* KeyColumnText = "[%s]为必导入列，请重新选择。";
 constexpr int32_t CodeKeyColumn = 2002021;
 
-// Finishes the view and closes the workbook on every way out of the pass.
-struct TImportScope {
+// Finishes the view on every way out of the pass (after the workbook is closed).
+struct TFinishProgress {
     svclib::IProgressView& View;
-    svclib::IExcelService& Excel;
-    ~TImportScope() {
-        Excel.Close();
-        View.Finish();
-    }
-};
-
-// A workbook row to read; FailedIndex is its entry in the failure list when re-importing.
-struct TPendingRow {
-    int32_t Row;
-    int32_t FailedIndex;
+    ~TFinishProgress() { View.Finish(); }
 };
 
 // The dictionaries of the row reading, fetched once for the import.
@@ -65,23 +56,22 @@ private:
     rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
 };
 
-// What every row of a pass reads; Failed describes the row just made. The cells (one per mapping
-// entry) and the other buffers keep their capacity from row to row.
+// What every row of a pass reads; Failed describes the row just made. The buffers keep their
+// capacity from row to row.
 struct TImportContext {
     const TIncomeImportPlan& Plan;
     TIncomeImportLookup& Lookup;
     std::string OwnRowSDXM;
     bool Failed = false;
-    std::vector<std::string> Cells;
     TIncomeImportRow Parsed;
     std::string Changed;
     // The row's cells as its ExcelContent, written into one buffer for all rows.
     TExcelContentWriter Content;
 };
 
-std::vector<TPendingRow> ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
-                                      svclib::IProgressView& progress) {
-    std::vector<TPendingRow> rows;
+void ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
+                  svclib::IProgressView& progress, std::vector<int32_t>& rows,
+                  std::vector<int32_t>& failedIndexes) {
     const int32_t count = failed.GetCount();
     const int32_t sheetRows = sheet.GetRowCount();
     progress.SetMax(count);
@@ -90,45 +80,12 @@ std::vector<TPendingRow> ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcel
     for (int32_t i = count - 1; i >= 0; --i) {
         const auto rowId = FirstErrorRowId(failed.GetTaxItem(i)->GetErrorMsg());
         if (rowId && *rowId >= 1 && *rowId <= sheetRows) {
-            rows.push_back({static_cast<int32_t>(*rowId - 1), i});
+            rows.push_back(static_cast<int32_t>(*rowId - 1));
+            failedIndexes.push_back(i);
         }
         progress.SetPosition(count - i);
         framework::ProcessMessages();
     }
-    return rows;
-}
-
-std::vector<TPendingRow> WorkbookRows(svclib::IExcelSheet& sheet, const std::string& zzlxCaption,
-                                      const std::string& zzhmCaption,
-                                      const std::string& sdxmCaption,
-                                      svclib::IProgressView& progress) {
-    std::vector<TPendingRow> rows;
-    const int32_t count = sheet.GetRowCount();
-    const int32_t columnCount = sheet.GetColCount();
-    progress.SetMax(count);
-    // The header is the first row with a cell containing a key column's workbook caption; the
-    // rows above it (a title block) and the header itself are not data.
-    auto isHeader = [&](int32_t row) {
-        for (int32_t col = 0; col < columnCount; ++col) {
-            const std::string text = rtl::Trim(sheet.GetCellText(col, row));
-            for (const std::string* caption : {&zzlxCaption, &zzhmCaption, &sdxmCaption}) {
-                if (!caption->empty() && text.find(*caption) != std::string::npos) return true;
-            }
-        }
-        return false;
-    };
-    bool headerSeen = false;
-    for (int32_t row = 0; row < count; ++row) {
-        progress.SetPosition(row);
-        framework::ProcessMessages();
-        if (sheet.IsRowEmpty(row)) continue;
-        if (!headerSeen) {
-            headerSeen = isHeader(row);
-            continue;
-        }
-        rows.push_back({row, -1});
-    }
-    return rows;
 }
 
 // The code of a row of the manager's own kind: its own code, or for the labour manager, whose
@@ -143,7 +100,7 @@ std::string OwnRowCode(TUlv_YKYJ_TaxItemManager& manager) {
 // The row of the cells just read and parsed, made by the manager: its item, its person, its
 // mapped values, its calculation and checks. Context.Failed tells whether it passed.
 rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImportContext& context,
-                                      int32_t row) {
+                                      int32_t row, const std::vector<std::string>& cells) {
     const TIncomeImportRow& parsed = context.Parsed;
     const int64_t rowNo = int64_t{row} + 1;
     context.Failed = false;
@@ -155,7 +112,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
     };
     auto content = [&]() -> const std::string& {
         context.Content.Start(row);
-        for (const std::string& cell : context.Cells) context.Content.Add(cell);
+        for (const std::string& cell : cells) context.Content.Add(cell);
         return context.Content.Finish();
     };
 
@@ -230,20 +187,21 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
     return framework::RunGuarded(FLastError.Get(), DoImportName, [&]() -> int32_t {
         if (!items || !failedItems) throw rtl::Exception("导入结果列表不能为空。");
         progress.Start("正在导入数据，请稍候...", 100, "进度");
-        auto excel = GlobalVarsExcelService();
-        TImportScope scope{progress, *excel};
-        excel->Close();
-        if (!excel->Open(fileName)) {
-            const std::string reason = excel->GetLastError();
-            SetLastError(1, reason.empty() ? std::string("读取文件出错。") : reason);
+        TFinishProgress finish{progress};
+        framework::TImportWorkbook workbook(GlobalVarsExcelService());
+        if (!workbook.Open(fileName)) {
+            SetLastError(1, workbook.Error());
             return -1;
         }
-        auto workbook = excel->GetWorkbook();
-        auto sheet = workbook ? workbook->GetFirstSheet() : nullptr;
-        if (!sheet) {
-            SetLastError(1, "读取文件出错。");
+        if (!workbook.Sheet()) {
+            SetLastError(1, framework::WorkbookReadFailedText);
             return -1;
         }
+        svclib::IExcelSheet& sheet = *workbook.Sheet();
+        auto cancelled = [&] {
+            SetLastError(1, framework::ImportCancelledText);
+            return -1;
+        };
 
         // Every required importable column must be mapped (a workbook of another layout).
         for (int32_t i = 0; i < FColumnInfos->GetCount(); ++i) {
@@ -279,40 +237,44 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
             return -1;
         }
 
-        const std::vector<TPendingRow> pending =
-            reImport ? ReImportRows(*failedItems, *sheet, progress)
-                     : WorkbookRows(*sheet, plan.ZZLXCaption, plan.ZZHMCaption, plan.SDXMCaption,
-                                    progress);
-
-        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}, {}};
-        context.Cells.resize(columns.size());
-        progress.SetMax(static_cast<int32_t>(pending.size()));
-        progress.SetPosition(0);
-        for (size_t k = 0; k < pending.size(); ++k) {
-            progress.SetPosition(static_cast<int32_t>(k));
-            framework::ProcessMessages();
-            const int32_t sheetRow = pending[k].Row;
-            // One cell per mapping entry, empty for an entry of no workbook column.
-            for (size_t i = 0; i < columns.size(); ++i) {
-                const int32_t col = columns[i].ExcelColIndex;
-                if (col >= 0)
-                    context.Cells[i] = sheet->GetCellText(col, sheetRow);
-                else
-                    context.Cells[i].clear();
-            }
-            ParseIncomeRow(plan, context.Cells, lookup, context.Parsed);
-            rtl::Ref<IUlv_YKYJ_TaxItem> row = ImportRow(*this, context, sheetRow);
-            if (!row) continue;
-            const bool passed = !context.Failed;
-            if (passed) {
-                if (reImport) failedItems->Delete(pending[k].FailedIndex);
-                items->AddTaxItem(row);
-            } else if (reImport) {
-                failedItems->GetTaxItem(pending[k].FailedIndex)->CopyFrom(row.Get());
-            } else {
-                failedItems->AddTaxItem(row);
-            }
+        // The sheet rows to read; for a re-import, each one's entry in the failure list too.
+        std::vector<int32_t> rows, failedIndexes;
+        if (reImport) {
+            ReImportRows(*failedItems, sheet, progress, rows, failedIndexes);
+        } else {
+            const std::string_view captions[] = {plan.ZZLXCaption, plan.ZZHMCaption,
+                                                 plan.SDXMCaption};
+            const framework::TCaptionMap heading(captions);
+            framework::TRowWalk walk;
+            walk.FirstRow = 0;
+            walk.SeekHeading = &heading;
+            progress.SetMax(sheet.GetRowCount());
+            if (framework::WalkRows(sheet, progress, walk, {},
+                                    [&](int32_t row, const std::vector<std::string>&) {
+                                        rows.push_back(row);
+                                    }) == framework::TWalkEnd::Cancelled)
+                return cancelled();
         }
+
+        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}};
+        progress.SetMax(static_cast<int32_t>(rows.size()));
+        progress.SetPosition(0);
+        const auto end = framework::WalkRowList(
+            sheet, progress, rows, 0, plan.CellColumns,
+            [&](size_t k, int32_t sheetRow, const std::vector<std::string>& cells) {
+                ParseIncomeRow(plan, cells, lookup, context.Parsed);
+                rtl::Ref<IUlv_YKYJ_TaxItem> row = ImportRow(*this, context, sheetRow, cells);
+                if (!row) return;
+                if (!context.Failed) {
+                    if (reImport) failedItems->Delete(failedIndexes[k]);
+                    items->AddTaxItem(row);
+                } else if (reImport) {
+                    failedItems->GetTaxItem(failedIndexes[k])->CopyFrom(row.Get());
+                } else {
+                    failedItems->AddTaxItem(row);
+                }
+            });
+        if (end == framework::TWalkEnd::Cancelled) return cancelled();
         return 0;
     });
 }
