@@ -16,6 +16,7 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
@@ -29,7 +30,6 @@ namespace payeecore {
 
 namespace {
 
-constexpr int32_t CodeReportFile = 2;
 constexpr const char* ZZLXCaption = "证照类型";
 constexpr const char* ZZHMCaption = "证照号码";
 
@@ -177,39 +177,38 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             }
         }
 
-        const int32_t rowCount = sheet.GetRowCount();
         view->SetCaption("正在读取文本文件");
-        view->SetMax(rowCount);
+        view->SetMax(sheet.GetRowCount());
         view->SetPosition(0);
         FImportZGJCount = 0;
         FImportWJRCount = 0;
-        TImportReport report;
-        int32_t emptyRows = 0;
+        framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
         auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
         const TNsrImportCodes codes = NsrImportCodes();
         auto title = [&](int32_t col) { return sheet.GetCellText(col, 0); };
-        // The cells of a row, one per rule element, and the row read from them.
-        std::vector<std::string> cells(plan.Elements.size());
+        // The file's columns in the rule's order, and the row read from their cells.
+        std::vector<int32_t> cellColumns(plan.Elements.size());
+        for (size_t i = 0; i < cellColumns.size(); ++i) cellColumns[i] = static_cast<int32_t>(i);
         TNsrRuleRow parsed;
+        framework::TRowWalk walk;
+        walk.FirstRow = lastRow + 1;
+        // A person that cannot be made ends the reading; the rows after it still count as read.
+        bool stopped = false;
 
-        for (int32_t row = lastRow + 1; row < rowCount; ++row) {
-            view->SetPosition(row);
-            framework::ProcessMessages();
+        const auto end = framework::WalkRows(sheet, *view, walk, cellColumns, [&](
+            int32_t row, const std::vector<std::string>& cells) {
+            ++report.Read;
+            if (stopped) return;
             std::string prefix = RowPrefix(row + 1);
-            if (sheet.IsRowEmpty(row)) {
-                ++emptyRows;
-                continue;
-            }
             auto person = NewNsrItem();
             if (!person) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
                 FErrorInfo->Clear();
-                break;
+                stopped = true;
+                return;
             }
             bool valid = true;
             bool sfjwry = false;
-            for (size_t i = 0; i < cells.size(); ++i)
-                cells[i] = sheet.GetCellText(static_cast<int32_t>(i), row);
             ParseNsrRuleRow(plan, cells, codes, parsed);
             try {
                 SetImportText(columns, *person, ZZLXCaption, parsed.ZZLXText);
@@ -242,7 +241,7 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
                     } catch (const std::exception&) {
                         if (IsNsrImportDateProp(prop)) {
                             valid = false;
-                            report.Add(prefix, NsrImportDateText(
+                            report.Refuse(prefix, NsrImportDateText(
                                                    columns.GetItem(columns.IndexOfCaption(
                                                                        element.Caption))
                                                        ->GetCaption()));
@@ -252,28 +251,28 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
                 if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
                 ++(sfjwry ? FImportWJRCount : FImportZGJCount);
             } catch (const std::exception& e) {
-                report.Add(prefix, e.what());
-                continue;
+                report.Refuse(prefix, e.what());
+                return;
             }
-            if (!valid) continue;
+            if (!valid) return;
 
             prefix = RowPrefix(row + 1);
             auto all = FAllNsrItems;
             auto registered =
                 all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
             if (registered && registered->GetSBZT() == 1) {
-                report.Add(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
+                report.Refuse(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
                                                {person->GetXM(), person->GetZZHM()}));
-                continue;
+                return;
             }
             person->SetSBZT(0);
             if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
                 person->SetRZZT(0);
             person->SetSFCJLSGL(false);
             if (person->RefreshData("") != 0) {
-                report.Add(prefix, person->GetLastError()->GetErrorMsg());
+                report.Refuse(prefix, person->GetLastError()->GetErrorMsg());
                 FErrorInfo->Clear();
-                continue;
+                return;
             }
 
             std::string params;
@@ -291,43 +290,44 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             FVerifyHint = false;
             std::string caption;
             if (VerifyObject(person.Get(), caption, params) == -1) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
                 FErrorInfo->Clear();
-                continue;
+                return;
             }
             if (FVerifyHint) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
+                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
                 FVerifyHint = false;
             }
             FErrorInfo->Clear();
             if (!person->GetGH().empty()) {
                 auto same = items.GetNsrItemByGH(person->GetGH());
                 if (same && same->GetNSRID() != person->GetNSRID()) {
-                    report.Add(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                    report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
                                                    {person->GetXM(), person->GetGH()}));
-                    continue;
+                    return;
                 }
             }
             if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
-                report.Add(prefix,
+                report.Refuse(prefix,
                            rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
                                        {person->GetXM(), zzlxDict->GetNameByCode(person->GetZZLX()),
                                         person->GetZZHM()}));
-                continue;
+                return;
             }
             if (simpleMode && person->IsWJR()) {
-                report.Add(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
+                report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
                                                "如需导入外籍人请切换至标准模式。",
                                                {person->GetXM(), person->GetGH()}));
-                continue;
+                return;
             }
             items.Add(person);
+        });
+        if (end == framework::TWalkEnd::Cancelled) {
+            FErrorInfo->SetError(1, framework::ImportCancelledText);
+            return -1;
         }
-
-        const int32_t rowsRead = std::max(0, rowCount - emptyRows - (hasHeader ? 1 : 0));
-        const std::string path =
-            framework::SaveReportToTempFile(report.Close(rowsRead, items.GetCount()));
-        FErrorInfo->SetError(CodeReportFile, path);
+        framework::SetImportReport(*FErrorInfo,
+                                   report.LinesThenCounts(report.Read, items.GetCount()));
         return 0;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TTaxNsrManager.DoImportObjects]") + e.what());
