@@ -32,7 +32,14 @@ namespace codedict {
 struct IZZLXCodeDict;
 }
 
+namespace framework {
+class TImportReport;
+}
+
 namespace payeecore {
+
+struct TNsrTemplateImport;
+struct TNsrRuleImport;
 
 // The column file of the person grid, in the client's column folder.
 inline constexpr const char* NsrColumnFileName = "NSRJCXXB_ZGJ.dat";
@@ -263,6 +270,15 @@ private:
                                  svclib::IProgressView* view,
                                  const std::vector<TExcelColumnInfoRec>& mapping, bool reImport,
                                  INsrItems& failed);
+    // The person of a parsed row of each import, made, completed from the register and
+    // checked; nil when the row is dropped. `stop` is set when no person can be made.
+    rtl::Ref<INsrItem> ImportTemplatePerson(const TNsrTemplateImport& import,
+                                            const TNsrTemplateRow& parsed,
+                                            const std::vector<std::string>& cells, int32_t row,
+                                            bool& stop);
+    rtl::Ref<INsrItem> ImportRulePerson(const TNsrRuleImport& import, const TNsrRuleRow& parsed,
+                                        int32_t row, INsrItems& items,
+                                        framework::TImportReport& report, bool& stop);
     int32_t DoExportExcelObjects(const std::string& fileName, INsrItems& persons,
                                  svclib::IProgressView* view, framework::IColumnInfos& columns);
     // A display text into a cell: a number for the amount columns (0 when it is none), else

@@ -27,6 +27,14 @@
 
 namespace payeecore {
 
+// What every row of a template import shares.
+struct TNsrTemplateImport {
+    const TNsrTemplatePlan& Plan;
+    TNsrImportCodes Codes;
+    framework::IColumnInfos& Columns;
+    rtl::Ref<svclib::IBaseFuncs> Funcs;
+};
+
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
                                            svclib::IProgressView* view,
                                            const std::vector<TExcelColumnInfoRec>& columns,
@@ -117,14 +125,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         view->Finish();
         framework::ProcessMessages();
 
-        auto funcs = framework::GetBaseFuncs();
-        const TNsrImportCodes codes = NsrImportCodes();
+        const TNsrTemplateImport import{plan, NsrImportCodes(), columns, framework::GetBaseFuncs()};
         TNsrDictLookup lookup;
-        auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
-            const int32_t index = columns.IndexOfPropName(prop);
-            if (index < 0) return;
-            StoreColumnText(person, *columns.GetItem(index), text);
-        };
         TNsrTemplateRow parsed;
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
@@ -137,139 +139,9 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         const auto end = framework::WalkRowList(*sheet, *view, rows, 1, plan.CellColumns, [&](
             size_t n, int32_t row, const std::vector<std::string>& rowCells) {
             if (stopped) return;
-            auto person = NewNsrItem();
-            if (!person) {
-                FErrorInfo->Clear();
-                stopped = true;
-                return;
-            }
-            rtl::Ref<INsrItem> registered;
-            ParseNsrTemplateRow(plan, rowCells, codes, lookup, parsed);
-            try {
-                person->SetZZLX(parsed.ZZLX);
-                setText(*person, "ZZHM", parsed.ZZHM);
-                for (size_t i = 0; i < NsrEarlyProps.size(); ++i) {
-                    if (parsed.Early[i].State == TNsrCellValue::Set)
-                        setText(*person, NsrEarlyProps[i], parsed.Early[i].Text);
-                }
-                for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
-                    for (size_t l = 0; l < 3; ++l) {
-                        if (parsed.Levels[g][l].State == TNsrCellValue::Set)
-                            setText(*person, plan.Address[g].LevelProps[l],
-                                    parsed.Levels[g][l].Text);
-                    }
-                }
-                const bool sfjwry = parsed.Abroad;
-                person->SetSFJWRY(sfjwry);
-                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
-                registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
-                if (registered) {
-                    const std::string zzhm = person->GetZZHM();
-                    person->CopyFrom(registered.Get());
-                    person->SetZZHM(zzhm);
-                    person->SetErrorMsg("");
-                    person->SetExcelContent("");
-                    person->SetSFJWRY(sfjwry);
-                }
-                if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
-
-                TCellList cells;
-                struct TStore {
-                    INsrItem& Person;
-                    TCellList& Cells;
-                    ~TStore() { Person.SetExcelContent(Cells.Text()); }
-                } store{*person, cells};
-                for (size_t j = 0; j < mapping.size(); ++j) {
-                    if (!plan.Known[j]) continue;
-                    cells.Add(row, static_cast<int32_t>(j), rowCells[j]);
-                    const std::string& prop = plan.Props[j];
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    const TNsrCellValue& value = parsed.Values[j];
-                    if (value.State != TNsrCellValue::Set) continue;
-                    auto column = columns.GetItem(columns.IndexOfPropName(prop));
-                    try {
-                        StoreColumnText(*person, *column, value.Text);
-                    } catch (const std::exception&) {
-                        if (IsNsrImportDateProp(prop)) {
-                            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                            NsrImportDateText(column->GetCaption()),
-                                                            prop));
-                        }
-                    }
-                }
-                if (registered) {
-                    for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
-                        const TNsrTemplatePlan::TAddress& group = plan.Address[g];
-                        bool codesEmpty = true;
-                        for (const char* prop : group.LevelProps)
-                            codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
-                        if (parsed.AddressBlank[g] && codesEmpty &&
-                            !registered->GetPropTextByName(group.DetailProp).empty())
-                            person->SetPropTextByName(group.DetailProp, "");
-                    }
-                }
-                for (const TExcelColumnInfoRec& entry : mapping) {
-                    if (columns.IndexOfPropName(entry.PropName) < 0) continue;
-                    const std::string& prop = entry.PropName;
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
-                    std::string params;
-                    if (!registered) {
-                        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-                    } else if (prop == "ZZHM" || prop == "ZZLX") {
-                        if (rtl::UpperCase(registered->GetZZHM()) !=
-                            rtl::UpperCase(person->GetZZHM()))
-                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
-                        if (registered->GetZZLX() != person->GetZZLX())
-                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
-                    }
-                    funcs->SetParamValue(params, "EDITSTATE", "3");
-                    funcs->SetParamValue(params, "VERIFY_PROP", prop);
-                    FVerifyHint = false;
-                    try {
-                        std::string propName;
-                        person->Vieify(propName, params);
-                    } catch (const std::exception&) {
-                    }
-                    framework::ProcessMessages();
-                }
-            } catch (const std::exception&) {
-                return;
-            }
-
-            // The whole person.
-            std::string params;
-            if (!registered)
-                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-            else
-                funcs->SetParamValue(params, "EDITSTATE", "3");
-            auto all = FAllNsrItems;
-            auto known =
-                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
-            if (known) {
-                if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
-                if (known->GetSBZT() == 1)
-                    person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                    "报送状态为待反馈，不允许修改。", ""));
-            }
-            person->SetSBZT(0);
-            person->SetSFCJLSGL(false);
-            if (person->RefreshData("") != 0)
-                person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                person->GetLastError()->GetErrorMsg(), ""));
-            FVerifyHint = false;
-            FErrorInfo->Clear();
-            // The record's own checks add their entries to ErrorMsg; the failure of the whole is
-            // kept under the property the check named.
-            std::string caption;
-            if (VerifyObject(person.Get(), caption, params) == -1) {
-                const int32_t index = columns.IndexOfCaption(caption);
-                const std::string prop =
-                    index >= 0 ? columns.GetItem(index)->GetPropName() : std::string();
-                person->SetErrorMsg(
-                    AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
-            }
-            FErrorInfo->Clear();
+            ParseNsrTemplateRow(plan, rowCells, import.Codes, lookup, parsed);
+            auto person = ImportTemplatePerson(import, parsed, rowCells, row, stopped);
+            if (!person) return;
 
             rtl::Ref<INsrItem> source = reImport ? sources[n] : rtl::Ref<INsrItem>();
             if (!person->GetErrorMsg().empty()) {
@@ -292,6 +164,154 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         FErrorInfo->SetError(framework::ErrorCodeException, e.what());
         return -1;
     }
+}
+
+rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport& import,
+                                                    const TNsrTemplateRow& parsed,
+                                                    const std::vector<std::string>& cells,
+                                                    int32_t row, bool& stop) {
+    auto person = NewNsrItem();
+    if (!person) {
+        FErrorInfo->Clear();
+        stop = true;
+        return {};
+    }
+    const TNsrTemplatePlan& plan = import.Plan;
+    const TNsrImportCodes& codes = import.Codes;
+    auto& columns = import.Columns;
+    const auto& funcs = import.Funcs;
+    auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
+        const int32_t index = columns.IndexOfPropName(prop);
+        if (index < 0) return;
+        StoreColumnText(person, *columns.GetItem(index), text);
+    };
+    rtl::Ref<INsrItem> registered;
+    try {
+        person->SetZZLX(parsed.ZZLX);
+        setText(*person, "ZZHM", parsed.ZZHM);
+        for (size_t i = 0; i < NsrEarlyProps.size(); ++i) {
+            if (parsed.Early[i].State == TNsrCellValue::Set)
+                setText(*person, NsrEarlyProps[i], parsed.Early[i].Text);
+        }
+        for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+            for (size_t l = 0; l < 3; ++l) {
+                if (parsed.Levels[g][l].State == TNsrCellValue::Set)
+                    setText(*person, plan.Address[g].LevelProps[l],
+                            parsed.Levels[g][l].Text);
+            }
+        }
+        const bool sfjwry = parsed.Abroad;
+        person->SetSFJWRY(sfjwry);
+        ++(sfjwry ? FImportWJRCount : FImportZGJCount);
+        registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+        if (registered) {
+            const std::string zzhm = person->GetZZHM();
+            person->CopyFrom(registered.Get());
+            person->SetZZHM(zzhm);
+            person->SetErrorMsg("");
+            person->SetExcelContent("");
+            person->SetSFJWRY(sfjwry);
+        }
+        if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
+
+        TCellList cellList;
+        struct TStore {
+            INsrItem& Person;
+            TCellList& Cells;
+            ~TStore() { Person.SetExcelContent(Cells.Text()); }
+        } store{*person, cellList};
+        for (size_t j = 0; j < plan.Props.size(); ++j) {
+            if (!plan.Known[j]) continue;
+            cellList.Add(row, static_cast<int32_t>(j), cells[j]);
+            const std::string& prop = plan.Props[j];
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            const TNsrCellValue& value = parsed.Values[j];
+            if (value.State != TNsrCellValue::Set) continue;
+            auto column = columns.GetItem(columns.IndexOfPropName(prop));
+            try {
+                StoreColumnText(*person, *column, value.Text);
+            } catch (const std::exception&) {
+                if (IsNsrImportDateProp(prop)) {
+                    person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                    NsrImportDateText(column->GetCaption()),
+                                                    prop));
+                }
+            }
+        }
+        if (registered) {
+            for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+                const TNsrTemplatePlan::TAddress& group = plan.Address[g];
+                bool codesEmpty = true;
+                for (const char* prop : group.LevelProps)
+                    codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
+                if (parsed.AddressBlank[g] && codesEmpty &&
+                    !registered->GetPropTextByName(group.DetailProp).empty())
+                    person->SetPropTextByName(group.DetailProp, "");
+            }
+        }
+        for (size_t j = 0; j < plan.Props.size(); ++j) {
+            if (!plan.Known[j]) continue;
+            const std::string& prop = plan.Props[j];
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
+            std::string params;
+            if (!registered) {
+                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+            } else if (prop == "ZZHM" || prop == "ZZLX") {
+                if (rtl::UpperCase(registered->GetZZHM()) !=
+                    rtl::UpperCase(person->GetZZHM()))
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+                if (registered->GetZZLX() != person->GetZZLX())
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+            }
+            funcs->SetParamValue(params, "EDITSTATE", "3");
+            funcs->SetParamValue(params, "VERIFY_PROP", prop);
+            FVerifyHint = false;
+            try {
+                std::string propName;
+                person->Vieify(propName, params);
+            } catch (const std::exception&) {
+            }
+            framework::ProcessMessages();
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+
+    // The whole person.
+    std::string params;
+    if (!registered)
+        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+    else
+        funcs->SetParamValue(params, "EDITSTATE", "3");
+    auto all = FAllNsrItems;
+    auto known =
+        all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+    if (known) {
+        if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
+        if (known->GetSBZT() == 1)
+            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                            "报送状态为待反馈，不允许修改。", ""));
+    }
+    person->SetSBZT(0);
+    person->SetSFCJLSGL(false);
+    if (person->RefreshData("") != 0)
+        person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                        person->GetLastError()->GetErrorMsg(), ""));
+    FVerifyHint = false;
+    FErrorInfo->Clear();
+    // The record's own checks add their entries to ErrorMsg; the failure of the whole is
+    // kept under the property the check named.
+    std::string caption;
+    if (VerifyObject(person.Get(), caption, params) == -1) {
+        const int32_t index = columns.IndexOfCaption(caption);
+        const std::string prop =
+            index >= 0 ? columns.GetItem(index)->GetPropName() : std::string();
+        person->SetErrorMsg(
+            AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
+    }
+    FErrorInfo->Clear();
+    return person;
 }
 
 int32_t TTaxNsrManager::ExportExcelObjects(const std::string& fileName, INsrItems* persons,

@@ -75,6 +75,17 @@ std::string TNsrDictLookup::ZZLXCodeByName(std::string_view name) {
     return FDict->GetCodeByName(name);
 }
 
+// What every row of a rule import shares.
+struct TNsrRuleImport {
+    const TNsrRulePlan& Plan;
+    TNsrImportCodes Codes;
+    framework::IColumnInfos& Columns;
+    rtl::Ref<svclib::IBaseFuncs> Funcs;
+    svclib::IExcelSheet& Sheet;
+    bool SimpleMode;
+    rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict;
+};
+
 int32_t TTaxNsrManager::ImportObjects(INsrItems* list, framework::IImportInfo* info,
                                       svclib::IProgressView* view, bool clear) {
     FErrorInfo->Clear();
@@ -183,9 +194,9 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         FImportZGJCount = 0;
         FImportWJRCount = 0;
         framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
-        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-        const TNsrImportCodes codes = NsrImportCodes();
-        auto title = [&](int32_t col) { return sheet.GetCellText(col, 0); };
+        const TNsrRuleImport import{plan,    NsrImportCodes(), columns,
+                                    funcs,   sheet,            simpleMode,
+                                    framework::GetCodeDictService()->GetZZLXCodeDict()};
         // The file's columns in the rule's order, and the row read from their cells.
         std::vector<int32_t> cellColumns(plan.Elements.size());
         for (size_t i = 0; i < cellColumns.size(); ++i) cellColumns[i] = static_cast<int32_t>(i);
@@ -199,128 +210,9 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             int32_t row, const std::vector<std::string>& cells) {
             ++report.Read;
             if (stopped) return;
-            std::string prefix = RowPrefix(row + 1);
-            auto person = NewNsrItem();
-            if (!person) {
-                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
-                FErrorInfo->Clear();
-                stopped = true;
-                return;
-            }
-            bool valid = true;
-            bool sfjwry = false;
-            ParseNsrRuleRow(plan, cells, codes, parsed);
-            try {
-                SetImportText(columns, *person, ZZLXCaption, parsed.ZZLXText);
-                SetImportText(columns, *person, ZZHMCaption, parsed.ZZHMText);
-                sfjwry = IsNsrAbroadKind(codes, person->GetZZLX());
-                person->SetSFJWRY(sfjwry);
-                if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
-                    const std::string zzhm = person->GetZZHM();
-                    person->CopyFrom(stored.Get());
-                    person->SetZZHM(zzhm);
-                    person->SetSFJWRY(sfjwry);
-                }
-                for (size_t k = 0; k < plan.AddressElements.size(); ++k)
-                    SetImportText(columns, *person, plan.Elements[plan.AddressElements[k]].Caption,
-                                  parsed.Address[k]);
-                for (size_t i = 0; i < plan.Elements.size() && valid; ++i) {
-                    prefix = CellPrefix(row + 1, title(static_cast<int32_t>(i)));
-                    const TNsrRulePlan::TElement& element = plan.Elements[i];
-                    const TNsrCellValue& value = parsed.Values[i];
-                    if (value.State == TNsrCellValue::Skip) continue;
-                    const std::string& prop = element.Prop;
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    if (value.State == TNsrCellValue::Blank) {
-                        if (prop == "XB" && person->GetZZLX() == codes.SFZ)
-                            person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
-                        continue;
-                    }
-                    try {
-                        SetImportText(columns, *person, element.Caption, value.Text);
-                    } catch (const std::exception&) {
-                        if (IsNsrImportDateProp(prop)) {
-                            valid = false;
-                            report.Refuse(prefix, NsrImportDateText(
-                                                   columns.GetItem(columns.IndexOfCaption(
-                                                                       element.Caption))
-                                                       ->GetCaption()));
-                        }
-                    }
-                }
-                if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
-                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
-            } catch (const std::exception& e) {
-                report.Refuse(prefix, e.what());
-                return;
-            }
-            if (!valid) return;
-
-            prefix = RowPrefix(row + 1);
-            auto all = FAllNsrItems;
-            auto registered =
-                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
-            if (registered && registered->GetSBZT() == 1) {
-                report.Refuse(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
-                                               {person->GetXM(), person->GetZZHM()}));
-                return;
-            }
-            person->SetSBZT(0);
-            if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
-                person->SetRZZT(0);
-            person->SetSFCJLSGL(false);
-            if (person->RefreshData("") != 0) {
-                report.Refuse(prefix, person->GetLastError()->GetErrorMsg());
-                FErrorInfo->Clear();
-                return;
-            }
-
-            std::string params;
-            auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM());
-            if (stored) {
-                funcs->SetParamValue(params, "SAVETYPE", "UPDATE");
-                if (stored->GetZZHM() != person->GetZZHM())
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
-                if (stored->GetZZLX() != person->GetZZLX())
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
-            } else {
-                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-            }
-            funcs->SetParamValue(params, "EDITSTATE", "3");
-            FVerifyHint = false;
-            std::string caption;
-            if (VerifyObject(person.Get(), caption, params) == -1) {
-                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
-                FErrorInfo->Clear();
-                return;
-            }
-            if (FVerifyHint) {
-                report.Refuse(prefix, FErrorInfo->GetErrorMsg());
-                FVerifyHint = false;
-            }
-            FErrorInfo->Clear();
-            if (!person->GetGH().empty()) {
-                auto same = items.GetNsrItemByGH(person->GetGH());
-                if (same && same->GetNSRID() != person->GetNSRID()) {
-                    report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
-                                                   {person->GetXM(), person->GetGH()}));
-                    return;
-                }
-            }
-            if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
-                report.Refuse(prefix,
-                           rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
-                                       {person->GetXM(), zzlxDict->GetNameByCode(person->GetZZLX()),
-                                        person->GetZZHM()}));
-                return;
-            }
-            if (simpleMode && person->IsWJR()) {
-                report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
-                                               "如需导入外籍人请切换至标准模式。",
-                                               {person->GetXM(), person->GetGH()}));
-                return;
-            }
-            items.Add(person);
+            ParseNsrRuleRow(plan, cells, import.Codes, parsed);
+            if (auto person = ImportRulePerson(import, parsed, row, items, report, stopped))
+                items.Add(person);
         });
         if (end == framework::TWalkEnd::Cancelled) {
             FErrorInfo->SetError(1, framework::ImportCancelledText);
@@ -334,6 +226,138 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         FErrorInfo->SetError(framework::ErrorCodeException, e.what());
         return -1;
     }
+}
+
+rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import,
+                                                const TNsrRuleRow& parsed, int32_t row,
+                                                INsrItems& items,
+                                                framework::TImportReport& report, bool& stop) {
+    std::string prefix = RowPrefix(row + 1);
+    auto person = NewNsrItem();
+    if (!person) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FErrorInfo->Clear();
+        stop = true;
+        return {};
+    }
+    const TNsrRulePlan& plan = import.Plan;
+    const TNsrImportCodes& codes = import.Codes;
+    auto& columns = import.Columns;
+    const auto& funcs = import.Funcs;
+    auto title = [&](int32_t col) { return import.Sheet.GetCellText(col, 0); };
+    bool valid = true;
+    bool sfjwry = false;
+    try {
+        SetImportText(columns, *person, ZZLXCaption, parsed.ZZLXText);
+        SetImportText(columns, *person, ZZHMCaption, parsed.ZZHMText);
+        sfjwry = IsNsrAbroadKind(codes, person->GetZZLX());
+        person->SetSFJWRY(sfjwry);
+        if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
+            const std::string zzhm = person->GetZZHM();
+            person->CopyFrom(stored.Get());
+            person->SetZZHM(zzhm);
+            person->SetSFJWRY(sfjwry);
+        }
+        for (size_t k = 0; k < plan.AddressElements.size(); ++k)
+            SetImportText(columns, *person, plan.Elements[plan.AddressElements[k]].Caption,
+                          parsed.Address[k]);
+        for (size_t i = 0; i < plan.Elements.size() && valid; ++i) {
+            prefix = CellPrefix(row + 1, title(static_cast<int32_t>(i)));
+            const TNsrRulePlan::TElement& element = plan.Elements[i];
+            const TNsrCellValue& value = parsed.Values[i];
+            if (value.State == TNsrCellValue::Skip) continue;
+            const std::string& prop = element.Prop;
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if (value.State == TNsrCellValue::Blank) {
+                if (prop == "XB" && person->GetZZLX() == codes.SFZ)
+                    person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
+                continue;
+            }
+            try {
+                SetImportText(columns, *person, element.Caption, value.Text);
+            } catch (const std::exception&) {
+                if (IsNsrImportDateProp(prop)) {
+                    valid = false;
+                    report.Refuse(prefix, NsrImportDateText(
+                                           columns.GetItem(columns.IndexOfCaption(
+                                                               element.Caption))
+                                               ->GetCaption()));
+                }
+            }
+        }
+        if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
+        ++(sfjwry ? FImportWJRCount : FImportZGJCount);
+    } catch (const std::exception& e) {
+        report.Refuse(prefix, e.what());
+        return {};
+    }
+    if (!valid) return {};
+
+    prefix = RowPrefix(row + 1);
+    auto all = FAllNsrItems;
+    auto registered =
+        all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+    if (registered && registered->GetSBZT() == 1) {
+        report.Refuse(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
+                                       {person->GetXM(), person->GetZZHM()}));
+        return {};
+    }
+    person->SetSBZT(0);
+    if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
+        person->SetRZZT(0);
+    person->SetSFCJLSGL(false);
+    if (person->RefreshData("") != 0) {
+        report.Refuse(prefix, person->GetLastError()->GetErrorMsg());
+        FErrorInfo->Clear();
+        return {};
+    }
+
+    std::string params;
+    auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+    if (stored) {
+        funcs->SetParamValue(params, "SAVETYPE", "UPDATE");
+        if (stored->GetZZHM() != person->GetZZHM())
+            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+        if (stored->GetZZLX() != person->GetZZLX())
+            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+    } else {
+        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+    }
+    funcs->SetParamValue(params, "EDITSTATE", "3");
+    FVerifyHint = false;
+    std::string caption;
+    if (VerifyObject(person.Get(), caption, params) == -1) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FErrorInfo->Clear();
+        return {};
+    }
+    if (FVerifyHint) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FVerifyHint = false;
+    }
+    FErrorInfo->Clear();
+    if (!person->GetGH().empty()) {
+        auto same = items.GetNsrItemByGH(person->GetGH());
+        if (same && same->GetNSRID() != person->GetNSRID()) {
+            report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                                           {person->GetXM(), person->GetGH()}));
+            return {};
+        }
+    }
+    if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
+        report.Refuse(prefix,
+                   rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
+                               {person->GetXM(), import.ZZLXDict->GetNameByCode(person->GetZZLX()),
+                                person->GetZZHM()}));
+        return {};
+    }
+    if (import.SimpleMode && person->IsWJR()) {
+        report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
+                                       "如需导入外籍人请切换至标准模式。",
+                                       {person->GetXM(), person->GetGH()}));
+        return {};
+    }
+    return person;
 }
 
 rtl::Ref<svclib::IExcelService> TTaxNsrManager::NewExcelService() {
