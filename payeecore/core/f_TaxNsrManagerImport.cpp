@@ -1,6 +1,7 @@
 // The rule import of the person manager: persons from a text file or a workbook whose columns an
 // import rule names, checked row by row, with every rejected row in the import report.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,9 @@ namespace {
 constexpr const char* ZZLXCaption = "证照类型";
 constexpr const char* ZZHMCaption = "证照号码";
 
-// The file's table, open for the import; the Excel service instance lives as long as it.
-struct TImportTable {
-    rtl::Ref<svclib::ITextService> Text;
-    rtl::Ref<svclib::IExcelService> Excel;
-    rtl::Ref<svclib::IExcelSheet> Sheet;
-};
-
-std::string FailureText(std::string text) { return text.empty() ? "读取文件出错。" : text; }
+std::string FailureText(std::string text) {
+    return text.empty() ? framework::WorkbookReadFailedText : text;
+}
 
 }  // namespace
 
@@ -142,37 +138,46 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             }
         } closeView{*view};
 
-        TImportTable table;
+        // A text file through the text service, else a workbook the skeleton holds open.
+        rtl::Ref<svclib::ITextService> textFile;
+        std::optional<framework::TImportWorkbook> workbook;
+        struct TCloseText {
+            rtl::Ref<svclib::ITextService>& Text;
+            ~TCloseText() {
+                if (Text) Text->Close();
+            }
+        } closeText{textFile};
+        svclib::IExcelSheet* table = nullptr;
+        rtl::Ref<svclib::IExcelSheet> textTable;
         if (fileType == 0) {
-            table.Text = framework::GetTextService();
-            table.Text->Close();
-            if (!table.Text->Open(fileName)) {
-                FErrorInfo->SetError(1, FailureText(table.Text->GetLastError()));
+            auto text = framework::GetTextService();
+            text->Close();
+            if (!text->Open(fileName)) {
+                FErrorInfo->SetError(1, FailureText(text->GetLastError()));
                 return -1;
             }
-            table.Sheet = table.Text->GetTable();
+            textFile = text;
+            textTable = text->GetTable();
+            table = textTable.Get();
         } else {
-            table.Excel = NewExcelService();
-            if (!table.Excel) {
+            auto excel = NewExcelService();
+            if (!excel) {
                 framework::DebugLogError("[TTaxNsrManager.DoImportObjects]创建Excel服务对象失败。");
                 FErrorInfo->SetError(1, "创建Excel服务对象失败。");
                 return -1;
             }
-            table.Excel->Close();
-            if (!table.Excel->Open(fileName)) {
-                FErrorInfo->SetError(1, FailureText(table.Excel->GetLastError()));
+            workbook.emplace(excel);
+            if (!workbook->Open(fileName)) {
+                FErrorInfo->SetError(1, workbook->Error());
                 return -1;
             }
-            table.Sheet = table.Excel->GetCells();
+            table = workbook->Sheet();
         }
-        struct TCloseFile {
-            TImportTable& Table;
-            ~TCloseFile() {
-                if (Table.Text) Table.Text->Close();
-                if (Table.Excel) Table.Excel->Close();
-            }
-        } closeFile{table};
-        svclib::IExcelSheet& sheet = *table.Sheet;
+        if (!table) {
+            FErrorInfo->SetError(1, framework::WorkbookReadFailedText);
+            return -1;
+        }
+        svclib::IExcelSheet& sheet = *table;
 
         const bool hasHeader = elements.front() == "1";
         elements.erase(elements.begin());
