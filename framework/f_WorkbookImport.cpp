@@ -56,6 +56,23 @@ bool TCaptionMap::IsHeadingRow(svclib::IExcelSheet& sheet, int32_t row) const {
     return false;
 }
 
+bool StepCancelled(svclib::IProgressView& progress, int32_t position) {
+    progress.SetPosition(position);
+    ProcessMessages();
+    return progress.GetCancelled();
+}
+
+void ReadRowCells(svclib::IExcelSheet& sheet, int32_t row, std::span<const int32_t> columns,
+                  std::vector<std::string>& cells) {
+    cells.resize(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] < 0)
+            cells[c].clear();
+        else
+            cells[c] = sheet.GetCellText(columns[c], row);
+    }
+}
+
 std::string RowLabel(int32_t row) { return rtl::Format("行:%d ", {row + 1}); }
 
 void TImportReport::Refuse(std::string_view label, std::string_view reason) {

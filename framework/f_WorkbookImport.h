@@ -102,6 +102,13 @@ struct TRowWalk {
 
 enum class TWalkEnd { Done, Cancelled };
 
+// Sets the progress position and lets the messages run; whether the user cancelled.
+bool StepCancelled(svclib::IProgressView& progress, int32_t position);
+// cells[i] = the text of columns[i] on the row (empty for a negative column), cells keeping
+// their buffers.
+void ReadRowCells(svclib::IExcelSheet& sheet, int32_t row, std::span<const int32_t> columns,
+                  std::vector<std::string>& cells);
+
 // Walks rows FirstRow .. GetRowCount()-1: for each it sets the progress position, lets the
 // messages run and stops when the user cancelled, then calls onRow(row, cells) for a data row,
 // cells[i] being the text of columns[i] (empty for a negative column). One vector of cells is
@@ -113,52 +120,31 @@ TWalkEnd WalkRows(svclib::IExcelSheet& sheet, svclib::IProgressView& progress, c
     const int32_t count = sheet.GetRowCount();
     bool inTitle = walk.SeekHeading != nullptr;
     for (int32_t row = walk.FirstRow; row < count; ++row) {
-        progress.SetPosition(row + walk.PositionBase);
-        ProcessMessages();
-        if (progress.GetCancelled()) return TWalkEnd::Cancelled;
+        if (StepCancelled(progress, row + walk.PositionBase)) return TWalkEnd::Cancelled;
         if (walk.SkipEmpty && sheet.IsRowEmpty(row)) continue;
         if (inTitle) {
             inTitle = !walk.SeekHeading->IsHeadingRow(sheet, row);
             continue;
         }
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] < 0)
-                cells[c].clear();
-            else
-                cells[c] = sheet.GetCellText(columns[c], row);
-        }
+        ReadRowCells(sheet, row, columns, cells);
         onRow(row, std::as_const(cells));
     }
     return TWalkEnd::Done;
 }
 
-// cells[i] becomes the text of columns[i] in `row` (empty for a negative column); the vector keeps
-// its texts' buffers from row to row.
-inline void ReadRowCells(svclib::IExcelSheet& sheet, int32_t row, std::span<const int32_t> columns,
-                         std::vector<std::string>& cells) {
-    cells.resize(columns.size());
-    for (size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c] < 0)
-            cells[c].clear();
-        else
-            cells[c] = sheet.GetCellText(columns[c], row);
-    }
-}
-
-// Walks the given sheet rows in their order (a re-import walks the rows its failures came from):
-// for the i-th it sets the progress position i + positionBase, lets the messages run and stops
-// when the user cancelled, then calls onRow(i, row, cells) as WalkRows does.
+// As WalkRows, over the listed rows in their order (rows found earlier, or those of a
+// re-import): the progress position of the k-th is k + positionBase. Every listed row is handed
+// on, empty or not.
 template <class OnRow>
 TWalkEnd WalkRowList(svclib::IExcelSheet& sheet, svclib::IProgressView& progress,
                      std::span<const int32_t> rows, int32_t positionBase,
                      std::span<const int32_t> columns, OnRow&& onRow) {
     std::vector<std::string> cells(columns.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        progress.SetPosition(static_cast<int32_t>(i) + positionBase);
-        ProcessMessages();
-        if (progress.GetCancelled()) return TWalkEnd::Cancelled;
-        ReadRowCells(sheet, rows[i], columns, cells);
-        onRow(i, rows[i], std::as_const(cells));
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (StepCancelled(progress, static_cast<int32_t>(k) + positionBase))
+            return TWalkEnd::Cancelled;
+        ReadRowCells(sheet, rows[k], columns, cells);
+        onRow(rows[k], std::as_const(cells));
     }
     return TWalkEnd::Done;
 }
@@ -230,10 +216,11 @@ struct TImportRows {
 };
 
 // The walk of an import whose rows become records. For each data row: ++report.Read, then
-// import.ParseRow(cells); a skipped row ends there; a refused one goes into the report with its
-// label (and import.Refused(row, parsed) is called when the import has it); an accepted one is
-// handed to import.Accept(row, record, report), which takes it into the import's result and
-// counts it (or refuses it for a reason only the result knows).
+// import.ParseRow(cells) (or import.ParseRow(row, cells) where the import takes the row); a skipped
+// row ends there; a refused one goes into the report with its label (and import.Refused(row,
+// parsed) is called when the import has it); an accepted one is handed to import.Accept(row,
+// record, report), which takes it into the import's result and counts it (or refuses it for a
+// reason only the result knows).
 template <class Import>
 TWalkEnd ImportRows(svclib::IExcelSheet& sheet, svclib::IProgressView& progress,
                     const TImportRows& how, std::span<const int32_t> columns, TImportReport& report,
@@ -241,7 +228,12 @@ TWalkEnd ImportRows(svclib::IExcelSheet& sheet, svclib::IProgressView& progress,
     return WalkRows(sheet, progress, how.Walk, columns,
                     [&](int32_t row, const std::vector<std::string>& cells) {
                         ++report.Read;
-                        auto parsed = import.ParseRow(cells);
+                        auto parsed = [&] {
+                            if constexpr (requires { import.ParseRow(row, cells); })
+                                return import.ParseRow(row, cells);
+                            else
+                                return import.ParseRow(cells);
+                        }();
                         if (parsed.Skipped) return;
                         if (!parsed.Reason.empty()) {
                             report.Refuse(how.RowLabels ? RowLabel(row) : std::string(),

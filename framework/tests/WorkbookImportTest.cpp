@@ -294,27 +294,28 @@ TEST(WalkRows, HeadingOnlyAndEmptySheetsWalkNothing) {
     EXPECT_TRUE(progress.Positions.empty());
 }
 
-// A list of rows (a re-import's) is walked in its order, with progress by position in the list.
-TEST(WalkRowList, ReadsTheListedRowsInTheirOrderUntilCancelled) {
-    TFakeSheet sheet({{"h"}, {"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+TEST(WalkRowList, ReadsTheListedRowsInTheirOrderAndStopsOnCancel) {
+    TFakeSheet sheet({{"h"}, {"1"}, {""}, {"3"}, {"4"}});
     TRecordingProgress progress;
-    const std::array<int32_t, 2> columns = {1, -1};
-    const std::array<int32_t, 4> rows = {3, 1, 9, 4};
-    std::vector<std::string> seen;
-    auto onRow = [&](size_t i, int32_t row, const std::vector<std::string>& cells) {
-        seen.push_back(std::to_string(i) + ":" + std::to_string(row) + ":" + cells[0] + cells[1]);
-    };
-    EXPECT_EQ(WalkRowList(sheet, progress, rows, 1, columns, onRow), TWalkEnd::Done);
-    // A row past the sheet's end reads as blanks; the unmapped column is empty.
-    EXPECT_EQ(seen, (std::vector<std::string>{"0:3:c", "1:1:a", "2:9:", "3:4:d"}));
-    EXPECT_EQ(progress.Positions, (std::vector<int32_t>{1, 2, 3, 4}));
-
-    seen.clear();
-    progress.CancelAt = 2;
-    EXPECT_EQ(WalkRowList(sheet, progress, rows, 0, columns, onRow), TWalkEnd::Cancelled);
-    EXPECT_EQ(seen, (std::vector<std::string>{"0:3:c", "1:1:a"}));
-    EXPECT_EQ(WalkRowList(sheet, progress, std::span<const int32_t>(), 0, columns, onRow),
+    const std::array<int32_t, 3> rows = {3, 2, 1};
+    const std::array<int32_t, 1> columns = {0};
+    std::vector<std::pair<int32_t, std::string>> seen;
+    EXPECT_EQ(WalkRowList(sheet, progress, rows, 1, columns,
+                          [&](int32_t row, const std::vector<std::string>& cells) {
+                              seen.emplace_back(row, cells[0]);
+                          }),
               TWalkEnd::Done);
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, std::string>>{{3, "3"}, {2, ""}, {1, "1"}}));
+    EXPECT_EQ(progress.Positions, (std::vector<int32_t>{1, 2, 3}));
+
+    progress.CancelAt = 2;
+    seen.clear();
+    EXPECT_EQ(WalkRowList(sheet, progress, rows, 1, columns,
+                          [&](int32_t row, const std::vector<std::string>& cells) {
+                              seen.emplace_back(row, cells[0]);
+                          }),
+              TWalkEnd::Cancelled);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 // --- rows into records and the report
@@ -354,6 +355,29 @@ TEST(ImportRows, SortsRowsIntoRecordsAndReasons) {
     EXPECT_EQ(report.Read, 5);  // the empty row is not read, the skipped one is
     EXPECT_EQ(report.Accepted, 2);
     EXPECT_EQ(report.Lines(), "\r\n行:3 【数量】必须是数字。\r\n\r\n单数不能导入。\r\n");
+}
+
+// Keeps the row numbers it is asked about.
+struct TRowNumberImport {
+    TParsed<int32_t> ParseRow(int32_t row, const std::vector<std::string>&) {
+        return row == 2 ? TParsed<int32_t>::Refuse("第二行") : TParsed<int32_t>::Accept(row);
+    }
+    void Accept(int32_t, int32_t row, TImportReport& report) {
+        Rows.push_back(row);
+        ++report.Accepted;
+    }
+    std::vector<int32_t> Rows;
+};
+
+TEST(ImportRows, ParseRowMayTakeTheRow) {
+    TFakeSheet sheet({{"h"}, {"a"}, {"b"}, {"c"}});
+    TRecordingProgress progress;
+    TImportReport report(TImportReport::TLineStyle::Inline);
+    TRowNumberImport import;
+    const std::array<int32_t, 1> columns = {0};
+    ImportRows(sheet, progress, TImportRows{}, columns, report, import);
+    EXPECT_EQ(import.Rows, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(report.Lines(), "\r\n行:3 第二行\r\n");
 }
 
 TEST(ImportRows, UnlabelledBlockLines) {

@@ -136,14 +136,16 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         FImportWJRCount = 0;
         // A person that cannot be made ends the reading.
         bool stopped = false;
+        size_t n = 0;  // the row's place in the list
         const auto end = framework::WalkRowList(*sheet, *view, rows, 1, plan.CellColumns, [&](
-            size_t n, int32_t row, const std::vector<std::string>& rowCells) {
+            int32_t row, const std::vector<std::string>& rowCells) {
+            const size_t at = n++;
             if (stopped) return;
             ParseNsrTemplateRow(plan, rowCells, import.Codes, lookup, parsed);
             auto person = ImportTemplatePerson(import, parsed, rowCells, row, stopped);
             if (!person) return;
 
-            rtl::Ref<INsrItem> source = reImport ? sources[n] : rtl::Ref<INsrItem>();
+            rtl::Ref<INsrItem> source = reImport ? sources[at] : rtl::Ref<INsrItem>();
             if (!person->GetErrorMsg().empty()) {
                 person->SetErrorMsg(SetRowIds(person->GetErrorMsg(), row + 1));
                 const int32_t at = source ? failed.IndexOfNsrItem(source.Get()) : -1;

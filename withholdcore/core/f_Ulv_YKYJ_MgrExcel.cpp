@@ -259,17 +259,19 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
         TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}};
         progress.SetMax(static_cast<int32_t>(rows.size()));
         progress.SetPosition(0);
+        size_t k = 0;  // the row's place in the list
         const auto end = framework::WalkRowList(
             sheet, progress, rows, 0, plan.CellColumns,
-            [&](size_t k, int32_t sheetRow, const std::vector<std::string>& cells) {
+            [&](int32_t sheetRow, const std::vector<std::string>& cells) {
+                const size_t at = k++;
                 ParseIncomeRow(plan, cells, lookup, context.Parsed);
                 rtl::Ref<IUlv_YKYJ_TaxItem> row = ImportRow(*this, context, sheetRow, cells);
                 if (!row) return;
                 if (!context.Failed) {
-                    if (reImport) failedItems->Delete(failedIndexes[k]);
+                    if (reImport) failedItems->Delete(failedIndexes[at]);
                     items->AddTaxItem(row);
                 } else if (reImport) {
-                    failedItems->GetTaxItem(failedIndexes[k])->CopyFrom(row.Get());
+                    failedItems->GetTaxItem(failedIndexes[at])->CopyFrom(row.Get());
                 } else {
                     failedItems->AddTaxItem(row);
                 }

@@ -1,5 +1,6 @@
 // The reduction schedule's workbooks: the import of a filled-in schedule, the import template with
 // its sheet of every reduction item and nature, and the export of the month's detail rows.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -26,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// More rows than any company declares in a month; a larger sheet is refused before it is read.
-constexpr int32_t MaxImportRows = 100000;
 // The income items the template's reference sheet lists, in this order.
 constexpr const char* TemplateSDXM[] = {"0101", "0107", "0108", "0109", "0111",
                                         "0110", "0113", "0401", "0501", "0601"};
@@ -44,28 +44,16 @@ std::string Qualified(std::string_view operation) {
 class TJMImportLookup : public details::IJMImportLookup {
 public:
     TJMImportLookup()
-        : FZZLX(framework::GetCodeDictService()->GetZZLXCodeDict()),
-          FSDXM(framework::GetCodeDictService()->GetSDXMCodeDict()),
-          FJMXX(CodeDictJMXXYH()),
-          FPersons(TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems()) {
-        if (!FZZLX || !FSDXM || !FJMXX) throw rtl::Exception("创建编码字典访问接口失败！");
+        : FSDXM(framework::GetCodeDictService()->GetSDXMCodeDict()), FJMXX(CodeDictJMXXYH()) {
+        if (!FSDXM || !FJMXX) throw rtl::Exception("创建编码字典访问接口失败！");
     }
 
     std::string ZZLXCodeByName(std::string_view name) override {
-        return FZZLX->IndexOfName(name) < 0 ? std::string() : FZZLX->GetCodeByName(name);
+        return FPersons.ZZLXCodeByName(name);
     }
     details::TJMImportPerson PersonByDocument(std::string_view zzlx,
                                               std::string_view zzhm) override {
-        details::TJMImportPerson found;
-        const int32_t index = FPersons ? FPersons->IndexOfZZLXZZHM(zzlx, zzhm) : -1;
-        if (index < 0) return found;
-        found.Item = FPersons->GetNsrItem(index);
-        if (!found.Item) return found;
-        found.Found = true;
-        found.NSRID = found.Item->GetNSRID();
-        found.NSRZT = found.Item->GetNSRZT();
-        found.Registered = !found.Item->GetZZRDJXH().empty();
-        return found;
+        return FPersons.PersonByDocument(zzlx, zzhm);
     }
     std::string SDXMCodeByName(std::string_view name) override {
         return FSDXM->IndexOfName(name) < 0 ? std::string() : FSDXM->GetCodeByName(name);
@@ -84,13 +72,10 @@ public:
         return {};
     }
 
-    codedict::IZZLXCodeDict& ZZLX() { return *FZZLX; }
-
 private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
+    details::TCompanyPersonLookup FPersons;
     rtl::Ref<codedict::ISDXMCodeDict> FSDXM;
     rtl::Ref<codedict::IJMXXYHCodeDict> FJMXX;
-    rtl::Ref<payeecore::INsrItems> FPersons;
 };
 
 std::string RowIdOf(IUlv_YKYJ_JMItem& row) {
@@ -142,6 +127,65 @@ rtl::Ref<svclib::IExcelService> ExcelService() {
 
 // --- import
 
+namespace {
+
+// A row of the reduction sheet: the row check makes its cells into a detail row of the month.
+class TJMRowImport {
+public:
+    TJMRowImport(TUlv_YKYJ_JMXXManager& manager, IUlv_YKYJ_JMItems& rows)
+        : FManager(manager),
+          FRows(rows),
+          FAgent(framework::GlobalVarsKJYWRID()),
+          FSDYF(TUlv_YKYJ_TaxItemManager::CurrentSDYF()),
+          FFuncs(framework::GlobalVarsBaseFuncs()) {}
+
+    framework::TParsed<details::TJMImportRow> ParseRow(const std::vector<std::string>& cells) {
+        try {
+            details::TJMImportCells texts;
+            std::copy_n(cells.begin(), texts.size(), texts.begin());
+            details::TJMImportRow checked = details::CheckJMImportRow(std::move(texts), FLookup);
+            if (!checked.Message.empty())
+                return framework::TParsed<details::TJMImportRow>::Refuse(
+                    std::move(checked.Message));
+            return framework::TParsed<details::TJMImportRow>::Accept(std::move(checked));
+        } catch (const std::exception& e) {
+            return framework::TParsed<details::TJMImportRow>::Refuse(e.what());
+        }
+    }
+
+    void Accept(int32_t r, details::TJMImportRow checked, framework::TImportReport& report) {
+        try {
+            auto row = FManager.NewJMItem();
+            row->SetKJYWRID(FAgent);
+            row->SetSDXM(checked.SDXM);
+            row->SetJMFS(checked.JMFS);
+            row->SetSDYF(FSDYF);
+            row->SetJMSX(checked.JMSX);
+            row->SetJMXZ(checked.JMXZ);
+            row->SetJMJE(checked.JMJE);
+            row->SetNsrItem(checked.Person.Item);
+            row->SetNSRID(checked.Person.NSRID);
+            std::string tag;
+            FFuncs->SetParamValue(tag, "RowId", rtl::IntToStr(r + 1));
+            row->SetTag(tag);
+            FRows.Add(rtl::Query<rtl::IInterface>(row));
+            ++report.Accepted;
+        } catch (const std::exception& e) {
+            report.Refuse(framework::RowLabel(r), e.what());
+        }
+    }
+
+private:
+    TUlv_YKYJ_JMXXManager& FManager;
+    IUlv_YKYJ_JMItems& FRows;
+    TJMImportLookup FLookup;
+    const int32_t FAgent;
+    const std::string FSDYF;
+    rtl::Ref<svclib::IBaseFuncs> FFuncs;
+};
+
+}  // namespace
+
 int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
                                                 rtl::Ref<IUlv_YKYJ_JMSummarys>& list,
                                                 svclib::IProgressView* progress) {
@@ -155,8 +199,8 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
         }
     }
     auto view = details::ProgressOrDefault(progress ? progress : shared.Get());
-    const int32_t result = framework::RunGuarded(
-        FErrorInfo.Get(), Qualified("ImportJMFromFile"), [&]() -> int32_t {
+    const int32_t result =
+        framework::RunGuarded(FErrorInfo.Get(), Qualified("ImportJMFromFile"), [&]() -> int32_t {
             if (!list) list = NewJMSummarys();
             // The rows are matched against the month's summaries: load them when none are held.
             if (EnsureLoaded() != 0) return -1;
@@ -165,28 +209,24 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
                 FErrorInfo->SetErrorFmt(1, "您选择的导入文件[%s]不存在！", {std::string(fileName)});
                 return -1;
             }
-            auto excel = ExcelService();
-            excel->Close();
-            // The heading and at most MaxImportRows rows are read; anything below only counts.
-            if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
-                const std::string reason = excel->GetLastError();
-                if (reason.empty())
+            framework::TImportWorkbook book(GlobalVarsExcelService());
+            if (!book.Open(fileName, framework::MaxImportRows)) {
+                if (book.Reason().empty())
                     FErrorInfo->SetErrorFmt(1, "读取文件[%s]出错！", {std::string(fileName)});
                 else
-                    FErrorInfo->SetError(1, reason);
+                    FErrorInfo->SetError(1, book.Reason());
                 return -1;
             }
-            excel->GetWorkbook()->SelectSheet(0);
-            auto cells = excel->GetCells();
-            const std::vector<std::string_view> headings(details::JMImportHeadings.begin(),
-                                                         details::JMImportHeadings.end());
-            if (!cells || !details::HasHeadings(*cells, headings)) {
+            framework::TCaptionMap captions(details::JMImportHeadings);
+            auto* cells = book.Sheet();
+            if (!cells || !captions.MatchAt(*cells, 0)) {
                 FErrorInfo->SetError(
                     1, "您选择的文件非系统模板，请下载系统导入模板进行减免事项填写。");
                 return -1;
             }
-            if (cells->HasMoreRows()) {
-                FErrorInfo->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
+            if (book.TooManyRows()) {
+                FErrorInfo->SetErrorFmt(1, framework::WorkbookTooLongText,
+                                        {framework::MaxImportRows});
                 return -1;
             }
             view->SetMax(cells->GetRowCount() - 1);
@@ -195,7 +235,9 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
             auto rows = NewJMItems();
             int32_t rowsRead = 0;
             std::string readErrors;
-            if (GetJMItemsFromExcel(*cells, *rows, rowsRead, readErrors, *view) != 0) return -1;
+            if (GetJMItemsFromExcel(*cells, captions.Columns(), *rows, rowsRead, readErrors,
+                                    *view) != 0)
+                return -1;
             view->SetCaption("正在校验数据，请稍候...");
             framework::ProcessMessages();
             std::string verifyErrors;
@@ -204,16 +246,14 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
 
             std::string report = details::ReportBanner("减免事项附表 导入信息");
             report += "\r\n";
-            report += details::ReportBanner(rtl::Format(
-                "共读取[%d]条信息，其中[%d]条信息正确，可以导入。", {rowsRead, accepted}));
+            report += framework::TImportReport::CountsBanner(rowsRead, accepted);
             report += "\r\n";
             if (!readErrors.empty() || !verifyErrors.empty()) {
                 report += "错误信息如下：\r\n";
                 if (!readErrors.empty()) report += "\r\n" + readErrors + "\r\n";
                 if (!verifyErrors.empty()) report += "\r\n" + verifyErrors + "\r\n";
             }
-            FErrorInfo->Clear();
-            FErrorInfo->SetError(2, framework::SaveReportToTempFile(report));
+            framework::SetImportReport(*FErrorInfo, report);
             return 0;
         });
     view->SetPosition(100);
@@ -222,56 +262,29 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
 }
 
 int32_t TUlv_YKYJ_JMXXManager::GetJMItemsFromExcel(svclib::IExcelSheet& cells,
+                                                   std::span<const int32_t> columns,
                                                    IUlv_YKYJ_JMItems& rows, int32_t& rowsRead,
                                                    std::string& errors,
                                                    svclib::IProgressView& progress) {
     return framework::RunGuarded(
         FErrorInfo.Get(), Qualified("GetJMItemsFromExcel"), [&]() -> int32_t {
-            TJMImportLookup lookup;
-            const int32_t agent = framework::GlobalVarsKJYWRID();
-            const std::string sdyf = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
-            auto funcs = framework::GlobalVarsBaseFuncs();
-            const int32_t count = cells.GetRowCount();
-            for (int32_t r = 1; r < count; ++r) {
-                progress.SetPosition(r);
-                framework::ProcessMessages();
-                if (cells.IsRowEmpty(r)) continue;
-                ++rowsRead;
-                const std::string label = rtl::Format("行:%d ", {r + 1});
-                try {
-                    details::TJMImportCells texts;
-                    for (size_t c = 0; c < texts.size(); ++c)
-                        texts[c] = cells.GetCellText(static_cast<int32_t>(c), r);
-                    const details::TJMImportRow checked = details::CheckJMImportRow(texts, lookup);
-                    if (!checked.Message.empty()) {
-                        details::AppendReportLine(errors, label, checked.Message);
-                        continue;
-                    }
-                    auto row = NewJMItem();
-                    row->SetKJYWRID(agent);
-                    row->SetSDXM(checked.SDXM);
-                    row->SetJMFS(checked.JMFS);
-                    row->SetSDYF(sdyf);
-                    row->SetJMSX(checked.JMSX);
-                    row->SetJMXZ(checked.JMXZ);
-                    row->SetJMJE(checked.JMJE);
-                    row->SetNsrItem(checked.Person.Item);
-                    row->SetNSRID(checked.Person.NSRID);
-                    std::string tag;
-                    funcs->SetParamValue(tag, "RowId", rtl::IntToStr(r + 1));
-                    row->SetTag(tag);
-                    rows.Add(rtl::Query<rtl::IInterface>(row));
-                } catch (const std::exception& e) {
-                    details::AppendReportLine(errors, label, e.what());
-                }
+            TJMRowImport import(*this, rows);
+            framework::TImportReport report(framework::TImportReport::TLineStyle::Inline);
+            const framework::TWalkEnd end =
+                framework::ImportRows(cells, progress, {}, columns, report, import);
+            rowsRead = report.Read;
+            errors = report.Lines();
+            if (end == framework::TWalkEnd::Cancelled) {
+                FErrorInfo->SetError(1, framework::ImportCancelledText);
+                return -1;
             }
             return 0;
         });
 }
 
-void TUlv_YKYJ_JMXXManager::DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result,
-                                              IUlv_YKYJ_JMItems& rows, std::string& errors,
-                                              int32_t& accepted, svclib::IProgressView&) {
+void TUlv_YKYJ_JMXXManager::DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result, IUlv_YKYJ_JMItems& rows,
+                                              std::string& errors, int32_t& accepted,
+                                              svclib::IProgressView&) {
     framework::RunGuarded(FErrorInfo.Get(), Qualified("DoJMSummaryVerify"), [&] {
         auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
         auto working = NewJMSummarys();
@@ -301,7 +314,9 @@ void TUlv_YKYJ_JMXXManager::DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result,
                     auto person = row->GetNsrItem();
                     details::AppendReportLine(
                         errors, label,
-                        rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】对应的纳税人未填写减免税额和免税收入，无需填写减免事项附表，请检查。",
+                        rtl::Format("姓名【%s】证照类型【%s】证照号码【%"
+                                    "s】对应的纳税人未填写减免税额和免税收入，无需填写减免事项附表"
+                                    "，请检查。",
                                     {person->GetXM(),
                                      zzlx ? zzlx->GetNameByCode(person->GetZZLX()) : std::string(),
                                      person->GetZZHM()}));
@@ -332,9 +347,10 @@ void TUlv_YKYJ_JMXXManager::DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result,
                 if (FErrorInfo->GetErrorMsg().find("定额[") != std::string::npos)
                     details::AppendReportLine(
                         errors, label,
-                        rtl::Format("的[残疾、孤老、烈属减征个人所得税]减免税额超过定额[%s]，请修改。[行:%s]",
-                                    {framework::GlobalVarsSysConfig()->GetCJLSGLJMSE().ToString(),
-                                     ids}));
+                        rtl::Format(
+                            "的[残疾、孤老、烈属减征个人所得税]减免税额超过定额[%s]，请修改。[行:%"
+                            "s]",
+                            {framework::GlobalVarsSysConfig()->GetCJLSGLJMSE().ToString(), ids}));
                 continue;
             }
             if (summary->GetDetailTotal() != summary->GetJMJE()) {
@@ -398,8 +414,8 @@ int32_t TUlv_YKYJ_JMXXManager::WriteTemplateToFile(std::string_view path) {
         });
 }
 
-int32_t TUlv_YKYJ_JMXXManager::WriteJMXXToExcel(int32_t jmfs, std::string_view sdxm,
-                                                int32_t& row, svclib::IExcelSheet& cells) {
+int32_t TUlv_YKYJ_JMXXManager::WriteJMXXToExcel(int32_t jmfs, std::string_view sdxm, int32_t& row,
+                                                svclib::IExcelSheet& cells) {
     auto dict = CodeDictJMXXYH();
     auto sdxmDict = framework::GetCodeDictService()->GetSDXMCodeDict();
     const auto lines = [](const std::string& text) {

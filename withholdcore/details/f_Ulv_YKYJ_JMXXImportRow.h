@@ -16,7 +16,8 @@ namespace withholdcore::details {
 
 // The columns of the import sheet, headings as the template's first row holds them.
 inline constexpr std::array<std::string_view, 8> JMImportHeadings = {
-    "姓名", "*证照类型", "*证照号码", "*所得项目", "*减免方式", "*减免事项", "*减免性质", "*减免税额"};
+    "姓名",      "*证照类型", "*证照号码", "*所得项目",
+    "*减免方式", "*减免事项", "*减免性质", "*减免税额"};
 using TJMImportCells = std::array<std::string, JMImportHeadings.size()>;
 
 // The texts of the two manners in workbooks.
@@ -32,11 +33,19 @@ struct TJMImportPerson {
     bool Registered = false;  // ZZRDJXH not empty
 };
 
-// What the row check asks; every answer is empty when nothing matches.
-class IJMImportLookup {
+// The person lookups of every details import row; every answer is empty when nothing matches.
+class IImportPersonLookup {
 public:
     virtual std::string ZZLXCodeByName(std::string_view name) = 0;
     virtual TJMImportPerson PersonByDocument(std::string_view zzlx, std::string_view zzhm) = 0;
+
+protected:
+    ~IImportPersonLookup() = default;
+};
+
+// What the row check asks; every answer is empty when nothing matches.
+class IJMImportLookup : public IImportPersonLookup {
+public:
     virtual std::string SDXMCodeByName(std::string_view name) = 0;
     // The reduction item's code, the text being its name or its code.
     virtual std::string JMSXCode(std::string_view text) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,12 +66,13 @@ private:
     int32_t CheckCJLSGLJMSE(IUlv_YKYJ_JMSummary& summary);
 
     // --- workbooks (f_Ulv_YKYJ_JMXXExcel.cpp)
-    int32_t GetJMItemsFromExcel(svclib::IExcelSheet& cells, IUlv_YKYJ_JMItems& rows,
-                                int32_t& rowsRead, std::string& errors,
+    // The sheet's rows below the heading (columns: the sheet columns of the headings) as
+    // detail rows; the rows refused and why in errors.
+    int32_t GetJMItemsFromExcel(svclib::IExcelSheet& cells, std::span<const int32_t> columns,
+                                IUlv_YKYJ_JMItems& rows, int32_t& rowsRead, std::string& errors,
                                 svclib::IProgressView& progress);
     void DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result, IUlv_YKYJ_JMItems& rows,
-                           std::string& errors, int32_t& accepted,
-                           svclib::IProgressView& progress);
+                           std::string& errors, int32_t& accepted, svclib::IProgressView& progress);
     int32_t WriteTemplateToFile(std::string_view path);
     int32_t WriteJMXXToExcel(int32_t jmfs, std::string_view sdxm, int32_t& row,
                              svclib::IExcelSheet& cells);

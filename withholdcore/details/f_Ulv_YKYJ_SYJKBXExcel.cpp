@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -27,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// More lines than any company declares in a month; a larger sheet is refused before it is read.
-constexpr int32_t MaxImportRows = 100000;
 // The export template's first detail row and the rows it has room for.
 constexpr int32_t ExportFirstRow = 6;
 constexpr int32_t ExportTemplateRows = 19;
@@ -44,18 +44,6 @@ rtl::Ref<svclib::IExcelService> ExcelService() {
     return excel;
 }
 
-// The money columns in the order they are read, with their labels.
-struct TMoneyColumn {
-    int32_t Col;
-    void (IUlv_YKYJ_SYJKBXItem::*Set)(rtl::Currency);
-    const char* Label;
-};
-const TMoneyColumn MoneyColumns[] = {
-    {8, &IUlv_YKYJ_SYJKBXItem::SetBQKCJE, "本期扣除金额"},
-    {6, &IUlv_YKYJ_SYJKBXItem::SetNDBF, "年度保费"},
-    {7, &IUlv_YKYJ_SYJKBXItem::SetYDBF, "月度保费"},
-};
-
 std::string PersonText(const char* lead, payeecore::INsrItem& person, std::string_view zzlxName) {
     return rtl::Format(std::string(lead) + "姓名【%s】证照类型【%s】证照号码【%s】",
                        {person.GetXM(), std::string(zzlxName), person.GetZZHM()});
@@ -70,9 +58,99 @@ std::string ChineseDate(rtl::TDateTime date) {
 
 // --- import
 
-int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
-    std::string_view fileName, rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems>& list,
-    svclib::IProgressView* progress) {
+namespace {
+
+// A row of the health sheet: the row parse makes its cells into a policy row, which the
+// manager's check passes before it joins the person's summary of the month.
+class TSYJKBXRowImport {
+public:
+    TSYJKBXRowImport(TUlv_YKYJ_SYJKBXManager& manager, IUlv_YKYJ_SYJKBXSummaryItems& list,
+                     IUlv_YKYJ_SYJKBXSummaryItems& stored)
+        : FManager(manager), FList(list), FStored(stored) {
+        if (!FLookup.HasPersons()) throw rtl::Exception("创建编码字典访问接口失败！");
+    }
+
+    framework::TParsed<details::TSYJKBXImportRow> ParseRow(const std::vector<std::string>& cells) {
+        return details::ParseSYJKBXImportRow(
+            std::span<const std::string, details::SYJKBXImportHeadings.size()>(
+                cells.data(), details::SYJKBXImportHeadings.size()),
+            FLookup, FFailed);
+    }
+    void Refused(int32_t, const framework::TParsed<details::TSYJKBXImportRow>& parsed) {
+        if (parsed.Value.RejectsPerson) FFailed.insert(parsed.Value.Person.NSRID);
+    }
+
+    void Accept(int32_t, details::TSYJKBXImportRow checked, framework::TImportReport& report) {
+        auto& person = *checked.Person.Item;
+        const std::string& nsrid = checked.Person.NSRID;
+        auto row = FManager.NewSYJKBXItem();
+        row->SetNsrItem(checked.Person.Item);
+        row->SetSYSBM(checked.SYSBM);
+        row->SetBDSXRQ(checked.BDSXRQ);
+        row->SetBQKCJE(checked.BQKCJE);
+        row->SetNDBF(checked.NDBF);
+        row->SetYDBF(checked.YDBF);
+        std::string message, field;
+        const int32_t verified = FManager.VerifyObject(row.Get(), message, true, field);
+        if (verified == -1) {
+            report.Refuse("", message);
+            FFailed.insert(nsrid);
+            return;
+        }
+        // A warning keeps the row; its line reads as a refusal's.
+        if (verified == 1) report.Refuse("", message);
+
+        auto taken = FTaken.find(checked.SYSBM);
+        if (taken == FTaken.end()) {
+            auto summary = details::ImportSummaryOf<&IUlv_YKYJ_SYJKBXSummaryItem::GetSYJKBXItems>(
+                FList, FStored, nsrid, [&] { return FManager.NewSYJKBXSummaryItem(); });
+            if (!summary) {
+                report.Add("\r\n" + PersonText("", person, checked.ZZLXName) +
+                           "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。");
+                FFailed.insert(nsrid);
+                return;
+            }
+            if (summary->GetSYJKBXItems()->GetCount() > 4) {
+                report.Add("\r\n" + PersonText(" ", person, checked.ZZLXName) +
+                           "对应的纳税人商业健康保险附表最多允许添加5条保单明细，请检查。");
+                FFailed.insert(nsrid);
+                return;
+            }
+            details::MergeImportedRow(*summary->GetSYJKBXItems(), row);
+            ++report.Accepted;
+            FTaken.emplace(checked.SYSBM, nsrid);
+        } else if (taken->second != nsrid) {
+            auto owner = details::CompanyPerson(taken->second);
+            if (!owner) return;
+            // The owner's certificate type, not the one of this line.
+            const std::string ownerZzlx = FLookup.ZZLX().GetNameByCode(owner->GetZZLX());
+            report.Add(
+                "\r\n" +
+                rtl::Format(
+                    " 税优识别码【%s】已被姓名【%s】证照类型【%s】证照号码【%s】使用，请勿重复录入",
+                    {checked.SYSBM, owner->GetXM(), ownerZzlx, owner->GetZZHM()}) +
+                "\r\n");
+            FFailed.insert(nsrid);
+        }
+    }
+
+    codedict::IZZLXCodeDict& ZZLX() { return FLookup.ZZLX(); }
+
+private:
+    TUlv_YKYJ_SYJKBXManager& FManager;
+    IUlv_YKYJ_SYJKBXSummaryItems& FList;
+    IUlv_YKYJ_SYJKBXSummaryItems& FStored;
+    details::TCompanyPersonLookup FLookup;
+    // Persons whose later rows are dropped; the codes taken, with their person.
+    std::set<std::string> FFailed;
+    std::map<std::string, std::string> FTaken;
+};
+
+}  // namespace
+
+int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName,
+                                                       rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems>& list,
+                                                       svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
     const int32_t result = framework::RunGuardedAs<int32_t>(
         nullptr, Qualified("ImportObjectsFromFile"), -1, [&]() -> int32_t {
@@ -85,28 +163,22 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                     return -1;
                 }
                 if (!list) list = NewSYJKBXSummaryItems();
-                auto excel = ExcelService();
-                excel->Close();
-                // The heading and at most MaxImportRows rows are read; anything below only
-                // counts.
-                if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
-                    const std::string reason = excel->GetLastError();
-                    FErrorInfo->SetError(1, reason.empty() ? "读取文件出错。" : reason);
+                framework::TImportWorkbook book(GlobalVarsExcelService());
+                if (!book.Open(fileName, framework::MaxImportRows)) {
+                    FErrorInfo->SetError(1, book.Error());
                     return -1;
                 }
-                excel->GetWorkbook()->SelectSheet(0);
-                auto cells = excel->GetCells();
-                const std::vector<std::string_view> headings(
-                    details::SYJKBXImportHeadings.begin(), details::SYJKBXImportHeadings.end());
-                if (!cells || !details::HasHeadings(*cells, headings)) {
+                framework::TCaptionMap captions(details::SYJKBXImportHeadings);
+                auto* cells = book.Sheet();
+                if (!cells || !captions.MatchAt(*cells, 0)) {
                     FErrorInfo->SetError(
                         1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
                     return -1;
                 }
                 const int32_t rowCount = cells->GetRowCount();
-                if (cells->HasMoreRows()) {
-                    FErrorInfo->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。",
-                                            {MaxImportRows});
+                if (book.TooManyRows()) {
+                    FErrorInfo->SetErrorFmt(1, framework::WorkbookTooLongText,
+                                            {framework::MaxImportRows});
                     return -1;
                 }
                 view->SetMax(rowCount);
@@ -115,118 +187,15 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                 const std::string month = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
                 if (Init(month, 0, false) != 0) return -1;
 
-                auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-                auto persons = TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems();
-                if (!zzlxDict || !persons) throw rtl::Exception("创建编码字典访问接口失败！");
-                auto funcs = framework::GlobalVarsBaseFuncs();
-                std::set<std::string> failed;
-                std::map<std::string, std::string> accepted;  // code -> NSRID
-                int32_t acceptedCount = 0;
-                std::string report;
-                const auto addLine = [&](std::string_view message) {
-                    report += "\r\n\r\n" + std::string(message) + "\r\n\r\n";
-                };
-
-                for (int32_t r = 1; r < rowCount; ++r) {
-                    view->SetPosition(r);
-                    framework::ProcessMessages();
-                    const std::string zzlxName = rtl::Trim(cells->GetCellText(2, r));
-                    const std::string zzhm = rtl::Trim(cells->GetCellText(3, r));
-                    if (zzlxName.empty() || zzhm.empty()) {
-                        addLine("证照类型[或证照号码]为空，请检查。");
-                        continue;
-                    }
-                    if (zzlxDict->IndexOfName(zzlxName) < 0) {
-                        addLine("证照类型不符合校验规则，请检查。");
-                        continue;
-                    }
-                    const int32_t index =
-                        persons->IndexOfZZLXZZHM(zzlxDict->GetCodeByName(zzlxName), zzhm);
-                    auto person = index < 0 ? rtl::Ref<payeecore::INsrItem>()
-                                            : persons->GetNsrItem(index);
-                    if (!person) {
-                        addLine(rtl::Format("不存在当前纳税人[%s]，请检查。", {zzhm}));
-                        continue;
-                    }
-                    const std::string nsrid = person->GetNSRID();
-                    if (failed.count(nsrid)) continue;
-                    auto row = NewSYJKBXItem();
-                    row->SetNsrItem(person);
-                    const std::string sysbm = rtl::Trim(cells->GetCellText(4, r));
-                    if (sysbm.empty()) {
-                        addLine("税优识别码为空，请检查。");
-                        continue;
-                    }
-                    row->SetSYSBM(sysbm);
-                    const std::string dateText = cells->GetCellText(5, r);
-                    row->SetBDSXRQ(rtl::TryParseTolerantDateTime(dateText).value_or(0.0));
-                    bool lineFailed = false;
-                    for (const TMoneyColumn& column : MoneyColumns) {
-                        rtl::Currency amount;
-                        const auto parsed =
-                            details::ParseImportAmount(cells->GetCellText(column.Col, r), amount);
-                        if (parsed == details::TImportAmount::NotNumber) {
-                            addLine(std::string(column.Label) + "必须是数字。");
-                            lineFailed = true;
-                            break;
-                        }
-                        if (parsed == details::TImportAmount::Negative) {
-                            addLine(std::string(column.Label) + "不能小于零。");
-                            lineFailed = true;
-                            break;
-                        }
-                        ((*row).*column.Set)(amount);
-                    }
-                    if (lineFailed) {
-                        failed.insert(nsrid);
-                        continue;
-                    }
-                    std::string message, field;
-                    const int32_t verified = VerifyObject(row.Get(), message, true, field);
-                    if (verified == -1) {
-                        addLine(message);
-                        failed.insert(nsrid);
-                        continue;
-                    }
-                    if (verified == 1) addLine(message);
-
-                    auto taken = accepted.find(sysbm);
-                    if (taken == accepted.end()) {
-                        auto summary = list->FindByNSRID(nsrid);
-                        if (!summary) {
-                            auto base = FSummarys->FindByNSRID(nsrid);
-                            if (!base) {
-                                report += "\r\n" + PersonText("", *person, zzlxName) +
-                                          "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。";
-                                failed.insert(nsrid);
-                                continue;
-                            }
-                            summary = NewSYJKBXSummaryItem();
-                            summary->Assign(base.Get());
-                            summary->GetSYJKBXItems()->Clear();
-                            list->Add(rtl::Query<rtl::IInterface>(summary));
-                        }
-                        if (summary->GetSYJKBXItems()->GetCount() > 4) {
-                            report += "\r\n" + PersonText(" ", *person, zzlxName) +
-                                      "对应的纳税人商业健康保险附表最多允许添加5条保单明细，请检查。";
-                            failed.insert(nsrid);
-                            continue;
-                        }
-                        details::MergeImportedRow(*summary->GetSYJKBXItems(), row);
-                        ++acceptedCount;
-                        accepted.emplace(sysbm, nsrid);
-                    } else if (taken->second != nsrid) {
-                        auto owner = details::CompanyPerson(taken->second);
-                        if (!owner) continue;
-                        // The owner's certificate type, not the one of this line.
-                        const std::string ownerZzlx = zzlxDict->GetNameByCode(owner->GetZZLX());
-                        report += "\r\n" +
-                                  rtl::Format(
-                                      " 税优识别码【%s】已被姓名【%s】证照类型【%s】证照号码【%s】使用，请勿重复录入",
-                                      {sysbm, owner->GetXM(), ownerZzlx, owner->GetZZHM()}) +
-                                  "\r\n";
-                        failed.insert(nsrid);
-                    }
+                TSYJKBXRowImport import(*this, *list, *FSummarys);
+                framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
+                framework::TImportRows how;
+                how.Walk.SkipEmpty = false;
+                how.RowLabels = false;
+                if (framework::ImportRows(*cells, *view, how, captions.Columns(), report, import) ==
+                    framework::TWalkEnd::Cancelled) {
+                    FErrorInfo->SetError(1, framework::ImportCancelledText);
+                    return -1;
                 }
 
                 // Every person's rows must add up to the person's amount.
@@ -235,26 +204,19 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(
                     std::string field;
                     if (VerifyObject(summary.Get(), field, true) != -1) continue;
                     auto person = summary->GetNsrItem();
-                    report += "\r\n" +
-                              PersonText("", *person,
-                                         zzlxDict->GetNameByCode(person->GetZZLX())) +
-                              FErrorInfo->GetErrorMsg();
+                    report.Add(
+                        "\r\n" +
+                        PersonText("", *person, import.ZZLX().GetNameByCode(person->GetZZLX())) +
+                        FErrorInfo->GetErrorMsg());
                     list->Delete(i);
-                    --acceptedCount;
+                    --report.Accepted;
                 }
 
-                // The counts first, then the lines under their own heading.
-                const std::string text =
-                    details::ReportBanner(rtl::Format(
-                        "共读取[%d]条信息，其中[%d]条信息正确，可以导入。",
-                        {rowCount - 1, acceptedCount})) +
-                    details::ReportBanner("导入信息") + report + "\r\n";
-                FErrorInfo->Clear();
-                FErrorInfo->SetError(2, framework::SaveReportToTempFile(text));
+                framework::SetImportReport(*FErrorInfo,
+                                           report.CountsThenLines(rowCount - 1, report.Accepted));
                 return 0;
             } catch (const std::exception& e) {
-                framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") + "]" +
-                                         e.what());
+                framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") + "]" + e.what());
                 FErrorInfo->SetError(framework::ErrorCodeException, e.what());
                 return -1;
             }
@@ -307,9 +269,9 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 auto first = rows->GetSYJKBXItem(0);
                 std::string title = cells->GetCellText(0, 1);
                 if (const size_t at = title.find(PeriodPlaceholder); at != std::string::npos)
-                    title.replace(at, std::string_view(PeriodPlaceholder).size(),
-                                  ChineseDate(first->GetQSRQ()) + "至" +
-                                      ChineseDate(first->GetZZRQ()));
+                    title.replace(
+                        at, std::string_view(PeriodPlaceholder).size(),
+                        ChineseDate(first->GetQSRQ()) + "至" + ChineseDate(first->GetZZRQ()));
                 cells->WriteText(0, 1, title);
                 auto agent = framework::GlobalVarsKjywrInfo();
                 cells->WriteText(2, 3, agent ? agent->GetKJYWRMC() : std::string());
@@ -324,9 +286,9 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                     const int32_t line = ExportFirstRow + i;
                     cells->WriteInteger(0, line, i + 1);
                     cells->WriteText(1, line, row->GetXM());
-                    cells->WriteText(2, line,
-                                     zzlxDict ? zzlxDict->GetNameByCode(row->GetZZLX())
-                                              : std::string());
+                    cells->WriteText(
+                        2, line,
+                        zzlxDict ? zzlxDict->GetNameByCode(row->GetZZLX()) : std::string());
                     cells->WriteText(3, line, row->GetZZHM());
                     cells->WriteText(4, line, row->GetSYSBM());
                     const rtl::TDateTime bdsxrq = row->GetBDSXRQ();
@@ -348,8 +310,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 FErrorInfo->SetError(1, "导出成功！");
                 return 0;
             } catch (const std::exception& e) {
-                framework::DebugLogError("[" + Qualified("ExportObjectsToFile") + "]" +
-                                         e.what());
+                framework::DebugLogError("[" + Qualified("ExportObjectsToFile") + "]" + e.what());
                 FErrorInfo->SetError(framework::ErrorCodeException, e.what());
                 return -1;
             }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
 
@@ -49,6 +50,47 @@ TImportAmount ParseImportAmount(std::string_view text, rtl::Currency& amount) {
     if (digitAt(2) >= 5) ++cents;  // half away from zero, as the two-decimal rounding does
     amount = rtl::Currency::FromRaw(cents * 100);
     return TImportAmount::Ok;
+}
+
+framework::TParsed<TSYJKBXImportRow> ParseSYJKBXImportRow(
+    std::span<const std::string, SYJKBXImportHeadings.size()> cells, IImportPersonLookup& lookup,
+    const std::set<std::string>& rejected) {
+    using TParsed = framework::TParsed<TSYJKBXImportRow>;
+    TSYJKBXImportRow row;
+    row.ZZLXName = rtl::Trim(cells[2]);
+    const std::string zzhm = rtl::Trim(cells[3]);
+    if (row.ZZLXName.empty() || zzhm.empty())
+        return TParsed::Refuse("证照类型[或证照号码]为空，请检查。", std::move(row));
+    const std::string zzlx = lookup.ZZLXCodeByName(row.ZZLXName);
+    if (zzlx.empty()) return TParsed::Refuse("证照类型不符合校验规则，请检查。", std::move(row));
+    row.Person = lookup.PersonByDocument(zzlx, zzhm);
+    if (!row.Person.Found)
+        return TParsed::Refuse(rtl::Format("不存在当前纳税人[%s]，请检查。", {zzhm}),
+                               std::move(row));
+    if (rejected.count(row.Person.NSRID)) return TParsed::Skip();
+    row.SYSBM = rtl::Trim(cells[4]);
+    if (row.SYSBM.empty()) return TParsed::Refuse("税优识别码为空，请检查。", std::move(row));
+    row.BDSXRQ = rtl::TryParseTolerantDateTime(cells[5]).value_or(0.0);
+    // The amounts in the order they are read, with their labels.
+    const struct {
+        size_t Col;
+        rtl::Currency TSYJKBXImportRow::*Field;
+        const char* Label;
+    } amounts[] = {
+        {8, &TSYJKBXImportRow::BQKCJE, "本期扣除金额"},
+        {6, &TSYJKBXImportRow::NDBF, "年度保费"},
+        {7, &TSYJKBXImportRow::YDBF, "月度保费"},
+    };
+    for (const auto& amount : amounts) {
+        const TImportAmount parsed = ParseImportAmount(cells[amount.Col], row.*amount.Field);
+        if (parsed == TImportAmount::Ok) continue;
+        row.RejectsPerson = true;
+        return TParsed::Refuse(
+            std::string(amount.Label) +
+                (parsed == TImportAmount::NotNumber ? "必须是数字。" : "不能小于零。"),
+            std::move(row));
+    }
+    return TParsed::Accept(std::move(row));
 }
 
 void MergeImportedRow(IUlv_YKYJ_SYJKBXItems& rows, const rtl::Ref<IUlv_YKYJ_SYJKBXItem>& row) {

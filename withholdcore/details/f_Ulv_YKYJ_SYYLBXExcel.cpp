@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -30,8 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* ExportTemplateName = "税延养老保险扣除情况明细表_导出模板.xls";
 constexpr const char* PeriodPlaceholder = "年    月    日至    年    月    日";
-// More rows than any company declares in a month; a larger sheet is refused before it is read.
-constexpr int32_t MaxImportRows = 100000;
 // The export template's detail rows start at row 7; it holds this many of them.
 constexpr int32_t ExportFirstRow = 7;
 constexpr int32_t ExportTemplateRows = 19;
@@ -57,36 +57,6 @@ rtl::Ref<svclib::IExcelService> ExcelService() {
     if (!excel) throw rtl::Exception("创建Excel服务接口失败！");
     return excel;
 }
-
-// The lookups of an import row: the document types and all persons of the company.
-class TSYYLBXImportLookup : public details::ISYYLBXImportLookup {
-public:
-    TSYYLBXImportLookup()
-        : FZZLX(framework::GetCodeDictService()->GetZZLXCodeDict()),
-          FPersons(TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems()) {
-        if (!FZZLX) throw rtl::Exception("创建编码字典访问接口失败！");
-    }
-
-    std::string ZZLXCodeByName(std::string_view name) override {
-        return FZZLX->IndexOfName(name) < 0 ? std::string() : FZZLX->GetCodeByName(name);
-    }
-    details::TJMImportPerson PersonByDocument(std::string_view zzlx,
-                                              std::string_view zzhm) override {
-        details::TJMImportPerson found;
-        const int32_t index = FPersons ? FPersons->IndexOfZZLXZZHM(zzlx, zzhm) : -1;
-        if (index < 0) return found;
-        found.Item = FPersons->GetNsrItem(index);
-        if (!found.Item) return found;
-        found.Found = true;
-        found.NSRID = found.Item->GetNSRID();
-        found.NSRZT = found.Item->GetNSRZT();
-        return found;
-    }
-
-private:
-    rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
-    rtl::Ref<payeecore::INsrItems> FPersons;
-};
 
 std::string PersonTag(payeecore::INsrItem* person) {
     return rtl::Format("【%s:%s】", {person ? person->GetXM() : std::string(),
@@ -182,6 +152,95 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
 
 // --- import
 
+namespace {
+
+// A row of the pension sheet: the row check makes its cells into a policy row, which joins the
+// person's summary of the month.
+class TSYYLBXRowImport {
+public:
+    TSYYLBXRowImport(TUlv_YKYJ_SYYLBXManager& manager, IUlv_YKYJ_SYYLBXSummaryItems& list,
+                     IUlv_YKYJ_SYYLBXSummaryItems& stored, std::string sdyf)
+        : FManager(manager), FList(list), FStored(stored), FSDYF(std::move(sdyf)) {}
+
+    framework::TParsed<details::TSYYLBXImportRow> ParseRow(const std::vector<std::string>& cells) {
+        using TParsed = framework::TParsed<details::TSYYLBXImportRow>;
+        details::TSYYLBXImportRow checked = details::CheckSYYLBXImportRow(
+            std::span<const std::string, details::SYYLBXImportHeadings.size()>(
+                cells.data(), details::SYYLBXImportHeadings.size()),
+            FLookup, Rejected);
+        if (checked.Skipped) return TParsed::Skip();
+        if (!checked.Message.empty()) return TParsed::Refuse(std::move(checked.Message));
+        return TParsed::Accept(std::move(checked));
+    }
+
+    void Accept(int32_t r, details::TSYYLBXImportRow checked, framework::TImportReport& report) {
+        auto person = checked.Person.Item;
+        const std::string nsrid = checked.Person.NSRID;
+        auto summary = details::ImportSummaryOf<&IUlv_YKYJ_SYYLBXSummaryItem::GetSYYLBXItems>(
+            FList, FStored, nsrid, [&] { return FManager.NewSYYLBXSummaryItem(); });
+        if (!summary) {
+            report.Add("\r\n" + framework::RowLabel(r) + PersonTag(person.Get()) +
+                       "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n");
+            Rejected.insert(nsrid);
+            return;
+        }
+        auto row = FManager.NewSYYLBXItem();
+        row->SetSDYF(FSDYF);
+        row->SetNsrItem(person);
+        row->SetSYYLZHBH(checked.SYYLZHBH);
+        row->SetSBKCYF_Q(checked.SBKCYF_Q);
+        row->SetSBKCYF_Z(checked.SBKCYF_Z);
+        row->SetBSJYM(checked.BSJYM);
+        row->SetNDBF(checked.NDBF);
+        row->SetYDBF(checked.YDBF);
+        row->SetBQKCJE(checked.BQKCJE);
+        // Rows without account and code make room; the same account and code is replaced; a
+        // new one is added while the person has fewer than the maximum.
+        auto policies = summary->GetSYYLBXItems();
+        const std::string key = checked.SYYLZHBH + checked.BSJYM;
+        bool merged = false;
+        for (int32_t i = 0; i < policies->GetCount();) {
+            auto policy = policies->GetSYYLBXItem(i);
+            const std::string existing = policy->GetSYYLZHBH() + policy->GetBSJYM();
+            if (existing.empty()) {
+                policies->Delete(i);
+                continue;
+            }
+            if (existing == key) {
+                policy->Assign(row.Get());
+                merged = true;
+                break;
+            }
+            ++i;
+        }
+        if (!merged && policies->GetCount() < SYYLBXMaxPolicies) {
+            policies->Add(rtl::Query<rtl::IInterface>(row));
+            merged = true;
+        }
+        if (merged) {
+            ++report.Accepted;
+            ++AcceptedOf[nsrid];
+            return;
+        }
+        report.Add("\r\n" + framework::RowLabel(r) + " " + PersonTag(person.Get()) +
+                   "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n");
+        Rejected.insert(nsrid);
+    }
+
+    // Persons whose later rows are dropped, and the rows taken per person.
+    std::set<std::string> Rejected;
+    std::map<std::string, int32_t> AcceptedOf;
+
+private:
+    TUlv_YKYJ_SYYLBXManager& FManager;
+    IUlv_YKYJ_SYYLBXSummaryItems& FList;
+    IUlv_YKYJ_SYYLBXSummaryItems& FStored;
+    const std::string FSDYF;
+    details::TCompanyPersonLookup FLookup;
+};
+
+}  // namespace
+
 int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName,
                                                        rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems>& list,
                                                        svclib::IProgressView* progress) {
@@ -195,110 +254,35 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
             FLastError->SetErrorFmt(1, "您选择的导入文件[%s]不存在！", {std::string(fileName)});
             return -1;
         }
-        auto excel = ExcelService();
-        excel->Close();
-        // The heading and at most MaxImportRows rows are read; anything below only counts.
-        if (!excel->OpenRows(fileName, MaxImportRows + 1)) {
+        framework::TImportWorkbook book(GlobalVarsExcelService());
+        if (!book.Open(fileName, framework::MaxImportRows)) {
             FLastError->SetError(1, "读取导入文件出错。");
             framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
                                      "]读取导入文件出错。" + std::string(fileName));
             return -1;
         }
-        auto cells = excel->GetCells();
-        const std::vector<std::string_view> headings(details::SYYLBXImportHeadings.begin(),
-                                                     details::SYYLBXImportHeadings.end());
-        if (!cells || !details::HasHeadings(*cells, headings)) {
+        framework::TCaptionMap captions(details::SYYLBXImportHeadings);
+        auto* cells = book.Sheet();
+        if (!cells || !captions.MatchAt(*cells, 0)) {
             FLastError->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
             return -1;
         }
         const int32_t sheetRows = cells->GetRowCount();
-        if (cells->HasMoreRows()) {
-            FLastError->SetErrorFmt(1, "导入文件超过[%d]行，请分批导入。", {MaxImportRows});
+        if (book.TooManyRows()) {
+            FLastError->SetErrorFmt(1, framework::WorkbookTooLongText, {framework::MaxImportRows});
             return -1;
         }
         const std::string sdyf = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
         if (Init(sdyf, 0) != 0) return -1;
-        TSYYLBXImportLookup lookup;
-        std::set<std::string> rejected;
-        std::map<std::string, int32_t> acceptedOf;
-        int32_t accepted = 0;
-        std::string messages;
+        TSYYLBXRowImport import(*this, *list, *FSummarys, sdyf);
+        framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
         view->Start("正在加载数据，请稍候...", sheetRows, "进度");
         view->SetPosition(0);
         view->Show();
-        for (int32_t r = 1; r < sheetRows; ++r) {
-            view->SetPosition(r);
-            framework::ProcessMessages();
-            if (cells->IsRowEmpty(r)) continue;
-            const std::string label = rtl::Format("行:%d ", {r + 1});
-            details::TSYYLBXImportCells texts;
-            for (size_t c = 0; c < texts.size(); ++c)
-                texts[c] = cells->GetCellText(static_cast<int32_t>(c), r);
-            const details::TSYYLBXImportRow checked =
-                details::CheckSYYLBXImportRow(texts, lookup, rejected);
-            if (checked.Skipped) continue;
-            if (!checked.Message.empty()) {
-                messages += "\r\n" + label + "\r\n" + checked.Message + "\r\n\r\n";
-                continue;
-            }
-            auto person = checked.Person.Item;
-            const std::string nsrid = checked.Person.NSRID;
-            auto summary = list->FindByNSRID(nsrid);
-            if (!summary) {
-                auto base = FSummarys->FindByNSRID(nsrid);
-                if (!base) {
-                    messages +=
-                        "\r\n" + label + PersonTag(person.Get()) +
-                        "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n";
-                    rejected.insert(nsrid);
-                    continue;
-                }
-                summary = NewSYYLBXSummaryItem();
-                summary->Assign(base.Get());
-                summary->GetSYYLBXItems()->Clear();
-                list->Add(rtl::Query<rtl::IInterface>(summary));
-            }
-            auto row = NewSYYLBXItem();
-            row->SetSDYF(sdyf);
-            row->SetNsrItem(person);
-            row->SetSYYLZHBH(checked.SYYLZHBH);
-            row->SetSBKCYF_Q(checked.SBKCYF_Q);
-            row->SetSBKCYF_Z(checked.SBKCYF_Z);
-            row->SetBSJYM(checked.BSJYM);
-            row->SetNDBF(checked.NDBF);
-            row->SetYDBF(checked.YDBF);
-            row->SetBQKCJE(checked.BQKCJE);
-            // Rows without account and code make room; the same account and code is
-            // replaced; a new one is added while the person has fewer than the maximum.
-            auto policies = summary->GetSYYLBXItems();
-            const std::string key = checked.SYYLZHBH + checked.BSJYM;
-            bool merged = false;
-            for (int32_t i = 0; i < policies->GetCount();) {
-                auto policy = policies->GetSYYLBXItem(i);
-                const std::string existing = policy->GetSYYLZHBH() + policy->GetBSJYM();
-                if (existing.empty()) {
-                    policies->Delete(i);
-                    continue;
-                }
-                if (existing == key) {
-                    policy->Assign(row.Get());
-                    merged = true;
-                    break;
-                }
-                ++i;
-            }
-            if (!merged && policies->GetCount() < SYYLBXMaxPolicies) {
-                policies->Add(rtl::Query<rtl::IInterface>(row));
-                merged = true;
-            }
-            if (merged) {
-                ++accepted;
-                ++acceptedOf[nsrid];
-                continue;
-            }
-            messages += "\r\n" + label + " " + PersonTag(person.Get()) +
-                        "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n";
-            rejected.insert(nsrid);
+        if (framework::ImportRows(*cells, *view, {}, captions.Columns(), report, import) ==
+            framework::TWalkEnd::Cancelled) {
+            FLastError->SetError(1, framework::ImportCancelledText);
+            return -1;
         }
 
         view->SetCaption("正在校验数据，请稍候...");
@@ -313,18 +297,14 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
             std::string message = FLastError->GetErrorMsg();
             if (person && message.find(person->GetZZHM()) == std::string::npos)
                 message = PersonTag(person.Get()) + message;
-            messages += "\r\n" + message + "\r\n";
+            report.Add("\r\n" + message + "\r\n");
             if (verdict == -1) {
-                if (person) accepted -= acceptedOf[person->GetNSRID()];
+                if (person) report.Accepted -= import.AcceptedOf[person->GetNSRID()];
                 list->Delete(i);
             }
         }
-        std::string report = details::ReportBanner(rtl::Format(
-            "共读取[%d]条信息，其中[%d]条信息正确，可以导入。", {sheetRows - 1, accepted}));
-        report += details::ReportBanner("导入信息");
-        report += messages + "\r\n";
-        FLastError->Clear();
-        FLastError->SetError(2, framework::SaveReportToTempFile(report));
+        framework::SetImportReport(*FLastError,
+                                   report.CountsThenLines(sheetRows - 1, report.Accepted));
         return 0;
     });
     view->Finish();

@@ -37,8 +37,9 @@ std::optional<rtl::Currency> Amount(const std::string& raw) {
 
 }  // namespace
 
-TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells, ISYYLBXImportLookup& lookup,
-                                      const std::set<std::string>& rejected) {
+TSYYLBXImportRow CheckSYYLBXImportRow(
+    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup,
+    const std::set<std::string>& rejected) {
     TSYYLBXImportRow row;
     const auto text = [&](Col c) { return rtl::Trim(cells[c]); };
     const std::string zzhm = text(DocNumber);

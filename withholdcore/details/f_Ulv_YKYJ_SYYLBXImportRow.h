@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,15 +29,8 @@ inline constexpr std::array<std::string_view, 11> SYYLBXImportHeadings = {"工�
                                                                           "*本期扣除金额"};
 using TSYYLBXImportCells = std::array<std::string, SYYLBXImportHeadings.size()>;
 
-// What the row check asks; every answer is empty when nothing matches.
-class ISYYLBXImportLookup {
-public:
-    virtual std::string ZZLXCodeByName(std::string_view name) = 0;
-    virtual TJMImportPerson PersonByDocument(std::string_view zzlx, std::string_view zzhm) = 0;
-
-protected:
-    ~ISYYLBXImportLookup() = default;
-};
+// What the row check asks: the person lookups only.
+using ISYYLBXImportLookup = IImportPersonLookup;
 
 struct TSYYLBXImportRow {
     // Empty when the row passed; else the first failing check's message (with the person's tag
@@ -57,7 +51,8 @@ struct TSYYLBXImportRow {
 
 // Runs the checks in their order and stops at the first failure; the row's own field checks
 // come last. `rejected` holds the ids of persons whose later rows are skipped.
-TSYYLBXImportRow CheckSYYLBXImportRow(const TSYYLBXImportCells& cells, ISYYLBXImportLookup& lookup,
-                                      const std::set<std::string>& rejected);
+TSYYLBXImportRow CheckSYYLBXImportRow(
+    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup,
+    const std::set<std::string>& rejected);
 
 }  // namespace withholdcore::details

@@ -6,6 +6,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -158,10 +159,28 @@ rtl::Ref<svclib::IProgressView> ProgressOrDefault(svclib::IProgressView* progres
     return rtl::MakeRef<framework::TDefaultProgressView>();
 }
 
-bool HasHeadings(svclib::IExcelSheet& sheet, const std::vector<std::string_view>& headings) {
-    for (size_t col = 0; col < headings.size(); ++col)
-        if (sheet.GetCellText(static_cast<int32_t>(col), 0) != headings[col]) return false;
-    return true;
+TCompanyPersonLookup::TCompanyPersonLookup()
+    : FZZLX(framework::GetCodeDictService()->GetZZLXCodeDict()),
+      FPersons(TUlv_YKYJ_TaxItemManager::NsrManager()->GetAllNsrItems()) {
+    if (!FZZLX) throw rtl::Exception("创建编码字典访问接口失败！");
+}
+
+std::string TCompanyPersonLookup::ZZLXCodeByName(std::string_view name) {
+    return FZZLX->IndexOfName(name) < 0 ? std::string() : FZZLX->GetCodeByName(name);
+}
+
+TJMImportPerson TCompanyPersonLookup::PersonByDocument(std::string_view zzlx,
+                                                       std::string_view zzhm) {
+    TJMImportPerson found;
+    const int32_t index = FPersons ? FPersons->IndexOfZZLXZZHM(zzlx, zzhm) : -1;
+    if (index < 0) return found;
+    found.Item = FPersons->GetNsrItem(index);
+    if (!found.Item) return found;
+    found.Found = true;
+    found.NSRID = found.Item->GetNSRID();
+    found.NSRZT = found.Item->GetNSRZT();
+    found.Registered = !found.Item->GetZZRDJXH().empty();
+    return found;
 }
 
 void AppendReportLine(std::string& report, std::string_view label, std::string_view message) {

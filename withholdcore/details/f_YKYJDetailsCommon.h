@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/DBParam.h"
 #include "excel/IExcelSheet.h"
 #include "framework/BusinessObject.h"
@@ -15,6 +16,7 @@
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
+#include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
 
 // What the detail managers of the income rows' amounts (reductions, health and pension
 // insurance) share: fill states, the company's persons by id, the import workbook's heading and
@@ -101,6 +103,22 @@ void MergeIntoCache(List& cache, const rtl::Ref<Summary>& cached, Summary& saved
         cached->Assign(&saved);
     else if (!cached)
         cache.Add(rtl::Query<rtl::IInterface>(rtl::Ref<Summary>(&saved)));
+}
+
+// The person's summary in an import's list; else a copy of the person's stored summary without
+// its rows (RowsOf the summary's row list getter), made by newSummary() and added to the list;
+// nil when the person has no stored summary.
+template <auto RowsOf, class List, class NewSummary>
+auto ImportSummaryOf(List& list, List& stored, std::string_view nsrid, NewSummary newSummary) {
+    auto summary = list.FindByNSRID(nsrid);
+    if (summary) return summary;
+    auto base = stored.FindByNSRID(nsrid);
+    if (!base) return summary;
+    summary = newSummary();
+    summary->Assign(base.Get());
+    (summary.Get()->*RowsOf)()->Clear();
+    list.Add(rtl::Query<rtl::IInterface>(summary));
+    return summary;
 }
 
 // A detail row that belongs to a person: the person and the identity fields read from it.
@@ -191,11 +209,24 @@ private:
 // Throws rtl::Exception when the person manager cannot be had.
 rtl::Ref<payeecore::INsrItem> CompanyPerson(std::string_view nsrid);
 
+// The person lookups of an import row over the document types and all persons of the company.
+class TCompanyPersonLookup final : public IImportPersonLookup {
+public:
+    // Throws rtl::Exception when the document types cannot be had.
+    TCompanyPersonLookup();
+    std::string ZZLXCodeByName(std::string_view name) override;
+    TJMImportPerson PersonByDocument(std::string_view zzlx, std::string_view zzhm) override;
+
+    bool HasPersons() const { return bool(FPersons); }
+    codedict::IZZLXCodeDict& ZZLX() { return *FZZLX; }
+
+private:
+    rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
+    rtl::Ref<payeecore::INsrItems> FPersons;
+};
+
 // The caller's progress view, else one that shows nothing.
 rtl::Ref<svclib::IProgressView> ProgressOrDefault(svclib::IProgressView* progress);
-
-// Whether the first row (index 0) of the sheet holds exactly these headings from column 0 on.
-bool HasHeadings(svclib::IExcelSheet& sheet, const std::vector<std::string_view>& headings);
 
 // Appends "\r\n", label, message and "\r\n", as every import and check report line is written.
 void AppendReportLine(std::string& report, std::string_view label, std::string_view message);

@@ -2,10 +2,13 @@
 // fill states and totals, copies. What needs persons is in HealthManagerTest.cpp.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "rtl/DateTime.h"
+#include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
+#include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
 
 namespace withholdcore {
@@ -180,6 +183,138 @@ TEST(HealthRecordsTest, AssignCopiesRowsAsNewObjects) {
     EXPECT_EQ(rows->GetCount(), 2);
     rows->AssignItems(nullptr);
     EXPECT_EQ(rows->GetCount(), 0);
+}
+
+// --- the import row
+
+// Two document types; persons N1 and N2 are known.
+class TTableLookup : public details::IImportPersonLookup {
+public:
+    std::string ZZLXCodeByName(std::string_view name) override {
+        return name == "居民身份证" ? "201" : "";
+    }
+    details::TJMImportPerson PersonByDocument(std::string_view zzlx,
+                                              std::string_view zzhm) override {
+        details::TJMImportPerson p;
+        p.Found = zzlx == "201" && (zzhm == "N1" || zzhm == "N2");
+        if (p.Found) p.NSRID = std::string(zzhm);
+        return p;
+    }
+};
+
+TEST(HealthRecordsTest, ImportRowChecksInTheirOrder) {
+    const details::TSYJKBXImportCells good = {
+        "G1", "张三", " 居民身份证 ", " N1 ", " " + std::string(GoodCode) + " ",
+        "2019-01-01", "600", "50.005", "50"};
+    struct Case {
+        size_t Col;
+        const char* Text;
+        const char* Reason;
+        bool RejectsPerson;
+    };
+    const Case cases[] = {
+        {2, " ", "证照类型[或证照号码]为空，请检查。", false},
+        {3, "", "证照类型[或证照号码]为空，请检查。", false},
+        {2, "护照", "证照类型不符合校验规则，请检查。", false},
+        {3, "N9", "不存在当前纳税人[N9]，请检查。", false},
+        {4, "  ", "税优识别码为空，请检查。", false},
+        // The deduction is read first, then the annual and the monthly premium.
+        {8, "5O", "本期扣除金额必须是数字。", true},
+        {6, "-1", "年度保费必须是数字。", true},
+        {7, "1.2.3", "月度保费必须是数字。", true},
+        {7, ".", "月度保费必须是数字。", true},
+    };
+    TTableLookup lookup;
+    const std::set<std::string> none;
+    for (const auto& c : cases) {
+        auto cells = good;
+        cells[c.Col] = c.Text;
+        const auto parsed = details::ParseSYJKBXImportRow(cells, lookup, none);
+        EXPECT_EQ(parsed.Reason, c.Reason) << c.Col << " " << c.Text;
+        EXPECT_EQ(parsed.Value.RejectsPerson, c.RejectsPerson) << c.Col << " " << c.Text;
+        EXPECT_FALSE(parsed.Skipped);
+    }
+
+    const auto parsed = details::ParseSYJKBXImportRow(good, lookup, none);
+    ASSERT_TRUE(parsed.Accepted()) << parsed.Reason;
+    EXPECT_EQ(parsed.Value.Person.NSRID, "N1");
+    EXPECT_EQ(parsed.Value.ZZLXName, "居民身份证");
+    EXPECT_EQ(parsed.Value.SYSBM, GoodCode);
+    EXPECT_EQ(parsed.Value.BDSXRQ, rtl::EncodeDate(2019, 1, 1));
+    EXPECT_EQ(parsed.Value.NDBF, Money("600"));
+    EXPECT_EQ(parsed.Value.YDBF, Money("50.01"));
+    EXPECT_EQ(parsed.Value.BQKCJE, Money("50"));
+
+    // No date gives 0; the row is still read.
+    auto undated = good;
+    undated[5] = "下月";
+    EXPECT_EQ(details::ParseSYJKBXImportRow(undated, lookup, none).Value.BDSXRQ, 0.0);
+
+    // A rejected person's later rows are dropped once the person is known, bad or not.
+    auto bad = good;
+    bad[8] = "x";
+    EXPECT_TRUE(details::ParseSYJKBXImportRow(bad, lookup, {"N1"}).Skipped);
+    bad[3] = "N9";
+    EXPECT_EQ(details::ParseSYJKBXImportRow(bad, lookup, {"N1"}).Reason,
+              "不存在当前纳税人[N9]，请检查。");
+}
+
+TEST(HealthRecordsTest, ImportAmountRoundsToCentsAndNeverWraps) {
+    struct Case {
+        const char* Text;
+        details::TImportAmount Result;
+        const char* Amount;
+    };
+    const Case cases[] = {
+        {"", details::TImportAmount::Ok, "0"},
+        {" 12 ", details::TImportAmount::Ok, "12"},
+        {"1\n2.5", details::TImportAmount::Ok, "12.50"},  // line feeds of a wrapped cell go
+        {"0.125", details::TImportAmount::Ok, "0.13"},     // half away from zero
+        {"0.124", details::TImportAmount::Ok, "0.12"},
+        {".5", details::TImportAmount::Ok, "0.50"},
+        {"7.", details::TImportAmount::Ok, "7"},
+        {"0000000000000001", details::TImportAmount::Ok, "1"},  // leading zeros are no digits
+        {".", details::TImportAmount::NotNumber, "0"},
+        {"1.2.3", details::TImportAmount::NotNumber, "0"},
+        {"-5", details::TImportAmount::NotNumber, "0"},
+        {"1,000", details::TImportAmount::NotNumber, "0"},
+        {"1e3", details::TImportAmount::NotNumber, "0"},
+    };
+    for (const auto& c : cases) {
+        rtl::Currency amount = Money("99");
+        EXPECT_EQ(details::ParseImportAmount(c.Text, amount), c.Result) << c.Text;
+        EXPECT_EQ(amount, Money(c.Amount)) << c.Text;
+    }
+    // Beyond 13 whole digits: just above the ceiling, so the row check refuses it.
+    rtl::Currency huge;
+    EXPECT_EQ(details::ParseImportAmount("99999999999999999999", huge), details::TImportAmount::Ok);
+    EXPECT_EQ(huge, rtl::Currency::FromRaw(MaxTaxAmount.Raw() + 1));
+}
+
+TEST(HealthRecordsTest, ImportedRowReplacesTheSameCodeAndDropsRowsWithoutOne) {
+    const auto row = [](const char* code, const char* amount) {
+        auto r = ValidRow(amount);
+        r->SetSYSBM(code);
+        return r;
+    };
+    const auto codes = [](IUlv_YKYJ_SYJKBXItems& rows) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < rows.GetCount(); ++i)
+            out.push_back(rows.GetSYJKBXItem(i)->GetSYSBM() + "=" +
+                          rows.GetSYJKBXItem(i)->GetBQKCJE().ToString());
+        return out;
+    };
+    auto rows = Summary("100", {})->GetSYJKBXItems();
+    rows->Add(rtl::Query<rtl::IInterface>(row("A", "10")));
+    rows->Add(rtl::Query<rtl::IInterface>(row("", "20")));
+    details::MergeImportedRow(*rows, row("A", "30"));
+    EXPECT_EQ(codes(*rows), (std::vector<std::string>{"A=30.00"}));
+    details::MergeImportedRow(*rows, row("B", "40"));
+    EXPECT_EQ(codes(*rows), (std::vector<std::string>{"A=30.00", "B=40.00"}));
+    // A row without a code, or none, changes nothing.
+    details::MergeImportedRow(*rows, row("", "50"));
+    details::MergeImportedRow(*rows, nullptr);
+    EXPECT_EQ(codes(*rows), (std::vector<std::string>{"A=30.00", "B=40.00"}));
 }
 
 }  // namespace
