@@ -6,8 +6,8 @@
 
 #include "NsrTransferTestEnv.h"
 #include "framework/config/f_UserConfigIntf.h"
-#include "framework/f_DefaultProgressView.h"
 #include "framework/f_WorkbookImport.h"
+#include "testing/CancellingProgressView.h"
 
 namespace payeecore {
 namespace {
@@ -171,17 +171,6 @@ TEST_F(NsrImportTest, AWorkbookPastTheBoundsIsRefusedWithItsReason) {
     EXPECT_EQ(failed->GetCount(), 0);
 }
 
-// A progress view whose user cancels after `calls` positions.
-class TCancellingView : public framework::TDefaultProgressView {
-public:
-    explicit TCancellingView(int32_t calls) : FLeft(calls) {}
-    void SetPosition(int32_t) override { --FLeft; }
-    bool GetCancelled() override { return FLeft < 0; }
-
-private:
-    int32_t FLeft;
-};
-
 // The user's cancel ends both imports with the shared text; no report is written.
 TEST_F(NsrImportTest, ACancelledImportAnswersTheCancel) {
     ASSERT_EQ(Init(), 0);
@@ -192,7 +181,8 @@ TEST_F(NsrImportTest, ACancelledImportAnswersTheCancel) {
     info->SetFileName(file);
     info->SetFileType(1);
     info->SetImportRule(Rule);
-    auto view = rtl::MakeRef<TCancellingView>(2);  // the start position and the first row
+    // The rule import sets the start position, then reads the first row before the cancel.
+    auto view = rtl::MakeRef<testsupport::TCancellingProgressView>(2);
     EXPECT_EQ(Manager()->ImportObjects(Items.Get(), info.Get(), view.Get(), true), -1);
     EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(), framework::ImportCancelledText);
     EXPECT_EQ(Items->GetCount(), 1);  // the row before the cancel
@@ -208,7 +198,7 @@ TEST_F(NsrImportTest, ACancelledImportAnswersTheCancel) {
         SCOPED_TRACE(calls);
         auto items = Manager()->NewNsrItems();
         auto failed = Manager()->NewNsrItems();
-        view = rtl::MakeRef<TCancellingView>(calls);
+        view = rtl::MakeRef<testsupport::TCancellingProgressView>(calls);
         EXPECT_EQ(Manager()->ImportExcelObjects(file, items.Get(), view.Get(), {zzlx, zzhm}, false,
                                                 failed.Get()),
                   -1);

@@ -8,12 +8,12 @@
 
 #include "ItemMgrTestEnv.h"
 #include "excel/ExcelService.h"
-#include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
 #include "framework/f_WorkbookImport.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
+#include "testing/CancellingProgressView.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -213,22 +213,13 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
 // The user's cancel on the progress view ends the import with the shared text, while the
 // heading is sought or while the rows are read.
 TEST_F(MgrExcelTest, ACancelledImportAnswersTheCancel) {
-    class TCancellingView : public framework::TDefaultProgressView {
-    public:
-        explicit TCancellingView(int32_t calls) : FLeft(calls) {}
-        void SetPosition(int32_t) override { --FLeft; }
-        bool GetCancelled() override { return FLeft < 0; }
-
-    private:
-        int32_t FLeft;
-    };
     const std::string file = Workbook({HeaderRow(), Row(P1, "100"), Row(P1, "200")});
     // The heading pass sets 3 positions, the row pass one more before its first row.
     for (const int32_t calls : {0, 5}) {
         SCOPED_TRACE(calls);
         auto items = Manager->NewTaxItems();
         auto failed = Manager->NewTaxItems();
-        auto view = rtl::MakeRef<TCancellingView>(calls);
+        auto view = rtl::MakeRef<testsupport::TCancellingProgressView>(calls);
         EXPECT_EQ(Manager->ImportExcelObjects(file, items.Get(), view.Get(),
                                               Mapping(HeaderRow()), false, failed.Get()),
                   -1);
