@@ -11,8 +11,8 @@ namespace testsupport {
 class TCancellingProgressView : public framework::TDefaultProgressView {
 public:
     explicit TCancellingProgressView(int32_t positions) : FLeft(positions) {}
-    void SetPosition(int32_t) override { --FLeft; }
-    bool GetCancelled() override { return FLeft < 0; }
+    void SetPosition(int32_t position) override;
+    bool GetCancelled() override;
 
 private:
     int32_t FLeft;
