@@ -10,6 +10,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXItemImpl.h"
+#include "withholdcore/details/tests/ImportPersonTable.h"
 
 namespace withholdcore {
 namespace {
@@ -187,21 +188,6 @@ TEST(HealthRecordsTest, AssignCopiesRowsAsNewObjects) {
 
 // --- the import row
 
-// Two document types; persons N1 and N2 are known.
-class TTableLookup : public details::IImportPersonLookup {
-public:
-    std::string ZZLXCodeByName(std::string_view name) override {
-        return name == "居民身份证" ? "201" : "";
-    }
-    details::TJMImportPerson PersonByDocument(std::string_view zzlx,
-                                              std::string_view zzhm) override {
-        details::TJMImportPerson p;
-        p.Found = zzlx == "201" && (zzhm == "N1" || zzhm == "N2");
-        if (p.Found) p.NSRID = std::string(zzhm);
-        return p;
-    }
-};
-
 TEST(HealthRecordsTest, ImportRowChecksInTheirOrder) {
     const details::TSYJKBXImportCells good = {
         "G1", "张三", " 居民身份证 ", " N1 ", " " + std::string(GoodCode) + " ",
@@ -224,7 +210,7 @@ TEST(HealthRecordsTest, ImportRowChecksInTheirOrder) {
         {7, "1.2.3", "月度保费必须是数字。", true},
         {7, ".", "月度保费必须是数字。", true},
     };
-    TTableLookup lookup;
+    TImportPersonTable lookup;
     const std::set<std::string> none;
     for (const auto& c : cases) {
         auto cells = good;

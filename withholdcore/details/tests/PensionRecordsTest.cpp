@@ -9,6 +9,7 @@
 
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXImportRow.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXItemImpl.h"
+#include "withholdcore/details/tests/ImportPersonTable.h"
 
 namespace withholdcore {
 namespace {
@@ -172,20 +173,7 @@ TEST(PensionRecordsTest, PublishedPropertiesInTheirOrder) {
 
 // --- one import row
 
-class TTableLookup : public details::ISYYLBXImportLookup {
-public:
-    std::string ZZLXCodeByName(std::string_view name) override {
-        return name == "居民身份证" ? "201" : "";
-    }
-    details::TJMImportPerson PersonByDocument(std::string_view zzlx,
-                                              std::string_view zzhm) override {
-        details::TJMImportPerson p;
-        p.Found = zzlx == "201" && (zzhm == "N1" || zzhm == "BAD" || zzhm == "GONE");
-        p.NSRID = std::string(zzhm);
-        p.NSRZT = zzhm == "BAD" ? 1 : 0;
-        return p;
-    }
-};
+using TTableLookup = TImportPersonTable;
 
 TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
     const details::TSYYLBXImportCells good = {"G1",     "张三",   " 居民身份证 ", "N1",

@@ -8,6 +8,7 @@
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXItemImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
+#include "withholdcore/details/tests/ImportPersonTable.h"
 
 namespace withholdcore {
 namespace {
@@ -147,16 +148,11 @@ TEST(ReductionRecordsTest, PublishedPropertiesInTheirOrder) {
 class TTableLookup : public details::IJMImportLookup {
 public:
     std::string ZZLXCodeByName(std::string_view name) override {
-        return name == "居民身份证" ? "201" : "";
+        return FPersons.ZZLXCodeByName(name);
     }
     details::TJMImportPerson PersonByDocument(std::string_view zzlx,
                                               std::string_view zzhm) override {
-        details::TJMImportPerson p;
-        p.Found = zzlx == "201" && (zzhm == "N1" || zzhm == "BAD" || zzhm == "NEW");
-        p.NSRID = std::string(zzhm);
-        p.NSRZT = zzhm == "BAD" ? 1 : 0;
-        p.Registered = zzhm != "NEW";
-        return p;
+        return FPersons.PersonByDocument(zzlx, zzhm);
     }
     std::string SDXMCodeByName(std::string_view name) override {
         return name == "正常工资薪金" ? "0101" : "";
@@ -170,6 +166,9 @@ public:
                    ? "X1"
                    : "";
     }
+
+private:
+    TImportPersonTable FPersons;
 };
 
 TEST(ReductionRecordsTest, ImportRowChecksInTheirOrder) {

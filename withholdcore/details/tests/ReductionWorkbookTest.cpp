@@ -10,6 +10,7 @@
 #include "ReductionTestEnv.h"
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
+#include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
 #include "testing/BuildPaths.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
@@ -201,6 +202,29 @@ TEST_F(ReductionWorkbookTest, ImportRefusesFilesItCannotUse) {
                   result, nullptr),
               -1);
     EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
+}
+
+TEST_F(ReductionWorkbookTest, ImportStopsWhenTheUserCancels) {
+    E.StoreIncome(E.Wage, "P1", "0101", "100", "0");
+    ASSERT_EQ(E.Reduction->Init("201903"), 0);
+    // Cancelled once the walk reaches the second data row.
+    class TCancellingView : public framework::TDefaultProgressView {
+    public:
+        void SetPosition(int32_t pos) override { FPos = pos; }
+        bool GetCancelled() override { return FPos >= 2; }
+
+    private:
+        int32_t FPos = 0;
+    };
+    auto view = rtl::MakeRef<TCancellingView>();
+    rtl::Ref<IUlv_YKYJ_JMSummarys> result;
+    const std::string file = Workbook({Row("人员P1", Id1, "减免税额", "残疾减征", "性质一", "60"),
+                                       Row("人员P1", Id1, "减免税额", "A01", "X3", "40")});
+    EXPECT_EQ(E.Reduction->ImportJMFromFile(file, result, view.Get()), -1);
+    EXPECT_EQ(E.Reduction->GetLastError()->GetErrorCode(), 1);
+    EXPECT_EQ(Error(), "用户取消操作。");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetCount(), 0);
 }
 
 TEST_F(ReductionWorkbookTest, TemplateListsTheNaturesOfTheTemplateItems) {
