@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/f_FileText.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
@@ -15,7 +15,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string CRLF = "\r\n";
 
 // The list of a row as an array; discarded when it is not one or too long to read.
 Json ParseList(std::string_view text) {
@@ -147,21 +146,13 @@ std::string ErrorDetailsText(std::string_view errorMsg) {
     return text;
 }
 
-TImportReport::TImportReport() { FText = framework::ReportBanner("导入信息"); }
-
 void TImportReport::Add(std::string_view prefix, std::string_view message) {
-    FText += CRLF;
-    FText += prefix;
-    FText += CRLF;
-    FText += message;
-    FText += CRLF + CRLF;
+    FReport.Refuse(prefix, message);
     ++FEntries;
 }
 
 std::string TImportReport::Close(int32_t rowsRead, int32_t accepted) const {
-    return FText + CRLF +
-           framework::ReportBanner(rtl::Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。",
-                                               {rowsRead, accepted}));
+    return FReport.LinesThenCounts(rowsRead, accepted);
 }
 
 std::string FileInUseText(const std::string& fileName) {
@@ -169,7 +160,7 @@ std::string FileInUseText(const std::string& fileName) {
     return "\"" + name + "\"文件正在被使用，请先关闭该文件，再进行本操作。";
 }
 
-std::string RowPrefix(int32_t rowNumber) { return rtl::Format("行:%d ", {rowNumber}); }
+std::string RowPrefix(int32_t rowNumber) { return framework::RowLabel(rowNumber - 1); }
 
 std::string CellPrefix(int32_t rowNumber, std::string_view title) {
     return rtl::Format("行:%d 列:%s ", {rowNumber, std::string(title)});

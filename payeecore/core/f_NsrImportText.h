@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/f_WorkbookImport.h"
+
 // The texts of the person imports that need no services: the import rule, the error and cell
 // lists of a row kept in the person (JSON arrays), and the import report. Every reader here takes
 // outside text and bounds it before it builds anything.
@@ -58,11 +60,11 @@ private:
 // "1、message;2、message;" of the entries in order; empty for an empty or unreadable list.
 std::string ErrorDetailsText(std::string_view errorMsg);
 
-// The report of a rule import: a head, one entry per message, the closing count. Lines end with
-// CR LF; the text is UTF-8 (the writer turns it into the system's 8-bit encoding).
+// The report of a rule import (the workbook imports' report in its block form): a head, one entry
+// per message, the closing count. Lines end with CR LF; the text is UTF-8 (the writer turns it
+// into the system's 8-bit encoding).
 class TImportReport {
 public:
-    TImportReport();
     // prefix is "行:%d " or "行:%d 列:%s ".
     void Add(std::string_view prefix, std::string_view message);
     // The whole report with its closing lines.
@@ -70,7 +72,7 @@ public:
     int32_t Entries() const { return FEntries; }
 
 private:
-    std::string FText;
+    framework::TImportReport FReport{framework::TImportReport::TLineStyle::Block};
     int32_t FEntries = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "framework/f_NeighbourIntf.h"
 #include "framework/f_QueryCondition.h"
 #include "host/IReportData.h"
+#include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
 #include "payeecore/core/f_NsrSaver.h"
@@ -27,7 +28,18 @@ struct IExcelService;
 struct IExcelSheet;
 }  // namespace svclib
 
+namespace codedict {
+struct IZZLXCodeDict;
+}
+
+namespace framework {
+class TImportReport;
+}
+
 namespace payeecore {
+
+struct TNsrTemplateImport;
+struct TNsrRuleImport;
 
 // The column file of the person grid, in the client's column folder.
 inline constexpr const char* NsrColumnFileName = "NSRJCXXB_ZGJ.dat";
@@ -85,6 +97,19 @@ bool DoSetColumnText(INsrItem& person, framework::IColumnInfo& column, std::stri
 // The field of the column from a display text: converted, or else stored as it is.
 // Throws rtl::Exception (or a kin) when the text does not convert.
 void StoreColumnText(INsrItem& person, framework::IColumnInfo& column, std::string_view text);
+
+// The codes of a person import, from the dictionaries and the agent.
+TNsrImportCodes NsrImportCodes();
+// The person imports' dictionary: the document kinds by name.
+class TNsrDictLookup final : public INsrImportLookup {
+public:
+    TNsrDictLookup();
+    ~TNsrDictLookup();
+    std::string ZZLXCodeByName(std::string_view name) override;
+
+private:
+    rtl::Ref<codedict::IZZLXCodeDict> FDict;
+};
 
 // The person manager: one per process, created by the service factory under ITaxNsrManager's
 // GUID. It keeps all persons of the current company and those of the current income month in
@@ -245,6 +270,15 @@ private:
                                  svclib::IProgressView* view,
                                  const std::vector<TExcelColumnInfoRec>& mapping, bool reImport,
                                  INsrItems& failed);
+    // The person of a parsed row of each import, made, completed from the register and
+    // checked; nil when the row is dropped. `stop` is set when no person can be made.
+    rtl::Ref<INsrItem> ImportTemplatePerson(const TNsrTemplateImport& import,
+                                            const TNsrTemplateRow& parsed,
+                                            const std::vector<std::string>& cells, int32_t row,
+                                            bool& stop);
+    rtl::Ref<INsrItem> ImportRulePerson(const TNsrRuleImport& import, const TNsrRuleRow& parsed,
+                                        int32_t row, INsrItems& items,
+                                        framework::TImportReport& report, bool& stop);
     int32_t DoExportExcelObjects(const std::string& fileName, INsrItems& persons,
                                  svclib::IProgressView* view, framework::IColumnInfos& columns);
     // A display text into a cell: a number for the amount columns (0 when it is none), else

@@ -14,7 +14,9 @@
 #include "framework/f_Debug.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
@@ -25,33 +27,13 @@
 
 namespace payeecore {
 
-namespace {
-
-// The address groups of the mapping: province, city, district and the detail address.
-struct TAddressGroup {
-    const char* Levels[3];
-    const char* Detail;
+// What every row of a template import shares.
+struct TNsrTemplateImport {
+    const TNsrTemplatePlan& Plan;
+    TNsrImportCodes Codes;
+    framework::IColumnInfos& Columns;
+    rtl::Ref<svclib::IBaseFuncs> Funcs;
 };
-constexpr TAddressGroup AddressGroups[] = {
-    {{"LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX"}, "LXDZ"},
-    {{"HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"}, "HJSZD_XXDZ"},
-    {{"NEWLXDZ_SHENG", "NEWLXDZ_SHI", "NEWLXDZ_QX"}, "NEWLXDZ_XXDZ"},
-};
-// Columns stored from the mapping before the person is completed from the register.
-constexpr const char* EarlyProps[] = {"GJ", "SFGY", "SFGD", "NSRZT"};
-
-bool IsDateProp(std::string_view prop) {
-    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
-}
-
-// The mapping entry of a property; -1 when the mapping has none.
-int32_t EntryOf(const std::vector<TExcelColumnInfoRec>& mapping, std::string_view prop) {
-    for (size_t i = 0; i < mapping.size(); ++i)
-        if (mapping[i].PropName == prop) return static_cast<int32_t>(i);
-    return -1;
-}
-
-}  // namespace
 
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
                                            svclib::IProgressView* view,
@@ -81,60 +63,49 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         }
     } finish{*view};
     try {
-        auto excel = framework::GetExcelService();
-        excel->Close();
-        if (!excel->Open(fileName)) {
-            const std::string text = excel->GetLastError();
-            FErrorInfo->SetError(1, text.empty() ? "读取文件出错。" : text);
+        framework::TImportWorkbook workbook(framework::GetExcelService());
+        if (!workbook.Open(fileName)) {
+            FErrorInfo->SetError(1, workbook.Error());
             return -1;
         }
-        struct TClose {
-            svclib::IExcelService& Excel;
-            ~TClose() { Excel.Close(); }
-        } closeExcel{*excel};
-        auto sheet = excel->GetCells();
-
-        auto colOf = [&](std::string_view prop) {
-            const int32_t entry = EntryOf(mapping, prop);
-            return entry < 0 ? -1 : mapping[entry].ExcelColIndex;
+        if (!workbook.Sheet()) {
+            FErrorInfo->SetError(1, framework::WorkbookReadFailedText);
+            return -1;
+        }
+        svclib::IExcelSheet* sheet = workbook.Sheet();
+        auto cancelled = [&] {
+            FErrorInfo->SetError(1, framework::ImportCancelledText);
+            return -1;
         };
-        const int32_t zzlxCol = colOf("ZZLX"), zzhmCol = colOf("ZZHM");
-        for (auto [col, caption] : {std::pair{zzlxCol, "证照类型"}, {zzhmCol, "证照号码"}}) {
-            if (col < 0) {
+
+        auto& columns = *FColumnInfos;
+        const TNsrTemplatePlan plan = MakeNsrTemplatePlan(mapping, columns);
+        for (auto [entry, caption] :
+             {std::pair{plan.ZZLXEntry, "证照类型"}, {plan.ZZHMEntry, "证照号码"}}) {
+            if (entry < 0) {
                 FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
                 return -1;
             }
-        }
-        std::vector<std::string> headerTexts;
-        for (const char* prop : {"XM", "ZZHM"}) {
-            const int32_t entry = EntryOf(mapping, prop);
-            if (entry >= 0 && !rtl::Trim(mapping[entry].ExcelCaption).empty())
-                headerTexts.push_back(rtl::Trim(mapping[entry].ExcelCaption));
         }
 
         // The rows to read, and for a re-import the failed person each row came from.
         std::vector<int32_t> rows;
         std::vector<rtl::Ref<INsrItem>> sources;
-        const int32_t colCount = sheet->GetColCount();
         view->Start("正在检查Excel文件，请稍等", 100, "进度");
         if (!reImport) {
-            const int32_t rowCount = sheet->GetRowCount();
-            view->SetMax(rowCount);
-            bool headerFound = false;
-            for (int32_t row = 0; row < rowCount; ++row) {
-                view->SetPosition(row + 1);
-                framework::ProcessMessages();
-                if (sheet->IsRowEmpty(row)) continue;
-                if (!headerFound) {
-                    for (int32_t col = 0; col < colCount && !headerFound; ++col) {
-                        const std::string text = rtl::Trim(sheet->GetCellText(col, row));
-                        for (const auto& header : headerTexts)
-                            if (text.find(header) != std::string::npos) headerFound = true;
-                    }
-                    continue;
-                }
-                rows.push_back(row);
-            }
+            const std::vector<std::string_view> captions(plan.HeadingTexts.begin(),
+                                                         plan.HeadingTexts.end());
+            const framework::TCaptionMap heading(captions);
+            framework::TRowWalk walk;
+            walk.FirstRow = 0;
+            walk.SeekHeading = &heading;
+            walk.PositionBase = 1;
+            view->SetMax(sheet->GetRowCount());
+            if (framework::WalkRows(*sheet, *view, walk, {},
+                                    [&](int32_t row, const std::vector<std::string>&) {
+                                        rows.push_back(row);
+                                    }) == framework::TWalkEnd::Cancelled)
+                return cancelled();
         } else {
             const int32_t count = failed.GetCount();
             view->SetMax(count);
@@ -154,177 +125,27 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         view->Finish();
         framework::ProcessMessages();
 
-        auto funcs = framework::GetBaseFuncs();
-        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
-        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
-        const std::string foreignKinds =
-            "|" + zzlxDict->GetWGHZCode() + "|" + zzlxDict->GetGZXKZACode() + "|" +
-            zzlxDict->GetGZXKZBCode() + "|" + zzlxDict->GetGZXKZCCode() + "|";
-        auto& columns = *FColumnInfos;
-        auto cell = [&](int32_t col, int32_t row) {
-            return col < 0 ? std::string() : sheet->GetCellText(col, row);
-        };
-        auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
-            const int32_t index = columns.IndexOfPropName(prop);
-            if (index < 0) return;
-            StoreColumnText(person, *columns.GetItem(index), text);
-        };
+        const TNsrTemplateImport import{plan, NsrImportCodes(), columns, framework::GetBaseFuncs()};
+        TNsrDictLookup lookup;
+        TNsrTemplateRow parsed;
 
         view->Start("正在读取人员信息，请稍等", 100, "进度");
         view->SetMax(static_cast<int32_t>(rows.size()));
         // Rows read per kind, rejected ones included: the caller's choice of tab follows them.
         FImportZGJCount = 0;
         FImportWJRCount = 0;
-        for (size_t n = 0; n < rows.size(); ++n) {
-            const int32_t row = rows[n];
-            view->SetPosition(static_cast<int32_t>(n) + 1);
-            auto person = NewNsrItem();
-            if (!person) {
-                FErrorInfo->Clear();
-                break;
-            }
-            rtl::Ref<INsrItem> registered;
-            try {
-                person->SetZZLX(zzlxDict->GetCodeByName(rtl::Trim(cell(zzlxCol, row))));
-                setText(*person, "ZZHM", rtl::Trim(cell(zzhmCol, row)));
-                for (const char* prop : EarlyProps) {
-                    const std::string text = rtl::Trim(cell(colOf(prop), row));
-                    if (colOf(prop) >= 0 && !text.empty()) setText(*person, prop, text);
-                }
-                std::vector<std::string> details(std::size(AddressGroups));
-                for (size_t g = 0; g < std::size(AddressGroups); ++g) {
-                    for (const char* prop : AddressGroups[g].Levels)
-                        if (colOf(prop) >= 0)
-                            setText(*person, prop, rtl::Trim(cell(colOf(prop), row)));
-                    details[g] = rtl::Trim(cell(colOf(AddressGroups[g].Detail), row));
-                }
-                const bool sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
-                person->SetSFJWRY(sfjwry);
-                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
-                registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
-                if (registered) {
-                    const std::string zzhm = person->GetZZHM();
-                    person->CopyFrom(registered.Get());
-                    person->SetZZHM(zzhm);
-                    person->SetErrorMsg("");
-                    person->SetExcelContent("");
-                    person->SetSFJWRY(sfjwry);
-                }
-                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
+        // A person that cannot be made ends the reading.
+        bool stopped = false;
+        size_t n = 0;  // the row's place in the list
+        const auto end = framework::WalkRowList(*sheet, *view, rows, 1, plan.CellColumns, [&](
+            int32_t row, const std::vector<std::string>& rowCells) {
+            const size_t at = n++;
+            if (stopped) return;
+            ParseNsrTemplateRow(plan, rowCells, import.Codes, lookup, parsed);
+            auto person = ImportTemplatePerson(import, parsed, rowCells, row, stopped);
+            if (!person) return;
 
-                TCellList cells;
-                struct TStore {
-                    INsrItem& Person;
-                    TCellList& Cells;
-                    ~TStore() { Person.SetExcelContent(Cells.Text()); }
-                } store{*person, cells};
-                for (size_t j = 0; j < mapping.size(); ++j) {
-                    const TExcelColumnInfoRec& entry = mapping[j];
-                    const int32_t index = columns.IndexOfPropName(entry.PropName);
-                    if (index < 0) continue;
-                    auto column = columns.GetItem(index);
-                    std::string text = cell(entry.ExcelColIndex, row);
-                    cells.Add(row, static_cast<int32_t>(j), text);
-                    const std::string& prop = entry.PropName;
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    try {
-                        if (prop == "BMID" && text == agentName) continue;
-                        if (prop == "CSNY" && person->GetZZLX() == sfz) continue;
-                        if (prop == "LZRQ" && rtl::Trim(text).empty())
-                            text = rtl::FormatDateTime("yyyy-MM-dd", rtl::MinDateTime);
-                        if (prop == "XMZW" &&
-                            foreignKinds.find("|" + person->GetZZLX() + "|") == std::string::npos)
-                            continue;
-                        if (text.empty()) continue;
-                        if (prop == "ZZHM") text = rtl::UpperCase(text);
-                        StoreColumnText(*person, *column, text);
-                    } catch (const std::exception&) {
-                        if (IsDateProp(prop)) {
-                            person->SetErrorMsg(
-                                AddRowError(person->GetErrorMsg(), row,
-                                            column->GetCaption() + "不是合法的日期格式。", prop));
-                        }
-                    }
-                }
-                if (registered) {
-                    for (size_t g = 0; g < std::size(AddressGroups); ++g) {
-                        const TAddressGroup& group = AddressGroups[g];
-                        bool cellsEmpty = details[g].empty();
-                        bool codesEmpty = true;
-                        for (const char* prop : group.Levels) {
-                            cellsEmpty = cellsEmpty && rtl::Trim(cell(colOf(prop), row)).empty();
-                            codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
-                        }
-                        if (cellsEmpty && codesEmpty &&
-                            !registered->GetPropTextByName(group.Detail).empty())
-                            person->SetPropTextByName(group.Detail, "");
-                    }
-                }
-                for (const TExcelColumnInfoRec& entry : mapping) {
-                    if (columns.IndexOfPropName(entry.PropName) < 0) continue;
-                    const std::string& prop = entry.PropName;
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == sfz) continue;
-                    std::string params;
-                    if (!registered) {
-                        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-                    } else if (prop == "ZZHM" || prop == "ZZLX") {
-                        if (rtl::UpperCase(registered->GetZZHM()) !=
-                            rtl::UpperCase(person->GetZZHM()))
-                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
-                        if (registered->GetZZLX() != person->GetZZLX())
-                            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
-                    }
-                    funcs->SetParamValue(params, "EDITSTATE", "3");
-                    funcs->SetParamValue(params, "VERIFY_PROP", prop);
-                    FVerifyHint = false;
-                    try {
-                        std::string propName;
-                        person->Vieify(propName, params);
-                    } catch (const std::exception&) {
-                    }
-                    framework::ProcessMessages();
-                }
-            } catch (const std::exception&) {
-                continue;
-            }
-
-            // The whole person.
-            std::string params;
-            if (!registered)
-                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-            else
-                funcs->SetParamValue(params, "EDITSTATE", "3");
-            auto all = FAllNsrItems;
-            auto known =
-                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
-            if (known) {
-                if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
-                if (known->GetSBZT() == 1)
-                    person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                    "报送状态为待反馈，不允许修改。", ""));
-            }
-            person->SetSBZT(0);
-            person->SetSFCJLSGL(false);
-            if (person->RefreshData("") != 0)
-                person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
-                                                person->GetLastError()->GetErrorMsg(), ""));
-            FVerifyHint = false;
-            FErrorInfo->Clear();
-            // The record's own checks add their entries to ErrorMsg; the failure of the whole is
-            // kept under the property the check named.
-            std::string caption;
-            if (VerifyObject(person.Get(), caption, params) == -1) {
-                const int32_t index = columns.IndexOfCaption(caption);
-                const std::string prop =
-                    index >= 0 ? columns.GetItem(index)->GetPropName() : std::string();
-                person->SetErrorMsg(
-                    AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
-            }
-            FErrorInfo->Clear();
-
-            rtl::Ref<INsrItem> source = reImport ? sources[n] : rtl::Ref<INsrItem>();
+            rtl::Ref<INsrItem> source = reImport ? sources[at] : rtl::Ref<INsrItem>();
             if (!person->GetErrorMsg().empty()) {
                 person->SetErrorMsg(SetRowIds(person->GetErrorMsg(), row + 1));
                 const int32_t at = source ? failed.IndexOfNsrItem(source.Get()) : -1;
@@ -336,7 +157,8 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                 if (source) failed.RemoveNsrItem(source.Get());
                 items.AddNsr(person);
             }
-        }
+        });
+        if (end == framework::TWalkEnd::Cancelled) return cancelled();
         view->SetPosition(view->GetMax());
         return 0;
     } catch (const std::exception& e) {
@@ -344,6 +166,154 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         FErrorInfo->SetError(framework::ErrorCodeException, e.what());
         return -1;
     }
+}
+
+rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport& import,
+                                                    const TNsrTemplateRow& parsed,
+                                                    const std::vector<std::string>& cells,
+                                                    int32_t row, bool& stop) {
+    auto person = NewNsrItem();
+    if (!person) {
+        FErrorInfo->Clear();
+        stop = true;
+        return {};
+    }
+    const TNsrTemplatePlan& plan = import.Plan;
+    const TNsrImportCodes& codes = import.Codes;
+    auto& columns = import.Columns;
+    const auto& funcs = import.Funcs;
+    auto setText = [&](INsrItem& person, std::string_view prop, std::string_view text) {
+        const int32_t index = columns.IndexOfPropName(prop);
+        if (index < 0) return;
+        StoreColumnText(person, *columns.GetItem(index), text);
+    };
+    rtl::Ref<INsrItem> registered;
+    try {
+        person->SetZZLX(parsed.ZZLX);
+        setText(*person, "ZZHM", parsed.ZZHM);
+        for (size_t i = 0; i < NsrEarlyProps.size(); ++i) {
+            if (parsed.Early[i].State == TNsrCellValue::Set)
+                setText(*person, NsrEarlyProps[i], parsed.Early[i].Text);
+        }
+        for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+            for (size_t l = 0; l < 3; ++l) {
+                if (parsed.Levels[g][l].State == TNsrCellValue::Set)
+                    setText(*person, plan.Address[g].LevelProps[l],
+                            parsed.Levels[g][l].Text);
+            }
+        }
+        const bool sfjwry = parsed.Abroad;
+        person->SetSFJWRY(sfjwry);
+        ++(sfjwry ? FImportWJRCount : FImportZGJCount);
+        registered = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+        if (registered) {
+            const std::string zzhm = person->GetZZHM();
+            person->CopyFrom(registered.Get());
+            person->SetZZHM(zzhm);
+            person->SetErrorMsg("");
+            person->SetExcelContent("");
+            person->SetSFJWRY(sfjwry);
+        }
+        if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
+
+        TCellList cellList;
+        struct TStore {
+            INsrItem& Person;
+            TCellList& Cells;
+            ~TStore() { Person.SetExcelContent(Cells.Text()); }
+        } store{*person, cellList};
+        for (size_t j = 0; j < plan.Props.size(); ++j) {
+            if (!plan.Known[j]) continue;
+            cellList.Add(row, static_cast<int32_t>(j), cells[j]);
+            const std::string& prop = plan.Props[j];
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            const TNsrCellValue& value = parsed.Values[j];
+            if (value.State != TNsrCellValue::Set) continue;
+            auto column = columns.GetItem(columns.IndexOfPropName(prop));
+            try {
+                StoreColumnText(*person, *column, value.Text);
+            } catch (const std::exception&) {
+                if (IsNsrImportDateProp(prop)) {
+                    person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                                    NsrImportDateText(column->GetCaption()),
+                                                    prop));
+                }
+            }
+        }
+        if (registered) {
+            for (size_t g = 0; g < NsrAddressGroupCount; ++g) {
+                const TNsrTemplatePlan::TAddress& group = plan.Address[g];
+                bool codesEmpty = true;
+                for (const char* prop : group.LevelProps)
+                    codesEmpty = codesEmpty && registered->GetPropTextByName(prop).empty();
+                if (parsed.AddressBlank[g] && codesEmpty &&
+                    !registered->GetPropTextByName(group.DetailProp).empty())
+                    person->SetPropTextByName(group.DetailProp, "");
+            }
+        }
+        for (size_t j = 0; j < plan.Props.size(); ++j) {
+            if (!plan.Known[j]) continue;
+            const std::string& prop = plan.Props[j];
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
+            std::string params;
+            if (!registered) {
+                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+            } else if (prop == "ZZHM" || prop == "ZZLX") {
+                if (rtl::UpperCase(registered->GetZZHM()) !=
+                    rtl::UpperCase(person->GetZZHM()))
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+                if (registered->GetZZLX() != person->GetZZLX())
+                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+            }
+            funcs->SetParamValue(params, "EDITSTATE", "3");
+            funcs->SetParamValue(params, "VERIFY_PROP", prop);
+            FVerifyHint = false;
+            try {
+                std::string propName;
+                person->Vieify(propName, params);
+            } catch (const std::exception&) {
+            }
+            framework::ProcessMessages();
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+
+    // The whole person.
+    std::string params;
+    if (!registered)
+        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+    else
+        funcs->SetParamValue(params, "EDITSTATE", "3");
+    auto all = FAllNsrItems;
+    auto known =
+        all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+    if (known) {
+        if (person->GetRZZT() == 3 && person->GetXM() != known->GetXM()) person->SetRZZT(0);
+        if (known->GetSBZT() == 1)
+            person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                            "报送状态为待反馈，不允许修改。", ""));
+    }
+    person->SetSBZT(0);
+    person->SetSFCJLSGL(false);
+    if (person->RefreshData("") != 0)
+        person->SetErrorMsg(AddRowError(person->GetErrorMsg(), row,
+                                        person->GetLastError()->GetErrorMsg(), ""));
+    FVerifyHint = false;
+    FErrorInfo->Clear();
+    // The record's own checks add their entries to ErrorMsg; the failure of the whole is
+    // kept under the property the check named.
+    std::string caption;
+    if (VerifyObject(person.Get(), caption, params) == -1) {
+        const int32_t index = columns.IndexOfCaption(caption);
+        const std::string prop =
+            index >= 0 ? columns.GetItem(index)->GetPropName() : std::string();
+        person->SetErrorMsg(
+            AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
+    }
+    FErrorInfo->Clear();
+    return person;
 }
 
 int32_t TTaxNsrManager::ExportExcelObjects(const std::string& fileName, INsrItems* persons,

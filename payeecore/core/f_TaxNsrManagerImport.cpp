@@ -1,6 +1,7 @@
 // The rule import of the person manager: persons from a text file or a workbook whose columns an
 // import rule names, checked row by row, with every rejected row in the import report.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -28,40 +31,12 @@ namespace payeecore {
 
 namespace {
 
-constexpr int32_t CodeReportFile = 2;
 constexpr const char* ZZLXCaption = "证照类型";
 constexpr const char* ZZHMCaption = "证照号码";
-constexpr const char* NotImported = "不导入";
 
-// The address columns the rule import stores before the other columns, in that order.
-constexpr const char* AddressProps[] = {"LXDZ_SHENG",  "LXDZ_SHI",  "LXDZ_QX",
-                                        "HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX"};
-
-bool IsAddressProp(std::string_view prop) {
-    for (const char* p : AddressProps)
-        if (rtl::SameText(p, prop)) return true;
-    return false;
+std::string FailureText(std::string text) {
+    return text.empty() ? framework::WorkbookReadFailedText : text;
 }
-
-// The columns of the rule's special fields are found by property, so that their captions are
-// those of the column list.
-bool IsSpecialProp(std::string_view prop) {
-    return rtl::SameText(prop, "ZZLX") || rtl::SameText(prop, "ZZHM") ||
-           rtl::SameText(prop, "SFJWRY") || IsAddressProp(prop);
-}
-
-bool IsDateProp(std::string_view prop) {
-    return prop == "CSNY" || prop == "RZSGRQ" || prop == "LZRQ";
-}
-
-// The file's table, open for the import; the Excel service instance lives as long as it.
-struct TImportTable {
-    rtl::Ref<svclib::ITextService> Text;
-    rtl::Ref<svclib::IExcelService> Excel;
-    rtl::Ref<svclib::IExcelSheet> Sheet;
-};
-
-std::string FailureText(std::string text) { return text.empty() ? "读取文件出错。" : text; }
 
 }  // namespace
 
@@ -74,6 +49,38 @@ static void SetImportText(framework::IColumnInfos& columns, INsrItem& person,
     if (index < 0) return;
     StoreColumnText(person, *columns.GetItem(index), text);
 }
+
+TNsrImportCodes NsrImportCodes() {
+    auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
+    TNsrImportCodes codes;
+    codes.SFZ = SFZCode();
+    codes.ZGHZ = ZGHZCode();
+    codes.China = ChinaCode();
+    codes.ForeignNameKinds = "|" + zzlxDict->GetWGHZCode() + "|" + zzlxDict->GetGZXKZACode() +
+                             "|" + zzlxDict->GetGZXKZBCode() + "|" + zzlxDict->GetGZXKZCCode() +
+                             "|";
+    codes.AgentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
+    codes.NoLeavingDate = rtl::FormatDateTime("yyyy-MM-dd", rtl::MinDateTime);
+    return codes;
+}
+
+TNsrDictLookup::TNsrDictLookup() : FDict(framework::GetCodeDictService()->GetZZLXCodeDict()) {}
+TNsrDictLookup::~TNsrDictLookup() = default;
+
+std::string TNsrDictLookup::ZZLXCodeByName(std::string_view name) {
+    return FDict->GetCodeByName(name);
+}
+
+// What every row of a rule import shares.
+struct TNsrRuleImport {
+    const TNsrRulePlan& Plan;
+    TNsrImportCodes Codes;
+    framework::IColumnInfos& Columns;
+    rtl::Ref<svclib::IBaseFuncs> Funcs;
+    svclib::IExcelSheet& Sheet;
+    bool SimpleMode;
+    rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict;
+};
 
 int32_t TTaxNsrManager::ImportObjects(INsrItems* list, framework::IImportInfo* info,
                                       svclib::IProgressView* view, bool clear) {
@@ -131,71 +138,54 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             }
         } closeView{*view};
 
-        TImportTable table;
+        // A text file through the text service, else a workbook the skeleton holds open.
+        rtl::Ref<svclib::ITextService> textFile;
+        std::optional<framework::TImportWorkbook> workbook;
+        struct TCloseText {
+            rtl::Ref<svclib::ITextService>& Text;
+            ~TCloseText() {
+                if (Text) Text->Close();
+            }
+        } closeText{textFile};
+        svclib::IExcelSheet* table = nullptr;
+        rtl::Ref<svclib::IExcelSheet> textTable;
         if (fileType == 0) {
-            table.Text = framework::GetTextService();
-            table.Text->Close();
-            if (!table.Text->Open(fileName)) {
-                FErrorInfo->SetError(1, FailureText(table.Text->GetLastError()));
+            auto text = framework::GetTextService();
+            text->Close();
+            if (!text->Open(fileName)) {
+                FErrorInfo->SetError(1, FailureText(text->GetLastError()));
                 return -1;
             }
-            table.Sheet = table.Text->GetTable();
+            textFile = text;
+            textTable = text->GetTable();
+            table = textTable.Get();
         } else {
-            table.Excel = NewExcelService();
-            if (!table.Excel) {
+            auto excel = NewExcelService();
+            if (!excel) {
                 framework::DebugLogError("[TTaxNsrManager.DoImportObjects]创建Excel服务对象失败。");
                 FErrorInfo->SetError(1, "创建Excel服务对象失败。");
                 return -1;
             }
-            table.Excel->Close();
-            if (!table.Excel->Open(fileName)) {
-                FErrorInfo->SetError(1, FailureText(table.Excel->GetLastError()));
+            workbook.emplace(excel);
+            if (!workbook->Open(fileName)) {
+                FErrorInfo->SetError(1, workbook->Error());
                 return -1;
             }
-            table.Sheet = table.Excel->GetCells();
+            table = workbook->Sheet();
         }
-        struct TCloseFile {
-            TImportTable& Table;
-            ~TCloseFile() {
-                if (Table.Text) Table.Text->Close();
-                if (Table.Excel) Table.Excel->Close();
-            }
-        } closeFile{table};
-        svclib::IExcelSheet& sheet = *table.Sheet;
+        if (!table) {
+            FErrorInfo->SetError(1, framework::WorkbookReadFailedText);
+            return -1;
+        }
+        svclib::IExcelSheet& sheet = *table;
 
         const bool hasHeader = elements.front() == "1";
         elements.erase(elements.begin());
         int32_t lastRow = hasHeader ? 0 : -1;
 
-        // The file column of each rule element's column; -1 for "不导入" and unknown captions.
         auto& columns = *FColumnInfos;
-        struct TRuleColumn {
-            std::string Caption;
-            rtl::Ref<framework::IColumnInfo> Column;  // empty when not a person column
-        };
-        std::vector<TRuleColumn> ruleColumns;
-        int32_t zzlxCol = -1, zzhmCol = -1;
-        std::vector<std::pair<std::string, int32_t>> addressCols;  // caption, file column
-        for (size_t i = 0; i < elements.size(); ++i) {
-            TRuleColumn rc{RuleCaption(elements[i]), {}};
-            if (rc.Caption != NotImported) {
-                const int32_t index = columns.IndexOfCaption(rc.Caption);
-                if (index >= 0) rc.Column = columns.GetItem(index);
-            }
-            if (rc.Column) {
-                const std::string prop = rc.Column->GetPropName();
-                if (rtl::SameText(prop, "ZZLX")) zzlxCol = static_cast<int32_t>(i);
-                if (rtl::SameText(prop, "ZZHM")) zzhmCol = static_cast<int32_t>(i);
-            }
-            ruleColumns.push_back(std::move(rc));
-        }
-        for (const char* prop : AddressProps) {
-            for (size_t i = 0; i < ruleColumns.size(); ++i) {
-                if (ruleColumns[i].Column &&
-                    rtl::SameText(ruleColumns[i].Column->GetPropName(), prop))
-                    addressCols.emplace_back(ruleColumns[i].Caption, static_cast<int32_t>(i));
-            }
-        }
+        const TNsrRulePlan plan = MakeNsrRulePlan(elements, columns);
+        const int32_t zzlxCol = plan.ZZLXElement, zzhmCol = plan.ZZHMElement;
         for (auto [col, caption] : {std::pair{zzlxCol, ZZLXCaption}, {zzhmCol, ZZHMCaption}}) {
             if (col < 0) {
                 FErrorInfo->SetError(1, rtl::Format("[%s]为必导入列，请重新选择。", {caption}));
@@ -203,157 +193,176 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
             }
         }
 
-        const int32_t rowCount = sheet.GetRowCount();
         view->SetCaption("正在读取文本文件");
-        view->SetMax(rowCount);
+        view->SetMax(sheet.GetRowCount());
         view->SetPosition(0);
         FImportZGJCount = 0;
         FImportWJRCount = 0;
-        TImportReport report;
-        int32_t emptyRows = 0;
-        auto zzlxDict = framework::GetCodeDictService()->GetZZLXCodeDict();
-        const std::string sfz = SFZCode(), zghz = ZGHZCode(), china = ChinaCode();
-        const std::string agentName = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRMC();
-        auto cell = [&](int32_t col, int32_t row) { return sheet.GetCellText(col, row); };
-        auto title = [&](int32_t col) { return cell(col, 0); };
+        framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
+        const TNsrRuleImport import{plan,    NsrImportCodes(), columns,
+                                    funcs,   sheet,            simpleMode,
+                                    framework::GetCodeDictService()->GetZZLXCodeDict()};
+        // The file's columns in the rule's order, and the row read from their cells.
+        std::vector<int32_t> cellColumns(plan.Elements.size());
+        for (size_t i = 0; i < cellColumns.size(); ++i) cellColumns[i] = static_cast<int32_t>(i);
+        TNsrRuleRow parsed;
+        framework::TRowWalk walk;
+        walk.FirstRow = lastRow + 1;
+        // A person that cannot be made ends the reading; the rows after it still count as read.
+        bool stopped = false;
 
-        for (int32_t row = lastRow + 1; row < rowCount; ++row) {
-            view->SetPosition(row);
-            framework::ProcessMessages();
-            std::string prefix = RowPrefix(row + 1);
-            if (sheet.IsRowEmpty(row)) {
-                ++emptyRows;
-                continue;
-            }
-            auto person = NewNsrItem();
-            if (!person) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
-                FErrorInfo->Clear();
-                break;
-            }
-            bool valid = true;
-            bool sfjwry = false;
-            try {
-                SetImportText(columns, *person, ZZLXCaption, rtl::Trim(cell(zzlxCol, row)));
-                SetImportText(columns, *person, ZZHMCaption, rtl::Trim(cell(zzhmCol, row)));
-                sfjwry = person->GetZZLX() != sfz && person->GetZZLX() != zghz;
-                person->SetSFJWRY(sfjwry);
-                if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
-                    const std::string zzhm = person->GetZZHM();
-                    person->CopyFrom(stored.Get());
-                    person->SetZZHM(zzhm);
-                    person->SetSFJWRY(sfjwry);
-                }
-                for (const auto& [caption, col] : addressCols)
-                    SetImportText(columns, *person, caption, rtl::Trim(cell(col, row)));
-                for (size_t i = 0; i < ruleColumns.size() && valid; ++i) {
-                    const int32_t col = static_cast<int32_t>(i);
-                    prefix = CellPrefix(row + 1, title(col));
-                    const TRuleColumn& rc = ruleColumns[i];
-                    const std::string raw = cell(col, row);
-                    if (raw.empty() || !rc.Column) continue;
-                    const std::string prop = rc.Column->GetPropName();
-                    if (IsSpecialProp(prop)) continue;
-                    if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
-                    const std::string text = rtl::Trim(raw);
-                    if (prop == "XB" && person->GetZZLX() == sfz && text.empty())
-                        person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
-                    try {
-                        if (text.empty()) continue;
-                        if (prop == "BMID" && text == agentName) continue;
-                        SetImportText(columns, *person, rc.Caption, text);
-                    } catch (const std::exception&) {
-                        if (IsDateProp(prop)) {
-                            valid = false;
-                            report.Add(prefix, rc.Column->GetCaption() + "不是合法的日期格式。");
-                        }
-                    }
-                }
-                if (!sfjwry && person->GetGJ() != china) person->SetGJ(china);
-                ++(sfjwry ? FImportWJRCount : FImportZGJCount);
-            } catch (const std::exception& e) {
-                report.Add(prefix, e.what());
-                continue;
-            }
-            if (!valid) continue;
-
-            prefix = RowPrefix(row + 1);
-            auto all = FAllNsrItems;
-            auto registered =
-                all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
-            if (registered && registered->GetSBZT() == 1) {
-                report.Add(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
-                                               {person->GetXM(), person->GetZZHM()}));
-                continue;
-            }
-            person->SetSBZT(0);
-            if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
-                person->SetRZZT(0);
-            person->SetSFCJLSGL(false);
-            if (person->RefreshData("") != 0) {
-                report.Add(prefix, person->GetLastError()->GetErrorMsg());
-                FErrorInfo->Clear();
-                continue;
-            }
-
-            std::string params;
-            auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM());
-            if (stored) {
-                funcs->SetParamValue(params, "SAVETYPE", "UPDATE");
-                if (stored->GetZZHM() != person->GetZZHM())
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
-                if (stored->GetZZLX() != person->GetZZLX())
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
-            } else {
-                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-            }
-            funcs->SetParamValue(params, "EDITSTATE", "3");
-            FVerifyHint = false;
-            std::string caption;
-            if (VerifyObject(person.Get(), caption, params) == -1) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
-                FErrorInfo->Clear();
-                continue;
-            }
-            if (FVerifyHint) {
-                report.Add(prefix, FErrorInfo->GetErrorMsg());
-                FVerifyHint = false;
-            }
-            FErrorInfo->Clear();
-            if (!person->GetGH().empty()) {
-                auto same = items.GetNsrItemByGH(person->GetGH());
-                if (same && same->GetNSRID() != person->GetNSRID()) {
-                    report.Add(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
-                                                   {person->GetXM(), person->GetGH()}));
-                    continue;
-                }
-            }
-            if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
-                report.Add(prefix,
-                           rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
-                                       {person->GetXM(), zzlxDict->GetNameByCode(person->GetZZLX()),
-                                        person->GetZZHM()}));
-                continue;
-            }
-            if (simpleMode && person->IsWJR()) {
-                report.Add(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
-                                               "如需导入外籍人请切换至标准模式。",
-                                               {person->GetXM(), person->GetGH()}));
-                continue;
-            }
-            items.Add(person);
+        const auto end = framework::WalkRows(sheet, *view, walk, cellColumns, [&](
+            int32_t row, const std::vector<std::string>& cells) {
+            ++report.Read;
+            if (stopped) return;
+            ParseNsrRuleRow(plan, cells, import.Codes, parsed);
+            if (auto person = ImportRulePerson(import, parsed, row, items, report, stopped))
+                items.Add(person);
+        });
+        if (end == framework::TWalkEnd::Cancelled) {
+            FErrorInfo->SetError(1, framework::ImportCancelledText);
+            return -1;
         }
-
-        const int32_t rowsRead = std::max(0, rowCount - emptyRows - (hasHeader ? 1 : 0));
-        const std::string path =
-            framework::SaveReportToTempFile(report.Close(rowsRead, items.GetCount()));
-        FErrorInfo->SetError(CodeReportFile, path);
+        framework::SetImportReport(*FErrorInfo,
+                                   report.LinesThenCounts(report.Read, items.GetCount()));
         return 0;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TTaxNsrManager.DoImportObjects]") + e.what());
         FErrorInfo->SetError(framework::ErrorCodeException, e.what());
         return -1;
     }
+}
+
+rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import,
+                                                const TNsrRuleRow& parsed, int32_t row,
+                                                INsrItems& items,
+                                                framework::TImportReport& report, bool& stop) {
+    std::string prefix = RowPrefix(row + 1);
+    auto person = NewNsrItem();
+    if (!person) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FErrorInfo->Clear();
+        stop = true;
+        return {};
+    }
+    const TNsrRulePlan& plan = import.Plan;
+    const TNsrImportCodes& codes = import.Codes;
+    auto& columns = import.Columns;
+    const auto& funcs = import.Funcs;
+    auto title = [&](int32_t col) { return import.Sheet.GetCellText(col, 0); };
+    bool valid = true;
+    bool sfjwry = false;
+    try {
+        SetImportText(columns, *person, ZZLXCaption, parsed.ZZLXText);
+        SetImportText(columns, *person, ZZHMCaption, parsed.ZZHMText);
+        sfjwry = IsNsrAbroadKind(codes, person->GetZZLX());
+        person->SetSFJWRY(sfjwry);
+        if (auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM())) {
+            const std::string zzhm = person->GetZZHM();
+            person->CopyFrom(stored.Get());
+            person->SetZZHM(zzhm);
+            person->SetSFJWRY(sfjwry);
+        }
+        for (size_t k = 0; k < plan.AddressElements.size(); ++k)
+            SetImportText(columns, *person, plan.Elements[plan.AddressElements[k]].Caption,
+                          parsed.Address[k]);
+        for (size_t i = 0; i < plan.Elements.size() && valid; ++i) {
+            prefix = CellPrefix(row + 1, title(static_cast<int32_t>(i)));
+            const TNsrRulePlan::TElement& element = plan.Elements[i];
+            const TNsrCellValue& value = parsed.Values[i];
+            if (value.State == TNsrCellValue::Skip) continue;
+            const std::string& prop = element.Prop;
+            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if (value.State == TNsrCellValue::Blank) {
+                if (prop == "XB" && person->GetZZLX() == codes.SFZ)
+                    person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));
+                continue;
+            }
+            try {
+                SetImportText(columns, *person, element.Caption, value.Text);
+            } catch (const std::exception&) {
+                if (IsNsrImportDateProp(prop)) {
+                    valid = false;
+                    report.Refuse(prefix, NsrImportDateText(
+                                           columns.GetItem(columns.IndexOfCaption(
+                                                               element.Caption))
+                                               ->GetCaption()));
+                }
+            }
+        }
+        if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
+        ++(sfjwry ? FImportWJRCount : FImportZGJCount);
+    } catch (const std::exception& e) {
+        report.Refuse(prefix, e.what());
+        return {};
+    }
+    if (!valid) return {};
+
+    prefix = RowPrefix(row + 1);
+    auto all = FAllNsrItems;
+    auto registered =
+        all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
+    if (registered && registered->GetSBZT() == 1) {
+        report.Refuse(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
+                                       {person->GetXM(), person->GetZZHM()}));
+        return {};
+    }
+    person->SetSBZT(0);
+    if (person->GetRZZT() == 3 && registered && registered->GetXM() != person->GetXM())
+        person->SetRZZT(0);
+    person->SetSFCJLSGL(false);
+    if (person->RefreshData("") != 0) {
+        report.Refuse(prefix, person->GetLastError()->GetErrorMsg());
+        FErrorInfo->Clear();
+        return {};
+    }
+
+    std::string params;
+    auto stored = FindNsrItem(person->GetZZLX(), person->GetZZHM());
+    if (stored) {
+        funcs->SetParamValue(params, "SAVETYPE", "UPDATE");
+        if (stored->GetZZHM() != person->GetZZHM())
+            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+        if (stored->GetZZLX() != person->GetZZLX())
+            funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+    } else {
+        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+    }
+    funcs->SetParamValue(params, "EDITSTATE", "3");
+    FVerifyHint = false;
+    std::string caption;
+    if (VerifyObject(person.Get(), caption, params) == -1) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FErrorInfo->Clear();
+        return {};
+    }
+    if (FVerifyHint) {
+        report.Refuse(prefix, FErrorInfo->GetErrorMsg());
+        FVerifyHint = false;
+    }
+    FErrorInfo->Clear();
+    if (!person->GetGH().empty()) {
+        auto same = items.GetNsrItemByGH(person->GetGH());
+        if (same && same->GetNSRID() != person->GetNSRID()) {
+            report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                                           {person->GetXM(), person->GetGH()}));
+            return {};
+        }
+    }
+    if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
+        report.Refuse(prefix,
+                   rtl::Format("人员[%s](%s:%s)在导入文件中已重复，请检查。",
+                               {person->GetXM(), import.ZZLXDict->GetNameByCode(person->GetZZLX()),
+                                person->GetZZHM()}));
+        return {};
+    }
+    if (import.SimpleMode && person->IsWJR()) {
+        report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]是外籍人，简易模式无法导入外籍人，"
+                                       "如需导入外籍人请切换至标准模式。",
+                                       {person->GetXM(), person->GetGH()}));
+        return {};
+    }
+    return person;
 }
 
 rtl::Ref<svclib::IExcelService> TTaxNsrManager::NewExcelService() {

@@ -1,7 +1,7 @@
 # The imports, exports, prints and the clipboard query of the person manager, with the report
 # layouts and the person template workbook they ship.
 target_sources(payeecore_core PRIVATE
-    f_NsrImportText.cpp f_TaxNsrManagerImport.cpp f_TaxNsrManagerExcelImport.cpp
+    f_NsrImportText.cpp f_NsrImportRow.cpp f_TaxNsrManagerImport.cpp f_TaxNsrManagerExcelImport.cpp
     f_TaxNsrManagerExport.cpp)
 
 # The report layouts of the person prints, into the client's report folder.
@@ -18,9 +18,9 @@ configure_file(${PROJECT_SOURCE_DIR}/data/templates/NSRJCXX_Template.xlsx
 ulv_fuzz(payeecore_import_text_fuzz SOURCES fuzz/ImportTextFuzz.cpp DEPS payeecore_core)
 
 if(BUILD_TESTING)
-    # The import texts alone.
+    # The import texts and the reading of the import rows alone.
     ulv_test(payeecore_import_text_tests
-        SOURCES tests/NsrImportTextTest.cpp
+        SOURCES tests/NsrImportTextTest.cpp tests/NsrImportRowTest.cpp
         DEPS payeecore_core nlohmann_json::nlohmann_json)
 
     # Over a fixture database with the person column file, the real Excel and text services,

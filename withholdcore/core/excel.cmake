@@ -1,10 +1,12 @@
 # Income rows and workbooks: the import with its column mapping and error entries, the export,
 # the template download and the whole-column edit.
 target_sources(withholdcore_core PRIVATE
-    f_YKYJExcelEntries.cpp f_Ulv_YKYJ_MgrExcel.cpp f_Ulv_YKYJ_MgrExport.cpp)
+    f_YKYJExcelEntries.cpp f_Ulv_YKYJ_IncomeImportRow.cpp f_Ulv_YKYJ_MgrExcel.cpp
+    f_Ulv_YKYJ_MgrExport.cpp)
 if(BUILD_TESTING)
+    # The entry lists and the row reading of the import, without a workbook.
     ulv_test(withholdcore_excel_entries_tests
-        SOURCES tests/ExcelEntriesTest.cpp
+        SOURCES tests/ExcelEntriesTest.cpp tests/IncomeImportRowTest.cpp
         DEPS withholdcore_core)
     # Import, export and the whole-column edit of the wage and labour managers over the fixture
     # agent database with persons and the column files this build encrypted.

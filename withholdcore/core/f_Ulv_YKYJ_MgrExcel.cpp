@@ -1,5 +1,4 @@
 #include <exception>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,10 +6,11 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_MessagePump.h"
-#include "rtl/Currency.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
+#include "withholdcore/core/f_Ulv_YKYJ_IncomeImportRow.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/core/f_YKYJExcelEntries.h"
@@ -26,66 +26,52 @@ constexpr const char* ImportName = "TUlv_YKYJ_TaxItemManager.ImportExcelObjects"
 constexpr const char* DoImportName = "TUlv_YKYJ_TaxItemManager.DoImportExcelObjects";
 constexpr const char* NotTemplateText = "您选择的文件非系统模板，请下载系统导入模板进行信息填写。";
 constexpr const char* KeyColumnText = "[%s]为必导入列，请重新选择。";
-constexpr const char* BadNumberText = "数据格式不正确";
-constexpr const char* EmptyZZHMText = "证照号码不能为空。";
 constexpr int32_t CodeKeyColumn = 2002021;
 
-// The per-share prices of an equity incentive keep four decimals; other amounts two.
-constexpr std::string_view PricePropNames[] = {"GPQQXQGPMGJG", "GPQQZFMGSQJG", "GPZZXQRGPJG",
-                                               "GPZZSQRGPJG",  "XZXGPDJRJG",   "XZXGPJJZJG"};
-
-bool IsPriceProp(std::string_view prop) {
-    for (std::string_view name : PricePropNames) {
-        if (name == prop) return true;
-    }
-    return false;
-}
-
-// A caption without its required-column marks.
-std::string PlainCaption(std::string_view caption) {
-    std::string text;
-    for (char c : caption) {
-        if (c != '*') text += c;
-    }
-    return rtl::Trim(text);
-}
-
-// Finishes the view and closes the workbook on every way out of the pass.
-struct TImportScope {
+// Finishes the view on every way out of the pass (after the workbook is closed).
+struct TFinishProgress {
     svclib::IProgressView& View;
-    svclib::IExcelService& Excel;
-    ~TImportScope() {
-        Excel.Close();
-        View.Finish();
+    ~TFinishProgress() { View.Finish(); }
+};
+
+// The dictionaries of the row reading, fetched once for the import.
+class TIncomeImportLookup final : public IIncomeImportLookup {
+public:
+    TIncomeImportLookup()
+        : FSDXM(framework::GetCodeDictService()->GetSDXMCodeDict()),
+          FZZLX(framework::GetCodeDictService()->GetZZLXCodeDict()) {}
+    std::string SDXMCodeByName(std::string_view name) override {
+        return FSDXM->GetCodeByName(name);
     }
+    std::string SDXMNameByCode(std::string_view code) override {
+        return FSDXM->GetNameByCode(code);
+    }
+    std::string ZZLXCodeByName(std::string_view name) override {
+        return FZZLX->GetCodeByName(name);
+    }
+    codedict::ISDXMCodeDict& SDXM() { return *FSDXM; }
+
+private:
+    rtl::Ref<codedict::ISDXMCodeDict> FSDXM;
+    rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
 };
 
-// The mapped key columns of the workbook: certificate type and number, income item.
-struct TKeyColumns {
-    int32_t ZZLX = -1, ZZHM = -1, SDXM = -1;
-    std::string ZZLXCaption, ZZHMCaption, SDXMCaption;
-};
-
-// A workbook row to read; FailedIndex is its entry in the failure list when re-importing.
-struct TPendingRow {
-    int32_t Row;
-    int32_t FailedIndex;
-};
-
-// What every row of a pass reads; Failed and UnknownSDXM describe the row just read.
+// What every row of a pass reads; Failed describes the row just made. The buffers keep their
+// capacity from row to row.
 struct TImportContext {
-    svclib::IExcelSheet& Sheet;
-    const std::vector<TExcelColumnInfoRec>& Columns;
-    int32_t ZZLXColumn, ZZHMColumn, SDXMColumn;
+    const TIncomeImportPlan& Plan;
+    TIncomeImportLookup& Lookup;
+    std::string OwnRowSDXM;
     bool Failed = false;
-    std::string UnknownSDXM;
+    TIncomeImportRow Parsed;
+    std::string Changed;
     // The row's cells as its ExcelContent, written into one buffer for all rows.
     TExcelContentWriter Content;
 };
 
-std::vector<TPendingRow> ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
-                                      svclib::IProgressView& progress) {
-    std::vector<TPendingRow> rows;
+void ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
+                  svclib::IProgressView& progress, std::vector<int32_t>& rows,
+                  std::vector<int32_t>& failedIndexes) {
     const int32_t count = failed.GetCount();
     const int32_t sheetRows = sheet.GetRowCount();
     progress.SetMax(count);
@@ -94,45 +80,12 @@ std::vector<TPendingRow> ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcel
     for (int32_t i = count - 1; i >= 0; --i) {
         const auto rowId = FirstErrorRowId(failed.GetTaxItem(i)->GetErrorMsg());
         if (rowId && *rowId >= 1 && *rowId <= sheetRows) {
-            rows.push_back({static_cast<int32_t>(*rowId - 1), i});
+            rows.push_back(static_cast<int32_t>(*rowId - 1));
+            failedIndexes.push_back(i);
         }
         progress.SetPosition(count - i);
         framework::ProcessMessages();
     }
-    return rows;
-}
-
-std::vector<TPendingRow> WorkbookRows(svclib::IExcelSheet& sheet, const std::string& zzlxCaption,
-                                      const std::string& zzhmCaption,
-                                      const std::string& sdxmCaption,
-                                      svclib::IProgressView& progress) {
-    std::vector<TPendingRow> rows;
-    const int32_t count = sheet.GetRowCount();
-    const int32_t columnCount = sheet.GetColCount();
-    progress.SetMax(count);
-    // The header is the first row with a cell containing a key column's workbook caption; the
-    // rows above it (a title block) and the header itself are not data.
-    auto isHeader = [&](int32_t row) {
-        for (int32_t col = 0; col < columnCount; ++col) {
-            const std::string text = rtl::Trim(sheet.GetCellText(col, row));
-            for (const std::string* caption : {&zzlxCaption, &zzhmCaption, &sdxmCaption}) {
-                if (!caption->empty() && text.find(*caption) != std::string::npos) return true;
-            }
-        }
-        return false;
-    };
-    bool headerSeen = false;
-    for (int32_t row = 0; row < count; ++row) {
-        progress.SetPosition(row);
-        framework::ProcessMessages();
-        if (sheet.IsRowEmpty(row)) continue;
-        if (!headerSeen) {
-            headerSeen = isHeader(row);
-            continue;
-        }
-        rows.push_back({row, -1});
-    }
-    return rows;
 }
 
 // The code of a row of the manager's own kind: its own code, or for the labour manager, whose
@@ -144,117 +97,64 @@ std::string OwnRowCode(TUlv_YKYJ_TaxItemManager& manager) {
     return own == dict->GetLWBCCode() ? dict->GetYBLWBCCode() : own;
 }
 
-std::string ImportSDXM(TUlv_YKYJ_TaxItemManager& manager, TImportContext& context, int32_t row) {
-    auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
-    const std::string own = manager.GetSDXM();
-    if (own == dict->GetZCGZXJCode()) return own;
-    const bool labour = own == dict->GetLWBCCode();
-    const bool wageGroup = own == dict->GetGZXJCode();
-    if (!labour && !wageGroup) return own;
-    std::string code;
-    if (context.SDXMColumn >= 0) {
-        const std::string text = rtl::Trim(context.Sheet.GetCellText(context.SDXMColumn, row));
-        if (!text.empty()) code = dict->GetCodeByName(text);
-        // A text that names no item at all is kept for the row's reason.
-        if (!text.empty() && code.empty()) context.UnknownSDXM = text;
-    }
-    // An empty or unknown item is the manager's own kind.
-    if (code.empty()) code = labour ? OwnRowCode(manager) : dict->GetZCGZXJCode();
-    return code;
-}
-
+// The row of the cells just read and parsed, made by the manager: its item, its person, its
+// mapped values, its calculation and checks. Context.Failed tells whether it passed.
 rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImportContext& context,
-                                      int32_t row) {
-    auto columns = manager.GetColumnInfos();
+                                      int32_t row, const std::vector<std::string>& cells) {
+    const TIncomeImportRow& parsed = context.Parsed;
     const int64_t rowNo = int64_t{row} + 1;
     context.Failed = false;
-    context.UnknownSDXM.clear();
     rtl::Ref<IUlv_YKYJ_TaxItem> item;
     auto addError = [&](std::string_view prop, std::string_view message) {
         std::string list = item->GetErrorMsg();
         if (AddImportError(list, prop, message, rowNo)) item->SetErrorMsg(list);
         context.Failed = true;
     };
-
-    // One cell per mapping entry, empty for an entry of no workbook column.
     auto content = [&]() -> const std::string& {
         context.Content.Start(row);
-        for (const auto& entry : context.Columns) {
-            context.Content.Add(entry.ExcelColIndex >= 0
-                                    ? context.Sheet.GetCellText(entry.ExcelColIndex, row)
-                                    : std::string());
-        }
+        for (const std::string& cell : cells) context.Content.Add(cell);
         return context.Content.Finish();
     };
 
-    const std::string code = ImportSDXM(manager, context, row);
-    if (manager.NewTaxItem(item, code) != 0 || !item) {
+    if (manager.NewTaxItem(item, parsed.SDXM) != 0 || !item) {
         // An item the manager does not handle fails this row only; it is kept as a row of the
         // manager's own item so that the user sees it with its cells.
-        if (manager.NewTaxItem(item, OwnRowCode(manager)) != 0 || !item)
+        if (manager.NewTaxItem(item, context.OwnRowSDXM) != 0 || !item)
             throw rtl::Exception(manager.GetLastError()->GetErrorMsg());
         item->SetTagValue("EDITSTATE", "3");
         item->SetTagValue("SAVETYPE", "INSERT");
         item->SetExcelContent(content());
-        const std::string shown =
-            context.UnknownSDXM.empty()
-                ? framework::GetCodeDictService()->GetSDXMCodeDict()->GetNameByCode(code)
-                : context.UnknownSDXM;
-        addError("SDXM", rtl::Format("[%s]为不支持的所得项目。", {shown.empty() ? code : shown}));
+        addError("SDXM", UnsupportedSDXMText(parsed, context.Lookup));
         return item;
     }
     item->SetTagValue("EDITSTATE", "3");
     item->SetTagValue("SAVETYPE", "INSERT");
-
-    const std::string zzlx = framework::GetCodeDictService()->GetZZLXCodeDict()->GetCodeByName(
-        rtl::Trim(context.Sheet.GetCellText(context.ZZLXColumn, row)));
-    const std::string zzhm = rtl::Trim(context.Sheet.GetCellText(context.ZZHMColumn, row));
     item->SetExcelContent(content());
-    if (zzhm.empty()) {
-        addError("ZZHM", EmptyZZHMText);
+    if (parsed.ZZHM.empty()) {
+        addError("ZZHM", IncomeEmptyZZHMText);
         return item;
     }
-    if (manager.UpdateNsrInfo(zzlx + "_" + zzhm, item.Get(), false, 0,
+    if (manager.UpdateNsrInfo(parsed.ZZLX + "_" + parsed.ZZHM, item.Get(), false, 0,
                               static_cast<int32_t>(rowNo)) != 0) {
         context.Failed = true;
         return item;
     }
     manager.PrepareImportItem(item.Get());
 
-    const std::string terminationCode =
-        framework::GetCodeDictService()->GetSDXMCodeDict()->GetJCLDHTBCJCode();
-    const bool equityManager =
-        manager.SupportsSDXM(framework::GetCodeDictService()->GetSDXMCodeDict()->GetGRGQJLCode());
-    auto funcs = framework::GetBaseFuncs();
     try {
-        std::string changed = "|";
-        for (const auto& entry : context.Columns) {
-            if (entry.ExcelColIndex < 0) continue;
-            if (entry.ExcelColIndex == context.ZZLXColumn ||
-                entry.ExcelColIndex == context.ZZHMColumn)
+        std::string& changed = context.Changed;
+        changed = "|";
+        for (size_t i = 0; i < parsed.Values.size(); ++i) {
+            const TIncomeImportValue& value = parsed.Values[i];
+            const TIncomeImportColumn& column = context.Plan.Columns[i];
+            if (value.State == TIncomeImportValue::Skip) continue;
+            if (value.State == TIncomeImportValue::BadNumber) {
+                addError(column.Prop, IncomeBadNumberText);
                 continue;
-            const int32_t index = columns->IndexOfCaption(entry.Caption);
-            if (index < 0) continue;
-            auto column = columns->GetItem(index);
-            const std::string prop = column->GetPropName();
-            std::string text = rtl::Trim(context.Sheet.GetCellText(entry.ExcelColIndex, row));
-            // A blank tax-free amount of a termination compensation is 0, not left as it is.
-            if (text.empty() && !(code == terminationCode && prop == "MSSD")) continue;
-            if (IsNumberColumn(column->GetColumnType())) {
-                // A plain number only: "1,000" or "￥12" is not one (blank counts as 0).
-                double plain = 0;
-                const auto value = text.empty() || rtl::TryStrToFloat(text, plain)
-                                       ? rtl::Currency::TryParse(text)
-                                       : std::nullopt;
-                if (!value) {
-                    addError(prop, BadNumberText);
-                    continue;
-                }
-                const int32_t digits = equityManager && IsPriceProp(prop) ? 4 : 2;
-                text = funcs->RoundCurrency(digits, *value).ToString(digits);
             }
-            manager.SetTextByColumnCaption(item.Get(), column->GetCaption(), text);
-            changed += prop + "|";
+            manager.SetTextByColumnCaption(item.Get(), column.Caption, value.Text);
+            changed += column.Prop;
+            changed += '|';
         }
         item->SetTagValue("COL_USERCHANGE", changed);
     } catch (const std::exception& e) {
@@ -287,20 +187,21 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
     return framework::RunGuarded(FLastError.Get(), DoImportName, [&]() -> int32_t {
         if (!items || !failedItems) throw rtl::Exception("导入结果列表不能为空。");
         progress.Start("正在导入数据，请稍候...", 100, "进度");
-        auto excel = GlobalVarsExcelService();
-        TImportScope scope{progress, *excel};
-        excel->Close();
-        if (!excel->Open(fileName)) {
-            const std::string reason = excel->GetLastError();
-            SetLastError(1, reason.empty() ? std::string("读取文件出错。") : reason);
+        TFinishProgress finish{progress};
+        framework::TImportWorkbook workbook(GlobalVarsExcelService());
+        if (!workbook.Open(fileName)) {
+            SetLastError(1, workbook.Error());
             return -1;
         }
-        auto workbook = excel->GetWorkbook();
-        auto sheet = workbook ? workbook->GetFirstSheet() : nullptr;
-        if (!sheet) {
-            SetLastError(1, "读取文件出错。");
+        if (!workbook.Sheet()) {
+            SetLastError(1, framework::WorkbookReadFailedText);
             return -1;
         }
+        svclib::IExcelSheet& sheet = *workbook.Sheet();
+        auto cancelled = [&] {
+            SetLastError(1, framework::ImportCancelledText);
+            return -1;
+        };
 
         // Every required importable column must be mapped (a workbook of another layout).
         for (int32_t i = 0; i < FColumnInfos->GetCount(); ++i) {
@@ -315,54 +216,67 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
             }
         }
 
+        TIncomeImportLookup lookup;
+        auto& dict = lookup.SDXM();
+        TIncomeImportKinds kinds;
+        kinds.Own = GetSDXM();
+        kinds.OwnRow = OwnRowCode(*this);
+        kinds.WageGroup = dict.GetGZXJCode();
+        kinds.NormalWage = dict.GetZCGZXJCode();
+        kinds.Labour = dict.GetLWBCCode();
+        kinds.Termination = dict.GetJCLDHTBCJCode();
+        kinds.Equity = SupportsSDXM(dict.GetGRGQJLCode());
+        const TIncomeImportPlan plan = MakeIncomeImportPlan(columns, *FColumnInfos, kinds);
         // An unmapped key entry counts as missing: without it every row would be dropped.
-        TKeyColumns keys;
-        for (const auto& entry : columns) {
-            const std::string caption = PlainCaption(entry.Caption);
-            if (entry.ExcelColIndex < 0) continue;
-            if (caption == "证照类型") {
-                keys.ZZLX = entry.ExcelColIndex;
-                keys.ZZLXCaption = rtl::Trim(entry.ExcelCaption);
-            } else if (caption == "证照号码") {
-                keys.ZZHM = entry.ExcelColIndex;
-                keys.ZZHMCaption = rtl::Trim(entry.ExcelCaption);
-            } else if (caption == "所得项目" || caption == "年金类型") {
-                keys.SDXM = entry.ExcelColIndex;
-                keys.SDXMCaption = rtl::Trim(entry.ExcelCaption);
-            }
-        }
-        if (keys.ZZLX < 0) {
+        if (plan.ZZLXEntry < 0) {
             SetLastErrorFmt(CodeKeyColumn, KeyColumnText, {"证照类型"});
             return -1;
         }
-        if (keys.ZZHM < 0) {
+        if (plan.ZZHMEntry < 0) {
             SetLastErrorFmt(CodeKeyColumn, KeyColumnText, {"证照号码"});
             return -1;
         }
 
-        const std::vector<TPendingRow> pending =
-            reImport ? ReImportRows(*failedItems, *sheet, progress)
-                     : WorkbookRows(*sheet, keys.ZZLXCaption, keys.ZZHMCaption, keys.SDXMCaption,
-                                    progress);
-
-        TImportContext context{*sheet, columns, keys.ZZLX, keys.ZZHM, keys.SDXM, false, {}, {}};
-        progress.SetMax(static_cast<int32_t>(pending.size()));
-        progress.SetPosition(0);
-        for (size_t k = 0; k < pending.size(); ++k) {
-            progress.SetPosition(static_cast<int32_t>(k));
-            framework::ProcessMessages();
-            rtl::Ref<IUlv_YKYJ_TaxItem> row = ImportRow(*this, context, pending[k].Row);
-            if (!row) continue;
-            const bool passed = !context.Failed;
-            if (passed) {
-                if (reImport) failedItems->Delete(pending[k].FailedIndex);
-                items->AddTaxItem(row);
-            } else if (reImport) {
-                failedItems->GetTaxItem(pending[k].FailedIndex)->CopyFrom(row.Get());
-            } else {
-                failedItems->AddTaxItem(row);
-            }
+        // The sheet rows to read; for a re-import, each one's entry in the failure list too.
+        std::vector<int32_t> rows, failedIndexes;
+        if (reImport) {
+            ReImportRows(*failedItems, sheet, progress, rows, failedIndexes);
+        } else {
+            const std::string_view captions[] = {plan.ZZLXCaption, plan.ZZHMCaption,
+                                                 plan.SDXMCaption};
+            const framework::TCaptionMap heading(captions);
+            framework::TRowWalk walk;
+            walk.FirstRow = 0;
+            walk.SeekHeading = &heading;
+            progress.SetMax(sheet.GetRowCount());
+            if (framework::WalkRows(sheet, progress, walk, {},
+                                    [&](int32_t row, const std::vector<std::string>&) {
+                                        rows.push_back(row);
+                                    }) == framework::TWalkEnd::Cancelled)
+                return cancelled();
         }
+
+        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}};
+        progress.SetMax(static_cast<int32_t>(rows.size()));
+        progress.SetPosition(0);
+        size_t k = 0;  // the row's place in the list
+        const auto end = framework::WalkRowList(
+            sheet, progress, rows, 0, plan.CellColumns,
+            [&](int32_t sheetRow, const std::vector<std::string>& cells) {
+                const size_t at = k++;
+                ParseIncomeRow(plan, cells, lookup, context.Parsed);
+                rtl::Ref<IUlv_YKYJ_TaxItem> row = ImportRow(*this, context, sheetRow, cells);
+                if (!row) return;
+                if (!context.Failed) {
+                    if (reImport) failedItems->Delete(failedIndexes[at]);
+                    items->AddTaxItem(row);
+                } else if (reImport) {
+                    failedItems->GetTaxItem(failedIndexes[at])->CopyFrom(row.Get());
+                } else {
+                    failedItems->AddTaxItem(row);
+                }
+            });
+        if (end == framework::TWalkEnd::Cancelled) return cancelled();
         return 0;
     });
 }

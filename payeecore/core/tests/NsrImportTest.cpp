@@ -6,6 +6,8 @@
 
 #include "NsrTransferTestEnv.h"
 #include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_WorkbookImport.h"
+#include "testing/CancellingProgressView.h"
 
 namespace payeecore {
 namespace {
@@ -167,6 +169,42 @@ TEST_F(NsrImportTest, AWorkbookPastTheBoundsIsRefusedWithItsReason) {
     EXPECT_NE(Manager()->GetErrorInfo()->GetErrorMsg().find("超过"), std::string::npos);
     EXPECT_EQ(Items->GetCount(), 0);
     EXPECT_EQ(failed->GetCount(), 0);
+}
+
+// The user's cancel ends both imports with the shared text; no report is written.
+TEST_F(NsrImportTest, ACancelledImportAnswersTheCancel) {
+    ASSERT_EQ(Init(), 0);
+    const std::string file =
+        Workbook("cancel.xlsx", {Titles, Home("A01", "张三", IdNumber("19850105", 11)),
+                                 Home("A02", "李四", IdNumber("19900203", 22))});
+    auto info = Manager()->NewImportInfo();
+    info->SetFileName(file);
+    info->SetFileType(1);
+    info->SetImportRule(Rule);
+    // The rule import sets the start position, then reads the first row before the cancel.
+    auto view = rtl::MakeRef<testsupport::TCancellingProgressView>(2);
+    EXPECT_EQ(Manager()->ImportObjects(Items.Get(), info.Get(), view.Get(), true), -1);
+    EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(), framework::ImportCancelledText);
+    EXPECT_EQ(Items->GetCount(), 1);  // the row before the cancel
+
+    TExcelColumnInfoRec zzlx, zzhm;
+    zzlx.PropName = "ZZLX";
+    zzlx.ExcelColIndex = 2;
+    zzhm.PropName = "ZZHM";
+    zzhm.ExcelColIndex = 3;
+    zzhm.ExcelCaption = "证照号码";
+    // Cancelled while the heading is sought, and while the rows are read.
+    for (const int32_t calls : {0, 4}) {
+        SCOPED_TRACE(calls);
+        auto items = Manager()->NewNsrItems();
+        auto failed = Manager()->NewNsrItems();
+        view = rtl::MakeRef<testsupport::TCancellingProgressView>(calls);
+        EXPECT_EQ(Manager()->ImportExcelObjects(file, items.Get(), view.Get(), {zzlx, zzhm}, false,
+                                                failed.Get()),
+                  -1);
+        EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(), framework::ImportCancelledText);
+        EXPECT_EQ(items->GetCount() + failed->GetCount(), calls == 0 ? 0 : 1);
+    }
 }
 
 TEST_F(NsrImportTest, TheStoredRulesAreReadBack) {

@@ -9,9 +9,11 @@
 #include "ItemMgrTestEnv.h"
 #include "excel/ExcelService.h"
 #include "framework/f_FileText.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
+#include "testing/CancellingProgressView.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -206,6 +208,24 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_EQ(ReadErrorEntries(Failed->GetTaxItem(1)->GetErrorMsg())[0].PropName, "ZZHM");
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(1)->GetErrorMsg()), 7);
     EXPECT_EQ(FirstErrorRowId(Failed->GetTaxItem(2)->GetErrorMsg()), 8);
+}
+
+// The user's cancel on the progress view ends the import with the shared text, while the
+// heading is sought or while the rows are read.
+TEST_F(MgrExcelTest, ACancelledImportAnswersTheCancel) {
+    const std::string file = Workbook({HeaderRow(), Row(P1, "100"), Row(P1, "200")});
+    // The heading pass sets 3 positions, the row pass one more before its first row.
+    for (const int32_t calls : {0, 5}) {
+        SCOPED_TRACE(calls);
+        auto items = Manager->NewTaxItems();
+        auto failed = Manager->NewTaxItems();
+        auto view = rtl::MakeRef<testsupport::TCancellingProgressView>(calls);
+        EXPECT_EQ(Manager->ImportExcelObjects(file, items.Get(), view.Get(),
+                                              Mapping(HeaderRow()), false, failed.Get()),
+                  -1);
+        EXPECT_EQ(LastError(), framework::ImportCancelledText);
+        EXPECT_EQ(items->GetCount(), calls == 0 ? 0 : 1);
+    }
 }
 
 // An amount is a plain number; thousands separators and a currency sign make the text none.
