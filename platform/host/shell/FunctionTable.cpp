@@ -20,21 +20,36 @@ const std::vector<TFunctionEntry>& FunctionTable() {
     return table;
 }
 
+namespace {
+
+// A function code is a sub-application's two-character code ("M9", "03", "57") before the
+// function's groups; empty for a text too short to be one.
+std::string_view FunctionGroups(std::string_view code) {
+    constexpr size_t subAppLength = 2;
+    return code.size() > subAppLength ? code.substr(subAppLength) : std::string_view();
+}
+
+}  // namespace
+
 const TFunctionEntry* FindFunction(std::string_view code) {
+    // The plug-ins prefix the groups with the client's code the host lists, the navigation with
+    // the edition's: both name the same function.
+    const std::string_view groups = FunctionGroups(code);
+    if (groups.empty()) return nullptr;
     for (const TFunctionEntry& e : FunctionTable())
-        if (code == e.Code) return &e;
+        if (groups == FunctionGroups(e.Code)) return &e;
     return nullptr;
 }
 
 std::string WithholdViewCode(std::string_view code) {
-    // Sub-application codes are two characters ("M9", "57").
     constexpr std::string_view marker = "300-06-";
-    if (code.size() <= 2 + marker.size() || code.substr(2, marker.size()) != marker) return {};
-    return std::string(code.substr(2 + 4));
+    const std::string_view groups = FunctionGroups(code);
+    if (groups.size() <= marker.size() || groups.substr(0, marker.size()) != marker) return {};
+    return std::string(groups.substr(4));
 }
 
 std::string MenuCodeOf(std::string_view code) {
-    if (FindFunction(code)) return std::string(code);
+    if (const TFunctionEntry* entry = FindFunction(code)) return entry->Code;
     const std::string view = WithholdViewCode(code);
     if (!view.empty())
         for (const TFunctionEntry& e : FunctionTable())

@@ -24,7 +24,8 @@ struct TFunctionEntry {
 inline constexpr const char* SettingsCentreCode = "01010-01-09";
 
 const std::vector<TFunctionEntry>& FunctionTable();
-// nullptr for a code the table does not hold.
+// The table's function for `code` under any sub-application's code ("03300-02-01-00-00" and
+// "M9300-02-01-00-00" are the same); nullptr for a function the table does not hold.
 const TFunctionEntry* FindFunction(std::string_view code);
 
 // The withholding views hand their functions to the host as a sub-application's code, "300-" and
@@ -32,8 +33,8 @@ const TFunctionEntry* FindFunction(std::string_view code);
 // empty for any other code.
 std::string WithholdViewCode(std::string_view code);
 inline constexpr const char* WithholdViewLibrary = "libwithholdview.so";
-// The code of the table's function that shows what `code` shows: the code itself when the table
-// holds it, else the withholding function with its view code; else `code`.
+// The code of the table's function that shows what `code` shows: the table's code of the
+// function, else the withholding function with its view code; else `code`.
 std::string MenuCodeOf(std::string_view code);
 inline constexpr const char* ViewCenterExport = "InternalViewCenter";
 inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";

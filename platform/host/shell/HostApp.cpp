@@ -50,7 +50,6 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
     FStamp = [] { return rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now()); };
     TFrameHandlers handlers;
     handlers.Open = [this](const std::string& code) {
-        FShell->SetCurFuncCode(code);
         std::string params;
         if (FPlatform && !FPlatform->OpenFunction(0, code, params))
             FShell->InfoMsgBox(shellview::GetParamValue(params, ExecuteMsgName));
@@ -242,17 +241,20 @@ void THostApp::SwitchLayout() {
 
 bool THostApp::ShowView(const fs::path& library, const TFunctionEntry& entry,
                         std::string_view params) {
+    // Whoever opens it, the function is the current one already while its view is made (the
+    // forms it shows meanwhile belong to it); a view that does not open leaves the one shown.
+    const std::string before = FShell->CurFuncCode();
+    FShell->SetCurFuncCode(entry.Code);
     // A function already shown comes to the front again.
     if (const THandle shown = FFrame->PageOf(entry.Code); shown != NoWindow) {
         FFrame->ShowPage(FWindows.FindWindow(shown), entry.Code);
         return true;
     }
     const THandle view = FViews.CallView(library, entry, params, FFrame->Handle());
-    if (view == NoWindow) {
-        framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
-        return false;
-    }
-    return FFrame->EmbedView(view, entry.Code);
+    if (view == NoWindow) framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
+    if (view != NoWindow && FFrame->EmbedView(view, entry.Code)) return true;
+    FShell->SetCurFuncCode(before);
+    return false;
 }
 
 void THostApp::OpenSettingsCentre() {

@@ -443,6 +443,8 @@ TEST_F(FrameMessageTest, NavigationMarksTheFunctionShown) {
                  {"5A300-06-01-00-00", "综合所得申报"},
                  {"M9300-02-01-00-00", "人员信息采集"},
                  {"M9300-06-09-09-00", "人员信息采集"},
+                 {"03101-02-01-00-00", "综合所得申报"},
+                 {"03300-02-01-00-00", "人员信息采集"},
                  {"106-01-00-00-00", "人员信息采集"}};
     for (const auto& c : cases) {
         FFrame.ShowPage(new TRecordingPage(), c.Shown);
@@ -518,6 +520,10 @@ TEST_F(ShellServicesTest, OpenFunctionDispatchesByTheTable) {
         {SettingsCentreCode, true, ""},
         {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
         {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        // The plug-ins name the table's functions under the client's code.
+        {"03300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
+        {"03101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        {"M9", false, ""},
         // A withholding view's own function code.
         {"M9300-06-03-02-00", false, "libwithholdview.so:InternalViewCenter:06-03-02-00"},
         {"57300-06-02-01-01", false, "libwithholdview.so:InternalViewCenter:06-02-01-01"},
@@ -1070,6 +1076,84 @@ TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
     QWidget* view = FHost.Shown();
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
+// The function opened while the home page is shown, from its card (the cards name it under the
+// client's code) or by a plug-in through the platform manager, is the page shown: in front of
+// the container, the home page hidden, the navigation and the shell's current function
+// following it, as after a navigation click. A card whose view does not open changes nothing.
+TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    auto* grid = home->findChild<QWidget*>("grdViewers");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cells.size(), 9);
+    QWidget* container = FApp.Frame().Container();
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    // The person view's notice, shown once per company from its first show, is closed.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start();
+    const struct {
+        int Cell;  // -1: opened through the platform manager
+        const char* Code;
+        // The function its page is shown for: the table's code, or the code that opened a
+        // withholding view by its view code.
+        const char* Page;
+        const char* View;  // nullptr: the view does not open
+        const char* Marked;
+    } cases[] = {
+        {3, "", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
+        {5, "", "03300-06-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
+        {-1, "03300-02-01-00-00", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
+        {-1, "M9101-02-01-00-00", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
+        // "税款缴纳": its view is not offered by the view centre.
+        {8, "", "M9300-07-01-00-00", nullptr, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Page) + " from cell " + std::to_string(c.Cell));
+        ASSERT_EQ(FHost.Shown(), home);
+        ASSERT_TRUE(home->isVisible());
+        const std::string current = FApp.Shell().CurFuncCode();
+        const QListWidgetItem* marked = nav->currentItem();
+        std::string params;
+        if (c.Cell >= 0)
+            QTest::mouseClick(cells[c.Cell], Qt::LeftButton, {}, QPoint(20, 20));
+        else
+            EXPECT_TRUE(FApp.PlatformManager()->OpenFunction(0, c.Code, params)) << params;
+        // What the view's first show runs from the event loop has run.
+        QTest::qWait(300);
+        if (!c.View) {
+            EXPECT_EQ(FHost.Shown(), home);
+            EXPECT_TRUE(home->isVisible());
+            EXPECT_EQ(FApp.Frame().PageOf(c.Page), NoWindow);
+            EXPECT_EQ(nav->currentItem(), marked);
+            EXPECT_EQ(FApp.Shell().CurFuncCode(), current);
+            continue;
+        }
+        QWidget* view = FApp.Windows().FindWindow(FApp.Frame().PageOf(c.Page));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->objectName().toStdString(), c.View);
+        EXPECT_EQ(FHost.Shown(), view);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(home->isVisible());
+        QWidget* front = container->childAt(container->rect().center());
+        EXPECT_TRUE(front == view || view->isAncestorOf(front))
+            << (front ? front->objectName().toStdString() : "nothing");
+        ASSERT_NE(nav->currentItem(), nullptr);
+        EXPECT_EQ(nav->currentItem()->text().toStdString(), c.Marked);
+        EXPECT_EQ(FApp.Shell().CurFuncCode(), c.Page);
+        EXPECT_EQ(hostlib::GetCurFuncCode(), c.Page);
+        // Closed by the user: the home page comes back for the next case.
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
