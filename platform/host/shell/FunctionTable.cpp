@@ -48,14 +48,26 @@ std::string WithholdViewCode(std::string_view code) {
     return std::string(groups.substr(4));
 }
 
-std::string MenuCodeOf(std::string_view code) {
-    if (const TFunctionEntry* entry = FindFunction(code)) return entry->Code;
+const TFunctionEntry* FunctionShowing(std::string_view code) {
+    if (const TFunctionEntry* entry = FindFunction(code)) return entry;
     const std::string view = WithholdViewCode(code);
     if (!view.empty())
         for (const TFunctionEntry& e : FunctionTable())
             if (std::string_view(e.Library) == WithholdViewLibrary && view == e.ViewCode)
-                return e.Code;
-    return std::string(code);
+                return &e;
+    return nullptr;
+}
+
+std::string MenuCodeOf(std::string_view code) {
+    const TFunctionEntry* entry = FunctionShowing(code);
+    return entry ? std::string(entry->Code) : std::string(code);
+}
+
+bool SameFunction(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const std::string menuA = MenuCodeOf(a), menuB = MenuCodeOf(b);
+    const std::string_view groups = FunctionGroups(menuA);
+    return !groups.empty() && groups == FunctionGroups(menuB);
 }
 
 const std::vector<TSettingsExport>& SettingsExports() {

@@ -33,9 +33,15 @@ const TFunctionEntry* FindFunction(std::string_view code);
 // empty for any other code.
 std::string WithholdViewCode(std::string_view code);
 inline constexpr const char* WithholdViewLibrary = "libwithholdview.so";
-// The code of the table's function that shows what `code` shows: the table's code of the
-// function, else the withholding function with its view code; else `code`.
+// The table's function that shows what `code` shows: the table's function for `code`, else the
+// withholding function with its view code ("03300-06-01-00-00" shows what "M9101-02-01-00-00"
+// shows); nullptr when none does.
+const TFunctionEntry* FunctionShowing(std::string_view code);
+// The code of FunctionShowing(code), else `code`.
 std::string MenuCodeOf(std::string_view code);
+// Whether the two codes open the same view, under whichever sub-application's code: one
+// function has one page.
+bool SameFunction(std::string_view a, std::string_view b);
 inline constexpr const char* ViewCenterExport = "InternalViewCenter";
 inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";
 

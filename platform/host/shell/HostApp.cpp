@@ -54,6 +54,8 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
         if (FPlatform && !FPlatform->OpenFunction(0, code, params))
             FShell->InfoMsgBox(shellview::GetParamValue(params, ExecuteMsgName));
     };
+    // The function shown after a page closed is the current one again.
+    handlers.Shown = [this](const std::string& code) { FShell->SetCurFuncCode(code); };
     handlers.Help = [this](const std::string& code) {
         FShell->InfoMsgBox("在线帮助：" + (code.empty() ? std::string("M9100-01-00-00-00") : code));
     };

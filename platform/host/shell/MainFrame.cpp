@@ -113,7 +113,7 @@ bool TMainFrame::EmbedView(THandle view, const std::string& funcCode) {
 
 THandle TMainFrame::PageOf(const std::string& funcCode) {
     for (const auto& [handle, code] : FPages)
-        if (code == funcCode && FWindows.IsWindow(handle)) return handle;
+        if (SameFunction(code, funcCode) && FWindows.IsWindow(handle)) return handle;
     return NoWindow;
 }
 
@@ -169,11 +169,14 @@ void TMainFrame::ShowPreviousPage(QWidget* closing) {
             FContainer->setCurrentWidget(previous);
             FCurrentFunc = it->second;
             MarkNavigation(it->second);
+            if (FHandlers.Shown) FHandlers.Shown(FCurrentFunc);
             return;
         }
         FShownOrder.pop_back();
     }
     FContainer->setCurrentIndex(0);
+    FCurrentFunc.clear();
+    if (FHandlers.Shown) FHandlers.Shown(FCurrentFunc);
 }
 
 bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {

@@ -31,6 +31,8 @@ struct TFrameHandlers {
     std::function<void(const std::string& funcCode)> Help;
     // Navigation click.
     std::function<void(const std::string& funcCode)> Open;
+    // A closed page gave way to the page of `funcCode` ("" for none).
+    std::function<void(const std::string& funcCode)> Shown;
     // 3074: the reply parameter string for an inner request (without its reply key).
     std::function<std::string(uintptr_t code, const std::string& params)> Inner;
 };
@@ -55,7 +57,8 @@ public:
     // Attaches the plug-in's view `view` into the page container (the attach message with the
     // container's size) and shows it as the page of `funcCode`; false for an unknown handle.
     bool EmbedView(THandle view, const std::string& funcCode);
-    // The living page shown for `funcCode`, NoWindow when none.
+    // The living page shown for `funcCode` (or another code of the same function), NoWindow
+    // when none.
     THandle PageOf(const std::string& funcCode);
     // Destroys every page: the views of plug-ins go before their libraries are unloaded.
     void DestroyPages();

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 bool OpenFunctionByTable(std::string_view code, std::string& params,
                          const fs::path& clientFolder, const TOpenPorts& ports) {
-    const TFunctionEntry* entry = FindFunction(code);
+    // A withholding view the table's function shows is that function, whoever names it.
+    const TFunctionEntry* entry = FunctionShowing(code);
     const std::string funcCode(code), viewCode = WithholdViewCode(code);
     const TFunctionEntry view{funcCode.c_str(), "", WithholdViewLibrary, ViewCenterExport,
                               viewCode.c_str()};

@@ -344,6 +344,7 @@ protected:
     TFrameHandlers Handlers() {
         TFrameHandlers h;
         h.Help = [this](const std::string& code) { FHelp.push_back(code); };
+        h.Shown = [this](const std::string& code) { FShownAgain.push_back(code); };
         h.Inner = [this](uintptr_t, const std::string& params) {
             FInner.push_back(params);
             return std::string("result=1;");
@@ -355,7 +356,7 @@ protected:
     THostWindows FWindows;
     TMainFrame FFrame;
     THostShell FShell;
-    std::vector<std::string> FHelp, FInner;
+    std::vector<std::string> FHelp, FInner, FShownAgain;
 };
 
 // A page that records the messages the host sends it.
@@ -473,6 +474,38 @@ TEST_F(FrameMessageTest, ClosedPageShowsThePageBefore) {
     closed();
     EXPECT_EQ(container->currentIndex(), 0);
     EXPECT_TRUE(FFrame.Pages().empty());
+    // The host hears which function is in front again each time.
+    EXPECT_EQ(FShownAgain, (std::vector<std::string>{"M9300-06-00-00-00", ""}));
+}
+
+// One function has one page, whichever code names it: the table's function under another
+// sub-application's code, or the withholding view code the function shows.
+TEST_F(FrameMessageTest, PageOfFindsTheFunctionUnderEachOfItsCodes) {
+    const struct {
+        const char* Filed;
+        const char* Asked;
+        bool Found;
+    } cases[] = {
+        {"M9101-02-01-00-00", "M9101-02-01-00-00", true},
+        {"M9101-02-01-00-00", "03300-06-01-00-00", true},
+        {"M9101-02-01-00-00", "03101-02-01-00-00", true},
+        {"03300-06-01-00-00", "M9101-02-01-00-00", true},
+        {"M9300-02-01-00-00", "03300-02-01-00-00", true},
+        {"03300-06-02-01-00", "M9300-06-02-01-00", true},
+        // Another view, another function.
+        {"03300-06-02-01-00", "03300-06-02-01-01", false},
+        {"M9101-02-01-00-00", "M9300-02-01-00-00", false},
+        {"M9101-02-01-00-00", "M9300-06-02-01-00", false},
+        {"M9101-02-01-00-00", "M9", false},
+        {"M9101-02-01-00-00", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Filed) + " asked as " + c.Asked);
+        auto* page = new TRecordingPage();
+        const THandle handle = FFrame.ShowPage(page, c.Filed);
+        EXPECT_EQ(FFrame.PageOf(c.Asked), c.Found ? handle : NoWindow);
+        FFrame.DestroyPages();
+    }
 }
 
 TEST(NoFrameTest, SendersAnswerMinusOneAndCopyDataIsSkipped) {
@@ -498,7 +531,8 @@ protected:
         ports.ShowSettings = [this] { ++FSettings; };
         ports.CallView = [this](const std::filesystem::path& library, const TFunctionEntry& e,
                                 std::string_view) {
-            FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode);
+            FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode +
+                              " as " + e.Code);
             return std::filesystem::exists(library);
         };
         FPlatform->SetOpenPorts(ports);
@@ -518,15 +552,24 @@ TEST_F(ShellServicesTest, OpenFunctionDispatchesByTheTable) {
     };
     const TCase cases[] = {
         {SettingsCentreCode, true, ""},
-        {"M9300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
-        {"M9101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        {"M9300-02-01-00-00", false,
+         "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00 as M9300-02-01-00-00"},
+        {"M9101-02-01-00-00", false,
+         "libwithholdview.so:InternalViewCenter:06-01-00-00 as M9101-02-01-00-00"},
         // The plug-ins name the table's functions under the client's code.
-        {"03300-02-01-00-00", false, "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00"},
-        {"03101-02-01-00-00", false, "libwithholdview.so:InternalViewCenter:06-01-00-00"},
+        {"03300-02-01-00-00", false,
+         "libpayeeview.so:ShowNSRInfoMgr:300-02-01-00-00 as M9300-02-01-00-00"},
+        {"03101-02-01-00-00", false,
+         "libwithholdview.so:InternalViewCenter:06-01-00-00 as M9101-02-01-00-00"},
         {"M9", false, ""},
-        // A withholding view's own function code.
-        {"M9300-06-03-02-00", false, "libwithholdview.so:InternalViewCenter:06-03-02-00"},
-        {"57300-06-02-01-01", false, "libwithholdview.so:InternalViewCenter:06-02-01-01"},
+        // A withholding view's own function code: the table's function that shows the view,
+        // else the code itself.
+        {"03300-06-01-00-00", false,
+         "libwithholdview.so:InternalViewCenter:06-01-00-00 as M9101-02-01-00-00"},
+        {"M9300-06-03-02-00", false,
+         "libwithholdview.so:InternalViewCenter:06-03-02-00 as M9300-06-03-02-00"},
+        {"57300-06-02-01-01", false,
+         "libwithholdview.so:InternalViewCenter:06-02-01-01 as 57300-06-02-01-01"},
         {"M9300-06-", false, ""},
         {"M9300-08-01-00-00", false, ""},
         {"unknown", false, ""},
@@ -1092,6 +1135,7 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
     const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(cells.size(), 9);
     QWidget* container = FApp.Frame().Container();
+    const std::string homeCode = FApp.Frame().Pages().at(FApp.Windows().RegisterWindow(home));
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
     // The person view's notice, shown once per company from its first show, is closed.
@@ -1104,14 +1148,14 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
     const struct {
         int Cell;  // -1: opened through the platform manager
         const char* Code;
-        // The function its page is shown for: the table's code, or the code that opened a
-        // withholding view by its view code.
+        // The function its page is shown for: the table's code, also for a withholding view
+        // opened by its view code.
         const char* Page;
         const char* View;  // nullptr: the view does not open
         const char* Marked;
     } cases[] = {
         {3, "", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
-        {5, "", "03300-06-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
+        {5, "", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
         {-1, "03300-02-01-00-00", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
         {-1, "M9101-02-01-00-00", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
         // "税款缴纳": its view is not offered by the view centre.
@@ -1150,9 +1194,87 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         EXPECT_EQ(nav->currentItem()->text().toStdString(), c.Marked);
         EXPECT_EQ(FApp.Shell().CurFuncCode(), c.Page);
         EXPECT_EQ(hostlib::GetCurFuncCode(), c.Page);
-        // Closed by the user: the home page comes back for the next case.
+        // Closed by the user: the home page comes back for the next case, its function the
+        // current one again.
         view->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FApp.Shell().CurFuncCode(), homeCode);
+    }
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
+// The withholding main view is one function whichever road opens it: the navigation, the home
+// page's card, the person view's "下一步，报表填写" (the view code under the client's code). A
+// second road shows the view already open in front, as a second navigation click does; its
+// close shows the home page again.
+TEST_F(HostViewTest, MainViewOpenedByEveryRoadIsOneView) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    const std::string homeCode = FApp.Frame().Pages().at(FApp.Windows().RegisterWindow(home));
+    auto* grid = home->findChild<QWidget*>("grdViewers");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cells.size(), 9);
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    QListWidgetItem* declare = nullptr;
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->item(i)->text() == QStringLiteral("综合所得申报")) declare = nav->item(i);
+    ASSERT_NE(declare, nullptr);
+    auto mainViews = [&] {
+        int n = 0;
+        for (const auto& [handle, code] : FApp.Frame().Pages())
+            if (QWidget* w = FApp.Windows().FindWindow(handle);
+                w && w->objectName() == "frm_YKYJView_Main")
+                ++n;
+        return n;
+    };
+    auto openNextStep = [&] {
+        std::string params;
+        EXPECT_TRUE(FApp.PlatformManager()->OpenFunction(0, "03300-06-01-00-00", params))
+            << params;
+    };
+    // Each road first; then the others, each with the home page brought in front between.
+    const struct {
+        const char* Road;
+        std::function<void()> Open;
+    } roads[] = {
+        {"navigation", [&] { emit nav->itemClicked(declare); }},
+        {"card", [&] { QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20)); }},
+        {"下一步", openNextStep},
+    };
+    for (const auto& first : roads) {
+        SCOPED_TRACE(std::string("first ") + first.Road);
+        first.Open();
+        QTest::qWait(300);
+        QWidget* view = FHost.Shown();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->objectName(), "frm_YKYJView_Main");
+        for (const auto& again : roads) {
+            SCOPED_TRACE(std::string("again ") + again.Road);
+            // The home page in front, as when the user goes back to it.
+            FApp.Frame().ShowPage(home, homeCode);
+            ASSERT_EQ(FHost.Shown(), home);
+            again.Open();
+            QTest::qWait(100);
+            EXPECT_EQ(mainViews(), 1);
+            EXPECT_EQ(FHost.Shown(), view);
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_FALSE(home->isVisible());
+            EXPECT_EQ(FApp.Frame().PageOf("M9101-02-01-00-00"),
+                      FApp.Windows().RegisterWindow(view));
+            EXPECT_EQ(FApp.Shell().CurFuncCode(), "M9101-02-01-00-00");
+            EXPECT_EQ(nav->currentItem(), declare);
+        }
+        // The pages: the home page and the one main view.
+        EXPECT_EQ(FApp.Frame().Pages().size(), 2u);
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FHost.Shown(), home);
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_EQ(mainViews(), 0);
+        EXPECT_EQ(FApp.Shell().CurFuncCode(), homeCode);
     }
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
