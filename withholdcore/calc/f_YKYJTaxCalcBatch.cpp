@@ -119,9 +119,12 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
     const auto person = [&](size_t i, std::vector<dbgate::DBParam>& params) {
         params.emplace_back(results[i].NSRID);
     };
+    // Rows already cleared are left as they are: rewriting a row costs as much as changing it.
     const auto ofPersons = [](const char* action, const char* table) {
-        return std::string(action) + table + (action[0] == 'U' ? " SET GXBZ = 0" : "") +
-               " WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN ";
+        const bool update = action[0] == 'U';
+        return std::string(action) + table + (update ? " SET GXBZ = 0" : "") +
+               " WHERE KJYWRID = ? AND SDYF = ? AND " + (update ? "GXBZ <> 0 AND " : "") +
+               "NSRID IN ";
     };
     std::vector<rtl::Ref<IYKYJSplitItem>> splits;
     for (const auto& result : results) {

@@ -614,5 +614,59 @@ TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
     EXPECT_TRUE(Flagged().empty());
 }
 
+// The month run finds a person's previous-period figures under the person's NSRID whatever the
+// case of the letters its wage rows carry, and leaves the figures of other persons, of no person
+// and of non-wage items out.
+TEST_F(TaxCalcRunTest, PreviousFiguresFollowTheirPersonWithoutCase) {
+    env.Insert(Wage, {{"NSRID", "p1"},
+                      {"SDXM", "0101"},
+                      {"SRE", 20000},
+                      {"BQZXKCHJ", 2000},
+                      {"ZXFJKCHJLJ", 3000}});
+    env.Insert(Previous, {{"NSRID", "P1"},
+                          {"SDXM", "0101"},
+                          {"SRE", 40000},
+                          {"ZXKC", 4000},
+                          {"YKJSE", 600}});
+    env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}});
+    env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0401"}, {"SRE", 9000}});
+    env.Insert(Previous, {{"NSRID", "P0"}, {"SDXM", "0101"}, {"SRE", 7000}});
+    env.Insert(Previous, {{"NSRID", "P9"}, {"SDXM", "0101"}, {"SRE", 8000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT SRE, ZXKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+                       "YINGKJSE, YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'p1'"),
+              WageResult);
+    EXPECT_EQ(env.Rows("SELECT SDXM, SRE, ZXFJKC, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YKJSE, "
+                       "YBTSE, SBSJBZ FROM Ulv_YKYJ_GZXJFCB ORDER BY SDXM"),
+              WageSplit);
+    // The total keeps the wage rows' NSRID, the split rows their person's.
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB"), std::vector<std::string>{"NSRID=p1"});
+    EXPECT_EQ(env.Rows("SELECT DISTINCT NSRID FROM Ulv_YKYJ_GZXJFCB"),
+              std::vector<std::string>{"NSRID=P1"});
+    EXPECT_TRUE(Flagged().empty());
+}
+
+// A stored previous-period amount that is no number stops the wage step with the reason the
+// previous-period load gives, and nothing of it is written.
+TEST_F(TaxCalcRunTest, AnUnreadablePreviousAmountFailsTheWageStepAsTheLoadDoes) {
+    StoreWages();
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", std::string("12x")}});
+    rtl::Ref<IYKYJPreviousTaxItems> items;
+    auto previous = GetYKYJPreviousTaxManager();
+    ASSERT_NE(previous->LoadData(items, nullptr), 0);
+    const std::string reason = previous->GetErrorInfo()->GetErrorMsg();
+    ASSERT_NE(reason.find("12x"), std::string::npos) << reason;
+
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    ASSERT_EQ(manager->GetErrorInfo()->GetErrorCode(), 2);
+    const std::string report = ErrorText();
+    ASSERT_TRUE(std::filesystem::exists(report)) << report;
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)), reason);
+    std::filesystem::remove(report);
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+    // P1's wage row and its two previous-period rows.
+    EXPECT_EQ(Flagged(), std::vector<std::string>(3, "NSRID=P1"));
+}
+
 }  // namespace
 }  // namespace withholdcore
