@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -81,17 +82,26 @@ std::string RootTag(std::string_view type, std::string_view schema, std::string_
 // Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
 // in as they are.
 void Element(std::string& out, std::string_view name, std::string_view text) {
-    out += '<';
-    out += name;
-    out += '>';
-    if (text.find_first_of("<>&\"'") == std::string_view::npos) {
-        out += text;
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+    });
+    // The element in one piece: the appends of its six parts cost more than the bytes.
+    const size_t at = out.size();
+    out.resize(at + 2 * name.size() + 5 + (plain ? text.size() : 0));
+    char* p = out.data() + at;
+    *p++ = '<';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = '>';
+    if (plain) {
+        p = std::copy(text.begin(), text.end(), p);
     } else {
-        out += rtl::XmlEscape(text);
+        out.insert(static_cast<size_t>(p - out.data()), rtl::XmlEscape(text));
+        p = out.data() + out.size() - (name.size() + 3);
     }
-    out += "</";
-    out += name;
-    out += '>';
+    *p++ = '<';
+    *p++ = '/';
+    p = std::copy(name.begin(), name.end(), p);
+    *p = '>';
 }
 
 std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
