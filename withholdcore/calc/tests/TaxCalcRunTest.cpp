@@ -37,9 +37,10 @@ protected:
 
     // P1: March wage 20000 with special deductions 2000 and cumulative special additional
     // deductions 3000; January and February 40000 of item 0101 (special deductions 4000, tax
-    // withheld 600) and 20000 of item 0104 that has no row this month.
-    void StoreWages() {
-        env.Insert(Wage, {{"NSRID", "P1"},
+    // withheld 600) and 20000 of item 0104 that has no row this month. `wageId` is the NSRID the
+    // wage row carries, `flag` the previous-period rows' GXBZ.
+    void StoreWages(const char* wageId = "P1", int32_t flag = 1) {
+        env.Insert(Wage, {{"NSRID", wageId},
                           {"SDXM", "0101"},
                           {"SRE", 20000},
                           {"BQZXKCHJ", 2000},
@@ -49,8 +50,8 @@ protected:
                               {"SRE", 40000},
                               {"ZXKC", 4000},
                               {"YKJSE", 600},
-                              {"GXBZ", 1}});
-        env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}, {"GXBZ", 1}});
+                              {"GXBZ", flag}});
+        env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}, {"GXBZ", flag}});
     }
     // P2 labour 0401 (5000, expenses 1000) and 0402 (3000, expenses 800); P3 manuscript 5000
     // (expenses 1000 and the 30 % reduction 1200); P4 an annual bonus of 36000; P5 annuity 12000
@@ -618,17 +619,7 @@ TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
 // case of the letters its wage rows carry, and leaves the figures of other persons, of no person
 // and of non-wage items out.
 TEST_F(TaxCalcRunTest, PreviousFiguresFollowTheirPersonWithoutCase) {
-    env.Insert(Wage, {{"NSRID", "p1"},
-                      {"SDXM", "0101"},
-                      {"SRE", 20000},
-                      {"BQZXKCHJ", 2000},
-                      {"ZXFJKCHJLJ", 3000}});
-    env.Insert(Previous, {{"NSRID", "P1"},
-                          {"SDXM", "0101"},
-                          {"SRE", 40000},
-                          {"ZXKC", 4000},
-                          {"YKJSE", 600}});
-    env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}});
+    StoreWages("p1", 0);
     env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0401"}, {"SRE", 9000}});
     env.Insert(Previous, {{"NSRID", "P0"}, {"SDXM", "0101"}, {"SRE", 7000}});
     env.Insert(Previous, {{"NSRID", "P9"}, {"SDXM", "0101"}, {"SRE", 8000}});
