@@ -359,6 +359,28 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std
     return true;
 }
 
+bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<std::string>& ids) {
+    ids.clear();
+    const std::string sql = std::string("SELECT DISTINCT NSRID FROM ") + PreviousTaxTable +
+                            " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ <> 0";
+    auto query = MainDB()->NewQuery();
+    if (!query) {
+        DBFailed("AccumulateWage", sql, MainDB()->GetLastError());
+        return false;
+    }
+    query->SetSQL(sql);
+    Bind(*query, {CurrentAgent(), CurrentMonth()});
+    if (!query->Open()) {
+        DBFailed("AccumulateWage", sql, query->GetLastError());
+        return false;
+    }
+    auto record = query->GetRecord();
+    auto field = record->Field(0);
+    for (; !query->Eof(); query->Next()) ids.emplace_back(field->AsText());
+    std::sort(ids.begin(), ids.end());
+    return true;
+}
+
 bool TYKYJTaxCalcManager::LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items) {
     auto manager = GetYKYJPreviousTaxManager();
     if (manager->LoadData(items, nullptr) != 0) {
@@ -564,6 +586,8 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     progress.SetCaption("正在查询工资薪金所得待计税人员，请稍候...");
     std::vector<std::string> ids;
     if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) return -1;
+    std::vector<std::string> flagged;
+    if (!QueryFlaggedPrevious(flagged)) return -1;
     progress.SetCaption("正在加载往月累计数据，请稍候...");
     std::vector<TPreviousFigures> figures;
     if (!LoadPreviousFigures(figures)) return -1;
@@ -601,13 +625,13 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
             }
         }
         if (pending.size() >= WageBatchSize) {
-            WriteWageResults(pending, failed, text);
+            WriteWageResults(pending, flagged, failed, text);
             pending.clear();
         }
         progress.SetPosition(progress.GetPosition() + 1);
         framework::ProcessMessages();
     }
-    WriteWageResults(pending, failed, text);
+    WriteWageResults(pending, flagged, failed, text);
     if (failed == 0) {
         FLastError->Clear();
         return 0;

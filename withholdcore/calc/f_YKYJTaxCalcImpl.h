@@ -97,9 +97,15 @@ private:
     // The results of many persons in a few statements, in one savepoint. Should it fail, each
     // person is written again on its own, so that only the one that fails is lost; those are
     // counted in `failed` with their texts in `text`.
-    void WriteWageResults(const std::vector<TWageResult>& results, int32_t& failed,
+    // `flagged` are the NSRIDs (sorted) of the previous-period rows still to clear: only their
+    // rows are touched.
+    void WriteWageResults(const std::vector<TWageResult>& results,
+                          const std::vector<std::string>& flagged, int32_t& failed,
                           std::string& text);
-    int32_t WriteWageBatch(const std::vector<TWageResult>& results);
+    int32_t WriteWageBatch(const std::vector<TWageResult>& results,
+                           const std::vector<std::string>& flagged);
+    // The NSRIDs of the month's flagged previous-period rows, sorted.
+    bool QueryFlaggedPrevious(std::vector<std::string>& ids);
     // The stored columns of a wage result and of a split row, and their values after the key
     // columns (company, month, person) in the same order.
     static const char* const WageResultColumns;

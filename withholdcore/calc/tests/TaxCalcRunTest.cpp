@@ -659,5 +659,20 @@ TEST_F(TaxCalcRunTest, AnUnreadablePreviousAmountFailsTheWageStepAsTheLoadDoes) 
     EXPECT_EQ(Flagged(), std::vector<std::string>(3, "NSRID=P1"));
 }
 
+// The flags of previous-period rows are cleared for the persons calculated, whichever batch they
+// fall in; a person that fails keeps them.
+TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
+    StoreWages();
+    StoreFailingWage();
+    env.Insert(Previous, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 500}, {"GXBZ", 1}});
+    env.Insert(Previous, {{"NSRID", "P5"}, {"SDXM", "0401"}, {"SRE", 700}, {"GXBZ", 0}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    std::filesystem::remove(ErrorText());
+    EXPECT_EQ(Flagged(), (std::vector<std::string>{"NSRID=P6", "NSRID=P6"}));
+    EXPECT_EQ(env.Rows("SELECT NSRID, GXBZ FROM Ulv_YKYJ_WYLJB ORDER BY NSRID, SDXM"),
+              (std::vector<std::string>{"NSRID=P1 GXBZ=0", "NSRID=P1 GXBZ=0", "NSRID=P5 GXBZ=0",
+                                        "NSRID=P6 GXBZ=1"}));
+}
+
 }  // namespace
 }  // namespace withholdcore
