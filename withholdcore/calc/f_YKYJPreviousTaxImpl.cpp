@@ -1,5 +1,6 @@
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,25 @@ rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::st
     return {};
 }
 
+// --- TPreviousFiguresByPerson
+
+TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows)
+    : FRows(std::move(rows)) {
+    std::stable_sort(FRows.begin(), FRows.end(), [](const auto& a, const auto& b) {
+        return rtl::CompareText(a.NSRID, b.NSRID) < 0;
+    });
+}
+
+std::span<const TPreviousFigures> TPreviousFiguresByPerson::Of(std::string_view nsrid) const {
+    const auto less = rtl::TextLessNoCase{};
+    const auto first = std::lower_bound(
+        FRows.begin(), FRows.end(), nsrid,
+        [&](const TPreviousFigures& row, std::string_view id) { return less(row.NSRID, id); });
+    auto last = first;
+    while (last != FRows.end() && rtl::SameText(last->NSRID, nsrid)) ++last;
+    return {first, last};
+}
+
 // --- TYKYJPreviousTaxManager
 
 TYKYJPreviousTaxManager::TYKYJPreviousTaxManager() : FLastError(framework::CreateErrorInfo()) {}
@@ -206,7 +226,8 @@ int32_t TYKYJPreviousTaxManager::LoadData(rtl::Ref<IYKYJPreviousTaxItems>& items
     });
 }
 
-int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
+template <class Reserve, class Item, class Done>
+int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, Done&& done) {
     auto db = framework::GlobalVarsMainDB(DBFailedText);
     auto query = db->NewQuery();
     if (!query) {
@@ -237,14 +258,44 @@ int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
             columns.push_back({prop, record->Field(f)});
         }
     }
+    reserve(static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
-        auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        TYKYJPreviousTaxItem& row = item();
         for (const auto& column : columns) {
-            item->SetPropValueText(*column.Prop, column.Field->AsText());
+            row.SetPropValueText(*column.Prop, column.Field->AsText());
         }
-        items.Add(rtl::Query<rtl::IInterface>(item.Get()));
+        done();
     }
     return 0;
+}
+
+int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
+    rtl::Ref<TYKYJPreviousTaxItem> item;
+    return ReadStoredRows(
+        [](size_t) {}, [&]() -> TYKYJPreviousTaxItem& {
+            item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+            return *item;
+        },
+        [&] { items.Add(rtl::Query<rtl::IInterface>(item.Get())); });
+}
+
+int32_t TYKYJPreviousTaxManager::LoadWageFigures(std::vector<TPreviousFigures>& rows) {
+    rows.clear();
+    return framework::RunGuarded(FLastError.Get(), "TYKYJPreviousTaxManager.LoadData", [&] {
+        auto dict = SDXMDict();
+        // One record takes every row's columns in turn: every stored column is set on each row,
+        // so nothing of the row before stays.
+        auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        return ReadStoredRows([&](size_t count) { rows.reserve(count); },
+                              [&]() -> TYKYJPreviousTaxItem& { return *item; },
+                              [&] {
+                                  if (!IsWageGroupItem(*dict, item->FSDXM)) return;
+                                  rows.push_back({item->GetNSRID(), item->FSDXM, item->FSRE,
+                                                  item->FMSSR, item->FZXKC, item->FZXFJKC,
+                                                  item->FQTKC, item->FJMSE, item->FYKJSE,
+                                                  item->FZYKCDJZE});
+                              });
+    });
 }
 
 int32_t TYKYJPreviousTaxManager::Download(std::string_view password,

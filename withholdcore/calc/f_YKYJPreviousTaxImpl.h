@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,25 @@ private:
         FByPerson;
 };
 
+// The figures of one stored previous-period row that the month's wage step adds: a month run
+// reads them for the whole company without a record per row.
+struct TPreviousFigures {
+    std::string NSRID;  // the person's, as the record has it: empty without a person
+    std::string SDXM;
+    rtl::Currency SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE;
+};
+
+// Previous-period figures grouped by person (NSRID without ASCII case, as the list's lookups),
+// each person's rows in the order they were read.
+class TPreviousFiguresByPerson {
+public:
+    explicit TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows);
+    std::span<const TPreviousFigures> Of(std::string_view nsrid) const;
+
+private:
+    std::vector<TPreviousFigures> FRows;
+};
+
 // The previous-period manager: the download of "J078", the stored rows and their sums. The
 // current company and income month are read at every use.
 class TYKYJPreviousTaxManager : public rtl::TInterfacedObject<IYKYJPreviousTaxManager> {
@@ -106,6 +126,9 @@ public:
                      svclib::IProgressView* progress) override;
     bool HasCurrentDataDownloaded() override;
     bool Summary(std::string_view sdxm, std::string_view field, rtl::Currency& value) override;
+    // The stored rows of the wage group of the company's month, as LoadData reads them (the same
+    // texts, conversions and errors) but kept as figures. 0 or -1.
+    int32_t LoadWageFigures(std::vector<TPreviousFigures>& rows);
 
 private:
     // The sums of one income item.
@@ -116,6 +139,10 @@ private:
     using TCacheKey = std::pair<int32_t, std::string>;
 
     int32_t DoLoadData(IYKYJPreviousTaxItems& items);
+    // Reads the stored rows of the company's month: `reserve(n)` learns their number, `item()`
+    // gives the record each row's columns are set on, `done()` follows each row.
+    template <class Reserve, class Item, class Done>
+    int32_t ReadStoredRows(Reserve&& reserve, Item&& item, Done&& done);
     int32_t DoDownload(std::string_view password, IYKYJPreviousTaxItems& items,
                        svclib::IProgressView& progress);
     // The request text; empty on failure (LastError then holds what the failing step stored).

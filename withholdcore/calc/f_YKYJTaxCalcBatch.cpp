@@ -72,8 +72,9 @@ void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
 }
 
 void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
+                                           const std::vector<std::string>& flagged,
                                            int32_t& failed, std::string& text) {
-    if (results.empty() || WriteWageBatch(results) == 0) return;
+    if (results.empty() || WriteWageBatch(results, flagged) == 0) return;
     for (const auto& result : results) {
         if (WriteWageResult(result) != 0) {
             ++failed;
@@ -83,7 +84,8 @@ void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& resul
     FLastError->Clear();
 }
 
-int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& results) {
+int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& results,
+                                            const std::vector<std::string>& flagged) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     auto db = framework::GlobalVarsMainDB("执行数据库操作失败，请联系服务商。");
     const int32_t agent = framework::GlobalVarsKJYWRID();
@@ -119,9 +121,22 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
     const auto person = [&](size_t i, std::vector<dbgate::DBParam>& params) {
         params.emplace_back(results[i].NSRID);
     };
+    // The persons with previous-period rows to clear: looking at the others' rows costs as much.
+    std::vector<size_t> withFlags;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (std::binary_search(flagged.begin(), flagged.end(), results[i].NSRID)) {
+            withFlags.push_back(i);
+        }
+    }
+    const auto flaggedPerson = [&](size_t k, std::vector<dbgate::DBParam>& params) {
+        params.emplace_back(results[withFlags[k]].NSRID);
+    };
+    // Rows already cleared are left as they are: rewriting a row costs as much as changing it.
     const auto ofPersons = [](const char* action, const char* table) {
-        return std::string(action) + table + (action[0] == 'U' ? " SET GXBZ = 0" : "") +
-               " WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN ";
+        const bool update = action[0] == 'U';
+        return std::string(action) + table + (update ? " SET GXBZ = 0" : "") +
+               " WHERE KJYWRID = ? AND SDYF = ? AND " + (update ? "GXBZ <> 0 AND " : "") +
+               "NSRID IN ";
     };
     std::vector<rtl::Ref<IYKYJSplitItem>> splits;
     for (const auto& result : results) {
@@ -151,7 +166,8 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                      AddSplitRowValues(*splits[i], params);
                  }) &&
         inChunks(results.size(), ofPersons("UPDATE ", GZXJTableName), 1, true, person) &&
-        inChunks(results.size(), ofPersons("UPDATE ", PreviousTaxTable), 1, true, person);
+        inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 1, true,
+                 flaggedPerson);
     if (!written) return -1;
     if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());
     return 0;

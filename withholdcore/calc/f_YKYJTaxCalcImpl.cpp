@@ -359,12 +359,65 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std
     return true;
 }
 
+bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<std::string>& ids) {
+    ids.clear();
+    const std::string sql = std::string("SELECT DISTINCT NSRID FROM ") + PreviousTaxTable +
+                            " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ <> 0";
+    auto query = MainDB()->NewQuery();
+    if (!query) {
+        DBFailed("AccumulateWage", sql, MainDB()->GetLastError());
+        return false;
+    }
+    query->SetSQL(sql);
+    Bind(*query, {CurrentAgent(), CurrentMonth()});
+    if (!query->Open()) {
+        DBFailed("AccumulateWage", sql, query->GetLastError());
+        return false;
+    }
+    auto record = query->GetRecord();
+    auto field = record->Field(0);
+    for (; !query->Eof(); query->Next()) ids.emplace_back(field->AsText());
+    std::sort(ids.begin(), ids.end());
+    return true;
+}
+
 bool TYKYJTaxCalcManager::LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items) {
     auto manager = GetYKYJPreviousTaxManager();
     if (manager->LoadData(items, nullptr) != 0) {
         FLastError->Assign(manager->GetErrorInfo().Get());
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The wage step's figures of previous-period records, in list order.
+std::vector<TPreviousFigures> FiguresOf(IYKYJPreviousTaxItems* items) {
+    std::vector<TPreviousFigures> rows;
+    for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+        auto row = items->GetPreviousTaxItem(i);
+        if (!row) continue;
+        rows.push_back({row->GetNSRID(), row->GetSDXM(), row->GetSRE(), row->GetMSSR(),
+                        row->GetZXKC(), row->GetZXFJKC(), row->GetQTKC(), row->GetJMSE(),
+                        row->GetYKJSE(), row->GetZYKCDJZE()});
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool TYKYJTaxCalcManager::LoadPreviousFigures(std::vector<TPreviousFigures>& rows) {
+    auto manager = GetYKYJPreviousTaxManager();
+    // The service's own rows without a record each; another manager through its records.
+    if (auto* own = dynamic_cast<TYKYJPreviousTaxManager*>(manager.Get())) {
+        if (own->LoadWageFigures(rows) == 0) return true;
+        FLastError->Assign(own->GetErrorInfo().Get());
+        return false;
+    }
+    rtl::Ref<IYKYJPreviousTaxItems> items;
+    if (!LoadPrevious(items)) return false;
+    rows = FiguresOf(items.Get());
     return true;
 }
 
@@ -533,41 +586,36 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     progress.SetCaption("正在查询工资薪金所得待计税人员，请稍候...");
     std::vector<std::string> ids;
     if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) return -1;
+    std::vector<std::string> flagged;
+    if (!QueryFlaggedPrevious(flagged)) return -1;
     progress.SetCaption("正在加载往月累计数据，请稍候...");
-    rtl::Ref<IYKYJPreviousTaxItems> previous;
-    if (!LoadPrevious(previous)) return -1;
-    // The month's wage rows of everyone in one read instead of one read per person, grouped
-    // by person in the order of the read.
-    std::vector<std::pair<std::string, std::vector<TWageRow>>> wages;
-    {
-        std::vector<std::pair<std::string, TWageRow>> read;
-        if (!ReadWageRows({}, true, read)) return -1;
-        for (auto& [id, row] : read) {
-            if (wages.empty() || wages.back().first != id) wages.emplace_back(id, 0);
-            wages.back().second.push_back(std::move(row));
-        }
-    }
+    std::vector<TPreviousFigures> figures;
+    if (!LoadPreviousFigures(figures)) return -1;
+    const TPreviousFiguresByPerson previous(std::move(figures));
+    // The month's wage rows of everyone in one read instead of one read per person.
+    std::vector<TWageRow> wages;
+    if (!ReadWageRows({}, true, wages)) return -1;
     // Both lists in byte order (as SQLite orders), walked side by side.
     // The query's UNION gives them sorted already.
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
-    if (!std::is_sorted(wages.begin(), wages.end(),
-                        [](const auto& a, const auto& b) { return a.first < b.first; })) {
-        std::sort(wages.begin(), wages.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byPerson = [](const TWageRow& a, const TWageRow& b) { return a.NSRID < b.NSRID; };
+    if (!std::is_sorted(wages.begin(), wages.end(), byPerson)) {
+        std::stable_sort(wages.begin(), wages.end(), byPerson);
     }
     progress.SetCaption("正在计算工资薪金所得税款，请稍候...");
     handled = static_cast<int32_t>(ids.size());
     std::string text;
-    const std::vector<TWageRow> none;
     std::vector<TWageResult> pending;
     pending.reserve(WageBatchSize);
-    auto next = wages.begin();
+    size_t next = 0;
     for (const auto& nsrid : ids) {
-        auto own = previous->GetZhsdItemsByNsrID(nsrid);
         bool empty = false;
-        while (next != wages.end() && next->first < nsrid) ++next;
-        const bool has = next != wages.end() && next->first == nsrid;
-        if (DoCalcWage(nsrid, own.Get(), empty, has ? &next->second : &none, &pending) != 0) {
+        while (next < wages.size() && wages[next].NSRID < nsrid) ++next;
+        size_t end = next;
+        while (end < wages.size() && wages[end].NSRID == nsrid) ++end;
+        const std::span<const TWageRow> own(wages.data() + next, end - next);
+        next = end;
+        if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending) != 0) {
             // Without any wage figures there is nothing to calculate: the person's changed
             // previous-period figures of other items are settled, so the run does not list the
             // person again.
@@ -577,13 +625,13 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
             }
         }
         if (pending.size() >= WageBatchSize) {
-            WriteWageResults(pending, failed, text);
+            WriteWageResults(pending, flagged, failed, text);
             pending.clear();
         }
         progress.SetPosition(progress.GetPosition() + 1);
         framework::ProcessMessages();
     }
-    WriteWageResults(pending, failed, text);
+    WriteWageResults(pending, flagged, failed, text);
     if (failed == 0) {
         FLastError->Clear();
         return 0;
@@ -633,12 +681,12 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
                                                     IYKYJPreviousTaxItems* previous) {
     return framework::RunGuarded(FLastError.Get(), Op("DoCalcSingleNsrForWage"), [&] {
         bool empty = false;
-        return DoCalcWage(nsrid, previous, empty);
+        return DoCalcWage(nsrid, FiguresOf(previous), empty);
     });
 }
 
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
-                                       std::vector<std::pair<std::string, TWageRow>>& rows) {
+                                       std::vector<TWageRow>& rows) {
     // The key's order: one person's rows come in the same order whether read alone or with all.
     std::string sql = std::string(
                           "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
@@ -662,17 +710,18 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     std::vector<rtl::Ref<dbgate::IDBValue>> fields;
     for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
+    const auto text = [&](int32_t i) { return std::string(fields[static_cast<size_t>(i)]->AsText()); };
+    rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
-        rows.emplace_back(
-            fields[0]->AsString(),
-            TWageRow{fields[1]->AsString(), money(2), money(3), money(4), money(5), money(6),
-                     money(7), money(8), money(9), fields[10]->AsString(), fields[11]->AsString()});
+        rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
+                                money(6), money(7), money(8), money(9), text(10), text(11)});
     }
     return true;
 }
 
-int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous,
-                                        bool& empty, const std::vector<TWageRow>* rows,
+int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
+                                        std::span<const TPreviousFigures> previous, bool& empty,
+                                        std::optional<std::span<const TWageRow>> rows,
                                         std::vector<TWageResult>* pending) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     empty = false;
@@ -680,11 +729,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     if (!person) return -1;
     std::vector<TWageRow> own;
     if (!rows) {
-        std::vector<std::pair<std::string, TWageRow>> read;
-        if (!ReadWageRows(nsrid, false, read)) return -1;
-        own.reserve(read.size());
-        for (auto& entry : read) own.push_back(std::move(entry.second));
-        rows = &own;
+        if (!ReadWageRows(nsrid, false, own)) return -1;
+        rows = own;
     }
     auto dict = ItemDict();
     const int32_t agent = CurrentAgent();
@@ -730,29 +776,26 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid, IYKYJPreviousTax
     // A wage row of the month carries the cumulative special additional deduction; without one
     // it is the figure the earlier months reached, not 0.
     const bool noRowOfMonth = rows->empty();
-    for (int32_t i = 0; previous && i < previous->GetCount(); ++i) {
-        auto row = previous->GetPreviousTaxItem(i);
-        if (!row || dict->IsNonWageItem(row->GetSDXM()) || !rtl::SameText(row->GetNSRID(), nsrid)) {
-            continue;
-        }
-        if (noRowOfMonth) total->SetZXFJKC(total->GetZXFJKC() + row->GetZXFJKC());
-        total->SetSRE(total->GetSRE() + row->GetSRE());
-        total->SetMSSR(total->GetMSSR() + row->GetMSSR());
-        total->SetZXKC(total->GetZXKC() + row->GetZXKC());
-        total->SetQTKC(total->GetQTKC() + row->GetQTKC());
-        total->SetJMSE(total->GetJMSE() + row->GetJMSE());
-        total->SetYKJSE(total->GetYKJSE() + row->GetYKJSE());
-        total->SetZYKCDJZE(total->GetZYKCDJZE() + row->GetZYKCDJZE());
-        auto split = splits->GetItemBySDXM(row->GetSDXM());
-        if (!split) split = newSplit(row->GetSDXM(), 1);
-        split->SetSRE(split->GetSRE() + row->GetSRE());
-        split->SetMSSR(split->GetMSSR() + row->GetMSSR());
-        split->SetZXKC(split->GetZXKC() + row->GetZXKC());
-        if (noRowOfMonth) split->SetZXFJKC(split->GetZXFJKC() + row->GetZXFJKC());
-        split->SetQTKC(split->GetQTKC() + row->GetQTKC());
-        split->SetJMSE(split->GetJMSE() + row->GetJMSE());
-        split->SetYKJSE(split->GetYKJSE() + row->GetYKJSE());
-        split->SetZYKCDJZE(split->GetZYKCDJZE() + row->GetZYKCDJZE());
+    for (const TPreviousFigures& row : previous) {
+        if (dict->IsNonWageItem(row.SDXM) || !rtl::SameText(row.NSRID, nsrid)) continue;
+        if (noRowOfMonth) total->SetZXFJKC(total->GetZXFJKC() + row.ZXFJKC);
+        total->SetSRE(total->GetSRE() + row.SRE);
+        total->SetMSSR(total->GetMSSR() + row.MSSR);
+        total->SetZXKC(total->GetZXKC() + row.ZXKC);
+        total->SetQTKC(total->GetQTKC() + row.QTKC);
+        total->SetJMSE(total->GetJMSE() + row.JMSE);
+        total->SetYKJSE(total->GetYKJSE() + row.YKJSE);
+        total->SetZYKCDJZE(total->GetZYKCDJZE() + row.ZYKCDJZE);
+        auto split = splits->GetItemBySDXM(row.SDXM);
+        if (!split) split = newSplit(row.SDXM, 1);
+        split->SetSRE(split->GetSRE() + row.SRE);
+        split->SetMSSR(split->GetMSSR() + row.MSSR);
+        split->SetZXKC(split->GetZXKC() + row.ZXKC);
+        if (noRowOfMonth) split->SetZXFJKC(split->GetZXFJKC() + row.ZXFJKC);
+        split->SetQTKC(split->GetQTKC() + row.QTKC);
+        split->SetJMSE(split->GetJMSE() + row.JMSE);
+        split->SetYKJSE(split->GetYKJSE() + row.YKJSE);
+        split->SetZYKCDJZE(split->GetZYKCDJZE() + row.ZYKCDJZE);
     }
     if (splits->GetCount() == 0) {
         empty = true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "withholdcore/api/f_YKYJCalcIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
+#include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 
 namespace withholdcore {
 
@@ -69,33 +72,40 @@ private:
     bool DoInit();
     // One stored wage row of the month, the columns the wage step reads.
     struct TWageRow {
+        std::string NSRID;
         std::string SDXM;
         rtl::Currency SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ;
         std::string QSRQ, ZZRQ;
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
-    bool ReadWageRows(std::string_view nsrid, bool all,
-                      std::vector<std::pair<std::string, TWageRow>>& rows);
+    bool ReadWageRows(std::string_view nsrid, bool all, std::vector<TWageRow>& rows);
     // One person's calculated wage figures, not yet written.
     struct TWageResult {
         std::string NSRID;
         rtl::Ref<IYKYJCalcItem> Total;
         rtl::Ref<IYKYJSplitItems> Splits;
     };
-    // The wage step; `empty` tells a person without any wage figures to calculate. `rows` are
-    // the person's wage rows when the run read them already; without them the step reads them.
-    // With `pending` the figures are kept there for a batch write instead of written at once.
-    int32_t DoCalcWage(std::string_view nsrid, IYKYJPreviousTaxItems* previous, bool& empty,
-                       const std::vector<TWageRow>* rows = nullptr,
+    // The wage step over the person's previous-period figures; `empty` tells a person without
+    // any wage figures to calculate. `rows` are the person's wage rows when the run read them
+    // already; without them the step reads them. With `pending` the figures are kept there for
+    // a batch write instead of written at once.
+    int32_t DoCalcWage(std::string_view nsrid, std::span<const TPreviousFigures> previous,
+                       bool& empty, std::optional<std::span<const TWageRow>> rows = std::nullopt,
                        std::vector<TWageResult>* pending = nullptr);
     // Total, split rows and flags of one person together or not at all.
     int32_t WriteWageResult(const TWageResult& result);
     // The results of many persons in a few statements, in one savepoint. Should it fail, each
     // person is written again on its own, so that only the one that fails is lost; those are
     // counted in `failed` with their texts in `text`.
-    void WriteWageResults(const std::vector<TWageResult>& results, int32_t& failed,
+    // `flagged` are the NSRIDs (sorted) of the previous-period rows still to clear: only their
+    // rows are touched.
+    void WriteWageResults(const std::vector<TWageResult>& results,
+                          const std::vector<std::string>& flagged, int32_t& failed,
                           std::string& text);
-    int32_t WriteWageBatch(const std::vector<TWageResult>& results);
+    int32_t WriteWageBatch(const std::vector<TWageResult>& results,
+                           const std::vector<std::string>& flagged);
+    // The NSRIDs of the month's flagged previous-period rows, sorted.
+    bool QueryFlaggedPrevious(std::vector<std::string>& ids);
     // The stored columns of a wage result and of a split row, and their values after the key
     // columns (company, month, person) in the same order.
     static const char* const WageResultColumns;
@@ -113,6 +123,8 @@ private:
     // The persons with changed rows of the table or changed previous-period figures.
     bool QueryNsrNeedCalcTax(const char* table, std::vector<std::string>& ids);
     bool LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items);
+    // The wage group's previous-period figures of the company's month.
+    bool LoadPreviousFigures(std::vector<TPreviousFigures>& rows);
     // One person of a list or single run, by the income item of its record.
     int32_t CalcPerson(std::string_view sdxm, std::string_view sdzm, std::string_view nsrid,
                        IYKYJPreviousTaxItems* previous);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -81,17 +82,26 @@ std::string RootTag(std::string_view type, std::string_view schema, std::string_
 // Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
 // in as they are.
 void Element(std::string& out, std::string_view name, std::string_view text) {
-    out += '<';
-    out += name;
-    out += '>';
-    if (text.find_first_of("<>&\"'") == std::string_view::npos) {
-        out += text;
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+    });
+    // The element in one piece: the appends of its six parts cost more than the bytes.
+    const size_t at = out.size();
+    out.resize(at + 2 * name.size() + 5 + (plain ? text.size() : 0));
+    char* p = out.data() + at;
+    *p++ = '<';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = '>';
+    if (plain) {
+        p = std::copy(text.begin(), text.end(), p);
     } else {
-        out += rtl::XmlEscape(text);
+        out.insert(static_cast<size_t>(p - out.data()), rtl::XmlEscape(text));
+        p = out.data() + out.size() - (name.size() + 3);
     }
-    out += "</";
-    out += name;
-    out += '>';
+    *p++ = '<';
+    *p++ = '/';
+    p = std::copy(name.begin(), name.end(), p);
+    *p = '>';
 }
 
 std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
@@ -266,36 +276,49 @@ using TColumnIndex = std::unordered_map<std::string, int32_t, TNameHash, std::eq
 using TColumnCache = std::unordered_map<const char*, int32_t>;
 
 // The current result row with its columns found by name through an index built once per page.
+// The page's fields follow the cursor, so each is fetched once a page, not once a cell.
 struct TRow {
     dbgate::IDBRecord& Record;
+    std::span<const rtl::Ref<dbgate::IDBValue>> Fields;
     const TColumnIndex& Columns;
     TColumnCache& Known;
+    // The text of an integer cell until the next one.
+    std::string& Scratch;
 
-    rtl::Ref<dbgate::IDBValue> FieldByName(const char* name) const {
+    dbgate::IDBValue* FieldByName(const char* name) const {
         auto known = Known.find(name);
         if (known == Known.end()) {
-            const auto it = Columns.find(std::string_view(name));
-            known = Known.emplace(name, it == Columns.end() ? -1 : it->second).first;
+            int32_t index = -1;
+            if (const auto it = Columns.find(std::string_view(name)); it != Columns.end()) {
+                index = it->second;
+            } else if (auto other = Record.FieldByName(name)) {
+                for (size_t f = 0; f < Fields.size(); ++f)
+                    if (Fields[f].Get() == other.Get()) index = static_cast<int32_t>(f);
+            }
+            known = Known.emplace(name, index).first;
         }
-        return known->second < 0 ? Record.FieldByName(name) : Record.Field(known->second);
+        return known->second < 0 ? nullptr : Fields[static_cast<size_t>(known->second)].Get();
     }
 };
 
-// The text of a cell of the current result row.
-std::string CellText(const TRow& row, const TCell& cell) {
+// The text of a cell of the current result row, valid until the cell's next text.
+std::string_view CellText(const TRow& row, const TCell& cell) {
     switch (cell.Source) {
         case TSource::Zero: return "0";
         case TSource::Empty: return {};
         default: break;
     }
-    auto value = row.FieldByName(cell.Column);
+    auto* value = row.FieldByName(cell.Column);
     if (!value || value->IsNull()) return cell.Source == TSource::TextOrZero ? "0" : "";
-    if (cell.Source == TSource::Integer) return std::to_string(value->AsInteger());
-    return value->AsString();
+    if (cell.Source == TSource::Integer) {
+        row.Scratch = std::to_string(value->AsInteger());
+        return row.Scratch;
+    }
+    return value->AsText();
 }
 
 rtl::Currency Amount(const TRow& row, const char* column) {
-    auto value = row.FieldByName(column);
+    auto* value = row.FieldByName(column);
     return !value || value->IsNull() ? rtl::Currency() : value->AsCurrency();
 }
 
@@ -514,15 +537,20 @@ struct TReportWriter {
                 throw TDataError{DBFailedText};
             }
             TColumnIndex columns;
-            for (int32_t f = 0; f < Query->GetFieldCount(); ++f)
+            auto record = Query->GetRecord();
+            std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+            for (int32_t f = 0; f < Query->GetFieldCount(); ++f) {
                 columns.emplace(Query->GetFieldName(f), f);
+                fields.push_back(record->Field(f));
+            }
             TColumnCache known;
+            std::string scratch;
             Buffer.clear();
             std::string& buffer = Buffer;
             int32_t rows = 0;
             for (; !Query->Eof(); Query->Next()) {
-                auto record = Query->GetRecord();
-                const std::string nsrid = record->FieldByName("NSRID")->AsString();
+                const TRow current{*record, fields, columns, known, scratch};
+                const std::string nsrid = current.FieldByName("NSRID")->AsString();
                 const int32_t index = Persons->IndexOfNsrID(nsrid);
                 auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
                 if (!person) {
@@ -532,7 +560,6 @@ struct TReportWriter {
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
-                const TRow current{*record, columns, known};
                 row(buffer, current, *person, xh);
                 // Only a full page has a next one; its last row's key starts it.
                 if (++rows == PageSize) {
@@ -592,7 +619,7 @@ struct TReportWriter {
         Element(out, "bqsbsjbz",
                 section == TSection::Wage
                     ? CellText(record, {TSource::Integer, "SBSJBZ"})
-                    : std::string("0"));
+                    : std::string_view("0"));
         out += "</zhsdykyjbgbLjMx>";
         const bool wage = section == TSection::Wage;
         for (size_t i = 0; i < TotalSources.size(); ++i) {
@@ -619,8 +646,8 @@ struct TReportWriter {
         Element(out, "fy", CellText(record, TZ("FY")));
         Element(out, "ljmssr", CellText(record, T("MSSR")));
         Element(out, "ljjbjcfy", CellText(record, T("JCFY")));
-        auto sixth = record.Record.Field(5);
-        Element(out, "ljzxkcHj", sixth->IsNull() ? "" : sixth->AsString());
+        auto* sixth = record.Fields[5].Get();
+        Element(out, "ljzxkcHj", sixth->IsNull() ? std::string_view() : sixth->AsText());
         Element(out, "ljqtkcHj", CellText(record, T("QTKC")));
         Element(out, "ljzxfjkcHj", CellText(record, T("ZXFJKC")));
         Element(out, "ljzykcdjze", CellText(record, TZ("ZYKCDJZE")));

@@ -51,6 +51,33 @@ TEST(FloatToStr, GeneralTextWithFifteenDigits) {
     EXPECT_EQ(FloatToStr(1.0L / 3.0L), "0.333333333333333");
 }
 
+// Amounts of whole cents take a shorter way to their text; it must give the digits the general
+// way gives, at the cents' edges, at powers of ten and up to where the plain form ends.
+TEST(FloatToStr, WholeCentsGiveTheGeneralText) {
+    const double values[] = {0.01,   -0.01,  0.05,   0.1,    -0.1,   0.5,      0.07,
+                             0.7,    1.0,    10.0,   100.0,  99.99,  100.01,   -100.5,
+                             0.3,    1234.56, 4999.99, 49999.99, 5000.01, 1e12, 1e13 - 0.01,
+                             -9999999999999.99, 123456789012.34, 0.29, 0.57, 1.15, 2.675,
+                             1.005,  0.015,  0.001,  0.0049, 12345.678, 1e13, 3e13 + 0.5};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(FloatToStr(v), FloatToStr(static_cast<long double>(v)));
+    }
+    // Every cent of a range and sums of cents, as amounts are added up.
+    double sum = 0;
+    for (int cents = -20000; cents <= 20000; ++cents) {
+        const double v = cents / 100.0;
+        sum += v * 3.7;
+        ASSERT_EQ(FloatToStr(v), FloatToStr(static_cast<long double>(v))) << cents;
+        ASSERT_EQ(FloatToStr(sum), FloatToStr(static_cast<long double>(sum))) << sum;
+        const double big = 98765432.0 + v;
+        ASSERT_EQ(FloatToStr(big), FloatToStr(static_cast<long double>(big))) << cents;
+    }
+    EXPECT_EQ(FloatToStr(0.05), "0.05");
+    EXPECT_EQ(FloatToStr(-1234.5), "-1234.5");
+    EXPECT_EQ(FloatToStr(49999.99), "49999.99");
+}
+
 TEST(FloatToFixed, RoundsHalfAwayFromZeroOnTheDecimalValue) {
     struct Case {
         double Value;

@@ -37,9 +37,10 @@ protected:
 
     // P1: March wage 20000 with special deductions 2000 and cumulative special additional
     // deductions 3000; January and February 40000 of item 0101 (special deductions 4000, tax
-    // withheld 600) and 20000 of item 0104 that has no row this month.
-    void StoreWages() {
-        env.Insert(Wage, {{"NSRID", "P1"},
+    // withheld 600) and 20000 of item 0104 that has no row this month. `wageId` is the NSRID the
+    // wage row carries, `flag` the previous-period rows' GXBZ.
+    void StoreWages(const char* wageId = "P1", int32_t flag = 1) {
+        env.Insert(Wage, {{"NSRID", wageId},
                           {"SDXM", "0101"},
                           {"SRE", 20000},
                           {"BQZXKCHJ", 2000},
@@ -49,8 +50,8 @@ protected:
                               {"SRE", 40000},
                               {"ZXKC", 4000},
                               {"YKJSE", 600},
-                              {"GXBZ", 1}});
-        env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}, {"GXBZ", 1}});
+                              {"GXBZ", flag}});
+        env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 20000}, {"GXBZ", flag}});
     }
     // P2 labour 0401 (5000, expenses 1000) and 0402 (3000, expenses 800); P3 manuscript 5000
     // (expenses 1000 and the 30 % reduction 1200); P4 an annual bonus of 36000; P5 annuity 12000
@@ -612,6 +613,65 @@ TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
     EXPECT_EQ(env.Rows("SELECT YNSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'P2'"),
               std::vector<std::string>{"YNSE=450"});
     EXPECT_TRUE(Flagged().empty());
+}
+
+// The month run finds a person's previous-period figures under the person's NSRID whatever the
+// case of the letters its wage rows carry, and leaves the figures of other persons, of no person
+// and of non-wage items out.
+TEST_F(TaxCalcRunTest, PreviousFiguresFollowTheirPersonWithoutCase) {
+    StoreWages("p1", 0);
+    env.Insert(Previous, {{"NSRID", "P1"}, {"SDXM", "0401"}, {"SRE", 9000}});
+    env.Insert(Previous, {{"NSRID", "P0"}, {"SDXM", "0101"}, {"SRE", 7000}});
+    env.Insert(Previous, {{"NSRID", "P9"}, {"SDXM", "0101"}, {"SRE", 8000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT SRE, ZXKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+                       "YINGKJSE, YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'p1'"),
+              WageResult);
+    EXPECT_EQ(env.Rows("SELECT SDXM, SRE, ZXFJKC, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YKJSE, "
+                       "YBTSE, SBSJBZ FROM Ulv_YKYJ_GZXJFCB ORDER BY SDXM"),
+              WageSplit);
+    // The total keeps the wage rows' NSRID, the split rows their person's.
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB"), std::vector<std::string>{"NSRID=p1"});
+    EXPECT_EQ(env.Rows("SELECT DISTINCT NSRID FROM Ulv_YKYJ_GZXJFCB"),
+              std::vector<std::string>{"NSRID=P1"});
+    EXPECT_TRUE(Flagged().empty());
+}
+
+// A stored previous-period amount that is no number stops the wage step with the reason the
+// previous-period load gives, and nothing of it is written.
+TEST_F(TaxCalcRunTest, AnUnreadablePreviousAmountFailsTheWageStepAsTheLoadDoes) {
+    StoreWages();
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", std::string("12x")}});
+    rtl::Ref<IYKYJPreviousTaxItems> items;
+    auto previous = GetYKYJPreviousTaxManager();
+    ASSERT_NE(previous->LoadData(items, nullptr), 0);
+    const std::string reason = previous->GetErrorInfo()->GetErrorMsg();
+    ASSERT_NE(reason.find("12x"), std::string::npos) << reason;
+
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    ASSERT_EQ(manager->GetErrorInfo()->GetErrorCode(), 2);
+    const std::string report = ErrorText();
+    ASSERT_TRUE(std::filesystem::exists(report)) << report;
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)), reason);
+    std::filesystem::remove(report);
+    EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
+    // P1's wage row and its two previous-period rows.
+    EXPECT_EQ(Flagged(), std::vector<std::string>(3, "NSRID=P1"));
+}
+
+// The flags of previous-period rows are cleared for the persons calculated, whichever batch they
+// fall in; a person that fails keeps them.
+TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
+    StoreWages();
+    StoreFailingWage();
+    env.Insert(Previous, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 500}, {"GXBZ", 1}});
+    env.Insert(Previous, {{"NSRID", "P5"}, {"SDXM", "0401"}, {"SRE", 700}, {"GXBZ", 0}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    std::filesystem::remove(ErrorText());
+    EXPECT_EQ(Flagged(), (std::vector<std::string>{"NSRID=P6", "NSRID=P6"}));
+    EXPECT_EQ(env.Rows("SELECT NSRID, GXBZ FROM Ulv_YKYJ_WYLJB ORDER BY NSRID, SDXM"),
+              (std::vector<std::string>{"NSRID=P1 GXBZ=0", "NSRID=P1 GXBZ=0", "NSRID=P5 GXBZ=0",
+                                        "NSRID=P6 GXBZ=1"}));
 }
 
 }  // namespace
