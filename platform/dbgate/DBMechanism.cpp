@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <future>
+#include <new>
 #include <system_error>
 
 #include "dbgate/DBCommand.h"
@@ -261,6 +262,8 @@ bool TDBMechanism::OpenLocked(std::string& error) {
 void TDBMechanism::CloseLocked() {
     for (auto& [sql, stmt] : FCache) sqlite3_finalize(stmt);
     FCache.clear();
+    if (FRecent) sqlite3_finalize(FRecent.mapped());
+    FRecent = {};
     if (FDb) sqlite3_close_v2(FDb);  // rolls back an open transaction
     FDb = nullptr;
     FDepth = 0;
@@ -281,40 +284,59 @@ bool TDBMechanism::GetConnected() {
     return FDb != nullptr;
 }
 
-sqlite3_stmt* TDBMechanism::TakeCached(const std::string& sql) {
+TDBMechanism::TStatementCache::node_type TDBMechanism::TakeCached(std::string_view sql) {
+    if (FRecent && FRecent.key() == sql) return std::move(FRecent);
     auto it = FCache.find(sql);
-    if (it == FCache.end()) return nullptr;
-    sqlite3_stmt* stmt = it->second;
-    FCache.erase(it);
-    return stmt;
+    if (it == FCache.end()) return {};
+    return FCache.extract(it);
 }
 
-void TDBMechanism::ReturnToCache(const std::string& sql, sqlite3_stmt* stmt) {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (FCache.count(sql)) {
-        sqlite3_finalize(stmt);  // the same text was run nested; one copy is enough
-        return;
-    }
-    if (FCache.size() >= StatementCacheSize) {
+void TDBMechanism::ReturnToCache(TStatementCache::node_type entry) {
+    sqlite3_reset(entry.mapped());
+    sqlite3_clear_bindings(entry.mapped());
+    // The statement run last waits outside the table, so a statement run again and again is
+    // never hashed; the one it displaces goes into the table.
+    std::swap(FRecent, entry);
+    if (!entry) return;
+    if (FCache.size() >= StatementCacheSize - 1) {
         sqlite3_finalize(FCache.begin()->second);
         FCache.erase(FCache.begin());
     }
-    FCache.emplace(sql, stmt);
+    auto inserted = FCache.insert(std::move(entry));
+    // The same text was run nested; one copy is enough.
+    if (!inserted.inserted) sqlite3_finalize(inserted.node.mapped());
 }
+
+namespace {
+
+// A cache entry for a statement prepared anew; empty (the statement finalized by the caller)
+// when the text cannot be copied.
+template <class Cache>
+typename Cache::node_type NewCacheEntry(std::string_view sql, sqlite3_stmt* stmt) {
+    try {
+        Cache one;
+        one.emplace(std::string(sql), stmt);
+        return one.extract(one.begin());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace
 
 bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSet* rows,
                        int64_t& changes, std::string& error) {
     std::lock_guard lock(FLock);
     changes = 0;
-    if (rtl::Trim(sql).empty()) return Fail(error, "No SQL text to run.");
+    if (rtl::TrimView(sql).empty()) return Fail(error, "No SQL text to run.");
     if (!FDb && !OpenLocked(error)) return false;
 
-    const std::string text(sql);
-    const char* p = text.c_str();
-    const char* end = p + text.size();
+    // sqlite3_prepare reads the given number of bytes; the text needs no terminating NUL.
+    const char* p = sql.data();
+    const char* end = p + sql.size();
     for (bool first = true;; first = false) {
-        sqlite3_stmt* stmt = first ? TakeCached(text) : nullptr;
+        TStatementCache::node_type cached = first ? TakeCached(sql) : TStatementCache::node_type{};
+        sqlite3_stmt* stmt = cached ? cached.mapped() : nullptr;
         bool single = stmt != nullptr;
         if (!stmt) {
             const char* tail = nullptr;
@@ -332,20 +354,21 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
                 single = probed == SQLITE_OK && probe == nullptr;
                 sqlite3_finalize(probe);
             }
+            if (single) cached = NewCacheEntry<TStatementCache>(sql, stmt);
         }
         // Hands the statement back to the cache (a whole single text) or finalizes it, also
         // when a bad_alloc leaves this loop.
         struct Holder {
             TDBMechanism* Self;
             sqlite3_stmt* Stmt;
-            const std::string* Key;
+            TStatementCache::node_type Entry;
             ~Holder() {
-                if (Key)
-                    Self->ReturnToCache(*Key, Stmt);
+                if (Entry)
+                    Self->ReturnToCache(std::move(Entry));
                 else
                     sqlite3_finalize(Stmt);
             }
-        } holder{this, stmt, single ? &text : nullptr};
+        } holder{this, stmt, std::move(cached)};
 
         if (!params.Empty()) {
             if (!single) return Fail(error, "Bound parameters need a single SQL statement.");
@@ -503,16 +526,24 @@ bool TDBMechanism::ExecLocked(const char* sql, std::string& error) {
 
 bool TDBMechanism::ExecCachedLocked(const std::string& sql, std::string& error) {
     if (!FDb && !OpenLocked(error)) return false;
-    sqlite3_stmt* stmt = TakeCached(sql);
-    if (!stmt && (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)) {
-        return Fail(error, sqlite3_errmsg(FDb));
+    TStatementCache::node_type entry = TakeCached(sql);
+    if (!entry) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+            return Fail(error, sqlite3_errmsg(FDb));
+        }
+        entry = NewCacheEntry<TStatementCache>(sql, stmt);
+        if (!entry) {
+            sqlite3_finalize(stmt);
+            return Fail(error, "Out of memory.");
+        }
     }
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
+    if (sqlite3_step(entry.mapped()) != SQLITE_DONE) {
         std::string text = sqlite3_errmsg(FDb);
-        sqlite3_finalize(stmt);
+        sqlite3_finalize(entry.mapped());
         return Fail(error, text);
     }
-    ReturnToCache(sql, stmt);
+    ReturnToCache(std::move(entry));
     return true;
 }
 

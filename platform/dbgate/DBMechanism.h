@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -105,8 +106,20 @@ private:
     bool ExecCachedLocked(const std::string& sql, std::string& error);
     // Resynchronises the depth after the database ended a transaction by itself.
     void SyncDepthLocked();
-    sqlite3_stmt* TakeCached(const std::string& sql);
-    void ReturnToCache(const std::string& sql, sqlite3_stmt* stmt);
+    // The cache keyed by the statement's text, looked up by view: a save runs the same long
+    // insert text for every row, which is then neither copied nor allocated again.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using TStatementCache =
+        std::unordered_map<std::string, sqlite3_stmt*, TTextHash, std::equal_to<>>;
+    // The cached statement of that text taken out of the cache (empty when none is), to be
+    // handed back by ReturnToCache after its run.
+    TStatementCache::node_type TakeCached(std::string_view sql);
+    void ReturnToCache(TStatementCache::node_type entry);
     bool Fail(std::string& error, std::string text);
 
     std::recursive_mutex FLock;
@@ -114,7 +127,8 @@ private:
     std::string FLastError;
     sqlite3* FDb = nullptr;
     int FDepth = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> FCache;
+    TStatementCache FCache;
+    TStatementCache::node_type FRecent;
 };
 
 }  // namespace dbgate

@@ -17,23 +17,36 @@ std::vector<std::string> Pieces(std::string_view params) {
     return pieces;
 }
 
-// Pieces as views into the text: the tags of every imported and saved row are read and set
-// several times each.
-std::vector<std::string_view> PieceViews(std::string_view params) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t end = params.find(';', start);
-        const std::string_view piece =
-            params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!rtl::TrimView(piece).empty()) pieces.push_back(piece);
-        if (end == std::string_view::npos) return pieces;
+// Calls `visit` with every piece of the text that is not blank, in order, as a view into it, and
+// stops at the first piece for which it answers true (then true). The tags of every imported
+// and saved row are read and set several times each, so nothing is copied or collected.
+template <class Visit>
+bool ForEachPiece(std::string_view params, Visit visit) {
+    for (size_t start = 0; start <= params.size();) {
+        size_t end = params.find(';', start);
+        if (end == std::string_view::npos) end = params.size();
+        const std::string_view piece = params.substr(start, end - start);
+        if (!rtl::TrimView(piece).empty() && visit(piece)) return true;
         start = end + 1;
     }
+    return false;
 }
 
 bool NameIs(std::string_view piece, std::string_view escapedName) {
-    return rtl::SameText(rtl::Trim(piece.substr(0, piece.find('='))), escapedName);
+    return rtl::SameText(rtl::TrimView(piece.substr(0, piece.find('='))), escapedName);
+}
+
+// Appends the text with "=" and ";" escaped as EscapeParam writes them.
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        if (c == '=') {
+            out += "&eq%";
+        } else if (c == ';') {
+            out += "&lim%";
+        } else {
+            out += c;
+        }
+    }
 }
 
 std::string Joined(const std::vector<std::string>& pieces) {
@@ -48,53 +61,64 @@ std::string Joined(const std::vector<std::string>& pieces) {
 }  // namespace
 
 std::string TBaseFuncs::EscapeParam(std::string_view text) {
-    return rtl::ReplaceAll(rtl::ReplaceAll(text, "=", "&eq%"), ";", "&lim%");
+    std::string escaped;
+    escaped.reserve(text.size());
+    AppendEscaped(escaped, text);
+    return escaped;
 }
 
 std::string TBaseFuncs::UnescapeParam(std::string_view text) {
+    if (text.find('&') == std::string_view::npos) return std::string(text);
     return rtl::ReplaceAll(rtl::ReplaceAll(text, "&eq%", "="), "&lim%", ";");
 }
 
 void TBaseFuncs::SetParamValue(std::string& params, std::string_view name, std::string_view value) {
-    std::string key = EscapeParam(rtl::Trim(name));
+    const std::string key = EscapeParam(rtl::TrimView(name));
     if (key.empty()) return;
-    std::string pair = key + "=" + EscapeParam(value);
     std::string text;
-    text.reserve(params.size() + pair.size() + 1);
+    text.reserve(params.size() + key.size() + value.size() + 2);
+    auto addPair = [&] {
+        text += key;
+        text += '=';
+        AppendEscaped(text, value);
+        text += ';';
+    };
     bool replaced = false;
-    for (const std::string_view piece : PieceViews(params)) {
-        text += !replaced && NameIs(piece, key) ? (replaced = true, std::string_view(pair)) : piece;
-        text += ';';
-    }
-    if (!replaced) {
-        text += pair;
-        text += ';';
-    }
+    ForEachPiece(params, [&](std::string_view piece) {
+        if (!replaced && NameIs(piece, key)) {
+            replaced = true;
+            addPair();
+        } else {
+            text += piece;
+            text += ';';
+        }
+        return false;
+    });
+    if (!replaced) addPair();
     params = std::move(text);
 }
 
 std::string TBaseFuncs::GetParamValue(std::string_view params, std::string_view name) {
-    std::string key = EscapeParam(rtl::Trim(name));
+    const std::string key = EscapeParam(rtl::TrimView(name));
     if (key.empty()) return {};
-    for (const std::string_view piece : PieceViews(params)) {
-        if (!NameIs(piece, key)) continue;
-        size_t eq = piece.find('=');
-        return eq == std::string::npos ? std::string() : UnescapeParam(piece.substr(eq + 1));
-    }
-    return {};
+    std::string value;
+    ForEachPiece(params, [&](std::string_view piece) {
+        if (!NameIs(piece, key)) return false;
+        const size_t eq = piece.find('=');
+        if (eq != std::string_view::npos) value = UnescapeParam(piece.substr(eq + 1));
+        return true;
+    });
+    return value;
 }
 
 bool TBaseFuncs::HasParam(std::string_view params, std::string_view name) {
-    std::string key = EscapeParam(rtl::Trim(name));
+    const std::string key = EscapeParam(rtl::TrimView(name));
     if (key.empty()) return false;
-    for (const std::string_view piece : PieceViews(params)) {
-        if (NameIs(piece, key)) return true;
-    }
-    return false;
+    return ForEachPiece(params, [&](std::string_view piece) { return NameIs(piece, key); });
 }
 
 void TBaseFuncs::DeleteParam(std::string& params, std::string_view name) {
-    std::string key = EscapeParam(rtl::Trim(name));
+    const std::string key = EscapeParam(rtl::TrimView(name));
     if (key.empty()) return;
     std::vector<std::string> kept;
     bool found = false;

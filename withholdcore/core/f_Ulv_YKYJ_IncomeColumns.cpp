@@ -266,7 +266,9 @@ const TIncomeStatements& Statements(TIncomeTable table) {
 // The values of the columns that `wanted` admits, in table order.
 template <class Pred>
 void AddValues(TYKYJSQL& statement, TIncomeTable table, Row& row, Pred wanted) {
-    for (const auto& c : IncomeColumns(table)) {
+    const auto columns = IncomeColumns(table);
+    statement.Params.reserve(statement.Params.size() + columns.size());
+    for (const auto& c : columns) {
         if (wanted(c.Use)) statement.Params.push_back(c.Value(row));
     }
 }

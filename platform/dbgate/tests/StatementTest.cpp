@@ -97,6 +97,30 @@ TEST_F(StatementTest, ManyPositionsAreBoundInAnyOrder) {
     EXPECT_EQ(Scalar("SELECT count(*) || '/' || count(N) || '/' || sum(N) FROM P"), "500/1/7");
 }
 
+// Statements stay prepared between runs. More texts than the connection keeps, each run twice in
+// a row and then again after all the others, and after the connection was closed and opened
+// again, each run as its own text with its own values.
+TEST_F(StatementTest, KeptStatementsRunAsTheirOwnTextWithTheirOwnValues) {
+    constexpr int32_t Texts = 40;
+    auto text = [](int32_t t) {
+        return "INSERT INTO P (N, NAME) VALUES (?, '" + std::to_string(t) + "')";
+    };
+    auto cmd = DB->NewCommand();
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t t = 0; t < Texts; ++t) {
+            for (int32_t k = 0; k < 2; ++k) {
+                cmd->ClearParams();
+                cmd->SetParam(0, t * 10 + k);
+                ASSERT_TRUE(cmd->ExecuteSQL(text(t))) << cmd->GetLastError();
+            }
+        }
+        if (round == 1) ASSERT_TRUE(DB->GetDBConnector()->SetConnected(false));
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) || '/' || sum(NAME = CAST(N / 10 AS TEXT)) || '/' || "
+                     "count(DISTINCT N) FROM P"),
+              "240/240/80");
+}
+
 TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {
     struct Case {
         const char* What;

@@ -260,6 +260,23 @@ TEST_F(MgrSaveTest, AFailingRowIsListedAndTheOthersAreCommitted) {
     EXPECT_EQ(Summary(), "2 2 400000 0 201903 1");
 }
 
+// A row whose failure makes the database end the whole transaction stops the save: the rows
+// after it are not written outside of it.
+TEST_F(MgrSaveTest, ARowThatEndsTheTransactionStopsTheSave) {
+    Env.Env.Exec(
+        "CREATE TRIGGER abandon AFTER INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = 'P2' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'abandoned'); END");
+    auto rows = std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>{Row("P1", "1000"), Row("P2", "2000"),
+                                                         Row("P3", "3000")};
+    EXPECT_EQ(Save(rows, "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(Code(), 1);
+    EXPECT_NE(Message().find("abandoned"), std::string::npos) << Message();
+    EXPECT_FALSE(DB().InTransaction());
+    EXPECT_TRUE(Stored().empty());
+    for (const auto& row : rows) EXPECT_EQ(row->GetTagValue("SAVERESULT"), "");
+    EXPECT_EQ(Summary(), "<none>");
+}
+
 TEST_F(MgrSaveTest, ARefusedCommitRollsTheWholeSaveBack) {
     Store("P1", "201903", 100);
     // A row of P2 leaves a reference that the database checks only at COMMIT.
