@@ -75,26 +75,52 @@ std::string TBaseFuncs::UnescapeParam(std::string_view text) {
 void TBaseFuncs::SetParamValue(std::string& params, std::string_view name, std::string_view value) {
     const std::string key = EscapeParam(rtl::TrimView(name));
     if (key.empty()) return;
+    // A text as written here (every piece followed by ";", none blank) is changed in place: a
+    // row's tags are set several times on every import and save. Any other is written anew.
+    bool written = true;
+    size_t at = std::string::npos;
+    size_t atEnd = 0;
+    for (size_t start = 0; start < params.size();) {
+        size_t end = params.find(';', start);
+        if (end == std::string::npos) {
+            written = false;
+            end = params.size();
+        }
+        const std::string_view piece = std::string_view(params).substr(start, end - start);
+        if (rtl::TrimView(piece).empty()) {
+            written = false;
+        } else if (at == std::string::npos && NameIs(piece, key)) {
+            at = start;
+            atEnd = end;
+        }
+        start = end + 1;
+    }
+    std::string pair;
+    pair.reserve(key.size() + value.size() + 1);
+    pair += key;
+    pair += '=';
+    AppendEscaped(pair, value);
+    if (written) {
+        if (at != std::string::npos) {
+            params.replace(at, atEnd - at, pair);
+        } else {
+            params += pair;
+            params += ';';
+        }
+        return;
+    }
     std::string text;
-    text.reserve(params.size() + key.size() + value.size() + 2);
-    auto addPair = [&] {
-        text += key;
-        text += '=';
-        AppendEscaped(text, value);
-        text += ';';
-    };
+    text.reserve(params.size() + pair.size() + 1);
     bool replaced = false;
     ForEachPiece(params, [&](std::string_view piece) {
-        if (!replaced && NameIs(piece, key)) {
-            replaced = true;
-            addPair();
-        } else {
-            text += piece;
-            text += ';';
-        }
+        text += !replaced && NameIs(piece, key) ? (replaced = true, std::string_view(pair)) : piece;
+        text += ';';
         return false;
     });
-    if (!replaced) addPair();
+    if (!replaced) {
+        text += pair;
+        text += ';';
+    }
     params = std::move(text);
 }
 

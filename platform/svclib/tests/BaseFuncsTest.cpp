@@ -50,6 +50,13 @@ TEST_F(BaseFuncsTest, SetReplacesInPlaceUnderTheCallersSpelling) {
         {"", "A", "1", "A=1;"},
         {"a=1", "", "x", "a=1"},
         {"flag;a=1", "FLAG", "on", "FLAG=on;a=1;"},
+        // Texts as written here, changed in place: the same bytes as written anew.
+        {"a=1;b=2;", "B", "3", "a=1;B=3;"},
+        {" a = 1 ;b=2;", "A", "x", "A=x;b=2;"},
+        {"a=1;a=2;", "A", "3", "A=3;a=2;"},
+        {"a=1;b=2;", "c", "x;y=", "a=1;b=2;c=x&lim%y&eq%;"},
+        {"a=1;b=2;", "b", "2", "a=1;b=2;"},
+        {"a=1; ;b=2;", "b", "3", "a=1;b=3;"},
     };
     for (const Case& c : cases) {
         std::string params = c.Params;
