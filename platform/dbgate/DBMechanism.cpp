@@ -8,6 +8,8 @@
 #include <future>
 #include <new>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "dbgate/DBCommand.h"
 #include "dbgate/DBQuery.h"
@@ -115,21 +117,31 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 
 }  // namespace
 
-void TParamList::Set(Key key, const DBParam& value) {
-    // Statements of many rows bind thousands of values by position: found by a table, not by
-    // a walk through the list per value.
-    if (const int32_t* index = std::get_if<int32_t>(&key); index && *index >= 0 &&
-                                                           *index < MaxIndexed) {
-        const auto at = static_cast<size_t>(*index);
-        if (at >= FByIndex.size()) FByIndex.resize(at + 1, -1);
-        if (FByIndex[at] >= 0) {
-            FItems[static_cast<size_t>(FByIndex[at])].second = value;
-            return;
-        }
-        FByIndex[at] = static_cast<int32_t>(FItems.size());
-        FItems.emplace_back(std::move(key), value);
+void TParamList::Set(int32_t index, const DBParam& value) {
+    // Statements of many rows bind thousands of values by position, and a save binds every
+    // column of every row: found by a table, not by a walk through the list per value.
+    if (index < 0 || index >= MaxIndexed) return SetByKey(index, value);
+    const auto at = static_cast<size_t>(index);
+    if (at == FByIndex.size()) {
+        FByIndex.push_back(-1);
+    } else if (at > FByIndex.size()) {
+        FByIndex.resize(at + 1, -1);
+    }
+    if (FByIndex[at] >= 0) {
+        FItems[static_cast<size_t>(FByIndex[at])].second = value;
         return;
     }
+    FByIndex[at] = static_cast<int32_t>(FItems.size());
+    FItems.emplace_back(std::piecewise_construct, std::forward_as_tuple(index),
+                        std::forward_as_tuple(value));
+}
+
+void TParamList::Set(Key key, const DBParam& value) {
+    if (const int32_t* index = std::get_if<int32_t>(&key)) return Set(*index, value);
+    SetByKey(std::move(key), value);
+}
+
+void TParamList::SetByKey(Key key, const DBParam& value) {
     for (auto& item : FItems) {
         if (item.first == key) {
             item.second = value;

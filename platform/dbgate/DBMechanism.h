@@ -29,6 +29,7 @@ class TParamList {
 public:
     using Key = std::variant<std::string, int32_t>;
     void Set(Key key, const DBParam& value);
+    void Set(int32_t index, const DBParam& value);
     void Clear() {
         FItems.clear();
         FByIndex.clear();
@@ -37,6 +38,8 @@ public:
     const std::vector<std::pair<Key, DBParam>>& Items() const { return FItems; }
 
 private:
+    // A name, or a position beyond the table of positions.
+    void SetByKey(Key key, const DBParam& value);
     // SQLite's own bound on the number of a statement's values.
     static constexpr int32_t MaxIndexed = 32766;
     std::vector<std::pair<Key, DBParam>> FItems;
