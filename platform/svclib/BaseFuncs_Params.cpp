@@ -49,6 +49,14 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
+// A name as it stands in the text: escaped into `buffer` only when it holds "=" or ";".
+std::string_view EscapedName(std::string_view name, std::string& buffer) {
+    name = rtl::TrimView(name);
+    if (name.find_first_of("=;") == std::string_view::npos) return name;
+    AppendEscaped(buffer, name);
+    return buffer;
+}
+
 std::string Joined(const std::vector<std::string>& pieces) {
     std::string text;
     for (const std::string& piece : pieces) {
@@ -73,7 +81,8 @@ std::string TBaseFuncs::UnescapeParam(std::string_view text) {
 }
 
 void TBaseFuncs::SetParamValue(std::string& params, std::string_view name, std::string_view value) {
-    const std::string key = EscapeParam(rtl::TrimView(name));
+    std::string buffer;
+    const std::string_view key = EscapedName(name, buffer);
     if (key.empty()) return;
     // A text as written here (every piece followed by ";", none blank) is changed in place: a
     // row's tags are set several times on every import and save. Any other is written anew.
@@ -125,7 +134,8 @@ void TBaseFuncs::SetParamValue(std::string& params, std::string_view name, std::
 }
 
 std::string TBaseFuncs::GetParamValue(std::string_view params, std::string_view name) {
-    const std::string key = EscapeParam(rtl::TrimView(name));
+    std::string buffer;
+    const std::string_view key = EscapedName(name, buffer);
     if (key.empty()) return {};
     std::string value;
     ForEachPiece(params, [&](std::string_view piece) {
@@ -138,13 +148,15 @@ std::string TBaseFuncs::GetParamValue(std::string_view params, std::string_view 
 }
 
 bool TBaseFuncs::HasParam(std::string_view params, std::string_view name) {
-    const std::string key = EscapeParam(rtl::TrimView(name));
+    std::string buffer;
+    const std::string_view key = EscapedName(name, buffer);
     if (key.empty()) return false;
     return ForEachPiece(params, [&](std::string_view piece) { return NameIs(piece, key); });
 }
 
 void TBaseFuncs::DeleteParam(std::string& params, std::string_view name) {
-    const std::string key = EscapeParam(rtl::TrimView(name));
+    std::string buffer;
+    const std::string_view key = EscapedName(name, buffer);
     if (key.empty()) return;
     std::vector<std::string> kept;
     bool found = false;

@@ -57,6 +57,9 @@ TEST_F(BaseFuncsTest, SetReplacesInPlaceUnderTheCallersSpelling) {
         {"a=1;b=2;", "c", "x;y=", "a=1;b=2;c=x&lim%y&eq%;"},
         {"a=1;b=2;", "b", "2", "a=1;b=2;"},
         {"a=1; ;b=2;", "b", "3", "a=1;b=3;"},
+        // Names holding the separators are escaped as the values are.
+        {"x=1;", " a=b ", "2", "x=1;a&eq%b=2;"},
+        {"a&eq%b=1;c&lim%d=2;", "c;d", "3", "a&eq%b=1;c&lim%d=3;"},
     };
     for (const Case& c : cases) {
         std::string params = c.Params;
