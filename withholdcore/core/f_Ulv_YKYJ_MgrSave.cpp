@@ -224,9 +224,11 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
     {
         framework::TFinishedProgress view(progress);
         view->Start("", count - 1, ProgressTitle);
+        // The caption of every row, "正在保存[i/count]，请稍等", without formatting it anew.
+        const std::string ofCount = "/" + rtl::IntToStr(count) + "]，请稍等";
         for (int32_t i = 0; i < count; ++i) {
             view->SetPosition(i);
-            view->SetCaption(rtl::Format("正在保存[%d/%d]，请稍等", {i + 1, count}));
+            view->SetCaption("正在保存[" + rtl::IntToStr(i + 1) + ofCount);
             if (i % 100 == 0) framework::ProcessMessages();
             auto row = items->GetTaxItem(i);
             TYKYJSQL statement;
