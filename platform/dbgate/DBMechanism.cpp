@@ -339,6 +339,23 @@ typename Cache::node_type NewCacheEntry(std::string_view sql, sqlite3_stmt* stmt
 bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSet* rows,
                        int64_t& changes, std::string& error) {
     std::lock_guard lock(FLock);
+    return RunLocked(
+        sql, !params.Empty(),
+        [&](sqlite3_stmt* stmt) { return BindLocked(stmt, params, error); }, rows, changes, error);
+}
+
+bool TDBMechanism::Run(std::string_view sql, std::span<const DBParam> values, int64_t& changes,
+                       std::string& error) {
+    std::lock_guard lock(FLock);
+    return RunLocked(
+        sql, !values.empty(),
+        [&](sqlite3_stmt* stmt) { return BindLocked(stmt, values, error); }, nullptr, changes,
+        error);
+}
+
+template <class Bind>
+bool TDBMechanism::RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows,
+                             int64_t& changes, std::string& error) {
     changes = 0;
     if (rtl::TrimView(sql).empty()) return Fail(error, "No SQL text to run.");
     if (!FDb && !OpenLocked(error)) return false;
@@ -382,9 +399,9 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
             }
         } holder{this, stmt, std::move(cached)};
 
-        if (!params.Empty()) {
+        if (bound) {
             if (!single) return Fail(error, "Bound parameters need a single SQL statement.");
-            if (!BindLocked(stmt, params, error)) return false;
+            if (!bind(stmt)) return false;
         }
 
         const int columns = sqlite3_column_count(stmt);
@@ -430,6 +447,18 @@ bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, const TParamList& params, std:
             return Fail(error, "The statement has no parameter " + shown + ".");
         }
         if (BindValue(stmt, index, value) != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
+    }
+    return true;
+}
+
+bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values,
+                              std::string& error) {
+    const size_t count = static_cast<size_t>(sqlite3_bind_parameter_count(stmt));
+    if (values.size() > count)
+        return Fail(error, "The statement has no parameter " + rtl::IntToStr(int64_t(count)) + ".");
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (BindValue(stmt, static_cast<int>(i) + 1, values[i]) != SQLITE_OK)
+            return Fail(error, sqlite3_errmsg(FDb));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
     // False with `error` (also kept as the connection's last error) on failure.
     bool Run(std::string_view sql, const TParamList& params, TResultSet* rows, int64_t& changes,
              std::string& error);
+    // Run of a single statement without rows, `values` bound by position.
+    bool Run(std::string_view sql, std::span<const DBParam> values, int64_t& changes,
+             std::string& error);
 
     // How a reader thread started: the count and the columns, or why it could not.
     struct TAheadStart {
@@ -101,6 +105,11 @@ private:
     void ReadAhead(const std::string& countSql, const std::string& sql, const TParamList& params,
                    TRowFeed& feed, std::promise<TAheadStart>& started);
     bool BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error);
+    bool BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values, std::string& error);
+    // Run with the values bound by `bind` (when `bound`, which needs a single statement).
+    template <class Bind>
+    bool RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows, int64_t& changes,
+                   std::string& error);
     bool OpenLocked(std::string& error);
     void CloseLocked();
     bool ExecLocked(const char* sql, std::string& error);

@@ -67,8 +67,7 @@ std::string FilterKey(int32_t kjywrid, std::string_view nsrid, std::string_view 
 
 // Runs a statement on a command with its values bound.
 bool Execute(dbgate::IDBCommand& command, const TYKYJSQL& statement) {
-    statement.BindTo(command);
-    return command.ExecuteSQL(statement.SQL);
+    return command.ExecuteWith(statement.SQL, statement.Params);
 }
 
 // The start of a row's line in the save report.
