@@ -48,6 +48,10 @@ public:
         SetSQL(sql);
         return Execute();
     }
+    bool ExecuteWith(std::string_view sql, std::span<const dbgate::DBParam> values) override {
+        FLog.push_back({std::string(sql), FLower, FUpper, FDB->InTransaction()});
+        return FInner->ExecuteWith(sql, values);
+    }
     void SetAutoCommit(bool on) override { FInner->SetAutoCommit(on); }
     void SetParam(std::string_view name, const dbgate::DBParam& value) override {
         if (name == "LOWER") FLower = value.Int();

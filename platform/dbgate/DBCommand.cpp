@@ -15,6 +15,17 @@ bool TDBCommand::Execute() {
     }
 }
 
+bool TDBCommand::ExecuteWith(std::string_view sql, std::span<const DBParam> values) {
+    FLastError.clear();
+    FRowsAffected = 0;
+    try {
+        return FConnection->Run(sql, values, FRowsAffected, FLastError);
+    } catch (const std::bad_alloc&) {
+        FLastError = "Out of memory.";
+        return false;
+    }
+}
+
 bool TDBCommand::ExecuteSQL(std::string_view sql) {
     SetSQL(sql);
     return Execute();

@@ -16,6 +16,7 @@ public:
     void SetSQL(std::string_view sql) override { FSQL = std::string(sql); }
     bool Execute() override;
     bool ExecuteSQL(std::string_view sql) override;
+    bool ExecuteWith(std::string_view sql, std::span<const DBParam> values) override;
     void SetAutoCommit(bool) override {}
     void SetParam(std::string_view name, const DBParam& value) override;
     void SetParam(int32_t index, const DBParam& value) override;

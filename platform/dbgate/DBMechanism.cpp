@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <future>
+#include <new>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "dbgate/DBCommand.h"
 #include "dbgate/DBQuery.h"
@@ -114,21 +117,31 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 
 }  // namespace
 
-void TParamList::Set(Key key, const DBParam& value) {
-    // Statements of many rows bind thousands of values by position: found by a table, not by
-    // a walk through the list per value.
-    if (const int32_t* index = std::get_if<int32_t>(&key); index && *index >= 0 &&
-                                                           *index < MaxIndexed) {
-        const auto at = static_cast<size_t>(*index);
-        if (at >= FByIndex.size()) FByIndex.resize(at + 1, -1);
-        if (FByIndex[at] >= 0) {
-            FItems[static_cast<size_t>(FByIndex[at])].second = value;
-            return;
-        }
-        FByIndex[at] = static_cast<int32_t>(FItems.size());
-        FItems.emplace_back(std::move(key), value);
+void TParamList::Set(int32_t index, const DBParam& value) {
+    // Statements of many rows bind thousands of values by position, and a save binds every
+    // column of every row: found by a table, not by a walk through the list per value.
+    if (index < 0 || index >= MaxIndexed) return SetByKey(index, value);
+    const auto at = static_cast<size_t>(index);
+    if (at == FByIndex.size()) {
+        FByIndex.push_back(-1);
+    } else if (at > FByIndex.size()) {
+        FByIndex.resize(at + 1, -1);
+    }
+    if (FByIndex[at] >= 0) {
+        FItems[static_cast<size_t>(FByIndex[at])].second = value;
         return;
     }
+    FByIndex[at] = static_cast<int32_t>(FItems.size());
+    FItems.emplace_back(std::piecewise_construct, std::forward_as_tuple(index),
+                        std::forward_as_tuple(value));
+}
+
+void TParamList::Set(Key key, const DBParam& value) {
+    if (const int32_t* index = std::get_if<int32_t>(&key)) return Set(*index, value);
+    SetByKey(std::move(key), value);
+}
+
+void TParamList::SetByKey(Key key, const DBParam& value) {
     for (auto& item : FItems) {
         if (item.first == key) {
             item.second = value;
@@ -261,6 +274,8 @@ bool TDBMechanism::OpenLocked(std::string& error) {
 void TDBMechanism::CloseLocked() {
     for (auto& [sql, stmt] : FCache) sqlite3_finalize(stmt);
     FCache.clear();
+    if (FRecent) sqlite3_finalize(FRecent.mapped());
+    FRecent = {};
     if (FDb) sqlite3_close_v2(FDb);  // rolls back an open transaction
     FDb = nullptr;
     FDepth = 0;
@@ -281,40 +296,76 @@ bool TDBMechanism::GetConnected() {
     return FDb != nullptr;
 }
 
-sqlite3_stmt* TDBMechanism::TakeCached(const std::string& sql) {
+TDBMechanism::TStatementCache::node_type TDBMechanism::TakeCached(std::string_view sql) {
+    if (FRecent && FRecent.key() == sql) return std::move(FRecent);
     auto it = FCache.find(sql);
-    if (it == FCache.end()) return nullptr;
-    sqlite3_stmt* stmt = it->second;
-    FCache.erase(it);
-    return stmt;
+    if (it == FCache.end()) return {};
+    return FCache.extract(it);
 }
 
-void TDBMechanism::ReturnToCache(const std::string& sql, sqlite3_stmt* stmt) {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (FCache.count(sql)) {
-        sqlite3_finalize(stmt);  // the same text was run nested; one copy is enough
-        return;
-    }
-    if (FCache.size() >= StatementCacheSize) {
+void TDBMechanism::ReturnToCache(TStatementCache::node_type entry) {
+    sqlite3_reset(entry.mapped());
+    sqlite3_clear_bindings(entry.mapped());
+    // The statement run last waits outside the table, so a statement run again and again is
+    // never hashed; the one it displaces goes into the table.
+    std::swap(FRecent, entry);
+    if (!entry) return;
+    if (FCache.size() >= StatementCacheSize - 1) {
         sqlite3_finalize(FCache.begin()->second);
         FCache.erase(FCache.begin());
     }
-    FCache.emplace(sql, stmt);
+    auto inserted = FCache.insert(std::move(entry));
+    // The same text was run nested; one copy is enough.
+    if (!inserted.inserted) sqlite3_finalize(inserted.node.mapped());
 }
+
+namespace {
+
+// A cache entry for a statement prepared anew; empty (the statement finalized by the caller)
+// when the text cannot be copied.
+template <class Cache>
+typename Cache::node_type NewCacheEntry(std::string_view sql, sqlite3_stmt* stmt) {
+    try {
+        Cache one;
+        one.emplace(std::string(sql), stmt);
+        return one.extract(one.begin());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace
 
 bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSet* rows,
                        int64_t& changes, std::string& error) {
     std::lock_guard lock(FLock);
+    return RunLocked(
+        sql, !params.Empty(),
+        [&](sqlite3_stmt* stmt) { return BindLocked(stmt, params, error); }, rows, changes, error);
+}
+
+bool TDBMechanism::Run(std::string_view sql, std::span<const DBParam> values, int64_t& changes,
+                       std::string& error) {
+    std::lock_guard lock(FLock);
+    return RunLocked(
+        sql, !values.empty(),
+        [&](sqlite3_stmt* stmt) { return BindLocked(stmt, values, error); }, nullptr, changes,
+        error);
+}
+
+template <class Bind>
+bool TDBMechanism::RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows,
+                             int64_t& changes, std::string& error) {
     changes = 0;
-    if (rtl::Trim(sql).empty()) return Fail(error, "No SQL text to run.");
+    if (rtl::TrimView(sql).empty()) return Fail(error, "No SQL text to run.");
     if (!FDb && !OpenLocked(error)) return false;
 
-    const std::string text(sql);
-    const char* p = text.c_str();
-    const char* end = p + text.size();
+    // sqlite3_prepare reads the given number of bytes; the text needs no terminating NUL.
+    const char* p = sql.data();
+    const char* end = p + sql.size();
     for (bool first = true;; first = false) {
-        sqlite3_stmt* stmt = first ? TakeCached(text) : nullptr;
+        TStatementCache::node_type cached = first ? TakeCached(sql) : TStatementCache::node_type{};
+        sqlite3_stmt* stmt = cached ? cached.mapped() : nullptr;
         bool single = stmt != nullptr;
         if (!stmt) {
             const char* tail = nullptr;
@@ -332,24 +383,25 @@ bool TDBMechanism::Run(std::string_view sql, const TParamList& params, TResultSe
                 single = probed == SQLITE_OK && probe == nullptr;
                 sqlite3_finalize(probe);
             }
+            if (single) cached = NewCacheEntry<TStatementCache>(sql, stmt);
         }
         // Hands the statement back to the cache (a whole single text) or finalizes it, also
         // when a bad_alloc leaves this loop.
         struct Holder {
             TDBMechanism* Self;
             sqlite3_stmt* Stmt;
-            const std::string* Key;
+            TStatementCache::node_type Entry;
             ~Holder() {
-                if (Key)
-                    Self->ReturnToCache(*Key, Stmt);
+                if (Entry)
+                    Self->ReturnToCache(std::move(Entry));
                 else
                     sqlite3_finalize(Stmt);
             }
-        } holder{this, stmt, single ? &text : nullptr};
+        } holder{this, stmt, std::move(cached)};
 
-        if (!params.Empty()) {
+        if (bound) {
             if (!single) return Fail(error, "Bound parameters need a single SQL statement.");
-            if (!BindLocked(stmt, params, error)) return false;
+            if (!bind(stmt)) return false;
         }
 
         const int columns = sqlite3_column_count(stmt);
@@ -395,6 +447,18 @@ bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, const TParamList& params, std:
             return Fail(error, "The statement has no parameter " + shown + ".");
         }
         if (BindValue(stmt, index, value) != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
+    }
+    return true;
+}
+
+bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values,
+                              std::string& error) {
+    const size_t count = static_cast<size_t>(sqlite3_bind_parameter_count(stmt));
+    if (values.size() > count)
+        return Fail(error, "The statement has no parameter " + rtl::IntToStr(int64_t(count)) + ".");
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (BindValue(stmt, static_cast<int>(i) + 1, values[i]) != SQLITE_OK)
+            return Fail(error, sqlite3_errmsg(FDb));
     }
     return true;
 }
@@ -503,16 +567,24 @@ bool TDBMechanism::ExecLocked(const char* sql, std::string& error) {
 
 bool TDBMechanism::ExecCachedLocked(const std::string& sql, std::string& error) {
     if (!FDb && !OpenLocked(error)) return false;
-    sqlite3_stmt* stmt = TakeCached(sql);
-    if (!stmt && (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)) {
-        return Fail(error, sqlite3_errmsg(FDb));
+    TStatementCache::node_type entry = TakeCached(sql);
+    if (!entry) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+            return Fail(error, sqlite3_errmsg(FDb));
+        }
+        entry = NewCacheEntry<TStatementCache>(sql, stmt);
+        if (!entry) {
+            sqlite3_finalize(stmt);
+            return Fail(error, "Out of memory.");
+        }
     }
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
+    if (sqlite3_step(entry.mapped()) != SQLITE_DONE) {
         std::string text = sqlite3_errmsg(FDb);
-        sqlite3_finalize(stmt);
+        sqlite3_finalize(entry.mapped());
         return Fail(error, text);
     }
-    ReturnToCache(sql, stmt);
+    ReturnToCache(std::move(entry));
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ class TParamList {
 public:
     using Key = std::variant<std::string, int32_t>;
     void Set(Key key, const DBParam& value);
+    void Set(int32_t index, const DBParam& value);
     void Clear() {
         FItems.clear();
         FByIndex.clear();
@@ -36,6 +39,8 @@ public:
     const std::vector<std::pair<Key, DBParam>>& Items() const { return FItems; }
 
 private:
+    // A name, or a position beyond the table of positions.
+    void SetByKey(Key key, const DBParam& value);
     // SQLite's own bound on the number of a statement's values.
     static constexpr int32_t MaxIndexed = 32766;
     std::vector<std::pair<Key, DBParam>> FItems;
@@ -79,6 +84,9 @@ public:
     // False with `error` (also kept as the connection's last error) on failure.
     bool Run(std::string_view sql, const TParamList& params, TResultSet* rows, int64_t& changes,
              std::string& error);
+    // Run of a single statement without rows, `values` bound by position.
+    bool Run(std::string_view sql, std::span<const DBParam> values, int64_t& changes,
+             std::string& error);
 
     // How a reader thread started: the count and the columns, or why it could not.
     struct TAheadStart {
@@ -97,6 +105,11 @@ private:
     void ReadAhead(const std::string& countSql, const std::string& sql, const TParamList& params,
                    TRowFeed& feed, std::promise<TAheadStart>& started);
     bool BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error);
+    bool BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values, std::string& error);
+    // Run with the values bound by `bind` (when `bound`, which needs a single statement).
+    template <class Bind>
+    bool RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows, int64_t& changes,
+                   std::string& error);
     bool OpenLocked(std::string& error);
     void CloseLocked();
     bool ExecLocked(const char* sql, std::string& error);
@@ -105,8 +118,20 @@ private:
     bool ExecCachedLocked(const std::string& sql, std::string& error);
     // Resynchronises the depth after the database ended a transaction by itself.
     void SyncDepthLocked();
-    sqlite3_stmt* TakeCached(const std::string& sql);
-    void ReturnToCache(const std::string& sql, sqlite3_stmt* stmt);
+    // The cache keyed by the statement's text, looked up by view: a save runs the same long
+    // insert text for every row, which is then neither copied nor allocated again.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using TStatementCache =
+        std::unordered_map<std::string, sqlite3_stmt*, TTextHash, std::equal_to<>>;
+    // The cached statement of that text taken out of the cache (empty when none is), to be
+    // handed back by ReturnToCache after its run.
+    TStatementCache::node_type TakeCached(std::string_view sql);
+    void ReturnToCache(TStatementCache::node_type entry);
     bool Fail(std::string& error, std::string text);
 
     std::recursive_mutex FLock;
@@ -114,7 +139,8 @@ private:
     std::string FLastError;
     sqlite3* FDb = nullptr;
     int FDepth = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> FCache;
+    TStatementCache FCache;
+    TStatementCache::node_type FRecent;
 };
 
 }  // namespace dbgate

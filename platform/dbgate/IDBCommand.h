@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,10 @@ struct IDBCommand : rtl::IInterface {
     virtual void SetParam(std::string_view name, const DBParam& value) = 0;
     virtual void SetParam(int32_t index, const DBParam& value) = 0;
     virtual void ClearParams() = 0;
-    // Rows inserted, changed or deleted directly by the last Execute.
+    // Runs the single statement `sql` with `values` bound by position (the first to the first
+    // "?") without copying them; the command's own text and parameters stay as they are.
+    virtual bool ExecuteWith(std::string_view sql, std::span<const DBParam> values) = 0;
+    // Rows inserted, changed or deleted directly by the last Execute or ExecuteWith.
     virtual int64_t RowsAffected() = 0;
 
 protected:

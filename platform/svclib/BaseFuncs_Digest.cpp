@@ -6,8 +6,11 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -116,6 +119,20 @@ private:
     std::string FSalt;
 };
 
+// Forks of this process so far, counted in the child: a child refills its nonce pools before
+// it hands out a byte (asking getpid for every row tag cost as much as the tag's HMAC).
+std::atomic<uint64_t> Forks{0};
+
+void CountFork() { Forks.fetch_add(1, std::memory_order_relaxed); }
+
+// What changes in a forked child: the fork count, or the process id where the count cannot be
+// kept.
+uint64_t ProcessStamp() {
+    static const bool counted = pthread_atfork(nullptr, nullptr, &CountFork) == 0;
+    if (!counted) return (uint64_t{1} << 63) | static_cast<uint64_t>(getpid());
+    return Forks.load(std::memory_order_relaxed);
+}
+
 // Random bytes drawn from OpenSSL 4 KiB at a time: a save tags every row, and each draw of a
 // few bytes took as long as the tag's HMAC. A forked child never hands out its parent's bytes.
 class TNoncePool {
@@ -127,10 +144,10 @@ public:
 
     // False when OpenSSL has no random bytes.
     bool Take(unsigned char* out, size_t count) {
-        const pid_t pid = getpid();
-        if (pid != FPid || count > sizeof FBytes - FUsed) {
+        const uint64_t stamp = ProcessStamp();
+        if (stamp != FStamp || count > sizeof FBytes - FUsed) {
             if (RAND_bytes(FBytes, sizeof FBytes) != 1) return false;
-            FPid = pid;
+            FStamp = stamp;
             FUsed = 0;
         }
         std::memcpy(out, FBytes + FUsed, count);
@@ -142,7 +159,7 @@ public:
 private:
     unsigned char FBytes[4096];
     size_t FUsed = sizeof FBytes;
-    pid_t FPid = 0;
+    uint64_t FStamp = 0;
 };
 
 std::string TagDigest(std::string_view nonceHex, std::string_view salt) {

@@ -55,7 +55,77 @@ struct TFee {
     }
 };
 
-IUlv_YKYJ_TaxItemGZXJ& Gz(Row& row) { return As<IUlv_YKYJ_TaxItemGZXJ>(row); }
+// The row a statement is being made of, with its interfaces and parts found once for the
+// statement: found for every column, each was an interface query or a part handed out with its
+// reference counting, about half of making a wage row's insert.
+struct TStatementRow {
+    Row* R = nullptr;
+    IUlv_YKYJ_TaxItemGZXJ* Wage = nullptr;  // kept alive by the row
+    rtl::Ref<IUlv_YKYJ_BQZXKC> BQZXKC;
+    rtl::Ref<IUlv_YKYJ_BQZXFJKC> BQZXFJKC;
+    rtl::Ref<IUlv_YKYJ_BQZXFJKC> LJZXFJKC;
+    rtl::Ref<IUlv_YKYJ_BQQTKC> BQQTKC;
+};
+thread_local const TStatementRow* StatementRow = nullptr;
+
+// The statement row of `row` while one is being made of it, else nil.
+const TStatementRow* StatementRowOf(Row& row) {
+    return StatementRow && StatementRow->R == &row ? StatementRow : nullptr;
+}
+
+IUlv_YKYJ_TaxItemGZXJ& Gz(Row& row) {
+    if (const TStatementRow* s = StatementRowOf(row); s && s->Wage) return *s->Wage;
+    return As<IUlv_YKYJ_TaxItemGZXJ>(row);
+}
+
+// A part of the row: the statement row's, or one handed out for this use.
+template <class T>
+struct TPart {
+    rtl::Ref<T> Held;
+    T* Ptr;
+    T& operator*() const { return *Ptr; }
+};
+
+template <class T>
+TPart<T> PartOf(Row& row, rtl::Ref<T> TStatementRow::*cached,
+                rtl::Ref<T> (IUlv_YKYJ_TaxItemGZXJ::*getter)()) {
+    if (const TStatementRow* s = StatementRowOf(row); s && (s->*cached).Get())
+        return {nullptr, (s->*cached).Get()};
+    rtl::Ref<T> part = (Gz(row).*getter)();
+    T* ptr = part.Get();
+    return {std::move(part), ptr};
+}
+
+TPart<IUlv_YKYJ_BQQTKC> OtherDeductions(Row& row) {
+    if (const TStatementRow* s = StatementRowOf(row); s && s->BQQTKC.Get())
+        return {nullptr, s->BQQTKC.Get()};
+    rtl::Ref<IUlv_YKYJ_BQQTKC> part = QTKC(row);
+    IUlv_YKYJ_BQQTKC* ptr = part.Get();
+    return {std::move(part), ptr};
+}
+
+// Makes the row the statement row of this thread while it lives.
+class TStatementRowScope {
+public:
+    explicit TStatementRowScope(Row& row) : FPrevious(StatementRow) {
+        FRow.R = &row;
+        if (auto wage = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(&row)) {
+            FRow.Wage = wage.Get();
+            FRow.BQZXKC = wage->GetBQZXKC();
+            FRow.BQZXFJKC = wage->GetBQZXFJKC();
+            FRow.LJZXFJKC = wage->GetLJZXFJKC();
+            FRow.BQQTKC = wage->GetBQQTKC();
+        }
+        StatementRow = &FRow;
+    }
+    ~TStatementRowScope() { StatementRow = FPrevious; }
+    TStatementRowScope(const TStatementRowScope&) = delete;
+    TStatementRowScope& operator=(const TStatementRowScope&) = delete;
+
+private:
+    TStatementRow FRow;
+    const TStatementRow* FPrevious;
+};
 
 template <TIncomeStore Form, class T>
 DBParam Stored(const T& value) {
@@ -121,9 +191,11 @@ struct TIncomeField {
 
 // Path: the object whose getter and setter the column uses.
 #define ULV_INCOME_PATH_Row(r) (r)
-#define ULV_INCOME_PATH_BQZXKC(r) (*Gz(r).GetBQZXKC())
-#define ULV_INCOME_PATH_BQZXFJKC(r) (*Gz(r).GetBQZXFJKC())
-#define ULV_INCOME_PATH_BQQTKC(r) (*QTKC(r))
+#define ULV_INCOME_PATH_BQZXKC(r) \
+    (*PartOf(r, &TStatementRow::BQZXKC, &IUlv_YKYJ_TaxItemGZXJ::GetBQZXKC))
+#define ULV_INCOME_PATH_BQZXFJKC(r) \
+    (*PartOf(r, &TStatementRow::BQZXFJKC, &IUlv_YKYJ_TaxItemGZXJ::GetBQZXFJKC))
+#define ULV_INCOME_PATH_BQQTKC(r) (*OtherDeductions(r))
 #define ULV_INCOME_PATH_Fee(r) (TFee{r})
 #define ULV_INCOME_PATH_QNJ(r) (As<IUlv_YKYJ_TaxItemQNJ>(r))
 #define ULV_INCOME_PATH_NJLQ(r) (As<IUlv_YKYJ_TaxItemNJLQ>(r))
@@ -152,7 +224,8 @@ struct TIncomeField {
 #define ULV_INCOME_READ_Date ULV_INCOME_READ_STORED
 #define ULV_INCOME_READ_Amount ULV_INCOME_READ_STORED
 // The cumulative twin: the wage row's cumulative special additional deductions.
-#define ULV_INCOME_CUMULATIVE(r) (*Gz(r).GetLJZXFJKC())
+#define ULV_INCOME_CUMULATIVE(r) \
+    (*PartOf(r, &TStatementRow::LJZXFJKC, &IUlv_YKYJ_TaxItemGZXJ::GetLJZXFJKC))
 #define ULV_INCOME_TWIN(Name, Column, Access, Path) ULV_INCOME_TWIN_##Path(Name, Column, Access)
 #define ULV_INCOME_TWIN_BQZXFJKC(Name, Column, Access)     \
     ULV_INCOME_VALUE(Name, Column, ULV_INCOME_CUMULATIVE), \
@@ -266,7 +339,9 @@ const TIncomeStatements& Statements(TIncomeTable table) {
 // The values of the columns that `wanted` admits, in table order.
 template <class Pred>
 void AddValues(TYKYJSQL& statement, TIncomeTable table, Row& row, Pred wanted) {
-    for (const auto& c : IncomeColumns(table)) {
+    const auto columns = IncomeColumns(table);
+    statement.Params.reserve(statement.Params.size() + columns.size());
+    for (const auto& c : columns) {
         if (wanted(c.Use)) statement.Params.push_back(c.Value(row));
     }
 }
@@ -325,12 +400,14 @@ const TIncomeColumn* FindIncomeColumn(TIncomeTable table, std::string_view name)
 }
 
 TYKYJSQL IncomeInsertSQL(TIncomeTable table, Row& row) {
+    const TStatementRowScope scope(row);
     TYKYJSQL statement(Statements(table).Insert);
     AddValues(statement, table, row, [](U) { return true; });
     return statement;
 }
 
 TYKYJSQL IncomeUpdateSQL(TIncomeTable table, Row& row) {
+    const TStatementRowScope scope(row);
     TYKYJSQL statement(Statements(table).Update);
     AddValues(statement, table, row, [](U use) { return use == U::Set; });
     AddValues(statement, table, row, [](U use) { return use == U::Key; });
@@ -338,6 +415,7 @@ TYKYJSQL IncomeUpdateSQL(TIncomeTable table, Row& row) {
 }
 
 TYKYJSQL IncomeDeleteSQL(TIncomeTable table, Row& row) {
+    const TStatementRowScope scope(row);
     TYKYJSQL statement(Statements(table).Delete);
     AddValues(statement, table, row, [](U use) { return use == U::Key; });
     return statement;

@@ -1,6 +1,7 @@
 // Saving and deleting income rows: the save of a row list, the deletion of a month (optionally of
 // a range of data sources), the rebuild of the declaration summary and the check of one row.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,14 +56,22 @@ std::string ActionWord(std::string_view saveType) {
 // The key of a row in the save filter: company, person, month and item, without regard to case.
 std::string FilterKey(int32_t kjywrid, std::string_view nsrid, std::string_view sdyf,
                       std::string_view sdxm) {
-    return rtl::UpperCase(rtl::Format("%d_%s_%s_%s", {kjywrid, nsrid, sdyf, sdxm}));
+    std::string key = rtl::IntToStr(kjywrid);
+    key.reserve(key.size() + nsrid.size() + sdyf.size() + sdxm.size() + 3);
+    for (std::string_view part : {nsrid, sdyf, sdxm}) {
+        key += '_';
+        key += part;
+    }
+    return rtl::UpperCase(key);
 }
 
 // Runs a statement on a command with its values bound.
 bool Execute(dbgate::IDBCommand& command, const TYKYJSQL& statement) {
-    statement.BindTo(command);
-    return command.ExecuteSQL(statement.SQL);
+    return command.ExecuteWith(statement.SQL, statement.Params);
 }
+
+// The start of a row's line in the save report.
+std::string RowLine(IUlv_YKYJ_TaxItem& row) { return rtl::Format("纳税人[%s]：", {row.GetXM()}); }
 
 bool Open(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
     statement.BindTo(query);
@@ -214,41 +223,49 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
     {
         framework::TFinishedProgress view(progress);
         view->Start("", count - 1, ProgressTitle);
+        // The caption of every row, "正在保存[i/count]，请稍等", without formatting it anew.
+        const std::string ofCount = "/" + rtl::IntToStr(count) + "]，请稍等";
         for (int32_t i = 0; i < count; ++i) {
             view->SetPosition(i);
-            view->SetCaption(rtl::Format("正在保存[%d/%d]，请稍等", {i + 1, count}));
+            view->SetCaption("正在保存[" + rtl::IntToStr(i + 1) + ofCount);
             if (i % 100 == 0) framework::ProcessMessages();
             auto row = items->GetTaxItem(i);
-            std::string line = rtl::Format("纳税人[%s]：", {row->GetXM()});
             TYKYJSQL statement;
             if (DoGetSQL(statement, row.Get()) != 0) {
-                report += CRLF + line + FLastError->GetErrorMsg();
+                report += CRLF + RowLine(*row) + FLastError->GetErrorMsg();
                 continue;
             }
-            // Each row in a savepoint of the save's transaction: a row that fails leaves
-            // nothing half written, the rows before it stay.
-            dbgate::TTransactionScope rowScope(*db);
+            const std::string rowType = row->GetTagValue("SAVETYPE");
+            // A row of one statement with bound values needs no savepoint of its own: the
+            // database takes a failing statement back whole and keeps the rows before it. A
+            // script of statements runs in a savepoint, so that it is kept whole or not at all.
+            std::optional<dbgate::TTransactionScope> rowScope;
+            if (statement.Params.empty()) rowScope.emplace(*db);
             bool stored = false;
             std::string why;
-            if (!rowScope.Started()) {
-                why = rowScope.Error();
+            if (rowScope && !rowScope->Started()) {
+                why = rowScope->Error();
             } else if (!Execute(*command, statement)) {
                 why = command->GetLastError();
-            } else if (row->GetTagValue("SAVETYPE") == "UPDATE" && !statement.Empty() &&
-                       command->RowsAffected() == 0) {
+                // The database ended the whole transaction itself (a full disk, an I/O error):
+                // later rows would no longer be part of the save.
+                if (!db->InTransaction()) {
+                    SetLastError(CodeMessage, "保存失败，数据库已撤销本次事务：" + why);
+                    return -1;
+                }
+            } else if (rowType == "UPDATE" && !statement.Empty() && command->RowsAffected() == 0) {
                 // The existence test matches company, person, month and item; an update keyed
                 // also by the period finds nothing when the stored row has other dates.
                 why = NoRowToUpdateText;
-            } else if (!rowScope.Commit()) {
-                why = rowScope.Error();
+            } else if (rowScope && !rowScope->Commit()) {
+                why = rowScope->Error();
             } else {
                 stored = true;
             }
             if (!stored) {
-                report += CRLF + line + action + "出错:" + why;
+                report += CRLF + RowLine(*row) + action + "出错:" + why;
                 continue;
             }
-            const std::string rowType = row->GetTagValue("SAVETYPE");
             written.push_back(row);
             if (rowType == "INSERT") {
                 ++inserted;

@@ -117,7 +117,7 @@ template <class I>
 void TUlv_YKYJ_TaxItemT<I>::SetTagValue(std::string_view name, std::string_view value) {
     std::string tag(FTag);
     framework::GetBaseFuncs()->SetParamValue(tag, name, value);
-    FTag = tag;
+    if (std::string_view(FTag) != tag) FTag = tag;
 }
 
 template <class I>

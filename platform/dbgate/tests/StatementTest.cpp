@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "DBTestSupport.h"
 #include "rtl/DateTime.h"
@@ -95,6 +97,56 @@ TEST_F(StatementTest, ManyPositionsAreBoundInAnyOrder) {
     Exec("DELETE FROM P");
     ASSERT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError();
     EXPECT_EQ(Scalar("SELECT count(*) || '/' || count(N) || '/' || sum(N) FROM P"), "500/1/7");
+}
+
+// Statements stay prepared between runs. More texts than the connection keeps, each run twice in
+// a row and then again after all the others, and after the connection was closed and opened
+// again, each run as its own text with its own values.
+TEST_F(StatementTest, KeptStatementsRunAsTheirOwnTextWithTheirOwnValues) {
+    constexpr int32_t Texts = 40;
+    auto text = [](int32_t t) {
+        return "INSERT INTO P (N, NAME) VALUES (?, '" + std::to_string(t) + "')";
+    };
+    auto cmd = DB->NewCommand();
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t t = 0; t < Texts; ++t) {
+            for (int32_t k = 0; k < 2; ++k) {
+                cmd->ClearParams();
+                cmd->SetParam(0, t * 10 + k);
+                ASSERT_TRUE(cmd->ExecuteSQL(text(t))) << cmd->GetLastError();
+            }
+        }
+        if (round == 1) ASSERT_TRUE(DB->GetDBConnector()->SetConnected(false));
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) || '/' || sum(NAME = CAST(N / 10 AS TEXT)) || '/' || "
+                     "count(DISTINCT N) FROM P"),
+              "240/240/80");
+}
+
+// Values handed over with the text are bound by position and stored unchanged; the command's own
+// parameters are neither used nor changed, and too many values run nothing.
+TEST_F(StatementTest, ValuesHandedWithTheTextAreBoundByPosition) {
+    auto cmd = DB->NewCommand();
+    cmd->SetParam(0, 99);
+    const std::vector<DBParam> values = {DBParam("O'Brien'); --"), DBParam(int64_t(7)),
+                                         DBParam(rtl::Currency::Parse("12.34")), DBParam()};
+    const std::string insert = "INSERT INTO P (NAME, N, F, D) VALUES (?, ?, ?, ?)";
+    ASSERT_TRUE(cmd->ExecuteWith(insert, values)) << cmd->GetLastError();
+    EXPECT_EQ(cmd->RowsAffected(), 1);
+    ASSERT_TRUE(cmd->ExecuteWith(insert, std::span(values).first(2))) << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT group_concat(NAME || '|' || N || '|' || ifnull(F, '-') || '|' || "
+                     "typeof(D), ';') FROM P"),
+              "O'Brien'); --|7|12.34|null;O'Brien'); --|7|-|null");
+
+    const std::vector<DBParam> tooMany = {DBParam(1), DBParam(2), DBParam(3), DBParam(4),
+                                          DBParam(5)};
+    EXPECT_FALSE(cmd->ExecuteWith(insert, tooMany));
+    EXPECT_FALSE(cmd->GetLastError().empty());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM P"), "2");
+
+    // The command's own parameter is still its own.
+    ASSERT_TRUE(cmd->ExecuteSQL("INSERT INTO P (N) VALUES (?)")) << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM P WHERE N = 99"), "1");
 }
 
 TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {

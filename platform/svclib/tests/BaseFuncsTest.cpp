@@ -1,6 +1,8 @@
 #include "svclib/BaseFuncs.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -48,6 +50,16 @@ TEST_F(BaseFuncsTest, SetReplacesInPlaceUnderTheCallersSpelling) {
         {"", "A", "1", "A=1;"},
         {"a=1", "", "x", "a=1"},
         {"flag;a=1", "FLAG", "on", "FLAG=on;a=1;"},
+        // Texts as written here, changed in place: the same bytes as written anew.
+        {"a=1;b=2;", "B", "3", "a=1;B=3;"},
+        {" a = 1 ;b=2;", "A", "x", "A=x;b=2;"},
+        {"a=1;a=2;", "A", "3", "A=3;a=2;"},
+        {"a=1;b=2;", "c", "x;y=", "a=1;b=2;c=x&lim%y&eq%;"},
+        {"a=1;b=2;", "b", "2", "a=1;b=2;"},
+        {"a=1; ;b=2;", "b", "3", "a=1;b=3;"},
+        // Names holding the separators are escaped as the values are.
+        {"x=1;", " a=b ", "2", "x=1;a&eq%b=2;"},
+        {"a&eq%b=1;c&lim%d=2;", "c;d", "3", "a&eq%b=1;c&lim%d=3;"},
     };
     for (const Case& c : cases) {
         std::string params = c.Params;
@@ -238,6 +250,43 @@ TEST_F(BaseFuncsTest, RowTagsOfKnownDigestsCheckUnderTheirSalts) {
         EXPECT_FALSE(funcs->CheckRowTag(first, "另一个安装的盐"));
         EXPECT_FALSE(funcs->CheckRowTag(second, "a1b2c3d4e5f6"));
     }
+}
+
+// A forked child draws nonces of its own: the tag it makes next is not the one its parent makes
+// next from the same drawn bytes.
+TEST_F(BaseFuncsTest, AForkedChildTagsWithNoncesOfItsOwn) {
+    const std::string salt = "a1b2c3d4e5f";
+    ASSERT_EQ(funcs->NewRowTag(salt).size(), 48u);  // the parent has bytes drawn and unused
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string tag;
+        try {
+            tag = funcs->NewRowTag(salt);
+        } catch (...) {
+        }
+        const bool written = write(pipeEnds[1], tag.data(), tag.size()) ==
+                             static_cast<ssize_t>(tag.size());
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    char buffer[64] = {};
+    size_t got = 0;
+    for (ssize_t n; got < sizeof buffer && (n = read(pipeEnds[0], buffer + got,
+                                                     sizeof buffer - got)) > 0;)
+        got += static_cast<size_t>(n);
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string childTag(buffer, got);
+    ASSERT_EQ(childTag.size(), 48u);
+    EXPECT_TRUE(funcs->CheckRowTag(childTag, salt));
+    const std::string parentTag = funcs->NewRowTag(salt);
+    EXPECT_NE(childTag.substr(0, 16), parentTag.substr(0, 16));
 }
 
 TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {

@@ -25,7 +25,9 @@ const std::string Separator(51, '=');
 class TRecordingProgress : public framework::TDefaultProgressView {
 public:
     void SetPosition(int32_t position) override { Positions.push_back(position); }
+    void SetCaption(std::string_view caption) override { Captions.emplace_back(caption); }
     std::vector<int32_t> Positions;
+    std::vector<std::string> Captions;
 };
 
 // A manager of the labour table (codes "0400" and "0401") over the fixture database with the
@@ -82,7 +84,13 @@ TEST_F(MgrSaveTest, AnInsertOfAStoredRowUpdatesItAndTheReportCountsBoth) {
     ASSERT_EQ(Save({Row("P1", "1000")}, "SAVETYPE=INSERT;"), 0) << Message();
     auto again = Row("P1", "1500", "100");
     auto fresh = Row("P2", "2000", "50");
-    ASSERT_EQ(Save({again, fresh}, "SAVETYPE=INSERT;"), 0) << Message();
+    auto progress = rtl::MakeRef<TRecordingProgress>();
+    ASSERT_EQ(Intf().SaveObjects(List({again, fresh}).Get(), "SAVETYPE=INSERT;", progress.Get()), 0)
+        << Message();
+    std::vector<std::string> saving;
+    for (const auto& caption : progress->Captions)
+        if (caption.starts_with("正在保存")) saving.push_back(caption);
+    EXPECT_EQ(saving, (std::vector<std::string>{"正在保存[1/2]，请稍等", "正在保存[2/2]，请稍等"}));
 
     EXPECT_EQ(Stored(), (std::vector<std::string>{"P1 201903 1500", "P2 201903 2000"}));
     EXPECT_EQ(Report(), Separator + "\r\n劳务报酬所得 保存信息\r\n" + Separator + "\r\n\r\n" +
@@ -258,6 +266,23 @@ TEST_F(MgrSaveTest, AFailingRowIsListedAndTheOthersAreCommitted) {
                   "\r\n\r\n纳税人[人员P2]：新增出错:refused\r\n纳税人[]：无法生成语句。\r\n" +
                   Separator + "\r\n" + Summed(4, 2, 0, 0) + "\r\n" + Separator + "\r\n");
     EXPECT_EQ(Summary(), "2 2 400000 0 201903 1");
+}
+
+// A row whose failure makes the database end the whole transaction stops the save: the rows
+// after it are not written outside of it.
+TEST_F(MgrSaveTest, ARowThatEndsTheTransactionStopsTheSave) {
+    Env.Env.Exec(
+        "CREATE TRIGGER abandon AFTER INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = 'P2' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'abandoned'); END");
+    auto rows = std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>>{Row("P1", "1000"), Row("P2", "2000"),
+                                                         Row("P3", "3000")};
+    EXPECT_EQ(Save(rows, "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(Code(), 1);
+    EXPECT_NE(Message().find("abandoned"), std::string::npos) << Message();
+    EXPECT_FALSE(DB().InTransaction());
+    EXPECT_TRUE(Stored().empty());
+    for (const auto& row : rows) EXPECT_EQ(row->GetTagValue("SAVERESULT"), "");
+    EXPECT_EQ(Summary(), "<none>");
 }
 
 TEST_F(MgrSaveTest, ARefusedCommitRollsTheWholeSaveBack) {
