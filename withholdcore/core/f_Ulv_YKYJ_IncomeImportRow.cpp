@@ -76,6 +76,7 @@ TIncomeImportPlan MakeIncomeImportPlan(const std::vector<TExcelColumnInfoRec>& m
         planned.Stored = true;
         planned.Prop = column->GetPropName();
         planned.Caption = column->GetCaption();
+        planned.Index = columns.IndexOfCaption(planned.Caption);
         planned.Number = IsNumberColumn(column->GetColumnType());
         planned.Digits = kinds.Equity && IsPriceProp(planned.Prop) ? 4 : 2;
     }

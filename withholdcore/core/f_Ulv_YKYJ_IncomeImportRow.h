@@ -33,6 +33,7 @@ struct TIncomeImportColumn {
     bool Stored = false;  // a column of the manager, not a key column, mapped to a workbook column
     std::string Prop;
     std::string Caption;  // the manager's column caption
+    int32_t Index = -1;   // the manager's column of that caption
     bool Number = false;
     int32_t Digits = 2;
 };

@@ -152,7 +152,8 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
                 addError(column.Prop, IncomeBadNumberText);
                 continue;
             }
-            manager.SetTextByColumnCaption(item.Get(), column.Caption, value.Text);
+            if (!column.Caption.empty())
+                manager.SetTextByColumnIndex(item.Get(), column.Index, value.Text);
             changed += column.Prop;
             changed += '|';
         }

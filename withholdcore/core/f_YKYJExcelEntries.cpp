@@ -51,22 +51,39 @@ size_t Utf8SequenceAt(std::string_view s) {
     return 0;
 }
 
+// Whether the byte is written as it stands inside a JSON string: printable ASCII but the quote
+// and the backslash.
+bool IsPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 // Appends `value` as a JSON string written the way Dump writes it; false, with `text` unchanged,
-// for a value that is no UTF-8, whose replacement is the library's to make.
+// for a value that is no UTF-8, whose replacement is the library's to make. Runs of bytes that
+// need no escape are copied at once: an import writes this for every cell of every row.
 bool AppendJsonString(std::string& text, std::string_view value) {
     const size_t start = text.size();
     text += '"';
     for (size_t i = 0; i < value.size();) {
+        size_t run = i;
+        while (run < value.size()) {
+            const auto b = static_cast<unsigned char>(value[run]);
+            if (IsPlainJsonByte(b)) {
+                ++run;
+            } else if (b >= 0x80) {
+                const size_t length = Utf8SequenceAt(value.substr(run));
+                if (length == 0) break;
+                run += length;
+            } else {
+                break;
+            }
+        }
+        if (run > i) {
+            text.append(value.data() + i, run - i);
+            i = run;
+            if (i == value.size()) break;
+        }
         const auto c = static_cast<unsigned char>(value[i]);
         if (c >= 0x80) {
-            const size_t length = Utf8SequenceAt(value.substr(i));
-            if (length == 0) {
-                text.resize(start);
-                return false;
-            }
-            text.append(value.data() + i, length);
-            i += length;
-            continue;
+            text.resize(start);
+            return false;
         }
         switch (c) {
             case '"': text += "\\\""; break;
@@ -76,15 +93,12 @@ bool AppendJsonString(std::string& text, std::string_view value) {
             case '\n': text += "\\n"; break;
             case '\r': text += "\\r"; break;
             case '\t': text += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    static constexpr char Hex[] = "0123456789abcdef";
-                    text += "\\u00";
-                    text += Hex[c >> 4];
-                    text += Hex[c & 0xF];
-                } else {
-                    text += static_cast<char>(c);
-                }
+            default: {
+                static constexpr char Hex[] = "0123456789abcdef";
+                text += "\\u00";
+                text += Hex[c >> 4];
+                text += Hex[c & 0xF];
+            }
         }
         ++i;
     }
@@ -161,11 +175,16 @@ void TExcelContentWriter::Start(int32_t row) {
 }
 
 void TExcelContentWriter::Add(std::string_view value) {
-    // The keys in the order the JSON library writes an object's keys.
-    if (FColumn > 0) FText += ',';
-    FText += R"({"ColId":)";
-    FText += std::to_string(FColumn++);
-    FText += R"(,"RowId":)";
+    // The keys in the order the JSON library writes an object's keys; the text before the row
+    // number is the same for a column in every row and written once.
+    if (FColumn == FColumnHeads.size()) {
+        std::string head = FColumn > 0 ? "," : "";
+        head += R"({"ColId":)";
+        head += std::to_string(FColumn);
+        head += R"(,"RowId":)";
+        FColumnHeads.push_back(std::move(head));
+    }
+    FText += FColumnHeads[FColumn++];
     FText += FRow;
     FText += R"(,"Value":)";
     if (!AppendJsonString(FText, value)) FText += Dump(Json(std::string(value)));

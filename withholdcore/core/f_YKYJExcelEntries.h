@@ -57,7 +57,9 @@ public:
 private:
     std::string FText;
     std::string FRow;
-    int64_t FColumn = 0;
+    size_t FColumn = 0;
+    // The text of each column up to its row number.
+    std::vector<std::string> FColumnHeads;
 };
 
 }  // namespace withholdcore
