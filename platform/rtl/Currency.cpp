@@ -208,21 +208,20 @@ std::string Currency::ToString(int decimals) const {
     // Rounding may step just past the raw range at its ends; the text is still exact.
     Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
     UInt128 mag = q < 0 ? UInt128(-q) : UInt128(q);
-    UInt128 scale = kPow10[decimals];
-    std::string whole;
-    UInt128 w = mag / scale;
+    // |q| is at most |FRaw| + 1 <= 2^63 + 1, so 64 bits hold it; written from the last digit
+    // backwards into a buffer that holds its twenty digits, point and sign.
+    uint64_t m = static_cast<uint64_t>(mag);
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    for (int k = 0; k < decimals; ++k, m /= 10) *--p = char('0' + int(m % 10));
+    if (decimals > 0) *--p = '.';
     do {
-        whole.insert(whole.begin(), char('0' + int(w % 10)));
-        w /= 10;
-    } while (w != 0);
-    std::string text = (q < 0 ? "-" : "") + whole;
-    if (decimals > 0) {
-        std::string frac(decimals, '0');
-        UInt128 f = mag % scale;
-        for (int k = decimals - 1; k >= 0; --k, f /= 10) frac[k] = char('0' + int(f % 10));
-        text += '.' + frac;
-    }
-    return text;
+        *--p = char('0' + int(m % 10));
+        m /= 10;
+    } while (m != 0);
+    if (q < 0) *--p = '-';
+    return std::string(p, end);
 }
 
 Currency Currency::operator+(Currency o) const {

@@ -55,12 +55,12 @@ size_t Utf8SequenceAt(std::string_view s) {
 // and the backslash.
 bool IsPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-// Appends `value` as a JSON string written the way Dump writes it; false, with `text` unchanged,
-// for a value that is no UTF-8, whose replacement is the library's to make. Runs of bytes that
-// need no escape are copied at once: an import writes this for every cell of every row.
-bool AppendJsonString(std::string& text, std::string_view value) {
+// Appends `value` as the inside of a JSON string written the way Dump writes it; false, with
+// `text` unchanged, for a value that is no UTF-8, whose replacement is the library's to make.
+// Runs of bytes that need no escape are copied at once: an import writes this for every cell of
+// every row.
+bool AppendJsonChars(std::string& text, std::string_view value) {
     const size_t start = text.size();
-    text += '"';
     for (size_t i = 0; i < value.size();) {
         size_t run = i;
         while (run < value.size()) {
@@ -102,7 +102,6 @@ bool AppendJsonString(std::string& text, std::string_view value) {
         }
         ++i;
     }
-    text += '"';
     return true;
 }
 
@@ -170,7 +169,8 @@ std::string ExcelContentText(int32_t row, const std::vector<std::string>& values
 void TExcelContentWriter::Start(int32_t row) {
     FText.clear();
     FText += '[';
-    FRow = std::to_string(row);
+    FRowThenValue = std::to_string(row);
+    FRowThenValue += R"(,"Value":")";
     FColumn = 0;
 }
 
@@ -185,10 +185,14 @@ void TExcelContentWriter::Add(std::string_view value) {
         FColumnHeads.push_back(std::move(head));
     }
     FText += FColumnHeads[FColumn++];
-    FText += FRow;
-    FText += R"(,"Value":)";
-    if (!AppendJsonString(FText, value)) FText += Dump(Json(std::string(value)));
-    FText += '}';
+    FText += FRowThenValue;
+    if (AppendJsonChars(FText, value)) {
+        FText.append("\"}", 2);
+    } else {
+        FText.pop_back();  // the opening quote: the library writes the whole string
+        FText += Dump(Json(std::string(value)));
+        FText += '}';
+    }
 }
 
 const std::string& TExcelContentWriter::Finish() {

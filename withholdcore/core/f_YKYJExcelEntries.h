@@ -56,7 +56,8 @@ public:
 
 private:
     std::string FText;
-    std::string FRow;
+    // The row number and the text up to the value's first character.
+    std::string FRowThenValue;
     size_t FColumn = 0;
     // The text of each column up to its row number.
     std::vector<std::string> FColumnHeads;

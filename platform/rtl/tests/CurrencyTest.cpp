@@ -192,6 +192,7 @@ TEST(CurrencyToString, HashZeroPointZeroZero) {
         {kMaxRaw, 4, "922337203685477.5807"},
         {kMaxRaw, 2, "922337203685477.58"},
         {kMinRaw, 2, "-922337203685477.58"},
+        {kMinRaw, 4, "-922337203685477.5808"},  // the largest magnitude
         {kMaxRaw, 0, "922337203685478"},  // the text is exact past the range
     };
     for (const auto& c : cases) {
