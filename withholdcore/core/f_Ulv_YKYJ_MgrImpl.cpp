@@ -387,11 +387,13 @@ std::string TUlv_YKYJ_TaxItemManager::DoGetTextByColumn(std::string_view raw,
 bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& item,
                                                  framework::IColumnInfo& column,
                                                  std::string_view text) {
-    const std::string prop = column.GetPropName();
-    auto dicts = framework::GetCodeDictService();
+    const std::string propName = column.GetPropName();
+    // Compared as views (lengths first) and the dictionaries fetched only where they are used:
+    // an import sets every mapped cell of every row through here.
+    const std::string_view prop = propName;
     std::string value;
     if (prop == "ZZLX") {
-        auto zzlx = dicts->GetZZLXCodeDict();
+        auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
         value = zzlx->GetCodeByNameDef(text);
         if (value == zzlx->GetWJRBMCode()) {
             throw rtl::Exception(rtl::Format("[%s]为不支持的证照类型。", {text}));
@@ -407,17 +409,17 @@ bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& item,
             throw rtl::Exception(rtl::Format("[%s]不是正确的月份数据格式。", {text}));
         }
     } else if (prop == "SDXM") {
-        value = dicts->GetSDXMCodeDict()->GetCodeByNameDef(text);
+        value = framework::GetCodeDictService()->GetSDXMCodeDict()->GetCodeByNameDef(text);
         if (value.empty()) throw rtl::Exception(rtl::Format("[%s]为不支持的所得项目。", {text}));
     } else if (prop == "GJ") {
-        value = dicts->GetGJDQCodeDict()->GetCodeByName(text);
-    } else if (column.GetColumnType() == ColumnYesNo) {
+        value = framework::GetCodeDictService()->GetGJDQCodeDict()->GetCodeByName(text);
+    } else if (const auto type = column.GetColumnType(); type == ColumnYesNo) {
         value = InWordList(text, "|是|有|True|T|Y|1|对|正确|") ? "1" : "0";
-    } else if (column.GetColumnType() == ColumnPercent) {
+    } else if (type == ColumnPercent) {
         value = text;
         const size_t mark = value.find('%');
         if (mark != std::string::npos) value.erase(mark, 1);
-    } else if (column.GetColumnType() == ColumnDate && text.size() == 8) {
+    } else if (type == ColumnDate && text.size() == 8) {
         value = std::string(text.substr(0, 4)) + "-" + std::string(text.substr(4, 2)) + "-" +
                 std::string(text.substr(6, 2));
     } else {

@@ -1,5 +1,6 @@
 #include "withholdcore/core/f_YKYJExcelEntries.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "rtl/JsonDepth.h"
@@ -55,12 +56,14 @@ size_t Utf8SequenceAt(std::string_view s) {
 // and the backslash.
 bool IsPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-// Appends `value` as the inside of a JSON string written the way Dump writes it; false, with
-// `text` unchanged, for a value that is no UTF-8, whose replacement is the library's to make.
-// Runs of bytes that need no escape are copied at once: an import writes this for every cell of
-// every row.
-bool AppendJsonChars(std::string& text, std::string_view value) {
-    const size_t start = text.size();
+// The most bytes WriteJsonChars writes for a value: every byte escaped as \u00XX.
+constexpr size_t MaxJsonCharsPerByte = 6;
+
+// Writes `value` at `out` as the inside of a JSON string written the way Dump writes it and
+// answers the end of what it wrote; nil for a value that is no UTF-8, whose replacement is the
+// library's to make. Runs of bytes that need no escape are copied at once: an import writes this
+// for every cell of every row.
+char* WriteJsonChars(char* out, std::string_view value) {
     for (size_t i = 0; i < value.size();) {
         size_t run = i;
         while (run < value.size()) {
@@ -76,33 +79,34 @@ bool AppendJsonChars(std::string& text, std::string_view value) {
             }
         }
         if (run > i) {
-            text.append(value.data() + i, run - i);
+            std::memcpy(out, value.data() + i, run - i);
+            out += run - i;
             i = run;
             if (i == value.size()) break;
         }
         const auto c = static_cast<unsigned char>(value[i]);
-        if (c >= 0x80) {
-            text.resize(start);
-            return false;
-        }
+        if (c >= 0x80) return nullptr;
+        *out++ = '\\';
         switch (c) {
-            case '"': text += "\\\""; break;
-            case '\\': text += "\\\\"; break;
-            case '\b': text += "\\b"; break;
-            case '\f': text += "\\f"; break;
-            case '\n': text += "\\n"; break;
-            case '\r': text += "\\r"; break;
-            case '\t': text += "\\t"; break;
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\f': *out++ = 'f'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
             default: {
                 static constexpr char Hex[] = "0123456789abcdef";
-                text += "\\u00";
-                text += Hex[c >> 4];
-                text += Hex[c & 0xF];
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = Hex[c >> 4];
+                *out++ = Hex[c & 0xF];
             }
         }
         ++i;
     }
-    return true;
+    return out;
 }
 
 }  // namespace
@@ -184,12 +188,20 @@ void TExcelContentWriter::Add(std::string_view value) {
         head += R"(,"RowId":)";
         FColumnHeads.push_back(std::move(head));
     }
-    FText += FColumnHeads[FColumn++];
-    FText += FRowThenValue;
-    if (AppendJsonChars(FText, value)) {
-        FText.append("\"}", 2);
+    const std::string& head = FColumnHeads[FColumn++];
+    // Room for the most the cell can take, written in place and cut to what was written.
+    const size_t at = FText.size();
+    const size_t valueAt = at + head.size() + FRowThenValue.size();
+    FText.resize(valueAt + value.size() * MaxJsonCharsPerByte + 2);
+    char* const text = FText.data();
+    std::memcpy(text + at, head.data(), head.size());
+    std::memcpy(text + at + head.size(), FRowThenValue.data(), FRowThenValue.size());
+    if (char* end = WriteJsonChars(text + valueAt, value)) {
+        *end++ = '"';
+        *end++ = '}';
+        FText.resize(static_cast<size_t>(end - text));
     } else {
-        FText.pop_back();  // the opening quote: the library writes the whole string
+        FText.resize(valueAt - 1);  // before the opening quote: the library writes the string
         FText += Dump(Json(std::string(value)));
         FText += '}';
     }
