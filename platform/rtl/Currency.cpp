@@ -61,17 +61,21 @@ bool ParseMoney(std::string_view s, Currency& out) {
     size_t i = 0;
     bool negative = false;
     if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-    std::string digits;
-    long long intCount = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        digits += s[i++];
-        ++intCount;
-    }
+    // The digits are those of the whole part then those of the fraction, read in place.
+    const size_t wholeStart = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    const std::string_view whole = s.substr(wholeStart, i - wholeStart);
+    std::string_view fraction;
     if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') digits += s[i++];
+        const size_t fractionStart = ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        fraction = s.substr(fractionStart, i - fractionStart);
     }
-    if (digits.empty()) return false;
+    const size_t count = whole.size() + fraction.size();
+    if (count == 0) return false;
+    auto digit = [&](size_t k) {
+        return k < whole.size() ? whole[k] : fraction[k - whole.size()];
+    };
     long long exponent = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
@@ -88,22 +92,24 @@ bool ParseMoney(std::string_view s, Currency& out) {
     }
     if (i != s.size()) return false;
 
-    size_t lead = digits.find_first_not_of('0');
-    if (lead == std::string::npos) {
+    size_t lead = 0;
+    while (lead < count && digit(lead) == '0') ++lead;
+    if (lead == count) {
         out = Currency();
         return true;
     }
-    digits.erase(0, lead);
-    // The value is 0.D1D2... * 10^point; `keep` digits lie at or above the fourth decimal.
-    long long point = intCount - static_cast<long long>(lead) + exponent;
+    // The significant digits are digit(lead) ...; the value is 0.D1D2... * 10^point, and `keep`
+    // digits lie at or above the fourth decimal.
+    const long long significant = static_cast<long long>(count - lead);
+    long long point = static_cast<long long>(whole.size()) - static_cast<long long>(lead) + exponent;
     long long keep = point + 4;
     if (keep > 19) return false;
     UInt128 magnitude = 0;
     for (long long k = 0; k < keep; ++k) {
-        int d = k < static_cast<long long>(digits.size()) ? digits[k] - '0' : 0;
+        int d = k < significant ? digit(lead + static_cast<size_t>(k)) - '0' : 0;
         magnitude = magnitude * 10 + d;
     }
-    if (keep >= 0 && keep < static_cast<long long>(digits.size()) && digits[keep] >= '5')
+    if (keep >= 0 && keep < significant && digit(lead + static_cast<size_t>(keep)) >= '5')
         ++magnitude;
     if (magnitude > (negative ? kMaxNegative : kMaxNegative - 1)) return false;
     out = FromMagnitude(negative, magnitude);
