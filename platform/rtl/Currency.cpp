@@ -104,10 +104,11 @@ bool ParseMoney(std::string_view s, Currency& out) {
     long long point = static_cast<long long>(whole.size()) - static_cast<long long>(lead) + exponent;
     long long keep = point + 4;
     if (keep > 19) return false;
-    UInt128 magnitude = 0;
+    // At most 19 digits and the rounding step: below 10^19 + 1, which 64 bits hold.
+    uint64_t magnitude = 0;
     for (long long k = 0; k < keep; ++k) {
         int d = k < significant ? digit(lead + static_cast<size_t>(k)) - '0' : 0;
-        magnitude = magnitude * 10 + d;
+        magnitude = magnitude * 10 + static_cast<uint64_t>(d);
     }
     if (keep >= 0 && keep < significant && digit(lead + static_cast<size_t>(keep)) >= '5')
         ++magnitude;
@@ -128,7 +129,10 @@ std::string StripMoneyText(std::string_view text) {
 bool PlainMoneyText(std::string_view text) {
     if (text.empty()) return true;
     if (TrimView(text).size() != text.size()) return false;
-    return text.find_first_of(",\xEF") == std::string_view::npos;
+    // A loop rather than find_first_of, which searches the set for every byte.
+    for (char c : text)
+        if (c == ',' || c == '\xEF') return false;
+    return true;
 }
 
 bool ParseMoneyText(std::string_view text, Currency& out) {

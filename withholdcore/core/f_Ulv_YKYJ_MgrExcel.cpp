@@ -110,11 +110,7 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
         if (AddImportError(list, prop, message, rowNo)) item->SetErrorMsg(list);
         context.Failed = true;
     };
-    auto content = [&]() -> const std::string& {
-        context.Content.Start(row);
-        for (const std::string& cell : cells) context.Content.Add(cell);
-        return context.Content.Finish();
-    };
+    auto content = [&]() -> const std::string& { return context.Content.Row(row, cells); };
 
     if (manager.NewTaxItem(item, parsed.SDXM) != 0 || !item) {
         // An item the manager does not handle fails this row only; it is kept as a row of the

@@ -165,9 +165,7 @@ std::string ErrorDetailsText(std::string_view list) {
 
 std::string ExcelContentText(int32_t row, const std::vector<std::string>& values) {
     TExcelContentWriter writer;
-    writer.Start(row);
-    for (const std::string& value : values) writer.Add(value);
-    return writer.Finish();
+    return writer.Row(row, values);
 }
 
 void TExcelContentWriter::Start(int32_t row) {
@@ -178,33 +176,72 @@ void TExcelContentWriter::Start(int32_t row) {
     FColumn = 0;
 }
 
-void TExcelContentWriter::Add(std::string_view value) {
+const std::string& TExcelContentWriter::HeadOf(size_t column) {
     // The keys in the order the JSON library writes an object's keys; the text before the row
     // number is the same for a column in every row and written once.
-    if (FColumn == FColumnHeads.size()) {
-        std::string head = FColumn > 0 ? "," : "";
+    while (FColumnHeads.size() <= column) {
+        const size_t at = FColumnHeads.size();
+        std::string head = at > 0 ? "," : "";
         head += R"({"ColId":)";
-        head += std::to_string(FColumn);
+        head += std::to_string(at);
         head += R"(,"RowId":)";
         FColumnHeads.push_back(std::move(head));
     }
-    const std::string& head = FColumnHeads[FColumn++];
-    // Room for the most the cell can take, written in place and cut to what was written.
+    return FColumnHeads[column];
+}
+
+size_t TExcelContentWriter::Room(size_t column, std::string_view value) {
+    return HeadOf(column).size() + FRowThenValue.size() + value.size() * MaxJsonCharsPerByte + 2;
+}
+
+char* TExcelContentWriter::WriteCell(char* out, size_t column, std::string_view value) {
+    const std::string& head = FColumnHeads[column];
+    std::memcpy(out, head.data(), head.size());
+    out += head.size();
+    std::memcpy(out, FRowThenValue.data(), FRowThenValue.size());
+    out = WriteJsonChars(out + FRowThenValue.size(), value);
+    if (!out) return nullptr;
+    *out++ = '"';
+    *out++ = '}';
+    return out;
+}
+
+void TExcelContentWriter::Add(std::string_view value) {
+    const size_t column = FColumn++;
     const size_t at = FText.size();
-    const size_t valueAt = at + head.size() + FRowThenValue.size();
-    FText.resize(valueAt + value.size() * MaxJsonCharsPerByte + 2);
-    char* const text = FText.data();
-    std::memcpy(text + at, head.data(), head.size());
-    std::memcpy(text + at + head.size(), FRowThenValue.data(), FRowThenValue.size());
-    if (char* end = WriteJsonChars(text + valueAt, value)) {
-        *end++ = '"';
-        *end++ = '}';
-        FText.resize(static_cast<size_t>(end - text));
-    } else {
-        FText.resize(valueAt - 1);  // before the opening quote: the library writes the string
-        FText += Dump(Json(std::string(value)));
-        FText += '}';
+    // Room for the most the cell can take, written in place and cut to what was written.
+    FText.resize(at + Room(column, value));
+    if (char* end = WriteCell(FText.data() + at, column, value)) {
+        FText.resize(static_cast<size_t>(end - FText.data()));
+        return;
     }
+    // Before the opening quote: the library writes a value that is no UTF-8.
+    FText.resize(at + FColumnHeads[column].size() + FRowThenValue.size() - 1);
+    FText += Dump(Json(std::string(value)));
+    FText += '}';
+}
+
+const std::string& TExcelContentWriter::Row(int32_t row, std::span<const std::string> values) {
+    Start(row);
+    size_t room = 0;
+    for (size_t c = 0; c < values.size(); ++c) room += Room(c, values[c]);
+    // The row's room taken at once and every cell written in place; from a cell that is no
+    // UTF-8 on, cell by cell.
+    FText.resize(1 + room);
+    char* out = FText.data() + 1;
+    for (size_t c = 0; c < values.size(); ++c) {
+        char* end = WriteCell(out, c, values[c]);
+        if (!end) {
+            FText.resize(static_cast<size_t>(out - FText.data()));
+            FColumn = c;
+            for (; c < values.size(); ++c) Add(values[c]);
+            return Finish();
+        }
+        out = end;
+    }
+    FText.resize(static_cast<size_t>(out - FText.data()));
+    FColumn = values.size();
+    return Finish();
 }
 
 const std::string& TExcelContentWriter::Finish() {

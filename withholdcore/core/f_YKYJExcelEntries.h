@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,17 @@ public:
     void Add(std::string_view value);
     // The row's text, valid until the next Start.
     const std::string& Finish();
+    // Start, Add of every value and Finish, the room of the whole row taken at once.
+    const std::string& Row(int32_t row, std::span<const std::string> values);
 
 private:
+    const std::string& HeadOf(size_t column);
+    // The most the column's cell of `value` takes.
+    size_t Room(size_t column, std::string_view value);
+    // Writes the cell at `out` (its head made by HeadOf); the end of it, nil for a value that is
+    // no UTF-8.
+    char* WriteCell(char* out, size_t column, std::string_view value);
+
     std::string FText;
     // The row number and the text up to the value's first character.
     std::string FRowThenValue;

@@ -82,6 +82,7 @@ TEST(ExcelEntriesTest, ContentIsWrittenAsTheJsonLibraryWritesIt) {
         "surrogate \xED\xA0\x80",
         "beyond \xF4\x90\x80\x80",
         "invalid lead \xF5\x80\x80\x80 \xFF",
+        "plain again after the replaced ones",
     };
     Json cells = Json::array();
     for (size_t i = 0; i < values.size(); ++i) {
@@ -99,6 +100,12 @@ TEST(ExcelEntriesTest, ContentIsWrittenAsTheJsonLibraryWritesIt) {
     EXPECT_EQ(writer.Finish(), expected);
     writer.Start(-1);
     EXPECT_EQ(writer.Finish(), "[]");
+
+    // Whole rows at once on the reused writer, a shorter one after a longer one.
+    EXPECT_EQ(writer.Row(12, values), expected);
+    EXPECT_EQ(writer.Row(7, std::vector<std::string>{"a\"b"}),
+              R"([{"ColId":0,"RowId":7,"Value":"a\"b"}])");
+    EXPECT_EQ(writer.Row(0, std::vector<std::string>{}), "[]");
 }
 
 }  // namespace
