@@ -7,7 +7,6 @@
 #include "framework/f_Debug.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
-#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -43,7 +42,13 @@ std::string NsrUniqueKey(std::string_view zzlx, std::string_view zzhm) {
     std::string number(zzhm);
     if (zzlx == SFZCode() && rtl::Utf16Length(number) == 15)
         number = framework::GetBaseFuncs()->SFZ15To18(number);
-    return rtl::Format("%s_%s", {zzlx, number});
+    // Joined by hand: every person of a load and every imported row makes its key here.
+    std::string key;
+    key.reserve(zzlx.size() + 1 + number.size());
+    key += zzlx;
+    key += '_';
+    key += number;
+    return key;
 }
 
 void LogFailure(std::string_view qualifiedName, std::string_view message) {
