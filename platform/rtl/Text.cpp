@@ -464,8 +464,7 @@ bool TryStrToInt(std::string_view s, int32_t& out) { return TryParseInteger(s, o
 bool TryStrToInt64(std::string_view s, int64_t& out) { return TryParseInteger(s, out); }
 
 bool TryStrToFloat(std::string_view s, double& out) {
-    std::string t = Trim(s);
-    std::string_view v = t;
+    std::string_view v = TrimView(s);
     // Only plain decimal forms: from_chars would also take "inf", "nan" and hexadecimal.
     bool digit = false;
     for (char c : v) {
