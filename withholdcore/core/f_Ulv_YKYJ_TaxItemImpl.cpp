@@ -97,7 +97,17 @@ void TUlv_YKYJ_TaxItemT<I>::SetNSRID(std::string_view value) {
 
 template <class I>
 std::string TUlv_YKYJ_TaxItemT<I>::GetRowKey() {
-    return rtl::Format("%d_%s_%s_%s", {FKJYWRID, GetNSRID(), FSDYF.str(), FSDXM.str()});
+    // Joined by hand: every row added to a list makes its key here.
+    const std::string nsrid = GetNSRID();
+    std::string key = std::to_string(FKJYWRID);
+    key.reserve(key.size() + nsrid.size() + FSDYF.View().size() + FSDXM.View().size() + 3);
+    key += '_';
+    key += nsrid;
+    key += '_';
+    key += FSDYF.View();
+    key += '_';
+    key += FSDXM.View();
+    return key;
 }
 
 // --- working state
