@@ -67,7 +67,25 @@ struct TImportContext {
     std::string Changed;
     // The row's cells as its ExcelContent, written into one buffer for all rows.
     TExcelContentWriter Content;
+    // The tag of a new row and what marking it imported makes of it, learnt from the first row:
+    // the marks are a function of the tag alone, so a row with that tag gets the result at once.
+    bool TagLearnt = false;
+    std::string NewRowTag, ImportedRowTag;
 };
+
+// Marks a new row as imported and to be inserted.
+void MarkImported(TImportContext& context, IUlv_YKYJ_TaxItem& item) {
+    std::string tag = item.GetTag();
+    if (context.TagLearnt && tag == context.NewRowTag) {
+        item.SetTag(context.ImportedRowTag);
+        return;
+    }
+    item.SetTagValue("EDITSTATE", "3");
+    item.SetTagValue("SAVETYPE", "INSERT");
+    context.NewRowTag = std::move(tag);
+    context.ImportedRowTag = item.GetTag();
+    context.TagLearnt = true;
+}
 
 void ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
                   svclib::IProgressView& progress, std::vector<int32_t>& rows,
@@ -117,14 +135,12 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
         // manager's own item so that the user sees it with its cells.
         if (manager.NewTaxItem(item, context.OwnRowSDXM) != 0 || !item)
             throw rtl::Exception(manager.GetLastError()->GetErrorMsg());
-        item->SetTagValue("EDITSTATE", "3");
-        item->SetTagValue("SAVETYPE", "INSERT");
+        MarkImported(context, *item);
         item->SetExcelContent(content());
         addError("SDXM", UnsupportedSDXMText(parsed, context.Lookup));
         return item;
     }
-    item->SetTagValue("EDITSTATE", "3");
-    item->SetTagValue("SAVETYPE", "INSERT");
+    MarkImported(context, *item);
     item->SetExcelContent(content());
     if (parsed.ZZHM.empty()) {
         addError("ZZHM", IncomeEmptyZZHMText);
@@ -253,7 +269,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
                 return cancelled();
         }
 
-        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}};
+        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}, false, {}, {}};
         progress.SetMax(static_cast<int32_t>(rows.size()));
         progress.SetPosition(0);
         size_t k = 0;  // the row's place in the list

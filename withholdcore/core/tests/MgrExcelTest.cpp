@@ -195,6 +195,15 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_NE(content.find(R"({"ColId":0,"RowId":2,"Value":"G1"})"), std::string::npos) << content;
     EXPECT_NE(content.find(R"({"ColId":1,"RowId":2,"Value":"人员P1"})"), std::string::npos);
     EXPECT_EQ(Items->GetTaxItem(1)->GetSRE(), rtl::Currency::FromInt(5000));
+    // Every row is marked, not only the first (the later ones take the first one's marks).
+    for (auto* list : {Items.Get(), Failed.Get()}) {
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(list->GetTaxItem(i)->GetTagValue("EDITSTATE"), "3");
+            EXPECT_EQ(list->GetTaxItem(i)->GetTagValue("SAVETYPE"), "INSERT");
+            EXPECT_EQ(list->GetTaxItem(i)->GetTagValue("STATE"), "1");
+        }
+    }
 
     // Failures carry the workbook row the user sees.
     auto letters = Failed->GetTaxItem(0);
