@@ -56,6 +56,38 @@ private:
     rtl::Ref<codedict::IZZLXCodeDict> FZZLX;
 };
 
+// What the tag writes of a row made of its tag the last time. The result is a function of the
+// tag and the written value alone, so a row that starts with the same tag and writes the same
+// value takes the result at once: the rows of an import mostly do.
+struct TTagMemo {
+    bool Known = false;
+    std::string Before, Value, After;
+};
+
+// Runs `write` (tag writes of `value`) on the row, or sets the remembered result.
+template <class Write>
+void WriteTags(TTagMemo& memo, IUlv_YKYJ_TaxItem& item, std::string_view value, Write&& write) {
+    std::string tag = item.GetTag();
+    if (memo.Known && tag == memo.Before && value == memo.Value) {
+        item.SetTag(memo.After);
+        return;
+    }
+    write();
+    memo.Known = false;
+    memo.Before = std::move(tag);
+    memo.Value.assign(value);
+    memo.After = item.GetTag();
+    memo.Known = true;
+}
+
+// Marks a new row as imported and to be inserted.
+void MarkImported(TTagMemo& memo, IUlv_YKYJ_TaxItem& item) {
+    WriteTags(memo, item, {}, [&] {
+        item.SetTagValue("EDITSTATE", "3");
+        item.SetTagValue("SAVETYPE", "INSERT");
+    });
+}
+
 // What every row of a pass reads; Failed describes the row just made. The buffers keep their
 // capacity from row to row.
 struct TImportContext {
@@ -67,25 +99,9 @@ struct TImportContext {
     std::string Changed;
     // The row's cells as its ExcelContent, written into one buffer for all rows.
     TExcelContentWriter Content;
-    // The tag of a new row and what marking it imported makes of it, learnt from the first row:
-    // the marks are a function of the tag alone, so a row with that tag gets the result at once.
-    bool TagLearnt = false;
-    std::string NewRowTag, ImportedRowTag;
+    // The tag writes of the last row, for the next row that starts alike.
+    TTagMemo Marks, Changes;
 };
-
-// Marks a new row as imported and to be inserted.
-void MarkImported(TImportContext& context, IUlv_YKYJ_TaxItem& item) {
-    std::string tag = item.GetTag();
-    if (context.TagLearnt && tag == context.NewRowTag) {
-        item.SetTag(context.ImportedRowTag);
-        return;
-    }
-    item.SetTagValue("EDITSTATE", "3");
-    item.SetTagValue("SAVETYPE", "INSERT");
-    context.NewRowTag = std::move(tag);
-    context.ImportedRowTag = item.GetTag();
-    context.TagLearnt = true;
-}
 
 void ReImportRows(IUlv_YKYJ_TaxItems& failed, svclib::IExcelSheet& sheet,
                   svclib::IProgressView& progress, std::vector<int32_t>& rows,
@@ -135,12 +151,12 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
         // manager's own item so that the user sees it with its cells.
         if (manager.NewTaxItem(item, context.OwnRowSDXM) != 0 || !item)
             throw rtl::Exception(manager.GetLastError()->GetErrorMsg());
-        MarkImported(context, *item);
+        MarkImported(context.Marks, *item);
         item->SetExcelContent(content());
         addError("SDXM", UnsupportedSDXMText(parsed, context.Lookup));
         return item;
     }
-    MarkImported(context, *item);
+    MarkImported(context.Marks, *item);
     item->SetExcelContent(content());
     if (parsed.ZZHM.empty()) {
         addError("ZZHM", IncomeEmptyZZHMText);
@@ -169,7 +185,8 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
             changed += column.Prop;
             changed += '|';
         }
-        item->SetTagValue("COL_USERCHANGE", changed);
+        WriteTags(context.Changes, *item, changed,
+                  [&] { item->SetTagValue("COL_USERCHANGE", changed); });
     } catch (const std::exception& e) {
         addError("XM", e.what());
     }
@@ -269,7 +286,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoImportExcelObjects(
                 return cancelled();
         }
 
-        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}, false, {}, {}};
+        TImportContext context{plan, lookup, kinds.OwnRow, false, {}, {}, {}, {}, {}};
         progress.SetMax(static_cast<int32_t>(rows.size()));
         progress.SetPosition(0);
         size_t k = 0;  // the row's place in the list

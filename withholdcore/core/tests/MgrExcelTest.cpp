@@ -195,6 +195,8 @@ TEST_F(MgrExcelTest, ImportReadsTheRowsUnderTheHeaderAndSortsOutTheFailures) {
     EXPECT_NE(content.find(R"({"ColId":0,"RowId":2,"Value":"G1"})"), std::string::npos) << content;
     EXPECT_NE(content.find(R"({"ColId":1,"RowId":2,"Value":"人员P1"})"), std::string::npos);
     EXPECT_EQ(Items->GetTaxItem(1)->GetSRE(), rtl::Currency::FromInt(5000));
+    // A row that fills other columns gets its own list, not the one of the row before.
+    EXPECT_EQ(Items->GetTaxItem(1)->GetTagValue("COL_USERCHANGE"), "|GH|XM|SRE|");
     // Every row is marked, not only the first (the later ones take the first one's marks).
     for (auto* list : {Items.Get(), Failed.Get()}) {
         for (int32_t i = 0; i < list->GetCount(); ++i) {
