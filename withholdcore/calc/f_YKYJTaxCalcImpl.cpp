@@ -55,11 +55,6 @@ dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
 void Bind(dbgate::IDBQuery& query, const std::vector<dbgate::DBParam>& params) {
     for (size_t i = 0; i < params.size(); ++i) query.SetParam(static_cast<int32_t>(i), params[i]);
 }
-void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& params) {
-    for (size_t i = 0; i < params.size(); ++i) {
-        command.SetParam(static_cast<int32_t>(i), params[i]);
-    }
-}
 
 // The reason a record's calculation failed: its own error, else the formula dictionary's that
 // refused a lookup.
@@ -105,9 +100,8 @@ int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& s
                                      const std::vector<dbgate::DBParam>& params) {
     auto command = MainDB()->NewCommand();
     if (!command) return DBFailed(step, sql, MainDB()->GetLastError());
-    command->SetSQL(sql);
-    Bind(*command, params);
-    if (!command->Execute()) return DBFailed(step, sql, command->GetLastError());
+    // Bound straight from `params`: the month run's statements carry a thousand values each.
+    if (!command->ExecuteWith(sql, params)) return DBFailed(step, sql, command->GetLastError());
     return 0;
 }
 
