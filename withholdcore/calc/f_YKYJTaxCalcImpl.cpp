@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -681,7 +682,9 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
 
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<TWageRow>& rows) {
-    // The key's order: one person's rows come in the same order whether read alone or with all.
+    // Put in key order here, not by an ORDER BY: that takes the key leading with the person,
+    // which cannot seek the month, and reads the company's rows of every month. Both orders
+    // compare bytes, so one person's rows come in the same order whether read alone or with all.
     std::string sql = std::string(
                           "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
                           "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
@@ -691,7 +694,6 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
         sql += " AND NSRID = ?";
         params.emplace_back(std::string(nsrid));
     }
-    sql += " ORDER BY NSRID, SDXM, QSRQ, ZZRQ";
     auto query = MainDB()->NewQuery();
     query->SetSQL(sql);
     Bind(*query, params);
@@ -705,11 +707,17 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     const auto text = [&](int32_t i) { return std::string(fields[static_cast<size_t>(i)]->AsText()); };
+    const size_t first = rows.size();
     rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
                                 money(6), money(7), money(8), money(9), text(10), text(11)});
     }
+    const auto key = [](const TWageRow& row) {
+        return std::tie(row.NSRID, row.SDXM, row.QSRQ, row.ZZRQ);
+    };
+    std::sort(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+              [&](const TWageRow& a, const TWageRow& b) { return key(a) < key(b); });
     return true;
 }
 
