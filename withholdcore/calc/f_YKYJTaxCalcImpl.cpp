@@ -713,11 +713,13 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
         rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
                                 money(6), money(7), money(8), money(9), text(10), text(11)});
     }
-    const auto key = [](const TWageRow& row) {
-        return std::tie(row.NSRID, row.SDXM, row.QSRQ, row.ZZRQ);
+    // Rows stored in person order, as an import writes them, come sorted already.
+    const auto before = [](const TWageRow& a, const TWageRow& b) {
+        return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) <
+               std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
     };
-    std::sort(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
-              [&](const TWageRow& a, const TWageRow& b) { return key(a) < key(b); });
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(from, rows.end(), before)) std::sort(from, rows.end(), before);
     return true;
 }
 
