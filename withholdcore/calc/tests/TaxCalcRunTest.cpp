@@ -681,7 +681,10 @@ TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
 // the recalculation of the person alone give the same rows.
 TEST_F(TaxCalcRunTest, TheMonthsWageRowsAreSplitInKeyOrderWhateverTheirStoredOrder) {
     const auto wageRow = [&](const char* item, const char* from, const char* to, double sre) {
-        env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", item}, {"QSRQ", from}, {"ZZRQ", to},
+        env.Insert(Wage, {{"NSRID", "P1"},
+                          {"SDXM", item},
+                          {"QSRQ", from},
+                          {"ZZRQ", to},
                           {"SRE", rtl::Currency::FromDouble(sre)}});
     };
     wageRow("0101", "2019-03-21", "2019-03-31", 6000.02);
