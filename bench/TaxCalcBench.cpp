@@ -1,8 +1,9 @@
 // The month run of the calculation service (CalcTax without a selection) over the 100000 persons
 // of CompanyFixture.h (ULV_BENCH_ROWS for the scaling runs) with one wage row each, every row
-// flagged for calculation, and the previous-period figures of all but the month's entrants: the
-// query of the persons to calculate, the previous-period figures, the month's wage rows, the
-// cumulative calculation and the writing of totals, split rows and cleared flags. Beside it, in
+// flagged for calculation, January's and February's rows already calculated, and the
+// previous-period figures of all but the month's entrants: the query of the persons to
+// calculate, the previous-period figures, the month's wage rows, the cumulative calculation and
+// the writing of totals, split rows and cleared flags. Beside it, in
 // the same process, a plain SQLite read of the same wage and previous-period rows (the columns
 // the run reads) and an insert of as many result rows with one prepared statement in one
 // transaction. main prints the medians and their ratio.
@@ -19,6 +20,7 @@
 #include "ClientBenchEnv.h"
 #include "CompanyFixture.h"
 #include "codedict/f_CodeDictImpl.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "rtl/DateTime.h"
@@ -46,6 +48,20 @@ void FillRows(dbgate::IDBMechanism& db) {
                             "'{}', '2019-03-01 00:00:00')"),
           items->GetLastError());
     benchfixture::StoreWageRows(db, Rows, true);
+    // January's and February's wage rows, calculated long ago, stay in the table as they do in
+    // a company's March: the run reads the month's rows among them.
+    for (const char* sql :
+         {"CREATE TEMP TABLE EarlierWages AS SELECT * FROM Ulv_YKYJ_GZXJB",
+          "UPDATE temp.EarlierWages SET GXBZ = 0, SDYF = '201901', QSRQ = '2019-01-01', "
+          "ZZRQ = '2019-01-31'",
+          "INSERT INTO Ulv_YKYJ_GZXJB SELECT * FROM temp.EarlierWages",
+          "UPDATE temp.EarlierWages SET SDYF = '201902', QSRQ = '2019-02-01', "
+          "ZZRQ = '2019-02-28'",
+          "INSERT INTO Ulv_YKYJ_GZXJB SELECT * FROM temp.EarlierWages",
+          "DROP TABLE temp.EarlierWages"}) {
+        auto command = db.NewCommand();
+        Check(command->ExecuteSQL(sql), command->GetLastError());
+    }
     benchfixture::StorePrevious(db, Rows);
 }
 
@@ -110,6 +126,9 @@ public:
         factory.RegisterService(withholdcore::IYKYJIncomeMonth::IID,
                                 rtl::Query<rtl::IInterface>(FCategory));
         benchenv::TClientBenchEnv::SetAgentAndMonth(Agent, Month);
+        // The formula dictionary's first load derives its key once per process (0.2 s): loaded
+        // here, it stays out of the first timed run, which alone would otherwise carry it.
+        Check(framework::GetCodeDictService()->GetJSGSCodeDict() != nullptr, "formula dictionary");
     }
 
     const std::string& DBFile() const { return FClient.DBFile(); }
@@ -131,7 +150,7 @@ public:
     // after the first writes into the pages the deleted results freed and takes half as long
     // again, which measures the file's history rather than the run.
     void Reset() {
-        Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1");
+        Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '201903'");
         Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
         Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
         Exec("VACUUM");
@@ -169,6 +188,8 @@ void BM_MonthRun(benchmark::State& state) {
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'") == Rows,
+              "the month's wage rows");
         const std::string sum = env.Text("SELECT printf('%.2f', sum(YBTSE)) FROM Ulv_YKYJ_GZXJJSB");
         if (FirstSum.empty()) FirstSum = sum;
         Check(sum == FirstSum, "tax still to withhold " + sum + " after " + FirstSum);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 #include "codedict/api/f_CodeDictIntf.h"
@@ -55,11 +56,6 @@ dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
 void Bind(dbgate::IDBQuery& query, const std::vector<dbgate::DBParam>& params) {
     for (size_t i = 0; i < params.size(); ++i) query.SetParam(static_cast<int32_t>(i), params[i]);
 }
-void Bind(dbgate::IDBCommand& command, const std::vector<dbgate::DBParam>& params) {
-    for (size_t i = 0; i < params.size(); ++i) {
-        command.SetParam(static_cast<int32_t>(i), params[i]);
-    }
-}
 
 // The reason a record's calculation failed: its own error, else the formula dictionary's that
 // refused a lookup.
@@ -105,9 +101,8 @@ int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& s
                                      const std::vector<dbgate::DBParam>& params) {
     auto command = MainDB()->NewCommand();
     if (!command) return DBFailed(step, sql, MainDB()->GetLastError());
-    command->SetSQL(sql);
-    Bind(*command, params);
-    if (!command->Execute()) return DBFailed(step, sql, command->GetLastError());
+    // Bound straight from `params`: the month run's statements carry a thousand values each.
+    if (!command->ExecuteWith(sql, params)) return DBFailed(step, sql, command->GetLastError());
     return 0;
 }
 
@@ -687,7 +682,9 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
 
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<TWageRow>& rows) {
-    // The key's order: one person's rows come in the same order whether read alone or with all.
+    // Put in key order here, not by an ORDER BY: that takes the key leading with the person,
+    // which cannot seek the month, and reads the company's rows of every month. Both orders
+    // compare bytes, so one person's rows come in the same order whether read alone or with all.
     std::string sql = std::string(
                           "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
                           "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
@@ -697,7 +694,6 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
         sql += " AND NSRID = ?";
         params.emplace_back(std::string(nsrid));
     }
-    sql += " ORDER BY NSRID, SDXM, QSRQ, ZZRQ";
     auto query = MainDB()->NewQuery();
     query->SetSQL(sql);
     Bind(*query, params);
@@ -711,11 +707,19 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     const auto text = [&](int32_t i) { return std::string(fields[static_cast<size_t>(i)]->AsText()); };
+    const size_t first = rows.size();
     rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
                                 money(6), money(7), money(8), money(9), text(10), text(11)});
     }
+    // Rows stored in person order, as an import writes them, come sorted already.
+    const auto before = [](const TWageRow& a, const TWageRow& b) {
+        return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) <
+               std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
+    };
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(from, rows.end(), before)) std::sort(from, rows.end(), before);
     return true;
 }
 

@@ -674,5 +674,51 @@ TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
                                         "NSRID=P6 GXBZ=1"}));
 }
 
+// A person's wage rows of the month are split in key order (item, then period), whatever order
+// they were stored in: the last row takes what rounding left, so the order shows in the figures
+// (three periods of one item, stored last to first).
+// February's row of the same person stays out of the run and keeps its flag; the month run and
+// the recalculation of the person alone give the same rows.
+TEST_F(TaxCalcRunTest, TheMonthsWageRowsAreSplitInKeyOrderWhateverTheirStoredOrder) {
+    const auto wageRow = [&](const char* item, const char* from, const char* to, double sre) {
+        env.Insert(Wage, {{"NSRID", "P1"},
+                          {"SDXM", item},
+                          {"QSRQ", from},
+                          {"ZZRQ", to},
+                          {"SRE", rtl::Currency::FromDouble(sre)}});
+    };
+    wageRow("0101", "2019-03-21", "2019-03-31", 6000.02);
+    wageRow("0101", "2019-03-11", "2019-03-20", 6000);
+    wageRow("0101", "2019-03-01", "2019-03-10", 6000);
+    env.Insert(Wage, {{"NSRID", "P1"},
+                      {"SDYF", "201902"},
+                      {"SDXM", "0101"},
+                      {"QSRQ", "2019-02-01"},
+                      {"ZZRQ", "2019-02-28"},
+                      {"SRE", 90000}});
+    const char* splitRows =
+        "SELECT SDXM, QSRQ, SRE, JCFY, YNSSDE, YNSE, YBTSE FROM Ulv_YKYJ_GZXJFCB ORDER BY SDXM, "
+        "QSRQ";
+    // 18000.02 − 15000 = 3000.02 at 3 % = 90; each period's taxable share (1000.0056 or
+    // 1000.0089) rounds to 1000.01, and the last period takes the rest, 1000.
+    const std::vector<std::string> expected = {
+        "SDXM=0101 QSRQ=2019-03-01 SRE=6000 JCFY=15000 YNSSDE=1000.01 YNSE=30 YBTSE=30",
+        "SDXM=0101 QSRQ=2019-03-11 SRE=6000 JCFY=15000 YNSSDE=1000.01 YNSE=30 YBTSE=30",
+        "SDXM=0101 QSRQ=2019-03-21 SRE=6000.02 JCFY=15000 YNSSDE=1000 YNSE=30 YBTSE=30"};
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT SRE, YNSE FROM Ulv_YKYJ_GZXJJSB"),
+              std::vector<std::string>{"SRE=18000.02 YNSE=90"});
+    EXPECT_EQ(env.Rows(splitRows), expected);
+    EXPECT_EQ(env.Rows("SELECT SDYF FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1"),
+              std::vector<std::string>{"SDYF=201902"});
+
+    ASSERT_TRUE(env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJFCB"));
+    rtl::Ref<IYKYJCalcItem> item;
+    manager->NewCalcItem("0100", item);
+    item->SetNSRID("P1");
+    ASSERT_EQ(manager->CalcTax(item.Get(), nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows(splitRows), expected);
+}
+
 }  // namespace
 }  // namespace withholdcore
