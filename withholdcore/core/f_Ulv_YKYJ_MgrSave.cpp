@@ -182,10 +182,14 @@ int32_t TUlv_YKYJ_TaxItemManager::SaveObjects(IUlv_YKYJ_TaxItems* items, std::st
         KeepSummaryBase(ownTransaction);
         // Marked saved only once the database keeps them: a view saves again the rows that
         // still say they were edited.
+        auto funcs = framework::GetBaseFuncs();
         for (const auto& row : written) {
-            row->SetTagValue("STATE", "0");
-            row->SetTagValue("SAVERESULT", "1");
-            row->SetTagValue("EDITSTATE", "0");
+            // The marks set in one copy of the tag text, not each in a copy of its own.
+            std::string tag = row->GetTag();
+            funcs->SetParamValue(tag, "STATE", "0");
+            funcs->SetParamValue(tag, "SAVERESULT", "1");
+            funcs->SetParamValue(tag, "EDITSTATE", "0");
+            row->SetTag(tag);
         }
         return 0;
     });
@@ -232,16 +236,19 @@ int32_t TUlv_YKYJ_TaxItemManager::DoBeforeSaveObjects(std::string_view saveType,
     std::unordered_set<std::string> stored;
     if (insert && CreateSaveFilter(stored, progress) != 0) return -1;
     const int32_t count = items->GetCount();
+    auto funcs = framework::GetBaseFuncs();
     for (int32_t i = 0; i < count; ++i) {
         auto row = items->GetTaxItem(i);
+        std::string tag = row->GetTag();
         if (insert) {
             const std::string key =
                 FilterKey(row->GetKJYWRID(), row->GetNSRID(), row->GetSDYF(), row->GetSDXM());
-            row->SetTagValue("SAVETYPE", stored.count(key) != 0 ? "UPDATE" : "INSERT");
+            funcs->SetParamValue(tag, "SAVETYPE", stored.count(key) != 0 ? "UPDATE" : "INSERT");
         } else {
-            row->SetTagValue("SAVETYPE", saveType);
+            funcs->SetParamValue(tag, "SAVETYPE", saveType);
         }
-        row->SetTagValue("SAVERESULT", "");
+        funcs->SetParamValue(tag, "SAVERESULT", "");
+        row->SetTag(tag);
         if (i % 100 == 0) framework::ProcessMessages();
     }
     return 0;
