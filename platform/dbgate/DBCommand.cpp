@@ -26,6 +26,18 @@ bool TDBCommand::ExecuteWith(std::string_view sql, std::span<const DBParam> valu
     }
 }
 
+bool TDBCommand::ExecuteWithRows(std::string_view sql,
+                                 std::span<const std::vector<DBParam>> rows) {
+    FLastError.clear();
+    FRowsAffected = 0;
+    try {
+        return FConnection->Run(sql, rows, FRowsAffected, FLastError);
+    } catch (const std::bad_alloc&) {
+        FLastError = "Out of memory.";
+        return false;
+    }
+}
+
 bool TDBCommand::ExecuteSQL(std::string_view sql) {
     SetSQL(sql);
     return Execute();

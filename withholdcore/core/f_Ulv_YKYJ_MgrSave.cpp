@@ -1,7 +1,6 @@
 // Saving and deleting income rows: the save of a row list, the deletion of a month (optionally of
 // a range of data sources), the rebuild of the declaration summary and the check of one row.
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,8 +99,7 @@ public:
             return false;
         }
         Rows.push_back(row);
-        Values.insert(Values.end(), std::make_move_iterator(statement.Params.begin()),
-                      std::make_move_iterator(statement.Params.end()));
+        Values.push_back(std::move(statement.Params));
         return true;
     }
     bool Full() const { return (Rows.size() + 1) * Width > MaxValues; }
@@ -122,7 +120,8 @@ public:
     std::string SQL;
     size_t Width = 0;
     std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> Rows;
-    std::vector<dbgate::DBParam> Values;
+    // The values of each row, in the order of Rows.
+    std::vector<std::vector<dbgate::DBParam>> Values;
 
 private:
     // The "(?, ?)" that ends a one-row insert of bound values only, else empty.
@@ -353,7 +352,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
             std::string why;
             if (!scope.Started()) {
                 why = scope.Error();
-            } else if (!command->ExecuteWith(run.Text(), run.Values)) {
+            } else if (!command->ExecuteWithRows(run.Text(), run.Values)) {
                 why = command->GetLastError();
             } else if (!scope.Commit()) {
                 why = scope.Error();
@@ -369,9 +368,8 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
             }
         }
         bool ok = true;
-        const std::span<const dbgate::DBParam> values(run.Values);
         for (size_t r = 0; ok && r < run.Rows.size(); ++r) {
-            ok = runRow(run.Rows[r], "INSERT", run.SQL, values.subspan(r * run.Width, run.Width));
+            ok = runRow(run.Rows[r], "INSERT", run.SQL, run.Values[r]);
         }
         run.Clear();
         return ok;
