@@ -52,6 +52,11 @@ public:
         FLog.push_back({std::string(sql), FLower, FUpper, FDB->InTransaction()});
         return FInner->ExecuteWith(sql, values);
     }
+    bool ExecuteWithRows(std::string_view sql,
+                         std::span<const std::vector<dbgate::DBParam>> rows) override {
+        FLog.push_back({std::string(sql), FLower, FUpper, FDB->InTransaction()});
+        return FInner->ExecuteWithRows(sql, rows);
+    }
     void SetAutoCommit(bool on) override { FInner->SetAutoCommit(on); }
     void SetParam(std::string_view name, const dbgate::DBParam& value) override {
         if (name == "LOWER") FLower = value.Int();

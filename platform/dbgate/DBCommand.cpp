@@ -1,29 +1,42 @@
 #include "dbgate/DBCommand.h"
 
 #include <new>
+#include <string>
 
 namespace dbgate {
 
-bool TDBCommand::Execute() {
-    FLastError.clear();
-    FRowsAffected = 0;
+namespace {
+
+// Runs `run` with the command's error and count cleared; running out of memory fails the run.
+template <class Run>
+bool Guarded(std::string& error, int64_t& affected, Run run) {
+    error.clear();
+    affected = 0;
     try {
-        return FConnection->Run(FSQL, FParams, nullptr, FRowsAffected, FLastError);
+        return run();
     } catch (const std::bad_alloc&) {
-        FLastError = "Out of memory.";
+        error = "Out of memory.";
         return false;
     }
 }
 
+}  // namespace
+
+bool TDBCommand::Execute() {
+    return Guarded(FLastError, FRowsAffected, [&] {
+        return FConnection->Run(FSQL, FParams, nullptr, FRowsAffected, FLastError);
+    });
+}
+
 bool TDBCommand::ExecuteWith(std::string_view sql, std::span<const DBParam> values) {
-    FLastError.clear();
-    FRowsAffected = 0;
-    try {
-        return FConnection->Run(sql, values, FRowsAffected, FLastError);
-    } catch (const std::bad_alloc&) {
-        FLastError = "Out of memory.";
-        return false;
-    }
+    return Guarded(FLastError, FRowsAffected,
+                   [&] { return FConnection->Run(sql, values, FRowsAffected, FLastError); });
+}
+
+bool TDBCommand::ExecuteWithRows(std::string_view sql,
+                                 std::span<const std::vector<DBParam>> rows) {
+    return Guarded(FLastError, FRowsAffected,
+                   [&] { return FConnection->Run(sql, rows, FRowsAffected, FLastError); });
 }
 
 bool TDBCommand::ExecuteSQL(std::string_view sql) {

@@ -353,6 +353,20 @@ bool TDBMechanism::Run(std::string_view sql, std::span<const DBParam> values, in
         error);
 }
 
+bool TDBMechanism::Run(std::string_view sql, std::span<const std::vector<DBParam>> rows,
+                       int64_t& changes, std::string& error) {
+    std::lock_guard lock(FLock);
+    const auto bind = [&](sqlite3_stmt* stmt) {
+        size_t first = 0;
+        for (const auto& values : rows) {
+            if (!BindLocked(stmt, values, error, first)) return false;
+            first += values.size();
+        }
+        return true;
+    };
+    return RunLocked(sql, !rows.empty(), bind, nullptr, changes, error);
+}
+
 template <class Bind>
 bool TDBMechanism::RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows,
                              int64_t& changes, std::string& error) {
@@ -452,12 +466,12 @@ bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, const TParamList& params, std:
 }
 
 bool TDBMechanism::BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values,
-                              std::string& error) {
+                              std::string& error, size_t first) {
     const size_t count = static_cast<size_t>(sqlite3_bind_parameter_count(stmt));
-    if (values.size() > count)
+    if (first + values.size() > count)
         return Fail(error, "The statement has no parameter " + rtl::IntToStr(int64_t(count)) + ".");
     for (size_t i = 0; i < values.size(); ++i) {
-        if (BindValue(stmt, static_cast<int>(i) + 1, values[i]) != SQLITE_OK)
+        if (BindValue(stmt, static_cast<int>(first + i) + 1, values[i]) != SQLITE_OK)
             return Fail(error, sqlite3_errmsg(FDb));
     }
     return true;

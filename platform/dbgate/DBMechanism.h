@@ -87,6 +87,9 @@ public:
     // Run of a single statement without rows, `values` bound by position.
     bool Run(std::string_view sql, std::span<const DBParam> values, int64_t& changes,
              std::string& error);
+    // The same with the values of the rows bound one row after another.
+    bool Run(std::string_view sql, std::span<const std::vector<DBParam>> rows, int64_t& changes,
+             std::string& error);
 
     // How a reader thread started: the count and the columns, or why it could not.
     struct TAheadStart {
@@ -105,7 +108,8 @@ private:
     void ReadAhead(const std::string& countSql, const std::string& sql, const TParamList& params,
                    TRowFeed& feed, std::promise<TAheadStart>& started);
     bool BindLocked(sqlite3_stmt* stmt, const TParamList& params, std::string& error);
-    bool BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values, std::string& error);
+    bool BindLocked(sqlite3_stmt* stmt, std::span<const DBParam> values, std::string& error,
+                    size_t first = 0);
     // Run with the values bound by `bind` (when `bound`, which needs a single statement).
     template <class Bind>
     bool RunLocked(std::string_view sql, bool bound, Bind bind, TResultSet* rows, int64_t& changes,

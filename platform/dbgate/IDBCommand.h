@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbgate/DBParam.h"
 #include "rtl/Interface.h"
@@ -30,6 +31,10 @@ struct IDBCommand : rtl::IInterface {
     // Runs the single statement `sql` with `values` bound by position (the first to the first
     // "?") without copying them; the command's own text and parameters stay as they are.
     virtual bool ExecuteWith(std::string_view sql, std::span<const DBParam> values) = 0;
+    // The same with the values of several rows bound one row after another (a statement of many
+    // rows), without gathering them into one list.
+    virtual bool ExecuteWithRows(std::string_view sql,
+                                 std::span<const std::vector<DBParam>> rows) = 0;
     // Rows inserted, changed or deleted directly by the last Execute or ExecuteWith.
     virtual int64_t RowsAffected() = 0;
 

@@ -202,6 +202,8 @@ std::optional<Currency> Currency::TryParse(std::string_view text) {
 
 Currency Currency::Round(int digits) const {
     int64_t unit = UnitFor(digits);
+    // Most amounts already have no more digits: the wide division is the cost of a save's row.
+    if (FRaw % unit == 0) return *this;
     Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
     return FromRaw(CheckedRaw(q * unit));
 }

@@ -1,6 +1,7 @@
 #include "rtl/DateTime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -79,10 +80,14 @@ bool IsValidTime(int hour, int minute, int second, int ms) {
            ms >= 0 && ms < 1000;
 }
 
-std::string Padded(int64_t v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-    return s;
+// Appends v with zeros in front up to `width` characters: no text of its own for every part (a
+// save writes two dates a row).
+void AppendPadded(std::string& out, int64_t v, int width) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const int size = static_cast<int>(end - digits);
+    if (size < width) out.append(static_cast<size_t>(width - size), '0');
+    out.append(digits, static_cast<size_t>(size));
 }
 
 // Reads 1..maxDigits digits at `pos`.
@@ -225,25 +230,25 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt) {
         if (c == 'm' && lastToken == 'H') token = 'N';
         switch (token) {
             case 'Y':
-                out += count <= 2 ? Padded(p.Year % 100, 2) : Padded(p.Year, 4);
+                count <= 2 ? AppendPadded(out, p.Year % 100, 2) : AppendPadded(out, p.Year, 4);
                 break;
             case 'M':
-                out += Padded(p.Month, count >= 2 ? 2 : 1);
+                AppendPadded(out, p.Month, count >= 2 ? 2 : 1);
                 break;
             case 'D':
-                out += Padded(p.Day, count >= 2 ? 2 : 1);
+                AppendPadded(out, p.Day, count >= 2 ? 2 : 1);
                 break;
             case 'H':
-                out += Padded(p.Hour, count >= 2 ? 2 : 1);
+                AppendPadded(out, p.Hour, count >= 2 ? 2 : 1);
                 break;
             case 'N':
-                out += Padded(p.Minute, count >= 2 ? 2 : 1);
+                AppendPadded(out, p.Minute, count >= 2 ? 2 : 1);
                 break;
             case 'S':
-                out += Padded(p.Second, count >= 2 ? 2 : 1);
+                AppendPadded(out, p.Second, count >= 2 ? 2 : 1);
                 break;
             case 'Z':
-                out += Padded(p.MilliSecond, count >= 3 ? 3 : 1);
+                AppendPadded(out, p.MilliSecond, count >= 3 ? 3 : 1);
                 break;
             default:
                 out.append(count, c);

@@ -162,11 +162,16 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoBeforeSaveObjects(std::string_view saveT
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IUlv_YKYJ_TaxItems* items,
-                                                         std::string_view /*params*/,
+                                                         std::string_view params,
                                                          svclib::IProgressView* /*progress*/) {
     return framework::RunGuarded(
         FLastError.Get(), Qualified("DoAfterSaveObjects"), [&]() -> int32_t {
-            if (!items) return 0;
+            // Only a deletion tags its rows "DELETE" (DoBeforeSaveObjects): the rows of any
+            // other save need not be read again.
+            if (!items ||
+                framework::GetBaseFuncs()->GetParamValue(params, "SAVETYPE") != "DELETE") {
+                return 0;
+            }
             std::set<std::tuple<int32_t, std::string, std::string>> seen;
             for (int32_t i = 0; i < items->GetCount(); ++i) {
                 auto row = items->GetTaxItem(i);

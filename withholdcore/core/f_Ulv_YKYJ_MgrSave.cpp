@@ -2,6 +2,7 @@
 // a range of data sources), the rebuild of the declaration summary and the check of one row.
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -78,6 +79,78 @@ bool Open(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
     return query.OpenSQL(statement.SQL);
 }
 
+// Plain one-row inserts of one text ("INSERT ... VALUES (?, ?)", every value bound), gathered to
+// run as one statement of many rows: a statement per row cost more than the row.
+class TInsertRun {
+public:
+    // Rows of one statement: under the 999 bound values that every SQLite build allows.
+    static constexpr size_t MaxValues = 999;
+
+    // Adds the row when its statement is such an insert of the run's text (any, when the run is
+    // empty); false leaves the row and the statement as they are.
+    bool Take(const rtl::Ref<IUlv_YKYJ_TaxItem>& row, TYKYJSQL& statement) {
+        if (Rows.empty()) {
+            const std::string_view group = ValuesGroup(statement);
+            if (group.empty() || 2 * statement.Params.size() > MaxValues) return false;
+            SQL = statement.SQL;
+            FGroup = group;
+            Width = statement.Params.size();
+        } else if (statement.SQL != SQL || statement.Params.size() != Width) {
+            return false;
+        }
+        Rows.push_back(row);
+        Values.push_back(std::move(statement.Params));
+        return true;
+    }
+    bool Full() const { return (Rows.size() + 1) * Width > MaxValues; }
+    // The statement of all rows: the one-row text with a values group for every further row.
+    const std::string& Text() {
+        FText.assign(SQL);
+        for (size_t r = 1; r < Rows.size(); ++r) {
+            FText += ',';
+            FText += FGroup;
+        }
+        return FText;
+    }
+    void Clear() {
+        Rows.clear();
+        Values.clear();
+    }
+
+    std::string SQL;
+    size_t Width = 0;
+    std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> Rows;
+    // The values of each row, in the order of Rows.
+    std::vector<std::vector<dbgate::DBParam>> Values;
+
+private:
+    // The "(?, ?)" that ends a one-row insert of bound values only, else empty.
+    static std::string_view ValuesGroup(const TYKYJSQL& statement) {
+        const std::string_view sql = statement.SQL;
+        if (statement.Params.empty() || !sql.starts_with("INSERT INTO ") || !sql.ends_with(')'))
+            return {};
+        const size_t values = sql.rfind("VALUES");
+        if (values == std::string_view::npos) return {};
+        size_t open = values + 6;
+        while (open < sql.size() && sql[open] == ' ') ++open;
+        if (open >= sql.size() || sql[open] != '(') return {};
+        const std::string_view group = sql.substr(open);
+        size_t marks = 0;
+        for (size_t k = 1; k + 1 < group.size(); ++k) {
+            const char c = group[k];
+            if (c == '?') {
+                ++marks;
+            } else if (c != ',' && c != ' ') {
+                return {};
+            }
+        }
+        return marks == statement.Params.size() ? group : std::string_view();
+    }
+
+    std::string FGroup;
+    std::string FText;
+};
+
 }  // namespace
 
 // --- saving
@@ -108,10 +181,14 @@ int32_t TUlv_YKYJ_TaxItemManager::SaveObjects(IUlv_YKYJ_TaxItems* items, std::st
         KeepSummaryBase(ownTransaction);
         // Marked saved only once the database keeps them: a view saves again the rows that
         // still say they were edited.
+        auto funcs = framework::GetBaseFuncs();
         for (const auto& row : written) {
-            row->SetTagValue("STATE", "0");
-            row->SetTagValue("SAVERESULT", "1");
-            row->SetTagValue("EDITSTATE", "0");
+            // The marks set in one copy of the tag text, not each in a copy of its own.
+            std::string tag = row->GetTag();
+            funcs->SetParamValue(tag, "STATE", "0");
+            funcs->SetParamValue(tag, "SAVERESULT", "1");
+            funcs->SetParamValue(tag, "EDITSTATE", "0");
+            row->SetTag(tag);
         }
         return 0;
     });
@@ -158,16 +235,19 @@ int32_t TUlv_YKYJ_TaxItemManager::DoBeforeSaveObjects(std::string_view saveType,
     std::unordered_set<std::string> stored;
     if (insert && CreateSaveFilter(stored, progress) != 0) return -1;
     const int32_t count = items->GetCount();
+    auto funcs = framework::GetBaseFuncs();
     for (int32_t i = 0; i < count; ++i) {
         auto row = items->GetTaxItem(i);
+        std::string tag = row->GetTag();
         if (insert) {
             const std::string key =
                 FilterKey(row->GetKJYWRID(), row->GetNSRID(), row->GetSDYF(), row->GetSDXM());
-            row->SetTagValue("SAVETYPE", stored.count(key) != 0 ? "UPDATE" : "INSERT");
+            funcs->SetParamValue(tag, "SAVETYPE", stored.count(key) != 0 ? "UPDATE" : "INSERT");
         } else {
-            row->SetTagValue("SAVETYPE", saveType);
+            funcs->SetParamValue(tag, "SAVETYPE", saveType);
         }
-        row->SetTagValue("SAVERESULT", "");
+        funcs->SetParamValue(tag, "SAVERESULT", "");
+        row->SetTag(tag);
         if (i % 100 == 0) framework::ProcessMessages();
     }
     return 0;
@@ -220,6 +300,80 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
     int32_t inserted = 0, updated = 0, deleted = 0;
     std::string report = framework::ReportBanner(FItemName + " 保存信息");
     auto command = db->NewCommand();
+    const auto stored = [&](const rtl::Ref<IUlv_YKYJ_TaxItem>& row, std::string_view rowType) {
+        written.push_back(row);
+        if (rowType == "INSERT") {
+            ++inserted;
+        } else if (rowType == "UPDATE") {
+            ++updated;
+        } else if (rowType == "DELETE") {
+            ++deleted;
+        }
+    };
+    // Runs the statement of one row and lists it when it is not stored. False when the database
+    // ended the whole transaction itself (a full disk, an I/O error): later rows would no longer
+    // be part of the save.
+    const auto runRow = [&](const rtl::Ref<IUlv_YKYJ_TaxItem>& row, std::string_view rowType,
+                            std::string_view sql, std::span<const dbgate::DBParam> values) {
+        // A row of one statement with bound values needs no savepoint of its own: the
+        // database takes a failing statement back whole and keeps the rows before it. A
+        // script of statements runs in a savepoint, so that it is kept whole or not at all.
+        std::optional<dbgate::TTransactionScope> rowScope;
+        if (values.empty()) rowScope.emplace(*db);
+        std::string why;
+        if (rowScope && !rowScope->Started()) {
+            why = rowScope->Error();
+        } else if (!command->ExecuteWith(sql, values)) {
+            why = command->GetLastError();
+            if (!db->InTransaction()) {
+                SetLastError(CodeMessage, "保存失败，数据库已撤销本次事务：" + why);
+                return false;
+            }
+        } else if (rowType == "UPDATE" && !sql.empty() && command->RowsAffected() == 0) {
+            // The existence test matches company, person, month and item; an update keyed
+            // also by the period finds nothing when the stored row has other dates.
+            why = NoRowToUpdateText;
+        } else if (rowScope && !rowScope->Commit()) {
+            why = rowScope->Error();
+        } else {
+            stored(row, rowType);
+            return true;
+        }
+        report += CRLF + RowLine(*row) + action + "出错:" + why;
+        return true;
+    };
+    TInsertRun run;
+    // Runs the waiting inserts as one statement in a savepoint; when it fails, they run again
+    // row by row, so that each row is kept or listed as on its own.
+    const auto runInserts = [&]() {
+        if (run.Rows.empty()) return true;
+        if (run.Rows.size() > 1) {
+            dbgate::TTransactionScope scope(*db);
+            std::string why;
+            if (!scope.Started()) {
+                why = scope.Error();
+            } else if (!command->ExecuteWithRows(run.Text(), run.Values)) {
+                why = command->GetLastError();
+            } else if (!scope.Commit()) {
+                why = scope.Error();
+            } else {
+                for (const auto& row : run.Rows) stored(row, "INSERT");
+                run.Clear();
+                return true;
+            }
+            if (!db->InTransaction()) {
+                SetLastError(CodeMessage, "保存失败，数据库已撤销本次事务：" + why);
+                run.Clear();
+                return false;
+            }
+        }
+        bool ok = true;
+        for (size_t r = 0; ok && r < run.Rows.size(); ++r) {
+            ok = runRow(run.Rows[r], "INSERT", run.SQL, run.Values[r]);
+        }
+        run.Clear();
+        return ok;
+    };
     {
         framework::TFinishedProgress view(progress);
         view->Start("", count - 1, ProgressTitle);
@@ -232,49 +386,20 @@ int32_t TUlv_YKYJ_TaxItemManager::DoSaveObjectsByList(
             auto row = items->GetTaxItem(i);
             TYKYJSQL statement;
             if (DoGetSQL(statement, row.Get()) != 0) {
+                if (!runInserts()) return -1;
                 report += CRLF + RowLine(*row) + FLastError->GetErrorMsg();
                 continue;
             }
             const std::string rowType = row->GetTagValue("SAVETYPE");
-            // A row of one statement with bound values needs no savepoint of its own: the
-            // database takes a failing statement back whole and keeps the rows before it. A
-            // script of statements runs in a savepoint, so that it is kept whole or not at all.
-            std::optional<dbgate::TTransactionScope> rowScope;
-            if (statement.Params.empty()) rowScope.emplace(*db);
-            bool stored = false;
-            std::string why;
-            if (rowScope && !rowScope->Started()) {
-                why = rowScope->Error();
-            } else if (!Execute(*command, statement)) {
-                why = command->GetLastError();
-                // The database ended the whole transaction itself (a full disk, an I/O error):
-                // later rows would no longer be part of the save.
-                if (!db->InTransaction()) {
-                    SetLastError(CodeMessage, "保存失败，数据库已撤销本次事务：" + why);
-                    return -1;
-                }
-            } else if (rowType == "UPDATE" && !statement.Empty() && command->RowsAffected() == 0) {
-                // The existence test matches company, person, month and item; an update keyed
-                // also by the period finds nothing when the stored row has other dates.
-                why = NoRowToUpdateText;
-            } else if (rowScope && !rowScope->Commit()) {
-                why = rowScope->Error();
-            } else {
-                stored = true;
-            }
-            if (!stored) {
-                report += CRLF + RowLine(*row) + action + "出错:" + why;
+            if (rowType == "INSERT" && run.Take(row, statement)) {
+                if (run.Full() && !runInserts()) return -1;
                 continue;
             }
-            written.push_back(row);
-            if (rowType == "INSERT") {
-                ++inserted;
-            } else if (rowType == "UPDATE") {
-                ++updated;
-            } else if (rowType == "DELETE") {
-                ++deleted;
-            }
+            if (!runInserts()) return -1;
+            if (rowType == "INSERT" && run.Take(row, statement)) continue;
+            if (!runRow(row, rowType, statement.SQL, statement.Params)) return -1;
         }
+        if (!runInserts()) return -1;
     }
     command->SetAutoCommit(false);
     const std::string summary =

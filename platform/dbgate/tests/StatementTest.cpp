@@ -149,6 +149,24 @@ TEST_F(StatementTest, ValuesHandedWithTheTextAreBoundByPosition) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM P WHERE N = 99"), "1");
 }
 
+// The values of several rows follow one another: the second row's first value binds to the
+// marks after the first row's; more values than marks run nothing.
+TEST_F(StatementTest, ValuesOfRowsAreBoundOneRowAfterAnother) {
+    auto cmd = DB->NewCommand();
+    const std::vector<std::vector<DBParam>> rows = {{DBParam("a"), DBParam(int64_t(1))},
+                                                    {DBParam("b"), DBParam(int64_t(2))},
+                                                    {DBParam("c"), DBParam()}};
+    ASSERT_TRUE(cmd->ExecuteWithRows("INSERT INTO P (NAME, N) VALUES (?, ?), (?, ?), (?, ?)", rows))
+        << cmd->GetLastError();
+    EXPECT_EQ(cmd->RowsAffected(), 3);
+    EXPECT_EQ(Scalar("SELECT group_concat(NAME || '|' || ifnull(N, '-'), ';') FROM P"),
+              "a|1;b|2;c|-");
+
+    EXPECT_FALSE(cmd->ExecuteWithRows("INSERT INTO P (NAME, N) VALUES (?, ?), (?, ?)", rows));
+    EXPECT_FALSE(cmd->GetLastError().empty());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM P"), "3");
+}
+
 TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {
     struct Case {
         const char* What;

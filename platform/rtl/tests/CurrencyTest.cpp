@@ -154,6 +154,11 @@ TEST(CurrencyRound, HalfAwayFromZeroOnTheScaledInteger) {
         {12345, 3, 12350, 12340},
         {12345, 1, 12000, 12000},
         {kMinRaw, 4, kMinRaw, kMinRaw},
+        // Already without further digits: kept as they are.
+        {23400, 2, 23400, 23400},
+        {-23400, 2, -23400, -23400},
+        {-30000, 0, -30000, -30000},
+        {0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Raw << " digits " << c.Digits);

@@ -347,6 +347,10 @@ TEST_F(MgrGZXJTest, DeletesFlagThePersonMonthOnce) {
         }
     }
 
+    // Only a deletion has deleted rows to follow up.
+    ASSERT_EQ(Manager->DoAfterSaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+        << LastError();
+    EXPECT_TRUE(Manager->Updates.empty());
     ASSERT_EQ(Manager->DoAfterSaveObjects(rows.Get(), "SAVETYPE=DELETE;", nullptr), 0)
         << LastError();
     EXPECT_EQ(Manager->Updates,

@@ -268,6 +268,54 @@ TEST_F(MgrSaveTest, AFailingRowIsListedAndTheOthersAreCommitted) {
     EXPECT_EQ(Summary(), "2 2 400000 0 201903 1");
 }
 
+// Plain inserts run many rows to a statement; a row that fails there is kept or listed exactly
+// as when it runs on its own, wherever it stands in the run of 200 rows (90 to a statement of
+// this table), and the rows around it are stored once each.
+TEST_F(MgrSaveTest, AFailingRowAmongManyInsertsEndsAsOnItsOwn) {
+    struct TCase {
+        const char* Trigger;
+        int Failing;
+    };
+    const TCase cases[] = {
+        {"AFTER INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = '%s' BEGIN SELECT RAISE(ABORT, 'refused')",
+         150},
+        // A failing statement keeps what it wrote before the failure.
+        {"BEFORE INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = '%s' BEGIN SELECT RAISE(FAIL, 'refused')",
+         150},
+        {"BEFORE INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = '%s' BEGIN SELECT RAISE(FAIL, 'refused')",
+         0},
+        {"BEFORE INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = '%s' BEGIN SELECT RAISE(FAIL, 'refused')",
+         90},
+        {"BEFORE INSERT ON Ulv_YKYJ_FGZXJB WHEN NEW.NSRID = '%s' BEGIN SELECT RAISE(FAIL, 'refused')",
+         199},
+    };
+    const auto nsrid = [](int i) { return rtl::Format("N%03d", {i}); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rtl::Format("%s at %d", {c.Trigger, c.Failing}));
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_FGZXJB");
+        Env.Env.Exec("DROP TRIGGER IF EXISTS refuse");
+        Env.Env.Exec("CREATE TRIGGER refuse " + rtl::Format(c.Trigger, {nsrid(c.Failing)}) +
+                     "; END");
+        std::vector<rtl::Ref<IUlv_YKYJ_TaxItem>> rows;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = nsrid(i);
+            const std::string sre = rtl::IntToStr(i + 1);
+            rows.push_back(Row(id.c_str(), sre.c_str()));
+            if (i != c.Failing) expected.push_back(id + " 201903 " + sre);
+        }
+        ASSERT_EQ(Save(rows, "SAVETYPE=INSERT;"), 0) << Message();
+        EXPECT_EQ(Stored(), expected);
+        EXPECT_EQ(Report(), Separator + "\r\n劳务报酬所得 保存信息\r\n" + Separator +
+                                "\r\n\r\n纳税人[]：新增出错:refused\r\n" + Separator + "\r\n" +
+                                Summed(200, 199, 0, 0) + "\r\n" + Separator + "\r\n");
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(rows[i]->GetTagValue("SAVERESULT"), i == c.Failing ? "" : "1") << i;
+        }
+        EXPECT_FALSE(DB().InTransaction());
+    }
+}
+
 // A row whose failure makes the database end the whole transaction stops the save: the rows
 // after it are not written outside of it.
 TEST_F(MgrSaveTest, ARowThatEndsTheTransactionStopsTheSave) {
