@@ -4,6 +4,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,12 @@ const char* LocalName(const char* name) {
 }
 
 bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
+
+// The characters of XML names in ASCII (others are left to expat).
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == ':' || c == '.' || c == '-';
+}
 
 const char* FindAttr(const char** atts, const char* local) {
     for (; *atts; atts += 2)
@@ -156,12 +163,7 @@ std::optional<rtl::TDateTime> ParseIsoDate(std::string_view s) {
 class XmlParser {
 public:
     XmlParser(const ZipPackage& pkg, std::string part) : FPkg(pkg), FPart(std::move(part)) {
-        FParser = XML_ParserCreate("UTF-8");
-        if (!FParser) throw std::bad_alloc();
-        XML_SetUserData(FParser, this);
-        XML_SetElementHandler(FParser, &StartThunk, &EndThunk);
-        XML_SetCharacterDataHandler(FParser, &TextThunk);
-        XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
+        Create();
     }
     virtual ~XmlParser() { XML_ParserFree(FParser); }
     XmlParser(const XmlParser&) = delete;
@@ -200,6 +202,14 @@ protected:
                    rtl::Format("部件[%s]第%d行%s",
                                {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)), what}));
     }
+    // A new parser for the part read again from its start.
+    void Recreate() {
+        XML_ParserFree(FParser);
+        FParser = nullptr;
+        FFinished = false;
+        FDoctype = false;
+        Create();
+    }
     // After a parse call that did not return OK: fine when we stopped it, else a damaged part.
     void CheckAbort() {
         if (FFinished) return;
@@ -214,6 +224,14 @@ protected:
     bool FDoctype = false;
 
 private:
+    void Create() {
+        FParser = XML_ParserCreate("UTF-8");
+        if (!FParser) throw std::bad_alloc();
+        XML_SetUserData(FParser, this);
+        XML_SetElementHandler(FParser, &StartThunk, &EndThunk);
+        XML_SetCharacterDataHandler(FParser, &TextThunk);
+        XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
+    }
     static void XMLCALL StartThunk(void* self, const XML_Char* name, const XML_Char** atts) {
         static_cast<XmlParser*>(self)->OnStart(LocalName(name), atts);
     }
@@ -422,7 +440,17 @@ private:
 
 class XlsxWorkbookReader;
 
-// Pulls one row at a time out of a sheet part.
+std::atomic<bool> DirectSheetScan{true};
+
+// The direct scanner met something it leaves to expat.
+struct LeaveToExpat {};
+
+// Pulls one row at a time out of a sheet part. Expat reads the part up to <sheetData>; the rows
+// are then read by a direct scanner that knows the plain XML sheets are written in (elements,
+// attributes, the predefined and character references, UTF-8 text) and makes the same calls as
+// expat would. Anything else (comments, CDATA, instructions, odd white space, malformed or
+// oversized tokens, a cell an error names by its line) makes the sheet start again with expat
+// alone, which skips the rows already handed out: the rows and errors are expat's either way.
 class XlsxSheetReader : public SheetReader, private XmlParser {
 public:
     XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part, std::string name,
@@ -440,6 +468,18 @@ private:
     void EndCell();
     void AfterParse(XML_Status status);
     void CheckDate(const Cell& cell);
+    [[noreturn]] void FailAtLine(std::string_view what);
+    void ParseWithExpat();
+    void RestartWithExpat();
+
+    // The direct scanner.
+    void Scan();
+    bool ReadMore();
+    size_t ScanText(size_t pos);
+    size_t ScanStartTag(size_t pos);
+    size_t ScanEndTag(size_t pos);
+    size_t AppendValue(size_t pos, size_t end, std::string& out);
+    size_t Reference(size_t pos, size_t end, std::string& out);
 
     XlsxWorkbookReader& FBook;
     const Limits& FLimits;
@@ -465,6 +505,26 @@ private:
     uint32_t FWidth = 0;  // cells of the current row so far
     int64_t FRowIndex = -1;
     std::string FValue;
+
+    // Rows handed out, rows to pass over after starting again, cells this sheet counted.
+    uint64_t FRowsOut = 0;
+    uint64_t FSkip = 0;
+    uint64_t FSheetCells = 0;
+    bool FTryDirect;
+    bool FDirect = false;
+    int64_t FDirectFrom = -1;  // where the content of <sheetData> starts in the part
+    std::string FSheetDataName;
+    std::string FBuf;  // the part from FBufStart on; FBuf[FPos, FEnd) not scanned yet
+    uint64_t FBufStart = 0;
+    size_t FPos = 0;
+    size_t FEnd = 0;
+    bool FAtEnd = false;
+    std::string FNames;  // the open elements' names, each ended by a NUL
+    std::vector<size_t> FOpen;
+    std::string FTag;  // the element's name and its attributes, each ended by a NUL
+    std::vector<size_t> FAttrAt;
+    std::vector<const char*> FAtts;
+    std::string FText;
 };
 
 class XlsxWorkbookReader : public WorkbookReader {
@@ -555,7 +615,8 @@ XlsxSheetReader::XlsxSheetReader(XlsxWorkbookReader& book, const std::string& pa
       FLimits(book.Package().GetLimits()),
       FName(std::move(name)),
       FStream(book.Package().Open(part)),
-      FRowLimit(rowLimit) {
+      FRowLimit(rowLimit),
+      FTryDirect(DirectSheetScan.load()) {
     FValue.reserve(64);
 }
 
@@ -563,33 +624,85 @@ bool XlsxSheetReader::NextRow(Row& row) {
     if (FDone) return false;
     FOut = &row;
     FRowReady = false;
+    if (FDirect) {
+        try {
+            Scan();
+            return FRowReady;
+        } catch (const LeaveToExpat&) {
+            RestartWithExpat();
+        }
+    }
+    ParseWithExpat();
+    if (FDirect && !FRowReady && !FDone) {
+        try {
+            Scan();
+        } catch (const LeaveToExpat&) {
+            RestartWithExpat();
+            ParseWithExpat();
+        }
+    }
+    return FRowReady;
+}
+
+void XlsxSheetReader::ParseWithExpat() {
     if (FSuspended) {
         FSuspended = false;
         AfterParse(XML_ResumeParser(FParser));
-        if (FRowReady || FDone) return FRowReady;
+        if (FRowReady || FDone) return;
         if (FFinalFed) {
             FDone = true;
-            return false;
+            return;
         }
     }
     while (!FRowReady && !FDone) {
-        void* buf = XML_GetBuffer(FParser, int(ChunkSize));
-        if (!buf) throw std::bad_alloc();
-        size_t n = FStream->Read(static_cast<char*>(buf), ChunkSize);
+        if (FBuf.size() < ChunkSize) FBuf.resize(ChunkSize);
+        const size_t n = FStream->Read(FBuf.data(), ChunkSize);
         FFinalFed = n == 0;
-        AfterParse(XML_ParseBuffer(FParser, int(n), FFinalFed));
+        AfterParse(XML_Parse(FParser, FBuf.data(), int(n), FFinalFed));
+        if (FDirectFrom >= 0) {
+            // The rest of this piece is the start of the rows.
+            FDirect = true;
+            FPos = size_t(FDirectFrom - int64_t(FBufStart));
+            FEnd = n;
+            return;
+        }
+        FBufStart += n;
         if (FFinalFed && !FSuspended) FDone = true;
     }
-    return FRowReady;
+}
+
+// Reads the part again from its start with expat alone; the rows handed out are passed over
+// and their cells no longer count twice.
+void XlsxSheetReader::RestartWithExpat() {
+    FStream->Restart();
+    Recreate();
+    FBook.Cells() -= FSheetCells;
+    FSheetCells = 0;
+    FSkip = FRowsOut;
+    FRowsOut = 0;
+    FTryDirect = false;
+    FDirect = false;
+    FDirectFrom = -1;
+    FBufStart = 0;
+    FSuspended = FFinalFed = FDone = false;
+    FInSheetData = FInRow = FInCell = FCapture = FInInline = FFormula = false;
+    FPhonetic = 0;
+    FRowIndex = -1;
+    FRowReady = false;
 }
 
 void XlsxSheetReader::AfterParse(XML_Status status) {
     if (status == XML_STATUS_SUSPENDED) {
         FSuspended = true;
     } else if (status == XML_STATUS_ERROR) {
-        FDone = true;
+        FDone = FDirectFrom < 0;
         CheckAbort();
     }
+}
+
+void XlsxSheetReader::FailAtLine(std::string_view what) {
+    if (FDirect) throw LeaveToExpat{};
+    Fail(what);
 }
 
 void XlsxSheetReader::OnStart(const char* local, const char** atts) {
@@ -622,7 +735,20 @@ void XlsxSheetReader::OnStart(const char* local, const char** atts) {
         }
     }
     if (!FInSheetData) {
-        if (Is(local, "sheetData")) FInSheetData = true;
+        if (Is(local, "sheetData")) {
+            FInSheetData = true;
+            const int64_t at = XML_GetCurrentByteIndex(FParser);
+            if (FTryDirect && !FDirect && at >= int64_t(FBufStart)) {
+                // Expat stops here; the direct scanner reads on after this tag, up to the end
+                // tag of the same name. An empty <sheetData/> ends at once, before expat stops.
+                const size_t from = size_t(at - int64_t(FBufStart)) + 1;
+                size_t n = 0;
+                while (from + n < FBuf.size() && IsNameChar(FBuf[from + n])) ++n;
+                FSheetDataName.assign(FBuf, from, n);
+                FDirectFrom = at + XML_GetCurrentByteCount(FParser);
+                Finish();
+            }
+        }
         return;
     }
     if (local[0] == 'c' && !local[1] && FInRow) {
@@ -642,7 +768,7 @@ void XlsxSheetReader::StartRow(const char** atts) {
     }
     if (FRowLimit && index >= FRowLimit) {
         FDone = true;
-        Finish();
+        if (!FDirect) Finish();
         return;
     }
     if (index >= FLimits.MaxRows)
@@ -679,7 +805,7 @@ void XlsxSheetReader::StartCell(const char** atts) {
             if (!letters.empty() && letters.front() == '$') letters.remove_prefix(1);
             if (!letters.empty() && letters.back() == '$') letters.remove_suffix(1);
             auto col = ColumnIndex(letters);
-            if (!col) Fail("单元格位置无效");
+            if (!col) FailAtLine("单元格位置无效");
             FCol = *col;
         } else if (name[0] == 's') {
             uint64_t s;
@@ -725,7 +851,7 @@ void XlsxSheetReader::EndCell() {
         case ValueKind::Shared: {
             uint64_t i;
             const auto s = ParseUInt(FValue, i) ? FBook.Shared(i) : std::nullopt;
-            if (!s) Fail("共享字符串序号无效");
+            if (!s) FailAtLine("共享字符串序号无效");
             cell.Type = CellType::Text;
             cell.Text = *s;
             break;
@@ -807,13 +933,20 @@ void XlsxSheetReader::OnEnd(const char* local) {
         FInRow = false;
         FOut->Cells.resize(FWidth);
         FBook.Cells() += FWidth;
+        FSheetCells += FWidth;
+        if (FSkip > 0) {
+            --FSkip;
+            return;
+        }
+        ++FRowsOut;
         FRowReady = true;
-        XML_StopParser(FParser, XML_TRUE);
+        if (!FDirect) XML_StopParser(FParser, XML_TRUE);
     } else if (Is(local, "sheetData")) {
         FInSheetData = false;
+        FDirectFrom = -1;
         if (!FRowReady) {
             FDone = true;
-            Finish();
+            if (!FDirect) Finish();
         }
     }
 }
@@ -822,7 +955,288 @@ void XlsxSheetReader::OnText(const char* s, int len) {
     if (FCapture) FValue.append(s, size_t(len));
 }
 
+// The direct scanner: one token at a time from FBuf; a token cut by the end of the buffer is
+// scanned again once more of the part is read.
+
+void XlsxSheetReader::Scan() {
+    while (!FRowReady && !FDone) {
+        if (FPos == FEnd && !ReadMore()) throw LeaveToExpat{};
+        size_t next;
+        if (FBuf[FPos] != '<')
+            next = ScanText(FPos);
+        else if (FPos + 1 >= FEnd)
+            next = 0;
+        else if (FBuf[FPos + 1] == '/')
+            next = ScanEndTag(FPos);
+        else
+            next = ScanStartTag(FPos);
+        if (next == 0) {
+            if (!ReadMore()) throw LeaveToExpat{};
+            continue;
+        }
+        FPos = next;
+    }
+}
+
+// Keeps what is not scanned yet and reads the next piece of the part behind it; false at the
+// end of the part. A token longer than MaxToken is left to expat.
+bool XlsxSheetReader::ReadMore() {
+    constexpr size_t MaxToken = 1 << 20;
+    if (FAtEnd) return false;
+    if (FPos > 0) {
+        std::memmove(FBuf.data(), FBuf.data() + FPos, FEnd - FPos);
+        FEnd -= FPos;
+        FPos = 0;
+    }
+    if (FEnd >= MaxToken) throw LeaveToExpat{};
+    if (FBuf.size() < FEnd + ChunkSize) FBuf.resize(FEnd + ChunkSize);
+    const size_t n = FStream->Read(FBuf.data() + FEnd, ChunkSize);
+    FEnd += n;
+    FAtEnd = n == 0;
+    return n > 0;
+}
+
+namespace {
+
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The length of the valid UTF-8 sequence of an XML character at s (s < end, *s >= 0x80); 0 for
+// anything else, and for U+FFxx, which is left to expat.
+size_t Utf8Char(const unsigned char* s, const unsigned char* end) {
+    auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
+        return s + i < end && s[i] >= lo && s[i] <= hi;
+    };
+    const unsigned char c = s[0];
+    if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xEF) return cont(1, 0x80, 0xBE) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
 }  // namespace
+
+// "&...;" at pos (within [pos, end)): its character appended to out and the position after it;
+// 0 when the buffer ends first. Entities other than the predefined ones are left to expat.
+size_t XlsxSheetReader::Reference(size_t pos, size_t end, std::string& out) {
+    constexpr size_t MaxReference = 12;
+    size_t semi = pos + 1;
+    while (semi < end && FBuf[semi] != ';') {
+        if (semi - pos > MaxReference) throw LeaveToExpat{};
+        ++semi;
+    }
+    if (semi >= end) return 0;
+    std::string_view name(FBuf.data() + pos + 1, semi - pos - 1);
+    if (name == "lt") {
+        out.push_back('<');
+    } else if (name == "gt") {
+        out.push_back('>');
+    } else if (name == "amp") {
+        out.push_back('&');
+    } else if (name == "quot") {
+        out.push_back('"');
+    } else if (name == "apos") {
+        out.push_back('\'');
+    } else if (name.size() >= 2 && name[0] == '#') {
+        uint32_t cp = 0;
+        const bool hex = name[1] == 'x';
+        std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7) throw LeaveToExpat{};
+        for (char c : digits) {
+            const int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (d < 0) throw LeaveToExpat{};
+            cp = cp * (hex ? 16 : 10) + uint32_t(d);
+        }
+        const bool ok = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                        (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!ok) throw LeaveToExpat{};
+        AppendUtf8(out, cp);
+    } else {
+        throw LeaveToExpat{};
+    }
+    return semi + 1;
+}
+
+// Character data up to the next "<": handed to OnText as expat would (references replaced);
+// 0 when no "<" follows in the buffer yet.
+size_t XlsxSheetReader::ScanText(size_t pos) {
+    const char* base = FBuf.data();
+    const void* lt = std::memchr(base + pos, '<', FEnd - pos);
+    if (!lt) return 0;
+    const size_t end = size_t(static_cast<const char*>(lt) - base);
+    size_t run = pos;  // start of the plain run not yet handed out
+    size_t i = pos;
+    FText.clear();
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != ']') {
+            ++i;
+        } else if (c == '\n' || c == '\t') {
+            ++i;
+        } else if (c == ']') {
+            if (i + 2 < end && base[i + 1] == ']' && base[i + 2] == '>') throw LeaveToExpat{};
+            ++i;
+        } else if (c == '&') {
+            if (i > run) FText.append(base + run, i - run);
+            i = Reference(i, end, FText);
+            if (i == 0) throw LeaveToExpat{};  // "&" without ";" before "<"
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n =
+                Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                         reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};  // "\r" (expat turns line ends into "\n") or a control
+        }
+    }
+    if (FText.empty()) {
+        XlsxSheetReader::OnText(base + pos, int(end - pos));
+    } else {
+        if (end > run) FText.append(base + run, end - run);
+        XlsxSheetReader::OnText(FText.data(), int(FText.size()));
+    }
+    return end;
+}
+
+// An attribute's value in [pos, end) appended to out as expat gives it; white space other than
+// " " and markup are left to expat.
+size_t XlsxSheetReader::AppendValue(size_t pos, size_t end, std::string& out) {
+    const char* base = FBuf.data();
+    size_t run = pos;
+    size_t i = pos;
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') {
+            ++i;
+        } else if (c == '&') {
+            out.append(base + run, i - run);
+            i = Reference(i, end, out);
+            if (i == 0) throw LeaveToExpat{};
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n = Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                                      reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};
+        }
+    }
+    out.append(base + run, end - run);
+    return end;
+}
+
+// "<name attr="value" ...>" or "<name .../>": OnStart (and OnEnd) with the local name and the
+// attributes as expat hands them; 0 when the tag does not end in the buffer yet.
+size_t XlsxSheetReader::ScanStartTag(size_t pos) {
+    constexpr size_t MaxDepth = 256, MaxAttributes = 64;
+    const char* base = FBuf.data();
+    size_t i = pos + 1;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    FTag.assign(base + pos + 1, i - pos - 1);
+    FTag.push_back('\0');
+    FAttrAt.clear();
+    bool empty = false;
+    for (;;) {
+        const size_t gap = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] == '>') {
+            ++i;
+            break;
+        }
+        if (base[i] == '/') {
+            if (i + 1 >= FEnd) return 0;
+            if (base[i + 1] != '>') throw LeaveToExpat{};
+            i += 2;
+            empty = true;
+            break;
+        }
+        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 2 * MaxAttributes)
+            throw LeaveToExpat{};
+        const size_t nameAt = i;
+        while (i < FEnd && IsNameChar(base[i])) ++i;
+        const size_t nameEnd = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] != '=') throw LeaveToExpat{};
+        ++i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        const char quote = base[i];
+        if (quote != '"' && quote != '\'') throw LeaveToExpat{};
+        const void* close = std::memchr(base + i + 1, quote, FEnd - i - 1);
+        if (!close) return 0;
+        const size_t valueEnd = size_t(static_cast<const char*>(close) - base);
+        const std::string_view name(base + nameAt, nameEnd - nameAt);
+        for (size_t k = 0; k < FAttrAt.size(); k += 2)
+            if (name == std::string_view(FTag.data() + FAttrAt[k])) throw LeaveToExpat{};
+        FAttrAt.push_back(FTag.size());
+        FTag.append(name);
+        FTag.push_back('\0');
+        FAttrAt.push_back(FTag.size());
+        AppendValue(i + 1, valueEnd, FTag);
+        FTag.push_back('\0');
+        i = valueEnd + 1;
+    }
+    FAtts.clear();
+    for (size_t at : FAttrAt) FAtts.push_back(FTag.data() + at);
+    FAtts.push_back(nullptr);
+    if (!empty) {
+        if (FOpen.size() >= MaxDepth) throw LeaveToExpat{};
+        FOpen.push_back(FNames.size());
+        FNames.append(FTag.c_str());
+        FNames.push_back('\0');
+    }
+    const char* local = LocalName(FTag.c_str());
+    XlsxSheetReader::OnStart(local, FAtts.data());
+    if (empty && !FDone) XlsxSheetReader::OnEnd(local);
+    return i;
+}
+
+// "</name>": OnEnd when it closes the open element (the <sheetData> expat opened when none is).
+size_t XlsxSheetReader::ScanEndTag(size_t pos) {
+    const char* base = FBuf.data();
+    size_t i = pos + 2;
+    if (i >= FEnd) return 0;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    const std::string_view name(base + pos + 2, i - pos - 2);
+    while (i < FEnd && IsSpace(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    if (base[i] != '>') throw LeaveToExpat{};
+    const std::string_view open =
+        FOpen.empty() ? std::string_view(FSheetDataName)
+                      : std::string_view(FNames.data() + FOpen.back());
+    if (name != open) throw LeaveToExpat{};
+    FTag.assign(name);
+    if (!FOpen.empty()) {
+        FNames.resize(FOpen.back());
+        FOpen.pop_back();
+    }
+    XlsxSheetReader::OnEnd(LocalName(FTag.c_str()));
+    return i + 1;
+}
+
+}  // namespace
+
+namespace detail {
+void SetDirectSheetScan(bool on) { DirectSheetScan = on; }
+}  // namespace detail
 
 std::unique_ptr<WorkbookReader> OpenXlsx(const std::filesystem::path& file, const Limits& limits) {
     return std::make_unique<XlsxWorkbookReader>(ZipPackage::OpenFile(file, limits));
