@@ -4,6 +4,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -38,11 +39,28 @@ const char* LocalName(const char* name) {
 
 bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
 
-// The characters of XML names in ASCII (others are left to expat).
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == ':' || c == '.' || c == '-';
-}
+// What the direct scanner of the rows needs to know of a byte: the ASCII characters of XML
+// names (others are left to expat), white space, and the bytes that text and attribute values
+// take as they are.
+enum : uint8_t { NameStart = 1, NameChar = 2, Space = 4, PlainText = 8, PlainValue = 16 };
+constexpr std::array<uint8_t, 256> ByteClasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        if (c != '&' && c != '<' && c != ']') t[size_t(c)] |= PlainText;
+        if (c != '&' && c != '<') t[size_t(c)] |= PlainValue;
+    }
+    t['\t'] |= PlainText;
+    t['\n'] |= PlainText;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (letter) t[size_t(c)] |= NameStart | NameChar;
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-') t[size_t(c)] |= NameChar;
+    }
+    for (char c : {' ', '\t', '\n', '\r'}) t[size_t(c)] |= Space;
+    return t;
+}();
+bool Has(char c, uint8_t cls) { return ByteClasses[static_cast<unsigned char>(c)] & cls; }
+bool IsNameChar(char c) { return Has(c, NameChar); }
 
 const char* FindAttr(const char** atts, const char* local) {
     for (; *atts; atts += 2)
@@ -998,11 +1016,8 @@ bool XlsxSheetReader::ReadMore() {
 
 namespace {
 
-bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsNameStart(char c) { return Has(c, NameStart); }
+bool IsSpace(char c) { return Has(c, Space); }
 
 // The length of the valid UTF-8 sequence of an XML character at s (s < end, *s >= 0x80); 0 for
 // anything else, and for U+FFxx, which is left to expat.
@@ -1079,9 +1094,7 @@ size_t XlsxSheetReader::ScanText(size_t pos) {
     FText.clear();
     while (i < end) {
         const unsigned char c = static_cast<unsigned char>(base[i]);
-        if (c >= 0x20 && c < 0x80 && c != '&' && c != ']') {
-            ++i;
-        } else if (c == '\n' || c == '\t') {
+        if (ByteClasses[c] & PlainText) {
             ++i;
         } else if (c == ']') {
             if (i + 2 < end && base[i + 1] == ']' && base[i + 2] == '>') throw LeaveToExpat{};
@@ -1118,7 +1131,7 @@ size_t XlsxSheetReader::AppendValue(size_t pos, size_t end, std::string& out) {
     size_t i = pos;
     while (i < end) {
         const unsigned char c = static_cast<unsigned char>(base[i]);
-        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') {
+        if (ByteClasses[c] & PlainValue) {
             ++i;
         } else if (c == '&') {
             out.append(base + run, i - run);
@@ -1147,7 +1160,8 @@ size_t XlsxSheetReader::ScanStartTag(size_t pos) {
     if (!IsNameStart(base[i])) throw LeaveToExpat{};
     while (i < FEnd && IsNameChar(base[i])) ++i;
     if (i >= FEnd) return 0;
-    FTag.assign(base + pos + 1, i - pos - 1);
+    const size_t nameLength = i - pos - 1;
+    FTag.assign(base + pos + 1, nameLength);
     FTag.push_back('\0');
     FAttrAt.clear();
     bool empty = false;
@@ -1166,7 +1180,7 @@ size_t XlsxSheetReader::ScanStartTag(size_t pos) {
             empty = true;
             break;
         }
-        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 2 * MaxAttributes)
+        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 3 * MaxAttributes)
             throw LeaveToExpat{};
         const size_t nameAt = i;
         while (i < FEnd && IsNameChar(base[i])) ++i;
@@ -1183,9 +1197,11 @@ size_t XlsxSheetReader::ScanStartTag(size_t pos) {
         if (!close) return 0;
         const size_t valueEnd = size_t(static_cast<const char*>(close) - base);
         const std::string_view name(base + nameAt, nameEnd - nameAt);
-        for (size_t k = 0; k < FAttrAt.size(); k += 2)
+        for (size_t k = 0; k < FAttrAt.size(); k += 3)
             if (name == std::string_view(FTag.data() + FAttrAt[k])) throw LeaveToExpat{};
+        // The name, where its local part starts (all the handlers look at), the value.
         FAttrAt.push_back(FTag.size());
+        FAttrAt.push_back(FTag.size() + name.rfind(':') + 1);
         FTag.append(name);
         FTag.push_back('\0');
         FAttrAt.push_back(FTag.size());
@@ -1194,15 +1210,18 @@ size_t XlsxSheetReader::ScanStartTag(size_t pos) {
         i = valueEnd + 1;
     }
     FAtts.clear();
-    for (size_t at : FAttrAt) FAtts.push_back(FTag.data() + at);
+    for (size_t k = 0; k < FAttrAt.size(); k += 3) {
+        FAtts.push_back(FTag.data() + FAttrAt[k + 1]);
+        FAtts.push_back(FTag.data() + FAttrAt[k + 2]);
+    }
     FAtts.push_back(nullptr);
     if (!empty) {
         if (FOpen.size() >= MaxDepth) throw LeaveToExpat{};
         FOpen.push_back(FNames.size());
-        FNames.append(FTag.c_str());
-        FNames.push_back('\0');
+        FNames.append(FTag.data(), nameLength + 1);
     }
-    const char* local = LocalName(FTag.c_str());
+    const std::string_view qname(FTag.data(), nameLength);
+    const char* local = FTag.data() + (qname.rfind(':') + 1);
     XlsxSheetReader::OnStart(local, FAtts.data());
     if (empty && !FDone) XlsxSheetReader::OnEnd(local);
     return i;
