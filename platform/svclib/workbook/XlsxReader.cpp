@@ -176,6 +176,9 @@ std::optional<rtl::TDateTime> ParseIsoDate(std::string_view s) {
     return *date + (h * 3600 + mi * 60 + sec) / 86400.0;
 }
 
+// The direct scanner met something it leaves to expat.
+struct LeaveToExpat {};
+
 // Expat with the reader's rules: no document type (so no entity can expand), element and
 // attribute names without their prefix.
 class XmlParser {
@@ -216,6 +219,7 @@ protected:
         XML_StopParser(FParser, XML_FALSE);
     }
     [[noreturn]] void Fail(std::string_view what) {
+        if (FDirect) throw LeaveToExpat{};  // expat knows the line
         FailFormat(FPkg.DisplayName(),
                    rtl::Format("部件[%s]第%d行%s",
                                {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)), what}));
@@ -235,13 +239,49 @@ protected:
         Fail("XML格式错误");
     }
 
+    // The direct scanner of an element's content. Expat reads up to the element's start tag
+    // (pieces of the part go through FBuf, FBufStart their place in the part); OnStart calls
+    // ScanAfterThisTag, EnterDirect takes over after the parse call, and Scan reads tokens and
+    // makes the calls expat would make until ScanPaused. Anything it leaves to expat throws
+    // LeaveToExpat: the part is then read again with expat alone (LeaveDirect).
+    bool ScanAfterThisTag();
+    bool EnterDirect(size_t pieceBytes);
+    void Scan();
+    virtual bool ScanPaused() const { return FRootClosed; }
+    bool OnlySpaceLeft();
+    void LeaveDirect();
+
     const ZipPackage& FPkg;
     std::string FPart;
     XML_Parser FParser;
     bool FFinished = false;
     bool FDoctype = false;
+    PartStream* FScanStream = nullptr;
+    bool FDirect = false;
+    bool FRootClosed = false;  // the scanned element has ended
+    int64_t FDirectFrom = -1;  // where its content starts in the part
+    std::string FBuf;          // the part from FBufStart on; FBuf[FPos, FEnd) not scanned yet
+    uint64_t FBufStart = 0;
+    size_t FPos = 0;
+    size_t FEnd = 0;
 
 private:
+    bool ReadMore();
+    size_t ScanText(size_t pos);
+    size_t ScanStartTag(size_t pos);
+    size_t ScanEndTag(size_t pos);
+    size_t AppendValue(size_t pos, size_t end, std::string& out);
+    size_t Reference(size_t pos, size_t end, std::string& out);
+
+    bool FAtEnd = false;
+    std::string FRootName;
+    std::string FNames;  // the open elements' names, each ended by a NUL
+    std::vector<size_t> FOpen;
+    std::string FTag;  // the element's name and its attributes, each ended by a NUL
+    std::vector<size_t> FAttrAt;
+    std::vector<const char*> FAtts;
+    std::string FRefText;
+
     void Create() {
         FParser = XML_ParserCreate("UTF-8");
         if (!FParser) throw std::bad_alloc();
@@ -266,6 +306,335 @@ private:
         XML_StopParser(p->FParser, XML_FALSE);
     }
 };
+
+// The direct scanner: one token at a time from FBuf; a token cut by the end of the buffer is
+// scanned again once more of the part is read.
+
+void XmlParser::Scan() {
+    while (!ScanPaused()) {
+        if (FPos == FEnd && !ReadMore()) throw LeaveToExpat{};
+        size_t next;
+        if (FBuf[FPos] != '<')
+            next = ScanText(FPos);
+        else if (FPos + 1 >= FEnd)
+            next = 0;
+        else if (FBuf[FPos + 1] == '/')
+            next = ScanEndTag(FPos);
+        else
+            next = ScanStartTag(FPos);
+        if (next == 0) {
+            if (!ReadMore()) throw LeaveToExpat{};
+            continue;
+        }
+        FPos = next;
+    }
+}
+
+// Keeps what is not scanned yet and reads the next piece of the part behind it; false at the
+// end of the part. A token longer than MaxToken is left to expat.
+bool XmlParser::ReadMore() {
+    constexpr size_t MaxToken = 256 << 10;
+    if (FAtEnd) return false;
+    if (FPos > 0) {
+        std::memmove(FBuf.data(), FBuf.data() + FPos, FEnd - FPos);
+        FEnd -= FPos;
+        FPos = 0;
+    }
+    if (FEnd >= MaxToken) throw LeaveToExpat{};
+    if (FBuf.size() < FEnd + ChunkSize) FBuf.resize(FEnd + ChunkSize);
+    const size_t n = FScanStream->Read(FBuf.data() + FEnd, ChunkSize);
+    FEnd += n;
+    FAtEnd = n == 0;
+    return n > 0;
+}
+
+namespace {
+
+bool IsNameStart(char c) { return Has(c, NameStart); }
+bool IsSpace(char c) { return Has(c, Space); }
+
+// The length of the valid UTF-8 sequence of an XML character at s (s < end, *s >= 0x80); 0 for
+// anything else, and for U+FFxx, which is left to expat.
+size_t Utf8Char(const unsigned char* s, const unsigned char* end) {
+    auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
+        return s + i < end && s[i] >= lo && s[i] <= hi;
+    };
+    const unsigned char c = s[0];
+    if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xEF) return cont(1, 0x80, 0xBE) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+}  // namespace
+
+// "&...;" at pos (within [pos, end)): its character appended to out and the position after it;
+// 0 when the buffer ends first. Entities other than the predefined ones are left to expat.
+size_t XmlParser::Reference(size_t pos, size_t end, std::string& out) {
+    constexpr size_t MaxReference = 12;
+    size_t semi = pos + 1;
+    while (semi < end && FBuf[semi] != ';') {
+        if (semi - pos > MaxReference) throw LeaveToExpat{};
+        ++semi;
+    }
+    if (semi >= end) return 0;
+    std::string_view name(FBuf.data() + pos + 1, semi - pos - 1);
+    if (name == "lt") {
+        out.push_back('<');
+    } else if (name == "gt") {
+        out.push_back('>');
+    } else if (name == "amp") {
+        out.push_back('&');
+    } else if (name == "quot") {
+        out.push_back('"');
+    } else if (name == "apos") {
+        out.push_back('\'');
+    } else if (name.size() >= 2 && name[0] == '#') {
+        uint32_t cp = 0;
+        const bool hex = name[1] == 'x';
+        std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7) throw LeaveToExpat{};
+        for (char c : digits) {
+            const int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (d < 0) throw LeaveToExpat{};
+            cp = cp * (hex ? 16 : 10) + uint32_t(d);
+        }
+        const bool ok = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                        (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!ok) throw LeaveToExpat{};
+        AppendUtf8(out, cp);
+    } else {
+        throw LeaveToExpat{};
+    }
+    return semi + 1;
+}
+
+// Character data up to the next "<": handed to OnText as expat would (references replaced);
+// 0 when no "<" follows in the buffer yet.
+size_t XmlParser::ScanText(size_t pos) {
+    const char* base = FBuf.data();
+    const void* lt = std::memchr(base + pos, '<', FEnd - pos);
+    if (!lt) return 0;
+    const size_t end = size_t(static_cast<const char*>(lt) - base);
+    size_t run = pos;  // start of the plain run not yet handed out
+    size_t i = pos;
+    FRefText.clear();
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (ByteClasses[c] & PlainText) {
+            ++i;
+        } else if (c == ']') {
+            if (i + 2 < end && base[i + 1] == ']' && base[i + 2] == '>') throw LeaveToExpat{};
+            ++i;
+        } else if (c == '&') {
+            if (i > run) FRefText.append(base + run, i - run);
+            i = Reference(i, end, FRefText);
+            if (i == 0) throw LeaveToExpat{};  // "&" without ";" before "<"
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n =
+                Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                         reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};  // "\r" (expat turns line ends into "\n") or a control
+        }
+    }
+    if (FRefText.empty()) {
+        OnText(base + pos, int(end - pos));
+    } else {
+        if (end > run) FRefText.append(base + run, end - run);
+        OnText(FRefText.data(), int(FRefText.size()));
+    }
+    return end;
+}
+
+// An attribute's value in [pos, end) appended to out as expat gives it; white space other than
+// " " and markup are left to expat.
+size_t XmlParser::AppendValue(size_t pos, size_t end, std::string& out) {
+    const char* base = FBuf.data();
+    size_t run = pos;
+    size_t i = pos;
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (ByteClasses[c] & PlainValue) {
+            ++i;
+        } else if (c == '&') {
+            out.append(base + run, i - run);
+            i = Reference(i, end, out);
+            if (i == 0) throw LeaveToExpat{};
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n = Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                                      reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};
+        }
+    }
+    out.append(base + run, end - run);
+    return end;
+}
+
+// "<name attr="value" ...>" or "<name .../>": OnStart (and OnEnd) with the local name and the
+// attributes as expat hands them; 0 when the tag does not end in the buffer yet.
+size_t XmlParser::ScanStartTag(size_t pos) {
+    constexpr size_t MaxDepth = 256, MaxAttributes = 64;
+    const char* base = FBuf.data();
+    size_t i = pos + 1;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    const size_t nameLength = i - pos - 1;
+    FTag.assign(base + pos + 1, nameLength);
+    FTag.push_back('\0');
+    FAttrAt.clear();
+    bool empty = false;
+    for (;;) {
+        const size_t gap = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] == '>') {
+            ++i;
+            break;
+        }
+        if (base[i] == '/') {
+            if (i + 1 >= FEnd) return 0;
+            if (base[i + 1] != '>') throw LeaveToExpat{};
+            i += 2;
+            empty = true;
+            break;
+        }
+        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 3 * MaxAttributes)
+            throw LeaveToExpat{};
+        const size_t nameAt = i;
+        while (i < FEnd && IsNameChar(base[i])) ++i;
+        const size_t nameEnd = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] != '=') throw LeaveToExpat{};
+        ++i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        const char quote = base[i];
+        if (quote != '"' && quote != '\'') throw LeaveToExpat{};
+        const void* close = std::memchr(base + i + 1, quote, FEnd - i - 1);
+        if (!close) return 0;
+        const size_t valueEnd = size_t(static_cast<const char*>(close) - base);
+        const std::string_view name(base + nameAt, nameEnd - nameAt);
+        for (size_t k = 0; k < FAttrAt.size(); k += 3)
+            if (name == std::string_view(FTag.data() + FAttrAt[k])) throw LeaveToExpat{};
+        // The name, where its local part starts (all the handlers look at), the value.
+        FAttrAt.push_back(FTag.size());
+        FAttrAt.push_back(FTag.size() + name.rfind(':') + 1);
+        FTag.append(name);
+        FTag.push_back('\0');
+        FAttrAt.push_back(FTag.size());
+        AppendValue(i + 1, valueEnd, FTag);
+        FTag.push_back('\0');
+        i = valueEnd + 1;
+    }
+    FAtts.clear();
+    for (size_t k = 0; k < FAttrAt.size(); k += 3) {
+        FAtts.push_back(FTag.data() + FAttrAt[k + 1]);
+        FAtts.push_back(FTag.data() + FAttrAt[k + 2]);
+    }
+    FAtts.push_back(nullptr);
+    if (!empty) {
+        if (FOpen.size() >= MaxDepth) throw LeaveToExpat{};
+        FOpen.push_back(FNames.size());
+        FNames.append(FTag.data(), nameLength + 1);
+    }
+    const std::string_view qname(FTag.data(), nameLength);
+    const char* local = FTag.data() + (qname.rfind(':') + 1);
+    OnStart(local, FAtts.data());
+    if (empty) OnEnd(local);
+    return i;
+}
+
+// "</name>": OnEnd when it closes the open element (the one expat opened when none is).
+size_t XmlParser::ScanEndTag(size_t pos) {
+    const char* base = FBuf.data();
+    size_t i = pos + 2;
+    if (i >= FEnd) return 0;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    const std::string_view name(base + pos + 2, i - pos - 2);
+    while (i < FEnd && IsSpace(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    if (base[i] != '>') throw LeaveToExpat{};
+    const bool root = FOpen.empty();
+    const std::string_view open =
+        root ? std::string_view(FRootName) : std::string_view(FNames.data() + FOpen.back());
+    if (name != open) throw LeaveToExpat{};
+    FTag.assign(name);
+    if (!root) {
+        FNames.resize(FOpen.back());
+        FOpen.pop_back();
+    }
+    OnEnd(LocalName(FTag.c_str()));
+    FRootClosed = root;
+    return i + 1;
+}
+
+// Called from OnStart of the element whose content is to be scanned directly: expat stops after
+// its start tag. False when the tag began in an earlier piece than the one expat was just given.
+bool XmlParser::ScanAfterThisTag() {
+    const int64_t at = XML_GetCurrentByteIndex(FParser);
+    const int64_t end = at + XML_GetCurrentByteCount(FParser);
+    if (at < int64_t(FBufStart)) return false;
+    // An empty element has no content; expat goes on.
+    if (FBuf[size_t(end - int64_t(FBufStart)) - 2] == '/') return false;
+    const size_t from = size_t(at - int64_t(FBufStart)) + 1;
+    size_t n = 0;
+    while (from + n < FBuf.size() && IsNameChar(FBuf[from + n])) ++n;
+    FRootName.assign(FBuf, from, n);
+    FDirectFrom = end;
+    Finish();
+    return true;
+}
+
+// After a parse call on the piece at FBufStart: whether expat stopped for the direct scanner,
+// which then goes on from there.
+bool XmlParser::EnterDirect(size_t pieceBytes) {
+    if (FDirectFrom < 0) return false;
+    FDirect = true;
+    FPos = size_t(FDirectFrom - int64_t(FBufStart));
+    FEnd = pieceBytes;
+    return true;
+}
+
+// Only white space may follow the root element's end: what expat would accept there.
+bool XmlParser::OnlySpaceLeft() {
+    for (;;) {
+        for (; FPos < FEnd; ++FPos)
+            if (!IsSpace(FBuf[FPos])) return false;
+        if (!ReadMore()) return true;
+    }
+}
+
+// Forgets the direct scan, for reading the part again with expat alone.
+void XmlParser::LeaveDirect() {
+    Recreate();
+    FDirect = false;
+    FDirectFrom = -1;
+    FRootClosed = false;
+    FAtEnd = false;
+    FBufStart = 0;
+    FPos = FEnd = 0;
+    FOpen.clear();
+    FNames.clear();
+    std::string().swap(FBuf);  // a long token may have grown it
+}
 
 struct Relationship {
     std::string Type;
@@ -371,6 +740,30 @@ public:
     SharedStringsParser(const ZipPackage& pkg, std::string part, SharedStrings& out)
         : XmlParser(pkg, std::move(part)), FOut(out), FBounds(BoundsFor(pkg)) {}
 
+    // Expat reads up to <sst>, the items are scanned directly; when the scanner leaves something
+    // to expat, the part is read again with expat alone.
+    void Read(PartStream& stream, bool direct) {
+        FTryDirect = direct;
+        FScanStream = &stream;
+        try {
+            if (ParsePieces(stream)) {
+                Scan();
+                if (!OnlySpaceLeft()) throw LeaveToExpat{};
+            }
+            return;
+        } catch (const LeaveToExpat&) {
+        }
+        stream.Restart();
+        LeaveDirect();
+        FTryDirect = false;
+        FOut.Text.clear();
+        FOut.Ends.clear();
+        FText.clear();
+        FInItem = FInText = false;
+        FPhonetic = 0;
+        ParsePieces(stream);
+    }
+
 protected:
     void OnStart(const char* local, const char** atts) override {
         if (Is(local, "si")) {
@@ -386,6 +779,7 @@ protected:
             // A hint only: never reserve more than the bounds allow.
             if (count && ParseUInt(count, n))
                 FOut.Ends.reserve(size_t(std::min<uint64_t>({n, FBounds.Count, 1 << 20})));
+            if (FTryDirect && !FDirect) ScanAfterThisTag();
         }
     }
     void OnEnd(const char* local) override {
@@ -411,8 +805,21 @@ protected:
     }
 
 private:
+    // Feeds expat the part piece by piece; true when it stopped for the direct scanner.
+    bool ParsePieces(PartStream& stream) {
+        for (;;) {
+            if (FBuf.size() < ChunkSize) FBuf.resize(ChunkSize);
+            const size_t n = stream.Read(FBuf.data(), ChunkSize);
+            const bool more = Feed(std::string_view(FBuf.data(), n), n == 0);
+            if (EnterDirect(n)) return true;
+            if (!more) return false;
+            FBufStart += n;
+        }
+    }
+
     SharedStrings& FOut;
     SharedStringBounds FBounds;
+    bool FTryDirect = false;
     std::string FText;
     bool FInItem = false;
     bool FInText = false;
@@ -458,10 +865,7 @@ private:
 
 class XlsxWorkbookReader;
 
-std::atomic<bool> DirectSheetScan{true};
-
-// The direct scanner met something it leaves to expat.
-struct LeaveToExpat {};
+std::atomic<bool> DirectXmlScan{true};
 
 // Pulls one row at a time out of a sheet part. Expat reads the part up to <sheetData>; the rows
 // are then read by a direct scanner that knows the plain XML sheets are written in (elements,
@@ -486,18 +890,9 @@ private:
     void EndCell();
     void AfterParse(XML_Status status);
     void CheckDate(const Cell& cell);
-    [[noreturn]] void FailAtLine(std::string_view what);
     void ParseWithExpat();
     void RestartWithExpat();
-
-    // The direct scanner.
-    void Scan();
-    bool ReadMore();
-    size_t ScanText(size_t pos);
-    size_t ScanStartTag(size_t pos);
-    size_t ScanEndTag(size_t pos);
-    size_t AppendValue(size_t pos, size_t end, std::string& out);
-    size_t Reference(size_t pos, size_t end, std::string& out);
+    bool ScanPaused() const override { return FRowReady || FDone; }
 
     XlsxWorkbookReader& FBook;
     const Limits& FLimits;
@@ -529,20 +924,6 @@ private:
     uint64_t FSkip = 0;
     uint64_t FSheetCells = 0;
     bool FTryDirect;
-    bool FDirect = false;
-    int64_t FDirectFrom = -1;  // where the content of <sheetData> starts in the part
-    std::string FSheetDataName;
-    std::string FBuf;  // the part from FBufStart on; FBuf[FPos, FEnd) not scanned yet
-    uint64_t FBufStart = 0;
-    size_t FPos = 0;
-    size_t FEnd = 0;
-    bool FAtEnd = false;
-    std::string FNames;  // the open elements' names, each ended by a NUL
-    std::vector<size_t> FOpen;
-    std::string FTag;  // the element's name and its attributes, each ended by a NUL
-    std::vector<size_t> FAttrAt;
-    std::vector<const char*> FAtts;
-    std::string FText;
 };
 
 class XlsxWorkbookReader : public WorkbookReader {
@@ -597,22 +978,11 @@ private:
         FLoaded = true;
         if (!FSharedPart.empty() && FPkg->Has(FSharedPart)) {
             SharedStringsParser p(*FPkg, FSharedPart, FShared);
-            ParseStreamed(p, FSharedPart);
+            p.Read(*FPkg->Open(FSharedPart), DirectXmlScan.load());
         }
         if (!FStylesPart.empty() && FPkg->Has(FStylesPart)) {
             StylesParser p(*FPkg, FStylesPart, FDateXf);
             p.ParseAll(FPkg->ReadAll(FStylesPart));
-        }
-    }
-
-    // Shared strings can be large: parse them piece by piece instead of unpacking them whole.
-    template <class P>
-    void ParseStreamed(P& parser, const std::string& part) {
-        auto stream = FPkg->Open(part);
-        std::string buf(ChunkSize, '\0');
-        for (;;) {
-            size_t n = stream->Read(buf.data(), buf.size());
-            if (!parser.Feed(std::string_view(buf.data(), n), n == 0)) break;
         }
     }
 
@@ -634,7 +1004,8 @@ XlsxSheetReader::XlsxSheetReader(XlsxWorkbookReader& book, const std::string& pa
       FName(std::move(name)),
       FStream(book.Package().Open(part)),
       FRowLimit(rowLimit),
-      FTryDirect(DirectSheetScan.load()) {
+      FTryDirect(DirectXmlScan.load()) {
+    FScanStream = FStream.get();
     FValue.reserve(64);
 }
 
@@ -677,13 +1048,7 @@ void XlsxSheetReader::ParseWithExpat() {
         const size_t n = FStream->Read(FBuf.data(), ChunkSize);
         FFinalFed = n == 0;
         AfterParse(XML_Parse(FParser, FBuf.data(), int(n), FFinalFed));
-        if (FDirectFrom >= 0) {
-            // The rest of this piece is the start of the rows.
-            FDirect = true;
-            FPos = size_t(FDirectFrom - int64_t(FBufStart));
-            FEnd = n;
-            return;
-        }
+        if (EnterDirect(n)) return;
         FBufStart += n;
         if (FFinalFed && !FSuspended) FDone = true;
     }
@@ -693,15 +1058,12 @@ void XlsxSheetReader::ParseWithExpat() {
 // and their cells no longer count twice.
 void XlsxSheetReader::RestartWithExpat() {
     FStream->Restart();
-    Recreate();
+    LeaveDirect();
     FBook.Cells() -= FSheetCells;
     FSheetCells = 0;
     FSkip = FRowsOut;
     FRowsOut = 0;
     FTryDirect = false;
-    FDirect = false;
-    FDirectFrom = -1;
-    FBufStart = 0;
     FSuspended = FFinalFed = FDone = false;
     FInSheetData = FInRow = FInCell = FCapture = FInInline = FFormula = false;
     FPhonetic = 0;
@@ -716,11 +1078,6 @@ void XlsxSheetReader::AfterParse(XML_Status status) {
         FDone = FDirectFrom < 0;
         CheckAbort();
     }
-}
-
-void XlsxSheetReader::FailAtLine(std::string_view what) {
-    if (FDirect) throw LeaveToExpat{};
-    Fail(what);
 }
 
 void XlsxSheetReader::OnStart(const char* local, const char** atts) {
@@ -755,17 +1112,8 @@ void XlsxSheetReader::OnStart(const char* local, const char** atts) {
     if (!FInSheetData) {
         if (Is(local, "sheetData")) {
             FInSheetData = true;
-            const int64_t at = XML_GetCurrentByteIndex(FParser);
-            if (FTryDirect && !FDirect && at >= int64_t(FBufStart)) {
-                // Expat stops here; the direct scanner reads on after this tag, up to the end
-                // tag of the same name. An empty <sheetData/> ends at once, before expat stops.
-                const size_t from = size_t(at - int64_t(FBufStart)) + 1;
-                size_t n = 0;
-                while (from + n < FBuf.size() && IsNameChar(FBuf[from + n])) ++n;
-                FSheetDataName.assign(FBuf, from, n);
-                FDirectFrom = at + XML_GetCurrentByteCount(FParser);
-                Finish();
-            }
+            // The rows are scanned directly.
+            if (FTryDirect && !FDirect) ScanAfterThisTag();
         }
         return;
     }
@@ -823,7 +1171,7 @@ void XlsxSheetReader::StartCell(const char** atts) {
             if (!letters.empty() && letters.front() == '$') letters.remove_prefix(1);
             if (!letters.empty() && letters.back() == '$') letters.remove_suffix(1);
             auto col = ColumnIndex(letters);
-            if (!col) FailAtLine("单元格位置无效");
+            if (!col) Fail("单元格位置无效");
             FCol = *col;
         } else if (name[0] == 's') {
             uint64_t s;
@@ -869,7 +1217,7 @@ void XlsxSheetReader::EndCell() {
         case ValueKind::Shared: {
             uint64_t i;
             const auto s = ParseUInt(FValue, i) ? FBook.Shared(i) : std::nullopt;
-            if (!s) FailAtLine("共享字符串序号无效");
+            if (!s) Fail("共享字符串序号无效");
             cell.Type = CellType::Text;
             cell.Text = *s;
             break;
@@ -973,288 +1321,10 @@ void XlsxSheetReader::OnText(const char* s, int len) {
     if (FCapture) FValue.append(s, size_t(len));
 }
 
-// The direct scanner: one token at a time from FBuf; a token cut by the end of the buffer is
-// scanned again once more of the part is read.
-
-void XlsxSheetReader::Scan() {
-    while (!FRowReady && !FDone) {
-        if (FPos == FEnd && !ReadMore()) throw LeaveToExpat{};
-        size_t next;
-        if (FBuf[FPos] != '<')
-            next = ScanText(FPos);
-        else if (FPos + 1 >= FEnd)
-            next = 0;
-        else if (FBuf[FPos + 1] == '/')
-            next = ScanEndTag(FPos);
-        else
-            next = ScanStartTag(FPos);
-        if (next == 0) {
-            if (!ReadMore()) throw LeaveToExpat{};
-            continue;
-        }
-        FPos = next;
-    }
-}
-
-// Keeps what is not scanned yet and reads the next piece of the part behind it; false at the
-// end of the part. A token longer than MaxToken is left to expat.
-bool XlsxSheetReader::ReadMore() {
-    constexpr size_t MaxToken = 1 << 20;
-    if (FAtEnd) return false;
-    if (FPos > 0) {
-        std::memmove(FBuf.data(), FBuf.data() + FPos, FEnd - FPos);
-        FEnd -= FPos;
-        FPos = 0;
-    }
-    if (FEnd >= MaxToken) throw LeaveToExpat{};
-    if (FBuf.size() < FEnd + ChunkSize) FBuf.resize(FEnd + ChunkSize);
-    const size_t n = FStream->Read(FBuf.data() + FEnd, ChunkSize);
-    FEnd += n;
-    FAtEnd = n == 0;
-    return n > 0;
-}
-
-namespace {
-
-bool IsNameStart(char c) { return Has(c, NameStart); }
-bool IsSpace(char c) { return Has(c, Space); }
-
-// The length of the valid UTF-8 sequence of an XML character at s (s < end, *s >= 0x80); 0 for
-// anything else, and for U+FFxx, which is left to expat.
-size_t Utf8Char(const unsigned char* s, const unsigned char* end) {
-    auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
-        return s + i < end && s[i] >= lo && s[i] <= hi;
-    };
-    const unsigned char c = s[0];
-    if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
-    if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE)
-        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if (c == 0xEF) return cont(1, 0x80, 0xBE) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3)
-        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    return 0;
-}
-
-}  // namespace
-
-// "&...;" at pos (within [pos, end)): its character appended to out and the position after it;
-// 0 when the buffer ends first. Entities other than the predefined ones are left to expat.
-size_t XlsxSheetReader::Reference(size_t pos, size_t end, std::string& out) {
-    constexpr size_t MaxReference = 12;
-    size_t semi = pos + 1;
-    while (semi < end && FBuf[semi] != ';') {
-        if (semi - pos > MaxReference) throw LeaveToExpat{};
-        ++semi;
-    }
-    if (semi >= end) return 0;
-    std::string_view name(FBuf.data() + pos + 1, semi - pos - 1);
-    if (name == "lt") {
-        out.push_back('<');
-    } else if (name == "gt") {
-        out.push_back('>');
-    } else if (name == "amp") {
-        out.push_back('&');
-    } else if (name == "quot") {
-        out.push_back('"');
-    } else if (name == "apos") {
-        out.push_back('\'');
-    } else if (name.size() >= 2 && name[0] == '#') {
-        uint32_t cp = 0;
-        const bool hex = name[1] == 'x';
-        std::string_view digits = name.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 7) throw LeaveToExpat{};
-        for (char c : digits) {
-            const int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-            if (d < 0) throw LeaveToExpat{};
-            cp = cp * (hex ? 16 : 10) + uint32_t(d);
-        }
-        const bool ok = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-                        (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-        if (!ok) throw LeaveToExpat{};
-        AppendUtf8(out, cp);
-    } else {
-        throw LeaveToExpat{};
-    }
-    return semi + 1;
-}
-
-// Character data up to the next "<": handed to OnText as expat would (references replaced);
-// 0 when no "<" follows in the buffer yet.
-size_t XlsxSheetReader::ScanText(size_t pos) {
-    const char* base = FBuf.data();
-    const void* lt = std::memchr(base + pos, '<', FEnd - pos);
-    if (!lt) return 0;
-    const size_t end = size_t(static_cast<const char*>(lt) - base);
-    size_t run = pos;  // start of the plain run not yet handed out
-    size_t i = pos;
-    FText.clear();
-    while (i < end) {
-        const unsigned char c = static_cast<unsigned char>(base[i]);
-        if (ByteClasses[c] & PlainText) {
-            ++i;
-        } else if (c == ']') {
-            if (i + 2 < end && base[i + 1] == ']' && base[i + 2] == '>') throw LeaveToExpat{};
-            ++i;
-        } else if (c == '&') {
-            if (i > run) FText.append(base + run, i - run);
-            i = Reference(i, end, FText);
-            if (i == 0) throw LeaveToExpat{};  // "&" without ";" before "<"
-            run = i;
-        } else if (c >= 0x80) {
-            const size_t n =
-                Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
-                         reinterpret_cast<const unsigned char*>(base) + end);
-            if (n == 0) throw LeaveToExpat{};
-            i += n;
-        } else {
-            throw LeaveToExpat{};  // "\r" (expat turns line ends into "\n") or a control
-        }
-    }
-    if (FText.empty()) {
-        XlsxSheetReader::OnText(base + pos, int(end - pos));
-    } else {
-        if (end > run) FText.append(base + run, end - run);
-        XlsxSheetReader::OnText(FText.data(), int(FText.size()));
-    }
-    return end;
-}
-
-// An attribute's value in [pos, end) appended to out as expat gives it; white space other than
-// " " and markup are left to expat.
-size_t XlsxSheetReader::AppendValue(size_t pos, size_t end, std::string& out) {
-    const char* base = FBuf.data();
-    size_t run = pos;
-    size_t i = pos;
-    while (i < end) {
-        const unsigned char c = static_cast<unsigned char>(base[i]);
-        if (ByteClasses[c] & PlainValue) {
-            ++i;
-        } else if (c == '&') {
-            out.append(base + run, i - run);
-            i = Reference(i, end, out);
-            if (i == 0) throw LeaveToExpat{};
-            run = i;
-        } else if (c >= 0x80) {
-            const size_t n = Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
-                                      reinterpret_cast<const unsigned char*>(base) + end);
-            if (n == 0) throw LeaveToExpat{};
-            i += n;
-        } else {
-            throw LeaveToExpat{};
-        }
-    }
-    out.append(base + run, end - run);
-    return end;
-}
-
-// "<name attr="value" ...>" or "<name .../>": OnStart (and OnEnd) with the local name and the
-// attributes as expat hands them; 0 when the tag does not end in the buffer yet.
-size_t XlsxSheetReader::ScanStartTag(size_t pos) {
-    constexpr size_t MaxDepth = 256, MaxAttributes = 64;
-    const char* base = FBuf.data();
-    size_t i = pos + 1;
-    if (!IsNameStart(base[i])) throw LeaveToExpat{};
-    while (i < FEnd && IsNameChar(base[i])) ++i;
-    if (i >= FEnd) return 0;
-    const size_t nameLength = i - pos - 1;
-    FTag.assign(base + pos + 1, nameLength);
-    FTag.push_back('\0');
-    FAttrAt.clear();
-    bool empty = false;
-    for (;;) {
-        const size_t gap = i;
-        while (i < FEnd && IsSpace(base[i])) ++i;
-        if (i >= FEnd) return 0;
-        if (base[i] == '>') {
-            ++i;
-            break;
-        }
-        if (base[i] == '/') {
-            if (i + 1 >= FEnd) return 0;
-            if (base[i + 1] != '>') throw LeaveToExpat{};
-            i += 2;
-            empty = true;
-            break;
-        }
-        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 3 * MaxAttributes)
-            throw LeaveToExpat{};
-        const size_t nameAt = i;
-        while (i < FEnd && IsNameChar(base[i])) ++i;
-        const size_t nameEnd = i;
-        while (i < FEnd && IsSpace(base[i])) ++i;
-        if (i >= FEnd) return 0;
-        if (base[i] != '=') throw LeaveToExpat{};
-        ++i;
-        while (i < FEnd && IsSpace(base[i])) ++i;
-        if (i >= FEnd) return 0;
-        const char quote = base[i];
-        if (quote != '"' && quote != '\'') throw LeaveToExpat{};
-        const void* close = std::memchr(base + i + 1, quote, FEnd - i - 1);
-        if (!close) return 0;
-        const size_t valueEnd = size_t(static_cast<const char*>(close) - base);
-        const std::string_view name(base + nameAt, nameEnd - nameAt);
-        for (size_t k = 0; k < FAttrAt.size(); k += 3)
-            if (name == std::string_view(FTag.data() + FAttrAt[k])) throw LeaveToExpat{};
-        // The name, where its local part starts (all the handlers look at), the value.
-        FAttrAt.push_back(FTag.size());
-        FAttrAt.push_back(FTag.size() + name.rfind(':') + 1);
-        FTag.append(name);
-        FTag.push_back('\0');
-        FAttrAt.push_back(FTag.size());
-        AppendValue(i + 1, valueEnd, FTag);
-        FTag.push_back('\0');
-        i = valueEnd + 1;
-    }
-    FAtts.clear();
-    for (size_t k = 0; k < FAttrAt.size(); k += 3) {
-        FAtts.push_back(FTag.data() + FAttrAt[k + 1]);
-        FAtts.push_back(FTag.data() + FAttrAt[k + 2]);
-    }
-    FAtts.push_back(nullptr);
-    if (!empty) {
-        if (FOpen.size() >= MaxDepth) throw LeaveToExpat{};
-        FOpen.push_back(FNames.size());
-        FNames.append(FTag.data(), nameLength + 1);
-    }
-    const std::string_view qname(FTag.data(), nameLength);
-    const char* local = FTag.data() + (qname.rfind(':') + 1);
-    XlsxSheetReader::OnStart(local, FAtts.data());
-    if (empty && !FDone) XlsxSheetReader::OnEnd(local);
-    return i;
-}
-
-// "</name>": OnEnd when it closes the open element (the <sheetData> expat opened when none is).
-size_t XlsxSheetReader::ScanEndTag(size_t pos) {
-    const char* base = FBuf.data();
-    size_t i = pos + 2;
-    if (i >= FEnd) return 0;
-    if (!IsNameStart(base[i])) throw LeaveToExpat{};
-    while (i < FEnd && IsNameChar(base[i])) ++i;
-    const std::string_view name(base + pos + 2, i - pos - 2);
-    while (i < FEnd && IsSpace(base[i])) ++i;
-    if (i >= FEnd) return 0;
-    if (base[i] != '>') throw LeaveToExpat{};
-    const std::string_view open =
-        FOpen.empty() ? std::string_view(FSheetDataName)
-                      : std::string_view(FNames.data() + FOpen.back());
-    if (name != open) throw LeaveToExpat{};
-    FTag.assign(name);
-    if (!FOpen.empty()) {
-        FNames.resize(FOpen.back());
-        FOpen.pop_back();
-    }
-    XlsxSheetReader::OnEnd(LocalName(FTag.c_str()));
-    return i + 1;
-}
-
 }  // namespace
 
 namespace detail {
-void SetDirectSheetScan(bool on) { DirectSheetScan = on; }
+void SetDirectXmlScan(bool on) { DirectXmlScan = on; }
 }  // namespace detail
 
 std::unique_ptr<WorkbookReader> OpenXlsx(const std::filesystem::path& file, const Limits& limits) {

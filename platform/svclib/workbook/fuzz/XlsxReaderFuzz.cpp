@@ -18,7 +18,7 @@ namespace {
 
 // The first sheet's rows, or the error that ended them, as text.
 std::string Outcome(const std::string& input, bool direct) {
-    workbook::detail::SetDirectSheetScan(direct);
+    workbook::detail::SetDirectXmlScan(direct);
     std::string out;
     try {
         // Fewer cells than the service allows keep the two reads quick; the limit's error must
@@ -44,7 +44,7 @@ std::string Outcome(const std::string& input, bool direct) {
     } catch (const workbook::EWorkbookError& e) {
         out += e.what();
     }
-    workbook::detail::SetDirectSheetScan(true);
+    workbook::detail::SetDirectXmlScan(true);
     return out;
 }
 

@@ -383,9 +383,9 @@ std::string ReadOutcome(const std::filesystem::path& path, const Limits& limits 
 // error, whatever the sheet holds.
 std::pair<std::string, std::string> BothWays(const std::filesystem::path& path,
                                              const Limits& limits = {}, uint32_t rowLimit = 0) {
-    detail::SetDirectSheetScan(false);
+    detail::SetDirectXmlScan(false);
     std::string expat = ReadOutcome(path, limits, rowLimit);
-    detail::SetDirectSheetScan(true);
+    detail::SetDirectXmlScan(true);
     return {ReadOutcome(path, limits, rowLimit), expat};
 }
 
@@ -402,8 +402,8 @@ TEST(XlsxReaderTest, TheDirectScannerReadsAsExpatDoes) {
         "</c><c r=\"H1\" t=\"d\"><v>2019-01-31T08:30:00</v></c></row>",
         "<x:row r=\"1\"><x:c r=\"A1\"><x:v>2</x:v></x:c></x:row><row><c><v>3</v></c></row>",
         "<row r = '2' ><c r='B2'  s = \"0\" ><v> 7 </v></c ></row >\n  <row r=\"4\"/>",
-        "<row r=\"1\"><c r=\"A1\"/><c r=\"C1\"><v>3</v></c><c/><c t=\"inlineStr\"><is><r><t>a</t>"
-        "</r><rPh><t>x</t></rPh><r><t xml:space=\"preserve\"> b\t</t></r></is></c></row>",
+        ("<row r=\"1\"><c r=\"A1\"/><c r=\"C1\"><v>3</v></c><c/><c t=\"inlineStr\"><is><r><t>a</t>"
+         "</r><rPh><t>x</t></rPh><r><t xml:space=\"preserve\"> b\t</t></r></is></c></row>"),
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" foo=\"a>b\"><is><t>a]b]]c&gt;</t></is></c></row>",
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>_x0041_&#x10000;é€</t></is></c></row>",
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><extLst><ext><row r=\"9\"/></ext></extLst></row>",
@@ -438,6 +438,28 @@ TEST(XlsxReaderTest, TheDirectScannerReadsAsExpatDoes) {
     for (const char* data : sheets) {
         auto [direct, expat] = BothWays(MakeZip(MinimalParts(data, sst, styles)));
         EXPECT_EQ(direct, expat) << data;
+    }
+    // Shared strings parts, well formed and not.
+    const char* sstParts[] = {
+        "<sst><si><t>a&amp;b</t><rPh><t>x</t></rPh></si><si><t xml:space=\"preserve\"> 中 </t>"
+        "</si><si/></sst>",
+        "<?xml version=\"1.0\"?>\n<x:sst xmlns:x=\"u\" count=\"2\"><x:si><x:t>_x000D_a</x:t>"
+        "</x:si><x:si><x:r><x:t>b</x:t></x:r></x:si></x:sst>\n  ",
+        "<sst><!-- c --><si><t>a</t></si><si><t>b</t></si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst><!-- after -->",
+        "<sst><si><t>a\r\nb</t></si><si><t>b</t></si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst>junk",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst></sst>",
+        "<sst/>",
+        "<sst/></sst>",
+        "<sst><si><t>a</si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si>",
+    };
+    for (const char* sstPart : sstParts) {
+        auto parts = MinimalParts("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
+        parts[4].second = sstPart;
+        auto [direct, expat] = BothWays(MakeZip(parts));
+        EXPECT_EQ(direct, expat) << sstPart;
     }
     // An empty sheet, and one that ends inside its rows.
     for (const char* part : {"<worksheet><sheetData/></worksheet>",
