@@ -495,7 +495,8 @@ size_t XmlParser::ScanStartTag(size_t pos) {
     while (i < FEnd && IsNameChar(base[i])) ++i;
     if (i >= FEnd) return 0;
     const size_t nameLength = i - pos - 1;
-    FTag.assign(base + pos + 1, nameLength);
+    FTag.clear();
+    FTag.append(base + pos + 1, nameLength);
     FTag.push_back('\0');
     FAttrAt.clear();
     bool empty = false;
@@ -576,12 +577,11 @@ size_t XmlParser::ScanEndTag(size_t pos) {
     const std::string_view open =
         root ? std::string_view(FRootName) : std::string_view(FNames.data() + FOpen.back());
     if (name != open) throw LeaveToExpat{};
-    FTag.assign(name);
+    OnEnd(LocalName(open.data()));  // the stored name, ended by a NUL
     if (!root) {
         FNames.resize(FOpen.back());
         FOpen.pop_back();
     }
-    OnEnd(LocalName(FTag.c_str()));
     FRootClosed = root;
     return i + 1;
 }
