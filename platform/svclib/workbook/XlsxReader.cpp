@@ -230,6 +230,7 @@ protected:
         FParser = nullptr;
         FFinished = false;
         FDoctype = false;
+        FDepth = 0;
         Create();
     }
     // After a parse call that did not return OK: fine when we stopped it, else a damaged part.
@@ -256,6 +257,7 @@ protected:
     XML_Parser FParser;
     bool FFinished = false;
     bool FDoctype = false;
+    int64_t FDepth = 0;  // elements open in expat (the one starting counts)
     PartStream* FScanStream = nullptr;
     bool FDirect = false;
     bool FRootClosed = false;  // the scanned element has ended
@@ -291,10 +293,14 @@ private:
         XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
     }
     static void XMLCALL StartThunk(void* self, const XML_Char* name, const XML_Char** atts) {
-        static_cast<XmlParser*>(self)->OnStart(LocalName(name), atts);
+        auto* p = static_cast<XmlParser*>(self);
+        ++p->FDepth;
+        p->OnStart(LocalName(name), atts);
     }
     static void XMLCALL EndThunk(void* self, const XML_Char* name) {
-        static_cast<XmlParser*>(self)->OnEnd(LocalName(name));
+        auto* p = static_cast<XmlParser*>(self);
+        --p->FDepth;
+        p->OnEnd(LocalName(name));
     }
     static void XMLCALL TextThunk(void* self, const XML_Char* s, int len) {
         static_cast<XmlParser*>(self)->OnText(s, len);
@@ -779,7 +785,8 @@ protected:
             // A hint only: never reserve more than the bounds allow.
             if (count && ParseUInt(count, n))
                 FOut.Ends.reserve(size_t(std::min<uint64_t>({n, FBounds.Count, 1 << 20})));
-            if (FTryDirect && !FDirect) ScanAfterThisTag();
+            // Only the root's end is followed by nothing but white space.
+            if (FTryDirect && !FDirect && FDepth == 1) ScanAfterThisTag();
         }
     }
     void OnEnd(const char* local) override {

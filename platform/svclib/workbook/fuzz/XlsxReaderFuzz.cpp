@@ -5,6 +5,7 @@
 // direct scanner of the rows and with expat alone: the rows or the error must be the same.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -53,7 +54,12 @@ std::string Outcome(const std::string& input, bool direct) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     if (input.rfind("PK", 0) != 0) input = workbook::fuzz::PackSplit(input);
-    if (Outcome(input, true) != Outcome(input, false)) __builtin_trap();
+    const std::string direct = Outcome(input, true), expat = Outcome(input, false);
+    if (direct != expat) {
+        std::fprintf(stderr, "direct scanner:\n%.2000s\nexpat alone:\n%.2000s\n", direct.c_str(),
+                     expat.c_str());
+        __builtin_trap();
+    }
     try {
         auto book = svclib::TExcelWorkbook::FromReader(
             workbook::OpenXlsxData(std::move(input), svclib::ServiceLimits(), "fuzz.xlsx"), {},

@@ -454,6 +454,8 @@ TEST(XlsxReaderTest, TheDirectScannerReadsAsExpatDoes) {
         "<sst/></sst>",
         "<sst><si><t>a</si></sst>",
         "<sst><si><t>a</t></si><si><t>b</t></si>",
+        "<x><sst><si><t>a</t></si><si><t>b</t></si></sst>",
+        "<x><sst><si><t>a</t></si><si><t>b</t></si></sst></x>",
     };
     for (const char* sstPart : sstParts) {
         auto parts = MinimalParts("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
