@@ -29,6 +29,7 @@
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "winapi/TempDir.h"
+#include "RunTimes.h"
 
 // The withholding client of this build as the benchmarks run it: the agent database in a
 // private folder, migrated and filled before any service starts; the build's installation (its
@@ -60,66 +61,6 @@ inline int64_t ReadEveryRow(sqlite3_stmt* stmt) {
     benchmark::DoNotOptimize(bytes);
     return rows;
 }
-
-// Wall seconds since construction, for the ratios of the best runs a benchmark prints.
-class TStopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-};
-
-// Each run handles all the records once; five runs for a median (ULV_BENCH_REPETITIONS for
-// fewer in the long scaling runs).
-inline void WholeRuns(benchmark::internal::Benchmark* b) {
-    const char* text = std::getenv("ULV_BENCH_REPETITIONS");
-    const int repetitions = text ? std::atoi(text) : 0;
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(repetitions > 0 ? repetitions : 5);
-}
-
-// The wall seconds of every run of each benchmark, for the medians and ratios main prints.
-class TRunTimes {
-public:
-    void Add(const std::string& name, double seconds) { FRuns[name].push_back(seconds); }
-    // Nothing when the benchmark did not run.
-    std::optional<double> Median(const std::string& name) const {
-        auto it = FRuns.find(name);
-        if (it == FRuns.end() || it->second.empty()) return std::nullopt;
-        std::vector<double> runs = it->second;
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
-    }
-    // "name: median s over N runs (x us a row), anchor: median s, ratio r (target at most t)";
-    // a target of 0 prints none. `rows` gives the cost per row.
-    void Print(const std::string& name, const std::string& anchor, double ratioTarget,
-               double secondsTarget = 0, int64_t rows = 0) const {
-        const auto run = Median(name);
-        if (!run) return;
-        std::string line = name + ": " + Fixed(*run, 3) + " s median of " +
-                           std::to_string(FRuns.at(name).size());
-        if (rows > 0) line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
-        if (secondsTarget > 0) line += " (target at most " + Fixed(secondsTarget, 1) + " s)";
-        if (const auto raw = Median(anchor)) {
-            line += ", " + anchor + ": " + Fixed(*raw, 3) + " s, ratio " + Fixed(*run / *raw, 2);
-            if (ratioTarget > 0) line += " (target at most " + Fixed(ratioTarget, 1) + ")";
-        }
-        std::printf("%s\n", line.c_str());
-    }
-
-private:
-    static std::string Fixed(double value, int digits) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", digits, value);
-        return text;
-    }
-    std::map<std::string, std::vector<double>> FRuns;
-};
 
 class TClientBenchEnv {
 public:

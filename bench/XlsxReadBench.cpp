@@ -1,25 +1,34 @@
 // Reading a workbook of 100000 rows x 5 columns (texts in shared strings, as spreadsheet programs
-// write them) with the streaming reader. The workbook is written
-// first in a child process, so that the peak memory reported is the reader's alone. Set
-// ULV_BENCH_XLSX to a path to keep the workbook there (openpyxl_read.py reads the same file).
+// write them) with the streaming reader, beside openpyxl reading the same file in read-only mode
+// in a child process (openpyxl_read.py with the system's python3, as many runs as ours). The
+// workbook is written first in a child process, so that the peak memory reported is the reader's
+// alone. Set ULV_BENCH_XLSX to a path to keep the workbook there.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "rtl/DateTime.h"
 #include "winapi/TempDir.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
 #include "workbook/Writer.h"
+#include "RunTimes.h"
 
 namespace {
 
+using benchenv::TStopwatch;
+
 constexpr uint32_t Rows = 100000;
+// openpyxl_read.py's exit code when python3 has no openpyxl.
+constexpr int OpenpyxlMissing = 3;
 
 void WriteWorkbook(const std::filesystem::path& path) {
     const char* names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十"};
@@ -55,6 +64,9 @@ const std::filesystem::path& Workbook() {
     return path;
 }
 
+// The seconds of every run, ours and openpyxl's, for the medians main prints.
+benchenv::TRunTimes Times;
+
 double PeakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -66,11 +78,13 @@ void BM_ReadXlsxValues(benchmark::State& state) {
     const auto& path = Workbook();
     size_t cells = 0;
     for (auto _ : state) {
+        TStopwatch watch;
         auto book = workbook::OpenXlsx(path);
         auto sheet = book->OpenSheet(0);
         workbook::Row row;
         cells = 0;
         while (sheet->NextRow(row)) cells += row.Cells.size();
+        Times.Add("reader values", watch.Seconds());
         benchmark::DoNotOptimize(cells);
     }
     state.counters["cells"] = double(cells);
@@ -78,31 +92,96 @@ void BM_ReadXlsxValues(benchmark::State& state) {
         benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxValues)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadXlsxValues)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
 
 // The same, turning every cell into its text as the batch reader does.
 void BM_ReadXlsxTexts(benchmark::State& state) {
     const auto& path = Workbook();
     size_t bytes = 0;
     for (auto _ : state) {
+        TStopwatch watch;
         auto book = workbook::OpenXlsx(path);
         auto sheet = book->OpenSheet(0);
         workbook::Row row;
         bytes = 0;
         while (sheet->NextRow(row))
             for (const auto& cell : row.Cells) bytes += workbook::BatchCellText(cell).size();
+        Times.Add("reader texts", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxTexts)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadXlsxTexts)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+
+// The system's python3: the one with openpyxl, whatever python3 comes first on the PATH.
+constexpr const char* Python = "/usr/bin/python3";
+
+// Runs openpyxl_read.py over the workbook for `runs` reads in a child process and adds the
+// seconds of each read to Times as "openpyxl read-only"; says why when it cannot.
+void RunOpenpyxl(size_t runs) {
+    if (access(Python, X_OK) != 0) {
+        std::printf("openpyxl comparison skipped: %s not found\n", Python);
+        return;
+    }
+    const std::string script = ULV_OPENPYXL_SCRIPT;
+    const std::string file = Workbook().string();
+    const std::string count = std::to_string(runs);
+    int out[2];
+    if (pipe(out) != 0) std::abort();
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv = {const_cast<char*>(Python), const_cast<char*>(script.c_str()),
+                                   const_cast<char*>(file.c_str()),
+                                   const_cast<char*>(count.c_str()), nullptr};
+        execv(Python, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == OpenpyxlMissing) {
+        std::printf("openpyxl comparison skipped: openpyxl is not installed for %s\n", Python);
+        return;
+    }
+    std::istringstream lines(text);
+    size_t cells = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key;
+        double value = 0;
+        if (!(words >> key >> value)) continue;
+        if (key == "run_seconds") Times.Add("openpyxl read-only", value);
+        if (key == "cells") cells = size_t(value);
+    }
+    if (code != 0 || Times.Runs("openpyxl read-only") != runs) {
+        std::printf("openpyxl comparison skipped: %s %s ended with %d\n", Python, script.c_str(),
+                    code);
+        return;
+    }
+    if (cells != size_t(Rows) * 5)
+        std::printf("openpyxl read %zu cells, the reader %zu\n", cells, size_t(Rows) * 5);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (const size_t runs = Times.Runs("reader values")) {
+        RunOpenpyxl(runs);
+        Times.PrintAgainst("reader values", "openpyxl read-only", 10);
+        Times.PrintAgainst("reader texts", "openpyxl read-only", 10);
+    }
+    return 0;
+}

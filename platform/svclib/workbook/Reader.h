@@ -90,4 +90,11 @@ std::unique_ptr<WorkbookReader> OpenTextTable(const std::filesystem::path& file,
                                               const TextOptions& text = {},
                                               const Limits& limits = {});
 
+namespace detail {
+// The rows of sheets and the shared strings of packages are read by a direct scanner that leaves
+// anything unusual to expat (the default); false reads them with expat alone, so that tests can
+// compare the two.
+void SetDirectXmlScan(bool on);
+}  // namespace detail
+
 }  // namespace workbook

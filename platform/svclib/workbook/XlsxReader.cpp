@@ -4,6 +4,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,29 @@ const char* LocalName(const char* name) {
 }
 
 bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
+
+// What the direct scanner of the rows needs to know of a byte: the ASCII characters of XML
+// names (others are left to expat), white space, and the bytes that text and attribute values
+// take as they are.
+enum : uint8_t { NameStart = 1, NameChar = 2, Space = 4, PlainText = 8, PlainValue = 16 };
+constexpr std::array<uint8_t, 256> ByteClasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        if (c != '&' && c != '<' && c != ']') t[size_t(c)] |= PlainText;
+        if (c != '&' && c != '<') t[size_t(c)] |= PlainValue;
+    }
+    t['\t'] |= PlainText;
+    t['\n'] |= PlainText;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (letter) t[size_t(c)] |= NameStart | NameChar;
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-') t[size_t(c)] |= NameChar;
+    }
+    for (char c : {' ', '\t', '\n', '\r'}) t[size_t(c)] |= Space;
+    return t;
+}();
+bool Has(char c, uint8_t cls) { return ByteClasses[static_cast<unsigned char>(c)] & cls; }
+bool IsNameChar(char c) { return Has(c, NameChar); }
 
 const char* FindAttr(const char** atts, const char* local) {
     for (; *atts; atts += 2)
@@ -151,17 +176,15 @@ std::optional<rtl::TDateTime> ParseIsoDate(std::string_view s) {
     return *date + (h * 3600 + mi * 60 + sec) / 86400.0;
 }
 
+// The direct scanner met something it leaves to expat.
+struct LeaveToExpat {};
+
 // Expat with the reader's rules: no document type (so no entity can expand), element and
 // attribute names without their prefix.
 class XmlParser {
 public:
     XmlParser(const ZipPackage& pkg, std::string part) : FPkg(pkg), FPart(std::move(part)) {
-        FParser = XML_ParserCreate("UTF-8");
-        if (!FParser) throw std::bad_alloc();
-        XML_SetUserData(FParser, this);
-        XML_SetElementHandler(FParser, &StartThunk, &EndThunk);
-        XML_SetCharacterDataHandler(FParser, &TextThunk);
-        XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
+        Create();
     }
     virtual ~XmlParser() { XML_ParserFree(FParser); }
     XmlParser(const XmlParser&) = delete;
@@ -196,9 +219,19 @@ protected:
         XML_StopParser(FParser, XML_FALSE);
     }
     [[noreturn]] void Fail(std::string_view what) {
+        if (FDirect) throw LeaveToExpat{};  // expat knows the line
         FailFormat(FPkg.DisplayName(),
                    rtl::Format("部件[%s]第%d行%s",
                                {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)), what}));
+    }
+    // A new parser for the part read again from its start.
+    void Recreate() {
+        XML_ParserFree(FParser);
+        FParser = nullptr;
+        FFinished = false;
+        FDoctype = false;
+        FDepth = 0;
+        Create();
     }
     // After a parse call that did not return OK: fine when we stopped it, else a damaged part.
     void CheckAbort() {
@@ -207,18 +240,67 @@ protected:
         Fail("XML格式错误");
     }
 
+    // The direct scanner of an element's content. Expat reads up to the element's start tag
+    // (pieces of the part go through FBuf, FBufStart their place in the part); OnStart calls
+    // ScanAfterThisTag, EnterDirect takes over after the parse call, and Scan reads tokens and
+    // makes the calls expat would make until ScanPaused. Anything it leaves to expat throws
+    // LeaveToExpat: the part is then read again with expat alone (LeaveDirect).
+    bool ScanAfterThisTag();
+    bool EnterDirect(size_t pieceBytes);
+    void Scan();
+    virtual bool ScanPaused() const { return FRootClosed; }
+    bool OnlySpaceLeft();
+    void LeaveDirect();
+
     const ZipPackage& FPkg;
     std::string FPart;
     XML_Parser FParser;
     bool FFinished = false;
     bool FDoctype = false;
+    int64_t FDepth = 0;  // elements open in expat (the one starting counts)
+    PartStream* FScanStream = nullptr;
+    bool FDirect = false;
+    bool FRootClosed = false;  // the scanned element has ended
+    int64_t FDirectFrom = -1;  // where its content starts in the part
+    std::string FBuf;          // the part from FBufStart on; FBuf[FPos, FEnd) not scanned yet
+    uint64_t FBufStart = 0;
+    size_t FPos = 0;
+    size_t FEnd = 0;
 
 private:
+    bool ReadMore();
+    size_t ScanText(size_t pos);
+    size_t ScanStartTag(size_t pos);
+    size_t ScanEndTag(size_t pos);
+    size_t AppendValue(size_t pos, size_t end, std::string& out);
+    size_t Reference(size_t pos, size_t end, std::string& out);
+
+    bool FAtEnd = false;
+    std::string FRootName;
+    std::string FNames;  // the open elements' names, each ended by a NUL
+    std::vector<size_t> FOpen;
+    std::string FTag;  // the element's name and its attributes, each ended by a NUL
+    std::vector<size_t> FAttrAt;
+    std::vector<const char*> FAtts;
+    std::string FRefText;
+
+    void Create() {
+        FParser = XML_ParserCreate("UTF-8");
+        if (!FParser) throw std::bad_alloc();
+        XML_SetUserData(FParser, this);
+        XML_SetElementHandler(FParser, &StartThunk, &EndThunk);
+        XML_SetCharacterDataHandler(FParser, &TextThunk);
+        XML_SetStartDoctypeDeclHandler(FParser, &DoctypeThunk);
+    }
     static void XMLCALL StartThunk(void* self, const XML_Char* name, const XML_Char** atts) {
-        static_cast<XmlParser*>(self)->OnStart(LocalName(name), atts);
+        auto* p = static_cast<XmlParser*>(self);
+        ++p->FDepth;
+        p->OnStart(LocalName(name), atts);
     }
     static void XMLCALL EndThunk(void* self, const XML_Char* name) {
-        static_cast<XmlParser*>(self)->OnEnd(LocalName(name));
+        auto* p = static_cast<XmlParser*>(self);
+        --p->FDepth;
+        p->OnEnd(LocalName(name));
     }
     static void XMLCALL TextThunk(void* self, const XML_Char* s, int len) {
         static_cast<XmlParser*>(self)->OnText(s, len);
@@ -230,6 +312,335 @@ private:
         XML_StopParser(p->FParser, XML_FALSE);
     }
 };
+
+// The direct scanner: one token at a time from FBuf; a token cut by the end of the buffer is
+// scanned again once more of the part is read.
+
+void XmlParser::Scan() {
+    while (!ScanPaused()) {
+        if (FPos == FEnd && !ReadMore()) throw LeaveToExpat{};
+        size_t next;
+        if (FBuf[FPos] != '<')
+            next = ScanText(FPos);
+        else if (FPos + 1 >= FEnd)
+            next = 0;
+        else if (FBuf[FPos + 1] == '/')
+            next = ScanEndTag(FPos);
+        else
+            next = ScanStartTag(FPos);
+        if (next == 0) {
+            if (!ReadMore()) throw LeaveToExpat{};
+            continue;
+        }
+        FPos = next;
+    }
+}
+
+// Keeps what is not scanned yet and reads the next piece of the part behind it; false at the
+// end of the part. A token longer than MaxToken is left to expat.
+bool XmlParser::ReadMore() {
+    constexpr size_t MaxToken = 256 << 10;
+    if (FAtEnd) return false;
+    if (FPos > 0) {
+        std::memmove(FBuf.data(), FBuf.data() + FPos, FEnd - FPos);
+        FEnd -= FPos;
+        FPos = 0;
+    }
+    if (FEnd >= MaxToken) throw LeaveToExpat{};
+    if (FBuf.size() < FEnd + ChunkSize) FBuf.resize(FEnd + ChunkSize);
+    const size_t n = FScanStream->Read(FBuf.data() + FEnd, ChunkSize);
+    FEnd += n;
+    FAtEnd = n == 0;
+    return n > 0;
+}
+
+namespace {
+
+bool IsNameStart(char c) { return Has(c, NameStart); }
+bool IsSpace(char c) { return Has(c, Space); }
+
+// The length of the valid UTF-8 sequence of an XML character at s (s < end, *s >= 0x80); 0 for
+// anything else, and for U+FFxx, which is left to expat.
+size_t Utf8Char(const unsigned char* s, const unsigned char* end) {
+    auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
+        return s + i < end && s[i] >= lo && s[i] <= hi;
+    };
+    const unsigned char c = s[0];
+    if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xEF) return cont(1, 0x80, 0xBE) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+}  // namespace
+
+// "&...;" at pos (within [pos, end)): its character appended to out and the position after it;
+// 0 when the buffer ends first. Entities other than the predefined ones are left to expat.
+size_t XmlParser::Reference(size_t pos, size_t end, std::string& out) {
+    constexpr size_t MaxReference = 12;
+    size_t semi = pos + 1;
+    while (semi < end && FBuf[semi] != ';') {
+        if (semi - pos > MaxReference) throw LeaveToExpat{};
+        ++semi;
+    }
+    if (semi >= end) return 0;
+    std::string_view name(FBuf.data() + pos + 1, semi - pos - 1);
+    if (name == "lt") {
+        out.push_back('<');
+    } else if (name == "gt") {
+        out.push_back('>');
+    } else if (name == "amp") {
+        out.push_back('&');
+    } else if (name == "quot") {
+        out.push_back('"');
+    } else if (name == "apos") {
+        out.push_back('\'');
+    } else if (name.size() >= 2 && name[0] == '#') {
+        uint32_t cp = 0;
+        const bool hex = name[1] == 'x';
+        std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7) throw LeaveToExpat{};
+        for (char c : digits) {
+            const int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (d < 0) throw LeaveToExpat{};
+            cp = cp * (hex ? 16 : 10) + uint32_t(d);
+        }
+        const bool ok = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                        (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!ok) throw LeaveToExpat{};
+        AppendUtf8(out, cp);
+    } else {
+        throw LeaveToExpat{};
+    }
+    return semi + 1;
+}
+
+// Character data up to the next "<": handed to OnText as expat would (references replaced);
+// 0 when no "<" follows in the buffer yet.
+size_t XmlParser::ScanText(size_t pos) {
+    const char* base = FBuf.data();
+    const void* lt = std::memchr(base + pos, '<', FEnd - pos);
+    if (!lt) return 0;
+    const size_t end = size_t(static_cast<const char*>(lt) - base);
+    size_t run = pos;  // start of the plain run not yet handed out
+    size_t i = pos;
+    FRefText.clear();
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (ByteClasses[c] & PlainText) {
+            ++i;
+        } else if (c == ']') {
+            if (i + 2 < end && base[i + 1] == ']' && base[i + 2] == '>') throw LeaveToExpat{};
+            ++i;
+        } else if (c == '&') {
+            if (i > run) FRefText.append(base + run, i - run);
+            i = Reference(i, end, FRefText);
+            if (i == 0) throw LeaveToExpat{};  // "&" without ";" before "<"
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n =
+                Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                         reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};  // "\r" (expat turns line ends into "\n") or a control
+        }
+    }
+    if (FRefText.empty()) {
+        OnText(base + pos, int(end - pos));
+    } else {
+        if (end > run) FRefText.append(base + run, end - run);
+        OnText(FRefText.data(), int(FRefText.size()));
+    }
+    return end;
+}
+
+// An attribute's value in [pos, end) appended to out as expat gives it; white space other than
+// " " and markup are left to expat.
+size_t XmlParser::AppendValue(size_t pos, size_t end, std::string& out) {
+    const char* base = FBuf.data();
+    size_t run = pos;
+    size_t i = pos;
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        if (ByteClasses[c] & PlainValue) {
+            ++i;
+        } else if (c == '&') {
+            out.append(base + run, i - run);
+            i = Reference(i, end, out);
+            if (i == 0) throw LeaveToExpat{};
+            run = i;
+        } else if (c >= 0x80) {
+            const size_t n = Utf8Char(reinterpret_cast<const unsigned char*>(base) + i,
+                                      reinterpret_cast<const unsigned char*>(base) + end);
+            if (n == 0) throw LeaveToExpat{};
+            i += n;
+        } else {
+            throw LeaveToExpat{};
+        }
+    }
+    out.append(base + run, end - run);
+    return end;
+}
+
+// "<name attr="value" ...>" or "<name .../>": OnStart (and OnEnd) with the local name and the
+// attributes as expat hands them; 0 when the tag does not end in the buffer yet.
+size_t XmlParser::ScanStartTag(size_t pos) {
+    constexpr size_t MaxDepth = 256, MaxAttributes = 64;
+    const char* base = FBuf.data();
+    size_t i = pos + 1;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    const size_t nameLength = i - pos - 1;
+    FTag.clear();
+    FTag.append(base + pos + 1, nameLength);
+    FTag.push_back('\0');
+    FAttrAt.clear();
+    bool empty = false;
+    for (;;) {
+        const size_t gap = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] == '>') {
+            ++i;
+            break;
+        }
+        if (base[i] == '/') {
+            if (i + 1 >= FEnd) return 0;
+            if (base[i + 1] != '>') throw LeaveToExpat{};
+            i += 2;
+            empty = true;
+            break;
+        }
+        if (i == gap || !IsNameStart(base[i]) || FAttrAt.size() >= 3 * MaxAttributes)
+            throw LeaveToExpat{};
+        const size_t nameAt = i;
+        while (i < FEnd && IsNameChar(base[i])) ++i;
+        const size_t nameEnd = i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        if (base[i] != '=') throw LeaveToExpat{};
+        ++i;
+        while (i < FEnd && IsSpace(base[i])) ++i;
+        if (i >= FEnd) return 0;
+        const char quote = base[i];
+        if (quote != '"' && quote != '\'') throw LeaveToExpat{};
+        const void* close = std::memchr(base + i + 1, quote, FEnd - i - 1);
+        if (!close) return 0;
+        const size_t valueEnd = size_t(static_cast<const char*>(close) - base);
+        const std::string_view name(base + nameAt, nameEnd - nameAt);
+        for (size_t k = 0; k < FAttrAt.size(); k += 3)
+            if (name == std::string_view(FTag.data() + FAttrAt[k])) throw LeaveToExpat{};
+        // The name, where its local part starts (all the handlers look at), the value.
+        FAttrAt.push_back(FTag.size());
+        FAttrAt.push_back(FTag.size() + name.rfind(':') + 1);
+        FTag.append(name);
+        FTag.push_back('\0');
+        FAttrAt.push_back(FTag.size());
+        AppendValue(i + 1, valueEnd, FTag);
+        FTag.push_back('\0');
+        i = valueEnd + 1;
+    }
+    FAtts.clear();
+    for (size_t k = 0; k < FAttrAt.size(); k += 3) {
+        FAtts.push_back(FTag.data() + FAttrAt[k + 1]);
+        FAtts.push_back(FTag.data() + FAttrAt[k + 2]);
+    }
+    FAtts.push_back(nullptr);
+    if (!empty) {
+        if (FOpen.size() >= MaxDepth) throw LeaveToExpat{};
+        FOpen.push_back(FNames.size());
+        FNames.append(FTag.data(), nameLength + 1);
+    }
+    const std::string_view qname(FTag.data(), nameLength);
+    const char* local = FTag.data() + (qname.rfind(':') + 1);
+    OnStart(local, FAtts.data());
+    if (empty) OnEnd(local);
+    return i;
+}
+
+// "</name>": OnEnd when it closes the open element (the one expat opened when none is).
+size_t XmlParser::ScanEndTag(size_t pos) {
+    const char* base = FBuf.data();
+    size_t i = pos + 2;
+    if (i >= FEnd) return 0;
+    if (!IsNameStart(base[i])) throw LeaveToExpat{};
+    while (i < FEnd && IsNameChar(base[i])) ++i;
+    const std::string_view name(base + pos + 2, i - pos - 2);
+    while (i < FEnd && IsSpace(base[i])) ++i;
+    if (i >= FEnd) return 0;
+    if (base[i] != '>') throw LeaveToExpat{};
+    const bool root = FOpen.empty();
+    const std::string_view open =
+        root ? std::string_view(FRootName) : std::string_view(FNames.data() + FOpen.back());
+    if (name != open) throw LeaveToExpat{};
+    OnEnd(LocalName(open.data()));  // the stored name, ended by a NUL
+    if (!root) {
+        FNames.resize(FOpen.back());
+        FOpen.pop_back();
+    }
+    FRootClosed = root;
+    return i + 1;
+}
+
+// Called from OnStart of the element whose content is to be scanned directly: expat stops after
+// its start tag. False when the tag began in an earlier piece than the one expat was just given.
+bool XmlParser::ScanAfterThisTag() {
+    const int64_t at = XML_GetCurrentByteIndex(FParser);
+    const int64_t end = at + XML_GetCurrentByteCount(FParser);
+    if (at < int64_t(FBufStart)) return false;
+    // An empty element has no content; expat goes on.
+    if (FBuf[size_t(end - int64_t(FBufStart)) - 2] == '/') return false;
+    const size_t from = size_t(at - int64_t(FBufStart)) + 1;
+    size_t n = 0;
+    while (from + n < FBuf.size() && IsNameChar(FBuf[from + n])) ++n;
+    FRootName.assign(FBuf, from, n);
+    FDirectFrom = end;
+    Finish();
+    return true;
+}
+
+// After a parse call on the piece at FBufStart: whether expat stopped for the direct scanner,
+// which then goes on from there.
+bool XmlParser::EnterDirect(size_t pieceBytes) {
+    if (FDirectFrom < 0) return false;
+    FDirect = true;
+    FPos = size_t(FDirectFrom - int64_t(FBufStart));
+    FEnd = pieceBytes;
+    return true;
+}
+
+// Only white space may follow the root element's end: what expat would accept there.
+bool XmlParser::OnlySpaceLeft() {
+    for (;;) {
+        for (; FPos < FEnd; ++FPos)
+            if (!IsSpace(FBuf[FPos])) return false;
+        if (!ReadMore()) return true;
+    }
+}
+
+// Forgets the direct scan, for reading the part again with expat alone.
+void XmlParser::LeaveDirect() {
+    Recreate();
+    FDirect = false;
+    FDirectFrom = -1;
+    FRootClosed = false;
+    FAtEnd = false;
+    FBufStart = 0;
+    FPos = FEnd = 0;
+    FOpen.clear();
+    FNames.clear();
+    std::string().swap(FBuf);  // a long token may have grown it
+}
 
 struct Relationship {
     std::string Type;
@@ -335,6 +746,30 @@ public:
     SharedStringsParser(const ZipPackage& pkg, std::string part, SharedStrings& out)
         : XmlParser(pkg, std::move(part)), FOut(out), FBounds(BoundsFor(pkg)) {}
 
+    // Expat reads up to <sst>, the items are scanned directly; when the scanner leaves something
+    // to expat, the part is read again with expat alone.
+    void Read(PartStream& stream, bool direct) {
+        FTryDirect = direct;
+        FScanStream = &stream;
+        try {
+            if (ParsePieces(stream)) {
+                Scan();
+                if (!OnlySpaceLeft()) throw LeaveToExpat{};
+            }
+            return;
+        } catch (const LeaveToExpat&) {
+        }
+        stream.Restart();
+        LeaveDirect();
+        FTryDirect = false;
+        FOut.Text.clear();
+        FOut.Ends.clear();
+        FText.clear();
+        FInItem = FInText = false;
+        FPhonetic = 0;
+        ParsePieces(stream);
+    }
+
 protected:
     void OnStart(const char* local, const char** atts) override {
         if (Is(local, "si")) {
@@ -350,6 +785,8 @@ protected:
             // A hint only: never reserve more than the bounds allow.
             if (count && ParseUInt(count, n))
                 FOut.Ends.reserve(size_t(std::min<uint64_t>({n, FBounds.Count, 1 << 20})));
+            // Only the root's end is followed by nothing but white space.
+            if (FTryDirect && !FDirect && FDepth == 1) ScanAfterThisTag();
         }
     }
     void OnEnd(const char* local) override {
@@ -375,8 +812,21 @@ protected:
     }
 
 private:
+    // Feeds expat the part piece by piece; true when it stopped for the direct scanner.
+    bool ParsePieces(PartStream& stream) {
+        for (;;) {
+            if (FBuf.size() < ChunkSize) FBuf.resize(ChunkSize);
+            const size_t n = stream.Read(FBuf.data(), ChunkSize);
+            const bool more = Feed(std::string_view(FBuf.data(), n), n == 0);
+            if (EnterDirect(n)) return true;
+            if (!more) return false;
+            FBufStart += n;
+        }
+    }
+
     SharedStrings& FOut;
     SharedStringBounds FBounds;
+    bool FTryDirect = false;
     std::string FText;
     bool FInItem = false;
     bool FInText = false;
@@ -422,7 +872,14 @@ private:
 
 class XlsxWorkbookReader;
 
-// Pulls one row at a time out of a sheet part.
+std::atomic<bool> DirectXmlScan{true};
+
+// Pulls one row at a time out of a sheet part. Expat reads the part up to <sheetData>; the rows
+// are then read by a direct scanner that knows the plain XML sheets are written in (elements,
+// attributes, the predefined and character references, UTF-8 text) and makes the same calls as
+// expat would. Anything else (comments, CDATA, instructions, odd white space, malformed or
+// oversized tokens, a cell an error names by its line) makes the sheet start again with expat
+// alone, which skips the rows already handed out: the rows and errors are expat's either way.
 class XlsxSheetReader : public SheetReader, private XmlParser {
 public:
     XlsxSheetReader(XlsxWorkbookReader& book, const std::string& part, std::string name,
@@ -440,6 +897,9 @@ private:
     void EndCell();
     void AfterParse(XML_Status status);
     void CheckDate(const Cell& cell);
+    void ParseWithExpat();
+    void RestartWithExpat();
+    bool ScanPaused() const override { return FRowReady || FDone; }
 
     XlsxWorkbookReader& FBook;
     const Limits& FLimits;
@@ -465,6 +925,12 @@ private:
     uint32_t FWidth = 0;  // cells of the current row so far
     int64_t FRowIndex = -1;
     std::string FValue;
+
+    // Rows handed out, rows to pass over after starting again, cells this sheet counted.
+    uint64_t FRowsOut = 0;
+    uint64_t FSkip = 0;
+    uint64_t FSheetCells = 0;
+    bool FTryDirect;
 };
 
 class XlsxWorkbookReader : public WorkbookReader {
@@ -519,22 +985,11 @@ private:
         FLoaded = true;
         if (!FSharedPart.empty() && FPkg->Has(FSharedPart)) {
             SharedStringsParser p(*FPkg, FSharedPart, FShared);
-            ParseStreamed(p, FSharedPart);
+            p.Read(*FPkg->Open(FSharedPart), DirectXmlScan.load());
         }
         if (!FStylesPart.empty() && FPkg->Has(FStylesPart)) {
             StylesParser p(*FPkg, FStylesPart, FDateXf);
             p.ParseAll(FPkg->ReadAll(FStylesPart));
-        }
-    }
-
-    // Shared strings can be large: parse them piece by piece instead of unpacking them whole.
-    template <class P>
-    void ParseStreamed(P& parser, const std::string& part) {
-        auto stream = FPkg->Open(part);
-        std::string buf(ChunkSize, '\0');
-        for (;;) {
-            size_t n = stream->Read(buf.data(), buf.size());
-            if (!parser.Feed(std::string_view(buf.data(), n), n == 0)) break;
         }
     }
 
@@ -555,7 +1010,9 @@ XlsxSheetReader::XlsxSheetReader(XlsxWorkbookReader& book, const std::string& pa
       FLimits(book.Package().GetLimits()),
       FName(std::move(name)),
       FStream(book.Package().Open(part)),
-      FRowLimit(rowLimit) {
+      FRowLimit(rowLimit),
+      FTryDirect(DirectXmlScan.load()) {
+    FScanStream = FStream.get();
     FValue.reserve(64);
 }
 
@@ -563,31 +1020,69 @@ bool XlsxSheetReader::NextRow(Row& row) {
     if (FDone) return false;
     FOut = &row;
     FRowReady = false;
+    if (FDirect) {
+        try {
+            Scan();
+            return FRowReady;
+        } catch (const LeaveToExpat&) {
+            RestartWithExpat();
+        }
+    }
+    ParseWithExpat();
+    if (FDirect && !FRowReady && !FDone) {
+        try {
+            Scan();
+        } catch (const LeaveToExpat&) {
+            RestartWithExpat();
+            ParseWithExpat();
+        }
+    }
+    return FRowReady;
+}
+
+void XlsxSheetReader::ParseWithExpat() {
     if (FSuspended) {
         FSuspended = false;
         AfterParse(XML_ResumeParser(FParser));
-        if (FRowReady || FDone) return FRowReady;
+        if (FRowReady || FDone) return;
         if (FFinalFed) {
             FDone = true;
-            return false;
+            return;
         }
     }
     while (!FRowReady && !FDone) {
-        void* buf = XML_GetBuffer(FParser, int(ChunkSize));
-        if (!buf) throw std::bad_alloc();
-        size_t n = FStream->Read(static_cast<char*>(buf), ChunkSize);
+        if (FBuf.size() < ChunkSize) FBuf.resize(ChunkSize);
+        const size_t n = FStream->Read(FBuf.data(), ChunkSize);
         FFinalFed = n == 0;
-        AfterParse(XML_ParseBuffer(FParser, int(n), FFinalFed));
+        AfterParse(XML_Parse(FParser, FBuf.data(), int(n), FFinalFed));
+        if (EnterDirect(n)) return;
+        FBufStart += n;
         if (FFinalFed && !FSuspended) FDone = true;
     }
-    return FRowReady;
+}
+
+// Reads the part again from its start with expat alone; the rows handed out are passed over
+// and their cells no longer count twice.
+void XlsxSheetReader::RestartWithExpat() {
+    FStream->Restart();
+    LeaveDirect();
+    FBook.Cells() -= FSheetCells;
+    FSheetCells = 0;
+    FSkip = FRowsOut;
+    FRowsOut = 0;
+    FTryDirect = false;
+    FSuspended = FFinalFed = FDone = false;
+    FInSheetData = FInRow = FInCell = FCapture = FInInline = FFormula = false;
+    FPhonetic = 0;
+    FRowIndex = -1;
+    FRowReady = false;
 }
 
 void XlsxSheetReader::AfterParse(XML_Status status) {
     if (status == XML_STATUS_SUSPENDED) {
         FSuspended = true;
     } else if (status == XML_STATUS_ERROR) {
-        FDone = true;
+        FDone = FDirectFrom < 0;
         CheckAbort();
     }
 }
@@ -622,7 +1117,11 @@ void XlsxSheetReader::OnStart(const char* local, const char** atts) {
         }
     }
     if (!FInSheetData) {
-        if (Is(local, "sheetData")) FInSheetData = true;
+        if (Is(local, "sheetData")) {
+            FInSheetData = true;
+            // The rows are scanned directly.
+            if (FTryDirect && !FDirect) ScanAfterThisTag();
+        }
         return;
     }
     if (local[0] == 'c' && !local[1] && FInRow) {
@@ -642,7 +1141,7 @@ void XlsxSheetReader::StartRow(const char** atts) {
     }
     if (FRowLimit && index >= FRowLimit) {
         FDone = true;
-        Finish();
+        if (!FDirect) Finish();
         return;
     }
     if (index >= FLimits.MaxRows)
@@ -807,13 +1306,20 @@ void XlsxSheetReader::OnEnd(const char* local) {
         FInRow = false;
         FOut->Cells.resize(FWidth);
         FBook.Cells() += FWidth;
+        FSheetCells += FWidth;
+        if (FSkip > 0) {
+            --FSkip;
+            return;
+        }
+        ++FRowsOut;
         FRowReady = true;
-        XML_StopParser(FParser, XML_TRUE);
+        if (!FDirect) XML_StopParser(FParser, XML_TRUE);
     } else if (Is(local, "sheetData")) {
         FInSheetData = false;
+        FDirectFrom = -1;
         if (!FRowReady) {
             FDone = true;
-            Finish();
+            if (!FDirect) Finish();
         }
     }
 }
@@ -823,6 +1329,10 @@ void XlsxSheetReader::OnText(const char* s, int len) {
 }
 
 }  // namespace
+
+namespace detail {
+void SetDirectXmlScan(bool on) { DirectXmlScan = on; }
+}  // namespace detail
 
 std::unique_ptr<WorkbookReader> OpenXlsx(const std::filesystem::path& file, const Limits& limits) {
     return std::make_unique<XlsxWorkbookReader>(ZipPackage::OpenFile(file, limits));

@@ -10,10 +10,20 @@ namespace workbook {
 using detail::FailFormat;
 using detail::FailLimit;
 
-PartStream::PartStream(ZipPackage& owner, zip_file* file, std::string name)
-    : FOwner(owner), FFile(file), FName(std::move(name)) {}
+PartStream::PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name)
+    : FOwner(owner), FFile(file), FIndex(index), FName(std::move(name)) {}
 
-PartStream::~PartStream() { zip_fclose(FFile); }
+PartStream::~PartStream() {
+    if (FFile) zip_fclose(FFile);
+}
+
+void PartStream::Restart() {
+    zip_fclose(FFile);
+    FFile = zip_fopen_index(FOwner.FArchive, FIndex, 0);
+    FOwner.FTotalRead -= FRead;
+    FRead = 0;
+    if (!FFile) FailFormat(FOwner.DisplayName(), rtl::Format("无法打开部件[%s]", {FName}));
+}
 
 size_t PartStream::Read(char* buf, size_t size) {
     zip_int64_t n = zip_fread(FFile, buf, size);
@@ -143,7 +153,7 @@ std::unique_ptr<PartStream> ZipPackage::Open(std::string_view partName) {
     if (!index) FailFormat(FDisplayName, rtl::Format("缺少部件[%s]", {partName}));
     zip_file_t* f = zip_fopen_index(FArchive, *index, 0);
     if (!f) FailFormat(FDisplayName, rtl::Format("无法打开部件[%s]", {partName}));
-    return std::make_unique<PartStream>(*this, f, std::string(partName));
+    return std::make_unique<PartStream>(*this, f, *index, std::string(partName));
 }
 
 std::string ZipPackage::ReadAll(std::string_view partName) {

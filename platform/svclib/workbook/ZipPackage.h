@@ -21,7 +21,7 @@ class ZipPackage;
 // Reads one part in pieces; counts what it unpacks against the package's limits.
 class PartStream {
 public:
-    PartStream(ZipPackage& owner, zip_file* file, std::string name);
+    PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name);
     ~PartStream();
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
@@ -29,10 +29,14 @@ public:
     // Up to `size` bytes into `buf`; 0 at the end of the part.
     // Throws workbook::EWorkbookError.
     size_t Read(char* buf, size_t size);
+    // Starts the part again from its beginning; what was read of it no longer counts.
+    // Throws workbook::EWorkbookError.
+    void Restart();
 
 private:
     ZipPackage& FOwner;
     zip_file* FFile;
+    uint64_t FIndex;
     std::string FName;
     uint64_t FRead = 0;
 };

@@ -359,5 +359,156 @@ TEST(XlsxReaderTest, SharedStringsAreBoundedByTheFileAndTheLimits) {
     EXPECT_EQ(At(ReadAllRows(*book), 0, 0).Text, "text 0");
 }
 
+// The rows of the first sheet, or the error reading them, as text: what the two ways of reading
+// a sheet are compared by.
+std::string ReadOutcome(const std::filesystem::path& path, const Limits& limits = {},
+                        uint32_t rowLimit = 0) {
+    std::string out;
+    try {
+        auto book = OpenXlsx(path, limits);
+        for (const auto& row : ReadAllRows(*book, 0, rowLimit)) {
+            out += "row " + std::to_string(row.Index) + ":";
+            for (const auto& cell : row.Cells)
+                out += " [" + std::to_string(int(cell.Type)) + (cell.IsFormula ? "f " : " ") +
+                       std::to_string(cell.Number) + " " + cell.Text + "]";
+            out += "\n";
+        }
+    } catch (const EWorkbookError& e) {
+        out += "error " + std::to_string(int(e.GetKind())) + " " + e.what();
+    }
+    return out;
+}
+
+// Reads with the direct scanner and with expat alone; both must give the same rows or the same
+// error, whatever the sheet holds.
+std::pair<std::string, std::string> BothWays(const std::filesystem::path& path,
+                                             const Limits& limits = {}, uint32_t rowLimit = 0) {
+    detail::SetDirectXmlScan(false);
+    std::string expat = ReadOutcome(path, limits, rowLimit);
+    detail::SetDirectXmlScan(true);
+    return {ReadOutcome(path, limits, rowLimit), expat};
+}
+
+TEST(XlsxReaderTest, TheDirectScannerReadsAsExpatDoes) {
+    const std::string sst = "<si><t>甲</t></si><si><r><t>乙</t></r><r><t>丙</t></r></si>";
+    const std::string styles =
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    const char* sheets[] = {
+        // what sheets hold
+        "<row r=\"1\" spans=\"1:6\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>1.5</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>a&amp;b&#x4E2D;&#20013;&lt;&gt;&quot;&apos;</t></is>"
+        "</c><c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c>"
+        "<c r=\"F1\" t=\"str\"><f>A1&amp;\"x\"</f><v>甲x</v></c><c r=\"G1\" s=\"1\"><v>43496</v>"
+        "</c><c r=\"H1\" t=\"d\"><v>2019-01-31T08:30:00</v></c></row>",
+        "<x:row r=\"1\"><x:c r=\"A1\"><x:v>2</x:v></x:c></x:row><row><c><v>3</v></c></row>",
+        "<row r = '2' ><c r='B2'  s = \"0\" ><v> 7 </v></c ></row >\n  <row r=\"4\"/>",
+        ("<row r=\"1\"><c r=\"A1\"/><c r=\"C1\"><v>3</v></c><c/><c t=\"inlineStr\"><is><r><t>a</t>"
+         "</r><rPh><t>x</t></rPh><r><t xml:space=\"preserve\"> b\t</t></r></is></c></row>"),
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" foo=\"a>b\"><is><t>a]b]]c&gt;</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>_x0041_&#x10000;é€</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><extLst><ext><row r=\"9\"/></ext></extLst></row>",
+        "<sheetData></sheetData><row r=\"3\"><c><v>1</v></c></row>",
+        // left to expat, which reads them
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><!-- x --><row r=\"2\"><c><v>2</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[a<b]]></t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c></row>",
+        "<row r=\"1\"><?pi x?><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"\tt=\"inlineStr\"><is><t>&#0065;</t></is></c></row>",
+        "<row r=\"1\tx\"><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#xFFFD;\xEF\xBF\xBD</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row>\n<c r=\"1A\"><v>1</v></c></row>",
+        // malformed
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></row>",
+        "<row r=\"1\" r=\"2\"><c><v>1</v></c></row>",
+        "<row r=\"1\"s=\"2\"><c><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&foo;</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a]]>b</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xEF\xBF\xBE</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\x01</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xED\xA0\x80</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" a=\"<\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><1c/></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><sheetData>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetDat></sheetData>",
+        "<row r=\"1\"><c r=\"A1\"><v>1&amp</v></c></row>",
+    };
+    for (const char* data : sheets) {
+        auto [direct, expat] = BothWays(MakeZip(MinimalParts(data, sst, styles)));
+        EXPECT_EQ(direct, expat) << data;
+    }
+    // Shared strings parts, well formed and not.
+    const char* sstParts[] = {
+        "<sst><si><t>a&amp;b</t><rPh><t>x</t></rPh></si><si><t xml:space=\"preserve\"> 中 </t>"
+        "</si><si/></sst>",
+        "<?xml version=\"1.0\"?>\n<x:sst xmlns:x=\"u\" count=\"2\"><x:si><x:t>_x000D_a</x:t>"
+        "</x:si><x:si><x:r><x:t>b</x:t></x:r></x:si></x:sst>\n  ",
+        "<sst><!-- c --><si><t>a</t></si><si><t>b</t></si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst><!-- after -->",
+        "<sst><si><t>a\r\nb</t></si><si><t>b</t></si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst>junk",
+        "<sst><si><t>a</t></si><si><t>b</t></si></sst></sst>",
+        "<sst/>",
+        "<sst/></sst>",
+        "<sst><si><t>a</si></sst>",
+        "<sst><si><t>a</t></si><si><t>b</t></si>",
+        "<x><sst><si><t>a</t></si><si><t>b</t></si></sst>",
+        "<x><sst><si><t>a</t></si><si><t>b</t></si></sst></x>",
+    };
+    for (const char* sstPart : sstParts) {
+        auto parts = MinimalParts("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
+        parts[4].second = sstPart;
+        auto [direct, expat] = BothWays(MakeZip(parts));
+        EXPECT_EQ(direct, expat) << sstPart;
+    }
+    // An empty sheet, and one that ends inside its rows.
+    for (const char* part : {"<worksheet><sheetData/></worksheet>",
+                             "<worksheet><sheetData><row r=\"1\"><c><v>1</v></c></row>"}) {
+        auto parts = MinimalParts("");
+        parts[3].second = part;
+        auto [direct, expat] = BothWays(MakeZip(parts));
+        EXPECT_EQ(direct, expat) << part;
+    }
+}
+
+// Long sheets: tokens cut by the pieces the part is read in, a row limit, and a comment after
+// many rows, which starts the sheet again with expat: the rows handed out are not handed out
+// twice and their cells count once against the workbook's bound.
+TEST(XlsxReaderTest, TheDirectScannerStartsAgainWithoutCountingTwice) {
+    std::string rows;
+    const std::string text(700, 'x');
+    for (int r = 1; r <= 3000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"C" + n +
+                "\" t=\"inlineStr\"><is><t>" + text.substr(0, size_t(r) % 700) + "中&amp;" +
+                "</t></is></c></row>";
+    }
+    const auto plain = MakeZip(MinimalParts(rows), ".xlsx", ZIP_CM_DEFLATE);
+    const auto commented = MakeZip(MinimalParts(rows + "<!-- end -->"), ".xlsx", ZIP_CM_DEFLATE);
+    Limits exact;
+    exact.MaxCells = 3000 * 3;
+    Limits under = exact;
+    under.MaxCells -= 1;
+    struct Case {
+        const std::filesystem::path* Path;
+        Limits L;
+        uint32_t RowLimit;
+        const char* Expect;  // what the outcome holds
+    } cases[] = {
+        {&plain, {}, 0, "row 2999: [1 3000.000000 3000]"},
+        {&plain, {}, 1500, "row 1499:"},
+        {&commented, {}, 0, "row 2999: [1 3000.000000 3000]"},
+        {&commented, exact, 0, "row 2999:"},
+        {&commented, under, 0, "单元格数超过8999个"},
+    };
+    for (const auto& c : cases) {
+        auto [direct, expat] = BothWays(*c.Path, c.L, c.RowLimit);
+        EXPECT_EQ(direct, expat);
+        EXPECT_NE(direct.find(c.Expect), std::string::npos) << c.Expect;
+    }
+}
+
 }  // namespace
 }  // namespace workbook
