@@ -1,12 +1,10 @@
 #include "svclib/BaseFuncs.h"
 
-// The hash states of the row tags' HMAC are copied as plain values (see TTagMac).
-#define OPENSSL_SUPPRESS_DEPRECATED
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -67,74 +65,57 @@ constexpr size_t TagNonceSize = 8;
 constexpr size_t TagDigestSize = 16;
 constexpr size_t TagTextSize = 2 * (TagNonceSize + TagDigestSize);
 
-// HMAC-SHA-256 (RFC 2104) keyed once per thread and salt: the hash states after the salt's
-// inner and outer key blocks are kept and copied for every tag. A save tags every row, and the
-// library's keyed MAC copied its states through the heap twice a tag.
+// HMAC-SHA-256 keyed once per thread and salt: a save tags every row, and fetching the
+// algorithm and keying it again took most of a tag's time.
 class TTagMac {
 public:
-    static constexpr size_t BlockSize = 64;
-    static constexpr size_t Size = SHA256_DIGEST_LENGTH;
-
     TTagMac() = default;
     TTagMac(const TTagMac&) = delete;
     TTagMac& operator=(const TTagMac&) = delete;
-    ~TTagMac() { Forget(); }
+    ~TTagMac() {
+        Forget();
+        EVP_MAC_free(FMac);
+    }
 
-    // False when the hash refuses.
-    bool Digest(std::string_view salt, std::string_view data, unsigned char* out) {
-        if (!FKeyed || salt != FSalt) {
+    // False when OpenSSL refuses.
+    bool Digest(std::string_view salt, std::string_view data, unsigned char* out, size_t& size) {
+        if (!FCtx || salt != FSalt) {
             if (!Key(salt)) return false;
+        } else if (EVP_MAC_init(FCtx, nullptr, 0, nullptr) != 1) {
+            return false;
         }
-        unsigned char inner[Size];
-        SHA256_CTX ctx = FInner;
-        bool ok = SHA256_Update(&ctx, data.data(), data.size()) == 1 &&
-                  SHA256_Final(inner, &ctx) == 1;
-        if (ok) {
-            ctx = FOuter;
-            ok = SHA256_Update(&ctx, inner, sizeof inner) == 1 && SHA256_Final(out, &ctx) == 1;
-        }
-        OPENSSL_cleanse(&ctx, sizeof ctx);
-        OPENSSL_cleanse(inner, sizeof inner);
-        return ok;
+        return EVP_MAC_update(FCtx, reinterpret_cast<const unsigned char*>(data.data()),
+                              data.size()) == 1 &&
+               EVP_MAC_final(FCtx, out, &size, EVP_MAX_MD_SIZE) == 1;
     }
 
 private:
     bool Key(std::string_view salt) {
         Forget();
-        // A key longer than a block is its digest, a shorter one padded with zeros.
-        unsigned char key[BlockSize] = {};
-        if (salt.size() > BlockSize) {
-            if (!SHA256(reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), key))
-                return false;
-        } else {
-            std::memcpy(key, salt.data(), salt.size());
-        }
-        unsigned char pad[BlockSize];
-        for (size_t i = 0; i < BlockSize; ++i) pad[i] = key[i] ^ 0x36;
-        bool ok = SHA256_Init(&FInner) == 1 && SHA256_Update(&FInner, pad, sizeof pad) == 1;
-        for (size_t i = 0; i < BlockSize; ++i) pad[i] = key[i] ^ 0x5c;
-        ok = ok && SHA256_Init(&FOuter) == 1 && SHA256_Update(&FOuter, pad, sizeof pad) == 1;
-        OPENSSL_cleanse(key, sizeof key);
-        OPENSSL_cleanse(pad, sizeof pad);
-        if (!ok) {
+        if (!FMac) FMac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (!FMac) return false;
+        FCtx = EVP_MAC_CTX_new(FMac);
+        if (!FCtx) return false;
+        char digest[] = "SHA256";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        if (EVP_MAC_init(FCtx, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(),
+                         params) != 1) {
             Forget();
             return false;
         }
         FSalt = salt;
-        FKeyed = true;
         return true;
     }
     void Forget() {
-        OPENSSL_cleanse(&FInner, sizeof FInner);
-        OPENSSL_cleanse(&FOuter, sizeof FOuter);
-        FKeyed = false;
+        EVP_MAC_CTX_free(FCtx);
+        FCtx = nullptr;
         if (!FSalt.empty()) OPENSSL_cleanse(FSalt.data(), FSalt.size());
         FSalt.clear();
     }
 
-    SHA256_CTX FInner{};
-    SHA256_CTX FOuter{};
-    bool FKeyed = false;
+    EVP_MAC* FMac = nullptr;
+    EVP_MAC_CTX* FCtx = nullptr;
     std::string FSalt;
 };
 
@@ -183,8 +164,9 @@ private:
 
 std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
     thread_local TTagMac mac;
-    unsigned char digest[TTagMac::Size];
-    if (!mac.Digest(salt, nonceHex, digest)) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    size_t size = 0;
+    if (!mac.Digest(salt, nonceHex, digest, size) || size < TagDigestSize) {
         throw rtl::Exception("HMAC-SHA-256 is not available");
     }
     return ToHex(digest, TagDigestSize);
