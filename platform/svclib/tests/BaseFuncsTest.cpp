@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -249,6 +250,17 @@ TEST_F(BaseFuncsTest, RowTagsOfKnownDigestsCheckUnderTheirSalts) {
         EXPECT_TRUE(funcs->CheckRowTag(second, "另一个安装的盐"));
         EXPECT_FALSE(funcs->CheckRowTag(first, "另一个安装的盐"));
         EXPECT_FALSE(funcs->CheckRowTag(second, "a1b2c3d4e5f6"));
+    }
+    // Salts of a whole key block and longer (a longer one keys with its digest).
+    const std::string longSalt = "salt-of-an-installation-salt-of-an-installation-salt-of-an-"
+                                 "installation-";
+    const std::pair<std::string, std::string> blockSalts[] = {
+        {std::string(64, 's'), "8899aabbccddeeff45b6b30617f321c27dfd55e2d4fb52d5"},
+        {longSalt, "0f1e2d3c4b5a6978b4921f618f6b1b04ffd785302da708c7"},
+    };
+    for (const auto& [salt, tag] : blockSalts) {
+        EXPECT_TRUE(funcs->CheckRowTag(tag, salt)) << salt;
+        EXPECT_FALSE(funcs->CheckRowTag(tag, salt.substr(1))) << salt;
     }
 }
 
