@@ -205,21 +205,24 @@ rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::st
 
 // --- TPreviousFiguresByPerson
 
-TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows)
-    : FRows(std::move(rows)) {
-    std::stable_sort(FRows.begin(), FRows.end(), [](const auto& a, const auto& b) {
-        return rtl::CompareText(a.NSRID, b.NSRID) < 0;
-    });
+TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows) {
+    // Each row's person folded once: equal folded keys are the persons that CompareText finds
+    // equal, and the position breaks ties, so each person's rows keep the order they were read.
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rtl::UpperCase(rows[i].NSRID), i);
+    std::sort(keys.begin(), keys.end());
+    FRows.reserve(rows.size());
+    FKeys.reserve(rows.size());
+    for (auto& [key, i] : keys) {
+        FRows.push_back(std::move(rows[i]));
+        FKeys.push_back(std::move(key));
+    }
 }
 
 std::span<const TPreviousFigures> TPreviousFiguresByPerson::Of(std::string_view nsrid) const {
-    const auto less = rtl::TextLessNoCase{};
-    const auto first = std::lower_bound(
-        FRows.begin(), FRows.end(), nsrid,
-        [&](const TPreviousFigures& row, std::string_view id) { return less(row.NSRID, id); });
-    auto last = first;
-    while (last != FRows.end() && rtl::SameText(last->NSRID, nsrid)) ++last;
-    return {first, last};
+    const auto [first, last] = std::equal_range(FKeys.begin(), FKeys.end(), rtl::UpperCase(nsrid));
+    return {FRows.data() + (first - FKeys.begin()), static_cast<size_t>(last - first)};
 }
 
 // --- TYKYJPreviousTaxManager
