@@ -226,9 +226,13 @@ std::optional<Currency> Currency::TryParse(std::string_view text) {
 }
 
 Currency Currency::Round(int digits) const {
-    int64_t unit = UnitFor(digits);
-    Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
-    return FromRaw(CheckedRaw(q * unit));
+    const int64_t unit = UnitFor(digits);
+    // Half away from zero in 64 bits (the quotient and remainder fit; the stored rows round
+    // every amount): only the product can leave the range.
+    int64_t q = FRaw / unit;
+    const int64_t rem = FRaw % unit;
+    if ((rem < 0 ? -rem : rem) * 2 >= unit && rem != 0) q += FRaw < 0 ? -1 : 1;
+    return FromRaw(CheckedRaw(Int128(q) * unit));
 }
 
 Currency Currency::Trunc(int digits) const {

@@ -158,6 +158,9 @@ TEST(CurrencyRound, HalfAwayFromZeroOnTheScaledInteger) {
         {50, 2, 100, 0},  // 0.005
         {-50, 2, -100, 0},
         {49, 2, 0, 0},
+        {-49, 2, 0, 0},
+        {-23451, 2, -23500, -23400},
+        {kMaxRaw, 2, 9223372036854775800, 9223372036854775800},
         {25000, 0, 30000, 20000},  // 2.5 -> 3
         {-25000, 0, -30000, -20000},
         {12345, 4, 12345, 12345},
@@ -178,6 +181,7 @@ TEST(CurrencyRound, RejectsBadDigitsAndOverflow) {
     EXPECT_THROW(Raw(1).Round(-1), ERangeError);
     EXPECT_THROW(Raw(1).Trunc(5), ERangeError);
     EXPECT_THROW(Raw(kMaxRaw).Round(0), ERangeError);  // rounds up past the range
+    EXPECT_THROW(Raw(kMinRaw).Round(0), ERangeError);
 }
 
 TEST(CurrencyToString, HashZeroPointZeroZero) {
