@@ -135,7 +135,32 @@ bool PlainMoneyText(std::string_view text) {
     return true;
 }
 
+// "[-]digits[.digits]" with at most 14 whole digits and 4 decimals, the form stored amounts
+// take, in one pass; false leaves every other text to ParseMoney.
+bool ParseShortMoney(std::string_view s, Currency& out) {
+    const bool negative = !s.empty() && s[0] == '-';
+    size_t i = negative ? 1 : 0;
+    const size_t wholeStart = i;
+    uint64_t magnitude = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        magnitude = magnitude * 10 + static_cast<uint64_t>(s[i] - '0');
+    const size_t wholeDigits = i - wholeStart;
+    if (wholeDigits > 14) return false;
+    size_t decimals = 0;
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (++decimals > 4) return false;
+            magnitude = magnitude * 10 + static_cast<uint64_t>(s[i] - '0');
+        }
+    }
+    if (i != s.size() || wholeDigits + decimals == 0) return false;
+    for (; decimals < 4; ++decimals) magnitude *= 10;
+    out = FromMagnitude(negative, magnitude);
+    return true;
+}
+
 bool ParseMoneyText(std::string_view text, Currency& out) {
+    if (ParseShortMoney(text, out)) return true;
     if (PlainMoneyText(text)) return ParseMoney(text, out);
     return ParseMoney(StripMoneyText(text), out);
 }
@@ -201,11 +226,15 @@ std::optional<Currency> Currency::TryParse(std::string_view text) {
 }
 
 Currency Currency::Round(int digits) const {
-    int64_t unit = UnitFor(digits);
-    // Most amounts already have no more digits: the wide division is the cost of a save's row.
+    const int64_t unit = UnitFor(digits);
+    // Most amounts already have no more digits.
     if (FRaw % unit == 0) return *this;
-    Int128 q = RoundedDiv(FRaw, unit, Rounding::HalfAwayFromZero);
-    return FromRaw(CheckedRaw(q * unit));
+    // Half away from zero in 64 bits (the quotient and remainder fit; the stored rows round
+    // every amount): only the product can leave the range.
+    int64_t q = FRaw / unit;
+    const int64_t rem = FRaw % unit;
+    if ((rem < 0 ? -rem : rem) * 2 >= unit && rem != 0) q += FRaw < 0 ? -1 : 1;
+    return FromRaw(CheckedRaw(Int128(q) * unit));
 }
 
 Currency Currency::Trunc(int digits) const {

@@ -98,6 +98,15 @@ bool IsWageGroupItem(codedict::ISDXMCodeDict& dict, std::string_view sdxm) {
     return !dict.IsNonWageItem(sdxm);
 }
 
+// The member behind an amount property; null for the other properties.
+rtl::Currency TYKYJPreviousTaxItem::*MoneyMember(std::string_view prop) {
+#define ULV_PRETAX_MONEY_MEMBER(Name, Element) \
+    if (prop == #Name) return &TYKYJPreviousTaxItem::F##Name;
+    ULV_YKYJ_PRETAX_AMOUNTS(ULV_PRETAX_MONEY_MEMBER)
+#undef ULV_PRETAX_MONEY_MEMBER
+    return nullptr;
+}
+
 rtl::Ref<codedict::ISDXMCodeDict> SDXMDict() {
     auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
     if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
@@ -196,21 +205,24 @@ rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::st
 
 // --- TPreviousFiguresByPerson
 
-TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows)
-    : FRows(std::move(rows)) {
-    std::stable_sort(FRows.begin(), FRows.end(), [](const auto& a, const auto& b) {
-        return rtl::CompareText(a.NSRID, b.NSRID) < 0;
-    });
+TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows) {
+    // Each row's person folded once: equal folded keys are the persons that CompareText finds
+    // equal, and the position breaks ties, so each person's rows keep the order they were read.
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rtl::UpperCase(rows[i].NSRID), i);
+    std::sort(keys.begin(), keys.end());
+    FRows.reserve(rows.size());
+    FKeys.reserve(rows.size());
+    for (auto& [key, i] : keys) {
+        FRows.push_back(std::move(rows[i]));
+        FKeys.push_back(std::move(key));
+    }
 }
 
 std::span<const TPreviousFigures> TPreviousFiguresByPerson::Of(std::string_view nsrid) const {
-    const auto less = rtl::TextLessNoCase{};
-    const auto first = std::lower_bound(
-        FRows.begin(), FRows.end(), nsrid,
-        [&](const TPreviousFigures& row, std::string_view id) { return less(row.NSRID, id); });
-    auto last = first;
-    while (last != FRows.end() && rtl::SameText(last->NSRID, nsrid)) ++last;
-    return {first, last};
+    const auto [first, last] = std::equal_range(FKeys.begin(), FKeys.end(), rtl::UpperCase(nsrid));
+    return {FRows.data() + (first - FKeys.begin()), static_cast<size_t>(last - first)};
 }
 
 // --- TYKYJPreviousTaxManager
@@ -251,18 +263,28 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, 
     struct TColumn {
         const framework::TPropInfo* Prop;
         rtl::Ref<dbgate::IDBValue> Field;
+        rtl::Currency TYKYJPreviousTaxItem::*Money;
     };
     std::vector<TColumn> columns;
     for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
         if (const auto* prop = table.Find(query->GetFieldName(f))) {
-            columns.push_back({prop, record->Field(f)});
+            columns.push_back({prop, record->Field(f), MoneyMember(prop->Name)});
         }
     }
     reserve(static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         TYKYJPreviousTaxItem& row = item();
         for (const auto& column : columns) {
-            row.SetPropValueText(*column.Prop, column.Field->AsText());
+            const std::string_view text = column.Field->AsText();
+            // An amount goes by the same parse as the property's text setter, straight into
+            // its member; a text that does not parse takes the setter for its error.
+            if (column.Money) {
+                if (const auto money = rtl::Currency::TryParse(text)) {
+                    row.*column.Money = *money;
+                    continue;
+                }
+            }
+            row.SetPropValueText(*column.Prop, text);
         }
         done();
     }

@@ -110,6 +110,7 @@ public:
 
 private:
     std::vector<TPreviousFigures> FRows;
+    std::vector<std::string> FKeys;  // each row's NSRID in upper case
 };
 
 // The previous-period manager: the download of "J078", the stored rows and their sums. The

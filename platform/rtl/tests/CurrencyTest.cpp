@@ -42,6 +42,13 @@ TEST(CurrencyParse, AcceptsMoneyText) {
         {"1.5e-2", 150},
         {"25E-6", 0},
         {"0E99999999999", 0},
+        {"0", 0},
+        {"-0", 0},
+        {"-12", -120000},
+        {"-0.0001", -1},
+        {"12.3456", 123456},
+        {"99999999999999.9999", 999999999999999999},
+        {"123456789012345.1234", 1234567890123451234},
         {"922337203685477.5807", kMaxRaw},
         {"-922337203685477.5808", kMinRaw},
     };
@@ -57,6 +64,9 @@ TEST(CurrencyParse, AcceptsMoneyText) {
 TEST(CurrencyParse, RejectsGarbageAndValuesOutOfRange) {
     const char* cases[] = {"abc",
                            "1.2.3",
+                           "1..2",
+                           "-.",
+                           "12.34-",
                            "-",
                            ".",
                            "1e",
@@ -148,6 +158,9 @@ TEST(CurrencyRound, HalfAwayFromZeroOnTheScaledInteger) {
         {50, 2, 100, 0},  // 0.005
         {-50, 2, -100, 0},
         {49, 2, 0, 0},
+        {-49, 2, 0, 0},
+        {-23451, 2, -23500, -23400},
+        {kMaxRaw, 2, 9223372036854775800, 9223372036854775800},
         {25000, 0, 30000, 20000},  // 2.5 -> 3
         {-25000, 0, -30000, -20000},
         {12345, 4, 12345, 12345},
@@ -173,6 +186,7 @@ TEST(CurrencyRound, RejectsBadDigitsAndOverflow) {
     EXPECT_THROW(Raw(1).Round(-1), ERangeError);
     EXPECT_THROW(Raw(1).Trunc(5), ERangeError);
     EXPECT_THROW(Raw(kMaxRaw).Round(0), ERangeError);  // rounds up past the range
+    EXPECT_THROW(Raw(kMinRaw).Round(0), ERangeError);
 }
 
 TEST(CurrencyToString, HashZeroPointZeroZero) {

@@ -355,6 +355,61 @@ TEST_F(PreviousTaxTest, LoadDataGivesTheCompanysMonthIntoAClearedList) {
     EXPECT_EQ(got, (std::vector<std::string>{"/7/201903/50.00", "P1/7/201903/100.00"}));
 }
 
+// Every kind of stored amount loads as the record's text setter takes the field's text: the
+// amount, or the setter's error for the whole load. Both loads agree. (The column takes no NULL.)
+TEST_F(PreviousTaxTest, StoredAmountsLoadAsTheirTextGivesThem) {
+    const dbgate::DBParam cases[] = {
+        int64_t{0}, int64_t{123}, int64_t{-45}, int64_t{922337203685477},
+        int64_t{922337203685478}, int64_t{9223372036854775807LL}, int64_t{-9223372036854775807LL},
+        1.0, 12.5, 0.1, 1234.56, -0.07, 0.123, 0.1234, 98765.4321, -1234567.89,
+        10000000000.01, 1.00005, 2.345678, 0.00005, -0.00015, 123456789012.34,
+        12345678901234.5, 922337203685477.0, 1e15, 1e300, -1e300, 1e-300,
+        "12.34", "1,234.50", " 7 ", "1e3", "0.00005", "12x", "", "NaN"};
+    for (const auto& value : cases) {
+        auto cmd = Env().DB().NewCommand();
+        cmd->SetSQL("DELETE FROM Ulv_YKYJ_WYLJB");
+        ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
+        cmd->SetSQL(
+            "INSERT INTO Ulv_YKYJ_WYLJB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, GXBZ) "
+            "VALUES (7, '201903', 'P1', '0101', 5, ?, 0)");
+        cmd->SetParam(0, value);
+        ASSERT_TRUE(cmd->Execute()) << cmd->GetLastError();
+
+        // What the text setter makes of the stored field's text.
+        auto query = Env().DB().NewQuery();
+        ASSERT_TRUE(query->OpenSQL("SELECT MSSR FROM Ulv_YKYJ_WYLJB")) << query->GetLastError();
+        const std::string text(query->GetRecord()->Field(0)->AsText());
+        SCOPED_TRACE("stored text '" + text + "'");
+        auto reference = rtl::MakeRef<TYKYJPreviousTaxItem>();
+        std::string refused;
+        try {
+            reference->SetPropTextByName("MSSR", text);
+        } catch (const std::exception& e) {
+            refused = e.what();
+        }
+
+        rtl::Ref<IYKYJPreviousTaxItems> list;
+        const int32_t loaded = manager->LoadData(list, nullptr);
+        const std::string loadError = loaded == 0 ? "" : ErrorText();
+        std::vector<TPreviousFigures> figures;
+        const int32_t read = manager->LoadWageFigures(figures);
+        if (refused.empty()) {
+            ASSERT_EQ(loaded, 0) << loadError;
+            ASSERT_EQ(list->GetCount(), 1);
+            EXPECT_EQ(list->GetPreviousTaxItem(0)->GetMSSR().Raw(), reference->FMSSR.Raw());
+            ASSERT_EQ(read, 0) << ErrorText();
+            ASSERT_EQ(figures.size(), 1u);
+            EXPECT_EQ(figures[0].MSSR.Raw(), reference->FMSSR.Raw());
+            EXPECT_EQ(figures[0].SRE, rtl::Currency::FromInt(5));
+        } else {
+            EXPECT_NE(loaded, 0);
+            EXPECT_NE(loadError.find(refused), std::string::npos) << loadError;
+            EXPECT_NE(read, 0);
+            EXPECT_EQ(ErrorText(), loadError);
+        }
+    }
+}
+
 TEST_F(PreviousTaxTest, ListLookupsIgnoreCaseAndKeepTheWageGroup) {
     auto list = rtl::MakeRef<TYKYJPreviousTaxItems>();
     for (const char* sdxm : {"0101", "0401", "0104", "0101"}) {
