@@ -54,12 +54,20 @@ void TExcelSheet::Load(workbook::SheetReader& reader, uint32_t rowLimit) {
             FMoreRows = true;
             return;
         }
+        // Counted first so the row's cells are placed in one allocation.
+        size_t filled = 0;
+        for (const auto& cell : row.Cells) filled += !cell.IsEmpty();
         RowCells cells;
+        cells.reserve(filled);
         for (uint32_t c = 0; c < row.Cells.size(); ++c)
             if (!row.Cells[c].IsEmpty()) cells.emplace_back(c, std::move(row.Cells[c]));
         FRowCount = std::max(FRowCount, row.Index + 1);
         FColCount = std::max(FColCount, uint32_t(row.Cells.size()));
-        FRows[row.Index] = std::move(cells);
+        // The reader hands rows in ascending order: each goes at the end without a search.
+        if (FRows.empty() || std::prev(FRows.end())->first < row.Index)
+            FRows.emplace_hint(FRows.end(), row.Index, std::move(cells));
+        else
+            FRows[row.Index] = std::move(cells);
     }
 }
 

@@ -77,6 +77,24 @@ TEST(HostileWorkbookTest, FarCellsCostNoMoreThanNearOnes) {
     EXPECT_FALSE(cells->HasMoreRows());
 }
 
+// Rows that come out of order or twice land where their numbers say; a row read again replaces
+// the one before it, as the rows in order are appended.
+TEST(HostileWorkbookTest, RowsOutOfOrderOrRepeatedLandByTheirNumbers) {
+    auto svc = rtl::MakeRef<TExcelService>();
+    const std::string data = "<row r=\"3\">" + Cell("C3", "3") + "</row><row r=\"1\">" +
+                             Cell("A1", "1") + "</row><row r=\"3\">" + Cell("B3", "5") +
+                             "</row><row r=\"4\">" + Cell("A4", "4") + "</row>";
+    ASSERT_TRUE(svc->Open(Package({data}).string())) << svc->GetLastError();
+    auto cells = svc->GetCells();
+    EXPECT_EQ(cells->GetRowCount(), 4);
+    EXPECT_EQ(cells->GetColCount(), 3);
+    EXPECT_EQ(cells->GetCellText(0, 0), "1");
+    EXPECT_EQ(cells->GetCellText(1, 2), "5");
+    EXPECT_EQ(cells->GetCellText(2, 2), "");
+    EXPECT_EQ(cells->GetCellText(0, 3), "4");
+    EXPECT_TRUE(cells->IsRowEmpty(1));
+}
+
 // Eight such sheets: the first is read at the open, another when asked for, and together they
 // stay under the workbook's bound.
 TEST(HostileWorkbookTest, OnlyTheSheetsAskedForAreReadAndTheyShareOneBound) {
