@@ -266,6 +266,13 @@ bool TDBMechanism::OpenLocked(std::string& error) {
         sqlite3_close_v2(db);
         return Fail(error, "Cannot open the database: " + text);
     }
+    if (path != ":memory:") {
+        // By a whole path: its thread opens the file later, whatever the folder then.
+        std::error_code ec;
+        const auto whole = std::filesystem::absolute(path, ec);
+        FCheckpointer = std::make_unique<TCheckpointer>(ec ? path : whole.string());
+        sqlite3_wal_hook(db, &TCheckpointer::OnCommit, FCheckpointer.get());
+    }
     FDb = db;
     FDepth = 0;
     return true;
@@ -276,6 +283,8 @@ void TDBMechanism::CloseLocked() {
     FCache.clear();
     if (FRecent) sqlite3_finalize(FRecent.mapped());
     FRecent = {};
+    // Its connection closes first, so that this one, the last, folds the log into the file.
+    FCheckpointer.reset();
     if (FDb) sqlite3_close_v2(FDb);  // rolls back an open transaction
     FDb = nullptr;
     FDepth = 0;

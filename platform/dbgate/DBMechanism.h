@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "dbgate/Checkpointer.h"
 #include "dbgate/DBParam.h"
 #include "dbgate/IDBConnector.h"
 #include "dbgate/DBRecord.h"
@@ -145,6 +146,8 @@ private:
     int FDepth = 0;
     TStatementCache FCache;
     TStatementCache::node_type FRecent;
+    // Copies the log of a file database after large commits; stopped before FDb closes.
+    std::unique_ptr<TCheckpointer> FCheckpointer;
 };
 
 }  // namespace dbgate
