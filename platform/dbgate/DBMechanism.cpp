@@ -255,10 +255,14 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     // The journal switch also reads the file, so a file that is no database fails here.
     // Savepoint journals and sort spills stay in memory: a large run inside a savepoint would
     // otherwise write them to a temporary file. Durability rests on the WAL, not on these.
+    // A month's run changes tens of megabytes of pages in one transaction: with SQLite's 2 MB
+    // cache it made about a hundred thousand single-page reads and writes. The cache grows only
+    // as far as pages are used.
     char* msg = nullptr;
     rc = sqlite3_exec(db,
                       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                      "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY;",
+                      "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
+                      "PRAGMA cache_size = -65536;",
                       nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);
