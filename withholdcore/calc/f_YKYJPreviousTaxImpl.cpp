@@ -211,7 +211,8 @@ TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures>
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rtl::UpperCase(rows[i].NSRID), i);
-    std::sort(keys.begin(), keys.end());
+    // Rows read through the table's key come in person order already.
+    if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
     FRows.reserve(rows.size());
     FKeys.reserve(rows.size());
     for (auto& [key, i] : keys) {

@@ -39,6 +39,8 @@ constexpr const char* CalcCaption = "正在计算税款，请稍候...";
 constexpr const char* LineBreak = "\r\n";
 
 std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+// Op("NewCalcItem") written out: the month run makes a record for every person.
+constexpr const char* NewCalcItemOp = "TYKYJTaxCalcManager.NewCalcItem";
 
 int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
 std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
@@ -159,7 +161,7 @@ bool TYKYJTaxCalcManager::DoInit() {
 
 void TYKYJTaxCalcManager::NewCalcItem(std::string_view sdxm, rtl::Ref<IYKYJCalcItem>& item) {
     item = nullptr;
-    framework::RunGuarded(FLastError.Get(), Op("NewCalcItem"), [&] {
+    framework::RunGuarded(FLastError.Get(), NewCalcItemOp, [&] {
         auto dict = ItemDict();
         const std::string labour = dict->GetLWBCCode();
         rtl::Ref<TYKYJCalcItem> made;
