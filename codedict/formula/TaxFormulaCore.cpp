@@ -80,7 +80,26 @@ std::string MonthNumberText(std::string_view month) {
     return month.size() > 4 ? std::string(month.substr(4, 2)) : std::string();
 }
 
+bool SixDigits(std::string_view month) {
+    return month.size() == 6 &&
+           std::all_of(month.begin(), month.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string PriorMonth(const std::string& month) {
+    // Six digits, as a month is written: the same text without parsing and formatting, as the
+    // basic deduction walks back over every month of a person.
+    if (SixDigits(month)) {
+        const int number = (month[4] - '0') * 10 + (month[5] - '0');
+        if (number > 1) {
+            std::string prior = month.substr(0, 4);
+            prior += static_cast<char>('0' + (number - 1) / 10);
+            prior += static_cast<char>('0' + (number - 1) % 10);
+            return prior;
+        }
+        const int year = ((month[0] - '0') * 10 + (month[1] - '0')) * 100 +
+                         (month[2] - '0') * 10 + (month[3] - '0');
+        return std::to_string(year - 1) + "12";
+    }
     int number = rtl::StrToIntDef(MonthNumberText(month), 0);
     std::string year = month.substr(0, std::min<size_t>(4, month.size()));
     if (number > 1) return year + rtl::Format("%.2d", {number - 1});

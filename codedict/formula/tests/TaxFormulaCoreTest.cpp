@@ -342,6 +342,36 @@ TEST(TaxFormulaCoreStatic, BasicDeductionAsksEveryMonthOnce) {
     EXPECT_EQ(asked, (std::vector<std::string>{"201903", "201902", "201901"}));
 }
 
+// The months walked back over, year changes and texts that are no plain month included.
+TEST(TaxFormulaCoreStatic, BasicDeductionWalksBackMonthByMonth) {
+    using Months = std::vector<std::string>;
+    struct Case {
+        const char* Month;
+        const char* Rzrq;
+        Months Asked;
+    } cases[] = {
+        {"202603", "", {"202603", "202602", "202601"}},
+        {"201911", "20191001", {"201911", "201910"}},
+        // A month number past 12 counts down from itself.
+        {"202614", "20261201", {"202614", "202613", "202612"}},
+        // An entry "month" of -1 in a later year: on into the year before.
+        {"202602", "2027-1", {"202602", "202601", "202512", "202511"}},
+        // Year 0001 before its January is "012", which is no month of six digits.
+        {"000101", "0002-1", {"000101", "012", "1112"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Month) + " " + c.Rzrq);
+        Months asked;
+        TJCFY r = TTaxFormulaCore::GetJCFY(c.Month, c.Rzrq, "", [&](const std::string& month) {
+            asked.push_back(month);
+            return Money("1");
+        });
+        EXPECT_TRUE(r.Ok) << r.Error.Message;
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(r.Total, Currency::FromInt(static_cast<int64_t>(c.Asked.size())));
+    }
+}
+
 TEST(TaxFormulaCoreStatic, BasicDeductionRefusesInvalidMonths) {
     struct Case {
         const char* Month;
