@@ -1,5 +1,6 @@
 #include "rtl/Currency.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -190,12 +191,18 @@ Currency Currency::FromDouble(double d) {
     if (!std::isfinite(d)) throw ERangeError("Currency value out of range");
     if (d == 0) return Currency();
     constexpr int kDigits = std::numeric_limits<double>::digits;
-    int e = 0;
-    const double frac = std::frexp(std::fabs(d), &e);
+    // The mantissa and exponent frexp and ldexp would give, read from the bits: d = m * 2^(e -
+    // 53) with m = 2^52 + the stored fraction for a normal double.
+    constexpr int kFractionBits = kDigits - 1;
+    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    const int biased = static_cast<int>((bits >> kFractionBits) & 0x7FF);
+    // A subnormal double lies far below half a ten-thousandth.
+    if (biased == 0) return Currency();
+    const int e = biased - 1022;
     if (e + 14 > 126) throw ERangeError("Currency value out of range");
-    const UInt128 n =
-        static_cast<UInt128>(static_cast<uint64_t>(std::ldexp(frac, kDigits))) * 10000;
-    return FromScaledMantissa(d < 0, n, e - kDigits);
+    const uint64_t m =
+        (bits & ((uint64_t{1} << kFractionBits) - 1)) | (uint64_t{1} << kFractionBits);
+    return FromScaledMantissa(d < 0, static_cast<UInt128>(m) * 10000, e - kDigits);
 }
 
 Currency Currency::FromLongDouble(long double d) {

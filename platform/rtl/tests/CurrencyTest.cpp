@@ -119,6 +119,21 @@ TEST(CurrencyFromDouble, RoundsTheBinaryValueHalfToEven) {
         {-1e-300, 0},
         {922337203685477.0, 9223372036854770000},
         {-922337203685477.5, -9223372036854775000},
+        // The ends of the double's own range: subnormals, the smallest normal, powers of two.
+        {std::numeric_limits<double>::denorm_min(), 0},
+        {-std::numeric_limits<double>::denorm_min(), 0},
+        {std::numeric_limits<double>::min(), 0},
+        {0.5, 5000},
+        {1.0, 10000},
+        {-1.0, -10000},
+        {4096.0, 40960000},
+        {std::ldexp(1.0, 49), 5629499534213120000},
+        {std::ldexp(1.0, -15), 0},  // 0.30517578125 ten-thousandths
+        {std::ldexp(1.0, -14), 1},  // 0.6103515625
+        {std::ldexp(3.0, -16), 0},  // 0.457763671875
+        {0.99999999999999989, 10000},
+        {5000.01, 50000100},
+        {-49999.99, -499999900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Value);
