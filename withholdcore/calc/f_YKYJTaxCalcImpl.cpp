@@ -185,6 +185,16 @@ void TYKYJTaxCalcManager::NewCalcItem(std::string_view sdxm, rtl::Ref<IYKYJCalcI
     });
 }
 
+rtl::Ref<IYKYJCalcItem> TYKYJTaxCalcManager::NewWageRecord(const TWageRunValues& run) {
+    rtl::Ref<IYKYJCalcItem> item;
+    framework::RunGuarded(FLastError.Get(), NewCalcItemOp, [&] {
+        auto made = rtl::MakeRef<TYKYJCalcItemWage>();
+        made->SetSDYF(run.Month);
+        item = rtl::Query<IYKYJCalcItem>(made.Get());
+    });
+    return item;
+}
+
 void TYKYJTaxCalcManager::NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) {
     items = rtl::MakeRef<TYKYJCalcItems>();
 }
@@ -604,6 +614,7 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     std::string text;
     std::vector<TWageResult> pending;
     pending.reserve(WageBatchSize);
+    std::optional<TWageRunValues> run;
     size_t next = 0;
     for (const auto& nsrid : ids) {
         bool empty = false;
@@ -612,7 +623,7 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
         while (end < wages.size() && wages[end].NSRID == nsrid) ++end;
         const std::span<const TWageRow> own(wages.data() + next, end - next);
         next = end;
-        if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending) != 0) {
+        if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending, &run) != 0) {
             // Without any wage figures there is nothing to calculate: the person's changed
             // previous-period figures of other items are settled, so the run does not list the
             // person again.
@@ -728,7 +739,8 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
 int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
                                         std::span<const TPreviousFigures> previous, bool& empty,
                                         std::optional<std::span<const TWageRow>> rows,
-                                        std::vector<TWageResult>* pending) {
+                                        std::vector<TWageResult>* pending,
+                                        std::optional<TWageRunValues>* run) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     empty = false;
     auto person = FindPerson(nsrid, Step);
@@ -738,12 +750,15 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
         if (!ReadWageRows(nsrid, false, own)) return -1;
         rows = own;
     }
-    auto dict = ItemDict();
-    const int32_t agent = CurrentAgent();
-    const std::string month = CurrentMonth();
+    std::optional<TWageRunValues> single;
+    if (!run) run = &single;
+    if (!*run) run->emplace(TWageRunValues{ItemDict(), CurrentAgent(), CurrentMonth()});
+    const TWageRunValues& shared = **run;
+    codedict::ISDXMCodeDict* const dict = shared.Dict.Get();
+    const int32_t agent = shared.Agent;
+    const std::string& month = shared.Month;
 
-    rtl::Ref<IYKYJCalcItem> total;
-    NewCalcItem(dict->GetGZXJCode(), total);
+    rtl::Ref<IYKYJCalcItem> total = NewWageRecord(shared);
     if (!total) return -1;
     total->SetNsrItem(person);
     auto splits = rtl::MakeRef<TYKYJSplitItems>();

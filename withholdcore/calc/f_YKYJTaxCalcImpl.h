@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/DBParam.h"
 #include "framework/f_CommonIntf.h"
 #include "rtl/Currency.h"
@@ -85,13 +86,24 @@ private:
         rtl::Ref<IYKYJCalcItem> Total;
         rtl::Ref<IYKYJSplitItems> Splits;
     };
+    // What every person of a month run shares: the income items and the company's month, which
+    // cannot change during the run.
+    struct TWageRunValues {
+        rtl::Ref<codedict::ISDXMCodeDict> Dict;
+        int32_t Agent = 0;
+        std::string Month;
+    };
     // The wage step over the person's previous-period figures; `empty` tells a person without
     // any wage figures to calculate. `rows` are the person's wage rows when the run read them
     // already; without them the step reads them. With `pending` the figures are kept there for
-    // a batch write instead of written at once.
+    // a batch write instead of written at once. `run` keeps the shared values from the first
+    // person that needs them for the next ones.
     int32_t DoCalcWage(std::string_view nsrid, std::span<const TPreviousFigures> previous,
                        bool& empty, std::optional<std::span<const TWageRow>> rows = std::nullopt,
-                       std::vector<TWageResult>* pending = nullptr);
+                       std::vector<TWageResult>* pending = nullptr,
+                       std::optional<TWageRunValues>* run = nullptr);
+    // NewCalcItem of the wage item, with the run's month.
+    rtl::Ref<IYKYJCalcItem> NewWageRecord(const TWageRunValues& run);
     // Total, split rows and flags of one person together or not at all.
     int32_t WriteWageResult(const TWageResult& result);
     // The results of many persons in a few statements, in one savepoint. Should it fail, each
