@@ -7,10 +7,15 @@ namespace framework {
 
 namespace {
 
+// The factory's debugger, the factory asked once: every guarded call traces its enter and leave.
+rtl::Ref<svclib::IDebugger> FactoryDebugger() {
+    auto factory = GetServiceFactory();
+    return factory ? factory->GetDebugger() : nullptr;
+}
+
 // The debugger when trace lines are wanted: a factory is reachable and the debugger is on.
 rtl::Ref<svclib::IDebugger> TraceDebugger() {
-    if (!ServiceFactoryExists()) return {};
-    auto debugger = GetDebugger();
+    auto debugger = FactoryDebugger();
     if (!debugger || !debugger->GetEnabled()) return {};
     return debugger;
 }
@@ -46,8 +51,7 @@ void DebugWriteSeparator() {
 }
 
 void DebugLogError(std::string_view text, std::string_view detail, int level) {
-    if (!ServiceFactoryExists()) return;
-    auto debugger = GetDebugger();
+    auto debugger = FactoryDebugger();
     if (!debugger) return;
     if (!text.empty() && text.front() == '[') {
         debugger->WriteException(text, detail, level);
