@@ -339,7 +339,8 @@ bool MatchesWildcard(std::string_view text, std::string_view pattern) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && EqualFolded(a, b);
+    // Most texts compared are the same bytes (keys found by their hash, codes): one memcmp.
+    return a.size() == b.size() && (a == b || EqualFolded(a, b));
 }
 
 bool StartsText(std::string_view prefix, std::string_view s) {

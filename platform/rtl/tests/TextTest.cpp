@@ -109,6 +109,8 @@ TEST(TextCaseTest, CompareIgnoresAsciiCase) {
         {"abc", "ABC", 0}, {"abc", "abd", -1}, {"ab", "abc", -1}, {"b", "A", 1},
         {"", "", 0},       {"中a", "中A", 0},  {"a_", "aZ", 1},  // "_" sorts after the letters
         {"É", "é", -1},  // non-ASCII bytes compare as they are
+        {"N0000012", "N0000012", 0}, {"中文", "中文", 0}, {"N0000012", "n0000012", 0},
+        {"N0000012", "N0000013", -1},
     };
     for (const auto& c : cases) {
         const int r = CompareText(c.A, c.B);
