@@ -288,6 +288,7 @@ void TDBMechanism::CloseLocked() {
     if (FRecent) sqlite3_finalize(FRecent.mapped());
     FRecent = {};
     // Its connection closes first, so that this one, the last, folds the log into the file.
+    if (FDb) sqlite3_wal_hook(FDb, nullptr, nullptr);
     FCheckpointer.reset();
     if (FDb) sqlite3_close_v2(FDb);  // rolls back an open transaction
     FDb = nullptr;
