@@ -93,21 +93,22 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
     dbgate::TTransactionScope transaction(*db);
     if (!transaction.Started()) return DBFailed(Step, "BEGIN", transaction.Error());
 
-    // Each statement over at most RowsPerInsert rows or persons; `keyed` statements start with
-    // the company and the month.
+    // Each statement over at most RowsPerInsert rows of `width` values, or with `width` 0 over a
+    // list "(?, ?)" of as many single values; `keyed` statements start with the company and the
+    // month.
     const auto inChunks = [&](size_t count, const std::string& head, size_t width, bool keyed,
                               auto&& values) {
         for (size_t first = 0; first < count; first += RowsPerInsert) {
             const size_t rows = std::min(RowsPerInsert, count - first);
             std::vector<dbgate::DBParam> params;
-            params.reserve(rows * width + 2);
+            params.reserve(rows * std::max<size_t>(width, 1) + 2);
             if (keyed) {
                 params.emplace_back(agent);
                 params.emplace_back(month);
             }
             for (size_t i = first; i < first + rows; ++i) values(i, params);
             std::string sql = head;
-            if (keyed) {
+            if (width == 0) {
                 sql += '(';
                 sql += FieldPlaceholders(rows);
                 sql += ')';
@@ -138,6 +139,14 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                " WHERE KJYWRID = ? AND SDYF = ? AND " + (update ? "GXBZ <> 0 AND " : "") +
                "NSRID IN ";
     };
+    // The wage rows still flagged, by where they are stored: the run read them in this
+    // transaction, so nothing else can have changed them, and no key seek per person is needed.
+    std::vector<int64_t> flaggedRows;
+    for (const auto& result : results) {
+        for (const TWageRow& row : result.Rows) {
+            if (row.Flagged) flaggedRows.push_back(row.RowId);
+        }
+    }
     std::vector<rtl::Ref<IYKYJSplitItem>> splits;
     for (const auto& result : results) {
         for (int32_t i = 0; i < result.Splits->GetCount(); ++i) {
@@ -155,7 +164,7 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                      params.emplace_back(results[i].NSRID);
                      AddWageResultValues(*results[i].Total, params);
                  }) &&
-        inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 1, true, person) &&
+        inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 0, true, person) &&
         inChunks(splits.size(),
                  std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns + ") VALUES ",
                  22, false,
@@ -165,8 +174,13 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                      params.emplace_back(splits[i]->GetNSRID());
                      AddSplitRowValues(*splits[i], params);
                  }) &&
-        inChunks(results.size(), ofPersons("UPDATE ", GZXJTableName), 1, true, person) &&
-        inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 1, true,
+        inChunks(flaggedRows.size(),
+                 std::string("UPDATE ") + GZXJTableName + " SET GXBZ = 0 WHERE rowid IN ", 0,
+                 false,
+                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
+                     params.emplace_back(static_cast<long long>(flaggedRows[i]));
+                 }) &&
+        inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 0, true,
                  flaggedPerson);
     if (!written) return -1;
     if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());

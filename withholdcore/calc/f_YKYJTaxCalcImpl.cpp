@@ -700,7 +700,7 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     // compare bytes, so one person's rows come in the same order whether read alone or with all.
     std::string sql = std::string(
                           "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
-                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ FROM ") +
+                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ, rowid, GXBZ FROM ") +
                       GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
     std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
     if (!all) {
@@ -717,14 +717,15 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     // The fields follow the cursor: looked up once, read on every row.
     auto record = query->GetRecord();
     std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-    for (int32_t i = 0; i < 12; ++i) fields.push_back(record->Field(i));
+    for (int32_t i = 0; i < 14; ++i) fields.push_back(record->Field(i));
     const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
     const auto text = [&](int32_t i) { return std::string(fields[static_cast<size_t>(i)]->AsText()); };
     const size_t first = rows.size();
     rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
-                                money(6), money(7), money(8), money(9), text(10), text(11)});
+                                money(6), money(7), money(8), money(9), text(10), text(11),
+                                fields[12]->AsInt64(), fields[13]->AsInteger() != 0});
     }
     // Rows stored in person order, as an import writes them, come sorted already.
     const auto before = [](const TWageRow& a, const TWageRow& b) {
@@ -832,7 +833,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
         return -1;
     }
     ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
-    TWageResult result{std::string(nsrid), total, rtl::Query<IYKYJSplitItems>(splits.Get())};
+    TWageResult result{std::string(nsrid), total, rtl::Query<IYKYJSplitItems>(splits.Get()),
+                       own.empty() ? *rows : std::span<const TWageRow>()};
     if (pending) {
         pending->push_back(std::move(result));
         return 0;

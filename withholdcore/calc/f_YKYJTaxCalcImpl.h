@@ -77,6 +77,9 @@ private:
         std::string SDXM;
         rtl::Currency SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ;
         std::string QSRQ, ZZRQ;
+        // Where the row is stored and whether it still waits for the run (GXBZ <> 0).
+        int64_t RowId = 0;
+        bool Flagged = false;
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all, std::vector<TWageRow>& rows);
@@ -85,6 +88,8 @@ private:
         std::string NSRID;
         rtl::Ref<IYKYJCalcItem> Total;
         rtl::Ref<IYKYJSplitItems> Splits;
+        // The person's wage rows as a month run read them, whose flags a batch clears by row id.
+        std::span<const TWageRow> Rows;
     };
     // What every person of a month run shares: the income items and the company's month, which
     // cannot change during the run.

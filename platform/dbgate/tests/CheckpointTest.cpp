@@ -83,5 +83,26 @@ TEST_F(CheckpointTest, CommitsGoOnWhileTheLogIsCopied) {
     EXPECT_GE(std::filesystem::file_size(File()), 5 * RowsPerCommit * PageSize);
 }
 
+// A transaction that changes more pages than the cache holds keeps them in memory until it
+// commits: pages written to the log before then would make every later read of the transaction
+// look through the log's index.
+TEST_F(CheckpointTest, ATransactionLargerThanTheCacheWritesItsLogAtCommit) {
+    constexpr int Rows = 20000;  // about 80 MB of pages against a 64 MB cache
+    const auto logSize = [&] {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(Log(), ec);
+        return ec ? uintmax_t{0} : size;
+    };
+    TTransactionScope scope(*DB);
+    ASSERT_TRUE(scope.Started()) << scope.Error();
+    Exec(("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < " +
+          std::to_string(Rows) + ") INSERT INTO T SELECT n, printf('%.3900c', 'x') FROM c")
+             .c_str());
+    EXPECT_LT(logSize(), PageSize * 100);
+    ASSERT_TRUE(scope.Commit()) << scope.Error();
+    EXPECT_GE(logSize() + std::filesystem::file_size(File()), Rows * PageSize);
+    ExpectStored(Rows);
+}
+
 }  // namespace
 }  // namespace dbgate
