@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "dbgate/DBService.h"
@@ -104,6 +105,20 @@ public:
     testsupport::TFakeServiceFactory& Factory() { return FScope->Factory(); }
     const std::string& DBFile() const { return FDBFile; }
     dbgate::IDBMechanism& DB() { return *FDB; }
+
+    // The log folded into the file and emptied, as an idle moment leaves it. The copy that
+    // follows a large commit may still be running on its own connection; the fold is refused
+    // (its first column 1) until that copy ends, and taken again then.
+    void FoldLog() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        for (;;) {
+            auto query = FDB->NewQuery();
+            Check(query->OpenSQL("PRAGMA wal_checkpoint(TRUNCATE)"), query->GetLastError());
+            if (query->GetRecord()->Field(0)->AsInteger() == 0) return;
+            Check(std::chrono::steady_clock::now() < giveUp, "the log cannot be folded");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 
     static void SetAgentAndMonth(int32_t agent, std::string_view month) {
         auto root = framework::GetGlobalVars();

@@ -154,8 +154,8 @@ public:
         Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
         Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
         Exec("VACUUM");
-        // The log folded into the file, as an idle moment leaves it: not in the run that follows.
-        Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // Not in the run that follows.
+        FClient.FoldLog();
     }
 
 private:

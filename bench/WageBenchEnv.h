@@ -120,9 +120,8 @@ public:
     void ClearRows() {
         auto command = FClient.DB().NewCommand();
         benchenv::Check(command->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJB"), command->GetLastError());
-        // The log folded into the file, as an idle moment leaves it: not in the run that follows.
-        benchenv::Check(command->ExecuteSQL("PRAGMA wal_checkpoint(TRUNCATE)"),
-                        command->GetLastError());
+        // Not in the run that follows.
+        FClient.FoldLog();
     }
     int32_t StoredRows() {
         auto query = FClient.DB().NewQuery();
