@@ -127,7 +127,16 @@ bool TYKYJCalcItemWage::CalcJCFY() {
                 if (leave > FirstValidDay) funcs->SetParamValue(params, "LZRQ", leave);
             }
         }
-        return FormulaDict()->GetJCFY(GetSDYF(), FJCFY, params);
+        const std::string month = GetSDYF();
+        if (!FJCFYMemo) return FormulaDict()->GetJCFY(month, FJCFY, params);
+        std::string key = month + '|' + params;
+        if (const auto known = FJCFYMemo->find(key); known != FJCFYMemo->end()) {
+            FJCFY = known->second;
+            return true;
+        }
+        if (!FormulaDict()->GetJCFY(month, FJCFY, params)) return false;
+        FJCFYMemo->emplace(std::move(key), FJCFY);
+        return true;
     } catch (...) {
         framework::DebugWriteLog(
             "TYKYJCalcItemWage.CalcJCFY 计算累计减除费用时调用计税公式字典获取单月减除费用异常。");

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "framework/BusinessObject.h"
 #include "framework/FieldTable.h"
@@ -90,12 +93,23 @@ protected:
 // annual rate table.
 class TYKYJCalcItemWage : public TYKYJCalcItemBase {
 public:
+    // The basic deductions a month run worked out, by income month and the formula's parameters:
+    // the comprehensive parameters do not change within a run, and most persons share their
+    // entry and leave months.
+    using TJCFYMemo = std::unordered_map<std::string, rtl::Currency>;
+
     TYKYJCalcItemWage();
+    // The record's basic deduction is taken from `memo` where a record of the run worked it out
+    // already, and kept there otherwise.
+    void ShareJCFY(std::shared_ptr<TJCFYMemo> memo) { FJCFYMemo = std::move(memo); }
     ULV_PROPERTIES(TYKYJCalcItemWage, TYKYJCalcItemBase) {}
 
 protected:
     bool CalcJCFY() override;
     bool CalcSL() override;
+
+private:
+    std::shared_ptr<TJCFYMemo> FJCFYMemo;
 };
 
 // Labour remuneration: no basic deduction, the rate and tax of the item's formula set.

@@ -55,8 +55,8 @@ constexpr const char* StoredColumns =
     "KJYWRID, SDYF, NSRID" ULV_YKYJ_PRETAX_FIELDS(ULV_PRETAX_COLUMN_NAME);
 #undef ULV_PRETAX_COLUMN_NAME
 
-std::string SelectSQL() {
-    return std::string("SELECT ") + StoredColumns + " FROM " + PreviousTaxTable +
+std::string SelectSQL(std::string_view columns = StoredColumns) {
+    return std::string("SELECT ") + std::string(columns) + " FROM " + PreviousTaxTable +
            " WHERE KJYWRID = ? AND SDYF = ?";
 }
 std::string InsertSQL() {
@@ -240,7 +240,8 @@ int32_t TYKYJPreviousTaxManager::LoadData(rtl::Ref<IYKYJPreviousTaxItems>& items
 }
 
 template <class Reserve, class Item, class Done>
-int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, Done&& done) {
+int32_t TYKYJPreviousTaxManager::ReadStoredRows(std::string_view columns, Reserve&& reserve,
+                                                Item&& item, Done&& done) {
     auto db = framework::GlobalVarsMainDB(DBFailedText);
     auto query = db->NewQuery();
     if (!query) {
@@ -249,7 +250,7 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, 
                                  db->GetLastError() + "。");
         return -1;
     }
-    const std::string sql = SelectSQL();
+    const std::string sql = SelectSQL(columns);
     query->SetSQL(sql);
     query->SetParam(0, CurrentAgent());
     query->SetParam(1, CurrentMonth());
@@ -266,16 +267,16 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, 
         rtl::Ref<dbgate::IDBValue> Field;
         rtl::Currency TYKYJPreviousTaxItem::*Money;
     };
-    std::vector<TColumn> columns;
+    std::vector<TColumn> fields;
     for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
         if (const auto* prop = table.Find(query->GetFieldName(f))) {
-            columns.push_back({prop, record->Field(f), MoneyMember(prop->Name)});
+            fields.push_back({prop, record->Field(f), MoneyMember(prop->Name)});
         }
     }
     reserve(static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         TYKYJPreviousTaxItem& row = item();
-        for (const auto& column : columns) {
+        for (const auto& column : fields) {
             const std::string_view text = column.Field->AsText();
             // An amount goes by the same parse as the property's text setter, straight into
             // its member; a text that does not parse takes the setter for its error.
@@ -295,7 +296,7 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(Reserve&& reserve, Item&& item, 
 int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
     rtl::Ref<TYKYJPreviousTaxItem> item;
     return ReadStoredRows(
-        [](size_t) {}, [&]() -> TYKYJPreviousTaxItem& {
+        StoredColumns, [](size_t) {}, [&]() -> TYKYJPreviousTaxItem& {
             item = rtl::MakeRef<TYKYJPreviousTaxItem>();
             return *item;
         },
@@ -306,10 +307,11 @@ int32_t TYKYJPreviousTaxManager::LoadWageFigures(std::vector<TPreviousFigures>& 
     rows.clear();
     return framework::RunGuarded(FLastError.Get(), "TYKYJPreviousTaxManager.LoadData", [&] {
         auto dict = SDXMDict();
-        // One record takes every row's columns in turn: every stored column is set on each row,
-        // so nothing of the row before stays.
+        // One record takes every row's columns in turn: every column read is set on each row,
+        // so nothing of the row before stays. Only the columns the wage step takes are read.
         auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
-        return ReadStoredRows([&](size_t count) { rows.reserve(count); },
+        return ReadStoredRows("NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE",
+                              [&](size_t count) { rows.reserve(count); },
                               [&]() -> TYKYJPreviousTaxItem& { return *item; },
                               [&] {
                                   if (!IsWageGroupItem(*dict, item->FSDXM)) return;

@@ -140,10 +140,10 @@ private:
     using TCacheKey = std::pair<int32_t, std::string>;
 
     int32_t DoLoadData(IYKYJPreviousTaxItems& items);
-    // Reads the stored rows of the company's month: `reserve(n)` learns their number, `item()`
-    // gives the record each row's columns are set on, `done()` follows each row.
+    // Reads `columns` of the stored rows of the company's month: `reserve(n)` learns their
+    // number, `item()` gives the record each row's columns are set on, `done()` follows each row.
     template <class Reserve, class Item, class Done>
-    int32_t ReadStoredRows(Reserve&& reserve, Item&& item, Done&& done);
+    int32_t ReadStoredRows(std::string_view columns, Reserve&& reserve, Item&& item, Done&& done);
     int32_t DoDownload(std::string_view password, IYKYJPreviousTaxItems& items,
                        svclib::IProgressView& progress);
     // The request text; empty on failure (LastError then holds what the failing step stored).

@@ -190,6 +190,7 @@ rtl::Ref<IYKYJCalcItem> TYKYJTaxCalcManager::NewWageRecord(const TWageRunValues&
     framework::RunGuarded(FLastError.Get(), NewCalcItemOp, [&] {
         auto made = rtl::MakeRef<TYKYJCalcItemWage>();
         made->SetSDYF(run.Month);
+        made->ShareJCFY(run.JCFY);
         item = rtl::Query<IYKYJCalcItem>(made.Get());
     });
     return item;
@@ -299,7 +300,7 @@ void TYKYJTaxCalcManager::UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& person
 }
 
 void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons,
-                                            int32_t* count) {
+                                            int32_t* count, std::vector<std::string>* wageIds) {
     persons = nullptr;
     const char* tables[] = {GZXJTableName, FGZXJTableName, PreviousTaxTable, QNJTableName,
                             NJLQTableName};
@@ -309,10 +310,17 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     std::vector<dbgate::DBParam> params;
     for (const char* table : tables) {
         if (!sql.empty()) sql += " UNION ";
-        sql += std::string("SELECT DISTINCT NSRID FROM ") + table +
-               " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+        sql += "SELECT DISTINCT NSRID";
+        // Each person once per kind of table it is flagged in: the wage step's persons are
+        // those of the wage and previous-period tables.
+        if (wageIds) {
+            const std::string_view name = table;
+            sql += name == GZXJTableName || name == PreviousTaxTable ? ", 1" : ", 0";
+        }
+        sql += std::string(" FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
         params.insert(params.end(), {agent, month, 1});
     }
+    if (wageIds) wageIds->clear();
     auto query = MainDB()->NewQuery();
     query->SetSQL(sql);
     Bind(*query, params);
@@ -327,8 +335,28 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     auto all = manager->GetAllNsrItems();
     auto list = manager->NewNsrItems();
     auto record = query->GetRecord();
+    auto nsrid = record->Field(0);
+    auto wage = record->Field(1);
+    // The persons once each: with `wageIds` a person flagged in both kinds of table comes
+    // twice, next to each other as the union hands its rows out sorted; should they not be, they
+    // are sorted here (only counted then).
+    std::vector<std::string> ids;
+    bool sorted = true;
     for (; !query->Eof(); query->Next()) {
-        const int32_t index = all ? all->IndexOfNsrID(record->Field(0)->AsString()) : -1;
+        std::string id = nsrid->AsString();
+        if (wageIds && wage->AsInteger() != 0) wageIds->push_back(id);
+        if (!ids.empty() && ids.back() >= id) {
+            if (ids.back() == id) continue;
+            sorted = false;
+        }
+        ids.push_back(std::move(id));
+    }
+    if (wageIds && !sorted) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    for (const auto& id : ids) {
+        const int32_t index = all ? all->IndexOfNsrID(id) : -1;
         if (index < 0) continue;
         // Counting needs no list, whose indexes cost a large run a good part of its time.
         if (count) {
@@ -546,8 +574,10 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
         rtl::Ref<payeecore::INsrItems> persons;
         int32_t count = 0;
-        DoUnCalcClerkList(persons, &count);
+        std::vector<std::string> wageIds;
+        DoUnCalcClerkList(persons, &count, &wageIds);
         if (!persons) return -1;
+        FWageIds = std::move(wageIds);
         view->SetMax(count);
         view->SetPosition(0);
         using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&, int32_t&);
@@ -592,7 +622,12 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     handled = failed = 0;
     progress.SetCaption("正在查询工资薪金所得待计税人员，请稍候...");
     std::vector<std::string> ids;
-    if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) return -1;
+    if (FWageIds) {
+        ids = std::move(*FWageIds);
+        FWageIds.reset();
+    } else if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) {
+        return -1;
+    }
     std::vector<std::string> flagged;
     if (!QueryFlaggedPrevious(flagged)) return -1;
     progress.SetCaption("正在加载往月累计数据，请稍候...");

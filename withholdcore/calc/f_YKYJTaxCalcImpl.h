@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "withholdcore/api/f_YKYJCalcIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
 #include "withholdcore/api/f_YKYJTaxCalcIntf.h"
+#include "withholdcore/calc/f_YKYJCalcItem.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 
 namespace withholdcore {
@@ -97,6 +99,8 @@ private:
         rtl::Ref<codedict::ISDXMCodeDict> Dict;
         int32_t Agent = 0;
         std::string Month;
+        std::shared_ptr<TYKYJCalcItemWage::TJCFYMemo> JCFY =
+            std::make_shared<TYKYJCalcItemWage::TJCFYMemo>();
     };
     // The wage step over the person's previous-period figures; `empty` tells a person without
     // any wage figures to calculate. `rows` are the person's wage rows when the run read them
@@ -150,8 +154,10 @@ private:
     int32_t AccumulateRows(TRowKind kind, svclib::IProgressView& progress, int32_t& handled,
                            int32_t& failed);
     int32_t AccumulateNJLQ(svclib::IProgressView& progress, int32_t& handled, int32_t& failed);
-    // The persons to calculate; with `count` only counted, and the list left empty.
-    void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr);
+    // The persons to calculate; with `count` only counted, and the list left empty. `wageIds`
+    // takes what QueryNsrNeedCalcTax answers for the wage table from the same read.
+    void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr,
+                           std::vector<std::string>* wageIds = nullptr);
     // Clears GXBZ of the calculated rows: every wage row of the person and the person's
     // previous-period rows for wages, else the one row of `rowid`.
     int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);
@@ -172,6 +178,8 @@ private:
     int32_t DBFailed(std::string_view step, std::string_view sql, std::string_view reason);
 
     rtl::Ref<framework::IErrorInfo> FLastError;
+    // The month run's wage persons, read with the run's count and taken by its wage step.
+    std::optional<std::vector<std::string>> FWageIds;
 };
 
 // The service, registered under its interface's GUID while the library is loaded.

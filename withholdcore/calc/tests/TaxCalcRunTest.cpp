@@ -7,6 +7,7 @@
 
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_FileText.h"
+#include "rtl/DateTime.h"
 #include "rtl/Text.h"
 #include "svclib/SilentProgressView.h"
 #include "withholdcore/calc/tests/TaxCalcTestEnv.h"
@@ -544,6 +545,29 @@ public:
     int Finished = 0;
 };
 
+// The month run's progress counts each person to calculate once, whichever tables flag it; its
+// wage step takes the persons flagged by wage rows or by previous-period figures alone.
+TEST_F(TaxCalcRunTest, TheRunCountsEachFlaggedPersonOnce) {
+    StoreWages();
+    StoreOthers();
+    env.Insert(NonWage, {{"NSRID", "P1"}, {"SDXM", "0401"}, {"SRE", 1000}});
+    env.Insert(Previous, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 30000}, {"GXBZ", 1}});
+    struct TMaxView : TRecordingProgressView {
+        void SetMax(int32_t max) override {
+            Maxima.push_back(max);
+            TRecordingProgressView::SetMax(max);
+        }
+        std::vector<int32_t> Maxima;
+    };
+    auto view = rtl::MakeRef<TMaxView>();
+    ASSERT_EQ(manager->CalcTax(view.Get()), 0) << ErrorText();
+    ASSERT_FALSE(view->Maxima.empty());
+    EXPECT_EQ(view->Maxima.front(), 6);
+    EXPECT_EQ(env.Rows("SELECT NSRID, JCFY FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 JCFY=15000", "NSRID=P6 JCFY=15000"}));
+    EXPECT_TRUE(Flagged().empty());
+}
+
 TEST_F(TaxCalcRunTest, EveryStartedProgressIsFinished) {
     StoreWages();
     StoreFailingWage();
@@ -659,6 +683,19 @@ TEST_F(TaxCalcRunTest, AnUnreadablePreviousAmountFailsTheWageStepAsTheLoadDoes) 
     EXPECT_EQ(Flagged(), std::vector<std::string>(3, "NSRID=P1"));
 }
 
+// The wage step reads only the previous-period columns it takes: an unreadable amount of another
+// column (the education deductions) is left to the load of the rows, which refuses it.
+TEST_F(TaxCalcRunTest, AnUnreadablePreviousAmountTheWageStepDoesNotTakeLeavesItToRun) {
+    StoreWages();
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"ZNJYZC", std::string("12x")}});
+    rtl::Ref<IYKYJPreviousTaxItems> items;
+    ASSERT_NE(GetYKYJPreviousTaxManager()->LoadData(items, nullptr), 0);
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT SRE, ZXKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
+                       "YINGKJSE, YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = 'P1'"),
+              WageResult);
+}
+
 // The flags of previous-period rows are cleared for the persons calculated, whichever batch they
 // fall in; a person that fails keeps them.
 TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
@@ -672,6 +709,25 @@ TEST_F(TaxCalcRunTest, PreviousFlagsAreClearedForTheCalculatedPersonsOnly) {
     EXPECT_EQ(env.Rows("SELECT NSRID, GXBZ FROM Ulv_YKYJ_WYLJB ORDER BY NSRID, SDXM"),
               (std::vector<std::string>{"NSRID=P1 GXBZ=0", "NSRID=P1 GXBZ=0", "NSRID=P5 GXBZ=0",
                                         "NSRID=P6 GXBZ=1"}));
+}
+
+// Persons of one run entering in different months keep each their own basic deduction: two
+// entering in February (5000 for February and March) on different days, two without an entry
+// date (5000 for each month of the year).
+TEST_F(TaxCalcRunTest, EachPersonOfARunHasTheBasicDeductionOfItsEntryMonth) {
+    const auto enter = [&](const char* id, int day) {
+        auto persons = env.Persons->Persons;
+        persons->GetNsrItem(persons->IndexOfNsrID(id))->SetRZSGRQ(rtl::EncodeDate(2019, 2, day));
+    };
+    enter("P2", 10);
+    enter("P3", 20);
+    for (const char* id : {"P1", "P2", "P3", "P4"}) {
+        env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 20000}});
+    }
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT NSRID, JCFY FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 JCFY=15000", "NSRID=P2 JCFY=10000",
+                                        "NSRID=P3 JCFY=10000", "NSRID=P4 JCFY=15000"}));
 }
 
 // A person's wage rows of the month are split in key order (item, then period), whatever order
