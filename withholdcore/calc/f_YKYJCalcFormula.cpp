@@ -114,6 +114,11 @@ int32_t TYKYJCalcItemBase::RunSteps(std::string_view name, bool sumDeductions) {
 
 TYKYJCalcItemWage::TYKYJCalcItemWage() { FSDXM = ItemDict()->GetGZXJCode(); }
 
+TYKYJCalcItemWage::TYKYJCalcItemWage(int32_t agent, std::string_view wageCode)
+    : TYKYJCalcItemBase(agent) {
+    FSDXM = std::string(wageCode);
+}
+
 bool TYKYJCalcItemWage::CalcJCFY() {
     try {
         auto funcs = framework::GetBaseFuncs();

@@ -6,8 +6,11 @@
 
 namespace withholdcore {
 
-TYKYJCalcItem::TYKYJCalcItem() : FLastError(framework::CreateErrorInfo()) {
-    FKJYWRID = framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID();
+TYKYJCalcItem::TYKYJCalcItem()
+    : TYKYJCalcItem(framework::GetGlobalVars()->GetKjywrInfo()->GetKJYWRID()) {}
+
+TYKYJCalcItem::TYKYJCalcItem(int32_t agent) : FLastError(framework::CreateErrorInfo()) {
+    FKJYWRID = agent;
 }
 
 }  // namespace withholdcore

@@ -30,6 +30,8 @@ class TYKYJCalcItem : public TYKYJCalcBase<IYKYJCalcItem> {
 public:
     // KJYWRID := the current withholding agent.
     TYKYJCalcItem();
+    // KJYWRID := `agent`, the current withholding agent a run read once for its records.
+    explicit TYKYJCalcItem(int32_t agent);
 
     std::string GetSDXM() override { return FSDXM; }
     ULV_YKYJ_CALC_ITEM_FIELDS(ULV_FIELD_ACCESSORS)
@@ -71,6 +73,7 @@ public:
     // Never throws: an exception is reported with code 1000001 in LastError and answers -1.
     int32_t CalcTax() override;
 
+    using TYKYJCalcItem::TYKYJCalcItem;
     ULV_PROPERTIES(TYKYJCalcItemBase, TYKYJCalcItem) {}
 
 protected:
@@ -99,6 +102,8 @@ public:
     using TJCFYMemo = std::unordered_map<std::string, rtl::Currency>;
 
     TYKYJCalcItemWage();
+    // With the current agent and the wage group's code a run read once for its records.
+    TYKYJCalcItemWage(int32_t agent, std::string_view wageCode);
     // The record's basic deduction is taken from `memo` where a record of the run worked it out
     // already, and kept there otherwise.
     void ShareJCFY(std::shared_ptr<TJCFYMemo> memo) { FJCFYMemo = std::move(memo); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/ca/f_CAManagerIntf.h"
@@ -288,7 +289,7 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(std::string_view columns, Reserv
             }
             row.SetPropValueText(*column.Prop, text);
         }
-        done();
+        done(*record);
     }
     return 0;
 }
@@ -300,7 +301,7 @@ int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems& items) {
             item = rtl::MakeRef<TYKYJPreviousTaxItem>();
             return *item;
         },
-        [&] { items.Add(rtl::Query<rtl::IInterface>(item.Get())); });
+        [&](dbgate::IDBRecord&) { items.Add(rtl::Query<rtl::IInterface>(item.Get())); });
 }
 
 int32_t TYKYJPreviousTaxManager::LoadWageFigures(std::vector<TPreviousFigures>& rows) {
@@ -308,18 +309,20 @@ int32_t TYKYJPreviousTaxManager::LoadWageFigures(std::vector<TPreviousFigures>& 
     return framework::RunGuarded(FLastError.Get(), "TYKYJPreviousTaxManager.LoadData", [&] {
         auto dict = SDXMDict();
         // One record takes every row's columns in turn: every column read is set on each row,
-        // so nothing of the row before stays. Only the columns the wage step takes are read.
+        // so nothing of the row before stays. Only the columns the wage step takes are read, and
+        // the NSRID as stored (no record property has its alias): the step matches it to its
+        // persons without case, which looking up each row's person would only repeat.
         auto item = rtl::MakeRef<TYKYJPreviousTaxItem>();
-        return ReadStoredRows("NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE",
-                              [&](size_t count) { rows.reserve(count); },
-                              [&]() -> TYKYJPreviousTaxItem& { return *item; },
-                              [&] {
-                                  if (!IsWageGroupItem(*dict, item->FSDXM)) return;
-                                  rows.push_back({item->GetNSRID(), item->FSDXM, item->FSRE,
-                                                  item->FMSSR, item->FZXKC, item->FZXFJKC,
-                                                  item->FQTKC, item->FJMSE, item->FYKJSE,
-                                                  item->FZYKCDJZE});
-                              });
+        return ReadStoredRows(
+            "NSRID AS STORED_NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE",
+            [&](size_t count) { rows.reserve(count); },
+            [&]() -> TYKYJPreviousTaxItem& { return *item; },
+            [&](dbgate::IDBRecord& record) {
+                if (!IsWageGroupItem(*dict, item->FSDXM)) return;
+                rows.push_back({record.Field(0)->AsString(), item->FSDXM, item->FSRE, item->FMSSR,
+                                item->FZXKC, item->FZXFJKC, item->FQTKC, item->FJMSE,
+                                item->FYKJSE, item->FZYKCDJZE});
+            });
     });
 }
 

@@ -96,7 +96,8 @@ private:
 // The figures of one stored previous-period row that the month's wage step adds: a month run
 // reads them for the whole company without a record per row.
 struct TPreviousFigures {
-    std::string NSRID;  // the person's, as the record has it: empty without a person
+    // As stored (a record gives its person's: empty without a person); matched without case.
+    std::string NSRID;
     std::string SDXM;
     rtl::Currency SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE;
 };
@@ -141,7 +142,8 @@ private:
 
     int32_t DoLoadData(IYKYJPreviousTaxItems& items);
     // Reads `columns` of the stored rows of the company's month: `reserve(n)` learns their
-    // number, `item()` gives the record each row's columns are set on, `done()` follows each row.
+    // number, `item()` gives the record each row's columns are set on, `done(record)` follows
+    // each row with the query's record (columns of no property are left to it).
     template <class Reserve, class Item, class Done>
     int32_t ReadStoredRows(std::string_view columns, Reserve&& reserve, Item&& item, Done&& done);
     int32_t DoDownload(std::string_view password, IYKYJPreviousTaxItems& items,

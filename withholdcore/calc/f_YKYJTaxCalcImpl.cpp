@@ -188,7 +188,7 @@ void TYKYJTaxCalcManager::NewCalcItem(std::string_view sdxm, rtl::Ref<IYKYJCalcI
 rtl::Ref<IYKYJCalcItem> TYKYJTaxCalcManager::NewWageRecord(const TWageRunValues& run) {
     rtl::Ref<IYKYJCalcItem> item;
     framework::RunGuarded(FLastError.Get(), NewCalcItemOp, [&] {
-        auto made = rtl::MakeRef<TYKYJCalcItemWage>();
+        auto made = rtl::MakeRef<TYKYJCalcItemWage>(run.Agent, run.WageCode);
         made->SetSDYF(run.Month);
         made->ShareJCFY(run.JCFY);
         item = rtl::Query<IYKYJCalcItem>(made.Get());
@@ -300,7 +300,7 @@ void TYKYJTaxCalcManager::UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& person
 }
 
 void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons,
-                                            int32_t* count, std::vector<std::string>* wageIds) {
+                                            int32_t* count, std::vector<TWagePerson>* wage) {
     persons = nullptr;
     const char* tables[] = {GZXJTableName, FGZXJTableName, PreviousTaxTable, QNJTableName,
                             NJLQTableName};
@@ -313,14 +313,14 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
         sql += "SELECT DISTINCT NSRID";
         // Each person once per kind of table it is flagged in: the wage step's persons are
         // those of the wage and previous-period tables.
-        if (wageIds) {
+        if (wage) {
             const std::string_view name = table;
             sql += name == GZXJTableName || name == PreviousTaxTable ? ", 1" : ", 0";
         }
         sql += std::string(" FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
         params.insert(params.end(), {agent, month, 1});
     }
-    if (wageIds) wageIds->clear();
+    if (wage) wage->clear();
     auto query = MainDB()->NewQuery();
     query->SetSQL(sql);
     Bind(*query, params);
@@ -336,33 +336,46 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     auto list = manager->NewNsrItems();
     auto record = query->GetRecord();
     auto nsrid = record->Field(0);
-    auto wage = record->Field(1);
-    // The persons once each: with `wageIds` a person flagged in both kinds of table comes
-    // twice, next to each other as the union hands its rows out sorted; should they not be, they
-    // are sorted here (only counted then).
-    std::vector<std::string> ids;
+    auto wageTable = record->Field(1);
+    // The persons once each, with whether the wage step takes them: with `wage` a person
+    // flagged in both kinds of table comes twice, next to each other as the union hands its rows
+    // out sorted; should they not be, they are sorted here (only counted then).
+    std::vector<std::pair<std::string, bool>> ids;
     bool sorted = true;
     for (; !query->Eof(); query->Next()) {
         std::string id = nsrid->AsString();
-        if (wageIds && wage->AsInteger() != 0) wageIds->push_back(id);
-        if (!ids.empty() && ids.back() >= id) {
-            if (ids.back() == id) continue;
+        const bool ofWage = wage && wageTable->AsInteger() != 0;
+        if (!ids.empty() && ids.back().first >= id) {
+            if (ids.back().first == id) {
+                ids.back().second = ids.back().second || ofWage;
+                continue;
+            }
             sorted = false;
         }
-        ids.push_back(std::move(id));
+        ids.emplace_back(std::move(id), ofWage);
     }
-    if (wageIds && !sorted) {
+    if (wage && !sorted) {
         std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<std::pair<std::string, bool>> merged;
+        for (auto& entry : ids) {
+            if (!merged.empty() && merged.back().first == entry.first) {
+                merged.back().second = merged.back().second || entry.second;
+            } else {
+                merged.push_back(std::move(entry));
+            }
+        }
+        ids = std::move(merged);
     }
-    for (const auto& id : ids) {
+    for (auto& [id, ofWage] : ids) {
         const int32_t index = all ? all->IndexOfNsrID(id) : -1;
-        if (index < 0) continue;
+        rtl::Ref<payeecore::INsrItem> person = index >= 0 ? all->GetNsrItem(index) : nullptr;
+        if (ofWage) wage->push_back({id, person});
+        if (!person) continue;
         // Counting needs no list, whose indexes cost a large run a good part of its time.
         if (count) {
             ++*count;
         } else {
-            list->AddNsr(all->GetNsrItem(index));
+            list->AddNsr(person);
         }
     }
     persons = std::move(list);
@@ -574,10 +587,10 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         if (!transaction.Started()) return DBFailed("CalcTax", "BEGIN", transaction.Error());
         rtl::Ref<payeecore::INsrItems> persons;
         int32_t count = 0;
-        std::vector<std::string> wageIds;
-        DoUnCalcClerkList(persons, &count, &wageIds);
+        std::vector<TWagePerson> wage;
+        DoUnCalcClerkList(persons, &count, &wage);
         if (!persons) return -1;
-        FWageIds = std::move(wageIds);
+        FWagePersons = std::move(wage);
         view->SetMax(count);
         view->SetPosition(0);
         using TStep = int32_t (TYKYJTaxCalcManager::*)(svclib::IProgressView&, int32_t&, int32_t&);
@@ -621,12 +634,14 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     FLastError->Clear();
     handled = failed = 0;
     progress.SetCaption("正在查询工资薪金所得待计税人员，请稍候...");
-    std::vector<std::string> ids;
-    if (FWageIds) {
-        ids = std::move(*FWageIds);
-        FWageIds.reset();
-    } else if (!QueryNsrNeedCalcTax(GZXJTableName, ids)) {
-        return -1;
+    std::vector<TWagePerson> ids;
+    if (FWagePersons) {
+        ids = std::move(*FWagePersons);
+        FWagePersons.reset();
+    } else {
+        std::vector<std::string> found;
+        if (!QueryNsrNeedCalcTax(GZXJTableName, found)) return -1;
+        for (auto& id : found) ids.push_back({std::move(id), nullptr});
     }
     std::vector<std::string> flagged;
     if (!QueryFlaggedPrevious(flagged)) return -1;
@@ -639,7 +654,12 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     if (!ReadWageRows({}, true, wages)) return -1;
     // Both lists in byte order (as SQLite orders), walked side by side.
     // The query's UNION gives them sorted already.
-    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+    const auto byNSRID = [](const TWagePerson& a, const TWagePerson& b) {
+        return a.NSRID < b.NSRID;
+    };
+    if (!std::is_sorted(ids.begin(), ids.end(), byNSRID)) {
+        std::sort(ids.begin(), ids.end(), byNSRID);
+    }
     const auto byPerson = [](const TWageRow& a, const TWageRow& b) { return a.NSRID < b.NSRID; };
     if (!std::is_sorted(wages.begin(), wages.end(), byPerson)) {
         std::stable_sort(wages.begin(), wages.end(), byPerson);
@@ -651,14 +671,15 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     pending.reserve(WageBatchSize);
     std::optional<TWageRunValues> run;
     size_t next = 0;
-    for (const auto& nsrid : ids) {
+    for (const auto& [nsrid, person] : ids) {
         bool empty = false;
         while (next < wages.size() && wages[next].NSRID < nsrid) ++next;
         size_t end = next;
         while (end < wages.size() && wages[end].NSRID == nsrid) ++end;
         const std::span<const TWageRow> own(wages.data() + next, end - next);
         next = end;
-        if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending, &run) != 0) {
+        if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending, &run, person.Get()) !=
+            0) {
             // Without any wage figures there is nothing to calculate: the person's changed
             // previous-period figures of other items are settled, so the run does not list the
             // person again.
@@ -776,10 +797,11 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
                                         std::span<const TPreviousFigures> previous, bool& empty,
                                         std::optional<std::span<const TWageRow>> rows,
                                         std::vector<TWageResult>* pending,
-                                        std::optional<TWageRunValues>* run) {
+                                        std::optional<TWageRunValues>* run,
+                                        payeecore::INsrItem* known) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     empty = false;
-    auto person = FindPerson(nsrid, Step);
+    auto person = known ? rtl::Ref<payeecore::INsrItem>(known) : FindPerson(nsrid, Step);
     if (!person) return -1;
     std::vector<TWageRow> own;
     if (!rows) {
@@ -788,7 +810,11 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
     }
     std::optional<TWageRunValues> single;
     if (!run) run = &single;
-    if (!*run) run->emplace(TWageRunValues{ItemDict(), CurrentAgent(), CurrentMonth()});
+    if (!*run) {
+        auto dict = ItemDict();
+        const std::string wageCode = dict->GetGZXJCode();
+        run->emplace(TWageRunValues{std::move(dict), CurrentAgent(), CurrentMonth(), wageCode});
+    }
     const TWageRunValues& shared = **run;
     codedict::ISDXMCodeDict* const dict = shared.Dict.Get();
     const int32_t agent = shared.Agent;

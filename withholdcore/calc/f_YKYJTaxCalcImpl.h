@@ -99,6 +99,7 @@ private:
         rtl::Ref<codedict::ISDXMCodeDict> Dict;
         int32_t Agent = 0;
         std::string Month;
+        std::string WageCode;  // the wage group's, of Dict
         std::shared_ptr<TYKYJCalcItemWage::TJCFYMemo> JCFY =
             std::make_shared<TYKYJCalcItemWage::TJCFYMemo>();
     };
@@ -110,7 +111,8 @@ private:
     int32_t DoCalcWage(std::string_view nsrid, std::span<const TPreviousFigures> previous,
                        bool& empty, std::optional<std::span<const TWageRow>> rows = std::nullopt,
                        std::vector<TWageResult>* pending = nullptr,
-                       std::optional<TWageRunValues>* run = nullptr);
+                       std::optional<TWageRunValues>* run = nullptr,
+                       payeecore::INsrItem* person = nullptr);
     // NewCalcItem of the wage item, with the run's month.
     rtl::Ref<IYKYJCalcItem> NewWageRecord(const TWageRunValues& run);
     // Total, split rows and flags of one person together or not at all.
@@ -154,10 +156,17 @@ private:
     int32_t AccumulateRows(TRowKind kind, svclib::IProgressView& progress, int32_t& handled,
                            int32_t& failed);
     int32_t AccumulateNJLQ(svclib::IProgressView& progress, int32_t& handled, int32_t& failed);
-    // The persons to calculate; with `count` only counted, and the list left empty. `wageIds`
-    // takes what QueryNsrNeedCalcTax answers for the wage table from the same read.
+    // A person of the wage step: the NSRID its rows carry and the person the company has under
+    // it, when looked up already.
+    struct TWagePerson {
+        std::string NSRID;
+        rtl::Ref<payeecore::INsrItem> Person;
+    };
+    // The persons to calculate; with `count` only counted, and the list left empty. `wage` takes
+    // what QueryNsrNeedCalcTax answers for the wage table from the same read, in byte order,
+    // with each one's person.
     void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr,
-                           std::vector<std::string>* wageIds = nullptr);
+                           std::vector<TWagePerson>* wage = nullptr);
     // Clears GXBZ of the calculated rows: every wage row of the person and the person's
     // previous-period rows for wages, else the one row of `rowid`.
     int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);
@@ -179,7 +188,7 @@ private:
 
     rtl::Ref<framework::IErrorInfo> FLastError;
     // The month run's wage persons, read with the run's count and taken by its wage step.
-    std::optional<std::vector<std::string>> FWageIds;
+    std::optional<std::vector<TWagePerson>> FWagePersons;
 };
 
 // The service, registered under its interface's GUID while the library is loaded.

@@ -163,6 +163,19 @@ TEST_F(TaxCalcRunTest, AFailingPersonIsReportedAndTheOthersAreSaved) {
     EXPECT_EQ(persons->GetNsrItem(0)->GetNSRID(), "P6");
 }
 
+// A wage row whose NSRID no person of the company has fails its person alone, with the reason.
+TEST_F(TaxCalcRunTest, AWageRowOfNoPersonIsReportedAndTheOthersAreSaved) {
+    StoreWages();
+    env.Insert(Wage, {{"NSRID", "P9"}, {"SDXM", "0101"}, {"SRE", 1000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    const std::string report = ErrorText();
+    ASSERT_TRUE(std::filesystem::exists(report)) << report;
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)), "NSRID：P9无对应人员。\r\n");
+    std::filesystem::remove(report);
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB"), std::vector<std::string>{"NSRID=P1"});
+    EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P9"});
+}
+
 TEST_F(TaxCalcRunTest, AMonthWithoutChangesCalculatesNothing) {
     env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 20000}, {"GXBZ", 0}});
     rtl::Ref<payeecore::INsrItems> persons;
