@@ -93,8 +93,8 @@ private:
         // The person's wage rows as a month run read them, whose flags a batch clears by row id.
         std::span<const TWageRow> Rows;
     };
-    // What every person of a month run shares: the income items and the company's month, which
-    // cannot change during the run.
+    // What every person of a month run shares: the income items, the company's month and the
+    // basic deductions worked out, which cannot change during the run.
     struct TWageRunValues {
         rtl::Ref<codedict::ISDXMCodeDict> Dict;
         int32_t Agent = 0;
@@ -113,7 +113,7 @@ private:
                        std::vector<TWageResult>* pending = nullptr,
                        std::optional<TWageRunValues>* run = nullptr,
                        payeecore::INsrItem* person = nullptr);
-    // NewCalcItem of the wage item, with the run's month.
+    // NewCalcItem of the wage item, with the run's company, month and basic deductions.
     rtl::Ref<IYKYJCalcItem> NewWageRecord(const TWageRunValues& run);
     // Total, split rows and flags of one person together or not at all.
     int32_t WriteWageResult(const TWageResult& result);
