@@ -409,15 +409,20 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std
 
 bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<std::string>& ids) {
     ids.clear();
-    const std::string sql = std::string("SELECT DISTINCT NSRID FROM ") + PreviousTaxTable +
-                            " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ <> 0";
+    // GXBZ <> 0 as the two ranges of the flag's index it is: written as such, SQLite reads
+    // every row of the month through the table's key.
+    const std::string flagged = std::string("SELECT NSRID FROM ") + PreviousTaxTable +
+                                " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ ";
+    const std::string sql = flagged + "> 0 UNION " + flagged + "< 0";
     auto query = MainDB()->NewQuery();
     if (!query) {
         DBFailed("AccumulateWage", sql, MainDB()->GetLastError());
         return false;
     }
     query->SetSQL(sql);
-    Bind(*query, {CurrentAgent(), CurrentMonth()});
+    const int32_t agent = CurrentAgent();
+    const std::string month = CurrentMonth();
+    Bind(*query, {agent, month, agent, month});
     if (!query->Open()) {
         DBFailed("AccumulateWage", sql, query->GetLastError());
         return false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/f_CodeDictServiceIntf.h"
@@ -741,6 +742,19 @@ TEST_F(TaxCalcRunTest, EachPersonOfARunHasTheBasicDeductionOfItsEntryMonth) {
     EXPECT_EQ(env.Rows("SELECT NSRID, JCFY FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
               (std::vector<std::string>{"NSRID=P1 JCFY=15000", "NSRID=P2 JCFY=10000",
                                         "NSRID=P3 JCFY=10000", "NSRID=P4 JCFY=15000"}));
+}
+
+// Previous-period rows with any flag but 0 count as changed: a calculated person's are cleared;
+// a person that only such rows flag is not calculated (the run takes flag 1) and keeps them.
+TEST_F(TaxCalcRunTest, PreviousFlagsOtherThanOneAreClearedWithTheirPerson) {
+    for (const auto& [id, flag] : {std::pair{"P1", 2}, std::pair{"P2", -1}}) {
+        env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 20000}});
+        env.Insert(Previous, {{"NSRID", id}, {"SDXM", "0101"}, {"SRE", 40000}, {"GXBZ", flag}});
+    }
+    env.Insert(Previous, {{"NSRID", "P3"}, {"SDXM", "0101"}, {"SRE", 40000}, {"GXBZ", -1}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT NSRID, GXBZ FROM Ulv_YKYJ_WYLJB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 GXBZ=0", "NSRID=P2 GXBZ=0", "NSRID=P3 GXBZ=-1"}));
 }
 
 // A person's wage rows of the month are split in key order (item, then period), whatever order
