@@ -1,5 +1,6 @@
 // Saving and deleting income rows: the save of a row list, the deletion of a month (optionally of
 // a range of data sources), the rebuild of the declaration summary and the check of one row.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -269,13 +270,24 @@ int32_t TUlv_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::strin
     framework::TFinishedProgress view(progress);
     const int32_t count = query->GetRecordCount();
     view->Start("正在加载保存过滤器", count, ProgressTitle);
+    // Every stored row of the month passes here at each save: the fields are found once, the
+    // caption is appended, and the set is sized for them all.
+    auto record = query->GetRecord();
+    const auto company = record->Field(0), person = record->Field(1), month = record->Field(2),
+               item = record->Field(3);
+    filter.reserve(filter.size() + static_cast<size_t>(std::max(count, 0)));
+    const std::string total = rtl::IntToStr(count) + "]";
+    std::string caption;
     for (int32_t i = 0; !query->Eof(); ++i, query->Next()) {
         framework::ProcessMessages();
         view->SetPosition(i);
-        view->SetCaption(rtl::Format("正在加载保存过滤器[%d/%d]", {i + 1, count}));
-        auto record = query->GetRecord();
-        filter.insert(FilterKey(record->Field(0)->AsInteger(), record->Field(1)->AsString(),
-                                record->Field(2)->AsString(), record->Field(3)->AsString()));
+        caption = "正在加载保存过滤器[";
+        caption += rtl::IntToStr(i + 1);
+        caption += '/';
+        caption += total;
+        view->SetCaption(caption);
+        filter.insert(
+            FilterKey(company->AsInteger(), person->AsText(), month->AsText(), item->AsText()));
     }
     query->Close();
     return 0;

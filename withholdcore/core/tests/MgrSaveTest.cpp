@@ -91,6 +91,10 @@ TEST_F(MgrSaveTest, AnInsertOfAStoredRowUpdatesItAndTheReportCountsBoth) {
     for (const auto& caption : progress->Captions)
         if (caption.starts_with("正在保存")) saving.push_back(caption);
     EXPECT_EQ(saving, (std::vector<std::string>{"正在保存[1/2]，请稍等", "正在保存[2/2]，请稍等"}));
+    std::vector<std::string> filtering;
+    for (const auto& caption : progress->Captions)
+        if (caption.starts_with("正在加载保存过滤器")) filtering.push_back(caption);
+    EXPECT_EQ(filtering, std::vector<std::string>{"正在加载保存过滤器[1/1]"});
 
     EXPECT_EQ(Stored(), (std::vector<std::string>{"P1 201903 1500", "P2 201903 2000"}));
     EXPECT_EQ(Report(), Separator + "\r\n劳务报酬所得 保存信息\r\n" + Separator + "\r\n\r\n" +
