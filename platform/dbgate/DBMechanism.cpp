@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <new>
@@ -286,9 +287,9 @@ bool TDBMechanism::OpenLocked(std::string& error) {
 }
 
 void TDBMechanism::CloseLocked() {
-    for (auto& [sql, stmt] : FCache) sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : FCache) sqlite3_finalize(cached.Stmt);
     FCache.clear();
-    if (FRecent) sqlite3_finalize(FRecent.mapped());
+    if (FRecent) sqlite3_finalize(FRecent.mapped().Stmt);
     FRecent = {};
     // Its connection closes first, so that this one, the last, folds the log into the file.
     if (FDb) sqlite3_wal_hook(FDb, nullptr, nullptr);
@@ -321,19 +322,25 @@ TDBMechanism::TStatementCache::node_type TDBMechanism::TakeCached(std::string_vi
 }
 
 void TDBMechanism::ReturnToCache(TStatementCache::node_type entry) {
-    sqlite3_reset(entry.mapped());
-    sqlite3_clear_bindings(entry.mapped());
+    sqlite3_reset(entry.mapped().Stmt);
+    sqlite3_clear_bindings(entry.mapped().Stmt);
+    entry.mapped().LastUse = ++FCacheUses;
     // The statement run last waits outside the table, so a statement run again and again is
     // never hashed; the one it displaces goes into the table.
     std::swap(FRecent, entry);
     if (!entry) return;
     if (FCache.size() >= StatementCacheSize - 1) {
-        sqlite3_finalize(FCache.begin()->second);
-        FCache.erase(FCache.begin());
+        // The least recently used: the table's first entry is often the one put in last, and
+        // giving that up prepared a run's own statements again and again.
+        const auto oldest = std::min_element(
+            FCache.begin(), FCache.end(),
+            [](const auto& a, const auto& b) { return a.second.LastUse < b.second.LastUse; });
+        sqlite3_finalize(oldest->second.Stmt);
+        FCache.erase(oldest);
     }
     auto inserted = FCache.insert(std::move(entry));
     // The same text was run nested; one copy is enough.
-    if (!inserted.inserted) sqlite3_finalize(inserted.node.mapped());
+    if (!inserted.inserted) sqlite3_finalize(inserted.node.mapped().Stmt);
 }
 
 namespace {
@@ -344,7 +351,7 @@ template <class Cache>
 typename Cache::node_type NewCacheEntry(std::string_view sql, sqlite3_stmt* stmt) {
     try {
         Cache one;
-        one.emplace(std::string(sql), stmt);
+        one.emplace(std::string(sql), typename Cache::mapped_type{stmt});
         return one.extract(one.begin());
     } catch (const std::bad_alloc&) {
         return {};
@@ -396,7 +403,7 @@ bool TDBMechanism::RunLocked(std::string_view sql, bool bound, Bind bind, TResul
     const char* end = p + sql.size();
     for (bool first = true;; first = false) {
         TStatementCache::node_type cached = first ? TakeCached(sql) : TStatementCache::node_type{};
-        sqlite3_stmt* stmt = cached ? cached.mapped() : nullptr;
+        sqlite3_stmt* stmt = cached ? cached.mapped().Stmt : nullptr;
         bool single = stmt != nullptr;
         if (!stmt) {
             const char* tail = nullptr;
@@ -610,9 +617,9 @@ bool TDBMechanism::ExecCachedLocked(const std::string& sql, std::string& error) 
             return Fail(error, "Out of memory.");
         }
     }
-    if (sqlite3_step(entry.mapped()) != SQLITE_DONE) {
+    if (sqlite3_step(entry.mapped().Stmt) != SQLITE_DONE) {
         std::string text = sqlite3_errmsg(FDb);
-        sqlite3_finalize(entry.mapped());
+        sqlite3_finalize(entry.mapped().Stmt);
         return Fail(error, text);
     }
     ReturnToCache(std::move(entry));

@@ -131,8 +131,13 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
+    struct TCachedStatement {
+        sqlite3_stmt* Stmt = nullptr;
+        // When it last went back into the cache: a full cache gives up the one unused longest.
+        uint64_t LastUse = 0;
+    };
     using TStatementCache =
-        std::unordered_map<std::string, sqlite3_stmt*, TTextHash, std::equal_to<>>;
+        std::unordered_map<std::string, TCachedStatement, TTextHash, std::equal_to<>>;
     // The cached statement of that text taken out of the cache (empty when none is), to be
     // handed back by ReturnToCache after its run.
     TStatementCache::node_type TakeCached(std::string_view sql);
@@ -146,6 +151,7 @@ private:
     int FDepth = 0;
     TStatementCache FCache;
     TStatementCache::node_type FRecent;
+    uint64_t FCacheUses = 0;
     // Copies the log of a file database after large commits; stopped before FDb closes.
     std::unique_ptr<TCheckpointer> FCheckpointer;
 };

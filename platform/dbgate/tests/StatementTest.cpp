@@ -123,6 +123,36 @@ TEST_F(StatementTest, KeptStatementsRunAsTheirOwnTextWithTheirOwnValues) {
               "240/240/80");
 }
 
+// Statements run again and again stay prepared while many texts run once between them: a full
+// cache gives up the one unused longest, not one just put in. The connection's own list of its
+// statements counts the runs of each since it was prepared.
+TEST_F(StatementTest, StatementsInUseStayPreparedAmongManyTexts) {
+    const std::vector<std::string> used = {
+        "INSERT INTO P (N) VALUES (?)", "UPDATE P SET F = ? WHERE N = ?",
+        "SELECT count(*) FROM P WHERE N >= ?", "DELETE FROM P WHERE N < ?"};
+    constexpr int32_t Rounds = 60;
+    auto cmd = DB->NewCommand();
+    for (int32_t round = 0; round < Rounds; ++round) {
+        // A text of its own each round, as a query over a changing list of persons would be.
+        Exec("SELECT " + std::to_string(round) + " FROM P");
+        ASSERT_TRUE(cmd->ExecuteWith(used[0], std::vector<DBParam>{DBParam(round)}))
+            << cmd->GetLastError();
+        ASSERT_TRUE(cmd->ExecuteWith(used[1], std::vector<DBParam>{DBParam(0.5), DBParam(round)}))
+            << cmd->GetLastError();
+        auto q = DB->NewQuery();
+        q->SetParam(0, 0);
+        ASSERT_TRUE(q->OpenSQL(used[2])) << q->GetLastError();
+        ASSERT_TRUE(cmd->ExecuteWith(used[3], std::vector<DBParam>{DBParam(round - 5)}))
+            << cmd->GetLastError();
+    }
+    for (const auto& sql : used) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(Scalar("SELECT run FROM sqlite_stmt WHERE sql = '" + sql + "'"),
+                  std::to_string(Rounds));
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) || '/' || min(N) || '/' || sum(F) FROM P"), "6/54/3.0");
+}
+
 // Values handed over with the text are bound by position and stored unchanged; the command's own
 // parameters are neither used nor changed, and too many values run nothing.
 TEST_F(StatementTest, ValuesHandedWithTheTextAreBoundByPosition) {
