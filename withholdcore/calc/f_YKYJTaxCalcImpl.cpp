@@ -340,30 +340,26 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     // The persons once each, with whether the wage step takes them: with `wage` a person
     // flagged in both kinds of table comes twice, next to each other as the union hands its rows
     // out sorted; should they not be, they are sorted here (only counted then).
-    std::vector<std::pair<std::string, bool>> ids;
+    using TEntry = std::pair<std::string, bool>;
+    std::vector<TEntry> ids;
+    // A person next to its own entry joins it: the wage step takes it if either kind does.
+    const auto add = [](std::vector<TEntry>& to, TEntry entry) {
+        if (!to.empty() && to.back().first == entry.first) {
+            to.back().second = to.back().second || entry.second;
+        } else {
+            to.push_back(std::move(entry));
+        }
+    };
     bool sorted = true;
     for (; !query->Eof(); query->Next()) {
-        std::string id = nsrid->AsString();
-        const bool ofWage = wage && wageTable->AsInteger() != 0;
-        if (!ids.empty() && ids.back().first >= id) {
-            if (ids.back().first == id) {
-                ids.back().second = ids.back().second || ofWage;
-                continue;
-            }
-            sorted = false;
-        }
-        ids.emplace_back(std::move(id), ofWage);
+        TEntry entry{nsrid->AsString(), wage && wageTable->AsInteger() != 0};
+        if (!ids.empty() && ids.back().first > entry.first) sorted = false;
+        add(ids, std::move(entry));
     }
     if (wage && !sorted) {
         std::sort(ids.begin(), ids.end());
-        std::vector<std::pair<std::string, bool>> merged;
-        for (auto& entry : ids) {
-            if (!merged.empty() && merged.back().first == entry.first) {
-                merged.back().second = merged.back().second || entry.second;
-            } else {
-                merged.push_back(std::move(entry));
-            }
-        }
+        std::vector<TEntry> merged;
+        for (auto& entry : ids) add(merged, std::move(entry));
         ids = std::move(merged);
     }
     for (auto& [id, ofWage] : ids) {
