@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -22,7 +22,7 @@
 #include "outside/dbupgrade/DBUpgradeService.h"
 #include "outside/notice/NoticeManager.h"
 #include "rtl/DateTime.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "HostPortal.h"
 
 #include "rtl/Text.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 
 #include "HostUIService.h"
 #include "rtl/IniFile.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "FunctionTable.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include "host/InstallLayout.h"
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include "shellview/cipher/f_VornDESCryptFile.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 
 namespace shellview::home {

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "hostlib/HostMessages.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 
 namespace shellview {

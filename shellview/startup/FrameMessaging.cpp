@@ -8,7 +8,7 @@
 #include "hostlib/HostLib.h"
 #include "framework/f_Accessors.h"
 #include "svclib/IBaseFuncs.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace shellview {
 

@@ -8,7 +8,7 @@
 
 #include "framework/f_Exports.h"
 #include "rtl/IniFile.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace shellview {
 

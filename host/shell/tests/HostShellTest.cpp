@@ -44,7 +44,7 @@
 #include "vendors/cryptlib/VendorCrypto.h"
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/InstallDir.h"
 #include "winapi/Module.h"

@@ -1,4 +1,4 @@
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 #include "rtl/Text.h"
 

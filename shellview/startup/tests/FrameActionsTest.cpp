@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 #include "winapi/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 #include "shellview/startup/Startup.h"
 
 namespace shellview {

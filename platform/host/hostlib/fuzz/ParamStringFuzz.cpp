@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A start-up buffer holds at most 4096 bytes.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shellview/startup/ParamString.h"
+#include "hostlib/ParamString.h"
 
 namespace shellview {
 namespace {
