@@ -26,7 +26,7 @@
 #include "host/IPlatformManager.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "payeeview/f_PayeeViewPublic.h"
-#include "payeeview/f_VertListPreload.h"
+#include "viewlib/views/f_VertListPreload.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
@@ -37,8 +37,8 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
 #include "viewlib/panel/VornPanel.h"
-#include "withholdview/f_KTDKDJHintMgr.h"
-#include "withholdview/f_YKYJViewPublic.h"
+#include "viewlib/views/f_KTDKDJHintMgr.h"
+#include "viewlib/views/f_YKYJViewPublic.h"
 
 namespace payeeview {
 

@@ -27,7 +27,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridModel.h"
-#include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
+#include "viewlib/views/f_TaxServerChecks.h"
 
 namespace payeeview {
 

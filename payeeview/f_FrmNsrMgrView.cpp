@@ -27,7 +27,7 @@
 #include "payeeview/f_PayeeViewPublic.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "rtl/Exceptions.h"
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/PopControl.h"
@@ -36,7 +36,7 @@
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/panel/VornPanel.h"
-#include "withholdview/reportfill/f_FrmColumnSet.h"
+#include "viewlib/views/f_FrmColumnSet.h"
 
 namespace payeeview {
 

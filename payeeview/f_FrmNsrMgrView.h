@@ -11,7 +11,7 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridViewer.h"
-#include "withholdview/import/f_ImportFlow.h"
+#include "viewlib/import/f_ImportFlow.h"
 
 class QAction;
 class QCheckBox;

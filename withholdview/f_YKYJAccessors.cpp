@@ -9,11 +9,6 @@ using namespace withholdcore;
 using framework::AccessService;
 using framework::TAccessorKind;
 
-rtl::Ref<admincore::IColumnSetManager> ColumnSetManager() {
-    return AccessService<admincore::IColumnSetManager, TAccessorKind::Guarded>(
-        "创建列设置管理接口失败！", "[ColumnSetManager]");
-}
-
 rtl::Ref<IYKYJTaxCalcManager> GetYKYJTaxCalcManager() {
     return AccessService<IYKYJTaxCalcManager, TAccessorKind::Guarded>(
         "创建预扣预缴累计不平均计税管理接口失败！", "[GetYKYJTaxCalcManager]");

@@ -11,7 +11,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
 #include "withholdcore/api/f_YKYJCalcIntf.h"
-#include "withholdview/f_YKYJViewPublic.h"
+#include "viewlib/views/f_YKYJViewPublic.h"
 
 namespace withholdview {
 

@@ -28,10 +28,10 @@
 #include "payeeview/f_FrmNsrMgrView.h"
 #include "payeeview/f_NsrViewRules.h"
 #include "payeeview/f_PayeeViewPublic.h"
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
-#include "payeeview/f_VertListPreload.h"
+#include "viewlib/views/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
@@ -45,7 +45,7 @@
 #include "svclib/ScriptedUIService.h"
 #include "svclib/SilentProgressView.h"
 #include "viewlib/controls/ViewHelpers.h"
-#include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
+#include "viewlib/views/f_TaxServerChecks.h"
 #include "host/window/IHostWindows.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
@@ -62,8 +62,8 @@
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
-#include "withholdview/import/f_FrmImportExcelRole.h"
-#include "withholdview/import/f_FrmShowExcelContent.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
+#include "viewlib/import/f_FrmShowExcelContent.h"
 
 namespace payeeview {
 namespace {

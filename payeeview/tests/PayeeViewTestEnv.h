@@ -18,7 +18,7 @@
 #include "testing/ViewFixture.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
-#include "withholdview/import/tests/ImportData.h"
+#include "viewlib/import/tests/ImportData.h"
 
 // The person views' test client: the person environment over the shared view fixture with the
 // column files the build made, the host's window registry, and modal dialogs run by a script.

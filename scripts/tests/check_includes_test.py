@@ -30,6 +30,19 @@ FILES = {
     "payee/api/f_PayeeIntf.h": '#pragma once\n#include "framework/f_Common.h"\n',
     "payee/shell/Payee.cpp": '#include "payee/core/f_Payee.h"\n',
     "framework/tests/CommonTest.cpp": '#include "framework/f_Common.h"\n',
+    # A stand-in under platform/, a program at the top, viewlib and two view plug-ins over it.
+    "platform/win/f_Win.h": "#pragma once\n",
+    "platform/win/f_Win.cpp": '#include "platform/win/f_Win.h"\n',
+    "host/shell/Shell.h": "#pragma once\n",
+    "host/shell/Shell.cpp": '#include "host/shell/Shell.h"\n#include "platform/win/f_Win.h"\n',
+    "viewlib/f_Grid.h": "#pragma once\n",
+    "viewlib/f_Grid.cpp": '#include "viewlib/f_Grid.h"\n',
+    "viewa/f_A.h": '#pragma once\n#include "viewlib/f_Grid.h"\n',
+    "viewa/f_A.cpp": '#include "viewa/f_A.h"\n',
+    "viewa/shell/ViewA.cpp": '#include "viewa/f_A.h"\n',
+    "viewb/f_B.h": '#pragma once\n#include "viewlib/f_Grid.h"\n',
+    "viewb/f_B.cpp": '#include "viewb/f_B.h"\n',
+    "viewb/shell/ViewB.cpp": '#include "viewb/f_B.h"\n',
 }
 
 # (kind, target, folder or file); folders and files are relative to the tree.
@@ -67,6 +80,30 @@ MAP = [
     ("source", "framework_tests", "framework/tests/CommonTest.cpp"),
     ("dep", "framework_tests", "framework"),
     ("dep", "framework_tests", "payee_api"),
+    # The stand-in links a program and a view plug-in's core, and the second view plug-in links
+    # the first: the floors hold all the same.
+    ("target", "win", "STATIC_LIBRARY", "platform/win"),
+    ("source", "win", "platform/win/f_Win.cpp"),
+    ("dep", "win", "host_shell"),
+    ("dep", "win", "viewa_core"),
+    ("target", "host_shell", "STATIC_LIBRARY", "host/shell"),
+    ("source", "host_shell", "host/shell/Shell.cpp"),
+    ("dep", "host_shell", "win"),
+    ("target", "viewlib", "STATIC_LIBRARY", "viewlib"),
+    ("source", "viewlib", "viewlib/f_Grid.cpp"),
+    ("target", "viewa_core", "STATIC_LIBRARY", "viewa"),
+    ("source", "viewa_core", "viewa/f_A.cpp"),
+    ("dep", "viewa_core", "viewlib"),
+    ("target", "viewa", "SHARED_LIBRARY", "viewa/shell"),
+    ("source", "viewa", "viewa/shell/ViewA.cpp"),
+    ("dep", "viewa", "viewa_core"),
+    ("target", "viewb_core", "STATIC_LIBRARY", "viewb"),
+    ("source", "viewb_core", "viewb/f_B.cpp"),
+    ("dep", "viewb_core", "viewlib"),
+    ("dep", "viewb_core", "viewa_core"),
+    ("target", "viewb", "SHARED_LIBRARY", "viewb/shell"),
+    ("source", "viewb", "viewb/shell/ViewB.cpp"),
+    ("dep", "viewb", "viewb_core"),
 ]
 
 
@@ -109,6 +146,8 @@ class CheckIncludesTest(unittest.TestCase):
              ("payee/core/tests/PayeeEnv.h", "framework/f_Root.h")),
             ("a plug-in's interface from the plug-in",
              ("payee/core/f_Payee.cpp", "payee/api/f_PayeeIntf.h")),
+            ("viewlib from a view plug-in", ("viewb/f_B.cpp", "viewlib/f_Grid.h")),
+            ("a view plug-in's own header from its shell", ("viewb/shell/ViewB.cpp", "viewb/f_B.h")),
         ]
         for name, plant in cases:
             with self.subTest(name):
@@ -160,6 +199,27 @@ class CheckIncludesTest(unittest.TestCase):
                 result = self.run_check(*self.make_tree(plant))
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertIn(message, result.stdout)
+
+    def test_the_floors_hold_even_where_a_dependency_is_declared(self):
+        cases = [
+            ("a program from platform/", ("platform/win/f_Win.cpp", "host/shell/Shell.h"),
+             'platform/win/f_Win.cpp:2: "host/shell/Shell.h" is a file of a program (host/); '
+             "platform/ includes no plug-in and no program"),
+            ("a plug-in from a header under platform/", ("platform/win/f_Win.h", "viewa/f_A.h"),
+             'platform/win/f_Win.h:2: "viewa/f_A.h" is a file of a plug-in (viewa/); '
+             "platform/ includes no plug-in and no program"),
+            ("another view plug-in's header", ("viewb/f_B.cpp", "viewa/f_A.h"),
+             'viewb/f_B.cpp:2: "viewa/f_A.h" is a file of the view plug-in viewa/; a view '
+             "plug-in includes no other view plug-in"),
+            ("the same from a view plug-in's shell", ("viewb/shell/ViewB.cpp", "viewa/f_A.h"),
+             'viewb/shell/ViewB.cpp:2: "viewa/f_A.h" is a file of the view plug-in viewa/'),
+        ]
+        for name, plant, message in cases:
+            with self.subTest(name):
+                result = self.run_check(*self.make_tree(plant))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(message, result.stdout)
+                self.assertIn("1 include(s) outside the declared dependencies", result.stderr)
 
     def test_a_build_folder_without_a_map_is_an_error(self):
         root, build = self.make_tree()

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <exception>
 
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::registration {

@@ -1,4 +1,4 @@
-#include "withholdview/import/f_ExcelDataEncode.h"
+#include "viewlib/import/f_ExcelDataEncode.h"
 
 #include <algorithm>
 #include <exception>

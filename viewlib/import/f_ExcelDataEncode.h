@@ -10,7 +10,7 @@
 #include "framework/BusinessObject.h"
 #include "rtl/Interface.h"
 #include "rtl/StringList.h"
-#include "withholdview/import/f_ExcelColumnInfo.h"
+#include "viewlib/import/f_ExcelColumnInfo.h"
 
 // Reads a workbook that is to be imported: finds the sheet, the header and the data rows, and
 // tells for every header column which row property it feeds (through the match dictionary and

@@ -1,4 +1,4 @@
-#include "withholdview/import/f_FrmImportConfig.h"
+#include "viewlib/import/f_FrmImportConfig.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "viewlib/forms/DlgBase.h"
-#include "withholdview/import/f_ImportExcelRole.h"
+#include "viewlib/import/f_ImportExcelRole.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "withholdview/import/f_FrmShowExcelContent.h"
+#include "viewlib/import/f_FrmShowExcelContent.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

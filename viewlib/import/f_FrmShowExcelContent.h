@@ -6,8 +6,8 @@
 #include <string>
 
 #include "viewlib/forms/ViewEmbedding.h"
-#include "withholdview/import/f_ImportExcelResultVST.h"
-#include "withholdview/import/f_ImportExcelRole.h"
+#include "viewlib/import/f_ImportExcelResultVST.h"
+#include "viewlib/import/f_ImportExcelRole.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "withholdview/import/f_ImportExcelResultVST.h"
+#include "viewlib/import/f_ImportExcelResultVST.h"
 
 #include <QApplication>
 #include <QEvent>

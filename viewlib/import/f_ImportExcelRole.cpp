@@ -1,4 +1,4 @@
-#include "withholdview/import/f_ImportExcelRole.h"
+#include "viewlib/import/f_ImportExcelRole.h"
 
 #include <algorithm>
 #include <exception>

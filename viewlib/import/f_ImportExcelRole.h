@@ -10,7 +10,7 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
-#include "withholdview/import/f_ExcelDataEncode.h"
+#include "viewlib/import/f_ExcelDataEncode.h"
 
 // Which workbook column feeds which template field of an import: straight from the header when
 // the workbook is the standard template, else the mapping the user confirmed last time for the

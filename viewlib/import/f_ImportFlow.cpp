@@ -1,4 +1,4 @@
-#include "withholdview/import/f_ImportFlow.h"
+#include "viewlib/import/f_ImportFlow.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +12,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/controls/ViewHelpers.h"
-#include "withholdview/import/f_FrmImportExcelRole.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
 
 namespace withholdview::import {
 

@@ -10,8 +10,8 @@
 #include "framework/f_CommonIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
-#include "withholdview/import/f_FrmShowExcelContent.h"
-#include "withholdview/import/f_ImportExcelRole.h"
+#include "viewlib/import/f_FrmShowExcelContent.h"
+#include "viewlib/import/f_ImportExcelRole.h"
 
 // The Excel import of income rows and of persons, from the chosen file to the result window:
 // the column mapping (no dialog for the standard template), the manager's import into a list of

@@ -1,4 +1,4 @@
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "withholdview/reportfill/f_FrmColumnSet.h"
+#include "viewlib/views/f_FrmColumnSet.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,9 +12,8 @@
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
-#include "withholdview/f_YKYJAccessors.h"
-#include "withholdview/reportfill/f_ReportFillRules.h"
-#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "viewlib/views/f_ColumnSetRules.h"
+#include "viewlib/views/f_ReportFillWidgets.h"
 
 namespace withholdview {
 

@@ -1,11 +1,11 @@
-#include "withholdview/f_KTDKDJHintMgr.h"
+#include "viewlib/views/f_KTDKDJHintMgr.h"
 
 #include <QLabel>
 
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
 #include "rtl/Text.h"
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/controls/SpeedButton.h"
 

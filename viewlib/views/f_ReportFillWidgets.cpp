@@ -1,4 +1,4 @@
-#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "viewlib/views/f_ReportFillWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

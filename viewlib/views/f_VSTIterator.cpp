@@ -1,4 +1,4 @@
-#include "withholdview/f_VSTIterator.h"
+#include "viewlib/views/f_VSTIterator.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>

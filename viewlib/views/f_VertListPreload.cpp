@@ -1,4 +1,4 @@
-#include "payeeview/f_VertListPreload.h"
+#include "viewlib/views/f_VertListPreload.h"
 
 #include <QMetaObject>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "withholdview/f_YKYJViewPublic.h"
+#include "viewlib/views/f_YKYJViewPublic.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -19,7 +19,7 @@
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/panel/VornPanel.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
-#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "viewlib/views/f_ReportFillWidgets.h"
 
 namespace withholdview {
 

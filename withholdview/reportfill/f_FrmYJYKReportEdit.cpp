@@ -23,8 +23,8 @@
 #include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
-#include "withholdview/f_KTDKDJHintMgr.h"
-#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "viewlib/views/f_KTDKDJHintMgr.h"
+#include "viewlib/views/f_ReportFillWidgets.h"
 
 namespace withholdview {
 

@@ -14,7 +14,7 @@
 #include "viewlib/forms/ViewEmbedding.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_MgrIntf.h"
-#include "withholdview/import/f_ImportFlow.h"
+#include "viewlib/import/f_ImportFlow.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
 
 class QLabel;

@@ -18,7 +18,7 @@
 #include "withholdview/f_YKYJValueObjects.h"
 #include "withholdview/f_YKYJViewCenter.h"
 #include "withholdview/reportfill/f_ReportFillRules.h"
-#include "withholdview/reportfill/f_ReportFillWidgets.h"
+#include "viewlib/views/f_ReportFillWidgets.h"
 
 namespace withholdview {
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
+#include "viewlib/views/f_ColumnSetRules.h"
+#include "viewlib/views/f_FileInUse.h"
 
 // The rules of the report fill view and its dialogs, without windows: which item a code opens,
-// the action entries, column looks and footers, page sizes, the batch-modify checks and the
-// column-set choices.
+// the action entries, column looks and footers, page sizes and the batch-modify checks (the
+// column-set choices and the file-in-use check are viewlib's).
 namespace viewlib {
 class TVSTColumn;
 class TVSTGridViewer;
@@ -123,22 +125,6 @@ bool ValueKeyAccepted(const QString& text, int caret, QChar ch);
 // The basic deduction amounts offered: the dictionary's, and three more in region "54".
 QStringList KCBZItems(const QString& basic, const std::string& regionCode);
 
-// --- column set
-
-// The items in ascending XH, a later item of an equal number moving before the earlier one.
-void SortByXH(std::vector<rtl::Ref<admincore::IColumnSetItem>>& items);
-// A click on the show picture: nothing for a fixed item or a shown mandatory one; else the flag
-// toggles and an item hidden that can be summed is no longer summed. True when it changed.
-bool ToggleVisible(admincore::IColumnSetItem& item);
-// A click on the sum picture: nothing for fixed, hidden or unsummable items; else 0 <-> 1.
-bool ToggleSum(admincore::IColumnSetItem& item);
-// The show-all box: every item that is not fixed and not a shown mandatory one.
-void SetAllVisible(std::vector<rtl::Ref<admincore::IColumnSetItem>>& items, bool on);
-bool AllVisible(const std::vector<rtl::Ref<admincore::IColumnSetItem>>& items);
-// Exchanges the XH of the item at `index` and its neighbour (delta -1 up, +1 down) and sorts;
-// false when there is no neighbour or either is fixed. `index` becomes the moved item's place.
-bool MoveItem(std::vector<rtl::Ref<admincore::IColumnSetItem>>& items, int& index, int delta);
-
 // --- files of the actions
 
 // True when the trimmed name ends with `ext` (".txt"), compared without case.
@@ -148,7 +134,5 @@ bool HasExtension(const std::string& file, const std::string& ext);
 std::string ExportFileName(const std::string& file, int filterIndex);
 // False when the file exists and cannot be written, or its folder does not exist.
 bool CanWriteFile(const std::string& file);
-// True when the file exists and cannot be opened for writing now.
-bool FileInUse(const std::string& file);
 
 }  // namespace withholdview::reportfill

@@ -13,7 +13,7 @@
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
-#include "withholdview/f_YKYJViewPublic.h"
+#include "viewlib/views/f_YKYJViewPublic.h"
 
 namespace withholdview {
 

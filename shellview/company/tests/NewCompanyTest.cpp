@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "shellview/registration/f_FrmNewCompany.h"
 #include "shellview/registration/tests/FakeRegisteEnv.h"
 #include "viewlib/tests/QtTestApp.h"

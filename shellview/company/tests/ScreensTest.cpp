@@ -10,7 +10,7 @@
 
 #include "FakeCompanyMgrEnv.h"
 #include "shellview/company/f_FrmCompanyMgrView.h"
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "shellview/registration/f_FrmNewCompany.h"
 #include "testing/Screenshot.h"
 #include "viewlib/controls/CellEditors.h"

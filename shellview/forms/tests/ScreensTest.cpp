@@ -18,7 +18,7 @@
 #include "shellview/forms/DUDICustomForm.h"
 #include "shellview/forms/FrmRQ.h"
 #include "shellview/forms/JSTip.h"
-#include "shellview/forms/KTDKDJHint.h"
+#include "viewlib/views/KTDKDJHint.h"
 #include "shellview/forms/UlvLabel.h"
 #include "shellview/forms/tests/FakeHost.h"
 #include "viewlib/panel/VornPanel.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "rtl/Text.h"
-#include "withholdview/import/f_ImportExcelRole.h"
+#include "viewlib/import/f_ImportExcelRole.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace withholdview::import;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "withholdview/import/f_ExcelDataEncode.h"
-#include "withholdview/import/tests/ImportTestEnv.h"
+#include "viewlib/import/f_ExcelDataEncode.h"
+#include "viewlib/import/tests/ImportTestEnv.h"
 
 namespace withholdview::import {
 namespace {

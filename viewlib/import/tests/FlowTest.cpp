@@ -17,9 +17,9 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
-#include "withholdview/import/f_FrmImportConfig.h"
-#include "withholdview/import/f_ImportFlow.h"
-#include "withholdview/import/tests/ImportTestEnv.h"
+#include "viewlib/import/f_FrmImportConfig.h"
+#include "viewlib/import/f_ImportFlow.h"
+#include "viewlib/import/tests/ImportTestEnv.h"
 
 namespace withholdview::import {
 namespace {

@@ -18,7 +18,7 @@
 #include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
-#include "withholdview/import/tests/ImportData.h"
+#include "viewlib/import/tests/ImportData.h"
 
 // The item managers' environment (agent 7, month 201903, four persons) with the service
 // library's workbook service, the shipped match dictionary and import templates in the client's

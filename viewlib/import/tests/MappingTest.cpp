@@ -11,8 +11,8 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
-#include "withholdview/import/f_FrmImportExcelRole.h"
-#include "withholdview/import/tests/ImportTestEnv.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
+#include "viewlib/import/tests/ImportTestEnv.h"
 
 namespace withholdview::import {
 namespace {

@@ -16,8 +16,8 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
-#include "withholdview/import/f_FrmShowExcelContent.h"
-#include "withholdview/import/tests/ImportTestEnv.h"
+#include "viewlib/import/f_FrmShowExcelContent.h"
+#include "viewlib/import/tests/ImportTestEnv.h"
 
 namespace withholdview::import {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "viewlib/forms/DlgBase.h"
 #include "winapi/TempDir.h"
-#include "withholdview/import/f_FrmImportConfig.h"
-#include "withholdview/import/f_FrmImportExcelRole.h"
-#include "withholdview/import/tests/ImportTestEnv.h"
+#include "viewlib/import/f_FrmImportConfig.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
+#include "viewlib/import/tests/ImportTestEnv.h"
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 #include "withholdview/tests/StepStatesFakes.h"

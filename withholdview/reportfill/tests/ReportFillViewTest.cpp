@@ -19,7 +19,7 @@
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/grid/Summary.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
-#include "withholdview/reportfill/f_FrmColumnSet.h"
+#include "viewlib/views/f_FrmColumnSet.h"
 #include "withholdview/reportfill/f_FrmEditCol.h"
 #include "withholdview/reportfill/f_FrmYKYJViewErrorTaxItemList.h"
 #include "withholdview/reportfill/f_YKYJPropertyEditLink.h"
