@@ -7,7 +7,10 @@
 
 #include "GatewayClient.h"
 #include "testing/BuildPaths.h"
+#include "svcloader/include/ulvkhd_gateway.h"
 #include "testing/FixtureInstall.h"
+#include "winapi/Module.h"
+#include "winapi/Rendezvous.h"
 
 namespace {
 
@@ -48,6 +51,38 @@ TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
 TEST_F(GatewayLibraryTest, TheLibraryLiesInTheClientsFolder) {
     EXPECT_EQ(Library.parent_path(), Install.ClientDir());
     EXPECT_TRUE(std::filesystem::is_regular_file(Library));
+}
+
+TEST_F(GatewayLibraryTest, ANameAnotherModulePublishedStaysAndTheManagerIsMadeAllTheSame) {
+    static const int OtherRecord = 0;
+    ASSERT_TRUE(WinRegisterClass(ULVKHD_GATEWAY_CLASS_NAME, &OtherRecord, &OtherRecord));
+    {
+        winapi::TLibrary library;
+        ASSERT_TRUE(library.Load(Library)) << library.LastError();
+        auto init = library.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
+        auto uninit = library.Proc<TUlvKHD_UnServiceFactory>("UnServiceFactory");
+        auto procs = library.Proc<TUlvKHD_GetKHDManagerProcs>("GetKHDManagerProcs")();
+        ASSERT_TRUE(init && uninit && procs);
+        EXPECT_TRUE(init());
+        EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+
+        // The same manager each time.
+        IUlv_KHD_Manager* first = nullptr;
+        IUlv_KHD_Manager* second = nullptr;
+        procs->GetManager(&first);
+        procs->GetManager(&second);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        first->lpVtbl->Release(first);
+        second->lpVtbl->Release(second);
+        procs->ReleaseManager();
+
+        // Not its own to withdraw.
+        EXPECT_FALSE(uninit());
+        EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+    }
+    EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+    EXPECT_TRUE(WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &OtherRecord));
 }
 
 }  // namespace
