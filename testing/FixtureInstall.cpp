@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
 #include "rtl/Exceptions.h"
 #include "testing/BuildPaths.h"
 #include "vendors/cryptlib/TestKeys.h"
@@ -94,6 +95,7 @@ std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions&
     fs::permissions(clientKey, fs::perms::owner_read | fs::perms::owner_write);
     place(vendors::TestKeyFile(vendors::TTestKey::ServerPublic),
           keys / vendors::ServerPublicKeyFileName);
+    host::WriteServerRsaKey(FRoot);
     const fs::path config =
         (options.ClientDir.empty() ? ClientDir() : options.ClientDir) / "AppComs/crypt";
     fs::create_directories(config);

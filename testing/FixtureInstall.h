@@ -115,7 +115,8 @@ public:
     std::filesystem::path VendorDir() const { return FRoot / "vendors"; }
     // The certificate vendor's part: the vendor library this build made in VendorDir() with the
     // client's private key (mode 0600) and the tax server's public key of the build's test keys
-    // in its "keys" folder, and the shipped cryptConfig.xml in the client's folder. Returns the
+    // in its "keys" folder, the client's RSA key file made from that public key
+    // (host::WriteServerRsaKey), and the shipped cryptConfig.xml in the client's folder. Returns the
     // configuration's path. Throws when a piece cannot be copied.
     std::filesystem::path AddCryptVendor(const TCryptVendorOptions& options = {}) const;
     // The USB-key vendor's part: the engine library this build made in VendorDir(), the

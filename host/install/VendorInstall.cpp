@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "framework/config/f_InstallSettings.h"
+#include "host/InstallLayout.h"
+#include "host/RsaText.h"
 #include "host/install/HostInstall.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
@@ -56,6 +59,16 @@ void LayDownVendor(const fs::path& root, const fs::path& library) {
         MakeKeyPair(keys / vendors::ClientKeyFileName, keys / ClientPublicKeyFileName);
     if (!fs::exists(keys / vendors::ServerPublicKeyFileName, ec))
         MakeKeyPair(DemoServerKeyFile(root), keys / vendors::ServerPublicKeyFileName);
+    WriteServerRsaKey(root);
+}
+
+void WriteServerRsaKey(const fs::path& root) {
+    const std::string pem = ReadKey(KeyFolder(root) / vendors::ServerPublicKeyFileName);
+    if (pem.empty()) return;
+    const std::string key = framework::ReadInstallKeyFrom(
+        root, framework::ConfigFileKeyName,
+        framework::DefaultInstallKey(framework::ConfigFileKeyName));
+    WriteRsaKeyFile(root / ClientEntry / RsaKeyFileName, key, pem);
 }
 
 TDemoServerKeys ReadDemoServerKeys(const fs::path& root) {

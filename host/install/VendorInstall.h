@@ -19,9 +19,17 @@ inline constexpr const char* DemoServerKeyFileName = "server-key.pem";
 // Places the built vendor library `library` as <root>/vendors/libulvcrypt.so (an empty path
 // places none) and makes the keys that are missing: the client's pair when it has no private
 // key; the demo server's pair, with its public key as the tax server's, when the installation
-// holds no tax server's public key. A server's public key placed there by hand stays.
+// holds no tax server's public key. A server's public key placed there by hand stays. Then
+// writes the client's RSA key file from the tax server's public key (WriteServerRsaKey).
 // Throws rtl::Exception or std::filesystem::filesystem_error.
 void LayDownVendor(const std::filesystem::path& root, const std::filesystem::path& library);
+
+// The tax server's public key <root>/vendors/keys/server-pub.pem as the client's RSA key file
+// <root>/AppModules/UlvKHD/ulvm9.pm (host/RsaText.h), encrypted with the installation's file
+// key; written again on every call, so that it follows a key replaced by hand. Nothing without
+// the server's key.
+// Throws rtl::Exception or std::filesystem::filesystem_error.
+void WriteServerRsaKey(const std::filesystem::path& root);
 
 // What the embedded demo tax server needs: its private key and the client's public key (PEM).
 struct TDemoServerKeys {

@@ -1,6 +1,9 @@
 #include "host/HostPlatformManager.h"
 
+#include "framework/config/f_InstallSettings.h"
+#include "framework/f_Debug.h"
 #include "host/InstallLayout.h"
+#include "host/RsaText.h"
 #include "reportprint/ReportPrinter.h"
 #include "vendors/cryptlib/CryptConfig.h"
 #include "rtl/FileSafety.h"
@@ -105,7 +108,23 @@ bool THostPlatformManager::EncryptFileByCryptType(std::string_view configPath,
     return false;
 }
 
-bool THostPlatformManager::RsaEncryptText(std::string_view, std::string&) { return false; }
+bool THostPlatformManager::RsaEncryptText(std::string_view text, std::string& encrypted) {
+    std::string error;
+    try {
+        const std::string key = framework::ReadInstallKeyFrom(
+            FInstallRoot, framework::ConfigFileKeyName,
+            framework::DefaultInstallKey(framework::ConfigFileKeyName));
+        std::string result;
+        if (RSAStringEncrypt(FClientPath + RsaKeyFileName, key, text, result, error)) {
+            encrypted = std::move(result);
+            return true;
+        }
+        framework::DebugLogError("RSAStringEncrypt 加密失败：" + error + "。");
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("RSAStringEncrypt 加密异常：") + e.what());
+    }
+    return false;
+}
 
 bool THostPlatformManager::PrintReport(
     const std::string& templateFile, const std::string& configFile,

@@ -68,6 +68,8 @@ public:
                                 std::string& message) override;
     // The certificate type chosen for the current sub-application.
     std::string GetCryptType() override { return GetSubAppCryptType(GetCurrentSubAppCode()); }
+    // With the tax server's key in the client's folder (RsaText.h) and the installation's file
+    // key; false, logged, without it.
     bool RsaEncryptText(std::string_view text, std::string& encrypted) override;
 
     std::string GetStartParams() override { return FStartParams; }

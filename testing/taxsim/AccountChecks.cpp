@@ -12,6 +12,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
+#include "taxsim/RsaText.h"
 #include "vendors/cryptlib/VendorCrypto.h"
 #include "winapi/TempDir.h"
 
@@ -213,7 +214,11 @@ TJsonAnswer TAccountChecks::IssueToken(const TJsonRequest& request, TKept& kept)
         return std::string();
     };
     const std::string certified = opened(cafile);
-    const bool number = !certified.empty() && (certified == djxh || opened(certified) == djxh);
+    // The number as the client's platform manager RSA-encrypted it, read with the same key.
+    std::string rsaNumber;
+    const bool rsa = OpenRsaText(certified, FOptions.ServerPrivateKeyPem, rsaNumber);
+    const bool number = !certified.empty() &&
+                        (certified == djxh || opened(certified) == djxh || (rsa && rsaNumber == djxh));
     const bool sameData = data == certified || data == cafile;
     const bool key =
         request.Member("rzfs") != "0013" ||

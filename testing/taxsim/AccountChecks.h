@@ -19,7 +19,8 @@
 //   J031  {"djxh","yblsh","oldsbmm","newsbmm"}     a wrong old password: errorCode 10043
 //   J039  {"djxh","password"}                      the client's EncodePassWord of the password
 //   J043  {"nsrsbh","dzbszhh","caxlh"}             the key registered for the company
-//   J119  {"yblsh","rzfs","data","cafile"[,"caxlh"]} with the DJXH shared value -> {"data":token}
+//   J119  {"yblsh","rzfs","data","cafile"[,"caxlh"]} with the DJXH shared value -> {"data":token};
+//         the certificate file holds the DJXH, sealed or RSA-encrypted (RsaText.h) for the server
 //   6028  header SBMM (the password's MD5), ZZDJXH: GGCWDM 1 wrong, 2 none set
 //   6071  one file-cipher archive holding the request file -> "jyjg.xml"
 namespace taxsim {

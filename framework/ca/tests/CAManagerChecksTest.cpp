@@ -13,6 +13,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "host/HostPlatformManager.h"
 #include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
@@ -441,6 +442,28 @@ TEST_F(CAChecksTest, CheckTokenByType) {
             EXPECT_GE(FProgress->Positions.front(), 10);
             EXPECT_LE(FProgress->Positions.front(), 39);
         }
+    }
+}
+
+// The number RSA-encrypted by the host's own platform manager with the installation's server
+// key, as the tax server reads it.
+TEST_F(CAChecksTest, CheckTokenWithTheHostsRsaText) {
+    SetSysConfig("UseCA", "False");
+    auto host = rtl::MakeRef<host::THostPlatformManager>(FInstall.Root());
+    struct TCase {
+        const char* Number;
+        bool Token;
+    };
+    const TCase cases[] = {{Djxh, true}, {OtherDjxh, false}};
+    for (const TCase& c : cases) {
+        CA()->SetToken("");
+        FPlatform->CryptType = "0018";
+        std::string text;
+        ASSERT_TRUE(host->RsaEncryptText(c.Number, text));
+        FPlatform->RsaText = text;
+        std::string message;
+        EXPECT_EQ(CA()->CheckToken(nullptr, message), c.Token) << c.Number << " " << message;
+        EXPECT_EQ(LastBody()["data"], rtl::ReplaceAll(text, "\n", "")) << c.Number;
     }
 }
 

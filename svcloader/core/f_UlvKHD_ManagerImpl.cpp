@@ -1,0 +1,168 @@
+#include "svcloader/core/f_UlvKHD_ManagerImpl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "framework/f_Debug.h"
+#include "svcloader/include/ulvkhd_gateway.h"
+
+namespace svcloader {
+
+namespace {
+
+// The C header's identifier is the interface's.
+constexpr UlvKHD_GUID HeaderIID = ULVKHD_IID_MANAGER_INIT;
+static_assert(HeaderIID.Data1 == IUlv_KHD_Manager::IID.D1 &&
+              HeaderIID.Data2 == IUlv_KHD_Manager::IID.D2 &&
+              HeaderIID.Data3 == IUlv_KHD_Manager::IID.D3 &&
+              HeaderIID.Data4[0] == IUlv_KHD_Manager::IID.D4[0] &&
+              HeaderIID.Data4[7] == IUlv_KHD_Manager::IID.D4[7]);
+
+std::string NotProvidedReply() { return FailureReply(ComponentCode, ComponentText); }
+
+class TNotProvidedDataBaseOptions : public IDataBaseOptions {
+public:
+    bool InitDUDIEnvironment(const TJson&, std::string&) override { return true; }
+    bool EnterCompany(const TJson&, std::string&) override { return true; }
+    bool QueryPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
+    bool UpdatePersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
+    bool AddPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
+    bool VerifyPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
+    bool AddZXFJKCInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
+    void FinalDUDIEnvironment() override {}
+
+private:
+    static bool Refuse(std::string& reply) {
+        reply = NotProvidedReply();
+        return false;
+    }
+};
+
+class TNotProvidedNoDataBaseOptions : public INoDataBaseOptions {
+public:
+    bool HttpPost(const TJson&, std::string& reply) override {
+        reply = NotProvidedReply();
+        return false;
+    }
+};
+
+using TDataBaseOperation = bool (IDataBaseOptions::*)(const TJson&, std::string&);
+
+// The operations over the database by "khdId"; null for an id they do not serve.
+TDataBaseOperation DataBaseOperation(int32_t khdId) {
+    switch (khdId) {
+        case 1: return &IDataBaseOptions::QueryPersonInfos;
+        case 2: return &IDataBaseOptions::UpdatePersonInfos;
+        case 3: return &IDataBaseOptions::AddPersonInfos;
+        case 4: return &IDataBaseOptions::VerifyPersonInfos;
+        case 5: return &IDataBaseOptions::AddZXFJKCInfos;
+        default: return nullptr;
+    }
+}
+
+bool RefuseRequest(std::string& reply) {
+    reply = FailureReply(SystemParamCode, SystemParamText);
+    return false;
+}
+
+}  // namespace
+
+TManagerOptions TManagerOptions::Default() {
+    TManagerOptions options;
+    options.NewDataBaseOptions = [] { return std::make_unique<TNotProvidedDataBaseOptions>(); };
+    options.NewNoDataBaseOptions = [] { return std::make_unique<TNotProvidedNoDataBaseOptions>(); };
+    return options;
+}
+
+char* NewReplyText(std::string_view text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return nullptr;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+void FreeReplyText(char* text) { std::free(text); }
+
+TUlv_KHD_Manager::TUlv_KHD_Manager(TManagerOptions options) : FOptions(std::move(options)) {}
+
+TUlv_KHD_Manager::~TUlv_KHD_Manager() {
+    if (!FOption) return;
+    try {
+        FOption->FinalDUDIEnvironment();
+    } catch (...) {
+    }
+}
+
+bool TUlv_KHD_Manager::DUDIEventNoDataBase(const char* request, char** reply) {
+    return CallWithText(request, reply, &TUlv_KHD_Manager::NoDataBase);
+}
+
+bool TUlv_KHD_Manager::DUDIEventWithDataBase(const char* request, char** reply) {
+    return CallWithText(request, reply, &TUlv_KHD_Manager::WithDataBase);
+}
+
+bool TUlv_KHD_Manager::CallWithText(const char* request, char** reply, TTextOperation operation) {
+    // Nothing runs without a place for the reply: the caller could never free it.
+    if (!reply) return false;
+    *reply = nullptr;
+    std::string text;
+    bool ok = false;
+    try {
+        ok = (this->*operation)(request ? std::string_view(request) : std::string_view(), text);
+    } catch (...) {
+        ok = false;
+    }
+    *reply = NewReplyText(text);
+    return ok && *reply != nullptr;
+}
+
+bool TUlv_KHD_Manager::NoDataBase(std::string_view request, std::string& reply) {
+    return Run(request, reply, &TUlv_KHD_Manager::RunNoDataBase);
+}
+
+bool TUlv_KHD_Manager::WithDataBase(std::string_view request, std::string& reply) {
+    return Run(request, reply, &TUlv_KHD_Manager::RunWithDataBase);
+}
+
+bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TRequestStep step) {
+    reply.clear();
+    std::lock_guard lock(FLock);
+    framework::TDebugScope trace(TraceName);
+    const std::string errorTag = std::string("[") + TraceName + "]";
+    try {
+        if (!ParseRequest(request, FRequest)) {
+            // The request's content may name persons: only that it was refused is logged.
+            framework::DebugLogError(errorTag + "请求报文不是有效的JSON对象。");
+            return RefuseRequest(reply);
+        }
+        return (this->*step)(reply);
+    } catch (const std::exception& e) {
+        framework::DebugLogError(errorTag + e.what());
+    } catch (...) {
+        framework::DebugLogError(errorTag);
+    }
+    return false;
+}
+
+bool TUlv_KHD_Manager::RunNoDataBase(std::string& reply) {
+    if (RequestKhdId(FRequest) != HttpPostId) return RefuseRequest(reply);
+    auto option = FOptions.NewNoDataBaseOptions();
+    return option->HttpPost(FRequest, reply);
+}
+
+bool TUlv_KHD_Manager::RunWithDataBase(std::string& reply) {
+    if (!FOption) {
+        // The environment stays even when its start fails: later requests go straight to
+        // their operation, which reports its own failure.
+        FOption = FOptions.NewDataBaseOptions();
+        if (!FOption->InitDUDIEnvironment(FRequest, reply)) return false;
+        if (!FOption->EnterCompany(FRequest, reply)) return false;
+    }
+    const TDataBaseOperation operation = DataBaseOperation(RequestKhdId(FRequest));
+    if (!operation) return RefuseRequest(reply);
+    return ((*FOption).*operation)(FRequest, reply);
+}
+
+}  // namespace svcloader

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "svcloader/core/f_UlvKHD_ManagerIntf.h"
+#include "svcloader/core/f_UlvKHD_Reply.h"
+
+namespace svcloader {
+
+// The full environment as the manager drives it: started and entered with the first request
+// over the database, then asked for one operation per request. Each operation writes its reply
+// text and answers whether it succeeded; none throws.
+class IDataBaseOptions {
+public:
+    virtual ~IDataBaseOptions() = default;
+    virtual bool InitDUDIEnvironment(const TJson& request, std::string& reply) = 0;
+    virtual bool EnterCompany(const TJson& request, std::string& reply) = 0;
+    virtual bool QueryPersonInfos(const TJson& request, std::string& reply) = 0;
+    virtual bool UpdatePersonInfos(const TJson& request, std::string& reply) = 0;
+    virtual bool AddPersonInfos(const TJson& request, std::string& reply) = 0;
+    virtual bool VerifyPersonInfos(const TJson& request, std::string& reply) = 0;
+    virtual bool AddZXFJKCInfos(const TJson& request, std::string& reply) = 0;
+    // Runs when the manager goes.
+    virtual void FinalDUDIEnvironment() = 0;
+};
+
+// The pass-through, made for each request.
+class INoDataBaseOptions {
+public:
+    virtual ~INoDataBaseOptions() = default;
+    virtual bool HttpPost(const TJson& request, std::string& reply) = 0;
+};
+
+// What the manager makes its environments with.
+struct TManagerOptions {
+    std::function<std::unique_ptr<IDataBaseOptions>()> NewDataBaseOptions;
+    std::function<std::unique_ptr<INoDataBaseOptions>()> NewNoDataBaseOptions;
+
+    // The environments this build offers: the environment starts without doing anything and
+    // every operation answers ComponentCode (the services behind them are not there yet).
+    static TManagerOptions Default();
+};
+
+// The gateway's manager. One request runs at a time: a call waits for the one before it.
+class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {
+public:
+    static constexpr const char* TraceName = "TUlv_KHD_Manager.DUDIEvent";
+    static constexpr int32_t HttpPostId = 20;
+
+    explicit TUlv_KHD_Manager(TManagerOptions options = TManagerOptions::Default());
+    // Runs the environment's final step when one was made.
+    ~TUlv_KHD_Manager() override;
+
+    bool DUDIEventNoDataBase(const char* request, char** reply) override;
+    bool DUDIEventWithDataBase(const char* request, char** reply) override;
+
+    // The same on texts, for callers inside the library.
+    bool NoDataBase(std::string_view request, std::string& reply);
+    bool WithDataBase(std::string_view request, std::string& reply);
+
+    std::string ClassName() const override { return "TUlv_KHD_Manager"; }
+
+private:
+    using TTextOperation = bool (TUlv_KHD_Manager::*)(std::string_view, std::string&);
+    using TRequestStep = bool (TUlv_KHD_Manager::*)(std::string&);
+    bool CallWithText(const char* request, char** reply, TTextOperation operation);
+    // Parses the request into FRequest under the lock, then runs `step`; the guard of both.
+    bool Run(std::string_view request, std::string& reply, TRequestStep step);
+    bool RunNoDataBase(std::string& reply);
+    bool RunWithDataBase(std::string& reply);
+
+    TManagerOptions FOptions;
+    std::mutex FLock;
+    TJson FRequest;
+    std::unique_ptr<IDataBaseOptions> FOption;
+};
+
+// A copy of `text` in memory that FreeReplyText releases; null when none can be had.
+char* NewReplyText(std::string_view text);
+void FreeReplyText(char* text);
+
+}  // namespace svcloader

@@ -1,0 +1,108 @@
+// The gateway library: the framework's exports, the two exports that publish the manager's
+// record in the rendezvous and withdraw it, the record itself and the release of reply texts.
+#include <mutex>
+
+#include "framework/f_Exports.h"
+#include "svcloader/core/f_UlvKHD_ManagerImpl.h"
+#include "svcloader/include/ulvkhd_gateway.h"
+#include "winapi/Rendezvous.h"
+
+ULV_FRAMEWORK_EXPORTS()
+
+namespace {
+
+void GetManagerProc(IUlv_KHD_Manager** manager);
+void ReleaseManagerProc();
+
+// The record published under the class name; it lives as long as the library.
+const TKHDManagerProcs Procs = {&GetManagerProc, &ReleaseManagerProc};
+
+struct TModuleState {
+    std::mutex Lock;
+    // Whether the record is published by this library now.
+    bool Registered = false;
+    rtl::Ref<svcloader::TUlv_KHD_Manager> Manager;
+
+    // At unload nothing may point into the library any more.
+    ~TModuleState() {
+        if (Registered) WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs);
+        Manager = nullptr;
+    }
+};
+
+TModuleState& State() {
+    static TModuleState state;
+    return state;
+}
+
+void GetManagerProc(IUlv_KHD_Manager** manager) {
+    if (!manager) return;
+    *manager = nullptr;
+    try {
+        TModuleState& state = State();
+        std::lock_guard lock(state.Lock);
+        if (!state.Manager) state.Manager = rtl::MakeRef<svcloader::TUlv_KHD_Manager>();
+        svcloader::IUlv_KHD_Manager* intf = state.Manager.Get();
+        intf->AddRef();
+        // The interface's table is the one the C header describes.
+        *manager = reinterpret_cast<IUlv_KHD_Manager*>(intf);
+    } catch (...) {
+    }
+}
+
+void ReleaseManagerProc() {
+    rtl::Ref<svcloader::TUlv_KHD_Manager> last;
+    {
+        TModuleState& state = State();
+        std::lock_guard lock(state.Lock);
+        last = std::move(state.Manager);
+    }
+    // Released outside the lock: the manager's end may take a while.
+}
+
+}  // namespace
+
+ULV_EXPORT bool InitServiceFactory(void) {
+    try {
+        TModuleState& state = State();
+        {
+            std::lock_guard lock(state.Lock);
+            if (state.Registered) return true;
+            // A name another module published stays as it is.
+            if (!WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME) &&
+                !WinRegisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs, &Procs))
+                return false;
+        }
+        IUlv_KHD_Manager* manager = nullptr;
+        GetManagerProc(&manager);
+        if (!manager) {
+            // Withdrawn again, so that a later call starts afresh.
+            std::lock_guard lock(State().Lock);
+            WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs);
+            return false;
+        }
+        manager->lpVtbl->Release(manager);
+        std::lock_guard lock(state.Lock);
+        state.Registered = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT bool UnServiceFactory(void) {
+    try {
+        TModuleState& state = State();
+        std::lock_guard lock(state.Lock);
+        if (!state.Registered) return true;
+        if (!WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs)) return false;
+        state.Registered = false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT const TKHDManagerProcs* GetKHDManagerProcs(void) { return &Procs; }
+
+ULV_EXPORT void UlvKHD_FreeText(char* text) { svcloader::FreeReplyText(text); }

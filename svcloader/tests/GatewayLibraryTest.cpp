@@ -1,0 +1,88 @@
+// The gateway library as an outside program uses it, from a fixture installation.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "GatewayClient.h"
+#include "testing/BuildPaths.h"
+#include "svcloader/include/ulvkhd_gateway.h"
+#include "testing/FixtureInstall.h"
+#include "winapi/Module.h"
+#include "winapi/Rendezvous.h"
+
+namespace {
+
+class GatewayLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Library = Install.Root() /
+                  Install.AddFile(testsupport::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
+    }
+
+    static nlohmann::json Parsed(const char* reply) {
+        nlohmann::json back = nlohmann::json::parse(reply, nullptr, false);
+        EXPECT_FALSE(back.is_discarded()) << reply;
+        return back;
+    }
+
+    testsupport::TFixtureInstall Install;
+    std::filesystem::path Library;
+};
+
+TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
+    TGatewayClientRun run;
+    RunGatewayClient(Library.c_str(), R"({"khdId":3})", R"({"khdId":"3","nsrsbh":"91X"})", &run);
+    ASSERT_EQ(run.FailedStep, 0) << run.Note;
+
+    const nlohmann::json refused = Parsed(run.NoDataBaseReply);
+    EXPECT_EQ(refused["success"], false);
+    EXPECT_EQ(refused["messageCode"], "10000001");
+    EXPECT_EQ(refused["data"], nlohmann::json::object());
+    // The Chinese text crosses as escapes only.
+    EXPECT_NE(std::string(run.NoDataBaseReply).find(R"(\u5f53\u524d)"), std::string::npos);
+
+    // The person operations are not provided yet: the component code.
+    EXPECT_EQ(Parsed(run.WithDataBaseReply)["messageCode"], "10009999");
+    EXPECT_EQ(Parsed(run.SecondCycleReply)["messageCode"], "10000001");
+}
+
+TEST_F(GatewayLibraryTest, TheLibraryLiesInTheClientsFolder) {
+    EXPECT_EQ(Library.parent_path(), Install.ClientDir());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Library));
+}
+
+TEST_F(GatewayLibraryTest, ANameAnotherModulePublishedStaysAndTheManagerIsMadeAllTheSame) {
+    static const int OtherRecord = 0;
+    ASSERT_TRUE(WinRegisterClass(ULVKHD_GATEWAY_CLASS_NAME, &OtherRecord, &OtherRecord));
+    {
+        winapi::TLibrary library;
+        ASSERT_TRUE(library.Load(Library)) << library.LastError();
+        auto init = library.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
+        auto uninit = library.Proc<TUlvKHD_UnServiceFactory>("UnServiceFactory");
+        auto procs = library.Proc<TUlvKHD_GetKHDManagerProcs>("GetKHDManagerProcs")();
+        ASSERT_TRUE(init && uninit && procs);
+        EXPECT_TRUE(init());
+        EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+
+        // The same manager each time.
+        IUlv_KHD_Manager* first = nullptr;
+        IUlv_KHD_Manager* second = nullptr;
+        procs->GetManager(&first);
+        procs->GetManager(&second);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        first->lpVtbl->Release(first);
+        second->lpVtbl->Release(second);
+        procs->ReleaseManager();
+
+        // Not its own to withdraw.
+        EXPECT_FALSE(uninit());
+        EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+    }
+    EXPECT_EQ(WinLookupClass(ULVKHD_GATEWAY_CLASS_NAME), &OtherRecord);
+    EXPECT_TRUE(WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &OtherRecord));
+}
+
+}  // namespace
