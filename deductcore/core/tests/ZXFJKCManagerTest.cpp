@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZXFJKCTestEnv.h"
+#include "payeecore/core/f_NsrDAO.h"
+#include "rtl/DateTime.h"
+#include "rtl/Text.h"
+#include "testing/BuildPaths.h"
+
+// The kind managers over a small agent database: the stored tables against the field tables, a
+// record of every kind saved and loaded back, the queries, the deletes and the amounts the wage
+// fill reads.
+namespace deductcore {
+namespace {
+
+using testenv::TDeductEnv;
+using Names = std::set<std::string>;
+
+Names Upper(const Names& names) {
+    Names result;
+    for (const auto& name : names) result.insert(rtl::UpperCase(name));
+    return result;
+}
+
+Names SplitList(const std::string& list) {
+    Names names;
+    std::stringstream in(list);
+    for (std::string name; std::getline(in, name, ',');) names.insert(name);
+    return names;
+}
+
+template <class Row>
+Names ColumnNames(const std::vector<framework::TFieldColumn<Row>>& columns, bool keysOnly) {
+    Names names;
+    for (const auto& c : columns)
+        if (!keysOnly || c.Key) names.insert(c.Name);
+    return Upper(names);
+}
+
+template <class Row>
+void ExpectTableHolds(TDeductEnv& env, const std::string& table,
+                      const std::vector<framework::TFieldColumn<Row>>& columns) {
+    SCOPED_TRACE(table);
+    const std::string info = "pragma_table_info('" + table + "')";
+    EXPECT_EQ(Upper(SplitList(env.Env.Text("select group_concat(name) from " + info))),
+              ColumnNames(columns, false));
+    EXPECT_EQ(Upper(SplitList(env.Env.Text("select group_concat(name) from " + info +
+                                           " where pk > 0"))),
+              ColumnNames(columns, true));
+}
+
+TEST(ZXFJKCFieldTable, StoredTablesHoldExactlyTheRecordsFieldsUnderTheirKey) {
+    TDeductEnv env;
+    for (TKind kind : AllKinds) {
+        const TKindDef& def = KindDef(kind);
+        ExpectTableHolds(env, def.MainTable, def.MainColumns);
+        for (const TRowTable& t : def.RowTables) ExpectTableHolds(env, t.Table, t.Columns);
+    }
+    ExpectTableHolds(env, DKFSTable, DKFSColumns());
+    ExpectTableHolds(env, GTSYRTable, GTSYRColumns());
+}
+
+struct TGridRow {
+    const char* Name;
+    const char* Grid;
+};
+#define ULV_TEST_ROW(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    TGridRow{#Name, #Grid},
+const TGridRow MainRows[] = {ULV_ZXFJKC_SBZB_FIELDS(ULV_TEST_ROW)};
+#undef ULV_TEST_ROW
+
+TEST(ZXFJKCFieldTable, ColumnFilesShowTheGridFieldsUnderTheirOwnNames) {
+    Names inGrid;
+    for (const auto& row : MainRows)
+        if (std::string(row.Grid) == "InGrid") inGrid.insert(row.Name);
+    for (TKind kind : AllKinds) {
+        const std::string name = KindDef(kind).ColumnFile;
+        std::ifstream file(testsupport::SourcePath("data/columns/" + name + ".xml"));
+        ASSERT_TRUE(file) << name;
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        const std::regex column(R"re(PropName="([^"]*)" FieldName="([^"]*)")re");
+        Names inFile;
+        for (std::sregex_iterator it(text.begin(), text.end(), column), end; it != end; ++it) {
+            EXPECT_EQ((*it)[1], (*it)[2]) << name;
+            inFile.insert((*it)[1]);
+        }
+        EXPECT_EQ(inFile, inGrid) << name;
+    }
+}
+
+// --- filled records of every kind
+
+rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+rtl::Ref<IUlv_ZXFJKC_SBZB> Filled(TKind kind, TDeductEnv& env, std::string_view nsrid) {
+    auto record = KindDef(kind).NewRecord();
+    record->SetND(TDeductEnv::Year);
+    record->SetNsrItem(env.Person(nsrid));
+    record->SetSFYPO(1);
+    record->SetPOXM("配偶");
+    record->SetPOZZLX("201");
+    record->SetPOZZHM("110101198701010046");
+    auto rows = record->GetSBMXBs();
+    switch (kind) {
+        case TKind::JXJY: {
+            auto degree = rtl::MakeRef<TXLJYMXB>();
+            degree->SetRXSJ(D(2023, 9, 1));
+            degree->SetBYSJ(D(2026, 6, 30));
+            degree->SetJYJD("20");
+            degree->SetCJLY("1");
+            rows->AddSBMXB(degree);
+            auto cert = rtl::MakeRef<TFXLJYMXB>();
+            cert->SetJXJYLX("21");
+            cert->SetZSQDSJ(D(2024, 5, 6));
+            cert->SetZSMC("0101");
+            cert->SetZSBH("Z-1");
+            cert->SetFZJG("某机关");
+            rows->AddSBMXB(cert);
+            break;
+        }
+        case TKind::ZNJY: {
+            auto child = rtl::MakeRef<TZNJYMXB>();
+            child->SetZNXM("小明");
+            child->SetZNZZLX("201");
+            child->SetZNZZHM("110101201506010010");
+            child->SetZNCSNY(D(2015, 6, 1));
+            child->SetZNGJDQ("156");
+            child->SetSJYJD("20");
+            child->SetSJYRQQ(D(2021, 9, 1));
+            child->SetJDGJDQ("156");
+            child->SetJDXX("某小学");
+            child->SetFPBL(50);
+            rows->AddSBMXB(child);
+            break;
+        }
+        case TKind::ZFDK: {
+            auto house = rtl::MakeRef<TZFDKZCMXB>();
+            house->SetFWZSLX("1");
+            house->SetFWZSBH("京房123");
+            house->SetFWZLDZ_XXDZ("某路1号");
+            house->SetJKR(1);
+            house->SetKCBL(100);
+            auto loan = house->GetSYDKItem();
+            loan->SetDKFS("2");
+            loan->SetJRJGMC("某银行");
+            loan->SetDKHTBH("HT-9");
+            loan->SetSCHKRQ(D(2020, 1, 15));
+            loan->SetDKQX(240);
+            rows->AddSBMXB(house);
+            break;
+        }
+        case TKind::ZFZJ: {
+            auto lease = rtl::MakeRef<TZFZJZCMXB>();
+            lease->SetGZCS("110100");
+            lease->SetCZFLX("1");
+            lease->SetCZFMC("某公司");
+            lease->SetCZFTYSHXYDM("91110000000000000X");
+            lease->SetZLRQQ(D(2024, 1, 1));
+            lease->SetZLRQZ(D(2024, 12, 31));
+            lease->SetKCYXQQ(D(2024, 1, 1));
+            lease->SetKCYXQZ(D(2024, 12, 31));
+            lease->SetZJJE(rtl::Currency::FromInt(4000));
+            rows->AddSBMXB(lease);
+            break;
+        }
+        case TKind::SYLR: {
+            auto sylr = rtl::Query<IUlv_ZXFJKC_SYLRZB>(record);
+            sylr->SetDSZN("10");
+            auto parent = rtl::MakeRef<TSYLRMXB>();
+            parent->SetXM("张父");
+            parent->SetZZLX("201");
+            parent->SetZZHM("110101195503010025");
+            parent->SetGJDQ("156");
+            parent->SetYNSRGX("5");
+            parent->SetCSRQ(D(1955, 3, 1));
+            rows->AddSBMXB(parent);
+            auto other = rtl::MakeRef<TGTSYR>();
+            other->SetXM("张姐");
+            other->SetZZLX("201");
+            other->SetZZHM("110101195804020032");
+            other->SetGJDQ("156");
+            sylr->GetGTSYRs()->AddGTSYR(other);
+            break;
+        }
+        case TKind::DBYL: {
+            auto patient = rtl::MakeRef<TDBYLMXB>();
+            patient->SetGX("0");
+            patient->SetXM("张三");
+            patient->SetZZLX("201");
+            patient->SetZZHM("110101195503010025");
+            patient->SetGJDQ("156");
+            patient->SetGRFDJE(rtl::Currency::FromInt(20000));
+            patient->SetYLZCZJE(rtl::Currency::FromInt(50000));
+            rows->AddSBMXB(patient);
+            break;
+        }
+    }
+    return record;
+}
+
+// Every published property of the object as "name=text", in order.
+std::string Props(framework::IBusinessObject& object) {
+    std::string text;
+    for (int32_t i = 0; i < object.PropCount(); ++i) {
+        if (object.PropName(i) == "GXSJ") continue;
+        text += object.PropName(i) + "=" + object.GetPropText(i) + ";";
+    }
+    return text;
+}
+
+std::string Whole(IUlv_ZXFJKC_SBZB& record) {
+    std::string text = Props(record);
+    auto rows = record.GetSBMXBs();
+    for (int32_t i = 0; i < rows->GetCount(); ++i) {
+        auto row = rows->GetSBMXB(i);
+        text += "\n" + Props(*row);
+        if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row))
+            text += "\n" + Props(*house->GetGJJDKItem()) + "\n" + Props(*house->GetSYDKItem());
+    }
+    if (auto sylr = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record))
+        for (int32_t i = 0; i < sylr->GetGTSYRs()->GetCount(); ++i)
+            text += "\n" + Props(*sylr->GetGTSYRs()->GetGTSYR(i));
+    return text;
+}
+
+// Rent and loan of one person exclude each other: the loan goes to P2.
+const char* OwnerOf(TKind kind) { return kind == TKind::ZFDK ? "P2" : "P1"; }
+
+rtl::Ref<IUlv_ZXFJKC_Manager> ManagerOf(TKind kind) {
+    switch (kind) {
+        case TKind::JXJY: return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
+        case TKind::ZFZJ: return rtl::MakeRef<TUlv_ZXFJKC_ZFZJZCManager>();
+        case TKind::ZNJY: return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+        case TKind::DBYL: return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
+        case TKind::ZFDK: return rtl::MakeRef<TUlv_ZXFJKC_ZFDKZCManager>();
+        case TKind::SYLR: return rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
+    }
+    return {};
+}
+
+TEST(ZXFJKCManager, ARecordOfEveryKindIsSavedAndLoadedBack) {
+    TDeductEnv env;
+    for (TKind kind : AllKinds) {
+        SCOPED_TRACE(KindDef(kind).Name);
+        auto manager = ManagerOf(kind);
+        auto record = Filled(kind, env, OwnerOf(kind));
+        std::string check = "1";
+        ASSERT_TRUE(manager->SaveObject(record.Get(), check, 1, 0))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        EXPECT_GT(record->GetGXSJ(), 0);
+        EXPECT_EQ(record->GetSDYF(), TDeductEnv::Month);
+
+        rtl::Ref<IUlv_ZXFJKC_SBZB> loaded;
+        ASSERT_EQ(manager->LoadObject(TDeductEnv::Year, env.Person(OwnerOf(kind)).Get(), loaded,
+                                      nullptr),
+                  0)
+            << manager->GetErrorInfo()->GetErrorMsg();
+        EXPECT_EQ(Whole(*loaded), Whole(*record));
+        EXPECT_EQ(loaded->GetNSRID(), OwnerOf(kind));
+
+        // A second save of the loaded record keeps one record.
+        ASSERT_TRUE(manager->SaveObject(loaded.Get(), check, 1, 0));
+        EXPECT_EQ(env.Env.Count("SELECT count(*) FROM " + std::string(KindDef(kind).MainTable)),
+                  1);
+    }
+    rtl::Ref<IUlv_ZXFJKC_SBZB> none;
+    EXPECT_EQ(ManagerOf(TKind::ZNJY)->LoadObject("2024", env.Person("P2").Get(), none, nullptr), 1);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->GetNSRID(), "P2");
+    EXPECT_EQ(none->GetSBMXBs()->GetCount(), 0);
+}
+
+TEST(ZXFJKCManager, SavesWriteTheAmountsTheWageFillReads) {
+    TDeductEnv env;
+    std::string check = "1";
+    for (TKind kind : AllKinds)
+        ASSERT_TRUE(
+            ManagerOf(kind)->SaveObject(Filled(kind, env, OwnerOf(kind)).Get(), check, 1, 0));
+    EXPECT_EQ(env.Amounts(), (std::vector<std::string>{
+                                 "P1 0201 2024-01-01 2024-12-31 1000.00 1",
+                                 "P1 0202 2024-01-01 2024-12-31 400.00 1",
+                                 "P1 0202 2024-01-01 2024-12-31 3600.00 0",
+                                 "P1 0203 2024-01-01 2024-12-31 20000.00 0",
+                                 "P1 0205 2024-01-01 2024-12-31 1500.00 1",
+                                 "P1 0206 2024-01-01 2024-12-31 3000.00 1",
+                                 "P2 0204 2024-01-01 2024-12-31 1000.00 1",
+                             }));
+}
+
+TEST(ZXFJKCManager, QueryByWorkNumberNameNumberAndStateAndTheUnusableList) {
+    TDeductEnv env;
+    auto manager = ManagerOf(TKind::ZNJY);
+    std::string check = "1";
+    for (const char* id : {"P1", "P2", "P3"}) {
+        auto record = Filled(TKind::ZNJY, env, id);
+        ASSERT_TRUE(manager->SaveObject(record.Get(), check, 1, 0)) << id;
+    }
+    env.Env.Exec("UPDATE Ulv_ZXFJKC_ZNJYZB SET SBZT = 2 WHERE NSRID = 'P2'");
+    auto records = manager->NewSBZBItems();
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> unusable;
+    ASSERT_TRUE(manager->QueryObjects("2024", records.Get(), unusable, nullptr));
+    ASSERT_EQ(records->GetCount(), 2);
+    ASSERT_EQ(unusable->GetCount(), 1);
+    EXPECT_EQ(unusable->GetSBZB(0)->GetNSRID(), "P3");
+
+    struct Case {
+        const char* Name;
+        const char* GH;
+        const char* XM;
+        const char* ZZHM;
+        bool State0, State2;
+        std::vector<std::string> Ids;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"everything", "", "", "", true, true, {"P1", "P2"}},
+             {"work number", "GP2", "", "", true, true, {"P2"}},
+             {"part of the name", "", "张", "", true, true, {"P1"}},
+             {"number", "", "", "110101198501010011", true, true, {"P1"}},
+             {"reported only", "", "", "", false, true, {"P2"}},
+             {"to report only", "", "", "", true, false, {"P1"}},
+             {"nothing matches", "G9", "", "", true, true, {}},
+         }) {
+        auto query = manager->NewQueryCondition();
+        query->SetGH(c.GH);
+        query->SetXM(c.XM);
+        query->SetZZHM(c.ZZHM);
+        query->SetSBZT0(c.State0);
+        query->SetSBZT2(c.State2);
+        auto found = records->Filter(query.Get());
+        std::vector<std::string> ids;
+        for (int32_t i = 0; i < found->GetCount(); ++i) ids.push_back(found->GetSBZB(i)->GetNSRID());
+        EXPECT_EQ(ids, c.Ids) << c.Name;
+    }
+    // A record set unusable goes to the unusable list too.
+    env.Env.Exec("UPDATE Ulv_ZXFJKC_ZNJYZB SET SBZT = -1 WHERE NSRID = 'P1'");
+    ASSERT_TRUE(manager->QueryObjects("2024", records.Get(), unusable, nullptr));
+    EXPECT_EQ(records->GetCount(), 1);
+    EXPECT_EQ(unusable->GetCount(), 2);
+}
+
+TEST(ZXFJKCManager, DeleteIsRefusedAwaitingFeedbackAndKeepsReportedRowsMarked) {
+    TDeductEnv env;
+    auto manager = ManagerOf(TKind::SYLR);
+    std::string check = "1";
+    auto p1 = Filled(TKind::SYLR, env, "P1");
+    auto p2 = Filled(TKind::SYLR, env, "P2");
+    ASSERT_TRUE(manager->SaveObject(p1.Get(), check, 1, 0));
+    ASSERT_TRUE(manager->SaveObject(p2.Get(), check, 1, 0));
+
+    // One record awaiting feedback stops the whole delete.
+    p2->SetSBZT(SBZTAwaiting);
+    auto both = manager->NewSBZBItems();
+    both->AddSBZB(p1);
+    both->AddSBZB(p2);
+    EXPECT_FALSE(manager->DeleteObjects(both.Get(), nullptr));
+    EXPECT_NE(manager->GetErrorInfo()->GetErrorMsg().find("待反馈"), std::string::npos);
+    EXPECT_EQ(env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_SYLRZB"), 2);
+
+    // A record never reported goes with its rows and amounts; a reported one stays, marked.
+    p2->SetSBZT(SBZTReported);
+    p2->GetSBMXBs()->GetSBMXB(0)->SetSBZT(SBZTReported);
+    ASSERT_TRUE(manager->DeleteObjects(both.Get(), nullptr))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(env.Env.Text("SELECT group_concat(NSRID || '/' || SBZT) FROM Ulv_ZXFJKC_SYLRZB"),
+              "P2/0");
+    EXPECT_EQ(env.Env.Text("SELECT group_concat(NSRID || '/' || BGLX) FROM Ulv_ZXFJKC_SYLRMXB"),
+              "P2/2");
+    EXPECT_EQ(env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_GTSYR WHERE NSRID = 'P1'"), 0);
+    EXPECT_TRUE(env.Amounts().empty());
+}
+
+TEST(ZXFJKCManager, AFailingAmountWriteLeavesNothingSaved) {
+    TDeductEnv env;
+    env.Env.Exec(
+        "CREATE TRIGGER refuse_amount BEFORE INSERT ON Ulv_ZXFJKC_KCJEB BEGIN "
+        "SELECT RAISE(ABORT, 'refused'); END");
+    auto manager = ManagerOf(TKind::ZNJY);
+    std::string check = "1";
+    EXPECT_FALSE(manager->SaveObject(Filled(TKind::ZNJY, env, "P1").Get(), check, 1, 0));
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "保存专项附加扣除信息失败。");
+    EXPECT_EQ(env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_ZNJYZB"), 0);
+    EXPECT_EQ(env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_ZNJYMXB"), 0);
+}
+
+TEST(ZXFJKCManager, ThePersonDeleteStillFindsADeductionRecord) {
+    TDeductEnv env;
+    std::string check = "1";
+    ASSERT_TRUE(ManagerOf(TKind::DBYL)->SaveObject(Filled(TKind::DBYL, env, "P1").Get(), check,
+                                                   1, 0));
+    auto& dao = payeecore::GetNsrDAO();
+    EXPECT_TRUE(dao.checkExistZXKCData(*env.Person("P1"), ""));
+    EXPECT_FALSE(dao.checkExistZXKCData(*env.Person("P2"), ""));
+}
+
+TEST(ZXFJKCManager, LaterIssuesOperationsAnswerNotYetOffered) {
+    TDeductEnv env;
+    auto manager = ManagerOf(TKind::JXJY);
+    auto records = manager->NewSBZBItems();
+    EXPECT_FALSE(manager->ReportObjects(records.Get(), nullptr));
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1000001);
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "该功能暂未提供。");
+    EXPECT_FALSE(manager->FeedBackObjects(records.Get(), nullptr));
+    EXPECT_FALSE(manager->ExportNsrObjects(nullptr, "/tmp", nullptr));
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> sendable;
+    EXPECT_EQ(manager->CheckReportObjects(records.Get(), sendable, nullptr), -1);
+}
+
+TEST(ZXFJKCManager, ColumnsComeFromTheKindsColumnFile) {
+    TDeductEnv env;
+    for (TKind kind : AllKinds) {
+        auto columns = ManagerOf(kind)->GetColumnInfos();
+        ASSERT_TRUE(columns) << KindDef(kind).Name;
+        EXPECT_EQ(columns->GetCount(), 8);
+    }
+}
+
+}  // namespace
+}  // namespace deductcore
