@@ -423,3 +423,214 @@ TEST(ZXFJKCManager, ColumnsComeFromTheKindsColumnFile) {
 
 }  // namespace
 }  // namespace deductcore
+
+namespace deductcore {
+namespace {
+
+template <class Intf>
+std::function<void(IUlv_ZXFJKC_SBMXB&)> As(std::function<void(Intf&)> change) {
+    return [change](IUlv_ZXFJKC_SBMXB& row) { change(*rtl::Query<Intf>(&row)); };
+}
+
+TEST(ZXFJKCChecks, FieldChecksPerKind) {
+    TDeductEnv env;
+    using XL = IUlv_ZXFJKC_XLJYMXB;
+    using FXL = IUlv_ZXFJKC_FXLJYMXB;
+    using ZN = IUlv_ZXFJKC_ZNJYMXB;
+    using DK = IUlv_ZXFJKC_ZFDKZCMXB;
+    using ZJ = IUlv_ZXFJKC_ZFZJZCMXB;
+    using SY = IUlv_ZXFJKC_SYLRMXB;
+    using DB = IUlv_ZXFJKC_DBYLMXB;
+    struct Case {
+        const char* Rule;
+        TKind Kind;
+        int32_t Row;
+        std::function<void(IUlv_ZXFJKC_SBMXB&)> Change;
+        const char* Prop;  // empty: the whole row
+        const char* Text;
+    };
+    const rtl::TDateTime unset = 0;
+    const std::vector<Case> cases = {
+        {"validity in order", TKind::ZNJY, 0,
+         [](IUlv_ZXFJKC_SBMXB& r) {
+             r.SetKCYXQQ(D(2024, 6, 1));
+             r.SetKCYXQZ(D(2024, 5, 31));
+         },
+         "", "扣除有效期起不能晚于扣除有效期止。"},
+        {"validity reaches into the year", TKind::ZNJY, 0,
+         [](IUlv_ZXFJKC_SBMXB& r) { r.SetKCYXQZ(D(2023, 12, 31)); }, "KCYXQZ",
+         "扣除有效期必须在扣除年度内。"},
+        {"degree start given", TKind::JXJY, 0, As<XL>([&](XL& r) { r.SetRXSJ(unset); }), "",
+         "入学时间起不能为空。"},
+        {"degree dates in order", TKind::JXJY, 0, As<XL>([](XL& r) { r.SetBYSJ(D(2023, 1, 1)); }),
+         "BYSJ", "入学时间起不能晚于(预计)毕业时间。"},
+        {"degree stage chosen", TKind::JXJY, 0, As<XL>([](XL& r) { r.SetJYJD("－请选择－"); }), "",
+         "请选择教育阶段。"},
+        {"qualification kind is 21 or 22", TKind::JXJY, 1,
+         As<FXL>([](FXL& r) { r.SetJXJYLX("10"); }), "JXJYLX", "请选择继续教育类型。"},
+        {"qualification issued in the year", TKind::JXJY, 1,
+         As<FXL>([](FXL& r) { r.SetZSQDSJ(D(2023, 5, 6)); }), "", "发证(批准)日期必须在扣除年度内。"},
+        {"certificate number given", TKind::JXJY, 1, As<FXL>([](FXL& r) { r.SetZSBH(""); }), "",
+         "证书编号不能为空。"},
+        {"child's name given", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetZNXM(""); }), "",
+         "子女姓名不能为空。"},
+        {"child's document kind chosen", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) { r.SetZNZZLX("－请选择－"); }), "", "请选择子女身份证件类型。"},
+        {"child's identity card number valid", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) { r.SetZNZZHM("110101201506010011"); }), "ZNZZHM",
+         "子女身份证件号码不正确。"},
+        {"another document kind takes any number", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) {
+             r.SetZNZZLX("208");
+             r.SetZNZZHM("E1234567");
+         }),
+         "ZNZZHM", ""},
+        {"share is 50 or 100", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetFPBL(60); }), "",
+         "分配比例只能是50%或100%。"},
+        {"stage dates in order", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetSJYRQZ(D(2020, 1, 1)); }),
+         "", "受教育日期起不能晚于受教育日期止。"},
+        {"house certificate number given", TKind::ZFDK, 0, As<DK>([](DK& r) { r.SetFWZSBH(""); }),
+         "", "房屋证书号码不能为空。"},
+        {"loan share is 50 or 100", TKind::ZFDK, 0, As<DK>([](DK& r) { r.SetKCBL(30); }), "KCBL",
+         "扣除比例只能是50%或100%。"},
+        {"a loan is given", TKind::ZFDK, 0, As<DK>([](DK& r) { r.GetSYDKItem()->SetDKFS(""); }),
+         "", "贷款信息不能为空。"},
+        {"loan term above 0", TKind::ZFDK, 0, As<DK>([](DK& r) { r.GetSYDKItem()->SetDKQX(0); }),
+         "", "贷款期限(月数)必须大于0。"},
+        {"commercial loan names its bank", TKind::ZFDK, 0,
+         As<DK>([](DK& r) { r.GetSYDKItem()->SetJRJGMC(""); }), "", "贷款银行不能为空。"},
+        {"work city chosen", TKind::ZFZJ, 0, As<ZJ>([](ZJ& r) { r.SetGZCS("－请选择－"); }), "",
+         "请选择主要工作城市。"},
+        {"individual landlord's document kind chosen", TKind::ZFZJ, 0,
+         As<ZJ>([](ZJ& r) { r.SetCZFLX("0"); }), "", "请选择出租方身份证件类型。"},
+        {"lease dates in order", TKind::ZFZJ, 0, As<ZJ>([](ZJ& r) { r.SetZLRQZ(D(2023, 1, 1)); }),
+         "ZLRQZ", "租赁日期起不能晚于租赁日期止。"},
+        {"supported person's number valid", TKind::SYLR, 0,
+         As<SY>([](SY& r) { r.SetZZHM("110101195503010026"); }), "", "被赡养人身份证件号码不正确。"},
+        {"relationship chosen", TKind::SYLR, 0, As<SY>([](SY& r) { r.SetYNSRGX("－请选择－"); }),
+         "", "请选择与纳税人关系。"},
+        {"patient's share above 0", TKind::DBYL, 0,
+         As<DB>([](DB& r) { r.SetGRFDJE(rtl::Currency()); }), "", "个人负担金额必须大于0。"},
+        {"patient's share within the expense", TKind::DBYL, 0,
+         As<DB>([](DB& r) { r.SetGRFDJE(rtl::Currency::FromInt(60000)); }), "GRFDJE",
+         "个人负担金额不能大于医疗支出总金额。"},
+        {"a check of another field passes", TKind::DBYL, 0,
+         As<DB>([](DB& r) { r.SetGRFDJE(rtl::Currency()); }), "XM", ""},
+    };
+    for (const Case& c : cases) {
+        auto record = Filled(c.Kind, env, "P1");
+        auto row = record->GetSBMXBs()->GetSBMXB(c.Row);
+        row->SetND(TDeductEnv::Year);
+        std::string whole;
+        ASSERT_EQ(row->Verify(whole), 0) << c.Rule << ": " << row->GetLastError()->GetErrorMsg();
+        c.Change(*row);
+        std::string param = *c.Prop ? std::string("VERIFY_PROP=") + c.Prop + ";" : std::string();
+        EXPECT_EQ(row->Verify(param), *c.Text ? -1 : 0) << c.Rule;
+        if (*c.Text) EXPECT_EQ(row->GetLastError()->GetErrorMsg(), c.Text) << c.Rule;
+    }
+}
+
+TEST(ZXFJKCChecks, RecordChecksPerKind) {
+    TDeductEnv env;
+    // P1's stored rent of the whole year: a loan of P1 in the year overlaps it.
+    std::string check = "1";
+    ASSERT_TRUE(ManagerOf(TKind::ZFZJ)->SaveObject(Filled(TKind::ZFZJ, env, "P1").Get(), check, 1,
+                                                   0));
+    struct Case {
+        const char* Rule;
+        TKind Kind;
+        const char* Owner;
+        std::function<void(IUlv_ZXFJKC_SBZB&)> Change;
+        int32_t Result;
+        const char* Text;
+    };
+    const auto sylr = [](std::function<void(IUlv_ZXFJKC_SYLRZB&)> change) {
+        return [change](IUlv_ZXFJKC_SBZB& r) { change(*rtl::Query<IUlv_ZXFJKC_SYLRZB>(&r)); };
+    };
+    const std::vector<Case> cases = {
+        {"a filled record passes", TKind::ZNJY, "P1", [](IUlv_ZXFJKC_SBZB&) {}, 0, ""},
+        {"a person is chosen", TKind::ZNJY, "P1", [](IUlv_ZXFJKC_SBZB& r) { r.SetNSRID(""); }, -1,
+         "未选择纳税人。"},
+        {"a record awaiting feedback is not changed", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { r.SetSBZT(SBZTAwaiting); }, -1, "记录处于待反馈状态，不能修改。"},
+        {"at least one row", TKind::DBYL, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { r.GetSBMXBs()->Clear(); }, -1, "请至少填写一条明细信息。"},
+        {"a failing row is named by its number", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(r.GetSBMXBs()->GetSBMXB(0))->SetFPBL(0); },
+         -1, "【明细行1】分配比例只能是50%或100%。"},
+        {"a deleted row is not checked", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) {
+             auto row = r.GetSBMXBs()->GetSBMXB(0);
+             rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(row)->SetFPBL(0);
+             row->SetBGLX(BGLXDeleted);
+             auto copy = CopyRow(row.Get());
+             copy->SetBGLX(0);
+             rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(copy)->SetFPBL(100);
+             r.GetSBMXBs()->AddSBMXB(copy);
+         },
+         0, ""},
+        {"spouse's number valid", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { r.SetPOZZHM("110101198701010047"); }, -1,
+         "配偶身份证件号码不正确。"},
+        {"spouse's kind chosen", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { r.SetPOZZLX("－请选择－"); }, -1, "请选择配偶身份证件类型。"},
+        {"no spouse, nothing asked of one", TKind::ZNJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) {
+             r.SetSFYPO(0);
+             r.SetPOZZLX("");
+         },
+         0, ""},
+        {"one degree row a year", TKind::JXJY, "P1",
+         [](IUlv_ZXFJKC_SBZB& r) { r.GetSBMXBs()->AddSBMXB(CopyRow(r.GetSBMXBs()->GetSBMXB(0).Get())); },
+         -1, "同一年度只能填写一条学历(学位)继续教育信息。"},
+        {"no loan while renting", TKind::ZFDK, "P1", [](IUlv_ZXFJKC_SBZB&) {}, -1,
+         "纳税人已经采集了住房租金扣除信息，不能再采集住房贷款利息扣除信息。"},
+        {"another person's loan", TKind::ZFDK, "P2", [](IUlv_ZXFJKC_SBZB&) {}, 0, ""},
+        {"only child or not chosen", TKind::SYLR, "P1",
+         sylr([](IUlv_ZXFJKC_SYLRZB& r) { r.SetDSZN(""); }), -1, "请选择是否独生子女。"},
+        {"a share method chosen", TKind::SYLR, "P1",
+         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+             r.SetDSZN("20");
+             r.SetBNDYKCJE(rtl::Currency::FromInt(1000));
+         }),
+         -1, "请选择分摊方式。"},
+        {"a share within the year's limit", TKind::SYLR, "P1",
+         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+             r.SetDSZN("20");
+             r.SetFTFS("1");
+             r.SetBNDYKCJE(rtl::Currency::FromInt(1600));
+         }),
+         -1, "本年度月扣除金额不能超过1500元。"},
+        {"a share without co-supporters is asked about", TKind::SYLR, "P1",
+         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+             r.SetDSZN("20");
+             r.SetFTFS("1");
+             r.SetBNDYKCJE(rtl::Currency::FromInt(1500));
+             r.GetGTSYRs()->Clear();
+         }),
+         1, "未填写共同赡养人信息，是否继续？"},
+    };
+    for (const Case& c : cases) {
+        auto record = Filled(c.Kind, env, c.Owner);
+        c.Change(*record);
+        std::string param;
+        EXPECT_EQ(record->Verify(param), c.Result) << c.Rule << ": "
+                                                   << record->GetLastError()->GetErrorMsg();
+        if (*c.Text) EXPECT_EQ(record->GetLastError()->GetErrorMsg(), c.Text) << c.Rule;
+    }
+    // A question does not stop the manager's save; a refusal does.
+    auto asked = Filled(TKind::SYLR, env, "P2");
+    auto s = rtl::Query<IUlv_ZXFJKC_SYLRZB>(asked);
+    s->SetDSZN("20");
+    s->SetFTFS("1");
+    s->SetBNDYKCJE(rtl::Currency::FromInt(1500));
+    s->GetGTSYRs()->Clear();
+    EXPECT_TRUE(ManagerOf(TKind::SYLR)->SaveObject(asked.Get(), check, 1, 0));
+    auto refused = ManagerOf(TKind::ZFDK);
+    EXPECT_FALSE(refused->SaveObject(Filled(TKind::ZFDK, env, "P1").Get(), check, 1, 0));
+    EXPECT_EQ(refused->GetErrorInfo()->GetErrorMsg(),
+              "纳税人已经采集了住房租金扣除信息，不能再采集住房贷款利息扣除信息。");
+}
+
+}  // namespace
+}  // namespace deductcore
