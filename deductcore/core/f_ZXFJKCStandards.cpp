@@ -24,6 +24,26 @@ std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", 
 // The amount at a share given in percent (50 or 100).
 rtl::Currency AtShare(rtl::Currency amount, int32_t share) { return (amount * share).Div(100); }
 
+// The months a house's loans run: from the first repayment's month to the month of the last one
+// (a loan's own validity where it has one); 0s when no loan says.
+void LoanSpan(IUlv_ZXFJKC_ZFDKZCMXB& house, rtl::TDateTime& from, rtl::TDateTime& to) {
+    from = to = 0;
+    for (const auto& loan : {house.GetGJJDKItem(), house.GetSYDKItem()}) {
+        if (!loan || loan->GetDKFS().empty()) continue;
+        rtl::TDateTime first = loan->GetKCYXQQ(), last = loan->GetKCYXQZ();
+        const rtl::TDateTime paid = loan->GetSCHKRQ();
+        if (first <= 1 && paid > 1)
+            first = rtl::EncodeDate(rtl::YearOf(paid), rtl::MonthOf(paid), 1);
+        if (last <= 1 && paid > 1 && loan->GetDKQX() > 0) {
+            const rtl::TDateTime end = rtl::IncMonth(first, loan->GetDKQX() - 1);
+            last = rtl::EncodeDate(rtl::YearOf(end), rtl::MonthOf(end),
+                                   rtl::DaysInMonth(rtl::YearOf(end), rtl::MonthOf(end)));
+        }
+        if (first > 1) from = from > 1 ? std::min(from, first) : first;
+        if (last > 1) to = std::max(to, last);
+    }
+}
+
 }  // namespace
 
 const TYearStandard& StandardOf(int32_t year) {
@@ -74,7 +94,11 @@ std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
         } else if (rtl::Query<IUlv_ZXFJKC_FXLJYMXB>(row)) {
             add(from, to, standard.QualificationOnce, 0);
         } else if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row)) {
-            add(from, to, AtShare(standard.LoanMonthly, house->GetKCBL()), 1);
+            // Without a validity of its own the house counts while its loans are repaid.
+            rtl::TDateTime loanFrom, loanTo;
+            LoanSpan(*house, loanFrom, loanTo);
+            add(from > 1 ? from : loanFrom, to > 1 ? to : loanTo,
+                AtShare(standard.LoanMonthly, house->GetKCBL()), 1);
         } else if (auto lease = rtl::Query<IUlv_ZXFJKC_ZFZJZCMXB>(row)) {
             add(from, to, rentOf ? rentOf(lease->GetGZCS()) : rtl::Currency(), 1);
         } else if (rtl::Query<IUlv_ZXFJKC_SYLRMXB>(row)) {

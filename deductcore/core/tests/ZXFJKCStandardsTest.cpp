@@ -95,6 +95,17 @@ TEST(ZXFJKCStandards, AmountRowsPerKind) {
     AddRow<TZFDKZCMXB>(*loan)->SetKCBL(50);
     EXPECT_EQ(AmountRows(TKind::ZFDK, *loan, nullptr),
               (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(500), 1}}));
+    // A loan repaid from March 2004 over 240 months ends in February 2024.
+    auto ending = KindDef(TKind::ZFDK).NewRecord();
+    ending->SetND("2024");
+    auto house = AddRow<TZFDKZCMXB>(*ending);
+    house->GetGJJDKItem()->SetDKFS("1");
+    house->GetGJJDKItem()->SetSCHKRQ(rtl::EncodeDate(2004, 3, 20));
+    house->GetGJJDKItem()->SetDKQX(240);
+    EXPECT_EQ(AmountRows(TKind::ZFDK, *ending, nullptr),
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-02-29", Yuan(1000), 1}}));
+    house->GetGJJDKItem()->SetDKQX(120);
+    EXPECT_TRUE(AmountRows(TKind::ZFDK, *ending, nullptr).empty()) << "repaid in 2014";
     auto rent = KindDef(TKind::ZFZJ).NewRecord();
     rent->SetND("2024");
     AddRow<TZFZJZCMXB>(*rent)->SetGZCS("110100");
