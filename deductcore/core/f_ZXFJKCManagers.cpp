@@ -24,7 +24,9 @@ TZXFJKCManagerBase::TZXFJKCManagerBase(TKind kind)
     : FDef(KindDef(kind)), FErrorInfo(framework::CreateErrorInfo()) {}
 
 std::string TZXFJKCManagerBase::Qualified(std::string_view method) const {
-    return "TUlv_ZXFJKC_Manager[" + std::string(FDef.KCLX) + "]." + std::string(method);
+    // "Ulv_ZXFJKC_JXJYZB" names "TUlv_ZXFJKC_JXJYManager".
+    const std::string table = FDef.MainTable;
+    return "T" + table.substr(0, table.size() - 2) + "Manager." + std::string(method);
 }
 
 bool TZXFJKCManagerBase::NotYet(std::string_view) {
@@ -77,7 +79,10 @@ bool TZXFJKCManagerBase::DoQueryObjects(std::string_view year, IUlv_ZXFJKC_SBZBs
                                         rtl::Ref<IUlv_ZXFJKC_SBZBs>& unusable) {
     unusable = rtl::MakeRef<TSBZBs>();
     return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("QueryObjects"), [&] {
-        if (!records) throw rtl::Exception("记录列表为空。");
+        if (!records) {
+            FErrorInfo->SetError(1, "记录列表为空。");
+            return false;
+        }
         records->Clear();
         auto persons = payeecore::TaxNsrManager();
         if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
@@ -100,7 +105,10 @@ int32_t TZXFJKCManagerBase::DoLoadObject(std::string_view year, payeecore::INsrI
                                          rtl::Ref<IUlv_ZXFJKC_SBZB>& record) {
     return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadObject"), [&]() -> int32_t {
         record = nullptr;
-        if (!person) throw rtl::Exception("未选择纳税人。");
+        if (!person) {
+            FErrorInfo->SetError(1, "未选择纳税人。");
+            return -1;
+        }
         auto stored =
             LoadRecords(FDef, framework::GlobalVarsKJYWRID(), year, person->GetNSRID());
         if (!stored.empty()) {
@@ -139,8 +147,10 @@ int32_t TZXFJKCManagerBase::DoCheckSpouse(std::string_view zzlx, std::string_vie
 bool TZXFJKCManagerBase::DoSaveObject(IUlv_ZXFJKC_SBZB* record, std::string& check) {
     return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("SaveObject"), [&] {
         FErrorInfo->Clear();
-        if (!record) throw rtl::Exception("记录为空。");
-        if (KindOf(*record) != FDef.Kind) throw rtl::Exception("记录不属于本扣除项目。");
+        if (!record || KindOf(*record) != FDef.Kind) {
+            FErrorInfo->SetError(1, record ? "记录不属于本扣除项目。" : "记录为空。");
+            return false;
+        }
         if (check == "1") {
             std::string param;
             if (record->Verify(param) == -1) {
@@ -179,17 +189,20 @@ rtl::Ref<IUlv_ZXFJKC_SBMXB> TUlv_ZXFJKC_JXJYManager::NewJXJYMXB(int32_t kind) {
     return framework::RunGuardedAs<rtl::Ref<IUlv_ZXFJKC_SBMXB>>(
         FErrorInfo.Get(), Qualified("NewJXJYMXB"), nullptr,
         [&]() -> rtl::Ref<IUlv_ZXFJKC_SBMXB> {
-            if (kind != 0 && kind != 1) throw rtl::Exception("继续教育类型不正确。");
-            return NewRowOf(static_cast<size_t>(kind));
+            if (kind == 0 || kind == 1) return NewRowOf(static_cast<size_t>(kind));
+            FErrorInfo->SetError(1, "继续教育类型不正确。");
+            return nullptr;
         });
 }
 
 int32_t TUlv_ZXFJKC_ZNJYManager::CompleteZNJYMXB(std::string_view year,
                                                  rtl::Ref<IUlv_ZXFJKC_ZNJYMXB>& row) {
     return framework::RunGuarded(FErrorInfo.Get(), Qualified("CompleteZNJYMXB"), [&]() -> int32_t {
-        if (!row) throw rtl::Exception("明细行为空。");
         const int32_t y = rtl::StrToIntDef(year, 0);
-        if (y <= 0) throw rtl::Exception("扣除年度不正确。");
+        if (!row || y <= 0 || year.size() != 4) {
+            FErrorInfo->SetError(1, row ? "扣除年度不正确。" : "明细行为空。");
+            return -1;
+        }
         row->SetND(year);
         // The deduction runs from the month the stage began to the month education ends (or the
         // stage's end), within the year.

@@ -634,3 +634,62 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
 
 }  // namespace
 }  // namespace deductcore
+
+namespace deductcore {
+namespace {
+
+TEST(ZXFJKCManager, SpouseCheckAndTheKindsOwnOperations) {
+    TDeductEnv env;
+    auto manager = ManagerOf(TKind::ZNJY);
+    struct Case {
+        const char* Rule;
+        const char* ZZLX;
+        const char* ZZHM;
+        int32_t Result;
+        const char* Text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a valid identity card", "201", "110101198701010046", 0, ""},
+             {"a wrong check character", "201", "110101198701010047", -1, "配偶身份证件号码不正确。"},
+             {"no kind chosen", "－请选择－", "110101198701010046", -1, "请选择配偶身份证件类型。"},
+             {"no number", "201", " ", -1, "配偶身份证件号码不能为空。"},
+             {"a passport takes its number as it is", "208", "E1234567", 0, ""},
+         }) {
+        EXPECT_EQ(manager->CheckSpouse(c.ZZLX, c.ZZHM), c.Result) << c.Rule;
+        if (*c.Text) EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), c.Text) << c.Rule;
+    }
+
+    // Continuing education makes a degree or a vocational row, nothing else.
+    auto study = rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
+    EXPECT_TRUE(rtl::Query<IUlv_ZXFJKC_XLJYMXB>(study->NewJXJYMXB(0)));
+    auto cert = study->NewJXJYMXB(1);
+    ASSERT_TRUE(rtl::Query<IUlv_ZXFJKC_FXLJYMXB>(cert));
+    EXPECT_EQ(cert->GetCJLY(), "1");
+    EXPECT_EQ(cert->GetND(), TDeductEnv::Year);
+    EXPECT_FALSE(study->NewJXJYMXB(2));
+    EXPECT_EQ(study->GetErrorInfo()->GetErrorMsg(), "继续教育类型不正确。");
+
+    // A child row's validity within the year: from the stage's start to the end of education.
+    auto children = rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+    auto child = rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(children->NewSBMXB());
+    child->SetSJYRQQ(D(2024, 9, 1));
+    ASSERT_EQ(children->CompleteZNJYMXB("2024", child), 0);
+    EXPECT_EQ(child->GetKCYXQQ(), D(2024, 9, 1));
+    EXPECT_EQ(child->GetKCYXQZ(), D(2024, 12, 31));
+    child->SetSJYRQQ(D(2018, 9, 1));
+    child->SetJYZZRQ(D(2024, 6, 30));
+    ASSERT_EQ(children->CompleteZNJYMXB("2024", child), 0);
+    EXPECT_EQ(child->GetKCYXQQ(), D(2024, 1, 1));
+    EXPECT_EQ(child->GetKCYXQZ(), D(2024, 6, 30));
+    EXPECT_EQ(children->CompleteZNJYMXB("20x4", child), -1);
+
+    // Elderly support makes co-supporters; a record of another kind is refused by a manager.
+    auto elders = rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
+    EXPECT_TRUE(elders->NewGTSYR());
+    std::string check;
+    EXPECT_FALSE(elders->SaveObject(Filled(TKind::ZNJY, env, "P1").Get(), check, 0, 0));
+    EXPECT_EQ(elders->GetErrorInfo()->GetErrorMsg(), "记录不属于本扣除项目。");
+}
+
+}  // namespace
+}  // namespace deductcore
