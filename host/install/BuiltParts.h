@@ -25,6 +25,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_ADMINCORE_SO
     parts.AdminCore = build / ULV_ADMINCORE_SO;
 #endif
+#ifdef ULV_DEDUCTCORE_SO
+    parts.DeductCore = build / ULV_DEDUCTCORE_SO;
+#endif
 #ifdef ULV_SHELLVIEW_SO
     parts.ShellView = build / ULV_SHELLVIEW_SO;
 #endif

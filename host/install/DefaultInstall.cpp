@@ -105,7 +105,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
 
     const std::string folder = choice.PluginFolder;
     std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc, folder)};
-    for (const fs::path* part : {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore})
+    for (const fs::path* part :
+         {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore, &parts.DeductCore})
         if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
     for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView})

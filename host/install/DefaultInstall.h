@@ -8,14 +8,16 @@
 // run lays out again from the build and reuses (the database and the keys stay).
 namespace host {
 
-// What the build made that the installation holds. An empty PayeeCore, WithholdCore or AdminCore
-// leaves that plug-in out.
+// What the build made that the installation holds. An empty PayeeCore, WithholdCore, AdminCore or
+// DeductCore leaves that plug-in out.
 struct TBuiltParts {
     std::filesystem::path ServiceLibrary;
     std::filesystem::path GlobalSvc;
     std::filesystem::path PayeeCore;
     std::filesystem::path WithholdCore;
     std::filesystem::path AdminCore;
+    // The special additional deduction services.
+    std::filesystem::path DeductCore;
     // The entry plug-in; empty leaves it out.
     std::filesystem::path ShellView;
     // The withholding view plug-in the host opens functions from; empty leaves it out.

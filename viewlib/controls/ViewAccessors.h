@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_ItemsIntf.h"
 #include "rtl/Interface.h"
@@ -14,27 +15,8 @@
 // service factory only, each service cached once per plug-in by the framework's accessors.
 namespace viewlib {
 
-// The special-deduction category manager of an outside module; no library of this system
-// provides it. Only what the download question and the report fill's pre-fill ask of it is
-// declared.
-struct IUlv_ZXFJKC_CategoryManager : rtl::IInterface {
-    ULV_INTERFACE(rtl::IInterface, "{0213008D-F057-41CD-BA14-909B23986A15}")
-    // 2 when the persons must have been submitted before deduction data is downloaded.
-    virtual int32_t GetPersonCheckMode() = 0;
-    // How far the persons have been submitted (1 none kept, 2 none submitted, 3 some not yet).
-    virtual int32_t GetSubmissionState() = 0;
-    // Downloads the deduction data collected through other channels from the tax authority
-    // (`reserved` empty); the outcome in GetLastError.
-    virtual int32_t DownloadUpdates(const std::string& reserved,
-                                    svclib::IProgressView* progress) = 0;
-    // Brings the special additional deductions of the listed persons (a person list) up to
-    // date; 0 on success, otherwise the reason in GetLastError.
-    virtual int32_t AutoPrefill(framework::IItems* persons, svclib::IProgressView* progress) = 0;
-    virtual rtl::Ref<framework::IErrorInfo> GetLastError() = 0;
-
-protected:
-    ~IUlv_ZXFJKC_CategoryManager() = default;
-};
+// The special-deduction category manager, as the deduction plug-in declares it.
+using deductcore::IUlv_ZXFJKC_CategoryManager;
 
 // The code-dictionary service; throws rtl::Exception("创建编码字典访问接口失败！") when it
 // cannot be had, and so do the lookups below.

@@ -17,31 +17,36 @@
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include <nlohmann/json.hpp>
 
-namespace withholdcore {
-
-// The credential's column: the text encrypted with the installation's key.
-namespace colform {
+// The credential's column: the text encrypted with the installation's key. A column form of the
+// framework's stored-field columns, so it lives beside them.
+namespace framework::colform {
 struct InstallSecret {};
-}  // namespace colform
+}  // namespace framework::colform
+
+namespace withholdcore {
 
 // A stored credential that this installation cannot decrypt.
 class ECredentialUnreadable : public rtl::Exception {
     using Exception::Exception;
 };
 
+}  // namespace withholdcore
+
+namespace framework {
+
 inline dbgate::DBParam StoredField(colform::InstallSecret, const std::string& plain) {
-    return framework::EncryptInstallSecret(plain);
+    return EncryptInstallSecret(plain);
 }
 
 template <class T>
 std::string LoadedField(colform::InstallSecret, dbgate::IDBValue& value) {
     std::string plain;
-    if (!framework::DecryptInstallSecret(value.AsString(), plain))
-        throw ECredentialUnreadable("身份凭证无法解密，请重新下载身份凭证信息。");
+    if (!DecryptInstallSecret(value.AsString(), plain))
+        throw withholdcore::ECredentialUnreadable("身份凭证无法解密，请重新下载身份凭证信息。");
     return plain;
 }
 
-}  // namespace withholdcore
+}  // namespace framework
 
 namespace withholdcore::details {
 

@@ -171,6 +171,8 @@ TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
     EXPECT_NE(config.find("Profile=UlvKHD"), std::string::npos) << config;
     EXPECT_NE(config.find("Plugin1=Common/libglobalsvc.so"), std::string::npos) << config;
     EXPECT_NE(config.find("=Common/libadmincore.so"), std::string::npos) << config;
+    EXPECT_NE(config.find("=Common/libdeductcore.so"), std::string::npos) << config;
+    EXPECT_TRUE(fs::exists(Install / "Common/libdeductcore.so"));
     // The connection file is encrypted: the database path is not readable in it.
     EXPECT_EQ(ReadAll(Install / "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc").find("UlvKHD.db"),
               std::string::npos);

@@ -241,7 +241,8 @@ TEST_F(NsrDAOTest, ProbesFindDetailsOfThePersonAndMonthOnly) {
     EXPECT_FALSE(DAO.checkExistZXKCData(*person, ""));
     Env.Exec("INSERT INTO Ulv_YKYJ_SYYLBXMXB (KJYWRID, NSRID, SDYF) VALUES (7, '" + id +
              "', '201902')");
-    Env.Exec("INSERT INTO Ulv_ZXFJKC_SYLRZB VALUES (8, '" + id + "', '201902')");
+    Env.Exec("INSERT INTO Ulv_ZXFJKC_SYLRZB (KJYWRID, NSRID, ND, SDYF) VALUES (8, '" + id +
+             "', '2019', '201902')");
     EXPECT_TRUE(DAO.checkExistMxData(*person, ""));
     EXPECT_TRUE(DAO.checkExistMxData(*person, "201902"));
     EXPECT_FALSE(DAO.checkExistMxData(*person, "201903"));

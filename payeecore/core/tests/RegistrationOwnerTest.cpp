@@ -22,6 +22,8 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_MgrIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
@@ -91,6 +93,7 @@ struct Service {
 const char* const GlobalSvc = "libglobalsvc.so";
 const char* const PayeeCore = "libpayeecore.so";
 const char* const WithholdCore = "libwithholdcore.so";
+const char* const DeductCore = "libdeductcore.so";
 const char* const ChainFixture = "libframework_fixture_chain.so";
 
 const std::vector<Service>& GlobalServices() {
@@ -133,12 +136,23 @@ void ExpectWithholdingClassesOwnedBy(const char* owner) {
         EXPECT_EQ(OwnerOf(iid), owner) << iid.ToString();
 }
 
+// The deduction plug-in's classes: the six kind managers and the category manager.
+void ExpectDeductionClassesOwnedBy(const char* owner) {
+    for (const rtl::Guid& iid :
+         {deductcore::IUlv_ZXFJKC_JXJYManager::IID, deductcore::IUlv_ZXFJKC_ZFZJZCManager::IID,
+          deductcore::IUlv_ZXFJKC_ZNJYManager::IID, deductcore::IUlv_ZXFJKC_DBYLManager::IID,
+          deductcore::IUlv_ZXFJKC_ZFDKZCManager::IID, deductcore::IUlv_ZXFJKC_SYLRManager::IID,
+          deductcore::IUlv_ZXFJKC_CategoryManager::IID})
+        EXPECT_EQ(OwnerOf(iid), owner) << iid.ToString();
+}
+
 class RegistrationOwnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         chaintest::StartChain(
             FChainRun, ULV_SVCLIB_SO,
-            {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_CHAIN_PLUGIN_SO});
+            {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_DEDUCTCORE_SO,
+             ULV_CHAIN_PLUGIN_SO});
     }
 
     static void TearDownTestSuite() { chaintest::StopChain(FChainRun); }
@@ -148,14 +162,17 @@ protected:
         const auto common = FChainRun.Install->Root() / "Common";
         FPayeeCore = std::make_unique<TPlugIn>(common / PayeeCore);
         FWithholdCore = std::make_unique<TPlugIn>(common / WithholdCore);
+        FDeductCore = std::make_unique<TPlugIn>(common / DeductCore);
         FChain = std::make_unique<TPlugIn>(common / ChainFixture);
         ASSERT_TRUE(FPayeeCore->Loaded()) << dlerror();
+        ASSERT_TRUE(FDeductCore->Loaded()) << dlerror();
         ASSERT_TRUE(FWithholdCore->Loaded()) << dlerror();
         ASSERT_TRUE(FChain->Loaded()) << dlerror();
     }
 
     void TearDown() override {
         FChain.reset();
+        FDeductCore.reset();
         FWithholdCore.reset();
         FPayeeCore.reset();
     }
@@ -167,6 +184,7 @@ protected:
     static inline chaintest::TChain FChainRun;
     std::unique_ptr<TPlugIn> FPayeeCore;
     std::unique_ptr<TPlugIn> FWithholdCore;
+    std::unique_ptr<TPlugIn> FDeductCore;
     std::unique_ptr<TPlugIn> FChain;
 };
 
@@ -178,6 +196,7 @@ TEST_F(RegistrationOwnerTest, EachServiceResolvesIntoTheLibraryThatOwnsIt) {
     // The person manager again, as the global services' month follower.
     EXPECT_EQ(OwnerOf(framework::INsrMonthFollower::IID), PayeeCore);
     ExpectWithholdingClassesOwnedBy(WithholdCore);
+    ExpectDeductionClassesOwnedBy(DeductCore);
     EXPECT_EQ(OwnerOf(chainfixture::IChainProbe::IID), ChainFixture);
 }
 
@@ -190,6 +209,12 @@ TEST_F(RegistrationOwnerTest, UnloadingAPlugInLeavesTheOthersRegistrations) {
 
     FWithholdCore->Unload();
     ExpectWithholdingClassesOwnedBy("");
+    EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
+    ExpectDeductionClassesOwnedBy(DeductCore);
+    ExpectGlobalServicesOwned();
+
+    FDeductCore->Unload();
+    ExpectDeductionClassesOwnedBy("");
     EXPECT_EQ(OwnerOf(ITaxNsrManager::IID), PayeeCore);
     ExpectGlobalServicesOwned();
 

@@ -77,6 +77,8 @@ public:
     int32_t GetPersonCheckMode() override { return Mode; }
     int32_t GetSubmissionState() override { return 3; }
     int32_t DownloadUpdates(const std::string&, svclib::IProgressView*) override { return 0; }
+    int32_t TakeDeductionList(const std::string&) override { return 0; }
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return nullptr; }
     int32_t AutoPrefill(framework::IItems*, svclib::IProgressView*) override { return 0; }
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return nullptr; }
     int32_t Mode = 2;

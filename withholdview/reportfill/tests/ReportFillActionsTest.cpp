@@ -535,6 +535,8 @@ public:
         Error->SetErrorMsg("下载完成");
         return 0;
     }
+    int32_t TakeDeductionList(const std::string&) override { return -1; }
+    rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return Error; }
     int32_t AutoPrefill(framework::IItems* persons, svclib::IProgressView*) override {
         auto list = rtl::Query<payeecore::INsrItems>(persons);
         Counts.push_back(list ? list->GetCount() : -1);

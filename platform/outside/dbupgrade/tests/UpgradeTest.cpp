@@ -167,6 +167,33 @@ TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildAndTakeTheirWageRowsPeriod) {
     EXPECT_TRUE(DB->FieldExists("Ulv_YKYJ_GZXJFCBGB", "ZZRQ"));
 }
 
+// A deduction table from before the records had their columns keeps its rows, each under the year
+// of its month, and from then on holds one record per company, person and year.
+TEST_F(UpgradeTest, DeductionRecordsSurviveTheRebuildUnderTheirYear) {
+    auto scripts = UpgradeScripts();
+    size_t before = 0;
+    while (before < scripts.size() &&
+           scripts[before].Name != std::string_view("0018_deduction_records.sql")) {
+        ++before;
+    }
+    ASSERT_LT(before, scripts.size());
+    std::string error;
+    ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
+    const char* old = "INSERT INTO Ulv_ZXFJKC_SYLRZB (KJYWRID, NSRID, SDYF) VALUES (?, ?, ?)";
+    ASSERT_TRUE(Exec(old, {7, "P1", "202403"})) << LastError;
+    ASSERT_TRUE(Exec(old, {7, "P2", "202312"})) << LastError;
+
+    Upgrade();
+    EXPECT_EQ(Scalar("SELECT group_concat(NSRID || '/' || ND || '/' || SDYF || '/' || SBZT, ' ') "
+                     "FROM (SELECT * FROM Ulv_ZXFJKC_SYLRZB ORDER BY NSRID)"),
+              "P1/2024/202403/0 P2/2023/202312/0");
+    const char* record = "INSERT INTO Ulv_ZXFJKC_SYLRZB (KJYWRID, NSRID, ND) VALUES (?, ?, ?)";
+    EXPECT_FALSE(Exec(record, {7, "P1", "2024"}));
+    EXPECT_TRUE(Exec(record, {7, "P1", "2025"})) << LastError;
+    for (const char* table : {"Ulv_ZXFJKC_ZNJYMXB", "Ulv_ZXFJKC_DKFSMXB", "Ulv_ZXFJKC_GTSYR"})
+        EXPECT_TRUE(DB->TableExists(table)) << table;
+}
+
 TEST_F(UpgradeTest, AgentTableHasAColumnForEveryRecordProperty) {
     Upgrade();
     const char* properties[] = {

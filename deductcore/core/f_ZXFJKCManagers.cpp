@@ -1,0 +1,263 @@
+#include "deductcore/core/f_ZXFJKCManagers.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "deductcore/core/f_ZXFJKCChecks.h"
+#include "deductcore/core/f_ZXFJKCStandards.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_ColumnInfoImpl.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_ServiceFramework.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+
+namespace deductcore {
+
+std::string CurrentYear() {
+    return framework::GlobalVarsSystemBusinessInfo()->GetSDYF().substr(0, 4);
+}
+
+TZXFJKCManagerBase::TZXFJKCManagerBase(TKind kind)
+    : FDef(KindDef(kind)), FErrorInfo(framework::CreateErrorInfo()) {}
+
+std::string TZXFJKCManagerBase::Qualified(std::string_view method) const {
+    // "Ulv_ZXFJKC_JXJYZB" names "TUlv_ZXFJKC_JXJYManager".
+    const std::string table = FDef.MainTable;
+    return "T" + table.substr(0, table.size() - 2) + "Manager." + std::string(method);
+}
+
+bool TZXFJKCManagerBase::NotYet(std::string_view) {
+    FErrorInfo->SetError(NotYetCode, NotYetText);
+    return false;
+}
+
+rtl::Ref<framework::IColumnInfos> TZXFJKCManagerBase::DoGetColumnInfos() {
+    return framework::RunGuardedAs<rtl::Ref<framework::IColumnInfos>>(
+        FErrorInfo.Get(), Qualified("GetColumnInfos"), nullptr,
+        [&]() -> rtl::Ref<framework::IColumnInfos> {
+            if (FColumnInfos) return FColumnInfos;
+            const std::string path =
+                framework::GetGlobalVars()->GetDUDIAppInfo()->GetColumnInfoPath() +
+                FDef.ColumnFile + ".dat";
+            auto columns = rtl::MakeRef<framework::TColumnInfos>();
+            if (!std::filesystem::exists(path) || !columns->Init(path)) {
+                FErrorInfo->SetError(1000003, std::string("[") + FDef.Name +
+                                                  "]的列信息配置初始化出错。");
+                return nullptr;
+            }
+            FColumnInfos = columns;
+            return FColumnInfos;
+        });
+}
+
+rtl::Ref<IUlv_ZXFJKC_SBZB> TZXFJKCManagerBase::DoNewSBZB() {
+    return framework::RunGuardedAs<rtl::Ref<IUlv_ZXFJKC_SBZB>>(
+        FErrorInfo.Get(), Qualified("NewSBZB"), nullptr, [&] {
+            auto record = FDef.NewRecord();
+            record->SetKJYWRID(framework::GlobalVarsKJYWRID());
+            record->SetND(CurrentYear());
+            return record;
+        });
+}
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> TZXFJKCManagerBase::NewRowOf(size_t index) {
+    auto row = FDef.RowTables.at(index).NewRow();
+    row->SetND(CurrentYear());
+    row->SetCJLY("1");
+    return row;
+}
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> TZXFJKCManagerBase::DoNewSBMXB() {
+    return framework::RunGuardedAs<rtl::Ref<IUlv_ZXFJKC_SBMXB>>(
+        FErrorInfo.Get(), Qualified("NewSBMXB"), nullptr, [&] { return NewRowOf(0); });
+}
+
+bool TZXFJKCManagerBase::DoQueryObjects(std::string_view year, IUlv_ZXFJKC_SBZBs* records,
+                                        rtl::Ref<IUlv_ZXFJKC_SBZBs>& unusable) {
+    unusable = rtl::MakeRef<TSBZBs>();
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("QueryObjects"), [&] {
+        if (!records) {
+            FErrorInfo->SetError(1, "记录列表为空。");
+            return false;
+        }
+        records->Clear();
+        auto persons = payeecore::TaxNsrManager();
+        if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
+        auto all = persons->GetAllNsrItems();
+        for (auto& record : LoadRecords(FDef, framework::GlobalVarsKJYWRID(), year)) {
+            const int32_t at = all ? all->IndexOfNsrID(record->GetNSRID()) : -1;
+            auto person = at >= 0 ? all->GetNsrItem(at) : nullptr;
+            record->SetNsrItem(person);
+            // A record of a person who is gone or not in normal state can't be worked on.
+            if (!person || person->GetNSRZT() != 0 || record->GetSBZT() == SBZTUnusable)
+                unusable->AddSBZB(record);
+            else
+                records->AddSBZB(record);
+        }
+        return true;
+    });
+}
+
+int32_t TZXFJKCManagerBase::DoLoadObject(std::string_view year, payeecore::INsrItem* person,
+                                         rtl::Ref<IUlv_ZXFJKC_SBZB>& record) {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadObject"), [&]() -> int32_t {
+        record = nullptr;
+        if (!person) {
+            FErrorInfo->SetError(1, "未选择纳税人。");
+            return -1;
+        }
+        auto stored =
+            LoadRecords(FDef, framework::GlobalVarsKJYWRID(), year, person->GetNSRID());
+        if (!stored.empty()) {
+            record = stored.front();
+            record->SetNsrItem(rtl::Ref<payeecore::INsrItem>(person));
+            return 0;
+        }
+        record = FDef.NewRecord();
+        record->SetKJYWRID(framework::GlobalVarsKJYWRID());
+        record->SetND(year);
+        record->SetNsrItem(rtl::Ref<payeecore::INsrItem>(person));
+        return 1;
+    });
+}
+
+int32_t TZXFJKCManagerBase::DoCheckSpouse(std::string_view zzlx, std::string_view zzhm) {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("CheckSpouse"), [&]() -> int32_t {
+        FErrorInfo->Clear();
+        if (zzlx.empty() || zzlx == ChooseText) {
+            FErrorInfo->SetError(1, "请选择配偶身份证件类型。");
+            return -1;
+        }
+        std::string message;
+        if (rtl::Trim(zzhm).empty()) {
+            FErrorInfo->SetError(1, "配偶身份证件号码不能为空。");
+            return -1;
+        }
+        if (zzlx == "201" && framework::GetBaseFuncs()->CheckSFZ(zzhm, message) != 0) {
+            FErrorInfo->SetError(1, "配偶身份证件号码不正确。");
+            return -1;
+        }
+        return 0;
+    });
+}
+
+bool TZXFJKCManagerBase::DoSaveObject(IUlv_ZXFJKC_SBZB* record, std::string& check) {
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("SaveObject"), [&] {
+        FErrorInfo->Clear();
+        if (!record || KindOf(*record) != FDef.Kind) {
+            FErrorInfo->SetError(1, record ? "记录不属于本扣除项目。" : "记录为空。");
+            return false;
+        }
+        if (check == "1") {
+            std::string param;
+            if (record->Verify(param) == -1) {
+                FErrorInfo->SetError(1, record->GetLastError()->GetErrorMsg());
+                return false;
+            }
+        }
+        if (!SaveRecord(FDef.Kind, *record, *FErrorInfo)) return false;
+        return true;
+    });
+}
+
+bool TZXFJKCManagerBase::DoDeleteObjects(IUlv_ZXFJKC_SBZBs* records) {
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("DeleteObjects"), [&] {
+        FErrorInfo->Clear();
+        if (!records) return true;
+        std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> list;
+        for (int32_t i = 0; i < records->GetCount(); ++i) {
+            auto record = records->GetSBZB(i);
+            if (!record) continue;
+            if (record->GetSBZT() == SBZTAwaiting) {
+                FErrorInfo->SetError(1, "纳税人[" + record->GetXM() +
+                                            "]的记录处于待反馈状态，不能删除。");
+                return false;
+            }
+            list.push_back(record);
+        }
+        RemoveRecords(FDef, list);
+        return true;
+    });
+}
+
+// --- the kinds' own operations
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> TUlv_ZXFJKC_JXJYManager::NewJXJYMXB(int32_t kind) {
+    return framework::RunGuardedAs<rtl::Ref<IUlv_ZXFJKC_SBMXB>>(
+        FErrorInfo.Get(), Qualified("NewJXJYMXB"), nullptr,
+        [&]() -> rtl::Ref<IUlv_ZXFJKC_SBMXB> {
+            if (kind == 0 || kind == 1) return NewRowOf(static_cast<size_t>(kind));
+            FErrorInfo->SetError(1, "继续教育类型不正确。");
+            return nullptr;
+        });
+}
+
+int32_t TUlv_ZXFJKC_ZNJYManager::CompleteZNJYMXB(std::string_view year,
+                                                 rtl::Ref<IUlv_ZXFJKC_ZNJYMXB>& row) {
+    return framework::RunGuarded(FErrorInfo.Get(), Qualified("CompleteZNJYMXB"), [&]() -> int32_t {
+        const int32_t y = rtl::StrToIntDef(year, 0);
+        if (!row || y <= 0 || year.size() != 4) {
+            FErrorInfo->SetError(1, row ? "扣除年度不正确。" : "明细行为空。");
+            return -1;
+        }
+        row->SetND(year);
+        // The deduction runs from the month the stage began to the month education ends (or the
+        // stage's end), within the year.
+        rtl::TDateTime to = row->GetJYZZRQ() > 1 ? row->GetJYZZRQ() : row->GetSJYRQZ();
+        std::string first, last;
+        if (!ValidityInYear(y, row->GetSJYRQQ(), to, first, last)) {
+            row->SetKCYXQQ(0);
+            row->SetKCYXQZ(0);
+            return 0;
+        }
+        row->SetKCYXQQ(*rtl::TryParseDateTime(first));
+        row->SetKCYXQZ(*rtl::TryParseDateTime(last));
+        return 0;
+    });
+}
+
+rtl::Ref<IUlv_ZXFJKC_GTSYR> TUlv_ZXFJKC_SYLRManager::NewGTSYR() {
+    auto row = rtl::MakeRef<TGTSYR>();
+    row->SetND(CurrentYear());
+    return row;
+}
+
+// --- registration
+
+namespace {
+
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_JXJYManager);
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_ZFZJZCManager);
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_ZNJYManager);
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_DBYLManager);
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_ZFDKZCManager);
+ULV_SERVICE_CLASS(TUlv_ZXFJKC_SYLRManager);
+
+void RegisterManagers() {
+    framework::RegisterServiceClass(IUlv_ZXFJKC_JXJYManager::IID, &TUlv_ZXFJKC_JXJYManager_Class);
+    framework::RegisterServiceClass(IUlv_ZXFJKC_ZFZJZCManager::IID,
+                                    &TUlv_ZXFJKC_ZFZJZCManager_Class);
+    framework::RegisterServiceClass(IUlv_ZXFJKC_ZNJYManager::IID, &TUlv_ZXFJKC_ZNJYManager_Class);
+    framework::RegisterServiceClass(IUlv_ZXFJKC_DBYLManager::IID, &TUlv_ZXFJKC_DBYLManager_Class);
+    framework::RegisterServiceClass(IUlv_ZXFJKC_ZFDKZCManager::IID,
+                                    &TUlv_ZXFJKC_ZFDKZCManager_Class);
+    framework::RegisterServiceClass(IUlv_ZXFJKC_SYLRManager::IID, &TUlv_ZXFJKC_SYLRManager_Class);
+}
+
+void UnRegisterManagers() {
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_JXJYManager::IID);
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_ZFZJZCManager::IID);
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_ZNJYManager::IID);
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_DBYLManager::IID);
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_ZFDKZCManager::IID);
+    framework::UnRegisterServiceClass(IUlv_ZXFJKC_SYLRManager::IID);
+}
+
+const framework::TUnitRegistration Registration(RegisterManagers, UnRegisterManagers);
+
+}  // namespace
+
+}  // namespace deductcore

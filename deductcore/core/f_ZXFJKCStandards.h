@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "rtl/Currency.h"
+#include "rtl/DateTime.h"
+
+// The deduction standards by year and the amounts a record gives the wage fill. Pure: no
+// services, no database.
+namespace deductcore {
+
+enum class TKind : int32_t;
+
+// The monthly (or once) amounts of the year that begins a row of this table and runs until the
+// next row's year.
+struct TYearStandard {
+    int32_t FromYear;
+    rtl::Currency ChildMonthly;       // per child, at a share of 100
+    rtl::Currency ElderOnlyChild;     // an only child's elderly support
+    rtl::Currency ElderShareMax;      // a share of the elderly support at most
+    rtl::Currency DegreeMonthly;      // degree education
+    rtl::Currency QualificationOnce;  // a vocational qualification, once in its year
+    rtl::Currency LoanMonthly;        // housing-loan interest, at a share of 100
+};
+
+// The standard in force in the year (the first row for earlier years).
+const TYearStandard& StandardOf(int32_t year);
+
+// One row of the amounts table: validity "yyyy-mm-dd", amount, 1 monthly or 0 once.
+struct TAmountRow {
+    std::string KCYXQQ;
+    std::string KCYXQZ;
+    rtl::Currency KCJE;
+    int32_t YDBZ = 1;
+
+    friend bool operator==(const TAmountRow&, const TAmountRow&) = default;
+};
+
+// The monthly rent of a work city code (0 when unknown).
+using TRentOfCity = std::function<rtl::Currency(std::string_view city)>;
+
+// The amounts the record gives for its year: children one row each (the standard times the
+// share), degree rows monthly and qualifications once, a house monthly at its share, a lease at
+// its city's rent, elderly support once per record (an only child the full standard, else the
+// record's amount up to the share's limit), a patient the amount the person bore, once. Rows
+// marked deleted give nothing; validity is cut to the year, a missing end or start is the
+// year's.
+std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
+                                   const TRentOfCity& rentOf);
+
+// The validity of a row within the year: from the later of `from` and 1 January, to the earlier
+// of `to` and 31 December; an unset date (0) is the year's bound. False when it misses the year.
+bool ValidityInYear(int32_t year, rtl::TDateTime from, rtl::TDateTime to, std::string& first,
+                    std::string& last);
+
+}  // namespace deductcore

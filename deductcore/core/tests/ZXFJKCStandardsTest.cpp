@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deductcore/core/f_ZXFJKCRecords.h"
+#include "deductcore/core/f_ZXFJKCStandards.h"
+#include "deductcore/core/f_ZXFJKCStore.h"
+#include "rtl/DateTime.h"
+
+namespace deductcore {
+namespace {
+
+rtl::Currency Yuan(int64_t units) { return rtl::Currency::FromInt(units); }
+
+TEST(ZXFJKCStandards, YearsPickTheirStandard) {
+    struct Case {
+        int32_t Year;
+        int64_t Child, ElderOnly, ElderShare;
+    };
+    for (const Case& c : std::vector<Case>{{2018, 1000, 2000, 1000},
+                                           {2019, 1000, 2000, 1000},
+                                           {2022, 1000, 2000, 1000},
+                                           {2023, 2000, 3000, 1500},
+                                           {2030, 2000, 3000, 1500}}) {
+        const TYearStandard& s = StandardOf(c.Year);
+        EXPECT_EQ(s.ChildMonthly, Yuan(c.Child)) << c.Year;
+        EXPECT_EQ(s.ElderOnlyChild, Yuan(c.ElderOnly)) << c.Year;
+        EXPECT_EQ(s.ElderShareMax, Yuan(c.ElderShare)) << c.Year;
+        EXPECT_EQ(s.LoanMonthly, Yuan(1000)) << c.Year;
+        EXPECT_EQ(s.DegreeMonthly, Yuan(400)) << c.Year;
+        EXPECT_EQ(s.QualificationOnce, Yuan(3600)) << c.Year;
+    }
+}
+
+TEST(ZXFJKCStandards, ValidityIsCutToTheYear) {
+    struct Case {
+        rtl::TDateTime From, To;
+        bool In;
+        const char* First;
+        const char* Last;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true, "2024-01-01", "2024-12-31"},
+        {rtl::EncodeDate(2020, 5, 1), rtl::EncodeDate(2030, 1, 31), true, "2024-01-01",
+         "2024-12-31"},
+        {rtl::EncodeDate(2024, 3, 1), rtl::EncodeDate(2024, 8, 31), true, "2024-03-01",
+         "2024-08-31"},
+        {rtl::EncodeDate(2025, 1, 1), 0, false, "", ""},
+        {0, rtl::EncodeDate(2023, 12, 31), false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string first, last;
+        EXPECT_EQ(ValidityInYear(2024, c.From, c.To, first, last), c.In) << c.First;
+        if (!c.In) continue;
+        EXPECT_EQ(first, c.First);
+        EXPECT_EQ(last, c.Last);
+    }
+}
+
+template <class Row>
+rtl::Ref<Row> AddRow(IUlv_ZXFJKC_SBZB& record) {
+    auto row = rtl::MakeRef<Row>();
+    record.GetSBMXBs()->AddSBMXB(row);
+    return row;
+}
+
+TEST(ZXFJKCStandards, AmountRowsPerKind) {
+    // A child at half share in 2024 and one in 2022 at full share, one deleted.
+    auto children = KindDef(TKind::ZNJY).NewRecord();
+    children->SetND("2024");
+    AddRow<TZNJYMXB>(*children)->SetFPBL(50);
+    auto gone = AddRow<TZNJYMXB>(*children);
+    gone->SetFPBL(100);
+    gone->SetBGLX(BGLXDeleted);
+    EXPECT_EQ(AmountRows(TKind::ZNJY, *children, nullptr),
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(1000), 1}}));
+    children->SetND("2022");
+    EXPECT_EQ(AmountRows(TKind::ZNJY, *children, nullptr),
+              (std::vector<TAmountRow>{{"2022-01-01", "2022-12-31", Yuan(500), 1}}));
+
+    // Continuing education: degree monthly, a qualification once.
+    auto study = KindDef(TKind::JXJY).NewRecord();
+    study->SetND("2024");
+    auto degree = AddRow<TXLJYMXB>(*study);
+    degree->SetKCYXQQ(rtl::EncodeDate(2024, 9, 1));
+    AddRow<TFXLJYMXB>(*study);
+    EXPECT_EQ(AmountRows(TKind::JXJY, *study, nullptr),
+              (std::vector<TAmountRow>{{"2024-09-01", "2024-12-31", Yuan(400), 1},
+                                       {"2024-01-01", "2024-12-31", Yuan(3600), 0}}));
+
+    // Housing loan at 50 %, rent at the city's amount.
+    auto loan = KindDef(TKind::ZFDK).NewRecord();
+    loan->SetND("2024");
+    AddRow<TZFDKZCMXB>(*loan)->SetKCBL(50);
+    EXPECT_EQ(AmountRows(TKind::ZFDK, *loan, nullptr),
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(500), 1}}));
+    // A loan repaid from March 2004 over 240 months ends in February 2024.
+    auto ending = KindDef(TKind::ZFDK).NewRecord();
+    ending->SetND("2024");
+    auto house = AddRow<TZFDKZCMXB>(*ending);
+    house->GetGJJDKItem()->SetDKFS("1");
+    house->GetGJJDKItem()->SetSCHKRQ(rtl::EncodeDate(2004, 3, 20));
+    house->GetGJJDKItem()->SetDKQX(240);
+    EXPECT_EQ(AmountRows(TKind::ZFDK, *ending, nullptr),
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-02-29", Yuan(1000), 1}}));
+    house->GetGJJDKItem()->SetDKQX(120);
+    EXPECT_TRUE(AmountRows(TKind::ZFDK, *ending, nullptr).empty()) << "repaid in 2014";
+    auto rent = KindDef(TKind::ZFZJ).NewRecord();
+    rent->SetND("2024");
+    AddRow<TZFZJZCMXB>(*rent)->SetGZCS("110100");
+    const TRentOfCity rentOf = [](std::string_view city) {
+        return city == "110100" ? Yuan(1500) : Yuan(0);
+    };
+    EXPECT_EQ(AmountRows(TKind::ZFZJ, *rent, rentOf),
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(1500), 1}}));
+}
+
+TEST(ZXFJKCStandards, ElderlySupportOncePerRecordWithinTheLimit) {
+    struct Case {
+        const char* Name;
+        const char* Year;
+        const char* DSZN;
+        int64_t Amount;
+        int64_t Expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"only child 2024 gets the full standard", "2024", "10", 0, 3000},
+             {"only child 2022", "2022", "10", 0, 2000},
+             {"a share within the limit", "2024", "20", 1200, 1200},
+             {"a share above the limit is cut", "2024", "20", 2000, 1500},
+             {"a share above the 2022 limit is cut", "2022", "20", 1500, 1000},
+         }) {
+        auto record = rtl::MakeRef<TSYLRZB>();
+        record->SetND(c.Year);
+        record->SetDSZN(c.DSZN);
+        record->SetBNDYKCJE(Yuan(c.Amount));
+        // Two parents: still one amount.
+        AddRow<TSYLRMXB>(*record);
+        AddRow<TSYLRMXB>(*record);
+        const auto rows = AmountRows(TKind::SYLR, *record, nullptr);
+        ASSERT_EQ(rows.size(), 1u) << c.Name;
+        EXPECT_EQ(rows[0].KCJE, Yuan(c.Expected)) << c.Name;
+        EXPECT_EQ(rows[0].YDBZ, 1) << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace deductcore
