@@ -1,5 +1,6 @@
 #include "xlsreader/ReadExcelHelp.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,7 +54,9 @@ TReadExcelHelp::TReadExcelHelp(const TReaderArgs& args, TsfLog& log)
     FexcelListA.CanRead = true;
 }
 
-TReadExcelHelp::~TReadExcelHelp() = default;
+TReadExcelHelp::~TReadExcelHelp() {
+    if (FLoadingFile >= 0) ::close(FLoadingFile);
+}
 
 void TReadExcelHelp::Touch() { FLastActivity.store(NowMs()); }
 
@@ -172,11 +175,16 @@ void TReadExcelHelp::ReadFileThread(const std::vector<std::string>& paths) {
 }
 
 void TReadExcelHelp::WriteLoading(const std::string& path) {
-    const fs::path work = FTemp / (FListName + LoadingFileExtension + BatchWorkExtension);
-    std::string error;
-    std::error_code ec;
-    if (detail::WritePrivateFile(work, path, error))
-        fs::rename(work, FTemp / (FListName + LoadingFileExtension), ec);
+    // One file kept open and written in place: replacing a file per workbook costs the disk a
+    // flush each time. The path is the text before the first line end.
+    if (FLoadingFile < 0) {
+        const fs::path file = FTemp / (FListName + LoadingFileExtension);
+        FLoadingFile = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (FLoadingFile < 0) return;
+    }
+    const std::string line = path + "\n";
+    if (::pwrite(FLoadingFile, line.data(), line.size(), 0) == ssize_t(line.size()))
+        (void)::ftruncate(FLoadingFile, off_t(line.size()));
 }
 
 void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::string>& paths,

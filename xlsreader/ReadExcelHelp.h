@@ -99,6 +99,7 @@ private:
     uint64_t FProcessed = 0;
     int FBatchesSaved = 0;
 
+    int FLoadingFile = -1;
     std::atomic<uint64_t> FProgressTicks{0};
     std::atomic<int64_t> FLastActivity;
     std::mutex FWatchLock;

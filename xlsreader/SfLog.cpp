@@ -38,7 +38,7 @@ std::string TsfLog::Stamp(std::chrono::system_clock::time_point at) {
     ::localtime_r(&seconds, &local);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         at.time_since_epoch()).count() % 1000;
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d %03d ", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   int(ms < 0 ? ms + 1000 : ms));

@@ -19,7 +19,8 @@ inline constexpr const char* ListExtension = ".txt";
 inline constexpr const char* BatchExtension = ".dat";
 inline constexpr const char* BatchWorkExtension = ".tmp";
 inline constexpr const char* FailListExtension = ".daf";
-// The file in the output folder that names the path the reader is loading while it loads it.
+// The file in the output folder whose text up to its first line end is the path the reader is
+// loading while it loads it (empty between loads).
 inline constexpr const char* LoadingFileExtension = ".loading";
 
 // Set by the reader once per progress step.

@@ -73,8 +73,8 @@ void Collect(const fs::path& folder, TCollected& into) {
 
 std::string ReadLoading(const fs::path& file) {
     std::string text, error;
-    if (!detail::ReadBoundedFile(file, MaxPathBytes, text, error)) return {};
-    return text;
+    if (!detail::ReadBoundedFile(file, MaxPathBytes + 1, text, error)) return {};
+    return text.substr(0, text.find('\n'));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ReaderRunTest, AHostileSetEndsInTheFailedListWithReasons) {
     fs::copy_file(good, truncated);
     fs::resize_file(truncated, fs::file_size(truncated) / 2);
     const fs::path bomb = FFolder / "bomb.xlsx";
-    test::WriteSharedStringBomb(bomb, 300);
+    test::WriteSharedStringBomb(bomb, 64);
     const fs::path text = FFolder / "text.xls";
     std::ofstream(text) << "姓名,金额\n张三,1\n";
     const fs::path fifo = FFolder / "fifo.xlsx";

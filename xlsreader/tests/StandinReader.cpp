@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const std::string name = ListNameOf(args->ListPath);
     std::vector<TMyExcel> records;
     for (const auto& p : paths) {
-        detail::WritePrivateFile(folder / (name + LoadingFileExtension), p, error);
+        detail::WritePrivateFile(folder / (name + LoadingFileExtension), p + "\n", error);
         if (auto e = winapi::TNamedEvent::Open(EventProgress, args->RunId)) e->Set();
         if (p.find("hang") != std::string::npos) ::pause();
         if (p.find("crash") != std::string::npos) ::kill(::getpid(), SIGKILL);
