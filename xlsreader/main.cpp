@@ -15,10 +15,14 @@
 #include "xlsreader/contract/ReaderContract.h"
 
 int main(int argc, char** argv) {
-    const pid_t parent = ::getppid();
-    // A reader whose client is gone has no one to read for.
+    // A reader whose client is gone has no one to read for. The signal must end it even when the
+    // parent ignored or blocked it (both are inherited).
+    ::signal(SIGTERM, SIG_DFL);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) return 0;
 
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) return 0;
@@ -27,6 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xlsreader: 参数错误\n");
         return 2;
     }
+    // The client may have ended before the signal was asked for: then no signal comes.
+    if (args->ParentPid && ::getppid() != pid_t(args->ParentPid)) return 0;
     try {
         const std::filesystem::path folder =
             args->LogDir.empty() ? args->ListPath.parent_path() : args->LogDir;

@@ -24,6 +24,7 @@ std::vector<std::string> BuildReaderArgs(const TReaderArgs& args) {
     if (args.LoadBudgetMs) words.push_back("LoadBudgetMs=" + std::to_string(args.LoadBudgetMs));
     if (args.IdleSeconds) words.push_back("IdleSeconds=" + std::to_string(args.IdleSeconds));
     if (args.GroupSize) words.push_back("GroupSize=" + std::to_string(args.GroupSize));
+    if (args.ParentPid) words.push_back("ParentPid=" + std::to_string(args.ParentPid));
     return words;
 }
 
@@ -50,6 +51,9 @@ std::optional<TReaderArgs> ParseReaderArgs(const std::vector<std::string>& words
             if (!ParseNumber(value, 3'600'000, args.LoadBudgetMs)) return std::nullopt;
         } else if (key == "IdleSeconds") {
             if (!ParseNumber(value, 86'400, args.IdleSeconds)) return std::nullopt;
+        } else if (key == "ParentPid") {
+            if (!ParseNumber(value, UINT32_MAX, args.ParentPid) || !args.ParentPid)
+                return std::nullopt;
         } else if (key == "GroupSize") {
             if (!ParseNumber(value, 50, args.GroupSize)) return std::nullopt;
         } else {

@@ -60,6 +60,9 @@ struct TReaderArgs {
     uint32_t IdleSeconds = 0;
     // "GroupSize=": workbooks held in memory at once (1 to 50); 0: by the machine's memory.
     uint32_t GroupSize = 0;
+    // "ParentPid=": the process that started the reader; a reader whose parent is another one
+    // by the time it starts (its client ended first) ends at once. 0: not checked.
+    uint32_t ParentPid = 0;
 
     friend bool operator==(const TReaderArgs&, const TReaderArgs&) = default;
 };

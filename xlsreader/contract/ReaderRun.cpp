@@ -127,6 +127,7 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
         args.LogDir = FOptions.LogFolder.empty() ? folder : FOptions.LogFolder;
         args.LoadBudgetMs = FOptions.LoadBudgetMs;
         args.GroupSize = FOptions.GroupSize;
+        args.ParentPid = uint32_t(::getpid());
         args.IdleSeconds = uint32_t(std::max<int64_t>(
             1, std::chrono::duration_cast<std::chrono::seconds>(FOptions.IdleTimeout).count() + 60));
         winapi::TTrackedChild child;

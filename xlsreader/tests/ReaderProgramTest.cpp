@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +155,52 @@ TEST_F(ReaderProgramTest, FailuresAfterTwoBatchesAreListedAsTwoDaf) {
     std::string text((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(text.find("命令行：" + FList.string()), std::string::npos);
     EXPECT_NE(text.find("系统内存大小："), std::string::npos);
+}
+
+TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
+    // A list that keeps the reader busy far longer than the test runs.
+    const fs::path slow = FFolder / "slow.xlsx";
+    std::string row;
+    for (int c = 0; c < 16384; ++c) row += "<c><v>1</v></c>";
+    std::string rows;
+    for (int r = 1; r <= 20; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
+    test::WritePackage(slow, 10, rows);
+    WriteList(std::vector<std::string>(1000, slow.string()));
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string program = testsupport::BuildPath(ULV_XLSREADER_PROGRAM).string();
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+        // The reader's parent: it starts the reader, says which process it is, and waits.
+        winapi::TTrackedChild reader;
+        pid_t pid = -1;
+        if (reader.Start(program, {FList.string(), "LoadBudgetMs=600000", "GroupSize=1",
+                                   "RunId=" + FRun, "ParentPid=" + std::to_string(::getpid())}))
+            pid = reader.Pid();
+        (void)!::write(pipeFds[1], &pid, sizeof pid);
+        for (;;) ::pause();
+    }
+    ASSERT_GT(parent, 0);
+    pid_t reader = -1;
+    ASSERT_EQ(::read(pipeFds[0], &reader, sizeof reader), ssize_t(sizeof reader));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ASSERT_GT(reader, 0);
+    const int readerFd = int(::syscall(SYS_pidfd_open, reader, 0));
+    ASSERT_GE(readerFd, 0);
+    // Once it reads, its parent ends.
+    EXPECT_TRUE(FProgress->Wait(std::chrono::minutes(2)));
+    pollfd running{readerFd, POLLIN, 0};
+    EXPECT_EQ(::poll(&running, 1, 0), 0) << "the reader ended before its parent";
+
+    ::kill(parent, SIGKILL);
+    int status = 0;
+    ::waitpid(parent, &status, 0);
+    pollfd ended{readerFd, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 120000), 1) << "the reader outlived its parent";
+    if (ended.revents == 0) ::kill(reader, SIGKILL);
+    ::close(readerFd);
 }
 
 TEST_F(ReaderProgramTest, WithoutArgumentsItEndsAtOnce) {

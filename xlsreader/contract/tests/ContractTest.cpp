@@ -33,6 +33,7 @@ TEST(ReaderArgsTest, ParsesTheListPathAndItsSettings) {
         {{"/w/Files1.txt", "Unknown=1"}, false, false, ""},
         {{"/w/Files1.txt", "stray"}, false, false, ""},
         {{"/w/Files1.txt", "GroupSize=51"}, false, false, ""},
+        {{"/w/Files1.txt", "ParentPid=0"}, false, false, ""},
         {{"/w/Files1.txt", "LoadBudgetMs=x"}, false, false, ""},
         {{"/w/Files1.txt", "LogDir=relative"}, false, false, ""},
         {{""}, false, false, ""},
@@ -57,6 +58,7 @@ TEST(ReaderArgsTest, WhatTheClientBuildsTheReaderReadsBack) {
     args.LoadBudgetMs = 250;
     args.IdleSeconds = 30;
     args.GroupSize = 20;
+    args.ParentPid = 4242;
     EXPECT_EQ(ParseReaderArgs(BuildReaderArgs(args)), args);
     EXPECT_EQ(ParseReaderArgs(BuildReaderArgs(TReaderArgs{.ListPath = "/a/Files1.txt"})),
               TReaderArgs{.ListPath = "/a/Files1.txt"});
