@@ -160,11 +160,7 @@ TEST_F(ReaderProgramTest, FailuresAfterTwoBatchesAreListedAsTwoDaf) {
 TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
     // A list that keeps the reader busy far longer than the test runs.
     const fs::path slow = FFolder / "slow.xlsx";
-    std::string row;
-    for (int c = 0; c < 16384; ++c) row += "<c><v>1</v></c>";
-    std::string rows;
-    for (int r = 1; r <= 20; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
-    test::WritePackage(slow, 10, rows);
+    test::WriteSlowBook(slow);
     WriteList(std::vector<std::string>(1000, slow.string()));
 
     int pipeFds[2];

@@ -92,14 +92,7 @@ TEST_F(ReaderRunTest, AHostileSetEndsInTheFailedListWithReasons) {
     const fs::path fifo = FFolder / "fifo.xlsx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path slow = FFolder / "slow.xlsx";
-    {
-        // Twenty full-width rows on each of ten sheets: far more than a workbook's first cells.
-        std::string row;
-        for (int c = 0; c < 16384; ++c) row += "<c><v>1</v></c>";
-        std::string rows;
-        for (int r = 1; r <= 20; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
-        test::WritePackage(slow, 10, rows);
-    }
+    test::WriteSlowBook(slow);
     const fs::path huge = FFolder / "huge.xlsx";
     test::WritePackage(huge, 1, "<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>",
                        "<si><t>" + std::string(MaxCellChars + 10, 'h') + "</t></si>");

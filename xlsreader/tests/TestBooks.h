@@ -67,6 +67,16 @@ inline void WritePackage(const std::filesystem::path& path, int sheets,
     zip_close(za);
 }
 
+// A package of ten sheets of twenty full-width rows: far more to read than a workbook's first
+// cells, so that its load takes long.
+inline void WriteSlowBook(const std::filesystem::path& path) {
+    std::string row;
+    for (int c = 0; c < 16384; ++c) row += "<c><v>1</v></c>";
+    std::string rows;
+    for (int r = 1; r <= 20; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
+    WritePackage(path, 10, rows);
+}
+
 // A package whose shared strings unpack to about `megabytes` MB of tiny items: little on disk,
 // far more than a workbook's first cells need once opened.
 inline void WriteSharedStringBomb(const std::filesystem::path& path, size_t megabytes) {
