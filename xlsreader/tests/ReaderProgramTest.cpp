@@ -199,6 +199,18 @@ TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
     ::close(readerFd);
 }
 
+TEST_F(ReaderProgramTest, AReaderThatMakesNoProgressEndsItself) {
+    const fs::path slow = FFolder / "slow.xlsx";
+    test::WriteSlowBook(slow);
+    WriteList({slow.string()});
+    // One load far longer than the reader may stay idle.
+    EXPECT_EQ(Run({"LoadBudgetMs=600000", "IdleSeconds=1"}), 3);
+    EXPECT_FALSE(FFinish->IsSet());
+    std::ifstream log(FFolder / "xlsreader.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("超时异常，自动退出" + FList.string()), std::string::npos);
+}
+
 TEST_F(ReaderProgramTest, WithoutArgumentsItEndsAtOnce) {
     EXPECT_EQ(Run({}, false), 0);
     EXPECT_FALSE(FFinish->IsSet());
