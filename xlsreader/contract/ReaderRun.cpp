@@ -1,5 +1,6 @@
 #include "xlsreader/contract/ReaderRun.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,8 +220,11 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
                 rest.push_back(chunk[i]);
             }
         }
-        // A reader that died naming no path would die again on the same list: its paths fail.
-        if (!blamed) {
+        // A reader that died naming no path and settling none would die again on the same list:
+        // its paths fail. One that got somewhere hands the rest to the next reader.
+        const bool progressed =
+            std::find(settled.begin(), settled.end(), true) != settled.end();
+        if (!blamed && !progressed) {
             for (const auto& p : rest)
                 result.Failed.push_back({p, hung ? ReasonReaderHung : ReasonReaderCrashed});
             rest.clear();
