@@ -13,6 +13,7 @@
 
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
+#include "workbook/Converter.h"
 #include "xlsreader/BookRead.h"
 #include "xlsreader/contract/ReaderContract.h"
 #include "xlsreader/contract/ReaderRun.h"
@@ -187,6 +188,18 @@ TEST_F(RepairRunTest, TheConverterReadsWhatTheDirectReadRefused) {
     const std::map<std::string, std::string> expected = {
         {(FFolder / "x.xlsx").string(), ReasonMissing}};
     EXPECT_EQ(Reasons(result), expected);
+}
+
+TEST_F(RepairRunTest, TheInstalledConverterReadsATableTheDirectReadRefused) {
+    if (!workbook::FindConverter()) GTEST_SKIP() << "LibreOffice is not installed";
+    // A text table under a spreadsheet's name: the direct read refuses it, the converter opens it.
+    const fs::path table = FFolder / "table.xls";
+    std::ofstream(table) << "姓名,金额\n张三,1\n";
+    auto options = Options();
+    options.RepairMode = true;
+    const auto result = TReaderRun(options).Read({table.string()});
+    ASSERT_EQ(result.Records.size(), 1u) << (result.Failed.empty() ? "" : result.Failed[0].Reason);
+    EXPECT_EQ(result.Records[0].Sheets.at(0).At(0, 1), "张三");
 }
 
 TEST_F(RepairRunTest, WithoutAConverterEveryWaitingPathIsFailed) {
