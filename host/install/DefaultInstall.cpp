@@ -111,6 +111,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
     for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView})
         if (!part->empty()) AddFile(root, *part, ClientEntry);
+    // The import starts the batch reader from the client's folder.
+    if (!parts.BatchReader.empty()) AddFile(root, parts.BatchReader, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);

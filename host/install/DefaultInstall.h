@@ -24,6 +24,8 @@ struct TBuiltParts {
     std::filesystem::path WithholdView;
     std::filesystem::path PayeeView;
     std::filesystem::path DBGate;
+    // The batch reader program, laid into the client's folder; empty leaves it out.
+    std::filesystem::path BatchReader;
     // The certificate vendor's library; empty leaves it out (the keys are made all the same).
     std::filesystem::path VendorCrypt;
     // The installation layout of the build tree: the data files the build ships.

@@ -8,7 +8,7 @@
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "rtl/Interface.h"
-#include "shellview/startup/AuxiliaryProcess.h"
+#include "winapi/TrackedChild.h"
 #include "shellview/startup/FrameActions.h"
 #include "shellview/startup/Startup.h"
 
@@ -50,7 +50,7 @@ public:
     void LogError(std::string_view text) override;
 
 private:
-    TTrackedChild FAuxiliary;
+    winapi::TTrackedChild FAuxiliary;
 };
 
 // The frame actions' world inside the host.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "QtShellApp.h"
 #include "LoggedInHost.h"
 
@@ -1015,6 +1017,13 @@ INSTANTIATE_TEST_SUITE_P(
 // What the home page's first show tells the user on this installation: nothing, the fixture
 // company has its certificate type recorded.
 std::vector<std::string> LoginBoxes() { return {}; }
+
+// The import starts the batch reader from the client's folder: the installation lays it there.
+TEST(HostInstallTest, TheBatchReaderLiesInTheClientsFolderReadyToRun) {
+    TDefaultInstall install(false);
+    const auto reader = install.Root() / ClientEntry / "xlsreader";
+    EXPECT_EQ(::access(reader.c_str(), X_OK), 0) << reader;
+}
 
 TEST(HostLoginTest, LogsTheFixtureCompanyIn) {
     TDefaultInstall install(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace workbook::detail {
 [[noreturn]] void FailDate(const std::string& file, const std::string& sheet, uint32_t row,
                            uint32_t col);
 [[noreturn]] void FailLimit(const std::string& file, std::string_view detail);
+// Stops the read (an error of kind Limit) once the caller's cancel flag is set.
+inline void CheckCancel(const std::atomic<bool>* cancel, const std::string& file) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) FailLimit(file, "读取已取消");
+}
 [[noreturn]] void FailUnsafe(const std::string& file, std::string_view entry);
 [[noreturn]] void FailIo(const std::string& file, std::string_view detail);
 [[noreturn]] void FailWrite(const std::string& file, std::string_view detail);

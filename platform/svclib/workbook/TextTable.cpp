@@ -68,6 +68,7 @@ bool DelimitedCursor::Next(std::vector<std::string>& fields) {
     };
     auto endRow = [&] {
         endField();
+        detail::CheckCancel(FLimits.Cancel, FName);
         if (FRows >= FLimits.MaxRows)
             FailLimit(FName, rtl::Format("行数超过%d行", {FLimits.MaxRows}));
         ++FRows;

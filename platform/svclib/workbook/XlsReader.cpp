@@ -73,6 +73,7 @@ public:
         // Another reader of the same workbook may have selected its own sheet meanwhile.
         freexl_select_active_worksheet(FHandle, FIndex);
         while (FNext < FRows) {
+            detail::CheckCancel(FLimits.Cancel, FName);
             uint32_t r = FNext++;
             row.Index = r;
             row.Cells.clear();

@@ -796,6 +796,7 @@ protected:
             if (FPhonetic > 0) --FPhonetic;
         } else if (Is(local, "si")) {
             FInItem = false;
+            detail::CheckCancel(FPkg.GetLimits().Cancel, FPkg.DisplayName());
             if (FOut.Ends.size() >= FBounds.Count)
                 FailLimit(FPkg.DisplayName(), rtl::Format("共享字符串超过%d个", {FBounds.Count}));
             DecodeEscapes(FText);
@@ -1146,6 +1147,7 @@ void XlsxSheetReader::StartRow(const char** atts) {
     }
     if (index >= FLimits.MaxRows)
         FailLimit(FPkg.DisplayName(), rtl::Format("行数超过%d行", {FLimits.MaxRows}));
+    detail::CheckCancel(FLimits.Cancel, FPkg.DisplayName());
     FRowIndex = int64_t(index);
     FInRow = true;
     FNextCol = 0;

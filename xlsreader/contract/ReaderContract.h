@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the import and the batch reader agree on besides the record: the program, its argument
+// vector, the folder and file names of a run, and the events.
+namespace xlsreader {
+
+inline constexpr const char* ReaderProgramName = "xlsreader";
+// The reader's output folder inside the folder of its list file.
+inline constexpr const char* OutputFolderName = "Temp";
+inline constexpr const char* ListPrefix = "Files";
+inline constexpr const char* ListExtension = ".txt";
+inline constexpr const char* BatchExtension = ".dat";
+inline constexpr const char* BatchWorkExtension = ".tmp";
+inline constexpr const char* FailListExtension = ".daf";
+// The file in the output folder whose text up to its first line end is the path the reader is
+// loading while it loads it (empty between loads).
+inline constexpr const char* LoadingFileExtension = ".loading";
+
+// Set by the reader once per progress step.
+inline constexpr const char* EventProgress = "ulv_event_ui";
+// Set by the reader whenever a batch file or a failed list has been published.
+inline constexpr const char* EventDataRead = "ulv_event_data_read";
+// Set by the reader once, when its run's work is done.
+inline constexpr const char* EventFinishAll = "ulv_event_finishAll";
+
+inline constexpr int MaxListLines = 1000;
+inline constexpr int BatchRecords = 500;
+
+// The reasons a path ends in a failed list with.
+inline constexpr const char* ReasonMissing = "文件不存在";
+inline constexpr const char* ReasonNotAFile = "不是普通文件，未读取";
+inline constexpr const char* ReasonLoadFailed = "读取失败,请检查文件是否异常";
+inline constexpr const char* ReasonNoSheets = "文件中没有工作表";
+inline constexpr const char* ReasonConvertFailed = "转换失败：";
+inline constexpr const char* ReasonBatchNotSaved = "保存读取结果失败";
+inline constexpr const char* ReasonNoConverter = "系统未安装LibreOffice，无法修复读取";
+inline constexpr const char* ReasonReaderHung = "读取程序无响应，已结束";
+inline constexpr const char* ReasonReaderCrashed = "读取程序异常退出";
+inline constexpr const char* ReasonBadPath = "路径含有换行符，无法读取";
+
+// The reader's arguments: the list path first, then settings as "Name=value" in any order.
+struct TReaderArgs {
+    std::filesystem::path ListPath;
+    // "DealFail=1": a repair run, reading through the converter what the direct read refused.
+    bool RepairMode = false;
+    // "RunId=": the token of the run's events; empty: the reader signals nothing.
+    std::string RunId;
+    // "LogDir=": the folder of the reader's log; empty: the list's folder.
+    std::filesystem::path LogDir;
+    // "LoadBudgetMs=": the time one workbook may take to load; 0: the reader's own.
+    uint32_t LoadBudgetMs = 0;
+    // "IdleSeconds=": how long the reader may go without progress before it ends itself.
+    uint32_t IdleSeconds = 0;
+    // "GroupSize=": workbooks held in memory at once (1 to 50); 0: by the machine's memory.
+    uint32_t GroupSize = 0;
+    // "ParentPid=": the process that started the reader; a reader whose parent is another one
+    // by the time it starts (its client ended first) ends at once. 0: not checked.
+    uint32_t ParentPid = 0;
+
+    friend bool operator==(const TReaderArgs&, const TReaderArgs&) = default;
+};
+
+// The argument vector (without the program) that starts a reader on `args`.
+std::vector<std::string> BuildReaderArgs(const TReaderArgs& args);
+// Parses the reader's arguments; nullopt when there is none, a setting is unknown or out of
+// range, or no list path is given.
+std::optional<TReaderArgs> ParseReaderArgs(const std::vector<std::string>& words);
+
+// "Files1.txt" -> "Files1": the list file's name without its first ".txt".
+std::string ListNameOf(const std::filesystem::path& listPath);
+// "Files" + n + ".txt".
+std::string ListFileName(int n);
+// list name + "_" + k + ".dat" / ".tmp".
+std::string BatchFileName(std::string_view listName, int k);
+std::string BatchWorkFileName(std::string_view listName, int k);
+// k + ".daf".
+std::string FailListName(int k);
+
+}  // namespace xlsreader

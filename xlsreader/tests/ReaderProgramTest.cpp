@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/BuildPaths.h"
+#include "winapi/NamedEvent.h"
+#include "winapi/TempDir.h"
+#include "winapi/TrackedChild.h"
+#include "xlsreader/contract/BatchFile.h"
+#include "xlsreader/contract/ListFiles.h"
+#include "xlsreader/contract/ReaderContract.h"
+#include "TestBooks.h"
+
+namespace xlsreader {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The reader program run in its own process on a list of a work folder, with the events of a
+// run of its own.
+class ReaderProgramTest : public ::testing::Test {
+protected:
+    fs::path FFolder = winapi::NewTempFolder("reader");
+    winapi::TRemoveGuard FGuard{FFolder};
+    std::string FRun = "prog" + std::to_string(::getpid());
+    std::unique_ptr<winapi::TNamedEvent> FProgress =
+        winapi::TNamedEvent::Create(EventProgress, FRun);
+    std::unique_ptr<winapi::TNamedEvent> FFinish =
+        winapi::TNamedEvent::Create(EventFinishAll, FRun);
+    fs::path FList = FFolder / "Files1.txt";
+    fs::path FTemp = FFolder / OutputFolderName;
+
+    // Runs the reader to its end; answers its exit code.
+    int Run(std::vector<std::string> extra = {}, bool withList = true) {
+        std::vector<std::string> args;
+        if (withList) {
+            args = {FList.string(), "RunId=" + FRun, "LogDir=" + FFolder.string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+        }
+        winapi::TTrackedChild child;
+        EXPECT_TRUE(child.Start(testsupport::BuildPath(ULV_XLSREADER_PROGRAM), args));
+        EXPECT_TRUE(child.WaitExit(std::chrono::minutes(5)));
+        const int status = child.LastStatus();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void WriteList(const std::vector<std::string>& paths) {
+        std::string error;
+        ASSERT_TRUE(WriteListFile(FList, paths, error)) << error;
+    }
+
+    std::vector<std::string> Outputs() {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(FTemp, ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    size_t BatchSize(const std::string& name) {
+        std::vector<TMyExcel> records;
+        std::string error;
+        EXPECT_TRUE(ReadBatchFile(FTemp / name, records, error)) << error;
+        return records.size();
+    }
+};
+
+TEST_F(ReaderProgramTest, BatchesOfFiveHundredAndTheRestByTheFinalStep) {
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 1);
+    struct Case {
+        size_t Books;
+        const char* Group;
+        std::vector<std::string> Files;
+        std::vector<size_t> Sizes;
+    } cases[] = {
+        {500, "GroupSize=50", {"Files1_1.dat"}, {500}},
+        {1000, "GroupSize=50", {"Files1_1.dat", "Files1_2.dat"}, {500, 500}},
+        {120, "GroupSize=20", {"Files1_1.dat"}, {120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Books);
+        fs::remove_all(FTemp);
+        FFinish->Reset();
+        WriteList(std::vector<std::string>(c.Books, book.string()));
+        EXPECT_EQ(Run({c.Group}), 0);
+        EXPECT_TRUE(FFinish->IsSet());
+        EXPECT_TRUE(FProgress->IsSet());
+        EXPECT_EQ(Outputs(), c.Files);
+        for (size_t i = 0; i < c.Sizes.size(); ++i)
+            EXPECT_EQ(BatchSize("Files1_" + std::to_string(i + 1) + ".dat"), c.Sizes[i]);
+        // The list is done with.
+        EXPECT_FALSE(fs::exists(FList));
+    }
+}
+
+TEST_F(ReaderProgramTest, AnEmptyOrMissingListSignalsTheEndAndWritesNothing) {
+    WriteList({});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(FFinish->IsSet());
+    EXPECT_FALSE(FProgress->IsSet());
+    EXPECT_FALSE(fs::exists(FTemp));
+    EXPECT_TRUE(fs::exists(FList));
+
+    FFinish->Reset();
+    fs::remove(FList);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(FFinish->IsSet());
+    EXPECT_FALSE(fs::exists(FTemp));
+}
+
+TEST_F(ReaderProgramTest, MissingWorkbooksEndInTheFailedListOnly) {
+    WriteList({(FFolder / "gone1.xlsx").string(), (FFolder / "gone2.xlsx").string()});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(FFinish->IsSet());
+    ASSERT_EQ(Outputs(), std::vector<std::string>({"0.daf"}));
+    std::vector<TFailedPath> failed;
+    std::string error;
+    ASSERT_TRUE(ReadFailList(FTemp / "0.daf", failed, error));
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[1], (TFailedPath{(FFolder / "gone2.xlsx").string(), ReasonMissing}));
+}
+
+TEST_F(ReaderProgramTest, FailuresAfterTwoBatchesAreListedAsTwoDaf) {
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 2);
+    const fs::path broken = FFolder / "broken.xlsx";
+    std::ofstream(broken) << "PK broken";
+    std::vector<std::string> paths(1000, book.string());
+    paths[10] = broken.string();
+    WriteList(paths);
+    EXPECT_EQ(Run({"GroupSize=50"}), 0);
+    ASSERT_EQ(Outputs(), std::vector<std::string>(
+                             {"2.daf", "Files1_1.dat", "Files1_2.dat"}));
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 499u);
+    EXPECT_EQ(BatchSize("Files1_2.dat"), 500u);
+    std::vector<TFailedPath> failed;
+    std::string error;
+    ASSERT_TRUE(ReadFailList(FTemp / "2.daf", failed, error));
+    EXPECT_EQ(failed, std::vector<TFailedPath>({{broken.string(), ReasonLoadFailed}}));
+    // Its log tells what happened, in the folder it was given.
+    std::ifstream log(FFolder / "xlsreader.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("命令行：" + FList.string()), std::string::npos);
+    EXPECT_NE(text.find("系统内存大小："), std::string::npos);
+}
+
+TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
+    // A list that keeps the reader busy far longer than the test runs.
+    const fs::path slow = FFolder / "slow.xlsx";
+    test::WriteSlowBook(slow);
+    WriteList(std::vector<std::string>(1000, slow.string()));
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string program = testsupport::BuildPath(ULV_XLSREADER_PROGRAM).string();
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+        // The reader's parent: it starts the reader, says which process it is, and waits.
+        winapi::TTrackedChild reader;
+        pid_t pid = -1;
+        if (reader.Start(program, {FList.string(), "LoadBudgetMs=600000", "GroupSize=1",
+                                   "RunId=" + FRun, "ParentPid=" + std::to_string(::getpid())}))
+            pid = reader.Pid();
+        (void)!::write(pipeFds[1], &pid, sizeof pid);
+        for (;;) ::pause();
+    }
+    ASSERT_GT(parent, 0);
+    pid_t reader = -1;
+    ASSERT_EQ(::read(pipeFds[0], &reader, sizeof reader), ssize_t(sizeof reader));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ASSERT_GT(reader, 0);
+    const int readerFd = int(::syscall(SYS_pidfd_open, reader, 0));
+    ASSERT_GE(readerFd, 0);
+    // Once it reads, its parent ends.
+    EXPECT_TRUE(FProgress->Wait(std::chrono::minutes(2)));
+    pollfd running{readerFd, POLLIN, 0};
+    EXPECT_EQ(::poll(&running, 1, 0), 0) << "the reader ended before its parent";
+
+    ::kill(parent, SIGKILL);
+    int status = 0;
+    ::waitpid(parent, &status, 0);
+    pollfd ended{readerFd, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 120000), 1) << "the reader outlived its parent";
+    if (ended.revents == 0) ::kill(reader, SIGKILL);
+    ::close(readerFd);
+}
+
+TEST_F(ReaderProgramTest, AReaderThatMakesNoProgressEndsItself) {
+    const fs::path slow = FFolder / "slow.xlsx";
+    test::WriteSlowBook(slow);
+    WriteList({slow.string()});
+    // One load far longer than the reader may stay idle.
+    EXPECT_EQ(Run({"LoadBudgetMs=600000", "IdleSeconds=1"}), 3);
+    EXPECT_FALSE(FFinish->IsSet());
+    std::ifstream log(FFolder / "xlsreader.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("超时异常，自动退出" + FList.string()), std::string::npos);
+}
+
+TEST_F(ReaderProgramTest, WithoutArgumentsItEndsAtOnce) {
+    EXPECT_EQ(Run({}, false), 0);
+    EXPECT_FALSE(FFinish->IsSet());
+    EXPECT_FALSE(fs::exists(FTemp));
+}
+
+}  // namespace
+}  // namespace xlsreader
