@@ -420,8 +420,8 @@ void TfrmAddSFZYCRYView::pgControlChange() {
         return;
     }
     pnlListBox->hide();
-    if (rbSFZ->isChecked()) rbSFZClick();
-    else rbNSRSBHClick();
+    // Back on "人员添加" the first situation, whichever was chosen before.
+    rbSFZClick();
 }
 
 void TfrmAddSFZYCRYView::edtSFZExit() {

@@ -832,6 +832,8 @@ void TfrmNsrEditView::GetDataFromView() {
 
 bool TfrmNsrEditView::DoCheckViewData() {
     int failed = 0;
+    QWidget* first = nullptr;
+    QString firstHint;
     for (QWidget* w : findChildren<QWidget*>()) {
         if (!w->isEnabled()) continue;
         QString hint;
@@ -854,11 +856,19 @@ bool TfrmNsrEditView::DoCheckViewData() {
         } else {
             checked = false;
         }
-        if (checked && !hint.isEmpty()) ++failed;
+        if (checked && !hint.isEmpty() && ++failed == 1) {
+            first = w;
+            firstHint = hint;
+        }
     }
     std::string prop;
     if (FNsrItem->Vieify(prop, "") == -1)
         ShowMessage(FNsrItem->GetLastError()->GetErrorMsg());
+    // A field's own refusal shows at once, not only when the field has the focus again.
+    if (first) {
+        ShowMessage(firstHint.toStdString());
+        first->setFocus(Qt::OtherFocusReason);
+    }
     return failed == 0;
 }
 

@@ -475,8 +475,11 @@ void TfrmNsrMgrView::AutoCreateVST() {
         GridViewer->SetFooterHeight(0);
         GridViewer->SetCheckBoxes(true);
         GridViewer->SetShowSelectAll(true);
-        GridViewer->Frame().Main()->viewport()->setMouseTracking(true);
-        GridViewer->Frame().Main()->viewport()->installEventFilter(this);
+        // Both parts of the grid: the name link lies in the frozen one.
+        for (QTreeView* tree : {GridViewer->Frame().Main(), GridViewer->Frame().Fixed()}) {
+            tree->viewport()->setMouseTracking(true);
+            tree->viewport()->installEventFilter(this);
+        }
     });
 }
 
@@ -876,7 +879,7 @@ payeecore::INsrItem* TfrmNsrMgrView::PersonAt(int row) const {
     return person;
 }
 
-void TfrmNsrMgrView::GridMouseMove(int row, int column, int x) {
+void TfrmNsrMgrView::GridMouseMove(int row, int column, int x, QWidget* area) {
     SBZTLinkHot = XMLinkHot = RZZTLinkHot = false;
     FHotRow = row;
     FHotColumn = column;
@@ -898,23 +901,27 @@ void TfrmNsrMgrView::GridMouseMove(int row, int column, int x) {
             }
         }
     }
-    if (GridViewer)
-        GridViewer->Frame().Main()->viewport()->setCursor(
-            SBZTLinkHot || XMLinkHot || RZZTLinkHot ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!GridViewer) return;
+    if (!area) area = GridViewer->Frame().Main()->viewport();
+    const Qt::CursorShape shape =
+        SBZTLinkHot || XMLinkHot || RZZTLinkHot ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    // The grid's frame puts up the column's cursor after this view has seen the move.
+    if (c) c->Cursor = shape;
+    area->setCursor(shape);
 }
 
 bool TfrmNsrMgrView::eventFilter(QObject* watched, QEvent* e) {
-    if (GridViewer && watched == GridViewer->Frame().Main()->viewport()) {
-        if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            QTreeView* tree = GridViewer->Frame().Main();
-            const QModelIndex index = tree->indexAt(m->pos());
-            const int x = index.isValid() ? m->pos().x() - tree->visualRect(index).left() : -1;
-            GridMouseMove(index.isValid() ? index.row() : -1, index.column(), x);
-            if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton &&
-                index.isValid())
-                GridCellClick(PersonAt(index.row()));
-        }
+    if (!GridViewer || (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease))
+        return Tfrm_CustomedViewer::eventFilter(watched, e);
+    for (QTreeView* tree : {GridViewer->Frame().Main(), GridViewer->Frame().Fixed()}) {
+        if (watched != tree->viewport()) continue;
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QModelIndex index = tree->indexAt(m->pos());
+        const int x = index.isValid() ? m->pos().x() - tree->visualRect(index).left() : -1;
+        GridMouseMove(index.isValid() ? index.row() : -1, index.column(), x, tree->viewport());
+        if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton &&
+            index.isValid())
+            GridCellClick(PersonAt(index.row()));
     }
     return Tfrm_CustomedViewer::eventFilter(watched, e);
 }
@@ -1117,8 +1124,8 @@ void TfrmNsrMgrView::ModifyNSR() {
         if (selected.size() > 1) {
             if (!N6->isVisible())
                 ShowMessage("同时只能对一位人员进行修改，您选择了多位，请重新选择。");
-            else
-                NotOffered();
+            else if (BatchModifyNSR(selected))
+                LoadData(false);
             return;
         }
         const int row = GridViewer->FirstSelectedRow();

@@ -155,7 +155,8 @@ public:
     void CustomShowColClick();
     void GridHeaderClick(viewlib::TVSTColumn* column, bool ascending);
     // Sets the link flags for the cell at (row, column) with the pointer `x` pixels into it.
-    void GridMouseMove(int row, int column, int x);
+    // `area` is the part of the grid under the mouse (the scrolling part when null).
+    void GridMouseMove(int row, int column, int x, QWidget* area = nullptr);
     void GridCellClick(payeecore::INsrItem* person);
     void GridDblClick();
     void btnGNSMClick() { ShowNotice(false); }

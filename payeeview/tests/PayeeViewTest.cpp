@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "payeeview/f_NsrViewRules.h"
 #include "payeeview/f_PayeeViewPublic.h"
 #include "viewlib/views/KTDKDJHint.h"
+#include "viewlib/grid/GridFrame.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/views/f_VertListPreload.h"
@@ -514,6 +517,66 @@ TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
     // "同步人员" asks first; cancelled, nothing follows.
     view->btnClerkSyn->click();
     EXPECT_EQ(Modal.Shown.back(), "frm_ClerkTransConfirm");
+}
+
+// The mouse over the grid as a user moves and clicks it: the name in the frozen part and the
+// employment state in the scrolling part show the hand over their text and act on a click; beside
+// the text nothing happens.
+TEST_F(PersonViewTest, LinksInTheFrozenAndTheScrollingPartAnswerTheMouse) {
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.Exec("UPDATE NSRJCXXZB SET RZZT = 3 WHERE NSRID = '" + persons[3].NSRID + "'");
+    auto view = OpenView();
+    std::vector<std::string> opened;
+    view->EditPerson = [&](payeecore::INsrItem* p, int) {
+        opened.push_back(p ? p->GetXM() : "");
+        return 0;
+    };
+    struct TCase {
+        const char* Name;
+        const char* Prop;
+        int Person;
+        // From the cell's left edge.
+        int X;
+        bool Hand;
+    };
+    const TCase cases[] = {{"name, over its text", "XM", 5, 8, true},
+                           {"name, beside its text", "XM", 5, 200, false},
+                           {"employment state, over its text", "RZZT", 3, 8, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int column = ColumnOf(*view, c.Prop);
+        const int row = RowOf(*view, persons[c.Person].Name);
+        ASSERT_GE(column, 0);
+        ASSERT_GE(row, 0);
+        // The part of the grid that shows the column.
+        QTreeView* tree = view->GridViewer->Frame().Fixed();
+        if (!tree->isVisible() || tree->isColumnHidden(column) || tree->columnWidth(column) == 0)
+            tree = view->GridViewer->Frame().Main();
+        if (std::string(c.Prop) == "XM") {
+            EXPECT_EQ(tree, view->GridViewer->Frame().Fixed()) << "the name is frozen";
+        }
+        // The frozen part follows the scrolling part's rows.
+        view->GridViewer->Frame().Main()->scrollTo(tree->model()->index(row, column));
+        QApplication::processEvents();
+        const QRect cell = tree->visualRect(tree->model()->index(row, column));
+        ASSERT_TRUE(cell.isValid());
+        const QPoint at(cell.left() + std::min(c.X, cell.width() - 2), cell.center().y());
+        QTest::mouseMove(tree->viewport(), at);
+        QMouseEvent move(QEvent::MouseMove, at, tree->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        EXPECT_EQ(tree->viewport()->cursor().shape(),
+                  c.Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        Env.UI().Clear();
+        opened.clear();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        if (std::string(c.Prop) == "XM") {
+            EXPECT_EQ(opened, c.Hand ? std::vector<std::string>{persons[c.Person].Name}
+                                     : std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Shown(RZZTClickText(3)), c.Hand);
+        }
+    }
 }
 
 // The local tax server answers the verification request J075 for two persons under verification.
@@ -1360,6 +1423,37 @@ TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     EXPECT_TRUE(Shown(DuplicatePersonText("居民身份证", full)));
 }
 
+// A wrong check digit in the ID number: "保存" refuses and shows the field's reason at once,
+// the focus on the field, and the editor stays open.
+TEST_F(EditorTest, ARefusedSaveShowsTheFieldsReasonAtOnce) {
+    Init();
+    const std::string id = "11010119900307" + std::string("002");
+    const char right = testsupport::IdCheckChar(id);
+    const std::string wrong = id + (right == '1' ? '2' : '1');
+    std::string hint;
+    bool open = false, focused = false;
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        d.edtEdtXM->setText(QStringLiteral("周晓红"));
+        QTest::mouseClick(d.edtEdtZZHM, Qt::LeftButton);
+        QTest::keyClicks(d.edtEdtZZHM, QString::fromStdString(wrong));
+        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        d.edtEdtLXDH->setText("13912345678");
+        Env.UI().Clear();
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        hint = d.edtEdtZZHM->CustomedHintText().toStdString();
+        open = d.isVisible();
+        focused = d.focusWidget() == d.edtEdtZZHM;
+        d.FCheckClose = false;
+        return 0;
+    });
+    EXPECT_FALSE(hint.empty());
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(Shown(hint)) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + wrong + "'"), "0");
+}
+
 TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {
     const auto& persons = testsupport::TViewFixture::Persons();
     Env.Exec("UPDATE NSRJCXXZB SET RZZT = 2 WHERE NSRID = '" + persons[0].NSRID + "'");
@@ -1879,6 +1973,28 @@ TEST_F(BatchEditTest, StateWithLeavingDateAndTheTipOnce) {
         d.dtpEdtLZRQ->SetDate(QDate(2019, 3, 3));
     });
     for (const auto& r : Env.UI().Records()) EXPECT_NE(r.Text, RYZTTipText);
+}
+
+// "修改" with several persons selected opens the batch edit, which changes them.
+TEST_F(BatchEditTest, ModifyWithSeveralSelectedOpensTheBatchEdit) {
+    View->GridViewer->SelectRows({0, 1});
+    int batch = 0;
+    Modal.Answer = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<TfrmNsrPlxg*>(&dialog);
+        if (!d) return int(QDialog::Rejected);
+        ++batch;
+        Choose(*d, "GH");
+        d->edtProp->setText("MX");
+        d->edtProp2->setText("0001");
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        return d->result();
+    };
+    Env.UI().Clear();
+    View->miModify->trigger();
+    EXPECT_EQ(batch, 1);
+    for (const auto& r : Env.UI().Records()) EXPECT_NE(r.Text, "该功能暂未提供。");
+    EXPECT_EQ(LastMessage(), "成功修改2条人员信息！");
+    EXPECT_EQ(Env.Text("select count(*) from NSRJCXXZB where GH like 'MX%'"), "2");
 }
 
 TEST_F(BatchEditTest, TheViewChangesTheSelectedPersonsThroughTheManager) {

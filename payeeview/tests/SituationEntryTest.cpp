@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -426,6 +427,36 @@ TEST_F(SpecialSituationTest, TaxpayerNumberInTwoStepsStoresNoTaxpayerNumber) {
     EXPECT_EQ(Env.Text("SELECT CSD FROM NSRJCXXFB WHERE NSRID = '" + Stored("NSRID", "P6200001") +
                        "'"),
               "840");
+}
+
+// Leaving "人员添加" in the second step of the second situation and coming back through the tabs
+// shows the first situation with its inputs open.
+TEST_F(SpecialSituationTest, BackOnTheAddPageTheFirstSituationApplies) {
+    Manager();
+    RunDialog([&](TfrmAddSFZYCRYView& d) {
+        QTest::mouseClick(d.rbNSRSBH, Qt::LeftButton);
+        d.edtEdtNSRSBH->setText("S62");
+        d.edtXM->setText("Tom Lee");
+        d.cbbEdtGJ->SetText(QStringLiteral("美利坚合众国"));
+        d.cbbEdtSFGY->setCurrentText("否");
+        QTest::mouseClick(d.btnStep, Qt::LeftButton);
+        ASSERT_EQ(d.FStep, 2);
+        QTabBar* tabs = d.pgControl->tabBar();
+        for (QWidget* page : {d.tsUpdate, d.tsAdd}) {
+            const int index = d.pgControl->indexOf(page);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(d.pgControl->currentWidget(), d.tsAdd);
+        EXPECT_TRUE(d.rbSFZ->isChecked());
+        EXPECT_EQ(d.FStep, 0);
+        EXPECT_TRUE(d.pnlZJXX->isVisible());
+        EXPECT_FALSE(d.pnlNSRSBH->isVisible());
+        EXPECT_TRUE(d.btnSave->isVisible());
+        EXPECT_TRUE(d.edtXM->isEnabled());
+        EXPECT_TRUE(d.edtEdtNSRSBH->isEnabled());
+        EXPECT_TRUE(d.cbbEdtSFGY->isEnabled());
+    });
 }
 
 TEST_F(SpecialSituationTest, ChinaLocksTheAbroadInputs) {

@@ -525,29 +525,7 @@ TFileAnswer TDeclarations::Accept(const TFileRequest& request) {
 
     std::vector<TDeclaredFigures> figures;
     try {
-        for (const TReportRow& row : report.Details) {
-            TDeclaredFigures f;
-            f.Djxh = declaration.Djxh;
-            f.Sfzjlxdm = row.Value("sfzjlxdm");
-            f.Sfzjhm = row.Value("sfzjhm");
-            f.Sdxm = row.Value("sdxmdm");
-            f.Month = declaration.Month;
-            f.Sre = Amount(row, "bqsre");
-            f.Mssr = Amount(row, "bqmssr");
-            f.Zxkc = Amount(row, "bqzxkcHj");
-            f.Zxfjkc = Amount(row, "bqzxfjkcHj");
-            f.Qtkc = Amount(row, "bqqtkcHj");
-            f.Jmse = Amount(row, "bqjmse");
-            // What the month adds to the tax already paid is its tax payable.
-            f.Yjse = Amount(row, "ybtse");
-            f.Jxjyzc = Amount(row, "jxjyzc");
-            f.Sylrzc = Amount(row, "sylrzc");
-            f.Zfdklxzc = Amount(row, "zfdklxzc");
-            f.Zfzjzc = Amount(row, "zfzjzc");
-            f.Znjyzc = Amount(row, "znjyzc");
-            f.Zykcdjze = Amount(row, "bqzykcdjze");
-            figures.push_back(std::move(f));
-        }
+        figures = DeclaredFigures(report, declaration.Djxh, declaration.Month);
     } catch (const std::exception& e) {
         return refuse(RefusedCode, std::string("申报表校验不通过：") + e.what());
     }
@@ -560,6 +538,41 @@ TFileAnswer TDeclarations::Accept(const TFileRequest& request) {
     FLastError.clear();
     FKept.push_back(std::move(declaration));
     return {};
+}
+
+std::vector<TDeclaredFigures> DeclaredFigures(const TReport& report, const std::string& djxh,
+                                              const std::string& month) {
+    std::vector<TDeclaredFigures> figures;
+    for (const TReportRow& row : report.Details) {
+        TDeclaredFigures f;
+        f.Djxh = djxh;
+        f.Sfzjlxdm = row.Value("sfzjlxdm");
+        f.Sfzjhm = row.Value("sfzjhm");
+        f.Sdxm = row.Value("sdxmdm");
+        f.Month = month;
+        f.Sre = Amount(row, "bqsre");
+        f.Mssr = Amount(row, "bqmssr");
+        f.Zxkc = Amount(row, "bqzxkcHj");
+        f.Zxfjkc = Amount(row, "bqzxfjkcHj");
+        f.Qtkc = Amount(row, "bqqtkcHj");
+        f.Jmse = Amount(row, "bqjmse");
+        // What the month adds to the tax already paid is its tax payable.
+        f.Yjse = Amount(row, "ybtse");
+        f.Jxjyzc = Amount(row, "jxjyzc");
+        f.Sylrzc = Amount(row, "sylrzc");
+        f.Zfdklxzc = Amount(row, "zfdklxzc");
+        f.Zfzjzc = Amount(row, "zfzjzc");
+        f.Znjyzc = Amount(row, "znjyzc");
+        f.Zykcdjze = Amount(row, "bqzykcdjze");
+        f.LjZxfjkc = Amount(row, "ljzxfjkcHj");
+        f.LjJxjyzc = Amount(row, "ljjxjyzc");
+        f.LjSylrzc = Amount(row, "ljsylrzc");
+        f.LjZfdklxzc = Amount(row, "ljzfdklxzc");
+        f.LjZfzjzc = Amount(row, "ljzfzjzc");
+        f.LjZnjyzc = Amount(row, "ljznjyzc");
+        figures.push_back(std::move(f));
+    }
+    return figures;
 }
 
 std::optional<TDeclaration> TDeclarations::Find(const std::string& djxh,

@@ -74,6 +74,10 @@ struct TReportLimits {
 // well-formed, breaks a bound or lacks the root, head, lists or totals.
 bool ParseReport(std::string_view text, TReport& report, std::string& error,
                  const TReportLimits& limits = {});
+// The figures each detail row of a parsed report declares for the company and month ("yyyymm"),
+// as the previous-period memory keeps them. Throws std::exception on an amount that is no number.
+std::vector<TDeclaredFigures> DeclaredFigures(const TReport& report, const std::string& djxh,
+                                              const std::string& month);
 // The checks of a parsed report: every total equals the sum of its detail column, the row
 // numbers of each list count from 1 per income item group as written, the amounts are numbers.
 // Empty when it passes, else the first fault.

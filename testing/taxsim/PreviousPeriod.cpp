@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -45,8 +46,9 @@ void TPreviousPeriod::AddDeclared(TDeclaredFigures figures) {
 }
 
 std::string TPreviousPeriod::RowsDocument(const std::string& djxh, const std::string& month) const {
-    // Per person and income item, the earlier months of the same year added up.
-    std::map<std::tuple<std::string, std::string, std::string>, TDeclaredFigures> sums;
+    // Per person and income item, the earlier months of the same year added up, and the latest
+    // of them.
+    std::map<std::tuple<std::string, std::string, std::string>, TDeclaredFigures> sums, latest;
     {
         std::lock_guard<std::mutex> lock(FLock);
         for (const auto& [key, f] : FDeclared) {
@@ -69,18 +71,30 @@ std::string TPreviousPeriod::RowsDocument(const std::string& djxh, const std::st
             s.Zfzjzc += f.Zfzjzc;
             s.Znjyzc += f.Znjyzc;
             s.Zykcdjze += f.Zykcdjze;
+            TDeclaredFigures& last = latest[{f.Sfzjlxdm, f.Sfzjhm, f.Sdxm}];
+            if (f.Month > last.Month) last = f;
         }
     }
+    const auto cumulative = [&](const auto& key, rtl::Currency sum,
+                                rtl::Currency TDeclaredFigures::*declared) {
+        return std::max(sum, latest[key].*declared);
+    };
     std::string rows;
     for (const auto& [key, s] : sums) {
         rows += "<wqsbsj>" + Element("sfzjlxdm", s.Sfzjlxdm) + Element("sfzjhm", s.Sfzjhm) +
                 Element("sdxmDm", s.Sdxm) + Element("ljsre", Money(s.Sre)) +
                 Element("ljmssr", Money(s.Mssr)) + Element("ljzxkcHj", Money(s.Zxkc)) +
-                Element("ljzxfjkcHj", Money(s.Zxfjkc)) + Element("ljqtkcHj", Money(s.Qtkc)) +
-                Element("ljjmse", Money(s.Jmse)) + Element("ljyiyujse", Money(s.Yjse)) +
-                Element("ljjxjyzc", Money(s.Jxjyzc)) + Element("ljsylrzc", Money(s.Sylrzc)) +
-                Element("ljzfdklxzc", Money(s.Zfdklxzc)) + Element("ljzfzjzc", Money(s.Zfzjzc)) +
-                Element("ljznjyzc", Money(s.Znjyzc)) + Element("ljzykcdjze", Money(s.Zykcdjze)) +
+                Element("ljzxfjkcHj",
+                        Money(cumulative(key, s.Zxfjkc, &TDeclaredFigures::LjZxfjkc))) +
+                Element("ljqtkcHj", Money(s.Qtkc)) + Element("ljjmse", Money(s.Jmse)) +
+                Element("ljyiyujse", Money(s.Yjse)) +
+                Element("ljjxjyzc", Money(cumulative(key, s.Jxjyzc, &TDeclaredFigures::LjJxjyzc))) +
+                Element("ljsylrzc", Money(cumulative(key, s.Sylrzc, &TDeclaredFigures::LjSylrzc))) +
+                Element("ljzfdklxzc",
+                        Money(cumulative(key, s.Zfdklxzc, &TDeclaredFigures::LjZfdklxzc))) +
+                Element("ljzfzjzc", Money(cumulative(key, s.Zfzjzc, &TDeclaredFigures::LjZfzjzc))) +
+                Element("ljznjyzc", Money(cumulative(key, s.Znjyzc, &TDeclaredFigures::LjZnjyzc))) +
+                Element("ljzykcdjze", Money(s.Zykcdjze)) +
                 "</wqsbsj>\r\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><wqsbsjLb>\r\n" + rows +

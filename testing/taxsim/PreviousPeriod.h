@@ -13,7 +13,9 @@
 // The tax authority's memory of accepted declarations and its answer to "J078": per company
 // (DJXH), person (document type in the authority's coding and number), income item and income
 // month it keeps the month's figures of every declaration it accepted, and answers a request
-// for a month with, per person and income item, the sums of the earlier months of that year.
+// for a month with, per person and income item, the sums of the earlier months of that year;
+// the cumulative special additional deductions are the larger of their sums and the cumulative
+// figures the latest of those months declared.
 //
 //   request  {"data": Base64 of <taxML><kjywrdjxh>DJXH</kjywrdjxh><skssyf>yyyy-mm</skssyf>...}
 //   answer   {"type":"SUCCESS",...,"data": Base64 of <taxML><xzjgbz>1</xzjgbz><ywbw>Base64 of a
@@ -40,6 +42,9 @@ struct TDeclaredFigures {
     std::string Month;
     rtl::Currency Sre, Mssr, Zxkc, Zxfjkc, Qtkc, Jmse, Yjse;
     rtl::Currency Jxjyzc, Sylrzc, Zfdklxzc, Zfzjzc, Znjyzc, Zykcdjze;
+    // The cumulative special additional deductions the month declared (0 when not given). They
+    // also cover months without a declaration, so the answer never falls below the latest one.
+    rtl::Currency LjZxfjkc, LjJxjyzc, LjSylrzc, LjZfdklxzc, LjZfzjzc, LjZnjyzc;
 };
 
 class TPreviousPeriod {

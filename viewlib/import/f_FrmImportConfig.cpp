@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "rtl/StringList.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/ViewHelpers.h"
@@ -145,7 +146,15 @@ void TFrm_ImportConfig::Choose(int32_t choice) {
 void TFrm_ImportConfig::RBtnLSYFClick() { Choose(icCopyHistory); }
 void TFrm_ImportConfig::RBtnImportClick() { Choose(icImport); }
 void TFrm_ImportConfig::RBtn0GZClick() { Choose(icZeroWage); }
-void TFrm_ImportConfig::btnOKClick() { done(QDialog::Accepted); }
+void TFrm_ImportConfig::btnOKClick() {
+    // "－请选择－" names no month: a copy of it would take every month's rows.
+    if (FChoice == icCopyHistory && cbxExistsYF->SelectedRelateItem().isEmpty()) {
+        framework::GlobalVarsUIService()->ShowMessage("请选择需要复制的历史月份。", "",
+                                                      svclib::mkInfo);
+        return;
+    }
+    done(QDialog::Accepted);
+}
 void TFrm_ImportConfig::btnBtnCloseClick() { done(QDialog::Rejected); }
 
 void TFrm_ImportConfig::SetOkCaption(const QString& text) {

@@ -794,6 +794,24 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     return true;
 }
 
+bool TYKYJTaxCalcManager::LastStoredZXFJKC(std::string_view nsrid, int32_t agent,
+                                           const std::string& month, rtl::Currency& figure) {
+    figure = {};
+    if (month.size() != 6) return true;
+    const std::string sql = std::string("SELECT SUM(ZXFJKCHJLJ) FROM ") + GZXJTableName +
+                            " WHERE KJYWRID = ? AND NSRID = ? AND SDYF >= ? AND SDYF < ? "
+                            "GROUP BY SDYF ORDER BY SDYF DESC LIMIT 1";
+    auto query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, {agent, std::string(nsrid), month.substr(0, 4) + "01", month});
+    if (!query->Open()) {
+        DBFailed("DoCalcSingleNsrForWage", sql, query->GetLastError());
+        return false;
+    }
+    if (!query->Eof()) figure = query->GetRecord()->Field(0)->AsCurrency();
+    return true;
+}
+
 int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
                                         std::span<const TPreviousFigures> previous, bool& empty,
                                         std::optional<std::span<const TWageRow>> rows,
@@ -860,9 +878,13 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
     // A wage row of the month carries the cumulative special additional deduction; without one
     // it is the figure the earlier months reached, not 0.
     const bool noRowOfMonth = rows->empty();
+    rtl::Currency downloaded;
     for (const TPreviousFigures& row : previous) {
         if (dict->IsNonWageItem(row.SDXM) || !rtl::SameText(row.NSRID, nsrid)) continue;
-        if (noRowOfMonth) total->SetZXFJKC(total->GetZXFJKC() + row.ZXFJKC);
+        if (noRowOfMonth) {
+            total->SetZXFJKC(total->GetZXFJKC() + row.ZXFJKC);
+            downloaded += row.ZXFJKC;
+        }
         total->SetSRE(total->GetSRE() + row.SRE);
         total->SetMSSR(total->GetMSSR() + row.MSSR);
         total->SetZXKC(total->GetZXKC() + row.ZXKC);
@@ -880,6 +902,17 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
         split->SetJMSE(split->GetJMSE() + row.JMSE);
         split->SetYKJSE(split->GetYKJSE() + row.YKJSE);
         split->SetZYKCDJZE(split->GetZYKCDJZE() + row.ZYKCDJZE);
+    }
+    // The cumulative figure never falls within a year: what the person's own rows of an earlier
+    // month carried counts when the downloaded figure is smaller.
+    if (noRowOfMonth && splits->GetCount() > 0) {
+        rtl::Currency stored;
+        if (!LastStoredZXFJKC(nsrid, agent, month, stored)) return -1;
+        if (stored > downloaded) {
+            total->SetZXFJKC(total->GetZXFJKC() + (stored - downloaded));
+            if (auto split = splits->GetItemBySDXM(MinSplitSDXM(*splits)))
+                split->SetZXFJKC(split->GetZXFJKC() + (stored - downloaded));
+        }
     }
     if (splits->GetCount() == 0) {
         empty = true;

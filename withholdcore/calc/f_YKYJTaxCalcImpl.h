@@ -85,6 +85,10 @@ private:
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all, std::vector<TWageRow>& rows);
+    // The cumulative special additional deduction the person's wage rows of the latest earlier
+    // month of the year carried (0 without one); false when the read failed.
+    bool LastStoredZXFJKC(std::string_view nsrid, int32_t agent, const std::string& month,
+                          rtl::Currency& figure);
     // One person's calculated wage figures, not yet written.
     struct TWageResult {
         std::string NSRID;

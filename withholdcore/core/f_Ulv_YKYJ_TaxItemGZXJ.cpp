@@ -84,10 +84,10 @@ int32_t TUlv_YKYJ_TaxItemGZXJ::Verify(std::string_view rowId) {
         if (FSRE < FBQZXKC->GetBQZXKCHJ() + FBQQTKC->GetBQQTKCHJ())
             Fail(run, "SRE", "本期专项扣除+本期其他扣除不能大于收入额，请检查。");
         // Steps 2 to 4: the insurance premiums.
-        FailAboveLimit(run, FBQZXKC->GetJBYLBXF(), "基本养老保险费", "BQZXKC.JBYLBXF");
-        FailBelowZero(run, FBQZXKC->GetJBYLBXF(), "基本养老保险费", "BQZXKC.JBYLBXF");
-        FailAboveLimit(run, FBQZXKC->GetJBYLAOBXF(), "基本医疗保险费", "BQZXKC.JBYLAOBXF");
-        FailBelowZero(run, FBQZXKC->GetJBYLAOBXF(), "基本医疗保险费", "BQZXKC.JBYLAOBXF");
+        FailAboveLimit(run, FBQZXKC->GetJBYLAOBXF(), "基本养老保险费", "BQZXKC.JBYLAOBXF");
+        FailBelowZero(run, FBQZXKC->GetJBYLAOBXF(), "基本养老保险费", "BQZXKC.JBYLAOBXF");
+        FailAboveLimit(run, FBQZXKC->GetJBYLBXF(), "基本医疗保险费", "BQZXKC.JBYLBXF");
+        FailBelowZero(run, FBQZXKC->GetJBYLBXF(), "基本医疗保险费", "BQZXKC.JBYLBXF");
         FailAboveLimit(run, FBQZXKC->GetSYBXF(), "失业保险费", "BQZXKC.SYBXF");
         FailBelowZero(run, FBQZXKC->GetSYBXF(), "失业保险费", "BQZXKC.SYBXF");
         CheckZFGJJ(run);

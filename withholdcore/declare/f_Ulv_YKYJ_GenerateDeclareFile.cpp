@@ -366,6 +366,8 @@ constexpr const char* DetailPageColumns =
     "COALESCE(B.QSRQ, '') AS PAGEQSRQ, COALESCE(B.ZZRQ, '') AS PAGEZZRQ";
 constexpr const char* DetailOrder = " ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ?3";
 
+// A split row without a wage row (a month without pay) declares the cumulative special
+// additional deduction the calculation carried, as its summary row does.
 TPagedSQL WageDetailSQL() {
     return Paged([](bool next) {
         return rtl::Format(
@@ -375,7 +377,8 @@ TPagedSQL WageDetailSQL() {
             "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE "
             "AS BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
             "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
-            "B.ZNJYZCLJ, B.ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, %s FROM %s A LEFT JOIN %s B ON "
+            "B.ZNJYZCLJ, COALESCE(B.ZXFJKCHJLJ, A.ZXFJKC) AS ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, "
+            "%s FROM %s A LEFT JOIN %s B ON "
             "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
             "%s WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s%s",
             {DetailPageColumns, SplitTable, GZXJTableName, SplitRowOfWageRow,

@@ -972,6 +972,11 @@ bool TFrm_YKYJView_ReportFill::DoImportFromPreMonth(const std::string& sourceMon
     try {
         auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(FTaxItemManager);
         if (!wage) return true;
+        // No month filters nothing: every month's rows would be copied.
+        if (sourceMonth.empty()) {
+            Message(QStringLiteral("请选择需要复制的历史月份。"));
+            return false;
+        }
         rtl::Ref<IUlv_YKYJ_TaxItems> all = FTaxItemManager->GetAllTaxItems();
         if (all && all->GetCount() > 0 &&
             framework::GlobalVarsUIService()->Confirm(
@@ -998,6 +1003,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromPreMonth(const std::string& sourceMon
         LoadData(errors.Get(), progress);
         progress->EndSubRange();
         progress->Hide();
+        ShowTSLHZInfo();
         return true;
     } catch (const std::exception& e) {
         LogError("DoImportFromPreMonth", e);
@@ -1143,6 +1149,7 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
             return false;
         }
         ShowGridData(true, false);
+        ShowTSLHZInfo();
         progress->Hide();
         Message(QString::fromStdString("系统已根据人员登记信息生成了[" + SDYF +
                                        "]月份的工资薪金数据，请检查！"));
@@ -1175,6 +1182,7 @@ void TFrm_YKYJView_ReportFill::pc_ZDKCPopSelect(const viewlib::TPopRec& rec) {
     }
     rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
     LoadData(errors.Get(), SharedProgress());
+    ShowTSLHZInfo();
 }
 
 void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
@@ -1188,7 +1196,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     const auto selected = FGrid->GetMainList();
     int range = selected.empty() ? 1 : 2, flag = 1;
     QString message;
-    if (!SelectPrefillRange(range, flag, message)) {
+    if (SelectPrefillRange(range, flag, message) != 1) {
         if (!message.isEmpty()) Message(message);
         return;
     }
@@ -1225,11 +1233,12 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FW",
                                                     std::to_string(range == 2 ? 2 : 1));
     framework::GlobalVarsBaseFuncs()->SetParamValue(params, "FG", std::to_string(flag));
-    if (wage->AutoFillZXFJKC(persons.Get(), params, progress) == 0) PostRefreshMain(MainViewHandle);
+    wage->AutoFillZXFJKC(persons.Get(), params, progress);
     const std::string text = FTaxItemManager->GetLastError()->GetErrorMsg();
     if (!text.empty()) Message(QString::fromStdString(text));
     rtl::Ref<IUlv_YKYJ_TaxItems> errors = FTaxItemManager->NewTaxItems();
     LoadData(errors.Get(), progress);
+    ShowTSLHZInfo();
     progress->Hide();
     framework::DebugWriteLog("TFrm_YKYJView_ReportFill 自动预填 结束");
 }

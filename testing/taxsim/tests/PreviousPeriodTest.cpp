@@ -128,6 +128,43 @@ TEST_F(PreviousPeriodTest, AnswersTheSumsOfTheEarlierMonthsOfTheYearPerPersonAnd
     EXPECT_EQ(previous.Requests()[0].Serial, "S1");
 }
 
+// A cumulative special additional deduction also covers months without a declaration, and a
+// month may declare it without a monthly amount: the answer is the latest declared cumulative
+// figure when the monthly amounts add up to less, never less than their sum.
+TEST_F(PreviousPeriodTest, TheCumulativeSpecialAdditionalDeductionIsTheLatestDeclaredOne) {
+    struct TCase {
+        const char* Name;
+        // January's and April's monthly children's education and their cumulative figures.
+        const char* Monthly;
+        const char* January;
+        const char* April;
+        const char* Answered;
+    };
+    const TCase cases[] = {
+        {"monthly and cumulative", "4000.00", "4000.00", "16000.00", "16000.00"},
+        {"cumulative only", "0.00", "4000.00", "16000.00", "16000.00"},
+        {"monthly only", "4000.00", "0.00", "0.00", "8000.00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJsonProtocol protocol;
+        TPreviousPeriod memory{protocol};
+        for (const auto& [month, cumulative] :
+             {std::pair{"201901", c.January}, std::pair{"201904", c.April}}) {
+            TDeclaredFigures f = Figures("A", "P1", "0101", month, "30000.00", "0.00");
+            f.Znjyzc = Yuan(c.Monthly);
+            f.Zxfjkc = Yuan(c.Monthly);
+            f.LjZnjyzc = Yuan(cumulative);
+            f.LjZxfjkc = Yuan(cumulative);
+            memory.AddDeclared(f);
+        }
+        const auto row = Rows(memory.RowsDocument("A", "201905")).at("P1/0101");
+        EXPECT_EQ(row.at("ljzxfjkcHj"), c.Answered);
+        EXPECT_EQ(row.at("ljznjyzc"), c.Answered);
+        EXPECT_EQ(row.at("ljsre"), "60000.00");
+    }
+}
+
 TEST_F(PreviousPeriodTest, KeepsCompaniesMonthsAndReplacedDeclarationsApart) {
     struct TCase {
         const char* Djxh;

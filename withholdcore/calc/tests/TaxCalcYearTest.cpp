@@ -23,6 +23,7 @@
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
+#include "taxsim/Declarations.h"
 
 // Months of wages the way the calculation view runs them: the wage rows saved by the wage
 // manager, the figures of the earlier months downloaded from the tax server, which remembers
@@ -81,16 +82,19 @@ protected:
 
     // Saves the month's wage rows through the wage manager; `months` is the month's number in
     // the year, by which the cumulative special additional deductions grow.
-    void SaveWages(const std::vector<TWage>& wages, int months) {
+    // With `cumulativeOnly` the row carries only the cumulative special additional deductions,
+    // as the automatic fill writes them.
+    void SaveWages(const std::vector<TWage>& wages, int months, bool cumulativeOnly = false) {
         // Made per month: the manager takes the income month when it is made.
         auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
         auto rows = manager->NewTaxItems();
         for (const auto& w : wages) {
             auto row = TItemMgrEnv::NewRow(*manager, "0101", w.Nsrid);
             ASSERT_TRUE(row);
-            const std::string education = std::to_string(w.Education);
-            const std::string loan = std::to_string(w.LoanInterest);
-            const std::string elderly = std::to_string(w.Elderly);
+            const int share = cumulativeOnly ? 0 : 1;
+            const std::string education = std::to_string(w.Education * share);
+            const std::string loan = std::to_string(w.LoanInterest * share);
+            const std::string elderly = std::to_string(w.Elderly * share);
             const std::string educationSum = std::to_string(w.Education * months);
             const std::string loanSum = std::to_string(w.LoanInterest * months);
             const std::string elderlySum = std::to_string(w.Elderly * months);
@@ -150,6 +154,60 @@ protected:
         f.Zxfjkc = rtl::Currency::Parse(zxfjkc);
         f.Yjse = rtl::Currency::Parse(yjse);
         sim.Previous.AddDeclared(f);
+    }
+
+    // Declares the month's report file: the tax server keeps what its detail rows declare.
+    void DeclareReport(const char* month) {
+        taxsim::TReport report;
+        std::string error;
+        ASSERT_TRUE(taxsim::ParseReport(ReportOf(month), report, error)) << error;
+        for (auto& f : taxsim::DeclaredFigures(report, TTaxSimLink::Djxh, month))
+            sim.Previous.AddDeclared(std::move(f));
+    }
+
+    // Writes `sheet` (a header of the template's captions, then rows) into a workbook, imports it
+    // through the wage manager with each column mapped to the column of its caption, as the
+    // mapping dialog proposes, and saves the rows.
+    void ImportWorkbook(TUlv_YKYJ_TaxItemManagerGZXJ& manager,
+                        const std::vector<std::vector<std::string>>& sheet) {
+        auto excel = GlobalVarsExcelService();
+        excel->Close();
+        auto cells = excel->GetCells();
+        for (size_t r = 0; r < sheet.size(); ++r) {
+            for (size_t c = 0; c < sheet[r].size(); ++c) {
+                cells->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), sheet[r][c]);
+            }
+        }
+        const std::string workbook = (folder.Path() / "wages.xlsx").string();
+        ASSERT_TRUE(excel->SaveToFile(workbook)) << excel->GetLastError();
+        excel->Close();
+        std::vector<TExcelColumnInfoRec> entries;
+        auto columns = manager.GetColumnInfos();
+        for (int32_t i = 0; i < columns->GetCount(); ++i) {
+            TExcelColumnInfoRec entry;
+            entry.PropName = columns->GetItem(i)->GetPropName();
+            entry.Caption = columns->GetItem(i)->GetCaption();
+            entry.IsMust = columns->GetItem(i)->GetIsMust();
+            const std::string plain = entry.Caption.starts_with("*") ? entry.Caption.substr(1)
+                                                                     : entry.Caption;
+            for (size_t c = 0; c < sheet.front().size(); ++c) {
+                if (sheet.front()[c] == plain) {
+                    entry.ExcelColIndex = static_cast<int32_t>(c);
+                    entry.ExcelCaption = plain;
+                }
+            }
+            entries.push_back(entry);
+        }
+        auto rows = manager.NewTaxItems();
+        auto failed = manager.NewTaxItems();
+        ASSERT_EQ(manager.ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false,
+                                             failed.Get()),
+                  0)
+            << manager.GetLastError()->GetErrorMsg();
+        ASSERT_EQ(rows->GetCount(), static_cast<int32_t>(sheet.size() - 1));
+        ASSERT_EQ(failed->GetCount(), 0);
+        ASSERT_EQ(manager.SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+            << manager.GetLastError()->GetErrorMsg();
     }
 
     // The month's report file as the declaration writes it.
@@ -378,6 +436,71 @@ TEST_F(TaxCalcYearTest, MonthsWithoutAWageRowKeepTheEarlierSpecialAdditionalDedu
     }
 }
 
+// A person paid in January and April with children's education (4000 a month, 16000 cumulative
+// in April) and not in May. The cumulative figure of a row also covers February and March, which
+// had no row, so May keeps April's 16000, whether the months were declared through their reports
+// (the tax server answers the latest declared cumulative figure), the rows carry the cumulative
+// columns only, or the tax server knows only monthly figures (the stored April row counts).
+// January: 30000 − 5000 − 4000 = 21000 × 3 % = 630. February: 30000 − 10000 − 4000 = 16000,
+// 480. March: 11000, 330. April: 60000 − 20000 − 16000 = 24000 × 3 % = 720, less 630: 90.
+// May: 60000 − 25000 − 16000 = 19000 × 3 % = 570, below the 720 withheld: 0.
+TEST_F(TaxCalcYearTest, AMonthWithoutPayAfterAGapKeepsTheCumulativeSpecialAdditionalDeduction) {
+    AddPersons({{"P5", "110101198501010015"}, {"P6", "110101198501010016"}});
+    struct TCase {
+        const char* Name;
+        // A person of its own for each case.
+        const char* Nsrid;
+        const char* Zzhm;
+        bool CumulativeOnly;
+        // The months declared through their report files, or by their monthly figures only.
+        bool ThroughReports;
+    };
+    const TCase cases[] = {
+        {"monthly and cumulative columns", "P1", "110101198501010011", false, true},
+        {"cumulative columns only", "P5", "110101198501010015", true, true},
+        {"the server knows monthly figures only", "P6", "110101198501010016", true, false}};
+    struct TMonth {
+        const char* Month;
+        bool Row;
+        const char* ZXFJKC;
+        const char* YBTSE;
+    };
+    const TMonth months[] = {{"201901", true, "4000", "630"}, {"201902", false, "4000", "0"},
+                             {"201903", false, "4000", "0"},  {"201904", true, "16000", "90"},
+                             {"201905", false, "16000", "0"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int number = 0;
+        for (const TMonth& m : months) {
+            SCOPED_TRACE(m.Month);
+            ++number;
+            SwitchTo(m.Month);
+            if (m.Row)
+                SaveWages({{c.Nsrid, c.Zzhm, "30000", "0", "0", "0", "0", 4000, 0, 0}}, number,
+                          c.CumulativeOnly);
+            DownloadAndCalculate();
+            const TStoredRow result = Result(c.Nsrid, m.Month);
+            testenv::ExpectColumns(result, {{"ZXFJKC", m.ZXFJKC}, {"YBTSE", m.YBTSE}});
+            if (c.ThroughReports) {
+                DeclareReport(m.Month);
+            } else {
+                Declare(c.Zzhm, m.Month, m.Row ? "30000" : "0", "0", "0",
+                        result.count("YBTSE") ? result.at("YBTSE") : "0");
+            }
+            if (m.Row) continue;
+            // The month without a row declares the carried figure in the person's detail row,
+            // as in its summary row.
+            const std::string report = ReportOf(m.Month);
+            const auto at = report.find("<sfzjhm>" + std::string(c.Zzhm) + "</sfzjhm>");
+            ASSERT_NE(at, std::string::npos) << report;
+            const std::string detail = report.substr(at, report.find("</zhsdykyjbgbLjMx>", at) - at);
+            EXPECT_NE(detail.find("<ljzxfjkcHj>" + std::string(m.ZXFJKC) + "</ljzxfjkcHj>"),
+                      std::string::npos)
+                << detail;
+        }
+    }
+}
+
 // Two rows of one person and income item in March with the halves of the month as their
 // periods, imported through the wage manager: both are kept, and the person's calculation
 // gives one total and one split row per wage row, which add up to it, and the report declares
@@ -390,48 +513,12 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
     auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
     ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
 
-    const std::vector<std::vector<std::string>> sheet = {
-        {"姓名", "证照类型", "证照号码", "所得期间起", "所得期间止", "本期收入"},
-        {"人员P1", "居民身份证", "110101198501010011", "2019-03-01", "2019-03-15", "18000"},
-        {"人员P1", "居民身份证", "110101198501010011", "2019-03-16", "2019-03-31", "12000"}};
-    auto excel = GlobalVarsExcelService();
-    excel->Close();
-    auto cells = excel->GetCells();
-    for (size_t r = 0; r < sheet.size(); ++r) {
-        for (size_t c = 0; c < sheet[r].size(); ++c) {
-            cells->WriteText(static_cast<int32_t>(c), static_cast<int32_t>(r), sheet[r][c]);
-        }
-    }
-    const std::string workbook = (folder.Path() / "halves.xlsx").string();
-    ASSERT_TRUE(excel->SaveToFile(workbook)) << excel->GetLastError();
-    excel->Close();
-    const std::pair<const char*, const char*> mapped[] = {
-        {"XM", "姓名"},         {"ZZLX", "证照类型"},   {"ZZHM", "证照号码"},
-        {"QSRQ", "所得期间起"}, {"ZZRQ", "所得期间止"}, {"SRE", "本期收入"}};
-    std::vector<TExcelColumnInfoRec> entries;
-    auto columns = manager->GetColumnInfos();
-    for (int32_t i = 0; i < columns->GetCount(); ++i) {
-        TExcelColumnInfoRec entry;
-        entry.PropName = columns->GetItem(i)->GetPropName();
-        entry.Caption = columns->GetItem(i)->GetCaption();
-        entry.IsMust = columns->GetItem(i)->GetIsMust();
-        for (int32_t c = 0; c < 6; ++c) {
-            if (entry.PropName == mapped[c].first) {
-                entry.ExcelColIndex = c;
-                entry.ExcelCaption = mapped[c].second;
-            }
-        }
-        entries.push_back(entry);
-    }
-    auto rows = manager->NewTaxItems();
-    auto failed = manager->NewTaxItems();
-    ASSERT_EQ(
-        manager->ImportExcelObjects(workbook, rows.Get(), nullptr, entries, false, failed.Get()), 0)
-        << manager->GetLastError()->GetErrorMsg();
-    ASSERT_EQ(rows->GetCount(), 2);
-    ASSERT_EQ(failed->GetCount(), 0);
-    ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
-        << manager->GetLastError()->GetErrorMsg();
+    ASSERT_NO_FATAL_FAILURE(ImportWorkbook(*manager,
+                   {{"姓名", "证照类型", "证照号码", "所得期间起", "所得期间止", "本期收入"},
+                    {"人员P1", "居民身份证", "110101198501010011", "2019-03-01", "2019-03-15",
+                     "18000"},
+                    {"人员P1", "居民身份证", "110101198501010011", "2019-03-16", "2019-03-31",
+                     "12000"}}));
     ASSERT_EQ(
         StoredRows(items.Env.DB(), "SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'").size(),
         2u);
@@ -472,6 +559,32 @@ TEST_F(TaxCalcYearTest, TwoRowsOfOneItemWithTheirPeriodsGiveTwoSplitRows) {
     }
     EXPECT_EQ(incomes, (std::vector<std::string>{"18000", "12000"}));
     EXPECT_NE(report.find("<hjYbtse>450.00</hjYbtse>"), std::string::npos) << report;
+}
+
+// A workbook row with pension 800.00 and medical insurance 200.00 under the template's captions
+// is stored, calculated and declared with each amount under its own meaning: 30000 − 5000 −
+// 1000 = 24000 × 3 % = 720.
+TEST_F(TaxCalcYearTest, WorkbookPensionAndMedicalInsuranceKeepTheirMeaning) {
+    items.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                              &svclib::ExcelServiceClass);
+    SwitchTo("201901");
+    auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+    ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
+    ASSERT_NO_FATAL_FAILURE(ImportWorkbook(
+        *manager, {{"姓名", "证照类型", "证照号码", "本期收入", "基本养老保险费", "基本医疗保险费"},
+                   {"人员P1", "居民身份证", "110101198501010011", "30000", "800.00", "200.00"}}));
+    testenv::ExpectColumns(
+        StoredRows(items.Env.DB(), "SELECT JBYLAOBXF, JBYLBXF, BQZXKCHJ FROM Ulv_YKYJ_GZXJB")
+            .front(),
+        {{"JBYLAOBXF", "800"}, {"JBYLBXF", "200"}, {"BQZXKCHJ", "1000"}});
+    DownloadAndCalculate();
+    testenv::ExpectColumns(Result("P1", "201901"), {{"ZXKC", "1000"}, {"YBTSE", "720"}});
+    const std::string report = ReportOf("201901");
+    EXPECT_NE(report.find("<jbylbxf>800</jbylbxf><jbyilbxf>200</jbyilbxf>"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("<hjJbylbxf>800.00</hjJbylbxf><hjJbyilbxf>200.00</hjJbyilbxf>"),
+              std::string::npos)
+        << report;
 }
 
 }  // namespace

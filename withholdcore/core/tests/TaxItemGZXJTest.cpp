@@ -171,8 +171,8 @@ TEST_F(TaxItemGZXJTest, AmountsOutsideTheirRangeNameTheirLabel) {
         const char* Label;
     };
     const TCase cases[] = {
-        {"BQZXKC.JBYLBXF", "基本养老保险费"},
-        {"BQZXKC.JBYLAOBXF", "基本医疗保险费"},
+        {"BQZXKC.JBYLAOBXF", "基本养老保险费"},
+        {"BQZXKC.JBYLBXF", "基本医疗保险费"},
         {"BQZXKC.SYBXF", "失业保险费"},
         {"BQZXKC.ZFGJJ", "住房公积金"},
         {"BQQTKC.NJ", "年金"},

@@ -59,6 +59,22 @@ viewlib::TPopRec Entry(const char* key) {
     return rec;
 }
 
+// Opens the drop-down list of `pop` and clicks its entry `key`, as a user does.
+void ChooseEntry(viewlib::TPopControl* pop, const char* key) {
+    ASSERT_NE(pop, nullptr);
+    QTest::mouseClick(pop, Qt::LeftButton);
+    auto* entries = pop->findChild<QWidget*>("FrmPopMenuControl");
+    ASSERT_TRUE(entries && entries->isVisible()) << key;
+    const auto shown = pop->ShownItems();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]->ItemName != QString::fromUtf8(key)) continue;
+        const int y = 1 + static_cast<int>(i) * pop->ItemHeight + pop->ItemHeight / 2;
+        QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, y));
+        return;
+    }
+    ADD_FAILURE() << key << " is not in the list";
+}
+
 // Records what the result routine shows and puts the hooks back afterwards.
 struct TActionsEnv : TReportFillEnv {
     TActionsEnv() {
@@ -327,6 +343,55 @@ TEST(ReportFillActions, EmptyWageMonthOffersTheImport) {
     }
 }
 
+std::string MonthIncome(TReportFillEnv& env) {
+    return rtl::Currency::Parse(
+               env.Data.Env.Text("SELECT SUM(SRE) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'"))
+        .ToString(2);
+}
+
+// "复制历史数据" with "－请选择－" names no month: refused in the dialog, which stays open, and
+// nothing is copied.
+TEST(ReportFillActions, CopyWithoutAMonthIsRefused) {
+    TActionsEnv env;
+    env.Data.Env.Exec(
+        "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) SELECT KJYWRID, "
+        "NSRID, '201902', SDXM, '2019-02-01', '2019-02-28', SRE + 1 FROM Ulv_YKYJ_GZXJB WHERE "
+        "SDYF = '201903'");
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    const std::string before = MonthIncome(env);
+    bool stayed = false;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& form = dynamic_cast<import::TFrm_ImportConfig&>(d);
+        form.show();
+        QApplication::processEvents();
+        form.cbxExistsYF->setCurrentIndex(0);
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+        stayed = form.result() == 0;
+        QTest::mouseClick(form.btnBtnClose, Qt::LeftButton);
+        return form.result();
+    };
+    auto& ui = env.Data.Env.UI();
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    ChooseEntry(view->pc_Import, "M_ImportFile");
+    QApplication::processEvents();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"请选择需要复制的历史月份。"});
+    EXPECT_EQ(WageCount(env), "20");
+    EXPECT_EQ(MonthIncome(env), before);
+    // Behind the dialog as well, a copy without a month reads nothing.
+    ReportFillHooks().PromtImp = [](std::string& month, IUlv_YKYJ_TaxItemManager*) {
+        month.clear();
+        return 1;
+    };
+    ui.Clear();
+    ui.QueueResult(svclib::mrYes);
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"请选择需要复制的历史月份。"});
+    EXPECT_EQ(WageCount(env), "20");
+}
+
 TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
     TActionsEnv env;
     TFrm_YKYJView_ReportFill* view = env.Open("0500");
@@ -429,6 +494,61 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     EXPECT_TRUE(window->pnlOver->isVisible());
     window->btnFinish->click();
     EXPECT_FALSE(window->isVisible()) << "nothing faulty: the window closes";
+}
+
+// A workbook's pension 800.00 and medical insurance 200.00 under the template's captions: the
+// grid shows each under its caption, the store keeps pension as pension, and the row editor opened
+// by "修改" shows the same amounts under the same captions.
+TEST(ReportFillActions, WorkbookPensionShowsAsPensionInTheGridAndTheEditor) {
+    TActionsEnv env;
+    const auto& person = Persons()[4];
+    testing::DropWageRows(env, {person.NSRID});
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    testing::TWorkbookImport book(env, *view);
+    book.Extra = {{"基本养老保险费", "800.00"}, {"基本医疗保险费", "200.00"}};
+    book.Import(*view, {{person, "9000.00"}});
+    auto* window = view->ExcelContentView();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->btnSaveData, Qt::LeftButton);
+    const std::string where = " FROM Ulv_YKYJ_GZXJB WHERE NSRID = '" + person.NSRID + "'";
+    EXPECT_EQ(rtl::Currency::Parse(env.Data.Env.Text("SELECT JBYLAOBXF" + where)).ToString(),
+              "800.00");
+    EXPECT_EQ(rtl::Currency::Parse(env.Data.Env.Text("SELECT JBYLBXF" + where)).ToString(),
+              "200.00");
+    QTest::mouseClick(window->btnFinish, Qt::LeftButton);
+
+    int row = -1;
+    const auto& model = view->Grid()->Model();
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.CellText(r, view->Grid()->Columns.IndexOfFieldName(QStringLiteral("XM"))) ==
+            QString::fromStdString(person.Name))
+            row = r;
+    ASSERT_GE(row, 0);
+    const auto shown = [&](const QString& caption) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
+                return model.CellText(row, c);
+        return QStringLiteral("<no column>");
+    };
+    EXPECT_EQ(shown(QStringLiteral("基本养老保险费")), QStringLiteral("800.00"));
+    EXPECT_EQ(shown(QStringLiteral("基本医疗保险费")), QStringLiteral("200.00"));
+
+    std::map<QString, QString> edited;
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& form = dynamic_cast<TFrm_YJYKReportEdit&>(d);
+        for (const char* name : {"JBYLAOBXF", "JBYLBXF"}) {
+            // The caption is the label named after the edit.
+            auto* label = form.findChild<QLabel*>(QStringLiteral("lbl_") + name);
+            EXPECT_NE(label, nullptr) << name;
+            if (label) edited[label->text()] = form.Edit(QStringLiteral("edt") + name)->text();
+        }
+        return int(QDialog::Rejected);
+    };
+    view->Grid()->SelectRows({row});
+    ChooseEntry(view->pc_Advance, "M_Modify");
+    EXPECT_EQ(edited[QStringLiteral("基本养老保险费：")], QStringLiteral("800.00"));
+    EXPECT_EQ(edited[QStringLiteral("基本医疗保险费：")], QStringLiteral("200.00"));
 }
 
 TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
@@ -641,6 +761,104 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     view->btnZXFJKCYTClick();
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
+}
+
+// Every action that changes the month's rows, chosen from its menu, brings the totals line and
+// the main view (its refresh message) up to date.
+TEST(ReportFillActions, RowChangingActionsRefreshTheTotalsAndTheMainView) {
+    struct TCase {
+        const char* Name;
+        // "copy" the earlier month, "zero" wages, the "prefill", the health insurance "list".
+        std::string Action;
+        // Two wage rows of the month deleted in the view first.
+        bool TwoMissing;
+    };
+    const TCase cases[] = {{"copy of an earlier month", "copy", false},
+                           {"zero-wage rows", "zero", true},
+                           {"special additional deductions pre-filled", "prefill", false},
+                           {"automatic deduction list", "list", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TActionsEnv env;
+        env.Data.Env.Exec(
+            "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) SELECT "
+            "KJYWRID, NSRID, '201902', SDXM, '2019-02-01', '2019-02-28', SRE + 1 FROM "
+            "Ulv_YKYJ_GZXJB WHERE SDYF = '201903'");
+        ReportFillHooks().ShowSYJKBX = [&](const std::string&) {};
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        if (c.TwoMissing) {
+            view->Grid()->SelectRows({2, 5});
+            env.Data.Env.UI().QueueResult(svclib::mrYes);
+            ChooseEntry(view->pc_Advance, "M_Del");
+        }
+        auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
+        env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
+                                               rtl::Query<rtl::IInterface>(outside));
+        EXPECT_EQ(view->lblRS->text(), QString::number(c.TwoMissing ? 18 : 20));
+        env.Dialogs.Handler = [&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto* form = dynamic_cast<import::TFrm_ImportConfig*>(&d)) {
+                if (c.Action == "zero") {
+                    QTest::mouseClick(form->RBtn0GZ, Qt::LeftButton);
+                } else {
+                    form->cbxExistsYF->setCurrentIndex(
+                        form->cbxExistsYF->findText(QStringLiteral("2019年02月")));
+                }
+                QTest::mouseClick(form->btnOk, Qt::LeftButton);
+                return form->result();
+            }
+            auto& range = dynamic_cast<Tfrm_YKYJSelect&>(d);
+            QTest::mouseClick(range.cbEnter, Qt::LeftButton);
+            QTest::mouseClick(range.btnEnter, Qt::LeftButton);
+            return range.result();
+        };
+        env.Data.Env.UI().QueueResult(svclib::mrYes);
+        QApplication::processEvents();
+        const int refreshes = env.Main.Refreshes;
+        if (c.Action == "copy" || c.Action == "zero")
+            ChooseEntry(view->pc_Import, "M_ImportFile");
+        else if (c.Action == "prefill")
+            QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
+        else
+            ChooseEntry(view->pc_ZDKC->isVisibleTo(view) ? view->pc_ZDKC : view->pc_Advance,
+                        "M_SYJKBX");
+        QApplication::processEvents();
+        EXPECT_EQ(WageCount(env), "20");
+        EXPECT_EQ(view->lblRS->text(), QStringLiteral("20"));
+        EXPECT_EQ(view->lblSRZE->text().toStdString(), MonthIncome(env));
+        EXPECT_GT(env.Main.Refreshes, refreshes);
+    }
+}
+
+// Cancelling the range dialog of the pre-fill, by "取消" or Escape, changes nothing.
+TEST(ReportFillActions, CancelledPrefillChangesNothing) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        TActionsEnv env;
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
+        env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
+                                               rtl::Query<rtl::IInterface>(outside));
+        const std::string before = ChildEducation(env, Persons()[1]);
+        env.Dialogs.Handler = [&](QDialog& d) {
+            auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);
+            dialog.show();
+            QApplication::processEvents();
+            QTest::mouseClick(dialog.cbEnter, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.btnCanle, Qt::LeftButton);
+            return dialog.result();
+        };
+        QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
+        EXPECT_TRUE(outside->Counts.empty());
+        EXPECT_EQ(ChildEducation(env, Persons()[1]), before);
+        EXPECT_TRUE(env.Messages().empty()) << env.Messages().front();
+    }
 }
 
 // Every entry and button of the wage and the labour view, each dialog refused or cancelled: none

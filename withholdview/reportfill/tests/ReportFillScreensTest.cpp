@@ -1,6 +1,8 @@
 // Renders the report fill view (normal, declared, search open) and its dialogs into
 // <build>/screens/withholdview_reportfill_*.png over the shared view fixture.
 #include <QApplication>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "testing/BuildPaths.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
 #include "viewlib/import/f_FrmShowExcelContent.h"
@@ -74,6 +77,24 @@ TEST(ReportFillScreens, ViewStates) {
         TFrm_YKYJView_ReportFill* view = env.Open("0101");
         ASSERT_NE(view, nullptr);
         Save(*view, "withholdview_reportfill_declared.png");
+    }
+    {
+        // The special deductions scrolled into view, with the amounts the wage editor's
+        // screenshot shows, so that both show them under the same captions.
+        TReportFillEnv env;
+        env.Data.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET JBYLAOBXF = 987.65, JBYLBXF = 246.91, "
+                          "SYBXF = 61.73, ZFGJJ = 1234.57, BQZXKCHJ = 2530.86");
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        view->show();
+        QApplication::processEvents();
+        QTreeView* tree = view->Grid()->Frame().Main();
+        const int pension = view->Grid()->Columns.IndexOfFieldName(QStringLiteral("BQZXKC.JBYLAOBXF"));
+        ASSERT_GE(pension, 0);
+        tree->scrollTo(tree->model()->index(0, pension), QAbstractItemView::PositionAtCenter);
+        tree->horizontalScrollBar()->setValue(tree->columnViewportPosition(pension) +
+                                              tree->horizontalScrollBar()->value() - 200);
+        Save(*view, "withholdview_reportfill_deductions.png");
     }
     Tfrm_YKYJSelect range;
     range.rbfw2->setChecked(true);

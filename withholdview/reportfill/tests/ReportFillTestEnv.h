@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,8 @@ struct TWorkbookImport {
         ADD_FAILURE() << caption;
         return 0;
     }
+    // Further cells of every row, by the template's caption.
+    std::map<std::string, std::string> Extra;
     // One row a person with its income text.
     std::string Write(const std::vector<std::pair<testsupport::TViewPerson, std::string>>& rows) {
         import::testenv::TSheet sheet{Header};
@@ -134,6 +137,7 @@ struct TWorkbookImport {
             row[Column("证照类型")] = "居民身份证";
             row[Column("证照号码")] = person.Id;
             row[Column("本期收入")] = income;
+            for (const auto& [caption, text] : Extra) row[Column(caption)] = text;
             sheet.push_back(row);
         }
         return import::testenv::WriteWorkbook(sheet, Folder / "工资表.xlsx");
