@@ -2,7 +2,7 @@
 // need not load.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 
 #include <fcntl.h>
 #include <openssl/des.h>

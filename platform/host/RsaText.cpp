@@ -13,7 +13,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 
 namespace host {
 

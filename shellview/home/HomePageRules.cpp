@@ -6,7 +6,7 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/IniFile.h"
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
 #include "hostlib/ParamString.h"

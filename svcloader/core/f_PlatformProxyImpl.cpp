@@ -11,7 +11,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/IniFile.h"
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 
 namespace svcloader {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 #include "winapi/TempDir.h"
 
 namespace svcloader {

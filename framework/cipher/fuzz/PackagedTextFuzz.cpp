@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > shellview::MaxCipherFileSize) return 0;

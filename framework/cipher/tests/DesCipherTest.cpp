@@ -14,7 +14,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "rtl/Exceptions.h"
-#include "shellview/cipher/f_VornDESCryptFile.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 #include "winapi/TempDir.h"
 
 namespace {
