@@ -209,8 +209,8 @@ int32_t TUlv_ZXFJKC_ZNJYManager::CompleteZNJYMXB(std::string_view year,
         rtl::TDateTime to = row->GetJYZZRQ() > 1 ? row->GetJYZZRQ() : row->GetSJYRQZ();
         std::string first, last;
         if (!ValidityInYear(y, row->GetSJYRQQ(), to, first, last)) {
-            row->SetKCYXQQ(0);
-            row->SetKCYXQZ(0);
+            row->SetKCYXQQ(rtl::MinDateTime);
+            row->SetKCYXQZ(rtl::MinDateTime);
             return 0;
         }
         row->SetKCYXQQ(*rtl::TryParseDateTime(first));
