@@ -124,15 +124,14 @@ void ReadFieldColumns(dbgate::IDBQuery& query, Row& row,
 //     #define MY_COLUMN(...) ULV_FIELD_COLUMN(IMyRow, __VA_ARGS__)
 //     static const std::vector<TFieldColumn<IMyRow>> columns{ULV_MY_FIELDS(MY_COLUMN)};
 #define ULV_FIELD_COLUMN(Row, Name, Kind, CType, Column, Table, Access, Grid, Default)        \
-    ::framework::TFieldColumn<Row>{                                                        \
-        #Name, std::is_same_v<::framework::colform::Column, ::framework::colform::Key>, \
+    ::framework::TFieldColumn<Row>{                                                           \
+        #Name, std::is_same_v<::framework::colform::Column, ::framework::colform::Key>,       \
         [](Row& row) {                                                                        \
-            return ::framework::StoredField(::framework::colform::Column{},             \
-                                               row.Get##Name());                              \
+            return ::framework::StoredField(::framework::colform::Column{}, row.Get##Name()); \
         },                                                                                    \
         [](Row& row, ::dbgate::IDBValue& value) {                                             \
-            row.Set##Name(::framework::LoadedField<ULV_FIELD_TYPE(CType)>(                 \
-                ::framework::colform::Column{}, value));                                   \
+            row.Set##Name(::framework::LoadedField<ULV_FIELD_TYPE(CType)>(                    \
+                ::framework::colform::Column{}, value));                                      \
         }},
 
 // The same for a field table whose rows say in Table whether they are stored: a row of Main

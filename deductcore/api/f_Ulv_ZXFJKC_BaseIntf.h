@@ -176,12 +176,12 @@ protected:
     ~IUlv_ZXFJKC_SBZB() = default;
 };
 
-#define ULV_ZXFJKC_KIND_RECORD(Name, Guid)                            \
-    struct Name : IUlv_ZXFJKC_SBZB {                                   \
-        ULV_INTERFACE(IUlv_ZXFJKC_SBZB, Guid)                          \
-                                                                       \
-    protected:                                                         \
-        ~Name() = default;                                             \
+#define ULV_ZXFJKC_KIND_RECORD(Name, Guid)    \
+    struct Name : IUlv_ZXFJKC_SBZB {          \
+        ULV_INTERFACE(IUlv_ZXFJKC_SBZB, Guid) \
+                                              \
+    protected:                                \
+        ~Name() = default;                    \
     };
 ULV_ZXFJKC_KIND_RECORD(IUlv_ZXFJKC_JXJYZB, "{984EDC20-0DA4-46B8-A2FD-A9F80E37AF0C}")
 ULV_ZXFJKC_KIND_RECORD(IUlv_ZXFJKC_ZNJYZB, "{8E20A462-399E-40E5-BED8-57DE5B9DED50}")

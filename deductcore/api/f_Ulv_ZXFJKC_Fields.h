@@ -10,7 +10,7 @@
 //   Text, Int, Amount2 (rounded to 2 decimals when written), Stamp (a date and time),
 //   Day (a date "yyyy-mm-dd"); None when not stored.
 // Table: Main (the record's own table), None (a working or computed field).
-// Dates that are not set hold 0.
+// A date that is not set holds rtl::MinDateTime (0100-01-01), shown as an empty cell.
 
 // The main record of one person, kind and year, in each kind's Ulv_ZXFJKC_<kind>ZB. ND is the
 // year "YYYY", SDYF the income month of its last save, SBZT the report state (-1 unusable,
@@ -51,8 +51,8 @@
     X(NSRID, Str, Text, Key, Main, Set, NoGrid, {})            \
     X(ND, Str, Text, Key, Main, Set, NoGrid, {})               \
     X(MXXH, Int, Int, Key, Main, Set, NoGrid, 0)               \
-    X(KCYXQQ, Date, Date, Day, Main, Set, NoGrid, 0)           \
-    X(KCYXQZ, Date, Date, Day, Main, Set, NoGrid, 0)           \
+    X(KCYXQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
+    X(KCYXQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(CJLY, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(SBZT, Int, Int, Int, Main, Set, NoGrid, 0)               \
     X(SBZTMC, Str, Text, None, None, Calc, NoGrid, {})         \
@@ -61,14 +61,14 @@
 
 // Degree education: start of study, (expected) graduation, stage code.
 #define ULV_ZXFJKC_XLJYMXB_FIELDS(X)                           \
-    X(RXSJ, Date, Date, Day, Main, Set, NoGrid, 0)             \
-    X(BYSJ, Date, Date, Day, Main, Set, NoGrid, 0)             \
+    X(RXSJ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)             \
+    X(BYSJ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)             \
     X(JYJD, Str, Text, Text, Main, Set, NoGrid, {})
 
 // Vocational qualification: kind, issue date, certificate code, number and issuer.
 #define ULV_ZXFJKC_FXLJYMXB_FIELDS(X)                          \
     X(JXJYLX, Str, Text, Text, Main, Set, NoGrid, {})          \
-    X(ZSQDSJ, Date, Date, Day, Main, Set, NoGrid, 0)           \
+    X(ZSQDSJ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(ZSMC, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(ZSBH, Str, Text, Text, Main, Trim, NoGrid, {})           \
     X(FZJG, Str, Text, Text, Main, Trim, NoGrid, {})
@@ -79,12 +79,12 @@
     X(ZNXM, Str, Text, Text, Main, Trim, NoGrid, {})           \
     X(ZNZZLX, Str, Text, Text, Main, Set, NoGrid, {})          \
     X(ZNZZHM, Str, Text, Text, Main, Trim, NoGrid, {})         \
-    X(ZNCSNY, Date, Date, Day, Main, Set, NoGrid, 0)           \
+    X(ZNCSNY, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(ZNGJDQ, Str, Text, Text, Main, Set, NoGrid, {})          \
     X(SJYJD, Str, Text, Text, Main, Set, NoGrid, {})           \
-    X(SJYRQQ, Date, Date, Day, Main, Set, NoGrid, 0)           \
-    X(SJYRQZ, Date, Date, Day, Main, Set, NoGrid, 0)           \
-    X(JYZZRQ, Date, Date, Day, Main, Set, NoGrid, 0)           \
+    X(SJYRQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
+    X(SJYRQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
+    X(JYZZRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(JDGJDQ, Str, Text, Text, Main, Set, NoGrid, {})          \
     X(JDXX, Str, Text, Text, Main, Trim, NoGrid, {})           \
     X(FPBL, Int, Int, Int, Main, Set, NoGrid, 0)
@@ -114,11 +114,11 @@
     X(DKFS, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(JRJGMC, Str, Text, Text, Main, Trim, NoGrid, {})         \
     X(DKHTBH, Str, Text, Text, Main, Trim, NoGrid, {})         \
-    X(SCHKRQ, Date, Date, Day, Main, Set, NoGrid, 0)           \
+    X(SCHKRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(DKQX, Int, Int, Int, Main, Set, NoGrid, 0)               \
-    X(ZHHKYF, Date, Date, Day, Main, Set, NoGrid, 0)           \
-    X(KCYXQQ, Date, Date, Day, Main, Set, NoGrid, 0)           \
-    X(KCYXQZ, Date, Date, Day, Main, Set, NoGrid, 0)
+    X(ZHHKYF, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
+    X(KCYXQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
+    X(KCYXQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)
 
 // A lease: work city, landlord, house, contract and lease dates, rent.
 #define ULV_ZXFJKC_ZFZJZCMXB_FIELDS(X)                         \
@@ -132,8 +132,8 @@
     X(FWZLDZ_QX, Str, Text, Text, Main, Set, NoGrid, {})       \
     X(FWXXDZ, Str, Text, Text, Main, Trim, NoGrid, {})         \
     X(ZFZLHTBH, Str, Text, Text, Main, Trim, NoGrid, {})       \
-    X(ZLRQQ, Date, Date, Day, Main, Set, NoGrid, 0)            \
-    X(ZLRQZ, Date, Date, Day, Main, Set, NoGrid, 0)            \
+    X(ZLRQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)            \
+    X(ZLRQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)            \
     X(ZJJE, Curr, Money, Amount2, Main, Set, NoGrid, {})
 
 // A supported person: name, document, nationality, relationship, birth date.
@@ -143,7 +143,7 @@
     X(ZZHM, Str, Text, Text, Main, Trim, NoGrid, {})           \
     X(GJDQ, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(YNSRGX, Str, Text, Text, Main, Set, NoGrid, {})          \
-    X(CSRQ, Date, Date, Day, Main, Set, NoGrid, 0)
+    X(CSRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)
 
 // A co-supporter of an elderly-support record, in Ulv_ZXFJKC_GTSYR.
 #define ULV_ZXFJKC_GTSYR_FIELDS(X)                             \

@@ -102,9 +102,9 @@ std::vector<TRowRule> MakeRowRules() {
         On<ZN>("SJYRQQ", [](ZN& r) { return If(!Set(r.GetSJYRQQ()), "受教育日期起不能为空。"); }),
         On<ZN>("SJYRQZ",
                [](ZN& r) {
-                   return If(Set(r.GetSJYRQZ()) && Set(r.GetSJYRQQ()) &&
-                                 r.GetSJYRQQ() > r.GetSJYRQZ(),
-                             "受教育日期起不能晚于受教育日期止。");
+                   return If(
+                       Set(r.GetSJYRQZ()) && Set(r.GetSJYRQQ()) && r.GetSJYRQQ() > r.GetSJYRQZ(),
+                       "受教育日期起不能晚于受教育日期止。");
                }),
         On<ZN>("FPBL",
                [](ZN& r) {
@@ -158,8 +158,7 @@ std::vector<TRowRule> MakeRowRules() {
                }),
         On<SY>("GJDQ",
                [](SY& r) { return If(!Chosen(r.GetGJDQ()), "请选择被赡养人国籍(地区)。"); }),
-        On<SY>("YNSRGX",
-               [](SY& r) { return If(!Chosen(r.GetYNSRGX()), "请选择与纳税人关系。"); }),
+        On<SY>("YNSRGX", [](SY& r) { return If(!Chosen(r.GetYNSRGX()), "请选择与纳税人关系。"); }),
         On<SY>("CSRQ", [](SY& r) { return If(!Set(r.GetCSRQ()), "被赡养人出生日期不能为空。"); }),
         // Patients.
         On<DB>("GX", [](DB& r) { return If(!Chosen(r.GetGX()), "请选择与纳税人关系。"); }),
@@ -172,7 +171,8 @@ std::vector<TRowRule> MakeRowRules() {
                }),
         On<DB>("GRFDJE",
                [](DB& r) {
-                   if (r.GetGRFDJE() <= rtl::Currency()) return std::string("个人负担金额必须大于0。");
+                   if (r.GetGRFDJE() <= rtl::Currency())
+                       return std::string("个人负担金额必须大于0。");
                    return If(r.GetGRFDJE() > r.GetYLZCZJE(),
                              "个人负担金额不能大于医疗支出总金额。");
                }),
@@ -243,7 +243,9 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
                              }});
             break;
         case TKind::SYLR: {
-            const auto sylr = [](IUlv_ZXFJKC_SBZB& r) { return rtl::Query<IUlv_ZXFJKC_SYLRZB>(&r); };
+            const auto sylr = [](IUlv_ZXFJKC_SBZB& r) {
+                return rtl::Query<IUlv_ZXFJKC_SYLRZB>(&r);
+            };
             rules.push_back({"DSZN", [sylr](IUlv_ZXFJKC_SBZB& r) {
                                  auto s = sylr(r);
                                  return If(s && s->GetDSZN() != "10" && s->GetDSZN() != "20",
@@ -258,8 +260,7 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
             rules.push_back({"BNDYKCJE", [sylr](IUlv_ZXFJKC_SBZB& r) {
                                  auto s = sylr(r);
                                  if (!s || s->GetDSZN() != "20") return std::string();
-                                 const auto& standard =
-                                     StandardOf(rtl::StrToIntDef(r.GetND(), 0));
+                                 const auto& standard = StandardOf(rtl::StrToIntDef(r.GetND(), 0));
                                  if (s->GetBNDYKCJE() <= rtl::Currency())
                                      return std::string("本年度月扣除金额必须大于0。");
                                  if (s->GetBNDYKCJE() > standard.ElderShareMax)
@@ -270,9 +271,9 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
             rules.push_back({"GTSYR",
                              [sylr](IUlv_ZXFJKC_SBZB& r) {
                                  auto s = sylr(r);
-                                 return If(s && s->GetDSZN() == "20" &&
-                                               s->GetGTSYRs()->GetCount() == 0,
-                                           "未填写共同赡养人信息，是否继续？");
+                                 return If(
+                                     s && s->GetDSZN() == "20" && s->GetGTSYRs()->GetCount() == 0,
+                                     "未填写共同赡养人信息，是否继续？");
                              },
                              true});
             break;
@@ -348,8 +349,8 @@ int32_t VerifyRecord(TKind kind, IUlv_ZXFJKC_SBZB& record, std::string_view prop
             if (row->GetBGLX() == BGLXDeleted) continue;
             row->SetND(record.GetND());
             if (VerifyRow(*row, {}, *row->GetLastError()) != 0) {
-                error.SetError(1, rtl::Format("【明细行%d】", {i + 1}) +
-                                      row->GetLastError()->GetErrorMsg());
+                error.SetError(
+                    1, rtl::Format("【明细行%d】", {i + 1}) + row->GetLastError()->GetErrorMsg());
                 return -1;
             }
         }

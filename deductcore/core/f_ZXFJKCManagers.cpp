@@ -44,8 +44,8 @@ rtl::Ref<framework::IColumnInfos> TZXFJKCManagerBase::DoGetColumnInfos() {
                 FDef.ColumnFile + ".dat";
             auto columns = rtl::MakeRef<framework::TColumnInfos>();
             if (!std::filesystem::exists(path) || !columns->Init(path)) {
-                FErrorInfo->SetError(1000003, std::string("[") + FDef.Name +
-                                                  "]的列信息配置初始化出错。");
+                FErrorInfo->SetError(1000003,
+                                     std::string("[") + FDef.Name + "]的列信息配置初始化出错。");
                 return nullptr;
             }
             FColumnInfos = columns;
@@ -109,8 +109,7 @@ int32_t TZXFJKCManagerBase::DoLoadObject(std::string_view year, payeecore::INsrI
             FErrorInfo->SetError(1, "未选择纳税人。");
             return -1;
         }
-        auto stored =
-            LoadRecords(FDef, framework::GlobalVarsKJYWRID(), year, person->GetNSRID());
+        auto stored = LoadRecords(FDef, framework::GlobalVarsKJYWRID(), year, person->GetNSRID());
         if (!stored.empty()) {
             record = stored.front();
             record->SetNsrItem(rtl::Ref<payeecore::INsrItem>(person));
@@ -172,8 +171,8 @@ bool TZXFJKCManagerBase::DoDeleteObjects(IUlv_ZXFJKC_SBZBs* records) {
             auto record = records->GetSBZB(i);
             if (!record) continue;
             if (record->GetSBZT() == SBZTAwaiting) {
-                FErrorInfo->SetError(1, "纳税人[" + record->GetXM() +
-                                            "]的记录处于待反馈状态，不能删除。");
+                FErrorInfo->SetError(
+                    1, "纳税人[" + record->GetXM() + "]的记录处于待反馈状态，不能删除。");
                 return false;
             }
             list.push_back(record);
@@ -187,8 +186,7 @@ bool TZXFJKCManagerBase::DoDeleteObjects(IUlv_ZXFJKC_SBZBs* records) {
 
 rtl::Ref<IUlv_ZXFJKC_SBMXB> TUlv_ZXFJKC_JXJYManager::NewJXJYMXB(int32_t kind) {
     return framework::RunGuardedAs<rtl::Ref<IUlv_ZXFJKC_SBMXB>>(
-        FErrorInfo.Get(), Qualified("NewJXJYMXB"), nullptr,
-        [&]() -> rtl::Ref<IUlv_ZXFJKC_SBMXB> {
+        FErrorInfo.Get(), Qualified("NewJXJYMXB"), nullptr, [&]() -> rtl::Ref<IUlv_ZXFJKC_SBMXB> {
             if (kind == 0 || kind == 1) return NewRowOf(static_cast<size_t>(kind));
             FErrorInfo->SetError(1, "继续教育类型不正确。");
             return nullptr;
@@ -209,8 +207,8 @@ int32_t TUlv_ZXFJKC_ZNJYManager::CompleteZNJYMXB(std::string_view year,
         rtl::TDateTime to = row->GetJYZZRQ() > 1 ? row->GetJYZZRQ() : row->GetSJYRQZ();
         std::string first, last;
         if (!ValidityInYear(y, row->GetSJYRQQ(), to, first, last)) {
-            row->SetKCYXQQ(0);
-            row->SetKCYXQZ(0);
+            row->SetKCYXQQ(rtl::MinDateTime);
+            row->SetKCYXQZ(rtl::MinDateTime);
             return 0;
         }
         row->SetKCYXQQ(*rtl::TryParseDateTime(first));

@@ -117,11 +117,11 @@ public:
     ULV_PROPERTIES(TUlv_ZXFJKC_SYLRManager, TZXFJKCManagerOf<IUlv_ZXFJKC_SYLRManager>) {}
 };
 
-#define ULV_ZXFJKC_PLAIN_MANAGER(Cls, Intf, Kind)                              \
-    class Cls : public TZXFJKCManagerOf<Intf> {                                \
-    public:                                                                    \
-        Cls() : TZXFJKCManagerOf(Kind) {}                                      \
-        ULV_PROPERTIES(Cls, TZXFJKCManagerOf<Intf>) {}                         \
+#define ULV_ZXFJKC_PLAIN_MANAGER(Cls, Intf, Kind)      \
+    class Cls : public TZXFJKCManagerOf<Intf> {        \
+    public:                                            \
+        Cls() : TZXFJKCManagerOf(Kind) {}              \
+        ULV_PROPERTIES(Cls, TZXFJKCManagerOf<Intf>) {} \
     };
 ULV_ZXFJKC_PLAIN_MANAGER(TUlv_ZXFJKC_ZFZJZCManager, IUlv_ZXFJKC_ZFZJZCManager, TKind::ZFZJ)
 ULV_ZXFJKC_PLAIN_MANAGER(TUlv_ZXFJKC_ZFDKZCManager, IUlv_ZXFJKC_ZFDKZCManager, TKind::ZFDK)

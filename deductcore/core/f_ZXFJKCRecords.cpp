@@ -9,13 +9,20 @@ namespace deductcore {
 
 std::string SBZTText(int32_t state) {
     switch (state) {
-        case SBZTUnusable: return "不可用";
-        case SBZTToReport: return "待报送";
-        case SBZTAwaiting: return "待反馈";
-        case SBZTReported: return "报送成功";
-        case SBZTFailed: return "报送失败";
-        case SBZTWithdrawn: return "已作废";
-        default: return {};
+        case SBZTUnusable:
+            return "不可用";
+        case SBZTToReport:
+            return "待报送";
+        case SBZTAwaiting:
+            return "待反馈";
+        case SBZTReported:
+            return "报送成功";
+        case SBZTFailed:
+            return "报送失败";
+        case SBZTWithdrawn:
+            return "已作废";
+        default:
+            return {};
     }
 }
 
@@ -119,11 +126,16 @@ bool MatchesQuery(IUlv_ZXFJKC_SBZB& record, IUlv_ZXFJKC_Query& query) {
     if (!xm.empty() && record.GetXM().find(xm) == std::string::npos) return false;
     if (!zzhm.empty() && record.GetZZHM() != zzhm) return false;
     switch (record.GetSBZT()) {
-        case SBZTToReport: return query.GetSBZT0();
-        case SBZTAwaiting: return query.GetSBZT1();
-        case SBZTReported: return query.GetSBZT2();
-        case SBZTFailed: return query.GetSBZT3();
-        default: return true;
+        case SBZTToReport:
+            return query.GetSBZT0();
+        case SBZTAwaiting:
+            return query.GetSBZT1();
+        case SBZTReported:
+            return query.GetSBZT2();
+        case SBZTFailed:
+            return query.GetSBZT3();
+        default:
+            return true;
     }
 }
 

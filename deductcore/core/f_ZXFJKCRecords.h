@@ -48,11 +48,11 @@ int32_t TRowOf<Intf>::Verify(std::string& param) {
     return VerifyRow(*this, VerifyPropOf(param), *FError);
 }
 
-#define ULV_ZXFJKC_ROW_CLASS(Cls, Intf, FIELDS)                    \
-    class Cls : public TRowOf<Intf> {                              \
-    public:                                                        \
-        FIELDS(ULV_FIELD_ACCESSORS)                                \
-        FIELDS(ULV_FIELD_MEMBER)                                   \
+#define ULV_ZXFJKC_ROW_CLASS(Cls, Intf, FIELDS)                      \
+    class Cls : public TRowOf<Intf> {                                \
+    public:                                                          \
+        FIELDS(ULV_FIELD_ACCESSORS)                                  \
+        FIELDS(ULV_FIELD_MEMBER)                                     \
         ULV_PROPERTIES(Cls, TRowOf<Intf>) { FIELDS(ULV_FIELD_PROP) } \
     };
 ULV_ZXFJKC_ROW_CLASS(TXLJYMXB, IUlv_ZXFJKC_XLJYMXB, ULV_ZXFJKC_XLJYMXB_FIELDS)
@@ -160,10 +160,14 @@ public:
     }
     bool IsReady() override {
         FError->Clear();
-        if (FNSRID.empty()) FError->SetError(1, "未选择纳税人。");
-        else if (FND.size() != 4) FError->SetError(1, "扣除年度不正确。");
-        else if (FSBZT == SBZTAwaiting) FError->SetError(1, "记录处于待反馈状态，不能修改。");
-        else return true;
+        if (FNSRID.empty())
+            FError->SetError(1, "未选择纳税人。");
+        else if (FND.size() != 4)
+            FError->SetError(1, "扣除年度不正确。");
+        else if (FSBZT == SBZTAwaiting)
+            FError->SetError(1, "记录处于待反馈状态，不能修改。");
+        else
+            return true;
         return false;
     }
     int32_t Verify(std::string& param) override {
@@ -201,7 +205,9 @@ public:
     void CopyFrom(framework::IBusinessObject* source) override;
 
     ULV_ZXFJKC_SYLRZB_FIELDS(ULV_FIELD_MEMBER)
-    ULV_PROPERTIES(TSYLRZB, TSBZBOf<IUlv_ZXFJKC_SYLRZB>) { ULV_ZXFJKC_SYLRZB_FIELDS(ULV_FIELD_PROP) }
+    ULV_PROPERTIES(TSYLRZB, TSBZBOf<IUlv_ZXFJKC_SYLRZB>) {
+        ULV_ZXFJKC_SYLRZB_FIELDS(ULV_FIELD_PROP)
+    }
 
 private:
     rtl::Ref<IUlv_ZXFJKC_GTSYRs> FGTSYRs = rtl::MakeRef<TGTSYRs>();
@@ -224,7 +230,9 @@ class TSBZBs : public framework::TTypedItems<IUlv_ZXFJKC_SBZBs, IUlv_ZXFJKC_SBZB
 public:
     std::string ClassName() const override { return "TSBZBs"; }
     rtl::Ref<IUlv_ZXFJKC_SBZB> GetSBZB(int32_t index) override;
-    int32_t AddSBZB(rtl::Ref<IUlv_ZXFJKC_SBZB> record) override { return Append(std::move(record)); }
+    int32_t AddSBZB(rtl::Ref<IUlv_ZXFJKC_SBZB> record) override {
+        return Append(std::move(record));
+    }
     rtl::Ref<IUlv_ZXFJKC_SBZBs> Filter(IUlv_ZXFJKC_Query* query) override;
     int32_t IndexOfNSRID(std::string_view nsrid) override;
 };

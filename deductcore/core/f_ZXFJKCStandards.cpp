@@ -81,8 +81,7 @@ std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
         result.push_back(row);
     };
     // The elderly support counts once per record over the span of its supported persons.
-    rtl::TDateTime elderFrom = 0, elderTo = 0;
-    bool elder = false;
+    std::string elderFirst, elderLast;
     for (int32_t i = 0; rows && i < rows->GetCount(); ++i) {
         auto row = rows->GetSBMXB(i);
         if (!row || row->GetBGLX() == BGLXDeleted) continue;
@@ -102,19 +101,20 @@ std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
         } else if (auto lease = rtl::Query<IUlv_ZXFJKC_ZFZJZCMXB>(row)) {
             add(from, to, rentOf ? rentOf(lease->GetGZCS()) : rtl::Currency(), 1);
         } else if (rtl::Query<IUlv_ZXFJKC_SYLRMXB>(row)) {
-            elderFrom = elder && elderFrom > 1 ? std::min(elderFrom, from) : from;
-            elderTo = elder ? (to > 1 && elderTo > 1 ? std::max(elderTo, to) : 0) : to;
-            elder = true;
+            std::string first, last;
+            if (!ValidityInYear(year, from, to, first, last)) continue;
+            if (elderFirst.empty() || first < elderFirst) elderFirst = first;
+            if (last > elderLast) elderLast = last;
         } else if (auto patient = rtl::Query<IUlv_ZXFJKC_DBYLMXB>(row)) {
             add(from, to, patient->GetGRFDJE(), 0);
         }
     }
-    if (elder && kind == TKind::SYLR) {
+    if (!elderFirst.empty() && kind == TKind::SYLR) {
         auto sylr = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record);
         rtl::Currency amount = standard.ElderOnlyChild;
         if (sylr && sylr->GetDSZN() != "10")
             amount = std::min(sylr->GetBNDYKCJE(), standard.ElderShareMax);
-        add(elderFrom, elderTo, amount, 1);
+        result.push_back({elderFirst, elderLast, amount, 1});
     }
     return result;
 }

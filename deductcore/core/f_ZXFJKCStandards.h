@@ -50,8 +50,7 @@ using TRentOfCity = std::function<rtl::Currency(std::string_view city)>;
 // record's amount up to the share's limit), a patient the amount the person bore, once. Rows
 // marked deleted give nothing; validity is cut to the year, a missing end or start is the
 // year's.
-std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
-                                   const TRentOfCity& rentOf);
+std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record, const TRentOfCity& rentOf);
 
 // The validity of a row within the year: from the later of `from` and 1 January, to the earlier
 // of `to` and 31 December; an unset date (0) is the year's bound. False when it misses the year.

@@ -25,16 +25,16 @@ constexpr const char* WriteFailed = "保存专项附加扣除信息失败。";
 // A kind's own field as a column of the common interface; the store only hands it rows of the
 // kind's class.
 #define ULV_ZXFJKC_CAST_COLUMN(Base, Intf, Name, Kind, CType, Column, Table, Access, Grid,      \
-                               Default)                                                        \
-    ::framework::TFieldColumn<Base>{                                                           \
-        #Name, std::is_same_v<::framework::colform::Column, ::framework::colform::Key>,        \
-        [](Base& row) {                                                                        \
-            return ::framework::StoredField(::framework::colform::Column{},                    \
-                                            dynamic_cast<Intf&>(row).Get##Name());             \
-        },                                                                                     \
-        [](Base& row, ::dbgate::IDBValue& value) {                                             \
+                               Default)                                                         \
+    ::framework::TFieldColumn<Base>{                                                            \
+        #Name, std::is_same_v<::framework::colform::Column, ::framework::colform::Key>,         \
+        [](Base& row) {                                                                         \
+            return ::framework::StoredField(::framework::colform::Column{},                     \
+                                            dynamic_cast<Intf&>(row).Get##Name());              \
+        },                                                                                      \
+        [](Base& row, ::dbgate::IDBValue& value) {                                              \
             dynamic_cast<Intf&>(row).Set##Name(::framework::LoadedField<ULV_FIELD_TYPE(CType)>( \
-                ::framework::colform::Column{}, value));                                       \
+                ::framework::colform::Column{}, value));                                        \
         }},
 
 #define MAIN_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_ZXFJKC_SBZB, __VA_ARGS__)
@@ -67,11 +67,11 @@ TRowTable RowTable(const char* table, std::vector<TRowColumn> own) {
 // Each row table's cast names its own interface through this alias.
 template <class Intf>
 std::vector<TRowColumn> OwnColumns();
-#define OWN_COLUMNS(Intf, FIELDS)                                                            \
-    template <>                                                                              \
-    std::vector<TRowColumn> OwnColumns<Intf>() {                                             \
-        using UlvRowIntf = Intf;                                                             \
-        return {FIELDS(ULV_ZXFJKC_ROW_CAST)};                                                \
+#define OWN_COLUMNS(Intf, FIELDS)                \
+    template <>                                  \
+    std::vector<TRowColumn> OwnColumns<Intf>() { \
+        using UlvRowIntf = Intf;                 \
+        return {FIELDS(ULV_ZXFJKC_ROW_CAST)};    \
     }
 OWN_COLUMNS(IUlv_ZXFJKC_XLJYMXB, ULV_ZXFJKC_XLJYMXB_FIELDS)
 OWN_COLUMNS(IUlv_ZXFJKC_FXLJYMXB, ULV_ZXFJKC_FXLJYMXB_FIELDS)
@@ -93,28 +93,52 @@ rtl::Ref<IUlv_ZXFJKC_SBZB> NewPlain(TKind kind) {
 
 std::vector<TKindDef> MakeKinds() {
     std::vector<TKindDef> kinds;
-    kinds.push_back({TKind::JXJY, "继续教育", "0202", "Ulv_ZXFJKC_JXJYZB", "Ulv_ZXFJKC_JXJYZB",
+    kinds.push_back({TKind::JXJY,
+                     "继续教育",
+                     "0202",
+                     "Ulv_ZXFJKC_JXJYZB",
+                     "Ulv_ZXFJKC_JXJYZB",
                      MainColumns(false),
                      {TableOf<TXLJYMXB, IUlv_ZXFJKC_XLJYMXB>("Ulv_ZXFJKC_XLJYMXB"),
                       TableOf<TFXLJYMXB, IUlv_ZXFJKC_FXLJYMXB>("Ulv_ZXFJKC_FXLJYMXB")},
                      [] { return NewPlain<IUlv_ZXFJKC_JXJYZB>(TKind::JXJY); }});
-    kinds.push_back({TKind::ZFZJ, "住房租金", "0205", "Ulv_ZXFJKC_ZFZJZCZB", "Ulv_ZXFJKC_ZFZJZCZB",
+    kinds.push_back({TKind::ZFZJ,
+                     "住房租金",
+                     "0205",
+                     "Ulv_ZXFJKC_ZFZJZCZB",
+                     "Ulv_ZXFJKC_ZFZJZCZB",
                      MainColumns(false),
                      {TableOf<TZFZJZCMXB, IUlv_ZXFJKC_ZFZJZCMXB>("Ulv_ZXFJKC_ZFZJZCMXB")},
                      [] { return NewPlain<IUlv_ZXFJKC_ZFZJZCZB>(TKind::ZFZJ); }});
-    kinds.push_back({TKind::ZNJY, "子女教育", "0201", "Ulv_ZXFJKC_ZNJYZB", "Ulv_ZXFJKC_ZNJYZB",
+    kinds.push_back({TKind::ZNJY,
+                     "子女教育",
+                     "0201",
+                     "Ulv_ZXFJKC_ZNJYZB",
+                     "Ulv_ZXFJKC_ZNJYZB",
                      MainColumns(false),
                      {TableOf<TZNJYMXB, IUlv_ZXFJKC_ZNJYMXB>("Ulv_ZXFJKC_ZNJYMXB")},
                      [] { return NewPlain<IUlv_ZXFJKC_ZNJYZB>(TKind::ZNJY); }});
-    kinds.push_back({TKind::DBYL, "大病医疗", "0203", "Ulv_ZXFJKC_DBYLZB", "Ulv_ZXFJKC_DBYLZB",
+    kinds.push_back({TKind::DBYL,
+                     "大病医疗",
+                     "0203",
+                     "Ulv_ZXFJKC_DBYLZB",
+                     "Ulv_ZXFJKC_DBYLZB",
                      MainColumns(false),
                      {TableOf<TDBYLMXB, IUlv_ZXFJKC_DBYLMXB>("Ulv_ZXFJKC_DBYLMXB")},
                      [] { return NewPlain<IUlv_ZXFJKC_DBYLZB>(TKind::DBYL); }});
-    kinds.push_back({TKind::ZFDK, "住房贷款利息", "0204", "Ulv_ZXFJKC_ZFDKZCZB",
-                     "Ulv_ZXFJKC_ZFDKZCZB", MainColumns(false),
+    kinds.push_back({TKind::ZFDK,
+                     "住房贷款利息",
+                     "0204",
+                     "Ulv_ZXFJKC_ZFDKZCZB",
+                     "Ulv_ZXFJKC_ZFDKZCZB",
+                     MainColumns(false),
                      {TableOf<TZFDKZCMXB, IUlv_ZXFJKC_ZFDKZCMXB>("Ulv_ZXFJKC_ZFDKZCMXB")},
                      [] { return NewPlain<IUlv_ZXFJKC_ZFDKZCZB>(TKind::ZFDK); }});
-    kinds.push_back({TKind::SYLR, "赡养老人", "0206", "Ulv_ZXFJKC_SYLRZB", "Ulv_ZXFJKC_SYLRZB",
+    kinds.push_back({TKind::SYLR,
+                     "赡养老人",
+                     "0206",
+                     "Ulv_ZXFJKC_SYLRZB",
+                     "Ulv_ZXFJKC_SYLRZB",
                      MainColumns(true),
                      {TableOf<TSYLRMXB, IUlv_ZXFJKC_SYLRMXB>("Ulv_ZXFJKC_SYLRMXB")},
                      []() -> rtl::Ref<IUlv_ZXFJKC_SBZB> { return rtl::MakeRef<TSYLRZB>(); }});
@@ -133,7 +157,8 @@ std::string InsertSQL(std::string_view table, const std::vector<framework::TFiel
 }
 
 std::string KeyWhere(bool withPerson) {
-    return withPerson ? " WHERE KJYWRID = ? AND ND = ? AND NSRID = ?" : " WHERE KJYWRID = ? AND ND = ?";
+    return withPerson ? " WHERE KJYWRID = ? AND ND = ? AND NSRID = ?"
+                      : " WHERE KJYWRID = ? AND ND = ?";
 }
 
 // Runs a statement; throws the write failure text, logging the statement and the reason.
@@ -157,8 +182,8 @@ void Insert(dbgate::IDBCommand& command, std::string_view table,
 }
 
 // Opens a select of a company's year (and person); throws the read failure text.
-rtl::Ref<dbgate::IDBQuery> Select(dbgate::IDBMechanism& db, const std::string& sql,
-                                  int32_t kjywrid, std::string_view year, std::string_view nsrid) {
+rtl::Ref<dbgate::IDBQuery> Select(dbgate::IDBMechanism& db, const std::string& sql, int32_t kjywrid,
+                                  std::string_view year, std::string_view nsrid) {
     auto query = db.NewQuery();
     query->SetSQL(sql);
     query->SetParam(0, kjywrid);
@@ -268,8 +293,7 @@ const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_GTSYR>>& GTSYRColumns() {
 }
 
 std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> LoadRecords(const TKindDef& def, int32_t kjywrid,
-                                                    std::string_view year,
-                                                    std::string_view nsrid) {
+                                                    std::string_view year, std::string_view nsrid) {
     auto db = framework::GlobalVarsMainDB(NoDBText);
     const bool one = !nsrid.empty();
     std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> records;
@@ -303,9 +327,9 @@ std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> LoadRecords(const TKindDef& def, int32_t
         for (auto& row : rows) record->second->GetSBMXBs()->AddSBMXB(row);
     }
     if (def.Kind == TKind::ZFDK) {
-        auto q = Select(*db,
-                        "SELECT " + Names(DKFSColumns()) + " FROM " + DKFSTable + KeyWhere(one),
-                        kjywrid, year, nsrid);
+        auto q =
+            Select(*db, "SELECT " + Names(DKFSColumns()) + " FROM " + DKFSTable + KeyWhere(one),
+                   kjywrid, year, nsrid);
         for (; !q->Eof(); q->Next()) {
             auto item = rtl::MakeRef<TDKFSItem>();
             framework::ReadFieldColumns<IUlv_ZXFJKC_DKFSItem>(*q, *item, DKFSColumns());
@@ -323,8 +347,8 @@ std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> LoadRecords(const TKindDef& def, int32_t
     }
     if (def.Kind == TKind::SYLR) {
         auto q = Select(*db,
-                        "SELECT " + Names(GTSYRColumns()) + " FROM " + GTSYRTable +
-                            KeyWhere(one) + " ORDER BY NSRID, MXXH",
+                        "SELECT " + Names(GTSYRColumns()) + " FROM " + GTSYRTable + KeyWhere(one) +
+                            " ORDER BY NSRID, MXXH",
                         kjywrid, year, nsrid);
         for (; !q->Eof(); q->Next()) {
             auto other = rtl::MakeRef<TGTSYR>();
@@ -390,10 +414,10 @@ bool HasLiveRows(const TKindDef& def, int32_t kjywrid, std::string_view nsrid,
                  std::string_view year) {
     auto db = framework::GlobalVarsMainDB(NoDBText);
     for (const TRowTable& t : def.RowTables) {
-        auto q = Select(*db,
-                        "SELECT 1 FROM " + std::string(t.Table) + KeyWhere(true) +
-                            " AND BGLX <> 2 LIMIT 1",
-                        kjywrid, year, nsrid);
+        auto q = Select(
+            *db,
+            "SELECT 1 FROM " + std::string(t.Table) + KeyWhere(true) + " AND BGLX <> 2 LIMIT 1",
+            kjywrid, year, nsrid);
         if (!q->Eof()) return true;
     }
     return false;

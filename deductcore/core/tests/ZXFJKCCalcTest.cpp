@@ -79,8 +79,8 @@ TEST(ZXFJKCCalc, TheMonthsTaxTakesTheDeductionsOfTheRecords) {
     ASSERT_TRUE(elders->SaveObject(elder.Get(), check, 1, 0))
         << elders->GetErrorInfo()->GetErrorMsg();
 
-    env.Insert("Ulv_YKYJ_GZXJB", {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 30000},
-                                  {"SDYF", month}});
+    env.Insert("Ulv_YKYJ_GZXJB",
+               {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 30000}, {"SDYF", month}});
     auto persons = env.Persons->NewNsrItems();
     persons->AddNsr(person);
     auto category = rtl::MakeRef<TUlv_ZXFJKC_CategoryManager>();

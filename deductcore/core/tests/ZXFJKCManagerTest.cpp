@@ -51,9 +51,9 @@ void ExpectTableHolds(TDeductEnv& env, const std::string& table,
     const std::string info = "pragma_table_info('" + table + "')";
     EXPECT_EQ(Upper(SplitList(env.Env.Text("select group_concat(name) from " + info))),
               ColumnNames(columns, false));
-    EXPECT_EQ(Upper(SplitList(env.Env.Text("select group_concat(name) from " + info +
-                                           " where pk > 0"))),
-              ColumnNames(columns, true));
+    EXPECT_EQ(
+        Upper(SplitList(env.Env.Text("select group_concat(name) from " + info + " where pk > 0"))),
+        ColumnNames(columns, true));
 }
 
 TEST(ZXFJKCFieldTable, StoredTablesHoldExactlyTheRecordsFieldsUnderTheirKey) {
@@ -235,12 +235,18 @@ const char* OwnerOf(TKind kind) { return kind == TKind::ZFDK ? "P2" : "P1"; }
 
 rtl::Ref<IUlv_ZXFJKC_Manager> ManagerOf(TKind kind) {
     switch (kind) {
-        case TKind::JXJY: return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
-        case TKind::ZFZJ: return rtl::MakeRef<TUlv_ZXFJKC_ZFZJZCManager>();
-        case TKind::ZNJY: return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
-        case TKind::DBYL: return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
-        case TKind::ZFDK: return rtl::MakeRef<TUlv_ZXFJKC_ZFDKZCManager>();
-        case TKind::SYLR: return rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
+        case TKind::JXJY:
+            return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
+        case TKind::ZFZJ:
+            return rtl::MakeRef<TUlv_ZXFJKC_ZFZJZCManager>();
+        case TKind::ZNJY:
+            return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+        case TKind::DBYL:
+            return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
+        case TKind::ZFDK:
+            return rtl::MakeRef<TUlv_ZXFJKC_ZFDKZCManager>();
+        case TKind::SYLR:
+            return rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
     }
     return {};
 }
@@ -258,17 +264,16 @@ TEST(ZXFJKCManager, ARecordOfEveryKindIsSavedAndLoadedBack) {
         EXPECT_EQ(record->GetSDYF(), TDeductEnv::Month);
 
         rtl::Ref<IUlv_ZXFJKC_SBZB> loaded;
-        ASSERT_EQ(manager->LoadObject(TDeductEnv::Year, env.Person(OwnerOf(kind)).Get(), loaded,
-                                      nullptr),
-                  0)
+        ASSERT_EQ(
+            manager->LoadObject(TDeductEnv::Year, env.Person(OwnerOf(kind)).Get(), loaded, nullptr),
+            0)
             << manager->GetErrorInfo()->GetErrorMsg();
         EXPECT_EQ(Whole(*loaded), Whole(*record));
         EXPECT_EQ(loaded->GetNSRID(), OwnerOf(kind));
 
         // A second save of the loaded record keeps one record.
         ASSERT_TRUE(manager->SaveObject(loaded.Get(), check, 1, 0));
-        EXPECT_EQ(env.Env.Count("SELECT count(*) FROM " + std::string(KindDef(kind).MainTable)),
-                  1);
+        EXPECT_EQ(env.Env.Count("SELECT count(*) FROM " + std::string(KindDef(kind).MainTable)), 1);
     }
     rtl::Ref<IUlv_ZXFJKC_SBZB> none;
     EXPECT_EQ(ManagerOf(TKind::ZNJY)->LoadObject("2024", env.Person("P2").Get(), none, nullptr), 1);
@@ -335,7 +340,8 @@ TEST(ZXFJKCManager, QueryByWorkNumberNameNumberAndStateAndTheUnusableList) {
         query->SetSBZT2(c.State2);
         auto found = records->Filter(query.Get());
         std::vector<std::string> ids;
-        for (int32_t i = 0; i < found->GetCount(); ++i) ids.push_back(found->GetSBZB(i)->GetNSRID());
+        for (int32_t i = 0; i < found->GetCount(); ++i)
+            ids.push_back(found->GetSBZB(i)->GetNSRID());
         EXPECT_EQ(ids, c.Ids) << c.Name;
     }
     // A record set unusable goes to the unusable list too.
@@ -392,8 +398,8 @@ TEST(ZXFJKCManager, AFailingAmountWriteLeavesNothingSaved) {
 TEST(ZXFJKCManager, ThePersonDeleteStillFindsADeductionRecord) {
     TDeductEnv env;
     std::string check = "1";
-    ASSERT_TRUE(ManagerOf(TKind::DBYL)->SaveObject(Filled(TKind::DBYL, env, "P1").Get(), check,
-                                                   1, 0));
+    ASSERT_TRUE(
+        ManagerOf(TKind::DBYL)->SaveObject(Filled(TKind::DBYL, env, "P1").Get(), check, 1, 0));
     auto& dao = payeecore::GetNsrDAO();
     EXPECT_TRUE(dao.checkExistZXKCData(*env.Person("P1"), ""));
     EXPECT_FALSE(dao.checkExistZXKCData(*env.Person("P2"), ""));
@@ -469,7 +475,8 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
         {"qualification kind is 21 or 22", TKind::JXJY, 1,
          As<FXL>([](FXL& r) { r.SetJXJYLX("10"); }), "JXJYLX", "请选择继续教育类型。"},
         {"qualification issued in the year", TKind::JXJY, 1,
-         As<FXL>([](FXL& r) { r.SetZSQDSJ(D(2023, 5, 6)); }), "", "发证(批准)日期必须在扣除年度内。"},
+         As<FXL>([](FXL& r) { r.SetZSQDSJ(D(2023, 5, 6)); }), "",
+         "发证(批准)日期必须在扣除年度内。"},
         {"certificate number given", TKind::JXJY, 1, As<FXL>([](FXL& r) { r.SetZSBH(""); }), "",
          "证书编号不能为空。"},
         {"child's name given", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetZNXM(""); }), "",
@@ -479,8 +486,7 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
         {"child's identity card number valid", TKind::ZNJY, 0,
          As<ZN>([](ZN& r) { r.SetZNZZHM("110101201506010011"); }), "ZNZZHM",
          "子女身份证件号码不正确。"},
-        {"another document kind takes any number", TKind::ZNJY, 0,
-         As<ZN>([](ZN& r) {
+        {"another document kind takes any number", TKind::ZNJY, 0, As<ZN>([](ZN& r) {
              r.SetZNZZLX("208");
              r.SetZNZZHM("E1234567");
          }),
@@ -493,8 +499,8 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
          "", "房屋证书号码不能为空。"},
         {"loan share is 50 or 100", TKind::ZFDK, 0, As<DK>([](DK& r) { r.SetKCBL(30); }), "KCBL",
          "扣除比例只能是50%或100%。"},
-        {"a loan is given", TKind::ZFDK, 0, As<DK>([](DK& r) { r.GetSYDKItem()->SetDKFS(""); }),
-         "", "贷款信息不能为空。"},
+        {"a loan is given", TKind::ZFDK, 0, As<DK>([](DK& r) { r.GetSYDKItem()->SetDKFS(""); }), "",
+         "贷款信息不能为空。"},
         {"loan term above 0", TKind::ZFDK, 0, As<DK>([](DK& r) { r.GetSYDKItem()->SetDKQX(0); }),
          "", "贷款期限(月数)必须大于0。"},
         {"commercial loan names its bank", TKind::ZFDK, 0,
@@ -506,7 +512,8 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
         {"lease dates in order", TKind::ZFZJ, 0, As<ZJ>([](ZJ& r) { r.SetZLRQZ(D(2023, 1, 1)); }),
          "ZLRQZ", "租赁日期起不能晚于租赁日期止。"},
         {"supported person's number valid", TKind::SYLR, 0,
-         As<SY>([](SY& r) { r.SetZZHM("110101195503010026"); }), "", "被赡养人身份证件号码不正确。"},
+         As<SY>([](SY& r) { r.SetZZHM("110101195503010026"); }), "",
+         "被赡养人身份证件号码不正确。"},
         {"relationship chosen", TKind::SYLR, 0, As<SY>([](SY& r) { r.SetYNSRGX("－请选择－"); }),
          "", "请选择与纳税人关系。"},
         {"patient's share above 0", TKind::DBYL, 0,
@@ -534,8 +541,8 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
     TDeductEnv env;
     // P1's stored rent of the whole year: a loan of P1 in the year overlaps it.
     std::string check = "1";
-    ASSERT_TRUE(ManagerOf(TKind::ZFZJ)->SaveObject(Filled(TKind::ZFZJ, env, "P1").Get(), check, 1,
-                                                   0));
+    ASSERT_TRUE(
+        ManagerOf(TKind::ZFZJ)->SaveObject(Filled(TKind::ZFZJ, env, "P1").Get(), check, 1, 0));
     struct Case {
         const char* Rule;
         TKind Kind;
@@ -552,11 +559,14 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
         {"a person is chosen", TKind::ZNJY, "P1", [](IUlv_ZXFJKC_SBZB& r) { r.SetNSRID(""); }, -1,
          "未选择纳税人。"},
         {"a record awaiting feedback is not changed", TKind::ZNJY, "P1",
-         [](IUlv_ZXFJKC_SBZB& r) { r.SetSBZT(SBZTAwaiting); }, -1, "记录处于待反馈状态，不能修改。"},
-        {"at least one row", TKind::DBYL, "P1",
-         [](IUlv_ZXFJKC_SBZB& r) { r.GetSBMXBs()->Clear(); }, -1, "请至少填写一条明细信息。"},
+         [](IUlv_ZXFJKC_SBZB& r) { r.SetSBZT(SBZTAwaiting); }, -1,
+         "记录处于待反馈状态，不能修改。"},
+        {"at least one row", TKind::DBYL, "P1", [](IUlv_ZXFJKC_SBZB& r) { r.GetSBMXBs()->Clear(); },
+         -1, "请至少填写一条明细信息。"},
         {"a failing row is named by its number", TKind::ZNJY, "P1",
-         [](IUlv_ZXFJKC_SBZB& r) { rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(r.GetSBMXBs()->GetSBMXB(0))->SetFPBL(0); },
+         [](IUlv_ZXFJKC_SBZB& r) {
+             rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(r.GetSBMXBs()->GetSBMXB(0))->SetFPBL(0);
+         },
          -1, "【明细行1】分配比例只能是50%或100%。"},
         {"a deleted row is not checked", TKind::ZNJY, "P1",
          [](IUlv_ZXFJKC_SBZB& r) {
@@ -581,21 +591,21 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
          },
          0, ""},
         {"one degree row a year", TKind::JXJY, "P1",
-         [](IUlv_ZXFJKC_SBZB& r) { r.GetSBMXBs()->AddSBMXB(CopyRow(r.GetSBMXBs()->GetSBMXB(0).Get())); },
+         [](IUlv_ZXFJKC_SBZB& r) {
+             r.GetSBMXBs()->AddSBMXB(CopyRow(r.GetSBMXBs()->GetSBMXB(0).Get()));
+         },
          -1, "同一年度只能填写一条学历(学位)继续教育信息。"},
         {"no loan while renting", TKind::ZFDK, "P1", [](IUlv_ZXFJKC_SBZB&) {}, -1,
          "纳税人已经采集了住房租金扣除信息，不能再采集住房贷款利息扣除信息。"},
         {"another person's loan", TKind::ZFDK, "P2", [](IUlv_ZXFJKC_SBZB&) {}, 0, ""},
         {"only child or not chosen", TKind::SYLR, "P1",
          sylr([](IUlv_ZXFJKC_SYLRZB& r) { r.SetDSZN(""); }), -1, "请选择是否独生子女。"},
-        {"a share method chosen", TKind::SYLR, "P1",
-         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+        {"a share method chosen", TKind::SYLR, "P1", sylr([](IUlv_ZXFJKC_SYLRZB& r) {
              r.SetDSZN("20");
              r.SetBNDYKCJE(rtl::Currency::FromInt(1000));
          }),
          -1, "请选择分摊方式。"},
-        {"a share within the year's limit", TKind::SYLR, "P1",
-         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+        {"a share within the year's limit", TKind::SYLR, "P1", sylr([](IUlv_ZXFJKC_SYLRZB& r) {
              r.SetDSZN("20");
              r.SetFTFS("1");
              r.SetBNDYKCJE(rtl::Currency::FromInt(1600));
@@ -614,8 +624,8 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
         auto record = Filled(c.Kind, env, c.Owner);
         c.Change(*record);
         std::string param;
-        EXPECT_EQ(record->Verify(param), c.Result) << c.Rule << ": "
-                                                   << record->GetLastError()->GetErrorMsg();
+        EXPECT_EQ(record->Verify(param), c.Result)
+            << c.Rule << ": " << record->GetLastError()->GetErrorMsg();
         if (*c.Text) EXPECT_EQ(record->GetLastError()->GetErrorMsg(), c.Text) << c.Rule;
     }
     // A question does not stop the manager's save; a refusal does.
@@ -650,7 +660,8 @@ TEST(ZXFJKCManager, SpouseCheckAndTheKindsOwnOperations) {
     };
     for (const Case& c : std::vector<Case>{
              {"a valid identity card", "201", "110101198701010046", 0, ""},
-             {"a wrong check character", "201", "110101198701010047", -1, "配偶身份证件号码不正确。"},
+             {"a wrong check character", "201", "110101198701010047", -1,
+              "配偶身份证件号码不正确。"},
              {"no kind chosen", "－请选择－", "110101198701010046", -1, "请选择配偶身份证件类型。"},
              {"no number", "201", " ", -1, "配偶身份证件号码不能为空。"},
              {"a passport takes its number as it is", "208", "E1234567", 0, ""},

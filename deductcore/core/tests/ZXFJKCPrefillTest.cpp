@@ -80,9 +80,9 @@ TEST(ZXFJKCPrefill, TheMonthsWageRowTakesTheHandWorkedDeductions) {
         "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, QSRQ, ZZRQ) VALUES "
         "(7, 'P1', '202403', '0101', 30000, '2024-03-01', '2024-03-31')");
 
-    auto category = framework::AccessService<IUlv_ZXFJKC_CategoryManager,
-                                             framework::TAccessorKind::Guarded>(
-        "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
+    auto category =
+        framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
+            "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
     ASSERT_TRUE(category);
     auto persons = payeecore::TaxNsrManager()->GetNsrItems();
     ASSERT_EQ(category->AutoPrefill(persons.Get(), nullptr), 0)
@@ -104,9 +104,9 @@ TEST(ZXFJKCPrefill, TheMonthsWageRowTakesTheHandWorkedDeductions) {
 
 TEST(ZXFJKCPrefill, TheDownloadAndTheListIntakeAreNotOfferedYet) {
     TDeductEnv env;
-    auto category = framework::AccessService<IUlv_ZXFJKC_CategoryManager,
-                                             framework::TAccessorKind::Guarded>(
-        "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
+    auto category =
+        framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
+            "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
     ASSERT_TRUE(category);
     EXPECT_EQ(category->DownloadUpdates("", nullptr), -1);
     EXPECT_EQ(category->GetErrorInfo()->GetErrorMsg(), "该功能暂未提供。");

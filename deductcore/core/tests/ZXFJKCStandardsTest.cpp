@@ -135,11 +135,13 @@ TEST(ZXFJKCStandards, ElderlySupportOncePerRecordWithinTheLimit) {
         record->SetND(c.Year);
         record->SetDSZN(c.DSZN);
         record->SetBNDYKCJE(Yuan(c.Amount));
-        // Two parents: still one amount.
-        AddRow<TSYLRMXB>(*record);
-        AddRow<TSYLRMXB>(*record);
+        // Two parents, one supported from May: still one amount, over the whole year.
+        AddRow<TSYLRMXB>(*record)->SetKCYXQQ(rtl::EncodeDate(2020, 5, 1));
+        AddRow<TSYLRMXB>(*record)->SetKCYXQQ(rtl::EncodeDate(std::stoi(c.Year), 5, 1));
         const auto rows = AmountRows(TKind::SYLR, *record, nullptr);
         ASSERT_EQ(rows.size(), 1u) << c.Name;
+        EXPECT_EQ(rows[0].KCYXQQ, std::string(c.Year) + "-01-01") << c.Name;
+        EXPECT_EQ(rows[0].KCYXQZ, std::string(c.Year) + "-12-31") << c.Name;
         EXPECT_EQ(rows[0].KCJE, Yuan(c.Expected)) << c.Name;
         EXPECT_EQ(rows[0].YDBZ, 1) << c.Name;
     }

@@ -55,13 +55,11 @@ public:
         StorePersons({p1, p2, p3});
         Env.Exec("UPDATE NSRJCXXZB SET GH = 'G' || NSRID");
         payeecore::testenv::TNsrTestEnv::SetSDYF(Month);
-        const std::string configs =
-            framework::GetGlobalVars()->GetDUDIAppInfo()->GetConfigsPath();
+        const std::string configs = framework::GetGlobalVars()->GetDUDIAppInfo()->GetConfigsPath();
         std::filesystem::create_directories(configs);
         // The rent dictionary reads the file of the system's income year.
         framework::GetGlobalVars()->GetSystemBusinessInfo()->SetSDNF(Year);
-        std::ofstream(configs + "ZFZJDKJE_2024.dat")
-            << "北京市|110100|1500\n上海市|310100|1500\n";
+        std::ofstream(configs + "ZFZJDKJE_2024.dat") << "北京市|110100|1500\n上海市|310100|1500\n";
         InitPersons();
     }
 
