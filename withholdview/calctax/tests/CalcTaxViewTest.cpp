@@ -387,7 +387,10 @@ TEST_F(CalcTaxView, EachItemOpensItsDetailDialog) {
         EXPECT_EQ(grid->topLevelItem(0)->text(2), QStringLiteral("60000.00"));
         EXPECT_EQ(grid->parentWidget()->height(), 40 * grid->topLevelItemCount() + 76);
         auto* zxkc = d.findChild<QTreeWidget*>(QStringLiteral("VSTZXKC"));
+        // The row's pension under the pension caption, as in the report fill and its editor.
+        EXPECT_EQ(zxkc->headerItem()->text(1), QStringLiteral("基本养老保险费"));
         EXPECT_EQ(zxkc->topLevelItem(0)->text(1), QStringLiteral("800.00"));
+        EXPECT_EQ(zxkc->headerItem()->text(2), QStringLiteral("基本医疗保险费"));
     };
     EXPECT_EQ(ShowYKYJCalcItemMX(zhang.Get()), 0);
 
