@@ -43,12 +43,13 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
     FContainer->installEventFilter(this);
-    connect(FNavigation, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    // Whatever the entry did (a page, a dialog, a refusal), the mark follows the page shown.
+    auto open = [this](QListWidgetItem* item) {
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
-    });
-    connect(FNavigation, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
-    });
+        MarkNavigation(FCurrentFunc);
+    };
+    connect(FNavigation, &QListWidget::itemActivated, this, open);
+    connect(FNavigation, &QListWidget::itemClicked, this, open);
 }
 
 QWidget* TMainFrame::Container() const { return FContainer; }
