@@ -113,7 +113,11 @@ int THostApp::Start() {
     portal.SetMenuVisible = [this](const std::string& code, bool visible) {
         FFrame->SetMenuVisible(code, visible);
     };
-    portal.SetCaption = [this](const std::string& caption) { FFrame->SetCaption(caption); };
+    // The frame names the product first, then what the plug-in says of the company.
+    portal.SetCaption = [this](const std::string& caption) {
+        FFrame->SetCaption(caption.empty() ? std::string(ProductCode)
+                                           : std::string(ProductCode) + " — " + caption);
+    };
     portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
     FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
@@ -152,7 +156,7 @@ int THostApp::Start() {
     std::vector<TNavEntry> nav;
     for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});
     FFrame->SetNavigation(nav);
-    FFrame->SetCaption("扣缴客户端");
+    FFrame->SetCaption(ProductCode);
 
     auto entry = std::make_unique<TEntryPlugin>();
     if (!entry->Load(FOptions.EntryPlugin, &FWindows)) {

@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "host/InstallLayout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +17,7 @@ namespace host {
 TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent)
     : QMainWindow(parent), FWindows(windows), FHandlers(std::move(handlers)) {
     setObjectName(hostlib::MainFrameClass);
-    setWindowTitle(QStringLiteral("扣缴客户端"));
+    setWindowTitle(QString::fromLatin1(ProductCode));
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);

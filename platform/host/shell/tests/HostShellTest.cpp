@@ -39,6 +39,7 @@
 #include "testing/BuildPaths.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "testing/Screenshot.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
@@ -1091,6 +1092,11 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(FApp.Frame().MenuVisible(SettingsCentreCode));
     EXPECT_TRUE(FApp.Frame().MenuVisible(HomePageCode));
+    testsupport::SaveScreenshot(FApp.Frame(), "host_home_after_login.png");
+    // The frame names the product, then the company logged in.
+    EXPECT_EQ(FApp.Frame().Caption().rfind(std::string(ProductCode) + " — " + DefaultCompanyName, 0),
+              0u)
+        << FApp.Frame().Caption();
     // Modal windows on the way (the person view's notice, the settings centre) are closed and
     // remembered.
     std::vector<std::string> modals;
@@ -1648,8 +1654,8 @@ TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
     EXPECT_EQ(portal->GetBsyUser(clerk), 0);
     EXPECT_EQ(clerk.Name, "张三");
 
-    portal->SetFrameCaption("扣缴客户端 — 演示企业", 0);
-    EXPECT_EQ(frame.Caption(), "扣缴客户端 — 演示企业");
+    portal->SetFrameCaption("UlvKHD — 演示企业", 0);
+    EXPECT_EQ(frame.Caption(), "UlvKHD — 演示企业");
     EXPECT_EQ(portal->DeleteCompany(id, 0, "u", message), 0);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), "");
 }
