@@ -75,4 +75,8 @@ TDemoServerKeys ReadDemoServerKeys(const fs::path& root) {
     return {ReadKey(DemoServerKeyFile(root)), ReadKey(KeyFolder(root) / ClientPublicKeyFileName)};
 }
 
+fs::path DemoServerStateFile(const fs::path& root) {
+    return root / VendorFolderEntry / DemoServerFolderName / DemoServerStateFileName;
+}
+
 }  // namespace host

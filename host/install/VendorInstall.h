@@ -15,6 +15,7 @@ inline constexpr const char* VendorLibraryName = "libulvcrypt.so";
 inline constexpr const char* ClientPublicKeyFileName = "client-pub.pem";
 inline constexpr const char* DemoServerFolderName = "demoserver";
 inline constexpr const char* DemoServerKeyFileName = "server-key.pem";
+inline constexpr const char* DemoServerStateFileName = "state.json";
 
 // Places the built vendor library `library` as <root>/vendors/libulvcrypt.so (an empty path
 // places none) and makes the keys that are missing: the client's pair when it has no private
@@ -38,5 +39,7 @@ struct TDemoServerKeys {
 };
 // The installation's demo server keys; empty texts for a key that is missing.
 TDemoServerKeys ReadDemoServerKeys(const std::filesystem::path& root);
+// Where the embedded demo tax server keeps what it was told, beside its private key.
+std::filesystem::path DemoServerStateFile(const std::filesystem::path& root);
 
 }  // namespace host

@@ -1,7 +1,12 @@
 #include "EmbeddedServer.h"
 
 #include <cctype>
+#include <ctime>
+#include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "taxsim/AccountChecks.h"
 #include "taxsim/AssessedConfig.h"
@@ -12,7 +17,9 @@
 #include "taxsim/Identity.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
+#include "rtl/FileSafety.h"
 #include "taxsim/PreviousPeriod.h"
+#include "taxsim/ServerState.h"
 #include "taxsim/TaxServer.h"
 
 namespace host {
@@ -32,6 +39,58 @@ std::string DemoDjxh(const std::string& number) {
     std::string digits = std::to_string(h % 1000000000000000000ull);
     return "10" + std::string(18 - digits.size(), '0') + digits;
 }
+
+namespace {
+
+// The requests after which the server holds something new: persons submitted and their
+// feedback, the declaration password changed, declarations, their feedback and invalidation,
+// and the months declared elsewhere that the demo run loads.
+bool ChangesState(const taxsim::TRequest& request) {
+    static const std::set<std::string> actions = {"J063", "J064", "J031", "6012", "6022", "6047"};
+    return actions.count(request.Action) > 0 ||
+           request.Path == taxsim::TPreviousPeriod::TestEntryPath;
+}
+
+// The assessed rule sets of the demo region for the income year and the one before: the
+// average wage, the housing-fund limit (three times the average wage at 12 %) and the
+// reduction items (README lists the values).
+nlohmann::json DemoYearRules() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    auto years = [year](const char* key, const char* value) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int y : {year - 1, year})
+            rows.push_back({{"yxqq", std::to_string(y) + "0101"},
+                            {"yxqz", std::to_string(y) + "1231"},
+                            {key, value}});
+        return rows;
+    };
+    auto nature = [](const char* code, const char* name) {
+        return nlohmann::json{{"jmxzdm", code}, {"jmxzmc", name}, {"yxbz", "Y"}};
+    };
+    const nlohmann::json disabled = {
+        nature("0005011501", "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")};
+    const nlohmann::json other = {nature("0099019901", "其他减免")};
+    const nlohmann::json items = {
+        {{"jmsxdm", "01"}, {"jmsxmc", "残疾、孤老人员和烈属的所得"}, {"jmlx", "1"},
+         {"sdxmdm", "0101"}, {"jmxzLb", disabled}},
+        {{"jmsxdm", "99"}, {"jmsxmc", "其他"}, {"jmlx", "1"}, {"sdxmdm", "0101"},
+         {"jmxzLb", other}}};
+    return {{"pjgzxxGz",
+             {{"ypjgzLb", years("pjgz", DemoAverageWage)},
+              {"npjgzLb", years("pjgz", DemoAnnualAverageWage)},
+              {"md5", "demo"}}},
+            {"gjjxxGz",
+             {{"sxjeLb", years("je", DemoHousingFundLimit)},
+              {"sxblLb", years("bl", "0.12")},
+              {"md5", "demo"}}},
+            {"jmxxGz", {{"jmxxLb", items}, {"md5", "demo"}}},
+            {"jmxxyhGz", {{"jmxxLb", items}, {"md5", "demo"}}}};
+}
+
+}  // namespace
 
 struct TEmbeddedServer::TImpl {
     TImpl(const std::string& key, const std::string& serverPrivateKeyPem,
@@ -56,14 +115,66 @@ struct TEmbeddedServer::TImpl {
     taxsim::TPreviousPeriod Previous;
     taxsim::TDeclarations Declarations;
     taxsim::TDeclareFeedback Feedback;
+
+    // What the state file holds; Loading while it is replayed, so nothing is written then.
+    std::filesystem::path StateFile;
+    std::mutex StateLock;
+    taxsim::TServerState State;
+    bool Loading = false;
+    std::string StateError;
+
+    void Save() {
+        if (StateFile.empty() || Loading) return;
+        try {
+            rtl::ReplaceFileAtomically(StateFile, taxsim::ServerStateText(State));
+        } catch (const std::exception& e) {
+            StateError = std::string("the demo server's state was not written: ") + e.what();
+        }
+    }
+    void Remember(const std::string& nsrsbh) {
+        std::lock_guard<std::mutex> lock(StateLock);
+        if (Loading) return;
+        State.Companies.push_back(nsrsbh);
+        Save();
+    }
+    void Remember(const taxsim::TRequest& request) {
+        std::lock_guard<std::mutex> lock(StateLock);
+        State.Requests.push_back(request);
+        Save();
+    }
+    // Reads the state file; one that cannot be read is kept aside and the server starts afresh.
+    bool Load(taxsim::TServerState& state) {
+        std::error_code ec;
+        if (StateFile.empty() || !std::filesystem::exists(StateFile, ec)) return false;
+        std::string error;
+        const taxsim::TServerStateLimits limits;
+        const auto size = std::filesystem::file_size(StateFile, ec);
+        if (ec || size > limits.MaxBytes) {
+            error = "the file is too large";
+        } else {
+            std::ifstream in(StateFile, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (in.bad()) error = "the file cannot be read";
+            else if (taxsim::ParseServerState(text.str(), state, error, limits)) return true;
+        }
+        std::filesystem::path aside = StateFile;
+        aside += ".damaged";
+        std::filesystem::rename(StateFile, aside, ec);
+        StateError = "the demo server's state " + StateFile.string() + " was not read (" + error +
+                     "); kept as " + aside.string();
+        return false;
+    }
 };
 
 TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::string& account,
                                  const std::string& password,
                                  const std::string& serverPrivateKeyPem,
-                                 const std::string& clientPublicKeyPem)
+                                 const std::string& clientPublicKeyPem,
+                                 const std::filesystem::path& stateFile)
     : FImpl(std::make_unique<TImpl>(configFileKey, serverPrivateKeyPem, clientPublicKeyPem)) {
     auto& i = *FImpl;
+    i.StateFile = stateFile;
     // A demo company comes with its assessed configuration: real-name login offered beside the
     // local password ("smdlkg" = "N").
     auto demoCompany =
@@ -88,9 +199,12 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
               country("392", "日本", "日本"), country("410", "韩国", "韩国"),
               country("826", "英国", "英国"), country("840", "美利坚合众国", "美国")}},
             {"md5", "demo"}};
+        nlohmann::json rules = DemoYearRules();
+        rules["xtcsGz"] = xtcs;
+        rules["gjhdqGz"] = countries;
         i.Assessed.SetData(c.Djxh,
                            nlohmann::json{{"qyxx", nlohmann::json::parse(taxsim::CompanyJson(c))},
-                                          {"gzwj", {{"xtcsGz", xtcs}, {"gjhdqGz", countries}}}}
+                                          {"gzwj", std::move(rules)}}
                                .dump());
         // Its security check hands out declaration tokens ("J119").
         taxsim::TAccount checked;
@@ -99,7 +213,12 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
         i.Checks.AddAccount(checked);
         return c;
     };
-    i.Registry.SetUnknownNumberMaker(demoCompany);
+    i.Registry.SetUnknownNumberMaker(
+        [&i, demoCompany](const std::string& nsrsbh) -> std::optional<taxsim::TRegisteredCompany> {
+            auto company = demoCompany(nsrsbh);
+            if (company) i.Remember(nsrsbh);
+            return company;
+        });
     // The online tax account of the demo acts for one demo company.
     if (auto company = demoCompany(DemoAccountNsrsbh)) i.Registry.AddCompany(*company);
     i.Registry.AddAccount(account, password, {DemoAccountNsrsbh});
@@ -114,6 +233,22 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     i.Previous.Attach(i.Server);
     i.Declarations.Attach(i.Server);
     i.Feedback.Attach(i.Server);
+
+    // What earlier runs were told, in the order told; then each change is written down.
+    taxsim::TServerState state;
+    if (i.Load(state)) {
+        std::lock_guard<std::mutex> lock(i.StateLock);
+        i.Loading = true;
+        for (const std::string& nsrsbh : state.Companies)
+            if (auto company = demoCompany(nsrsbh)) i.Registry.AddCompany(*company);
+        for (const taxsim::TRequest& request : state.Requests) i.Server.Replay(request);
+        i.Loading = false;
+        i.State = std::move(state);
+    }
+    if (!i.StateFile.empty())
+        i.Server.SetAnsweredObserver([&i](const taxsim::TRequest& request, int status) {
+            if (status == 200 && ChangesState(request)) i.Remember(request);
+        });
 }
 
 TEmbeddedServer::~TEmbeddedServer() { Stop(); }
@@ -123,5 +258,9 @@ void TEmbeddedServer::Stop() { FImpl->Server.Stop(); }
 std::string TEmbeddedServer::BaseUrl() const { return FImpl->Server.BaseUrl(); }
 std::string TEmbeddedServer::CertificateFile() const { return taxsim::TestCertFile(); }
 std::string TEmbeddedServer::LastError() const { return FImpl->Server.LastError(); }
+std::string TEmbeddedServer::StateError() const {
+    std::lock_guard<std::mutex> lock(FImpl->StateLock);
+    return FImpl->StateError;
+}
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,11 @@ inline constexpr int DemoQrPolls = 3;
 // The company the demo online tax account (the demo login) acts for.
 inline constexpr const char* DemoAccountNsrsbh = "91330100MA2DEMO01X";
 
+// The demo region's rule values for the income year and the one before (README lists them).
+inline constexpr const char* DemoAverageWage = "12183.00";
+inline constexpr const char* DemoAnnualAverageWage = "146196.00";
+inline constexpr const char* DemoHousingFundLimit = "4385.88";
+
 // A taxpayer number the demo server registers: 15, 18 or 20 digits and capital letters.
 bool IsWellFormedTaxNumber(const std::string& number);
 // The registration number the demo server gives a number: 20 digits, the same on every run.
@@ -29,10 +35,14 @@ public:
     // `configFileKey`: the installation's key of the file cipher, for the file requests;
     // `account`/`password`: the demo login the server accepts; `serverPrivateKeyPem` opens what
     // the client's vendor library sealed for the server, `clientPublicKeyPem` seals answers for
-    // the client (the installation's demo server keys, ReadDemoServerKeys).
+    // the client (the installation's demo server keys, ReadDemoServerKeys). With a `stateFile`
+    // the server remembers across runs what it was told (the companies it registered, the
+    // persons submitted, the declarations and their feedback): read at construction, written
+    // after each change (DemoServerStateFile of the installation).
     TEmbeddedServer(const std::string& configFileKey, const std::string& account,
                     const std::string& password, const std::string& serverPrivateKeyPem,
-                    const std::string& clientPublicKeyPem);
+                    const std::string& clientPublicKeyPem,
+                    const std::filesystem::path& stateFile = {});
     ~TEmbeddedServer();
     // False with LastError() when it cannot listen.
     bool Start();
@@ -41,6 +51,9 @@ public:
     // The certificate the client must trust for it.
     std::string CertificateFile() const;
     std::string LastError() const;
+    // Why the state file could not be read or written; empty when all went well. A file that
+    // cannot be read is kept beside as "<name>.damaged" and the server starts afresh.
+    std::string StateError() const;
 
 private:
     struct TImpl;

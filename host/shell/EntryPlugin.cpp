@@ -57,10 +57,12 @@ bool TEntryPlugin::ShowFrmView(intptr_t parentHandle, const std::string& params)
 
 bool TEntryPlugin::FreeDLLProc() { return FFree && FFree(0, 0); }
 
-int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle) {
+int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle,
+                     const std::function<void()>& beforeHome) {
     if (!plugin.InitSubApp(appHandle)) return 1;
     const std::string reply = plugin.ExtraInit(appHandle);
     if (shellview::GetParamValue(reply, "ExecuteRet") == "False") return 1;
+    if (beforeHome) beforeHome();
     plugin.ShowFrmView(containerHandle);
     return -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "host/window/IHostWindows.h"
@@ -42,6 +43,8 @@ private:
 
 // The start of the entry plug-in: InitSubApp, then ExtraInit (its "ExecuteRet" decides), then
 // ShowFrmView into the page container. The exit code the host must end with, or -1 to run on.
-int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle);
+// `beforeHome` runs just before the home page is asked for (the host marks it as shown).
+int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle,
+                     const std::function<void()>& beforeHome = {});
 
 }  // namespace host

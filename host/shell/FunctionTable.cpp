@@ -6,6 +6,7 @@ namespace host {
 
 const std::vector<TFunctionEntry>& FunctionTable() {
     static const std::vector<TFunctionEntry> table{
+        {HomePageCode, "首页", "", "", ""},
         {"M9300-02-01-00-00", "人员信息采集", "libpayeeview.so", "ShowNSRInfoMgr", "300-02-01-00-00"},
         {"M9101-02-01-00-00", "综合所得申报", "libwithholdview.so", "InternalViewCenter",
          "06-01-00-00"},
@@ -30,6 +31,10 @@ std::string_view FunctionGroups(std::string_view code) {
 }
 
 }  // namespace
+
+bool IsHostFunction(std::string_view code) {
+    return code == HomePageCode || code == SettingsCentreCode;
+}
 
 const TFunctionEntry* FindFunction(std::string_view code) {
     // The plug-ins prefix the groups with the client's code the host lists, the navigation with

@@ -22,6 +22,11 @@ struct TFunctionEntry {
 
 // The host's settings centre.
 inline constexpr const char* SettingsCentreCode = "01010-01-09";
+// The entry plug-in's home page, shown again by the host.
+inline constexpr const char* HomePageCode = "01010-01-01";
+// Whether `code` is one of the host's own functions (home page, settings centre): the plug-ins'
+// menu management neither lists nor hides them, so they stay reachable after login.
+bool IsHostFunction(std::string_view code);
 
 const std::vector<TFunctionEntry>& FunctionTable();
 // The table's function for `code` under any sub-application's code ("03300-02-01-00-00" and

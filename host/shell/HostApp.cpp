@@ -74,6 +74,7 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
         QApplication::exit(code);
     });
     hostlib::RegisterHost(FShell.get());
+    InstallChineseQtTexts();
 }
 
 THostApp::~THostApp() {
@@ -95,6 +96,7 @@ int THostApp::Start() {
     TOpenPorts ports;
     ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
     ports.ShowSettings = [this] { OpenSettingsCentre(); };
+    ports.ShowHome = [this] { return ShowHome(); };
     ports.CallView = [this](const fs::path& library, const TFunctionEntry& entry,
                             std::string_view params) { return ShowView(library, entry, params); };
     ports.SwitchLayout = [this](const fs::path& library, const std::string& taxNumber) {
@@ -102,11 +104,20 @@ int THostApp::Start() {
     };
     FPlatform->SetOpenPorts(std::move(ports));
     TPortalFrame portal;
-    portal.MenuCodes = [this] { return FFrame->MenuCodes(); };
+    // The host's own entries are not the plug-ins' menus: login hides none of them.
+    portal.MenuCodes = [this] {
+        std::vector<std::string> codes = FFrame->MenuCodes();
+        std::erase_if(codes, [](const std::string& code) { return IsHostFunction(code); });
+        return codes;
+    };
     portal.SetMenuVisible = [this](const std::string& code, bool visible) {
         FFrame->SetMenuVisible(code, visible);
     };
-    portal.SetCaption = [this](const std::string& caption) { FFrame->SetCaption(caption); };
+    // The frame names the product first, then what the plug-in says of the company.
+    portal.SetCaption = [this](const std::string& caption) {
+        FFrame->SetCaption(caption.empty() ? std::string(ProductCode)
+                                           : std::string(ProductCode) + " — " + caption);
+    };
     portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
     FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
@@ -145,7 +156,7 @@ int THostApp::Start() {
     std::vector<TNavEntry> nav;
     for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});
     FFrame->SetNavigation(nav);
-    FFrame->SetCaption("扣缴客户端");
+    FFrame->SetCaption(ProductCode);
 
     auto entry = std::make_unique<TEntryPlugin>();
     if (!entry->Load(FOptions.EntryPlugin, &FWindows)) {
@@ -155,7 +166,8 @@ int THostApp::Start() {
     }
     FEntry = std::move(entry);
     FFrame->show();
-    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle());
+    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
+                                      [this] { FShell->SetCurFuncCode(HomePageCode); });
     FShell->CloseSplash();
     if (code >= 0) return code;
     return FRequestedExit >= 0 ? FRequestedExit : -1;
@@ -222,7 +234,9 @@ void THostApp::SwitchLayout() {
     if (company.Code != FPendingTaxNumber) FShell->SetCompany({FPendingTaxNumber, "", ""});
     SetLayoutCode(EarlierLayoutCode);
     FEntry = std::move(next);
-    if (StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle()) < 0) return;
+    if (StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
+                         [this] { FShell->SetCurFuncCode(HomePageCode); }) < 0)
+        return;
 
     // The earlier layout did not start: it ends as at a failed start, and the current layout
     // comes back the way the host started it.
@@ -237,7 +251,8 @@ void THostApp::SwitchLayout() {
         return;
     }
     FEntry = std::move(entry);
-    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle());
+    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
+                                      [this] { FShell->SetCurFuncCode(HomePageCode); });
     if (code >= 0) FShell->RequestExit(code);
 }
 
@@ -255,6 +270,15 @@ bool THostApp::ShowView(const fs::path& library, const TFunctionEntry& entry,
     const THandle view = FViews.CallView(library, entry, params, FFrame->Handle());
     if (view == NoWindow) framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
     if (view != NoWindow && FFrame->EmbedView(view, entry.Code)) return true;
+    FShell->SetCurFuncCode(before);
+    return false;
+}
+
+bool THostApp::ShowHome() {
+    if (!FEntry) return false;
+    const std::string before = FShell->CurFuncCode();
+    FShell->SetCurFuncCode(HomePageCode);
+    if (FEntry->ShowFrmView(FFrame->ContainerHandle())) return true;
     FShell->SetCurFuncCode(before);
     return false;
 }

@@ -56,6 +56,8 @@ public:
 
 private:
     void OpenSettingsCentre();
+    // The entry plug-in's home page in front again; false when it shows none.
+    bool ShowHome();
     // Loads the earlier layout's entry plug-in and queues the switch to it; false when the file
     // is no entry plug-in.
     bool TakeEarlierLayout(const std::filesystem::path& library, const std::string& taxNumber);

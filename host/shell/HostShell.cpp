@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "HostUIService.h"
+#include "host/InstallLayout.h"
 #include "rtl/IniFile.h"
 #include "hostlib/ParamString.h"
 
@@ -191,7 +192,7 @@ void THostShell::SetSubAppCommonUserConfigParam(std::string_view code, std::stri
 
 void THostShell::SwitchCompanyContext(const hostlib::TCompanyInfo& company) {
     FCompany = company;
-    if (FFrame) FFrame->SetCaption("扣缴客户端 — " + company.Name);
+    if (FFrame) FFrame->SetCaption(std::string(ProductCode) + " — " + company.Name);
 }
 
 }  // namespace host

@@ -5,10 +5,14 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,12 +33,32 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-// "描述|*.zip" filters to Qt's "描述 (*.zip)".
+// "描述|*.xls;*.xlsx" filters to Qt's "描述 (*.xls *.xlsx)": Qt separates the patterns of one
+// filter by spaces.
 QString QtFilter(std::string_view filter) {
     const QStringList parts = Q(filter).split('|');
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
     return out.join(";;");
+}
+
+// The chosen file under the chosen filter: a name that matches none of the filter's patterns
+// gets the extension of its first ("名单" under "文本 (*.txt)" becomes "名单.txt").
+QString UnderFilter(const QString& file, const QString& qtFilter) {
+    if (file.isEmpty()) return file;
+    const int open = qtFilter.lastIndexOf('('), close = qtFilter.lastIndexOf(')');
+    if (open < 0 || close < open) return file;
+    const QStringList patterns =
+        qtFilter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+    const QString name = QFileInfo(file).fileName();
+    for (const QString& pattern : patterns)
+        if (QDir::match(pattern, name)) return file;
+    if (patterns.isEmpty() || !patterns.front().startsWith(QStringLiteral("*.")))
+        return file;
+    const QString extension = patterns.front().mid(1);
+    if (extension.contains('*') || extension.contains('?')) return file;
+    return file + extension;
 }
 
 // The longest result file shown; a longer one is cut there.
@@ -142,6 +166,20 @@ int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view
     return yes ? 1 : 0;
 }
 
+bool InstallChineseQtTexts() {
+    static QTranslator* installed = nullptr;
+    if (installed) return true;
+    auto* texts = new QTranslator(QCoreApplication::instance());
+    if (!texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return false;
+    }
+    QCoreApplication::installTranslator(texts);
+    installed = texts;
+    return true;
+}
+
 std::string THostUIService::SelectFolder(std::string_view caption, std::string_view initial) {
     return QFileDialog::getExistingDirectory(nullptr, Q(caption), Q(initial)).toStdString();
 }
@@ -154,8 +192,10 @@ std::string THostUIService::SelectOpenFile(std::string_view caption, std::string
 
 std::string THostUIService::SelectSaveFile(std::string_view caption, std::string_view filter,
                                            std::string_view initial) {
-    return QFileDialog::getSaveFileName(nullptr, Q(caption), Q(initial), QtFilter(filter))
-        .toStdString();
+    QString chosenFilter;
+    const QString file =
+        QFileDialog::getSaveFileName(nullptr, Q(caption), Q(initial), QtFilter(filter), &chosenFilter);
+    return UnderFilter(file, chosenFilter).toStdString();
 }
 
 std::string THostUIService::GetClipboardText() {

@@ -15,6 +15,10 @@ namespace host {
 // The standard buttons of a message box read as a Chinese desktop's do ("是", "否", "确定", "取消").
 void UseChineseButtonTexts(QMessageBox& box);
 
+// Loads Qt's own Chinese texts (standard dialogs and buttons) into the application, once;
+// false when the translation files are not installed (the texts stay English).
+bool InstallChineseQtTexts();
+
 class THostUIService : public rtl::TInterfacedObject<svclib::IUIService> {
 public:
     explicit THostUIService(std::function<void(const std::string&)> messageBox);

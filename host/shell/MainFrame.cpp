@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "host/InstallLayout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +17,7 @@ namespace host {
 TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent)
     : QMainWindow(parent), FWindows(windows), FHandlers(std::move(handlers)) {
     setObjectName(hostlib::MainFrameClass);
-    setWindowTitle(QStringLiteral("扣缴客户端"));
+    setWindowTitle(QString::fromLatin1(ProductCode));
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -43,12 +45,13 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
     FContainer->installEventFilter(this);
-    connect(FNavigation, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    // Whatever the entry did (a page, a dialog, a refusal), the mark follows the page shown.
+    auto open = [this](QListWidgetItem* item) {
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
-    });
-    connect(FNavigation, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
-    });
+        MarkNavigation(FCurrentFunc);
+    };
+    connect(FNavigation, &QListWidget::itemActivated, this, open);
+    connect(FNavigation, &QListWidget::itemClicked, this, open);
 }
 
 QWidget* TMainFrame::Container() const { return FContainer; }

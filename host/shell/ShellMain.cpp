@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
                                               host::ShippedDemoAccount),
                 framework::ReadInstallKeyFrom(root, host::DemoPasswordKeyName,
                                               host::ShippedDemoPassword),
-                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem);
+                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem, host::DemoServerStateFile(root));
+            if (!demo->StateError().empty())
+                std::fprintf(stderr, "ulvhost: %s\n", demo->StateError().c_str());
             if (!demo->Start()) {
                 std::fprintf(stderr, "ulvhost: demo tax server: %s\n", demo->LastError().c_str());
                 return 1;

@@ -2,6 +2,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
+#include "rtl/FileSafety.h"
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
 #include "hostlib/ParamString.h"
@@ -22,6 +23,9 @@ bool OpenFunctionByTable(std::string_view code, std::string& params,
         if (ports.ShowSettings) ports.ShowSettings();
         return true;
     }
+    if (entry && std::string_view(entry->Code) == HomePageCode && ports.ShowHome &&
+        ports.ShowHome())
+        return true;
     // Plug-in files come from the client's folder only, named by the table.
     if (entry && ports.CallView && ports.CallView(clientFolder / entry->Library, *entry, params))
         return true;
@@ -132,6 +136,41 @@ bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view
 std::string TShellPlatformManager::GetCurrentXZQHDM() {
     const rtl::TIniFile settings((FRoot / HostSettingsEntry).string());
     return rtl::Trim(settings.ReadString("Host", "XZQHDM", DefaultRegionCode));
+}
+
+namespace {
+
+constexpr const char* CryptTypeKey = "cryptType";
+
+}  // namespace
+
+std::string TShellPlatformManager::GetSubAppCryptType(std::string_view subAppCode) {
+    const std::string company = FPortal ? FPortal->GetCurrentCompanyKey() : std::string();
+    const std::string file = GetSubAppUserConfigFile(subAppCode);
+    if (company.empty() || file.empty()) return THostPlatformManager::GetSubAppCryptType(subAppCode);
+    try {
+        return rtl::TIniFile(file).ReadString(company, CryptTypeKey, "");
+    } catch (const std::exception&) {
+        return THostPlatformManager::GetSubAppCryptType(subAppCode);
+    }
+}
+
+void TShellPlatformManager::SetSubAppCryptType(std::string_view subAppCode,
+                                               std::string_view typeCode) {
+    const std::string company = FPortal ? FPortal->GetCurrentCompanyKey() : std::string();
+    const std::string file = GetSubAppUserConfigFile(subAppCode);
+    if (company.empty() || file.empty())
+        return THostPlatformManager::SetSubAppCryptType(subAppCode, typeCode);
+    // Kept for the run as well, so that a file that cannot be written loses nothing now.
+    THostPlatformManager::SetSubAppCryptType(subAppCode, typeCode);
+    try {
+        rtl::CreatePrivateFolders(std::filesystem::path(file).parent_path());
+        rtl::TIniFile ini(file);
+        ini.WriteString(company, CryptTypeKey, typeCode);
+        ini.UpdateFile();
+        rtl::MakeFilePrivate(file);
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace host

@@ -21,6 +21,8 @@ namespace host {
 struct TOpenPorts {
     std::function<void(const std::string& text)> Message;
     std::function<void()> ShowSettings;
+    // Shows the entry plug-in's home page again; false when there is none.
+    std::function<bool()> ShowHome;
     // Calls the entry's export in the plug-in file `library`; false when the file or its export
     // is absent or the view did not open.
     std::function<bool(const std::filesystem::path& library, const TFunctionEntry& entry,
@@ -81,6 +83,11 @@ public:
     bool SwitchSubApp(std::string_view code, std::string_view taxNumber) override;
     // "M9" while the withholding client runs, "93" after the switch.
     std::string GetCurrentSystemCode() override { return FSystemCode; }
+    // The certificate type is kept with the portal's current company, as "cryptType" of its
+    // section of the client's user configuration, so that it outlasts the run; without a current
+    // company it is kept for the run only.
+    std::string GetSubAppCryptType(std::string_view subAppCode) override;
+    void SetSubAppCryptType(std::string_view subAppCode, std::string_view typeCode) override;
     void SetCurrentSystemCode(std::string code) { FSystemCode = std::move(code); }
 
     static constexpr const char* HostVersion = "V3.1.0";

@@ -1,5 +1,7 @@
 #include "Splash.h"
 
+#include "host/InstallLayout.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,7 +15,7 @@ TSplash::TSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
                   "stop:1 #174a86);}QLabel{color:white;}");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 48, 32, 24);
-    auto* title = new QLabel(QStringLiteral("扣缴客户端"), this);
+    auto* title = new QLabel(QString::fromLatin1(ProductCode), this);
     title->setStyleSheet("font-size:28px;font-weight:bold;");
     auto* subtitle = new QLabel(QStringLiteral("个人所得税扣缴申报"), this);
     subtitle->setStyleSheet("font-size:15px;");

@@ -44,7 +44,7 @@ Tfrm_CustomDlg::Tfrm_CustomDlg(QWidget* owner) : QDialog(owner) {
     connect(sBtnClose, &QAbstractButton::clicked, this, [this] { reject(); });
     lblBrand = new QLabel(this);
     lblBrand->setObjectName(QStringLiteral("lblBrand"));
-    lblBrand->setText(QStringLiteral("扣缴客户端"));
+    lblBrand->setText(QStringLiteral("UlvKHD"));
     lblBrand->hide();
     FHost = InitHostContext();
     FFuncCode = FHost.FuncCode;

@@ -229,9 +229,13 @@ void THomeWorld::LogError(const std::string& text) { framework::DebugLogError(te
 void BindCellEnv() {
     TCellEnv env;
     env.SubAppCode = [] { return Client()->GetCode(); };
+    // A cell the host cannot serve tells the user the host's reason rather than doing nothing.
     env.OpenFunction = [](const std::string& code) {
         std::string params;
-        return Platform()->OpenFunction(0, code, params);
+        if (Platform()->OpenFunction(0, code, params)) return true;
+        const std::string reason = framework::GetBaseFuncs()->GetParamValue(params, "ExecuteMsg");
+        if (!reason.empty()) THomeWorld().ShowMessage(reason);
+        return false;
     };
     env.MenuFuncCode = [](const std::string& groups) {
         auto menus = MenuManager();

@@ -107,7 +107,7 @@ void TfrmDudiWelcome::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), sky);
     p.setPen(Qt::white);
     p.setFont(EntryFont(36, true));
-    p.drawText(QRect(0, 150, width(), 60), Qt::AlignCenter, QStringLiteral("Tavrel 扣缴客户端"));
+    p.drawText(QRect(0, 150, width(), 60), Qt::AlignCenter, QStringLiteral("UlvKHD"));
     p.setFont(EntryFont(18));
     p.drawText(QRect(0, 220, width(), 40), Qt::AlignCenter,
                QStringLiteral("欢迎使用，正在进入系统……"));

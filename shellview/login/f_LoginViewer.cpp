@@ -205,7 +205,7 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(TLoginEnv env, QWidget* parent)
           }(),
           FEnv.Now) {
     setObjectName(QStringLiteral("frm_LoginViewer"));
-    SetTitle(QStringLiteral("Tavrel 扣缴客户端"));
+    SetTitle(QStringLiteral("UlvKHD"));
     resize(420, 470);
     pnl_Bottom->hide();
     pnlBody->setStyleSheet(QStringLiteral("background: white;"));

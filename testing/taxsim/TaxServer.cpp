@@ -212,6 +212,7 @@ struct TTaxServer::TImpl {
     std::string LastError;
     std::map<TRouteKey, TRoute> Routes;
     TActionFinder ActionFinder;
+    TAnsweredObserver Observer;
     std::vector<TRequest> Requests;
 
     // The answer for the request: see the class comment for the order.
@@ -269,6 +270,12 @@ struct TTaxServer::TImpl {
         } catch (const std::exception& e) {
             answer = TAnswer::Text(500, e.what());
         }
+        TAnsweredObserver observer;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            observer = Observer;
+        }
+        if (observer) observer(request, answer.Status);
         if (answer.Delay.count() > 0) {
             std::unique_lock<std::mutex> lock(Lock);
             StopSignal.wait_for(lock, answer.Delay, [this] { return Stopping; });
@@ -411,6 +418,19 @@ int TTaxServer::PendingPolls(const TRouteKey& key) const {
 void TTaxServer::SetActionFinder(TActionFinder finder) {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
     FImpl->ActionFinder = std::move(finder);
+}
+
+void TTaxServer::SetAnsweredObserver(TAnsweredObserver observer) {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    FImpl->Observer = std::move(observer);
+}
+
+TAnswer TTaxServer::Replay(const TRequest& request) {
+    try {
+        return FImpl->Route(request);
+    } catch (const std::exception& e) {
+        return TAnswer::Text(500, e.what());
+    }
 }
 
 std::vector<TRequest> TTaxServer::Requests() const {

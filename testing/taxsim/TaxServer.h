@@ -53,6 +53,8 @@ struct TAnswer {
 
 using THandler = std::function<TAnswer(const TRequest&)>;
 using TActionFinder = std::function<std::string(const TRequest&)>;
+// Told of every request the server answered, with the answer's status.
+using TAnsweredObserver = std::function<void(const TRequest&, int status)>;
 
 // What a route listens to: a path ("/dudi/service/sb") or an action code ("6012").
 struct TRouteKey {
@@ -109,6 +111,11 @@ public:
     int PendingPolls(const TRouteKey& key) const;
     // Replaces the default finder, which reads ActionHeader.
     void SetActionFinder(TActionFinder finder);
+    // Runs on the worker thread after each answer routed from the network (not for Replay).
+    void SetAnsweredObserver(TAnsweredObserver observer);
+    // Routes `request` (its Action already found) as if it had arrived, without recording it
+    // and without telling the observer: a server that keeps its state replays what changed it.
+    TAnswer Replay(const TRequest& request);
 
     std::vector<TRequest> Requests() const;
     size_t RequestCount() const;

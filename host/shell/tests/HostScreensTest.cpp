@@ -21,7 +21,7 @@ using testsupport::SaveScreenshot;
 TEST(HostScreensTest, Frame) {
     THostWindows windows;
     TMainFrame frame(windows, {});
-    frame.SetCaption("扣缴客户端 — 演示企业");
+    frame.SetCaption("UlvKHD — 演示企业");
     frame.SetNavigation({{"M9300-02-01-00-00", "人员信息采集"},
                          {"M9101-02-01-00-00", "综合所得申报"},
                          {"01010-01-09", "系统设置"}});
@@ -47,7 +47,7 @@ TEST(HostScreensTest, NetworkDialog) {
 TEST(HostScreensTest, WithholdingMainView) {
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
-    host.App().Frame().SetCaption("扣缴客户端 — " + std::string(DefaultCompanyName));
+    host.App().Frame().SetCaption("UlvKHD — " + std::string(DefaultCompanyName));
     std::string params;
     ASSERT_TRUE(host.App().PlatformManager()->OpenFunction(0, "M9101-02-01-00-00", params));
     SaveScreenshot(host.App().Frame(), "frame-withholding.png");

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -34,11 +35,13 @@
 #include "../EntryPlugin.h"
 #include "../FunctionTable.h"
 #include "../HostApp.h"
+#include "../HostPortal.h"
 #include "../NetConfig.h"
 #include "../ShellPlatformManager.h"
 #include "testing/BuildPaths.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "testing/Screenshot.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
@@ -47,6 +50,7 @@
 #include "hostlib/HostLib.h"
 #include "shellview/startup/FrameMessaging.h"
 #include "hostlib/ParamString.h"
+#include "rtl/IniFile.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/InstallDir.h"
 #include "winapi/Module.h"
@@ -610,6 +614,45 @@ TEST_F(ShellServicesTest, OperationsAnswerAsTheHostDoes) {
     EXPECT_EQ(FMessages.size(), 2u);
 }
 
+TEST_F(ShellServicesTest, TheCertificateTypeIsKeptWithTheCompanyAcrossRuns) {
+    auto portal = rtl::MakeRef<THostPortal>(TPortalFrame{});
+    std::string message, params;
+    portal->AddCompany(0, "", "91440300MA5G8QK21X", "甲公司", "", message, params);
+    portal->AddCompany(0, "", "91110105MA01RST07K", "乙公司", "", message, params);
+    FPlatform->SetPortal(portal);
+    ASSERT_EQ(portal->SwitchCompanyContext("91440300MA5G8QK21X"), 0);
+    FPlatform->SetSubAppCryptType(THostPlatformManager::ClientCode, "0011");
+    ASSERT_EQ(portal->SwitchCompanyContext("91110105MA01RST07K"), 0);
+    EXPECT_EQ(FPlatform->GetSubAppCryptType(THostPlatformManager::ClientCode), "");
+    FPlatform->SetSubAppCryptType(THostPlatformManager::ClientCode, "0016");
+
+    // The next run's platform manager, with the portal's companies as the login sets them.
+    auto next = rtl::MakeRef<TShellPlatformManager>(FInstall.Root(), "", "", "");
+    next->SetPortal(portal);
+    ASSERT_EQ(portal->SwitchCompanyContext("91440300MA5G8QK21X"), 0);
+    EXPECT_EQ(next->GetSubAppCryptType(THostPlatformManager::ClientCode), "0011");
+    EXPECT_EQ(next->GetCryptType(), "0011");
+    ASSERT_EQ(portal->SwitchCompanyContext("91110105MA01RST07K"), 0);
+    EXPECT_EQ(next->GetSubAppCryptType(THostPlatformManager::ClientCode), "0016");
+    // Where the plug-ins read it, for the owner only.
+    const std::filesystem::path file = next->GetSubAppUserConfigFile(THostPlatformManager::ClientCode);
+    EXPECT_EQ(rtl::TIniFile(file).ReadString("91440300MA5G8QK21X", "cryptType", ""), "0011");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A fresh company is first offered, and silently given, a type the installation serves without
+// a certificate: the declaration password.
+TEST(ShippedCertTypesTest, TheFirstTypeNeedsNoCertificate) {
+    std::ifstream in(testsupport::SourcePath("data/cryptConfig.xml"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const size_t first = xml.find("<NAME>");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(xml.substr(first, 16), "<NAME>0011</NAME");
+}
+
 TEST_F(ShellServicesTest, StoredTextRoundTripsAndIsNotTheClearText) {
     std::string stored, back;
     ASSERT_TRUE(FPlatform->EncodeStoredText("Passw0rd!", stored));
@@ -1046,6 +1089,88 @@ protected:
     THostApp& FApp = FHost.App();
 };
 
+// After login every navigation entry and every home card leads somewhere: its view in front
+// (the navigation marking it), the settings centre, or the host's "该功能暂未提供。". The host's
+// own entries (the home page, the settings) stay after the menus were set for the company, and
+// the home page comes back from any view.
+TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(FApp.Frame().MenuVisible(SettingsCentreCode));
+    EXPECT_TRUE(FApp.Frame().MenuVisible(HomePageCode));
+    testsupport::SaveScreenshot(FApp.Frame(), "host_home_after_login.png");
+    // The frame names the product, then the company logged in.
+    EXPECT_EQ(FApp.Frame().Caption().rfind(std::string(ProductCode) + " — " + DefaultCompanyName, 0),
+              0u)
+        << FApp.Frame().Caption();
+    // Modal windows on the way (the person view's notice, the settings centre) are closed and
+    // remembered.
+    std::vector<std::string> modals;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals.push_back(modal->objectName().toStdString());
+            modal->close();
+        }
+    });
+    closer.start();
+    // Whatever was clicked: a page of its function in front and marked, a dialog, or the refusal.
+    auto outcome = [&](const std::string& what, size_t boxesBefore, size_t modalsBefore) {
+        QTest::qWait(300);
+        if (FHost.Boxes.size() > boxesBefore) {
+            EXPECT_EQ(FHost.Boxes.back(), NotProvidedText) << what;
+            return;
+        }
+        if (modals.size() > modalsBefore) return;
+        QWidget* shown = FHost.Shown();
+        ASSERT_NE(shown, nullptr) << what;
+        const std::string code = FApp.Shell().CurFuncCode();
+        EXPECT_NE(FApp.Frame().PageOf(code), NoWindow) << what << " " << code;
+        if (const TFunctionEntry* entry = FunctionShowing(code)) {
+            ASSERT_NE(nav->currentItem(), nullptr) << what;
+            EXPECT_EQ(nav->currentItem()->text().toStdString(), entry->Name) << what;
+        }
+    };
+    for (int i = 0; i < nav->count(); ++i) {
+        QListWidgetItem* item = nav->item(i);
+        const std::string what = "navigation " + item->text().toStdString();
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(item->isHidden());
+        const size_t boxes = FHost.Boxes.size(), seen = modals.size();
+        QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(item).center());
+        outcome(what, boxes, seen);
+        if (item->data(Qt::UserRole).toString() == QString::fromLatin1(SettingsCentreCode))
+            EXPECT_EQ(std::count(modals.begin(), modals.end(), "SettingsCentre"), 1);
+    }
+    for (int c = 0; c < 9; ++c) {
+        // Back to the home page through its entry, then the card.
+        QListWidgetItem* homeEntry = nav->item(0);
+        ASSERT_EQ(homeEntry->data(Qt::UserRole).toString(), QString::fromLatin1(HomePageCode));
+        QTest::mouseClick(nav->viewport(), Qt::LeftButton, {},
+                          nav->visualItemRect(homeEntry).center());
+        QTest::qWait(100);
+        ASSERT_EQ(FHost.Shown(), home) << c;
+        EXPECT_EQ(nav->currentItem(), homeEntry);
+        auto* grid = home->findChild<QWidget*>("grdViewers");
+        ASSERT_NE(grid, nullptr);
+        const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(cells.size(), 9);
+        // The title and the empty cell at the head of the grid do nothing.
+        if (c < 2) continue;
+        const std::string what = "card " + std::to_string(c);
+        SCOPED_TRACE(what);
+        const size_t boxes = FHost.Boxes.size(), seen = modals.size();
+        QTest::mouseClick(cells[c], Qt::LeftButton, {}, QPoint(20, 20));
+        outcome(what, boxes, seen);
+        if (c != 2 && FHost.Boxes.size() == boxes && modals.size() == seen)
+            EXPECT_NE(FHost.Shown(), home) << what;
+    }
+}
+
 TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {
     ASSERT_TRUE(std::filesystem::exists(FHost.Root() / ClientEntry / "libwithholdview.so"));
     const std::string code = "M9101-02-01-00-00";
@@ -1167,7 +1292,7 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         {5, "", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
         {-1, "03300-02-01-00-00", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
         {-1, "M9101-02-01-00-00", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
-        // "税款缴纳": its view is not offered by the view centre.
+        // "税款缴纳": its view is not offered by the view centre; the host says so.
         {8, "", "M9300-07-01-00-00", nullptr, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Page) + " from cell " + std::to_string(c.Cell));
@@ -1209,7 +1334,9 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(FApp.Shell().CurFuncCode(), homeCode);
     }
-    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+    std::vector<std::string> boxes = LoginBoxes();
+    boxes.push_back(NotProvidedText);
+    EXPECT_EQ(FHost.Boxes, boxes);
 }
 
 // The withholding main view is one function whichever road opens it: the navigation, the home
@@ -1329,25 +1456,32 @@ TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
 }  // namespace
 }  // namespace host
 
-#include "rtl/IniFile.h"
 #include "svclib/HttpClient.h"
+#include <QDate>
+#include <tuple>
 
 namespace host {
 namespace {
 
+// The demo server asked over plain JSON, as the client's requests without a sealed file are.
+nlohmann::json AskDemo(TEmbeddedServer& server, const std::string& action,
+                       const nlohmann::json& body) {
+    auto client = rtl::MakeRef<svclib::THttpClient>();
+    client->SetCAFile(server.CertificateFile());
+    client->SetServer(0, server.BaseUrl() + "/dudi/service/" + action, 0, 5, 0, 0);
+    auto request = client->GetRequestParams();
+    request->Clear();
+    request->SetBody(body.dump());
+    auto response = client->GetResponseParams();
+    EXPECT_TRUE(client->PostRequest(request.Get(), response.Get(), 0));
+    return nlohmann::json::parse(response->GetBody(), nullptr, false);
+}
+
 TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "");
     ASSERT_TRUE(server.Start()) << server.LastError();
-    auto client = rtl::MakeRef<svclib::THttpClient>();
-    client->SetCAFile(server.CertificateFile());
     auto ask = [&](const std::string& action, const nlohmann::json& body) {
-        client->SetServer(0, server.BaseUrl() + "/dudi/service/" + action, 0, 5, 0, 0);
-        auto request = client->GetRequestParams();
-        request->Clear();
-        request->SetBody(body.dump());
-        auto response = client->GetResponseParams();
-        EXPECT_TRUE(client->PostRequest(request.Get(), response.Get(), 0));
-        return nlohmann::json::parse(response->GetBody(), nullptr, false);
+        return AskDemo(server, action, body);
     };
     const std::string number = "91110108MA0000000X";
     const auto companies = ask("J034", {{"nsrsbh", number}, {"djxh", ""}, {"hqkzxx", "Y"}});
@@ -1367,6 +1501,72 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     for (int i = 0; i < DemoQrPolls; ++i)
         states.push_back(ask("J072", {{"wybs", wybs}})["data"]["status"].get<std::string>());
     EXPECT_EQ(states, (std::vector<std::string>{"01", "01", "04"}));
+}
+
+namespace fs = std::filesystem;
+
+TEST(DemoServerTest, AssessesTheYearsHousingFundLimitAndReductionItems) {
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "");
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    const std::string number = "91110108MA0000000X";
+    AskDemo(server, "J034", {{"nsrsbh", number}, {"djxh", ""}, {"hqkzxx", "Y"}});
+    const auto rules = AskDemo(server, "J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""},
+                                                {"hqkzxx", "Y"}})["data"]["gzwj"];
+    const std::string year = QDate::currentDate().toString("yyyy").toStdString();
+    const std::string lastYear = QDate::currentDate().addYears(-1).toString("yyyy").toStdString();
+    // Each of the two years, as the income month may lie in the year before.
+    for (const auto& [kind, list, value, expected] :
+         {std::tuple{"gjjxxGz", "sxjeLb", "je", DemoHousingFundLimit},
+          std::tuple{"pjgzxxGz", "ypjgzLb", "pjgz", DemoAverageWage}}) {
+        SCOPED_TRACE(kind);
+        const auto& rows = rules[kind][list];
+        ASSERT_EQ(rows.size(), 2u) << rules.dump();
+        // Dates as the rule sets write them, compared by their first six digits.
+        EXPECT_EQ(rows[0]["yxqq"], lastYear + "0101");
+        EXPECT_EQ(rows[1]["yxqq"], year + "0101");
+        EXPECT_EQ(rows[1]["yxqz"], year + "1231");
+        EXPECT_EQ(rows[1][value], expected);
+    }
+    // Three times the average wage at 12 %.
+    EXPECT_EQ(std::stod(DemoAverageWage) * 3 * 0.12, std::stod(DemoHousingFundLimit));
+    for (const char* kind : {"jmxxGz", "jmxxyhGz"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_FALSE(rules[kind]["jmxxLb"].empty()) << rules.dump();
+        EXPECT_FALSE(rules[kind]["jmxxLb"][0]["jmxzLb"].empty());
+    }
+}
+
+TEST(DemoServerTest, RemembersItsCompaniesAcrossRestartsInAPrivateFile) {
+    testsupport::TFixtureInstall install;
+    const fs::path state = install.Root() / "demo" / "state.json";
+    fs::create_directories(state.parent_path());
+    const std::string number = "91110108MA0000000X";
+    const nlohmann::json assessedOf = {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}};
+    {
+        TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        EXPECT_FALSE(AskDemo(server, "J042", assessedOf).contains("data"));
+        AskDemo(server, "J034", {{"nsrsbh", number}, {"djxh", ""}, {"hqkzxx", "Y"}});
+        EXPECT_EQ(server.StateError(), "");
+    }
+    ASSERT_TRUE(fs::exists(state));
+    EXPECT_EQ(fs::status(state).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    {
+        // Started again: the company's assessment is answered without asking J034 first.
+        TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        EXPECT_EQ(server.StateError(), "");
+        EXPECT_EQ(AskDemo(server, "J042", assessedOf)["data"]["qyxx"]["jcxx"]["nsrsbh"], number);
+    }
+    // A damaged file is kept aside and the server starts afresh.
+    { std::ofstream(state, std::ios::trunc) << "{\"version\":1,\"companies\":["; }
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+    EXPECT_NE(server.StateError().find("state.json.damaged"), std::string::npos)
+        << server.StateError();
+    EXPECT_TRUE(fs::exists(state.string() + ".damaged"));
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    EXPECT_FALSE(AskDemo(server, "J042", assessedOf).contains("data"));
 }
 
 TEST_F(FrameMessageTest, BalloonsShowAndClose) {
@@ -1421,7 +1621,6 @@ TEST(HostLibTest, ShellServicesThroughHostlib) {
 }  // namespace
 }  // namespace host
 
-#include "../HostPortal.h"
 
 namespace host {
 namespace {
@@ -1464,8 +1663,8 @@ TEST(HostPortalTest, MenusCompaniesTaxClerkAndCaption) {
     EXPECT_EQ(portal->GetBsyUser(clerk), 0);
     EXPECT_EQ(clerk.Name, "张三");
 
-    portal->SetFrameCaption("扣缴客户端 — 演示企业", 0);
-    EXPECT_EQ(frame.Caption(), "扣缴客户端 — 演示企业");
+    portal->SetFrameCaption("UlvKHD — 演示企业", 0);
+    EXPECT_EQ(frame.Caption(), "UlvKHD — 演示企业");
     EXPECT_EQ(portal->DeleteCompany(id, 0, "u", message), 0);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), "");
 }

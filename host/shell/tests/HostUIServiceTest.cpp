@@ -1,4 +1,8 @@
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListView>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include "QtShellApp.h"
 #include "../HostProgressView.h"
 #include "../HostUIService.h"
+#include "testing/Screenshot.h"
 #include "winapi/TempDir.h"
 
 namespace host {
@@ -129,6 +134,91 @@ TEST(HostUIServiceDialogs, ResultWindowShowsTextOrFileAndAnswersTheButton) {
     });
     ui.ShowResultText("共导入20人", "导入结果", "关闭");
     EXPECT_EQ(buttons, QStringList{QStringLiteral("关闭")});
+}
+
+// The names the open or save dialog lists in its folder, once it has read them.
+QStringList ListedNames(QDialog* dialog, int expected) {
+    QStringList names;
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!list) return names;
+    QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expected; }, 3000);
+    QTest::qWait(100);
+    for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+        names << list->model()->index(r, 0, list->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+class FileDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"工资表.xls", "工资表.xlsx", "说明.txt"})
+            std::ofstream(FFolder.Path() / name) << "x";
+    }
+    QString Folder() const { return QString::fromStdString(FFolder.Path().string()); }
+    winapi::TRemoveGuard FFolder{winapi::NewTempFolder("filedialogs")};
+    THostUIService FUi{[](const std::string&) {}};
+};
+
+// "*.xls;*.xlsx" is one filter of two patterns: both kinds of workbook are listed.
+TEST_F(FileDialogs, AWorkbookFilterListsBothKinds) {
+    // Qt's own texts read Chinese, as the host loads them.
+    ASSERT_TRUE(InstallChineseQtTexts());
+    QStringList names, buttons;
+    WhenDialogOpens([&](QDialog* dialog) {
+        names = ListedNames(dialog, 2);
+        buttons = ButtonTexts(dialog);
+        testsupport::SaveScreenshot(*dialog, "host_filedialog_workbooks.png");
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(QStringLiteral("工资表.xlsx"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+    const std::string chosen =
+        FUi.SelectOpenFile("导入Excel文件", "Excel文件|*.xls;*.xlsx", Folder().toStdString());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("工资表.xls"), QStringLiteral("工资表.xlsx")}));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join('|').toStdString();
+    EXPECT_EQ(chosen, (FFolder.Path() / "工资表.xlsx").string());
+}
+
+// A name typed without its extension takes the one of the filter chosen.
+TEST_F(FileDialogs, TheChosenFilterGivesTheExtension) {
+    const char* filter = "导出EXCEL文件（*.xls）|*.xls|导出文本文件（*.txt）|*.txt";
+    const struct {
+        int Filter;
+        const char* Typed;
+        const char* Result;
+    } cases[] = {{1, "名单", "名单.txt"}, {0, "名单", "名单.xls"}, {1, "名单.txt", "名单.txt"},
+                 {0, "旧名单.xls", "旧名单.xls"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        WhenDialogOpens([&](QDialog* dialog) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(types && edit);
+            ListedNames(dialog, 1);
+            types->setFocus();
+            types->setCurrentIndex(c.Filter);
+            emit types->activated(c.Filter);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            for (const QChar ch : QString::fromUtf8(c.Typed))
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            EXPECT_EQ(edit->text().toStdString(), c.Typed);
+            auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(box);
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                    EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            EXPECT_FALSE(dialog->isVisible()) << dialog->result();
+        });
+        const std::string chosen = FUi.SelectSaveFile(
+            "导出纳税人信息", filter, (FFolder.Path() / "人员信息.xls").string());
+        EXPECT_EQ(chosen, (FFolder.Path() / c.Result).string());
+    }
 }
 
 TEST(HostUIServiceDialogs, ErrorBoxGoesThroughTheHostsMessageBox) {

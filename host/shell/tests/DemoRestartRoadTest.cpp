@@ -1,0 +1,368 @@
+// The demo run remembers: a new user registers, closes the client, starts it again, submits a
+// person, closes it, declares the month, closes it and fetches the feedback. Each stage is a
+// process of its own (the host and its demo tax server stopped and started again) over the same
+// installation; the road runs them in order.
+#include <gtest/gtest.h>
+
+#include "QtShellApp.h"
+#include "RoadDialogs.h"
+
+#include <QListWidget>
+#include <QTimer>
+#include <algorithm>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../EmbeddedServer.h"
+#include "../HostApp.h"
+#include "../ShellPlatformManager.h"
+#include "host/IPlatformPortal.h"
+#include "host/install/BuiltParts.h"
+#include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+#include "testing/FixtureInstall.h"
+#include "testing/Screenshot.h"
+#include "testing/ViewFixture.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qttest;
+
+// Set by the road for its stages: the installation they share, and its user data folder.
+constexpr const char* InstallVariable = "ULV_RESTART_ROAD_INSTALL";
+constexpr const char* UserDataVariable = "ULV_RESTART_ROAD_USER_DATA";
+const char* const CompanyNumber = "91110105MA01RST07K";
+const char* const PersonName = "周晓梅";
+const char* const PersonFirst17 = "11010119880305002";
+
+std::string PersonId() { return PersonFirst17 + std::string(1, testsupport::IdCheckChar(PersonFirst17)); }
+
+// One run of the host over the shared installation, with its demo server reading and writing
+// the installation's state file.
+class TStageHost {
+public:
+    TStageHost(const fs::path& root, const fs::path& userData) : FRoot(root) {
+        setenv("ULV_USER_DATA_DIR", userData.c_str(), 1);
+        TInstallChoice choice;
+        choice.DefaultCompany = false;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(root, BuiltPartsOfThisProgram(), choice);
+        const TDemoServerKeys keys = ReadDemoServerKeys(root);
+        FServer = std::make_unique<TEmbeddedServer>(InstallKey(root, "ConfigFileKey"),
+                                                    ShippedDemoAccount, ShippedDemoPassword,
+                                                    keys.ServerPrivateKeyPem,
+                                                    keys.ClientPublicKeyPem,
+                                                    DemoServerStateFile(root));
+        EXPECT_EQ(FServer->StateError(), "");
+        EXPECT_TRUE(FServer->Start()) << FServer->LastError();
+        THostOptions options;
+        options.InstallRoot = root;
+        options.ServerUrl = FServer->BaseUrl();
+        options.CAFile = FServer->CertificateFile();
+        FApp = std::make_unique<THostApp>(options);
+        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+    }
+    ~TStageHost() {
+        EXPECT_EQ(Dialogs.Unexpected, std::vector<std::string>{});
+        EXPECT_EQ(Dialogs.ExpectedLeft(), "");
+        if (FStarted) FApp->Finish();
+        FApp.reset();
+        EXPECT_EQ(FServer->StateError(), "");
+        FServer.reset();
+        unsetenv("ULV_USER_DATA_DIR");
+    }
+
+    // Starts the host; a company already registered logs in with the demo account.
+    void Start() {
+        FStarted = true;
+        ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
+        auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());
+        ASSERT_TRUE(portal);
+        ASSERT_EQ(portal->GetCurrentCompanyKey(), CompanyNumber);
+    }
+    void ExpectLogin() {
+        Dialogs.Expect("frm_LoginViewer", [](QWidget* d) {
+            TypeAndLeave(Child<QLineEdit>(d, "edtAccount"), ShippedDemoAccount);
+            TypeAndLeave(Child<QLineEdit>(d, "edtPassword"), ShippedDemoPassword);
+            Click(d, "btnStatic");
+        });
+        // The login's tip about the real-name login is read and closed; the welcome closes
+        // itself.
+        Dialogs.Expect("frm_LoginTips", Reject);
+        Dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
+    }
+    QWidget* Shown() {
+        auto* stack = qobject_cast<QStackedWidget*>(FApp->Frame().Container());
+        return stack ? stack->currentWidget() : nullptr;
+    }
+    QWidget* Open(const char* code, const char* view) {
+        std::string params;
+        EXPECT_TRUE(FApp->PlatformManager()->OpenFunction(0, code, params)) << params;
+        QWidget* shown = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            shown = Shown();
+            return shown && shown->objectName() == view;
+        })) << (Shown() ? Shown()->objectName().toStdString() : "");
+        return shown;
+    }
+    // From the persons view, "下一步，报表填写" leads to the withholding main view.
+    QWidget* MainView() {
+        QWidget* persons = Open("M9300-02-01-00-00", "frmNsrMgrView");
+        if (!persons) return nullptr;
+        WaitFor([&] { return Dialogs.ExpectedLeft().empty(); }, 3000);
+        Click(persons, "btnSBBBS");
+        QWidget* main = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            main = Shown();
+            return main && main->objectName() == "frm_YKYJView_Main";
+        }));
+        return main;
+    }
+
+    // Step 4 of the main view: the declaration view.
+    QWidget* DeclareView(QWidget* main) {
+        Click(main, "btnSBBBS");
+        QWidget* declare = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            declare = main->findChild<QWidget*>("frm_YKYJReportDeclare");
+            return declare && declare->isVisible();
+        })) << ::testing::PrintToString(Boxes);
+        return declare;
+    }
+
+    TDialogWatch Dialogs{"restartroad_"};
+    std::vector<std::string> Boxes;
+
+private:
+    fs::path FRoot;
+    std::unique_ptr<TEmbeddedServer> FServer;
+    std::unique_ptr<THostApp> FApp;
+    bool FStarted = false;
+};
+
+// A stage runs only when the road started it.
+class RestartStage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* root = std::getenv(InstallVariable);
+        const char* userData = std::getenv(UserDataVariable);
+        if (!root || !userData) GTEST_SKIP() << "a stage of DemoRestartRoad";
+        Host = std::make_unique<TStageHost>(root, userData);
+    }
+    void TearDown() override { Host.reset(); }
+    std::unique_ptr<TStageHost> Host;
+};
+
+TEST_F(RestartStage, Register) {
+    const char* number = CompanyNumber;
+    Host->Dialogs.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
+        auto type = [&](const char* name, const char* text) {
+            if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
+        };
+        auto next = [&] { Click(wizard, "btnNext"); };
+        type("edtNSRSBH", number);
+        type("edtQRNSRSBH", number);
+        next();
+        next();
+        type("edt_XM", "张伟");
+        type("edt_SJ", "13800138000");
+        next();
+        type("edt_PassWord", "abc12345");
+        type("edt_QRPassWord", "abc12345");
+        next();
+        next();
+        EXPECT_FALSE(wizard->isVisible()) << TDialogWatch::Describe(wizard);
+        if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
+    });
+    Host->Dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
+    Host->Dialogs.Expect("申报安全类型选择", [](QWidget* d) {
+        auto* types = Child<QComboBox>(d, "cbxCertType");
+        if (!types) return Reject(d);
+        types->setCurrentIndex(types->findText(QStringLiteral("申报密码")));
+        Click(d, "btnSave");
+        if (d->isVisible()) Reject(d);
+    });
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+}
+
+TEST_F(RestartStage, SubmitPerson) {
+    Host->ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+    Host->Dialogs.Expect("Form1", Reject);
+    QWidget* persons = Host->Open("M9300-02-01-00-00", "frmNsrMgrView");
+    ASSERT_NE(persons, nullptr);
+    WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000);
+    bool saved = false;
+    Host->Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
+        QTest::qWait(400);
+        TypeAndLeave(Child<QLineEdit>(d, "edtEdtXM"), QString::fromUtf8(PersonName));
+        TypeAndLeave(Child<QLineEdit>(d, "edtEdtZZHM"), QString::fromStdString(PersonId()));
+        if (auto* employee = Child<QComboBox>(d, "cbbEdtSFGY"))
+            employee->setCurrentText(QStringLiteral("是"));
+        if (auto* since = Child<QWidget>(d, "dtpEdtRZSGRQ"))
+            TypeAndLeave(since->findChild<QLineEdit*>(), QStringLiteral("2020-01-02"));
+        TypeAndLeave(Child<QLineEdit>(d, "edtEdtLXDH"), QStringLiteral("13912345678"));
+        Click(d, "btnSave");
+        saved = !d->isVisible();
+        if (d->isVisible()) Reject(d);
+    });
+    Click(persons, "btnAdd");
+    ASSERT_TRUE(saved) << ::testing::PrintToString(Host->Boxes);
+    Host->Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Host->Boxes.clear();
+    Click(persons, "btnBSDJ");
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
+}
+
+TEST_F(RestartStage, DeclareMonth) {
+    Host->ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+    // The feedback of the submission made before the restart.
+    QWidget* persons = Host->Open("M9300-02-01-00-00", "frmNsrMgrView");
+    ASSERT_NE(persons, nullptr);
+    std::string feedback;
+    Host->Dialogs.Expect("人员信息反馈结果", [&](QWidget* w) {
+        feedback = TDialogWatch::Describe(w);
+        Reject(w);
+    });
+    Click(persons, "btnHQFK");
+    EXPECT_NE(feedback.find("其中报送成功[1]位"), std::string::npos)
+        << feedback << ::testing::PrintToString(Host->Boxes);
+
+    Click(persons, "btnSBBBS");
+    QWidget* main = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        main = Host->Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    }));
+    auto* items = Child<QTreeWidget>(main, "VSTMain");
+    ASSERT_TRUE(items && items->topLevelItemCount() > 0);
+    Host->Dialogs.Expect("还没有生成过正常工资薪金明细数据",
+                         [](QWidget* w) { Answer(w, QMessageBox::No); });
+    const QRect fill = items->visualRect(items->model()->index(0, 4));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, fill.center());
+    QWidget* report = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        report = Host->Shown();
+        return report && report->objectName() == "frm_YKYJView_ReportFill";
+    }));
+    WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 1000);
+    // A wage row with housing fund: the assessed limit of the demo region lets it pass.
+    Host->Boxes.clear();
+    Host->Dialogs.Expect("Frm_YJYKReportEdit", [&](QWidget* d) {
+        QTest::qWait(200);
+        auto* search = Child<QWidget>(d, "edtXM");
+        if (!search) return Reject(d);
+        QTest::mouseClick(search, Qt::LeftButton);
+        if (auto* pop = search->findChild<QWidget*>("IntelligentSearchPop")) {
+            auto* typed = pop->findChild<QLineEdit*>("Edit");
+            for (const QChar c : QString::fromUtf8(PersonName))
+                QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            auto* list = pop->findChild<QListWidget*>();
+            EXPECT_TRUE(list && list->count() > 0);
+            if (list && list->count() > 0)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(0)).center());
+        }
+        TypeAndLeave(Child<QLineEdit>(d, "edtSRE"), QStringLiteral("12000.00"));
+        TypeAndLeave(Child<QLineEdit>(d, "edtZFGJJ"), QStringLiteral("1200.00"));
+        Click(d, "btnSave");
+        testsupport::SaveScreenshot(*d, "restartroad_row_saved.png");
+        // A row refused leaves the editor asking whether to save on the way out.
+        if (std::find(Host->Boxes.begin(), Host->Boxes.end(), "新增成功！") == Host->Boxes.end())
+            Host->Dialogs.Expect("尚未保存", [](QWidget* w) {
+                for (auto* b : w->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("不保存")) return QTest::mouseClick(b, Qt::LeftButton);
+            });
+        // Closed from its own loop once this answer has returned, so that a question it asks
+        // is seen.
+        QTimer::singleShot(0, d, [d] { Click(d, "btnCancel"); });
+    });
+    Click(report, "btn_Add");
+    ASSERT_TRUE(WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000));
+    EXPECT_NE(std::find(Host->Boxes.begin(), Host->Boxes.end(), "新增成功！"), Host->Boxes.end())
+        << ::testing::PrintToString(Host->Boxes);
+    Click(report, "btnBack");
+    ASSERT_TRUE(WaitFor([&] {
+        main = Host->Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    }));
+
+    Click(main, "btnTaxCalc");
+    QWidget* calc = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        calc = main->findChild<QWidget*>("frm_YKYJCalcTax");
+        return calc && calc->isVisible();
+    }, 20000)) << ::testing::PrintToString(Host->Boxes);
+    QTest::qWait(500);
+
+    QWidget* declare = Host->DeclareView(main);
+    ASSERT_NE(declare, nullptr);
+    auto* action = Child<QPushButton>(declare, "btnTwo");
+    auto* memo = Child<QPlainTextEdit>(declare, "mmoInfo");
+    ASSERT_TRUE(action && memo);
+    EXPECT_EQ(action->text(), QStringLiteral("发送申报"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
+        << memo->toPlainText().toStdString() << ::testing::PrintToString(Host->Boxes);
+}
+
+TEST_F(RestartStage, FetchFeedback) {
+    Host->ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+    QWidget* main = Host->MainView();
+    ASSERT_NE(main, nullptr);
+    QWidget* declare = Host->DeclareView(main);
+    ASSERT_NE(declare, nullptr);
+    auto* status = Child<QLabel>(declare, "lblStatus");
+    auto* action = Child<QPushButton>(declare, "btnTwo");
+    ASSERT_TRUE(status && action);
+    EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
+    ASSERT_EQ(action->text(), QStringLiteral("获取反馈"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
+                        20000))
+        << status->text().toStdString() << ::testing::PrintToString(Host->Boxes);
+}
+
+// The road: every stage in a process of its own over one installation.
+TEST(DemoRestartRoad, RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
+    testsupport::TFixtureInstall install;
+    const fs::path root = install.Root() / "kept";
+    const fs::path stateFile = DemoServerStateFile(root);
+    for (const char* stage : {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"}) {
+        SCOPED_TRACE(stage);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(InstallVariable, QString::fromStdString(root.string()));
+        env.insert(UserDataVariable, QString::fromStdString(install.UserDataDir().string()));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("/proc/self/exe"),
+                  {QStringLiteral("--gtest_filter=RestartStage.") + stage});
+        // A stage that hangs is ended after ten minutes and reported with what it wrote.
+        if (!run.waitForFinished(600000)) run.kill();
+        run.waitForFinished();
+        const std::string output = run.readAll().toStdString();
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+        ASSERT_EQ(run.exitCode(), 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        // What the server was told lies in the installation, for its owner only.
+        ASSERT_TRUE(fs::exists(stateFile));
+        EXPECT_EQ(fs::status(stateFile).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+}  // namespace
+}  // namespace host

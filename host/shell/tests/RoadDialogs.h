@@ -1,0 +1,164 @@
+#pragma once
+
+// What a road through the real host needs to answer its dialogs as a user does: a watcher that
+// finds each dialog as it shows (from its own modal loop), saves it as a picture and runs the
+// answer expected for it, and the gestures used on the way.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/Screenshot.h"
+
+namespace host::qttest {
+
+class TDialogWatch {
+public:
+    // Pictures are saved as <prefix>dNN_<name>.png.
+    explicit TDialogWatch(std::string prefix) : FPrefix(std::move(prefix)) {
+        FTimer.setInterval(25);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Watch(); });
+        FTimer.start();
+    }
+    TDialogWatch(const TDialogWatch&) = delete;
+    TDialogWatch& operator=(const TDialogWatch&) = delete;
+
+    // A dialog the user answers once it shows: `match` is its object name, its title or a part
+    // of one of its texts; `answer` runs on it.
+    void Expect(std::string match, std::function<void(QWidget*)> answer) {
+        FExpected.push_back({std::move(match), std::move(answer)});
+    }
+    std::string ExpectedLeft() const {
+        std::string left;
+        for (const auto& e : FExpected) left += e.Match + ";";
+        return left;
+    }
+    // Everything a user saw in a dialog that was not expected (it was dismissed).
+    std::vector<std::string> Unexpected;
+
+    static std::string Describe(QWidget* w) {
+        std::string d = w->objectName().toStdString() + "|" + w->windowTitle().toStdString() + "|";
+        if (auto* box = qobject_cast<QMessageBox*>(w)) d += box->text().toStdString() + " ";
+        for (auto* l : w->findChildren<QLabel*>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty()) d += l->text().toStdString() + " ";
+        for (auto* e : w->findChildren<QPlainTextEdit*>()) d += e->toPlainText().toStdString() + " ";
+        for (auto* e : w->findChildren<QTextEdit*>()) d += e->toPlainText().toStdString() + " ";
+        return d;
+    }
+
+private:
+    struct TExpected {
+        std::string Match;
+        std::function<void(QWidget*)> Answer;
+    };
+
+    static void Dismiss(QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->buttons().isEmpty()) {
+            (box->escapeButton() ? box->escapeButton() : box->buttons().back())->click();
+            return;
+        }
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject(); else w->close();
+    }
+
+    static bool IsDialog(QWidget* w) {
+        if (!w->isVisible() || !w->isWindow()) return false;
+        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
+        if (w->findChild<QProgressBar*>()) return false;  // the shared progress view
+        return w->isModal() || qobject_cast<QDialog*>(w) != nullptr;
+    }
+
+    void Watch() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!IsDialog(w)) continue;
+            bool known = false;
+            for (const auto& h : FHandled) known = known || h == w;
+            if (known) continue;
+            FHandled.push_back(w);
+            const std::string description = Describe(w);
+            const std::string name = w->objectName().isEmpty()
+                                         ? std::string(w->metaObject()->className())
+                                         : w->objectName().toStdString();
+            char number[8];
+            std::snprintf(number, sizeof number, "d%02d", ++FShots);
+            std::string file = FPrefix + number + "_" + name + ".png";
+            for (char& c : file)
+                if (c == ':') c = '_';
+            testsupport::SaveScreenshot(*w, file.c_str());
+            auto it = FExpected.begin();
+            while (it != FExpected.end() && description.find(it->Match) == std::string::npos) ++it;
+            if (it == FExpected.end()) {
+                Unexpected.push_back(description);
+                Dismiss(w);
+                continue;
+            }
+            auto answer = std::move(it->Answer);
+            FExpected.erase(it);
+            answer(w);
+        }
+        std::vector<QPointer<QWidget>> still;
+        for (const auto& h : FHandled)
+            if (h && h->isVisible()) still.push_back(h);
+        FHandled.swap(still);
+    }
+
+    std::string FPrefix;
+    QTimer FTimer;
+    std::vector<TExpected> FExpected;
+    std::vector<QPointer<QWidget>> FHandled;
+    int FShots = 0;
+};
+
+template <class T>
+T* Child(QWidget* parent, const char* name) {
+    T* found = parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+inline void Click(QWidget* parent, const char* name) {
+    if (auto* w = Child<QWidget>(parent, name)) QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Types into an edit key by key as a user does, then leaves it.
+inline void TypeAndLeave(QLineEdit* edit, const QString& text) {
+    if (!edit) return;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+}
+
+inline void Answer(QWidget* w, QMessageBox::StandardButton button) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr) << TDialogWatch::Describe(w);
+    ASSERT_NE(box->button(button), nullptr) << TDialogWatch::Describe(w);
+    box->button(button)->click();
+}
+
+inline void Reject(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    return QTest::qWaitFor(done, ms);
+}
+
+}  // namespace host::qttest
