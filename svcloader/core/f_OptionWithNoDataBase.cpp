@@ -244,6 +244,10 @@ TServerInfo ReadServerInfo(std::string_view nccText) {
     return info;
 }
 
+int32_t EffectiveTimeOut(int32_t configured) {
+    return configured > 0 && configured < MaxTimeOutSeconds ? configured : MaxTimeOutSeconds;
+}
+
 std::string ZipInMemory(const std::string& name, std::string_view content) {
     zip_error_t error;
     zip_error_init(&error);
@@ -431,10 +435,8 @@ bool TOptionWithNoDataBase::InitHttpClient() {
         // Whatever the configuration names, the client never goes below TLS 1.2.
         if (https) client->SetSSLVersion(sslVersion);
         framework::DebugWriteLog("SSLVersion=" + std::to_string(sslVersion));
-        const int32_t timeOut = info.TimeOut > 0 && info.TimeOut < MaxTimeOutSeconds
-                                    ? info.TimeOut
-                                    : MaxTimeOutSeconds;
-        client->SetServer(0, address + ":" + std::to_string(info.Port), info.Port, timeOut, 0, 0);
+        client->SetServer(0, address + ":" + std::to_string(info.Port), info.Port,
+                          EffectiveTimeOut(info.TimeOut), 0, 0);
         client->SetCAFile(framework::GetPlatformManager()->GetTrustedCAFile());
         // The light environment has no proxy of its own.
         client->SetProxy(0, "", 0, MaxTimeOutSeconds, "", "");

@@ -68,6 +68,9 @@ struct TServerInfo {
     int32_t TimeOut = 0;
 };
 TServerInfo ReadServerInfo(std::string_view nccText);
+// The exchange's time-out in seconds: the configured one, MaxTimeOutSeconds when none is
+// configured or it is longer.
+int32_t EffectiveTimeOut(int32_t configured);
 
 // A zip archive holding one file `name` with `content`, made in memory; empty on failure.
 std::string ZipInMemory(const std::string& name, std::string_view content);

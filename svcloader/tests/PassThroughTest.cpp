@@ -271,6 +271,13 @@ TEST(PassThroughPartsTest, TheServerIsTheNamedCommunicationsLastValues) {
     }
 }
 
+TEST(PassThroughPartsTest, TheTimeOutIsTheConfiguredOneUpToTwoMinutes) {
+    const std::pair<int32_t, int32_t> cases[] = {
+        {20, 20}, {119, 119}, {120, 120}, {121, 120}, {3600, 120}, {0, 120}, {-5, 120}};
+    for (const auto& [configured, used] : cases)
+        EXPECT_EQ(EffectiveTimeOut(configured), used) << configured;
+}
+
 TEST(PassThroughPartsTest, TheZipHoldsTheOneFile) {
     const std::string content = R"({"answer":"税"})";
     EXPECT_EQ(OnlyEntry(ZipInMemory("1_20261215.json", content)),
