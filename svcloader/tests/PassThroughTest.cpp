@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -289,9 +290,18 @@ TEST(PassThroughPartsTest, TheZipHoldsTheOneFile) {
 
 // The process's factory, started once by the light environment from the first fixture's
 // service library, with a platform manager that trusts the local tax server's certificate.
-testsupport::TFakePlatformManager& ProcessPlatform() {
+class TProcessPlatform : public testsupport::TFakePlatformManager {
+public:
+    std::string GetSubAppVersion(std::string_view code) override {
+        if (VersionFails) throw std::runtime_error("version unreadable");
+        return TFakePlatformManager::GetSubAppVersion(code);
+    }
+    bool VersionFails = false;
+};
+
+TProcessPlatform& ProcessPlatform() {
     static auto* platform = [] {
-        auto made = rtl::MakeRef<testsupport::TFakePlatformManager>();
+        auto made = rtl::MakeRef<TProcessPlatform>();
         made->TrustedCAFile = taxsim::TestCertFile();
         testsupport::TFakeSubApp client;
         client.Code = host::ProductCode;
@@ -505,6 +515,18 @@ TEST_F(PassThroughTest, TheServerIsCheckedAgainstTheTrustedCertificate) {
     const TJson reply = Ask(Request());
     ProcessPlatform().TrustedCAFile = taxsim::TestCertFile();
     EXPECT_EQ(reply["messageCode"], SendFailedCode);
+    EXPECT_EQ(Echo.Count(), 0);
+}
+
+TEST_F(PassThroughTest, AnUnexpectedFailureAnswersTheComponentCodeAndSendsNothing) {
+    ProcessPlatform().VersionFails = true;
+    bool ok = true;
+    const TJson reply = Ask(Request(), &ok);
+    ProcessPlatform().VersionFails = false;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reply["success"], false);
+    EXPECT_EQ(reply["messageCode"], ComponentCode);
+    EXPECT_EQ(reply["message"], ComponentText);
     EXPECT_EQ(Echo.Count(), 0);
 }
 
