@@ -139,6 +139,12 @@ std::string TPlatformProxyManager::GetCryptType() {
     }
 }
 
+std::string TPlatformProxyManager::GetTrustedCAFile() {
+    std::error_code ec;
+    const fs::path file = FRoot / TrustedCAEntry;
+    return fs::is_regular_file(file, ec) ? file.string() : std::string();
+}
+
 std::string TPlatformProxyManager::GetSubAppRootPath(std::string_view code) {
     return code == RootFolderCode ? GetInstallRoot()
                                   : THostPlatformManager::GetSubAppRootPath(ClientCode);

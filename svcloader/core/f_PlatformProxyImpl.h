@@ -42,6 +42,7 @@ public:
     static constexpr const char* CommunicationEntry =
         "AppModules/UlvKHD/AppComs/Net/MainCommunication.ncc";
     static constexpr const char* DescriptorEntry = "AppComs/Main/UlvKHDAppComs.app";
+    static constexpr const char* TrustedCAEntry = "Common/TrustedCA.pem";
     // Configuration files larger than this are not read.
     static constexpr uintmax_t MaxConfigFileSize = 1024 * 1024;
 
@@ -60,6 +61,9 @@ public:
                            int32_t& timeout, std::string_view subAppCode) override;
     // "cryptType" of the current company's section of the user configuration, else of "Crypt".
     std::string GetCryptType() override;
+    // TrustedCAEntry below the root when that file exists (an installation that talks to a
+    // server signed by its own authority), else empty: the system's certificates.
+    std::string GetTrustedCAFile() override;
 
     // The product's name, code and version, whatever the code.
     std::string GetSubAppName(std::string_view) override { return ProductName; }

@@ -39,14 +39,6 @@ private:
     }
 };
 
-class TNotProvidedNoDataBaseOptions : public INoDataBaseOptions {
-public:
-    bool HttpPost(const TJson&, std::string& reply) override {
-        reply = NotProvidedReply();
-        return false;
-    }
-};
-
 using TDataBaseOperation = bool (IDataBaseOptions::*)(const TJson&, std::string&);
 
 // The operations over the database by "khdId"; null for an id they do not serve.
@@ -68,11 +60,8 @@ bool RefuseRequest(std::string& reply) {
 
 }  // namespace
 
-TManagerOptions TManagerOptions::Default() {
-    TManagerOptions options;
-    options.NewDataBaseOptions = [] { return std::make_unique<TNotProvidedDataBaseOptions>(); };
-    options.NewNoDataBaseOptions = [] { return std::make_unique<TNotProvidedNoDataBaseOptions>(); };
-    return options;
+std::unique_ptr<IDataBaseOptions> NewNotProvidedDataBaseOptions() {
+    return std::make_unique<TNotProvidedDataBaseOptions>();
 }
 
 char* NewReplyText(std::string_view text) {

@@ -3,12 +3,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "GatewayClient.h"
+#include "framework/config/f_InstallSettings.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
+#include "svclib/BaseFuncs.h"
+#include "svcloader/core/f_PlatformProxyImpl.h"
 #include "testing/BuildPaths.h"
 #include "svcloader/include/ulvkhd_gateway.h"
 #include "testing/FixtureInstall.h"
+#include "testing/taxsim/PassThroughEcho.h"
+#include "testing/taxsim/TaxServer.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
 
@@ -46,6 +54,61 @@ TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
     // The person operations are not provided yet: the component code.
     EXPECT_EQ(Parsed(run.WithDataBaseReply)["messageCode"], "10009999");
     EXPECT_EQ(Parsed(run.SecondCycleReply)["messageCode"], "10000001");
+}
+
+// A C program passes a request through to the local tax server over HTTPS: the gateway starts
+// its own factory from the installation, registers its platform manager, and trusts the
+// installation's own authority.
+TEST_F(GatewayLibraryTest, ACProgramPassesARequestThroughToTheTaxServer) {
+    namespace fs = std::filesystem;
+    const std::string key = "c-client-key";
+    Install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO));
+    framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, key);
+    fs::copy_file(taxsim::TestCertFile(),
+                  Install.Root() / svcloader::TPlatformProxyManager::TrustedCAEntry);
+
+    taxsim::TTaxServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    taxsim::TPassThroughEcho echo(server, "/api/send/data");
+    const fs::path defaults = Install.ClientDir() / "AppComs" / "Difference" / "default";
+    fs::create_directories(defaults);
+    std::ofstream(defaults / "MainCommunication.ncc")
+        << "<ROOT><COMMUNICATIONS><COMMUNICATION><NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS>"
+           "<SERVER><SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
+        << server.Port() << "</PORT></SERVER></SERVERS></COMMUNICATION></COMMUNICATIONS></ROOT>";
+
+    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    auto protect = [&](const std::string& plain) {
+        return funcs->Base64Encode(shellview::DESCipherBytes(plain, key, true));
+    };
+    const std::string body = R"({"sbxx":{"bz":"pass-through"}})";
+    const nlohmann::json request = {{"khdId", 20},
+                                    {"url", "/api/send/data"},
+                                    {"header", protect(R"({"encryption":false})")},
+                                    {"body", protect(body)},
+                                    {"token", protect("c-token")},
+                                    {"djxh", "101"},
+                                    {"nsrsbh", "91X"},
+                                    {"sdyf", "202612"}};
+
+    TGatewayClientRun run;
+    RunGatewayClient(Library.c_str(), request.dump().c_str(), R"({"khdId":3})", &run);
+    ASSERT_EQ(run.FailedStep, 0) << run.Note;
+    for (const char* reply : {run.NoDataBaseReply, run.SecondCycleReply}) {
+        const nlohmann::json back = Parsed(reply);
+        EXPECT_EQ(back["success"], true) << reply;
+        EXPECT_EQ(back["data"], nlohmann::json::parse(taxsim::TPassThroughEcho::EchoOf(body)));
+    }
+    EXPECT_EQ(echo.Count(), 2);
+    const auto received = echo.Last();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->Body, body);
+    EXPECT_EQ(received->TaxId, "06");
+    EXPECT_EQ(received->DJXH, "101");
+    EXPECT_EQ(received->NSRSBH, "91X");
+    EXPECT_EQ(received->REQSOURCE, "Nolwex.Harvk2");
+    EXPECT_EQ(received->Token, "c-token");
+    EXPECT_FALSE(fs::exists(Install.ClientDir() / "temp"));
 }
 
 TEST_F(GatewayLibraryTest, TheLibraryLiesInTheClientsFolder) {

@@ -204,9 +204,12 @@ TEST_F(ManagerTest, TheOperationsNotYetProvidedAnswerTheComponentCode) {
         EXPECT_EQ(Parsed(reply)["messageCode"], ComponentCode) << request;
         EXPECT_EQ(Parsed(reply)["message"], ComponentText) << request;
     }
+    // The pass-through is there, but no installation surrounds this program: its light
+    // environment cannot start.
     std::string reply;
     EXPECT_FALSE(manager->NoDataBase(R"({"khdId":20})", reply));
-    EXPECT_EQ(Parsed(reply)["messageCode"], ComponentCode);
+    EXPECT_EQ(Parsed(reply)["messageCode"], BusinessInfoCode);
+    EXPECT_EQ(Parsed(reply)["message"], BusinessInfoText);
     EXPECT_FALSE(manager->WithDataBase(R"({"khdId":7})", reply));
     EXPECT_EQ(Parsed(reply)["messageCode"], SystemParamCode);
 }

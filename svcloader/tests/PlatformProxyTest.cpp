@@ -186,5 +186,14 @@ TEST_F(PlatformProxyTest, TheVersionIsReadOnceFromTheDescriptor) {
     EXPECT_EQ(Manager->GetSubAppVersion("M9"), "V2.1.3");
 }
 
+TEST_F(PlatformProxyTest, TheInstallationsOwnAuthorityIsTrustedWhenItHasOne) {
+    EXPECT_EQ(Manager->GetTrustedCAFile(), "");  // the system's
+    const fs::path file = Root / TPlatformProxyManager::TrustedCAEntry;
+    fs::create_directories(file.parent_path());
+    EXPECT_EQ(Manager->GetTrustedCAFile(), "");  // a folder, no file
+    Write(file, "-----BEGIN CERTIFICATE-----\n");
+    EXPECT_EQ(Manager->GetTrustedCAFile(), file.string());
+}
+
 }  // namespace
 }  // namespace svcloader
