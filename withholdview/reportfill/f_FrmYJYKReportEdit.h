@@ -126,6 +126,10 @@ private:
     void WriteField(const std::string& path, const std::string& text);
     std::string CurrentSDYF() const;
     bool IsShown(QWidget* control) const;
+    // The caption of a field's label without its colon.
+    QString FieldLabel(QWidget* control) const;
+    // Focuses the first field that shows a refusal.
+    void ShowFirstRefusal();
 
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> FTaxItem;
