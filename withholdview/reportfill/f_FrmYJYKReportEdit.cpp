@@ -632,7 +632,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* except) {
         if (cbxSDXM->currentIndex() < 0 || !pnlSDXM->isVisibleTo(this))
             cbxSDXM->SelectByRelateItem(QString::fromStdString(FEditItem->GetSDXM()));
         for (auto& [path, control] : FBindings) {
-            if (control == except || !IsShown(control)) continue;
+            if (control == except || !IsShown(control) || FUntaken.contains(control)) continue;
             if (auto* e = qobject_cast<QLineEdit*>(control)) {
                 e->setText(QString::fromStdString(ReadField(path)));
             } else if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) {
@@ -669,6 +669,7 @@ void TFrm_YJYKReportEdit::SetViewToData() {
         }
         FEditItem->SetSDYF(CurrentSDYF());
         FEditItem->SetGXBZ(1);
+        FUntaken.clear();
         for (auto& [path, control] : FBindings) {
             if (!IsShown(control)) continue;
             QString text;
@@ -681,7 +682,9 @@ void TFrm_YJYKReportEdit::SetViewToData() {
             try {
                 WriteField(path, text.toStdString());
             } catch (const std::exception& e) {
-                // A text the field cannot hold is refused by CheckData; the others go on.
+                // A text the field cannot hold is refused by CheckData; the others go on, and
+                // the field keeps what was typed.
+                FUntaken.insert(control);
                 LogError("SetViewToData", e);
             }
         }
@@ -956,6 +959,8 @@ QString TFrm_YJYKReportEdit::SnapshotText() const {
     QString text;
     for (QWidget* w : findChildren<QWidget*>()) {
         if (!w->isVisibleTo(const_cast<TFrm_YJYKReportEdit*>(this))) continue;
+        // Inputs only: a scroll bar or another part that shows once the dialog is laid out is
+        // no change of the user's.
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // The search boxes' own line edits are read through their boxes.
             if (e->objectName().isEmpty()) continue;
@@ -964,6 +969,8 @@ QString TFrm_YJYKReportEdit::SnapshotText() const {
             text += c->currentText();
         } else if (auto* s = dynamic_cast<viewlib::TIntelligentSearch*>(w)) {
             text += s->Text();
+        } else {
+            continue;
         }
         text += QLatin1Char('\x1f');
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -148,6 +149,8 @@ private:
     bool FEventsOn = false;
     bool FClosingAsked = false;
     std::vector<std::pair<std::string, QWidget*>> FBindings;
+    // Fields whose typed text the row could not take at the last SetViewToData.
+    QSet<QWidget*> FUntaken;
     std::unique_ptr<TKTDKDJHintMgr> FHintMgr;
     TRowChangedProc FOnChanged;
     TRowMoveProc FOnMove;
