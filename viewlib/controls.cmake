@@ -14,6 +14,7 @@ target_sources(viewlib PRIVATE
     controls/Panels.cpp
     controls/PopControl.cpp
     controls/ResultWindow.cpp
+    controls/SlotGuard.cpp
     controls/SpeedButton.cpp
     controls/UlvComboBox.cpp
     controls/UlvEdit.cpp

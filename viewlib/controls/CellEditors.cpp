@@ -1,6 +1,8 @@
 #include "viewlib/controls/CellEditors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTimeZone>
@@ -104,6 +106,10 @@ std::optional<QVariant> TPropertyEditLink::EditedValue(QString& error) const {
                 error = QStringLiteral("金额格式不正确");
                 return std::nullopt;
             }
+            // A sign the field may not hold is refused as typed, never dropped.
+            error = TEditRules::AmountError(QStringLiteral("金额"), FEdit->text(),
+                                            FEdit->AllowNegative());
+            if (!error.isEmpty()) return std::nullopt;
             return QVariant::fromValue(*money);
         }
         return QVariant(FEdit->Rules().ValueOf(FEdit->text()));
@@ -152,8 +158,7 @@ QAbstractItemView* TPropertyEditLink::View() const {
     return nullptr;
 }
 
-bool TPropertyEditLink::EndEdit(int move) {
-    if (FClosed) return true;
+bool TPropertyEditLink::TakeValue() {
     // The date edit reads its text itself, flagging a text that is no date.
     if (FDate) FDate->Normalize();
     QString error;
@@ -161,36 +166,83 @@ bool TPropertyEditLink::EndEdit(int move) {
     if (value && OnValidate) error = OnValidate(*value);
     if (!value || !error.isEmpty()) {
         ShowError(error);
-        Control()->setFocus();
         return false;
     }
     ShowError(QString());
     QAbstractItemView* view = View();
-    if (view && view->model()) {
-        const QModelIndex index = view->currentIndex();
-        view->model()->setData(index, *value, Qt::EditRole);
-    }
+    if (view && view->model()) view->model()->setData(CellIndex(), *value, Qt::EditRole);
     FOriginal = *value;
     if (OnEndEdit) OnEndEdit(this);
+    return true;
+}
+
+bool TPropertyEditLink::EndEdit(int move) {
+    if (FClosed) return true;
+    // A message shown while the value is checked may move the focus: that ends nothing.
+    if (FEnding) return false;
+    FEnding = true;
+    const bool taken = TakeValue();
+    FEnding = false;
+    if (FClosed) return true;
+    if (!taken) {
+        if (QWidget* c = Control()) c->setFocus();
+        return false;
+    }
     Close(move);
     return true;
+}
+
+void TPropertyEditLink::EndEditByView() {
+    if (FClosed || FEnding) return;
+    FEnding = true;
+    TakeValue();
+    FEnding = false;
+    FClosed = true;
 }
 
 void TPropertyEditLink::CancelEdit() {
     if (!FClosed) Close(0);
 }
 
-void TPropertyEditLink::Close(int move) {
+QModelIndex TPropertyEditLink::CellIndex() const {
+    // The editor lies over its cell; the view's current cell may have moved on already.
+    QAbstractItemView* view = View();
+    if (!view) return {};
+    const QModelIndex at = view->indexAt(geometry().center());
+    return at.isValid() ? at : view->currentIndex();
+}
+
+bool TPropertyEditLink::HoldsFocus() const {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
+}
+
+void TPropertyEditLink::FocusLeft() {
+    // Closed meanwhile, or hidden by the view, or the focus came back: nothing to end.
+    if (FClosed || FEnding || !isVisible() || HoldsFocus()) return;
+    FEnding = true;
+    const bool taken = TakeValue();
+    FEnding = false;
+    if (FClosed) return;
+    if (!taken) {
+        if (QWidget* c = Control()) c->setFocus();
+        return;
+    }
+    Close(0, false);
+}
+
+void TPropertyEditLink::Close(int move, bool refocus) {
     FClosed = true;
     QAbstractItemView* view = View();
     if (!view) {
         hide();
         return;
     }
-    const QModelIndex index = view->currentIndex();
+    const QModelIndex index = CellIndex();
     if (QAbstractItemDelegate* d = view->itemDelegateForIndex(index))
         emit d->closeEditor(this, QAbstractItemDelegate::NoHint);
-    view->setFocus();
+    if (refocus) view->setFocus();
     if (move != 0 && view->model()) {
         const int row = index.row() + move;
         const QModelIndex next = view->model()->index(row, index.column());
@@ -199,6 +251,15 @@ void TPropertyEditLink::Close(int move) {
 }
 
 bool TPropertyEditLink::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // The focus went to another widget of the window (not to a message box, a menu or
+        // another window): the edit ends once the focus has settled.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!FClosed && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(
+                this, [this] { FocusLeft(); }, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
     switch (k->key()) {

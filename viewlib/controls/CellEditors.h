@@ -11,7 +11,8 @@ class QAbstractItemView;
 // The in-place editors of the grids' cells: by kind a text edit, a number edit, a date edit, a
 // combo box or a search box laid over the cell. Enter and Tab end the editing (a value the
 // editor refuses keeps it open with the error balloon), Esc cancels, Up and Down in the text
-// editors end it and move to the neighbouring row.
+// editors end it and move to the neighbouring row. Every other way an edit ends (a click on
+// another cell, the focus leaving, the view closing) takes the same path.
 namespace viewlib {
 
 class TUlvEdit;
@@ -62,13 +63,20 @@ public:
 
     QVariant CellValue() const;
     void SetCellValue(const QVariant& value);
-    // Ends the editing: true when the value was written and the editor closed; false when the
-    // value was refused (the editor stays open with the balloon).
+    // Ends the editing: true when the value was taken and the editor closed; false when the
+    // value was refused (the editor stays open with its message).
     // With `move` +1 or -1 the grid then goes to the next or previous row.
     bool EndEdit(int move = 0);
     void CancelEdit();
+    // The view closes the editor by itself (its current cell moved away): the value is taken
+    // as EndEdit takes it, but a refused one cannot keep the editor open.
+    void EndEditByView();
+    bool Closed() const { return FClosed; }
 
 protected:
+    // Takes the edited value: the cell's own way writes it into the cell through the model and
+    // tells OnEndEdit; a derived link saves it its own way. False refuses it (the reason shown).
+    virtual bool TakeValue();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -77,7 +85,12 @@ private:
     std::optional<QVariant> EditedValue(QString& error) const;
     void ShowError(const QString& error);
     QAbstractItemView* View() const;
-    void Close(int move);
+    // `refocus`: the grid takes the focus back (not when the focus went elsewhere).
+    void Close(int move, bool refocus = true);
+    // After the focus left the editor for another widget of the window.
+    void FocusLeft();
+    bool HoldsFocus() const;
+    QModelIndex CellIndex() const;
 
     TEditorKind FKind;
     TUlvEdit* FEdit = nullptr;
@@ -88,6 +101,7 @@ private:
     bool FMoney = false;
     bool FStarted = false;
     bool FClosed = false;
+    bool FEnding = false;
 };
 
 }  // namespace viewlib

@@ -22,7 +22,7 @@ bool TEditRules::AcceptsText(const QString& text) const {
     if (!Numeric()) return true;
     int start = 0;
     if (!text.isEmpty() && text[0] == QLatin1Char('-')) {
-        if (!AllowNegative) return false;
+        if (!AllowNegative && Style == TInputStyle::ISPercent) return false;
         start = 1;
     }
     bool point = false;
@@ -101,6 +101,81 @@ QString TEditRules::Shape(double value, bool focused) const {
         default:
             return fixed;
     }
+}
+
+namespace {
+
+// The typed number without the style's decoration and blanks.
+QString Bare(QString t) {
+    t = t.trimmed();
+    t.remove(YuanSign);
+    t.remove(QLatin1Char('%'));
+    t.remove(QLatin1Char(','));
+    return t;
+}
+
+bool IsPlainNumber(const QString& t) {
+    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char('.')) {
+            if (point) return false;
+            point = true;
+        } else if (t[i].isDigit() && t[i].unicode() < 0x80) {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+}  // namespace
+
+QString TEditRules::ShapeText(const QString& text, bool focused) const {
+    if (!Numeric()) return text;
+    const QString bare = Bare(text);
+    const int decimals = DecimalLength < 0 ? 0 : DecimalLength;
+    if (!IsPlainNumber(bare) || decimals > 4) return Shape(ValueOf(bare), focused);
+    QString fixed;
+    const QByteArray utf8 = bare.toUtf8();
+    if (const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size())))
+        fixed = QString::fromStdString(money->ToString(decimals));
+    else {
+        // Beyond the money range: the digits as typed, the decimals padded.
+        fixed = bare;
+        const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+        const qsizetype have = point < 0 ? 0 : fixed.size() - point - 1;
+        if (point < 0 && decimals > 0) fixed += QLatin1Char('.');
+        if (have < decimals) fixed += QString(decimals - have, QLatin1Char('0'));
+    }
+    if (focused) return fixed;
+    switch (Style) {
+        case TInputStyle::ISPercent:
+            return fixed + QLatin1Char('%');
+        case TInputStyle::IsCurrency:
+            return YuanSign + fixed;
+        default:
+            return fixed;
+    }
+}
+
+QString TEditRules::AmountError(const QString& caption, const QString& text, bool mayBeNegative) {
+    // A caption may carry the mark of a required field.
+    QString label = caption;
+    if (label.startsWith(QLatin1Char('*'))) label.remove(0, 1);
+    const QString bare = Bare(text);
+    if (bare.isEmpty()) return {};
+    const QByteArray utf8 = bare.toUtf8();
+    const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size()));
+    if (!money) {
+        if (IsPlainNumber(bare))
+            return QStringLiteral("项目[%1]数据超过了最大范围，请检查！").arg(label);
+        return QStringLiteral("项目[%1]不是正确的金额！").arg(label);
+    }
+    if (!mayBeNegative && *money < rtl::Currency())
+        return QStringLiteral("项目[%1]不能小于零！").arg(label);
+    return {};
 }
 
 }  // namespace viewlib

@@ -17,7 +17,9 @@ struct TEditRules {
     TInputStyle Style = TInputStyle::ISText;
     // Decimals shown by the numeric styles; typing is not cut at this count.
     int DecimalLength = 0;
-    // A minus sign is taken only when the bound field may hold a negative amount.
+    // Whether the bound field may hold a negative amount. A number box takes a leading minus
+    // sign either way (what was typed is checked as typed, see AmountError); a percentage
+    // without it keeps its lower bound 0.
     bool AllowNegative = false;
     // Longest text in characters; 0 is no limit.
     int MaxLength = 0;
@@ -37,6 +39,15 @@ struct TEditRules {
     // The text of `value` in the style's shape: plain fixed while focused, with "￥" before or
     // "%" after while not.
     QString Shape(double value, bool focused) const;
+    // The shape of a typed text, exact: "5000" gives "5000.00", "-5000" "-5000.00"; further
+    // decimals are rounded half away from zero; a number beyond the money range keeps its digits
+    // as typed ("99999999999999999" gives "99999999999999999.00"), never a rounded value.
+    QString ShapeText(const QString& text, bool focused) const;
+    // Why a typed amount cannot be taken, empty when it can: a negative number where the field
+    // may not hold one ("项目[本期收入]不能小于零！"), or a number beyond the money range
+    // ("项目[本期收入]数据超过了最大范围，请检查！"). Decoration as ShapeText; an empty text is 0.
+    // A leading "*" (the mark of a required field) is no part of the label.
+    static QString AmountError(const QString& caption, const QString& text, bool mayBeNegative);
     // Money keeps the four decimals of a stored amount; other styles any number of them.
     int MaxDecimals() const { return Style == TInputStyle::IsCurrency ? 4 : -1; }
     // The exact amount of a money text (decoration and thousands separators allowed); nothing

@@ -1,6 +1,9 @@
 #include "viewlib/controls/MsgHint.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -55,12 +58,30 @@ TBalloonLayout LayoutBalloon(const QRect& anchor, const QRect& screen, const QSt
 }
 
 TControlMsgHint::TControlMsgHint(QWidget* control)
-    : QWidget(control, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(control, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput),
       FControl(control) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A click on the balloon reaches what lies under it (often the next field).
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("ControlMsgHint"));
+    // The message is stale once the field changes or loses the focus.
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit && control) edit = control->findChild<QLineEdit*>();
+    if (edit) connect(edit, &QLineEdit::textEdited, this, &QWidget::hide);
+    if (auto* box = qobject_cast<QComboBox*>(control))
+        connect(box, &QComboBox::activated, this, &QWidget::hide);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!isVisible() || !FControl) return;
+        auto inside = [this](QWidget* w) {
+            for (; w; w = w->parentWidget())
+                if (w == FControl) return true;
+            return false;
+        };
+        if (inside(old) && !inside(now)) hide();
+    });
 }
 
 TControlMsgHint::~TControlMsgHint() { Watch(false); }

@@ -9,8 +9,10 @@
 class QFontMetrics;
 
 // The error balloon that the input controls show beside themselves: a pale rounded box with a
-// small arrow pointing at the control and the message in red. It never takes the focus and
-// follows its control through an event filter on the control and its parents.
+// small arrow pointing at the control and the message in red. It never takes the focus nor a
+// click (a click falls through to what lies under it), hides when its control's text changes or
+// the control loses the focus, and follows its control through an event filter on the control
+// and its parents.
 namespace viewlib {
 
 struct TBalloonLayout {

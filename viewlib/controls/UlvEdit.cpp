@@ -25,6 +25,10 @@ TUlvEdit::TUlvEdit(QWidget* parent) : QLineEdit(parent) {
     setFont(f);
     setTextMargins(8, 0, 8, 0);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { TextChanged(t); });
+    // The user changed the field: its error is stale until the field is checked again.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (FHintType == THintType::htErr && !FHintText.isEmpty()) SetCustomedHintText({});
+    });
     UpdateColors();
 }
 
@@ -159,8 +163,14 @@ void TUlvEdit::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
 }
 
+void TUlvEdit::ShapeTyped(bool focused) {
+    // From the text itself, not through the double: what was typed keeps its sign and digits.
+    const QSignalBlocker block(this);
+    setText(FRules.ShapeText(text(), focused));
+}
+
 void TUlvEdit::focusInEvent(QFocusEvent* event) {
-    if (FRules.Numeric()) WriteShape(true);
+    if (FRules.Numeric()) ShapeTyped(true);
     FHot = true;
     FFirstClick = true;
     QLineEdit::focusInEvent(event);
@@ -176,7 +186,7 @@ void TUlvEdit::ShowBalloon() {
 void TUlvEdit::focusOutEvent(QFocusEvent* event) {
     if (FRules.Numeric()) {
         FValue = FRules.ValueOf(text().isEmpty() ? QStringLiteral("0") : text());
-        WriteShape(false);
+        ShapeTyped(false);
     }
     FHot = false;
     FFirstClick = false;

@@ -68,6 +68,7 @@ protected:
 private:
     void TextChanged(const QString& text);
     void WriteShape(bool focused);
+    void ShapeTyped(bool focused);
     void ShowBalloon();
     void ReleaseBalloon();
     void UpdateColors();

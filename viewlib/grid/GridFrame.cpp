@@ -74,6 +74,7 @@ QWidget* TVSTCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                 link->deleteLater();
                 return nullptr;  // the link refuses this cell: no editing at all
             }
+            if (auto* link = qobject_cast<TPropertyEditLink*>(w)) FGrid.Frame().SetEditing(link);
             return w;
         }
     }
@@ -115,6 +116,11 @@ void TVSTCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
     if (auto* box = qobject_cast<QLineEdit*>(editor); box && box->isReadOnly())
         return;  // nothing to write
+    // The link's own path, as Enter takes it.
+    if (auto* link = qobject_cast<TPropertyEditLink*>(editor)) {
+        link->EndEditByView();
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
@@ -140,9 +146,9 @@ protected:
         p->setRenderHint(QPainter::Antialiasing, false);
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(120, 120, 120));
-        const QPolygon arrow = up ? QPolygon({QPoint(x - 4, y), QPoint(x + 4, y), QPoint(x, y - 4)})
-                                  : QPolygon({QPoint(x - 4, y - 4), QPoint(x + 4, y - 4),
-                                              QPoint(x, y)});
+        const QPolygon arrow =
+            up ? QPolygon({QPoint(x - 4, y), QPoint(x + 4, y), QPoint(x, y - 4)})
+               : QPolygon({QPoint(x - 4, y - 4), QPoint(x + 4, y - 4), QPoint(x, y)});
         p->drawPolygon(arrow);
         p->restore();
     }
@@ -173,7 +179,8 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
 // other columns away), and a scrolled cell is brought out from under the fixed tree.
 class TVSTMainTree : public QTreeView {
 public:
-    TVSTMainTree(QWidget* parent, const int& fixedCount) : QTreeView(parent), FFixedCount(fixedCount) {
+    TVSTMainTree(QWidget* parent, const int& fixedCount)
+        : QTreeView(parent), FFixedCount(fixedCount) {
         SetupTree(this, "vstMain");
     }
 
@@ -240,8 +247,8 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FSelectAll->setGeometry(6, 11, 14, 14);
     FSelectAll->hide();
     // The installation may bring the box's two pictures; without them it keeps its own look.
-    const QString pictures =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/AppModules/UlvKHD/image/Tradition/");
+    const QString pictures = QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/AppModules/UlvKHD/image/Tradition/");
     const std::pair<const char*, const char*> states[] = {{"unchecked", "MulSelect1.png"},
                                                           {"checked", "MulSelect2.png"}};
     for (const auto& [state, file] : states)
@@ -353,8 +360,25 @@ TVSTFrame::TVSTFrame(TVSTGridViewer& grid, QWidget* parent) : QWidget(parent), F
     FFixed->viewport()->installEventFilter(this);
 }
 
+void TVSTFrame::SetEditing(TPropertyEditLink* link) { FEditing = link; }
+
+TPropertyEditLink* TVSTFrame::Editing() const {
+    return FEditing && !FEditing->Closed() && FEditing->isVisible() ? FEditing.data() : nullptr;
+}
+
+bool TVSTFrame::EndEditing() {
+    TPropertyEditLink* link = Editing();
+    return !link || link->EndEdit();
+}
+
 bool TVSTFrame::eventFilter(QObject* watched, QEvent* e) {
     if ((watched == FMain || watched == FFooter) && e->type() == QEvent::Resize) PlaceFixed();
+    // A click on another cell, frozen or scrolling, ends the open edit first; a refused value
+    // keeps the editor open and the click goes nowhere.
+    if ((watched == FMain->viewport() || watched == FFixed->viewport()) &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        !EndEditing())
+        return true;
     for (QTreeView* tree : {FMain, FFixed})
         if (watched == tree->viewport() && e->type() == QEvent::MouseMove) {
             const int column =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class QTreeView;
 namespace viewlib {
 
 class TVSTGridViewer;
+class TPropertyEditLink;
 
 // The event a click posts to open a cell's editor after the click is handled.
 constexpr QEvent::Type GridEditCellEvent = static_cast<QEvent::Type>(QEvent::User + 0x70A);
@@ -68,6 +70,11 @@ public:
     void SetSelectAllTicked(bool on);
     // The footer row (and the line above it) shown at `height`, or hidden at height 0.
     void ShowFooter(bool on, int height);
+    // The cell editor open now, nullptr for none.
+    TPropertyEditLink* Editing() const;
+    void SetEditing(TPropertyEditLink* link);
+    // Ends the open edit by its own path: true when none is open or its value was taken.
+    bool EndEditing();
 
 protected:
     bool event(QEvent* e) override;
@@ -93,6 +100,7 @@ private:
     QScrollBar* FHorzBar;
     int FFixedCount = 0;
     bool FSyncing = false;
+    QPointer<TPropertyEditLink> FEditing;
     // Style sheet rules giving the select-all box the installation's pictures, if any.
     QString FSelectAllPictures;
 };

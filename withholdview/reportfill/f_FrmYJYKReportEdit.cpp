@@ -17,6 +17,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -352,11 +353,16 @@ void TFrm_YJYKReportEdit::BuildForm() {
     btnBtnPrev->hide();
     btnBtnNext->hide();
 
-    connect(btnSave, &QAbstractButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
-    connect(btnBtnPrev, &QAbstractButton::clicked, this, [this] { btnBtnPrevClick(); });
-    connect(btnBtnNext, &QAbstractButton::clicked, this, [this] { btnBtnNextClick(); });
-    connect(cbxSDXM, &QComboBox::activated, this, [this] { cbxSDXMChange(); });
+    connect(btnSave, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnSaveClick", [this] { btnSaveClick(); }));
+    connect(btnCancel, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnCancelClick", [this] { btnCancelClick(); }));
+    connect(btnBtnPrev, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnBtnPrevClick", [this] { btnBtnPrevClick(); }));
+    connect(btnBtnNext, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnBtnNextClick", [this] { btnBtnNextClick(); }));
+    connect(cbxSDXM, &QComboBox::activated, this,
+            viewlib::Slot("cbxSDXMChange", [this] { cbxSDXMChange(); }));
     for (viewlib::TIntelligentSearch* s : {edtGH, edtXM, edtZZHM})
         s->OnCompleteSelect = [this](viewlib::TIntelligentSearch*, const QVariant& data) {
             OnNsrCompleteSelect(data);
@@ -626,7 +632,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* except) {
         if (cbxSDXM->currentIndex() < 0 || !pnlSDXM->isVisibleTo(this))
             cbxSDXM->SelectByRelateItem(QString::fromStdString(FEditItem->GetSDXM()));
         for (auto& [path, control] : FBindings) {
-            if (control == except || !IsShown(control)) continue;
+            if (control == except || !IsShown(control) || FUntaken.contains(control)) continue;
             if (auto* e = qobject_cast<QLineEdit*>(control)) {
                 e->setText(QString::fromStdString(ReadField(path)));
             } else if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) {
@@ -663,6 +669,7 @@ void TFrm_YJYKReportEdit::SetViewToData() {
         }
         FEditItem->SetSDYF(CurrentSDYF());
         FEditItem->SetGXBZ(1);
+        FUntaken.clear();
         for (auto& [path, control] : FBindings) {
             if (!IsShown(control)) continue;
             QString text;
@@ -672,7 +679,14 @@ void TFrm_YJYKReportEdit::SetViewToData() {
                 text = c->currentText();
             // Computed fields are read, never written.
             if (auto* e = qobject_cast<QLineEdit*>(control); e && e->isReadOnly()) continue;
-            WriteField(path, text.toStdString());
+            try {
+                WriteField(path, text.toStdString());
+            } catch (const std::exception& e) {
+                // A text the field cannot hold is refused by CheckData; the others go on, and
+                // the field keeps what was typed.
+                FUntaken.insert(control);
+                LogError("SetViewToData", e);
+            }
         }
     } catch (const std::exception& e) {
         LogError("SetViewToData", e);
@@ -793,10 +807,49 @@ bool TFrm_YJYKReportEdit::CheckData() {
         Message(FCopyError);
         return false;
     }
+    // Each amount as it was typed: a sign or a size the field cannot hold is refused at the
+    // field, never changed into another amount.
+    viewlib::TUlvEdit* refused = nullptr;
+    for (auto& [path, control] : FBindings) {
+        auto* e = dynamic_cast<viewlib::TUlvEdit*>(control);
+        if (!e || !e->Rules().Numeric() || e->isReadOnly() || !IsShown(e)) continue;
+        const QString error = viewlib::TEditRules::AmountError(FieldLabel(e), e->text(), false);
+        if (error.isEmpty()) continue;
+        e->SetCustomedHintText(error);
+        if (!refused) refused = e;
+    }
+    if (refused) {
+        ShowFirstRefusal();
+        return false;
+    }
     const std::string param =
         FMode == reportedit::ModeEdit ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
     if (FManager->VerifyObject(FEditItem.Get(), param) == 0) return true;
-    return DoSetVerifyInfos() == 0;
+    const bool passed = DoSetVerifyInfos() == 0;
+    if (!passed) ShowFirstRefusal();
+    return passed;
+}
+
+QString TFrm_YJYKReportEdit::FieldLabel(QWidget* control) const {
+    QString text;
+    if (auto* label = findChild<QLabel*>("lbl_" + control->objectName().mid(3)))
+        text = label->text();
+    text = text.trimmed();
+    if (text.endsWith(QChar(0xFF1A))) text.chop(1);  // the full-width colon
+    return text;
+}
+
+void TFrm_YJYKReportEdit::ShowFirstRefusal() {
+    // The first refused field takes the focus, which shows its balloon at once.
+    for (auto& [path, control] : FBindings) {
+        if (!IsShown(control) || !control->isEnabled()) continue;
+        auto* e = dynamic_cast<viewlib::TUlvEdit*>(control);
+        auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control);
+        if ((e && e->ErrorState()) || (c && !c->CustomedHintText().isEmpty())) {
+            control->setFocus();
+            return;
+        }
+    }
 }
 
 int TFrm_YJYKReportEdit::DoSetVerifyInfos() {
@@ -906,6 +959,8 @@ QString TFrm_YJYKReportEdit::SnapshotText() const {
     QString text;
     for (QWidget* w : findChildren<QWidget*>()) {
         if (!w->isVisibleTo(const_cast<TFrm_YJYKReportEdit*>(this))) continue;
+        // Inputs only: a scroll bar or another part that shows once the dialog is laid out is
+        // no change of the user's.
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // The search boxes' own line edits are read through their boxes.
             if (e->objectName().isEmpty()) continue;
@@ -914,6 +969,8 @@ QString TFrm_YJYKReportEdit::SnapshotText() const {
             text += c->currentText();
         } else if (auto* s = dynamic_cast<viewlib::TIntelligentSearch*>(w)) {
             text += s->Text();
+        } else {
+            continue;
         }
         text += QLatin1Char('\x1f');
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -126,6 +127,10 @@ private:
     void WriteField(const std::string& path, const std::string& text);
     std::string CurrentSDYF() const;
     bool IsShown(QWidget* control) const;
+    // The caption of a field's label without its colon.
+    QString FieldLabel(QWidget* control) const;
+    // Focuses the first field that shows a refusal.
+    void ShowFirstRefusal();
 
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItem> FTaxItem;
@@ -144,6 +149,8 @@ private:
     bool FEventsOn = false;
     bool FClosingAsked = false;
     std::vector<std::pair<std::string, QWidget*>> FBindings;
+    // Fields whose typed text the row could not take at the last SetViewToData.
+    QSet<QWidget*> FUntaken;
     std::unique_ptr<TKTDKDJHintMgr> FHintMgr;
     TRowChangedProc FOnChanged;
     TRowMoveProc FOnMove;

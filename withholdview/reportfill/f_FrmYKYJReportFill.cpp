@@ -1,6 +1,7 @@
 #include "withholdview/reportfill/f_FrmYKYJReportFill.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewAccessors.h"
@@ -219,32 +221,47 @@ TFrm_YKYJView_ReportFill::TFrm_YKYJView_ReportFill(QWidget* owner) : Tfrm_Custom
     tmrInitSystem->setObjectName("tmrInitSystem");
     tmrInitSystem->setSingleShot(true);
     tmrInitSystem->setInterval(10);
-    connect(tmrInitSystem, &QTimer::timeout, this, [this] { tmrInitSystemTimer(); });
+    connect(tmrInitSystem, &QTimer::timeout, this,
+            viewlib::Slot("tmrInitSystemTimer", [this] { tmrInitSystemTimer(); }));
 
-    connect(btnBack, &QAbstractButton::clicked, this, [this] { btnBackClick(); });
-    connect(btn_Add, &QAbstractButton::clicked, this, [this] { btn_AddClick(); });
-    connect(btnZXFJKCYT, &QAbstractButton::clicked, this, [this] { btnZXFJKCYTClick(); });
-    connect(btnFind, &QAbstractButton::clicked, this, [this] { btnFindClick(); });
-    connect(btnSearch, &QAbstractButton::clicked, this, [this] { btnSearchClick(); });
-    connect(btnClear, &QAbstractButton::clicked, this, [this] { btnClearClick(); });
-    connect(btnPageNext, &QAbstractButton::clicked, this, [this] { btnPageNextClick(); });
-    connect(btnPagePre, &QAbstractButton::clicked, this, [this] { btnPagePrevClick(); });
-    connect(edtPageNum, &QLineEdit::textEdited, this, [this] { edtPageNumChange(); });
-    connect(edtPageNum, &QLineEdit::returnPressed, this, [this] { DoSetNewPageSize(); });
-    connect(edtPageNum, &QLineEdit::editingFinished, this, [this] { DoSetNewPageSize(); });
-    pc_Import->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
-        pc_ImportPopSelect(r);
-    };
-    pc_Export->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
-        pc_ExportPopSelect(r);
-    };
-    pc_Advance->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& r) {
-        pc_AdvancePopSelect(r);
-    };
+    connect(btnBack, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnBackClick", [this] { btnBackClick(); }));
+    connect(btn_Add, &QAbstractButton::clicked, this,
+            viewlib::Slot("btn_AddClick", [this] { btn_AddClick(); }));
+    connect(btnZXFJKCYT, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnZXFJKCYTClick", [this] { btnZXFJKCYTClick(); }));
+    connect(btnFind, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnFindClick", [this] { btnFindClick(); }));
+    connect(btnSearch, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnSearchClick", [this] { btnSearchClick(); }));
+    connect(btnClear, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnClearClick", [this] { btnClearClick(); }));
+    connect(btnPageNext, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnPageNextClick", [this] { btnPageNextClick(); }));
+    connect(btnPagePre, &QAbstractButton::clicked, this,
+            viewlib::Slot("btnPagePrevClick", [this] { btnPagePrevClick(); }));
+    connect(edtPageNum, &QLineEdit::textEdited, this,
+            viewlib::Slot("edtPageNumChange", [this] { edtPageNumChange(); }));
+    connect(edtPageNum, &QLineEdit::returnPressed, this,
+            viewlib::Slot("DoSetNewPageSize", [this] { DoSetNewPageSize(); }));
+    connect(edtPageNum, &QLineEdit::editingFinished, this,
+            viewlib::Slot("DoSetNewPageSize", [this] { DoSetNewPageSize(); }));
+    pc_Import->OnPopSelect = viewlib::Slot(
+        "pc_ImportPopSelect",
+        [this](viewlib::TPopControl*, const viewlib::TPopRec& r) { pc_ImportPopSelect(r); });
+    pc_Export->OnPopSelect = viewlib::Slot(
+        "pc_ExportPopSelect",
+        [this](viewlib::TPopControl*, const viewlib::TPopRec& r) { pc_ExportPopSelect(r); });
+    pc_Advance->OnPopSelect = viewlib::Slot(
+        "pc_AdvancePopSelect",
+        [this](viewlib::TPopControl*, const viewlib::TPopRec& r) { pc_AdvancePopSelect(r); });
     FormCreate();
 }
 
-TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() = default;
+TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() {
+    // The page field loses the focus while the widgets go: its handler must not reach this view.
+    QObject::disconnect(edtPageNum, nullptr, this, nullptr);
+}
 
 rtl::Ref<IYKYJDeclareManager> TFrm_YKYJView_ReportFill::DeclareManager() const {
     rtl::Ref<IUlv_YKYJ_CategoryManager> category = withholdcore::Ulv_YKYJ_CategoryManager();
@@ -327,6 +344,14 @@ void TFrm_YKYJView_ReportFill::resizeEvent(QResizeEvent* e) {
     if (auto* window = FImport.Window.data()) window->setGeometry(rect());
 }
 
+void TFrm_YKYJView_ReportFill::closeEvent(QCloseEvent* e) {
+    if (FGrid && !FGrid->Frame().EndEditing()) {
+        e->ignore();
+        return;
+    }
+    Tfrm_CustomedViewer::closeEvent(e);
+}
+
 void TFrm_YKYJView_ReportFill::FormShow() {
     try {
         const QString name =
@@ -346,7 +371,8 @@ void TFrm_YKYJView_ReportFill::FormShow() {
                                               QWidget* parent) {
             return CreateCellEditor(row, column, parent);
         };
-        FGrid->Events.OnDblClick = [this](framework::IBusinessObject*, int) { GridDblClick(); };
+        FGrid->Events.OnDblClick = viewlib::Slot(
+            "GridDblClick", [this](framework::IBusinessObject*, int) { GridDblClick(); });
         reportfill::ShowEmptyFooters(*FGrid);
         tmrInitSystem->start();
     } catch (const std::exception& e) {
@@ -1223,8 +1249,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     rtl::Ref<viewlib::IUlv_ZXFJKC_CategoryManager> outside = viewlib::Ulv_ZXFJKC_CategoryManager();
     std::string error = "创建专项附加扣除综合管理接口失败！";
     if (!outside || outside->AutoPrefill(persons.Get(), progress) != 0) {
-        if (outside)
-            error = outside->GetLastError() ? outside->GetLastError()->GetErrorMsg() : "";
+        if (outside) error = outside->GetLastError() ? outside->GetLastError()->GetErrorMsg() : "";
         progress->Hide();
         framework::GlobalVarsUIService()->ShowResultText(error, "重计人员的扣除金额结果", "关闭");
         return;
@@ -1305,6 +1330,8 @@ QWidget* TFrm_YKYJView_ReportFill::CreateCellEditor(framework::IBusinessObject* 
 
 void TFrm_YKYJView_ReportFill::GridDblClick() {
     if (FGrid->GetMainList().empty()) return;
+    // An open cell edit is saved first; when it is refused nothing more happens.
+    if (!FGrid->Frame().EndEditing()) return;
     DoModify();
 }
 

@@ -162,6 +162,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // An open cell edit is saved first; a refused one keeps the view open.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void FormCreate();

@@ -79,6 +79,19 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
     if (!row || !FManager) return true;
     viewlib::TVSTColumn* column = FGrid.Columns.GetColumn(FColumn);
     const std::string caption = column->Caption.toStdString();
+    // An amount is checked as it was typed: a sign or a size the field cannot hold is refused.
+    if (edit->Rules().Numeric()) {
+        const QString error = viewlib::TEditRules::AmountError(column->Caption, text, false);
+        if (!error.isEmpty()) {
+            const nlohmann::json entry =
+                nlohmann::json::array({{{"PropName", PropName.toStdString()},
+                                        {"ErrorMsg", error.toStdString()},
+                                        {"Type", "Error"}}});
+            ShowJSONResultMessage(column->Caption, QString::fromStdString(entry.dump()));
+            edit->setFocus();
+            return false;
+        }
+    }
     try {
         rtl::Ref<IUlv_YKYJ_TaxItem> copy;
         if (FManager->NewTaxItem(copy, row->GetSDXM()) != 0 || !copy)
@@ -97,6 +110,8 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
             edit->setFocus();
             return false;
         }
+        // Changed amounts are calculated anew: the month's calculation takes the person again.
+        copy->SetGXBZ(1);
         copy->SetTagValue("EDITSTATE", "1");
         if (FManager->SaveObject(copy.Get(), "SAVETYPE=UPDATE;") != 0) {
             viewlib::ShowResultInfo(QStringLiteral("报表编辑："), FManager->GetLastError().Get(),
@@ -155,16 +170,14 @@ void TPropertyEditLink_TaxBase::MoveToNextCell() {
 
 bool TPropertyEditLink_TaxBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit() && event->type() == QEvent::MouseButtonDblClick) {
-        if (FOnDblClick) FOnDblClick();
+        // The edit ends (the cell saved) before the row editor opens; a refusal opens nothing.
+        if (EndEdit() && FOnDblClick) FOnDblClick();
         return true;
     }
     if (watched == Edit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
-            if (EndEditTax()) {
-                CancelEdit();  // the row is saved; nothing is written through the model
-                MoveToNextCell();
-            }
+            if (EndEdit()) MoveToNextCell();
             return true;
         }
     }

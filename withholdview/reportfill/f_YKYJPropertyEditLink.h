@@ -11,9 +11,10 @@ namespace viewlib {
 class TVSTGridViewer;
 }
 
-// The in-place editor of a report fill cell: the cell's text in an edit over the cell; Enter or
-// Tab writes it into a copy of the row, checks and saves the copy through the item manager,
-// copies the saved values back and moves on to the next editable cell.
+// The in-place editor of a report fill cell: the cell's text in an edit over the cell; every way
+// the edit ends (Enter, Tab, an arrow, a click elsewhere, the focus leaving) writes it into a
+// copy of the row, checks and saves the copy through the item manager and copies the saved
+// values back; Enter and Tab then move on to the next editable cell.
 namespace withholdview {
 
 class TPropertyEditLink_TaxBase : public viewlib::TPropertyEditLink {
@@ -36,6 +37,7 @@ public:
     QString PropName;
 
 protected:
+    bool TakeValue() override { return EndEditTax(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

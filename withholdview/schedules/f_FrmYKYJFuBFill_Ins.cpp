@@ -14,6 +14,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "viewlib/controls/PopControl.h"
+#include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJViewCenter.h"
@@ -171,16 +172,21 @@ Tfrm_YKYJFuBFill_Ins::Tfrm_YKYJFuBFill_Ins(QWidget* owner, TInsKind kind)
     tmrInit->setInterval(10);
     tmrInit->setSingleShot(true);
 
-    connect(tmrInit, &QTimer::timeout, this, &Tfrm_YKYJFuBFill_Ins::tmrInitTimer);
+    connect(tmrInit, &QTimer::timeout, this,
+            viewlib::Slot("tmrInitTimer", [this] { tmrInitTimer(); }));
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnEdit, &QPushButton::clicked, this, &Tfrm_YKYJFuBFill_Ins::btnEditClick);
-    connect(btnExport, &QPushButton::clicked, this, &Tfrm_YKYJFuBFill_Ins::btnExportClick);
-    pcImport->OnPopSelect = [this](viewlib::TPopControl*, const viewlib::TPopRec& rec) {
-        pcImportPopSelect(rec.ItemName);
-    };
-    connect(VSTMain, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (!VSTMain->selectedItems().isEmpty()) OpenEditor();
-    });
+    connect(btnEdit, &QPushButton::clicked, this,
+            viewlib::Slot("btnEditClick", [this] { btnEditClick(); }));
+    connect(btnExport, &QPushButton::clicked, this,
+            viewlib::Slot("btnExportClick", [this] { btnExportClick(); }));
+    pcImport->OnPopSelect = viewlib::Slot(
+        "pcImportPopSelect", [this](viewlib::TPopControl*, const viewlib::TPopRec& rec) {
+            pcImportPopSelect(rec.ItemName);
+        });
+    connect(VSTMain, &QTreeWidget::itemDoubleClicked, this,
+            viewlib::Slot("VSTMainDblClick", [this] {
+                if (!VSTMain->selectedItems().isEmpty()) OpenEditor();
+            }));
     try {
         Ctrl.FormCreate();
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 
 #include "framework/f_Debug.h"
 #include "viewlib/controls/CellEditors.h"
+#include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
@@ -81,6 +82,11 @@ public:
     viewlib::TPropertyEditLink* Active() const {
         return qobject_cast<viewlib::TPropertyEditLink*>(FActive.data());
     }
+    // Ends the open edit by its own path, as Enter does; true when none is open or it ended.
+    bool EndOpen() {
+        viewlib::TPropertyEditLink* link = Active();
+        return !link || link->Closed() || link->EndEdit();
+    }
     // Closes the open editor without taking its text (the rows changed under it).
     void Discard() {
         if (FActive) emit const_cast<TEditDelegate*>(this)->closeEditor(FActive, NoHint);
@@ -90,11 +96,9 @@ public:
         if (auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor))
             link->SetCellValue(index.data(Qt::DisplayRole).toString());
     }
-    void setModelData(QWidget* editor, QAbstractItemModel*,
-                      const QModelIndex& index) const override {
-        auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor);
-        if (!link) return;
-        FForm.Ctrl.EndEdit(index.row(), index.column(), link->CellValue().toString().toStdString());
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        // The view closes the editor itself (another cell chosen): the link's own path.
+        if (auto* link = qobject_cast<viewlib::TPropertyEditLink*>(editor)) link->EndEditByView();
     }
 
 private:
@@ -194,9 +198,12 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
     buttons->addStretch(1);
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
-    connect(btnBtnPrev, &QPushButton::clicked, this, &Tfrm_YKYJInsEdit::btnBtnPrevClick);
-    connect(btnBtnNext, &QPushButton::clicked, this, &Tfrm_YKYJInsEdit::btnBtnNextClick);
-    connect(btnSave, &QPushButton::clicked, this, &Tfrm_YKYJInsEdit::btnSaveClick);
+    connect(btnBtnPrev, &QPushButton::clicked, this,
+            viewlib::Slot("btnBtnPrevClick", [this] { btnBtnPrevClick(); }));
+    connect(btnBtnNext, &QPushButton::clicked, this,
+            viewlib::Slot("btnBtnNextClick", [this] { btnBtnNextClick(); }));
+    connect(btnSave, &QPushButton::clicked, this,
+            viewlib::Slot("btnSaveClick", [this] { btnSaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::close);
 
     Ctrl.OnRefresh = [this] { RefreshGrid(); };
@@ -257,19 +264,25 @@ void Tfrm_YKYJInsEdit::EditCell(int row, int column) {
     VSTEdit->editItem(item, column);
 }
 
+bool Tfrm_YKYJInsEdit::EndCellEdit() {
+    return static_cast<TEditDelegate*>(VSTEdit->itemDelegate())->EndOpen();
+}
+
 void Tfrm_YKYJInsEdit::btnBtnPrevClick() {
+    if (!EndCellEdit()) return;
     if (Ctrl.GotoRecord(false)) ShowHeader();
     UpdateButtons();
 }
 
 void Tfrm_YKYJInsEdit::btnBtnNextClick() {
+    if (!EndCellEdit()) return;
     if (Ctrl.GotoRecord(true)) ShowHeader();
     UpdateButtons();
 }
 
 void Tfrm_YKYJInsEdit::btnSaveClick() {
     // A cell still being edited is taken first.
-    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit) VSTEdit->setFocus();
+    if (!EndCellEdit()) return;
     Ctrl.SaveClicked();
 }
 
@@ -278,6 +291,8 @@ void Tfrm_YKYJInsEdit::VSTEditClick(int row, int column, const QPoint& pos) {
     try {
         QTreeWidgetItem* item = VSTEdit->topLevelItem(row);
         if (!item) return;
+        // The open edit is taken before a row is added or deleted or another cell edited.
+        if (!EndCellEdit()) return;
         const QRect rect = VSTEdit->visualRect(VSTEdit->model()->index(row, column));
         if (column == InsOperationColumn(Ctrl.Kind())) {
             if (AddRect(rect).contains(pos)) {
@@ -311,8 +326,7 @@ bool Tfrm_YKYJInsEdit::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Tfrm_YKYJInsEdit::closeEvent(QCloseEvent* e) {
-    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit) VSTEdit->setFocus();
-    if (Ctrl.CanClose())
+    if (EndCellEdit() && Ctrl.CanClose())
         Tfrm_CustomedDlg::closeEvent(e);
     else
         e->ignore();

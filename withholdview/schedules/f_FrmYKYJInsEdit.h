@@ -39,6 +39,8 @@ public:
     void VSTEditClick(int row, int column, const QPoint& pos);
     // The cell editor on a cell, as a refused check asks for it.
     void EditCell(int row, int column);
+    // Ends a cell edit in progress by its own path (as Enter does); false when it was refused.
+    bool EndCellEdit();
     // The icons in a cell of the operation column.
     static QRect AddRect(const QRect& cell);
     static QRect DeleteRect(const QRect& cell);

@@ -76,14 +76,22 @@ struct EditGrid {
 
 TEST(CellEditors, MoneyCodeAndDateCellsInPlace) {
     EditGrid g;
-    // Money: the sign is refused for a non-negative amount, four decimals kept exactly.
+    // Money: a sign the amount may not take is refused with its message, the editor kept open;
+    // four decimals kept exactly.
     TPropertyEditLink* link = g.Open(0, EditGrid::SRE);
     ASSERT_NE(link, nullptr);
     ASSERT_NE(link->Edit(), nullptr);
     EXPECT_EQ(link->Edit()->text(), QStringLiteral("10.0000"));
     link->Edit()->selectAll();
     QTest::keyClicks(link->Edit(), QStringLiteral("-1234.56789"));
-    EXPECT_EQ(link->Edit()->text(), QStringLiteral("1234.5678"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("-1234.5678"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    ASSERT_FALSE(g.Closed());
+    EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("项目[金额]不能小于零！"));
+    EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(10));
+    EXPECT_EQ(g.Ended, 0);
+    link->Edit()->selectAll();
+    QTest::keyClicks(link->Edit(), QStringLiteral("1234.56789"));
     QTest::keyClick(link->Edit(), Qt::Key_Return);
     EXPECT_TRUE(g.Closed());
     EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromRaw(12345678));

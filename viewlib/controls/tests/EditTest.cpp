@@ -30,7 +30,8 @@ TEST(EditRules, TypedKeysByStyle) {
         {"number digits", S::ISNumber, 2, false, "12.5", "12.5"},
         {"number second point refused", S::ISNumber, 2, false, "1.2.3", "1.23"},
         {"number letters refused", S::ISNumber, 2, false, "1a2b", "12"},
-        {"number minus refused for non-negative field", S::ISNumber, 2, false, "-5", "5"},
+        // Taken as typed: the field's check refuses it with its message (AmountError).
+        {"number minus kept for non-negative field", S::ISNumber, 2, false, "-5", "-5"},
         {"number minus taken for negative field", S::ISNumber, 2, true, "-5", "-5"},
         {"minus only in front", S::ISNumber, 2, true, "5-", "5"},
         {"second minus refused", S::ISNumber, 2, true, "--5", "-5"},
@@ -85,7 +86,7 @@ TEST(EditRules, PastedTexts) {
         {"money with blanks", S::IsCurrency, false, 0, "", 0, 0, " 12 .5 ", "12.5"},
         {"money fifth decimal refused", S::IsCurrency, false, 0, "", 0, 0, "1.23456", nullptr},
         {"money letters refused", S::IsCurrency, false, 0, "7", 1, 0, "12abc", nullptr},
-        {"money negative refused", S::IsCurrency, false, 0, "", 0, 0, "-12", nullptr},
+        {"money negative kept as pasted", S::IsCurrency, false, 0, "", 0, 0, "-12", "-12"},
         {"money negative taken", S::IsCurrency, true, 0, "", 0, 0, "-12.3456", "-12.3456"},
         {"paste into the middle", S::ISNumber, false, 0, "19", 1, 0, "00", "1009"},
         {"paste over selection", S::ISNumber, false, 0, "123", 1, 1, "9.5", "19.53"},
@@ -152,6 +153,42 @@ TEST(EditRules, ValuesAndShapes) {
     }
 }
 
+// What was typed is shaped exactly and checked as typed: the sign and the digits stay.
+TEST(EditRules, TypedTextsShapedAndChecked) {
+    const struct {
+        S style;
+        const char* text;
+        const char* unfocused;
+        const char* error;  // AmountError for a field that may not be negative
+    } rows[] = {
+        {S::ISNumber, "5000", "5000.00", ""},
+        {S::ISNumber, "-5000", "-5000.00", "项目[本期收入]不能小于零！"},
+        {S::ISNumber, "99999999999999999", "99999999999999999.00",
+         "项目[本期收入]数据超过了最大范围，请检查！"},
+        {S::ISNumber, "12.345", "12.35", ""},
+        {S::ISNumber, "", "0.00", ""},
+        {S::IsCurrency,
+         "\xef\xbf\xa5"
+         "-3",
+         "\xef\xbf\xa5"
+         "-3.00",
+         "项目[本期收入]不能小于零！"},
+        {S::ISPercent, "45%", "45.00%", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        TEditRules rules;
+        rules.Style = r.style;
+        rules.DecimalLength = 2;
+        EXPECT_EQ(rules.ShapeText(QString::fromUtf8(r.text), false),
+                  QString::fromUtf8(r.unfocused));
+        EXPECT_EQ(
+            TEditRules::AmountError(QStringLiteral("本期收入"), QString::fromUtf8(r.text), false),
+            QString::fromUtf8(r.error));
+    }
+    EXPECT_EQ(TEditRules::AmountError(QStringLiteral("x"), QStringLiteral("-3"), true), QString());
+}
+
 // The widget over the rules: typed keys, a paste through the clipboard, the shapes on focus
 // change, Enter as Tab and the error frame with its balloon.
 TEST(UlvEditWidget, TypingPastingAndFocus) {
@@ -170,7 +207,7 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     ASSERT_TRUE(money->hasFocus());
     EXPECT_EQ(money->text(), QStringLiteral("0.0000"));
     money->selectAll();
-    QTest::keyClicks(money, QStringLiteral("-12a.3.4"));
+    QTest::keyClicks(money, QStringLiteral("12a.3.4"));
     EXPECT_EQ(money->text(), QStringLiteral("12.34"));
     EXPECT_DOUBLE_EQ(money->Value(), 12.34);
 
@@ -210,6 +247,21 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     QCoreApplication::processEvents();
     EXPECT_EQ(money->text(), QString::fromUtf8("\xef\xbf\xa5"
                                                "-3.0000"));
+
+    // A field that may not be negative keeps a typed sign and a number beyond the money range
+    // keeps its digits: nothing is changed without a word.
+    money->BindField(QStringLiteral("SRE"), false);
+    money->SetDecimalLength(2);
+    for (const char* typed : {"-5000", "99999999999999999"}) {
+        money->setFocus();
+        QCoreApplication::processEvents();
+        money->selectAll();
+        QTest::keyClicks(money, QString::fromLatin1(typed));
+        next->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(money->text(), QString::fromUtf8("\xef\xbf\xa5") + QString::fromLatin1(typed) +
+                                     QStringLiteral(".00"));
+    }
 
     // With TabOnEnter off Enter stays in the box.
     money->TabOnEnter = false;

@@ -6,6 +6,7 @@
 
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/MsgHint.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -363,6 +364,137 @@ TEST(ReportEdit, ViewModeStepsThroughTheRows) {
     EXPECT_EQ(form->GivenRow()->GetNSRID(), rows.back()->GetPropTextByName("NSRID"));
     EXPECT_FALSE(form->btnBtnNext->isEnabled()) << "the last row";
     EXPECT_TRUE(form->btnBtnPrev->isEnabled());
+}
+
+// The widget a click at the screen point reaches, as the window system hands it on: a tool-tip
+// window there (they lie above the others) unless it takes no input, else the active window's
+// child at that point.
+QWidget* WidgetAtScreen(const QPoint& global) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::ToolTip &&
+            !(w->windowFlags() & Qt::WindowTransparentForInput) &&
+            !w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->geometry().contains(global))
+            return w;
+    QWidget* window = QApplication::activeWindow();
+    if (!window) return nullptr;
+    QWidget* child = window->childAt(window->mapFromGlobal(global));
+    return child ? child : window;
+}
+
+void ClickAtScreen(const QPoint& global) {
+    QWidget* target = WidgetAtScreen(global);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+    QApplication::processEvents();
+}
+
+// A typed amount the field cannot hold is refused as typed with its message at the field; the
+// balloon takes no click: the click on the field under it reaches that field, the balloon
+// closes, and what is typed next goes there, not into the refused field.
+TEST(ReportEdit, RefusedTypedAmountAndTheClickOnTheNextField) {
+    const struct {
+        const char* Typed;
+        const char* Shown;
+        const char* Message;
+    } cases[] = {
+        {"-800", "-800.00", "项目[基本养老保险费]不能小于零！"},
+        {"99999999999999999", "99999999999999999.00",
+         "项目[基本养老保险费]数据超过了最大范围，请检查！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TReportFillEnv env;
+        const auto& person = Persons()[0];  // 张伟, who has a wage row
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        const std::string before = WageText(env, "JBYLAOBXF", person.NSRID);
+        auto form = MakeEditor(view->Manager(), nullptr, reportedit::ModeAdd);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ChooseBySearch(form->edtXM, "ZW");
+        if (auto* pop = form->edtXM->Popup()) pop->hide();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        viewlib::TUlvEdit* income = form->Edit("edtJBYLAOBXF");
+        Type(income, c.Typed);
+        QTest::mouseClick(form->btnSave, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(income->text(), QString::fromLatin1(c.Shown)) << "kept as typed";
+        EXPECT_EQ(income->CustomedHintText(), QString::fromUtf8(c.Message));
+        EXPECT_TRUE(income->hasFocus()) << "the refused field shows its reason at once";
+        ASSERT_NE(income->Balloon(), nullptr);
+        ASSERT_TRUE(income->Balloon()->isVisible());
+        EXPECT_EQ(rtl::Currency::Parse(WageText(env, "JBYLAOBXF", person.NSRID)),
+                  rtl::Currency::Parse(before))
+            << "nothing stored";
+        // The field the balloon lies over.
+        const QRect balloon = income->Balloon()->geometry();
+        viewlib::TUlvEdit* under = nullptr;
+        QRect overlap;
+        for (auto* e : form->findChildren<viewlib::TUlvEdit*>()) {
+            if (e == income || !e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+            const QRect r = QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersected(balloon);
+            if (r.width() > 4 && r.height() > 4) {
+                under = e;
+                overlap = r;
+                break;
+            }
+        }
+        ASSERT_NE(under, nullptr) << "the balloon lies over another field";
+        ClickAtScreen(overlap.center());
+        EXPECT_TRUE(under->hasFocus()) << under->objectName().toStdString();
+        EXPECT_TRUE(!income->Balloon() || !income->Balloon()->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("640"));
+        EXPECT_EQ(income->text(), QString::fromLatin1(c.Shown)) << "typing went elsewhere";
+        // Corrected, the row saves with each amount in its own field.
+        Type(income, "800");
+        QTest::mouseClick(form->btnSave, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(rtl::Currency::Parse(WageText(env, "JBYLAOBXF", person.NSRID)).ToString(),
+                  "800.00");
+        const std::string underField = under->objectName().mid(3).toStdString();
+        EXPECT_EQ(rtl::Currency::Parse(WageText(env, underField, person.NSRID)).ToString(),
+                  "640.00");
+    }
+}
+
+// Cancelling the editor opened from the grid without a change asks nothing.
+TEST(ReportEdit, CancelWithoutAChangeAsksNothing) {
+    for (const int mode : {reportedit::ModeEdit, reportedit::ModeAdd}) {
+        SCOPED_TRACE(mode);
+        TReportFillEnv env;
+        TFrm_YKYJView_ReportFill* view = env.Open("0101");
+        ASSERT_NE(view, nullptr);
+        env.Data.Env.UI().Clear();
+        bool ran = false;
+        env.Dialogs.Handler = [&](QDialog& d) {
+            ran = true;
+            d.show();
+            d.activateWindow();
+            (void)QTest::qWaitForWindowActive(&d);
+            auto* form = dynamic_cast<TFrm_YJYKReportEdit*>(&d);
+            if (!form) return int(QDialog::Rejected);
+            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(form->isVisible());
+            return int(QDialog::Rejected);
+        };
+        if (mode == reportedit::ModeEdit) {
+            view->activateWindow();
+            (void)QTest::qWaitForWindowActive(view);
+            QTreeView* tree = view->Grid()->Frame().Main();
+            const QRect cell = tree->visualRect(view->Grid()->Model().index(2, 2));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+            QApplication::processEvents();
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+            QTest::mouseClick(view->btn_Add, Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(env.Messages(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The report fill view through the host's entry over the real item managers and the shared view
 // fixture: items by code, the declared month, search and paging, in-grid editing, the error list,
 // batch modify and the column set.
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -9,7 +10,9 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/Exceptions.h"
 #include "viewlib/controls/CheckBoxes.h"
+#include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -730,6 +733,156 @@ TEST(ReportFillView, ColumnSetHidesSumsMovesResetsAndIsKept) {
     };
     Tfrm_ColumnSet unchanged;
     EXPECT_FALSE(unchanged.Execute(columns.Get(), "x", false, columns.Get()));
+}
+
+// --- every way a cell edit ends, through the widgets
+
+struct TCellEditFixture {
+    TCellEditFixture() {
+        // The month was calculated: no row asks for a calculation.
+        env.Data.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 0");
+        view = env.Open("0101");
+        view->activateWindow();
+        (void)QTest::qWaitForWindowActive(view);
+        sre = ColumnOf(*view, "SRE");
+        nsrid = view->Grid()->DataList[0]->GetPropTextByName("NSRID");
+        before = rtl::Currency::Parse(StoredText(env, "SRE", nsrid)).ToString();
+    }
+    QTreeView* Main() const { return view->Grid()->Frame().Main(); }
+    QPoint CellCentre(int row, int column) const {
+        return Main()->visualRect(view->Grid()->Model().index(row, column)).center();
+    }
+    // A click on a cell opens its editor; the text typed over the selected cell text.
+    TPropertyEditLink_TaxBase* ClickAndType(int row, const char* text) {
+        QTest::mouseClick(Main()->viewport(), Qt::LeftButton, {}, CellCentre(row, sre));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        auto* link = dynamic_cast<TPropertyEditLink_TaxBase*>(view->Grid()->Frame().Editing());
+        if (!link) return nullptr;
+        link->Edit()->selectAll();
+        QTest::keyClicks(link->Edit(), QString::fromLatin1(text));
+        return link;
+    }
+    std::string Stored(const char* field) {
+        const std::string text = StoredText(env, field, nsrid);
+        return std::string(field) == "SRE" ? rtl::Currency::Parse(text).ToString() : text;
+    }
+
+    TReportFillEnv env;
+    // Gone once "closing the view" has closed it.
+    QPointer<TFrm_YKYJView_ReportFill> view;
+    int sre = -1;
+    std::string nsrid, before;
+};
+
+TEST(ReportFillView, EveryWayAnEditEndsSavesTheCell) {
+    const struct {
+        const char* Way;
+        std::function<void(TCellEditFixture&, TPropertyEditLink_TaxBase*)> End;
+    } cases[] = {
+        {"Enter", [](auto&, auto* l) { QTest::keyClick(l->Edit(), Qt::Key_Return); }},
+        {"Tab", [](auto&, auto* l) { QTest::keyClick(l->Edit(), Qt::Key_Tab); }},
+        {"arrow down", [](auto&, auto* l) { QTest::keyClick(l->Edit(), Qt::Key_Down); }},
+        {"click on a scrolling cell",
+         [](auto& f, auto*) {
+             QTest::mouseClick(f.Main()->viewport(), Qt::LeftButton, {}, f.CellCentre(2, f.sre));
+         }},
+        {"click on a frozen cell",
+         [](auto& f, auto*) {
+             QTreeView* fixed = f.view->Grid()->Frame().Fixed();
+             const QRect cell = fixed->visualRect(f.view->Grid()->Model().index(2, 0));
+             QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+        {"focus out",
+         [](auto& f, auto*) { QTest::mouseClick(f.view->edtPageNum, Qt::LeftButton); }},
+        {"closing the view", [](auto& f, auto*) { f.view->btnBack->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Way);
+        TCellEditFixture f;
+        ASSERT_NE(f.view, nullptr);
+        ASSERT_NE(f.before, "12345.67");
+        TPropertyEditLink_TaxBase* link = f.ClickAndType(0, "12345.67");
+        ASSERT_NE(link, nullptr);
+        c.End(f, link);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(f.Stored("SRE"), "12345.67");
+        EXPECT_EQ(f.Stored("GXBZ"), "1") << "the changed row is calculated anew";
+        if (f.view)
+            EXPECT_EQ(f.view->Grid()->Model().CellText(0, f.sre).remove(QLatin1Char(',')),
+                      QStringLiteral("12345.67"));
+    }
+}
+
+TEST(ReportFillView, DoubleClickSavesTheCellBeforeTheRowEditor) {
+    TCellEditFixture f;
+    ASSERT_NE(f.view, nullptr);
+    TPropertyEditLink_TaxBase* link = f.ClickAndType(0, "2222.22");
+    ASSERT_NE(link, nullptr);
+    std::string storedWhenOpened, shownWhenOpened;
+    f.env.Dialogs.Handler = [&](QDialog& d) {
+        storedWhenOpened = f.Stored("SRE");
+        if (auto* edit = d.findChild<QLineEdit*>("edtSRE"))
+            shownWhenOpened = edit->text().toStdString();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseDClick(link->Edit(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(f.env.Dialogs.Seen, std::vector<std::string>{"Frm_YJYKReportEdit"});
+    EXPECT_EQ(storedWhenOpened, "2222.22");
+    EXPECT_EQ(shownWhenOpened, "2222.22");
+    EXPECT_EQ(f.Stored("GXBZ"), "1");
+}
+
+// A typed amount the field cannot hold is refused as typed, with its message; the click on
+// another cell goes nowhere and the editor stays open with the user's text.
+TEST(ReportFillView, RefusedTypedAmountKeepsTheEditorOnAClickElsewhere) {
+    const struct {
+        const char* Typed;
+        const char* Message;
+    } cases[] = {
+        {"-5000", "【*本期收入】编辑错误:项目[本期收入]不能小于零！"},
+        {"99999999999999999", "【*本期收入】编辑错误:项目[本期收入]数据超过了最大范围，请检查！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TCellEditFixture f;
+        ASSERT_NE(f.view, nullptr);
+        TPropertyEditLink_TaxBase* link = f.ClickAndType(0, c.Typed);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->Edit()->text(), QString::fromLatin1(c.Typed)) << "taken as typed";
+        f.env.Data.Env.UI().Clear();
+        QTest::mouseClick(f.Main()->viewport(), Qt::LeftButton, {}, f.CellCentre(3, f.sre));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(f.env.Messages(), std::vector<std::string>{c.Message});
+        EXPECT_EQ(f.view->Grid()->Frame().Editing(), link) << "the editor stays open";
+        EXPECT_TRUE(link->Edit()->text().startsWith(QString::fromLatin1(c.Typed)))
+            << link->Edit()->text().toStdString();
+        EXPECT_EQ(f.Main()->currentIndex().row(), 0);
+        EXPECT_EQ(f.Stored("SRE"), f.before);
+        EXPECT_EQ(f.Stored("GXBZ"), "0");
+    }
+}
+
+// An exception out of an action reaches the user as a message; the view goes on.
+TEST(ReportFillView, ExceptionOfAnActionIsShownNotFatal) {
+    TReportFillEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    const size_t rows = view->Grid()->DataList.size();
+    auto& hooks = ReportFillHooks();
+    const auto keep = hooks.ShowSYJKBX;
+    hooks.ShowSYJKBX = [](const std::string&) { throw rtl::Exception("保单列表不可用。"); };
+    env.Data.Env.UI().Clear();
+    viewlib::TPopRec entry;
+    entry.ItemName = QStringLiteral("M_SYJKBX");
+    EXPECT_NO_THROW(view->pc_Advance->OnPopSelect(view->pc_Advance, entry));
+    hooks.ShowSYJKBX = keep;
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"保单列表不可用。"});
+    EXPECT_TRUE(env.Data.Env.Logged("[pc_AdvancePopSelect]保单列表不可用。"));
+    EXPECT_EQ(view->Grid()->DataList.size(), rows) << "the rows are loaded again all the same";
 }
 
 }  // namespace

@@ -553,5 +553,51 @@ TEST_F(SchedulesTest, ViewCenterOpensBothViews) {
     }
 }
 
+// Every way a cell edit of the editor ends takes the typed text into the row, as Enter does.
+TEST_F(SchedulesTest, EveryWayAnEditEndsTakesTheCell) {
+    const struct {
+        const char* Way;
+        std::function<void(Tfrm_YKYJInsEdit&, QWidget*)> End;
+        bool Saves;
+    } cases[] = {
+        {"Enter", [](auto&, QWidget* e) { QTest::keyClick(e, Qt::Key_Return); }, false},
+        {"Tab", [](auto&, QWidget* e) { QTest::keyClick(e, Qt::Key_Tab); }, false},
+        {"arrow down", [](auto&, QWidget* e) { QTest::keyClick(e, Qt::Key_Down); }, false},
+        {"click on another cell",
+         [](Tfrm_YKYJInsEdit& edit, QWidget*) {
+             const QRect cell = edit.VSTEdit->visualRect(edit.VSTEdit->model()->index(0, 3));
+             QTest::mouseClick(edit.VSTEdit->viewport(), Qt::LeftButton, {}, cell.center());
+         },
+         false},
+        {"click on 保存",
+         [](Tfrm_YKYJInsEdit& edit, QWidget*) { QTest::mouseClick(edit.btnSave, Qt::LeftButton); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Way);
+        auto view = View(TInsKind::Health);
+        Tfrm_YKYJInsEdit& edit = Edit(*view, 0);
+        FillHealth(edit.Ctrl, 0, "");
+        edit.resize(1000, 420);
+        edit.show();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.EditCell(0, 1);
+        QApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("201812345678901231"));
+        c.End(edit, editor);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(edit.Ctrl.Model().CellText(0, 1), "201812345678901231");
+        EXPECT_EQ(Count("Ulv_YKYJ_SYJKBXMXB"), c.Saves ? 1 : 0)
+            << ::testing::PrintToString(Messages());
+        Env.Env.UI().QueueResult(2);  // 不保存
+        edit.hide();
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_SYJKBXMXB");
+    }
+}
+
 }  // namespace
 }  // namespace withholdview
