@@ -112,6 +112,27 @@ TEST_F(DebugTest, ScopeWritesLeaveAlsoWhenLeftByAnException) {
     EXPECT_EQ(FDebugger.Texts(TDebugLine::Leave), std::vector<std::string>{"TX.Run"});
 }
 
+// A debugger that fails (memory gone, disk full) must not turn an exception already on its way
+// into the end of the process: the leave line of an unwinding scope is dropped instead.
+TEST_F(DebugTest, AFailingDebuggerLosesTheLineButNeverRaises) {
+    FDebugger.SetFailing(true);
+    bool caught = false;
+    try {
+        TDebugScope scope("TX.Run");
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    for (const auto& c : TraceCases()) EXPECT_NO_THROW(c.call()) << c.what;
+    EXPECT_NO_THROW(DebugLogError("[X]y"));
+    EXPECT_NO_THROW(DebugLogError("y"));
+    FDebugger.SetFailing(false);
+    EXPECT_TRUE(FDebugger.Lines().empty());
+    DebugLeave("TX.After");
+    EXPECT_EQ(FDebugger.Texts(TDebugLine::Leave), std::vector<std::string>{"TX.After"});
+}
+
 TEST(DebugWithoutFactory, NothingIsWrittenAndNothingRaised) {
     for (const auto& c : TraceCases()) EXPECT_NO_THROW(c.call()) << c.what;
     EXPECT_NO_THROW(DebugLogError("[X]y"));
