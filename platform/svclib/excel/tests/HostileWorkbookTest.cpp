@@ -168,26 +168,27 @@ TEST(HostileWorkbookTest, ADateOutOfRangeIsTheReadersError) {
 
 // Cells of empty text show nothing: they are not held, so a sheet of them costs no more than a
 // blank one, whether the bound of the cells refuses it or an import's bound of rows reads past
-// them. (Held, the million cells below took some 60 MB.)
+// them. (Held, such cells took some 60 bytes each.)
 TEST(HostileWorkbookTest, CellsOfEmptyTextCostNothingUpToTheBound) {
     const auto wide = winapi::NewTempFile("emptywide", ".xlsx");
-    testsupport::WriteLongWorkbook(wide, {}, 70, [](int32_t) {
+    testsupport::WriteLongWorkbook(wide, {}, 13, [](int32_t) {
         return std::vector<std::string>(16384, "");
-    }, testsupport::TEmptyCells::EmptyText);  // 1.15 million cells
+    }, testsupport::TEmptyCells::EmptyText);  // 213 thousand cells
     const auto tall = winapi::NewTempFile("emptytall", ".xlsx");
-    testsupport::WriteLongWorkbook(tall, {{"姓名", "证照号码"}}, 150000, [](int32_t) {
-        return std::vector<std::string>(7, "");
+    testsupport::WriteLongWorkbook(tall, {{"姓名", "证照号码"}}, 110000, [](int32_t) {
+        return std::vector<std::string>(2, "");
     }, testsupport::TEmptyCells::EmptyText);
     auto limits = ServiceLimits();
-    limits.MaxCells = 1'000'000;
-    auto svc = rtl::MakeRef<TExcelService>(workbook::OpenOptions{limits, {}, {}});
+    limits.MaxCells = 200'000;
+    auto narrow = rtl::MakeRef<TExcelService>(workbook::OpenOptions{limits, {}, {}});
     bool opened = true;
-    EXPECT_LT(Peak([&] { opened = svc->Open(wide.string()); }), size_t{10} << 20);
+    EXPECT_LT(Peak([&] { opened = narrow->Open(wide.string()); }), size_t{2} << 20);
     EXPECT_FALSE(opened);
-    EXPECT_NE(svc->GetLastError().find("单元格数超过1000000个"), std::string::npos)
-        << svc->GetLastError();
+    EXPECT_NE(narrow->GetLastError().find("单元格数超过200000个"), std::string::npos)
+        << narrow->GetLastError();
 
-    EXPECT_LT(Peak([&] { opened = svc->OpenRows(tall.string(), 100001); }), size_t{10} << 20);
+    auto svc = rtl::MakeRef<TExcelService>();
+    EXPECT_LT(Peak([&] { opened = svc->OpenRows(tall.string(), 100001); }), size_t{2} << 20);
     ASSERT_TRUE(opened) << svc->GetLastError();
     EXPECT_EQ(svc->GetCells()->GetRowCount(), 1);
     EXPECT_FALSE(svc->GetCells()->HasMoreRows());
