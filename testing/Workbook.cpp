@@ -17,8 +17,9 @@ namespace {
 // The sheet part, made a piece at a time while libzip reads it.
 class TSheetSource {
 public:
-    TSheetSource(const TSheet& head, int32_t rows, const TRowMaker& make, TEmptyCells empty)
-        : FHead(head), FRows(rows), FMake(make), FEmpty(empty) {
+    TSheetSource(const TSheet& head, int32_t rows, const std::vector<std::string>& row,
+                 TEmptyCells empty)
+        : FHead(head), FRows(rows), FEmpty(empty), FEvery(Cells(row)) {
         zip_error_init(&FError);
     }
     ~TSheetSource() { zip_error_fini(&FError); }
@@ -58,6 +59,17 @@ public:
 private:
     static constexpr int Start = 0, Rows = 1, End = 2, Done = 3;
 
+    std::string Cells(const std::vector<std::string>& row) const {
+        std::string xml;
+        for (const auto& text : row) {
+            if (text.empty() && FEmpty == TEmptyCells::Blank)
+                xml += "<c/>";
+            else
+                xml += "<c t=\"inlineStr\"><is><t>" + rtl::XmlEscape(text) + "</t></is></c>";
+        }
+        return xml;
+    }
+
     zip_int64_t Read(char* out, zip_uint64_t length) {
         zip_uint64_t written = 0;
         while (written < length) {
@@ -84,15 +96,10 @@ private:
                 return true;
             case Rows:
                 while (FNext < FRows && FBuf.size() < (64u << 10)) {
-                    const auto cells = size_t(FNext) < FHead.size() ? FHead[size_t(FNext)]
-                                                                    : FMake(FNext);
-                    FBuf += "<row r=\"" + std::to_string(FNext + 1) + "\">";
-                    for (const auto& text : cells) {
-                        if (text.empty() && FEmpty == TEmptyCells::Blank)
-                            FBuf += "<c/>";
-                        else
-                            FBuf += "<c t=\"inlineStr\"><is><t>" + rtl::XmlEscape(text) + "</t></is></c>";
-                    }
+                    FBuf += "<row r=\"";
+                    FBuf += std::to_string(FNext + 1);
+                    FBuf += "\">";
+                    FBuf += size_t(FNext) < FHead.size() ? Cells(FHead[size_t(FNext)]) : FEvery;
                     FBuf += "</row>";
                     ++FNext;
                 }
@@ -109,8 +116,8 @@ private:
 
     const TSheet& FHead;
     int32_t FRows;
-    const TRowMaker& FMake;
     TEmptyCells FEmpty;
+    std::string FEvery;
     zip_error_t FError;
     int FPiece = Start;
     int32_t FNext = 0;
@@ -121,7 +128,7 @@ private:
 }  // namespace
 
 void WriteLongWorkbook(const std::filesystem::path& path, const TSheet& head, int32_t rows,
-                       const TRowMaker& make, TEmptyCells empty) {
+                       const std::vector<std::string>& row, TEmptyCells empty) {
     const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const std::vector<std::pair<std::string, std::string>> parts = {
@@ -141,7 +148,7 @@ void WriteLongWorkbook(const std::filesystem::path& path, const TSheet& head, in
         zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
         zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
     }
-    TSheetSource sheet(head, rows, make, empty);
+    TSheetSource sheet(head, rows, row, empty);
     zip_source_t* src = zip_source_function(za, &TSheetSource::Call, &sheet);
     const zip_int64_t index = zip_file_add(za, "xl/worksheets/sheet1.xml", src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -157,19 +164,19 @@ void WriteLongWorkbook(const std::filesystem::path& path, const TSheet& head, in
 }
 
 void WriteLongText(const std::filesystem::path& path, const TSheet& head, int32_t rows,
-                   const TRowMaker& make) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string line;
-    for (int32_t r = 0; r < rows && out; ++r) {
-        const auto cells = size_t(r) < head.size() ? head[size_t(r)] : make(r);
-        line.clear();
+                   const std::vector<std::string>& row) {
+    auto line = [](const std::vector<std::string>& cells) {
+        std::string text;
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (c) line += ',';
-            line += cells[c];
+            if (c) text += ',';
+            text += cells[c];
         }
-        line += "\r\n";
-        out << line;
-    }
+        return text + "\r\n";
+    };
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string every = line(row);
+    for (int32_t r = 0; r < rows && out; ++r)
+        out << (size_t(r) < head.size() ? line(head[size_t(r)]) : every);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }

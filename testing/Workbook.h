@@ -3,7 +3,6 @@
 // Workbooks of a test's rows, written by the service library's workbook writer.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,20 +17,18 @@ using TSheet = std::vector<std::vector<std::string>>;
 bool WriteWorkbook(svclib::IExcelService& excel, const TSheet& rows,
                    const std::filesystem::path& path, std::string& error);
 
-// The cells of row `row` (from 0) of a long sheet.
-using TRowMaker = std::function<std::vector<std::string>(int32_t row)>;
-
 // How a long workbook writes an empty text: a cell with nothing in it, or a cell holding the
 // empty text (which a reader counts as a cell).
 enum class TEmptyCells { Blank, EmptyText };
 
 // A sheet of `rows` rows, written row by row so that a test can hand an import a file of a
-// million rows without holding it: the rows of `head` first, then make(row) for every further
-// row. The workbook is a deflated .xlsx of one sheet with inline texts; the text file is
+// million rows without holding it: the rows of `head` first, then `row` as every further row
+// (made into text once, so that writing costs little more than copying). The workbook is a deflated .xlsx of one sheet with inline texts; the text file is
 // comma-separated UTF-8. Throw std::runtime_error when the file cannot be written.
 void WriteLongWorkbook(const std::filesystem::path& path, const TSheet& head, int32_t rows,
-                       const TRowMaker& make, TEmptyCells empty = TEmptyCells::Blank);
+                       const std::vector<std::string>& row,
+                       TEmptyCells empty = TEmptyCells::Blank);
 void WriteLongText(const std::filesystem::path& path, const TSheet& head, int32_t rows,
-                   const TRowMaker& make);
+                   const std::vector<std::string>& row);
 
 }  // namespace testsupport

@@ -185,9 +185,7 @@ TEST_F(NsrImportTest, AFileOfAMillionRowsIsRefusedBeforeARowIsRead) {
     Store({{"P1", "201", IdNumber("19850105", 11), "老张", "A01"}});
     ASSERT_EQ(Init(), 0);
     constexpr int32_t SheetRows = 1048575;
-    const auto person = [](int32_t row) {
-        return Home("G" + std::to_string(row), "张三", IdNumber("19900101", row % 1000));
-    };
+    const auto person = Home("G1", "张三", IdNumber("19900101", 1));
     const std::string book = (FFiles.Path() / "million.xlsx").string();
     const std::string text = (FFiles.Path() / "million.txt").string();
     testsupport::WriteLongWorkbook(book, {Titles}, SheetRows, person);
@@ -230,9 +228,7 @@ TEST_F(NsrImportTest, AFileOfAMillionRowsIsRefusedBeforeARowIsRead) {
 TEST_F(NsrImportTest, ASheetWithoutPersonsIsNamedNotPassedOver) {
     ASSERT_EQ(Init(), 0);
     const std::string blank = (FFiles.Path() / "blank.xlsx").string();
-    testsupport::WriteLongWorkbook(blank, {}, 150000, [](int32_t) {
-        return std::vector<std::string>(7, "");
-    });
+    testsupport::WriteLongWorkbook(blank, {}, 150000, std::vector<std::string>(7, ""));
     const std::string headless = Workbook("headless.xlsx", {{"甲", "乙"}, {"1", "2"}});
     for (const auto& file : {blank, headless}) {
         SCOPED_TRACE(file);

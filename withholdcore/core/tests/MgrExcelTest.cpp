@@ -375,8 +375,7 @@ TEST_F(MgrExcelTest, ImportRefusesWorkbooksItCannotUse) {
 // bound's text, no row made, the heap small, the store as it was.
 TEST_F(MgrExcelTest, AWorkbookOfAMillionRowsIsRefusedBeforeARowIsRead) {
     const std::string file = (Folder / "million.xlsx").string();
-    testsupport::WriteLongWorkbook(file, {HeaderRow()}, 1048575,
-                                   [](int32_t) { return Row(P1, "8000", "500"); });
+    testsupport::WriteLongWorkbook(file, {HeaderRow()}, 1048575, Row(P1, "8000", "500"));
     auto stored = [&] {
         return Env.Env.Text("select count(*) || ':' || ifnull(sum(SRE), 0) from Ulv_YKYJ_GZXJB");
     };

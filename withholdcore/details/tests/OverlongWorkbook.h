@@ -32,9 +32,8 @@ std::string OverlongWorkbook(const std::filesystem::path& file, const Headings& 
 template <class Headings>
 std::string MillionRowWorkbook(const std::filesystem::path& file, const Headings& headings) {
     std::vector<std::string> head(std::begin(headings), std::end(headings));
-    testsupport::WriteLongWorkbook(file, {head}, 1048575, [&](int32_t) {
-        return std::vector<std::string>(head.size(), "1");
-    });
+    testsupport::WriteLongWorkbook(file, {head}, 1048575,
+                                   std::vector<std::string>(head.size(), "1"));
     return file.string();
 }
 

@@ -171,13 +171,12 @@ TEST(HostileWorkbookTest, ADateOutOfRangeIsTheReadersError) {
 // them. (Held, such cells took some 60 bytes each.)
 TEST(HostileWorkbookTest, CellsOfEmptyTextCostNothingUpToTheBound) {
     const auto wide = winapi::NewTempFile("emptywide", ".xlsx");
-    testsupport::WriteLongWorkbook(wide, {}, 13, [](int32_t) {
-        return std::vector<std::string>(16384, "");
-    }, testsupport::TEmptyCells::EmptyText);  // 213 thousand cells
+    testsupport::WriteLongWorkbook(wide, {}, 13, std::vector<std::string>(16384, ""),
+                                   testsupport::TEmptyCells::EmptyText);  // 213 thousand cells
     const auto tall = winapi::NewTempFile("emptytall", ".xlsx");
-    testsupport::WriteLongWorkbook(tall, {{"姓名", "证照号码"}}, 110000, [](int32_t) {
-        return std::vector<std::string>(2, "");
-    }, testsupport::TEmptyCells::EmptyText);
+    testsupport::WriteLongWorkbook(tall, {{"姓名", "证照号码"}}, 110000,
+                                   std::vector<std::string>(2, ""),
+                                   testsupport::TEmptyCells::EmptyText);
     auto limits = ServiceLimits();
     limits.MaxCells = 200'000;
     auto narrow = rtl::MakeRef<TExcelService>(workbook::OpenOptions{limits, {}, {}});
