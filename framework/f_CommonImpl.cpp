@@ -174,4 +174,10 @@ void ReportGuardedError(IErrorInfo* err, std::string_view qualifiedName, std::st
     if (err) err->SetError(ErrorCodeException, text);
 }
 
+void ReportFileAccessError(IErrorInfo* err, std::string_view qualifiedName,
+                           std::string_view message) {
+    DebugLogError("[" + std::string(qualifiedName) + "]" + std::string(message));
+    if (err) err->SetError(1, message);
+}
+
 }  // namespace framework

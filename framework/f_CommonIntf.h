@@ -11,6 +11,7 @@
 
 #include "framework/f_Debug.h"
 #include "framework/f_ItemsIntf.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Interface.h"
 
@@ -169,13 +170,28 @@ rtl::Ref<IErrorInfo> CreateErrorInfo();
 // given).
 void ReportGuardedError(IErrorInfo* err, std::string_view qualifiedName, std::string_view message);
 
+// A file the system would not create, write or read (a full disk, a read-only folder, no right):
+// its text names the file and the reason in words the user can act on.
+class EFileAccessError : public rtl::EFileError {
+public:
+    using rtl::EFileError::EFileError;
+};
+
+// Logs "[Name]" + message as an exception line and stores the message alone with code 1 in err
+// (when given): the user reads what to do, the method's name stays in the log.
+void ReportFileAccessError(IErrorInfo* err, std::string_view qualifiedName,
+                           std::string_view message);
+
 // Runs a method body between the enter and leave traces of qualifiedName ("TPageInfo.Init"). An
-// exception is logged and stored by ReportGuardedError and the method answers failResult.
+// exception is logged and stored by ReportGuardedError (a file access failure by
+// ReportFileAccessError) and the method answers failResult.
 template <class R, class F>
 R RunGuardedAs(IErrorInfo* err, std::string_view qualifiedName, R failResult, F&& body) {
     TDebugScope scope(qualifiedName);
     try {
         return std::invoke(std::forward<F>(body));
+    } catch (const EFileAccessError& e) {
+        ReportFileAccessError(err, qualifiedName, e.what());
     } catch (const std::exception& e) {
         ReportGuardedError(err, qualifiedName, e.what());
     } catch (...) {

@@ -20,44 +20,69 @@ rtl::Ref<svclib::IDebugger> TraceDebugger() {
     return debugger;
 }
 
+// Runs one write; whatever it raises is dropped, since a trace line is never worth the caller's
+// work and a raise from a destructor would end the process.
+template <class Write>
+void Quietly(Write&& write) noexcept {
+    try {
+        write();
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
-void DebugEnter(std::string_view name, std::string_view detail) {
-    if (auto debugger = TraceDebugger()) debugger->EnterProc(name, detail);
+void DebugEnter(std::string_view name, std::string_view detail) noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger()) debugger->EnterProc(name, detail);
+    });
 }
 
-void DebugLeave(std::string_view name, std::string_view detail) {
-    if (auto debugger = TraceDebugger()) debugger->LeaveProc(name, detail);
+void DebugLeave(std::string_view name, std::string_view detail) noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger()) debugger->LeaveProc(name, detail);
+    });
 }
 
-void DebugWriteLog(std::string_view text, std::string_view detail, int level) {
-    if (auto debugger = TraceDebugger()) debugger->WriteLine(text, detail, level);
+void DebugWriteLog(std::string_view text, std::string_view detail, int level) noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger()) debugger->WriteLine(text, detail, level);
+    });
 }
 
 void DebugWriteLogFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args, int level,
-                      std::string_view detail) {
-    if (auto debugger = TraceDebugger()) debugger->WriteLine(rtl::Format(fmt, args), detail, level);
+                      std::string_view detail) noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger())
+            debugger->WriteLine(rtl::Format(fmt, args), detail, level);
+    });
 }
 
-void DebugWriteSQL(std::string_view sql, std::string_view detail, int level) {
-    if (auto debugger = TraceDebugger()) {
-        debugger->WriteLine(rtl::Format("SQL:%s", {rtl::ReplaceAll(sql, "\r\n", " ")}), detail,
-                            level);
-    }
+void DebugWriteSQL(std::string_view sql, std::string_view detail, int level) noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger()) {
+            debugger->WriteLine(rtl::Format("SQL:%s", {rtl::ReplaceAll(sql, "\r\n", " ")}),
+                                detail, level);
+        }
+    });
 }
 
-void DebugWriteSeparator() {
-    if (auto debugger = TraceDebugger()) debugger->WriteSeparator();
+void DebugWriteSeparator() noexcept {
+    Quietly([&] {
+        if (auto debugger = TraceDebugger()) debugger->WriteSeparator();
+    });
 }
 
-void DebugLogError(std::string_view text, std::string_view detail, int level) {
-    auto debugger = FactoryDebugger();
-    if (!debugger) return;
-    if (!text.empty() && text.front() == '[') {
-        debugger->WriteException(text, detail, level);
-    } else {
-        debugger->WriteError(text, detail, level);
-    }
+void DebugLogError(std::string_view text, std::string_view detail, int level) noexcept {
+    Quietly([&] {
+        auto debugger = FactoryDebugger();
+        if (!debugger) return;
+        if (!text.empty() && text.front() == '[') {
+            debugger->WriteException(text, detail, level);
+        } else {
+            debugger->WriteError(text, detail, level);
+        }
+    });
 }
 
 }  // namespace framework

@@ -38,6 +38,10 @@ public:
 // `view` itself, or a new silent view when it is empty, so callers never test for nil.
 rtl::Ref<svclib::IProgressView> ProgressViewOrDefault(rtl::Ref<svclib::IProgressView> view);
 
+// Finishes the view (and with `pump` lets the messages run) for a scope that is ending: called
+// from destructors, so a failure of the view is dropped, never raised.
+void FinishQuietly(svclib::IProgressView& view, bool pump = false) noexcept;
+
 // A progress view (the silent one for nil) that is finished on every way out of a scope.
 class TFinishedProgress {
 public:
@@ -48,7 +52,7 @@ public:
         : TFinishedProgress(view) {
         FView->Start(caption, max, title);
     }
-    ~TFinishedProgress() { FView->Finish(); }
+    ~TFinishedProgress() { FinishQuietly(*FView); }
     TFinishedProgress(const TFinishedProgress&) = delete;
     TFinishedProgress& operator=(const TFinishedProgress&) = delete;
 

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "framework/f_Accessors.h"
+#include "framework/f_CommonIntf.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -16,8 +18,31 @@ namespace framework {
 
 namespace {
 
+// The system's reason in words a clerk can act on; the rarer ones in the system's own words.
+std::string FileErrorReason(int code) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT:
+            return "磁盘空间不足";
+        case EROFS:
+            return "磁盘为只读";
+        case EACCES:
+        case EPERM:
+            return "没有访问权限";
+        case ENOENT:
+            return "文件或文件夹不存在";
+        case EISDIR:
+            return "这是一个文件夹";
+        default:
+            return std::strerror(code);
+    }
+}
+
+// `what` names the action ("写入", "读取"...); the text names the file and the reason.
 [[noreturn]] void RaiseFileError(const char* what, const std::string& fileName) {
-    throw rtl::EFileError(std::string(what) + " \"" + fileName + "\". " + std::strerror(errno));
+    const int code = errno;
+    throw EFileAccessError(
+        rtl::Format("%s文件[%s]失败：%s。", {what, fileName, FileErrorReason(code)}));
 }
 
 struct FileCloser {
@@ -29,21 +54,21 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 void SaveStringToFile(std::string_view text, const std::string& fileName) {
     FileHandle file(std::fopen(fileName.c_str(), "wb"));
-    if (!file) RaiseFileError("Cannot create file", fileName);
+    if (!file) RaiseFileError("创建", fileName);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-        RaiseFileError("Cannot write file", fileName);
+        RaiseFileError("写入", fileName);
     }
-    if (std::fclose(file.release()) != 0) RaiseFileError("Cannot write file", fileName);
+    if (std::fclose(file.release()) != 0) RaiseFileError("写入", fileName);
 }
 
 std::string LoadStringFromFile(const std::string& fileName) {
     FileHandle file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) RaiseFileError("Cannot open file", fileName);
+    if (!file) RaiseFileError("打开", fileName);
     std::string text;
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-    if (std::ferror(file.get())) RaiseFileError("Cannot read file", fileName);
+    if (std::ferror(file.get())) RaiseFileError("读取", fileName);
     return text;
 }
 

@@ -7,15 +7,16 @@
 namespace framework {
 
 // Whole-file text, bytes as they are.
-// Throws rtl::EFileError when the file cannot be written or read.
+// Throws framework::EFileAccessError (an rtl::EFileError naming the file and the reason, such as
+// "磁盘空间不足") when the file cannot be written or read.
 void SaveStringToFile(std::string_view text, const std::string& fileName);
 std::string LoadStringFromFile(const std::string& fileName);
 
 // A report for the user (UTF-8) written in the system's 8-bit encoding to a new temporary file
 // of the common functions with the extension ".~tmp"; its path, which the caller hands back with
 // code 2 in its error info.
-// Throws rtl::EFileError when the file cannot be written, rtl::Exception when the common
-// functions cannot be had.
+// Throws framework::EFileAccessError when the file cannot be written, rtl::Exception when the
+// common functions cannot be had.
 std::string SaveReportToTempFile(std::string_view text);
 
 // A report file such as SaveReportToTempFile writes, as UTF-8: at most `maxBytes` are read, and

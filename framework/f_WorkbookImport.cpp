@@ -12,28 +12,60 @@ TImportWorkbook::TImportWorkbook(rtl::Ref<svclib::IExcelService> excel) : FExcel
     if (!FExcel) throw rtl::Exception("创建Excel服务接口失败！");
 }
 
-TImportWorkbook::~TImportWorkbook() { FExcel->Close(); }
+TImportWorkbook::TImportWorkbook(rtl::Ref<svclib::ITextService> text) : FText(std::move(text)) {
+    if (!FText) throw rtl::Exception("创建文本服务接口失败！");
+}
+
+TImportWorkbook::~TImportWorkbook() {
+    FSheet = nullptr;
+    // Closing makes a new empty workbook; memory running out then must not end the process.
+    try {
+        if (FExcel) FExcel->Close();
+        if (FText) FText->Close();
+    } catch (...) {
+    }
+}
 
 bool TImportWorkbook::Open(std::string_view fileName, int32_t maxDataRows) {
     FSheet = nullptr;
     FReason.clear();
-    FExcel->Close();
-    const bool opened =
-        maxDataRows > 0 ? FExcel->OpenRows(fileName, maxDataRows + 1) : FExcel->Open(fileName);
-    if (!opened) {
-        FReason = FExcel->GetLastError();
+    FTooLong = false;
+    const int32_t bound =
+        maxDataRows > 0 && maxDataRows <= MaxImportRows ? maxDataRows : MaxImportRows;
+    rtl::Ref<svclib::IExcelSheet> sheet;
+    if (FText) {
+        FText->Close();
+        if (!FText->OpenRows(fileName, bound + 1)) {
+            FReason = FText->GetLastError();
+            return false;
+        }
+        sheet = FText->GetTable();
+    } else {
+        FExcel->Close();
+        if (!FExcel->OpenRows(fileName, bound + 1)) {
+            FReason = FExcel->GetLastError();
+            return false;
+        }
+        if (auto book = FExcel->GetWorkbook(); book && book->SelectSheet(0))
+            sheet = FExcel->GetCells();
+    }
+    if (sheet && sheet->HasMoreRows()) {
+        FTooLong = true;
+        FReason = rtl::Format(WorkbookTooLongText, {bound});
+        // What was read of it goes at once.
+        if (FText)
+            FText->Close();
+        else
+            FExcel->Close();
         return false;
     }
-    if (auto book = FExcel->GetWorkbook(); book && book->SelectSheet(0))
-        FSheet = FExcel->GetCells();
+    FSheet = std::move(sheet);
     return true;
 }
 
 std::string TImportWorkbook::Error(std::string_view fallback) const {
     return FReason.empty() ? std::string(fallback) : FReason;
 }
-
-bool TImportWorkbook::TooManyRows() const { return FSheet && FSheet->HasMoreRows(); }
 
 TCaptionMap::TCaptionMap(std::span<const std::string_view> captions)
     : FCaptions(captions.begin(), captions.end()), FColumns(captions.size(), -1) {}

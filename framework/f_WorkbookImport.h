@@ -9,6 +9,7 @@
 
 #include "excel/IExcelService.h"
 #include "excel/IExcelSheet.h"
+#include "excel/ITextService.h"
 #include "framework/f_MessagePump.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
@@ -21,7 +22,8 @@ namespace framework {
 
 struct IErrorInfo;
 
-// More rows than any company declares in a month; a larger sheet is refused before it is read.
+// More rows than any company declares in a month; a larger sheet is refused before the import
+// reads a row of it.
 inline constexpr int32_t MaxImportRows = 100000;
 // A workbook the reader refused without a text of its own.
 inline constexpr const char* WorkbookReadFailedText = "读取文件出错。";
@@ -30,34 +32,41 @@ inline constexpr const char* WorkbookTooLongText = "导入文件超过[%d]行，
 // The user stopped the walk on the progress view.
 inline constexpr const char* ImportCancelledText = "用户取消操作。";
 
-// The workbook of one import, held open by the excel service while the object lives and closed
-// on every way out. The service is closed before the open, as another user may have left a
-// workbook in it.
+// The workbook (or text table) of one import, held open by its service while the object lives
+// and closed on every way out. Every import opens its file here, so every import is bounded: the
+// service reads the heading and at most MaxImportRows rows below it (it allocates no more), and a
+// file holding more is refused before the import sees a row. The service is closed before the
+// open, as another user may have left a file in it.
 class TImportWorkbook {
 public:
+    // Throws rtl::Exception when `excel` (or `text`) is nil.
     explicit TImportWorkbook(rtl::Ref<svclib::IExcelService> excel);
+    explicit TImportWorkbook(rtl::Ref<svclib::ITextService> text);
     ~TImportWorkbook();
     TImportWorkbook(const TImportWorkbook&) = delete;
     TImportWorkbook& operator=(const TImportWorkbook&) = delete;
 
-    // Opens the file with its first sheet selected. With maxDataRows > 0 the heading and at most
-    // that many rows below it are read (the reader allocates no more); TooManyRows tells whether
-    // the file holds more. False when the file cannot be read; a file read whose first sheet
-    // cannot be had leaves Sheet() nil.
-    bool Open(std::string_view fileName, int32_t maxDataRows = 0);
-    // The reader's own text of the failed open; empty when it gave none.
+    // Opens the file with its first sheet selected, reading the heading and at most `maxDataRows`
+    // rows below it (a bound outside 1 .. MaxImportRows is MaxImportRows). False when the file
+    // cannot be read, and when it holds more rows than the bound (TooManyRows; Reason() is then
+    // WorkbookTooLongText of the bound). A file read whose first sheet cannot be had leaves
+    // Sheet() nil.
+    bool Open(std::string_view fileName, int32_t maxDataRows = MaxImportRows);
+    // The reader's own text of the failed open (or the too-long text); empty when it gave none.
     const std::string& Reason() const { return FReason; }
     // The reader's text, else `fallback`.
     std::string Error(std::string_view fallback = WorkbookReadFailedText) const;
     // The first sheet; nil before a successful open (or when it cannot be had).
     svclib::IExcelSheet* Sheet() const { return FSheet.Get(); }
-    // The file holds rows beyond the bound of the open.
-    bool TooManyRows() const;
+    // The last open was refused because the file holds rows beyond its bound.
+    bool TooManyRows() const { return FTooLong; }
 
 private:
     rtl::Ref<svclib::IExcelService> FExcel;
+    rtl::Ref<svclib::ITextService> FText;
     rtl::Ref<svclib::IExcelSheet> FSheet;
     std::string FReason;
+    bool FTooLong = false;
 };
 
 // The heading captions of an import and the column each stands in on the heading row.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,14 +60,18 @@ public:
         std::lock_guard lock(FMutex);
         FLines.clear();
     }
+    // While set, every write raises std::bad_alloc, as a debugger does when memory has run out.
+    void SetFailing(bool failing) { FFailing = failing; }
 
 private:
     void Add(TDebugLine::TKind kind, std::string_view text, std::string_view detail,
              int32_t level) {
+        if (FFailing) throw std::bad_alloc();
         std::lock_guard lock(FMutex);
         FLines.push_back({kind, std::string(text), std::string(detail), level});
     }
 
+    std::atomic<bool> FFailing{false};
     bool FEnabled = true;
     mutable std::mutex FMutex;
     std::vector<TDebugLine> FLines;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/f_CommonIntf.h"
 #include "framework/f_DateText.h"
 #include "framework/f_FileText.h"
 #include "framework/f_SQLText.h"
@@ -110,6 +111,27 @@ TEST_F(DebugTest, ScopeWritesLeaveAlsoWhenLeftByAnException) {
     }
     EXPECT_EQ(FDebugger.Texts(TDebugLine::Enter), std::vector<std::string>{"TX.Run"});
     EXPECT_EQ(FDebugger.Texts(TDebugLine::Leave), std::vector<std::string>{"TX.Run"});
+}
+
+// A debugger that fails (memory gone, disk full) must not turn an exception already on its way
+// into the end of the process: the leave line of an unwinding scope is dropped instead.
+TEST_F(DebugTest, AFailingDebuggerLosesTheLineButNeverRaises) {
+    FDebugger.SetFailing(true);
+    bool caught = false;
+    try {
+        TDebugScope scope("TX.Run");
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    for (const auto& c : TraceCases()) EXPECT_NO_THROW(c.call()) << c.what;
+    EXPECT_NO_THROW(DebugLogError("[X]y"));
+    EXPECT_NO_THROW(DebugLogError("y"));
+    FDebugger.SetFailing(false);
+    EXPECT_TRUE(FDebugger.Lines().empty());
+    DebugLeave("TX.After");
+    EXPECT_EQ(FDebugger.Texts(TDebugLine::Leave), std::vector<std::string>{"TX.After"});
 }
 
 TEST(DebugWithoutFactory, NothingIsWrittenAndNothingRaised) {
@@ -216,6 +238,34 @@ TEST_F(FileTextTest, MissingFilesAndFoldersRaiseFileErrors) {
     EXPECT_THROW(LoadStringFromFile((FFolder / "absent.txt").string()), rtl::EFileError);
     EXPECT_THROW(SaveStringToFile("x", (FFolder / "no" / "a.txt").string()), rtl::EFileError);
     EXPECT_THROW(LoadStringFromFile(FFolder.string()), rtl::EFileError);
+}
+
+// A file the system will not write is named with the reason in words the user can act on, and a
+// guarded method hands that text on for the user while its own name stays in the log.
+TEST_F(FileTextTest, AFileTheSystemWillNotWriteSaysWhichAndWhy) {
+    const std::string missing = (FFolder / "no" / "a.txt").string();
+    struct Case {
+        const char* Name;
+        std::string File;
+        std::string Text;
+    } cases[] = {
+        {"full disk", "/dev/full", "写入文件[/dev/full]失败：磁盘空间不足。"},
+        {"missing folder", missing, "创建文件[" + missing + "]失败：文件或文件夹不存在。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.File == "/dev/full" && !std::filesystem::exists(c.File)) continue;
+        testsupport::TFakeFactoryScope scope;
+        auto error = NewErrorInfoObject();
+        EXPECT_EQ(RunGuarded(error.Get(), "TItems.SaveObjects",
+                             [&] { SaveStringToFile(std::string(100000, 'x'), c.File); }),
+                  -1);
+        EXPECT_EQ(error->GetErrorCode(), 1);
+        EXPECT_EQ(error->GetErrorMsg(), c.Text);
+        EXPECT_EQ(error->GetErrorText(), c.Text);
+        EXPECT_EQ(scope.Debugger().Texts(TDebugLine::Exception),
+                  std::vector<std::string>{"[TItems.SaveObjects]" + c.Text});
+    }
 }
 
 TEST_F(FileTextTest, ReportTextsReadBackAsUtf8WhateverTheirEncodingWithinTheBound) {

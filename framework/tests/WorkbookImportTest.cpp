@@ -4,12 +4,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 
 namespace framework {
@@ -69,20 +71,27 @@ private:
     rtl::Ref<svclib::IExcelSheet> FSheet;
 };
 
+// What the fake services share: opens that answer as told, every call recorded.
+struct TRecordedOpens {
+    bool Opens = true;
+    std::string LastError;
+    std::vector<std::string> Calls;
+
+    bool Opened(std::string_view name, int32_t limit = -1) {
+        Calls.push_back((limit < 0 ? "Open " : "OpenRows ") + std::string(name) +
+                        (limit < 0 ? "" : " " + std::to_string(limit)));
+        return Opens;
+    }
+};
+
 // An excel service whose open answers as told, recording the calls.
-class TFakeExcel : public rtl::TInterfacedObject<svclib::IExcelService> {
+class TFakeExcel : public rtl::TInterfacedObject<svclib::IExcelService>, public TRecordedOpens {
 public:
     rtl::Ref<svclib::IExcelWorkbook> GetWorkbook() override { return Book; }
     std::string GetLastError() override { return LastError; }
     void Close() override { Calls.push_back("Close"); }
-    bool Open(std::string_view name) override {
-        Calls.push_back("Open " + std::string(name));
-        return Opens;
-    }
-    bool OpenRows(std::string_view name, int32_t limit) override {
-        Calls.push_back("OpenRows " + std::string(name) + " " + std::to_string(limit));
-        return Opens;
-    }
+    bool Open(std::string_view name) override { return Opened(name); }
+    bool OpenRows(std::string_view name, int32_t limit) override { return Opened(name, limit); }
     bool SaveToFile(std::string_view) override { return false; }
     rtl::Ref<svclib::IExcelSheet> GetCells() override {
         return Book ? Book->GetActiveSheet() : nullptr;
@@ -90,9 +99,6 @@ public:
     std::string GetSavedFileName() override { return {}; }
 
     rtl::Ref<svclib::IExcelWorkbook> Book;
-    bool Opens = true;
-    std::string LastError;
-    std::vector<std::string> Calls;
 };
 
 // Records positions; cancels once the position reaches CancelAt.
@@ -115,25 +121,68 @@ constexpr std::array<std::string_view, 3> Captions = {"姓名", "*证照类型",
 
 // --- the workbook
 
-TEST(ImportWorkbook, OpensBoundedReadsTheFirstSheetAndClosesOnLeaving) {
-    auto excel = rtl::MakeRef<TFakeExcel>();
-    auto sheet = rtl::MakeRef<TFakeSheet>(std::vector<std::vector<std::string>>{{"a"}}, true);
-    excel->Book = rtl::MakeRef<TFakeBook>(sheet);
-    {
-        TImportWorkbook book(excel);
-        ASSERT_TRUE(book.Open("in.xlsx", 100));
-        EXPECT_EQ(book.Sheet(), sheet.Get());
-        EXPECT_TRUE(book.TooManyRows());
-        EXPECT_EQ(excel->Calls, (std::vector<std::string>{"Close", "OpenRows in.xlsx 101"}));
-    }
-    EXPECT_EQ(excel->Calls.back(), "Close");
+// A text service whose open answers as told, recording the calls.
+class TFakeText : public rtl::TInterfacedObject<svclib::ITextService>, public TRecordedOpens {
+public:
+    std::string GetLastError() override { return LastError; }
+    rtl::Ref<svclib::IExcelSheet> GetTable() override { return Table; }
+    bool Open(std::string_view name) override { return Opened(name); }
+    bool OpenRows(std::string_view name, int32_t limit) override { return Opened(name, limit); }
+    bool Save(std::string_view) override { return false; }
+    void Close() override { Calls.push_back("Close"); }
 
-    excel->Calls.clear();
-    {
-        TImportWorkbook book(excel);
-        ASSERT_TRUE(book.Open("in.xlsx"));
+    rtl::Ref<svclib::IExcelSheet> Table;
+};
+
+// Every open is bounded, whatever the caller asks: a bound outside 1 .. MaxImportRows is the
+// import bound, and a sheet with rows beyond it is refused and let go at once.
+TEST(ImportWorkbook, EveryOpenIsBoundedAndALongerFileIsRefused) {
+    using Calls = std::vector<std::string>;
+    struct Case {
+        const char* Name;
+        int32_t Asked;  // 0: the default
+        bool More;
+        const char* Limit;
+    } cases[] = {
+        {"default", 0, false, "100001"},
+        {"narrower", 100, false, "101"},
+        {"wider than the import bound", MaxImportRows + 1, false, "100001"},
+        {"negative", -5, false, "100001"},
+        {"longer file", 0, true, "100001"},
+        {"longer than a narrow bound", 100, true, "101"},
+    };
+    for (const auto& c : cases) {
+        for (bool text : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (text ? " (text)" : " (workbook)"));
+            auto sheet = rtl::MakeRef<TFakeSheet>(std::vector<std::vector<std::string>>{{"a"}},
+                                                  c.More);
+            auto excel = rtl::MakeRef<TFakeExcel>();
+            excel->Book = rtl::MakeRef<TFakeBook>(sheet);
+            auto table = rtl::MakeRef<TFakeText>();
+            table->Table = sheet;
+            const Calls& calls = text ? table->Calls : excel->Calls;
+            {
+                auto book = text ? std::make_unique<TImportWorkbook>(table)
+                                 : std::make_unique<TImportWorkbook>(excel);
+                const bool opened =
+                    c.Asked == 0 ? book->Open("in.xlsx") : book->Open("in.xlsx", c.Asked);
+                const std::string open = std::string("OpenRows in.xlsx ") + c.Limit;
+                EXPECT_EQ(opened, !c.More);
+                EXPECT_EQ(book->TooManyRows(), c.More);
+                if (c.More) {
+                    EXPECT_EQ(book->Sheet(), nullptr);
+                    EXPECT_EQ(book->Error(),
+                              rtl::Format(WorkbookTooLongText, {std::stoi(c.Limit) - 1}));
+                    EXPECT_EQ(calls, (Calls{"Close", open, "Close"}));
+                } else {
+                    EXPECT_EQ(book->Sheet(), sheet.Get());
+                    EXPECT_EQ(book->Reason(), "");
+                    EXPECT_EQ(calls, (Calls{"Close", open}));
+                }
+            }
+            EXPECT_EQ(calls.back(), "Close");
+        }
     }
-    EXPECT_EQ(excel->Calls, (std::vector<std::string>{"Close", "Open in.xlsx", "Close"}));
 }
 
 TEST(ImportWorkbook, FailedOpenGivesTheReadersTextElseTheSharedOne) {
@@ -162,6 +211,7 @@ TEST(ImportWorkbook, ReadFileWithoutASheetLeavesTheSheetNil) {
 
 TEST(ImportWorkbook, NoServiceIsRefusedAtOnce) {
     EXPECT_THROW(TImportWorkbook(rtl::Ref<svclib::IExcelService>()), std::exception);
+    EXPECT_THROW(TImportWorkbook(rtl::Ref<svclib::ITextService>()), std::exception);
 }
 
 // --- the captions

@@ -57,10 +57,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
     auto view = framework::ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(shownView));
     struct TFinish {
         svclib::IProgressView& View;
-        ~TFinish() {
-            View.Finish();
-            framework::ProcessMessages();
-        }
+        ~TFinish() { framework::FinishQuietly(View, true); }
     } finish{*view};
     try {
         framework::TImportWorkbook workbook(framework::GetExcelService());
@@ -106,6 +103,15 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
                                         rows.push_back(row);
                                     }) == framework::TWalkEnd::Cancelled)
                 return cancelled();
+            // A sheet of blank rows, or one without the heading row, must not pass for an
+            // import of nobody.
+            if (rows.empty()) {
+                FErrorInfo->SetError(
+                    1, rtl::Format("文件[%s]的工作表[%s]中没有找到可导入的人员信息，请检查标题行"
+                                   "和人员行。",
+                                   {fileName, sheet->GetName()}));
+                return -1;
+            }
         } else {
             const int32_t count = failed.GetCount();
             view->SetMax(count);

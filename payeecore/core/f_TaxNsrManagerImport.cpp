@@ -132,33 +132,14 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
         view->Start("正在导入文件，请稍等", 100, "进度");
         struct TClose {
             svclib::IProgressView& View;
-            ~TClose() {
-                View.Finish();
-                framework::ProcessMessages();
-            }
+            ~TClose() { framework::FinishQuietly(View, true); }
         } closeView{*view};
 
-        // A text file through the text service, else a workbook the skeleton holds open.
-        rtl::Ref<svclib::ITextService> textFile;
+        // A text file through the text service, else a workbook; either is read only up to the
+        // import's bound, and a longer file is refused before a row is read.
         std::optional<framework::TImportWorkbook> workbook;
-        struct TCloseText {
-            rtl::Ref<svclib::ITextService>& Text;
-            ~TCloseText() {
-                if (Text) Text->Close();
-            }
-        } closeText{textFile};
-        svclib::IExcelSheet* table = nullptr;
-        rtl::Ref<svclib::IExcelSheet> textTable;
         if (fileType == 0) {
-            auto text = framework::GetTextService();
-            text->Close();
-            if (!text->Open(fileName)) {
-                FErrorInfo->SetError(1, FailureText(text->GetLastError()));
-                return -1;
-            }
-            textFile = text;
-            textTable = text->GetTable();
-            table = textTable.Get();
+            workbook.emplace(framework::GetTextService());
         } else {
             auto excel = NewExcelService();
             if (!excel) {
@@ -167,12 +148,12 @@ int32_t TTaxNsrManager::DoImportObjects(INsrItems& items, framework::IImportInfo
                 return -1;
             }
             workbook.emplace(excel);
-            if (!workbook->Open(fileName)) {
-                FErrorInfo->SetError(1, workbook->Error());
-                return -1;
-            }
-            table = workbook->Sheet();
         }
+        if (!workbook->Open(fileName)) {
+            FErrorInfo->SetError(1, FailureText(workbook->Reason()));
+            return -1;
+        }
+        svclib::IExcelSheet* table = workbook->Sheet();
         if (!table) {
             FErrorInfo->SetError(1, framework::WorkbookReadFailedText);
             return -1;

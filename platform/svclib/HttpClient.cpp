@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -507,6 +508,37 @@ std::string THttpClient::GetLastErrorText() {
 void THttpClient::SetError(int32_t code, std::string text) {
     FLastErrorCode = code;
     FLastErrorText = std::move(text);
+    FLastErrorDetail.clear();
+}
+
+std::string NetFailureKind(int32_t curlCode, long osErrno) {
+    // A reset shows as a failed send, receive or handshake; its number tells it from the rest.
+    const bool reset = osErrno == ECONNRESET;
+    switch (curlCode) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return "服务器证书不受信任";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "连接服务器超时";
+        case CURLE_COULDNT_CONNECT:
+            return "无法连接服务器";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "无法解析服务器地址";
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "无法解析代理服务器地址";
+        case CURLE_SSL_CONNECT_ERROR:
+            return reset ? "连接被服务器重置" : "建立安全连接失败";
+        case CURLE_GOT_NOTHING:
+            return reset ? "连接被服务器重置" : "服务器未返回数据";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return reset ? "连接被服务器重置" : "网络连接中断";
+        default:
+            return rtl::Format("网络通信异常（代码%d）", {curlCode});
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> THttpClient::RequestHeaders(
@@ -582,7 +614,12 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!FCAFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, FCAFile.c_str());
+    if (!FCAFile.empty()) {
+        // The file is the only anchor: the system's certificate folder, which libcurl consults
+        // beside the file by default, would trust every authority the system knows.
+        curl_easy_setopt(h, CURLOPT_CAINFO, FCAFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeOut));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
                      static_cast<long>(proxy && FProxyTimeOut > 0 ? FProxyTimeOut : timeOut));
@@ -618,8 +655,15 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
         return false;
     }
     if (rc != CURLE_OK) {
-        SetError(rc, std::string("网络通信失败：") +
-                         (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)));
+        long osErrno = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        // A reset during the handshake reaches libcurl through the TLS library, which keeps
+        // only the words of the system's error.
+        if (osErrno == 0 && detail.find(std::strerror(ECONNRESET)) != std::string::npos)
+            osErrno = ECONNRESET;
+        SetError(rc, "网络通信失败：" + NetFailureKind(rc, osErrno));
+        FLastErrorDetail = std::move(detail);
         return false;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -681,7 +725,9 @@ void THttpClient::WriteLog(const std::string& url, long status, size_t sent, siz
         log << " -> " << status << ", sent " << sent << " bytes, received " << received
             << " bytes\n";
     } else {
-        log << " -> error " << FLastErrorCode << ": " << FLastErrorText << "\n";
+        log << " -> error " << FLastErrorCode << ": " << FLastErrorText;
+        if (!FLastErrorDetail.empty()) log << " (" << FLastErrorDetail << ")";
+        log << "\n";
     }
 }
 

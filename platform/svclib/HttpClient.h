@@ -45,6 +45,11 @@ private:
     std::string FFileParam, FFilePath, FBody;
 };
 
+// What a transfer failure was, in words a clerk or the help desk can act on ("服务器证书不受信任",
+// "连接服务器超时", "连接被服务器重置", ...): libcurl's code and the system's error number of the
+// failed call (0 when none).
+std::string NetFailureKind(int32_t curlCode, long osErrno);
+
 // IHttpClient over libcurl. Redirects are followed only to the same scheme, host and port (at
 // most 5), re-posting the same body; answers are bounded in size (MaxAnswerSize) and so are
 // their headers.
@@ -127,6 +132,8 @@ private:
 
     int32_t FLastErrorCode = 0;
     std::string FLastErrorText;
+    // libcurl's own words of the last failure, for the exchange log only.
+    std::string FLastErrorDetail;
 };
 
 extern const ServiceClass HttpClientClass;

@@ -11,6 +11,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 
@@ -133,7 +134,7 @@ int32_t TExcelDataEncode::LoadExcel(std::string_view fileName, std::string_view 
         if (!PrepareLoad(dictSpec, mapping)) return -1;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(std::filesystem::path(std::string(fileName)), ec) ||
-            !FExcel->Open(fileName))
+            !FExcel->OpenRows(fileName, framework::MaxImportRows + 1))
             return -1;
         const int32_t sheet = FindHeader();
         if (sheet < 0) return -1;

@@ -12,6 +12,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
@@ -170,7 +171,8 @@ int32_t TExcelRoleController::FindHeaderRow() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::path(FFileName), ec)) return -1;
     FExcel->Close();
-    if (!FExcel->Open(FFileName)) return -1;
+    // The header and the example row are all this needs; a long file is refused by the import.
+    if (!FExcel->OpenRows(FFileName, framework::MaxImportRows + 1)) return -1;
     const int32_t sheet = FindSheet();
     if (sheet < 0) return -1;
     FExcel->GetWorkbook()->SelectSheet(sheet);

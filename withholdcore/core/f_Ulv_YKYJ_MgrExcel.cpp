@@ -5,6 +5,7 @@
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "framework/f_DefaultProgressView.h"
 #include "framework/f_MessagePump.h"
 #include "framework/f_WorkbookImport.h"
 #include "rtl/Exceptions.h"
@@ -31,7 +32,7 @@ constexpr int32_t CodeKeyColumn = 2002021;
 // Finishes the view on every way out of the pass (after the workbook is closed).
 struct TFinishProgress {
     svclib::IProgressView& View;
-    ~TFinishProgress() { View.Finish(); }
+    ~TFinishProgress() { framework::FinishQuietly(View); }
 };
 
 // The dictionaries of the row reading, fetched once for the import.

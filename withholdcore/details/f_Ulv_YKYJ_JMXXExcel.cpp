@@ -210,7 +210,7 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
                 return -1;
             }
             framework::TImportWorkbook book(GlobalVarsExcelService());
-            if (!book.Open(fileName, framework::MaxImportRows)) {
+            if (!book.Open(fileName)) {
                 if (book.Reason().empty())
                     FErrorInfo->SetErrorFmt(1, "读取文件[%s]出错！", {std::string(fileName)});
                 else
@@ -222,11 +222,6 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
             if (!cells || !captions.MatchAt(*cells, 0)) {
                 FErrorInfo->SetError(
                     1, "您选择的文件非系统模板，请下载系统导入模板进行减免事项填写。");
-                return -1;
-            }
-            if (book.TooManyRows()) {
-                FErrorInfo->SetErrorFmt(1, framework::WorkbookTooLongText,
-                                        {framework::MaxImportRows});
                 return -1;
             }
             view->SetMax(cells->GetRowCount() - 1);

@@ -164,7 +164,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName
                 }
                 if (!list) list = NewSYJKBXSummaryItems();
                 framework::TImportWorkbook book(GlobalVarsExcelService());
-                if (!book.Open(fileName, framework::MaxImportRows)) {
+                if (!book.Open(fileName)) {
                     FErrorInfo->SetError(1, book.Error());
                     return -1;
                 }
@@ -176,11 +176,6 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName
                     return -1;
                 }
                 const int32_t rowCount = cells->GetRowCount();
-                if (book.TooManyRows()) {
-                    FErrorInfo->SetErrorFmt(1, framework::WorkbookTooLongText,
-                                            {framework::MaxImportRows});
-                    return -1;
-                }
                 view->SetMax(rowCount);
                 view->SetPosition(0);
                 view->Start("正在导入数据，请稍候...", 100, "进度");

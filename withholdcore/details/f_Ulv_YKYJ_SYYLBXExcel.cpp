@@ -255,8 +255,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
             return -1;
         }
         framework::TImportWorkbook book(GlobalVarsExcelService());
-        if (!book.Open(fileName, framework::MaxImportRows)) {
-            FLastError->SetError(1, "读取导入文件出错。");
+        if (!book.Open(fileName)) {
+            FLastError->SetError(1, book.TooManyRows() ? book.Reason() : "读取导入文件出错。");
             framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
                                      "]读取导入文件出错。" + std::string(fileName));
             return -1;
@@ -268,10 +268,6 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
             return -1;
         }
         const int32_t sheetRows = cells->GetRowCount();
-        if (book.TooManyRows()) {
-            FLastError->SetErrorFmt(1, framework::WorkbookTooLongText, {framework::MaxImportRows});
-            return -1;
-        }
         const std::string sdyf = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
         if (Init(sdyf, 0) != 0) return -1;
         TSYYLBXRowImport import(*this, *list, *FSummarys, sdyf);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_WorkbookImport.h"
 #include "testing/CancellingProgressView.h"
+#include "testing/HeapPeak.h"
+#include "testing/Workbook.h"
 
 namespace payeecore {
 namespace {
@@ -28,6 +31,16 @@ std::vector<std::string> Home(const std::string& gh, const std::string& xm, cons
                               std::string csny = "", std::string nsrbz = "") {
     return {gh,           xm,  "居民身份证", id, "中国", "", csny, "13900139000",
             "2019-01-01", "x", nsrbz,        "", "",     ""};
+}
+
+// The template import's mapping of the two key columns to the rule's columns.
+std::vector<TExcelColumnInfoRec> KeyMapping() {
+    TExcelColumnInfoRec zzlx, zzhm;
+    zzlx.PropName = "ZZLX";
+    zzlx.ExcelColIndex = 2;
+    zzhm.PropName = "ZZHM";
+    zzhm.ExcelColIndex = 3;
+    return {zzlx, zzhm};
 }
 
 class NsrImportTest : public testenv::TTransferTest {
@@ -157,18 +170,78 @@ TEST_F(NsrImportTest, AWorkbookPastTheBoundsIsRefusedWithItsReason) {
     EXPECT_NE(Manager()->GetErrorInfo()->GetErrorMsg().find("超过"), std::string::npos)
         << Manager()->GetErrorInfo()->GetErrorMsg();
     // The template import the same way.
-    TExcelColumnInfoRec zzlx, zzhm;
-    zzlx.PropName = "ZZLX";
-    zzlx.ExcelColIndex = 2;
-    zzhm.PropName = "ZZHM";
-    zzhm.ExcelColIndex = 3;
     auto failed = Manager()->NewNsrItems();
-    EXPECT_EQ(Manager()->ImportExcelObjects(file, Items.Get(), nullptr, {zzlx, zzhm}, false,
+    EXPECT_EQ(Manager()->ImportExcelObjects(file, Items.Get(), nullptr, KeyMapping(), false,
                                             failed.Get()),
               -1);
     EXPECT_NE(Manager()->GetErrorInfo()->GetErrorMsg().find("超过"), std::string::npos);
     EXPECT_EQ(Items->GetCount(), 0);
     EXPECT_EQ(failed->GetCount(), 0);
+}
+
+// A file as long as a sheet can be (1,048,575 rows) is refused by every person import before a
+// row is read: the bound's text, no person made, the heap small, the store as it was.
+TEST_F(NsrImportTest, AFileOfAMillionRowsIsRefusedBeforeARowIsRead) {
+    Store({{"P1", "201", IdNumber("19850105", 11), "老张", "A01"}});
+    ASSERT_EQ(Init(), 0);
+    constexpr int32_t SheetRows = 1048575;
+    const auto person = Home("G1", "张三", IdNumber("19900101", 1));
+    const std::string book = (FFiles.Path() / "million.xlsx").string();
+    const std::string text = (FFiles.Path() / "million.txt").string();
+    testsupport::WriteLongWorkbook(book, {Titles}, SheetRows, person);
+    testsupport::WriteLongText(text, {Titles}, SheetRows, person);
+    const std::string stored = FEnv.Text(
+        "select count(*) || ':' || group_concat(NSRID || XM || GXSJ) from NSRJCXXZB");
+
+    auto failed = Manager()->NewNsrItems();
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Run;
+    } cases[] = {
+        {"rule import of a workbook", [&] { return Import(book, 1); }},
+        {"rule import of a text file", [&] { return Import(text, 0); }},
+        {"template import",
+         [&] {
+             return Manager()->ImportExcelObjects(book, Items.Get(), nullptr, KeyMapping(), false,
+                                                  failed.Get());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int32_t result = 0;
+        const size_t peak = testsupport::HeapPeak([&] { result = c.Run(); }).value_or(0);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorCode(), 1);
+        EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(), "导入文件超过[100000]行，请分批导入。");
+        EXPECT_LT(peak, size_t{100} << 20);
+        EXPECT_EQ(Items->GetCount(), 0);
+        EXPECT_EQ(failed->GetCount(), 0);
+        EXPECT_EQ(Manager()->GetImportZGJCount(), 0);
+    }
+    EXPECT_EQ(FEnv.Text("select count(*) || ':' || group_concat(NSRID || XM || GXSJ) from "
+                        "NSRJCXXZB"),
+              stored);
+}
+
+// A sheet of blank rows (more than an import takes), or one without the heading row, is not an
+// import of nobody: the template import names the file and sheet it found no person in.
+TEST_F(NsrImportTest, ASheetWithoutPersonsIsNamedNotPassedOver) {
+    ASSERT_EQ(Init(), 0);
+    const std::string blank = (FFiles.Path() / "blank.xlsx").string();
+    testsupport::WriteLongWorkbook(blank, {}, 150000, std::vector<std::string>(7, ""));
+    const std::string headless = Workbook("headless.xlsx", {{"甲", "乙"}, {"1", "2"}});
+    for (const auto& file : {blank, headless}) {
+        SCOPED_TRACE(file);
+        auto failed = Manager()->NewNsrItems();
+        EXPECT_EQ(Manager()->ImportExcelObjects(file, Items.Get(), nullptr, KeyMapping(), false,
+                                                failed.Get()),
+                  -1);
+        EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorCode(), 1);
+        EXPECT_EQ(Manager()->GetErrorInfo()->GetErrorMsg(),
+                  "文件[" + file + "]的工作表[Sheet1]中没有找到可导入的人员信息，请检查标题行和"
+                  "人员行。");
+        EXPECT_EQ(Items->GetCount() + failed->GetCount(), 0);
+    }
 }
 
 // The user's cancel ends both imports with the shared text; no report is written.

@@ -49,14 +49,18 @@ void TExcelSheet::Load(workbook::SheetReader& reader, uint32_t rowLimit) {
     FLastCells = nullptr;
     workbook::Row row;
     while (reader.NextRow(row)) {
-        if (row.Cells.empty()) continue;
+        // Counted first so the row's cells are placed in one allocation. A cell of empty text
+        // shows nothing and is not held: a sheet of such cells costs no more than a blank one.
+        size_t filled = 0;
+        for (auto& cell : row.Cells) {
+            if (cell.Type == workbook::CellType::Text && cell.Text.empty()) cell.Clear();
+            filled += !cell.IsEmpty();
+        }
+        if (filled == 0) continue;
         if (rowLimit && row.Index >= rowLimit) {
             FMoreRows = true;
             return;
         }
-        // Counted first so the row's cells are placed in one allocation.
-        size_t filled = 0;
-        for (const auto& cell : row.Cells) filled += !cell.IsEmpty();
         RowCells cells;
         cells.reserve(filled);
         for (uint32_t c = 0; c < row.Cells.size(); ++c)

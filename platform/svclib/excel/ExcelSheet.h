@@ -41,6 +41,8 @@ public:
     // Takes every row the reader gives before row `rowLimit` (0: no limit); a row that holds
     // something from there on is left unread and makes HasMoreRows true.
     void Load(workbook::SheetReader& reader, uint32_t rowLimit = 0);
+    // The file goes on past what a bounded read took (HasMoreRows).
+    void MarkMoreRows() { FMoreRows = true; }
     // The cell at (col, row), nullptr when the sheet has none there.
     const workbook::Cell* CellAt(uint32_t col, uint32_t row) const;
     // The rows that hold something, by row.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "workbook/Fail.h"
 #include "workbook/TemplateEditor.h"
 #include "workbook/Writer.h"
 
@@ -20,9 +21,22 @@ rtl::Ref<TExcelWorkbook> TExcelWorkbook::Read(const std::filesystem::path& file,
                                               const workbook::OpenOptions& options,
                                               uint32_t rowLimit,
                                               std::shared_ptr<std::string> errors) {
+    const auto format = workbook::DetectFormat(file);
+    if (format == workbook::FileFormat::Text && rowLimit > 0) {
+        // A bounded read of a text table takes the lines up to the limit's row, no more.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            workbook::detail::FailNotFound(file.string());
+        bool more = false;
+        auto book = FromReader(
+            workbook::OpenTextTable(file, options.Text, options.ReadLimits, rowLimit + 1, more),
+            {}, rowLimit, std::move(errors));
+        if (more) book->FSheets[0]->MarkMoreRows();
+        return book;
+    }
     auto reader = workbook::OpenWorkbook(file, options);
     // Only a package read as it is can take the edits; a converted file is written anew.
-    const bool package = workbook::DetectFormat(file) == workbook::FileFormat::Xlsx;
+    const bool package = format == workbook::FileFormat::Xlsx;
     return FromReader(std::move(reader), package ? file : std::filesystem::path(), rowLimit,
                       std::move(errors));
 }

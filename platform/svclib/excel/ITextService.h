@@ -21,6 +21,9 @@ struct ITextService : rtl::IInterface {
     virtual bool Open(std::string_view fileName) = 0;
     virtual bool Save(std::string_view fileName) = 0;
     virtual void Close() = 0;
+    // As Open, but the table is read only up to row `rowLimit` (from 0, exclusive; 0 or less:
+    // all): an import that takes a bounded number of rows asks for no more (HasMoreRows).
+    virtual bool OpenRows(std::string_view fileName, int32_t rowLimit) = 0;
 
 protected:
     ~ITextService() = default;

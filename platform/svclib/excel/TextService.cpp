@@ -1,5 +1,7 @@
 #include "excel/TextService.h"
 
+#include <algorithm>
+
 #include "excel/ExcelService.h"
 #include "excel/Guard.h"
 #include "rtl/FileSafety.h"
@@ -16,7 +18,9 @@ TTextService::TTextService(workbook::Limits limits)
 
 void TTextService::Close() { FTable = rtl::MakeRef<TExcelSheet>("", false); }
 
-bool TTextService::Open(std::string_view fileName) {
+bool TTextService::Open(std::string_view fileName) { return OpenRows(fileName, 0); }
+
+bool TTextService::OpenRows(std::string_view fileName, int32_t rowLimit) {
     Close();
     return RunGuarded(FLastError, fileName, "读取", [&] {
         std::filesystem::path path(fileName);
@@ -24,9 +28,13 @@ bool TTextService::Open(std::string_view fileName) {
         if (!std::filesystem::is_regular_file(path, ec))
             throw workbook::EWorkbookError(workbook::EWorkbookError::Kind::NotFound,
                                            rtl::Format("文件[%s]不存在！", {fileName}));
-        auto reader = workbook::OpenTextTable(path, {}, FLimits);
+        // A bounded read takes the lines up to the limit's row, no more of the file.
+        const uint32_t limit = uint32_t(std::max(rowLimit, 0));
+        bool more = false;
+        auto reader = workbook::OpenTextTable(path, {}, FLimits, limit ? limit + 1 : 0, more);
         auto table = rtl::MakeRef<TExcelSheet>(reader->SheetNames().front(), false);
-        table->Load(*reader->OpenSheet(0));
+        table->Load(*reader->OpenSheet(0), limit);
+        if (more) table->MarkMoreRows();
         FTable = table;
     });
 }

@@ -23,6 +23,7 @@ public:
     bool Open(std::string_view fileName) override;
     bool Save(std::string_view fileName) override;
     void Close() override;
+    bool OpenRows(std::string_view fileName, int32_t rowLimit) override;
 
 private:
     workbook::Limits FLimits;

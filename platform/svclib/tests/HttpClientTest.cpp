@@ -4,9 +4,20 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 
 #include <chrono>
 #include <filesystem>
@@ -166,6 +177,45 @@ TEST(HttpClientSettingsTest, LogPathIsReportedWithSlashesAndATrailingSlash) {
 
 // --- exchanges with the local tax server over HTTPS
 
+// Accepts connections on loopback and resets each once the client has spoken.
+class TResettingServer {
+public:
+    TResettingServer() {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&addr), &len);
+        FPort = ntohs(addr.sin_port);
+        listen(FSocket, 4);
+        FThread = std::thread([this] {
+            for (;;) {
+                const int peer = accept(FSocket, nullptr, nullptr);
+                if (peer < 0) return;
+                pollfd wait{peer, POLLIN, 0};
+                poll(&wait, 1, 5000);
+                // Closing with unread data and no linger sends a reset.
+                linger reset{1, 0};
+                setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                close(peer);
+            }
+        });
+    }
+    ~TResettingServer() {
+        shutdown(FSocket, SHUT_RDWR);
+        close(FSocket);
+        FThread.join();
+    }
+    int Port() const { return FPort; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+    std::thread FThread;
+};
+
 // Members are public: the failure cases below reach them from lambdas.
 class HttpClientTest : public ::testing::Test {
 public:
@@ -180,6 +230,7 @@ public:
 
     taxsim::TTaxServer server;
     rtl::Ref<THttpClient> client = rtl::MakeRef<THttpClient>();
+    std::unique_ptr<TResettingServer> resetter;
 };
 
 TEST_F(HttpClientTest, PostRequestSendsTheValuesInOrderAndTheFileAndReadsTheAnswer) {
@@ -281,19 +332,21 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         const char* Name;
         std::function<std::string(HttpClientTest&)> Arrange;  // gives the address
         int32_t Code;
+        // The text a clerk reads; empty where the code says enough.
+        const char* Text = "";
     } cases[] = {
         {"certificate not trusted without the CA file",
          [](HttpClientTest& t) {
              t.client->SetCAFile("");
              return t.Url("/a");
          },
-         CURLE_PEER_FAILED_VERIFICATION},
+         CURLE_PEER_FAILED_VERIFICATION, "网络通信失败：服务器证书不受信任"},
         {"certificate of another key",
          [](HttpClientTest& t) {
              t.client->SetCAFile(taxsim::StrangerCertFile());
              return t.Url("/a");
          },
-         CURLE_PEER_FAILED_VERIFICATION},
+         CURLE_PEER_FAILED_VERIFICATION, "网络通信失败：服务器证书不受信任"},
         {"host name not in the certificate",
          [](HttpClientTest& t) {
              return "https://localhost:" + std::to_string(t.server.Port()) + "/a";
@@ -313,7 +366,7 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
              t.client->SetServer(0, t.server.BaseUrl(), t.server.Port(), 1, 0, 0);
              return t.Url("/slow");
          },
-         CURLE_OPERATION_TIMEDOUT},
+         CURLE_OPERATION_TIMEDOUT, "网络通信失败：连接服务器超时"},
         {"answer with a length over the bound",
          [](HttpClientTest& t) {
              t.client->SetMaxAnswerSize(1000);
@@ -361,7 +414,13 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         {"not an http address", [](HttpClientTest&) { return std::string("ftp://127.0.0.1/a"); },
          hceBadAddress},
         {"nothing listening", [](HttpClientTest&) { return std::string("https://127.0.0.1:1/a"); },
-         CURLE_COULDNT_CONNECT},
+         CURLE_COULDNT_CONNECT, "网络通信失败：无法连接服务器"},
+        {"connection reset during the handshake",
+         [](HttpClientTest& t) {
+             t.resetter = std::make_unique<TResettingServer>();
+             return "https://127.0.0.1:" + std::to_string(t.resetter->Port()) + "/a";
+         },
+         CURLE_SSL_CONNECT_ERROR, "网络通信失败：连接被服务器重置"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -376,7 +435,146 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         EXPECT_EQ(client->GetLastErrorCode(), c.Code) << client->GetLastErrorText();
         EXPECT_FALSE(client->GetLastErrorText().empty());
+        if (*c.Text) EXPECT_EQ(client->GetLastErrorText(), c.Text);
     }
+}
+
+TEST(NetFailureKindTest, EachFailureIsNamedInWordsAClerkReads) {
+    struct Case {
+        int32_t Code;
+        long Errno;
+        const char* Kind;
+    } cases[] = {
+        {CURLE_PEER_FAILED_VERIFICATION, 0, "服务器证书不受信任"},
+        {CURLE_SSL_CACERT_BADFILE, 0, "服务器证书不受信任"},
+        {CURLE_OPERATION_TIMEDOUT, 0, "连接服务器超时"},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, "无法连接服务器"},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, "无法解析服务器地址"},
+        {CURLE_COULDNT_RESOLVE_PROXY, 0, "无法解析代理服务器地址"},
+        {CURLE_SSL_CONNECT_ERROR, 0, "建立安全连接失败"},
+        {CURLE_SSL_CONNECT_ERROR, ECONNRESET, "连接被服务器重置"},
+        {CURLE_RECV_ERROR, ECONNRESET, "连接被服务器重置"},
+        {CURLE_RECV_ERROR, 0, "网络连接中断"},
+        {CURLE_GOT_NOTHING, 0, "服务器未返回数据"},
+        // A stale number from an earlier call does not make a certificate a reset.
+        {CURLE_PEER_FAILED_VERIFICATION, ECONNRESET, "服务器证书不受信任"},
+        {CURLE_UNSUPPORTED_PROTOCOL, 0, "网络通信异常（代码1）"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetFailureKind(c.Code, c.Errno), c.Kind) << c.Code << " " << c.Errno;
+}
+
+// --- trust: a CA file is the only anchor
+
+// An authority of its own for 127.0.0.1, its name unlike the test CA's (a store that finds an
+// authority of the same name in the CA file looks no further): the certificate and key as PEM
+// files in `folder`, and the OpenSSL name a certificate folder keeps it under.
+struct TOutsideAuthority {
+    std::filesystem::path Cert, Key;
+    std::string HashedName;
+};
+TOutsideAuthority MakeOutsideAuthority(const std::filesystem::path& folder) {
+    TOutsideAuthority out{folder / "outside.pem", folder / "outside-key.pem", {}};
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) return out;
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 74);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600L * 24 * 30);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Outside Root"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+                              std::pair{NID_subject_alt_name, "IP:127.0.0.1"}}) {
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+        X509_add_ext(cert.get(), ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return out;
+    std::unique_ptr<BIO, decltype(&BIO_free)> certOut(BIO_new_file(out.Cert.c_str(), "w"),
+                                                     BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyOut(BIO_new_file(out.Key.c_str(), "w"), BIO_free);
+    if (!certOut || !keyOut || PEM_write_bio_X509(certOut.get(), cert.get()) != 1 ||
+        PEM_write_bio_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                 nullptr) != 1)
+        return out;
+    char hashed[16];
+    std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(cert.get()));
+    out.HashedName = hashed;
+    return out;
+}
+
+// In a child process with a mount namespace of its own, `store` stands over the system's
+// certificate folder; a server of the outside authority (which the store holds) is asked once
+// without a CA file and once with the test CA file. Answers a bit set of what went wrong, or
+// SkipCode when the namespace cannot be had.
+constexpr int SkipCode = 77;
+int TrustInOwnStore(const std::filesystem::path& store, const TOutsideAuthority& outside) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return SkipCode;
+        auto write = [](const char* file, const std::string& text) {
+            std::ofstream(file) << text;
+        };
+        write("/proc/self/setgroups", "deny");
+        write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    // Nothing mounted here may reach the parent's namespace.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return SkipCode;
+    if (mount(store.c_str(), "/etc/ssl/certs", nullptr, MS_BIND, nullptr) != 0) return SkipCode;
+
+    taxsim::TServerOptions options;
+    options.CertFile = outside.Cert.string();
+    options.KeyFile = outside.Key.string();
+    taxsim::TTaxServer server(options);
+    if (!server.Start()) return 8;
+    auto post = [&](const std::string& caFile) {
+        server.QueueAnswer(TRouteKey::ByPath("/a"), TAnswer::Json("{}"));
+        auto client = rtl::MakeRef<THttpClient>();
+        client->SetCAFile(caFile);
+        std::string answer;
+        return client->PostStream(server.BaseUrl() + "/a", "{}", answer, 0)
+                   ? 0
+                   : client->GetLastErrorCode();
+    };
+    int wrong = 0;
+    if (post("") != 0) wrong |= 1;  // the stand-in system store is not in use
+    if (post(taxsim::TestCertFile()) != CURLE_PEER_FAILED_VERIFICATION) wrong |= 2;
+    return wrong;
+}
+
+TEST(HttpClientTrustTest, WithACAFileTheSystemsCertificatesAreNotTrusted) {
+    if (!std::filesystem::is_directory("/etc/ssl/certs"))
+        GTEST_SKIP() << "no system certificate folder";
+    const auto keys = winapi::NewTempFolder("outside");
+    winapi::TRemoveGuard keysGuard(keys);
+    const TOutsideAuthority outside = MakeOutsideAuthority(keys);
+    ASSERT_FALSE(outside.HashedName.empty());
+    const auto store = winapi::NewTempFolder("castore");
+    winapi::TRemoveGuard guard(store);
+    const std::string pem = ReadFile(outside.Cert);
+    std::ofstream(store / "ca-certificates.crt") << pem;
+    std::ofstream(store / outside.HashedName) << pem;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(TrustInOwnStore(store, outside));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const int wrong = WEXITSTATUS(status);
+    if (wrong == SkipCode) GTEST_SKIP() << "no mount namespace for the test";
+    EXPECT_EQ(wrong & 1, 0) << "without a CA file the system's store serves";
+    EXPECT_EQ(wrong & 2, 0) << "with a CA file an authority outside it was trusted";
+    EXPECT_EQ(wrong & ~3, 0) << wrong;
 }
 
 TEST_F(HttpClientTest, ARedirectOnTheSameServerIsFollowedWithTheSameBody) {

@@ -24,7 +24,7 @@ FileFormat DetectFormat(const std::filesystem::path& file) {
 
 namespace {
 
-std::unique_ptr<WorkbookReader> OpenDirect(const std::filesystem::path& file, FileFormat format,
+std::unique_ptr<WorkbookReader> OpenFormat(const std::filesystem::path& file, FileFormat format,
                                            const OpenOptions& options) {
     switch (format) {
         case FileFormat::Xlsx:
@@ -39,6 +39,15 @@ std::unique_ptr<WorkbookReader> OpenDirect(const std::filesystem::path& file, Fi
     detail::FailFormat(file.string(), "无法识别的文件格式");
 }
 
+std::unique_ptr<WorkbookReader> OpenDirect(const std::filesystem::path& file, FileFormat format,
+                                           const OpenOptions& options) {
+    auto reader = OpenFormat(file, format, options);
+    // A damaged workbook can open with no sheet at all: read as empty it would pass for a file
+    // without rows.
+    if (reader->SheetCount() == 0) detail::FailFormat(file.string(), "文件中没有可读取的工作表");
+    return reader;
+}
+
 std::unique_ptr<WorkbookReader> OpenConverted(const std::filesystem::path& file,
                                               const OpenOptions& options,
                                               const EWorkbookError& why) {
@@ -51,7 +60,10 @@ std::unique_ptr<WorkbookReader> OpenConverted(const std::filesystem::path& file,
     winapi::TRemoveGuard guard(folder);
     auto converted = ConvertToXlsx(file, folder, *program, options.Convert.Timeout);
     // The package stays open on its own handle after the private folder is gone.
-    return OpenXlsx(converted, options.ReadLimits);
+    auto reader = OpenXlsx(converted, options.ReadLimits);
+    if (reader->SheetCount() == 0)
+        detail::FailFormat(file.string(), "文件转换后没有可读取的工作表");
+    return reader;
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ std::unique_ptr<WorkbookReader> OpenXls(const std::filesystem::path& file,
 std::unique_ptr<WorkbookReader> OpenTextTable(const std::filesystem::path& file,
                                               const TextOptions& text = {},
                                               const Limits& limits = {});
+// The first `lines` lines of a text table only (0: all), so that a caller bounded by rows holds no
+// more of a long file than it takes; `more` tells whether the file holds anything but line breaks
+// past them. (A quoted field spanning lines makes the lines read hold fewer rows.)
+std::unique_ptr<WorkbookReader> OpenTextTable(const std::filesystem::path& file,
+                                              const TextOptions& text, const Limits& limits,
+                                              uint32_t lines, bool& more);
 
 namespace detail {
 // The rows of sheets and the shared strings of packages are read by a direct scanner that leaves

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -159,10 +161,74 @@ private:
     size_t FNext = 0;
 };
 
+// The bytes of the file up to the end of its `lines`-th line (all of them when 0, or when the
+// text is UTF-16, whose line breaks are not single bytes), and whether anything but line breaks
+// lies past them. Line ends are counted as the rows end: CR LF, a lone CR, a lone LF.
+// Throws EWorkbookError.
+std::string ReadLines(const std::filesystem::path& file, const std::string& name, uint64_t size,
+                      uint32_t lines, bool& more) {
+    more = false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) detail::FailIo(name, "无法打开文件");
+    char head[2] = {};
+    in.read(head, 2);
+    const std::string_view bom(head, size_t(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    if (lines == 0 || bom == "\xFF\xFE" || bom == "\xFE\xFF") {
+        std::string bytes(size_t(size), '\0');
+        in.read(bytes.data(), std::streamsize(size));
+        if (!in) detail::FailIo(name, "读取中断");
+        return bytes;
+    }
+    std::string bytes;
+    std::vector<char> chunk(size_t(1) << 16);
+    uint32_t seen = 0;
+    bool pendingCR = false;
+    size_t cut = std::string::npos;
+    while (cut == std::string::npos && in) {
+        in.read(chunk.data(), std::streamsize(chunk.size()));
+        const size_t n = size_t(in.gcount());
+        const size_t base = bytes.size();
+        bytes.append(chunk.data(), n);
+        for (size_t i = base; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (pendingCR) {
+                pendingCR = false;
+                ++seen;
+                if (seen >= lines) {
+                    cut = c == '\n' ? i + 1 : i;
+                    break;
+                }
+                if (c == '\n') continue;
+            }
+            if (c == '\r') {
+                pendingCR = true;
+            } else if (c == '\n' && ++seen >= lines) {
+                cut = i + 1;
+                break;
+            }
+        }
+    }
+    if (in.bad()) detail::FailIo(name, "读取中断");
+    if (cut == std::string::npos) return bytes;
+    // Past the lines only whether anything follows matters.
+    for (size_t i = cut; i < bytes.size() && !more; ++i)
+        more = bytes[i] != '\r' && bytes[i] != '\n';
+    bytes.resize(cut);
+    while (!more && in) {
+        in.read(chunk.data(), std::streamsize(chunk.size()));
+        const size_t n = size_t(in.gcount());
+        for (size_t i = 0; i < n && !more; ++i) more = chunk[i] != '\r' && chunk[i] != '\n';
+    }
+    if (in.bad()) detail::FailIo(name, "读取中断");
+    return bytes;
+}
+
 class TextWorkbookReader : public WorkbookReader {
 public:
     TextWorkbookReader(const std::filesystem::path& file, const TextOptions& options,
-                       const Limits& limits)
+                       const Limits& limits, uint32_t lines, bool& more)
         : FName(file.string()), FLimits(limits) {
         std::error_code ec;
         auto size = std::filesystem::file_size(file, ec);
@@ -170,12 +236,7 @@ public:
         if (size > limits.MaxFileBytes)
             FailLimit(FName, rtl::Format("文件大小超过%d字节", {limits.MaxFileBytes}));
         try {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) detail::FailIo(FName, "无法打开文件");
-            std::string bytes(size_t(size), '\0');
-            in.read(bytes.data(), std::streamsize(size));
-            if (!in) detail::FailIo(FName, "读取中断");
-            FText = DecodeText(bytes, options.Encoding, FName);
+            FText = DecodeOwned(ReadLines(file, FName, size, lines, more), options.Encoding);
         } catch (const std::bad_alloc&) {
             FailLimit(FName, "内存不足");
         }
@@ -190,6 +251,20 @@ public:
     }
 
 private:
+    // UTF-8 text (the usual case) is kept in the buffer it was read into: a large file is held
+    // once, not twice.
+    std::string DecodeOwned(std::string bytes, TextEncoding encoding) {
+        const std::string_view view(bytes);
+        const bool utf16 = view.size() >= 2 && (view.substr(0, 2) == "\xFF\xFE" ||
+                                                view.substr(0, 2) == "\xFE\xFF");
+        if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+            bytes.erase(0, 3);
+            return bytes;
+        }
+        if (!utf16 && encoding != TextEncoding::Gbk && rtl::IsValidUtf8(view)) return bytes;
+        return DecodeText(view, encoding, FName);
+    }
+
     std::string FName;
     Limits FLimits;
     std::string FText;
@@ -226,7 +301,14 @@ void WriteTextTable(const std::filesystem::path& file,
 
 std::unique_ptr<WorkbookReader> OpenTextTable(const std::filesystem::path& file,
                                               const TextOptions& text, const Limits& limits) {
-    return std::make_unique<TextWorkbookReader>(file, text, limits);
+    bool more = false;
+    return std::make_unique<TextWorkbookReader>(file, text, limits, 0, more);
+}
+
+std::unique_ptr<WorkbookReader> OpenTextTable(const std::filesystem::path& file,
+                                              const TextOptions& text, const Limits& limits,
+                                              uint32_t lines, bool& more) {
+    return std::make_unique<TextWorkbookReader>(file, text, limits, lines, more);
 }
 
 }  // namespace workbook

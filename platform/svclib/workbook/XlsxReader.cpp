@@ -220,10 +220,17 @@ protected:
     }
     [[noreturn]] void Fail(std::string_view what) {
         if (FDirect) throw LeaveToExpat{};  // expat knows the line
-        FailFormat(FPkg.DisplayName(),
-                   rtl::Format("部件[%s]第%d行%s",
-                               {FPart, uint64_t(XML_GetCurrentLineNumber(FParser)), what}));
+        const uint64_t line = XML_GetCurrentLineNumber(FParser);
+        // Where a clerk finds it (a sheet's row and column) when the part knows, the part's own
+        // line after it for whoever looks into the file.
+        if (const std::string place = Place(); !place.empty())
+            FailFormat(FPkg.DisplayName(),
+                       rtl::Format("%s%s（部件[%s]XML第%d行）", {place, what, FPart, line}));
+        FailFormat(FPkg.DisplayName(), rtl::Format("部件[%s]第%d行%s", {FPart, line, what}));
     }
+    // The place in the workbook a failure lies at, as a clerk sees it; empty where the part has
+    // none of its own.
+    virtual std::string Place() const { return {}; }
     // A new parser for the part read again from its start.
     void Recreate() {
         XML_ParserFree(FParser);
@@ -901,6 +908,7 @@ private:
     void ParseWithExpat();
     void RestartWithExpat();
     bool ScanPaused() const override { return FRowReady || FDone; }
+    std::string Place() const override;
 
     XlsxWorkbookReader& FBook;
     const Limits& FLimits;
@@ -922,6 +930,7 @@ private:
     ValueKind FKind = ValueKind::Number;
     uint32_t FStyle = 0;
     uint32_t FCol = 0;
+    bool FColKnown = false;  // FCol is the current cell's
     uint32_t FNextCol = 0;
     uint32_t FWidth = 0;  // cells of the current row so far
     int64_t FRowIndex = -1;
@@ -1152,6 +1161,7 @@ void XlsxSheetReader::StartRow(const char** atts) {
     FInRow = true;
     FNextCol = 0;
     FOut->Index = uint32_t(index);
+    FColKnown = false;
     // The cells of the previous row are reused (their texts keep their buffers); EndCell clears
     // what this row does not overwrite and the end of the row cuts the rest.
     FWidth = 0;
@@ -1167,6 +1177,7 @@ void XlsxSheetReader::StartCell(const char** atts) {
     FStyle = 0;
     FValue.clear();
     FCol = FNextCol;
+    FColKnown = false;
     for (; *atts; atts += 2) {
         const char* name = LocalName(atts[0]);
         const char* v = atts[1];
@@ -1203,6 +1214,15 @@ void XlsxSheetReader::StartCell(const char** atts) {
     if (FCol >= FLimits.MaxColumns)
         FailLimit(FPkg.DisplayName(), rtl::Format("列数超过%d列", {FLimits.MaxColumns}));
     FNextCol = FCol + 1;
+    FColKnown = true;
+}
+
+std::string XlsxSheetReader::Place() const {
+    std::string place = rtl::Format("工作表[%s]", {FName});
+    if (FRowIndex < 0) return place;
+    place += rtl::Format("第%d行", {uint64_t(FRowIndex) + 1});
+    if (FColKnown) place += ColumnName(FCol) + "列";
+    return place;
 }
 
 void XlsxSheetReader::EndCell() {
@@ -1284,7 +1304,10 @@ void XlsxSheetReader::OnEnd(const char* local) {
     if (FInCell) {
         switch (local[0]) {
             case 'c':
-                if (!local[1]) EndCell();
+                if (!local[1]) {
+                    EndCell();
+                    FColKnown = false;
+                }
                 return;
             case 'v':
                 if (!local[1] && !FInInline) FCapture = false;

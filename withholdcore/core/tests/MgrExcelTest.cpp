@@ -14,6 +14,8 @@
 #include "rtl/Text.h"
 #include "testing/BuildPaths.h"
 #include "testing/CancellingProgressView.h"
+#include "testing/HeapPeak.h"
+#include "testing/Workbook.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
@@ -367,6 +369,33 @@ TEST_F(MgrExcelTest, ImportRefusesWorkbooksItCannotUse) {
     EXPECT_EQ(Manager->ImportExcelObjects(file, Items.Get(), nullptr, entries, false, Failed.Get()),
               -1);
     EXPECT_EQ(LastError(), "您选择的文件非系统模板，请下载系统导入模板进行信息填写。");
+}
+
+// A workbook as long as a sheet can be (1,048,575 rows) is refused before a row is read: the
+// bound's text, no row made, the heap small, the store as it was.
+TEST_F(MgrExcelTest, AWorkbookOfAMillionRowsIsRefusedBeforeARowIsRead) {
+    const std::string file = (Folder / "million.xlsx").string();
+    testsupport::WriteLongWorkbook(file, {HeaderRow()}, 1048575, Row(P1, "8000", "500"));
+    auto stored = [&] {
+        return Env.Env.Text("select count(*) || ':' || ifnull(sum(SRE), 0) from Ulv_YKYJ_GZXJB");
+    };
+    const auto before = stored();
+    struct Case {
+        const char* Name;
+        bool ReImport;
+    } cases[] = {{"import", false}, {"re-import", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int32_t result = 0;
+        const size_t peak =
+            testsupport::HeapPeak([&] { result = Import(file, c.ReImport); }).value_or(0);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(LastCode(), 1);
+        EXPECT_EQ(LastError(), "导入文件超过[100000]行，请分批导入。");
+        EXPECT_LT(peak, size_t{100} << 20);
+        EXPECT_EQ(Items->GetCount() + Failed->GetCount(), 0);
+    }
+    EXPECT_EQ(stored(), before);
 }
 
 // Reads back the first sheet of an exported workbook.

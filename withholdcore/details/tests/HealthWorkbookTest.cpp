@@ -120,6 +120,11 @@ TEST_F(HealthWorkbookTest, RefusesMissingFilesAndOtherWorkbooks) {
                      list),
               -1);
     EXPECT_EQ(E.Health->GetLastError()->GetErrorMsg(), "导入文件超过[100000]行，请分批导入。");
+    // As long as a sheet can be: refused in little memory, nothing taken.
+    const std::string million =
+        testenv::MillionRowWorkbook(Folder / "million.xlsx", details::SYJKBXImportHeadings);
+    EXPECT_EQ(testenv::ImportInLittleMemory([&] { return Import(million, list); }), -1);
+    EXPECT_EQ(E.Health->GetLastError()->GetErrorMsg(), "导入文件超过[100000]行，请分批导入。");
 }
 
 TEST_F(HealthWorkbookTest, ImportTakesAtMostFivePoliciesAndOneOwnerPerCode) {

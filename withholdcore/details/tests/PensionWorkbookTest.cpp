@@ -225,6 +225,15 @@ TEST_F(PensionWorkbookTest, ImportRefusesMissingFilesAndOtherSheets) {
                   result, nullptr),
               -1);
     EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
+    // As long as a sheet can be: refused in little memory, nothing taken.
+    const std::string million =
+        testenv::MillionRowWorkbook(Folder / "million.xlsx", details::SYYLBXImportHeadings);
+    EXPECT_EQ(testenv::ImportInLittleMemory([&] {
+                  return E.Pension->ImportObjectsFromFile(million, result, nullptr);
+              }),
+              -1);
+    EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
+    EXPECT_EQ(result->GetCount(), 0);
 
     // The shipped import workbook is the template.
     const std::string shipped = (Folder / "Help/zy/税延养老保险附表导入.xls").string();

@@ -202,6 +202,14 @@ TEST_F(ReductionWorkbookTest, ImportRefusesFilesItCannotUse) {
                   result, nullptr),
               -1);
     EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
+    // As long as a sheet can be: refused in little memory, nothing taken.
+    const std::string million =
+        testenv::MillionRowWorkbook(Folder / "million.xlsx", details::JMImportHeadings);
+    EXPECT_EQ(testenv::ImportInLittleMemory([&] {
+                  return E.Reduction->ImportJMFromFile(million, result, nullptr);
+              }),
+              -1);
+    EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
 }
 
 TEST_F(ReductionWorkbookTest, ImportStopsWhenTheUserCancels) {

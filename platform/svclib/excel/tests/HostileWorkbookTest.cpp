@@ -2,11 +2,15 @@
 // takes, dates no text can show. The service keeps what it holds small and says what it refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "excel/ExcelService.h"
-#include "workbook/tests/HeapPeak.h"
+#include "testing/HeapPeak.h"
+#include "testing/Workbook.h"
+#include "winapi/TempDir.h"
 #include "workbook/tests/TestFiles.h"
 
 namespace svclib {
@@ -58,7 +62,7 @@ std::string FarCells(int first, int last) {
 }
 
 // The heap the call takes at its worst; with no figure (no sanitizer) the bound holds trivially.
-size_t Peak(const std::function<void()>& fn) { return workbook::test::HeapPeak(fn).value_or(0); }
+size_t Peak(const std::function<void()>& fn) { return testsupport::HeapPeak(fn).value_or(0); }
 
 TEST(HostileWorkbookTest, FarCellsCostNoMoreThanNearOnes) {
     auto svc = rtl::MakeRef<TExcelService>();
@@ -160,6 +164,72 @@ TEST(HostileWorkbookTest, ADateOutOfRangeIsTheReadersError) {
     EXPECT_FALSE(svc->GetWorkbook()->GetSheet(1));
     EXPECT_NE(svc->GetLastError().find("工作表[第2页]第2行B列的日期值超出范围"), std::string::npos)
         << svc->GetLastError();
+}
+
+// Cells of empty text show nothing: they are not held, so a sheet of them costs no more than a
+// blank one, whether the bound of the cells refuses it or an import's bound of rows reads past
+// them. (Held, such cells took some 60 bytes each.)
+TEST(HostileWorkbookTest, CellsOfEmptyTextCostNothingUpToTheBound) {
+    const auto wide = winapi::NewTempFile("emptywide", ".xlsx");
+    testsupport::WriteLongWorkbook(wide, {}, 13, std::vector<std::string>(16384, ""),
+                                   testsupport::TEmptyCells::EmptyText);  // 213 thousand cells
+    const auto tall = winapi::NewTempFile("emptytall", ".xlsx");
+    testsupport::WriteLongWorkbook(tall, {{"姓名", "证照号码"}}, 110000,
+                                   std::vector<std::string>(2, ""),
+                                   testsupport::TEmptyCells::EmptyText);
+    auto limits = ServiceLimits();
+    limits.MaxCells = 200'000;
+    auto narrow = rtl::MakeRef<TExcelService>(workbook::OpenOptions{limits, {}, {}});
+    bool opened = true;
+    EXPECT_LT(Peak([&] { opened = narrow->Open(wide.string()); }), size_t{2} << 20);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(narrow->GetLastError().find("单元格数超过200000个"), std::string::npos)
+        << narrow->GetLastError();
+
+    auto svc = rtl::MakeRef<TExcelService>();
+    EXPECT_LT(Peak([&] { opened = svc->OpenRows(tall.string(), 100001); }), size_t{2} << 20);
+    ASSERT_TRUE(opened) << svc->GetLastError();
+    EXPECT_EQ(svc->GetCells()->GetRowCount(), 1);
+    EXPECT_FALSE(svc->GetCells()->HasMoreRows());
+    EXPECT_TRUE(svc->GetCells()->IsRowEmpty(5));
+}
+
+// Failures that once passed for success, or named a place no clerk can find, each say what
+// went wrong and where: the file, the sheet, the row and column a clerk sees.
+TEST(HostileWorkbookTest, DamagedFilesSayWhatAndWhereAClerkLooks) {
+    // A workbook whose sheet list is damaged opened as one without sheets, read as empty.
+    std::string legacy;
+    {
+        std::ifstream in(workbook::test::Fixture("legacy.xls"), std::ios::binary);
+        legacy.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(legacy.size(), 528u);
+    legacy.replace(512, 16, std::string(16, '\xFF'));
+    const auto noSheets = winapi::NewTempFile("nosheets", ".xls");
+    std::ofstream(noSheets, std::ios::binary) << legacy;
+    // A shared text that is not there, in sheet row 9 of a part written over many lines.
+    std::string lines;
+    for (int r = 1; r <= 9; ++r)
+        lines += "\n<row r=\"" + std::to_string(r) + "\">" +
+                 (r < 9 ? Cell("A" + std::to_string(r), "1")
+                        : std::string("<c r=\"B9\" t=\"s\"><v>5</v></c>")) +
+                 "</row>";
+    struct Case {
+        const char* Name;
+        std::filesystem::path File;
+        std::vector<std::string> Texts;
+    } cases[] = {
+        {"damaged sheet list", noSheets, {noSheets.string(), "没有可读取的工作表"}},
+        {"missing shared text", Package({lines}), {"工作表[第1页]第9行B列共享字符串序号无效"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto svc = rtl::MakeRef<TExcelService>(
+            workbook::OpenOptions{ServiceLimits(), {}, {.Enabled = false}});
+        EXPECT_FALSE(svc->Open(c.File.string()));
+        for (const auto& text : c.Texts)
+            EXPECT_NE(svc->GetLastError().find(text), std::string::npos) << svc->GetLastError();
+    }
 }
 
 }  // namespace

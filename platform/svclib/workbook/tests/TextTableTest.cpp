@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "rtl/Text.h"
-#include "HeapPeak.h"
+#include "testing/HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/Reader.h"
 #include "workbook/TextTable.h"
@@ -50,7 +50,7 @@ TEST(TextTableTest, AFileOfSeparatorsIsReadInBoundedMemory) {
     std::ofstream(path, std::ios::binary) << text;
 
     size_t rows = 0;
-    const auto peak = test::HeapPeak([&] {
+    const auto peak = testsupport::HeapPeak([&] {
         auto book = OpenTextTable(path, {}, {});
         auto sheet = book->OpenSheet(0, 0);
         Row row;
@@ -71,6 +71,60 @@ TEST(TextTableTest, AFileOfSeparatorsIsReadInBoundedMemory) {
     Row row;
     EXPECT_TRUE(sheet->NextRow(row));
     EXPECT_THROW(sheet->NextRow(row), EWorkbookError);
+}
+
+// A read bounded by lines takes the lines up to the bound and only looks past them for
+// anything that is not a line break; every kind of line end counts once.
+TEST(TextTableTest, ABoundedReadTakesItsLinesAndTellsWhetherMoreFollow) {
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "row" + std::to_string(10000 + i) + "\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        uint32_t Lines;
+        size_t Rows;
+        std::string Last;
+        bool More;
+    } cases[] = {
+        {"LF", "a\nb\nc\n", 2, 2, "b", true},
+        {"CR LF", "a\r\nb\r\nc", 2, 2, "b", true},
+        {"lone CR", "a\rb\rc", 2, 2, "b", true},
+        {"CR LF at the bound, nothing after", "a\r\nb\r\n", 2, 2, "b", false},
+        {"only breaks after", "a\nb\n\n\r\n\r", 2, 2, "b", false},
+        {"blank lines inside count", "a\n\nb\nc", 2, 2, "", true},
+        {"fewer lines than the bound", "a\nb", 5, 2, "b", false},
+        {"no bound", "a\nb\nc", 0, 3, "c", false},
+        {"across the read's pieces", many, 9000, 9000, "row18999", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto path = winapi::NewTempFile("lines", ".txt");
+        std::ofstream(path, std::ios::binary) << c.Text;
+        bool more = !c.More;
+        auto book = OpenTextTable(path, {}, {}, c.Lines, more);
+        const auto rows = test::ReadAllRows(*book);
+        ASSERT_EQ(rows.size(), c.Rows);
+        EXPECT_EQ(rows.back().Cells.empty() ? "" : rows.back().Cells[0].Text, c.Last);
+        EXPECT_EQ(more, c.More);
+    }
+}
+
+// A long text file read up to a bound costs what the lines read cost, not the file.
+TEST(TextTableTest, ABoundedReadOfALongFileHoldsOnlyItsLines) {
+    const auto path = winapi::NewTempFile("long", ".csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 1048575; ++i) out << "张三,110101199001011234," << i << "\r\n";
+    }
+    bool more = false;
+    size_t rows = 0;
+    const auto peak = testsupport::HeapPeak([&] {
+        auto book = OpenTextTable(path, {}, {}, 1000, more);
+        rows = test::ReadAllRows(*book).size();
+    });
+    EXPECT_EQ(rows, 1000u);
+    EXPECT_TRUE(more);
+    if (peak) EXPECT_LT(*peak, size_t{4} << 20);
 }
 
 TEST(TextTableTest, DecodesEncodings) {

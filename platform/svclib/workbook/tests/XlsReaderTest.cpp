@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "rtl/DateTime.h"
-#include "HeapPeak.h"
+#include "testing/HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
@@ -150,7 +150,7 @@ TEST(XlsReaderTest, LoopingSectorChainsAreRefusedEarly) {
     for (const auto& c : cases) {
         const std::string file = CompoundFile(c.Links);
         std::map<std::string, std::vector<XlsRecordCell>> cells;
-        const auto peak = test::HeapPeak([&] { cells = ReadXlsRecordCells(file); });
+        const auto peak = testsupport::HeapPeak([&] { cells = ReadXlsRecordCells(file); });
         EXPECT_TRUE(cells.empty()) << c.What;
         if (peak) {
             EXPECT_LT(*peak, 4 * file.size()) << c.What;

@@ -2,7 +2,7 @@
 #include <xlsxwriter.h>
 
 #include "rtl/DateTime.h"
-#include "HeapPeak.h"
+#include "testing/HeapPeak.h"
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
@@ -339,7 +339,7 @@ TEST(XlsxReaderTest, SharedStringsAreBoundedByTheFileAndTheLimits) {
         // Deflated, as a hostile file packs them: millions of items in a few kilobytes.
         const auto path = MakeZip(parts, ".xlsx", ZIP_CM_DEFLATE);
         const auto fileBytes = std::filesystem::file_size(path);
-        const auto peak = test::HeapPeak([&] {
+        const auto peak = testsupport::HeapPeak([&] {
             try {
                 auto book = OpenXlsx(path, c.L);
                 ReadAllRows(*book);

@@ -25,7 +25,7 @@ size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 // How much heap a call takes at its worst: the sanitizer's allocation hooks count every block
 // (the C libraries' too) while the call runs. Without the sanitizer there is no figure.
-namespace workbook::test {
+namespace testsupport {
 
 #ifdef ULV_HEAP_HOOKS
 namespace heap_detail {
@@ -75,4 +75,4 @@ inline std::optional<size_t> HeapPeak(const std::function<void()>& fn) {
 #endif
 }
 
-}  // namespace workbook::test
+}  // namespace testsupport
