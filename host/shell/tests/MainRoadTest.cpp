@@ -17,15 +17,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -46,6 +42,7 @@
 #include "../HostApp.h"
 #include "../MainFrame.h"
 #include "../ShellPlatformManager.h"
+#include "RoadDialogs.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
@@ -212,12 +209,10 @@ public:
         options.CAFile = FServer->CertificateFile();
         FApp = std::make_unique<THostApp>(options);
         FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
-        FWatch.setInterval(25);
-        QObject::connect(&FWatch, &QTimer::timeout, [this] { Watch(); });
-        FWatch.start();
+        FDialogs = std::make_unique<qttest::TDialogWatch>("mainroad_");
     }
     ~TRoad() {
-        FWatch.stop();
+        FDialogs.reset();
         if (FStarted) FApp->Finish();
         FApp.reset();
         FServer.reset();
@@ -240,13 +235,11 @@ public:
     // A dialog the user answers once it shows: `match` is its object name, its title or a part
     // of one of its texts; `answer` runs on it (from the dialog's own modal loop).
     void Expect(std::string match, std::function<void(QWidget*)> answer) {
-        FExpected.push_back({std::move(match), std::move(answer)});
+        FDialogs->Expect(std::move(match), std::move(answer));
     }
     // Everything a user saw in a dialog the road did not expect.
-    std::vector<std::string> Unexpected;
+    const std::vector<std::string>& Unexpected() const { return FDialogs->Unexpected; }
     std::vector<std::string> Boxes;
-    // Every dialog seen, in order ("<name>|<title>|<texts>").
-    std::vector<std::string> Seen;
 
     // The tax authority keeps a declaration of a month made before this client, through its test
     // entry as the demo run loads one; false with the reason when refused.
@@ -275,101 +268,23 @@ public:
     void Shot(const std::string& name) {
         testsupport::SaveScreenshot(FApp->Frame(), ("mainroad_" + name + ".png").c_str());
     }
-    std::string ExpectedLeft() const {
-        std::string left;
-        for (const auto& e : FExpected) left += e.Match + ";";
-        return left;
-    }
-
-    static std::string Describe(QWidget* w) {
-        std::string d = w->objectName().toStdString() + "|" + w->windowTitle().toStdString() + "|";
-        if (auto* box = qobject_cast<QMessageBox*>(w)) d += box->text().toStdString() + " ";
-        for (auto* l : w->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().isEmpty()) d += l->text().toStdString() + " ";
-        for (auto* e : w->findChildren<QPlainTextEdit*>()) d += e->toPlainText().toStdString() + " ";
-        for (auto* e : w->findChildren<QTextEdit*>()) d += e->toPlainText().toStdString() + " ";
-        return d;
-    }
+    std::string ExpectedLeft() const { return FDialogs->ExpectedLeft(); }
+    static std::string Describe(QWidget* w) { return qttest::TDialogWatch::Describe(w); }
 
 private:
-    struct TExpected {
-        std::string Match;
-        std::function<void(QWidget*)> Answer;
-    };
-
-    // A question without an escape answers its last button.
-    static void Dismiss(QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->buttons().isEmpty()) {
-            (box->escapeButton() ? box->escapeButton() : box->buttons().back())->click();
-            return;
-        }
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject(); else w->close();
-    }
-
-    static bool IsDialog(QWidget* w) {
-        if (!w->isVisible() || !w->isWindow()) return false;
-        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
-        if (w->findChild<QProgressBar*>()) return false;  // the shared progress view
-        return w->isModal() || qobject_cast<QDialog*>(w) != nullptr;
-    }
-
-    void Watch() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!IsDialog(w)) continue;
-            bool known = false;
-            for (const auto& h : FHandled) known = known || h == w;
-            if (known) continue;
-            FHandled.push_back(w);
-            const std::string description = Describe(w);
-            Seen.push_back(description);
-            const std::string name = w->objectName().isEmpty()
-                                         ? std::string(w->metaObject()->className())
-                                         : w->objectName().toStdString();
-            // "d" for a dialog, numbered in the order seen, apart from the stages' shots.
-            char number[8];
-            std::snprintf(number, sizeof number, "d%02d", ++FShots);
-            std::string file = "mainroad_" + std::string(number) + "_" + name + ".png";
-            for (char& c : file)
-                if (c == ':') c = '_';
-            testsupport::SaveScreenshot(*w, file.c_str());
-            auto it = FExpected.begin();
-            while (it != FExpected.end() && description.find(it->Match) == std::string::npos) ++it;
-            if (it == FExpected.end()) {
-                Unexpected.push_back(description);
-                Dismiss(w);
-                continue;
-            }
-            auto answer = std::move(it->Answer);
-            FExpected.erase(it);
-            answer(w);
-        }
-        // Windows gone or hidden may show again as new dialogs.
-        std::vector<QPointer<QWidget>> still;
-        for (const auto& h : FHandled)
-            if (h && h->isVisible()) still.push_back(h);
-        FHandled.swap(still);
-    }
-
     testsupport::TFixtureInstall FInstall;
     std::unique_ptr<TEmbeddedServer> FServer;
     std::unique_ptr<THostApp> FApp;
     bool FStarted = false;
-    QTimer FWatch;
-    std::vector<TExpected> FExpected;
-    std::vector<QPointer<QWidget>> FHandled;
-    int FShots = 0;
+    std::unique_ptr<qttest::TDialogWatch> FDialogs;
 };
 
-template <class T>
-T* Child(QWidget* parent, const char* name) {
-    T* found = parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-void Click(QWidget* parent, const char* name) {
-    if (auto* w = Child<QWidget>(parent, name)) QTest::mouseClick(w, Qt::LeftButton);
-}
+using qttest::Answer;
+using qttest::Child;
+using qttest::Click;
+using qttest::Reject;
+using qttest::TypeAndLeave;
+using qttest::WaitFor;
 
 // Clicks the button captioned `caption`; false when there is none.
 bool ClickCaption(QWidget* parent, const QString& caption) {
@@ -380,35 +295,6 @@ bool ClickCaption(QWidget* parent, const QString& caption) {
         }
     ADD_FAILURE() << caption.toStdString();
     return false;
-}
-
-// Types into an edit as a user does, then leaves it.
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
-    if (!edit) return;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    // Key by key with the typed text (the test library's key names stop at ASCII).
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(edit, &out);
-}
-
-void Answer(QWidget* w, QMessageBox::StandardButton button) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr) << TRoad::Describe(w);
-    ASSERT_NE(box->button(button), nullptr) << TRoad::Describe(w);
-    box->button(button)->click();
-}
-
-void Reject(QWidget* w) {
-    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-}
-
-// Pumps events until `done` holds or about `ms` have passed.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    return QTest::qWaitFor(done, ms);
 }
 
 // The rows of the grid of `view` that has a column captioned `key`: per value of that column,
@@ -549,7 +435,7 @@ std::string WriteWageWorkbook(const fs::path& root, const fs::path& file,
 class MainRoad : public ::testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_EQ(Road.Unexpected, std::vector<std::string>{});
+        EXPECT_EQ(Road.Unexpected(), std::vector<std::string>{});
         EXPECT_EQ(Road.ExpectedLeft(), "");
     }
 
