@@ -17,24 +17,22 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +42,7 @@
 #include "../HostApp.h"
 #include "../MainFrame.h"
 #include "../ShellPlatformManager.h"
+#include "RoadDialogs.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
@@ -150,6 +149,26 @@ constexpr TWorkedTax November[] = {
     {10450550, 5500000, 0, 4950550, 10, 252000, 243055, 198050, 45005},
     {16500000, 5500000, 1200000, 9800000, 10, 252000, 728000, 628000, 100000}};
 
+// After the first calculation the month is corrected in the report fill: 王雅琴's income typed
+// into its cell (10000.00 for 9500.50) and 陈国华's pension of the month entered (1200.00).
+const TPayroll Corrected[] = {Payroll[0],
+                              {&Persons[1], 950050, 0, 1000000, 0},
+                              {&Persons[2], 1500000, 120000, 1500000, 120000}};
+
+// November once corrected (yuan); 李明轩 as before:
+//
+//          累计收入额 减除费用 专项扣除 应纳税所得额 税率 速算扣除 应纳税额 已预缴 应补(退)
+// 王雅琴    105005.00 55000.00     0.00     50005.00  10%  2520.00  2480.50 1980.50   500.00
+// 陈国华    165000.00 55000.00 13200.00     96800.00  10%  2520.00  7160.00 6280.00   880.00
+//
+// 王雅琴: 10 x 9500.50 + 10000 = 105005; less 55000 = 50005, at 10% less 2520 = 2480.50;
+// 2480.50 - 1980.50 paid = 500. 陈国华: 11 x 1200 = 13200 pension; 165000 - 55000 - 13200 =
+// 96800 -> 9680 - 2520 = 7160; 7160 - 6280 = 880. Due 620 + 500 + 880 = 2000.00.
+constexpr TWorkedTax NovemberCorrected[] = {
+    November[0],
+    {10500500, 5500000, 0, 5000500, 10, 252000, 248050, 198050, 50000},
+    {16500000, 5500000, 1320000, 9680000, 10, 252000, 716000, 628000, 88000}};
+
 std::string Yuan(int64_t cents) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "",
@@ -190,12 +209,10 @@ public:
         options.CAFile = FServer->CertificateFile();
         FApp = std::make_unique<THostApp>(options);
         FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
-        FWatch.setInterval(25);
-        QObject::connect(&FWatch, &QTimer::timeout, [this] { Watch(); });
-        FWatch.start();
+        FDialogs = std::make_unique<qttest::TDialogWatch>("mainroad_");
     }
     ~TRoad() {
-        FWatch.stop();
+        FDialogs.reset();
         if (FStarted) FApp->Finish();
         FApp.reset();
         FServer.reset();
@@ -218,13 +235,11 @@ public:
     // A dialog the user answers once it shows: `match` is its object name, its title or a part
     // of one of its texts; `answer` runs on it (from the dialog's own modal loop).
     void Expect(std::string match, std::function<void(QWidget*)> answer) {
-        FExpected.push_back({std::move(match), std::move(answer)});
+        FDialogs->Expect(std::move(match), std::move(answer));
     }
     // Everything a user saw in a dialog the road did not expect.
-    std::vector<std::string> Unexpected;
+    const std::vector<std::string>& Unexpected() const { return FDialogs->Unexpected; }
     std::vector<std::string> Boxes;
-    // Every dialog seen, in order ("<name>|<title>|<texts>").
-    std::vector<std::string> Seen;
 
     // The tax authority keeps a declaration of a month made before this client, through its test
     // entry as the demo run loads one; false with the reason when refused.
@@ -236,105 +251,40 @@ public:
         return ok && answer.find("SUCCESS") != std::string::npos;
     }
 
+    // The newest file named `name` anywhere in the installation (the client's work folders).
+    fs::path Newest(const std::string& name) const {
+        fs::path newest;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(FInstall.Root(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename() == name &&
+                (newest.empty() || fs::last_write_time(it->path(), ec) >
+                                       fs::last_write_time(newest, ec)))
+                newest = it->path();
+        return newest;
+    }
+
     // The main frame as the user sees it now.
     void Shot(const std::string& name) {
         testsupport::SaveScreenshot(FApp->Frame(), ("mainroad_" + name + ".png").c_str());
     }
-    std::string ExpectedLeft() const {
-        std::string left;
-        for (const auto& e : FExpected) left += e.Match + ";";
-        return left;
-    }
-
-    static std::string Describe(QWidget* w) {
-        std::string d = w->objectName().toStdString() + "|" + w->windowTitle().toStdString() + "|";
-        if (auto* box = qobject_cast<QMessageBox*>(w)) d += box->text().toStdString() + " ";
-        for (auto* l : w->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().isEmpty()) d += l->text().toStdString() + " ";
-        for (auto* e : w->findChildren<QPlainTextEdit*>()) d += e->toPlainText().toStdString() + " ";
-        for (auto* e : w->findChildren<QTextEdit*>()) d += e->toPlainText().toStdString() + " ";
-        return d;
-    }
+    std::string ExpectedLeft() const { return FDialogs->ExpectedLeft(); }
+    static std::string Describe(QWidget* w) { return qttest::TDialogWatch::Describe(w); }
 
 private:
-    struct TExpected {
-        std::string Match;
-        std::function<void(QWidget*)> Answer;
-    };
-
-    // A question without an escape answers its last button.
-    static void Dismiss(QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->buttons().isEmpty()) {
-            (box->escapeButton() ? box->escapeButton() : box->buttons().back())->click();
-            return;
-        }
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject(); else w->close();
-    }
-
-    static bool IsDialog(QWidget* w) {
-        if (!w->isVisible() || !w->isWindow()) return false;
-        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
-        if (w->findChild<QProgressBar*>()) return false;  // the shared progress view
-        return w->isModal() || qobject_cast<QDialog*>(w) != nullptr;
-    }
-
-    void Watch() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!IsDialog(w)) continue;
-            bool known = false;
-            for (const auto& h : FHandled) known = known || h == w;
-            if (known) continue;
-            FHandled.push_back(w);
-            const std::string description = Describe(w);
-            Seen.push_back(description);
-            const std::string name = w->objectName().isEmpty()
-                                         ? std::string(w->metaObject()->className())
-                                         : w->objectName().toStdString();
-            // "d" for a dialog, numbered in the order seen, apart from the stages' shots.
-            char number[8];
-            std::snprintf(number, sizeof number, "d%02d", ++FShots);
-            std::string file = "mainroad_" + std::string(number) + "_" + name + ".png";
-            for (char& c : file)
-                if (c == ':') c = '_';
-            testsupport::SaveScreenshot(*w, file.c_str());
-            auto it = FExpected.begin();
-            while (it != FExpected.end() && description.find(it->Match) == std::string::npos) ++it;
-            if (it == FExpected.end()) {
-                Unexpected.push_back(description);
-                Dismiss(w);
-                continue;
-            }
-            auto answer = std::move(it->Answer);
-            FExpected.erase(it);
-            answer(w);
-        }
-        // Windows gone or hidden may show again as new dialogs.
-        std::vector<QPointer<QWidget>> still;
-        for (const auto& h : FHandled)
-            if (h && h->isVisible()) still.push_back(h);
-        FHandled.swap(still);
-    }
-
     testsupport::TFixtureInstall FInstall;
     std::unique_ptr<TEmbeddedServer> FServer;
     std::unique_ptr<THostApp> FApp;
     bool FStarted = false;
-    QTimer FWatch;
-    std::vector<TExpected> FExpected;
-    std::vector<QPointer<QWidget>> FHandled;
-    int FShots = 0;
+    std::unique_ptr<qttest::TDialogWatch> FDialogs;
 };
 
-template <class T>
-T* Child(QWidget* parent, const char* name) {
-    T* found = parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-void Click(QWidget* parent, const char* name) {
-    if (auto* w = Child<QWidget>(parent, name)) QTest::mouseClick(w, Qt::LeftButton);
-}
+using qttest::Answer;
+using qttest::Child;
+using qttest::Click;
+using qttest::Reject;
+using qttest::TypeAndLeave;
+using qttest::WaitFor;
 
 // Clicks the button captioned `caption`; false when there is none.
 bool ClickCaption(QWidget* parent, const QString& caption) {
@@ -345,35 +295,6 @@ bool ClickCaption(QWidget* parent, const QString& caption) {
         }
     ADD_FAILURE() << caption.toStdString();
     return false;
-}
-
-// Types into an edit as a user does, then leaves it.
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
-    if (!edit) return;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    // Key by key with the typed text (the test library's key names stop at ASCII).
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(edit, &out);
-}
-
-void Answer(QWidget* w, QMessageBox::StandardButton button) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr) << TRoad::Describe(w);
-    ASSERT_NE(box->button(button), nullptr) << TRoad::Describe(w);
-    box->button(button)->click();
-}
-
-void Reject(QWidget* w) {
-    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-}
-
-// Pumps events until `done` holds or about `ms` have passed.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    return QTest::qWaitFor(done, ms);
 }
 
 // The rows of the grid of `view` that has a column captioned `key`: per value of that column,
@@ -408,6 +329,67 @@ std::string Attention(QWidget* main) {
     for (const char* step : {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"})
         if (auto* b = Child<QWidget>(main, step)) texts += b->property("textEx").toString().toStdString();
     return texts;
+}
+
+// The visible widget of type T named `name` under `parent`: views of a step are made anew.
+template <class T>
+T* VisibleChild(QWidget* parent, const char* name) {
+    if (!parent) return nullptr;
+    for (T* w : parent->findChildren<T*>(QString::fromUtf8(name)))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+int ColumnCaptioned(const QAbstractItemModel& model, const QString& caption) {
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal).toString() == caption) return c;
+    ADD_FAILURE() << caption.toStdString();
+    return -1;
+}
+
+int RowWith(const QAbstractItemModel& model, int column, const QString& text) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.index(r, column).data().toString() == text) return r;
+    ADD_FAILURE() << text.toStdString();
+    return -1;
+}
+
+// Clicks a cell of a grid as a user does (scrolled into view first) and answers the cell
+// editor it opens, nullptr when none did.
+QLineEdit* ClickCell(QTreeView* grid, const QModelIndex& cell) {
+    grid->scrollTo(cell);
+    QApplication::processEvents();
+    const QRect rect = grid->visualRect(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (auto* edit : grid->viewport()->findChildren<QLineEdit*>())
+        if (edit->isVisible() &&
+            QRect(edit->mapTo(grid->viewport(), QPoint(0, 0)), edit->size()).contains(rect.center()))
+            return edit;
+    return nullptr;
+}
+
+// A cell's amount as shown, without the thousands separators.
+std::string CellAmount(const QAbstractItemModel& model, int row, int column) {
+    return model.index(row, column).data().toString().remove(QLatin1Char(',')).toStdString();
+}
+
+// The text of each element `name` in `xml`, in order.
+std::vector<std::string> Elements(const std::string& xml, const std::string& name) {
+    std::vector<std::string> found;
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const size_t from = at + open.size(), to = xml.find(close, from);
+        if (to == std::string::npos) break;
+        found.push_back(xml.substr(from, to - from));
+    }
+    return found;
+}
+
+// An amount of the declaration file in cents ("800", "800.5" and "800.50" alike).
+int64_t Cents(const std::string& amount) {
+    return static_cast<int64_t>(std::llround(std::strtod(amount.c_str(), nullptr) * 100));
 }
 
 // The month's wages of the other persons as a payroll program writes them: the template's
@@ -453,7 +435,7 @@ std::string WriteWageWorkbook(const fs::path& root, const fs::path& file,
 class MainRoad : public ::testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_EQ(Road.Unexpected, std::vector<std::string>{});
+        EXPECT_EQ(Road.Unexpected(), std::vector<std::string>{});
         EXPECT_EQ(Road.ExpectedLeft(), "");
     }
 
@@ -725,54 +707,134 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
             std::string answer;
             ASSERT_TRUE(Road.DeclaredElsewhere(body, answer)) << body << " " << answer;
         }
-    EXPECT_NE(Attention(main).find("(请重新计税)"), std::string::npos) << Attention(main);
-    Road.Boxes.clear();
-    Click(main, "btnTaxCalc");
-    QWidget* calc = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        calc = main->findChild<QWidget*>("frm_YKYJCalcTax");
-        return calc && calc->isVisible() && !GridRows(calc, QStringLiteral("姓名")).empty();
-    }, 20000)) << ::testing::PrintToString(Road.Boxes);
-    Road.Shot("15_tax_calculated");
-    // The tax columns, scrolled into view.
-    for (auto* bar : calc->findChildren<QScrollBar*>())
-        if (bar->orientation() == Qt::Horizontal && bar->isVisible()) bar->setValue(bar->maximum());
-    QApplication::processEvents();
-    Road.Shot("16_tax_calculated_taxes");
-    EXPECT_EQ(Child<QLabel>(calc, "lbl_NY")->text(), income.toString(QStringLiteral("yyyy年MM月")));
-    const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
-    EXPECT_EQ(taxes.size(), std::size(Payroll));
-    int64_t due = 0, cumulativeIncome = 0;
-    for (const TPayroll& p : Payroll) {
-        const TWorkedTax t = WorkedTax(p, monthOfYear);
-        due += t.YBTSE;
-        cumulativeIncome += t.SRE;
-        const auto row = taxes.find(p.Person->Name);
-        ASSERT_NE(row, taxes.end()) << p.Person->Name;
-        const std::pair<std::string, std::string> cells[] = {
-            {"累计收入额", Yuan(t.SRE)},
-            {"累计减除费用", Yuan(t.JCFY)},
-            {"累计专项扣除", Yuan(t.ZXKC)},
-            {"累计应纳税所得额", Yuan(t.YNSSDE)},
-            {"税率/预扣率", std::to_string(t.Rate) + "%"},
-            {"速算扣除数", Yuan(t.Quick)},
-            {"累计应纳税额", Yuan(t.YNSE)},
-            {"累计已预缴税额", Yuan(t.YKJSE)},
-            {"应补(退)税额", Yuan(t.YBTSE)}};
-        for (const auto& [caption, figure] : cells) {
-            const auto cell = row->second.find(caption);
-            EXPECT_EQ(cell == row->second.end() ? "<no column>" : cell->second, figure)
-                << p.Person->Name << " " << caption;
+    // Calculates the month from the main view and checks every person's figures and the
+    // totals against `payroll`; answers the tax due.
+    auto calculate = [&](const TPayroll* payroll, const std::string& shot) -> int64_t {
+        EXPECT_NE(Attention(main).find("(请重新计税)"), std::string::npos) << Attention(main);
+        Road.Boxes.clear();
+        Click(main, "btnTaxCalc");
+        // Shown once every person's tax is the one worked (a stale grid of the last
+        // calculation would show other figures); a wrong one is named by the checks below.
+        QWidget* calc = nullptr;
+        WaitFor([&] {
+            calc = VisibleChild<QWidget>(main, "frm_YKYJCalcTax");
+            if (!calc) return false;
+            const TGridRows rows = GridRows(calc, QStringLiteral("姓名"));
+            for (size_t i = 0; i < std::size(Payroll); ++i) {
+                const auto row = rows.find(payroll[i].Person->Name);
+                if (row == rows.end() || !row->second.count("应补(退)税额") ||
+                    row->second.at("应补(退)税额") != Yuan(WorkedTax(payroll[i], monthOfYear).YBTSE))
+                    return false;
+            }
+            return true;
+        }, 20000);
+        EXPECT_NE(calc, nullptr) << ::testing::PrintToString(Road.Boxes);
+        if (!calc) return -1;
+        Road.Shot(shot);
+        // The tax columns, scrolled into view.
+        for (auto* bar : calc->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible())
+                bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        Road.Shot(shot + "_taxes");
+        EXPECT_EQ(Child<QLabel>(calc, "lbl_NY")->text(),
+                  income.toString(QStringLiteral("yyyy年MM月")));
+        const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
+        EXPECT_EQ(taxes.size(), std::size(Payroll));
+        int64_t due = 0, cumulativeIncome = 0;
+        for (size_t i = 0; i < std::size(Payroll); ++i) {
+            const TPayroll& p = payroll[i];
+            const TWorkedTax t = WorkedTax(p, monthOfYear);
+            due += t.YBTSE;
+            cumulativeIncome += t.SRE;
+            const auto row = taxes.find(p.Person->Name);
+            if (row == taxes.end()) {
+                ADD_FAILURE() << p.Person->Name;
+                continue;
+            }
+            const std::pair<std::string, std::string> cells[] = {
+                {"累计收入额", Yuan(t.SRE)},
+                {"累计减除费用", Yuan(t.JCFY)},
+                {"累计专项扣除", Yuan(t.ZXKC)},
+                {"累计应纳税所得额", Yuan(t.YNSSDE)},
+                {"税率/预扣率", std::to_string(t.Rate) + "%"},
+                {"速算扣除数", Yuan(t.Quick)},
+                {"累计应纳税额", Yuan(t.YNSE)},
+                {"累计已预缴税额", Yuan(t.YKJSE)},
+                {"应补(退)税额", Yuan(t.YBTSE)}};
+            for (const auto& [caption, figure] : cells) {
+                const auto cell = row->second.find(caption);
+                EXPECT_EQ(cell == row->second.end() ? "<no column>" : cell->second, figure)
+                    << p.Person->Name << " " << caption;
+            }
         }
-    }
-    EXPECT_EQ(Child<QLabel>(calc, "lblRS")->text(), QStringLiteral("3"));
-    // The month's totals are cumulative, as the rows are.
-    EXPECT_EQ(Child<QLabel>(calc, "lblSRZE")->text().toStdString(), Yuan(cumulativeIncome));
-    EXPECT_EQ(Child<QLabel>(calc, "lblYBTSE")->text().toStdString(), Yuan(due));
-    EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
-    // The main view no longer asks for a calculation.
-    WaitFor([&] { return Attention(main).empty(); }, 2000);
-    EXPECT_EQ(Attention(main), "");
+        EXPECT_EQ(Child<QLabel>(calc, "lblRS")->text(), QStringLiteral("3"));
+        // The month's totals are cumulative, as the rows are.
+        EXPECT_EQ(Child<QLabel>(calc, "lblSRZE")->text().toStdString(), Yuan(cumulativeIncome));
+        EXPECT_EQ(Child<QLabel>(calc, "lblYBTSE")->text().toStdString(), Yuan(due));
+        EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
+        // The main view no longer asks for a calculation.
+        WaitFor([&] { return Attention(main).empty(); }, 2000);
+        EXPECT_EQ(Attention(main), "");
+        return due;
+    };
+    ASSERT_GE(calculate(Payroll, "15_tax_calculated"), 0);
+
+    // --- the month corrected in the report fill after its calculation, as users do: 王雅琴's
+    // income typed into its cell and left by a click on another cell, 陈国华's pension entered.
+    for (size_t i = 0; i < std::size(Corrected); ++i)
+        EXPECT_EQ(WorkedTax(Corrected[i], 11), NovemberCorrected[i]) << Corrected[i].Person->Name;
+    Click(main, "btnTXBB");
+    QTreeWidget* itemsAgain = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        itemsAgain = VisibleChild<QTreeWidget>(main, "VSTMain");
+        return itemsAgain && itemsAgain->topLevelItemCount() > 0;
+    }));
+    QTest::mouseClick(itemsAgain->viewport(), Qt::LeftButton, {},
+                      itemsAgain->visualRect(itemsAgain->model()->index(0, 4)).center());
+    ASSERT_TRUE(WaitFor([&] {
+        report = Road.Shown();
+        return report && report->objectName() == "frm_YKYJView_ReportFill" && report->isVisible();
+    })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
+    QTreeView* grid = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (grid = VisibleChild<QTreeView>(report, "vstMain")); }))
+        << [&] {
+               std::string trees;
+               for (auto* t : report->findChildren<QTreeView*>())
+                   trees += t->objectName().toStdString() + (t->isVisible() ? "+ " : "- ");
+               return trees;
+           }();
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() == 3; }));
+    const QAbstractItemModel& cells = *grid->model();
+    const int nameColumn = ColumnCaptioned(cells, QStringLiteral("*姓名"));
+    const int incomeColumn = ColumnCaptioned(cells, QStringLiteral("*本期收入"));
+    const int pensionColumn = ColumnCaptioned(cells, QStringLiteral("基本养老保险费"));
+    ASSERT_TRUE(nameColumn >= 0 && incomeColumn >= 0 && pensionColumn >= 0);
+    const int wang = RowWith(cells, nameColumn, QString::fromUtf8(Corrected[1].Person->Name));
+    const int chen = RowWith(cells, nameColumn, QString::fromUtf8(Corrected[2].Person->Name));
+    ASSERT_TRUE(wang >= 0 && chen >= 0);
+    QLineEdit* editor = ClickCell(grid, cells.index(wang, incomeColumn));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("10000.00"));
+    // The click on 陈国华's pension ends the income edit and opens that cell.
+    editor = ClickCell(grid, cells.index(chen, pensionColumn));
+    EXPECT_EQ(CellAmount(cells, wang, incomeColumn), "10000.00");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1200.00"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(CellAmount(cells, chen, pensionColumn), "1200.00");
+    Road.Shot("16a_wage_report_corrected");
+    Click(report, "btnBack");
+    ASSERT_TRUE(WaitFor([&] {
+        main = Road.Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    })) << (Road.Shown() ? Road.Shown()->objectName().toStdString() : "");
+    // The changed rows ask for the month to be calculated again.
+    const int64_t due = calculate(Corrected, "16b_tax_recalculated");
+    ASSERT_GE(due, 0);
 
     // --- step 4: the month declared (6012), then its feedback fetched (6022).
     Click(main, "btnSBBBS");
@@ -803,6 +865,42 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     WaitFor([&] { return !Attention(main).empty(); }, 2000);
     EXPECT_EQ(Attention(main), "(请及时获取反馈)");
     Road.Shot("18_declared");
+    // The declaration file sent: each person's row with the month's income, the pension under
+    // jbylbxf (medical insurance, none here, under jbyilbxf) and the tax of the corrected month.
+    const fs::path taxml = Road.Newest("TaxMLBd_A061005019.xml");
+    ASSERT_FALSE(taxml.empty());
+    std::string declared;
+    {
+        std::ifstream in(taxml, std::ios::binary);
+        declared.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::vector<std::string> details = Elements(declared, "zhsdykyjbgbLjMx");
+    EXPECT_EQ(details.size(), std::size(Corrected)) << declared;
+    int64_t pensions = 0;
+    for (const TPayroll& p : Corrected) {
+        pensions += p.Pension;
+        const auto row = std::find_if(details.begin(), details.end(), [&](const std::string& d) {
+            return d.find("<sfzjhm>" + p.Person->Id() + "</sfzjhm>") != std::string::npos;
+        });
+        if (row == details.end()) {
+            ADD_FAILURE() << p.Person->Name << " " << declared;
+            continue;
+        }
+        const TWorkedTax t = WorkedTax(p, monthOfYear);
+        const std::pair<const char*, int64_t> figures[] = {
+            {"bqsre", p.Income}, {"jbylbxf", p.Pension}, {"jbyilbxf", 0},
+            {"ljzxkcHj", t.ZXKC}, {"ybtse", t.YBTSE}};
+        for (const auto& [element, cents] : figures) {
+            const std::vector<std::string> text = Elements(*row, element);
+            EXPECT_EQ(text.size(), 1u) << p.Person->Name << " " << element;
+            if (!text.empty())
+                EXPECT_EQ(Yuan(Cents(text[0])), Yuan(cents))
+                    << p.Person->Name << " " << element << " " << text[0];
+        }
+    }
+    const std::vector<std::string> totalPension = Elements(declared, "hjJbylbxf");
+    ASSERT_EQ(totalPension.size(), 1u) << declared;
+    EXPECT_EQ(Yuan(Cents(totalPension[0])), Yuan(pensions));
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
                         20000))
