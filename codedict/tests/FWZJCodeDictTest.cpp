@@ -103,7 +103,9 @@ TEST_F(FWZJCodeDictTest, ASecondLoadReplacesTheFirst) {
 TEST_F(FWZJCodeDictTest, UnreadableFilesAndLinesAreReported) {
     // No file for the year.
     auto dict = Loaded(-1);
-    EXPECT_EQ(dict->GetErrorInfo()->GetErrorCode(), 1000001);
+    // A file error reaches the clerk as it is (code 1), naming the file; the method stays in the log.
+    EXPECT_EQ(dict->GetErrorInfo()->GetErrorCode(), 1);
+    EXPECT_NE(dict->GetErrorInfo()->GetErrorMsg().find("文件["), std::string::npos);
     EXPECT_EQ(dict->GetCodesText(), "");
     EXPECT_EQ(dict->GetMaxDKJE(), Currency());
 
