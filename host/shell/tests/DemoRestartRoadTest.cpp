@@ -234,9 +234,15 @@ TEST_F(RestartStage, DeclareMonth) {
         feedback = TDialogWatch::Describe(w);
         Reject(w);
     });
+    // The view stays disabled until its first load has run on its timer; a click before that
+    // goes nowhere.
+    auto* fetch = persons->findChild<QPushButton*>("btnHQFK");
+    ASSERT_NE(fetch, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return fetch->isEnabled(); }, 20000));
     Click(persons, "btnHQFK");
     EXPECT_NE(feedback.find("其中报送成功[1]位"), std::string::npos)
-        << feedback << ::testing::PrintToString(Host->Boxes);
+        << feedback << ::testing::PrintToString(Host->Boxes)
+        << ::testing::PrintToString(Host->Dialogs.Unexpected);
 
     Click(persons, "btnSBBBS");
     QWidget* main = nullptr;
@@ -336,9 +342,9 @@ TEST_F(RestartStage, FetchFeedback) {
 }
 
 // The road: every stage in a process of its own over one installation.
-// Off until mended: with the deduction module and the other corrections of this round in the tree,
-// the declaring stage's person feedback finds nothing pending after the restart (the feedback
-// result never shows), while the road passed on its own branch. Kept as the check of that fault.
+// Off until mended: it passes when run alone, but with other host processes running at the same
+// time (the parallel suite, or two copies of the road) the declaring stage's click on 获取反馈 shows
+// nothing at all, neither the feedback result nor a message, though the button is enabled.
 TEST(DemoRestartRoad, DISABLED_RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
     testsupport::TFixtureInstall install;
     const fs::path root = install.Root() / "kept";
