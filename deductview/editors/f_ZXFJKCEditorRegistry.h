@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "rtl/Interface.h"
+
+namespace viewlib {
+class TVSTGridViewer;
+}
+
+namespace deductview {
+
+// The six deduction kinds in the order of their view codes "08-01-00-00" .. "08-06-00-00".
+enum class TZXFJKCKind { JXJY, ZFZJ, ZNJY, DBYL, ZFDK, SYLR };
+
+// The list view's navigate callback: moves the list's focus one row forward (or back) and hands
+// back the focused row's record with the at-first and at-last flags.
+using TNavigateEvent = std::function<void(viewlib::TVSTGridViewer* grid, bool forward,
+                                          rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>& record,
+                                          bool& atFirst, bool& atLast)>;
+// The list view's after-save callback, called with the editor's mode after every save.
+using TAfterSaveEvent = std::function<void(int mode)>;
+// An editor's entry: list grid, the row's record (nullptr for a new one), the two callbacks.
+// Shows the editor modally; failures are the editor's to log.
+using TEditorEntry = std::function<void(viewlib::TVSTGridViewer* grid,
+                                        deductcore::IUlv_ZXFJKC_SBZB* record,
+                                        const TNavigateEvent& navigate,
+                                        const TAfterSaveEvent& afterSave)>;
+
+// Replaces the kind's entry (an empty one removes it).
+void RegisterEditor(TZXFJKCKind kind, TEditorEntry entry);
+// The kind's entry, empty when no editor registered.
+TEditorEntry FindEditor(TZXFJKCKind kind);
+
+}  // namespace deductview
