@@ -42,8 +42,8 @@ void ScrollDown(QAbstractScrollArea* area) {
 
 TLogger::TLogger(QWidget* output, std::string_view folder, const fs::path& defaultFolder)
     : FOutput(output) {
-    const std::string_view given = rtl::Trim(folder);
-    FFolder = given.empty() ? defaultFolder : fs::path(std::string(given));
+    const std::string given = rtl::Trim(folder);
+    FFolder = given.empty() ? defaultFolder : fs::path(given);
     if (!MakeFolder(FFolder)) throw rtl::Exception("日志路径错误，日志类对象不能被创建");
 }
 
