@@ -69,9 +69,11 @@ void TOlderInstall::Close() {
 }
 
 void TOlderInstall::Company(int id, const std::string& code, const std::string& name, int yxbz) {
-    Run(*FDB, "INSERT OR IGNORE INTO KJYWRXXB (KJYWRID, KJYWRBM, KJYWRMC, NSRSBH) VALUES (?, ?, ?, ?)",
+    Run(*FDB,
+        "INSERT OR IGNORE INTO KJYWRXXB (KJYWRID, KJYWRBM, KJYWRMC, NSRSBH) VALUES (?, ?, ?, ?)",
         {id, code, name, code});
-    Run(*FDB, "INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, YXBZ, FBMSBSFQY, BMBH) VALUES (?, ?, ?, 0, '')",
+    Run(*FDB,
+        "INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, YXBZ, FBMSBSFQY, BMBH) VALUES (?, ?, ?, 0, '')",
         {id, code, yxbz});
 }
 
@@ -81,8 +83,9 @@ void TOlderInstall::CompanySettings(int company) {
         {company, "YB" + std::to_string(company)});
     Run(*FDB, "INSERT INTO SHCAXXB (KJYWRID, CAPSD, CAXLH) VALUES (?, 'pin', ?)",
         {company, "SN" + std::to_string(company)});
-    Run(*FDB, "INSERT INTO USERPZB (KJYWRID, PZMC, PZMS, PZLX, PZVALUE) VALUES (?, 'SFSZSBMM', "
-              "'是否设置申报密码', '3', '1')",
+    Run(*FDB,
+        "INSERT INTO USERPZB (KJYWRID, PZMC, PZMS, PZLX, PZVALUE) VALUES (?, 'SFSZSBMM', "
+        "'是否设置申报密码', '3', '1')",
         {company});
 }
 
@@ -94,7 +97,8 @@ void TOlderInstall::Person(int company, const std::string& nsrid, int zzlx, cons
                            const std::string& name, int sfjwry, int nsrzt, const char* bdyf) {
     Run(*FDB,
         "INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, SFJWRY, NSRSBH, "
-        "ZZRDJXH, ZZRDZDAH, RZZT, SBZT, GRGBZE, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ_JD, LXDZ, GXSJ) "
+        "ZZRDJXH, ZZRDZDAH, RZZT, SBZT, GRGBZE, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ_JD, LXDZ, "
+        "GXSJ) "
         "VALUES (?, ?, ?, ?, ?, '156', 1, '1988-01-05', ?, 'OLDSBH', 'OLDJXH', 'OLDDAH', 2, 2, "
         "12.5, '11', '1101', '110105', '110105001', '朝阳路1号', '2018-03-01 08:00:00')",
         {company, nsrid, zzlx, zzhm, name, sfjwry});

@@ -133,9 +133,18 @@ TTransferEntryNSRJCXXB::TTransferEntryNSRJCXXB(const TValidCompanies& companies)
 
 int64_t TTransferEntryNSRJCXXB::MapZZLX(int64_t code) {
     switch (code) {
-        case 10: return 201;
-        case 227: case 210: case 237: case 213: case 238: case 208: case 233: return code;
-        default: return 0;
+        case 10:
+            return 201;
+        case 227:
+        case 210:
+        case 237:
+        case 213:
+        case 238:
+        case 208:
+        case 233:
+            return code;
+        default:
+            return 0;
     }
 }
 
@@ -181,19 +190,18 @@ TDBTransfer::TDBTransfer() {
         bool Filter;
     };
     static constexpr TRow Rows[] = {
-        {"KJYWRXXB", true, "企业", false},     {"KJYWRXXBMFB", true, "企业", true},
-        {"PZB_NEW", true, "核定信息", true},   {nullptr, true, "人员", true},
-        {"NSRJCXXFB", true, "人员", true},     {"NSRJCXXBDB", true, "人员", true},
+        {"KJYWRXXB", true, "企业", false},       {"KJYWRXXBMFB", true, "企业", true},
+        {"PZB_NEW", true, "核定信息", true},     {nullptr, true, "人员", true},
+        {"NSRJCXXFB", true, "人员", true},       {"NSRJCXXBDB", true, "人员", true},
         {"NSRJCXXSBB", false, "人员申报", true}, {"CZYXXB", true, "配置", true},
-        {"SHCAXXB", true, "配置", true},       {"USERPZB", false, "配置", true},
+        {"SHCAXXB", true, "配置", true},         {"USERPZB", false, "配置", true},
     };
     for (const TRow& row : Rows) {
         if (!row.Table)
             Entries.push_back(rtl::MakeRef<TTransferEntryNSRJCXXB>(ValidCompanies));
         else
-            Entries.push_back(rtl::MakeRef<TTransferEntryBase>(row.Table, row.Required,
-                                                               row.Category, ValidCompanies,
-                                                               row.Filter));
+            Entries.push_back(rtl::MakeRef<TTransferEntryBase>(
+                row.Table, row.Required, row.Category, ValidCompanies, row.Filter));
     }
     Target = framework::GlobalVarsMainDB();
 }
@@ -298,14 +306,12 @@ bool TDBTransfer::GetDeviceDataPath() {
 }
 
 bool TDBTransfer::Connect() {
-    const std::string dbcFile =
-        InstallRoot + OlderFolderEntry + "/" + TOlderDatabase::DbcEntry;
+    const std::string dbcFile = InstallRoot + OlderFolderEntry + "/" + TOlderDatabase::DbcEntry;
     if (!Exists(dbcFile, false)) {
         Log("源代扣代缴数据库配置文件[%s]不存在。", {dbcFile});
         return false;
     }
-    const std::string base =
-        WithSlash((PCMode ? InstallRoot : DeviceDataPath) + OlderFolderEntry);
+    const std::string base = WithSlash((PCMode ? InstallRoot : DeviceDataPath) + OlderFolderEntry);
     if (!Target) {
         Log("创建目标数据库【%s】连接失败。", {InstallRoot + host::ConnectionFileEntry});
         return false;
@@ -313,7 +319,8 @@ bool TDBTransfer::Connect() {
     FSource = std::make_unique<TOlderDatabase>(Target);
     using TFailure = TOlderDatabase::TFailure;
     switch (FSource->Find(dbcFile, base)) {
-        case TFailure::None: break;
+        case TFailure::None:
+            break;
         case TFailure::NoService:
             Log("数据库组件dbgate.dll[%s]不存在。", {InstallRoot + host::DBGateEntry});
             return false;
@@ -369,7 +376,8 @@ bool TDBTransfer::DoTransfeTable(ITransferEntry* entry, svclib::IProgressView* p
         if (total == 0) return true;
         const std::string firstSql = "SELECT * FROM " + TargetTable(table) + " LIMIT 1";
         if (!query->OpenSQL(firstSql)) {
-            Log("DoTotalTransfe-->执行SQL【%s】异常，原因：%s。", {firstSql, query->GetLastError()});
+            Log("DoTotalTransfe-->执行SQL【%s】异常，原因：%s。",
+                {firstSql, query->GetLastError()});
             return false;
         }
         if (!query->Eof()) {
@@ -383,16 +391,16 @@ bool TDBTransfer::DoTransfeTable(ITransferEntry* entry, svclib::IProgressView* p
             Log("DoTotalTransfe-->执行SQL【%s】异常，原因：%s。", {"pragma_table_info", error});
             return false;
         }
-        const bool rowMode = std::any_of(targetColumns.begin(), targetColumns.end(), [](auto& c) {
-            return c.Kind == TFieldDesc::TKind::Blob;
-        });
+        const bool rowMode = std::any_of(targetColumns.begin(), targetColumns.end(),
+                                         [](auto& c) { return c.Kind == TFieldDesc::TKind::Blob; });
         // The older columns the current table has under the same name, by their place in the
         // older row ("SELECT _rowid_, *").
         std::vector<int32_t> common;
         std::string columnList;
         for (size_t i = 0; i < sourceColumns.size(); ++i) {
-            const bool shared = std::any_of(targetColumns.begin(), targetColumns.end(),
-                                            [&](auto& c) { return c.Name == sourceColumns[i].Name; });
+            const bool shared =
+                std::any_of(targetColumns.begin(), targetColumns.end(),
+                            [&](auto& c) { return c.Name == sourceColumns[i].Name; });
             if (!shared) continue;
             common.push_back(int32_t(i));
             if (!columnList.empty()) columnList += ',';
@@ -403,9 +411,9 @@ bool TDBTransfer::DoTransfeTable(ITransferEntry* entry, svclib::IProgressView* p
             return true;
         }
         const int32_t pageSize = rowMode ? 1 : PageSize;
-        const std::string pageSql = rtl::Format(
-            "SELECT _rowid_, * FROM %s WHERE _rowid_ > ? ORDER BY _rowid_ LIMIT %d",
-            {SourceTable(table), pageSize});
+        const std::string pageSql =
+            rtl::Format("SELECT _rowid_, * FROM %s WHERE _rowid_ > ? ORDER BY _rowid_ LIMIT %d",
+                        {SourceTable(table), pageSize});
         // One statement text per pattern of copied and given values.
         std::map<std::string, std::string> inserts;
         auto insertFor = [&](const std::string& pattern) -> const std::string& {
@@ -416,9 +424,9 @@ bool TDBTransfer::DoTransfeTable(ITransferEntry* entry, svclib::IProgressView* p
                 if (i) values += ',';
                 values += pattern[i] == 'c' ? Quoted(sourceColumns[size_t(common[i])].Name) : "?";
             }
-            return inserts[pattern] = rtl::Format(
-                       "INSERT INTO %s(%s) SELECT %s FROM %s WHERE _rowid_ = ?",
-                       {TargetTable(table), columnList, values, SourceTable(table)});
+            return inserts[pattern] =
+                       rtl::Format("INSERT INTO %s(%s) SELECT %s FROM %s WHERE _rowid_ = ?",
+                                   {TargetTable(table), columnList, values, SourceTable(table)});
         };
         auto cmd = Target->NewCommand();
         int64_t lastRowid = std::numeric_limits<int64_t>::min();
@@ -458,8 +466,10 @@ bool TDBTransfer::DoTransfeTable(ITransferEntry* entry, svclib::IProgressView* p
                     values.emplace_back(lastRowid);
                     const std::string& insert = insertFor(pattern);
                     if (!cmd->ExecuteWith(insert, values)) {
-                        Log(rowMode ? "DoTotalTransfe-->带Blob字段-插入目标数据时执行SQL【%s】异常，原因：%s。"
-                                    : "DoTotalTransfe-->插入目标数据时执行SQL【%s】异常，原因：%s。",
+                        Log(rowMode
+                                ? "DoTotalTransfe-->带Blob字段-插入目标数据时执行SQL【%"
+                                  "s】异常，原因：%s。"
+                                : "DoTotalTransfe-->插入目标数据时执行SQL【%s】异常，原因：%s。",
                             {insert, cmd->GetLastError()});
                         return false;
                     }
@@ -501,7 +511,8 @@ bool TDBTransfer::TransfeTableEx(svclib::IProgressView* progress) {
     }
     auto query = Target->NewQuery();
     if (!query->OpenSQL(countSql)) {
-        Log("TDBTransfer.TransfeTableEx 执行SQL【%s】异常，原因：%s。", {countSql, query->GetLastError()});
+        Log("TDBTransfer.TransfeTableEx 执行SQL【%s】异常，原因：%s。",
+            {countSql, query->GetLastError()});
         progress->EndSubRange();
         return false;
     }
@@ -511,7 +522,8 @@ bool TDBTransfer::TransfeTableEx(svclib::IProgressView* progress) {
     const std::string validSql =
         "SELECT KJYWRID FROM " + SourceTable("KJYWRXXBMFB") + " WHERE YXBZ = 1";
     if (!query->OpenSQL(validSql)) {
-        Log("TDBTransfer.TransfeTableEx 执行SQL【%s】异常，原因：%s。", {validSql, query->GetLastError()});
+        Log("TDBTransfer.TransfeTableEx 执行SQL【%s】异常，原因：%s。",
+            {validSql, query->GetLastError()});
         progress->EndSubRange();
         return false;
     }
@@ -553,7 +565,8 @@ bool TDBTransfer::CleanDirtyData() {
     try {
         auto cmd = Target->NewCommand();
         auto failed = [&](std::string_view sql) {
-            Log("TDBTransfer.CleanDirtyData 执行SQL【%s】异常，原因：%s。", {sql, cmd->GetLastError()});
+            Log("TDBTransfer.CleanDirtyData 执行SQL【%s】异常，原因：%s。",
+                {sql, cmd->GetLastError()});
         };
         struct TStep {
             const char* Sql;
@@ -607,7 +620,8 @@ bool TDBTransfer::CleanDirtyData() {
             "COUNT(1) AS COUNT, 2 AS TAG FROM NSRJCXXZB";
         auto query = Target->NewQuery();
         if (!query->OpenSQL(countSql)) {
-            Log("TDBTransfer.CleanDirtyData 执行SQL【%s】异常，原因：%s。", {countSql, query->GetLastError()});
+            Log("TDBTransfer.CleanDirtyData 执行SQL【%s】异常，原因：%s。",
+                {countSql, query->GetLastError()});
             return true;
         }
         int32_t companies = 0, persons = 0;
@@ -618,7 +632,8 @@ bool TDBTransfer::CleanDirtyData() {
             if (tag == 2) persons = r->FieldByName("COUNT")->AsInteger();
         }
         SuccessMessage = rtl::Format(
-            "迁移成功，本次共迁移%d家单位信息，共%d位人员，请通过【人员采集信息】菜单进行重新报送。",
+            "迁移成功，本次共迁移%d家单位信息，共%"
+            "d位人员，请通过【人员采集信息】菜单进行重新报送。",
             {companies, persons});
         return true;
     } catch (const std::exception& e) {
@@ -630,7 +645,8 @@ bool TDBTransfer::CleanDirtyData() {
 void TDBTransfer::CopyUserConfig() {
     // The older client's settings fill in what the current file lacks; failures are ignored.
     try {
-        const std::string userData = framework::GetGlobalVars()->GetDUDIAppInfo()->GetUserDataPath();
+        const std::string userData =
+            framework::GetGlobalVars()->GetDUDIAppInfo()->GetUserDataPath();
         if (userData.empty()) return;
         fs::path folder = fs::path(userData);
         if (!folder.has_filename()) folder = folder.parent_path();

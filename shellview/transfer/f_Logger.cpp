@@ -49,11 +49,16 @@ TLogger::TLogger(QWidget* output, std::string_view folder, const fs::path& defau
 
 std::string_view TLogger::LevelMark(int32_t level) {
     switch (level) {
-        case 0: return "[Information] ";
-        case 1: return "[Notice] ";
-        case 2: return "[Warning] ";
-        case 3: return "[Error] ";
-        default: return "";
+        case 0:
+            return "[Information] ";
+        case 1:
+            return "[Notice] ";
+        case 2:
+            return "[Warning] ";
+        case 3:
+            return "[Error] ";
+        default:
+            return "";
     }
 }
 
@@ -80,7 +85,8 @@ void TLogger::Show(std::string_view stamp, std::string_view text, int32_t level)
         ScrollDown(tree);
         if (tree->topLevelItemCount() >= MaxLines) tree->clear();
     } else {
-        throw rtl::Exception(std::string("日志容器类型不支持:") + FOutput->metaObject()->className());
+        throw rtl::Exception(std::string("日志容器类型不支持:") +
+                             FOutput->metaObject()->className());
     }
 }
 
@@ -89,8 +95,7 @@ void TLogger::Log(std::string_view text, int32_t level) {
     const rtl::TDateTime now = Clock();
     if (FOutput) Show(rtl::FormatDateTime("yyyy/mm/dd hh:nn:ss.zzz", now), text, level);
     if (level < 0) return;
-    if (!MakeFolder(FFolder))
-        throw rtl::EFileError("日志路径错误，日志类对象不能被创建");
+    if (!MakeFolder(FFolder)) throw rtl::EFileError("日志路径错误，日志类对象不能被创建");
     // A text is written up to its first zero byte.
     if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
         text = text.substr(0, zero);

@@ -13,51 +13,50 @@ namespace shellview::transfer {
 namespace fs = std::filesystem;
 
 const std::array<const char*, TZBWExtInterface::EntryCount>& TZBWExtInterface::EntryNames() {
-    static const std::array<const char*, EntryCount> names{
-        "GetZBWVersion",
-        "GetZBWUserDataPath",
-        "GetZBW5Sign",
-        "ZBWSetAppRun",
-        "ZBWAppsInfo",
-        "ZBWAppsDBList",
-        "ZBWAppInitToLocal",
-        "ZBWAppRuning",
-        "ZBWAppReset",
-        "ZBWAppDataBack",
-        "ZBWAppDataRecover",
-        "ZBWPullOut",
-        "ZBWAppCABack",
-        "ZBWAppCARecover",
-        "ZBWAppWireless",
-        "ZBWAppWIFI",
-        "ZBWControlShow",
-        "ZBWControlShowNew",
-        "ZBWSpecBaseSynLoaclMirror",
-        "ZBWNeedBaseSync",
-        "ZBWSTARZipUpdate",
-        "ZBWRunBsSoft",
-        "ZBWUDiskMonit",
-        "GetZBWLocalAppPath",
-        "GetZBWLocalMirrorPath",
-        "ChangZBWCompanyInfo",
-        "GetZBWCBSDevice",
-        "ZBWSyncLocalDataToPub",
-        "ZBWAddLocalDBFileIndex",
-        "ZBWDataBaseRunMode",
-        "ZBWRunRepairTool",
-        "ZBWRemovableDisk",
-        "ZBWIsInsert",
-        "ZBWStartup",
-        "ZBWInsertUpdateEvent",
-        "ZBWExistApp",
-        "ZBWAddApp",
-        "ZBWInstallApp",
-        "ZBWAppMirrorPath",
-        "ZBWAddTaxpayer",
-        "ZBWDelTaxpayer",
-        "ZBWGetTaxpayer",
-        "ZBWModifyTaxpayer",
-        "ZBWExistUpdate"};
+    static const std::array<const char*, EntryCount> names{"GetZBWVersion",
+                                                           "GetZBWUserDataPath",
+                                                           "GetZBW5Sign",
+                                                           "ZBWSetAppRun",
+                                                           "ZBWAppsInfo",
+                                                           "ZBWAppsDBList",
+                                                           "ZBWAppInitToLocal",
+                                                           "ZBWAppRuning",
+                                                           "ZBWAppReset",
+                                                           "ZBWAppDataBack",
+                                                           "ZBWAppDataRecover",
+                                                           "ZBWPullOut",
+                                                           "ZBWAppCABack",
+                                                           "ZBWAppCARecover",
+                                                           "ZBWAppWireless",
+                                                           "ZBWAppWIFI",
+                                                           "ZBWControlShow",
+                                                           "ZBWControlShowNew",
+                                                           "ZBWSpecBaseSynLoaclMirror",
+                                                           "ZBWNeedBaseSync",
+                                                           "ZBWSTARZipUpdate",
+                                                           "ZBWRunBsSoft",
+                                                           "ZBWUDiskMonit",
+                                                           "GetZBWLocalAppPath",
+                                                           "GetZBWLocalMirrorPath",
+                                                           "ChangZBWCompanyInfo",
+                                                           "GetZBWCBSDevice",
+                                                           "ZBWSyncLocalDataToPub",
+                                                           "ZBWAddLocalDBFileIndex",
+                                                           "ZBWDataBaseRunMode",
+                                                           "ZBWRunRepairTool",
+                                                           "ZBWRemovableDisk",
+                                                           "ZBWIsInsert",
+                                                           "ZBWStartup",
+                                                           "ZBWInsertUpdateEvent",
+                                                           "ZBWExistApp",
+                                                           "ZBWAddApp",
+                                                           "ZBWInstallApp",
+                                                           "ZBWAppMirrorPath",
+                                                           "ZBWAddTaxpayer",
+                                                           "ZBWDelTaxpayer",
+                                                           "ZBWGetTaxpayer",
+                                                           "ZBWModifyTaxpayer",
+                                                           "ZBWExistUpdate"};
     return names;
 }
 
@@ -99,23 +98,39 @@ int32_t TZBWExtInterface::GetZBW5Sign() { return Call(2); }
 int32_t TZBWExtInterface::GetZBWSetAppRun(intptr_t a1) { return Call(3, a1); }
 int32_t TZBWExtInterface::GetZBWAppsInfo(intptr_t a1) { return Call(4, a1); }
 int32_t TZBWExtInterface::GetZBWAppsDBList(intptr_t a1) { return Call(5, a1); }
-int32_t TZBWExtInterface::GetZBWAppInitToLocal(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(6, a1, a2, a3); }
-int32_t TZBWExtInterface::GetZBWAppRuning(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(7, a1, a2, a3); }
-int32_t TZBWExtInterface::GetZBWAppReset(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(8, a1, a2, a3); }
+int32_t TZBWExtInterface::GetZBWAppInitToLocal(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(6, a1, a2, a3);
+}
+int32_t TZBWExtInterface::GetZBWAppRuning(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(7, a1, a2, a3);
+}
+int32_t TZBWExtInterface::GetZBWAppReset(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(8, a1, a2, a3);
+}
 int32_t TZBWExtInterface::GetZBWAppDataBack(intptr_t a1, intptr_t a2) { return Call(9, a1, a2); }
-int32_t TZBWExtInterface::GetZBWAppDataRecover(intptr_t a1, intptr_t a2) { return Call(10, a1, a2); }
+int32_t TZBWExtInterface::GetZBWAppDataRecover(intptr_t a1, intptr_t a2) {
+    return Call(10, a1, a2);
+}
 int32_t TZBWExtInterface::GetZBWPullOut(intptr_t a1, intptr_t a2) { return Call(11, a1, a2); }
 int32_t TZBWExtInterface::GetZBWAppCABack(intptr_t a1, intptr_t a2) { return Call(12, a1, a2); }
-int32_t TZBWExtInterface::GetZBWAppCARecover(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(13, a1, a2, a3); }
+int32_t TZBWExtInterface::GetZBWAppCARecover(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(13, a1, a2, a3);
+}
 int32_t TZBWExtInterface::GetZBWAppWireless(intptr_t a1) { return Call(14, a1); }
 int32_t TZBWExtInterface::GetZBWAppWIFI(intptr_t a1) { return Call(15, a1); }
-int32_t TZBWExtInterface::GetZBWControlShow(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(16, a1, a2, a3); }
+int32_t TZBWExtInterface::GetZBWControlShow(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(16, a1, a2, a3);
+}
 int32_t TZBWExtInterface::GetZBWControlShowNew(intptr_t a1) { return Call(17, a1); }
-int32_t TZBWExtInterface::GetZBWSpecBaseSynLoaclMirror(intptr_t a1, intptr_t a2) { return Call(18, a1, a2); }
+int32_t TZBWExtInterface::GetZBWSpecBaseSynLoaclMirror(intptr_t a1, intptr_t a2) {
+    return Call(18, a1, a2);
+}
 int32_t TZBWExtInterface::GetZBWNeedBaseSync(intptr_t a1) { return Call(19, a1); }
 int32_t TZBWExtInterface::GetZBWSTARZipUpdate(intptr_t a1) { return Call(20, a1); }
 int32_t TZBWExtInterface::GetZBWRunBsSoft(intptr_t a1) { return Call(21, a1); }
-int32_t TZBWExtInterface::GetZBWUDiskMonit(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(22, a1, a2, a3); }
+int32_t TZBWExtInterface::GetZBWUDiskMonit(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(22, a1, a2, a3);
+}
 int32_t TZBWExtInterface::GetZBWLocalAppPath(intptr_t a1, intptr_t a2) { return Call(23, a1, a2); }
 int32_t TZBWExtInterface::GetZBWLocalMirrorPath(intptr_t a1) { return Call(24, a1); }
 int32_t TZBWExtInterface::ChangZBWCompanyInfo(intptr_t a1) { return Call(25, a1); }
@@ -128,9 +143,16 @@ int32_t TZBWExtInterface::GetZBWRemovableDisk(intptr_t a1) { return Call(31, a1)
 int32_t TZBWExtInterface::GetZBWIsInsert() { return Call(32); }
 int32_t TZBWExtInterface::GetZBWStartup() { return Call(33); }
 int32_t TZBWExtInterface::GetZBWInsertUpdateEvent() { return Call(34); }
-int32_t TZBWExtInterface::GetZBWExistApp(intptr_t a1, intptr_t a2, intptr_t a3) { return Call(35, a1, a2, a3); }
-int32_t TZBWExtInterface::GetZBWAddApp(intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) { return Call(36, a1, a2, a3, a4); }
-int32_t TZBWExtInterface::GetZBWInstallApp(intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4, intptr_t a5) { return Call(37, a1, a2, a3, a4, a5); }
+int32_t TZBWExtInterface::GetZBWExistApp(intptr_t a1, intptr_t a2, intptr_t a3) {
+    return Call(35, a1, a2, a3);
+}
+int32_t TZBWExtInterface::GetZBWAddApp(intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) {
+    return Call(36, a1, a2, a3, a4);
+}
+int32_t TZBWExtInterface::GetZBWInstallApp(intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4,
+                                           intptr_t a5) {
+    return Call(37, a1, a2, a3, a4, a5);
+}
 int32_t TZBWExtInterface::GetZBWAppMirrorPath(intptr_t a1) { return Call(38, a1); }
 int32_t TZBWExtInterface::GetZBWAddTaxpayer(intptr_t a1) { return Call(39, a1); }
 int32_t TZBWExtInterface::GetZBWDelTaxpayer(intptr_t a1) { return Call(40, a1); }

@@ -38,22 +38,24 @@ Tfrm_TransferTips::Tfrm_TransferTips(QWidget* owner) : Tfrm_CustomDlgNew(owner) 
     lblText->setObjectName("lblText");
     lblText->setTextFormat(Qt::RichText);
     lblText->setWordWrap(true);
-    lblText->setText(QString::fromUtf8("系统对") + Red("新、旧税制") +
-                     QString::fromUtf8("的申报管理采用") + Red("独立管理") +
-                     QString::fromUtf8(
-                         "模式，即两边的单位信息、人员信"
-                         "息、申报信息等互相独立，互不影响。系统监测到，新税制环境下，您还未采集单位"
-                         "和人员信息，是否自动将旧税制环境下的单位和人员信息迁移到新税制环境中？"));
+    lblText->setText(
+        QString::fromUtf8("系统对") + Red("新、旧税制") + QString::fromUtf8("的申报管理采用") +
+        Red("独立管理") +
+        QString::fromUtf8(
+            "模式，即两边的单位信息、人员信"
+            "息、申报信息等互相独立，互不影响。系统监测到，新税制环境下，您还未采集单位"
+            "和人员信息，是否自动将旧税制环境下的单位和人员信息迁移到新税制环境中？"));
     lblHint = new QLabel(pnlText);
     lblHint->setObjectName("lblHint");
     lblHint->setTextFormat(Qt::RichText);
     lblHint->setWordWrap(true);
-    lblHint->setText(QStringLiteral("<span style=\"color:#FF8000;\">") +
-                     QString::fromUtf8("温馨提示：") + QStringLiteral("</span>") +
-                     QString::fromUtf8(
-                         "系统只迁移在职（状态为【正常】）的人员，证件类型为：居民身份"
-                         "证、中国护照（境内）、港澳居民来往内地通行证、港澳居民居住证、台湾居民来往"
-                         "大陆通行证、台湾居民居住证、外国护照、外国人永久居留身份证。"));
+    lblHint->setText(
+        QStringLiteral("<span style=\"color:#FF8000;\">") + QString::fromUtf8("温馨提示：") +
+        QStringLiteral("</span>") +
+        QString::fromUtf8(
+            "系统只迁移在职（状态为【正常】）的人员，证件类型为：居民身份"
+            "证、中国护照（境内）、港澳居民来往内地通行证、港澳居民居住证、台湾居民来往"
+            "大陆通行证、台湾居民居住证、外国护照、外国人永久居留身份证。"));
     auto* box = new QVBoxLayout(pnlText);
     box->setContentsMargins(16, 14, 16, 14);
     box->setSpacing(12);

@@ -112,8 +112,8 @@ TOlderDatabase::TFailure TOlderDatabase::Find(const std::string& dbcFile,
         return FFile.empty() ? TFailure::NoDataSource : TFailure::None;
     };
     auto platform = framework::GlobalVarsPlatformManager();
-    FSource = platform ? platform->GetDBConnection(ConnectionName)
-                       : rtl::Ref<dbgate::IDBMechanism>();
+    FSource =
+        platform ? platform->GetDBConnection(ConnectionName) : rtl::Ref<dbgate::IDBMechanism>();
     if (usable(FSource)) return found();
     rtl::Ref<dbgate::IDBService> service = SharedDBService();
     if (!service) service = LoadedDBService();
@@ -129,8 +129,7 @@ TOlderDatabase::TFailure TOlderDatabase::Find(const std::string& dbcFile,
     // The decrypted connection file lives in the private temporary folder until it is loaded.
     winapi::TRemoveGuard xmlGuard(funcs->GetTempFileName(".xml"));
     const std::string xmlFile = xmlGuard.Path().string();
-    if (funcs->DecryptDBConfig(dbcFile, xmlFile, framework::GetGlobalVars()->GetDBConfigKey()) !=
-        0)
+    if (funcs->DecryptDBConfig(dbcFile, xmlFile, framework::GetGlobalVars()->GetDBConfigKey()) != 0)
         return TFailure::Decrypt;
     FSource = nullptr;
     if (service && service->LoadConnectionFile(baseFolder, xmlFile, 0, 0))
@@ -140,9 +139,10 @@ TOlderDatabase::TFailure TOlderDatabase::Find(const std::string& dbcFile,
     std::string text = FSource->GetConnectionString();
     const std::string provider = "Provider=wxsqlite3.dll";
     if (auto pos = text.find(provider); pos != std::string::npos) {
-        text.replace(pos, provider.size(),
-                     rtl::Format("Provider=%swxsqlite3.dll",
-                                 {framework::GetGlobalVars()->GetDUDIAppInfo()->GetBaseModulesPath()}));
+        text.replace(
+            pos, provider.size(),
+            rtl::Format("Provider=%swxsqlite3.dll",
+                        {framework::GetGlobalVars()->GetDUDIAppInfo()->GetBaseModulesPath()}));
         FSource->SetConnectionString(text);
     }
     return found();

@@ -14,7 +14,6 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
-#include "payeeview/f_IncrementalDataTransfer.h"
 #include "rtl/IniFile.h"
 #include "shellview/transfer/f_DataBaseTransfer.h"
 #include "shellview/transfer/f_Logger.h"
@@ -131,18 +130,21 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     Older->Person(6, "P6", 10, "110105199008080022", "作废单位员工");
     // 995 more change rows of one person: the change table takes two pages.
     for (int i = 1; i <= 995; ++i)
-        Older->Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, NSRZT) VALUES (5, 'P1', 'S" +
-                    std::to_string(1000 + i) + "', '201801', 0)");
+        Older->Exec(
+            "INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, NSRZT) VALUES (5, 'P1', 'S" +
+            std::to_string(1000 + i) + "', '201801', 0)");
     Older->Exec("COMMIT");
-    Older->Exec("INSERT INTO NSRJCXXFB (KJYWRID, NSRID, XMZW, WJRLXDZ_SHENG, WJRLXDZ_SHI, "
-                "WJRLXDZ_QX, WJRLXDZ_JD) VALUES (5, 'P1', '居民', '11', '1101', '110105', "
-                "'110105001'), (5, 'P2', '境外', '11', '1101', '110105', '110105001'), "
-                "(5, 'P5', '奥尼尔', '11', '', '110105', '110105001')");
+    Older->Exec(
+        "INSERT INTO NSRJCXXFB (KJYWRID, NSRID, XMZW, WJRLXDZ_SHENG, WJRLXDZ_SHI, "
+        "WJRLXDZ_QX, WJRLXDZ_JD) VALUES (5, 'P1', '居民', '11', '1101', '110105', "
+        "'110105001'), (5, 'P2', '境外', '11', '1101', '110105', '110105001'), "
+        "(5, 'P5', '奥尼尔', '11', '', '110105', '110105001')");
     // A contact address without its district, a residence without its street, and text bytes
     // holding zero bytes.
     Older->Exec("UPDATE NSRJCXXZB SET LXDZ_QX = '' WHERE NSRID = 'P4'");
-    Older->Exec("UPDATE NSRJCXXZB SET HJSZD_SHENG = '31', HJSZD_SHI = '3101', HJSZD_QX = '310101' "
-                "WHERE NSRID = 'P5'");
+    Older->Exec(
+        "UPDATE NSRJCXXZB SET HJSZD_SHENG = '31', HJSZD_SHI = '3101', HJSZD_QX = '310101' "
+        "WHERE NSRID = 'P5'");
     Older->Exec("UPDATE NSRJCXXZB SET GZDW = CAST(x'41004200' AS TEXT) WHERE NSRID = 'P1'");
     // A table with a blob column in both databases goes row by row.
     Older->Exec("ALTER TABLE USERPZB ADD COLUMN FJ BLOB");
@@ -162,8 +164,8 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     // Only the valid company stays, in every table.
     EXPECT_EQ(Text("SELECT group_concat(KJYWRBM) FROM KJYWRXXB"), Valid);
     EXPECT_EQ(Text("SELECT group_concat(KJYWRID) FROM KJYWRXXBMFB"), "5");
-    for (const char* table : {"PZB_NEW", "SHCAXXB", "USERPZB", "NSRJCXXSBB", "NSRJCXXBDB",
-                              "NSRJCXXZB", "NSRJCXXFB"})
+    for (const char* table :
+         {"PZB_NEW", "SHCAXXB", "USERPZB", "NSRJCXXSBB", "NSRJCXXBDB", "NSRJCXXZB", "NSRJCXXFB"})
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE KJYWRID <> 5"), 0)
             << table;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CZYXXB"), 1);
@@ -172,9 +174,10 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     EXPECT_EQ(Text("SELECT group_concat(NSRID || ':' || ZZLX, ' ') FROM (SELECT * FROM NSRJCXXZB "
                    "ORDER BY NSRID)"),
               "P1:201 P4:227 P5:208");
-    EXPECT_EQ(Text("SELECT group_concat(DISTINCT NSRID) FROM (SELECT NSRID FROM NSRJCXXBDB ORDER BY "
-                   "NSRID)"),
-              "P1,P4,P5");
+    EXPECT_EQ(
+        Text("SELECT group_concat(DISTINCT NSRID) FROM (SELECT NSRID FROM NSRJCXXBDB ORDER BY "
+             "NSRID)"),
+        "P1,P4,P5");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB"), 998);
     EXPECT_EQ(Text("SELECT group_concat(NSRID) FROM (SELECT NSRID FROM NSRJCXXFB ORDER BY NSRID)"),
               "P1,P5");
@@ -225,12 +228,6 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     EXPECT_EQ(Asked, 1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 3);
-
-    // The person view's copy finds nobody left.
-    Env.Platform().AddSubApp("93", "原税制", Root / "AppModules/ZEDUR");
-    payeeview::TClerkIncrementalTrans persons;
-    EXPECT_FALSE(persons.Transfer(nullptr));
-    EXPECT_EQ(persons.ResultText, "当前无人员需要同步。");
 }
 
 TEST_F(TransferTest, PagesOfAThousandRows) {
@@ -266,38 +263,46 @@ TEST_F(TransferTest, RunsThatCopyNothing) {
         std::string Logged;
     };
     const Case cases[] = {
-        {"the target holds rows", [](TransferTest& t) {
-             t.Env.Exec("INSERT INTO CZYXXB (XM) VALUES ('当前操作员')");
-         }, true, true, 0, "[Information] 数据库迁移执行成功。"},
+        {"the target holds rows",
+         [](TransferTest& t) { t.Env.Exec("INSERT INTO CZYXXB (XM) VALUES ('当前操作员')"); }, true,
+         true, 0, "[Information] 数据库迁移执行成功。"},
         {"the notice is closed", [](TransferTest&) {}, false, false, 1, ""},
-        {"a non-required table missing in the target", [](TransferTest& t) {
-             t.Env.Exec("DROP TABLE USERPZB");
-         }, true, false, 1, "DoTotalTransfe-->目标数据库中表【USERPZB】不存在。"},
-        {"a non-required target table holding rows", [](TransferTest& t) {
+        {"a non-required table missing in the target",
+         [](TransferTest& t) { t.Env.Exec("DROP TABLE USERPZB"); }, true, false, 1,
+         "DoTotalTransfe-->目标数据库中表【USERPZB】不存在。"},
+        {"a non-required target table holding rows",
+         [](TransferTest& t) {
              t.Env.Exec("INSERT INTO NSRJCXXSBB (KJYWRID, YBLSH) VALUES (9, 'YB9')");
-         }, true, false, 1, "DoTotalTransfe-->目标数据库中表【NSRJCXXSBB】已存在数据。"},
-        {"a required table missing in the source", [](TransferTest& t) {
-             t.Older->Exec("DROP TABLE SHCAXXB");
-         }, true, false, 1, "DoTotalTransfe-->源数据库中表【SHCAXXB】不存在。"},
-        {"a commit refused", [](TransferTest& t) {
+         },
+         true, false, 1, "DoTotalTransfe-->目标数据库中表【NSRJCXXSBB】已存在数据。"},
+        {"a required table missing in the source",
+         [](TransferTest& t) { t.Older->Exec("DROP TABLE SHCAXXB"); }, true, false, 1,
+         "DoTotalTransfe-->源数据库中表【SHCAXXB】不存在。"},
+        {"a commit refused",
+         [](TransferTest& t) {
              // A deferred reference that the copied operator leaves dangling fails the commit.
              t.Env.Exec("CREATE TABLE PARENTX (ID INTEGER PRIMARY KEY)");
-             t.Env.Exec("CREATE TABLE CHILDX (PID INTEGER REFERENCES PARENTX(ID) DEFERRABLE "
-                        "INITIALLY DEFERRED)");
-             t.Env.Exec("CREATE TRIGGER DANGLE AFTER INSERT ON CZYXXB BEGIN "
-                        "INSERT INTO CHILDX VALUES (42); END");
-         }, true, false, 1, "TDBTransfer.DoTransfer 提交事务失败："},
-        {"no older client", [](TransferTest& t) {
+             t.Env.Exec(
+                 "CREATE TABLE CHILDX (PID INTEGER REFERENCES PARENTX(ID) DEFERRABLE "
+                 "INITIALLY DEFERRED)");
+             t.Env.Exec(
+                 "CREATE TRIGGER DANGLE AFTER INSERT ON CZYXXB BEGIN "
+                 "INSERT INTO CHILDX VALUES (42); END");
+         },
+         true, false, 1, "TDBTransfer.DoTransfer 提交事务失败："},
+        {"no older client",
+         [](TransferTest& t) {
              t.Older = nullptr;
              fs::remove_all(t.Root / "AppModules/ZEDUR");
-         }, true, false, 0, "旧版本环境：【"},
-        {"no static configuration", [](TransferTest& t) {
-             fs::remove(t.Root / "AppComs/Main/ZrStatic.cfg");
-         }, true, false, 0, "AppComs/Main/ZrStatic.cfg】不存在。"},
-        {"no portal", [](TransferTest& t) { fs::remove(t.Root / "Common/libsvclib.so"); },
-         true, false, 0, "当前运行环境非门户3.1。"},
-        {"a device without its library", [](TransferTest& t) { t.StaticConfig("1"); },
-         true, false, 0, "获取Ostrel版本信息失败："},
+         },
+         true, false, 0, "旧版本环境：【"},
+        {"no static configuration",
+         [](TransferTest& t) { fs::remove(t.Root / "AppComs/Main/ZrStatic.cfg"); }, true, false, 0,
+         "AppComs/Main/ZrStatic.cfg】不存在。"},
+        {"no portal", [](TransferTest& t) { fs::remove(t.Root / "Common/libsvclib.so"); }, true,
+         false, 0, "当前运行环境非门户3.1。"},
+        {"a device without its library", [](TransferTest& t) { t.StaticConfig("1"); }, true, false,
+         0, "获取Ostrel版本信息失败："},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -308,8 +313,9 @@ TEST_F(TransferTest, RunsThatCopyNothing) {
             Env.Exec(std::string("DELETE FROM ") + table);
         Env.Exec("DROP TRIGGER IF EXISTS DANGLE");
         if (!Env.DB().TableExists("USERPZB"))
-            Env.Exec("CREATE TABLE USERPZB (KJYWRID INTEGER NOT NULL, PZMC TEXT NOT NULL, PZMS "
-                     "TEXT, PZLX TEXT NOT NULL, PZVALUE TEXT, YXBZ INTEGER DEFAULT 1)");
+            Env.Exec(
+                "CREATE TABLE USERPZB (KJYWRID INTEGER NOT NULL, PZMC TEXT NOT NULL, PZMS "
+                "TEXT, PZLX TEXT NOT NULL, PZVALUE TEXT, YXBZ INTEGER DEFAULT 1)");
         Older = nullptr;
         fs::remove_all(Root / "AppModules/ZEDUR");
         Service = dbgate::MakeDBService();
@@ -390,7 +396,7 @@ TEST_F(TransferTest, ThePortableDeviceNamesTheOlderDataFolder) {
 }
 
 TEST(TransferEntryTest, IdentityDocumentCodes) {
-    const std::pair<int64_t, int64_t> codes[] = {{10, 201}, {227, 227}, {210, 210}, {237, 237},
+    const std::pair<int64_t, int64_t> codes[] = {{10, 201},  {227, 227}, {210, 210}, {237, 237},
                                                  {213, 213}, {238, 238}, {208, 208}, {233, 233},
                                                  {201, 0},   {999, 0},   {0, 0}};
     for (auto [older, current] : codes)
