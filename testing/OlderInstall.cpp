@@ -1,7 +1,5 @@
 #include "testing/OlderInstall.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <initializer_list>
 
@@ -9,6 +7,7 @@
 #include "dbupgrade/DBUpgrade.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_VarConstIntf.h"
+#include "rtl/Exceptions.h"
 #include "svclib/BaseFuncs.h"
 #include "winapi/TempDir.h"
 
@@ -24,7 +23,7 @@ void Run(dbgate::IDBMechanism& db, std::string_view sql,
     cmd->SetSQL(sql);
     int i = 0;
     for (const dbgate::DBParam& p : params) cmd->SetParam(i++, p);
-    EXPECT_TRUE(cmd->Execute()) << cmd->GetLastError() << "\n" << sql;
+    if (!cmd->Execute()) throw rtl::Exception(cmd->GetLastError() + "\n" + std::string(sql));
 }
 
 }  // namespace
@@ -45,7 +44,8 @@ void TOlderInstall::Build() {
     auto service = dbgate::MakeDBService();
     auto db = service->OpenSQLite("old", DatabaseFile().string());
     std::string error;
-    EXPECT_TRUE(db && dbupgrade::ApplyUpgrades(db.Get(), &error)) << error;
+    if (!db || !dbupgrade::ApplyUpgrades(db.Get(), &error))
+        throw rtl::Exception("older database: " + service->GetLastError() + error);
     FDB = db;
     const std::string xml =
         "<Connections><Connection Name=\"ZEDURMainCon\" Type=\"SQLITE\" "
@@ -53,14 +53,16 @@ void TOlderInstall::Build() {
     const fs::path plain = FFolder / "plain.xml";
     std::ofstream(plain) << xml;
     auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
-    EXPECT_TRUE(funcs->EncryptFile(plain.string(), (FFolder / "AppComs/DB/GRSDSDB.dbc").string(),
-                                   framework::GetGlobalVars()->GetDBConfigKey(), 0));
+    const bool encrypted =
+        funcs->EncryptFile(plain.string(), (FFolder / "AppComs/DB/GRSDSDB.dbc").string(),
+                           framework::GetGlobalVars()->GetDBConfigKey(), 0);
     fs::remove(plain);
+    if (!encrypted) throw rtl::Exception("older connection file not written");
 }
 
 void TOlderInstall::Exec(std::string_view sql) {
     auto cmd = FDB->NewCommand();
-    EXPECT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError() << "\n" << sql;
+    if (!cmd->ExecuteSQL(sql)) throw rtl::Exception(cmd->GetLastError() + "\n" + std::string(sql));
 }
 
 void TOlderInstall::Close() {

@@ -10,7 +10,7 @@
 // An older withholding client's folder for the transfers' tests: "Data/Data.db" with the tables
 // of the current database (the ten the one-time transfer copies among them) and
 // "AppComs/DB/GRSDSDB.dbc" naming it, encrypted with the installation's key (the global
-// variables must be up).
+// variables must be up). Every step throws rtl::Exception when it fails.
 namespace testsupport {
 
 class TOlderInstall {
