@@ -203,7 +203,11 @@ TDBTransfer::TDBTransfer() {
             Entries.push_back(rtl::MakeRef<TTransferEntryBase>(
                 row.Table, row.Required, row.Category, ValidCompanies, row.Filter));
     }
-    Target = framework::GlobalVarsMainDB();
+    // Without the client's connection the run stops at connecting, with its log line.
+    try {
+        Target = framework::GlobalVarsMainDB();
+    } catch (const std::exception&) {
+    }
 }
 
 TDBTransfer::~TDBTransfer() = default;
