@@ -5,7 +5,6 @@
 #include <limits>
 #include <random>
 
-#include "dbgate/IDBService.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -21,7 +20,6 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "winapi/TempDir.h"
 
 namespace payeeview {
 
@@ -33,32 +31,10 @@ constexpr const char* DBFailedText = "数据库执行失败，请联系服务提
 constexpr const char* NothingText = "当前无人员需要同步。";
 constexpr const char* LoadFailedText = "加载【旧税制】数据库失败。";
 constexpr const char* PersonsTable = "temp.ULV_TRANS_PERSONS";
-constexpr const char* DBGateEntry = "libdbgate.so";
 // Joins the parts of a key; a part that holds it makes no key at all (JoinKey).
 constexpr char KeySeparator = '\x1f';
 
-std::string Old(const char* table) {
-    return std::string(TClerkIncrementalTrans::OldSchema) + "." + table;
-}
-
-// The shared database service: by the factory's default name, else its profile name.
-rtl::Ref<dbgate::IDBService> SharedDBService() {
-    auto factory = framework::GetServiceFactory();
-    if (!factory) return {};
-    auto service = rtl::Query<dbgate::IDBService>(
-        factory->GetNamedService(dbgate::IDBService::IID, framework::DefaultServiceName));
-    if (!service)
-        service = rtl::Query<dbgate::IDBService>(
-            factory->GetNamedService(dbgate::IDBService::IID, factory->GetProfileName()));
-    return service;
-}
-
-rtl::Ref<dbgate::IDBService> LoadedDBService() {
-    auto platform = framework::GlobalVarsPlatformManager();
-    if (!platform) return {};
-    return rtl::Query<dbgate::IDBService>(
-        framework::CreateDBService(platform->GetInstallRoot() + DBGateEntry));
-}
+std::string Old(const char* table) { return viewlib::TOlderDatabase::Table(table); }
 
 }  // namespace
 
@@ -97,54 +73,6 @@ std::string TClerkIncrementalTrans::JoinKey(std::initializer_list<std::string_vi
     return key;
 }
 
-std::string TClerkIncrementalTrans::ReadOnlyUri(const std::string& path) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += Hex[c >> 4];
-            uri += Hex[c & 15];
-        }
-    }
-    return uri + "?mode=ro";
-}
-
-std::string TClerkIncrementalTrans::DataSourceOf(std::string_view text) {
-    for (size_t at = 0; at < text.size();) {
-        const size_t eq = text.find('=', at);
-        if (eq == std::string_view::npos) break;
-        const bool wanted = rtl::SameText(rtl::Trim(text.substr(at, eq - at)), "Data Source");
-        std::string_view value = text.substr(eq + 1);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        std::string out;
-        size_t next;
-        if (!value.empty() && value.front() == '"') {
-            size_t i = 1;
-            for (; i < value.size(); ++i) {
-                if (value[i] != '"') {
-                    out += value[i];
-                } else if (i + 1 < value.size() && value[i + 1] == '"') {
-                    out += '"';
-                    ++i;
-                } else {
-                    break;
-                }
-            }
-            next = value.find(';', i);
-        } else {
-            next = value.find(';');
-            out = rtl::Trim(value.substr(0, next));
-        }
-        if (wanted) return out;
-        if (next == std::string_view::npos) break;
-        at = size_t(value.data() - text.data()) + next + 1;
-    }
-    return {};
-}
-
 bool TClerkIncrementalTrans::Fail(std::string_view where, std::string_view sql,
                                   std::string_view message) {
     framework::DebugLogError(
@@ -172,89 +100,44 @@ bool TClerkIncrementalTrans::Transfer(svclib::IProgressView* view) {
     if (!fs::is_directory(folder, ec) || !fs::is_regular_file(folder + OldDataEntry, ec) ||
         !fs::is_regular_file(folder + OldDbcEntry, ec))
         return false;
-    if (!FindSource(folder)) return false;
-    const std::string path = DataSourceOf(SourceDB->GetConnectionString());
-    if (path.empty()) {
-        ResultText = LoadFailedText;
-        return false;
-    }
-    return CopyFrom(path, view);
-}
-
-bool TClerkIncrementalTrans::FindSource(const std::string& folder) {
-    // The current database is never the source, whatever name it goes by.
-    auto usable = [this](const rtl::Ref<dbgate::IDBMechanism>& db) {
-        return db && db.Get() != TargetDB.Get();
-    };
-    auto platform = framework::GlobalVarsPlatformManager();
-    SourceDB = platform ? platform->GetDBConnection(OldConnectionName)
-                        : rtl::Ref<dbgate::IDBMechanism>();
-    if (usable(SourceDB)) return true;
-    rtl::Ref<dbgate::IDBService> service = SharedDBService();
-    if (!service) service = LoadedDBService();
-    if (!service) {
-        ResultText = "连接【旧税制】数据库失败，请重新软件后重试或联系服务商。";
-        return false;
-    }
-    SourceDB = service->GetConnection(OldConnectionName);
-    if (usable(SourceDB)) return true;
-    // Loading would replace the current connection held under the older name: a service of
-    // its own then.
-    if (SourceDB) service = LoadedDBService();
+    viewlib::TOlderDatabase older(TargetDB);
     const std::string dbcFile = folder + OldDbcEntry;
-    std::error_code ec;
-    if (!fs::is_regular_file(dbcFile, ec)) {
-        framework::DebugLogError(
-            rtl::Format("TClerkIncrementalTrans.Transfer 文件【%s】不存在。", {dbcFile}));
-        ResultText = "连接【旧税制】时数据库配置文件失败，请联系服务商。";
-        return false;
+    using TFailure = viewlib::TOlderDatabase::TFailure;
+    switch (older.Find(dbcFile, folder)) {
+        case TFailure::None: break;
+        case TFailure::NoService:
+            ResultText = "连接【旧税制】数据库失败，请重新软件后重试或联系服务商。";
+            return false;
+        case TFailure::NoConnectionFile:
+            framework::DebugLogError(
+                rtl::Format("TClerkIncrementalTrans.Transfer 文件【%s】不存在。", {dbcFile}));
+            ResultText = "连接【旧税制】时数据库配置文件失败，请联系服务商。";
+            return false;
+        case TFailure::Decrypt:
+            framework::DebugLogError("TClerkIncrementalTrans.Transfer 调用BaseFuncs.GetDecryptCfg失败。");
+            ResultText = "解析【旧税制】配置文件失败。";
+            return false;
+        case TFailure::Load:
+            framework::DebugLogError(
+                "TClerkIncrementalTrans.Transfer 调用IDBService(LDBService).LoadDBConfig失败。");
+            ResultText = LoadFailedText;
+            return false;
+        case TFailure::NoDataSource:
+            ResultText = LoadFailedText;
+            return false;
     }
-    auto funcs = framework::GlobalVarsBaseFuncs();
-    // The decrypted connection file lives in the private temporary folder until it is loaded.
-    winapi::TRemoveGuard xmlGuard(funcs->GetTempFileName(".xml"));
-    const std::string xmlFile = xmlGuard.Path().string();
-    if (funcs->DecryptDBConfig(dbcFile, xmlFile, framework::GetGlobalVars()->GetDBConfigKey()) !=
-        0) {
-        framework::DebugLogError("TClerkIncrementalTrans.Transfer 调用BaseFuncs.GetDecryptCfg失败。");
-        ResultText = "解析【旧税制】配置文件失败。";
-        return false;
-    }
-    SourceDB = nullptr;
-    if (service && service->LoadConnectionFile(folder, xmlFile, 0, 0))
-        SourceDB = service->GetConnection(OldConnectionName);
-    if (!usable(SourceDB)) {
-        framework::DebugLogError(
-            "TClerkIncrementalTrans.Transfer 调用IDBService(LDBService).LoadDBConfig失败。");
-        ResultText = LoadFailedText;
-        return false;
-    }
-    // The older database opens with the current client's SQLite engine.
-    std::string text = SourceDB->GetConnectionString();
-    const std::string provider = "Provider=wxsqlite3.dll";
-    if (auto pos = text.find(provider); pos != std::string::npos) {
-        text.replace(pos, provider.size(),
-                     rtl::Format("Provider=%swxsqlite3.dll",
-                                 {framework::GetGlobalVars()->GetDUDIAppInfo()->GetBaseModulesPath()}));
-        SourceDB->SetConnectionString(text);
-    }
-    return true;
+    SourceDB = older.Connection();
+    return CopyFrom(older.File(), view);
 }
 
 bool TClerkIncrementalTrans::CopyFrom(const std::string& olderDatabase,
                                       svclib::IProgressView* view) {
     framework::TFinishedProgress progress(view);
-    auto cmd = TargetDB->NewCommand();
-    // A run that could not detach left the name taken.
-    auto attached = TargetDB->NewQuery();
-    attached->SetParam(0, OldSchema);
-    if (attached->OpenSQL("SELECT 1 FROM pragma_database_list WHERE name = ?") && !attached->Eof())
-        cmd->ExecuteSQL(rtl::Format("DETACH DATABASE %s", {OldSchema}));
-    // Read-only: the older file is outside input and stays as it is.
-    const std::string attach = rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema});
-    cmd->SetParam(0, ReadOnlyUri(olderDatabase));
-    if (!cmd->ExecuteSQL(attach)) {
+    viewlib::TOlderDatabase older(TargetDB);
+    if (!older.Attach(olderDatabase)) {
         framework::DebugLogError(rtl::Format("TClerkIncrementalTrans.Transfer 执行SQL【%s】异常，原因：%s。",
-                                             {attach, cmd->GetLastError()}));
+                                             {rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema}),
+                                              older.Error()}));
         ResultText = LoadFailedText;
         return false;
     }
@@ -294,7 +177,7 @@ bool TClerkIncrementalTrans::CopyFrom(const std::string& olderDatabase,
     }
     auto tidy = TargetDB->NewCommand();
     tidy->ExecuteSQL(rtl::Format("DROP TABLE IF EXISTS %s", {PersonsTable}));
-    tidy->ExecuteSQL(rtl::Format("DETACH DATABASE %s", {OldSchema}));
+    older.Detach();
     return ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include "dbgate/IDBMechanism.h"
 #include "svclib/IProgressView.h"
+#include "viewlib/older/f_OlderDatabase.h"
 
 // The copy of the persons that an older withholding client ("原税制", sub-application "93") holds
 // and the current database lacks: active persons of the companies both databases know, with
@@ -31,10 +32,10 @@ public:
     // The sub-application code of the older client and the entries its folder must hold.
     static constexpr const char* OldSubAppCode = "93";
     static constexpr const char* OldDataEntry = "Data/Data.db";
-    static constexpr const char* OldDbcEntry = "AppComs/DB/GRSDSDB.dbc";
-    static constexpr const char* OldConnectionName = "ZEDURMainCon";
+    static constexpr const char* OldDbcEntry = viewlib::TOlderDatabase::DbcEntry;
+    static constexpr const char* OldConnectionName = viewlib::TOlderDatabase::ConnectionName;
     // The schema name under which the older database is attached to the current connection.
-    static constexpr const char* OldSchema = "ULV_OLDDB";
+    static constexpr const char* OldSchema = viewlib::TOlderDatabase::Schema;
     static constexpr int32_t PageSize = 100;
     // Bounds on what the older database may make this run hold.
     static constexpr int32_t MaxPersons = 1000000;
@@ -85,15 +86,8 @@ public:
 
     // The parts of a key joined by a separator that no part holds; empty when a part holds it.
     static std::string JoinKey(std::initializer_list<std::string_view> parts);
-    // "file:" + the path percent-encoded + "?mode=ro".
-    static std::string ReadOnlyUri(const std::string& path);
-    // The Data Source of a connection string ("Provider=...;Data Source=...", quoted or not).
-    static std::string DataSourceOf(std::string_view connectionString);
 
 private:
-    // The older database's connection in the order the installation offers it; false with
-    // ResultText when none.
-    bool FindSource(const std::string& olderFolder);
     bool Fail(std::string_view where, std::string_view sql, std::string_view message);
     // Copies the rows of the chosen persons of `table` with the older columns the current
     // table also has.

@@ -60,6 +60,12 @@ void MakeClientFolders(const fs::path& root) {
     for (const char* folder : {"AppComs/DB", "Configs/ColumnInfos", "Misc"})
         rtl::CreatePrivateFolders(root / ClientEntry / folder);
     rtl::CreatePrivateFolders((root / DatabaseEntry).parent_path());
+    // The portal's static settings: no portable device runs this installation.
+    const fs::path portal = root / "AppComs/Main/ZrStatic.cfg";
+    if (!fs::exists(portal)) {
+        rtl::CreatePrivateFolders(portal.parent_path());
+        std::ofstream(portal) << "[StaticInfo]\nEXECDEVICETYPE=\n";
+    }
 }
 
 void CreateDatabase(const fs::path& file) {

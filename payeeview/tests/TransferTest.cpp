@@ -23,6 +23,7 @@
 #include "svclib/BaseFuncs.h"
 #include "svclib/SilentProgressView.h"
 #include "testing/FontLeakSuppression.h"
+#include "testing/OlderInstall.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"
@@ -50,67 +51,7 @@ std::string ReadAll(const fs::path& file) {
     return s.str();
 }
 
-// The older client's folder: "Data/Data.db" with the same tables as the current database and
-// "AppComs/DB/GRSDSDB.dbc" naming it.
-class TOlderInstall {
-public:
-    TOlderInstall() : FFolder(winapi::NewTempFolder("older93")) {
-        fs::create_directories(Folder() / "Data");
-        fs::create_directories(Folder() / "AppComs/DB");
-        auto service = dbgate::MakeDBService();
-        auto db = service->OpenSQLite("old", (Folder() / "Data/Data.db").string());
-        std::string error;
-        EXPECT_TRUE(db && dbupgrade::ApplyUpgrades(db.Get(), &error)) << error;
-        FDB = db;
-        const std::string xml =
-            "<Connections><Connection Name=\"ZEDURMainCon\" Type=\"SQLITE\" "
-            "Database=\"Data\\Data.db\"/></Connections>";
-        const fs::path plain = Folder() / "plain.xml";
-        std::ofstream(plain) << xml;
-        auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
-        EXPECT_TRUE(funcs->EncryptFile(plain.string(), (Folder() / "AppComs/DB/GRSDSDB.dbc").string(),
-                                       framework::GetGlobalVars()->GetDBConfigKey(), 0));
-        fs::remove(plain);
-    }
-    fs::path Folder() const { return FFolder.Path(); }
-    void Exec(std::string_view sql) {
-        auto cmd = FDB->NewCommand();
-        EXPECT_TRUE(cmd->ExecuteSQL(sql)) << cmd->GetLastError() << "\n" << sql;
-    }
-    // Closes the file, as the older client would be closed while the transfer runs.
-    void Close() {
-        if (FDB) FDB->GetDBConnector()->SetConnected(false);
-        FDB = nullptr;
-    }
-    // A person of the older company `company` with an open change row.
-    void Person(int company, const std::string& nsrid, int zzlx, const std::string& zzhm,
-                const std::string& name, int sfjwry = 0, int nsrzt = 0,
-                const char* bdyf = "999999") {
-        auto cmd = FDB->NewCommand();
-        cmd->SetSQL(
-            "INSERT INTO NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, XM, GJ, XB, CSNY, SFJWRY, NSRSBH, "
-            "ZZRDJXH, ZZRDZDAH, RZZT, SBZT, GRGBZE, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, LXDZ, GXSJ) "
-            "VALUES (?, ?, ?, ?, ?, '156', 1, '1988-01-05', ?, 'OLDSBH', 'OLDJXH', 'OLDDAH', 2, 2, "
-            "12.5, '11', '1101', '110105', '朝阳路1号', '2018-03-01 08:00:00')");
-        int i = 0;
-        for (const dbgate::DBParam& p : std::initializer_list<dbgate::DBParam>{
-                 company, nsrid, zzlx, zzhm, name, sfjwry})
-            cmd->SetParam(i++, p);
-        EXPECT_TRUE(cmd->Execute()) << cmd->GetLastError();
-        cmd = FDB->NewCommand();
-        cmd->SetSQL("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFCJLSGL, SFGD, SFGY, "
-                    "NSRZT, GXSJ) VALUES (?, ?, '201803', ?, 1, 1, 0, ?, '2018-03-01')");
-        i = 0;
-        for (const dbgate::DBParam& p :
-             std::initializer_list<dbgate::DBParam>{company, nsrid, bdyf, nsrzt})
-            cmd->SetParam(i++, p);
-        EXPECT_TRUE(cmd->Execute()) << cmd->GetLastError();
-    }
-
-private:
-    winapi::TRemoveGuard FFolder;
-    rtl::Ref<dbgate::IDBMechanism> FDB;
-};
+using testsupport::TOlderInstall;
 
 class TransferTest : public ::testing::Test, protected testing::TPersonViewEnv {
 protected:
@@ -421,7 +362,7 @@ TEST_F(TransferTest, KeysUrisAndDataSources) {
     // "A1" + "" and "A" + "1" no longer meet.
     EXPECT_NE(TClerkIncrementalTrans::JoinKey({"A1", ""}), TClerkIncrementalTrans::JoinKey({"A", "1"}));
     EXPECT_EQ(TClerkIncrementalTrans::JoinKey({"A\x1f", "1"}), "");
-    EXPECT_EQ(TClerkIncrementalTrans::ReadOnlyUri("/tmp/a b/数?#%.db"),
+    EXPECT_EQ(viewlib::TOlderDatabase::ReadOnlyUri("/tmp/a b/数?#%.db"),
               "file:/tmp/a%20b/%E6%95%B0%3F%23%25.db?mode=ro");
     const std::pair<const char*, const char*> sources[] = {
         {"Provider=wxsqlite3.dll;Data Source=/a/b.db", "/a/b.db"},
@@ -429,7 +370,7 @@ TEST_F(TransferTest, KeysUrisAndDataSources) {
         {"Provider=x;Data Source=\"/a;b\"\"c.db\"", "/a;b\"c.db"},
         {"Provider=x", ""},
     };
-    for (auto [text, path] : sources) EXPECT_EQ(TClerkIncrementalTrans::DataSourceOf(text), path) << text;
+    for (auto [text, path] : sources) EXPECT_EQ(viewlib::TOlderDatabase::DataSourceOf(text), path) << text;
 }
 
 TEST_F(TransferTest, TheFirstSourceConnectionFoundIsUsed) {

@@ -25,6 +25,7 @@
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
 #include "shellview/startup/FrameMessaging.h"
+#include "shellview/transfer/f_DataBaseTransfer.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"
 #include "winapi/Module.h"
@@ -126,9 +127,8 @@ void TPluginWorld::RestartAuxiliary() {
 }
 
 void TPluginWorld::RunDataTransfer() {
-    // The transfer from the older client decides itself whether it runs; it is not part of this
-    // build yet, so there is nothing to copy.
-    Log("DataTransfer: 未安装");
+    // The transfer from the older client decides itself whether it runs.
+    transfer::DataTransfe();
 }
 
 bool TPluginWorld::IsLogInByMorvel() {
