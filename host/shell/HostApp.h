@@ -82,6 +82,7 @@ private:
     // The earlier layout's plug-in, loaded, until the event loop switches to it.
     std::unique_ptr<TEntryPlugin> FPendingLayout;
     std::string FPendingTaxNumber;
+    std::string FPendingCode;
     TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
     bool FServiceStarted = false;
