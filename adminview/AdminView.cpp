@@ -1,5 +1,6 @@
 // The entry plug-in of the earlier layout, libadminview.so: the framework exports and the
-// start-up and frame-action exports the host calls. It runs in a service world of its own (the
+// start-up and frame-action exports the host calls, each with shellview's signature (the values
+// an export does not read are still the handle, a number and the buffer). It runs in a service world of its own (the
 // copy of the service library in its folder). No exception reaches the host; replies go back into
 // the caller's 4096-byte buffer.
 #include <cstdint>
@@ -76,7 +77,7 @@ ULV_EXPORT int32_t ShowOnlineHelps(intptr_t, intptr_t, char** buffer) {
     }
 }
 
-ULV_EXPORT bool DudiInitByOtherSubApp(intptr_t, intptr_t, intptr_t) { return true; }
+ULV_EXPORT bool DudiInitByOtherSubApp(intptr_t, intptr_t, char**) { return true; }
 
 ULV_EXPORT bool DudiInitSCJY(intptr_t, intptr_t, char** buffer) {
     try {
@@ -94,7 +95,7 @@ ULV_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
     }
 }
 
-ULV_EXPORT bool LeftBottomImageClick(intptr_t, intptr_t, intptr_t) {
+ULV_EXPORT bool LeftBottomImageClick(intptr_t, intptr_t, char**) {
     try {
         return Startup().LeftBottomImageClick();
     } catch (...) {
@@ -106,7 +107,7 @@ ULV_EXPORT void ShowSCJY_CL(intptr_t, intptr_t, char** buffer) {
     ChannelQuery(buffer, [](std::string& p) { Startup().ShowSCJY_CL(p); });
 }
 
-ULV_EXPORT void OperationClick(intptr_t, intptr_t, intptr_t) {
+ULV_EXPORT void OperationClick(intptr_t, intptr_t, char**) {
     try {
         Startup().OperationClick();
     } catch (...) {
@@ -117,7 +118,7 @@ ULV_EXPORT void CanSwitchVersionVisible(intptr_t, intptr_t, char** buffer) {
     ChannelQuery(buffer, [](std::string& p) { Startup().CanSwitchVersionVisible(p); });
 }
 
-ULV_EXPORT void SwitchVersion(intptr_t, intptr_t, intptr_t) {
+ULV_EXPORT void SwitchVersion(intptr_t, intptr_t, char**) {
     try {
         Startup().SwitchVersion();
     } catch (...) {

@@ -28,7 +28,9 @@ Tfrm_MainViewer::Tfrm_MainViewer(QWidget* owner) : QWidget(owner) {
 }
 
 void Tfrm_MainViewer::SetCompany(const QString& name, const QString& taxNumber) {
-    FCompany->setText(QStringLiteral("扣缴义务人：%1（%2）").arg(name, taxNumber));
+    // The host hands over the taxpayer number alone when it switched without the company's name.
+    FCompany->setText(name.isEmpty() ? QStringLiteral("扣缴义务人：%1").arg(taxNumber)
+                                     : QStringLiteral("扣缴义务人：%1（%2）").arg(name, taxNumber));
 }
 
 QString Tfrm_MainViewer::CompanyText() const { return FCompany->text(); }

@@ -196,6 +196,7 @@ void THostApp::Finish() {
     // Only now: the factory clears the plug-ins' service variables, which live in them, at its
     // end.
     FViews.Unload();
+    FRetired.clear();
 }
 
 bool THostApp::TakeEarlierLayout(const fs::path& library, const std::string& taxNumber) {
@@ -220,7 +221,7 @@ void THostApp::EndEntry() {
     if (FEntry) FEntry->FreeDLLProc();
     FFrame->DestroyPages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FEntry.reset();
+    if (FEntry) FRetired.push_back(std::move(FEntry));
 }
 
 void THostApp::SetLayoutCode(const std::string& code) {

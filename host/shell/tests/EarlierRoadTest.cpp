@@ -62,10 +62,10 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
 
     // The home page offers the switch because the installation holds the earlier layout.
     EXPECT_EQ(ChannelReply(current, "CanSwitchVersionVisible"), "1");
-    auto switchToEarlier = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(current,
+    auto switchToEarlier = LoadedExport<void (*)(intptr_t, intptr_t, char**)>(current,
                                                                               "SwitchVersion");
     ASSERT_NE(switchToEarlier, nullptr);
-    switchToEarlier(0, 0, 0);
+    switchToEarlier(0, 0, nullptr);
     ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }, 20000))
         << PageName(host) << " " << watch.Unexpected.size();
     EXPECT_EQ(host.App().Shell().CurSubAppCode(), "93");
@@ -89,13 +89,16 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     EXPECT_EQ(ChannelReply(earlier, "ShowSCJY_CL"), "0");
     EXPECT_EQ(ChannelReply(earlier, "CanSwitchVersionVisible"), "1");
 
-    auto switchBack = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(earlier,
+    // Back in the current layout, its login greets the user as at the start.
+    watch.Expect("frmDudiWelcome", [](QWidget*) {});
+    auto switchBack = LoadedExport<void (*)(intptr_t, intptr_t, char**)>(earlier,
                                                                           "SwitchVersion");
     ASSERT_NE(switchBack, nullptr);
-    switchBack(0, 0, 0);
+    switchBack(0, 0, nullptr);
     ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }, 20000))
         << PageName(host);
     EXPECT_EQ(host.App().Shell().CurSubAppCode(), "M9");
+    EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); }));
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
