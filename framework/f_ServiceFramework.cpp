@@ -20,6 +20,8 @@ struct TFrameworkState {
     // Copied from the rendezvous record on the first successful lookup; looked up again only
     // after Finalize.
     svclib::FactoryRecord Record{nullptr, nullptr};
+    // Set by BindServiceFactory: Record is the module's only source.
+    bool Bound = false;
     rtl::Ref<svclib::INamedClassList> ClassList;
     std::vector<ServiceProc> InitProcs;
     std::vector<ServiceProc> FinalProcs;
@@ -34,6 +36,7 @@ struct TFrameworkState {
         ClassList = nullptr;
         // The factory goes with the service library: a library loaded again is looked up anew.
         Record = {nullptr, nullptr};
+        Bound = false;
         if (OldAppHandle != 0) AppHandle = OldAppHandle;
         OldAppHandle = 0;
         InitProcs.clear();
@@ -73,7 +76,7 @@ rtl::Ref<svclib::IServiceFactory> GetServiceFactory() {
     auto& s = State();
     svclib::IServiceFactory* factory = nullptr;
     if (s.Record.GetFactory) s.Record.GetFactory(&factory);
-    if (!factory) {
+    if (!factory && !s.Bound) {
         // The record published now may be another's than the one kept (a factory that ended
         // while its procedures stayed loaded answers none).
         auto* record =
@@ -83,6 +86,14 @@ rtl::Ref<svclib::IServiceFactory> GetServiceFactory() {
         s.Record.GetFactory(&factory);
     }
     return rtl::Ref<svclib::IServiceFactory>::Adopt(factory);
+}
+
+void BindServiceFactory(const svclib::FactoryRecord* record) {
+    auto& s = State();
+    s.Bound = true;
+    s.Record = record ? *record : svclib::FactoryRecord{nullptr, nullptr};
+    // The class list belongs to the world the module leaves.
+    s.ClassList = nullptr;
 }
 
 bool ServiceFactoryExists() { return static_cast<bool>(GetServiceFactory()); }

@@ -21,6 +21,10 @@ using ServiceProc = void (*)();
 // The factory, or empty when the service library has not published it (a later call tries again).
 rtl::Ref<svclib::IServiceFactory> GetServiceFactory();
 bool ServiceFactoryExists();
+// Binds this module to one service world: from now on the factory comes from `record` alone and
+// the rendezvous is never looked up; nullptr leaves the module without a factory. For a module
+// that runs a service world of its own beside the host's. The record must outlive the binding.
+void BindServiceFactory(const svclib::FactoryRecord* record);
 // Empty when no factory is reachable.
 rtl::Ref<svclib::IListService> GetListService();
 rtl::Ref<svclib::IDebugger> GetDebugger();

@@ -37,6 +37,11 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_PAYEEVIEW_SO
     parts.PayeeView = build / ULV_PAYEEVIEW_SO;
 #endif
+#if defined(ULV_ADMINVIEW_SO) && defined(ULV_ZEDUR_SO) && defined(ULV_CASTOREL_SO)
+    parts.AdminView = build / ULV_ADMINVIEW_SO;
+    parts.Zedur = build / ULV_ZEDUR_SO;
+    parts.Castorel = build / ULV_CASTOREL_SO;
+#endif
 #ifdef ULV_XLSREADER_PROGRAM
     parts.BatchReader = build / ULV_XLSREADER_PROGRAM;
 #endif

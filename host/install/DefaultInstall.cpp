@@ -11,6 +11,7 @@
 
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
+#include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
 #include "rtl/DateTime.h"
@@ -134,6 +135,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));
     LayDownVendor(root, parts.VendorCrypt);
+    LayDownEarlierLayout(root, {parts.AdminView, parts.ServiceLibrary, parts.Zedur, parts.Castorel});
     CopyShippedFiles(parts.Shipped, root);
     return existed;
 }

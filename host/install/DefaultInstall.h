@@ -23,6 +23,11 @@ struct TBuiltParts {
     // The withholding view plug-in the host opens functions from; empty leaves it out.
     std::filesystem::path WithholdView;
     std::filesystem::path PayeeView;
+    // The earlier layout's entry plug-in with its business and company modules; an empty
+    // AdminView leaves the layout out.
+    std::filesystem::path AdminView;
+    std::filesystem::path Zedur;
+    std::filesystem::path Castorel;
     std::filesystem::path DBGate;
     // The batch reader program, laid into the client's folder; empty leaves it out.
     std::filesystem::path BatchReader;

@@ -19,7 +19,8 @@ bool TEntryPlugin::Load(const std::filesystem::path& library, IHostWindows* wind
     FExtraInit = FLibrary.Proc<TBufferCall>("ExtraInit");
     FShow = FLibrary.Proc<TShow>("ShowFrmView");
     FFree = FLibrary.Proc<TFree>("FreeDLLProc");
-    if (!FInit || !FExtraInit || !FShow || !FFree) {
+    // ExtraInit is optional: the earlier layout's plug-in logs in within InitSubApp.
+    if (!FInit || !FShow || !FFree) {
         FError = "The entry plug-in lacks a start-up export: " + FLibrary.LastError();
         return false;
     }

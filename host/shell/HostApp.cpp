@@ -196,18 +196,22 @@ void THostApp::Finish() {
     // Only now: the factory clears the plug-ins' service variables, which live in them, at its
     // end.
     FViews.Unload();
+    FRetired.clear();
 }
 
 bool THostApp::TakeEarlierLayout(const fs::path& library, const std::string& taxNumber) {
+    // An empty library: back to the entry plug-in the host started with.
+    const std::string code = library.empty() ? std::string("M9") : std::string(EarlierLayoutCode);
     // Already there, or on the way: nothing more to start.
-    if (FPendingLayout || FShell->CurSubAppCode() == EarlierLayoutCode) return true;
+    if (FPendingLayout || FShell->CurSubAppCode() == code) return true;
     auto next = std::make_unique<TEntryPlugin>();
-    if (!next->Load(library, &FWindows)) {
+    if (!next->Load(library.empty() ? FOptions.EntryPlugin : library, &FWindows)) {
         framework::DebugLogError("[THostApp.TakeEarlierLayout]" + next->LastError());
         return false;
     }
     FPendingLayout = std::move(next);
     FPendingTaxNumber = taxNumber;
+    FPendingCode = code;
     // The caller runs inside the plug-in that is about to be unloaded.
     QMetaObject::invokeMethod(FFrame.get(), [this] { SwitchLayout(); }, Qt::QueuedConnection);
     return true;
@@ -217,7 +221,7 @@ void THostApp::EndEntry() {
     if (FEntry) FEntry->FreeDLLProc();
     FFrame->DestroyPages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FEntry.reset();
+    if (FEntry) FRetired.push_back(std::move(FEntry));
 }
 
 void THostApp::SetLayoutCode(const std::string& code) {
@@ -232,7 +236,7 @@ void THostApp::SwitchLayout() {
     const std::string currentCode = FShell->CurSubAppCode();
     EndEntry();
     if (company.Code != FPendingTaxNumber) FShell->SetCompany({FPendingTaxNumber, "", ""});
-    SetLayoutCode(EarlierLayoutCode);
+    SetLayoutCode(FPendingCode);
     FEntry = std::move(next);
     if (StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
                          [this] { FShell->SetCurFuncCode(HomePageCode); }) < 0)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EntryPlugin.h"
 #include "HostShell.h"
@@ -82,6 +83,10 @@ private:
     // The earlier layout's plug-in, loaded, until the event loop switches to it.
     std::unique_ptr<TEntryPlugin> FPendingLayout;
     std::string FPendingTaxNumber;
+    std::string FPendingCode;
+    // Entry plug-ins of earlier layouts: the service world may still hold what they left in it
+    // (accessor variables, callbacks), so they stay loaded until it has ended.
+    std::vector<std::unique_ptr<TEntryPlugin>> FRetired;
     TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
     bool FServiceStarted = false;

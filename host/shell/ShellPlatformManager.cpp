@@ -129,6 +129,9 @@ bool TShellPlatformManager::SwitchSubApp(std::string_view code, std::string_view
     if (code == EarlierLayoutCode && fs::is_regular_file(library, ec) && FPorts.SwitchLayout &&
         FPorts.SwitchLayout(library, std::string(taxNumber)))
         return true;
+    // The earlier layout goes back to the current one.
+    if (code == "M9" && FPorts.SwitchLayout && FPorts.SwitchLayout({}, std::string(taxNumber)))
+        return true;
     if (FPorts.Message) FPorts.Message(NotProvidedText);
     return false;
 }

@@ -29,7 +29,8 @@ struct TOpenPorts {
                        std::string_view params)>
         CallView;
     // Takes the earlier layout's entry plug-in `library` in hand for the company `taxNumber`
-    // and switches to it from the event loop; false when the file is no entry plug-in.
+    // and switches to it from the event loop; false when the file is no entry plug-in. An empty
+    // `library` goes back to the entry plug-in the host started with.
     std::function<bool(const std::filesystem::path& library, const std::string& taxNumber)>
         SwitchLayout;
 };

@@ -17,6 +17,11 @@ struct IServiceConfig : rtl::IInterface {
     // Reads the configuration file, replacing the one read before. `flags` is reserved (0).
     // False with the factory's GetLastError when the file is missing or cannot be read.
     virtual bool LoadConfigFile(std::string_view path, int32_t flags) = 0;
+    // Takes a configuration handed over as text (one that its owner decrypted), replacing the
+    // one read before; library entries resolve against `folder`. `reserved` is empty. False with
+    // GetLastError when the folder is not absolute.
+    virtual bool LoadConfigText(std::string_view folder, std::string_view text,
+                                std::string_view reserved) = 0;
     // Makes `name` the current profile and loads, in order, those of its libraries that are not
     // loaded yet (libraries of other profiles stay loaded). A profile without a section loads
     // nothing. False with GetLastError when a library path is refused or a library cannot be

@@ -54,5 +54,8 @@ struct FactoryRecord {
 
 // The rendezvous name under which the service library publishes its FactoryRecord.
 constexpr const char* FactoryClassName = "_com.kelmora.servcie.ulv.svclibclass";
+// The name of the earlier layout's service world: its plug-in registers the record of the copy of
+// this library that it loaded itself (exports ServiceFactory and FreeServiceFactory).
+constexpr const char* EarlierFactoryClassName = "_com.kelmora.servcie.svclibclass";
 
 }  // namespace svclib

@@ -184,6 +184,17 @@ bool TServiceFactory::LoadConfigFile(std::string_view path, int32_t /*flags*/) {
     return true;
 }
 
+bool TServiceFactory::LoadConfigText(std::string_view folder, std::string_view text,
+                                     std::string_view /*reserved*/) {
+    const std::filesystem::path dir{std::string(folder)};
+    if (!dir.is_absolute()) {
+        SetLastError("服务配置目录无效：" + dir.string());
+        return false;
+    }
+    FConfig = TServiceConfig(text, dir.lexically_normal());
+    return true;
+}
+
 bool TServiceFactory::LoadLibrary(const std::filesystem::path& path, std::string& error) {
     for (const auto& library : FLibraries) {
         if (library->Path() == path) return true;

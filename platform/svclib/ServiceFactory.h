@@ -53,6 +53,8 @@ public:
     // --- IServiceConfig
     bool LoadConfigFile(std::string_view path, int32_t flags) override;
     bool SelectProfile(std::string_view name) override;
+    bool LoadConfigText(std::string_view folder, std::string_view text,
+                        std::string_view reserved) override;
 
     std::string ClassName() const override { return "TServiceFactory"; }
 

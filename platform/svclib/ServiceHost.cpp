@@ -76,6 +76,12 @@ rtl::Ref<TServiceFactory> TServiceHost::Factory() const {
     return FFactory;
 }
 
+rtl::Ref<TServiceFactory> TServiceHost::UnpublishedFactory() {
+    Lock lock(FLock);
+    if (!FFactory) FFactory = rtl::MakeRef<TServiceFactory>(ProcessDebugger());
+    return FFactory;
+}
+
 bool TServiceHost::Start(std::string_view productCode, const std::filesystem::path& installDir,
                          std::string& error) {
     Lock lock(FLock);

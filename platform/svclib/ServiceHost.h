@@ -34,6 +34,11 @@ public:
     // The running factory; empty when not started.
     rtl::Ref<TServiceFactory> Factory() const;
 
+    // The export ServiceFactory of the earlier layout's copy: the factory, made on first call
+    // and not published (the plug-in that loaded this copy publishes its record itself). No
+    // configuration is read: the caller hands one over through IServiceConfig.
+    rtl::Ref<TServiceFactory> UnpublishedFactory();
+
     // The export InitServiceFactory: reads "PRODUCTCODE" from the buffer (a bare text without
     // "=" counts as the product code), takes the installation folder from ULV_INSTALL_DIR or as
     // the folder above the one holding `modulePath`, starts, and writes the reply

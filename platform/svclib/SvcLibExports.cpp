@@ -14,3 +14,22 @@ SVCLIB_EXPORT bool InitServiceFactory(char* buffer) {
 SVCLIB_EXPORT bool UnServiceFactory(char* buffer) {
     return svclib::TServiceHost::Instance().UnFromBuffer(buffer);
 }
+
+// The earlier layout's pair: the factory of this copy (a counted reference into `factory`,
+// nullptr when it cannot be made) and its end, which unloads the factory's libraries.
+SVCLIB_EXPORT void ServiceFactory(svclib::IServiceFactory** factory) {
+    if (factory == nullptr) return;
+    *factory = nullptr;
+    try {
+        rtl::Ref<svclib::IServiceFactory> f = svclib::TServiceHost::Instance().UnpublishedFactory();
+        *factory = f.Detach();
+    } catch (...) {
+    }
+}
+
+SVCLIB_EXPORT void FreeServiceFactory() {
+    try {
+        svclib::TServiceHost::Instance().Stop();
+    } catch (...) {
+    }
+}

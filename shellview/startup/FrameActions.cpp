@@ -5,6 +5,7 @@
 #include "hostlib/HostMessages.h"
 #include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
+#include "viewlib/views/f_ChannelRules.h"
 
 namespace shellview {
 
@@ -19,9 +20,7 @@ void Reply(std::string& params, bool visible) {
 }  // namespace
 
 void TFrameActions::ShowSCJY_CL(std::string& params) {
-    const std::string code = FWorld.JJLX();
-    Reply(params, !code.empty() && std::string_view(BusinessIncomeCodes).find("," + code + ",") !=
-                                       std::string_view::npos);
+    Reply(params, viewlib::IsListedCode(BusinessIncomeCodes, FWorld.JJLX()));
 }
 
 void TFrameActions::StartInstallNotice(const std::string& args) {
@@ -118,8 +117,7 @@ void TFrameActions::OperationClick() {
 }
 
 void TFrameActions::CanSwitchVersionVisible(std::string& params) {
-    std::error_code ec;
-    Reply(params, fs::is_directory(fs::path(FWorld.InstallRoot()) / "AppModules" / "ZEDUR", ec));
+    Reply(params, viewlib::SubAppFolderExists(FWorld.InstallRoot(), "ZEDUR"));
 }
 
 void TFrameActions::SwitchVersion() { FWorld.SwitchSubApp("93", FWorld.KJYWRBM()); }

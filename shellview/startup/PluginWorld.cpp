@@ -154,6 +154,8 @@ void TPluginWorld::ReleaseViews() {
     login::FreeEntryViews(*manager);
     manager->SetRegisteView(nullptr);
     manager->SetMutilSelector(nullptr);
+    // The callback's code lives in this plug-in too: a later entry plug-in replaces it.
+    manager->SetOnLogined(nullptr);
 }
 
 bool TPluginWorld::SystemLogin(std::string& message) {

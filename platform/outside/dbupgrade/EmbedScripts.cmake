@@ -1,6 +1,13 @@
 # Writes a C++ source that holds the upgrade scripts as raw string literals.
-# Input: OUTPUT (the .cpp to write), SCRIPTS (the .sql files joined by "|").
+# Input: OUTPUT (the .cpp to write), SCRIPTS (the .sql files joined by "|"); optionally
+# FUNCTION and NAMESPACE (default: dbupgrade::UpgradeScripts) for another module's scripts.
 # Script names are "NNNN_what.sql"; the levels must run 1, 2, 3, ... without a gap.
+if(NOT FUNCTION)
+    set(FUNCTION UpgradeScripts)
+endif()
+if(NOT NAMESPACE)
+    set(NAMESPACE dbupgrade)
+endif()
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
 list(SORT scripts)
 set(body "")
@@ -29,16 +36,16 @@ file(WRITE "${OUTPUT}.tmp"
 "// Generated from the upgrade scripts at build time; do not edit.
 #include \"dbupgrade/DBUpgrade.h\"
 
-namespace dbupgrade {
+namespace ${NAMESPACE} {
 
 namespace {
-const TUpgradeScript Scripts[] = {
+const dbupgrade::TUpgradeScript Scripts[] = {
 ${body}};
 }  // namespace
 
-std::span<const TUpgradeScript> UpgradeScripts() { return Scripts; }
+std::span<const dbupgrade::TUpgradeScript> ${FUNCTION}() { return Scripts; }
 
-}  // namespace dbupgrade
+}  // namespace ${NAMESPACE}
 ")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

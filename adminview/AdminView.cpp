@@ -1,0 +1,126 @@
+// The entry plug-in of the earlier layout, libadminview.so: the framework exports and the
+// start-up and frame-action exports the host calls, each with shellview's signature (the values
+// an export does not read are still the handle, a number and the buffer). It runs in a service world of its own (the
+// copy of the service library in its folder). No exception reaches the host; replies go back into
+// the caller's 4096-byte buffer.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "adminview/startup/AdminStartup.h"
+#include "adminview/startup/AdminWorld.h"
+#include "adminview/startup/ServiceLibGlue.h"
+#include "framework/f_Exports.h"
+#include "hostlib/HostLib.h"
+
+ULV_FRAMEWORK_EXPORTS()
+
+namespace {
+
+// Released when the library unloads: the service world goes with its last user.
+adminview::TServiceLibGlue& Glue() {
+    static adminview::TServiceLibGlue glue([](std::string_view text) {
+        hostlib::InfoMsgBox(text, 0);
+        hostlib::requestExit(1);
+    });
+    return glue;
+}
+
+// Taken at load: another module may have started the earlier layout's world already.
+[[maybe_unused]] const bool Attached = (Glue().AttachServiceFactoryModule(), true);
+
+adminview::TAdminStartup& Startup() {
+    static adminview::TAdminPluginWorld world(Glue());
+    static adminview::TAdminStartup startup(world);
+    return startup;
+}
+
+std::string Params(char** buffer) {
+    const char* text = buffer ? *buffer : nullptr;
+    return text ? std::string(text, strnlen(text, adminview::StartBufferSize)) : std::string();
+}
+
+// A channel query: the caller's parameter string in, the reply copied back into its buffer.
+template <class F>
+void ChannelQuery(char** buffer, F&& query) {
+    try {
+        std::string params = Params(buffer);
+        query(params);
+        if (buffer && *buffer) framework::CopyToBuffer(params, *buffer, adminview::StartBufferSize);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+ULV_EXPORT bool InitSubApp(intptr_t, intptr_t) {
+    try {
+        return Startup().InitSubApp();
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT bool ShowFrmView(intptr_t, intptr_t parent, char** buffer) {
+    try {
+        return Startup().ShowFrmView(parent, Params(buffer));
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT int32_t ShowOnlineHelps(intptr_t, intptr_t, char** buffer) {
+    try {
+        return Startup().ShowOnlineHelps(Params(buffer));
+    } catch (...) {
+        return 0;
+    }
+}
+
+ULV_EXPORT bool DudiInitByOtherSubApp(intptr_t, intptr_t, char**) { return true; }
+
+ULV_EXPORT bool DudiInitSCJY(intptr_t, intptr_t, char** buffer) {
+    try {
+        return Startup().DudiInitSCJY(Params(buffer));
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
+    try {
+        return Startup().FreeDLLProc();
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT bool LeftBottomImageClick(intptr_t, intptr_t, char**) {
+    try {
+        return Startup().LeftBottomImageClick();
+    } catch (...) {
+        return false;
+    }
+}
+
+ULV_EXPORT void ShowSCJY_CL(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery(buffer, [](std::string& p) { Startup().ShowSCJY_CL(p); });
+}
+
+ULV_EXPORT void OperationClick(intptr_t, intptr_t, char**) {
+    try {
+        Startup().OperationClick();
+    } catch (...) {
+    }
+}
+
+ULV_EXPORT void CanSwitchVersionVisible(intptr_t, intptr_t, char** buffer) {
+    ChannelQuery(buffer, [](std::string& p) { Startup().CanSwitchVersionVisible(p); });
+}
+
+ULV_EXPORT void SwitchVersion(intptr_t, intptr_t, char**) {
+    try {
+        Startup().SwitchVersion();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rtl/Interface.h"
+#include "svclib/IProgressView.h"
+
+namespace zedur {
+
+// The earlier layout's system manager: its database, the company logged in through the company
+// module, and the start and end of the layout. Answers never throw.
+struct IDKDJManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{0D711BC9-FEB6-4550-BCF1-40AB1FDAAFE9}")
+    // Brings the layout's database to the level of its numbered scripts (creating it when
+    // missing). False with GetErrorMsg; a database of a newer level is refused untouched.
+    virtual bool ExecuteDBUpgrade() = 0;
+    // The company module's login: enters the company of that taxpayer number, added under
+    // `name` when the database does not hold it yet. False with GetErrorMsg.
+    virtual bool Login(std::string_view taxNumber, std::string_view name) = 0;
+    // The check before the main window: 0 when a company is logged in, else non-zero with
+    // GetErrorMsg.
+    virtual int32_t LoginCheck(svclib::IProgressView* progress) = 0;
+    // The integer id of the logged-in company, 0 when none is.
+    virtual int64_t CurrentCompanyId() = 0;
+    // The registration type code (DJZCLX) of the logged-in company, empty when none is.
+    virtual std::string CurrentDJZCLX() = 0;
+    // The operations after the start: with a flag, and the idle one.
+    virtual void AfterStart(bool value) = 0;
+    virtual void AfterStartIdle() = 0;
+    // The end of the layout: the company is left and the database closed.
+    virtual void Unload() = 0;
+    virtual std::string GetErrorMsg() = 0;
+
+protected:
+    ~IDKDJManager() = default;
+};
+
+}  // namespace zedur

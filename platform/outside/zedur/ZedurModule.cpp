@@ -1,0 +1,70 @@
+// libzedur.so: the earlier layout's business module as its service library loads it. It finds
+// the factory of the earlier layout's world (never the host's) and holds its services there.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "outside/zedur/ZedurServices.h"
+#include "svclib/ServiceClass.h"
+#include "winapi/Rendezvous.h"
+
+#define ZEDUR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::unique_ptr<zedur::TZedurStore>& Store() {
+    static std::unique_ptr<zedur::TZedurStore> store;
+    return store;
+}
+
+rtl::Ref<svclib::IServiceFactory> EarlierFactory() {
+    auto* record = static_cast<const svclib::FactoryRecord*>(
+        WinLookupClass(svclib::EarlierFactoryClassName));
+    svclib::IServiceFactory* factory = nullptr;
+    if (record && record->GetFactory) record->GetFactory(&factory);
+    return rtl::Ref<svclib::IServiceFactory>::Adopt(factory);
+}
+
+// The value of "SERVICEDLL" in the service library's parameter string.
+std::string ServiceDll(std::string_view params) {
+    constexpr std::string_view key = "SERVICEDLL=";
+    const size_t at = params.find(key);
+    if (at == std::string_view::npos) return {};
+    const size_t from = at + key.size();
+    const size_t to = params.find(';', from);
+    return std::string(params.substr(from, to == std::string_view::npos ? to : to - from));
+}
+
+}  // namespace
+
+ZEDUR_EXPORT void SetAppHandle_50F165E61988(intptr_t) {}
+ZEDUR_EXPORT void SetServiceFactory_50F165E61988(intptr_t) {}
+
+ZEDUR_EXPORT void ServicesInit_50F165E61988(const char* params) {
+    try {
+        const std::filesystem::path library = ServiceDll(params ? params : "");
+        auto factory = EarlierFactory();
+        if (library.empty() || !factory) return;
+        Store() = std::make_unique<zedur::TZedurStore>(library.parent_path());
+        zedur::RegisterServices(*factory, *Store());
+    } catch (...) {
+    }
+}
+
+// The services are held as instances: no class is registered by name.
+ZEDUR_EXPORT const svclib::ServiceClass* GetServiceClass_50F165E61988(const char* name,
+                                                                      char* errMsg, int size) {
+    if (errMsg && size > 0) {
+        const std::string text = std::string(name ? name : "") + "服务不存在或尚未注册！";
+        const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+        std::memcpy(errMsg, text.data(), n);
+        errMsg[n] = '\0';
+    }
+    return nullptr;
+}
+
+ZEDUR_EXPORT void ServicesFinal_50F165E61988() {
+    // The factory dropped the services before: the store is no longer referenced.
+    Store().reset();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgate/IDBMechanism.h"
+#include "dbupgrade/DBUpgrade.h"
+#include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDudiSystemInfo.h"
+#include "outside/zedur/IHealthScanManager.h"
+#include "outside/zedur/IRDCJManager.h"
+#include "svclib/IServiceFactory.h"
+
+// The stand-in of the earlier layout's business module: the services its start-up calls, over
+// a database of its own in the layout's folder (Data/ZEDUR.db, made from the numbered scripts of
+// schema/). Everything runs on the user-interface thread.
+namespace zedur {
+
+// The module's numbered scripts, level 1 first.
+std::span<const dbupgrade::TUpgradeScript> ZedurScripts();
+
+inline constexpr const char* DatabaseEntry = "Data/ZEDUR.db";
+inline constexpr const char* SysConfigFile = "SysConfig.ini";
+inline constexpr const char* UserConfigFile = "UserConfig.ini";
+inline constexpr const char* TextNoLogin = "尚未登录企业，请重新登录。";
+
+// The layout's database and the company logged in, shared by the services of one module.
+class TZedurStore {
+public:
+    // `folder`: the layout's folder (absolute).
+    explicit TZedurStore(std::filesystem::path folder) : FFolder(std::move(folder)) {}
+
+    const std::filesystem::path& Folder() const { return FFolder; }
+    // Opens (creating the file 0600 and its folder 0700) and upgrades; false with `error`.
+    bool Upgrade(std::string& error);
+    // The company's id, added under `name` when missing; 0 with `error` on failure.
+    int64_t EnterCompany(std::string_view taxNumber, std::string_view name, std::string& error);
+    int64_t CurrentCompanyId() const { return FCompanyId; }
+    std::string CurrentDJZCLX();
+    void Close();
+
+private:
+    std::filesystem::path FFolder;
+    rtl::Ref<dbgate::IDBMechanism> FDB;
+    int64_t FCompanyId = 0;
+};
+
+class TDKDJManager : public rtl::TInterfacedObject<IDKDJManager> {
+public:
+    explicit TDKDJManager(TZedurStore& store) : FStore(store) {}
+    std::string ClassName() const override { return "TDKDJManager"; }
+    bool ExecuteDBUpgrade() override;
+    bool Login(std::string_view taxNumber, std::string_view name) override;
+    int32_t LoginCheck(svclib::IProgressView* progress) override;
+    int64_t CurrentCompanyId() override { return FStore.CurrentCompanyId(); }
+    std::string CurrentDJZCLX() override { return FStore.CurrentDJZCLX(); }
+    void AfterStart(bool) override {}
+    void AfterStartIdle() override {}
+    void Unload() override { FStore.Close(); }
+    std::string GetErrorMsg() override { return FError; }
+
+private:
+    TZedurStore& FStore;
+    std::string FError;
+};
+
+class TRDCJManager : public rtl::TInterfacedObject<IRDCJManager> {
+public:
+    std::string ClassName() const override { return "TRDCJManager"; }
+    void RecordEvent(std::string_view, std::string_view) override {}
+    void RecordData(std::string_view) override {}
+    void RecordTiming(std::string_view name, std::string_view value, int kind) override;
+    std::vector<std::string> Timings() override { return FTimings; }
+
+private:
+    std::vector<std::string> FTimings;
+};
+
+class THealthScanManager : public rtl::TInterfacedObject<IHealthScanManager> {
+public:
+    std::string ClassName() const override { return "THealthScanManager"; }
+    // The stand-in has no notice window: it only notes the file it was given.
+    void ShowUpgradeNotice(std::string_view file) override { FLastNotice = file; }
+
+private:
+    std::string FLastNotice;
+};
+
+class TDudiSystemInfo : public rtl::TInterfacedObject<IDudiSystemInfo> {
+public:
+    explicit TDudiSystemInfo(TZedurStore& store) : FStore(store) {}
+    std::string ClassName() const override { return "TDudiSystemInfo"; }
+    bool IsLogInByMorvel() override { return Flag("IsLogInByMorvel"); }
+    bool SFNSGLRJ() override { return Flag("SFNSGLRJ"); }
+    bool SelfInitFunc() override { return Flag("SelfInitFunc"); }
+    std::string DUDIPath() override;
+    std::string HelpPath() override;
+    std::string ReadUserConfig(std::string_view section, std::string_view key,
+                               std::string_view defaultValue) override;
+    void ResetMainDatabase(std::string_view value) override;
+
+private:
+    // [SysConfig] <key> of the layout's SysConfig.ini is "1".
+    bool Flag(std::string_view key);
+
+    TZedurStore& FStore;
+};
+
+// Registers one instance of each service with `factory`; the store must outlive them.
+void RegisterServices(svclib::IServiceFactory& factory, TZedurStore& store);
+
+}  // namespace zedur
