@@ -135,7 +135,7 @@ std::string TZXFJKCListCtrl::CellText(IUlv_ZXFJKC_SBZB* record, std::string_view
     if (prop == "XM") return person->GetXM();
     if (prop == "ZZLX") return ZZLXName(person->GetZZLX());
     if (prop == "ZZHM") return person->GetZZHM();
-    if (prop == "SBZT" || prop == "SBZTMC") return SBZTText(record->GetSBZT());
+    if (prop == "SBZT" || prop == "SBZTMC") return record->GetSBZTMC();
     if (prop == "GXSJ") return UpdateTimeText(record->GetGXSJ());
     if (prop == "CZ" || prop.empty()) return {};
     // The kind's further columns (year, feedback) show the record's own value.

@@ -37,6 +37,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_PAYEEVIEW_SO
     parts.PayeeView = build / ULV_PAYEEVIEW_SO;
 #endif
+#ifdef ULV_DEDUCTVIEW_SO
+    parts.DeductView = build / ULV_DEDUCTVIEW_SO;
+#endif
 #ifdef ULV_XLSREADER_PROGRAM
     parts.BatchReader = build / ULV_XLSREADER_PROGRAM;
 #endif

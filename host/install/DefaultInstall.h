@@ -23,6 +23,8 @@ struct TBuiltParts {
     // The withholding view plug-in the host opens functions from; empty leaves it out.
     std::filesystem::path WithholdView;
     std::filesystem::path PayeeView;
+    // The deduction view plug-in; empty leaves it out.
+    std::filesystem::path DeductView;
     std::filesystem::path DBGate;
     // The batch reader program, laid into the client's folder; empty leaves it out.
     std::filesystem::path BatchReader;
