@@ -1,5 +1,6 @@
 // The plug-in's edge without a database: the view codes the host may hand over, the collection
 // source names, the grid column of a column definition and the workbooks of a folder.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include "deductview/listviews/f_ZXFJKCViewManager.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "host/window/HostWindows.h"
+#include "testing/BuildPaths.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -76,6 +78,35 @@ TEST_F(ViewCenterTest, TheHostValueAndParameterAreNotRead) {
     EXPECT_GT(InternalViewCenter(-7, "08-04-00-00", "anything=1;"), 0);
     EXPECT_GT(InternalViewCenter(0, "08-04-00-00", std::string_view()), 0);
     EXPECT_EQ(InternalViewCenter(123, "08-09-00-00", "Code=08-04-00-00;"), -1);
+}
+
+// The built plug-in as the host loads it: the framework exports and the view entry by name, null
+// texts at the entry, the host's registry handed over as the application handle.
+TEST(ViewEntryPlugin, LoadedPluginOpensByCodeOnly) {
+    host::THostWindows windows;
+    void* lib = dlopen(testsupport::BuildPath(ULV_DEDUCTVIEW_SO).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char* name : {"GetServiceClass_50F165E61988", "ServicesInit_50F165E61988",
+                             "ServicesFinal_50F165E61988", "SetAppHandle_50F165E61988",
+                             "SetServiceFactory_50F165E61988", "InternalViewCenter"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    using TSetApp = void (*)(intptr_t);
+    using TCenter = int32_t (*)(int32_t, const char*, const char*);
+    auto setApp = reinterpret_cast<TSetApp>(dlsym(lib, "SetAppHandle_50F165E61988"));
+    auto center = reinterpret_cast<TCenter>(dlsym(lib, "InternalViewCenter"));
+    ASSERT_TRUE(setApp && center);
+    setApp(reinterpret_cast<intptr_t>(static_cast<host::IHostWindows*>(&windows)));
+    EXPECT_EQ(center(0, nullptr, nullptr), -1);
+    EXPECT_EQ(center(0, "08-07-00-00", nullptr), -1);
+    const int32_t handle = center(0, "08-06-00-00", nullptr);
+    ASSERT_GT(handle, 0);
+    QWidget* view = windows.FindWindow(handle);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), QStringLiteral("Tfrm_ZXFJKCSYLR"));
+    delete view;
+    // The view classes live in the plug-in: none may outlive it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dlclose(lib);
 }
 
 TEST(ViewEntry, CollectionSourceNames) {
