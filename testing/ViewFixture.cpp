@@ -95,4 +95,36 @@ void TViewFixture::Store(dbgate::IDBMechanism& db) {
     Exec(*summary, {Agent, Month, Month, count, count, Cents(totalCents)});
 }
 
+void TViewFixture::StoreDeductions(dbgate::IDBMechanism& db) {
+    auto number = db.NewCommand();
+    number->SetSQL("UPDATE NSRJCXXZB SET GH = ? WHERE KJYWRID = ? AND NSRID = ?");
+    const char* tables[] = {"Ulv_ZXFJKC_JXJYZB",   "Ulv_ZXFJKC_ZFZJZCZB", "Ulv_ZXFJKC_ZNJYZB",
+                            "Ulv_ZXFJKC_DBYLZB",   "Ulv_ZXFJKC_ZFDKZCZB", "Ulv_ZXFJKC_SYLRZB"};
+    const auto& persons = Persons();
+    for (size_t i = 0; i < persons.size(); ++i)
+        Exec(*number, {"E" + std::to_string(i + 1), Agent, persons[i].NSRID});
+    for (const char* table : tables) {
+        auto record = db.NewCommand();
+        record->SetSQL(std::string("INSERT INTO ") + table +
+                       " (KJYWRID, NSRID, ND, SDYF, SBZT, FKXX, GXSJ) VALUES (?, ?, '2019', ?, ?, "
+                       "?, ?)");
+        for (size_t i = 0; i < persons.size(); ++i) {
+            const int32_t state = static_cast<int32_t>(i % 4);
+            const std::string feedback =
+                state == 2 ? "报送成功" : state == 3 ? FailedFeedback : "";
+            const std::string time = "2019-03-" + std::string(i < 9 ? "0" : "") +
+                                     std::to_string(i + 1) + " 09:30:00";
+            Exec(*record, {Agent, persons[i].NSRID, Month, state, feedback, time});
+        }
+    }
+    // The last person left the company in February.
+    auto left = db.NewCommand();
+    left->SetSQL("UPDATE NSRJCXXBDB SET BDYF = '201901' WHERE KJYWRID = ? AND NSRID = ?");
+    Exec(*left, {Agent, persons.back().NSRID});
+    auto change = db.NewCommand();
+    change->SetSQL("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) "
+                   "VALUES (?, ?, '201902', '999999', 1, 1)");
+    Exec(*change, {Agent, persons.back().NSRID});
+}
+
 }  // namespace testsupport

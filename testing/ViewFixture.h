@@ -33,6 +33,12 @@ public:
     // summary. The health insurance amounts
     // stay without policy rows: that schedule then waits to be completed.
     static void Store(dbgate::IDBMechanism& db);
+    // After Store: work numbers "E1" .. "E20", and of each of the six deduction kinds a record of
+    // the year 2019 for every person, in report states 0, 1, 2, 3 by turns (feedback texts with
+    // states 2 and 3). The last person is not in normal state from 201902 on, so the lists hand
+    // its records back as no longer usable.
+    static void StoreDeductions(dbgate::IDBMechanism& db);
+    static constexpr const char* FailedFeedback = "纳税人身份信息与税务机关登记信息不一致";
 };
 
 }  // namespace testsupport

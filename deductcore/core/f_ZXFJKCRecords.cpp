@@ -114,9 +114,10 @@ TKind KindOf(IUlv_ZXFJKC_SBZB& record) {
 }
 
 void TQuery::Reset() {
-    FGH = {};
-    FXM = {};
-    FZZHM = {};
+    // Empty texts: "= {}" would pick the C-string assignment with a null pointer.
+    FGH = "";
+    FXM = "";
+    FZZHM = "";
     FSBZT0 = FSBZT1 = FSBZT2 = FSBZT3 = true;
 }
 

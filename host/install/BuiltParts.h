@@ -42,6 +42,9 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
     parts.Zedur = build / ULV_ZEDUR_SO;
     parts.Castorel = build / ULV_CASTOREL_SO;
 #endif
+#ifdef ULV_DEDUCTVIEW_SO
+    parts.DeductView = build / ULV_DEDUCTVIEW_SO;
+#endif
 #ifdef ULV_XLSREADER_PROGRAM
     parts.BatchReader = build / ULV_XLSREADER_PROGRAM;
 #endif

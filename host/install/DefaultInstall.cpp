@@ -110,7 +110,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
          {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore, &parts.DeductCore})
         if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
-    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView})
+    for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView,
+                                &parts.DeductView})
         if (!part->empty()) AddFile(root, *part, ClientEntry);
     // The import starts the batch reader from the client's folder.
     if (!parts.BatchReader.empty()) AddFile(root, parts.BatchReader, ClientEntry);

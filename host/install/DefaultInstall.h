@@ -28,6 +28,8 @@ struct TBuiltParts {
     std::filesystem::path AdminView;
     std::filesystem::path Zedur;
     std::filesystem::path Castorel;
+    // The deduction view plug-in; empty leaves it out.
+    std::filesystem::path DeductView;
     std::filesystem::path DBGate;
     // The batch reader program, laid into the client's folder; empty leaves it out.
     std::filesystem::path BatchReader;

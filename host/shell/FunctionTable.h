@@ -18,6 +18,8 @@ struct TFunctionEntry {
     // "InternalViewCenter" (menu code, JSON parameter → page handle or -1) or "ShowNSRInfoMgr".
     const char* Export;
     const char* ViewCode;
+    // Listed in the navigation; false: opened by its code only.
+    bool InNavigation = true;
 };
 
 // The host's settings centre.

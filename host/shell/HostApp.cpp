@@ -154,7 +154,8 @@ int THostApp::Start() {
                              rtl::Query<rtl::IInterface>(rtl::MakeRef<notice::TNoticeManager>()));
 
     std::vector<TNavEntry> nav;
-    for (const TFunctionEntry& e : FunctionTable()) nav.push_back({e.Code, e.Name});
+    for (const TFunctionEntry& e : FunctionTable())
+        if (e.InNavigation) nav.push_back({e.Code, e.Name});
     FFrame->SetNavigation(nav);
     FFrame->SetCaption(ProductCode);
 

@@ -577,7 +577,16 @@ TEST_F(ShellServicesTest, OpenFunctionDispatchesByTheTable) {
         {"57300-06-02-01-01", false,
          "libwithholdview.so:InternalViewCenter:06-02-01-01 as 57300-06-02-01-01"},
         {"M9300-06-", false, ""},
-        {"M9300-08-01-00-00", false, ""},
+        // The deduction views by their kinds' codes; the reduction schedule's menu code is not
+        // the deduction views'.
+        {"M9300-08-01-00-00", false,
+         "libdeductview.so:InternalViewCenter:08-01-00-00 as M9300-08-01-00-00"},
+        {"03300-08-03-00-00", false,
+         "libdeductview.so:InternalViewCenter:08-03-00-00 as M9300-08-03-00-00"},
+        {"M9300-08-06-00-00", false,
+         "libdeductview.so:InternalViewCenter:08-06-00-00 as M9300-08-06-00-00"},
+        {"M9300-08-07-00-00", false, ""},
+        {"M9101-02-01-15-00", false, ""},
         {"unknown", false, ""},
     };
     for (const TCase& c : cases) {
@@ -1292,6 +1301,10 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         {5, "", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
         {-1, "03300-02-01-00-00", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
         {-1, "M9101-02-01-00-00", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
+        // "专项附加扣除信息采集" opens the children's education list; another kind by its code
+        // leaves the navigation's mark where it was.
+        {4, "", "M9300-08-03-00-00", "TFrm_ZXFJKCZNJY", "专项附加扣除信息采集"},
+        {-1, "M9300-08-05-00-00", "M9300-08-05-00-00", "TFrm_ZXFJKCZFDK", "首页"},
         // "税款缴纳": its view is not offered by the view centre; the host says so.
         {8, "", "M9300-07-01-00-00", nullptr, ""}};
     for (const auto& c : cases) {
@@ -1434,23 +1447,46 @@ TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
-TEST_F(HostViewTest, AbsentPlugInAnswersFalseWithItsReason) {
-    // "专项附加扣除信息采集": its plug-in is not installed.
+TEST_F(HostViewTest, DeductionEntryOpensTheChildrensEducationList) {
+    // The reduction schedule's menu code names no view of the host's table.
     std::string params = "Code=02-01;";
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9101-02-01-15-00", params));
     EXPECT_EQ(shellview::GetParamValue(params, ExecuteMsgName), NotProvidedText);
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
-    QWidget* before = FHost.Shown();
 
-    // From the navigation the host tells the user.
+    // From the navigation: the children's education list in the page container.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
-    emit nav->itemClicked(nav->item(3));
-    std::vector<std::string> boxes = LoginBoxes();
-    boxes.push_back(NotProvidedText);
-    EXPECT_EQ(FHost.Boxes, boxes);
-    EXPECT_EQ(FHost.Shown(), before);
+    QListWidgetItem* deduction = nullptr;
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->item(i)->text() == QStringLiteral("专项附加扣除信息采集")) deduction = nav->item(i);
+    ASSERT_NE(deduction, nullptr);
+    emit nav->itemClicked(deduction);
+    QTest::qWait(300);
+    QWidget* view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), QStringLiteral("TFrm_ZXFJKCZNJY"));
+    EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+
+    // Every kind by its code, each its own page.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"M9300-08-01-00-00", "TFrm_ZXFJKCJXJY"}, {"M9300-08-02-00-00", "TFrm_ZXFJKCZFZJ"},
+        {"M9300-08-03-00-00", "TFrm_ZXFJKCZNJY"}, {"M9300-08-04-00-00", "Tfrm_ZXFJKCDBYL"},
+        {"M9300-08-05-00-00", "TFrm_ZXFJKCZFDK"}, {"M9300-08-06-00-00", "Tfrm_ZXFJKCSYLR"}};
+    for (const auto& [code, name] : kinds) {
+        SCOPED_TRACE(code);
+        std::string none;
+        ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, none)) << none;
+        QTest::qWait(100);
+        QWidget* shown = FHost.Shown();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->objectName().toStdString(), name);
+        EXPECT_EQ(FApp.Windows().FindWindow(FApp.Frame().PageOf(code)), shown);
+        EXPECT_TRUE(shown->isVisible());
+    }
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
 }  // namespace
