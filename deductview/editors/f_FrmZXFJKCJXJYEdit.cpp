@@ -1,7 +1,6 @@
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
 
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -55,22 +54,11 @@ const std::vector<TEditColumn>& VocationalColumns() {
     return columns;
 }
 
-QStringList Lines(const std::string& text) {
-    return QString::fromStdString(text).split(QRegularExpression(QStringLiteral("\r?\n")),
-                                              Qt::SkipEmptyParts);
-}
-
 // The certificate dictionary of a vocational kind: skilled workers for "21", professional
 // technical staff otherwise.
 rtl::Ref<codedict::IBaseCodeDict> CertificateDict(const std::string& kind) {
     if (kind == "21") return rtl::Query<codedict::IBaseCodeDict>(viewlib::GetJNRYZYZGCodeDict());
     return rtl::Query<codedict::IBaseCodeDict>(viewlib::GetZYJSRYZYZGCodeDict());
-}
-
-// The combo's chosen code: the related code, the placeholder passing its own text on.
-QString ChosenCode(viewlib::TUlvComboBox* combo) {
-    const QString code = combo->SelectedRelateItem();
-    return code.isEmpty() ? combo->currentText() : code;
 }
 
 }  // namespace
@@ -217,10 +205,10 @@ void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_XL(viewlib::TUlvComboBox* combo) {
     try {
         auto dict = viewlib::GetEduPhaseCodeDict();
         combo->clear();
-        combo->addItems(Lines(viewlib::AddPleaseSelectItem(
+        combo->addItems(DictLines(viewlib::AddPleaseSelectItem(
                                   QString::fromStdString(dict->GetXLJDMCList()))
                                   .toStdString()));
-        combo->SetRelateItems(Lines(
+        combo->SetRelateItems(DictLines(
             viewlib::AddPleaseSelectItem(QString::fromStdString(dict->GetXLJDDMList()))
                 .toStdString()));
         combo->setCurrentIndex(0);
@@ -232,8 +220,8 @@ void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_XL(viewlib::TUlvComboBox* combo) {
 void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_FXL(viewlib::TUlvComboBox* combo) {
     try {
         auto dict = viewlib::GetJXJYLXCodeDict();
-        QStringList names = Lines(dict->GetNamesText());
-        QStringList codes = Lines(dict->GetCodesText());
+        QStringList names = DictLines(dict->GetNamesText());
+        QStringList codes = DictLines(dict->GetCodesText());
         // Degree education has a grid of its own.
         const int degree = codes.indexOf(QString::fromStdString(dict->GetXLJXJYDM()));
         if (degree >= 0 && degree < names.size()) {
@@ -241,9 +229,9 @@ void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_FXL(viewlib::TUlvComboBox* combo) {
             codes.removeAt(degree);
         }
         combo->clear();
-        combo->addItems(Lines(viewlib::AddPleaseSelectItem(names.join("\n")).toStdString()));
+        combo->addItems(DictLines(viewlib::AddPleaseSelectItem(names.join("\n")).toStdString()));
         combo->SetRelateItems(
-            Lines(viewlib::AddPleaseSelectItem(codes.join("\n")).toStdString()));
+            DictLines(viewlib::AddPleaseSelectItem(codes.join("\n")).toStdString()));
         combo->setCurrentIndex(0);
     } catch (const std::exception& e) {
         Ctrl.LogError("DoInitComboBox_FXL", e);
@@ -260,7 +248,7 @@ void Tfrm_ZXFJKCJXJYEdit::DoInitIntelligentSearch(viewlib::TIntelligentSearch* s
             return;
         }
         auto dict = CertificateDict(kind);
-        for (const QString& name : Lines(dict->GetNamesText())) search->AddItem(name);
+        for (const QString& name : DictLines(dict->GetNamesText())) search->AddItem(name);
         search->SetText(QString::fromStdString(dict->GetNameByCode(code)));
     } catch (const std::exception& e) {
         Ctrl.LogError("DoInitIntelligentSearch", e);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,16 @@ bool TZXFJKCEditLink::TakeValue() {
     if (viewlib::TktXPTolvikDateEdit* date = DateEdit(); date && !date->Normalize()) return false;
     if (OnTake) OnTake(this);
     return true;
+}
+
+QStringList DictLines(const std::string& text) {
+    return QString::fromStdString(text).split(QRegularExpression(QStringLiteral("\r?\n")),
+                                              Qt::SkipEmptyParts);
+}
+
+QString ChosenCode(viewlib::TUlvComboBox* combo) {
+    const QString code = combo->SelectedRelateItem();
+    return code.isEmpty() ? combo->currentText() : code;
 }
 
 QString StampText(rtl::TDateTime stamp) {

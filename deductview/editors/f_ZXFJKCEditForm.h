@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace viewlib {
 class TIntelligentSearch;
+class TUlvComboBox;
 class TUlvEdit;
 class TVSTGridViewer;
 }  // namespace viewlib
@@ -112,6 +113,10 @@ private:
     bool FClosing = false;
 };
 
+// The lines of a dictionary's list text.
+QStringList DictLines(const std::string& text);
+// A drop-down's chosen code: its related code, the placeholder passing its own text on.
+QString ChosenCode(viewlib::TUlvComboBox* combo);
 // The update time "yyyy-MM-dd hh:mm:ss", empty when not set.
 QString StampText(rtl::TDateTime stamp);
 
