@@ -57,8 +57,9 @@ const std::vector<TEditColumn>& VocationalColumns() {
 // The certificate dictionary of a vocational kind: skilled workers for "21", professional
 // technical staff otherwise.
 rtl::Ref<codedict::IBaseCodeDict> CertificateDict(const std::string& kind) {
-    if (kind == "21") return rtl::Query<codedict::IBaseCodeDict>(viewlib::GetJNRYZYZGCodeDict());
-    return rtl::Query<codedict::IBaseCodeDict>(viewlib::GetZYJSRYZYZGCodeDict());
+    if (kind == "21")
+        return Required(rtl::Query<codedict::IBaseCodeDict>(viewlib::GetJNRYZYZGCodeDict()));
+    return Required(rtl::Query<codedict::IBaseCodeDict>(viewlib::GetZYJSRYZYZGCodeDict()));
 }
 
 }  // namespace
@@ -136,14 +137,14 @@ QString Tfrm_ZXFJKCJXJYEdit::CellText(int kind, IUlv_ZXFJKC_SBMXB* row, int inde
             if (column == 1) return TZXFJKCEditController::DateText(degree->GetRXSJ());
             if (column == 2) return TZXFJKCEditController::DateText(degree->GetBYSJ());
             return QString::fromStdString(
-                viewlib::GetEduPhaseCodeDict()->GetXLJDMCByDM(degree->GetJYJD()));
+                Required(viewlib::GetEduPhaseCodeDict())->GetXLJDMCByDM(degree->GetJYJD()));
         }
         auto vocational = rtl::Query<IUlv_ZXFJKC_FXLJYMXB>(row);
         if (!vocational) return {};
         const std::string type = vocational->GetJXJYLX();
         switch (column) {
             case 1:
-                return QString::fromStdString(viewlib::GetJXJYLXCodeDict()->GetNameByCode(type));
+                return QString::fromStdString(Required(viewlib::GetJXJYLXCodeDict())->GetNameByCode(type));
             case 2: return TZXFJKCEditController::DateText(vocational->GetZSQDSJ());
             case 3:
                 if (type != "21" && type != "22") return {};
@@ -203,7 +204,7 @@ QWidget* Tfrm_ZXFJKCJXJYEdit::VSTCreateEditor(int kind, framework::IBusinessObje
 
 void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_XL(viewlib::TUlvComboBox* combo) {
     try {
-        auto dict = viewlib::GetEduPhaseCodeDict();
+        auto dict = Required(viewlib::GetEduPhaseCodeDict());
         combo->clear();
         combo->addItems(DictLines(viewlib::AddPleaseSelectItem(
                                   QString::fromStdString(dict->GetXLJDMCList()))
@@ -219,7 +220,7 @@ void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_XL(viewlib::TUlvComboBox* combo) {
 
 void Tfrm_ZXFJKCJXJYEdit::DoInitComboBox_FXL(viewlib::TUlvComboBox* combo) {
     try {
-        auto dict = viewlib::GetJXJYLXCodeDict();
+        auto dict = Required(viewlib::GetJXJYLXCodeDict());
         QStringList names = DictLines(dict->GetNamesText());
         QStringList codes = DictLines(dict->GetCodesText());
         // Degree education has a grid of its own.

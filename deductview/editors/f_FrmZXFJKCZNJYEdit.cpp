@@ -270,7 +270,7 @@ void Tfrm_ZXFJKCZNJYEdit::DoInitForm() {
     try {
         cbxPOZZLX->clear();
         cbxPOZZLX->addItems(DictLines(viewlib::AddPleaseSelectItem(QString::fromStdString(
-                                                                       viewlib::GetZZLXCodeDict()->GetNamesText()))
+                                                                       Required(viewlib::GetZZLXCodeDict())->GetNamesText()))
                                           .toStdString()));
         cbxPOZZLX->setCurrentIndex(0);
     } catch (const std::exception& e) {
@@ -310,7 +310,7 @@ void Tfrm_ZXFJKCZNJYEdit::SetDataToView(bool withMain) {
         QString kind;
         try {
             kind = QString::fromStdString(
-                viewlib::GetZZLXCodeDict()->GetNameByCode(record->GetPOZZLX()));
+                Required(viewlib::GetZZLXCodeDict())->GetNameByCode(record->GetPOZZLX()));
         } catch (const std::exception& e) {
             Ctrl.LogError("SetDataToView", e);
         }
@@ -340,7 +340,7 @@ void Tfrm_ZXFJKCZNJYEdit::CollectSpouse() {
     }
     const std::string kindText = cbxPOZZLX->currentText().toStdString();
     const std::string kind =
-        kindText.empty() ? std::string() : viewlib::GetZZLXCodeDict()->GetCodeByName(kindText);
+        kindText.empty() ? std::string() : Required(viewlib::GetZZLXCodeDict())->GetCodeByName(kindText);
     if (!kindText.empty() && kind != record->GetPOZZLX()) {
         record->SetPOZZLX(kind);
         Ctrl.MainModified = true;
@@ -368,17 +368,17 @@ QString Tfrm_ZXFJKCZNJYEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int col
             case 0: return QString::number(index + 1);
             case 1: return q(child->GetZNXM());
             case 2:
-                return q(viewlib::GetRelationShipCodeDict()->GetNameByCode(
+                return q(Required(viewlib::GetRelationShipCodeDict())->GetNameByCode(
                     child->GetPropTextByName("GX")));
-            case 3: return q(viewlib::GetZZLXCodeDict()->GetNameByCode(child->GetZNZZLX()));
+            case 3: return q(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(child->GetZNZZLX()));
             case 4: return q(child->GetZNZZHM());
             case 5: return TZXFJKCEditController::DateText(child->GetZNCSNY());
-            case 6: return q(viewlib::GetGJDQCodeDict()->GetExtByCode(child->GetZNGJDQ()));
-            case 7: return q(viewlib::GetEduPhaseCodeDict()->GetJYJDMCByDM(child->GetSJYJD()));
+            case 6: return q(Required(viewlib::GetGJDQCodeDict())->GetExtByCode(child->GetZNGJDQ()));
+            case 7: return q(Required(viewlib::GetEduPhaseCodeDict())->GetJYJDMCByDM(child->GetSJYJD()));
             case 8: return TZXFJKCEditController::DateText(child->GetSJYRQQ());
             case 9: return TZXFJKCEditController::DateText(child->GetSJYRQZ());
             case 10: return TZXFJKCEditController::DateText(child->GetJYZZRQ());
-            case 11: return q(viewlib::GetGJDQCodeDict()->GetExtByCode(child->GetJDGJDQ()));
+            case 11: return q(Required(viewlib::GetGJDQCodeDict())->GetExtByCode(child->GetJDGJDQ()));
             case 12: return q(child->GetJDXX());
             case 13: return TZNJYCellRules::ShareText(child->GetFPBL());
             case 14: return TZXFJKCEditController::DateText(child->GetKCYXQQ());
@@ -420,7 +420,7 @@ QWidget* Tfrm_ZXFJKCZNJYEdit::VSTCreateEditor(framework::IBusinessObject* object
         if (column == 6) {
             try {
                 kindName = QString::fromStdString(
-                    viewlib::GetZZLXCodeDict()->GetNameByCode(child->GetZNZZLX()));
+                    Required(viewlib::GetZZLXCodeDict())->GetNameByCode(child->GetZNZZLX()));
             } catch (const std::exception& e) {
                 Ctrl.LogError("VSTCreateEditor", e);
             }
@@ -436,18 +436,18 @@ void Tfrm_ZXFJKCZNJYEdit::DoInitComboBox(int column, viewlib::TUlvComboBox* comb
     try {
         combo->clear();
         if (column == 2) {
-            auto relations = viewlib::GetRelationShipCodeDict();
+            auto relations = Required(viewlib::GetRelationShipCodeDict());
             combo->addItems({QStringLiteral("－请选择－"), QStringLiteral("子"), QStringLiteral("女")});
             combo->SetRelateItems({QStringLiteral("－请选择－"),
                                    QString::fromStdString(relations->GetCodeByName("子")),
                                    QString::fromStdString(relations->GetCodeByName("女"))});
         } else if (column == 3) {
             QStringList names;
-            for (const QString& name : DictLines(viewlib::GetZZLXCodeDict()->GetNamesText()))
+            for (const QString& name : DictLines(Required(viewlib::GetZZLXCodeDict())->GetNamesText()))
                 if (!WorkPermit(name)) names << name;
             combo->addItems(DictLines(viewlib::AddPleaseSelectItem(names.join("\n")).toStdString()));
         } else if (column == 7) {
-            auto stages = viewlib::GetEduPhaseCodeDict();
+            auto stages = Required(viewlib::GetEduPhaseCodeDict());
             combo->addItems(DictLines(
                 viewlib::AddPleaseSelectItem(QString::fromStdString(stages->GetJYJDMCList()))
                     .toStdString()));
@@ -476,7 +476,7 @@ void Tfrm_ZXFJKCZNJYEdit::OnVSTEndEdit(IUlv_ZXFJKC_SBMXB* row, int column,
             if (!link->Chosen()) return;
             if (column == 3)
                 value = QString::fromStdString(
-                    viewlib::GetZZLXCodeDict()->GetCodeByName(link->Combo()->currentText().toStdString()));
+                    Required(viewlib::GetZZLXCodeDict())->GetCodeByName(link->Combo()->currentText().toStdString()));
             else if (column == 13)
                 value = link->Combo()->currentText();
             else

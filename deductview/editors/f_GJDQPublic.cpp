@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "deductview/editors/f_ZXFJKCEditCtrl.h"
 #include "framework/f_Debug.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/ViewAccessors.h"
@@ -29,7 +30,7 @@ std::function<void(viewlib::TIntelligentSearch*)> TGJDQMgr::DoInitIntelligentSea
 
 std::string TGJDQMgr::FilterCodeOf(const QString& kindName) {
     try {
-        auto zzlx = viewlib::GetZZLXCodeDict();
+        auto zzlx = Required(viewlib::GetZZLXCodeDict());
         const std::string name = kindName.toStdString();
         const auto nameOf = [&](const char* code) { return zzlx->GetNameByCode(code); };
         if (name.empty()) return {};
@@ -51,7 +52,7 @@ void TGJDQMgr::FillGJDQListByZZLX(viewlib::TIntelligentSearch* search, const QSt
 void TGJDQMgr::FillGJDQList(viewlib::TIntelligentSearch* search, const std::string& kindCode) {
     if (!search) return;
     try {
-        auto gjdq = viewlib::GetGJDQCodeDict();
+        auto gjdq = Required(viewlib::GetGJDQCodeDict());
         const QString lines = QString::fromStdString(
             kindCode.empty() ? gjdq->GetExtsText() : gjdq->GetAreasByZzlx(kindCode));
         // Read first: a failing dictionary leaves the choices the search had.
@@ -68,7 +69,7 @@ void TGJDQMgr::FillGJDQList(viewlib::TIntelligentSearch* search, const std::stri
 std::string TGJDQMgr::GetGJDQCode(viewlib::TIntelligentSearch* search) {
     if (!search || search->Text().isEmpty()) return {};
     try {
-        auto gjdq = viewlib::GetGJDQCodeDict();
+        auto gjdq = Required(viewlib::GetGJDQCodeDict());
         // The lookup answers a name for a typed code: only a code of the dictionary is one.
         std::string code = gjdq->GetCodeByNameOrExt(search->Text().toStdString());
         return gjdq->IndexOfCode(code) >= 0 ? code : std::string();

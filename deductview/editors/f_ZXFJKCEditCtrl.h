@@ -10,6 +10,7 @@
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_MgrIntf.h"
 #include "deductview/editors/f_ZXFJKCEditorRegistry.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Interface.h"
 
 // The rules every deduction editor shares, without its window: the modes, the working copy of
@@ -149,6 +150,14 @@ private:
     TNavigateEvent FNavigate;
     TAfterSaveEvent FAfterSave;
 };
+
+// A dictionary that is missing throws, so that the caller's guard logs it instead of a crash.
+// Throws rtl::Exception when `dict` is null.
+template <class T>
+rtl::Ref<T> Required(rtl::Ref<T> dict) {
+    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
+    return dict;
+}
 
 // The text of a collection source: "纳税人", "扣缴义务人", else empty.
 QString CJLYName(const std::string& source);

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -52,6 +53,10 @@ QStringList DictLines(const std::string& text) {
 QString ChosenCode(viewlib::TUlvComboBox* combo) {
     const QString code = combo->SelectedRelateItem();
     return code.isEmpty() ? combo->currentText() : code;
+}
+
+void TZXFJKCEditLink::mousePressEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 QString StampText(rtl::TDateTime stamp) {
@@ -281,7 +286,7 @@ void Tfrm_ZXFJKCEditBase::SetDataToView(bool) {
     edtXM->SetText(QString::fromStdString(name));
     QString kind;
     try {
-        kind = QString::fromStdString(viewlib::GetZZLXCodeDict()->GetNameByCode(record->GetZZLX()));
+        kind = QString::fromStdString(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(record->GetZZLX()));
     } catch (const std::exception& e) {
         Ctrl.LogError("SetDataToView", e);
     }

@@ -39,6 +39,9 @@ public:
 
 protected:
     bool TakeValue() override;
+    // A press on the editor's own control (the search box ignores presses) must not reach the
+    // grid, which would end the edit before the choice is made.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool FRefused;

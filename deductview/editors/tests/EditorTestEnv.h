@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTreeView>
 
 #include <functional>
@@ -124,6 +125,8 @@ public:
     int Exec(QDialog& dialog) override {
         ++Count;
         dialog.show();
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
         QApplication::processEvents();
         if (Drive) Drive(dialog);
         dialog.hide();
