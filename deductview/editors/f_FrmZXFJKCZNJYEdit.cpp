@@ -190,7 +190,7 @@ Tfrm_ZXFJKCZNJYEdit::Tfrm_ZXFJKCZNJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMa
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
     Ctrl.OnCollectMainFields = [this] { CollectSpouse(); };
-    resize(1240, 720);
+    resize(1400, 720);
 }
 
 void Tfrm_ZXFJKCZNJYEdit::AddSpousePanel() {
