@@ -152,6 +152,47 @@ TEST_F(EditorRulesTest, RecordCheckRefusalStopsTheSave) {
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_XLJYMXB WHERE NSRID = 'P1'"), 1);
 }
 
+TEST_F(EditorRulesTest, RecordCheckQuestionDeclinedOrAccepted) {
+    // An elderly-support record without co-supporters asks before it is saved.
+    auto elders = framework::AccessService<deductcore::IUlv_ZXFJKC_SYLRManager,
+                                           framework::TAccessorKind::Guarded>("", "");
+    const char* question = "未填写共同赡养人信息，是否继续？";
+    struct Case {
+        int Answer;
+        bool Saved;
+    } const cases[] = {{svclib::mrNo, false}, {svclib::mrYes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        Env.UI().Clear();
+        Saved.clear();
+        TZXFJKCEditController editor(Texts, rtl::Query<deductcore::IUlv_ZXFJKC_Manager>(elders),
+                                     "202403");
+        editor.Open(nullptr, nullptr, Navigate, [this](int mode) { Saved.push_back(mode); });
+        ASSERT_TRUE(editor.ChoosePerson(Env.Person("P1").Get()));
+        auto record = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRZB>(editor.Working());
+        ASSERT_TRUE(record);
+        record->SetDSZN("20");
+        record->SetFTFS("1");
+        record->SetBNDYKCJE(rtl::Currency::FromInt(1000));
+        rtl::Ref<IUlv_ZXFJKC_SBMXB> row = elders->NewSBMXB();
+        auto parent = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRMXB>(row);
+        parent->SetXM("张父");
+        parent->SetZZLX("201");
+        parent->SetZZHM("110101195503010025");
+        parent->SetGJDQ("156");
+        parent->SetYNSRGX("5");
+        parent->SetCSRQ(D(1955, 3, 1));
+        ASSERT_TRUE(editor.AddRow(row));
+        Env.UI().QueueResult(c.Answer);
+        EXPECT_EQ(editor.DoSave(), c.Saved);
+        std::vector<std::string> said{question};
+        if (c.Saved) said.push_back("保存成功！");
+        EXPECT_EQ(Env.Messages(), said);
+        EXPECT_EQ(Saved.size(), c.Saved ? 1u : 0u);
+    }
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID = 'P1'"), 1);
+}
+
 TEST_F(EditorRulesTest, UnsavedChangesAnsweredWhenSteppingAndClosing) {
     struct Case {
         const char* Name;
