@@ -347,6 +347,48 @@ TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
               1);
 }
 
+TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTheSpouse) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    Store(Env, *manager, "P1", {Child()});
+    rtl::Ref<IUlv_ZXFJKC_SBMXB> collected = Child();
+    collected->SetCJLY("0");
+    Store(Env, *manager, "P2", {collected});
+    Env.Env.Exec("UPDATE Ulv_ZXFJKC_ZNJYZB SET SFZDLL = 0");
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 2);
+    auto first = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        ASSERT_EQ(form.windowTitle().toStdString(), "编辑 2024年 子女教育支出信息");
+        EXPECT_TRUE(form.RBtnNo->isChecked());
+        EXPECT_FALSE(form.edtPOXM->isEnabled());
+        // Only the spouse changes: that is saved.
+        QTest::mouseClick(form.RBtnHas, Qt::LeftButton);
+        Type(form.edtPOXM, QStringLiteral("刘芳"));
+        form.cbxPOZZLX->setFocus();
+        const int resident = form.cbxPOZZLX->findText(QStringLiteral("居民身份证"));
+        while (form.cbxPOZZLX->currentIndex() < resident)
+            QTest::keyClick(form.cbxPOZZLX, Qt::Key_Down);
+        Type(form.edtPOZZHM, QString::fromStdString(ResidentId("19870101", "002")));
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
+        // The next person's child was collected by the taxpayer: the spouse stays as it is.
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(1)->GetXM());
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 17), "纳税人");
+        for (QWidget* w : std::initializer_list<QWidget*>{form.RBtnHas, form.RBtnNo, form.edtPOXM,
+                                                           form.cbxPOZZLX, form.edtPOZZHM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ClickCell(*form.VSTEdit, 0, 1), nullptr) << "the taxpayer's row";
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, first.Get());
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB WHERE NSRID = '" +
+                        first->GetNSRID() + "' AND SFYPO = 1 AND POXM = '刘芳'"),
+              1);
+}
+
 TEST_F(EditorsTest, ChildrensEducationAwaitingFeedbackLocksTheSpouseToo) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
     Store(Env, *manager, "P1", {Child()}, 1, true);
