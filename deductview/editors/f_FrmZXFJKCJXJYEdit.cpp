@@ -43,8 +43,8 @@ const std::vector<TEditColumn>& VocationalColumns() {
         {"继续教育类型", "JXJYLX", 150, TEditorKind::Combo},
         {"发证(批准)日期", "ZSQDSJ", 120, TEditorKind::DateEx},
         {"证书名称", "ZSMC", 160, TEditorKind::Search},
-        {"证书编号", "ZSBH", 130, TEditorKind::Text},
-        {"发证机关", "FZJG", 130, TEditorKind::Text},
+        {"证书编号", "ZSBH", 140, TEditorKind::Text},
+        {"发证机关", "FZJG", 200, TEditorKind::Text},
         {"扣除有效期起", "KCYXQQ", 110, TEditorKind::None},
         {"扣除有效期止", "KCYXQZ", 110, TEditorKind::None},
         {"更新时间", "GXSJ", 150, TEditorKind::None},
@@ -86,7 +86,7 @@ Tfrm_ZXFJKCJXJYEdit::Tfrm_ZXFJKCJXJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_JXJYMa
     connect(btnFXLAdd, &QPushButton::clicked, this, [this] { btnFXLAddClick(); });
     connect(btnXLDelete, &QPushButton::clicked, this, [this] { btnXLDeleteClick(); });
     connect(btnFXLDelete, &QPushButton::clicked, this, [this] { btnFXLDeleteClick(); });
-    resize(1380, 760);
+    resize(1460, 760);
 }
 
 void Tfrm_ZXFJKCJXJYEdit::InitGrid(viewlib::TVSTGridViewer& grid, int kind) {

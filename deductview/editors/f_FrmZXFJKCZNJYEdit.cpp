@@ -442,10 +442,16 @@ void Tfrm_ZXFJKCZNJYEdit::DoInitComboBox(int column, viewlib::TUlvComboBox* comb
                                    QString::fromStdString(relations->GetCodeByName("子")),
                                    QString::fromStdString(relations->GetCodeByName("女"))});
         } else if (column == 3) {
-            QStringList names;
-            for (const QString& name : DictLines(Required(viewlib::GetZZLXCodeDict())->GetNamesText()))
-                if (!WorkPermit(name)) names << name;
-            combo->addItems(DictLines(viewlib::AddPleaseSelectItem(names.join("\n")).toStdString()));
+            auto kinds = Required(viewlib::GetZZLXCodeDict());
+            QStringList names{QStringLiteral("－请选择－")}, codes{QStringLiteral("－请选择－")};
+            for (const QString& name : DictLines(kinds->GetNamesText()))
+                if (!WorkPermit(name)) {
+                    names << name;
+                    codes << QString::fromStdString(kinds->GetCodeByName(name.toStdString()));
+                }
+            combo->addItems(names);
+            // The codes beside the names, so that the row's kind is the one selected.
+            combo->SetRelateItems(codes);
         } else if (column == 7) {
             auto stages = Required(viewlib::GetEduPhaseCodeDict());
             combo->addItems(DictLines(
