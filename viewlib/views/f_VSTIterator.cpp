@@ -3,7 +3,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-namespace withholdview {
+namespace viewlib {
 
 void TVSTIteator::Select(const QModelIndex& index) {
     QItemSelectionModel* selection = FTree.selectionModel();
@@ -40,4 +40,4 @@ bool TVSTIteator::Step(int delta) {
 bool TVSTIteator::Next() { return Step(1); }
 bool TVSTIteator::Prior() { return Step(-1); }
 
-}  // namespace withholdview
+}  // namespace viewlib

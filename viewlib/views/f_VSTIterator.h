@@ -4,10 +4,11 @@
 
 class QTreeView;
 
-namespace withholdview {
+namespace viewlib {
 
 // Walks the root rows of a grid's main tree one by one, moving selection and focus with it (the
-// report fill and schedule editors step through their grid's rows with it).
+// report fill, the schedule editors and the deduction editors step through their grid's rows
+// with it).
 class TVSTIteator {
 public:
     explicit TVSTIteator(QTreeView& tree) : FTree(tree) {}
@@ -27,4 +28,4 @@ private:
     QTreeView& FTree;
 };
 
-}  // namespace withholdview
+}  // namespace viewlib

@@ -1337,7 +1337,7 @@ void TFrm_YKYJView_ReportFill::GridDblClick() {
 
 rtl::Ref<IUlv_YKYJ_TaxItem> TFrm_YKYJView_ReportFill::MoveToRow(int direction, bool& noNext,
                                                                 bool& noPrev) {
-    TVSTIteator it(*FGrid->Frame().Main());
+    viewlib::TVSTIteator it(*FGrid->Frame().Main());
     if (direction == 1) {
         noNext = !it.Next();
         noPrev = false;

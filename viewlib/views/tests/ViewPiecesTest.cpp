@@ -132,7 +132,7 @@ TEST(GridIterator, StepsThroughTheRowsAndStopsAtTheEnds) {
     QStandardItemModel model(4, 2);
     QTreeView tree;
     tree.setModel(&model);
-    TVSTIteator it(tree);
+    viewlib::TVSTIteator it(tree);
     EXPECT_FALSE(it.GetCurrent().isValid());
     // Four rows 0..3: the answer tells whether a row lies beyond the new one.
     const struct {
@@ -154,7 +154,7 @@ TEST(GridIterator, StepsThroughTheRowsAndStopsAtTheEnds) {
     }
     QStandardItemModel empty;
     tree.setModel(&empty);
-    TVSTIteator none(tree);
+    viewlib::TVSTIteator none(tree);
     EXPECT_FALSE(none.Next());
     EXPECT_FALSE(none.Prior());
 }

@@ -1,0 +1,418 @@
+// Both editors opened through the registry over a real grid of the year's records and driven
+// through their widgets: a person picked by pinyin initials, rows added and filled through the
+// cell editors, saving, editing, stepping to the last row, and browse mode locking every input.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "EditorTestEnv.h"
+#include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
+#include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
+#include "rtl/DateTime.h"
+#include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace deductview {
+namespace {
+
+using deductcore::IUlv_ZXFJKC_SBMXB;
+using deductcore::IUlv_ZXFJKC_SBZB;
+using testenv::ResidentId;
+using testenv::TEditorEnv;
+using testenv::TListHarness;
+
+rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+template <class I>
+rtl::Ref<I> Manager() {
+    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
+}
+
+// Types text as an input method hands it over (Chinese arrives committed, not key by key).
+void Type(QWidget* widget, const QString& text) {
+    bool ascii = true;
+    for (QChar c : text) ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(widget, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
+}
+
+// Clicks the first entry a search's popup offers for the typed text.
+void ChooseFirst(viewlib::TIntelligentSearch* search, const QString& typed) {
+    QTest::mouseClick(search, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* pop = search->Popup();
+    ASSERT_TRUE(pop && pop->isVisible());
+    Type(pop->Edit(), typed);
+    QListWidget* list = pop->List();
+    ASSERT_GT(list->count(), 0) << typed.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+}
+
+// Picks the first person the name search offers for the typed initials.
+void PickPerson(viewlib::TIntelligentSearch* search, const char* typed) {
+    ChooseFirst(search, QString::fromUtf8(typed));
+}
+
+// A click on a cell; the editor it opened, nullptr for none.
+TZXFJKCEditLink* ClickCell(viewlib::TVSTGridViewer& grid, int row, int column) {
+    QTreeView* tree = grid.Frame().Main();
+    const QModelIndex index = grid.Model().index(row, column);
+    tree->scrollTo(index);
+    QApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return dynamic_cast<TZXFJKCEditLink*>(grid.Frame().Editing());
+}
+
+// Types over a date cell's text and ends the edit with Enter.
+void TypeDate(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
+    TZXFJKCEditLink* link = ClickCell(grid, row, column);
+    ASSERT_TRUE(link && link->DateEdit()) << column;
+    QLineEdit* edit = link->DateEdit()->EditControl();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+void TypeText(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
+    TZXFJKCEditLink* link = ClickCell(grid, row, column);
+    ASSERT_TRUE(link && link->Edit()) << column;
+    QTest::keyClick(link->Edit(), Qt::Key_A, Qt::ControlModifier);
+    Type(link->Edit(), QString::fromUtf8(text));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Moves a drop-down cell's choice by the arrow keys to the entry with the text, then Enter.
+void ChooseText(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
+    TZXFJKCEditLink* link = ClickCell(grid, row, column);
+    ASSERT_TRUE(link && link->Combo()) << column;
+    QComboBox* combo = link->Combo();
+    const int index = combo->findText(QString::fromUtf8(text));
+    ASSERT_GE(index, 0) << text;
+    while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Types into a search cell's popup and takes the first entry offered.
+void ChooseSearch(viewlib::TVSTGridViewer& grid, int row, int column, const char* typed) {
+    TZXFJKCEditLink* link = ClickCell(grid, row, column);
+    ASSERT_TRUE(link && link->Search()) << column;
+    ChooseFirst(link->Search(), QString::fromUtf8(typed));
+}
+
+std::string Cell(viewlib::TVSTGridViewer& grid, int row, int column) {
+    return grid.Model().index(row, column).data().toString().toStdString();
+}
+
+// The person's stored record of the year with the rows and the state.
+void Store(TEditorEnv& env, deductcore::IUlv_ZXFJKC_Manager& manager, const char* nsrid,
+           const std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>>& rows, int32_t state = 0,
+           bool spouse = false) {
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager.NewSBZB();
+    ASSERT_GE(manager.LoadObject(TEditorEnv::Year, env.Person(nsrid).Get(), record, nullptr), 0);
+    if (spouse) {
+        record->SetSFYPO(1);
+        record->SetPOXM("刘芳");
+        record->SetPOZZLX("201");
+        record->SetPOZZHM(ResidentId("19870101", "002"));
+    }
+    for (const auto& row : rows) {
+        row->SetNSRID(nsrid);
+        record->GetSBMXBs()->AddSBMXB(row);
+    }
+    std::string check = "1";
+    ASSERT_TRUE(manager.SaveObject(record.Get(), check, 1, 0))
+        << record->GetLastError()->GetErrorMsg() << manager.GetErrorInfo()->GetErrorMsg();
+    if (state != 0) {
+        const std::string table = rtl::Query<deductcore::IUlv_ZXFJKC_ZNJYManager>(&manager)
+                                      ? "Ulv_ZXFJKC_ZNJYZB"
+                                      : "Ulv_ZXFJKC_JXJYZB";
+        env.Env.Exec("UPDATE " + table + " SET SBZT = " + std::to_string(state) +
+                     " WHERE NSRID = '" + nsrid + "'");
+    }
+}
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> Degree() {
+    rtl::Ref<IUlv_ZXFJKC_SBMXB> row =
+        Manager<deductcore::IUlv_ZXFJKC_JXJYManager>()->NewJXJYMXB(0);
+    auto degree = rtl::Query<deductcore::IUlv_ZXFJKC_XLJYMXB>(row);
+    degree->SetRXSJ(D(2023, 9, 1));
+    degree->SetBYSJ(D(2026, 6, 30));
+    degree->SetJYJD("20");
+    return row;
+}
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> Child() {
+    rtl::Ref<IUlv_ZXFJKC_SBMXB> row = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>()->NewSBMXB();
+    auto child = rtl::Query<deductcore::IUlv_ZXFJKC_ZNJYMXB>(row);
+    child->SetZNXM("小明");
+    child->SetZNZZLX("201");
+    child->SetZNZZHM(ResidentId("20150601", "003"));
+    child->SetZNCSNY(D(2015, 6, 1));
+    child->SetZNGJDQ("156");
+    child->SetSJYJD("20");
+    child->SetSJYRQQ(D(2021, 9, 1));
+    child->SetJDGJDQ("156");
+    child->SetJDXX("实验小学");
+    child->SetFPBL(50);
+    return row;
+}
+
+class EditorsTest : public ::testing::Test {
+protected:
+    EditorsTest() { viewlib::SetModalRunner(&Runner); }
+    TEditorEnv Env;
+    testenv::TDriveRunner Runner;
+    TListHarness List;
+};
+
+TEST_F(EditorsTest, ContinuingEducationNewPersonRowFilledAndSaved) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCJXJYEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "新增 2024年 继续教育支出信息");
+        EXPECT_FALSE(form.btnPrev->isVisible());
+        EXPECT_FALSE(form.btnNext->isVisible());
+        // No person yet: no row.
+        QTest::mouseClick(form.btnXLAdd, Qt::LeftButton);
+        EXPECT_TRUE(Env.Said("纳税人信息不完整，不能增加明细"));
+        PickPerson(form.edtXM, "zs");
+        EXPECT_EQ(form.edtXM->Text().toStdString(), "张三");
+        EXPECT_EQ(form.edtZZHM->Text().toStdString(), Env.Person("P1")->GetZZHM());
+        EXPECT_FALSE(form.edtZZLX->text().isEmpty());
+
+        QTest::mouseClick(form.btnXLAdd, Qt::LeftButton);
+        ASSERT_EQ(form.XLVSTEdit->Model().rowCount(), 1);
+        EXPECT_EQ(Cell(*form.XLVSTEdit, 0, 7), "扣缴义务人");
+        TypeDate(*form.XLVSTEdit, 0, 1, "2023-09-01");
+        TypeDate(*form.XLVSTEdit, 0, 2, "2026-06-30");
+        ChooseText(*form.XLVSTEdit, 0, 3, "大学本科");
+        EXPECT_EQ(Cell(*form.XLVSTEdit, 0, 1), "2023-09-01");
+        EXPECT_EQ(Cell(*form.XLVSTEdit, 0, 2), "2026-06-30");
+        EXPECT_EQ(Cell(*form.XLVSTEdit, 0, 3), "大学本科");
+
+        // A kind of vocational row and its certificate number, typed.
+        QTest::mouseClick(form.btnFXLAdd, Qt::LeftButton);
+        ASSERT_EQ(form.FXLVSTEdit->Model().rowCount(), 1);
+        TypeText(*form.FXLVSTEdit, 0, 4, "ZS-2024-01");
+        EXPECT_EQ(Cell(*form.FXLVSTEdit, 0, 4), "ZS-2024-01");
+        // An unfinished qualification would fail the check: it goes again.
+        form.FXLVSTEdit->SelectRows({0});
+        QTest::mouseClick(form.btnFXLDelete, Qt::LeftButton);
+        EXPECT_EQ(form.FXLVSTEdit->Model().rowCount(), 0);
+
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
+        EXPECT_EQ(List.SavedModes, std::vector<int>{0});
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        EXPECT_TRUE(Env.Messages().size() == 1) << "nothing left to ask about";
+    };
+    List.Open(TZXFJKCKind::JXJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_XLJYMXB WHERE NSRID = 'P1' AND "
+                        "RXSJ LIKE '2023-09-01%' AND BYSJ LIKE '2026-06-30%'"),
+              1);
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    EXPECT_EQ(List.Records->GetSBZB(0)->GetXM(), "张三");
+}
+
+TEST_F(EditorsTest, ContinuingEducationEditStepsToTheLastRow) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
+    for (const char* nsrid : {"P1", "P2", "P4"}) Store(Env, *manager, nsrid, {Degree()});
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 3);
+    auto first = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCJXJYEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "编辑 2024年 继续教育支出信息");
+        EXPECT_FALSE(form.edtXM->isEnabled());
+        EXPECT_TRUE(form.btnSave->isEnabled());
+        EXPECT_TRUE(form.btnNext->isVisible());
+        ASSERT_EQ(form.XLVSTEdit->Model().rowCount(), 1);
+        // Saved without a change: said so.
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(Env.Said("未修改，无需保存。"));
+        // A change, then "下一条" asks; "不保存" goes on without it.
+        TypeDate(*form.XLVSTEdit, 0, 2, "2027-06-30");
+        EXPECT_EQ(Cell(*form.XLVSTEdit, 0, 2), "2027-06-30");
+        Env.UI().QueueResult(2);
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(1)->GetXM());
+        EXPECT_TRUE(form.btnNext->isEnabled());
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(2)->GetXM());
+        EXPECT_FALSE(form.btnNext->isEnabled()) << "the last row";
+        EXPECT_TRUE(form.btnPrev->isEnabled());
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::JXJY, first.Get());
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_XLJYMXB WHERE BYSJ LIKE '2027%'"), 0)
+        << "not saved";
+}
+
+TEST_F(EditorsTest, AwaitingFeedbackOpensWithEveryInputDisabled) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
+    Store(Env, *manager, "P1", {Degree()}, 1);
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    auto record = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCJXJYEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "浏览 2024年 继续教育支出信息");
+        for (QWidget* w : std::initializer_list<QWidget*>{form.btnSave, form.btnXLAdd,
+                                                           form.btnXLDelete, form.btnFXLAdd,
+                                                           form.btnFXLDelete, form.edtXM,
+                                                           form.edtZZHM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ClickCell(*form.XLVSTEdit, 0, 1), nullptr) << "no cell editor";
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::JXJY, record.Get());
+    EXPECT_EQ(Runner.Count, 1);
+}
+
+TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "新增 2024年 子女教育支出信息");
+        PickPerson(form.edtXM, "ls");
+        EXPECT_EQ(form.edtXM->Text().toStdString(), "李四");
+        QTest::mouseClick(form.RBtnHas, Qt::LeftButton);
+        EXPECT_TRUE(form.edtPOXM->isEnabled());
+        Type(form.edtPOXM, QStringLiteral("刘芳"));
+        form.cbxPOZZLX->setFocus();
+        const int resident = form.cbxPOZZLX->findText(QStringLiteral("居民身份证"));
+        ASSERT_GT(resident, 0);
+        while (form.cbxPOZZLX->currentIndex() < resident)
+            QTest::keyClick(form.cbxPOZZLX, Qt::Key_Down);
+        QTest::keyClicks(form.edtPOZZHM, QString::fromStdString(ResidentId("19870101", "002")));
+
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        TypeText(grid, 0, 1, "小明");
+        ChooseText(grid, 0, 3, "居民身份证");
+        EXPECT_EQ(Cell(grid, 0, 6), "中国") << "a resident's nationality";
+        EXPECT_EQ(ClickCell(grid, 0, 6), nullptr) << "no nationality editor for a resident";
+        TypeText(grid, 0, 4, ResidentId("20150601", "003").c_str());
+        TypeDate(grid, 0, 5, "2015-06-01");
+        ChooseText(grid, 0, 7, "义务教育");
+        TypeDate(grid, 0, 8, "2021-09-15");
+        // From the start's month, then kept within the year by the manager's completion.
+        EXPECT_EQ(Cell(grid, 0, 14), "2024-01-01");
+        ChooseSearch(grid, 0, 11, "中国");
+        EXPECT_EQ(Cell(grid, 0, 11), "中国");
+        TypeText(grid, 0, 12, "实验小学");
+        ChooseText(grid, 0, 13, "100");
+        EXPECT_EQ(Cell(grid, 0, 13), "100");
+
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"}) << Env.Results.size();
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB WHERE NSRID = 'P2' AND SFYPO = 1 "
+                        "AND POXM = '刘芳' AND POZZLX = '201'"),
+              1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P2' AND "
+                        "ZNXM = '小明' AND ZNGJDQ = '156' AND FPBL = 100"),
+              1);
+}
+
+TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTheSpouse) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    Store(Env, *manager, "P1", {Child()});
+    rtl::Ref<IUlv_ZXFJKC_SBMXB> collected = Child();
+    collected->SetCJLY("0");
+    Store(Env, *manager, "P2", {collected});
+    Env.Env.Exec("UPDATE Ulv_ZXFJKC_ZNJYZB SET SFZDLL = 0");
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 2);
+    auto first = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        ASSERT_EQ(form.windowTitle().toStdString(), "编辑 2024年 子女教育支出信息");
+        EXPECT_TRUE(form.RBtnNo->isChecked());
+        EXPECT_FALSE(form.edtPOXM->isEnabled());
+        // Only the spouse changes: that is saved.
+        QTest::mouseClick(form.RBtnHas, Qt::LeftButton);
+        Type(form.edtPOXM, QStringLiteral("刘芳"));
+        form.cbxPOZZLX->setFocus();
+        const int resident = form.cbxPOZZLX->findText(QStringLiteral("居民身份证"));
+        while (form.cbxPOZZLX->currentIndex() < resident)
+            QTest::keyClick(form.cbxPOZZLX, Qt::Key_Down);
+        Type(form.edtPOZZHM, QString::fromStdString(ResidentId("19870101", "002")));
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
+        // The next person's child was collected by the taxpayer: the spouse stays as it is.
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(1)->GetXM());
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 17), "纳税人");
+        for (QWidget* w : std::initializer_list<QWidget*>{form.RBtnHas, form.RBtnNo, form.edtPOXM,
+                                                           form.cbxPOZZLX, form.edtPOZZHM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ClickCell(*form.VSTEdit, 0, 1), nullptr) << "the taxpayer's row";
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, first.Get());
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB WHERE NSRID = '" +
+                        first->GetNSRID() + "' AND SFYPO = 1 AND POXM = '刘芳'"),
+              1);
+}
+
+TEST_F(EditorsTest, ChildrensEducationAwaitingFeedbackLocksTheSpouseToo) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    Store(Env, *manager, "P1", {Child()}, 1, true);
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    auto record = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "浏览 2024年 子女教育支出信息");
+        EXPECT_TRUE(form.RBtnHas->isChecked());
+        EXPECT_EQ(form.edtPOXM->text().toStdString(), "刘芳");
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.btnSave, form.btnAdd, form.btnDelete, form.RBtnHas, form.RBtnNo,
+                 form.edtPOXM, form.cbxPOZZLX, form.edtPOZZHM, form.edtXM, form.edtZZHM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 1), "小明");
+        EXPECT_EQ(ClickCell(*form.VSTEdit, 0, 1), nullptr);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, record.Get());
+    EXPECT_EQ(Runner.Count, 1);
+    // The record's readiness says why nothing may change; closing asks nothing.
+    EXPECT_EQ(Env.Messages(), std::vector<std::string>{"记录处于待反馈状态，不能修改。"});
+}
+
+}  // namespace
+}  // namespace deductview

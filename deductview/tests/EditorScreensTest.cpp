@@ -1,0 +1,182 @@
+// Renders the deduction editors offscreen for scripts/screens: each editor in new, edit and
+// browse mode with three rows, and each kind of cell editor open over its cell.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
+#include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
+#include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
+#include "deductview/editors/tests/EditorTestEnv.h"
+#include "rtl/DateTime.h"
+#include "testing/Screenshot.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/tests/QtTestApp.h"
+
+namespace deductview {
+namespace {
+
+using deductcore::IUlv_ZXFJKC_SBMXB;
+using deductcore::IUlv_ZXFJKC_SBZB;
+using testenv::ResidentId;
+using testenv::TEditorEnv;
+
+rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+template <class I>
+rtl::Ref<I> Manager() {
+    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
+}
+
+void OpenCell(viewlib::TVSTGridViewer& grid, int row, int column) {
+    QTreeView* tree = grid.Frame().Main();
+    const QModelIndex index = grid.Model().index(row, column);
+    tree->scrollTo(index);
+    QApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(grid.Frame().Editing(), nullptr) << column;
+}
+
+// P1's continuing-education record: a degree and two qualifications.
+rtl::Ref<IUlv_ZXFJKC_SBZB> StudyRecord(TEditorEnv& env, int32_t state) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager->NewSBZB();
+    EXPECT_GE(manager->LoadObject(TEditorEnv::Year, env.Person("P1").Get(), record, nullptr), 0);
+    record->SetSBZT(state);
+    auto degree = rtl::Query<deductcore::IUlv_ZXFJKC_XLJYMXB>(manager->NewJXJYMXB(0));
+    degree->SetRXSJ(D(2023, 9, 1));
+    degree->SetBYSJ(D(2026, 6, 30));
+    degree->SetJYJD("20");
+    degree->SetKCYXQQ(D(2024, 1, 1));
+    degree->SetKCYXQZ(D(2024, 12, 31));
+    degree->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));
+    degree->SetCJLY("1");
+    record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(degree));
+    const char* numbers[] = {"ZG-2024-000123", "ZG-2024-000456"};
+    for (int i = 0; i < 2; ++i) {
+        auto cert = rtl::Query<deductcore::IUlv_ZXFJKC_FXLJYMXB>(manager->NewJXJYMXB(1));
+        cert->SetJXJYLX(i == 0 ? "21" : "22");
+        cert->SetZSQDSJ(D(2024, 5, 6 + i));
+        cert->SetZSBH(numbers[i]);
+        cert->SetFZJG("上海市人力资源和社会保障局");
+        cert->SetCJLY(i == 0 ? "1" : "0");
+        record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(cert));
+    }
+    return record;
+}
+
+// P2's children's-education record with a spouse and three children.
+rtl::Ref<IUlv_ZXFJKC_SBZB> ChildRecord(TEditorEnv& env, int32_t state) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager->NewSBZB();
+    EXPECT_GE(manager->LoadObject(TEditorEnv::Year, env.Person("P2").Get(), record, nullptr), 0);
+    record->SetSBZT(state);
+    record->SetSFYPO(1);
+    record->SetPOXM("刘芳");
+    record->SetPOZZLX("201");
+    record->SetPOZZHM(ResidentId("19870101", "002"));
+    const char* names[] = {"李小明", "李小红", "李小刚"};
+    const char* stages[] = {"10", "20", "30"};
+    for (int i = 0; i < 3; ++i) {
+        auto child = rtl::Query<deductcore::IUlv_ZXFJKC_ZNJYMXB>(manager->NewSBMXB());
+        child->SetZNXM(names[i]);
+        child->SetZNZZLX("201");
+        child->SetZNZZHM(ResidentId("201" + std::to_string(5 + i) + "0601", "013"));
+        child->SetZNCSNY(D(2015 + i, 6, 1));
+        child->SetZNGJDQ("156");
+        child->SetSJYJD(stages[i]);
+        child->SetSJYRQQ(i == 0 ? rtl::MinDateTime : D(2021, 9, 1));
+        child->SetJDGJDQ("156");
+        child->SetJDXX("上海市实验学校");
+        child->SetFPBL(i == 2 ? 50 : 100);
+        child->SetKCYXQQ(D(2024, 1, 1));
+        child->SetKCYXQZ(D(2024, 12, 31));
+        child->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));
+        child->SetCJLY("1");
+        record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(child));
+    }
+    return record;
+}
+
+class EditorScreensTest : public ::testing::Test {
+protected:
+    EditorScreensTest() { List.Grid.SelectRows({}); }
+    TEditorEnv Env;
+    testenv::TListHarness List;
+};
+
+TEST_F(EditorScreensTest, ContinuingEducation) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
+    {
+        // New, with the person chosen and three rows added.
+        Tfrm_ZXFJKCJXJYEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, nullptr, List.Navigate, {});
+        form.Ctrl.ChoosePerson(Env.Person("P1").Get());
+        form.SetDataToView(true);
+        form.btnXLAddClick();
+        form.btnFXLAddClick();
+        form.btnFXLAddClick();
+        testsupport::SaveScreenshot(form, "deduct_jxjy_new.png");
+    }
+    for (int32_t state : {0, 1}) {
+        auto record = StudyRecord(Env, state);
+        Tfrm_ZXFJKCJXJYEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, record.Get(), List.Navigate, {});
+        testsupport::SaveScreenshot(form, state == 0 ? "deduct_jxjy_edit.png"
+                                                     : "deduct_jxjy_browse.png");
+        if (state != 0) continue;
+        const struct {
+            viewlib::TVSTGridViewer* Grid;
+            int Row, Column;
+            const char* Name;
+        } cells[] = {{form.XLVSTEdit, 0, 1, "deduct_jxjy_cell_date.png"},
+                     {form.XLVSTEdit, 0, 3, "deduct_jxjy_cell_combo.png"},
+                     {form.FXLVSTEdit, 0, 3, "deduct_jxjy_cell_search.png"},
+                     {form.FXLVSTEdit, 0, 4, "deduct_jxjy_cell_text.png"}};
+        for (const auto& c : cells) {
+            OpenCell(*c.Grid, c.Row, c.Column);
+            testsupport::SaveScreenshot(form, c.Name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(EditorScreensTest, ChildrensEducation) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    {
+        Tfrm_ZXFJKCZNJYEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, nullptr, List.Navigate, {});
+        form.Ctrl.ChoosePerson(Env.Person("P2").Get());
+        form.SetDataToView(true);
+        for (int i = 0; i < 3; ++i) form.btnAddClick();
+        testsupport::SaveScreenshot(form, "deduct_znjy_new.png");
+    }
+    for (int32_t state : {0, 1}) {
+        auto record = ChildRecord(Env, state);
+        Tfrm_ZXFJKCZNJYEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, record.Get(), List.Navigate, {});
+        testsupport::SaveScreenshot(form, state == 0 ? "deduct_znjy_edit.png"
+                                                     : "deduct_znjy_browse.png");
+        EXPECT_EQ(form.cbxPOZZLX->isEnabled(), state == 0);
+        if (state != 0) continue;
+        const struct {
+            int Column;
+            const char* Name;
+        } cells[] = {{1, "deduct_znjy_cell_text.png"},   {3, "deduct_znjy_cell_combo.png"},
+                     {5, "deduct_znjy_cell_date.png"},   {11, "deduct_znjy_cell_search.png"},
+                     {13, "deduct_znjy_cell_share.png"}};
+        for (const auto& c : cells) {
+            OpenCell(*form.VSTEdit, 1, c.Column);
+            testsupport::SaveScreenshot(form, c.Name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace deductview
