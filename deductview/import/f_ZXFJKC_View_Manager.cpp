@@ -205,6 +205,9 @@ void TZXFJKC_View_Manager::LaunchReaders(std::vector<std::string> paths) {
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TZXFJKC_View_Manager.LaunchReaders]") + e.what());
         FinishImport("导入异常：" + std::string(e.what()));
+    } catch (...) {
+        framework::DebugLogError("[TZXFJKC_View_Manager.LaunchReaders]");
+        FinishImport("导入异常");
     }
     FLauncherDone = true;
     QMetaObject::invokeMethod(this, [this] { MaybeOfferRepair(); }, Qt::QueuedConnection);
@@ -229,6 +232,8 @@ void TZXFJKC_View_Manager::ListenGetExcelData() {
             ProcessUploadFiles();
         } catch (const std::exception& e) {
             framework::DebugLogError(std::string("[ListenGetExcelData]") + e.what());
+        } catch (...) {
+            framework::DebugLogError("[ListenGetExcelData]");
         }
     } while (!WaitWake(FSettings.ListenInterval));
 }
@@ -290,6 +295,9 @@ bool TZXFJKC_View_Manager::ProcessSheetData(std::vector<xlsreader::TMyExcel> bat
                 threw = true;
                 framework::DebugLogError(rtl::Format("[ProcessSingleMemoryExcel]%d ", {int(i)}) +
                                          e.what());
+            } catch (...) {
+                threw = true;
+                framework::DebugLogError(rtl::Format("[ProcessSingleMemoryExcel]%d", {int(i)}));
             }
             run.EndWorkbook(threw);
             if (threw) run.AddFailedFile(workbook.FileName, FProcess ? "文件读取失败" : NotOfferedText);
