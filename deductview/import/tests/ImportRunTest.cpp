@@ -242,11 +242,15 @@ TEST_F(ImportRunTest, ARepairRunReadsTheCopiesMakesNoCopiesAndOffersNoFurtherRep
     EXPECT_EQ(View->Reloads, 2);
 }
 
-TEST_F(ImportRunTest, ASecondStartIsRefusedAndSimultaneousEndsShowOneSummary) {
-    const auto paths = Books(Folder, {"a.xlsx", "hang.xlsx"});
+TEST_F(ImportRunTest, BatchesAreTakenAsTheyComeASecondStartIsRefusedSimultaneousEndsShowOne) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back("b" + std::to_string(i) + ".xlsx");
+    names.push_back("hang.xlsx");
+    const auto paths = Books(Folder, names);
     std::string resultText;
     ASSERT_TRUE(Manager->ImportExcelFilesByThread(paths, resultText, ViewHandle));
-    ASSERT_TRUE(Until([&] { return SeenCount() == 1; }));
+    // The reader's first batch is processed while the reader still works.
+    ASSERT_TRUE(Until([&] { return SeenCount() == 10; }));
     EXPECT_FALSE(Manager->ImportExcelFilesByThread(paths, resultText, ViewHandle));
     const auto refused = Calls(Call::ShowMessage);
     ASSERT_EQ(refused.size(), 1u);
