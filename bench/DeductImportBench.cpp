@@ -24,6 +24,7 @@ benchenv::TRunTimes Times;
 void BM_ImportRun(benchmark::State& state) {
     const auto& paths = benchenv::Paths();
     int sheets = 0;
+    std::string summary;
     for (auto _ : state) {
         TStopwatch watch;
         deductview::TZXFJKCImportSettings settings;
@@ -39,7 +40,7 @@ void BM_ImportRun(benchmark::State& state) {
             });
         if (!manager.ImportExcelFilesByThread(paths, {}, host::NoWindow)) {
             state.SkipWithError("not started");
-            return;
+            break;
         }
         while (manager.Running()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -47,8 +48,9 @@ void BM_ImportRun(benchmark::State& state) {
         }
         Times.Add("import", watch.Seconds());
         sheets = seen;
-        if (manager.Summary().find("其中[1000]个文件导入成功") == std::string::npos)
-            state.SkipWithError(manager.Summary().c_str());
+        summary = manager.Summary();
+        if (summary.find("其中[1000]个文件导入成功") == std::string::npos)
+            state.SkipWithError(summary.c_str());
     }
     state.counters["sheets"] = double(sheets);
 }

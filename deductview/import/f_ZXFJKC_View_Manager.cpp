@@ -75,6 +75,12 @@ void TZXFJKC_View_Manager::RequestStop(const std::string& reason) {
     FStopRequested = true;
 }
 
+std::string TZXFJKC_View_Manager::Summary() {
+    if (!FRun) return {};
+    std::lock_guard result(FRun->ResultLock);
+    return FSummary;
+}
+
 std::string TZXFJKC_View_Manager::StopReason() {
     std::lock_guard lock(FStopLock);
     return FStopReason;
@@ -366,11 +372,7 @@ void TZXFJKC_View_Manager::ShowSummary() {
     FCancelPoll.stop();
     if (FProgress) FProgress->Hide();
     auto ui = FSettings.UI ? FSettings.UI : framework::GlobalVarsUIService();
-    std::string summary;
-    {
-        std::lock_guard result(FRun->ResultLock);
-        summary = FSummary;
-    }
+    const std::string summary = Summary();
     if (ui) ui->ShowResultWindow(summary, "保存;确定", "导入");
     host::IHostWindows* windows = FSettings.Windows ? FSettings.Windows : viewlib::HostWindows();
     // A view closed meanwhile is told nothing.

@@ -74,7 +74,7 @@ public:
 
     // The run's state (tests); nullptr before the first run.
     TZXFJKCImportRunState* State() { return FRun.get(); }
-    const std::string& Summary() const { return FSummary; }
+    std::string Summary();
     // Summaries built since the manager was made.
     int SummaryCount() const { return FSummaryCount; }
     bool RepairMode() const { return FRepairMode; }
@@ -123,7 +123,7 @@ private:
     // Under the run's ResultLock.
     bool FSummaryBuilt = false;
     std::string FSummary;
-    int FSummaryCount = 0;
+    std::atomic<int> FSummaryCount{0};
     // GUI thread only.
     bool FRepairMode = false;
     int FRepairSeconds = 0;
