@@ -1,7 +1,5 @@
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 
 #include "framework/f_Debug.h"
@@ -25,6 +23,8 @@ constexpr const char* RepairStalledText =
     "导入异常，请检查导入文件是否是正确，或用微软Excel打开保存后重试！";
 constexpr const char* NotOfferedText = "该功能暂未提供。";
 constexpr int StepFinish = 99;
+// The launcher has ended: the repair offer may follow.
+constexpr int StepLauncherEnded = -1;
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -36,10 +36,8 @@ int64_t Now() {
 
 TZXFJKC_View_Manager::TZXFJKC_View_Manager(TZXFJKCImportSettings settings)
     : FSettings(std::move(settings)) {
-    FCancelPoll.setInterval(100);
-    QObject::connect(&FCancelPoll, &QTimer::timeout, this, [this] {
-        if (FProgress && !FFinished && FProgress->GetCancelled()) Cancel();
-    });
+    FPump.setInterval(50);
+    QObject::connect(&FPump, &QTimer::timeout, this, [this] { Pump(); });
 }
 
 TZXFJKC_View_Manager::~TZXFJKC_View_Manager() {
@@ -87,13 +85,24 @@ std::string TZXFJKC_View_Manager::StopReason() {
 }
 
 void TZXFJKC_View_Manager::Post(int step) {
-    const int generation = FGeneration;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, step] {
-            if (generation == FGeneration) UpdateProgressUI(step);
-        },
-        Qt::QueuedConnection);
+    std::lock_guard lock(FPostLock);
+    FPosted.emplace_back(FGeneration.load(), step);
+}
+
+// GUI thread: the user's stop, then the steps queued since the last tick.
+void TZXFJKC_View_Manager::Pump() {
+    if (FProgress && !FFinished && FProgress->GetCancelled()) Cancel();
+    std::vector<std::pair<int, int>> steps;
+    {
+        std::lock_guard lock(FPostLock);
+        steps.swap(FPosted);
+    }
+    for (const auto& [generation, step] : steps) {
+        if (generation != FGeneration) continue;
+        if (step == StepLauncherEnded) MaybeOfferRepair();
+        else UpdateProgressUI(step);
+    }
+    if (!Running()) FPump.stop();
 }
 
 fs::path TZXFJKC_View_Manager::ReaderProgram() {
@@ -132,6 +141,10 @@ bool TZXFJKC_View_Manager::ImportExcelFilesByThread(const std::vector<std::strin
 void TZXFJKC_View_Manager::StartRun(const std::vector<std::string>& paths, bool repair,
                                     host::THandle parent) {
     ++FGeneration;
+    {
+        std::lock_guard lock(FPostLock);
+        FPosted.clear();
+    }
     FRepairMode = repair;
     FStopped = false;
     FStopRequested = false;
@@ -167,7 +180,7 @@ void TZXFJKC_View_Manager::StartRun(const std::vector<std::string>& paths, bool 
 
     FFinished = false;
     FLauncherDone = false;
-    FCancelPoll.start();
+    FPump.start();
     FLauncher = std::thread([this, paths] { LaunchReaders(paths); });
     FWatcher = std::thread([this] { WatchProgressSignals(); });
     FListener = std::thread([this] { ListenGetExcelData(); });
@@ -216,7 +229,7 @@ void TZXFJKC_View_Manager::LaunchReaders(std::vector<std::string> paths) {
         FinishImport("导入异常");
     }
     FLauncherDone = true;
-    QMetaObject::invokeMethod(this, [this] { MaybeOfferRepair(); }, Qt::QueuedConnection);
+    Post(StepLauncherEnded);
 }
 
 void TZXFJKC_View_Manager::WatchProgressSignals() {
@@ -369,7 +382,6 @@ void TZXFJKC_View_Manager::UpdateProgressUI(int step) {
 
 void TZXFJKC_View_Manager::ShowSummary() {
     SetFinished();
-    FCancelPoll.stop();
     if (FProgress) FProgress->Hide();
     auto ui = FSettings.UI ? FSettings.UI : framework::GlobalVarsUIService();
     const std::string summary = Summary();

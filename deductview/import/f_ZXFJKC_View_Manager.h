@@ -25,7 +25,7 @@
 // The bulk import of deduction workbooks: a run reads its workbooks through the batch reader in
 // a launcher job, a watcher moves the progress view, a listener hands every batch to the
 // workbook processing and saves its records; the summary and the repair offer come on the GUI
-// thread. Worker jobs never touch a widget: they post to the GUI thread.
+// thread. Worker jobs never touch a widget: they queue steps that the GUI thread takes.
 namespace deductview {
 
 // The message a list view reloads on after an import.
@@ -93,7 +93,10 @@ private:
     void ListenGetExcelData();
     void ProcessUploadFiles();
     void RequestStop(const std::string& reason);
+    // Hands a step to the GUI thread through the run's own queue, which a GUI timer empties: the
+    // hand-over needs no cross-thread Qt call.
     void Post(int step);
+    void Pump();
     void ShowSummary();
     void MaybeOfferRepair();
     void SetFinished();
@@ -131,7 +134,9 @@ private:
     bool FRepairAsked = true;
     host::THandle FParent = host::NoWindow;
     rtl::Ref<svclib::IProgressView> FProgress;
-    QTimer FCancelPoll;
+    QTimer FPump;
+    std::mutex FPostLock;
+    std::vector<std::pair<int, int>> FPosted;
 };
 
 // The plug-in's one manager, made on first use on the GUI thread; freed when the plug-in goes.
