@@ -32,14 +32,11 @@ std::string NewRunId() {
     return id;
 }
 
-// What one reader process left in the output folder.
-struct TCollected {
-    std::vector<TMyExcel> Records;
-    std::vector<TFailedPath> Failed;
-};
+// What one reader left in its output folder, one batch file or failed list at a time.
+using TSink = std::function<void(std::vector<TMyExcel>&&, std::vector<TFailedPath>&&)>;
 
 // Takes every published batch and failed list out of `folder`.
-void Collect(const fs::path& folder, TCollected& into) {
+void Collect(const fs::path& folder, const TSink& sink) {
     std::error_code ec;
     std::vector<fs::path> batches, lists;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -59,16 +56,16 @@ void Collect(const fs::path& folder, TCollected& into) {
         std::vector<TMyExcel> records;
         std::string error;
         // A damaged batch is dropped: its paths are found missing and read again.
-        if (ReadBatchFile(b, records, error))
-            for (auto& r : records) into.Records.push_back(std::move(r));
+        const bool read = ReadBatchFile(b, records, error);
         fs::remove(b, ec);
+        if (read && !records.empty()) sink(std::move(records), {});
     }
     for (const auto& l : lists) {
         std::vector<TFailedPath> failed;
         std::string error;
-        if (ReadFailList(l, failed, error))
-            for (auto& f : failed) into.Failed.push_back(std::move(f));
+        const bool read = ReadFailList(l, failed, error);
         fs::remove(l, ec);
+        if (read && !failed.empty()) sink({}, std::move(failed));
     }
 }
 
@@ -85,12 +82,24 @@ TReaderRun::TReaderRun(TReaderRunOptions options) : FOptions(std::move(options))
 TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
                                   const std::function<void()>& onProgress) {
     TReaderRunResult result;
+    // Everything a reader settles goes out here: to the caller's hook or into the result.
+    auto output = [&](std::vector<TMyExcel>&& records, std::vector<TFailedPath>&& failed) {
+        if (FOptions.OnOutput) {
+            FOptions.OnOutput(std::move(records), std::move(failed));
+            return;
+        }
+        for (auto& r : records) result.Records.push_back(std::move(r));
+        for (auto& f : failed) result.Failed.push_back(std::move(f));
+    };
     std::vector<std::string> pending;
+    std::vector<TFailedPath> unlistable;
     for (const auto& p : paths) {
         if (ListablePath(p)) pending.push_back(p);
-        else result.Failed.push_back({p, ReasonBadPath});
+        else unlistable.push_back({p, ReasonBadPath});
     }
-    if (pending.empty()) return result;
+    if (!unlistable.empty()) output({}, std::move(unlistable));
+    bool runEmpty = FOptions.RunEmptyList && paths.empty();
+    if (pending.empty() && !runEmpty) return result;
 
     fs::path folder = FOptions.RunFolder;
     std::unique_ptr<winapi::TRemoveGuard> guard;
@@ -103,24 +112,32 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
             rtl::CreatePrivateFolders(folder);
         }
     } catch (const std::exception& e) {
-        for (const auto& p : pending) result.Failed.push_back({p, std::string("无法读取：") + e.what()});
+        std::vector<TFailedPath> failed;
+        for (const auto& p : pending) failed.push_back({p, std::string("无法读取：") + e.what()});
+        output({}, std::move(failed));
         return result;
     }
-    const fs::path output = folder / OutputFolderName;
+    const fs::path outputFolder = folder / OutputFolderName;
     const std::string runId = NewRunId();
     auto progress = winapi::TNamedEvent::Create(EventProgress, runId);
     auto dataRead = winapi::TNamedEvent::Create(EventDataRead, runId);
     auto finish = winapi::TNamedEvent::Create(EventFinishAll, runId);
+    auto stopRequested = [&] { return FOptions.StopRequested && FOptions.StopRequested(); };
 
-    int listNumber = 0;
-    while (!pending.empty()) {
+    int listNumber = FOptions.FirstListNumber - 1;
+    while (!pending.empty() || runEmpty) {
+        runEmpty = false;
+        if (stopRequested()) {
+            result.Unread.insert(result.Unread.end(), pending.begin(), pending.end());
+            break;
+        }
         const size_t take = std::min<size_t>(pending.size(), MaxListLines);
         std::vector<std::string> chunk(pending.begin(), pending.begin() + long(take));
         pending.erase(pending.begin(), pending.begin() + long(take));
 
         const fs::path list = folder / ListFileName(++listNumber);
         std::string error;
-        fs::create_directories(output, ec);
+        fs::create_directories(outputFolder, ec);
         TReaderArgs args;
         args.ListPath = list;
         args.RepairMode = FOptions.RepairMode;
@@ -134,48 +151,15 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
         winapi::TTrackedChild child;
         if (!WriteListFile(list, chunk, error) || !child.Start(FOptions.Program, BuildReaderArgs(args))) {
             const std::string reason = error.empty() ? "无法启动读取程序" : error;
-            for (const auto& p : chunk) result.Failed.push_back({p, reason});
+            std::vector<TFailedPath> failed;
+            for (const auto& p : chunk) failed.push_back({p, reason});
+            output({}, std::move(failed));
             continue;
         }
         ++result.Readers;
         if (progress) progress->Reset();
         if (finish) finish->Reset();
         if (dataRead) dataRead->Reset();
-
-        TCollected collected;
-        bool finished = false, hung = false;
-        auto lastActivity = std::chrono::steady_clock::now();
-        for (;;) {
-            if (progress && progress->Wait(Slice)) {
-                progress->Reset();
-                lastActivity = std::chrono::steady_clock::now();
-                if (onProgress) onProgress();
-            } else if (!progress) {
-                child.WaitExit(Slice);
-            }
-            if (dataRead && dataRead->IsSet()) {
-                dataRead->Reset();
-                lastActivity = std::chrono::steady_clock::now();
-                Collect(output, collected);
-            }
-            if (finish && finish->IsSet()) {
-                finish->Reset();
-                finished = true;
-                if (!child.WaitExit(ExitGrace)) child.Stop();
-                break;
-            }
-            if (child.WaitExit(std::chrono::milliseconds(0))) break;
-            if (std::chrono::steady_clock::now() - lastActivity > FOptions.IdleTimeout) {
-                hung = true;
-                child.Stop();
-                break;
-            }
-        }
-        Collect(output, collected);
-        const std::string loading =
-            ReadLoading(output / (ListNameOf(list) + LoadingFileExtension));
-        fs::remove(output / (ListNameOf(list) + LoadingFileExtension), ec);
-        fs::remove(list, ec);
 
         // Which of the chunk's paths came back: records carry the path cut to its bound, so a
         // record settles the first unsettled path of that cut name.
@@ -190,23 +174,70 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
                     return;
                 }
         };
-        for (auto& r : collected.Records) {
-            settle(r.FileName);
-            result.Records.push_back(std::move(r));
+        const TSink settleAndOutput = [&](std::vector<TMyExcel>&& records, std::vector<TFailedPath>&& failed) {
+            for (const auto& r : records) settle(r.FileName);
+            for (const auto& f : failed)
+                for (size_t i = 0; i < chunk.size(); ++i)
+                    if (!settled[i] && chunk[i] == f.Path) {
+                        settled[i] = true;
+                        break;
+                    }
+            output(std::move(records), std::move(failed));
+        };
+
+        bool finished = false, hung = false, stopped = false;
+        auto lastActivity = std::chrono::steady_clock::now();
+        for (;;) {
+            if (progress && progress->Wait(Slice)) {
+                progress->Reset();
+                lastActivity = std::chrono::steady_clock::now();
+                if (onProgress) onProgress();
+            } else if (!progress) {
+                child.WaitExit(Slice);
+            }
+            if (dataRead && dataRead->IsSet()) {
+                dataRead->Reset();
+                lastActivity = std::chrono::steady_clock::now();
+                Collect(outputFolder, settleAndOutput);
+            }
+            if (finish && finish->IsSet()) {
+                finish->Reset();
+                finished = true;
+                if (!child.WaitExit(ExitGrace)) child.Stop();
+                break;
+            }
+            if (child.WaitExit(std::chrono::milliseconds(0))) break;
+            if (stopRequested()) {
+                stopped = true;
+                child.Stop();
+                break;
+            }
+            if (std::chrono::steady_clock::now() - lastActivity > FOptions.IdleTimeout) {
+                hung = true;
+                child.Stop();
+                break;
+            }
         }
-        for (auto& f : collected.Failed) {
+        Collect(outputFolder, settleAndOutput);
+        const std::string loading =
+            ReadLoading(outputFolder / (ListNameOf(list) + LoadingFileExtension));
+        fs::remove(outputFolder / (ListNameOf(list) + LoadingFileExtension), ec);
+        fs::remove(list, ec);
+
+        if (stopped) {
+            ++result.ReadersEnded;
             for (size_t i = 0; i < chunk.size(); ++i)
-                if (!settled[i] && chunk[i] == f.Path) {
-                    settled[i] = true;
-                    break;
-                }
-            result.Failed.push_back(std::move(f));
+                if (!settled[i]) result.Unread.push_back(chunk[i]);
+            result.Unread.insert(result.Unread.end(), pending.begin(), pending.end());
+            break;
         }
+        std::vector<TFailedPath> lost;
         std::vector<std::string> rest;
         if (finished && !hung && WIFEXITED(child.LastStatus())) {
             // A reader that ended in order has dealt with every path; one it lost is failed.
             for (size_t i = 0; i < chunk.size(); ++i)
-                if (!settled[i]) result.Failed.push_back({chunk[i], ReasonReaderCrashed});
+                if (!settled[i]) lost.push_back({chunk[i], ReasonReaderCrashed});
+            if (!lost.empty()) output({}, std::move(lost));
             continue;
         }
         ++result.ReadersEnded;
@@ -215,7 +246,7 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
             if (settled[i]) continue;
             if (!blamed && !loading.empty() && chunk[i] == loading) {
                 blamed = true;
-                result.Failed.push_back({chunk[i], hung ? ReasonReaderHung : ReasonReaderCrashed});
+                lost.push_back({chunk[i], hung ? ReasonReaderHung : ReasonReaderCrashed});
             } else {
                 rest.push_back(chunk[i]);
             }
@@ -226,9 +257,10 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
             std::find(settled.begin(), settled.end(), true) != settled.end();
         if (!blamed && !progressed) {
             for (const auto& p : rest)
-                result.Failed.push_back({p, hung ? ReasonReaderHung : ReasonReaderCrashed});
+                lost.push_back({p, hung ? ReasonReaderHung : ReasonReaderCrashed});
             rest.clear();
         }
+        if (!lost.empty()) output({}, std::move(lost));
         pending.insert(pending.begin(), rest.begin(), rest.end());
     }
     return result;

@@ -30,6 +30,18 @@ struct TReaderRunOptions {
     // Passed on to the reader; 0: the reader's own.
     uint32_t LoadBudgetMs = 0;
     uint32_t GroupSize = 0;
+    // The number of the first list file ("Files" n ".txt").
+    int FirstListNumber = 1;
+    // An empty path list still starts one reader on an empty list file.
+    bool RunEmptyList = false;
+    // When given, what a reader leaves is handed over here as it is collected (each batch file,
+    // each failed list, each path a hung or dead reader was on) instead of into the result.
+    // Called on the thread of Read.
+    std::function<void(std::vector<TMyExcel>&& records, std::vector<TFailedPath>&& failed)>
+        OnOutput;
+    // Polled while a reader runs; true ends the reader and leaves the paths not yet settled in
+    // the result's Unread.
+    std::function<bool()> StopRequested;
 };
 
 struct TReaderRunResult {
@@ -38,6 +50,8 @@ struct TReaderRunResult {
     // Reader processes started, and those ended for going idle or that died.
     int Readers = 0;
     int ReadersEnded = 0;
+    // Paths neither read nor failed because the run was stopped.
+    std::vector<std::string> Unread;
 };
 
 class TReaderRun {
