@@ -1,0 +1,254 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deductcore/core/f_ZXFJKCRecords.h"
+#include "deductcore/core/f_ZXFJKCStore.h"
+#include "deductview/import/f_ZXFJKCImportRun.h"
+#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
+#include "deductview/import/sheets/f_ZXFJKCSheetLookups.h"
+#include "payeecore/core/f_NsrItemImpl.h"
+#include "payeecore/core/tests/NsrTestEnv.h"
+#include "rtl/Text.h"
+#include "xlsreader/contract/ExcelRecord.h"
+
+// Small in-memory workbooks, dictionaries and persons, records without a database and an import
+// run that records what it is given.
+namespace deductview::testing {
+
+// Cells by name: {"D2", "text"}.
+using TCells = std::vector<std::pair<std::string, std::string>>;
+
+inline void Put(xlsreader::TExcelSheetData& sheet, const std::string& cell,
+                const std::string& text) {
+    int column = cell[0] - 'A';
+    int row = std::stoi(cell.substr(1)) - 1;
+    sheet.At(column, row) = text;
+}
+
+inline xlsreader::TExcelSheetData SheetOf(const TCells& cells) {
+    xlsreader::TExcelSheetData sheet;
+    for (const auto& [cell, text] : cells) Put(sheet, cell, text);
+    return sheet;
+}
+
+inline xlsreader::TMyExcel Book(const std::vector<std::pair<std::string, TCells>>& sheets,
+                                std::string file = "/d/a.xls") {
+    xlsreader::TMyExcel book;
+    book.FileName = std::move(file);
+    book.SheetCount = int32_t(sheets.size());
+    for (size_t i = 0; i < sheets.size() && i < xlsreader::MaxSheets; ++i) {
+        book.SheetNames[i] = sheets[i].first;
+        book.Sheets.push_back(SheetOf(sheets[i].second));
+    }
+    return book;
+}
+
+// P1 张三 in normal state, P3 王五 not normal; both with resident identity cards.
+inline constexpr const char* P1Number = "110101198501010011";
+inline constexpr const char* P3Number = "110101198501010054";
+
+inline TCells FrontPage(const std::string& year = "2024", const std::string& number = P1Number) {
+    return {{"D1", year}, {"D2", "居民身份证"}, {"J2", number}, {"D6", "无"}};
+}
+
+// Persons need the common functions and the dictionaries of a fake factory: create the
+// environment before the lookups.
+using TPersonEnv = payeecore::testenv::TNsrTestEnv;
+
+class TFixtureLookups : public IZXFJKCSheetLookups {
+public:
+    TFixtureLookups() {
+        AddPerson("P1", "张三", P1Number, 0);
+        AddPerson("P3", "王五", P3Number, 1);
+    }
+
+    void AddPerson(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
+                   int nsrzt) {
+        auto person = rtl::MakeRef<payeecore::TNsrItem>();
+        person->SetNSRID(nsrid);
+        person->SetXM(xm);
+        person->SetZZHM(zzhm);
+        person->SetNSRZT(nsrzt);
+        Persons[zzhm] = rtl::Ref<payeecore::INsrItem>(person.Get());
+    }
+
+    std::string ZZLXCode(std::string_view name) override {
+        return Of({{"居民身份证", "201"}, {"中国护照", "227"}, {"外国护照", "208"}}, name);
+    }
+    std::string SFZCode() override { return "201"; }
+    std::string GJDQCode(std::string_view name) override {
+        return Of({{"中国", "156"}, {"中华人民共和国", "156"}, {"美国", "840"}}, name);
+    }
+    std::string ChildStageCode(std::string_view name) override {
+        return Of({{"学前教育阶段", "10"}, {"义务教育", "20"}, {"高中阶段教育", "30"},
+                   {"高等教育", "40"}, {"大学本科", "3"}},
+                  name);
+    }
+    bool IsChildStageCode(std::string_view code) override {
+        return code == "10" || code == "20" || code == "30" || code == "40";
+    }
+    std::string PreSchoolCode() override { return "10"; }
+    std::string DegreeCode(std::string_view name) override {
+        return Of({{"大学本科", "3"}, {"硕士研究生", "4"}, {"义务教育", "20"}}, name);
+    }
+    bool IsDegreeCode(std::string_view code) override { return code == "3" || code == "4"; }
+    std::string RelationCode(std::string_view name) override {
+        return Of({{"配偶", "1"}, {"子女", "2"}, {"父母", "5"}, {"其他", "8"}}, name);
+    }
+    std::string FWZSLXCode(std::string_view name) override {
+        return Of({{"房屋所有权证", "1"}, {"不动产权证", "2"}}, name);
+    }
+    std::string DKFSCode(std::string_view name) override {
+        return Of({{"公积金贷款", "1"}, {"商业贷款", "2"}}, name);
+    }
+    std::string GJJDKCode() override { return "1"; }
+    std::string JXJYLXCode(std::string_view name) override {
+        return Of({{"学历(学位)继续教育", "10"}, {"技能人员职业资格", "21"},
+                   {"专业技术人员职业资格", "22"}},
+                  name);
+    }
+    std::string JNRYKindCode() override { return "21"; }
+    std::string ZYJSRYKindCode() override { return "22"; }
+    std::string JNRYQualificationCode(std::string_view name) override {
+        return Of({{"电工", "J001"}}, name);
+    }
+    std::string ZYJSRYQualificationCode(std::string_view name) override {
+        return Of({{"注册会计师", "Z001"}}, name);
+    }
+    std::string CZFLXCode(std::string_view name) override {
+        return Of({{"个人", "1"}, {"组织", "2"}}, name);
+    }
+    std::string IndividualLandlordCode() override { return "1"; }
+    std::string FTFSCode(std::string_view name) override {
+        return Of({{"赡养人平均分摊", "1"}, {"赡养人约定分摊", "2"}, {"被赡养人指定分摊", "3"}},
+                  name);
+    }
+    std::string OnlyChildCode() override { return "10"; }
+    std::string NotOnlyChildCode() override { return "20"; }
+    std::string WorkCityCode(std::string_view name) override {
+        return Of({{"北京市", "110100"}, {"上海市", "310100"}}, name);
+    }
+    rtl::Ref<payeecore::INsrItem> FindPerson(std::string_view zzlx,
+                                             std::string_view zzhm) override {
+        if (zzlx != "201") return nullptr;
+        auto it = Persons.find(std::string(zzhm));
+        return it == Persons.end() ? nullptr : it->second;
+    }
+    int32_t KJYWRID() override { return 7; }
+    std::string DeductionYear() override { return Year; }
+    rtl::Currency OnlyChildElderAmount(int32_t year) override {
+        return rtl::Currency::FromInt(year >= 2023 ? 3000 : 2000);
+    }
+    std::optional<rtl::TDateTime> TextToDate(std::string_view text) override {
+        return rtl::TryParseTolerantDateTime(text);
+    }
+    std::string BirthdayFromId(std::string_view number) override {
+        if (number.size() != 18) return {};
+        return std::string(number.substr(6, 4)) + "-" + std::string(number.substr(10, 2)) + "-" +
+               std::string(number.substr(12, 2));
+    }
+
+    std::string Year = "2024";
+    std::map<std::string, rtl::Ref<payeecore::INsrItem>> Persons;
+
+private:
+    static std::string Of(std::initializer_list<std::pair<std::string_view, std::string_view>> map,
+                          std::string_view name) {
+        for (const auto& [key, code] : map)
+            if (key == name) return std::string(code);
+        return {};
+    }
+};
+
+// Records of the deduction services' own classes; the person's stored details, the spouse
+// check and the check before save are set by the test.
+class TFixtureRecords : public IZXFJKCSheetRecords {
+public:
+    rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB> NewRecord(TZXFJKCKind kind) override {
+        using namespace deductcore;
+        switch (kind) {
+            case TZXFJKCKind::JXJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
+            case TZXFJKCKind::ZFZJ: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
+            case TZXFJKCKind::ZNJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
+            case TZXFJKCKind::DBYL: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
+            case TZXFJKCKind::ZFDK: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
+            case TZXFJKCKind::SYLR: return rtl::MakeRef<TSYLRZB>();
+        }
+        return nullptr;
+    }
+    bool Prepare(TZXFJKCKind kind, std::string_view year,
+                 rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>& record, std::string& error) override {
+        if (!PrepareError.empty()) {
+            error = PrepareError;
+            return false;
+        }
+        record->SetND(year);
+        for (auto& row : Stored[kind]) record->GetSBMXBs()->AddSBMXB(row);
+        return true;
+    }
+    int32_t CheckSpouse(TZXFJKCKind kind, std::string_view, std::string_view,
+                        std::string& error) override {
+        SpouseChecks.push_back(kind);
+        if (SpouseError.empty()) return 0;
+        error = SpouseError;
+        return -1;
+    }
+    rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB> NewDetail(TZXFJKCKind kind, bool vocational) override {
+        using namespace deductcore;
+        rtl::Ref<IUlv_ZXFJKC_SBMXB> row;
+        switch (kind) {
+            case TZXFJKCKind::JXJY:
+                row = vocational ? rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TFXLJYMXB>())
+                                 : rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TXLJYMXB>());
+                break;
+            case TZXFJKCKind::ZFZJ: row = rtl::MakeRef<TZFZJZCMXB>(); break;
+            case TZXFJKCKind::ZNJY: row = rtl::MakeRef<TZNJYMXB>(); break;
+            case TZXFJKCKind::DBYL: row = rtl::MakeRef<TDBYLMXB>(); break;
+            case TZXFJKCKind::ZFDK: row = rtl::MakeRef<TZFDKZCMXB>(); break;
+            case TZXFJKCKind::SYLR: row = rtl::MakeRef<TSYLRMXB>(); break;
+        }
+        return row;
+    }
+    rtl::Ref<deductcore::IUlv_ZXFJKC_GTSYR> NewCoSupporter() override {
+        return rtl::MakeRef<deductcore::TGTSYR>();
+    }
+    void CompleteChild(std::string_view, rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMXB>&) override {
+        ++Completed;
+    }
+    int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB&, std::string& error) override {
+        if (Check != 0) error = "检查未通过。";
+        return Check;
+    }
+
+    std::map<TZXFJKCKind, std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>>> Stored;
+    std::string PrepareError;
+    std::string SpouseError;
+    std::vector<TZXFJKCKind> SpouseChecks;
+    int32_t Check = 0;
+    int Completed = 0;
+};
+
+class TRecordingRun : public IZXFJKCImportRun {
+public:
+    TZXFJKCImportOutcomes& Outcomes() override { return FOutcomes; }
+    void AddFailedFile(const std::string& path, const std::string& message) override {
+        Failed.emplace_back(path, message);
+    }
+    void AcceptRecord(TZXFJKCKind kind, rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB> record) override {
+        Accepted.emplace_back(kind, std::move(record));
+    }
+
+    TZXFJKCImportOutcomes FOutcomes;
+    std::vector<std::pair<std::string, std::string>> Failed;
+    std::vector<std::pair<TZXFJKCKind, rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>>> Accepted;
+};
+
+inline std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
+
+}  // namespace deductview::testing
