@@ -13,17 +13,7 @@ namespace {
 using testing::Day;
 using testing::SheetOf;
 using testing::TCells;
-
-// The base cells with some replaced (an empty text empties the cell).
-TCells With(TCells base, const TCells& changes) {
-    for (const auto& [cell, text] : changes) {
-        bool found = false;
-        for (auto& [c, t] : base)
-            if (c == cell) t = text, found = true;
-        if (!found) base.emplace_back(cell, text);
-    }
-    return base;
-}
+using namespace testing;
 
 struct TMessageCase {
     const char* Name;
@@ -43,11 +33,6 @@ protected:
     testing::TPersonEnv Env;
     testing::TFixtureLookups Lookups;
 };
-
-const TCells ChildBase = {{"C3", "小明"},        {"D3", "居民身份证"}, {"E3", "110101201501010019"},
-                          {"F3", "2015-01-01"},  {"G3", "中国"},       {"H3", "义务教育"},
-                          {"I3", "2021-09"},     {"L3", "中国"},       {"M3", "第一小学"},
-                          {"N3", "0.5"}};
 
 TEST_F(KindRows, ChildrenChecksInOrder) {
     ExpectMessages(
@@ -102,11 +87,6 @@ TEST_F(KindRows, ChildrenFields) {
     EXPECT_EQ(preschool.Data[0].SJYRQZ, UnsetDate);
 }
 
-const TCells EducationBase = {{"B4", "2018-09"}, {"C4", "2022-06"}, {"D4", "大学本科"},
-                              {"A10", "职业资格继续教育情况"},
-                              {"B12", "技能人员职业资格"}, {"C12", "2024-03-15"}, {"D12", "电工"},
-                              {"E12", "Z123"}, {"F12", "人社局"}};
-
 TEST_F(KindRows, ContinuingEducationChecksInOrder) {
     const std::string degree = "【学历(学位)继续教育情况】【明细行1】的";
     const std::string qual = "【职业资格继续教育情况】【明细行1】的";
@@ -159,11 +139,6 @@ TEST_F(KindRows, ContinuingEducationFields) {
     EXPECT_TRUE(degreesOnly.Data.Qualifications.empty());
 }
 
-const TCells LoanBase = {{"C2", "北京市朝阳区某路1号"}, {"B3", "是"}, {"D3", "不动产权证"},
-                         {"F3", "京(2019)0001"}, {"H3", "否"},
-                         {"B5", "商业贷款"}, {"D5", "工商银行"}, {"E5", "HT001"},
-                         {"F5", "2019-05-20"}, {"H5", "240"}};
-
 TEST_F(KindRows, HousingLoanChecksInOrder) {
     ExpectMessages(
         LoanBase,
@@ -208,10 +183,6 @@ TEST_F(KindRows, HousingLoanFields) {
     EXPECT_EQ(Day(two.Data.SYDK->KCYXQZ), "9999-01-31");
 }
 
-const TCells RentBase = {{"C4", "北京市"}, {"D4", "个人"}, {"E4", "李房东"}, {"F4", "居民身份证"},
-                         {"G4", "110101197001010012"}, {"H4", "北京市海淀区"}, {"I4", "ZL001"},
-                         {"J4", "2018-06-15"}, {"K4", "2020-06-14"}};
-
 TEST_F(KindRows, HousingRentChecksInOrder) {
     const std::string n = "【明细行1】的";
     ExpectMessages(
@@ -242,13 +213,6 @@ TEST_F(KindRows, HousingRentFields) {
     EXPECT_EQ(Day(r.KCYXQQ), "2019-01-01");
     EXPECT_EQ(Day(r.KCYXQZ), "2019-12-31");
 }
-
-const TCells ElderBase = {{"C2", "否"}, {"E2", "赡养人平均分摊"}, {"G2", "1000"},
-                          {"B5", "张父"}, {"C5", "居民身份证"}, {"D5", "110101195906150018"},
-                          {"E5", "中国"}, {"F5", "父母"},
-                          {"A12", "共同赡养人信息"},
-                          {"B14", "张弟"}, {"C14", "居民身份证"}, {"D14", "110101199001010011"},
-                          {"E14", "中国"}};
 
 TEST_F(KindRows, ElderlySupportChecksInOrder) {
     const std::string s = "【被赡养人信息】【明细行1】的";
@@ -306,10 +270,6 @@ TEST_F(KindRows, ElderlySupportFields) {
         EXPECT_TRUE(only.Data.CoSupporters.empty());
     }
 }
-
-const TCells IllnessBase = {{"B3", "李梅"}, {"C3", "配偶"}, {"D3", "居民身份证"},
-                            {"E3", "110101198601010027"}, {"F3", "中国"}, {"G3", "12000.5678"},
-                            {"H3", "50000"}};
 
 TEST_F(KindRows, SeriousIllnessChecksInOrderAndExactAmounts) {
     ExpectMessages(

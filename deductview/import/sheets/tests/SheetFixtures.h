@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,7 +142,10 @@ public:
         return it == Persons.end() ? nullptr : it->second;
     }
     int32_t KJYWRID() override { return 7; }
-    std::string DeductionYear() override { return Year; }
+    std::string DeductionYear() override {
+        if (FailYear) throw std::runtime_error("no business information");
+        return Year;
+    }
     rtl::Currency OnlyChildElderAmount(int32_t year) override {
         return rtl::Currency::FromInt(year >= 2023 ? 3000 : 2000);
     }
@@ -155,6 +159,7 @@ public:
     }
 
     std::string Year = "2024";
+    bool FailYear = false;
     std::map<std::string, rtl::Ref<payeecore::INsrItem>> Persons;
 
 private:
@@ -184,8 +189,8 @@ public:
     }
     bool Prepare(TZXFJKCKind kind, std::string_view year,
                  rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>& record, std::string& error) override {
-        if (!PrepareError.empty()) {
-            error = PrepareError;
+        if (auto it = PrepareErrors.find(kind); it != PrepareErrors.end()) {
+            error = it->second;
             return false;
         }
         record->SetND(year);
@@ -227,7 +232,7 @@ public:
     }
 
     std::map<TZXFJKCKind, std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>>> Stored;
-    std::string PrepareError;
+    std::map<TZXFJKCKind, std::string> PrepareErrors;
     std::string SpouseError;
     std::vector<TZXFJKCKind> SpouseChecks;
     int32_t Check = 0;
@@ -248,6 +253,48 @@ public:
     std::vector<std::pair<std::string, std::string>> Failed;
     std::vector<std::pair<TZXFJKCKind, rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>>> Accepted;
 };
+
+// The base cells with some replaced (an empty text empties the cell).
+inline TCells With(TCells base, const TCells& changes) {
+    for (const auto& [cell, text] : changes) {
+        bool found = false;
+        for (auto& [c, t] : base)
+            if (c == cell) t = text, found = true;
+        if (!found) base.emplace_back(cell, text);
+    }
+    return base;
+}
+
+// A valid sheet of each kind, one detail row each (elderly support also a co-supporter).
+inline const TCells ChildBase = {{"C3", "小明"},        {"D3", "居民身份证"}, {"E3", "110101201501010019"},
+                          {"F3", "2015-01-01"},  {"G3", "中国"},       {"H3", "义务教育"},
+                          {"I3", "2021-09"},     {"L3", "中国"},       {"M3", "第一小学"},
+                          {"N3", "0.5"}};
+
+inline const TCells EducationBase = {{"B4", "2018-09"}, {"C4", "2022-06"}, {"D4", "大学本科"},
+                              {"A10", "职业资格继续教育情况"},
+                              {"B12", "技能人员职业资格"}, {"C12", "2024-03-15"}, {"D12", "电工"},
+                              {"E12", "Z123"}, {"F12", "人社局"}};
+
+inline const TCells LoanBase = {{"C2", "北京市朝阳区某路1号"}, {"B3", "是"}, {"D3", "不动产权证"},
+                         {"F3", "京(2019)0001"}, {"H3", "否"},
+                         {"B5", "商业贷款"}, {"D5", "工商银行"}, {"E5", "HT001"},
+                         {"F5", "2019-05-20"}, {"H5", "240"}};
+
+inline const TCells RentBase = {{"C4", "北京市"}, {"D4", "个人"}, {"E4", "李房东"}, {"F4", "居民身份证"},
+                         {"G4", "110101197001010012"}, {"H4", "北京市海淀区"}, {"I4", "ZL001"},
+                         {"J4", "2018-06-15"}, {"K4", "2020-06-14"}};
+
+inline const TCells ElderBase = {{"C2", "否"}, {"E2", "赡养人平均分摊"}, {"G2", "1000"},
+                          {"B5", "张父"}, {"C5", "居民身份证"}, {"D5", "110101195906150018"},
+                          {"E5", "中国"}, {"F5", "父母"},
+                          {"A12", "共同赡养人信息"},
+                          {"B14", "张弟"}, {"C14", "居民身份证"}, {"D14", "110101199001010011"},
+                          {"E14", "中国"}};
+
+inline const TCells IllnessBase = {{"B3", "李梅"}, {"C3", "配偶"}, {"D3", "居民身份证"},
+                            {"E3", "110101198601010027"}, {"F3", "中国"}, {"G3", "12000.5678"},
+                            {"H3", "50000"}};
 
 inline std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
 
