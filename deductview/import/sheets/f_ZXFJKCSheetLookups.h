@@ -18,6 +18,16 @@
 // services' records. None of these throws.
 namespace deductview {
 
+// A person of the income month found by document.
+struct TSheetPerson {
+    bool Found = false;
+    rtl::Ref<payeecore::INsrItem> Item;  // may be nil where only the fields below are known
+    std::string NSRID;
+    std::string XM;
+    std::string ZZHM;
+    int32_t NSRZT = 0;
+};
+
 class IZXFJKCSheetLookups {
 public:
     // Identity-document kinds; SFZCode is the resident identity card's code.
@@ -52,9 +62,8 @@ public:
     virtual std::string OnlyChildCode() = 0;
     virtual std::string NotOnlyChildCode() = 0;
     virtual std::string WorkCityCode(std::string_view name) = 0;
-    // The person of the income month with that document, nil when none.
-    virtual rtl::Ref<payeecore::INsrItem> FindPerson(std::string_view zzlx,
-                                                     std::string_view zzhm) = 0;
+    // The person of the income month with that document; not Found when none.
+    virtual TSheetPerson FindPerson(std::string_view zzlx, std::string_view zzhm) = 0;
     // The current withholding agent's id.
     virtual int32_t KJYWRID() = 0;
     // The year ("yyyy") of the current income month.

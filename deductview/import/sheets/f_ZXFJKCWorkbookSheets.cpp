@@ -183,7 +183,7 @@ void TZXFJKCWorkbookSheets::Process(const xlsreader::TMyExcel& workbook, IZXFJKC
 int TZXFJKCWorkbookSheets::GetNsrItemFromSheet(const TExcelSheetData* sheet,
                                                std::string& message) {
     try {
-        CurrentPerson = nullptr;
+        CurrentPerson = {};
         if (!rtl::SameText(SheetText(sheet, "D1"), DeductionYear)) {
             message = "扣除年度与系统当前选择的扣除年度不同。\r\n";
             return -1;
@@ -206,15 +206,14 @@ int TZXFJKCWorkbookSheets::GetNsrItemFromSheet(const TExcelSheetData* sheet,
             message = "纳税人证件号码未填写。\r\n";
             return -1;
         }
-        auto person = FLookups.FindPerson(zzlx, j2);
-        if (!person) {
+        const auto person = FLookups.FindPerson(zzlx, j2);
+        if (!person.Found) {
             message = rtl::Format("【%s：%s】纳税人信息在系统中不存在，无法导入", {d2, j2}) + "\r\n";
             return -1;
         }
         CurrentPerson = person;
-        if (person->GetNSRZT() == 1) {
-            message = rtl::Format("【%s：%s】人员状态为非正常，无法导入",
-                                  {person->GetXM(), person->GetZZHM()}) +
+        if (person.NSRZT == 1) {
+            message = rtl::Format("【%s：%s】人员状态为非正常，无法导入", {person.XM, person.ZZHM}) +
                       "\r\n";
             return -1;
         }
@@ -261,7 +260,8 @@ bool TZXFJKCWorkbookSheets::RunKind(const TKindCourse& course, const std::string
     if (!FRun) throw std::logic_error("no import run");
     auto record = FRecords.NewRecord(course.Kind);
     if (!record) throw std::runtime_error("新建扣除记录失败");
-    record->SetNsrItem(CurrentPerson);
+    record->SetNsrItem(CurrentPerson.Item);
+    record->SetNSRID(CurrentPerson.NSRID);
     record->SetKJYWRID(FLookups.KJYWRID());
     std::string error;
     if (!FRecords.Prepare(course.Kind, DeductionYear, record, error) || !record) {

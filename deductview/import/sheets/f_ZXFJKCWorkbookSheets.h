@@ -58,7 +58,7 @@ public:
 
     // The state of the workbook being processed.
     std::string DeductionYear;
-    rtl::Ref<payeecore::INsrItem> CurrentPerson;
+    TSheetPerson CurrentPerson;
     std::optional<TWifeInfo> SpouseInfo;
     bool FrontPageOK = true;
 

@@ -76,7 +76,7 @@ public:
         person->SetXM(xm);
         person->SetZZHM(zzhm);
         person->SetNSRZT(nsrzt);
-        Persons[zzhm] = rtl::Ref<payeecore::INsrItem>(person.Get());
+        Persons[zzhm] = {true, rtl::Ref<payeecore::INsrItem>(person.Get()), nsrid, xm, zzhm, nsrzt};
     }
 
     std::string ZZLXCode(std::string_view name) override {
@@ -135,11 +135,9 @@ public:
     std::string WorkCityCode(std::string_view name) override {
         return Of({{"北京市", "110100"}, {"上海市", "310100"}}, name);
     }
-    rtl::Ref<payeecore::INsrItem> FindPerson(std::string_view zzlx,
-                                             std::string_view zzhm) override {
-        if (zzlx != "201") return nullptr;
+    TSheetPerson FindPerson(std::string_view zzlx, std::string_view zzhm) override {
         auto it = Persons.find(std::string(zzhm));
-        return it == Persons.end() ? nullptr : it->second;
+        return zzlx != "201" || it == Persons.end() ? TSheetPerson{} : it->second;
     }
     int32_t KJYWRID() override { return 7; }
     std::string DeductionYear() override {
@@ -160,7 +158,7 @@ public:
 
     std::string Year = "2024";
     bool FailYear = false;
-    std::map<std::string, rtl::Ref<payeecore::INsrItem>> Persons;
+    std::map<std::string, TSheetPerson> Persons;
 
 private:
     static std::string Of(std::initializer_list<std::pair<std::string_view, std::string_view>> map,
