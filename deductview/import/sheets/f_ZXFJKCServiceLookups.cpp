@@ -35,9 +35,16 @@ rtl::Ref<codedict::ICodeDictService> Dicts() {
     return dicts;
 }
 
+// A dictionary the service does not hold ends the lookup with an empty answer.
+template <class Dict>
+rtl::Ref<Dict> Need(rtl::Ref<Dict> dict) {
+    if (!dict) throw std::runtime_error("no dictionary");
+    return dict;
+}
+
 template <class Dict>
 std::string CodeOf(const rtl::Ref<Dict>& dict, std::string_view name) {
-    return dict && !name.empty() ? dict->GetCodeByName(name) : std::string();
+    return name.empty() ? std::string() : Need(dict)->GetCodeByName(name);
 }
 
 // The code of an error information's text; code 2 names a file that holds the text.
@@ -72,11 +79,11 @@ std::string TZXFJKCServiceLookups::ZZLXCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetZZLXCodeDict(), name); });
 }
 std::string TZXFJKCServiceLookups::SFZCode() {
-    return Safe([&] { return Dicts()->GetZZLXCodeDict()->GetSFZCode(); });
+    return Safe([&] { return Need(Dicts()->GetZZLXCodeDict())->GetSFZCode(); });
 }
 std::string TZXFJKCServiceLookups::GJDQCode(std::string_view name) {
     return Safe([&] {
-        auto dict = Dicts()->GetGJDQCodeDict();
+        auto dict = Need(Dicts()->GetGJDQCodeDict());
         std::string code = CodeOf(dict, name);
         if (code.empty() && !name.empty()) {
             // A short name is the entry's third column.
@@ -87,19 +94,19 @@ std::string TZXFJKCServiceLookups::GJDQCode(std::string_view name) {
     });
 }
 std::string TZXFJKCServiceLookups::ChildStageCode(std::string_view name) {
-    return Safe([&] { return name.empty() ? std::string() : Dicts()->GetEduPhaseCodeDict()->GetJYJDDMByMC(name); });
+    return Safe([&] { return name.empty() ? std::string() : Need(Dicts()->GetEduPhaseCodeDict())->GetJYJDDMByMC(name); });
 }
 bool TZXFJKCServiceLookups::IsChildStageCode(std::string_view code) {
-    return Safe([&] { return !code.empty() && Dicts()->GetEduPhaseCodeDict()->IndexOfJYJDDM(code) >= 0; });
+    return Safe([&] { return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfJYJDDM(code) >= 0; });
 }
 std::string TZXFJKCServiceLookups::PreSchoolCode() {
-    return Safe([&] { return Dicts()->GetEduPhaseCodeDict()->GetXQJYDM(); });
+    return Safe([&] { return Need(Dicts()->GetEduPhaseCodeDict())->GetXQJYDM(); });
 }
 std::string TZXFJKCServiceLookups::DegreeCode(std::string_view name) {
-    return Safe([&] { return name.empty() ? std::string() : Dicts()->GetEduPhaseCodeDict()->GetXLJDDMByMC(name); });
+    return Safe([&] { return name.empty() ? std::string() : Need(Dicts()->GetEduPhaseCodeDict())->GetXLJDDMByMC(name); });
 }
 bool TZXFJKCServiceLookups::IsDegreeCode(std::string_view code) {
-    return Safe([&] { return !code.empty() && Dicts()->GetEduPhaseCodeDict()->IndexOfXLJDDM(code) >= 0; });
+    return Safe([&] { return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfXLJDDM(code) >= 0; });
 }
 std::string TZXFJKCServiceLookups::RelationCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetRelationShipCodeDict(), name); });
@@ -111,16 +118,16 @@ std::string TZXFJKCServiceLookups::DKFSCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetDKFSCodeDict(), name); });
 }
 std::string TZXFJKCServiceLookups::GJJDKCode() {
-    return Safe([&] { return Dicts()->GetDKFSCodeDict()->GetGJJDKDM(); });
+    return Safe([&] { return Need(Dicts()->GetDKFSCodeDict())->GetGJJDKDM(); });
 }
 std::string TZXFJKCServiceLookups::JXJYLXCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetJXJYLXCodeDict(), name); });
 }
 std::string TZXFJKCServiceLookups::JNRYKindCode() {
-    return Safe([&] { return Dicts()->GetJXJYLXCodeDict()->GetJNRYZYZGDM(); });
+    return Safe([&] { return Need(Dicts()->GetJXJYLXCodeDict())->GetJNRYZYZGDM(); });
 }
 std::string TZXFJKCServiceLookups::ZYJSRYKindCode() {
-    return Safe([&] { return Dicts()->GetJXJYLXCodeDict()->GetZYJSRYZYZGDM(); });
+    return Safe([&] { return Need(Dicts()->GetJXJYLXCodeDict())->GetZYJSRYZYZGDM(); });
 }
 std::string TZXFJKCServiceLookups::JNRYQualificationCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetJNRYZYZGCodeDict(), name); });
@@ -132,16 +139,16 @@ std::string TZXFJKCServiceLookups::CZFLXCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetCZFLXCodeDict(), name); });
 }
 std::string TZXFJKCServiceLookups::IndividualLandlordCode() {
-    return Safe([&] { return Dicts()->GetCZFLXCodeDict()->GetGRDM(); });
+    return Safe([&] { return Need(Dicts()->GetCZFLXCodeDict())->GetGRDM(); });
 }
 std::string TZXFJKCServiceLookups::FTFSCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetSYLRFTFSCodeDict(), name); });
 }
 std::string TZXFJKCServiceLookups::OnlyChildCode() {
-    return Safe([&] { return Dicts()->GetNSRSFCodeDict()->GetDSZNDM(); });
+    return Safe([&] { return Need(Dicts()->GetNSRSFCodeDict())->GetDSZNDM(); });
 }
 std::string TZXFJKCServiceLookups::NotOnlyChildCode() {
-    return Safe([&] { return Dicts()->GetNSRSFCodeDict()->GetFDSZNDM(); });
+    return Safe([&] { return Need(Dicts()->GetNSRSFCodeDict())->GetFDSZNDM(); });
 }
 std::string TZXFJKCServiceLookups::WorkCityCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetZFZJDKJECodeDict(), name); });
