@@ -11,6 +11,7 @@
 #include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductview/import/sheets/tests/SheetFixtures.h"
 #include "testing/BuildPaths.h"
+#include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
@@ -142,6 +143,27 @@ TEST_F(ImportEndToEnd, StoresTheExpectedRecordsOnceAndForAll) {
     EXPECT_EQ(second.Outcomes().SuccessCount, 3);
     EXPECT_EQ(StoredRows(), rows);
     EXPECT_EQ(Env.Amounts(), expected);
+
+    // The month's wage fill deducts what was imported, three months of it by March.
+    for (const char* nsrid : {"P1", "P2", "P4"})
+        Env.Env.Exec(std::string("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, QSRQ, "
+                                 "ZZRQ) VALUES (7, '") +
+                     nsrid + "', '202403', '0101', 30000, '2024-03-01', '2024-03-31')");
+    withholdcore::TAutoCalcZXFJKC fill(TDeductEnv::Month, nullptr,
+                                       payeecore::TaxNsrManager()->GetNsrItems(), "0101");
+    ASSERT_EQ(fill.AutoDeduct(), 0) << fill.GetLastError()->GetErrorMsg();
+    auto deducted = [&](const char* nsrid) {
+        return Env.Env.Text(std::string("SELECT printf('%.2f %.2f %.2f %.2f %.2f %.2f %.2f', ZNJYZCLJ, "
+                                        "JXJYZCLJ, DBYLZCLJ, ZFDKLXZCLJ, ZFZJZCLJ, SYLRZCLJ, "
+                                        "ZXFJKCHJLJ) FROM Ulv_YKYJ_GZXJB WHERE NSRID = '") +
+                            nsrid + "'");
+    };
+    // Children 1000 and degree 400 a month with the qualification's 3600 once (serious illness
+    // waits for the year's settlement); the loan's 1000 and an only child's 3000 a month;
+    // Beijing's rent 1500 a month.
+    EXPECT_EQ(deducted("P1"), "3000.00 4800.00 0.00 0.00 0.00 0.00 7800.00");
+    EXPECT_EQ(deducted("P2"), "0.00 0.00 0.00 3000.00 0.00 9000.00 12000.00");
+    EXPECT_EQ(deducted("P4"), "0.00 0.00 0.00 0.00 4500.00 0.00 4500.00");
 }
 
 }  // namespace
