@@ -1,9 +1,10 @@
-// The shipped template filled for three persons, read by the batch reader's workbook reading,
+// The shipped template filled for three persons, read by the batch reader program into batches,
 // processed over the real dictionaries, persons and deduction managers, and the accepted records
 // saved as the import saves a batch: the stored amounts are the expected ones, and a second
 // import of the same workbooks adds no rows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "deductcore/core/tests/ZXFJKCTestEnv.h"
@@ -15,7 +16,10 @@
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
-#include "xlsreader/BookRead.h"
+#include "winapi/TrackedChild.h"
+#include "xlsreader/contract/BatchFile.h"
+#include "xlsreader/contract/ListFiles.h"
+#include "xlsreader/contract/ReaderContract.h"
 
 namespace deductview {
 namespace {
@@ -79,17 +83,37 @@ protected:
         }
     }
 
+    // The reader program run on a list of the folder's workbooks; the records of its batches.
+    std::vector<xlsreader::TMyExcel> ReadThroughReader() {
+        namespace fs = std::filesystem;
+        const fs::path list = Folder.Path() / "Files1.txt";
+        std::vector<std::string> paths;
+        for (const auto& book : Books) paths.push_back((Folder.Path() / book.File).string());
+        std::string error;
+        EXPECT_TRUE(xlsreader::WriteListFile(list, paths, error)) << error;
+        winapi::TTrackedChild child;
+        EXPECT_TRUE(child.Start(testsupport::BuildPath(ULV_XLSREADER_PROGRAM),
+                                {list.string(), "LogDir=" + Folder.Path().string()}));
+        EXPECT_TRUE(child.WaitExit(std::chrono::minutes(5)));
+        std::vector<xlsreader::TMyExcel> books;
+        const fs::path output = Folder.Path() / xlsreader::OutputFolderName;
+        for (const auto& entry : fs::directory_iterator(output)) {
+            if (entry.path().extension() != ".dat") continue;
+            std::vector<xlsreader::TMyExcel> batch;
+            EXPECT_TRUE(xlsreader::ReadBatchFile(entry.path(), batch, error)) << error;
+            books.insert(books.end(), batch.begin(), batch.end());
+        }
+        fs::remove_all(output);
+        return books;
+    }
+
     // Reads every workbook of the folder, processes it and saves what was accepted.
     TRecordingRun ImportFolder() {
         TRecordingRun run;
         TZXFJKCServiceWorkbookSheets sheets;
-        for (const auto& book : Books) {
-            xlsreader::TMyExcel excel;
-            std::string detail;
-            const auto path = Folder.Path() / book.File;
-            EXPECT_TRUE(xlsreader::ReadBook(path, path.string(), nullptr, excel, detail)) << detail;
-            sheets.Hook()(excel, run);
-        }
+        const auto books = ReadThroughReader();
+        EXPECT_EQ(books.size(), Books.size());
+        for (const auto& excel : books) sheets.Hook()(excel, run);
         for (auto& [kind, record] : run.Accepted)
             EXPECT_TRUE(record->Save(0)) << record->GetLastError()->GetErrorMsg();
         return run;
