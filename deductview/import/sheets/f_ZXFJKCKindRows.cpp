@@ -31,12 +31,14 @@ struct TRowFailure {
     std::string Message;
 };
 
-[[noreturn]] void Fail(std::string_view text, int detail) { throw TRowFailure{RowMessage(text, detail)}; }
+[[noreturn]] void Fail(std::string_view text, int detail) {
+    throw TRowFailure{RowMessage(text, detail)};
+}
 [[noreturn]] void FailText(std::string text) { throw TRowFailure{std::move(text)}; }
 
 // The date of a cell's text; a text that is no date fails the row with the column named.
-rtl::TDateTime DateOf(IZXFJKCSheetLookups& lookups, std::string_view text, std::string_view failText,
-                      int detail) {
+rtl::TDateTime DateOf(IZXFJKCSheetLookups& lookups, std::string_view text,
+                      std::string_view failText, int detail) {
     const auto date = lookups.TextToDate(text);
     if (!date || !rtl::IsValidDateTime(*date)) Fail(failText, detail);
     return rtl::DateOf(*date);
@@ -53,8 +55,8 @@ rtl::TDateTime LastMonth9999() { return rtl::EncodeDate(9999, 1, 31); }
 // `months` months after the date's month, kept within the years 1 to 9999.
 rtl::TDateTime AddMonths(rtl::TDateTime date, int64_t months) {
     const auto parts = rtl::DecodeDateTime(date);
-    const int64_t index =
-        std::clamp<int64_t>(int64_t(parts.Year) * 12 + parts.Month - 1 + months, 12, 9999 * 12 + 11);
+    const int64_t index = std::clamp<int64_t>(int64_t(parts.Year) * 12 + parts.Month - 1 + months,
+                                              12, 9999 * 12 + 11);
     const int year = int(index / 12), month = int(index % 12) + 1;
     return rtl::EncodeDate(year, month, std::min(parts.Day, rtl::DaysInMonth(year, month)));
 }
@@ -178,9 +180,10 @@ TSheetRead<std::vector<TZNJYRow>> ReadZNJYRows(const TExcelSheetData& sheet,
             out.ZNZZHM = e;
             out.ZNGJDQ = gjdq;
             out.ZNCSNY = DateOf(lookups, f, "【明细行%d】的【出生日期】不正确，请检查", n);
-            out.SJYRQQ = stage == lookups.PreSchoolCode()
-                             ? AddMonths(out.ZNCSNY, 36)
-                             : DateOf(lookups, i, "【明细行%d】的【受教育时间起】不正确，请检查", n);
+            out.SJYRQQ =
+                stage == lookups.PreSchoolCode()
+                    ? AddMonths(out.ZNCSNY, 36)
+                    : DateOf(lookups, i, "【明细行%d】的【受教育时间起】不正确，请检查", n);
             // An end shorter than a full date is a month.
             auto endDate = [&](std::string text, std::string_view failText) {
                 if (xlsreader::Utf8Chars(text) < 8) text += "-01";
@@ -210,20 +213,27 @@ TSheetRead<TJXJYRows> ReadJXJYRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             if (b.empty() && c.empty() && d.empty()) continue;
             const int n = row - 3;
             const std::string stage = lookups.DegreeCode(d);
-            if (b.empty()) Fail("【学历(学位)继续教育情况】【明细行%d】的【入学时间起】未填写，请检查", n);
+            if (b.empty())
+                Fail("【学历(学位)继续教育情况】【明细行%d】的【入学时间起】未填写，请检查", n);
             b = CompleteMonth(b);
             if (c.empty())
                 Fail("【学历(学位)继续教育情况】【明细行%d】的【(预计)毕业时间】未填写，请检查", n);
             c = CompleteMonth(c);
-            if (d.empty()) Fail("【学历(学位)继续教育情况】【明细行%d】的【教育阶段】未填写，请检查", n);
+            if (d.empty())
+                Fail("【学历(学位)继续教育情况】【明细行%d】的【教育阶段】未填写，请检查", n);
             if (!lookups.IsDegreeCode(stage))
-                Fail("【学历(学位)继续教育情况】【明细行%d】的【教育阶段】不是有效的教育阶段，请检查", n);
+                Fail(
+                    "【学历(学位)继续教育情况】【明细行%"
+                    "d】的【教育阶段】不是有效的教育阶段，请检查",
+                    n);
             TXLJYRow out;
             out.Key = stage;
-            out.RXSJ = DateOf(lookups, b,
-                              "【学历(学位)继续教育情况】【明细行%d】的【入学时间起】不正确，请检查", n);
+            out.RXSJ =
+                DateOf(lookups, b,
+                       "【学历(学位)继续教育情况】【明细行%d】的【入学时间起】不正确，请检查", n);
             out.BYSJ = DateOf(
-                lookups, c, "【学历(学位)继续教育情况】【明细行%d】的【(预计)毕业时间】不正确，请检查", n);
+                lookups, c,
+                "【学历(学位)继续教育情况】【明细行%d】的【(预计)毕业时间】不正确，请检查", n);
             out.JYJD = stage;
             out.KCYXQQ = std::max({StartOfMonth(out.RXSJ), Jan2019(), yearStart});
             out.KCYXQZ = std::min(EndOfMonth(out.BYSJ), EndOfMonth(rtl::IncMonth(yearStart, 11)));
@@ -238,10 +248,12 @@ TSheetRead<TJXJYRows> ReadJXJYRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             const int n = row - heading - 1;
             const std::string kind = lookups.JXJYLXCode(b);
             constexpr const char* badKind =
-                "【职业资格继续教育情况】【明细行%d】的【继续教育类型】不是有效的继续教育类型，请检查";
+                "【职业资格继续教育情况】【明细行%"
+                "d】的【继续教育类型】不是有效的继续教育类型，请检查";
             constexpr const char* noName =
                 "【职业资格继续教育情况】【明细行%d】的【证书名称】未填写，请检查";
-            if (b.empty()) Fail("【职业资格继续教育情况】【明细行%d】的【继续教育类型】未填写，请检查", n);
+            if (b.empty())
+                Fail("【职业资格继续教育情况】【明细行%d】的【继续教育类型】未填写，请检查", n);
             if (kind.empty()) Fail(badKind, n);
             if (c.empty())
                 Fail("【职业资格继续教育情况】【明细行%d】的【发证(批准)日期】未填写，请检查", n);
@@ -254,13 +266,16 @@ TSheetRead<TJXJYRows> ReadJXJYRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             else
                 Fail(badKind, n);
             if (name.empty()) Fail(noName, n);
-            if (e.empty()) Fail("【职业资格继续教育情况】【明细行%d】的【证书编号】未填写，请检查", n);
-            if (f.empty()) Fail("【职业资格继续教育情况】【明细行%d】的【发证机关】未填写，请检查", n);
+            if (e.empty())
+                Fail("【职业资格继续教育情况】【明细行%d】的【证书编号】未填写，请检查", n);
+            if (f.empty())
+                Fail("【职业资格继续教育情况】【明细行%d】的【发证机关】未填写，请检查", n);
             TFXLJYRow out;
             out.Key = FXLJYKey(e, f);
             out.JXJYLX = kind;
-            out.ZSQDSJ = DateOf(
-                lookups, c, "【职业资格继续教育情况】【明细行%d】的【发证(批准)日期】不正确，请检查", n);
+            out.ZSQDSJ =
+                DateOf(lookups, c,
+                       "【职业资格继续教育情况】【明细行%d】的【发证(批准)日期】不正确，请检查", n);
             out.ZSMC = name;
             out.ZSBH = e;
             out.FZJG = f;
@@ -330,8 +345,10 @@ TSheetRead<std::vector<TZFZJRow>> ReadZFZJRows(const TExcelSheetData& sheet,
             if (c.empty()) Fail("【明细行%d】的【主要工作城市】未填写，请检查", n);
             if (city.empty()) Fail("【明细行%d】的【主要工作城市】不是有效的工作城市，请检查", n);
             if (d.empty()) Fail("【明细行%d】的【出租方信息】-【类型】未填写，请检查", n);
-            if (landlord.empty()) Fail("【明细行%d】的【出租方信息】-【类型】不是有效的类型，请检查", n);
-            if (e.empty()) Fail("【明细行%d】的【出租方信息】-【个人姓名(组织名称)】未填写，请检查", n);
+            if (landlord.empty())
+                Fail("【明细行%d】的【出租方信息】-【类型】不是有效的类型，请检查", n);
+            if (e.empty())
+                Fail("【明细行%d】的【出租方信息】-【个人姓名(组织名称)】未填写，请检查", n);
             if (f.empty() && landlord == lookups.IndividualLandlordCode())
                 Fail("【明细行%d】的【出租方信息】-【身份证件类型】未填写，请检查", n);
             if (!f.empty() && zzlx.empty())
@@ -341,8 +358,10 @@ TSheetRead<std::vector<TZFZJRow>> ReadZFZJRows(const TExcelSheetData& sheet,
             if (k.empty()) Fail("【明细行%d】的【租赁信息】-【租赁期止】未填写，请检查", n);
             k = CompleteMonth(k);
             TZFZJRow out;
-            out.ZLRQQ = DateOf(lookups, j, "【明细行%d】的【租赁信息】-【租赁期起】不正确，请检查", n);
-            out.ZLRQZ = DateOf(lookups, k, "【明细行%d】的【租赁信息】-【租赁期止】不正确，请检查", n);
+            out.ZLRQQ =
+                DateOf(lookups, j, "【明细行%d】的【租赁信息】-【租赁期起】不正确，请检查", n);
+            out.ZLRQZ =
+                DateOf(lookups, k, "【明细行%d】的【租赁信息】-【租赁期止】不正确，请检查", n);
             out.Key = ZFZJKey(out.ZLRQQ, out.ZLRQZ);
             out.CZFLX = landlord;
             out.CZFMC = e;
@@ -401,8 +420,9 @@ TSheetRead<TSYLRRows> ReadSYLRRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             if (g.empty()) Fail("【被赡养人信息】【明细行%d】的【出生日期】未填写，请检查", n);
             if (relation.empty())
                 FailText("\r\n" +
-                         rtl::Format("【被赡养人信息】【明细行%d】的【%s】不是有效的与纳税人关系，请检查",
-                                     {n, f}) +
+                         rtl::Format(
+                             "【被赡养人信息】【明细行%d】的【%s】不是有效的与纳税人关系，请检查",
+                             {n, f}) +
                          "\r\n");
             TSYLRRow out;
             out.Key = PersonKey(b, zzlx, d, gjdq);
@@ -411,7 +431,8 @@ TSheetRead<TSYLRRows> ReadSYLRRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             out.ZZHM = d;
             out.GJDQ = gjdq;
             out.YNSRGX = relation;
-            out.CSRQ = DateOf(lookups, g, "【被赡养人信息】【明细行%d】的【出生日期】不正确，请检查", n);
+            out.CSRQ =
+                DateOf(lookups, g, "【被赡养人信息】【明细行%d】的【出生日期】不正确，请检查", n);
             out.KCYXQQ = std::max({AddMonths(out.CSRQ, 720), Jan2019(), yearStart});
             rows.Supported.push_back(std::move(out));
         }
@@ -424,9 +445,11 @@ TSheetRead<TSYLRRows> ReadSYLRRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
                               e = Cell(sheet, E, row);
             const std::string zzlx = lookups.ZZLXCode(c), gjdq = lookups.GJDQCode(e);
             if (b.empty()) Fail("【共同赡养人信息】【明细行%d】的【姓名】未填写，请检查", n);
-            if (c.empty()) Fail("【共同赡养人信息】【明细行%d】的【身份证件类型】未填写，请检查", n);
+            if (c.empty())
+                Fail("【共同赡养人信息】【明细行%d】的【身份证件类型】未填写，请检查", n);
             if (zzlx.empty())
-                Fail("【共同赡养人信息】【明细行%d】的【身份证件类型】不是有效的证件类型，请检查", n);
+                Fail("【共同赡养人信息】【明细行%d】的【身份证件类型】不是有效的证件类型，请检查",
+                     n);
             if (e.empty()) Fail("【共同赡养人信息】【明细行%d】的【国籍(地区)】未填写，请检查", n);
             if (gjdq.empty())
                 Fail("【共同赡养人信息】【明细行%d】的【国籍(地区)】不是有效的国籍地区，请检查", n);

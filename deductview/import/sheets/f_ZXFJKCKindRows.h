@@ -27,8 +27,7 @@ bool HasDBYLData(const xlsreader::TExcelSheetData& sheet);
 struct TZNJYRow {
     std::string Key;
     std::string ZNXM, ZNZZLX, ZNZZHM, ZNGJDQ, SJYJD, JDGJDQ, JDXX;
-    rtl::TDateTime ZNCSNY = UnsetDate, SJYRQQ = UnsetDate, SJYRQZ = UnsetDate,
-                   JYZZRQ = UnsetDate;
+    rtl::TDateTime ZNCSNY = UnsetDate, SJYRQQ = UnsetDate, SJYRQZ = UnsetDate, JYZZRQ = UnsetDate;
     int FPBL = 0;
 };
 
@@ -46,8 +45,7 @@ struct TFXLJYRow {
 
 struct TLoanRow {
     std::string DKFS, JRJGMC, DKHTBH;
-    rtl::TDateTime SCHKRQ = UnsetDate, ZHHKYF = UnsetDate, KCYXQQ = UnsetDate,
-                   KCYXQZ = UnsetDate;
+    rtl::TDateTime SCHKRQ = UnsetDate, ZHHKYF = UnsetDate, KCYXQQ = UnsetDate, KCYXQZ = UnsetDate;
     int DKQX = 0;
 };
 

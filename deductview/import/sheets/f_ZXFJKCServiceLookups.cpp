@@ -62,12 +62,26 @@ rtl::Ref<IUlv_ZXFJKC_Manager> ManagerOf(TZXFJKCKind kind) {
     constexpr const char* tag = "[ZXFJKCManager]";
     rtl::Ref<IUlv_ZXFJKC_Manager> manager;
     switch (kind) {
-        case TZXFJKCKind::JXJY: manager = AccessService<IUlv_ZXFJKC_JXJYManager, TAccessorKind::Guarded>(failure, tag); break;
-        case TZXFJKCKind::ZFZJ: manager = AccessService<IUlv_ZXFJKC_ZFZJZCManager, TAccessorKind::Guarded>(failure, tag); break;
-        case TZXFJKCKind::ZNJY: manager = AccessService<IUlv_ZXFJKC_ZNJYManager, TAccessorKind::Guarded>(failure, tag); break;
-        case TZXFJKCKind::DBYL: manager = AccessService<IUlv_ZXFJKC_DBYLManager, TAccessorKind::Guarded>(failure, tag); break;
-        case TZXFJKCKind::ZFDK: manager = AccessService<IUlv_ZXFJKC_ZFDKZCManager, TAccessorKind::Guarded>(failure, tag); break;
-        case TZXFJKCKind::SYLR: manager = AccessService<IUlv_ZXFJKC_SYLRManager, TAccessorKind::Guarded>(failure, tag); break;
+        case TZXFJKCKind::JXJY:
+            manager = AccessService<IUlv_ZXFJKC_JXJYManager, TAccessorKind::Guarded>(failure, tag);
+            break;
+        case TZXFJKCKind::ZFZJ:
+            manager =
+                AccessService<IUlv_ZXFJKC_ZFZJZCManager, TAccessorKind::Guarded>(failure, tag);
+            break;
+        case TZXFJKCKind::ZNJY:
+            manager = AccessService<IUlv_ZXFJKC_ZNJYManager, TAccessorKind::Guarded>(failure, tag);
+            break;
+        case TZXFJKCKind::DBYL:
+            manager = AccessService<IUlv_ZXFJKC_DBYLManager, TAccessorKind::Guarded>(failure, tag);
+            break;
+        case TZXFJKCKind::ZFDK:
+            manager =
+                AccessService<IUlv_ZXFJKC_ZFDKZCManager, TAccessorKind::Guarded>(failure, tag);
+            break;
+        case TZXFJKCKind::SYLR:
+            manager = AccessService<IUlv_ZXFJKC_SYLRManager, TAccessorKind::Guarded>(failure, tag);
+            break;
     }
     if (!manager) throw std::runtime_error(failure);
     return manager;
@@ -94,19 +108,29 @@ std::string TZXFJKCServiceLookups::GJDQCode(std::string_view name) {
     });
 }
 std::string TZXFJKCServiceLookups::ChildStageCode(std::string_view name) {
-    return Safe([&] { return name.empty() ? std::string() : Need(Dicts()->GetEduPhaseCodeDict())->GetJYJDDMByMC(name); });
+    return Safe([&] {
+        return name.empty() ? std::string()
+                            : Need(Dicts()->GetEduPhaseCodeDict())->GetJYJDDMByMC(name);
+    });
 }
 bool TZXFJKCServiceLookups::IsChildStageCode(std::string_view code) {
-    return Safe([&] { return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfJYJDDM(code) >= 0; });
+    return Safe([&] {
+        return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfJYJDDM(code) >= 0;
+    });
 }
 std::string TZXFJKCServiceLookups::PreSchoolCode() {
     return Safe([&] { return Need(Dicts()->GetEduPhaseCodeDict())->GetXQJYDM(); });
 }
 std::string TZXFJKCServiceLookups::DegreeCode(std::string_view name) {
-    return Safe([&] { return name.empty() ? std::string() : Need(Dicts()->GetEduPhaseCodeDict())->GetXLJDDMByMC(name); });
+    return Safe([&] {
+        return name.empty() ? std::string()
+                            : Need(Dicts()->GetEduPhaseCodeDict())->GetXLJDDMByMC(name);
+    });
 }
 bool TZXFJKCServiceLookups::IsDegreeCode(std::string_view code) {
-    return Safe([&] { return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfXLJDDM(code) >= 0; });
+    return Safe([&] {
+        return !code.empty() && Need(Dicts()->GetEduPhaseCodeDict())->IndexOfXLJDDM(code) >= 0;
+    });
 }
 std::string TZXFJKCServiceLookups::RelationCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetRelationShipCodeDict(), name); });

@@ -29,7 +29,8 @@ std::string GetTextFromSheet(const xlsreader::TExcelSheetData* sheet, int column
 std::string SheetText(const xlsreader::TExcelSheetData* sheet, std::string_view cell) {
     size_t i = 0;
     int column = -1;
-    while (i < cell.size() && cell[i] >= 'A' && cell[i] <= 'Z') column = (column + 1) * 26 + (cell[i++] - 'A');
+    while (i < cell.size() && cell[i] >= 'A' && cell[i] <= 'Z')
+        column = (column + 1) * 26 + (cell[i++] - 'A');
     int row = 0;
     if (i == 0 || i == cell.size() || i > 2) return {};
     for (; i < cell.size(); ++i) {
@@ -82,13 +83,9 @@ rtl::TDateTime EndOfMonth(rtl::TDateTime date) {
     return rtl::EncodeDate(parts.Year, parts.Month, rtl::DaysInMonth(parts.Year, parts.Month));
 }
 
-rtl::TDateTime StartOfYear(rtl::TDateTime date) {
-    return rtl::EncodeDate(rtl::YearOf(date), 1, 1);
-}
+rtl::TDateTime StartOfYear(rtl::TDateTime date) { return rtl::EncodeDate(rtl::YearOf(date), 1, 1); }
 
-rtl::TDateTime EndOfYear(rtl::TDateTime date) {
-    return rtl::EncodeDate(rtl::YearOf(date), 12, 31);
-}
+rtl::TDateTime EndOfYear(rtl::TDateTime date) { return rtl::EncodeDate(rtl::YearOf(date), 12, 31); }
 
 std::string RowMessage(std::string_view text, int detail) {
     return "\r\n" + rtl::Format(text, {detail}) + "\r\n";

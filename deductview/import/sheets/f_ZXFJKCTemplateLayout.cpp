@@ -1,6 +1,5 @@
 #include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
 
-
 namespace deductview {
 
 const std::vector<TTemplateSheet>& DeductionTemplateLayout() {

@@ -94,8 +94,9 @@ bool TZXFJKCWorkbookSheets::ProcessSingleMemoryExcel(const xlsreader::TMyExcel& 
 void TZXFJKCWorkbookSheets::Process(const xlsreader::TMyExcel& workbook, IZXFJKCImportRun& run) {
     DeductionYear = FLookups.DeductionYear();
     const std::string& name = workbook.FileName;
-    const int count = std::clamp<int>(std::min<int64_t>(workbook.SheetCount, int64_t(workbook.Sheets.size())),
-                                      0, xlsreader::MaxSheets);
+    const int count =
+        std::clamp<int>(std::min<int64_t>(workbook.SheetCount, int64_t(workbook.Sheets.size())), 0,
+                        xlsreader::MaxSheets);
     if (count == 0 || workbook.SheetCount <= 0) {
         run.AddFailedFile(name, "文件读取失败。\r\n");
         return;
@@ -175,13 +176,13 @@ void TZXFJKCWorkbookSheets::Process(const xlsreader::TMyExcel& workbook, IZXFJKC
         case TWorkbookOutcome::Success:
             ++outcomes.SuccessCount;
             if (!sheetMessage.empty())
-                append(outcomes.AnomalyList, rtl::Format("[%s]文件存在异常数据：%s。", {name, text}));
+                append(outcomes.AnomalyList,
+                       rtl::Format("[%s]文件存在异常数据：%s。", {name, text}));
             break;
     }
 }
 
-int TZXFJKCWorkbookSheets::GetNsrItemFromSheet(const TExcelSheetData* sheet,
-                                               std::string& message) {
+int TZXFJKCWorkbookSheets::GetNsrItemFromSheet(const TExcelSheetData* sheet, std::string& message) {
     try {
         CurrentPerson = {};
         if (!rtl::SameText(SheetText(sheet, "D1"), DeductionYear)) {
@@ -208,13 +209,15 @@ int TZXFJKCWorkbookSheets::GetNsrItemFromSheet(const TExcelSheetData* sheet,
         }
         const auto person = FLookups.FindPerson(zzlx, j2);
         if (!person.Found) {
-            message = rtl::Format("【%s：%s】纳税人信息在系统中不存在，无法导入", {d2, j2}) + "\r\n";
+            message =
+                rtl::Format("【%s：%s】纳税人信息在系统中不存在，无法导入", {d2, j2}) + "\r\n";
             return -1;
         }
         CurrentPerson = person;
         if (person.NSRZT == 1) {
-            message = rtl::Format("【%s：%s】人员状态为非正常，无法导入", {person.XM, person.ZZHM}) +
-                      "\r\n";
+            message =
+                rtl::Format("【%s：%s】人员状态为非正常，无法导入", {person.XM, person.ZZHM}) +
+                "\r\n";
             return -1;
         }
         const bool hasSpouse = SheetText(sheet, "D6").find("有") != std::string::npos;
@@ -310,7 +313,7 @@ bool TZXFJKCWorkbookSheets::DoImportZNJYZC(const TExcelSheetData& sheet, std::st
     TTrace trace("DoImportZNJYZC");
     if (!HasZNJYData(sheet)) return false;
     const auto read = ReadZNJYRows(sheet, FLookups);
-    const TKindCourse course{TZXFJKCKind::ZNJY, true, true, true, false,
+    const TKindCourse course{TZXFJKCKind::ZNJY,         true, true, true, false,
                              Offers<IUlv_ZXFJKC_ZNJYZB>};
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data) {
@@ -345,7 +348,7 @@ bool TZXFJKCWorkbookSheets::DoImportJXJYZC(const TExcelSheetData& sheet, std::st
     TTrace trace("DoImportJXJYZC");
     if (!HasJXJYData(sheet)) return false;
     const auto read = ReadJXJYRows(sheet, FLookups, DeductionYear);
-    const TKindCourse course{TZXFJKCKind::JXJY, false, false, true, false,
+    const TKindCourse course{TZXFJKCKind::JXJY,         false, false, true, false,
                              Offers<IUlv_ZXFJKC_JXJYZB>};
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data.Degrees) {
@@ -385,7 +388,7 @@ bool TZXFJKCWorkbookSheets::DoImportZFDKZC(const TExcelSheetData& sheet, std::st
         return false;
     }
     const auto read = ReadZFDKRows(sheet, FLookups, DeductionYear);
-    const TKindCourse course{TZXFJKCKind::ZFDK, true, true, true, false,
+    const TKindCourse course{TZXFJKCKind::ZFDK,           true, true, true, false,
                              Offers<IUlv_ZXFJKC_ZFDKZCZB>};
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         const auto& h = read.Data;
@@ -431,7 +434,7 @@ bool TZXFJKCWorkbookSheets::DoImportZFZJZC(const TExcelSheetData& sheet, std::st
     try {
         if (!HasZFZJData(sheet)) return false;
         const auto read = ReadZFZJRows(sheet, FLookups, DeductionYear);
-        const TKindCourse course{TZXFJKCKind::ZFZJ, true, true, false, true,
+        const TKindCourse course{TZXFJKCKind::ZFZJ,           true, true, false, true,
                                  Offers<IUlv_ZXFJKC_ZFZJZCZB>};
         return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
             for (const auto& r : read.Data) {
@@ -469,7 +472,7 @@ bool TZXFJKCWorkbookSheets::DoImportSYLRZC(const TExcelSheetData& sheet, std::st
     try {
         if (!HasSYLRData(sheet)) return false;
         const auto read = ReadSYLRRows(sheet, FLookups, DeductionYear);
-        const TKindCourse course{TZXFJKCKind::SYLR, true, false, false, true,
+        const TKindCourse course{TZXFJKCKind::SYLR,         true, false, false, true,
                                  Offers<IUlv_ZXFJKC_SYLRZB>};
         return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& base) {
             auto record = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&base);
@@ -501,7 +504,8 @@ bool TZXFJKCWorkbookSheets::DoImportSYLRZC(const TExcelSheetData& sheet, std::st
                 rtl::Ref<IUlv_ZXFJKC_GTSYR> row;
                 for (int32_t i = 0; supporters && i < supporters->GetCount() && !row; ++i) {
                     auto d = supporters->GetGTSYR(i);
-                    if (d && PersonKey(d->GetXM(), d->GetZZLX(), d->GetZZHM(), d->GetGJDQ()) == r.Key)
+                    if (d &&
+                        PersonKey(d->GetXM(), d->GetZZLX(), d->GetZZHM(), d->GetGJDQ()) == r.Key)
                         row = d;
                 }
                 if (!row) {
@@ -526,7 +530,7 @@ bool TZXFJKCWorkbookSheets::DoImportDBYLZC(const TExcelSheetData& sheet, std::st
     TTrace trace("DoImportDBYLZC");
     if (!HasDBYLData(sheet)) return false;
     const auto read = ReadDBYLRows(sheet, FLookups);
-    const TKindCourse course{TZXFJKCKind::DBYL, true, false, true, false,
+    const TKindCourse course{TZXFJKCKind::DBYL,         true, false, true, false,
                              Offers<IUlv_ZXFJKC_DBYLZB>};
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data) {

@@ -62,10 +62,10 @@ public:
         return rtl::TryParseTolerantDateTime(text);
     }
     std::string BirthdayFromId(std::string_view number) override {
-        return number.size() == 18 ? std::string(number.substr(6, 4)) + "-" +
-                                         std::string(number.substr(10, 2)) + "-" +
-                                         std::string(number.substr(12, 2))
-                                   : std::string();
+        return number.size() == 18
+                   ? std::string(number.substr(6, 4)) + "-" + std::string(number.substr(10, 2)) +
+                         "-" + std::string(number.substr(12, 2))
+                   : std::string();
     }
 };
 
@@ -73,12 +73,18 @@ class TPlainRecords : public IZXFJKCSheetRecords {
 public:
     rtl::Ref<IUlv_ZXFJKC_SBZB> NewRecord(TZXFJKCKind kind) override {
         switch (kind) {
-            case TZXFJKCKind::JXJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
-            case TZXFJKCKind::ZFZJ: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
-            case TZXFJKCKind::ZNJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
-            case TZXFJKCKind::DBYL: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
-            case TZXFJKCKind::ZFDK: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
-            case TZXFJKCKind::SYLR: return rtl::MakeRef<TSYLRZB>();
+            case TZXFJKCKind::JXJY:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
+            case TZXFJKCKind::ZFZJ:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
+            case TZXFJKCKind::ZNJY:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
+            case TZXFJKCKind::DBYL:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
+            case TZXFJKCKind::ZFDK:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
+            case TZXFJKCKind::SYLR:
+                return rtl::MakeRef<TSYLRZB>();
         }
         return nullptr;
     }
@@ -97,11 +103,16 @@ public:
             case TZXFJKCKind::JXJY:
                 if (vocational) return rtl::MakeRef<TFXLJYMXB>();
                 return rtl::MakeRef<TXLJYMXB>();
-            case TZXFJKCKind::ZFZJ: return rtl::MakeRef<TZFZJZCMXB>();
-            case TZXFJKCKind::ZNJY: return rtl::MakeRef<TZNJYMXB>();
-            case TZXFJKCKind::DBYL: return rtl::MakeRef<TDBYLMXB>();
-            case TZXFJKCKind::ZFDK: return rtl::MakeRef<TZFDKZCMXB>();
-            case TZXFJKCKind::SYLR: return rtl::MakeRef<TSYLRMXB>();
+            case TZXFJKCKind::ZFZJ:
+                return rtl::MakeRef<TZFZJZCMXB>();
+            case TZXFJKCKind::ZNJY:
+                return rtl::MakeRef<TZNJYMXB>();
+            case TZXFJKCKind::DBYL:
+                return rtl::MakeRef<TDBYLMXB>();
+            case TZXFJKCKind::ZFDK:
+                return rtl::MakeRef<TZFDKZCMXB>();
+            case TZXFJKCKind::SYLR:
+                return rtl::MakeRef<TSYLRMXB>();
         }
         return nullptr;
     }
@@ -148,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& name : book.SheetNames) {
         const std::string_view text = NextText(input);
         name = text.size() == 1 && text[0] >= 1 && text[0] <= 7 ? KnownNames[text[0] - 1]
-                                                                 : std::string(text);
+                                                                : std::string(text);
     }
     while (input.size() > 3) {
         const auto sheet = uint8_t(input[0]) % xlsreader::MaxSheets;

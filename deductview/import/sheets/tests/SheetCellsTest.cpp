@@ -19,7 +19,8 @@ TEST(SheetCells, TextsAreTrimmedAndBoundedToTheReadRange) {
     EXPECT_EQ(GetTextFromSheet(&sheet, 20, 20), "");
     EXPECT_EQ(GetTextFromSheet(&sheet, -1, 0), "");
     EXPECT_EQ(GetTextFromSheet(nullptr, 3, 1), "");
-    for (const char* bad : {"", "D", "2", "D0", "ZZZ1", "d2"}) EXPECT_EQ(SheetText(&sheet, bad), "") << bad;
+    for (const char* bad : {"", "D", "2", "D0", "ZZZ1", "d2"})
+        EXPECT_EQ(SheetText(&sheet, bad), "") << bad;
 }
 
 TEST(SheetCells, LastRowIsTheHighestFilledFromTwoToTwenty) {
@@ -62,8 +63,14 @@ TEST(SheetCells, AmountsRatiosAndIntegersFromTheirText) {
         const char* Text;
         int Ratio;
     };
-    for (const Case& c : {Case{"0.5", 50}, {"50", 50}, {"50%", 50}, {"1", 100}, {"100", 100},
-                          {"100%", 100}, {"abc", 0}, {"%%", 0}})
+    for (const Case& c : {Case{"0.5", 50},
+                          {"50", 50},
+                          {"50%", 50},
+                          {"1", 100},
+                          {"100", 100},
+                          {"100%", 100},
+                          {"abc", 0},
+                          {"%%", 0}})
         EXPECT_EQ(SheetRatio(c.Text), c.Ratio) << c.Text;
 
     EXPECT_EQ(SheetInteger("240"), 240);

@@ -87,8 +87,11 @@ public:
         return Of({{"中国", "156"}, {"中华人民共和国", "156"}, {"美国", "840"}}, name);
     }
     std::string ChildStageCode(std::string_view name) override {
-        return Of({{"学前教育阶段", "10"}, {"义务教育", "20"}, {"高中阶段教育", "30"},
-                   {"高等教育", "40"}, {"大学本科", "3"}},
+        return Of({{"学前教育阶段", "10"},
+                   {"义务教育", "20"},
+                   {"高中阶段教育", "30"},
+                   {"高等教育", "40"},
+                   {"大学本科", "3"}},
                   name);
     }
     bool IsChildStageCode(std::string_view code) override {
@@ -110,7 +113,8 @@ public:
     }
     std::string GJJDKCode() override { return "1"; }
     std::string JXJYLXCode(std::string_view name) override {
-        return Of({{"学历(学位)继续教育", "10"}, {"技能人员职业资格", "21"},
+        return Of({{"学历(学位)继续教育", "10"},
+                   {"技能人员职业资格", "21"},
                    {"专业技术人员职业资格", "22"}},
                   name);
     }
@@ -176,12 +180,18 @@ public:
     rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB> NewRecord(TZXFJKCKind kind) override {
         using namespace deductcore;
         switch (kind) {
-            case TZXFJKCKind::JXJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
-            case TZXFJKCKind::ZFZJ: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
-            case TZXFJKCKind::ZNJY: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
-            case TZXFJKCKind::DBYL: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
-            case TZXFJKCKind::ZFDK: return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
-            case TZXFJKCKind::SYLR: return rtl::MakeRef<TSYLRZB>();
+            case TZXFJKCKind::JXJY:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
+            case TZXFJKCKind::ZFZJ:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
+            case TZXFJKCKind::ZNJY:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
+            case TZXFJKCKind::DBYL:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
+            case TZXFJKCKind::ZFDK:
+                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
+            case TZXFJKCKind::SYLR:
+                return rtl::MakeRef<TSYLRZB>();
         }
         return nullptr;
     }
@@ -210,11 +220,21 @@ public:
                 row = vocational ? rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TFXLJYMXB>())
                                  : rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TXLJYMXB>());
                 break;
-            case TZXFJKCKind::ZFZJ: row = rtl::MakeRef<TZFZJZCMXB>(); break;
-            case TZXFJKCKind::ZNJY: row = rtl::MakeRef<TZNJYMXB>(); break;
-            case TZXFJKCKind::DBYL: row = rtl::MakeRef<TDBYLMXB>(); break;
-            case TZXFJKCKind::ZFDK: row = rtl::MakeRef<TZFDKZCMXB>(); break;
-            case TZXFJKCKind::SYLR: row = rtl::MakeRef<TSYLRMXB>(); break;
+            case TZXFJKCKind::ZFZJ:
+                row = rtl::MakeRef<TZFZJZCMXB>();
+                break;
+            case TZXFJKCKind::ZNJY:
+                row = rtl::MakeRef<TZNJYMXB>();
+                break;
+            case TZXFJKCKind::DBYL:
+                row = rtl::MakeRef<TDBYLMXB>();
+                break;
+            case TZXFJKCKind::ZFDK:
+                row = rtl::MakeRef<TZFDKZCMXB>();
+                break;
+            case TZXFJKCKind::SYLR:
+                row = rtl::MakeRef<TSYLRMXB>();
+                break;
         }
         return row;
     }
@@ -264,35 +284,53 @@ inline TCells With(TCells base, const TCells& changes) {
 }
 
 // A valid sheet of each kind, one detail row each (elderly support also a co-supporter).
-inline const TCells ChildBase = {{"C3", "小明"},        {"D3", "居民身份证"}, {"E3", "110101201501010019"},
-                          {"F3", "2015-01-01"},  {"G3", "中国"},       {"H3", "义务教育"},
-                          {"I3", "2021-09"},     {"L3", "中国"},       {"M3", "第一小学"},
-                          {"N3", "0.5"}};
+inline const TCells ChildBase = {
+    {"C3", "小明"},       {"D3", "居民身份证"}, {"E3", "110101201501010019"},
+    {"F3", "2015-01-01"}, {"G3", "中国"},       {"H3", "义务教育"},
+    {"I3", "2021-09"},    {"L3", "中国"},       {"M3", "第一小学"},
+    {"N3", "0.5"}};
 
-inline const TCells EducationBase = {{"B4", "2018-09"}, {"C4", "2022-06"}, {"D4", "大学本科"},
-                              {"A10", "职业资格继续教育情况"},
-                              {"B12", "技能人员职业资格"}, {"C12", "2024-03-15"}, {"D12", "电工"},
-                              {"E12", "Z123"}, {"F12", "人社局"}};
+inline const TCells EducationBase = {{"B4", "2018-09"},
+                                     {"C4", "2022-06"},
+                                     {"D4", "大学本科"},
+                                     {"A10", "职业资格继续教育情况"},
+                                     {"B12", "技能人员职业资格"},
+                                     {"C12", "2024-03-15"},
+                                     {"D12", "电工"},
+                                     {"E12", "Z123"},
+                                     {"F12", "人社局"}};
 
-inline const TCells LoanBase = {{"C2", "北京市朝阳区某路1号"}, {"B3", "是"}, {"D3", "不动产权证"},
-                         {"F3", "京(2019)0001"}, {"H3", "否"},
-                         {"B5", "商业贷款"}, {"D5", "工商银行"}, {"E5", "HT001"},
-                         {"F5", "2019-05-20"}, {"H5", "240"}};
+inline const TCells LoanBase = {{"C2", "北京市朝阳区某路1号"},
+                                {"B3", "是"},
+                                {"D3", "不动产权证"},
+                                {"F3", "京(2019)0001"},
+                                {"H3", "否"},
+                                {"B5", "商业贷款"},
+                                {"D5", "工商银行"},
+                                {"E5", "HT001"},
+                                {"F5", "2019-05-20"},
+                                {"H5", "240"}};
 
-inline const TCells RentBase = {{"C4", "北京市"}, {"D4", "个人"}, {"E4", "李房东"}, {"F4", "居民身份证"},
-                         {"G4", "110101197001010012"}, {"H4", "北京市海淀区"}, {"I4", "ZL001"},
-                         {"J4", "2018-06-15"}, {"K4", "2020-06-14"}};
+inline const TCells RentBase = {{"C4", "北京市"},
+                                {"D4", "个人"},
+                                {"E4", "李房东"},
+                                {"F4", "居民身份证"},
+                                {"G4", "110101197001010012"},
+                                {"H4", "北京市海淀区"},
+                                {"I4", "ZL001"},
+                                {"J4", "2018-06-15"},
+                                {"K4", "2020-06-14"}};
 
-inline const TCells ElderBase = {{"C2", "否"}, {"E2", "赡养人平均分摊"}, {"G2", "1000"},
-                          {"B5", "张父"}, {"C5", "居民身份证"}, {"D5", "110101195906150018"},
-                          {"E5", "中国"}, {"F5", "父母"},
-                          {"A12", "共同赡养人信息"},
-                          {"B14", "张弟"}, {"C14", "居民身份证"}, {"D14", "110101199001010011"},
-                          {"E14", "中国"}};
+inline const TCells ElderBase = {
+    {"C2", "否"},    {"E2", "赡养人平均分摊"}, {"G2", "1000"},
+    {"B5", "张父"},  {"C5", "居民身份证"},     {"D5", "110101195906150018"},
+    {"E5", "中国"},  {"F5", "父母"},           {"A12", "共同赡养人信息"},
+    {"B14", "张弟"}, {"C14", "居民身份证"},    {"D14", "110101199001010011"},
+    {"E14", "中国"}};
 
-inline const TCells IllnessBase = {{"B3", "李梅"}, {"C3", "配偶"}, {"D3", "居民身份证"},
-                            {"E3", "110101198601010027"}, {"F3", "中国"}, {"G3", "12000.5678"},
-                            {"H3", "50000"}};
+inline const TCells IllnessBase = {
+    {"B3", "李梅"}, {"C3", "配偶"},       {"D3", "居民身份证"}, {"E3", "110101198601010027"},
+    {"F3", "中国"}, {"G3", "12000.5678"}, {"H3", "50000"}};
 
 inline std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
 

@@ -21,7 +21,8 @@ namespace {
 using namespace testing;
 
 std::filesystem::path Shipped() {
-    return testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") + DeductionTemplateFile);
+    return testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+                                  DeductionTemplateFile);
 }
 
 xlsreader::TMyExcel ReadBack(const std::filesystem::path& file) {
@@ -40,7 +41,8 @@ TEST(DeductionTemplate, OpensWithTheLayoutTheSheetsRead) {
     for (size_t i = 0; i < layout.size(); ++i) {
         EXPECT_EQ(book.SheetNames[i], layout[i].Name);
         for (const auto& heading : layout[i].Headings)
-            EXPECT_EQ(SheetText(&book.Sheets[i], heading.Cell), heading.Text) << layout[i].Name << heading.Cell;
+            EXPECT_EQ(SheetText(&book.Sheets[i], heading.Cell), heading.Text)
+                << layout[i].Name << heading.Cell;
     }
     const auto* front = &book.Sheets[1];
     for (const char* cell : {FrontYearCell, FrontKindCell, FrontNumberCell, FrontSpouseCell,

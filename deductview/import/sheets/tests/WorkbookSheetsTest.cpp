@@ -79,11 +79,14 @@ TEST_F(WorkbookSheets, TemplateAndFrontPageFailTheWorkbook) {
         {"not read", unread, "文件读取失败。\r\n"},
         {"front page with a blank", renamed, "Excel文件不是标准模板文件，导入失败。\r\n"},
         {"six sheets", six, "Excel文件不是标准模板文件，导入失败。\r\n"},
-        {"seven sheets pass to the walk", Workbook({}), "\r\nExcel文件不符合导入规则，无法导入。\r\n"},
-        {"other year", Workbook({}, FrontPage("2023")), "扣除年度与系统当前选择的扣除年度不同。\r\n"},
+        {"seven sheets pass to the walk", Workbook({}),
+         "\r\nExcel文件不符合导入规则，无法导入。\r\n"},
+        {"other year", Workbook({}, FrontPage("2023")),
+         "扣除年度与系统当前选择的扣除年度不同。\r\n"},
         {"no taxpayer", Workbook({}, {{"D1", "2024"}}), "无纳税人数据。\r\n"},
         {"no kind", Workbook({}, without("D2")), "纳税人证件类型未填写。\r\n"},
-        {"unknown kind", front({{"D2", "军官证"}}), "纳税人证件类型【军官证】不是有效的证件类型。\r\n"},
+        {"unknown kind", front({{"D2", "军官证"}}),
+         "纳税人证件类型【军官证】不是有效的证件类型。\r\n"},
         {"no number", Workbook({}, without("J2")), "纳税人证件号码未填写。\r\n"},
         {"unknown person", Workbook({}, FrontPage("2024", "110101199901010099")),
          "【居民身份证：110101199901010099】纳税人信息在系统中不存在，无法导入\r\n"},
@@ -151,9 +154,10 @@ TEST_F(WorkbookSheets, RefusedSpouseStopsLaterKindsButContinuingEducation) {
                  WithSpouse(FrontPage())),
         run);
     ASSERT_EQ(run.Failed.size(), 1u);
-    EXPECT_EQ(run.Failed[0].second,
-              "\r\n【首页】页签:[配偶信息]配偶证件号码不正确。\r\n【首页】页签:【学历(学位)继续教育情况】"
-              "【明细行1】的【教育阶段】未填写，请检查\r\n");
+    EXPECT_EQ(
+        run.Failed[0].second,
+        "\r\n【首页】页签:[配偶信息]配偶证件号码不正确。\r\n【首页】页签:【学历(学位)继续教育情况】"
+        "【明细行1】的【教育阶段】未填写，请检查\r\n");
 }
 
 TEST(WorkbookOutcome, ClassifiesByKindsAcceptedAndText) {
@@ -184,7 +188,9 @@ TEST_F(WorkbookSheets, OutcomesReachTheirLists) {
     Process(Workbook({{DBYLSheet, IllnessBase}, {ZNJYSheet, With(ChildBase, {{"C3", ""}})}}));
     EXPECT_EQ(Run.Outcomes().PartialCount, 1);
     EXPECT_EQ(Run.Outcomes().PartialList,
-              "[/d/a.xls]文件部分导入成功:\r\n【子女教育支出】页签:【明细行1】的【子女姓名】未填写，请检查\r\n");
+              "[/d/"
+              "a.xls]文件部分导入成功:\r\n【子女教育支出】页签:"
+              "【明细行1】的【子女姓名】未填写，请检查\r\n");
 
     Process(Workbook({{DBYLSheet, IllnessBase}}));
     Process(Workbook({{DBYLSheet, IllnessBase}}));
@@ -193,8 +199,13 @@ TEST_F(WorkbookSheets, OutcomesReachTheirLists) {
 
     // A last sheet whose message is only blanks leaves the workbook a success with an anomaly.
     Records.PrepareErrors[TZXFJKCKind::ZFZJ] = " ";
-    Process(Book({{"填表说明", {}}, {"首页", FrontPage()}, {"a", {}}, {"b", {}}, {"c", {}},
-                  {DBYLSheet, IllnessBase}, {ZFZJSheet, RentBase}}));
+    Process(Book({{"填表说明", {}},
+                  {"首页", FrontPage()},
+                  {"a", {}},
+                  {"b", {}},
+                  {"c", {}},
+                  {DBYLSheet, IllnessBase},
+                  {ZFZJSheet, RentBase}}));
     EXPECT_EQ(Run.Outcomes().SuccessCount, 3);
     EXPECT_EQ(Run.Outcomes().AnomalyList, "[/d/a.xls]文件存在异常数据：。");
     EXPECT_TRUE(Run.Failed.empty());
@@ -248,11 +259,13 @@ TEST_F(WorkbookSheets, CheckBeforeSaveAndPreparationByKind) {
         records.Check = 1;
         EXPECT_EQ(run().first, c.QuestionAccepted) << c.Sheet;
         records.Check = -1;
-        EXPECT_EQ(run(), std::pair(false, std::string("\r\n【") + c.Sheet + "】页签:检查未通过。\r\n"))
+        EXPECT_EQ(run(),
+                  std::pair(false, std::string("\r\n【") + c.Sheet + "】页签:检查未通过。\r\n"))
             << c.Sheet;
         records.Check = 0;
         records.PrepareErrors[c.Kind] = "人员不存在。";
-        EXPECT_EQ(run(), std::pair(false, std::string("\r\n【") + c.Sheet + "】页签:人员不存在。\r\n"))
+        EXPECT_EQ(run(),
+                  std::pair(false, std::string("\r\n【") + c.Sheet + "】页签:人员不存在。\r\n"))
             << c.Sheet;
     }
 }
@@ -271,10 +284,15 @@ TEST_F(WorkbookSheets, ChildrenMatchTheirStoredDetails) {
     other->SetSBZT(SBZTReported);
     Records.Stored[TZXFJKCKind::ZNJY] = {same, other};
 
-    Process(Workbook({{ZNJYSheet, With(ChildBase, {{"C4", "小红"}, {"D4", "居民身份证"},
-                                                   {"E4", "110101201701010012"}, {"G4", "中国"},
-                                                   {"H4", "学前教育阶段"}, {"I4", "2020-01"},
-                                                   {"L4", "中国"}, {"M4", "幼儿园"}, {"N4", "1"}})}}));
+    Process(Workbook({{ZNJYSheet, With(ChildBase, {{"C4", "小红"},
+                                                   {"D4", "居民身份证"},
+                                                   {"E4", "110101201701010012"},
+                                                   {"G4", "中国"},
+                                                   {"H4", "学前教育阶段"},
+                                                   {"I4", "2020-01"},
+                                                   {"L4", "中国"},
+                                                   {"M4", "幼儿园"},
+                                                   {"N4", "1"}})}}));
     auto record = Accepted(TZXFJKCKind::ZNJY);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->GetKJYWRID(), 7);
@@ -297,9 +315,10 @@ TEST_F(WorkbookSheets, ChildrenMatchTheirStoredDetails) {
 TEST_F(WorkbookSheets, RentAndLoanOrderWithinAWorkbook) {
     Process(Workbook({{ZFZJSheet, RentBase}, {ZFDKSheet, LoanBase}}));
     EXPECT_EQ(Run.Accepted.size(), 1u);
-    EXPECT_EQ(Run.Outcomes().PartialList,
-              "[/d/a.xls]文件部分导入成功:\r\n【住房贷款利息支出】页签:纳税人已经采集了住房租金扣除信息，"
-              "不能再采集住房贷款扣除信息。\r\n");
+    EXPECT_EQ(
+        Run.Outcomes().PartialList,
+        "[/d/a.xls]文件部分导入成功:\r\n【住房贷款利息支出】页签:纳税人已经采集了住房租金扣除信息，"
+        "不能再采集住房贷款扣除信息。\r\n");
 
     Run.Accepted.clear();
     Process(Workbook({{ZFDKSheet, LoanBase}, {ZFZJSheet, RentBase}}));
@@ -314,11 +333,13 @@ TEST_F(WorkbookSheets, HouseLoansAndLeaseFields) {
     stored->SetFWZLDZ_SHENG("110000");
     stored->SetFWZLDZ_JD("110101001");
     Records.Stored[TZXFJKCKind::ZFDK] = {stored};
-    Process(Workbook({{ZFDKSheet, With(LoanBase, {{"B6", "公积金贷款"}, {"E6", "GJ01"}, {"F6", "2019-06-01"},
-                                                  {"H6", "120"}})},
-                      {"其他", {}},
-                      {ZFZJSheet, With(RentBase, {{"D4", "组织"}, {"F4", ""}})}},
-                     FrontPage("2019")));
+    Process(Workbook(
+        {{ZFDKSheet,
+          With(LoanBase,
+               {{"B6", "公积金贷款"}, {"E6", "GJ01"}, {"F6", "2019-06-01"}, {"H6", "120"}})},
+         {"其他", {}},
+         {ZFZJSheet, With(RentBase, {{"D4", "组织"}, {"F4", ""}})}},
+        FrontPage("2019")));
     auto loan = Accepted(TZXFJKCKind::ZFDK);
     ASSERT_TRUE(loan);
     ASSERT_EQ(loan->GetSBMXBs()->GetCount(), 1);
