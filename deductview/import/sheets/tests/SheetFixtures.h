@@ -178,20 +178,24 @@ private:
 class TFixtureRecords : public IZXFJKCSheetRecords {
 public:
     rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB> NewRecord(TZXFJKCKind kind) override {
-        using namespace deductcore;
         switch (kind) {
             case TZXFJKCKind::JXJY:
-                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_JXJYZB>>(TKind::JXJY);
+                return rtl::MakeRef<deductcore::TSBZBOf<deductcore::IUlv_ZXFJKC_JXJYZB>>(
+                    deductcore::TKind::JXJY);
             case TZXFJKCKind::ZFZJ:
-                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFZJZCZB>>(TKind::ZFZJ);
+                return rtl::MakeRef<deductcore::TSBZBOf<deductcore::IUlv_ZXFJKC_ZFZJZCZB>>(
+                    deductcore::TKind::ZFZJ);
             case TZXFJKCKind::ZNJY:
-                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZNJYZB>>(TKind::ZNJY);
+                return rtl::MakeRef<deductcore::TSBZBOf<deductcore::IUlv_ZXFJKC_ZNJYZB>>(
+                    deductcore::TKind::ZNJY);
             case TZXFJKCKind::DBYL:
-                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_DBYLZB>>(TKind::DBYL);
+                return rtl::MakeRef<deductcore::TSBZBOf<deductcore::IUlv_ZXFJKC_DBYLZB>>(
+                    deductcore::TKind::DBYL);
             case TZXFJKCKind::ZFDK:
-                return rtl::MakeRef<TSBZBOf<IUlv_ZXFJKC_ZFDKZCZB>>(TKind::ZFDK);
+                return rtl::MakeRef<deductcore::TSBZBOf<deductcore::IUlv_ZXFJKC_ZFDKZCZB>>(
+                    deductcore::TKind::ZFDK);
             case TZXFJKCKind::SYLR:
-                return rtl::MakeRef<TSYLRZB>();
+                return rtl::MakeRef<deductcore::TSYLRZB>();
         }
         return nullptr;
     }
@@ -213,27 +217,28 @@ public:
         return -1;
     }
     rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB> NewDetail(TZXFJKCKind kind, bool vocational) override {
-        using namespace deductcore;
-        rtl::Ref<IUlv_ZXFJKC_SBMXB> row;
+        rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB> row;
         switch (kind) {
             case TZXFJKCKind::JXJY:
-                row = vocational ? rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TFXLJYMXB>())
-                                 : rtl::Ref<IUlv_ZXFJKC_SBMXB>(rtl::MakeRef<TXLJYMXB>());
+                row = vocational ? rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>(
+                                       rtl::MakeRef<deductcore::TFXLJYMXB>())
+                                 : rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>(
+                                       rtl::MakeRef<deductcore::TXLJYMXB>());
                 break;
             case TZXFJKCKind::ZFZJ:
-                row = rtl::MakeRef<TZFZJZCMXB>();
+                row = rtl::MakeRef<deductcore::TZFZJZCMXB>();
                 break;
             case TZXFJKCKind::ZNJY:
-                row = rtl::MakeRef<TZNJYMXB>();
+                row = rtl::MakeRef<deductcore::TZNJYMXB>();
                 break;
             case TZXFJKCKind::DBYL:
-                row = rtl::MakeRef<TDBYLMXB>();
+                row = rtl::MakeRef<deductcore::TDBYLMXB>();
                 break;
             case TZXFJKCKind::ZFDK:
-                row = rtl::MakeRef<TZFDKZCMXB>();
+                row = rtl::MakeRef<deductcore::TZFDKZCMXB>();
                 break;
             case TZXFJKCKind::SYLR:
-                row = rtl::MakeRef<TSYLRMXB>();
+                row = rtl::MakeRef<deductcore::TSYLRMXB>();
                 break;
         }
         return row;
