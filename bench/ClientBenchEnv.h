@@ -47,6 +47,19 @@ inline void Check(bool ok, const std::string& what) {
 
 // Steps a prepared statement to its end, reading every column of every row as text, and
 // finalizes it: the rows read.
+// A raw anchor's writing connection. The product copies the write-ahead log into the file on a
+// thread of its own after a large commit, outside the operation it times; the anchor defers its
+// copy the same way (SQLite would otherwise do it inside the anchor's COMMIT), and the fold
+// between runs does it untimed for both.
+inline sqlite3* OpenRawWriter(const std::string& path) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
+          "open " + path);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_wal_autocheckpoint(db, 0);
+    return db;
+}
+
 inline int64_t ReadEveryRow(sqlite3_stmt* stmt) {
     int64_t rows = 0;
     size_t bytes = 0;

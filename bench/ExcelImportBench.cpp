@@ -214,11 +214,7 @@ void BM_ImportAndSave(benchmark::State& state) {
 // one workbook's statements are held at a time.
 void BM_RawInsert(benchmark::State& state) {
     auto& env = Env();
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(env.Client().DBFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-              SQLITE_OK,
-          "open");
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3* db = benchenv::OpenRawWriter(env.Client().DBFile());
     const bool kept = env.Books.size() == 1;
     std::vector<TYKYJSQL> statements;
     if (kept) statements = env.InsertStatements(env.Books.front());

@@ -68,10 +68,7 @@ void BM_SaveWageRows(benchmark::State& state) {
 // prepared statement in one transaction on a connection of its own.
 void BM_RawSQLiteInsert(benchmark::State& state) {
     auto& env = Env();
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(env.DBFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
-          "open");
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
     for (auto _ : state) {
         state.PauseTiming();
         env.ClearRows();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -132,6 +133,7 @@ public:
     }
 
     const std::string& DBFile() const { return FClient.DBFile(); }
+    dbgate::IDBMechanism& DB() { return FClient.DB(); }
     void Exec(const char* sql) {
         auto command = FClient.DB().NewCommand();
         Check(command->ExecuteSQL(sql), command->GetLastError());
@@ -166,6 +168,78 @@ private:
 
 std::unique_ptr<TBenchEnv> TheEnv;
 
+// The cumulative method worked out again from the fixture, without the engine's code: the basic
+// deduction of 5000.00 for each month worked here this year, the taxable income, the annual rate
+// table and the tax, in whole cents.
+struct TExpectedTax {
+    int64_t JCFY, YNSSDE, SL, SSKCS, YNSE;
+};
+
+TExpectedTax ExpectedTax(int32_t i) {
+    const benchfixture::TPerson p = benchfixture::PersonAt(i);
+    const benchfixture::TWage w = benchfixture::WageAt(i);
+    const int64_t months = p.MonthsBefore + 1;
+    const auto cents = [](rtl::Currency c) { return c.Raw() / 100; };
+    TExpectedTax t{};
+    t.JCFY = 500000 * months;
+    const int64_t taxable = months * (cents(w.SRE) - cents(w.MSSD) - cents(w.BQZXKCHJ()) -
+                                      cents(w.BQZXFJKCHJ())) -
+                            t.JCFY;
+    t.YNSSDE = std::max<int64_t>(taxable, 0);
+    struct TBracket {
+        int64_t Upto, Rate, Quick;
+    };
+    static constexpr TBracket brackets[] = {
+        {3600000, 3, 0},           {14400000, 10, 252000},  {30000000, 20, 1692000},
+        {42000000, 25, 3192000},   {66000000, 30, 5292000}, {96000000, 35, 8592000},
+        {std::numeric_limits<int64_t>::max(), 45, 18192000}};
+    for (const auto& b : brackets) {
+        if (t.YNSSDE <= b.Upto) {
+            t.SL = b.Rate;
+            t.SSKCS = b.Quick;
+            break;
+        }
+    }
+    // Half a cent and more rounds up.
+    t.YNSE = std::max<int64_t>((t.YNSSDE * t.SL + 50) / 100 - t.SSKCS, 0);
+    return t;
+}
+
+// Every person's result against the worked-out figures; `skew` is added to the expected tax of
+// person 0, to see the check fail.
+void CheckEveryPersonsTax(dbgate::IDBMechanism& db, int64_t skew) {
+    auto query = db.NewQuery();
+    Check(query->OpenSQL("SELECT NSRID, JCFY, YNSSDE, SL, SSKCS, YNSE FROM Ulv_YKYJ_GZXJJSB"),
+          query->GetLastError());
+    int32_t checked = 0;
+    for (; !query->Eof(); query->Next()) {
+        auto record = query->GetRecord();
+        const std::string id = record->Field(0)->AsString();
+        Check(id.size() == 8 && id[0] == 'N', "person id " + id);
+        const int32_t i = static_cast<int32_t>(std::strtol(id.c_str() + 1, nullptr, 10));
+        TExpectedTax want = ExpectedTax(i);
+        if (i == 0) want.YNSE += skew;
+        const auto cents = [&](int f) { return record->Field(f)->AsCurrency().Raw() / 100; };
+        const int64_t got[] = {cents(1), cents(2), record->Field(3)->AsInteger(), cents(4),
+                               cents(5)};
+        const int64_t expected[] = {want.JCFY, want.YNSSDE, want.SL, want.SSKCS, want.YNSE};
+        static const char* names[] = {"JCFY", "YNSSDE", "SL", "SSKCS", "YNSE"};
+        for (int c = 0; c < 5; ++c)
+            Check(got[c] == expected[c],
+                  rtl::Format("%s of %s: %d, worked out %d", {std::string(names[c]), id,
+                                                               got[c], expected[c]}));
+        ++checked;
+    }
+    Check(checked == Rows, "persons checked");
+}
+
+// ULV_BENCH_SKEW_CENTS=1 makes the check expect one cent more of person 0's tax: the run must
+// then stop with the person's figures.
+int64_t SkewFromEnv() {
+    const char* text = std::getenv("ULV_BENCH_SKEW_CENTS");
+    return text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
 TBenchEnv& Env() {
     if (!TheEnv) TheEnv = std::make_unique<TBenchEnv>();
     return *TheEnv;
@@ -195,6 +269,7 @@ void BM_MonthRun(benchmark::State& state) {
         const std::string sum = env.Text("SELECT printf('%.2f', sum(YBTSE)) FROM Ulv_YKYJ_GZXJJSB");
         if (FirstSum.empty()) FirstSum = sum;
         Check(sum == FirstSum, "tax still to withhold " + sum + " after " + FirstSum);
+        CheckEveryPersonsTax(env.DB(), SkewFromEnv());
         state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
@@ -205,10 +280,7 @@ void BM_MonthRun(benchmark::State& state) {
 // transaction.
 void BM_RawReadAndWrite(benchmark::State& state) {
     auto& env = Env();
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(env.DBFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
-          "open");
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
     const char* select =
         "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, YKJSE, ZNJYZC, "
         "ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, ZXFJKCHJLJ FROM Ulv_YKYJ_GZXJB WHERE "
