@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "deductview/import/sheets/f_ZXFJKCServiceLookups.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Format.h"
@@ -419,7 +420,12 @@ TZXFJKC_View_Manager*& ManagerSlot() {
 
 TZXFJKC_View_Manager& ZXFJKCViewManager() {
     auto*& manager = ManagerSlot();
-    if (!manager) manager = new TZXFJKC_View_Manager();
+    if (!manager) {
+        manager = new TZXFJKC_View_Manager();
+        // The plug-in's runs read the deduction template's sheets over the running client.
+        static TZXFJKCServiceWorkbookSheets sheets;
+        manager->SetProcessWorkbook(sheets.Hook());
+    }
     return *manager;
 }
 

@@ -1,11 +1,24 @@
 // The shell of the deduction view plug-in libdeductview.so: the framework exports and the host's
 // entry to the six list views. Texts at the exports are UTF-8.
+#include <mutex>
+
+#include "deductview/editors/f_ZXFJKCEditors.h"
+#include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "deductview/listviews/f_ZXFJKCViewManager.h"
 #include "framework/f_Exports.h"
 #include "framework/f_ServiceFramework.h"
 #include "viewlib/forms/ViewEmbedding.h"
 
 ULV_FRAMEWORK_EXPORTS()
+
+namespace {
+
+// The import's manager is stopped and freed when the host unloads the plug-in.
+struct TImportManagerRelease {
+    ~TImportManagerRelease() { deductview::FreeZXFJKCViewManager(); }
+} ImportManagerRelease;
+
+}  // namespace
 
 // The host hands its window registry over as the application handle (SetAppHandle): views are
 // known to the host only by handles of that registry.
@@ -14,6 +27,9 @@ ULV_EXPORT int32_t InternalViewCenter(int32_t hostValue, const char* viewCode,
     try {
         if (const intptr_t app = framework::GetAppHandle())
             viewlib::SetHostWindows(reinterpret_cast<host::IHostWindows*>(app));
+        // The list views open the editors through the registry.
+        static std::once_flag editors;
+        std::call_once(editors, [] { deductview::RegisterDeductionEditors(); });
         return deductview::InternalViewCenter(hostValue, viewCode ? viewCode : "",
                                               params ? params : "");
     } catch (...) {
