@@ -26,6 +26,12 @@ struct IDKDJManager : rtl::IInterface {
     virtual int64_t CurrentCompanyId() = 0;
     // The registration type code (DJZCLX) of the logged-in company, empty when none is.
     virtual std::string CurrentDJZCLX() = 0;
+    // The month chosen in the main window becomes the current income month; true when no
+    // declaration of that kind exists for it yet (to be added first). False with GetErrorMsg
+    // for a month that is not "YYYYMM" (the current one is kept).
+    virtual bool CheckSDYF(std::string_view sdyf, std::string_view kind) = 0;
+    // Rereads what the manager keeps of the company.
+    virtual void Refresh() = 0;
     // The operations after the start: with a flag, and the idle one.
     virtual void AfterStart(bool value) = 0;
     virtual void AfterStartIdle() = 0;

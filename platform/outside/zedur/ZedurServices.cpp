@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include "dbgate/DBService.h"
+#include "outside/zedur/ZedurDeclares.h"
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
@@ -77,6 +82,74 @@ std::string TZedurStore::CurrentDJZCLX() {
     return query->GetRecord()->Field(0)->AsString();
 }
 
+namespace {
+
+bool IsMonth(std::string_view text) {
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
+                                         [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int month = std::stoi(std::string(text.substr(4)));
+    return month >= 1 && month <= 12;
+}
+
+// "YYYYMM" of the month before.
+std::string PreviousMonth(std::string_view month) {
+    int year = std::stoi(std::string(month.substr(0, 4)));
+    int m = std::stoi(std::string(month.substr(4))) - 1;
+    if (m == 0) {
+        m = 12;
+        --year;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d", year, m);
+    return text;
+}
+
+}  // namespace
+
+std::string TZedurStore::SystemMonth() const {
+    if (FClock) return FClock();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d", local.tm_year + 1900, local.tm_mon + 1);
+    return text;
+}
+
+std::string TZedurStore::CurrentSDYF() {
+    if (FDB && FCompanyId != 0) {
+        auto query = FDB->NewQuery();
+        query->SetSQL("SELECT PZZ FROM USERPZB WHERE KJYWRID = ? AND PZX = 'DQSDYF'");
+        query->SetParam(0, FCompanyId);
+        if (query->Open() && !query->Eof()) {
+            std::string stored = query->GetRecord()->Field(0)->AsString();
+            if (IsMonth(stored)) return stored;
+        }
+    }
+    const std::string system = SystemMonth();
+    return IsMonth(system) ? PreviousMonth(system) : system;
+}
+
+bool TZedurStore::SetCurrentSDYF(std::string_view sdyf, std::string& error) {
+    if (!FDB || FCompanyId == 0) {
+        error = TextNoLogin;
+        return false;
+    }
+    if (!IsMonth(sdyf)) {
+        error = "所得月份格式不正确：" + std::string(sdyf);
+        return false;
+    }
+    auto command = FDB->NewCommand();
+    const dbgate::DBParam values[] = {FCompanyId, std::string(sdyf)};
+    if (!command->ExecuteWith(
+            "INSERT OR REPLACE INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (?, 'DQSDYF', ?)", values)) {
+        error = command->GetLastError();
+        return false;
+    }
+    return true;
+}
+
 void TZedurStore::Close() {
     FCompanyId = 0;
     FDB = nullptr;
@@ -92,10 +165,25 @@ bool TDKDJManager::Login(std::string_view taxNumber, std::string_view name) {
     return FStore.EnterCompany(taxNumber, name, FError) != 0;
 }
 
+bool TDKDJManager::CheckSDYF(std::string_view sdyf, std::string_view kind) {
+    FError.clear();
+    if (!FStore.SetCurrentSDYF(sdyf, FError)) return false;
+    return ReadDeclares(FStore, sdyf, kind)->Count() == 0;
+}
+
 int32_t TDKDJManager::LoginCheck(svclib::IProgressView*) {
     if (FStore.CurrentCompanyId() != 0) return 0;
     FError = TextNoLogin;
     return 1;
+}
+
+void THealthScanManager::Scan(int32_t) {
+    FState = 0;
+    auto list = ReadDeclares(FStore);
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        const int32_t state = list->Item(i)->ProcessState();
+        if (list->Item(i)->SubmitMark() == 2 && (state == 2 || state == 4)) FState = 1;
+    }
 }
 
 void TRDCJManager::RecordTiming(std::string_view name, std::string_view value, int) {
@@ -130,9 +218,10 @@ void RegisterServices(svclib::IServiceFactory& factory, TZedurStore& store) {
     factory.RegisterService(IRDCJManager::IID,
                             rtl::Query<rtl::IInterface>(rtl::MakeRef<TRDCJManager>().Get()));
     factory.RegisterService(IHealthScanManager::IID,
-                            rtl::Query<rtl::IInterface>(rtl::MakeRef<THealthScanManager>().Get()));
+                            rtl::Query<rtl::IInterface>(rtl::MakeRef<THealthScanManager>(store).Get()));
     factory.RegisterService(IDudiSystemInfo::IID,
                             rtl::Query<rtl::IInterface>(rtl::MakeRef<TDudiSystemInfo>(store).Get()));
+    RegisterDeclareServices(factory, store);
 }
 
 }  // namespace zedur

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -43,8 +44,19 @@ public:
     int64_t CurrentCompanyId() const { return FCompanyId; }
     std::string CurrentDJZCLX();
     void Close();
+    // The open database, null before Upgrade and after Close.
+    dbgate::IDBMechanism* DB() const { return FDB.Get(); }
+
+    // The system month "YYYYMM" comes from the clock (the local calendar when none is set).
+    void SetClock(std::function<std::string()> clock) { FClock = std::move(clock); }
+    std::string SystemMonth() const;
+    // The company's current income month (USERPZB "DQSDYF"), by default the month before the
+    // system month; storing it needs a logged-in company.
+    std::string CurrentSDYF();
+    bool SetCurrentSDYF(std::string_view sdyf, std::string& error);
 
 private:
+    std::function<std::string()> FClock;
     std::filesystem::path FFolder;
     rtl::Ref<dbgate::IDBMechanism> FDB;
     int64_t FCompanyId = 0;
@@ -56,6 +68,8 @@ public:
     std::string ClassName() const override { return "TDKDJManager"; }
     bool ExecuteDBUpgrade() override;
     bool Login(std::string_view taxNumber, std::string_view name) override;
+    bool CheckSDYF(std::string_view sdyf, std::string_view kind) override;
+    void Refresh() override {}
     int32_t LoginCheck(svclib::IProgressView* progress) override;
     int64_t CurrentCompanyId() override { return FStore.CurrentCompanyId(); }
     std::string CurrentDJZCLX() override { return FStore.CurrentDJZCLX(); }
@@ -83,12 +97,18 @@ private:
 
 class THealthScanManager : public rtl::TInterfacedObject<IHealthScanManager> {
 public:
+    explicit THealthScanManager(TZedurStore& store) : FStore(store) {}
     std::string ClassName() const override { return "THealthScanManager"; }
+    // Finds declarations that were submitted and failed (processing state 2 or 4).
+    void Scan(int32_t mode) override;
+    int32_t State() override { return FState; }
     // The stand-in has no notice window: it only notes the file it was given.
     void ShowUpgradeNotice(std::string_view file) override { FLastNotice = file; }
 
 private:
+    TZedurStore& FStore;
     std::string FLastNotice;
+    int32_t FState = 0;
 };
 
 class TDudiSystemInfo : public rtl::TInterfacedObject<IDudiSystemInfo> {
