@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "adminview/startup/ServiceLibGlue.h"
+#include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IDudiSystemInfo.h"
+#include "outside/zedur/IHealthScanManager.h"
+#include "outside/zedur/IRDCJManager.h"
+#include "outside/zedur/IZedurServices.h"
 #include "svclib/IServiceConfig.h"
 #include "testing/BuildPaths.h"
 #include "winapi/Module.h"
@@ -93,6 +99,17 @@ TEST_F(ServiceWorldsTest, AServiceOfOneWorldIsNotFoundInTheOther) {
     ASSERT_TRUE(config->SelectProfile("ZEDUR")) << earlier->GetLastError();
     EXPECT_TRUE(earlier->GetService(zedur::IDKDJManager::IID));
     EXPECT_FALSE(host->GetService(zedur::IDKDJManager::IID));
+    for (const rtl::Guid& iid :
+         {zedur::ISBInfo::IID, zedur::IDatabaseAccessService::IID, zedur::IDeclareFeedback::IID,
+          zedur::IReportFillModeManager::IID, zedur::IReportManageService::IID,
+          zedur::IKjywrInfoManager::IID, zedur::IFXTSManager::IID, zedur::IRDCJManager::IID,
+          zedur::IHealthScanManager::IID, zedur::IDudiSystemInfo::IID}) {
+        EXPECT_TRUE(earlier->GetService(iid)) << iid.ToString();
+        EXPECT_FALSE(host->GetService(iid)) << iid.ToString();
+    }
+    // The earlier code dictionary answers under the code dictionary's GUID.
+    EXPECT_TRUE(rtl::Query<zedur::IZedurCodeDict>(
+        earlier->GetService(codedict::ICodeDictService::IID)));
 
     // A second load of the same library changes nothing.
     EXPECT_TRUE(glue.Loadsvclib(Folder / "libsvclib.so"));

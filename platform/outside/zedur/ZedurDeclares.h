@@ -141,7 +141,10 @@ public:
     std::string ClassName() const override { return "TReportManageService"; }
     std::vector<rtl::Ref<IIncomeItemManager>> ItemManagers() override;
     int32_t OldRuleCount(std::string_view sdyf, int32_t& count) override;
-    void Reset() override { FManagers.clear(); }
+    void Reset() override {
+        FManagers.clear();
+        FLoaded = false;
+    }
 
 private:
     TZedurStore& FStore;
