@@ -43,6 +43,8 @@ struct IDeclareInfo : rtl::IInterface {
     // The number of its detail rows (SBCB).
     virtual int32_t DetailCount() = 0;
     virtual bool AwaitsFeedback() = 0;
+    // 0 normal declaration, 3 supplementary entry.
+    virtual int32_t DeclareType() = 0;
 
 protected:
     ~IDeclareInfo() = default;
@@ -54,6 +56,8 @@ struct IDeclareInfos : rtl::IInterface {
     // Empty outside 0..Count()-1.
     virtual rtl::Ref<IDeclareInfo> Item(int32_t index) = 0;
     virtual void Add(rtl::Ref<IDeclareInfo> info) = 0;
+    // Adds a new, not yet saved record (Id 0, nothing submitted) of the kind for the month.
+    virtual rtl::Ref<IDeclareInfo> AddNew(std::string_view sdyf, std::string_view kind) = 0;
     virtual void Clear() = 0;
     // Sorts by a property; only "SDYF" is known (false otherwise, the order left alone).
     // Records of one month keep their order.
@@ -78,6 +82,13 @@ struct ISBInfo : rtl::IInterface {
     // Every record of the company, oldest month first.
     virtual rtl::Ref<IDeclareInfos> AllDeclares() = 0;
     virtual rtl::Ref<IDeclareInfos> NewDeclareInfos() = 0;
+    // Creates the month's record of a kind with a declaration type; SaveDeclare stores a new
+    // record of a list. 0, else non-zero with GetErrorMsg (a month that has the kind already,
+    // a month not "YYYYMM", no company logged in).
+    virtual int32_t CreateDeclare(std::string_view sdyf, std::string_view kind,
+                                  int32_t declareType) = 0;
+    virtual int32_t SaveDeclare(IDeclareInfo& info) = 0;
+    virtual std::string GetErrorMsg() = 0;
     // Reads the current income month again (after another service changed it).
     virtual void Reload() = 0;
 

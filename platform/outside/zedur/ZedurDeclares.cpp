@@ -144,6 +144,15 @@ bool TDeclareInfos::Sort(std::string_view property, bool descending) {
     return true;
 }
 
+rtl::Ref<IDeclareInfo> TDeclareInfos::AddNew(std::string_view sdyf, std::string_view kind) {
+    TDeclareRow row;
+    row.SDYF = sdyf;
+    row.Kind = kind;
+    auto info = rtl::Query<IDeclareInfo>(rtl::MakeRef<TDeclareInfo>(std::move(row)).Get());
+    FItems.push_back(info);
+    return info;
+}
+
 rtl::Ref<IDeclareInfos> ReadDeclares(TZedurStore& store, std::string_view sdyf,
                                      std::string_view kind) {
     auto list = rtl::MakeRef<TDeclareInfos>();
@@ -152,7 +161,7 @@ rtl::Ref<IDeclareInfos> ReadDeclares(TZedurStore& store, std::string_view sdyf,
     auto query = db->NewQuery();
     query->SetSQL(
         "SELECT z.SBID, z.BBLX, z.SDYF, z.WYSBH, z.SBBZ, z.CLZT, z.JKZT, z.YBTSE, z.DDFK, "
-        "IFNULL(f.ZFZT, 0), (SELECT count(*) FROM SBCB c WHERE c.SBID = z.SBID) "
+        "IFNULL(f.ZFZT, 0), (SELECT count(*) FROM SBCB c WHERE c.SBID = z.SBID), z.SBLX "
         "FROM SBZB z LEFT JOIN ZFXX f ON f.SBID = z.SBID "
         "WHERE z.KJYWRID = ? AND (? = '' OR z.SDYF = ?) AND (? = '' OR z.BBLX = ?) "
         "ORDER BY z.SDYF, z.BBLX");
@@ -177,6 +186,7 @@ rtl::Ref<IDeclareInfos> ReadDeclares(TZedurStore& store, std::string_view sdyf,
         row.AwaitsFeedback = r->Field(8)->AsInteger() != 0;
         row.InvalidState = r->Field(9)->AsInteger();
         row.DetailCount = r->Field(10)->AsInteger();
+        row.DeclareType = r->Field(11)->AsInteger();
         list->Add(rtl::Query<IDeclareInfo>(rtl::MakeRef<TDeclareInfo>(std::move(row)).Get()));
     }
     return rtl::Query<IDeclareInfos>(list.Get());
@@ -195,6 +205,42 @@ rtl::Ref<IDeclareInfo> TSBInfo::FindDeclare(std::string_view sdyf, std::string_v
 
 rtl::Ref<IDeclareInfos> TSBInfo::NewDeclareInfos() {
     return rtl::Query<IDeclareInfos>(rtl::MakeRef<TDeclareInfos>().Get());
+}
+
+int32_t TSBInfo::CreateDeclare(std::string_view sdyf, std::string_view kind,
+                               int32_t declareType) {
+    FError.clear();
+    if (declareType != 0 && declareType != 3) {
+        FError = "申报类型不正确：" + std::to_string(declareType);
+        return 1;
+    }
+    if (!IsMonthText(sdyf) || kind.empty()) {
+        FError = "所得月份格式不正确：" + std::string(sdyf);
+        return 1;
+    }
+    auto* db = FStore.DB();
+    if (!db || FStore.CurrentCompanyId() == 0) {
+        FError = TextNoLogin;
+        return 1;
+    }
+    auto command = db->NewCommand();
+    const dbgate::DBParam values[] = {FStore.CurrentCompanyId(), std::string(sdyf),
+                                      std::string(kind), declareType};
+    // A month that has the kind already breaks the unique key: nothing is written.
+    if (!command->ExecuteWith("INSERT INTO SBZB (KJYWRID, SDYF, BBLX, SBLX) VALUES (?, ?, ?, ?)",
+                              values)) {
+        FError = "创建申报记录失败：" + command->GetLastError();
+        return 1;
+    }
+    return 0;
+}
+
+int32_t TSBInfo::SaveDeclare(IDeclareInfo& info) {
+    if (info.Id() != 0) {
+        FError = "申报记录已保存。";
+        return 1;
+    }
+    return CreateDeclare(info.SDYF(), info.Kind(), info.DeclareType());
 }
 
 int32_t TDeclareFeedback::Fetch(IDeclareInfos& results, IDeclareInfos& list,

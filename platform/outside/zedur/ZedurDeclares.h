@@ -28,7 +28,8 @@ private:
 struct TDeclareRow {
     int64_t Id = 0;
     std::string Kind, SDYF, WYSBH;
-    int32_t SubmitMark = 0, ProcessState = 0, PayState = 0, InvalidState = 0, DetailCount = 0;
+    int32_t SubmitMark = 0, ProcessState = 0, PayState = 0, InvalidState = 0, DetailCount = 0,
+            DeclareType = 0;
     rtl::Currency TaxToPay;
     bool AwaitsFeedback = false;
 };
@@ -48,6 +49,7 @@ public:
     rtl::Ref<IInvalidInfo> InvalidInfo() override;
     int32_t DetailCount() override { return FRow.DetailCount; }
     bool AwaitsFeedback() override { return FRow.AwaitsFeedback; }
+    int32_t DeclareType() override { return FRow.DeclareType; }
 
 private:
     TDeclareRow FRow;
@@ -59,6 +61,7 @@ public:
     int32_t Count() override { return static_cast<int32_t>(FItems.size()); }
     rtl::Ref<IDeclareInfo> Item(int32_t index) override;
     void Add(rtl::Ref<IDeclareInfo> info) override;
+    rtl::Ref<IDeclareInfo> AddNew(std::string_view sdyf, std::string_view kind) override;
     void Clear() override { FItems.clear(); }
     bool Sort(std::string_view property, bool descending) override;
 
@@ -82,11 +85,16 @@ public:
     rtl::Ref<IDeclareInfo> FindDeclare(std::string_view sdyf, std::string_view kind) override;
     rtl::Ref<IDeclareInfos> AllDeclares() override { return ReadDeclares(FStore); }
     rtl::Ref<IDeclareInfos> NewDeclareInfos() override;
+    int32_t CreateDeclare(std::string_view sdyf, std::string_view kind,
+                          int32_t declareType) override;
+    int32_t SaveDeclare(IDeclareInfo& info) override;
+    std::string GetErrorMsg() override { return FError; }
     // Everything is read from the database at each call: nothing is kept to reload.
     void Reload() override {}
 
 private:
     TZedurStore& FStore;
+    std::string FError;
 };
 
 // Answers from the records' state: a submitted record whose processing state is no longer 0,

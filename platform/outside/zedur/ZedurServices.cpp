@@ -82,15 +82,15 @@ std::string TZedurStore::CurrentDJZCLX() {
     return query->GetRecord()->Field(0)->AsString();
 }
 
-namespace {
-
-bool IsMonth(std::string_view text) {
+bool IsMonthText(std::string_view text) {
     if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
                                          [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const int month = std::stoi(std::string(text.substr(4)));
     return month >= 1 && month <= 12;
 }
+
+namespace {
 
 // "YYYYMM" of the month before.
 std::string PreviousMonth(std::string_view month) {
@@ -124,11 +124,11 @@ std::string TZedurStore::CurrentSDYF() {
         query->SetParam(0, FCompanyId);
         if (query->Open() && !query->Eof()) {
             std::string stored = query->GetRecord()->Field(0)->AsString();
-            if (IsMonth(stored)) return stored;
+            if (IsMonthText(stored)) return stored;
         }
     }
     const std::string system = SystemMonth();
-    return IsMonth(system) ? PreviousMonth(system) : system;
+    return IsMonthText(system) ? PreviousMonth(system) : system;
 }
 
 bool TZedurStore::SetCurrentSDYF(std::string_view sdyf, std::string& error) {
@@ -136,7 +136,7 @@ bool TZedurStore::SetCurrentSDYF(std::string_view sdyf, std::string& error) {
         error = TextNoLogin;
         return false;
     }
-    if (!IsMonth(sdyf)) {
+    if (!IsMonthText(sdyf)) {
         error = "所得月份格式不正确：" + std::string(sdyf);
         return false;
     }

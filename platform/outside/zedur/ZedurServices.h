@@ -22,6 +22,9 @@
 // schema/). Everything runs on the user-interface thread.
 namespace zedur {
 
+// "YYYYMM" with a month from 01 to 12.
+bool IsMonthText(std::string_view text);
+
 // The module's numbered scripts, level 1 first.
 std::span<const dbupgrade::TUpgradeScript> ZedurScripts();
 

@@ -149,6 +149,45 @@ TEST_F(ZedurDeclaresTest, RecordsCarryTheirStateAndBelongToTheCompany) {
     EXPECT_FALSE(info->CurrentDeclare());
 }
 
+TEST_F(ZedurDeclaresTest, AMonthsRecordIsCreatedOncePerKind) {
+    auto info = rtl::MakeRef<TSBInfo>(*Store);
+    Declare("201812", KindWithholding, 0, 0, 0, "0.00", 0, Other);
+    struct Case {
+        const char* Month;
+        const char* Kind;
+        int Type;
+        bool Created;
+    } cases[] = {
+        {"201812", KindWithholding, 0, true},  {"201812", KindWithholding, 0, false},
+        {"201812", KindSpecificIndustry, 3, true}, {"201812", KindRestrictedShares, 1, false},
+        {"20181", KindWithholding, 0, false},  {"201800", KindWithholding, 0, false},
+        {"201811", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(info->CreateDeclare(c.Month, c.Kind, c.Type) == 0, c.Created)
+            << c.Month << c.Kind << c.Type;
+        EXPECT_EQ(info->GetErrorMsg().empty(), c.Created) << c.Month << c.Kind << c.Type;
+    }
+    EXPECT_EQ(Months(*info->AllDeclares()),
+              (std::vector<std::string>{"201812SB0603", "201812SB0611"}));
+    EXPECT_EQ(info->FindDeclare("201812", KindSpecificIndustry)->DeclareType(), 3);
+
+    // Through a new list: the record is stored once, as it was made.
+    auto list = info->NewDeclareInfos();
+    auto fresh = list->AddNew("201811", KindWithholding);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(fresh->Id(), 0);
+    EXPECT_EQ(fresh->SubmitMark(), 0);
+    ASSERT_EQ(info->SaveDeclare(*fresh), 0) << info->GetErrorMsg();
+    EXPECT_NE(info->SaveDeclare(*fresh), 0);
+    EXPECT_NE(info->SaveDeclare(*info->FindDeclare("201811", KindWithholding)), 0);
+    EXPECT_EQ(info->AllDeclares()->Count(), 3);
+
+    Store->Close();
+    EXPECT_NE(info->CreateDeclare("201810", KindWithholding, 0), 0);
+    EXPECT_EQ(info->GetErrorMsg(), TextNoLogin);
+}
+
 TEST_F(ZedurDeclaresTest, FeedbackAnswersTheRecordsThatAreNoLongerInProcess) {
     struct Case {
         const char* Month;
