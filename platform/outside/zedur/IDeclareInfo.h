@@ -103,8 +103,10 @@ struct IDeclareFeedback : rtl::IInterface {
     // success, else non-zero with LastResult holding the reason.
     virtual int32_t Fetch(IDeclareInfos& results, IDeclareInfos& list,
                           svclib::IProgressView* progress) = 0;
-    // The text of the last fetch: one line per record answered.
+    // The result of the last fetch: a text with one line per record answered, or, when
+    // LastResultIsFile, the path of a feedback file to show (never in the stand-in).
     virtual std::string LastResult() = 0;
+    virtual bool LastResultIsFile() = 0;
 
 protected:
     ~IDeclareFeedback() = default;

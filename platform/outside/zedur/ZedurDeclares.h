@@ -107,6 +107,7 @@ public:
     int32_t Fetch(IDeclareInfos& results, IDeclareInfos& list,
                   svclib::IProgressView* progress) override;
     std::string LastResult() override { return FLastResult; }
+    bool LastResultIsFile() override { return false; }
     // A non-zero answer makes the fetches fail with `text` until set back to 0.
     void SetAnswer(int32_t answer, std::string text) {
         FAnswer = answer;

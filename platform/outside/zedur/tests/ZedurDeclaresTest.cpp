@@ -205,6 +205,7 @@ TEST_F(ZedurDeclaresTest, FeedbackAnswersTheRecordsThatAreNoLongerInProcess) {
     ASSERT_EQ(feedback->Fetch(*results, *asked, nullptr), 0) << feedback->LastResult();
     EXPECT_EQ(Months(*results), (std::vector<std::string>{"201801SB0603", "201802SB0603"}));
     EXPECT_EQ(feedback->LastResult(), "SB0603 201801 申报成功\nSB0603 201802 申报失败\n");
+    EXPECT_FALSE(feedback->LastResultIsFile());
     auto now = data->AllDeclares();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(now->Item(static_cast<int32_t>(i))->AwaitsFeedback(), !cases[i].Answered)
