@@ -12,6 +12,7 @@
 #include "HostPortal.h"
 #include "HostUIService.h"
 #include "FunctionTable.h"
+#include "FrameActions.h"
 #include "NetConfig.h"
 #include "dbgate/DBService.h"
 #include "framework/f_Accessors.h"
@@ -66,6 +67,7 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
         return std::string("result=1;");
     };
     FFrame = std::make_unique<TMainFrame>(FWindows, std::move(handlers));
+    InstallFrameMenu(*FFrame, [this] { return FEntry.get(); }, FFrame->Handle());
     FSplash = std::make_unique<TSplash>();
     FShell->SetFrame(FFrame.get());
     FShell->SetSplash(FSplash.get());
@@ -119,6 +121,8 @@ int THostApp::Start() {
                                            : std::string(ProductCode) + " — " + caption);
     };
     portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
+    portal.MultiCompanyMode = [this] { return FPlatform->MultiCompanyMode(); };
+    FShell->SetMultiCompanyMode([this] { return FPlatform && FPlatform->MultiCompanyMode(); });
     FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
         TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());

@@ -13,6 +13,9 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -1698,6 +1701,7 @@ public:
     }
     ~TMultiCompanyHost() { FApp->Finish(); }
     THostApp& App() { return *FApp; }
+    std::filesystem::path Root() const { return FInstall.Root(); }
 
     // Runs the plug-in's export as the host frame does.
     bool ShowMutilCompanyViewer() {
@@ -1845,6 +1849,75 @@ TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
     const std::string text((std::istreambuf_iterator<char>(config)),
                            std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
+}
+
+// The frame's 系统 menu, opened and clicked as a user does: it offers the entry plug-in's frame
+// actions; 多企业管理 only in multi-company mode, where it opens the company manager.
+TEST(HostFrameMenuTest, OffersTheFrameActionsAndOpensTheCompanyManager) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    QMainWindow* frame = &host.App().Frame();
+    QMenu* menu = frame->findChild<QMenu*>("FrameActions");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    auto open = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        std::vector<std::string> offered;
+        for (QAction* a : menu->actions()) offered.push_back(a->text().toStdString());
+        return offered;
+    };
+    // The switch is offered only where the earlier layout is installed.
+    const bool earlier = std::filesystem::exists(host.Root() / "AppModules" / "ZEDUR");
+    std::vector<std::string> single = {"用户操作手册"};
+    if (earlier) single.insert(single.begin(), "切换版本");
+    EXPECT_EQ(open(), single);
+    menu->hide();
+
+    auto* manager = host.App().PlatformManager();
+    {
+        rtl::TIniFile ini(manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode()));
+        ini.WriteString("SysConfig", "AppMode", "2");
+        ini.UpdateFile();
+    }
+    std::vector<std::string> multi = single;
+    multi.insert(multi.begin(), "多企业管理");
+    EXPECT_EQ(open(), multi);
+    bool managerShown = false;
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        managerShown = true;
+        static_cast<QDialog*>(mgr)->reject();
+        return true;
+    });
+    QAction* manage = menu->findChild<QAction*>("ShowMutilCompanyViewer");
+    ASSERT_NE(manage, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
+    EXPECT_TRUE(managerShown);
+}
+
+// The portal answers multi-company mode as the client's user configuration keeps it.
+TEST(HostPortalTest, MultiCompanyModeAsConfigured) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    auto* manager = host.App().PlatformManager();
+    auto portal = rtl::Query<IPlatformPortal>(manager);
+    ASSERT_TRUE(portal);
+    const std::string file = manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode());
+    struct Case {
+        const char* AppMode;
+        bool Multi;
+    };
+    for (const Case& c : {Case{"2", true}, Case{"1", false}, Case{"", false}, Case{" 2 ", true}}) {
+        {
+            rtl::TIniFile ini(file);
+            ini.WriteString("SysConfig", "AppMode", c.AppMode);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(portal->GetMultiCompanyMode(), c.Multi) << "AppMode=" << c.AppMode;
+    }
 }
 
 }  // namespace
