@@ -1,5 +1,6 @@
 #include "HostApp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -35,6 +36,16 @@ std::string WithSlash(const fs::path& p) {
     std::string s = p.string();
     if (s.empty() || s.back() != '/') s += '/';
     return s;
+}
+
+// A single-shot timer still pending holds its slot, whose code may lie in a plug-in: the
+// application would free it at its end, after the plug-in is gone. They go while it is loaded.
+void DropPendingSingleShots() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    const QObjectList pending = dispatcher->children();
+    for (QObject* timer : pending)
+        if (qstrcmp(timer->metaObject()->className(), "QSingleShotTimer") == 0) delete timer;
 }
 
 }  // namespace
@@ -197,6 +208,7 @@ void THostApp::Finish() {
         FService.Final();
         framework::FinalizeServiceFramework();
     }
+    DropPendingSingleShots();
     // Only now: the factory clears the plug-ins' service variables, which live in them, at its
     // end.
     FViews.Unload();

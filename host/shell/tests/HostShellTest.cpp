@@ -33,6 +33,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "../DBBackup.h"
 #include "../EmbeddedServer.h"
 #include "../EntryPlugin.h"
@@ -1685,7 +1687,11 @@ namespace {
 // function runs modal loops.
 class TMultiCompanyHost {
 public:
-    explicit TMultiCompanyHost(const char* region = nullptr) : FInstall(true) {
+    // `prepare` changes the installation before the host starts.
+    explicit TMultiCompanyHost(const char* region = nullptr,
+                               const std::function<void(const std::filesystem::path&)>& prepare = {})
+        : FInstall(true) {
+        if (prepare) prepare(FInstall.Root());
         if (region) {
             std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
             host << "[Host]\nXZQHDM=" << region << "\n";
@@ -1896,6 +1902,33 @@ TEST(HostFrameMenuTest, OffersTheFrameActionsAndOpensTheCompanyManager) {
     ASSERT_NE(manage, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
     EXPECT_TRUE(managerShown);
+}
+
+// A company filed for department declarations without a department number is asked for it as the
+// home page shows.
+TEST(HostLoginTest, AsksForAMissingDepartmentNumber) {
+    QObject watching;
+    bool asked = false;
+    std::function<void()> watch = [&] {
+        if (QWidget* d = TMultiCompanyHost::Visible("frmSetBMBH")) {
+            asked = true;
+            static_cast<QDialog*>(d)->reject();
+            return;
+        }
+        QTimer::singleShot(30, &watching, watch);
+    };
+    QTimer::singleShot(30, &watching, watch);
+    TMultiCompanyHost host(nullptr, [](const std::filesystem::path& root) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((root / DatabaseEntry).c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE KJYWRXXB SET FBMSBBABZ = 1, BMBH = ''", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    });
+    ASSERT_EQ(host.StartCode, -1);
+    // The home page asks once it is shown, from its own event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 30000));
 }
 
 // The portal answers multi-company mode as the client's user configuration keeps it.
