@@ -946,6 +946,7 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
 
     // The wizard runs modally inside the start: a user fills its pages from a timer.
     std::vector<std::string> seen;
+    std::string backupShown;
     bool walked = false;
     QTimer timer;
     timer.setInterval(20);
@@ -986,6 +987,8 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         type("edt_QRPassWord", "abc12345");
         next();
         seen.push_back(page());
+        if (auto* path = wizard->findChild<QLineEdit*>("edt_Path"))
+            backupShown = path->text().toStdString();
         next();
         // Whatever stopped the walk ends the wizard, so that the start returns.
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
@@ -1022,7 +1025,10 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
     // The backup settings reached the host; the company is the host's current one.
     EXPECT_TRUE(app.Shell().Backup().Enable);
     EXPECT_EQ(app.Shell().Backup().SaveLastCnt, 10);
-    EXPECT_NE(app.Shell().Backup().BackupPath.find("Tavrelsys/dataBackup"), std::string::npos);
+    // One backup folder: the one the wizard shows is the one the host writes to.
+    const auto backups = (install.Root() / BackupEntry).lexically_normal();
+    EXPECT_EQ(std::filesystem::path(backupShown).lexically_normal(), backups);
+    EXPECT_EQ(std::filesystem::path(app.Shell().Backup().BackupPath).lexically_normal(), backups);
     auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
     ASSERT_TRUE(portal);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), c.Number);
@@ -1036,6 +1042,7 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         EXPECT_NE(text.find("=demo\n"), std::string::npos) << text;
     }
     app.Finish();
+    EXPECT_FALSE(std::filesystem::is_empty(backups));
 }
 
 INSTANTIATE_TEST_SUITE_P(
