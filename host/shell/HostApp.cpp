@@ -132,7 +132,7 @@ int THostApp::Start() {
                                            : std::string(ProductCode) + " — " + caption);
     };
     portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
-    portal.MultiCompanyMode = [this] { return FPlatform->MultiCompanyMode(); };
+    portal.MultiCompanyMode = [this] { return FPlatform && FPlatform->MultiCompanyMode(); };
     FShell->SetMultiCompanyMode([this] { return FPlatform && FPlatform->MultiCompanyMode(); });
     FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
