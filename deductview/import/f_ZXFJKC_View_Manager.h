@@ -28,9 +28,6 @@
 // thread. Worker jobs never touch a widget: they queue steps that the GUI thread takes.
 namespace deductview {
 
-// The message a list view reloads on after an import.
-constexpr uint32_t CONST_UI_MSG_DataImported = 1135;
-
 struct TZXFJKCImportSettings {
     // The batch reader; empty: "xlsreader" in the current sub-application's folder.
     std::filesystem::path ReaderProgram;
