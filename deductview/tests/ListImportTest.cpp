@@ -13,6 +13,7 @@
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductview/listviews/tests/DeductViewEnv.h"
+#include "viewlib/controls/PopControl.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
@@ -53,10 +54,14 @@ protected:
         for (const auto& [sheet, cells] : sheets) fill(sheet, cells);
         editor.SaveAs(path);
     }
-    // "导入文件" on the view with the folder as the user's choice.
+    // "导入" dropped down and its first entry "导入文件" clicked, the folder as the user's choice.
     void Import(TFrm_ZXFJKCList& view, const fs::path& folder) {
         Env.Env.UI().QueueText(folder.string());
-        view.N_ImportFile->trigger();
+        QTest::mouseClick(view.btn_Import, Qt::LeftButton);
+        QWidget* list = view.btn_Import->PopupList();
+        ASSERT_TRUE(list && list->isVisible());
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 2, 14));
+        QApplication::processEvents();
     }
     // Until the run, its summary and its question are over.
     void WaitRunEnd() {
@@ -134,6 +139,14 @@ TEST_F(ListImportTest, ThirtyWorkbooksImportedThroughTheViewThreeHostileSetAside
     EXPECT_NE(summary.find("共读取[30]个Excel文件，其中[19]个文件导入成功"), std::string::npos)
         << summary;
     EXPECT_NE(summary.find("[3]个文件导入失败"), std::string::npos) << summary;
+    // The user sees that summary in the result window titled "导入".
+    size_t shown = 0;
+    for (const auto& r : Env.Env.UI().Records())
+        if (r.What == svclib::TScriptedUIService::Call::ShowResultWindow && r.Text == summary) {
+            ++shown;
+            EXPECT_EQ(r.Caption, "导入");
+        }
+    EXPECT_EQ(shown, 1u);
     EXPECT_NE(summary.find("[8]个文件无可导数据"), std::string::npos) << summary;
     for (const auto& h : hostile) {
         const std::string path = (folder / h).string();
