@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dbgate/IDBMechanism.h"
+#include "deductview/editors/f_ZXFJKCEditorRegistry.h"
 #include "deductview/import/f_ZXFJKCImportRun.h"
 #include "deductview/import/f_ZXFJKCImportState.h"
 #include "host/window/IHostWindows.h"

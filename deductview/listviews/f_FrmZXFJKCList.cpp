@@ -15,7 +15,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <array>
+#include <filesystem>
 
+#include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "deductview/listviews/f_FrmZXFJKCErrorList.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -274,7 +276,8 @@ TFrm_ZXFJKCList::TFrm_ZXFJKCList(QWidget* owner, TZXFJKCKind kind)
     connect(btn_Delete, &QAbstractButton::clicked, this, [this] { btn_DeleteClick(); });
     for (QAbstractButton* b : {btn_SB, btn_HQFK, btnDownLoad})
         connect(b, &QAbstractButton::clicked, this, [this] { NotOffered(); });
-    for (QAction* a : {N_ImportFile, N_ModuleDownload, N_ExpSelect, N_ExpAll})
+    connect(N_ImportFile, &QAction::triggered, this, [this] { N_ImportFileClick(); });
+    for (QAction* a : {N_ModuleDownload, N_ExpSelect, N_ExpAll})
         connect(a, &QAction::triggered, this, [this] { NotOffered(); });
     // The drop-down entries click the menu item of their command id.
     auto popSelect = [this](QMenu* menu) {
@@ -568,6 +571,22 @@ void TFrm_ZXFJKCList::AfterEditorSave(int) { tmrInit->start(); }
 void TFrm_ZXFJKCList::NotOffered() {
     Guarded("NotOffered", [] {
         framework::GlobalVarsUIService()->ShowMessage(NotOfferedText, "", svclib::mkInfo);
+    });
+}
+
+void TFrm_ZXFJKCList::N_ImportFileClick() {
+    Guarded("N_ImportFileClick", [this] {
+        auto ui = framework::GlobalVarsUIService();
+        const std::string folder = ui->SelectFolder("选择专项附加扣除信息文件夹", "");
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
+        const std::vector<std::string> files = GetExcelFileList(folder);
+        if (files.empty()) {
+            ui->ShowMessage("您选择的文件夹下没有Excel文件，请重新选择。", "", svclib::mkInfo);
+            return;
+        }
+        std::string resultText;
+        ImportExcelFiles(files, resultText, Handle());
     });
 }
 

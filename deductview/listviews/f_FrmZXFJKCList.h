@@ -114,6 +114,8 @@ private:
     void EditSelected();
     void OpenEditor(deductcore::IUlv_ZXFJKC_SBZB* record);
     void NotOffered();
+    // Imports the workbooks of a folder the user chooses; the run ends by reloading this view.
+    void N_ImportFileClick();
     TZXFJKCSearch Search() const;
     deductcore::IUlv_ZXFJKC_SBZB* RecordAt(int row) const;
     template <class F>

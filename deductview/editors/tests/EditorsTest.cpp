@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "EditorDriving.h"
 #include "EditorTestEnv.h"
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
@@ -31,100 +32,13 @@ using deductcore::IUlv_ZXFJKC_SBZB;
 using testenv::ResidentId;
 using testenv::TEditorEnv;
 using testenv::TListHarness;
+using namespace testenv::driving;
 
 rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
 
 template <class I>
 rtl::Ref<I> Manager() {
     return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
-
-// Types text as an input method hands it over (Chinese arrives committed, not key by key).
-void Type(QWidget* widget, const QString& text) {
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(widget, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(widget, &commit);
-}
-
-// Clicks the first entry a search's popup offers for the typed text.
-void ChooseFirst(viewlib::TIntelligentSearch* search, const QString& typed) {
-    QTest::mouseClick(search, Qt::LeftButton);
-    QApplication::processEvents();
-    auto* pop = search->Popup();
-    ASSERT_TRUE(pop && pop->isVisible());
-    Type(pop->Edit(), typed);
-    QListWidget* list = pop->List();
-    ASSERT_GT(list->count(), 0) << typed.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(0)).center());
-    QApplication::processEvents();
-}
-
-// Picks the first person the name search offers for the typed initials.
-void PickPerson(viewlib::TIntelligentSearch* search, const char* typed) {
-    ChooseFirst(search, QString::fromUtf8(typed));
-}
-
-// A click on a cell; the editor it opened, nullptr for none.
-TZXFJKCEditLink* ClickCell(viewlib::TVSTGridViewer& grid, int row, int column) {
-    QTreeView* tree = grid.Frame().Main();
-    const QModelIndex index = grid.Model().index(row, column);
-    tree->scrollTo(index);
-    QApplication::processEvents();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
-    QApplication::processEvents();
-    QApplication::processEvents();
-    return dynamic_cast<TZXFJKCEditLink*>(grid.Frame().Editing());
-}
-
-// Types over a date cell's text and ends the edit with Enter.
-void TypeDate(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
-    TZXFJKCEditLink* link = ClickCell(grid, row, column);
-    ASSERT_TRUE(link && link->DateEdit()) << column;
-    QLineEdit* edit = link->DateEdit()->EditControl();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-void TypeText(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
-    TZXFJKCEditLink* link = ClickCell(grid, row, column);
-    ASSERT_TRUE(link && link->Edit()) << column;
-    QTest::keyClick(link->Edit(), Qt::Key_A, Qt::ControlModifier);
-    Type(link->Edit(), QString::fromUtf8(text));
-    QTest::keyClick(link->Edit(), Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-// Moves a drop-down cell's choice by the arrow keys to the entry with the text, then Enter.
-void ChooseText(viewlib::TVSTGridViewer& grid, int row, int column, const char* text) {
-    TZXFJKCEditLink* link = ClickCell(grid, row, column);
-    ASSERT_TRUE(link && link->Combo()) << column;
-    QComboBox* combo = link->Combo();
-    const int index = combo->findText(QString::fromUtf8(text));
-    ASSERT_GE(index, 0) << text;
-    while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
-    QTest::keyClick(combo, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-// Types into a search cell's popup and takes the first entry offered.
-void ChooseSearch(viewlib::TVSTGridViewer& grid, int row, int column, const char* typed) {
-    TZXFJKCEditLink* link = ClickCell(grid, row, column);
-    ASSERT_TRUE(link && link->Search()) << column;
-    ChooseFirst(link->Search(), QString::fromUtf8(typed));
-}
-
-std::string Cell(viewlib::TVSTGridViewer& grid, int row, int column) {
-    return grid.Model().index(row, column).data().toString().toStdString();
 }
 
 // The person's stored record of the year with the rows and the state.
@@ -306,11 +220,7 @@ TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
         QTest::mouseClick(form.RBtnHas, Qt::LeftButton);
         EXPECT_TRUE(form.edtPOXM->isEnabled());
         Type(form.edtPOXM, QStringLiteral("刘芳"));
-        form.cbxPOZZLX->setFocus();
-        const int resident = form.cbxPOZZLX->findText(QStringLiteral("居民身份证"));
-        ASSERT_GT(resident, 0);
-        while (form.cbxPOZZLX->currentIndex() < resident)
-            QTest::keyClick(form.cbxPOZZLX, Qt::Key_Down);
+        ChooseByArrows(form.cbxPOZZLX, "居民身份证");
         QTest::keyClicks(form.edtPOZZHM, QString::fromStdString(ResidentId("19870101", "002")));
 
         QTest::mouseClick(form.btnAdd, Qt::LeftButton);
@@ -365,10 +275,7 @@ TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTh
         // Only the spouse changes: that is saved.
         QTest::mouseClick(form.RBtnHas, Qt::LeftButton);
         Type(form.edtPOXM, QStringLiteral("刘芳"));
-        form.cbxPOZZLX->setFocus();
-        const int resident = form.cbxPOZZLX->findText(QStringLiteral("居民身份证"));
-        while (form.cbxPOZZLX->currentIndex() < resident)
-            QTest::keyClick(form.cbxPOZZLX, Qt::Key_Down);
+        ChooseByArrows(form.cbxPOZZLX, "居民身份证");
         Type(form.edtPOZZHM, QString::fromStdString(ResidentId("19870101", "002")));
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
