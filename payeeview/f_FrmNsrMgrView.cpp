@@ -529,8 +529,9 @@ void TfrmNsrMgrView::InitForm(std::string& message, bool& closeFlag) {
         }
         pnlRight->setVisible(true);
         // Nothing is clicked before the first load has run: an action started earlier would have
-        // the load run inside its own waits and lose what it was about to show.
-        setEnabled(false);
+        // the load run inside its own waits and lose what it was about to show. A later show (the
+        // host's page switch) keeps what is open over the view usable.
+        if (!FFirstLoadDone) setEnabled(false);
         tmFormInit->start();
         // The counters panel in the colours of the management editions.
         if (hvk2)
@@ -1048,6 +1049,7 @@ void TfrmNsrMgrView::tmFormInitTimer() {
     } catch (const std::exception& e) {
         LogError("DoOnTimeShowView", e);
     }
+    FFirstLoadDone = true;
     setEnabled(true);
 }
 

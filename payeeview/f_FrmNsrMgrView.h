@@ -237,6 +237,8 @@ private:
     // The management editions' month check boxes make the menu bar higher.
     int FExtraHeight = 0;
     bool FShown = false;
+    // The first load has run; until then the view takes no click.
+    bool FFirstLoadDone = false;
     int FHotRow = -1, FHotColumn = -1;
 };
 
