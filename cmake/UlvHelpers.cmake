@@ -58,6 +58,12 @@ endfunction()
 # Links each library of a WHOLE list as a whole archive, so that the registrations of units nobody
 # names are kept; also where the library comes in again through another dependency.
 function(ulv_link_whole name)
+    get_property(folder TARGET ${name} PROPERTY ULV_TEST_FOLDER)
+    if(folder)
+        target_link_libraries(${name} PRIVATE ${ARGN})
+        set_property(DIRECTORY ${folder} APPEND PROPERTY ULV_TEST_WHOLE ${ARGN})
+        return()
+    endif()
     foreach(lib IN LISTS ARGN)
         target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>)
         set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
@@ -83,31 +89,70 @@ function(ulv_plugin name)
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# ulv_test(NAME SOURCES ... [DEPS ...] [WHOLE ...]): a GoogleTest program registered with CTest;
-# the WHOLE libraries are linked whole (a test that needs their registrations in-process).
+# ulv_test(NAME SOURCES ... [DEPS ...] [WHOLE ...] [ALONE]): test cases registered with CTest; the
+# WHOLE libraries are linked whole (a test that needs their registrations in-process). The tests of
+# one folder are linked into one program, <folder>_test_program: every program carries most of the
+# libraries again, so one per folder keeps the build's size and link time down. NAME is the
+# tests' object library, which takes definitions, dependencies and libraries like a program; a
+# source already compiled for another NAME of the folder is linked once. ALONE: a program of its
+# own, named NAME.
 function(ulv_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
-    add_executable(${name} ${A_SOURCES})
-    ulv_link_whole(${name} ${A_WHOLE})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
-        GTest::gtest GTest::gtest_main GTest::gmock)
+    cmake_parse_arguments(A "ALONE" "" "SOURCES;DEPS;WHOLE" ${ARGN})
+    if(A_ALONE)
+        add_executable(${name} ${A_SOURCES})
+        ulv_link_whole(${name} ${A_WHOLE})
+        target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
+            GTest::gtest GTest::gtest_main GTest::gmock)
+        _ulv_test_flags(${name})
+        _ulv_test_program_setup(${name})
+        if(name MATCHES "_screens_tests$")
+            _ulv_screens_program(${name})
+        endif()
+        return()
+    endif()
+    set(sources)
+    get_property(seen DIRECTORY PROPERTY ULV_TEST_SOURCES)
+    foreach(source IN LISTS A_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT path IN_LIST seen)
+            list(APPEND sources ${source})
+            set_property(DIRECTORY APPEND PROPERTY ULV_TEST_SOURCES ${path})
+        endif()
+    endforeach()
+    add_library(${name} OBJECT ${sources})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_WHOLE} testing_paths
+        GTest::gtest GTest::gmock)
+    _ulv_test_flags(${name})
+    set_property(TARGET ${name} PROPERTY ULV_TEST_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    get_property(parts DIRECTORY PROPERTY ULV_TEST_PARTS)
+    if(NOT parts)
+        cmake_language(DEFER CALL _ulv_test_folder_program)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ULV_TEST_PARTS ${name})
+    set_property(DIRECTORY APPEND PROPERTY ULV_TEST_WHOLE ${A_WHOLE})
+endfunction()
+
+function(_ulv_test_flags name)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
     # Qt asks for -fPIC; every test and the shared header take it, so that one header serves all.
     target_compile_options(${name} PRIVATE -fPIC)
+    # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
+    # as out-of-bounds access; the sanitizer build checks the real bounds.
+    target_compile_options(${name} PRIVATE
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds
+        -Wno-stringop-overflow -Wno-stringop-overread>)
+endfunction()
+
+function(_ulv_test_program_setup name)
     # A sanitizer-built position-independent program spends half its start-up relocating the
     # sanitizers' data; every test case is a process of its own, so tests are linked at a fixed
     # address.
     if(ULV_SANITIZE)
         target_link_options(${name} PRIVATE -no-pie)
     endif()
-    # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
-    # as out-of-bounds access; the sanitizer build checks the real bounds.
-    target_compile_options(${name} PRIVATE
-        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds
-        -Wno-stringop-overflow -Wno-stringop-overread>)
     # The variables reach each test through cmake -E env: an ENVIRONMENT list given to
     # gtest_discover_tests would be split into separate properties, setting only the first.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
@@ -118,6 +163,36 @@ function(ulv_test name)
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Runs at the end of a folder with tests: its one test program.
+function(_ulv_test_folder_program)
+    get_property(parts DIRECTORY PROPERTY ULV_TEST_PARTS)
+    get_property(whole DIRECTORY PROPERTY ULV_TEST_WHOLE)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "[^A-Za-z0-9]" "_" program "${folder}_test_program")
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE ${parts} testing_paths
+        GTest::gtest GTest::gtest_main GTest::gmock)
+    if(whole)
+        list(REMOVE_DUPLICATES whole)
+        ulv_link_whole(${program} ${whole})
+    endif()
+    _ulv_test_program_setup(${program})
+    foreach(part IN LISTS parts)
+        if(part MATCHES "_screens_tests$")
+            _ulv_screens_program(${program})
+            break()
+        endif()
+    endforeach()
+endfunction()
+
+# scripts/screens builds the programs that render windows.
+function(_ulv_screens_program program)
+    if(NOT TARGET ulv_screens_programs)
+        add_custom_target(ulv_screens_programs)
+    endif()
+    add_dependencies(ulv_screens_programs ${program})
 endfunction()
 
 # The tests share one precompiled header, made once by an empty program compiled with the tests'

@@ -25,7 +25,7 @@ target_sources(viewlib PRIVATE
 # address tree; money is rtl's exact Currency.
 target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE pinyin)
 
-viewlib_test(viewlib_controls_tests
+viewlib_test(viewlib_controls_tests ALONE
     SOURCES
         controls/tests/ButtonsTest.cpp
         controls/tests/CaDialogsTest.cpp
