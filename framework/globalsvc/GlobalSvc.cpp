@@ -21,14 +21,15 @@ void HandOut(rtl::Ref<I> obj, void** out) {
     if (out) *out = obj.Detach();
 }
 
-// Written when the library is loaded; without a reachable factory nothing is written.
+// Written when the library is loaded, as a plain line (a load is no error); without a reachable
+// factory nothing is written.
 __attribute__((constructor)) void WriteModuleLoadLine() {
     try {
         Dl_info info{};
         if (!dladdr(reinterpret_cast<const void*>(&WriteModuleLoadLine), &info)) return;
         std::string fileName = info.dli_fname ? info.dli_fname : "";
         if (fileName.size() > 251) fileName.resize(251);
-        framework::DebugLogError(rtl::Format(
+        framework::DebugWriteLog(rtl::Format(
             "加载模块：%s 基址：%s",
             {fileName, rtl::Format("%.2x", {reinterpret_cast<uintptr_t>(info.dli_fbase)})}));
     } catch (...) {

@@ -149,7 +149,12 @@ TEST_F(ChainTest, GlobalsvcWroteTheModuleLoadLine) {
     }
     const std::string line =
         "加载模块：" + (FInstall->Root() / "Common" / "libglobalsvc.so").string() + " 基址：";
-    EXPECT_NE(log.find(line), std::string::npos) << log;
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    // A load is logged as a plain line, not as an error.
+    const size_t lineStart = log.rfind('\n', at) + 1;
+    EXPECT_EQ(log.substr(lineStart, at - lineStart).find("ERROR"), std::string::npos)
+        << log.substr(lineStart, at - lineStart);
 }
 
 // Last: it stops the service library.
