@@ -174,9 +174,14 @@ function(_ulv_test_folder_program)
     add_executable(${program})
     target_link_libraries(${program} PRIVATE ${parts} testing_paths
         GTest::gtest GTest::gtest_main GTest::gmock)
+    # The WHOLE libraries' objects are the program's own: an archive linked whole would come in
+    # twice where the link line names it again after a library that depends on it.
     if(whole)
         list(REMOVE_DUPLICATES whole)
-        ulv_link_whole(${program} ${whole})
+        foreach(lib IN LISTS whole)
+            target_sources(${program} PRIVATE $<TARGET_OBJECTS:${lib}>)
+        endforeach()
+        target_link_libraries(${program} PRIVATE ${whole})
     endif()
     _ulv_test_program_setup(${program})
     foreach(part IN LISTS parts)
