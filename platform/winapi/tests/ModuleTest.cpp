@@ -23,7 +23,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 TEST(ModuleTest, ProgramPathIsThisTest) {
     fs::path program = winapi::ProgramPath();
     EXPECT_TRUE(program.is_absolute());
-    EXPECT_EQ(program.filename(), "winapi_tests");
+    EXPECT_EQ(program.filename(), "platform_winapi_test_program");
     EXPECT_TRUE(fs::is_regular_file(program));
 }
 
