@@ -87,6 +87,8 @@ void TAccountChecks::Attach(TTaxServer& server) {
     }
     server.Handle(TRouteKey::ByAction("6028"),
                   [this](const TRequest& request) { return ServeSbmmFile(request); });
+    server.Handle(TRouteKey::ByAction("6029"),
+                  [this](const TRequest& request) { return ServeSbmmChange(request); });
     server.Handle(TRouteKey::ByAction("6071"),
                   [this](const TRequest& request) { return ServeRegional(request); });
 }
@@ -243,6 +245,28 @@ TAnswer TAccountChecks::ServeSbmmFile(const TRequest& request) {
             answer = TFileAnswer::Error(NoPasswordFileCode, "尚未设置申报密码。");
         } else if (opened.Value("SBMM") != kept->Digest) {
             answer = TFileAnswer::Error(WrongPasswordFileCode, "申报密码错误。");
+        }
+    }
+    return FFiles.BuildAnswer(answer, opened);
+}
+
+TAnswer TAccountChecks::ServeSbmmChange(const TRequest& request) {
+    const TFileRequest opened = FFiles.Open(request);
+    TFileAnswer answer;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        TKept* kept = Find(opened.Value("ZZDJXH"));
+        const std::string digest = opened.Value("NEWSBMM");
+        if (!kept) {
+            answer = TFileAnswer::Error(UnknownCompanyFileCode, "未找到该纳税人的登记信息。");
+        } else if (kept->Digest.empty()) {
+            answer = TFileAnswer::Error(ChangeRefusedFileCode, "尚未设置申报密码。");
+        } else if (opened.Value("SBMM") != kept->Digest) {
+            answer = TFileAnswer::Error(WrongOldPasswordFileCode, "原申报密码错误。");
+        } else if (digest.size() != 32) {
+            answer = TFileAnswer::Error(ChangeRefusedFileCode, "新申报密码无效。");
+        } else {
+            kept->Digest = digest;
         }
     }
     return FFiles.BuildAnswer(answer, opened);
