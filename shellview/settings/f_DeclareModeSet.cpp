@@ -23,9 +23,9 @@ viewlib::TVornPanel* Framed(const char* name, QLabel*& text, const QString& capt
     return panel;
 }
 
-void Border(QWidget* panel, const QColor& color) {
-    panel->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;}")
-                             .arg(panel->objectName(), color.name()));
+void Border(viewlib::TVornPanel* panel, const QColor& color) {
+    panel->SetBorderWidth(1);
+    panel->SetBorderColor(color);
 }
 
 }  // namespace

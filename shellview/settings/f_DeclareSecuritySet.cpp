@@ -29,7 +29,7 @@ QLineEdit* PasswordEdit(const char* name, QWidget* parent) {
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(20);
     edit->setEchoMode(QLineEdit::Password);
-    edit->setFixedSize(220, 28);
+    edit->setFixedSize(220, 26);
     return edit;
 }
 
@@ -59,6 +59,7 @@ Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidge
     lblTime->setObjectName(QStringLiteral("lblTime"));
     lblTime->setStyleSheet(QStringLiteral("color:#d9363e;"));
     timeRow->addWidget(lblTime);
+    pnlTime->setFixedSize(320, ModuleToolbar->sizeHint().height());
     ModuleToolbar->addWidget(pnlTime);
     pnlTime->hide();
 
@@ -67,13 +68,15 @@ Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidge
     auto* sheet = new QWidget(pgConfig);
     pgConfig->addTab(sheet, QStringLiteral("申报安全设置"));
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(30, 20, 30, 10);
-    column->setSpacing(14);
+    // The sheet keeps the page control's two heights (244 with the password panel, 156
+    // without): its rows are packed to fit them.
+    column->setContentsMargins(30, 12, 30, 6);
+    column->setSpacing(8);
     auto* typeRow = new QHBoxLayout;
     lblCertSet = new QLabel(QStringLiteral("申报安全类型："), sheet);
     cbbCertType = new viewlib::TUlvComboBox(sheet);
     cbbCertType->setObjectName(QStringLiteral("cbbCertType"));
-    cbbCertType->setFixedSize(220, 28);
+    cbbCertType->setFixedSize(220, 26);
     typeRow->addWidget(lblCertSet);
     typeRow->addWidget(cbbCertType);
     typeRow->addStretch(1);
@@ -81,9 +84,10 @@ Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidge
 
     vornpnlModifyPwd = new viewlib::TVornPanel(sheet);
     vornpnlModifyPwd->setObjectName(QStringLiteral("vornpnlModifyPwd"));
+    vornpnlModifyPwd->SetTransparent(true);
     auto* grid = new QGridLayout(vornpnlModifyPwd);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(12);
+    grid->setVerticalSpacing(6);
     edtYMM = PasswordEdit("edtYMM", vornpnlModifyPwd);
     edtXMM = PasswordEdit("edtXMM", vornpnlModifyPwd);
     edtQRMM = PasswordEdit("edtQRMM", vornpnlModifyPwd);
