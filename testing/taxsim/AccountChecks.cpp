@@ -183,8 +183,9 @@ TJsonAnswer TAccountChecks::Answer(const TJsonRequest& request) {
         FTokens[kept->Account.Djxh] = token;
         return Success({{"data", {{"token", token}}}});
     }
-    // J031: the refusal of the old password comes as a "SUCCESS" carrying the code.
-    if (request.Member("oldsbmm") != kept->Digest) {
+    // J031: the refusal of the old password comes as a "SUCCESS" carrying the code. A company
+    // without a password sets its first one: there is no old password to check.
+    if (!kept->Digest.empty() && request.Member("oldsbmm") != kept->Digest) {
         TJsonAnswer refused;
         refused.Code = WrongOldPasswordCode;
         refused.Message = "原申报密码错误。";

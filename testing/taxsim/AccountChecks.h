@@ -16,7 +16,8 @@
 //
 //   J118  {"yblsh","djxh","sbmm"}                  the password's MD5 -> {"data":{"token":...}}
 //   J030  {"djxh","yblsh"}                         -> {"data":{"mmzt":"1"|"0"}}
-//   J031  {"djxh","yblsh","oldsbmm","newsbmm"}     a wrong old password: errorCode 10043
+//   J031  {"djxh","yblsh","oldsbmm","newsbmm"}     a wrong old password: errorCode 10043 (the
+//                                                  first password is set without one)
 //   J039  {"djxh","password"}                      the client's EncodePassWord of the password
 //   J043  {"nsrsbh","dzbszhh","caxlh"}             the key registered for the company
 //   J119  {"yblsh","rzfs","data","cafile"[,"caxlh"]} with the DJXH shared value -> {"data":token};
