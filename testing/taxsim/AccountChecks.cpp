@@ -173,7 +173,8 @@ TJsonAnswer TAccountChecks::Answer(const TJsonRequest& request) {
         return refused;
     }
     if (action == "J119") return IssueToken(request, *kept);
-    if (kept->Digest.empty()) return TJsonAnswer::Failure(NoPasswordCode, "尚未设置申报密码。");
+    if (kept->Digest.empty() && action != "J031")
+        return TJsonAnswer::Failure(NoPasswordCode, "尚未设置申报密码。");
     if (action == "J118") {
         if (request.Member("sbmm") != kept->Digest) {
             return TJsonAnswer::Failure(RefusedCode, "申报密码错误。");
