@@ -5,9 +5,11 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -118,6 +120,26 @@ TEST_F(SettingsPagesTest, ChosenPageIsEmbeddedAsTheCentres) {
     auto* old = page->findChild<QLineEdit*>("edtYMM");
     ASSERT_NE(old, nullptr);
     EXPECT_TRUE(old->isVisible());
+}
+
+// The download page from the centre: the confirmation box frees the button; the download
+// reports what the deduction services answer (their plug-in is not in this installation).
+TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
+    OpenCentre("专项附加扣除信息下载");
+    QWidget* page = FHost.Shown();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->objectName(), "TFrm_ZXFJKCDownload");
+    auto* box = page->findChild<QCheckBox*>("chkEnter");
+    auto* enter = page->findChild<QPushButton*>("btnEnter");
+    ASSERT_TRUE(box && enter);
+    EXPECT_FALSE(enter->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    ASSERT_TRUE(enter->isEnabled());
+    const size_t before = FHost.Boxes.size();
+    QTest::mouseClick(enter, Qt::LeftButton);
+    ASSERT_GT(FHost.Boxes.size(), before);
+    EXPECT_EQ(FHost.Boxes.back(), "创建专项附加扣除综合管理接口失败！");
+    EXPECT_TRUE(enter->isEnabled());
 }
 
 }  // namespace
