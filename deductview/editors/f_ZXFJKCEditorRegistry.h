@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
@@ -10,6 +11,10 @@ class TVSTGridViewer;
 }
 
 namespace deductview {
+
+// Sent by the bulk import to the list view that started it when the run has ended; both reach
+// this header.
+inline constexpr uint32_t CONST_UI_MSG_DataImported = 1135;
 
 // The six deduction kinds in the order of their view codes "08-01-00-00" .. "08-06-00-00".
 enum class TZXFJKCKind { JXJY, ZFZJ, ZNJY, DBYL, ZFDK, SYLR };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dbgate/IDBMechanism.h"
+#include "deductview/editors/f_ZXFJKCEditorRegistry.h"
 #include "deductview/import/f_ZXFJKCImportRun.h"
 #include "deductview/import/f_ZXFJKCImportState.h"
 #include "host/window/IHostWindows.h"
@@ -27,9 +28,6 @@
 // workbook processing and saves its records; the summary and the repair offer come on the GUI
 // thread. Worker jobs never touch a widget: they queue steps that the GUI thread takes.
 namespace deductview {
-
-// The message a list view reloads on after an import.
-constexpr uint32_t CONST_UI_MSG_DataImported = 1135;
 
 struct TZXFJKCImportSettings {
     // The batch reader; empty: "xlsreader" in the current sub-application's folder.

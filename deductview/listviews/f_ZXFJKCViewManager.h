@@ -21,8 +21,6 @@ class TVSTColumn;
 // the grid column of a column definition and the workbooks of a folder.
 namespace deductview {
 
-// Sent by the bulk import to the list view that started it when the run has ended.
-inline constexpr uint32_t CONST_UI_MSG_DataImported = 1135;
 // What the actions of a later release answer.
 inline constexpr int32_t NotOfferedCode = 1000001;
 inline constexpr const char* NotOfferedText = "该功能暂未提供。";
