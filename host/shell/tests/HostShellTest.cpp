@@ -659,7 +659,7 @@ TEST(ShippedCertTypesTest, TheFirstTypeNeedsNoCertificate) {
     const std::string xml = text.str();
     const size_t first = xml.find("<NAME>");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(xml.substr(first, 16), "<NAME>0011</NAME");
+    EXPECT_EQ(xml.substr(first, 16), "<NAME>0006</NAME");
 }
 
 TEST_F(ShellServicesTest, StoredTextRoundTripsAndIsNotTheClearText) {

@@ -112,7 +112,7 @@ TEST_F(SettingsPagesTest, ChosenPageIsEmbeddedAsTheCentres) {
     EXPECT_NE(home, page);
     auto* types = page->findChild<QComboBox*>("cbbCertType");
     ASSERT_NE(types, nullptr);
-    const int at = types->findText(QStringLiteral("数字证书（CA）"));
+    const int at = types->findText(QStringLiteral("申报密码"));
     ASSERT_GE(at, 0);
     types->setFocus();
     while (types->currentIndex() < at) QTest::keyClick(types, Qt::Key_Down);
