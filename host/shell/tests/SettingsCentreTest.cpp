@@ -123,7 +123,7 @@ TEST_F(SettingsPagesTest, ChosenPageIsEmbeddedAsTheCentres) {
 }
 
 // The download page from the centre: the confirmation box frees the button; the download
-// reports what the deduction services answer (their plug-in is not in this installation).
+// reports what the deduction services answer (their download is not offered yet).
 TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     OpenCentre("专项附加扣除信息下载");
     QWidget* page = FHost.Shown();
@@ -138,7 +138,7 @@ TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     const size_t before = FHost.Boxes.size();
     QTest::mouseClick(enter, Qt::LeftButton);
     ASSERT_GT(FHost.Boxes.size(), before);
-    EXPECT_EQ(FHost.Boxes.back(), "创建专项附加扣除综合管理接口失败！");
+    EXPECT_EQ(FHost.Boxes.back(), "该功能暂未提供。");
     EXPECT_TRUE(enter->isEnabled());
 }
 
