@@ -528,6 +528,9 @@ void TfrmNsrMgrView::InitForm(std::string& message, bool& closeFlag) {
             LayoutMenuHeight();
         }
         pnlRight->setVisible(true);
+        // Nothing is clicked before the first load has run: an action started earlier would have
+        // the load run inside its own waits and lose what it was about to show.
+        setEnabled(false);
         tmFormInit->start();
         // The counters panel in the colours of the management editions.
         if (hvk2)

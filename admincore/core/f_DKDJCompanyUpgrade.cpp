@@ -37,19 +37,36 @@ struct TTempFile {
     }
 };
 
+bool HasVersionRow() {
+    auto query = framework::GlobalVarsMainDB("查询参数表失败。")->NewQuery();
+    query->SetSQL("SELECT COUNT(*) FROM CSB WHERE CSLX = :CSLX");
+    query->SetParam("CSLX", dbgate::DBParam("VERSION"));
+    return query->Open() && !query->Eof() && query->GetRecord()->Field(0)->AsInteger() > 0;
+}
+
 }  // namespace
 
 bool TDKDJCompanyManager::ExecuteDBUpgrade() {
     return framework::RunGuardedBool(
         FErrorInfo.Get(), "TDKDJCompanyManager.ExecuteDBUpgrade", [&]() -> bool {
-            // Read for the log; the upgrade decides by the client's own version.
-            GetDUDIVersion();
+            // The upgrade decides by the client's own version.
             auto client = framework::GlobalVarsSubAppInfo();
             const std::string version = client->GetVersion();
             const std::string file = client->GetDUDIUpgradePath() + UpgradeFileName;
             if (CompareVersions(version, FirstUpgradingVersion) >= 0 && fs::is_regular_file(file) &&
                 !DoExecuteDBUpgrade(file, version))
                 return false;
+            // A fresh installation's database has no version row yet: it gets the client's, so
+            // that the next reading finds exactly one.
+            if (!HasVersionRow()) {
+                auto globals = framework::GetGlobalVars();
+                auto app = globals->GetDUDIAppInfo();
+                globals->GetBusinFuncs()->UpdateDKDJCSB(
+                    "VERSION", app->GetProductCode(), version,
+                    rtl::Format("[%s]版本号", {app->GetName()}));
+            }
+            // Read for the log.
+            GetDUDIVersion();
 
             auto settings = framework::GlobalVarsUserConfig();
             const std::string last = settings->ReadValue(StatisticsSection, StatisticsKey, "0");

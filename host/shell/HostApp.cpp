@@ -1,5 +1,6 @@
 #include "HostApp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include "HostPortal.h"
 #include "HostUIService.h"
 #include "FunctionTable.h"
+#include "FrameActions.h"
 #include "NetConfig.h"
 #include "dbgate/DBService.h"
 #include "framework/f_Accessors.h"
@@ -39,6 +41,16 @@ std::string WithSlash(const fs::path& p) {
 // Whether the parameter text holds a pair named `name` (an empty value included).
 bool ParamNamed(std::string_view params, std::string_view name) {
     return shellview::DeleteParamValue(params, name) != params;
+}
+
+// A single-shot timer still pending holds its slot, whose code may lie in a plug-in: the
+// application would free it at its end, after the plug-in is gone. They go while it is loaded.
+void DropPendingSingleShots() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    const QObjectList pending = dispatcher->children();
+    for (QObject* timer : pending)
+        if (qstrcmp(timer->metaObject()->className(), "QSingleShotTimer") == 0) delete timer;
 }
 
 }  // namespace
@@ -71,6 +83,7 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
         return std::string("result=1;");
     };
     FFrame = std::make_unique<TMainFrame>(FWindows, std::move(handlers));
+    InstallFrameMenu(*FFrame, [this] { return FEntry.get(); }, FFrame->Handle());
     FSplash = std::make_unique<TSplash>();
     FShell->SetFrame(FFrame.get());
     FShell->SetSplash(FSplash.get());
@@ -124,6 +137,8 @@ int THostApp::Start() {
                                            : std::string(ProductCode) + " — " + caption);
     };
     portal.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
+    portal.MultiCompanyMode = [this] { return FPlatform && FPlatform->MultiCompanyMode(); };
+    FShell->SetMultiCompanyMode([this] { return FPlatform && FPlatform->MultiCompanyMode(); });
     FPlatform->SetPortal(rtl::MakeRef<THostPortal>(std::move(portal)));
     FPlatform->SetNetConfig([this] {
         TNetConfigDialog dialog(FOptions.InstallRoot, FFrame.get());
@@ -199,6 +214,7 @@ void THostApp::Finish() {
         FService.Final();
         framework::FinalizeServiceFramework();
     }
+    DropPendingSingleShots();
     // Only now: the factory clears the plug-ins' service variables, which live in them, at its
     // end.
     FViews.Unload();

@@ -17,6 +17,8 @@ struct TPortalFrame {
     std::function<void(const std::string& code, bool visible)> SetMenuVisible;
     std::function<void(const std::string& caption)> SetCaption;
     std::function<void(const std::string& text)> Message;
+    // Whether the installation runs in multi-company mode; none: single-company.
+    std::function<bool()> MultiCompanyMode;
 };
 
 class THostPortal : public rtl::TInterfacedObject<IPlatformPortal> {
@@ -34,7 +36,9 @@ public:
     std::string GetCurrentCompanyName() override;
     std::string GetCurrentCompanyId() override { return FCurrent; }
     void SelectCompany(int32_t id, int32_t flag) override;
-    bool GetMultiCompanyMode() override { return false; }
+    bool GetMultiCompanyMode() override {
+        return FFrame.MultiCompanyMode && FFrame.MultiCompanyMode();
+    }
     bool GetCompanyList(std::vector<std::string>& companies) override;
     // "QYDJXH": the current company's id; other names are unknown (false).
     bool GetCurrentVOParam(std::string_view name, std::string& value) override;

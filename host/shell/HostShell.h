@@ -36,6 +36,7 @@ public:
     void SetMessageBox(std::function<void(const std::string&)> box) { FMessageBox = std::move(box); }
     // Called with the exit code when a plug-in asks the host to end.
     void SetExitHandler(std::function<void(int)> handler) { FExit = std::move(handler); }
+    void SetMultiCompanyMode(std::function<bool()> mode) { FMultiCompanyMode = std::move(mode); }
     const TBackupSettings& Backup() const { return FBackup; }
     int ExitCode() const { return FExitCode; }
 
@@ -60,7 +61,10 @@ public:
     std::string SubAppPath(std::string_view code) override;
     std::string UserConfigParam(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) override;
-    std::string AppVerTypeCode() override { return "10"; }
+    // "10": the single-company edition; "20" while multi-company mode is configured.
+    std::string AppVerTypeCode() override {
+        return FMultiCompanyMode && FMultiCompanyMode() ? "20" : "10";
+    }
     hostlib::THandle FindWindowByClass(std::string_view name) override;
     std::string TakeNamedReply(std::string_view key, bool& found) override;
     void SetAutoDBSaveRestore(std::string_view params) override;
@@ -81,6 +85,7 @@ public:
     void SetCompany(hostlib::TCompanyInfo company) { FCompany = std::move(company); }
 
 private:
+    std::function<bool()> FMultiCompanyMode;
     THostWindows& FWindows;
     std::string FInstallRoot;
     std::map<std::string, std::string, std::less<>> FSubApps;

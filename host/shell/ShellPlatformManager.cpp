@@ -176,4 +176,14 @@ void TShellPlatformManager::SetSubAppCryptType(std::string_view subAppCode,
     }
 }
 
+bool TShellPlatformManager::MultiCompanyMode() {
+    const std::string file = GetSubAppUserConfigFile(GetCurrentSubAppCode());
+    if (file.empty()) return false;
+    try {
+        return rtl::Trim(rtl::TIniFile(file).ReadString("SysConfig", "AppMode", "")) == "2";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace host

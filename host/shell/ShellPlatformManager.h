@@ -91,6 +91,9 @@ public:
     std::string GetSubAppCryptType(std::string_view subAppCode) override;
     void SetSubAppCryptType(std::string_view subAppCode, std::string_view typeCode) override;
     void SetCurrentSystemCode(std::string code) { FSystemCode = std::move(code); }
+    // Multi-company mode: "AppMode" 2 in the "SysConfig" section of the current client's user
+    // configuration, as the settings page keeps it.
+    bool MultiCompanyMode();
 
     static constexpr const char* HostVersion = "V3.1.0";
     static constexpr const char* HostSettingsEntry = "Common/Host.ini";

@@ -1,5 +1,6 @@
 // The person views: their rules as tables, the management view over the shared view fixture with
 // the real person manager, and the editor driven through its controls.
+#include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
@@ -343,12 +344,15 @@ protected:
             if (t == text) return true;
         return false;
     }
-    // A view shown and loaded as after its timer.
+    // A view shown and loaded as after its timer; until then nothing in it can be clicked.
     std::unique_ptr<TfrmNsrMgrView> OpenView() {
         auto view = std::make_unique<TfrmNsrMgrView>();
         view->resize(1200, 700);
         view->show();
+        EXPECT_TRUE(view->tmFormInit->isActive());
+        EXPECT_FALSE(view->btnHQFK->isEnabled());
         view->tmFormInitTimer();
+        EXPECT_TRUE(view->btnHQFK->isEnabled());
         return view;
     }
     int Rows(TfrmNsrMgrView& view) { return view.GridViewer->Model().rowCount(); }

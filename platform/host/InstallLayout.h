@@ -20,5 +20,7 @@ inline constexpr const char* EarlierLayoutPlugin = "libadminview.so";
 inline constexpr const char* EarlierLayoutCode = "93";
 inline constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
 inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
+// Where the host puts the copies of the database when it closes.
+inline constexpr const char* BackupFolderEntry = "Data/Backup";
 
 }  // namespace host

@@ -56,7 +56,13 @@ std::filesystem::path UserDataDir() {
     return home / ".local" / "share" / "ulvkhd";
 }
 
-TDebugger::TDebugger() : TDebugger(UserDataDir() / "log") {}
+std::filesystem::path LogDir() {
+    if (AbsoluteEnv("ULV_USER_DATA_DIR").empty())
+        if (auto install = AbsoluteEnv("ULV_INSTALL_DIR"); !install.empty()) return install / "log";
+    return UserDataDir() / "log";
+}
+
+TDebugger::TDebugger() : TDebugger(LogDir()) {}
 
 TDebugger::TDebugger(std::filesystem::path folder) : FFolder(std::move(folder)) {}
 

@@ -15,12 +15,17 @@ namespace svclib {
 // ~/.local/share/ulvkhd (relative settings are ignored, as the XDG rules say).
 std::filesystem::path UserDataDir();
 
+// The log folder: UserDataDir() / "log" when $ULV_USER_DATA_DIR names the user data; else, for an
+// installation named by $ULV_INSTALL_DIR, its own "log" folder, so that each installation in use
+// keeps its log beside it; else UserDataDir() / "log".
+std::filesystem::path LogDir();
+
 // Writes the log of the process to <folder>/svclib-YYYYMMDD.log (a new file each day), one line
 // per call: "yyyy-mm-dd hh:nn:ss.zzz [thread] <mark> text | detail". A folder that cannot be
 // created or a file that cannot be written loses the file lines silently; logging never throws.
 class TDebugger : public rtl::TInterfacedObject<IDebugger> {
 public:
-    // The log folder of the user data folder: UserDataDir() / "log".
+    // Writes into LogDir().
     TDebugger();
     explicit TDebugger(std::filesystem::path folder);
     ~TDebugger() override;

@@ -505,9 +505,9 @@ void TCompanyMgrSelector::Select(framework::IKjywrInfos*,
     TMgrTrace trace(*FEnv, "TFrmCompanyMgrView.Select");
     company = nullptr;
     try {
-        TFrmCompanyMgrView view(*FEnv);
-        view.ShowModal();
-        company = view.Rules().Chosen;
+        if (!FView) FView = std::make_unique<TFrmCompanyMgrView>(*FEnv);
+        FView->ShowModal();
+        company = FView->Rules().Chosen;
     } catch (const std::exception& e) {
         FEnv->LogError(std::string("[TFrmCompanyMgrView.Select]") + e.what());
     }

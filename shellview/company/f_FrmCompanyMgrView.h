@@ -102,8 +102,8 @@ private:
     bool FReady = false;
 };
 
-// The manager as the company manager's multi-company selector; the view is made for each call
-// and freed after it.
+// The manager as the company manager's multi-company selector: one view, made at the first call
+// and kept while the selector lives.
 class TCompanyMgrSelector : public rtl::TInterfacedObject<admincore::IDKDJMutilSelector> {
 public:
     explicit TCompanyMgrSelector(std::unique_ptr<ICompanyMgrEnv> env) : FEnv(std::move(env)) {}
@@ -113,6 +113,8 @@ public:
 
 private:
     std::unique_ptr<ICompanyMgrEnv> FEnv;
+    // Declared after the services it uses, so it goes first.
+    std::unique_ptr<TFrmCompanyMgrView> FView;
 };
 
 }  // namespace shellview::company

@@ -181,7 +181,7 @@ bool TDBBackupRules::DefaultBackupTip() {
     return code.substr(0, 2) == "33" && code.substr(0, 4) != "3302";
 }
 
-std::string TDBBackupRules::DefaultPath() { return FEnv.UserDataFolder() + "Tavrelsys/dataBackup"; }
+std::string TDBBackupRules::DefaultPath() { return FEnv.BackupFolder(); }
 
 std::string TDBBackupRules::ParamText(const TBackupInput& in) {
     auto flag = [](bool on) { return on ? "1" : "0"; };

@@ -84,7 +84,7 @@ public:
     explicit TDBBackupRules(IRegisteEnv& env) : FEnv(env) {}
     // The reminder is ticked for "33..." regions other than "3302...".
     bool DefaultBackupTip();
-    // The user's data folder + "Tavrelsys/dataBackup".
+    // The installation's backup folder: the one the host writes to.
     std::string DefaultPath();
     static std::string ParamText(const TBackupInput& in);
     bool SaveInfo(const TBackupInput& in);

@@ -61,8 +61,8 @@ struct IRegisteEnv {
     virtual int32_t AddBsyUser(const std::string& mobile, const std::string& name,
                                const std::string& address, const std::string& kjywrid,
                                std::string& user, const std::string& params) = 0;
-    // The user's data folder with a trailing "/".
-    virtual std::string UserDataFolder() = 0;
+    // The installation's backup folder, where the host puts the database's copies.
+    virtual std::string BackupFolder() = 0;
 
     // --- company manager; failures leave their text in CompanyError
     virtual rtl::Ref<admincore::IDKDJRegisteInfo> NewRegisteInfo() = 0;

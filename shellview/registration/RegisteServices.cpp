@@ -1,5 +1,7 @@
 #include "shellview/registration/RegisteServices.h"
 
+#include <filesystem>
+
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
@@ -12,6 +14,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "host/IPlatformPortal.h"
+#include "host/InstallLayout.h"
 #include "hostlib/HostLib.h"
 #include "rtl/Exceptions.h"
 #include "svclib/IBaseFuncs.h"
@@ -121,8 +124,10 @@ int32_t TRegisteServices::AddBsyUser(const std::string& mobile, const std::strin
     return portal->AddBsy(mobile, 0, text, user, message, 0, "admin", name);
 }
 
-std::string TRegisteServices::UserDataFolder() {
-    return framework::GetGlobalVars()->GetDUDIAppInfo()->GetUserDataPath();
+std::string TRegisteServices::BackupFolder() {
+    auto platform = framework::GetPlatformManager();
+    if (!platform) return {};
+    return (std::filesystem::path(platform->GetInstallRoot()) / host::BackupFolderEntry).string();
 }
 
 rtl::Ref<admincore::IDKDJRegisteInfo> TRegisteServices::NewRegisteInfo() {

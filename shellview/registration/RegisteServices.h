@@ -36,7 +36,7 @@ public:
     int32_t AddBsyUser(const std::string& mobile, const std::string& name,
                        const std::string& address, const std::string& kjywrid, std::string& user,
                        const std::string& params) override;
-    std::string UserDataFolder() override;
+    std::string BackupFolder() override;
     rtl::Ref<admincore::IDKDJRegisteInfo> NewRegisteInfo() override;
     rtl::Ref<framework::IKjywrInfo> RegisteCompany(admincore::IDKDJRegisteInfo* request) override;
     bool Login(framework::IKjywrInfo* company) override;

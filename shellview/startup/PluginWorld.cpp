@@ -21,6 +21,10 @@
 #include "hostlib/HostLib.h"
 #include "shellview/company/CompanyMgrServices.h"
 #include "shellview/company/f_FrmCompanyMgrView.h"
+#include "shellview/company/f_SetBMBH.h"
+#include "shellview/home/HomeWorld.h"
+#include "framework/ca/f_SHCAManagerIntf.h"
+#include "viewlib/controls/CaDialogs.h"
 #include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
@@ -146,6 +150,10 @@ void TPluginWorld::CreateViews() {
     manager->SetMutilSelector(rtl::MakeRef<company::TCompanyMgrSelector>(
         std::make_unique<company::TCompanyMgrServices>()));
     manager->SetOnLogined([this](std::string&) { return TStartup(*this).OnLoginedEvent(); });
+    // The key's PIN is asked by this plug-in's dialog; the home page asks for a missing
+    // department number with its own.
+    if (auto ca = framework::SHCAManager()) viewlib::RegisterPinViewer(*ca);
+    home::SetShowSetBMBH([] { company::ShowSetBMBH(); });
 }
 
 void TPluginWorld::ReleaseViews() {
@@ -156,6 +164,8 @@ void TPluginWorld::ReleaseViews() {
     manager->SetMutilSelector(nullptr);
     // The callback's code lives in this plug-in too: a later entry plug-in replaces it.
     manager->SetOnLogined(nullptr);
+    home::SetShowSetBMBH(nullptr);
+    if (auto ca = framework::SHCAManager()) viewlib::UnregisterPinViewer(*ca);
 }
 
 bool TPluginWorld::SystemLogin(std::string& message) {

@@ -57,4 +57,8 @@ bool ConfirmFileNameToWrite(std::string& path) {
     return true;
 }
 
+std::string FileInUseText(const std::string& shownName) {
+    return "\"" + shownName + "\"文件正在被使用，请先关闭该文件，再进行本操作。";
+}
+
 }  // namespace viewlib

@@ -14,8 +14,13 @@ bool FileInUse(const std::string& file);
 // folder exists, that is not itself a folder and that no other program holds.
 bool ConfirmFileNameToWrite(std::string& path);
 
+// What the user is told when an export finds its target in use: `shownName` (the file's name, with
+// or without its folder as the view shows it) in double quotes, then the request to close it.
+std::string FileInUseText(const std::string& shownName);
+
 }  // namespace viewlib
 
 namespace withholdview::reportfill {
 using viewlib::FileInUse;
+using viewlib::FileInUseText;
 }  // namespace withholdview::reportfill

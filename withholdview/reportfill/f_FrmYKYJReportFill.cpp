@@ -1119,8 +1119,7 @@ void TFrm_YKYJView_ReportFill::ExportImportErrors(IUlv_YKYJ_TaxItems* items) {
     if (QFileInfo(QString::fromStdString(file)).suffix().isEmpty()) file += ".xls";
     if (!reportfill::CanWriteFile(file)) return;
     if (reportfill::FileInUse(file)) {
-        Message(QString::fromStdString("\"" + file + "\"" +
-                                       "文件正在被使用，请先关闭该文件，再进行本操作。"));
+        Message(QString::fromStdString(reportfill::FileInUseText(file)));
         return;
     }
     rtl::Ref<framework::IExportInfo> info = FTaxItemManager->NewExportInfo();

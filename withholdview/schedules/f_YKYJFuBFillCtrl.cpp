@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/views/f_FileInUse.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdview/f_YKYJScheduleMgrs.h"
 #include "withholdview/f_YKYJViewCenter.h"
@@ -107,6 +108,11 @@ std::string TFuBFillController::AskTarget(const char* proposed) {
     const fs::path parent = fs::path(target).parent_path();
     if (fs::is_directory(target, error) || (!parent.empty() && !fs::is_directory(parent, error)))
         return {};
+    // A copy or export onto a file another program holds would fail unseen.
+    if (reportfill::FileInUse(target)) {
+        Say(reportfill::FileInUseText(fs::path(target).filename().string()));
+        return {};
+    }
     return target;
 }
 

@@ -148,6 +148,9 @@ TEST_P(CompanyUpgradeRunTest, RunsOnlyWithTheFileAndFromTheFirstUpgradingVersion
     auto manager = rtl::MakeRef<TDKDJCompanyManager>();
     EXPECT_TRUE(manager->ExecuteDBUpgrade()) << manager->GetErrorInfo()->GetErrorMsg();
     EXPECT_EQ(Env.Level(), c.Runs ? dbupgrade::CurrentSchemaLevel() : 1);
+    // Upgraded or not, the database holds one version row: the client's.
+    EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM CSB WHERE CSLX = 'VERSION'"), "1");
+    EXPECT_EQ(Env.Text("SELECT CSZ FROM CSB WHERE CSLX = 'VERSION'"), c.Version);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompanyUpgradeRunTest,

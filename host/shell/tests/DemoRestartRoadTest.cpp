@@ -115,11 +115,16 @@ public:
         })) << (Shown() ? Shown()->objectName().toStdString() : "");
         return shown;
     }
+    // The persons view takes no click until its first load has run on its timer.
+    static bool WaitForFirstLoad(QWidget* persons) {
+        return WaitFor([&] { return persons->isEnabled(); }, 60000);
+    }
     // From the persons view, "下一步，报表填写" leads to the withholding main view.
     QWidget* MainView() {
         QWidget* persons = Open("M9300-02-01-00-00", "frmNsrMgrView");
         if (!persons) return nullptr;
         WaitFor([&] { return Dialogs.ExpectedLeft().empty(); }, 3000);
+        EXPECT_TRUE(WaitForFirstLoad(persons));
         Click(persons, "btnSBBBS");
         QWidget* main = nullptr;
         EXPECT_TRUE(WaitFor([&] {
@@ -175,6 +180,7 @@ TEST_F(RestartStage, SubmitPerson) {
     QWidget* persons = Host->Open("M9300-02-01-00-00", "frmNsrMgrView");
     ASSERT_NE(persons, nullptr);
     WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000);
+    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
     bool saved = false;
     Host->Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
         QTest::qWait(400);
@@ -208,11 +214,7 @@ TEST_F(RestartStage, DeclareMonth) {
         feedback = TDialogWatch::Describe(w);
         Reject(w);
     });
-    // The view stays disabled until its first load has run on its timer; a click before that
-    // goes nowhere.
-    auto* fetch = persons->findChild<QPushButton*>("btnHQFK");
-    ASSERT_NE(fetch, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return fetch->isEnabled(); }, 20000));
+    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
     Click(persons, "btnHQFK");
     EXPECT_NE(feedback.find("其中报送成功[1]位"), std::string::npos)
         << feedback << ::testing::PrintToString(Host->Boxes)
@@ -316,10 +318,7 @@ TEST_F(RestartStage, FetchFeedback) {
 }
 
 // The road: every stage in a process of its own over one installation.
-// Off until mended: it passes when run alone, but with other host processes running at the same
-// time (the parallel suite, or two copies of the road) the declaring stage's click on 获取反馈 shows
-// nothing at all, neither the feedback result nor a message, though the button is enabled.
-TEST(DemoRestartRoad, DISABLED_RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
+TEST(DemoRestartRoad, RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
     testsupport::TFixtureInstall install;
     const fs::path root = install.Root() / "kept";
     const fs::path stateFile = DemoServerStateFile(root);

@@ -4,7 +4,15 @@
 #include "QtShellApp.h"
 #include "LoggedInHost.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
 #include "../MainFrame.h"
@@ -12,6 +20,8 @@
 #include "../Splash.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
+#include "rtl/IniFile.h"
+#include "../ShellPlatformManager.h"
 
 namespace host {
 namespace {
@@ -51,6 +61,43 @@ TEST(HostScreensTest, WithholdingMainView) {
     std::string params;
     ASSERT_TRUE(host.App().PlatformManager()->OpenFunction(0, "M9101-02-01-00-00", params));
     SaveScreenshot(host.App().Frame(), "frame-withholding.png");
+}
+
+// Multi-company mode: the frame's 系统 menu opened, then 多企业管理 clicked, showing the company
+// manager over the logged-in host.
+TEST(HostScreensTest, CompanyManagerFromTheFrameMenu) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    auto* manager = host.App().PlatformManager();
+    {
+        rtl::TIniFile ini(manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode()));
+        ini.WriteString("SysConfig", "AppMode", "2");
+        ini.UpdateFile();
+    }
+    QMainWindow& frame = host.App().Frame();
+    QMenu* menu = frame.findChild<QMenu*>("FrameActions");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    SaveScreenshot(*menu, "frame-menu.png");
+    QAction* manage = menu->findChild<QAction*>("ShowMutilCompanyViewer");
+    ASSERT_NE(manage, nullptr);
+    bool shown = false;
+    QObject guard;
+    std::function<void()> shoot = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "TFrmCompanyMgrView" || !w->isVisible()) continue;
+            shown = true;
+            SaveScreenshot(*w, "host_company_manager.png");
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        QTimer::singleShot(30, &guard, shoot);
+    };
+    QTimer::singleShot(30, &guard, shoot);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -29,6 +32,8 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "../DBBackup.h"
 #include "../EmbeddedServer.h"
@@ -975,6 +980,7 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
 
     // The wizard runs modally inside the start: a user fills its pages from a timer.
     std::vector<std::string> seen;
+    std::string backupShown;
     bool walked = false;
     QTimer timer;
     timer.setInterval(20);
@@ -1015,6 +1021,8 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         type("edt_QRPassWord", "abc12345");
         next();
         seen.push_back(page());
+        if (auto* path = wizard->findChild<QLineEdit*>("edt_Path"))
+            backupShown = path->text().toStdString();
         next();
         // Whatever stopped the walk ends the wizard, so that the start returns.
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
@@ -1051,7 +1059,10 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
     // The backup settings reached the host; the company is the host's current one.
     EXPECT_TRUE(app.Shell().Backup().Enable);
     EXPECT_EQ(app.Shell().Backup().SaveLastCnt, 10);
-    EXPECT_NE(app.Shell().Backup().BackupPath.find("Tavrelsys/dataBackup"), std::string::npos);
+    // One backup folder: the one the wizard shows is the one the host writes to.
+    const auto backups = (install.Root() / BackupEntry).lexically_normal();
+    EXPECT_EQ(std::filesystem::path(backupShown).lexically_normal(), backups);
+    EXPECT_EQ(std::filesystem::path(app.Shell().Backup().BackupPath).lexically_normal(), backups);
     auto portal = rtl::Query<IPlatformPortal>(app.PlatformManager());
     ASSERT_TRUE(portal);
     EXPECT_EQ(portal->GetCurrentCompanyKey(), c.Number);
@@ -1065,6 +1076,7 @@ TEST_P(HostRegistrationTest, FreshInstallationRegistersThroughTheWizard) {
         EXPECT_NE(text.find("=demo\n"), std::string::npos) << text;
     }
     app.Finish();
+    EXPECT_FALSE(std::filesystem::is_empty(backups));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1743,7 +1755,11 @@ namespace {
 // function runs modal loops.
 class TMultiCompanyHost {
 public:
-    explicit TMultiCompanyHost(const char* region = nullptr) : FInstall(true) {
+    // `prepare` changes the installation before the host starts.
+    explicit TMultiCompanyHost(const char* region = nullptr,
+                               const std::function<void(const std::filesystem::path&)>& prepare = {})
+        : FInstall(true) {
+        if (prepare) prepare(FInstall.Root());
         if (region) {
             std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
             host << "[Host]\nXZQHDM=" << region << "\n";
@@ -1759,6 +1775,7 @@ public:
     }
     ~TMultiCompanyHost() { FApp->Finish(); }
     THostApp& App() { return *FApp; }
+    std::filesystem::path Root() const { return FInstall.Root(); }
 
     // Runs the plug-in's export as the host frame does.
     bool ShowMutilCompanyViewer() {
@@ -1906,6 +1923,102 @@ TEST(HostCompanyMgrTest, OnlineTaxAccountDialogRefusesThenAdds) {
     const std::string text((std::istreambuf_iterator<char>(config)),
                            std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[NetTaxSystemUserName]"), std::string::npos) << text;
+}
+
+// The frame's 系统 menu, opened and clicked as a user does: it offers the entry plug-in's frame
+// actions; 多企业管理 only in multi-company mode, where it opens the company manager.
+TEST(HostFrameMenuTest, OffersTheFrameActionsAndOpensTheCompanyManager) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    QMainWindow* frame = &host.App().Frame();
+    QMenu* menu = frame->findChild<QMenu*>("FrameActions");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    auto open = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        std::vector<std::string> offered;
+        for (QAction* a : menu->actions()) offered.push_back(a->text().toStdString());
+        return offered;
+    };
+    // The switch is offered only where the earlier layout is installed.
+    const bool earlier = std::filesystem::exists(host.Root() / "AppModules" / "ZEDUR");
+    std::vector<std::string> single = {"用户操作手册"};
+    if (earlier) single.insert(single.begin(), "切换版本");
+    EXPECT_EQ(open(), single);
+    menu->hide();
+
+    auto* manager = host.App().PlatformManager();
+    {
+        rtl::TIniFile ini(manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode()));
+        ini.WriteString("SysConfig", "AppMode", "2");
+        ini.UpdateFile();
+    }
+    std::vector<std::string> multi = single;
+    multi.insert(multi.begin(), "多企业管理");
+    EXPECT_EQ(open(), multi);
+    bool managerShown = false;
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        managerShown = true;
+        static_cast<QDialog*>(mgr)->reject();
+        return true;
+    });
+    QAction* manage = menu->findChild<QAction*>("ShowMutilCompanyViewer");
+    ASSERT_NE(manage, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
+    EXPECT_TRUE(managerShown);
+}
+
+// A company filed for department declarations without a department number is asked for it as the
+// home page shows.
+TEST(HostLoginTest, AsksForAMissingDepartmentNumber) {
+    QObject watching;
+    bool asked = false;
+    std::function<void()> watch = [&] {
+        if (QWidget* d = TMultiCompanyHost::Visible("frmSetBMBH")) {
+            asked = true;
+            static_cast<QDialog*>(d)->reject();
+            return;
+        }
+        QTimer::singleShot(30, &watching, watch);
+    };
+    QTimer::singleShot(30, &watching, watch);
+    TMultiCompanyHost host(nullptr, [](const std::filesystem::path& root) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((root / DatabaseEntry).c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE KJYWRXXB SET FBMSBBABZ = 1, BMBH = ''", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    });
+    ASSERT_EQ(host.StartCode, -1);
+    // The home page asks once it is shown, from its own event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 30000));
+}
+
+// The portal answers multi-company mode as the client's user configuration keeps it.
+TEST(HostPortalTest, MultiCompanyModeAsConfigured) {
+    TMultiCompanyHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    auto* manager = host.App().PlatformManager();
+    auto portal = rtl::Query<IPlatformPortal>(manager);
+    ASSERT_TRUE(portal);
+    const std::string file = manager->GetSubAppUserConfigFile(manager->GetCurrentSubAppCode());
+    struct Case {
+        const char* AppMode;
+        bool Multi;
+    };
+    for (const Case& c : {Case{"2", true}, Case{"1", false}, Case{"", false}, Case{" 2 ", true}}) {
+        {
+            rtl::TIniFile ini(file);
+            ini.WriteString("SysConfig", "AppMode", c.AppMode);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(portal->GetMultiCompanyMode(), c.Multi) << "AppMode=" << c.AppMode;
+    }
 }
 
 }  // namespace

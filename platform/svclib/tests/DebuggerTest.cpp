@@ -42,6 +42,30 @@ TEST(UserDataDirTest, SettingsInOrderOfPrecedence) {
     }
 }
 
+// The log goes to the user data named for the run, else beside the installation named for it,
+// else to the user's data folder.
+TEST(LogDirTest, FollowsTheInstallationInUse) {
+    struct Case {
+        const char* UserData;
+        const char* Install;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"/data/u", "/opt/ulv", "/data/u/log"},
+        {nullptr, "/opt/ulv", "/opt/ulv/log"},
+        {nullptr, "relative/ulv", "/home/x/.local/share/ulvkhd/log"},
+        {nullptr, nullptr, "/home/x/.local/share/ulvkhd/log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TEnvGuard a("ULV_USER_DATA_DIR", c.UserData);
+        TEnvGuard b("ULV_INSTALL_DIR", c.Install);
+        TEnvGuard d("XDG_DATA_HOME", nullptr);
+        TEnvGuard h("HOME", "/home/x");
+        EXPECT_EQ(LogDir(), std::filesystem::path(c.Expected));
+    }
+}
+
 class DebuggerTest : public ::testing::Test {
 protected:
     std::filesystem::path dataDir = winapi::NewTempFolder("userdata");

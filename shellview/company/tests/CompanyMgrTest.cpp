@@ -422,6 +422,8 @@ public:
         dialog.show();
         QApplication::processEvents();
         auto& v = static_cast<TFrmCompanyMgrView&>(dialog);
+        Shown.push_back(&v);
+        DeleteShown.push_back(v.btnDelete->isVisible());
         if (Close) {
             v.sbtn_CloseClick();
         } else {
@@ -431,6 +433,8 @@ public:
         return dialog.result();
     }
     bool Close = false;
+    std::vector<QDialog*> Shown;
+    std::vector<bool> DeleteShown;
 };
 
 TEST(CompanyMgrSelectorTest, SelectAnswersTheChosenCompany) {
@@ -449,6 +453,10 @@ TEST(CompanyMgrSelectorTest, SelectAnswersTheChosenCompany) {
     selector->Select(nullptr, chosen);
     EXPECT_FALSE(chosen);
     EXPECT_EQ(std::count(env.Calls.begin(), env.Calls.end(), "ClearCompanyError"), 1);
+    // One view answers every call: 删除 is hidden at its first display only.
+    ASSERT_EQ(runner.Shown.size(), 2u);
+    EXPECT_EQ(runner.Shown[0], runner.Shown[1]);
+    EXPECT_EQ(runner.DeleteShown, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

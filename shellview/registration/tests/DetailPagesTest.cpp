@@ -259,13 +259,13 @@ TEST(DetailPagesTest, BackupHandsTheFivePairsToTheHost) {
     TframeDBBackup page(env, nullptr);
     page.LoadInfo();
     EXPECT_TRUE(page.chkBackupTip->isChecked());
-    EXPECT_EQ(page.edt_Path->text(), "/home/user/.local/share/ulvkhd/Tavrelsys/dataBackup");
+    EXPECT_EQ(page.edt_Path->text(), "/opt/ulvkhd/Data/Backup");
     EXPECT_FALSE(page.edt_Path->isEnabled());
     page.chkBackupTip->setChecked(false);
     ASSERT_TRUE(page.SaveInfo());
     EXPECT_EQ(env.BackupParams,
-              "Enable=1;HintWhenBak=0;BackupPath=/home/user/.local/share/ulvkhd/Tavrelsys/"
-              "dataBackup;AutoDelete=1;SaveLastCnt=10");
+              "Enable=1;HintWhenBak=0;BackupPath=/opt/ulvkhd/Data/Backup;AutoDelete=1;"
+              "SaveLastCnt=10");
     EXPECT_EQ(env.Config["SysConfig/DBBackupTip"], "1");
 
     env.ChosenFolder = "/data/备份";

@@ -148,7 +148,7 @@ public:
         user = "u1";
         return AddAnswer;
     }
-    std::string UserDataFolder() override { return "/home/user/.local/share/ulvkhd/"; }
+    std::string BackupFolder() override { return "/opt/ulvkhd/Data/Backup"; }
     // --- company manager
     rtl::Ref<admincore::IDKDJRegisteInfo> NewRegisteInfo() override {
         LastRequest = rtl::MakeRef<TRequest>();

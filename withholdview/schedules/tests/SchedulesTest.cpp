@@ -460,6 +460,30 @@ TEST_F(SchedulesWorkbookTest, HealthTemplateRoundTrip) {
     EXPECT_TRUE(written);
 }
 
+// A target another program holds open (an office program's lock file beside it) is not written:
+// the user is asked to close it, for the template and for the export alike.
+TEST_F(SchedulesWorkbookTest, ATargetInUseIsNamedAndLeftAlone) {
+    namespace fs = std::filesystem;
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650, SRE = 10000 WHERE SYJKBX > 0");
+    const fs::path target = Client / "打开着.xls";
+    std::ofstream(target) << "kept";
+    std::ofstream(Client / ".~lock.打开着.xls#") << "someone";
+    const std::string asked = "\"打开着.xls\"文件正在被使用，请先关闭该文件，再进行本操作。";
+    for (const TInsKind kind : {TInsKind::Health, TInsKind::Pension}) {
+        auto view = View(kind);
+        Env.Env.UI().QueueText(target.string());
+        view->pcImportPopSelect(QStringLiteral("pmDownload"));
+        EXPECT_EQ(Messages().back(), asked);
+        Env.Env.UI().QueueText(target.string());
+        view->btnExportClick();
+        EXPECT_EQ(Messages().back(), asked);
+    }
+    std::ifstream kept(target);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "kept");
+}
+
 TEST_F(SchedulesWorkbookTest, PensionTemplateIsTheImportWorkbook) {
     Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650, SRE = 10000 WHERE SYJKBX > 0");
     auto view = View(TInsKind::Pension);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "EntryPlugin.h"
+
+// The frame's menu of the entry plug-in's frame actions: the multi-company manager, the switch to
+// the earlier layout and the user manual. Each action shows only when the plug-in exports it and,
+// where it has one, its visibility query answers "1".
+namespace host {
+
+struct TFrameAction {
+    const char* Export;
+    const char* Title;
+    // The export that answers "ChannelCanVisible"; nullptr: always shown.
+    const char* VisibleWhen;
+    // The first argument: the frame's handle (the owner of what it opens) or 0.
+    bool FrameOwned;
+};
+
+const std::vector<TFrameAction>& FrameActions();
+
+// Whether the plug-in offers `action` now.
+bool FrameActionOffered(TEntryPlugin& entry, const TFrameAction& action);
+
+// Adds the menu to `frame`; `entry` gives the entry plug-in running when the menu opens (none
+// while the host changes layout).
+void InstallFrameMenu(QMainWindow& frame, std::function<TEntryPlugin*()> entry,
+                      intptr_t frameHandle);
+
+}  // namespace host
