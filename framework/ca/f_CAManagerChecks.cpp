@@ -233,10 +233,6 @@ std::string ZjwsyhRequestText(std::string_view userName, std::string_view passwo
            "</taxML>\r\n";
 }
 
-std::string SbmmDigest(std::string_view password) {
-    return GetBaseFuncs()->MD5(rtl::ToGbk(password));
-}
-
 bool MeetsSbmmRule(std::string_view password) {
     if (!rtl::IsValidUtf8(password)) return false;
     const std::string bytes = rtl::ToGbk(password);

@@ -289,6 +289,33 @@ TEST_F(CAChecksTest, ChangeSBMM) {
     EXPECT_EQ(CA()->VerifySbmm(NewSbmm, message), 0) << message;
 }
 
+// The demo server's side of the first password and of the change by file ("6029", both digests
+// in the header): 2 a wrong old password, 1 a company without one; success replaces it.
+TEST_F(CAChecksTest, FirstPasswordAndChangeByFile) {
+    std::string message;
+    Agent()->SetDJXH(OtherDjxh);
+    EXPECT_EQ(CA()->ChangeSBMM("", Sbmm, message, nullptr), 0) << message;
+    EXPECT_EQ(FChecks.PasswordDigest(OtherDjxh), SbmmMd5);
+
+    auto net = GetGlobalVars()->GetNetManager2();
+    auto change = [&](const char* oldPassword, const char* newPassword) {
+        auto info = net->NewNetInfo("6029");
+        EXPECT_TRUE(info);
+        if (!info) return -100;
+        info->GetRequestHead()->SetSBMM(SbmmDigest(oldPassword));
+        info->GetRequestHead()->SetNEWSBMM(SbmmDigest(newPassword));
+        return net->HttpPost(info.Get());
+    };
+    Agent()->SetDJXH(Djxh);
+    EXPECT_EQ(change("Wrong#123", NewSbmm), 2);
+    EXPECT_EQ(FChecks.PasswordDigest(Djxh), SbmmMd5);
+    EXPECT_EQ(change(Sbmm, NewSbmm), 0);
+    EXPECT_EQ(FChecks.PasswordDigest(Djxh), "683acf03c68c62cd6940ec766e41a680");
+    FChecks.AddAccount({.Djxh = "10013101000000000009", .Nsrsbh = "Y"});
+    Agent()->SetDJXH("10013101000000000009");
+    EXPECT_EQ(change(Sbmm, NewSbmm), 1);
+}
+
 // --- the regional checks
 
 TEST_F(CAChecksTest, VerifyJswt) {

@@ -42,6 +42,7 @@
 #include "../HostApp.h"
 #include "../MainFrame.h"
 #include "../ShellPlatformManager.h"
+#include "DemoHost.h"
 #include "RoadDialogs.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
@@ -269,6 +270,7 @@ public:
         testsupport::SaveScreenshot(FApp->Frame(), ("mainroad_" + name + ".png").c_str());
     }
     std::string ExpectedLeft() const { return FDialogs->ExpectedLeft(); }
+    qttest::TDialogWatch& Dialogs() { return *FDialogs; }
     static std::string Describe(QWidget* w) { return qttest::TDialogWatch::Describe(w); }
 
 private:
@@ -442,39 +444,7 @@ protected:
     // A fresh installation: the wizard registers the company by the standard route.
     void Register() {
         const char* number = CompanyNumber;
-        Road.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
-            auto type = [&](const char* name, const char* text) {
-                if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
-            };
-            auto next = [&] { Click(wizard, "btnNext"); };
-            type("edtNSRSBH", number);
-            type("edtQRNSRSBH", number);
-            next();
-            next();
-            type("edt_XM", "张伟");
-            type("edt_SJ", "13800138000");
-            next();
-            type("edt_PassWord", "abc12345");
-            type("edt_QRPassWord", "abc12345");
-            next();
-            next();
-            EXPECT_FALSE(wizard->isVisible()) << TRoad::Describe(wizard);
-            if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
-        });
-        // The welcome closes itself.
-        Road.Expect("frmDudiWelcome", [](QWidget*) {});
-        // The certificate type is asked once: the company declares with its declaration
-        // password.
-        Road.Expect("申报安全类型选择", [](QWidget* d) {
-            auto* types = Child<QComboBox>(d, "cbxCertType");
-            if (!types) return Reject(d);
-            const int index = types->findText(QStringLiteral("申报密码"));
-            EXPECT_GE(index, 0);
-            types->setCurrentIndex(index);
-            Click(d, "btnSave");
-            EXPECT_FALSE(d->isVisible());
-            if (d->isVisible()) Reject(d);
-        });
+        qttest::ExpectRegistration(Road.Dialogs(), number);
         ASSERT_EQ(Road.Start(), -1);
         auto portal = rtl::Query<IPlatformPortal>(Road.App().PlatformManager());
         ASSERT_TRUE(portal);
