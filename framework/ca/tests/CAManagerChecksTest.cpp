@@ -496,11 +496,11 @@ TEST_F(CAChecksTest, CheckTokenWithTheHostsRsaText) {
 
 TEST_F(CAChecksTest, CheckTokenFailures) {
     std::string message;
-    // The host cannot encrypt the number: nothing is sent, nothing said.
+    // The host cannot encrypt the number: nothing is sent, and the caller is told why.
     FPlatform->CryptType = "0018";
     FPlatform->RsaResult = false;
     EXPECT_FALSE(CA()->CheckToken(nullptr, message));
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(message, "安全验证数据加密失败，请检查客户端的安全密钥后重试。");
     EXPECT_EQ(JsonRequestCount(), 0u);
 
     // A type the vendor configuration does not know cannot encrypt.
@@ -564,12 +564,21 @@ TEST_F(CAChecksTest, TheTokenRequestsFilesLiveInAPrivateFolderOnlyWhileItRuns) {
 }
 
 TEST_F(CAChecksTest, TypesWhoseEncryptionSetsTheToken) {
-    FPlatform->CryptType = "0017";
     FPlatform->RsaText = HostRsa(Djxh);
     std::string message;
-    EXPECT_FALSE(CA()->CheckToken(nullptr, message));
-    EXPECT_EQ(message, "");
+    // Without a token from the encryption nothing is sent, and the message names the type, so
+    // a refused submission or declaration never shows an empty box.
+    for (const char* type : {"0006", "0016", "0017"}) {
+        FPlatform->CryptType = type;
+        message.clear();
+        EXPECT_FALSE(CA()->CheckToken(nullptr, message)) << type;
+        EXPECT_EQ(message, std::string("未取得安全令牌：申报安全类型[") + type +
+                               "]的令牌须由证书程序在加密时提供，本系统不支持，请在“申报安全设置”中"
+                               "选择其他申报安全类型。");
+    }
     EXPECT_EQ(JsonRequestCount(), 0u);
+
+    FPlatform->CryptType = "0017";
 
     int before = 0;
     CA()->SetOnBeforeEncrypt([&](rtl::TObject*) { ++before; });

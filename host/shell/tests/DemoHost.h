@@ -29,8 +29,10 @@
 namespace host::qttest {
 
 // The wizard registers the company `number` by the standard route; the welcome closes itself and
-// the certificate type asked once is the declaration password.
-inline void ExpectRegistration(TDialogWatch& dialogs, const char* number) {
+// the certificate type asked once is `certType` (shown text): the certificate by default, whose
+// security check the demo server answers, or "申报密码" for the password's own roads.
+inline void ExpectRegistration(TDialogWatch& dialogs, const char* number,
+                               const char* certType = "数字证书（CA）") {
     dialogs.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
         auto type = [&](const char* name, const char* text) {
             if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
@@ -51,10 +53,10 @@ inline void ExpectRegistration(TDialogWatch& dialogs, const char* number) {
         if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
     });
     dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
-    dialogs.Expect("申报安全类型选择", [](QWidget* d) {
+    dialogs.Expect("申报安全类型选择", [certType](QWidget* d) {
         auto* types = Child<QComboBox>(d, "cbxCertType");
         if (!types) return Reject(d);
-        const int index = types->findText(QStringLiteral("申报密码"));
+        const int index = types->findText(QString::fromUtf8(certType));
         EXPECT_GE(index, 0);
         types->setCurrentIndex(index);
         Click(d, "btnSave");
@@ -98,8 +100,8 @@ public:
     TDemoHost& operator=(const TDemoHost&) = delete;
 
     // A first start: the company `number` registers and is the current one.
-    void Register(const char* number) {
-        ExpectRegistration(Dialogs, number);
+    void Register(const char* number, const char* certType = "数字证书（CA）") {
+        ExpectRegistration(Dialogs, number, certType);
         FStarted = true;
         ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
         auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());

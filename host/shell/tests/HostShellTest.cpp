@@ -655,16 +655,22 @@ TEST_F(ShellServicesTest, TheCertificateTypeIsKeptWithTheCompanyAcrossRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// A fresh company is first offered, and silently given, a type the installation serves without
-// a certificate: the declaration password.
-TEST(ShippedCertTypesTest, TheFirstTypeNeedsNoCertificate) {
+// A fresh company is first offered, and silently given, a type whose security check the
+// installation serves; the declaration password is "0006", the code the security page, the login
+// check and the registration use.
+TEST(ShippedCertTypesTest, TheFirstTypeIsServedAndThePasswordIs0006) {
     std::ifstream in(testsupport::SourcePath("data/cryptConfig.xml"));
     std::stringstream text;
     text << in.rdbuf();
     const std::string xml = text.str();
     const size_t first = xml.find("<NAME>");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(xml.substr(first, 16), "<NAME>0006</NAME");
+    EXPECT_EQ(xml.substr(first, 16), "<NAME>0011</NAME");
+    const size_t password = xml.find("<NAME>0006</NAME>");
+    ASSERT_NE(password, std::string::npos);
+    const size_t desc = xml.find("<DESC>", password);
+    ASSERT_NE(desc, std::string::npos);
+    EXPECT_EQ(xml.substr(desc, xml.find("</DESC>", desc) - desc), "<DESC>申报密码");
 }
 
 TEST_F(ShellServicesTest, StoredTextRoundTripsAndIsNotTheClearText) {

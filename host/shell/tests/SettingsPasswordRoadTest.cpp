@@ -61,7 +61,7 @@ class SettingsPasswordRoad : public ::testing::TestWithParam<TRegionCase> {};
 TEST_P(SettingsPasswordRoad, FirstPasswordIsSetThroughTheCentre) {
     const TRegionCase c = GetParam();
     TDemoHost host("4403", std::string("sbmmroad_") + c.Region + "_");
-    ASSERT_NO_FATAL_FAILURE(host.Register(CompanyNumber));
+    ASSERT_NO_FATAL_FAILURE(host.Register(CompanyNumber, "申报密码"));
     // A registration in a certificate region needs a key; the region is read at each use.
     host.SetRegion(c.Region);
     WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
