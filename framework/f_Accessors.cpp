@@ -11,6 +11,8 @@
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+#include "svclib/IBaseFuncs.h"
 #include "svclib/IHttpClient.h"
 
 namespace framework {
@@ -85,6 +87,10 @@ rtl::Ref<svclib::ITextService> GetTextService() {
 
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs() {
     return AccessService<svclib::IBaseFuncs, Named>("创建公共函数集组件接口失败！");
+}
+
+std::string SbmmDigest(std::string_view password) {
+    return GetBaseFuncs()->MD5(rtl::ToGbk(password));
 }
 
 rtl::Ref<svclib::IHttpClient> GetHttpClient() {

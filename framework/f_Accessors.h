@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "framework/f_NeighbourIntf.h"
 #include "rtl/Guid.h"
 #include "rtl/Interface.h"
@@ -53,6 +56,10 @@ rtl::Ref<svclib::IUIService> GetUIService();
 rtl::Ref<svclib::IExcelService> GetExcelService();
 rtl::Ref<svclib::ITextService> GetTextService();
 rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs();
+// A declaration password as requests carry it: the lower-case hexadecimal MD5 of its GBK bytes,
+// by the common functions.
+// Throws rtl::EConvertError for text that is not valid UTF-8.
+std::string SbmmDigest(std::string_view password);
 rtl::Ref<svclib::IHttpClient> GetHttpClient();
 rtl::Ref<host::IPlatformManager> GetPlatformManager();
 // The root of global state (f_VarConstIntf.h).

@@ -11,6 +11,10 @@
 #include "hostlib/HostLib.h"
 #include "shellview/home/HomeWorld.h"
 #include "shellview/home/f_Ulv_HomePage.h"
+#include "shellview/settings/SystemSetting.h"
+#include "shellview/settings/f_DeclareModeSet.h"
+#include "shellview/settings/f_DeclareSecuritySet.h"
+#include "shellview/settings/f_ZXFJKCDownload.h"
 #include "shellview/startup/FrameActions.h"
 #include "shellview/startup/PluginWorld.h"
 #include "shellview/startup/Startup.h"
@@ -61,6 +65,18 @@ void ChannelQuery(const char* name, char** buffer, F&& query) {
         query(params);
         if (text) framework::CopyToBuffer(params, text, shellview::StartBufferSize);
     });
+}
+
+// A settings export: the page made on the GUI thread and shown in the host's container (the
+// handle of its window registry). The first argument is not read: the host passes 0.
+template <class Page>
+bool ShowSettingsPage(const char* name, intptr_t container) {
+    bool shown = false;
+    Guarded(name, [&] {
+        Page* page = shellview::forms::CreateForm<Page>(shellview::settings::SettingsEnv());
+        shown = shellview::settings::EmbedSettingsPage(container, page);
+    });
+    return shown;
 }
 
 }  // namespace
@@ -153,4 +169,28 @@ ULV_EXPORT int32_t OnLoginedEvent(void*) {
     } catch (...) {
         return -1;
     }
+}
+
+// --- the settings centre and the settings pages
+
+ULV_EXPORT void ShowSystemSetting(intptr_t, intptr_t, intptr_t) {
+    try {
+        shellview::settings::ShowSystemSetting(shellview::settings::SettingsEnv());
+    } catch (...) {
+    }
+}
+
+ULV_EXPORT bool ShowDeclareSecuritySet(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_DeclareSecuritySet>("ShowDeclareSecuritySet",
+                                                                           container);
+}
+
+ULV_EXPORT bool ShowDeclareModeSet(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_DeclareModeSet>("ShowDeclareModeSet",
+                                                                       container);
+}
+
+ULV_EXPORT bool ShowDownLoadZXFJKC(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::TFrm_ZXFJKCDownload>("ShowDownLoadZXFJKC",
+                                                                       container);
 }

@@ -48,6 +48,12 @@ constexpr const char* MissingAnswerText = "局端反馈信息缺失。";
 constexpr const char* InvalidAnswerLog = "反馈报文不合法";
 constexpr const char* TokenFailedText = "令牌验证异常，请联系服务提供商。";
 constexpr const char* EncryptFailedText = "加密失败。";
+// A refused check must say why: the callers show the message as it stands.
+constexpr const char* RsaFailedText = "安全验证数据加密失败，请检查客户端的安全密钥后重试。";
+std::string NoTokenText(const std::string& type) {
+    return "未取得安全令牌：申报安全类型[" + type +
+           "]的令牌须由证书程序在加密时提供，本系统不支持，请在“申报安全设置”中选择其他申报安全类型。";
+}
 constexpr const char* ProgressTitle = "进度";
 // The results of the regional account check.
 constexpr const char* ZjwsyhPassed = "0";
@@ -231,10 +237,6 @@ std::string ZjwsyhRequestText(std::string_view userName, std::string_view passwo
            rtl::XmlEscape(userName) + "</name><password>" + rtl::XmlEscape(password) +
            "</password><mobile></mobile>\r\n"
            "</taxML>\r\n";
-}
-
-std::string SbmmDigest(std::string_view password) {
-    return GetBaseFuncs()->MD5(rtl::ToGbk(password));
 }
 
 bool MeetsSbmmRule(std::string_view password) {
@@ -511,7 +513,10 @@ bool TCAManager::RequestToken(svclib::IProgressView& view, std::string& message)
         std::string encrypted;
         const bool ok = GetPlatformManager()->RsaEncryptText(djxh, encrypted);
         view.Hide();
-        if (!ok) return false;
+        if (!ok) {
+            message = RsaFailedText;
+            return false;
+        }
         encrypted.erase(std::remove(encrypted.begin(), encrypted.end(), '\n'), encrypted.end());
         data = encrypted;
     } else if (type == "0006" || type == "0004") {
@@ -532,7 +537,10 @@ bool TCAManager::RequestToken(svclib::IProgressView& view, std::string& message)
     if (FOnAfterEncrypt) FOnAfterEncrypt(nullptr);
     // The host's own token procedure may have set it while it encrypted.
     if (!FToken.empty()) return true;
-    if (IsOneOf(type, {"0006", "0016", "4404", "0017"})) return false;
+    if (IsOneOf(type, {"0006", "0016", "4404", "0017"})) {
+        message = NoTokenText(type);
+        return false;
+    }
 
     const std::string cafile = funcs->Base64Encode(LoadStringFromFile(target));
     body["data"] = type == "0013" || type == "0023" ? cafile : data;

@@ -20,11 +20,6 @@ std::string ZjwsyhRequestFileName();
 // are escaped for XML.
 std::string ZjwsyhRequestText(std::string_view userName, std::string_view password);
 
-// A declaration password as requests carry it: the lower-case hexadecimal MD5 of its GBK
-// bytes.
-// Throws rtl::EConvertError for text that is not valid UTF-8.
-std::string SbmmDigest(std::string_view password);
-
 // Whether the password meets the rule of declaration passwords: 8 to 20 GBK bytes of which at
 // least two of the classes digit, ASCII letter and any other byte occur. False for text that
 // is not valid UTF-8.

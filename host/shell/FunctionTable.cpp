@@ -90,19 +90,28 @@ bool SameFunction(std::string_view a, std::string_view b) {
 const std::vector<TSettingsExport>& SettingsExports() {
     static const std::vector<TSettingsExport> exports{
         {"ShowTaxInfoMgr", "税务信息"},       {"ShowTaxorInfo", "办税人员信息"},
-        {"ShowLogPwdMgr", "登录密码设置"},     {"ShowPayTaxModeSet", "缴款方式设置"},
+        {"ShowLogPwdMgr", "登录密码设置", "01003-01-02-00-00"},
+        {"ShowPayTaxModeSet", "缴款方式设置", "M9301-04-06-00-00"},
         {"ShowCompanyInfo", "企业信息"},       {"ShowDeclareSecuritySet", "申报安全设置"},
         {"ShowDeclareModeSet", "申报方式设置"},
+        {"ShowDownLoadZXFJKC", "专项附加扣除信息下载"},
+        {"ShowDeptSet", "部门设置"},           {"ShowAppModeSet", "应用模式设置"},
     };
     return exports;
 }
 
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus) {
     std::vector<TSettingsExport> visible;
-    const std::vector<std::string> hidden = rtl::Split(noVisibleMenus, ",");
+    const std::vector<std::string> hidden =
+        rtl::Split(rtl::ReplaceAll(noVisibleMenus, "|", ","), ",");
     for (const TSettingsExport& e : SettingsExports()) {
         bool hide = false;
-        for (const std::string& h : hidden) hide = hide || rtl::SameText(rtl::Trim(h), e.Export);
+        for (const std::string& entry : hidden) {
+            const std::string h = rtl::Trim(entry);
+            hide = hide || rtl::SameText(h, e.Export) ||
+                   (e.MenuCode && !FunctionGroups(h).empty() &&
+                    FunctionGroups(h) == FunctionGroups(e.MenuCode));
+        }
         if (!hide) visible.push_back(e);
     }
     return visible;

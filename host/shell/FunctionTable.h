@@ -57,9 +57,12 @@ inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";
 struct TSettingsExport {
     const char* Export;
     const char* Title;
+    // The menu function the page stands for, under any sub-application's code; nullptr: none.
+    const char* MenuCode = nullptr;
 };
 const std::vector<TSettingsExport>& SettingsExports();
-// The exports left after removing the comma-separated names of `noVisibleMenus`.
+// The exports left after removing those `noVisibleMenus` names, by export or menu code, in a
+// list separated by "," or "|".
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus);
 
 }  // namespace host

@@ -38,6 +38,11 @@ std::string WithSlash(const fs::path& p) {
     return s;
 }
 
+// Whether the parameter text holds a pair named `name` (an empty value included).
+bool ParamNamed(std::string_view params, std::string_view name) {
+    return shellview::DeleteParamValue(params, name) != params;
+}
+
 // A single-shot timer still pending holds its slot, whose code may lie in a plug-in: the
 // application would free it at its end, after the plug-in is gone. They go while it is loaded.
 void DropPendingSingleShots() {
@@ -108,7 +113,7 @@ int THostApp::Start() {
                                                     FOptions.ServerUrl, FOptions.CAFile);
     TOpenPorts ports;
     ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
-    ports.ShowSettings = [this] { OpenSettingsCentre(); };
+    ports.ShowSettings = [this](std::string_view params) { OpenSettingsCentre(params); };
     ports.ShowHome = [this] { return ShowHome(); };
     ports.CallView = [this](const fs::path& library, const TFunctionEntry& entry,
                             std::string_view params) { return ShowView(library, entry, params); };
@@ -304,14 +309,16 @@ bool THostApp::ShowHome() {
     return false;
 }
 
-void THostApp::OpenSettingsCentre() {
+void THostApp::OpenSettingsCentre(std::string_view params) {
     QDialog dialog(FFrame.get());
     dialog.setObjectName("SettingsCentre");
     dialog.setWindowTitle(QStringLiteral("系统设置"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = new QListWidget(&dialog);
-    for (const TSettingsExport& e :
-         VisibleSettings(FShell->UserConfigParam("Settings", "NoVisibleMenus", ""))) {
+    const std::string hidden = ParamNamed(params, "NoVisibleMenus")
+                                   ? shellview::GetParamValue(params, "NoVisibleMenus")
+                                   : FShell->UserConfigParam("Settings", "NoVisibleMenus", "");
+    for (const TSettingsExport& e : VisibleSettings(hidden)) {
         // Only the settings pages the entry plug-in offers.
         if (!FEntry || !FEntry->Export(e.Export)) continue;
         auto* item = new QListWidgetItem(QString::fromUtf8(e.Title), list);
@@ -326,7 +333,10 @@ void THostApp::OpenSettingsCentre() {
             FEntry->Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
         std::vector<char> buffer(EntryBufferSize, '\0');
         char* address = buffer.data();
-        if (show) show(0, FFrame->ContainerHandle(), &address);
+        // The page belongs to the settings centre, not to the function shown before it.
+        const std::string before = FShell->CurFuncCode();
+        FShell->SetCurFuncCode(SettingsCentreCode);
+        if (!show || !show(0, FFrame->ContainerHandle(), &address)) FShell->SetCurFuncCode(before);
     });
     dialog.exec();
 }

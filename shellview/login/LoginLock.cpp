@@ -26,7 +26,7 @@ std::string CheckText(std::string_view wait, std::string_view last) {
 }  // namespace
 
 std::string WrongPasswordText(int triesLeft) {
-    return "密码错误！您还有" + std::to_string(triesLeft) + "次机会。";
+    return TLockProfile{}.WrongPrefix + std::to_string(triesLeft) + "次机会。";
 }
 
 std::string CountdownCaption(int remaining) {
@@ -34,11 +34,11 @@ std::string CountdownCaption(int remaining) {
 }
 
 int TLoginLock::StoredRemaining() {
-    const std::string wait = FStore.Read(LockWaitKey, "");
-    const std::string last = FStore.Read(LockLastKey, "");
+    const std::string wait = FStore.Read(FProfile.WaitKey, "");
+    const std::string last = FStore.Read(FProfile.LastKey, "");
     if (wait.empty() && last.empty()) return 0;
     std::string checked;
-    if (!FStore.Decode(FStore.Read(LockCheckKey, ""), checked) || checked != CheckText(wait, last))
+    if (!FStore.Decode(FStore.Read(FProfile.CheckKey, ""), checked) || checked != CheckText(wait, last))
         return LockSeconds;
     const int64_t seconds = ToInt(wait, 0);
     const rtl::TDateTime now = FNow();
@@ -65,12 +65,12 @@ bool TLoginLock::Resume() {
 }
 
 std::string TLoginLock::WrongPassword() {
-    if (FLocked) return TextLoginLocked;
+    if (FLocked) return FProfile.LockedText;
     FTries = std::max(0, FTries - 1);
-    if (FTries > 0) return WrongPasswordText(FTries);
+    if (FTries > 0) return FProfile.WrongPrefix + std::to_string(FTries) + "次机会。";
     FRemaining = LockSeconds;
     FLocked = true;
-    return TextLoginLocked;
+    return FProfile.LockedText;
 }
 
 std::string TLoginLock::Tick() {
@@ -80,8 +80,15 @@ std::string TLoginLock::Tick() {
     FLocked = false;
     FRemaining = LockSeconds;
     FTries = LoginTries;
-    Store("0", FStore.Read(LockLastKey, ""));
+    Store("0", FStore.Read(FProfile.LastKey, ""));
     return TextLoginCaption;
+}
+
+void TLoginLock::Reset() {
+    FLocked = false;
+    FRemaining = LockSeconds;
+    FTries = LoginTries;
+    Store("0", FStore.Read(FProfile.LastKey, ""));
 }
 
 void TLoginLock::Suspend() {
@@ -93,9 +100,9 @@ void TLoginLock::Suspend() {
 void TLoginLock::Store(const std::string& wait, const std::string& last) {
     std::string stored;
     if (!FStore.Encode(CheckText(wait, last), stored)) stored.clear();
-    FStore.Write(LockWaitKey, wait);
-    FStore.Write(LockLastKey, last);
-    FStore.Write(LockCheckKey, stored);
+    FStore.Write(FProfile.WaitKey, wait);
+    FStore.Write(FProfile.LastKey, last);
+    FStore.Write(FProfile.CheckKey, stored);
 }
 
 }  // namespace shellview::login

@@ -28,6 +28,17 @@ std::string WrongPasswordText(int triesLeft);
 // (remaining div 60) + "分" + (remaining mod 60) + "秒后重新登录"
 std::string CountdownCaption(int remaining);
 
+// The keys the lock keeps its values under and the texts it answers with; the login's by
+// default. The declaration password's lock keeps its values per agent under keys of its own.
+struct TLockProfile {
+    std::string WaitKey = LockWaitKey;
+    std::string LastKey = LockLastKey;
+    std::string CheckKey = LockCheckKey;
+    // Followed by the tries left and "次机会。".
+    std::string WrongPrefix = "密码错误！您还有";
+    std::string LockedText = TextLoginLocked;
+};
+
 // Where the lock keeps its values: the section LockSection of the user configuration and the
 // platform manager's stored-text encoding.
 struct TLockStore {
@@ -39,8 +50,9 @@ struct TLockStore {
 
 class TLoginLock {
 public:
-    TLoginLock(TLockStore store, std::function<rtl::TDateTime()> now)
-        : FStore(std::move(store)), FNow(std::move(now)) {}
+    TLoginLock(TLockStore store, std::function<rtl::TDateTime()> now,
+               TLockProfile profile = {})
+        : FStore(std::move(store)), FNow(std::move(now)), FProfile(std::move(profile)) {}
 
     // Reads the stored lock when the local password page shows. A stored lock whose check fails
     // counts as a full lock. True when the login is locked (the countdown runs).
@@ -53,6 +65,8 @@ public:
     // The window closes (or the page is left) during the countdown: the remaining seconds and
     // the moment are stored, and the countdown stops. Nothing happens without a countdown.
     void Suspend();
+    // The password was accepted: the tries start again and the stored wait becomes 0.
+    void Reset();
 
     bool Locked() const { return FLocked; }
     int Remaining() const { return FRemaining; }
@@ -66,6 +80,7 @@ private:
 
     TLockStore FStore;
     std::function<rtl::TDateTime()> FNow;
+    TLockProfile FProfile;
     int FRemaining = LockSeconds;
     int FTries = LoginTries;
     bool FLocked = false;

@@ -87,6 +87,8 @@ void TAccountChecks::Attach(TTaxServer& server) {
     }
     server.Handle(TRouteKey::ByAction("6028"),
                   [this](const TRequest& request) { return ServeSbmmFile(request); });
+    server.Handle(TRouteKey::ByAction("6029"),
+                  [this](const TRequest& request) { return ServeSbmmChange(request); });
     server.Handle(TRouteKey::ByAction("6071"),
                   [this](const TRequest& request) { return ServeRegional(request); });
 }
@@ -171,7 +173,8 @@ TJsonAnswer TAccountChecks::Answer(const TJsonRequest& request) {
         return refused;
     }
     if (action == "J119") return IssueToken(request, *kept);
-    if (kept->Digest.empty()) return TJsonAnswer::Failure(NoPasswordCode, "尚未设置申报密码。");
+    if (kept->Digest.empty() && action != "J031")
+        return TJsonAnswer::Failure(NoPasswordCode, "尚未设置申报密码。");
     if (action == "J118") {
         if (request.Member("sbmm") != kept->Digest) {
             return TJsonAnswer::Failure(RefusedCode, "申报密码错误。");
@@ -181,8 +184,9 @@ TJsonAnswer TAccountChecks::Answer(const TJsonRequest& request) {
         FTokens[kept->Account.Djxh] = token;
         return Success({{"data", {{"token", token}}}});
     }
-    // J031: the refusal of the old password comes as a "SUCCESS" carrying the code.
-    if (request.Member("oldsbmm") != kept->Digest) {
+    // J031: the refusal of the old password comes as a "SUCCESS" carrying the code. A company
+    // without a password sets its first one: there is no old password to check.
+    if (!kept->Digest.empty() && request.Member("oldsbmm") != kept->Digest) {
         TJsonAnswer refused;
         refused.Code = WrongOldPasswordCode;
         refused.Message = "原申报密码错误。";
@@ -243,6 +247,28 @@ TAnswer TAccountChecks::ServeSbmmFile(const TRequest& request) {
             answer = TFileAnswer::Error(NoPasswordFileCode, "尚未设置申报密码。");
         } else if (opened.Value("SBMM") != kept->Digest) {
             answer = TFileAnswer::Error(WrongPasswordFileCode, "申报密码错误。");
+        }
+    }
+    return FFiles.BuildAnswer(answer, opened);
+}
+
+TAnswer TAccountChecks::ServeSbmmChange(const TRequest& request) {
+    const TFileRequest opened = FFiles.Open(request);
+    TFileAnswer answer;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        TKept* kept = Find(opened.Value("ZZDJXH"));
+        const std::string digest = opened.Value("NEWSBMM");
+        if (!kept) {
+            answer = TFileAnswer::Error(UnknownCompanyFileCode, "未找到该纳税人的登记信息。");
+        } else if (kept->Digest.empty()) {
+            answer = TFileAnswer::Error(ChangeRefusedFileCode, "尚未设置申报密码。");
+        } else if (opened.Value("SBMM") != kept->Digest) {
+            answer = TFileAnswer::Error(WrongOldPasswordFileCode, "原申报密码错误。");
+        } else if (digest.size() != 32) {
+            answer = TFileAnswer::Error(ChangeRefusedFileCode, "新申报密码无效。");
+        } else {
+            kept->Digest = digest;
         }
     }
     return FFiles.BuildAnswer(answer, opened);

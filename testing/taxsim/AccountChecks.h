@@ -16,12 +16,15 @@
 //
 //   J118  {"yblsh","djxh","sbmm"}                  the password's MD5 -> {"data":{"token":...}}
 //   J030  {"djxh","yblsh"}                         -> {"data":{"mmzt":"1"|"0"}}
-//   J031  {"djxh","yblsh","oldsbmm","newsbmm"}     a wrong old password: errorCode 10043
+//   J031  {"djxh","yblsh","oldsbmm","newsbmm"}     a wrong old password: errorCode 10043 (the
+//                                                  first password is set without one)
 //   J039  {"djxh","password"}                      the client's EncodePassWord of the password
 //   J043  {"nsrsbh","dzbszhh","caxlh"}             the key registered for the company
 //   J119  {"yblsh","rzfs","data","cafile"[,"caxlh"]} with the DJXH shared value -> {"data":token};
 //         the certificate file holds the DJXH, sealed or RSA-encrypted (RsaText.h) for the server
 //   6028  header SBMM (the password's MD5), ZZDJXH: GGCWDM 1 wrong, 2 none set
+//   6029  header SBMM (the old password's MD5), NEWSBMM (the new one's), ZZDJXH: GGCWDM 2 wrong
+//         old password, 1 none set; success replaces the password
 //   6071  one file-cipher archive holding the request file -> "jyjg.xml"
 namespace taxsim {
 
@@ -61,6 +64,9 @@ public:
     static constexpr const char* WrongPasswordFileCode = "1";
     static constexpr const char* NoPasswordFileCode = "2";
     static constexpr const char* UnknownCompanyFileCode = "8001";
+    // GGCWDM of "6029".
+    static constexpr const char* WrongOldPasswordFileCode = "2";
+    static constexpr const char* ChangeRefusedFileCode = "1";
     // rtncode of "6071".
     static constexpr const char* RegionalPassed = "0";
     static constexpr const char* RegionalRefused = "1";
@@ -90,6 +96,7 @@ private:
     };
     TAnswer ServeJson(const TRequest& request);
     TAnswer ServeSbmmFile(const TRequest& request);
+    TAnswer ServeSbmmChange(const TRequest& request);
     TAnswer ServeRegional(const TRequest& request);
     TJsonAnswer Answer(const TJsonRequest& request);
     TJsonAnswer IssueToken(const TJsonRequest& request, TKept& kept);

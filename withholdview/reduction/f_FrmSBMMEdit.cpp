@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Text.h"
 #include "viewlib/panel/VornPanel.h"
@@ -67,18 +68,13 @@ int ShowSBMMEdit(std::string& password) {
     return result;
 }
 
-std::string SbmmDigest(const std::string& password) {
-    const std::string trimmed = QString::fromStdString(password).trimmed().toStdString();
-    return framework::GlobalVarsBaseFuncs()->MD5(rtl::ToGbk(trimmed));
-}
-
 bool DownloadCredential(withholdcore::IUlv_YKYJ_ZBXZDDKManager& manager, int32_t kind,
                         const std::string& caType) {
     std::string digest;
     if (caType == PasswordCAType) {
         std::string password;
         if (ShowSBMMEdit(password) != 1) return false;
-        digest = SbmmDigest(password);
+        digest = framework::SbmmDigest(password);
         // The plain text goes no further than here.
         std::fill(password.begin(), password.end(), '\0');
     }

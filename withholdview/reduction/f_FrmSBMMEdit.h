@@ -37,9 +37,6 @@ private:
 // then empty). The prompt's field is emptied when it closes.
 int ShowSBMMEdit(std::string& password);
 
-// The MD5 digest of the trimmed password's GBK bytes as 32 lower-case hexadecimal digits.
-std::string SbmmDigest(const std::string& password);
-
 // The certificate type with which the company declares by password.
 inline constexpr const char* PasswordCAType = "0006";
 

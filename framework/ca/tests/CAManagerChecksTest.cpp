@@ -289,6 +289,33 @@ TEST_F(CAChecksTest, ChangeSBMM) {
     EXPECT_EQ(CA()->VerifySbmm(NewSbmm, message), 0) << message;
 }
 
+// The demo server's side of the first password and of the change by file ("6029", both digests
+// in the header): 2 a wrong old password, 1 a company without one; success replaces it.
+TEST_F(CAChecksTest, FirstPasswordAndChangeByFile) {
+    std::string message;
+    Agent()->SetDJXH(OtherDjxh);
+    EXPECT_EQ(CA()->ChangeSBMM("", Sbmm, message, nullptr), 0) << message;
+    EXPECT_EQ(FChecks.PasswordDigest(OtherDjxh), SbmmMd5);
+
+    auto net = GetGlobalVars()->GetNetManager2();
+    auto change = [&](const char* oldPassword, const char* newPassword) {
+        auto info = net->NewNetInfo("6029");
+        EXPECT_TRUE(info);
+        if (!info) return -100;
+        info->GetRequestHead()->SetSBMM(SbmmDigest(oldPassword));
+        info->GetRequestHead()->SetNEWSBMM(SbmmDigest(newPassword));
+        return net->HttpPost(info.Get());
+    };
+    Agent()->SetDJXH(Djxh);
+    EXPECT_EQ(change("Wrong#123", NewSbmm), 2);
+    EXPECT_EQ(FChecks.PasswordDigest(Djxh), SbmmMd5);
+    EXPECT_EQ(change(Sbmm, NewSbmm), 0);
+    EXPECT_EQ(FChecks.PasswordDigest(Djxh), "683acf03c68c62cd6940ec766e41a680");
+    FChecks.AddAccount({.Djxh = "10013101000000000009", .Nsrsbh = "Y"});
+    Agent()->SetDJXH("10013101000000000009");
+    EXPECT_EQ(change(Sbmm, NewSbmm), 1);
+}
+
 // --- the regional checks
 
 TEST_F(CAChecksTest, VerifyJswt) {
@@ -469,11 +496,11 @@ TEST_F(CAChecksTest, CheckTokenWithTheHostsRsaText) {
 
 TEST_F(CAChecksTest, CheckTokenFailures) {
     std::string message;
-    // The host cannot encrypt the number: nothing is sent, nothing said.
+    // The host cannot encrypt the number: nothing is sent, and the caller is told why.
     FPlatform->CryptType = "0018";
     FPlatform->RsaResult = false;
     EXPECT_FALSE(CA()->CheckToken(nullptr, message));
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(message, "安全验证数据加密失败，请检查客户端的安全密钥后重试。");
     EXPECT_EQ(JsonRequestCount(), 0u);
 
     // A type the vendor configuration does not know cannot encrypt.
@@ -537,12 +564,21 @@ TEST_F(CAChecksTest, TheTokenRequestsFilesLiveInAPrivateFolderOnlyWhileItRuns) {
 }
 
 TEST_F(CAChecksTest, TypesWhoseEncryptionSetsTheToken) {
-    FPlatform->CryptType = "0017";
     FPlatform->RsaText = HostRsa(Djxh);
     std::string message;
-    EXPECT_FALSE(CA()->CheckToken(nullptr, message));
-    EXPECT_EQ(message, "");
+    // Without a token from the encryption nothing is sent, and the message names the type, so
+    // a refused submission or declaration never shows an empty box.
+    for (const char* type : {"0006", "0016", "0017"}) {
+        FPlatform->CryptType = type;
+        message.clear();
+        EXPECT_FALSE(CA()->CheckToken(nullptr, message)) << type;
+        EXPECT_EQ(message, std::string("未取得安全令牌：申报安全类型[") + type +
+                               "]的令牌须由证书程序在加密时提供，本系统不支持，请在“申报安全设置”中"
+                               "选择其他申报安全类型。");
+    }
     EXPECT_EQ(JsonRequestCount(), 0u);
+
+    FPlatform->CryptType = "0017";
 
     int before = 0;
     CA()->SetOnBeforeEncrypt([&](rtl::TObject*) { ++before; });

@@ -4,6 +4,7 @@
 // installation; the road runs them in order.
 #include <gtest/gtest.h>
 
+#include "DemoHost.h"
 #include "QtShellApp.h"
 #include "RoadDialogs.h"
 
@@ -168,34 +169,7 @@ protected:
 };
 
 TEST_F(RestartStage, Register) {
-    const char* number = CompanyNumber;
-    Host->Dialogs.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
-        auto type = [&](const char* name, const char* text) {
-            if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
-        };
-        auto next = [&] { Click(wizard, "btnNext"); };
-        type("edtNSRSBH", number);
-        type("edtQRNSRSBH", number);
-        next();
-        next();
-        type("edt_XM", "张伟");
-        type("edt_SJ", "13800138000");
-        next();
-        type("edt_PassWord", "abc12345");
-        type("edt_QRPassWord", "abc12345");
-        next();
-        next();
-        EXPECT_FALSE(wizard->isVisible()) << TDialogWatch::Describe(wizard);
-        if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
-    });
-    Host->Dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
-    Host->Dialogs.Expect("申报安全类型选择", [](QWidget* d) {
-        auto* types = Child<QComboBox>(d, "cbxCertType");
-        if (!types) return Reject(d);
-        types->setCurrentIndex(types->findText(QStringLiteral("申报密码")));
-        Click(d, "btnSave");
-        if (d->isVisible()) Reject(d);
-    });
+    ExpectRegistration(Host->Dialogs, CompanyNumber);
     ASSERT_NO_FATAL_FAILURE(Host->Start());
 }
 

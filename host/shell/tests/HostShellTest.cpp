@@ -539,7 +539,7 @@ protected:
                               FInstall.Root(), "", "https://127.0.0.1:8443/dudi", "/ca.pem")) {
         TOpenPorts ports;
         ports.Message = [this](const std::string& text) { FMessages.push_back(text); };
-        ports.ShowSettings = [this] { ++FSettings; };
+        ports.ShowSettings = [this](std::string_view) { ++FSettings; };
         ports.CallView = [this](const std::filesystem::path& library, const TFunctionEntry& e,
                                 std::string_view) {
             FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode +
@@ -655,9 +655,10 @@ TEST_F(ShellServicesTest, TheCertificateTypeIsKeptWithTheCompanyAcrossRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// A fresh company is first offered, and silently given, a type the installation serves without
-// a certificate: the declaration password.
-TEST(ShippedCertTypesTest, TheFirstTypeNeedsNoCertificate) {
+// A fresh company is first offered, and silently given, a type whose security check the
+// installation serves; the declaration password is "0006", the code the security page, the login
+// check and the registration use.
+TEST(ShippedCertTypesTest, TheFirstTypeIsServedAndThePasswordIs0006) {
     std::ifstream in(testsupport::SourcePath("data/cryptConfig.xml"));
     std::stringstream text;
     text << in.rdbuf();
@@ -665,6 +666,11 @@ TEST(ShippedCertTypesTest, TheFirstTypeNeedsNoCertificate) {
     const size_t first = xml.find("<NAME>");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(xml.substr(first, 16), "<NAME>0011</NAME");
+    const size_t password = xml.find("<NAME>0006</NAME>");
+    ASSERT_NE(password, std::string::npos);
+    const size_t desc = xml.find("<DESC>", password);
+    ASSERT_NE(desc, std::string::npos);
+    EXPECT_EQ(xml.substr(desc, xml.find("</DESC>", desc) - desc), "<DESC>申报密码");
 }
 
 TEST_F(ShellServicesTest, StoredTextRoundTripsAndIsNotTheClearText) {
@@ -689,6 +695,31 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
     for (const auto& e : fewer) {
         EXPECT_STRNE(e.Export, "ShowLogPwdMgr");
         EXPECT_STRNE(e.Export, "ShowTaxInfoMgr");
+    }
+}
+
+// The entry plug-ins name hidden pages by menu code under any sub-application's code, "|"
+// after each.
+TEST(SettingsCentreTest, NoVisibleMenusByMenuCode) {
+    struct Case {
+        const char* list;
+        std::vector<std::string> hidden;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"M9301-04-06-00-00|", {"ShowPayTaxModeSet"}},
+        {"01003-01-02-00-00|", {"ShowLogPwdMgr"}},
+        {"01003-01-02-00-00|03301-04-06-00-00|", {"ShowLogPwdMgr", "ShowPayTaxModeSet"}},
+        {"M9301-04-07-00-00|", {}},
+        {"ShowDeptSet|ShowAppModeSet", {"ShowDeptSet", "ShowAppModeSet"}},
+    };
+    const size_t all = SettingsExports().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto visible = VisibleSettings(c.list);
+        EXPECT_EQ(visible.size(), all - c.hidden.size());
+        for (const auto& e : visible)
+            for (const std::string& h : c.hidden) EXPECT_NE(e.Export, h);
     }
 }
 

@@ -42,6 +42,7 @@
 #include "../HostApp.h"
 #include "../MainFrame.h"
 #include "../ShellPlatformManager.h"
+#include "DemoHost.h"
 #include "RoadDialogs.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
@@ -184,10 +185,6 @@ const char* const CompanyNumber = "91440300MA5G8QK21X";
 class TRoad {
 public:
     TRoad() {
-        // Only this run's windows stay in the screens folder.
-        std::error_code ec;
-        for (const auto& f : fs::directory_iterator(testsupport::BuildPath("screens"), ec))
-            if (f.path().filename().string().starts_with("mainroad_")) fs::remove(f.path(), ec);
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = false;
@@ -266,9 +263,20 @@ public:
 
     // The main frame as the user sees it now.
     void Shot(const std::string& name) {
-        testsupport::SaveScreenshot(FApp->Frame(), ("mainroad_" + name + ".png").c_str());
+        testsupport::SaveScreenshot(FApp->Frame(), (Prefix + name + ".png").c_str());
+    }
+    // The road's windows go to the screens folder under `prefix`; only this run's stay there.
+    // Call it before the road expects its first dialog.
+    std::string Prefix = "mainroad_";
+    void UsePrefix(const std::string& prefix) {
+        Prefix = prefix;
+        FDialogs = std::make_unique<qttest::TDialogWatch>(prefix);
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(testsupport::BuildPath("screens"), ec))
+            if (f.path().filename().string().starts_with(prefix)) fs::remove(f.path(), ec);
     }
     std::string ExpectedLeft() const { return FDialogs->ExpectedLeft(); }
+    qttest::TDialogWatch& Dialogs() { return *FDialogs; }
     static std::string Describe(QWidget* w) { return qttest::TDialogWatch::Describe(w); }
 
 private:
@@ -439,42 +447,11 @@ protected:
         EXPECT_EQ(Road.ExpectedLeft(), "");
     }
 
-    // A fresh installation: the wizard registers the company by the standard route.
-    void Register() {
+    // A fresh installation: the wizard registers the company by the standard route, its
+    // declaration security type chosen by its shown text.
+    void Register(const char* certType = "数字证书（CA）") {
         const char* number = CompanyNumber;
-        Road.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
-            auto type = [&](const char* name, const char* text) {
-                if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
-            };
-            auto next = [&] { Click(wizard, "btnNext"); };
-            type("edtNSRSBH", number);
-            type("edtQRNSRSBH", number);
-            next();
-            next();
-            type("edt_XM", "张伟");
-            type("edt_SJ", "13800138000");
-            next();
-            type("edt_PassWord", "abc12345");
-            type("edt_QRPassWord", "abc12345");
-            next();
-            next();
-            EXPECT_FALSE(wizard->isVisible()) << TRoad::Describe(wizard);
-            if (wizard->isVisible()) static_cast<QDialog*>(wizard)->done(2);
-        });
-        // The welcome closes itself.
-        Road.Expect("frmDudiWelcome", [](QWidget*) {});
-        // The certificate type is asked once: the company declares with its declaration
-        // password.
-        Road.Expect("申报安全类型选择", [](QWidget* d) {
-            auto* types = Child<QComboBox>(d, "cbxCertType");
-            if (!types) return Reject(d);
-            const int index = types->findText(QStringLiteral("申报密码"));
-            EXPECT_GE(index, 0);
-            types->setCurrentIndex(index);
-            Click(d, "btnSave");
-            EXPECT_FALSE(d->isVisible());
-            if (d->isVisible()) Reject(d);
-        });
+        qttest::ExpectRegistration(Road.Dialogs(), number, certType);
         ASSERT_EQ(Road.Start(), -1);
         auto portal = rtl::Query<IPlatformPortal>(Road.App().PlatformManager());
         ASSERT_TRUE(portal);
@@ -482,25 +459,23 @@ protected:
         Road.Shot("01_home");
     }
 
-    TRoad Road;
-};
+    // The persons page of the menu, its once-per-company notice read and closed.
+    QWidget* OpenPersons() {
+        std::string params;
+        EXPECT_TRUE(Road.App().PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params))
+            << params;
+        QWidget* persons = Road.Shown();
+        if (!persons || persons->objectName() != "frmNsrMgrView") {
+            ADD_FAILURE() << (persons ? persons->objectName().toStdString() : "no page");
+            return nullptr;
+        }
+        Road.Expect("Form1", Reject);
+        WaitFor([&] { return Road.ExpectedLeft().empty(); }, 3000);
+        return persons;
+    }
 
-TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
-    ASSERT_NO_FATAL_FAILURE(Register());
-
-    // --- persons
-    std::string params;
-    ASSERT_TRUE(Road.App().PlatformManager()->OpenFunction(0, "M9300-02-01-00-00", params))
-        << params;
-    QWidget* persons = Road.Shown();
-    ASSERT_NE(persons, nullptr);
-    ASSERT_EQ(persons->objectName(), "frmNsrMgrView");
-    // The notice shows once per company; the user reads it and closes it.
-    Road.Expect("Form1", Reject);
-    WaitFor([&] { return Road.ExpectedLeft().empty(); }, 3000);
-    Road.Shot("02_persons_empty");
-
-    for (const TPerson& p : Persons) {
+    // "添加", the editor filled as a user does and saved; false when it stayed open.
+    bool AddPerson(QWidget* persons, const TPerson& p) {
         bool saved = false;
         Road.Expect("frmNsrEditView", [&](QWidget* d) {
             // The person's data is laid into the controls by a 100 ms timer after the show.
@@ -512,7 +487,7 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
             if (auto* since = Child<QWidget>(d, "dtpEdtRZSGRQ"))
                 TypeAndLeave(since->findChild<QLineEdit*>(), QStringLiteral("2020-01-02"));
             TypeAndLeave(Child<QLineEdit>(d, "edtEdtLXDH"), QStringLiteral("13912345678"));
-            testsupport::SaveScreenshot(*d, "mainroad_03_person_editor.png");
+            testsupport::SaveScreenshot(*d, (Road.Prefix + "03_person_editor.png").c_str());
             EXPECT_EQ(Child<QLineEdit>(d, "edtEdtXM")->text().toStdString(), p.Name);
             Click(d, "btnSave");
             saved = !d->isVisible();
@@ -520,8 +495,22 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
             if (d->isVisible()) Reject(d);
         });
         Click(persons, "btnAdd");
-        ASSERT_TRUE(saved) << p.Name;
+        return saved;
     }
+
+    TRoad Road;
+};
+
+TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
+    Road.UsePrefix("mainroad_");
+    ASSERT_NO_FATAL_FAILURE(Register());
+
+    // --- persons
+    QWidget* persons = OpenPersons();
+    ASSERT_NE(persons, nullptr);
+    Road.Shot("02_persons_empty");
+
+    for (const TPerson& p : Persons) ASSERT_TRUE(AddPerson(persons, p)) << p.Name;
     Road.Shot("04_persons_added");
 
     // Submitted (J063): the question answered yes.
@@ -912,6 +901,22 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     WaitFor([&] { return Attention(main).empty(); }, 2000);
     EXPECT_EQ(Attention(main), "");
     EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
+}
+
+// The declaration password's token comes from the vendor's program while it encrypts, which
+// this installation does not serve: a submission stops before anything is sent and says why.
+TEST_F(MainRoad, SubmissionUnderThePasswordTypeSaysWhyItStops) {
+    Road.UsePrefix("passwordroad_");
+    ASSERT_NO_FATAL_FAILURE(Register("申报密码"));
+    QWidget* persons = OpenPersons();
+    ASSERT_NE(persons, nullptr);
+    ASSERT_TRUE(AddPerson(persons, Persons[0]));
+    Road.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Road.Boxes.clear();
+    Click(persons, "btnBSDJ");
+    EXPECT_EQ(Road.Boxes,
+              std::vector<std::string>{"未取得安全令牌：申报安全类型[0006]的令牌须由证书程序在加密时"
+                                       "提供，本系统不支持，请在“申报安全设置”中选择其他申报安全类型。"});
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "shellview/settings/f_DeclareModeSet.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "viewlib/panel/VornPanel.h"
+
+namespace shellview::settings {
+
+namespace {
+
+viewlib::TVornPanel* Framed(const char* name, QLabel*& text, const QString& caption,
+                            QWidget* parent) {
+    auto* panel = new viewlib::TVornPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(28, 8, 12, 8);
+    text = new QLabel(caption, panel);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:#595959;"));
+    row->addWidget(text);
+    panel->setMinimumHeight(64);
+    return panel;
+}
+
+void Border(viewlib::TVornPanel* panel, const QColor& color) {
+    panel->SetBorderWidth(1);
+    panel->SetBorderColor(color);
+}
+
+}  // namespace
+
+Tfrm_DeclareModeSet::Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner)
+    : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
+    setObjectName(QStringLiteral("Tfrm_DeclareModeSet"));
+    QFont font(QString::fromUtf8("微软雅黑"));
+    font.setPixelSize(13);
+    setFont(font);
+    btnSave = new QToolButton(ModuleToolbar);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setText(QStringLiteral("保存"));
+    ModuleToolbar->addWidget(btnSave);
+
+    pgConfig = new QTabWidget(this);
+    pgConfig->setObjectName(QStringLiteral("pgConfig"));
+    auto* sheet = new QWidget(pgConfig);
+    pgConfig->addTab(sheet, QStringLiteral("申报模式设置"));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(30, 20, 30, 20);
+    column->setSpacing(10);
+    lbl1 = new QLabel(QStringLiteral("请选择一种适合您的申报模式"), sheet);
+    column->addWidget(lbl1);
+    rbMediaDeclare = new QRadioButton(QStringLiteral("介质申报"), sheet);
+    rbMediaDeclare->setObjectName(QStringLiteral("rbMediaDeclare"));
+    rbMediaDeclare->setAutoExclusive(false);
+    column->addWidget(rbMediaDeclare);
+    pnlMedia = Framed("pnlMedia", lblMedia,
+                      QStringLiteral("未连接互联网时，可通过本软件完成申报表填写，并导出介质申报"
+                                     "文件至办税大厅申报，并拷贝申报反馈文件导入系统完成申报流程。"),
+                      sheet);
+    column->addWidget(pnlMedia);
+    rbNetDeclare = new QRadioButton(QStringLiteral("网络申报"), sheet);
+    rbNetDeclare->setObjectName(QStringLiteral("rbNetDeclare"));
+    rbNetDeclare->setAutoExclusive(false);
+    column->addWidget(rbNetDeclare);
+    pnlNet = Framed("pnlNet", lblNet,
+                    QStringLiteral("通过在线方式进行申报，请确认本地网络可正常连接税局。"), sheet);
+    column->addWidget(pnlNet);
+    column->addStretch(1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, ModuleToolbar->sizeHint().height() + 16, 20, 0);
+    page->addWidget(pgConfig);
+    pgConfig->setFixedHeight(300);
+    page->addStretch(1);
+
+    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    connect(rbNetDeclare, &QRadioButton::clicked, this, [this] { rbNetDeclareClick(); });
+    connect(rbMediaDeclare, &QRadioButton::clicked, this, [this] { rbMediaDeclareClick(); });
+}
+
+void Tfrm_DeclareModeSet::showEvent(QShowEvent* e) {
+    Tfrm_CustomEx::showEvent(e);
+    FormShow();
+}
+
+void Tfrm_DeclareModeSet::FormShow() {
+    if (FLoaded) return;
+    const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
+    const bool net = agent && agent->GetSBMS() != 0;
+    rbNetDeclare->setChecked(net);
+    rbMediaDeclare->setChecked(!net);
+    if (ShowsCertRegionHint(FEnv.RegionCode())) lblNet->setText(QString::fromUtf8(CertRegionNetText));
+    FLoaded = true;
+}
+
+void Tfrm_DeclareModeSet::Tick(bool net) {
+    rbNetDeclare->setChecked(net);
+    rbMediaDeclare->setChecked(!net);
+}
+
+void Tfrm_DeclareModeSet::rbNetDeclareClick() {
+    Tick(true);
+    Border(pnlNet, QColor(138, 216, 248));
+    Border(pnlMedia, palette().color(QPalette::HighlightedText));
+}
+
+void Tfrm_DeclareModeSet::rbMediaDeclareClick() {
+    Tick(false);
+    Border(pnlMedia, QColor(138, 216, 248));
+    Border(pnlNet, palette().color(QPalette::HighlightedText));
+}
+
+void Tfrm_DeclareModeSet::btnSaveClick() {
+    btnSave->setEnabled(false);
+    bool saved = false;
+    if (const std::optional<bool> net = FRules.DoSave(rbNetDeclare->isChecked(), saved)) Tick(*net);
+    btnSave->setEnabled(true);
+}
+
+}  // namespace shellview::settings
