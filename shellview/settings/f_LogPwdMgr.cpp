@@ -43,6 +43,7 @@ QLabel* Grey(const QString& text, QWidget* parent) {
 Tfrm_CancelLogSet::Tfrm_CancelLogSet(const TSettingsEnv& env, QWidget* owner)
     : Tfrm_CustomDlgNew(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("Tfrm_CancelLogSet"));
+    SetTitle(QString());
     resize(460, 260);
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 16, 30, 8);
