@@ -215,7 +215,7 @@ TSettingsEnv DefaultSettingsEnv() {
         }
         const int32_t result = companies->UpdateCompanyInfo(
             agent, params, framework::GlobalVarsUIService()->GetProgressView().Get());
-        if (result == -1) error = ErrorText(companies->GetErrorInfo());
+        if (result != 0) error = ErrorText(companies->GetErrorInfo());
         return result;
     };
     env.SaveCompany = [](framework::IKjywrInfo* agent, const std::string& values,

@@ -22,6 +22,15 @@ QString Cell(QTableWidget* grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
+// The deduction entries the navigation shows.
+std::vector<std::string> DeductionEntries(TDemoHost& host) {
+    std::vector<std::string> shown;
+    for (const char* code : {"M9300-08-01-00-00", "M9300-08-02-00-00", "M9300-08-03-00-00",
+                             "M9300-08-04-00-00", "M9300-08-05-00-00", "M9300-08-06-00-00"})
+        if (host.App().Frame().MenuVisible(code)) shown.emplace_back(code);
+    return shown;
+}
+
 TEST(SettingsTaxInfoRoad, DownloadsTwiceThroughTheCentre) {
     TDemoHost host("4401", "taxinforoad_");
     ASSERT_NO_FATAL_FAILURE(host.Register(TaxInfoCompany));
@@ -49,6 +58,8 @@ TEST(SettingsTaxInfoRoad, DownloadsTwiceThroughTheCentre) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 0);
 
+    const std::vector<std::string> deductions = DeductionEntries(host);
+    EXPECT_FALSE(deductions.empty());
     host.Boxes.clear();
     Click(page, "btnDownLoad");
     EXPECT_EQ(host.Boxes, std::vector<std::string>{"办税信息下载成功！"});
@@ -66,6 +77,8 @@ TEST(SettingsTaxInfoRoad, DownloadsTwiceThroughTheCentre) {
         EXPECT_EQ(Cell(grid, row, 2), first);
         EXPECT_EQ(Cell(grid, row, 3).size(), 19);
     }
+    // The reduction schedule's menu rule leaves the deduction entries of the navigation alone.
+    EXPECT_EQ(DeductionEntries(host), deductions);
 }
 
 }  // namespace
