@@ -15,6 +15,10 @@
 #include "shellview/settings/f_DeclareModeSet.h"
 #include "shellview/settings/f_DeclareSecuritySet.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
+#include "shellview/settings/f_CompanyInfo.h"
+#include "shellview/settings/f_LogPwdMgr.h"
+#include "shellview/settings/f_TaxDeclarerInfoMgr.h"
+#include "shellview/settings/f_TaxInfoMgr.h"
 #include "shellview/startup/FrameActions.h"
 #include "shellview/startup/PluginWorld.h"
 #include "shellview/startup/Startup.h"
@@ -193,4 +197,26 @@ ULV_EXPORT bool ShowDeclareModeSet(intptr_t, intptr_t container, char**) {
 ULV_EXPORT bool ShowDownLoadZXFJKC(intptr_t, intptr_t container, char**) {
     return ShowSettingsPage<shellview::settings::TFrm_ZXFJKCDownload>("ShowDownLoadZXFJKC",
                                                                        container);
+}
+
+ULV_EXPORT bool ShowTaxInfoMgr(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_TaxInfoMgr>("ShowTaxInfoMgr", container);
+}
+
+ULV_EXPORT bool ShowTaxorInfo(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_TaxDeclarerInfoMgr>("ShowTaxorInfo",
+                                                                          container);
+}
+
+ULV_EXPORT bool ShowLogPwdMgr(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_LogPwdMgr>("ShowLogPwdMgr", container);
+}
+
+ULV_EXPORT bool ShowPayTaxModeSet(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_PayTaxModelSet>("ShowPayTaxModeSet",
+                                                                      container);
+}
+
+ULV_EXPORT bool ShowCompanyInfo(intptr_t, intptr_t container, char**) {
+    return ShowSettingsPage<shellview::settings::Tfrm_CompanyInfo>("ShowCompanyInfo", container);
 }

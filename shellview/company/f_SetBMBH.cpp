@@ -59,6 +59,10 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 
+bool IsDeptNumber(svclib::IBaseFuncs& funcs, const std::string& number) {
+    return !number.empty() && number.size() <= 3 && funcs.IsDigitsOnly(number);
+}
+
 void TfrmSetBMBH::btnSaveClick() {
     const std::string number = HintedText(edtBMBH, QString::fromUtf8(HintSetBMBH)).toStdString();
     if (number.empty()) {
@@ -66,8 +70,8 @@ void TfrmSetBMBH::btnSaveClick() {
         return;
     }
     auto funcs = FEnv.BaseFuncs();
-    if (number.size() > 3 || !funcs->IsDigitsOnly(number)) {
-        ShowText(FEnv, "部门编号只能为三位以内的数字");
+    if (!IsDeptNumber(*funcs, number)) {
+        ShowText(FEnv, TextBMBHDigits);
         return;
     }
     auto manager = FEnv.Companies();

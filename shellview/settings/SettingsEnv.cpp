@@ -6,6 +6,11 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "admincore/api/f_MenuMgrIntf.h"
+#include "codedict/api/f_CodeDictIntf.h"
+#include "dbgate/IDBMechanism.h"
+#include "framework/ca/f_CAManagerIntf.h"
+#include "framework/f_CodeDictServiceIntf.h"
+#include "host/IPlatformPortal.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
@@ -197,6 +202,63 @@ TSettingsEnv DefaultSettingsEnv() {
     env.DownloadDeductions = [](const std::string& params) {
         DownloadDeductionsByManager(params);
     };
+    env.Confirm = [](const std::string& text) {
+        return framework::GlobalVarsUIService()->Confirm(text, "提示") == svclib::mrYes;
+    };
+    env.ErrorLog = [](const std::string& text) { framework::DebugLogError(text); };
+    env.RefreshCompany = [](framework::IKjywrInfo* agent, const std::string& params,
+                            std::string& error) -> int32_t {
+        auto companies = Companies();
+        if (!companies) {
+            error = "创建代扣代缴系统管理接口失败！";
+            return -1;
+        }
+        const int32_t result = companies->UpdateCompanyInfo(
+            agent, params, framework::GlobalVarsUIService()->GetProgressView().Get());
+        if (result != 0) error = ErrorText(companies->GetErrorInfo());
+        return result;
+    };
+    env.SaveCompany = [](framework::IKjywrInfo* agent, const std::string& values,
+                         std::string& error) -> int32_t {
+        auto companies = Companies();
+        if (!companies) {
+            error = "创建代扣代缴系统管理接口失败！";
+            return -1;
+        }
+        const int32_t result = companies->SaveCompany(agent, values);
+        if (result != 0) error = ErrorText(companies->GetErrorInfo());
+        return result;
+    };
+    env.SelectRevenueFile = [](std::string& path, std::string& name, std::string& message) {
+        return framework::GlobalVarsCAManager()->SelectRevenueFile(path, name, message);
+    };
+    env.IsMenuUse = [](const std::string& code) {
+        auto menus = Menus();
+        return menus && menus->IsMenuUse("funccode=" + code + ";");
+    };
+    env.ReductionItemsApply = [] {
+        auto dict = framework::GetCodeDictService()->GetJMXXYHCodeDict();
+        return dict && (!dict->GetJMSXDMList(0, "").empty() || !dict->GetJMSXDMList(1, "").empty());
+    };
+    env.ShowLapsedNotice = [] { ShowCancelDepHint(); };
+    env.Operators = [] {
+        return framework::AccessService<admincore::ICZYManager, framework::TAccessorKind::Guarded>(
+            "创建操作员信息管理单元出错。", "[CZYManager]");
+    };
+    env.MainDB = [] { return framework::GlobalVarsMainDB(); };
+    env.SendClerk = [](const std::string& name, const std::string& mobile,
+                       const std::string& address) {
+        auto portal = rtl::Query<host::IPlatformPortal>(framework::GetPlatformManager());
+        if (!portal) return;
+        host::TBsyUser clerk;
+        portal->GetBsyUser(clerk);
+        // The portal keeps no address of its clerk: name and mobile travel.
+        (void)address;
+        std::string params = "SyncType=2;VerifyMobile=2";
+        std::string user = clerk.User, message;
+        portal->AddBsy(mobile, 0, params, user, message, 0, clerk.User, name);
+    };
+    env.BaseFuncs = [] { return framework::GetBaseFuncs(); };
     env.Now = [] { return rtl::Now(); };
     return env;
 }

@@ -7,10 +7,17 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "rtl/DateTime.h"
 #include "rtl/Interface.h"
+#include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
 
 namespace framework {
 struct IErrorInfo;
+}
+namespace admincore {
+struct ICZYManager;
+}
+namespace dbgate {
+struct IDBMechanism;
 }
 
 // What the settings pages reach outside themselves: the UI service, the host, the configuration,
@@ -103,6 +110,39 @@ struct TSettingsEnv {
     // --- the special-deduction download: the category manager's run with the parameter text,
     // and the outcome shown as a result ("下载结果", "关闭").
     std::function<void(const std::string& params)> DownloadDeductions;
+
+    // --- the company's own data: tax-office information, clerk, login password, company
+    // The question box: true on yes.
+    std::function<bool(const std::string& text)> Confirm;
+    // The framework's error log (never given a secret).
+    std::function<void(const std::string& text)> ErrorLog;
+    // UpdateCompanyInfo(agent, params, shared progress): -1 with the reason.
+    std::function<int32_t(framework::IKjywrInfo* agent, const std::string& params,
+                          std::string& error)>
+        RefreshCompany;
+    // SaveCompany(agent, values): non-zero with the reason.
+    std::function<int32_t(framework::IKjywrInfo* agent, const std::string& values,
+                          std::string& error)>
+        SaveCompany;
+    // The certificate manager's choice of a medium file: full path, display name, message.
+    std::function<bool(std::string& path, std::string& name, std::string& message)>
+        SelectRevenueFile;
+    // Whether the menu function (full code) is in use for the agent.
+    std::function<bool(const std::string& code)> IsMenuUse;
+    // Whether the agent has reduction items, so the reduction schedule applies.
+    std::function<bool()> ReductionItemsApply;
+    // The lapsed department-filing notice, modal.
+    std::function<void()> ShowLapsedNotice;
+    // The operator (tax clerk) record and the connection its saves write through.
+    std::function<rtl::Ref<admincore::ICZYManager>()> Operators;
+    std::function<rtl::Ref<dbgate::IDBMechanism>()> MainDB;
+    // The host portal's tax clerk, updated with the saved name, mobile and address.
+    std::function<void(const std::string& name, const std::string& mobile,
+                       const std::string& address)>
+        SendClerk;
+
+    // The common functions (parameter texts, number checks, amounts).
+    std::function<rtl::Ref<svclib::IBaseFuncs>()> BaseFuncs;
 
     std::function<rtl::TDateTime()> Now;
 };

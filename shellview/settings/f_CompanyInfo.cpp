@@ -1,0 +1,254 @@
+#include "shellview/settings/f_CompanyInfo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "shellview/settings/EventHook.h"
+#include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/panel/VornPanel.h"
+
+namespace shellview::settings {
+
+namespace {
+
+QFont PageFont13() {
+    QFont font(QString::fromUtf8("微软雅黑"));
+    font.setPixelSize(13);
+    return font;
+}
+
+viewlib::TVornPanel* Explained(const char* name, const QString& text, QWidget* parent) {
+    auto* panel = new viewlib::TVornPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(28, 8, 12, 8);
+    auto* label = new QLabel(text, panel);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:#595959;"));
+    row->addWidget(label);
+    panel->setMinimumHeight(64);
+    return panel;
+}
+
+void Border(viewlib::TVornPanel* panel, const QColor& color) {
+    panel->SetBorderWidth(1);
+    panel->SetBorderColor(color);
+}
+
+QToolButton* SaveButton(const char* name, QToolBar* bar) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QStringLiteral("保存"));
+    bar->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+// --- payment mode
+
+Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner)
+    : Tfrm_CustomEx(owner), FRules(env) {
+    setObjectName(QStringLiteral("Tfrm_PayTaxModelSet"));
+    setWindowTitle(QStringLiteral("缴款模式设置"));
+    setFont(PageFont13());
+    tbtSave = SaveButton("tbtSave", ModuleToolbar);
+    pgConfig = new QTabWidget(this);
+    pgConfig->setObjectName(QStringLiteral("pgConfig"));
+    auto* sheet = new QWidget(pgConfig);
+    pgConfig->addTab(sheet, QStringLiteral("缴税模式设置"));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(30, 20, 30, 20);
+    column->setSpacing(10);
+    column->addWidget(new QLabel(QStringLiteral("请选择适合贵单位的缴款方式"), sheet));
+    rbSFXY = new QRadioButton(QStringLiteral("三方协议缴款（推荐）"), sheet);
+    rbSFXY->setObjectName(QStringLiteral("rbSFXY"));
+    rbSFXY->setAutoExclusive(false);
+    column->addWidget(rbSFXY);
+    pnlSFXY = Explained(
+        "pnlSFXY",
+        QStringLiteral("若贵单位已和税局、银行签订了《委托银行代缴税款协议书》，请选择【三方协议缴款】"
+                       "方式。本模式下完成申报并获取反馈后，请点击【网上缴款】——【税款缴纳】菜单，"
+                       "查询到需要缴款的记录后，点击【立即缴款】按钮即可完成税款缴纳。"),
+        sheet);
+    column->addWidget(pnlSFXY);
+    rbYHD = new QRadioButton(QStringLiteral("“银行端查询缴税凭证”缴款"), sheet);
+    rbYHD->setObjectName(QStringLiteral("rbYHD"));
+    rbYHD->setAutoExclusive(false);
+    column->addWidget(rbYHD);
+    pnlYHD = Explained(
+        "pnlYHD",
+        QStringLiteral("本缴款模式下，完成申报并获取反馈后，请点击【打印缴税凭证】菜单，查询到需要缴款"
+                       "的记录后，点击【打印银行端查询缴税凭证】按钮打印出缴税凭证，携带该凭证到税局"
+                       "指定的银行柜台进行税款缴纳。<br><span style='color:#e04a2f'>注意：本缴款模式"
+                       "下，已打印缴款凭证而未完成缴款前，请不要切换缴款方式，否则将无法完成缴款。"
+                       "</span>"),
+        sheet);
+    column->addWidget(pnlYHD);
+    column->addStretch(1);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, ModuleToolbar->sizeHint().height() + 16, 20, 0);
+    page->addWidget(pgConfig);
+    pgConfig->setFixedHeight(360);
+    page->addStretch(1);
+
+    connect(tbtSave, &QToolButton::clicked, this, [this] { tbtSaveClick(); });
+    connect(rbSFXY, &QRadioButton::clicked, this, [this] { rbSFXYClick(); });
+    connect(rbYHD, &QRadioButton::clicked, this, [this] { rbYHDClick(); });
+}
+
+void Tfrm_PayTaxModelSet::showEvent(QShowEvent* e) {
+    Tfrm_CustomEx::showEvent(e);
+    FormShow();
+}
+
+void Tfrm_PayTaxModelSet::FormShow() {
+    if (FLoaded) return;
+    Tick(FRules.Load() == PayBySFXY);
+    FLoaded = true;
+}
+
+void Tfrm_PayTaxModelSet::Tick(bool sfxy) {
+    rbSFXY->setChecked(sfxy);
+    rbYHD->setChecked(!sfxy);
+}
+
+void Tfrm_PayTaxModelSet::rbSFXYClick() {
+    Tick(true);
+    Border(pnlSFXY, QColor(138, 216, 248));
+    Border(pnlYHD, palette().color(QPalette::HighlightedText));
+}
+
+void Tfrm_PayTaxModelSet::rbYHDClick() {
+    Tick(false);
+    Border(pnlYHD, QColor(138, 216, 248));
+    Border(pnlSFXY, palette().color(QPalette::HighlightedText));
+}
+
+void Tfrm_PayTaxModelSet::tbtSaveClick() { FRules.Save(rbSFXY->isChecked()); }
+
+// --- company information
+
+Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner)
+    : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
+    setObjectName(QStringLiteral("Tfrm_CompanyInfo"));
+    setFont(PageFont13());
+    btnSave = SaveButton("btnSave", ModuleToolbar);
+    pgInfo = new QTabWidget(this);
+    pgInfo->setObjectName(QStringLiteral("pgInfo"));
+    auto* sheet = new QWidget(pgInfo);
+    pgInfo->addTab(sheet, QStringLiteral("基本信息"));
+    auto* grid = new QGridLayout(sheet);
+    grid->setContentsMargins(30, 20, 30, 20);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    int row = 0;
+    auto field = [&](const char* name, const char* caption, QWidget* editor = nullptr,
+                     const char* after = nullptr) {
+        auto* label = new QLabel(QString::fromUtf8(caption), sheet);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLineEdit* edit = nullptr;
+        if (!editor) {
+            edit = new QLineEdit(sheet);
+            edit->setObjectName(QString::fromLatin1(name));
+            edit->setReadOnly(true);
+            editor = edit;
+        }
+        editor->setFixedWidth(360);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(editor, row, 1);
+        if (after) grid->addWidget(new QLabel(QString::fromUtf8(after), sheet), row, 2);
+        ++row;
+        return std::make_pair(label, edit);
+    };
+    edtKJYWRBM = field("edtKJYWRBM", "纳税人识别号：").second;
+    edtKJYWRMC = field("edtKJYWRMC", "单位名称：").second;
+    edtZGSWJG = field("edtZGSWJG", "主管税务机关：").second;
+    edtCWFZR = field("edtCWFZR", "财务负责人：").second;
+    edtFDDBR = field("edtFDDBR", "法定代表人：", nullptr, "（或单位负责人）").second;
+    edtTrade = field("edtTrade", "行业：").second;
+    edtForm = field("edtForm", "企业类型：").second;
+    edtAddr = field("edtAddr", "地址：").second;
+    edtPostCode = field("edtPostCode", "邮政编码：").second;
+    // What only the earlier layout shows; shellview keeps them for its sake, hidden.
+    edtTelphone = new QLineEdit(sheet);
+    edtTelphone->setObjectName(QStringLiteral("edtTelphone"));
+    edtEmail = new QLineEdit(sheet);
+    edtEmail->setObjectName(QStringLiteral("edtEmail"));
+    edtEmail->setMaxLength(30);
+    cbbIsListed = new viewlib::TUlvComboBox(sheet);
+    cbbIsListed->setObjectName(QStringLiteral("cbbIsListed"));
+    edtTotalCapitalStock = new QLineEdit(sheet);
+    edtTotalCapitalStock->setObjectName(QStringLiteral("edtTotalCapitalStock"));
+    edtTotalCapitalStock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QWidget* w : {static_cast<QWidget*>(edtTelphone), static_cast<QWidget*>(edtEmail),
+                       static_cast<QWidget*>(cbbIsListed),
+                       static_cast<QWidget*>(edtTotalCapitalStock)})
+        w->hide();
+    edtBMBH = new QLineEdit(sheet);
+    edtBMBH->setObjectName(QStringLiteral("edtBMBH"));
+    edtBMBH->setMaxLength(3);
+    lblBMBH = field("edtBMBH", "部门编号：", edtBMBH).first;
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, ModuleToolbar->sizeHint().height() + 16, 20, 0);
+    page->addWidget(pgInfo);
+    pgInfo->setFixedHeight(520);
+    page->addStretch(1);
+
+    // Digits and editing keys only.
+    new TEventHook(edtBMBH, [](QEvent* e) {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QString text = key->text();
+        const bool digit = text.size() == 1 && text.front() >= u'0' && text.front() <= u'9';
+        const bool editing = key->key() == Qt::Key_Backspace || text.isEmpty() ||
+                             key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
+                             key->key() == Qt::Key_Enter;
+        return !digit && !editing;
+    });
+    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+}
+
+void Tfrm_CompanyInfo::showEvent(QShowEvent* e) {
+    Tfrm_CustomEx::showEvent(e);
+    if (FLoaded) return;
+    LoadCompany();
+    FLoaded = true;
+}
+
+void Tfrm_CompanyInfo::LoadCompany() {
+    const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
+    if (!agent) return;
+    auto put = [](QLineEdit* edit, const std::string& text) {
+        edit->setText(QString::fromStdString(text));
+        edit->setCursorPosition(0);
+    };
+    put(edtKJYWRBM, agent->GetKJYWRBM());
+    put(edtKJYWRMC, agent->GetKJYWRMC());
+    put(edtZGSWJG, agent->GetZGSWJGMC());
+    put(edtCWFZR, agent->GetCWFZR());
+    put(edtFDDBR, agent->GetFRDB());
+    put(edtTrade, agent->GetHYMC());
+    put(edtForm, agent->GetJJLXMC());
+    put(edtAddr, agent->GetLXDZ());
+    put(edtPostCode, agent->GetYZBM());
+    put(edtTelphone, agent->GetLXDH());
+    put(edtEmail, agent->GetDZXX());
+    put(edtTotalCapitalStock, CapitalText(*agent));
+    cbbIsListed->clear();
+    cbbIsListed->addItems({QStringLiteral("是"), QStringLiteral("否")});
+    cbbIsListed->setCurrentIndex(agent->GetSFSS() ? 0 : 1);
+    put(edtBMBH, agent->GetBMBH());
+    const bool dept = agent->GetFBMSBBABZ() == 1;
+    lblBMBH->setVisible(dept);
+    edtBMBH->setVisible(dept);
+}
+
+void Tfrm_CompanyInfo::btnSaveClick() { FRules.SaveDeptNumber(edtBMBH->text().toStdString()); }
+
+}  // namespace shellview::settings

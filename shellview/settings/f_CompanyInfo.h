@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "shellview/forms/CustomFormEx.h"
+#include "shellview/settings/CompanyInfo.h"
+
+namespace viewlib {
+class TUlvComboBox;
+class TVornPanel;
+}  // namespace viewlib
+
+// The payment mode page and the company information page.
+namespace shellview::settings {
+
+class Tfrm_PayTaxModelSet : public forms::Tfrm_CustomEx {
+public:
+    explicit Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner = nullptr);
+
+    QToolButton* tbtSave;
+    QTabWidget* pgConfig;
+    QRadioButton* rbSFXY;
+    viewlib::TVornPanel* pnlSFXY;
+    QRadioButton* rbYHD;
+    viewlib::TVornPanel* pnlYHD;
+
+    void FormShow();
+    void tbtSaveClick();
+    void rbSFXYClick();
+    void rbYHDClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Tick(bool sfxy);
+
+    TPayTaxModel FRules;
+    bool FLoaded = false;
+};
+
+class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx {
+public:
+    explicit Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner = nullptr);
+
+    QToolButton* btnSave;
+    QTabWidget* pgInfo;
+    QLineEdit* edtKJYWRBM;
+    QLineEdit* edtKJYWRMC;
+    QLineEdit* edtZGSWJG;
+    QLineEdit* edtCWFZR;
+    QLineEdit* edtFDDBR;
+    QLineEdit* edtTrade;
+    QLineEdit* edtForm;
+    QLineEdit* edtAddr;
+    QLineEdit* edtPostCode;
+    QLineEdit* edtTelphone;
+    QLineEdit* edtEmail;
+    viewlib::TUlvComboBox* cbbIsListed;
+    QLineEdit* edtTotalCapitalStock;
+    QLineEdit* edtBMBH;
+    QLabel* lblBMBH;
+
+    void LoadCompany();
+    void btnSaveClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    const TSettingsEnv& FEnv;
+    TCompanyInfo FRules;
+    bool FLoaded = false;
+};
+
+}  // namespace shellview::settings
