@@ -264,6 +264,7 @@ void Tfrm_ZXFJKCZFDKEdit::BuildHouse() {
     dtpGXSJ->ExtraTag = QStringLiteral("CJSJ");
     dtpGXSJ->SetDateFmt(QStringLiteral("yyyy.M.d"));
     dtpGXSJ->setEnabled(false);
+    dtpGXSJ->SetDate(QDate());
     edtCJLY = new viewlib::TUlvEdit(pnlBody);
     edtCJLY->setObjectName("edtCJLY");
     edtCJLY->setEnabled(false);
@@ -322,7 +323,6 @@ void Tfrm_ZXFJKCZFDKEdit::BuildLoan(const char* caption, const char* prefix,
     };
     contract = edit("DKHTBH");
     first = date("SCHKRQ");
-    first->SetText({});
     term = edit("DKQX");
     // Months: digits only.
     term->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), term));
@@ -332,6 +332,8 @@ void Tfrm_ZXFJKCZFDKEdit::BuildLoan(const char* caption, const char* prefix,
     from = date("KCYXQQ");
     from->setEnabled(false);
     to = date("KCYXQZ");
+    // No date until the record's are shown.
+    for (viewlib::TktXPTolvikDateEdit* d : {first, from, to}) d->SetDate(QDate());
     to->setEnabled(false);
     if (p == "GJJ_") bank->setEnabled(false);
     auto* grid = new QGridLayout();
@@ -422,9 +424,9 @@ void Tfrm_ZXFJKCZFDKEdit::tmrSetDataTimer() {
     try {
         deductcore::IUlv_ZXFJKC_SBZB* record = Ctrl.Working();
         const bool modified = Ctrl.Modified, mainModified = Ctrl.MainModified;
-        // A new record shows its house once a person is chosen.
-        if (record && (Ctrl.Mode() != TZXFJKCEditController::ModeNew || Ctrl.HasPerson()) &&
-            record->IsReady()) {
+        // A new record shows its house once a person is chosen. A record that is not ready (one
+        // awaiting feedback) is still shown: its readiness message came with the opening.
+        if (record && Ctrl.HasPerson()) {
             IUlv_ZXFJKC_ZFDKZCMXB* house = House(true);
             if (house && house->GetCJLY() == "0" && !Ctrl.Browsing()) {
                 Ctrl.SwitchToBrowse();
@@ -466,9 +468,6 @@ void Tfrm_ZXFJKCZFDKEdit::tmrSetDataTimer() {
                                      ? QStringLiteral("扣缴义务人")
                                      : CJLYName(house->GetCJLY()));
             }
-        } else if (record && !record->IsReady() && Ctrl.HasPerson()) {
-            framework::GlobalVarsUIService()->ShowMessage(record->GetLastError()->GetErrorMsg(), "",
-                                                         svclib::mkInfo);
         }
         if (Ctrl.Mode() == TZXFJKCEditController::ModeNew && !Ctrl.HasPerson())
             edtCJLY->setText(QStringLiteral("扣缴义务人"));

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -15,6 +17,7 @@
 #include "testing/Screenshot.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -165,7 +168,13 @@ TEST_F(HousingScreensTest, HousingRent) {
         form.Prepare(&List.Grid, record.Get(), List.Navigate, {});
         testsupport::SaveScreenshot(form, state == 0 ? "deduct_zfzj_edit.png"
                                                      : "deduct_zfzj_browse.png");
+        EXPECT_EQ(form.Spouse->cbxPOZZLX->isEnabled(), state == 0);
         if (state != 0) continue;
+        // The grid's right part: lease dates, rents with cents, validity and source.
+        QScrollBar* bar = form.VSTEdit->Frame().Main()->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        testsupport::SaveScreenshot(form, "deduct_zfzj_edit_right.png");
+        bar->setValue(0);
         // The address cell's editor with its drop-down open at the districts.
         QTreeView* tree = form.VSTEdit->Frame().Main();
         const QModelIndex index = form.VSTEdit->Model().index(1, 5);
@@ -208,6 +217,10 @@ TEST_F(HousingScreensTest, HousingLoan) {
         Filled(form);
         testsupport::SaveScreenshot(form, state == 0 ? "deduct_zfdk_edit.png"
                                                      : "deduct_zfdk_browse.png");
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.lstFWZLDZ_SHENG, form.cbxFWZSLX, form.edtFWZSBH, form.rbHQST,
+                 form.edtSYD_JRJGMC, form.Spouse->RBtnHas})
+            EXPECT_EQ(w->isEnabled(), state == 0) << w->objectName().toStdString();
         if (state != 0) continue;
         QTest::mouseClick(form.lstFWZLDZ_SHENG, Qt::LeftButton);
         QApplication::processEvents();
