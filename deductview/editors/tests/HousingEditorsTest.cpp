@@ -401,3 +401,56 @@ TEST_F(HousingEditorsTest, LoanEditUnchangedStoredChoiceAndTheFirstRepaymentSave
 
 }  // namespace
 }  // namespace deductview
+
+namespace deductview {
+namespace {
+
+// Browsing: a rent awaiting feedback and a loan the taxpayer collected lock every input, the
+// spouse included, and open no cell editor.
+TEST_F(HousingEditorsTest, BrowsingLocksEveryInput) {
+    auto rents = Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>();
+    Store(*rents, Env, "P1", Lease());
+    Env.Env.Exec("UPDATE Ulv_ZXFJKC_ZFZJZCZB SET SBZT = 1 WHERE NSRID = 'P1'");
+    List.Load(*rents);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    auto rent = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZFZJEdit&>(dialog);
+        EXPECT_EQ(form.windowTitle().toStdString(), "浏览 2024年 住房租金支出信息");
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.btnSave, form.btnAdd, form.btnDelete, form.edtXM, form.edtZZHM,
+                 form.Spouse->RBtnHas, form.Spouse->RBtnNo, form.Spouse->edtPOXM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ClickCell(*form.VSTEdit, 0, 2), nullptr);
+        EXPECT_EQ(ClickCell(*form.VSTEdit, 0, 5), nullptr);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZFZJ, rent.Get());
+
+    auto loans = Manager<deductcore::IUlv_ZXFJKC_ZFDKZCManager>();
+    auto house = Loan();
+    house->SetCJLY("0");
+    Store(*loans, Env, "P2", house);
+    List.Load(*loans);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    auto loan = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZFDKEdit&>(dialog);
+        WaitFilled(form);
+        EXPECT_EQ(form.windowTitle().toStdString(), "浏览 2024年 住房贷款支出信息");
+        EXPECT_EQ(form.edtCJLY->text().toStdString(), "纳税人");
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.btnSave, form.lstFWZLDZ_SHENG, form.edtFWZLDZ_XXDZ, form.cbxFWZSLX,
+                 form.edtFWZSBH, form.rbJKR, form.rbHQST, form.edtGJJ_DKHTBH,
+                 form.dtpGJJ_SCHKRQ, form.edtSYD_JRJGMC, form.Spouse->RBtnHas})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZFDK, loan.Get());
+    EXPECT_EQ(Runner.Count, 2);
+    EXPECT_TRUE(List.SavedModes.empty());
+}
+
+}  // namespace
+}  // namespace deductview
