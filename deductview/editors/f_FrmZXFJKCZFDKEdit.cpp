@@ -486,10 +486,11 @@ void Tfrm_ZXFJKCZFDKEdit::BindControlEvents() {
         if (!FBound) {
             BindHouseAddress(*lstFWZLDZ_SHENG);
             for (QWidget* w : TaggedControls()) {
+                QWidget* watched = w;
                 if (auto* d = dynamic_cast<viewlib::TktXPTolvikDateEdit*>(w))
-                    d->EditControl()->installEventFilter(this);
-                else
-                    w->installEventFilter(this);
+                    watched = d->EditControl();
+                watched->installEventFilter(this);
+                FWatched.insert(watched);
             }
             FBound = true;
         }
@@ -501,6 +502,9 @@ void Tfrm_ZXFJKCZFDKEdit::BindControlEvents() {
 }
 
 bool Tfrm_ZXFJKCZFDKEdit::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog base takes presses on what it watches (its title) to move the dialog; the
+    // inputs watched here only tell when they are left.
+    if (!FWatched.contains(watched)) return Tfrm_ZXFJKCEditBase::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut && FBound && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         // The date edit's text box is the one that has the focus.
@@ -511,7 +515,7 @@ bool Tfrm_ZXFJKCZFDKEdit::eventFilter(QObject* watched, QEvent* event) {
         // A drop-down opening is no leaving.
         if (reason != Qt::PopupFocusReason && !Tag(w).isEmpty()) OnControlExit(w);
     }
-    return Tfrm_ZXFJKCEditBase::eventFilter(watched, event);
+    return false;
 }
 
 void Tfrm_ZXFJKCZFDKEdit::GetDataFromView(const std::string& tag, QWidget* control) {

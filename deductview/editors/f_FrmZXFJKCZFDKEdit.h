@@ -1,6 +1,8 @@
 #pragma once
 
 #include "deductview/editors/f_ZXFJKCEditForm.h"
+#include <QSet>
+
 #include "deductview/editors/f_ZXFJKCSpouse.h"
 
 class QRadioButton;
@@ -100,6 +102,8 @@ private:
     std::vector<QWidget*> TaggedControls() const;
     rtl::Ref<deductcore::IUlv_ZXFJKC_ZFDKZCManager> FManager;
     bool FBound = false;
+    // The inputs whose leaving runs their check.
+    QSet<QObject*> FWatched;
 };
 
 // The housing-loan entry of the list views (the editor registry's ZFDK entry).

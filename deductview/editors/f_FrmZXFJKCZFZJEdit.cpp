@@ -213,7 +213,10 @@ bool TJZDZPropertyEditLink::TakeValue() {
             FRow->SetPropTextByName(AddressProps[i], codes[i]);
             changed = true;
         }
-        if (changed) emit AddressChanged();
+        if (!changed) return true;
+        // A reported row goes out again with its new address.
+        if (FRow->GetSBZT() == deductcore::SBZTReported) FRow->SetBGLX(deductcore::BGLXModified);
+        emit AddressChanged();
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TJZDZPropertyEditLink.EndEdit]") + e.what());
     }

@@ -120,10 +120,11 @@ QStringList Items(QListWidget* box) {
     return items;
 }
 
-// Types into a box of the form and leaves it by Tab.
+// Clicks into a box of the form, types and leaves it by Tab.
 void TypeAndTab(QWidget* box, const QString& text) {
-    box->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton);
     QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
     if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
     if (text.isEmpty())
         QTest::keyClick(box, Qt::Key_Delete);
@@ -135,8 +136,9 @@ void TypeAndTab(QWidget* box, const QString& text) {
 
 void TypeDateAndTab(viewlib::TktXPTolvikDateEdit* date, const char* text) {
     QLineEdit* edit = date->EditControl();
-    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton);
     QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, QString::fromUtf8(text));
     QTest::keyClick(edit, Qt::Key_Tab);
