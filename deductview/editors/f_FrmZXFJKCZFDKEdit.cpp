@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "codedict/api/f_CodeDictIntf.h"
 #include "deductview/editors/f_ZXFJKCAddress.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -28,6 +29,7 @@
 #include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/views/f_VertListPreload.h"
 
 namespace deductview {
 
@@ -215,6 +217,10 @@ Tfrm_ZXFJKCZFDKEdit::Tfrm_ZXFJKCZFDKEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFDKZC
     };
     InitHouseControls();
     resize(1100, 860);
+}
+
+Tfrm_ZXFJKCZFDKEdit::~Tfrm_ZXFJKCZFDKEdit() {
+    if (Preloader) Preloader->Join();
 }
 
 void Tfrm_ZXFJKCZFDKEdit::BuildHouse() {
@@ -493,6 +499,13 @@ void Tfrm_ZXFJKCZFDKEdit::BindControlEvents() {
                 FWatched.insert(watched);
             }
             FBound = true;
+            // The dictionary is safe to read from the worker; the list is not touched there.
+            rtl::Ref<codedict::IJZDZCodeDict> tree = Required(viewlib::GetJZDZCodeDict());
+            Preloader = std::make_unique<payeeview::TAddressPreloader>(
+                std::vector<QPointer<viewlib::TVertListControl>>{lstFWZLDZ_SHENG},
+                [tree] { return DictLines(tree->GetProvincesNameListWithoutGAT()); },
+                std::function<void()>{});
+            Preloader->Start();
         }
         // A new record's controls show no message of the last one.
         for (QWidget* w : TaggedControls()) SetHint(w, {});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "deductview/editors/f_ZXFJKCEditForm.h"
+#include <memory>
+
 #include <QSet>
 
 #include "deductview/editors/f_ZXFJKCSpouse.h"
@@ -12,6 +14,10 @@ namespace viewlib {
 class TktXPTolvikDateEdit;
 class TVertListControl;
 }  // namespace viewlib
+
+namespace payeeview {
+class TAddressPreloader;
+}
 
 // The housing-loan editor: one person's spouse, the house and its provident-fund and commercial
 // loans, one form over the record's first detail row.
@@ -39,6 +45,7 @@ class Tfrm_ZXFJKCZFDKEdit : public Tfrm_ZXFJKCEditBase {
 public:
     Tfrm_ZXFJKCZFDKEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFDKZCManager> manager,
                         const std::string& incomeMonth);
+    ~Tfrm_ZXFJKCZFDKEdit() override;
 
     TZXFJKCSpousePanel* Spouse = nullptr;
     viewlib::TVertListControl* lstFWZLDZ_SHENG = nullptr;
@@ -67,6 +74,8 @@ public:
     QTimer* tmrSetData = nullptr;
     // The first fill has run (the exit checks exist from then on).
     bool Filled = false;
+    // Reads the provinces of the address list off the UI thread after the first fill.
+    std::unique_ptr<payeeview::TAddressPreloader> Preloader;
 
     void DoInitForm() override;
     void SetDataToView(bool withMain) override;

@@ -25,6 +25,7 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
 #include "viewlib/tests/QtTestApp.h"
+#include "viewlib/views/f_VertListPreload.h"
 
 namespace deductview {
 namespace {
@@ -310,6 +311,11 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
         WaitFilled(form);
         EXPECT_EQ(form.windowTitle().toStdString(), "新增 2024年 住房贷款支出信息");
         EXPECT_EQ(form.edtCJLY->text().toStdString(), "扣缴义务人");
+        // The provinces came from the worker, without Hong Kong.
+        ASSERT_TRUE(form.Preloader);
+        form.Preloader->Join();
+        QApplication::processEvents();
+        EXPECT_TRUE(payeeview::IsPreloaded(*form.lstFWZLDZ_SHENG));
         PickPerson(form.edtXM, "zs");
         form.Filled = false;
         WaitFilled(form);
@@ -320,6 +326,12 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
         EXPECT_EQ(Tfrm_ZXFJKCZFDKEdit::HintOf(form.edtFWZSBH).toStdString(), "房屋证书号码不能为空。");
         EXPECT_FALSE(Env.Said("保存成功！"));
 
+        ChooseAddress(form.lstFWZLDZ_SHENG, {});
+        QStringList provinces = Items(form.lstFWZLDZ_SHENG->DropDownForm()->Box(1));
+        provinces.sort();
+        EXPECT_EQ(provinces, QStringList({QStringLiteral("上海市"), QStringLiteral("北京市")}));
+        QTest::keyClick(form.lstFWZLDZ_SHENG->DropDownForm(), Qt::Key_Escape);
+        QApplication::processEvents();
         ChooseAddress(form.lstFWZLDZ_SHENG, {"北京市", "市辖区", "朝阳区", "建外街道"});
         TypeAndTab(form.edtFWZLDZ_XXDZ, QStringLiteral("建外大街1号"));
         ChooseByArrows(form.cbxFWZSLX, "不动产权证");
