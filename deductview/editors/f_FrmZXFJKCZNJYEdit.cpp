@@ -1,12 +1,6 @@
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 
-#include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "deductview/editors/f_GJDQPublic.h"
 #include "framework/f_Accessors.h"
@@ -166,197 +160,21 @@ void TZNJYCellRules::AfterVerify(int column, const std::string& oldStage,
 
 Tfrm_ZXFJKCZNJYEdit::Tfrm_ZXFJKCZNJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYManager> manager,
                                          const std::string& incomeMonth)
-    : Tfrm_ZXFJKCEditBase(ZNJYTexts, rtl::Query<deductcore::IUlv_ZXFJKC_Manager>(manager),
-                          incomeMonth),
+    : Tfrm_ZXFJKCSpouseGridEdit(
+          ZNJYTexts, rtl::Query<deductcore::IUlv_ZXFJKC_Manager>(manager), incomeMonth,
+          {{QStringLiteral("1.子女教育包括年满3周岁至小学入学前的学前教育和全日制学历教育；"),
+            QStringLiteral("2.就读学校按规定组织实施的寒暑假、升学假期等可连续计算扣除；"),
+            QStringLiteral("3.\"教育终止时间\"一经填写，从终止时间的次月起将不再享受子女教育专项附加扣除。")},
+           "个人信息",
+           "子女教育支出信息",
+           &ChildColumns()}),
       FManager(std::move(manager)) {
-    AddNotice({QStringLiteral("1.子女教育包括年满3周岁至小学入学前的学前教育和全日制学历教育；"),
-               QStringLiteral("2.就读学校按规定组织实施的寒暑假、升学假期等可连续计算扣除；"),
-               QStringLiteral("3.\"教育终止时间\"一经填写，从终止时间的次月起将不再享受子女教育专项附加扣除。")});
-    AddPersonPanel("个人信息");
-    AddSpousePanel();
-    VSTEdit = AddGridPanel("子女教育支出信息", ChildColumns(), btnAdd, btnDelete, "VSTEdit");
-    VSTEdit->Events.OnGetText = [this](framework::IBusinessObject*,
-                                       framework::IBusinessObject* row, QString& text, int column,
-                                       int) {
-        int index = 0;
-        for (; index < static_cast<int>(VSTEdit->DataList.size()); ++index)
-            if (VSTEdit->DataList[index].Get() == row) break;
-        text = CellText(rtl::Query<IUlv_ZXFJKC_SBMXB>(row).Get(), index, column);
-    };
-    VSTEdit->Events.OnCreateEditor = [this](framework::IBusinessObject* row, int column,
-                                            QWidget* parent) {
-        return VSTCreateEditor(row, column, parent);
-    };
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    Ctrl.OnCollectMainFields = [this] { CollectSpouse(); };
+    RBtnHas = Spouse->RBtnHas;
+    RBtnNo = Spouse->RBtnNo;
+    edtPOXM = Spouse->edtPOXM;
+    cbxPOZZLX = Spouse->cbxPOZZLX;
+    edtPOZZHM = Spouse->edtPOZZHM;
     resize(1400, 720);
-}
-
-void Tfrm_ZXFJKCZNJYEdit::AddSpousePanel() {
-    auto* title = new QLabel(QStringLiteral("配偶信息"), pnlBody);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; color: #333333;"));
-    Body->addWidget(title);
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(6);
-    RBtnHas = new QRadioButton(QStringLiteral("有配偶"), pnlBody);
-    RBtnHas->setObjectName("RBtnHas");
-    RBtnNo = new QRadioButton(QStringLiteral("无配偶"), pnlBody);
-    RBtnNo->setObjectName("RBtnNo");
-    auto* group = new QButtonGroup(this);
-    group->addButton(RBtnHas);
-    group->addButton(RBtnNo);
-    auto* radios = new QHBoxLayout();
-    radios->addWidget(RBtnHas);
-    radios->addWidget(RBtnNo);
-    radios->addWidget(MakeRequiredMark(pnlBody));
-    radios->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("配偶情况："), pnlBody), 0, 0,
-                    Qt::AlignRight | Qt::AlignVCenter);
-    grid->addLayout(radios, 0, 1, 1, 8);
-    edtPOXM = new viewlib::TUlvEdit(pnlBody);
-    edtPOXM->setObjectName("edtPOXM");
-    cbxPOZZLX = new viewlib::TUlvComboBox(pnlBody);
-    cbxPOZZLX->setObjectName("cbxPOZZLX");
-    edtPOZZHM = new viewlib::TUlvEdit(pnlBody);
-    edtPOZZHM->setObjectName("edtPOZZHM");
-    const std::pair<const char*, QWidget*> cells[] = {
-        {"姓名：", edtPOXM}, {"证照类型：", cbxPOZZLX}, {"证照号码：", edtPOZZHM}};
-    int column = 0;
-    for (const auto& [label, control] : cells) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), pnlBody), 1, column++,
-                        Qt::AlignRight | Qt::AlignVCenter);
-        control->setFixedHeight(30);
-        control->setMinimumWidth(200);
-        grid->addWidget(control, 1, column++);
-        QLabel* mark = MakeRequiredMark(pnlBody);
-        SpouseMarks.push_back(mark);
-        grid->addWidget(mark, 1, column++);
-    }
-    grid->setColumnStretch(column, 1);
-    Body->addLayout(grid);
-
-    connect(RBtnHas, &QRadioButton::clicked, this, [this] {
-        ApplySpouseState(true);
-        Ctrl.MainModified = true;
-    });
-    connect(RBtnNo, &QRadioButton::clicked, this, [this] {
-        ApplySpouseState(false);
-        Ctrl.MainModified = true;
-    });
-    connect(edtPOXM, &QLineEdit::textEdited, this, [this] { Ctrl.MainModified = true; });
-    connect(edtPOZZHM, &QLineEdit::textEdited, this, [this] { Ctrl.MainModified = true; });
-    connect(cbxPOZZLX, &QComboBox::activated, this, [this] { Ctrl.MainModified = true; });
-}
-
-void Tfrm_ZXFJKCZNJYEdit::ApplySpouseState(bool checked) {
-    for (QLabel* mark : SpouseMarks) mark->setVisible(checked);
-    if (TaxpayerRows) return;
-    const bool enabled = checked && Ctrl.InputEnabled();
-    edtPOXM->setEnabled(enabled);
-    cbxPOZZLX->setEnabled(enabled);
-    edtPOZZHM->setEnabled(enabled);
-    if (!checked) {
-        edtPOXM->clear();
-        cbxPOZZLX->setCurrentIndex(-1);
-        edtPOZZHM->clear();
-    }
-}
-
-void Tfrm_ZXFJKCZNJYEdit::DoInitForm() {
-    TaxpayerRows = false;
-    for (const auto& row : Rows())
-        if (row->GetCJLY() != "1") TaxpayerRows = true;
-    try {
-        cbxPOZZLX->clear();
-        cbxPOZZLX->addItems(DictLines(viewlib::AddPleaseSelectItem(QString::fromStdString(
-                                                                       Required(viewlib::GetZZLXCodeDict())->GetNamesText()))
-                                          .toStdString()));
-        cbxPOZZLX->setCurrentIndex(0);
-    } catch (const std::exception& e) {
-        Ctrl.LogError("InitNsrList", e);
-    }
-    Tfrm_ZXFJKCEditBase::DoInitForm();
-}
-
-void Tfrm_ZXFJKCZNJYEdit::UpdateButtons() {
-    Tfrm_ZXFJKCEditBase::UpdateButtons();
-    btnAdd->setEnabled(Ctrl.InputEnabled());
-    btnDelete->setEnabled(Ctrl.InputEnabled());
-    // Browsing changes nothing, the spouse included; a taxpayer's rows fix the spouse.
-    const bool radios = Ctrl.InputEnabled() && !TaxpayerRows;
-    RBtnHas->setEnabled(radios);
-    RBtnNo->setEnabled(radios);
-    if (!radios) {
-        edtPOXM->setEnabled(false);
-        cbxPOZZLX->setEnabled(false);
-        edtPOZZHM->setEnabled(false);
-    }
-}
-
-void Tfrm_ZXFJKCZNJYEdit::SetDataToView(bool withMain) {
-    Tfrm_ZXFJKCEditBase::SetDataToView(withMain);
-    deductcore::IUlv_ZXFJKC_SBZB* record = Ctrl.Working();
-    if (withMain && record) {
-        const bool has = record->GetSFYPO() != 0;
-        (has ? RBtnHas : RBtnNo)->setChecked(true);
-        ApplySpouseState(has);
-        if (!Ctrl.InputEnabled() || TaxpayerRows) {
-            edtPOXM->setEnabled(false);
-            cbxPOZZLX->setEnabled(false);
-            edtPOZZHM->setEnabled(false);
-        }
-        edtPOXM->setText(QString::fromStdString(record->GetPOXM()));
-        QString kind;
-        try {
-            kind = QString::fromStdString(
-                Required(viewlib::GetZZLXCodeDict())->GetNameByCode(record->GetPOZZLX()));
-        } catch (const std::exception& e) {
-            Ctrl.LogError("SetDataToView", e);
-        }
-        const int index = kind.isEmpty() ? -1 : cbxPOZZLX->findText(kind);
-        cbxPOZZLX->setCurrentIndex(index >= 0 ? index : (has ? 0 : -1));
-        edtPOZZHM->setText(QString::fromStdString(record->GetPOZZHM()));
-        Ctrl.MainModified = false;
-    }
-    ShowRows(*VSTEdit, Rows());
-}
-
-void Tfrm_ZXFJKCZNJYEdit::CollectSpouse() {
-    deductcore::IUlv_ZXFJKC_SBZB* record = Ctrl.Working();
-    if (!record) return;
-    const bool has = RBtnHas->isChecked();
-    record->SetSFYPO(has ? 1 : 0);
-    if (!has) {
-        record->SetPOXM("");
-        record->SetPOZZLX("");
-        record->SetPOZZHM("");
-        return;
-    }
-    const std::string name = edtPOXM->text().toStdString();
-    if (name != record->GetPOXM()) {
-        record->SetPOXM(name);
-        Ctrl.MainModified = true;
-    }
-    const std::string kindText = cbxPOZZLX->currentText().toStdString();
-    const std::string kind =
-        kindText.empty() ? std::string() : Required(viewlib::GetZZLXCodeDict())->GetCodeByName(kindText);
-    if (!kindText.empty() && kind != record->GetPOZZLX()) {
-        record->SetPOZZLX(kind);
-        Ctrl.MainModified = true;
-    }
-    const std::string number = edtPOZZHM->text().toStdString();
-    if (number != record->GetPOZZHM()) {
-        record->SetPOZZHM(number);
-        Ctrl.MainModified = true;
-    }
-}
-
-std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> Tfrm_ZXFJKCZNJYEdit::Rows() const {
-    std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> rows;
-    auto list = Ctrl.Working() ? Ctrl.Working()->GetSBMXBs() : nullptr;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i) rows.push_back(list->GetSBMXB(i));
-    return rows;
 }
 
 QString Tfrm_ZXFJKCZNJYEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int column) const {
@@ -523,16 +341,7 @@ void Tfrm_ZXFJKCZNJYEdit::btnAddClick() {
         child->SetSJYRQZ(rtl::MinDateTime);
         child->SetJYZZRQ(rtl::MinDateTime);
     }
-    if (Ctrl.AddRow(row)) {
-        const auto rows = Rows();
-        ShowRows(*VSTEdit, rows);
-        VSTEdit->SelectRows({static_cast<int>(rows.size()) - 1});
-    }
-}
-
-void Tfrm_ZXFJKCZNJYEdit::btnDeleteClick() {
-    if (!EndEdits()) return;
-    if (Ctrl.DeleteRow(FocusedRow(*VSTEdit))) ShowRows(*VSTEdit, Rows());
+    AddRow(row);
 }
 
 void ShowZXFJKCZNJYEdit(viewlib::TVSTGridViewer* grid, deductcore::IUlv_ZXFJKC_SBZB* record,

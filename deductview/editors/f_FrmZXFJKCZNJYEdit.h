@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deductview/editors/f_ZXFJKCEditForm.h"
+#include "deductview/editors/f_ZXFJKCSpouse.h"
 
 class QRadioButton;
 
@@ -34,41 +34,25 @@ struct TZNJYCellRules {
     static QString ShareText(int32_t share);
 };
 
-class Tfrm_ZXFJKCZNJYEdit : public Tfrm_ZXFJKCEditBase {
+class Tfrm_ZXFJKCZNJYEdit : public Tfrm_ZXFJKCSpouseGridEdit {
 public:
     Tfrm_ZXFJKCZNJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYManager> manager,
                         const std::string& incomeMonth);
 
-    viewlib::TVSTGridViewer* VSTEdit = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnDelete = nullptr;
     QRadioButton* RBtnHas = nullptr;
     QRadioButton* RBtnNo = nullptr;
     viewlib::TUlvEdit* edtPOXM = nullptr;
     viewlib::TUlvComboBox* cbxPOZZLX = nullptr;
     viewlib::TUlvEdit* edtPOZZHM = nullptr;
-    // The marks of the three spouse fields, shown while "有配偶" is checked.
-    std::vector<QLabel*> SpouseMarks;
-    // The record holds a row the taxpayer collected: the spouse area stays as it is.
-    bool TaxpayerRows = false;
 
-    void DoInitForm() override;
-    void SetDataToView(bool withMain) override;
-    void btnAddClick();
-    void btnDeleteClick();
-    std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>> Rows() const;
-    QString CellText(deductcore::IUlv_ZXFJKC_SBMXB* row, int index, int column) const;
+    void btnAddClick() override;
+    QString CellText(deductcore::IUlv_ZXFJKC_SBMXB* row, int index, int column) const override;
 
 protected:
-    void UpdateButtons() override;
-    std::vector<viewlib::TVSTGridViewer*> Grids() const override { return {VSTEdit}; }
+    QWidget* VSTCreateEditor(framework::IBusinessObject* row, int column,
+                             QWidget* parent) override;
 
 private:
-    void AddSpousePanel();
-    void ApplySpouseState(bool checked);
-    // The spouse controls into the working record before a save.
-    void CollectSpouse();
-    QWidget* VSTCreateEditor(framework::IBusinessObject* row, int column, QWidget* parent);
     void DoInitComboBox(int column, viewlib::TUlvComboBox* combo);
     void OnVSTEndEdit(deductcore::IUlv_ZXFJKC_SBMXB* row, int column, TZXFJKCEditLink* link);
     rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYManager> FManager;

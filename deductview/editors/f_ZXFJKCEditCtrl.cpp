@@ -239,6 +239,7 @@ bool TZXFJKCEditController::DoSave() {
             return false;
         }
         if (OnCollectMainFields) OnCollectMainFields();
+        if (OnCheckViewData && !OnCheckViewData()) return false;
         if (FMode == ModeEdit && !AnyModified()) {
             Message("未修改，无需保存。");
             return false;
@@ -252,6 +253,7 @@ bool TZXFJKCEditController::DoSave() {
         }
         if (check == 1 && !Confirmed(checkText)) return false;
         if (FTexts.ClearBrowseOnlyAlways || Modified) FWorking->SetSFZDLL(0);
+        if (OnBeforeSave) OnBeforeSave();
         // The checks ran above; a question was answered.
         if (!FWorking->Save(0)) {
             viewlib::ShowResultInfo(QString::fromUtf8(FTexts.SaveFailTitle),
@@ -270,8 +272,7 @@ bool TZXFJKCEditController::DoSave() {
 
 int TZXFJKCEditController::AskSave() {
     if (FMode == ModeBrowse || !AnyModified()) return 0;
-    return framework::GlobalVarsUIService()->AskThree("提示消息", "您的数据尚未保存,是否保存?",
-                                                       "保存;不保存;取消");
+    return framework::GlobalVarsUIService()->AskThree("提示消息", AskSaveText, "保存;不保存;取消");
 }
 
 bool TZXFJKCEditController::Step(bool forward) {

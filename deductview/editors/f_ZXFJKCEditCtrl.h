@@ -135,6 +135,14 @@ public:
     std::function<void()> OnCollectMainFields;
     // After stepping: the window shows the working record anew.
     std::function<void()> OnInitForm;
+    // The window's own checks of its inputs before a save; false stops it (messages shown).
+    std::function<bool()> OnCheckViewData;
+    // Right before the record saves itself, after every check passed.
+    std::function<void()> OnBeforeSave;
+    // The unsaved-changes question.
+    std::string AskSaveText = "您的数据尚未保存,是否保存?";
+    // A record the taxpayer collected turns out to be shown: it is only browsed.
+    void SwitchToBrowse() { FMode = ModeBrowse; }
 
     void LogError(const char* method, const std::exception& e) const;
 

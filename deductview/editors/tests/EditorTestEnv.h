@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HousingTestDicts.h"
 #include "codedict/f_SimpleCodeDicts.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_MgrIntf.h"
 #include "deductcore/core/f_ZXFJKCManagers.h"
@@ -27,7 +28,8 @@
 
 // The editors' environment: the managers' one (agent 7, a real agent database and the real person
 // and deduction managers) with four persons of Chinese names and valid resident ids, the third
-// not in normal state, the income month 202403, and a country dictionary with the Chinese areas.
+// not in normal state, the income month 202403, a country dictionary with the Chinese areas and
+// the housing dictionaries.
 namespace deductview::testenv {
 
 using deductview::TEditorEntry;
@@ -45,6 +47,8 @@ public:
         for (const auto& r : rows) FGJDQ->Add(r[0], r[1], r[2]);
     }
     rtl::Ref<codedict::IGJDQCodeDict> GetGJDQCodeDict() override { return FGJDQ; }
+    rtl::Ref<codedict::IJZDZCodeDict> GetJZDZCodeDict() override { return FAddress; }
+    rtl::Ref<codedict::IZFZJDKJECodeDict> GetZFZJDKJECodeDict() override { return FCities; }
 
 private:
     class TGJDQ : public codedict::TGJDQCodeDict {
@@ -54,6 +58,8 @@ private:
         }
     };
     rtl::Ref<TGJDQ> FGJDQ = rtl::MakeRef<TGJDQ>();
+    rtl::Ref<codedict::IJZDZCodeDict> FAddress = rtl::MakeRef<THousingAddress>();
+    rtl::Ref<codedict::IZFZJDKJECodeDict> FCities = rtl::MakeRef<THousingCities>();
 };
 
 // A valid resident id born on the day "yyyymmdd".
