@@ -1,6 +1,8 @@
 #include "deductview/editors/f_ZXFJKCEditors.h"
 
+#include "deductview/editors/f_FrmZXFJKCDBYLEdit.h"
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
+#include "deductview/editors/f_FrmZXFJKCSYLREdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/f_ZXFJKCEditorRegistry.h"
 
@@ -9,6 +11,8 @@ namespace deductview {
 void RegisterDeductionEditors() {
     RegisterEditor(TZXFJKCKind::JXJY, &ShowZXFJKCJXJYEdit);
     RegisterEditor(TZXFJKCKind::ZNJY, &ShowZXFJKCZNJYEdit);
+    RegisterEditor(TZXFJKCKind::DBYL, &ShowZXFJKCDBYLEdit);
+    RegisterEditor(TZXFJKCKind::SYLR, &ShowZXFJKCSYLREdit);
 }
 
 }  // namespace deductview
