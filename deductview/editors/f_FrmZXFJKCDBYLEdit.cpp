@@ -32,18 +32,18 @@ constexpr const char* Self = "0";
 const std::vector<TEditColumn>& PatientColumns() {
     static const std::vector<TEditColumn> columns{
         {"序号", "", 50, TEditorKind::None, 2},
-        {"关系", "GX", 100, TEditorKind::Combo},
-        {"患者姓名", "XM", 100, TEditorKind::Text},
-        {"证照类型", "ZZLX", 150, TEditorKind::Combo},
-        {"证照号码", "ZZHM", 170, TEditorKind::Text},
-        {"国籍(地区)", "GJDQ", 110, TEditorKind::Search},
-        {"个人负担金额", "GRFDJE", 110, TEditorKind::Number, 1},
+        {"关系", "GX", 95, TEditorKind::Combo},
+        {"患者姓名", "XM", 90, TEditorKind::Text},
+        {"证照类型", "ZZLX", 130, TEditorKind::Combo},
+        {"证照号码", "ZZHM", 165, TEditorKind::Text},
+        {"国籍(地区)", "GJDQ", 90, TEditorKind::Search},
+        {"个人负担金额", "GRFDJE", 105, TEditorKind::Number, 1},
         {"医疗支出总金额", "YLZCZJE", 120, TEditorKind::Number, 1},
-        {"扣除有效期起", "KCYXQQ", 110, TEditorKind::None},
-        {"扣除有效期止", "KCYXQZ", 110, TEditorKind::None},
+        {"扣除有效期起", "KCYXQQ", 105, TEditorKind::None},
+        {"扣除有效期止", "KCYXQZ", 105, TEditorKind::None},
         {"更新时间", "GXSJ", 100, TEditorKind::None},
         {"采集来源", "CJLY", 90, TEditorKind::None},
-        {"状态", "SBZTMC", 80, TEditorKind::None},
+        {"状态", "SBZTMC", 70, TEditorKind::None},
     };
     return columns;
 }
@@ -125,7 +125,7 @@ TTfrm_ZXFJKCDBYLEdit::TTfrm_ZXFJKCDBYLEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_DBYL
     Ctrl.OnCollectMainFields = [this] {
         if (Ctrl.Working() && Spouse.Collect(*Ctrl.Working())) Ctrl.MainModified = true;
     };
-    resize(1280, 680);
+    resize(1360, 680);
 }
 
 void TTfrm_ZXFJKCDBYLEdit::DoInitForm() {
@@ -178,7 +178,7 @@ QString TTfrm_ZXFJKCDBYLEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int co
             case 7: return TDBYLCellRules::AmountText(patient->GetYLZCZJE());
             case 8: return TZXFJKCEditController::DateText(patient->GetKCYXQQ());
             case 9: return TZXFJKCEditController::DateText(patient->GetKCYXQZ());
-            case 10: return TZXFJKCEditController::DateText(patient->GetGXSJ());
+            case 10: return StampText(patient->GetGXSJ()).left(10);
             case 11: return CJLYName(patient->GetCJLY());
             case 12: return q(patient->GetSBZTMC());
             default: break;

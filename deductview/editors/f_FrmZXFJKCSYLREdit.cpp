@@ -41,31 +41,31 @@ constexpr const char* Parents = "5";
 
 const std::vector<TEditColumn>& SupportedColumns() {
     static const std::vector<TEditColumn> columns{
-        {"序号", "", 60, TEditorKind::None, 2},
-        {"姓名", "XM", 120, TEditorKind::Text},
-        {"身份证件类型", "ZZLX", 150, TEditorKind::Combo},
-        {"身份证件号码", "ZZHM", 170, TEditorKind::Text},
-        {"国籍(地区)", "GJDQ", 120, TEditorKind::Search},
-        {"关系", "YNSRGX", 100, TEditorKind::Combo},
-        {"出生日期", "CSRQ", 110, TEditorKind::DateEx},
-        {"扣除有效期起", "KCYXQQ", 110, TEditorKind::DateEx},
-        {"扣除有效期止", "KCYXQZ", 110, TEditorKind::None},
+        {"序号", "", 50, TEditorKind::None, 2},
+        {"姓名", "XM", 100, TEditorKind::Text},
+        {"身份证件类型", "ZZLX", 130, TEditorKind::Combo},
+        {"身份证件号码", "ZZHM", 165, TEditorKind::Text},
+        {"国籍(地区)", "GJDQ", 90, TEditorKind::Search},
+        {"关系", "YNSRGX", 80, TEditorKind::Combo},
+        {"出生日期", "CSRQ", 100, TEditorKind::DateEx},
+        {"扣除有效期起", "KCYXQQ", 105, TEditorKind::DateEx},
+        {"扣除有效期止", "KCYXQZ", 105, TEditorKind::None},
         {"更新时间", "GXSJ", 100, TEditorKind::None},
         {"采集来源", "CJLY", 90, TEditorKind::None},
-        {"状态", "SBZTMC", 80, TEditorKind::None},
+        {"状态", "SBZTMC", 70, TEditorKind::None},
     };
     return columns;
 }
 
 const std::vector<TEditColumn>& CoSupporterColumns() {
     static const std::vector<TEditColumn> columns{
-        {"姓名", "XM", 120, TEditorKind::Text},
-        {"身份证件类型", "ZZLX", 150, TEditorKind::Combo},
-        {"身份证件号码", "ZZHM", 170, TEditorKind::Text},
-        {"国籍(地区)", "GJDQ", 120, TEditorKind::Search},
+        {"姓名", "XM", 100, TEditorKind::Text},
+        {"身份证件类型", "ZZLX", 130, TEditorKind::Combo},
+        {"身份证件号码", "ZZHM", 165, TEditorKind::Text},
+        {"国籍(地区)", "GJDQ", 90, TEditorKind::Search},
         {"更新时间", "GXSJ", 100, TEditorKind::None},
         {"采集来源", "CJLY", 90, TEditorKind::None},
-        {"状态", "SBZTMC", 80, TEditorKind::None},
+        {"状态", "SBZTMC", 70, TEditorKind::None},
     };
     return columns;
 }
@@ -225,7 +225,7 @@ Tfrm_ZXFJKCSYLREdit::Tfrm_ZXFJKCSYLREdit(rtl::Ref<deductcore::IUlv_ZXFJKC_SYLRMa
         framework::GlobalVarsUIService()->ShowMessage(error.toStdString(), "", svclib::mkInfo);
         return false;
     };
-    resize(1200, 800);
+    resize(1240, 800);
 }
 
 IUlv_ZXFJKC_SYLRZB* Tfrm_ZXFJKCSYLREdit::Record() const {
@@ -245,6 +245,7 @@ void Tfrm_ZXFJKCSYLREdit::AddHeaderPanel() {
     auto* radios = new QHBoxLayout();
     radios->addWidget(RBtnYes);
     radios->addWidget(RBtnNo);
+    radios->addWidget(MakeRequiredMark(pnlBody));
     radios->addStretch(1);
     cbxFTFS = new viewlib::TUlvComboBox(pnlBody);
     cbxFTFS->setObjectName("cbxFTFS");
@@ -262,7 +263,7 @@ void Tfrm_ZXFJKCSYLREdit::AddHeaderPanel() {
     radioHolder->setLayout(radios);
     radios->setContentsMargins(0, 0, 0, 0);
     const std::tuple<const char*, QWidget*, QLabel*> cells[] = {
-        {"是否独生子女：", radioHolder, MakeRequiredMark(pnlBody)},
+        {"是否独生子女：", radioHolder, nullptr},
         {"分摊方式：", cbxFTFS, FTFSMark},
         {"本年度月扣除金额：", edtBNDYKCJE, MakeRequiredMark(pnlBody)}};
     int column = 0;
@@ -272,7 +273,8 @@ void Tfrm_ZXFJKCSYLREdit::AddHeaderPanel() {
         control->setFixedHeight(30);
         control->setMinimumWidth(200);
         grid->addWidget(control, 0, column++);
-        grid->addWidget(mark, 0, column++);
+        if (mark) grid->addWidget(mark, 0, column);
+        ++column;
     }
     grid->setColumnStretch(column, 1);
     Body->addLayout(grid);
@@ -418,7 +420,7 @@ QString Tfrm_ZXFJKCSYLREdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int col
                                               : TZXFJKCEditController::DateText(person->GetCSRQ());
             case 7: return TZXFJKCEditController::DateText(person->GetKCYXQQ());
             case 8: return TZXFJKCEditController::DateText(person->GetKCYXQZ());
-            case 9: return TZXFJKCEditController::DateText(person->GetGXSJ());
+            case 9: return StampText(person->GetGXSJ()).left(10);
             case 10: return CJLYName(person->GetCJLY());
             case 11: return q(person->GetSBZTMC());
             default: break;

@@ -14,6 +14,8 @@
 #include "deductview/editors/tests/EditorTestEnv.h"
 #include "rtl/DateTime.h"
 #include "testing/Screenshot.h"
+#include "viewlib/controls/CellEditors.h"
+#include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -31,6 +33,18 @@ rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
 template <class I>
 rtl::Ref<I> Manager() {
     return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
+}
+
+// The open country search over its cell: the popup is a window of its own.
+void SaveCountryPopup(viewlib::TVSTGridViewer& grid, const char* name) {
+    auto* link = dynamic_cast<viewlib::TPropertyEditLink*>(grid.Frame().Editing());
+    ASSERT_TRUE(link && link->Search());
+    QTest::mouseClick(link->Search(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(link->Search()->Popup() && link->Search()->Popup()->isVisible());
+    testsupport::SaveScreenshot(*link->Search()->Popup(), name);
+    QTest::keyClick(link->Search()->Popup(), Qt::Key_Escape);
+    QApplication::processEvents();
 }
 
 void OpenCell(viewlib::TVSTGridViewer& grid, int row, int column) {
@@ -290,6 +304,7 @@ TEST_F(EditorScreensTest, SeriousIllness) {
         for (const auto& c : cells) {
             OpenCell(*form.VSTEdit, c.Row, c.Column);
             testsupport::SaveScreenshot(form, c.Name);
+            if (c.Column == 5) SaveCountryPopup(*form.VSTEdit, "deduct_dbyl_country_list.png");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QApplication::processEvents();
         }
@@ -329,6 +344,7 @@ TEST_F(EditorScreensTest, ElderlySupport) {
         for (const auto& c : cells) {
             OpenCell(*c.Grid, c.Row, c.Column);
             testsupport::SaveScreenshot(form, c.Name);
+            if (c.Column == 4) SaveCountryPopup(*c.Grid, "deduct_sylr_country_list.png");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QApplication::processEvents();
         }
