@@ -4,9 +4,7 @@
 
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/f_GJDQPublic.h"
-#include "framework/f_Accessors.h"
-#include "framework/f_Debug.h"
-#include "framework/f_GlobalVarsGetters.h"
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -111,10 +109,8 @@ TTfrm_ZXFJKCDBYLEdit::TTfrm_ZXFJKCDBYLEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_DBYL
     VSTEdit->Events.OnGetText = [this](framework::IBusinessObject*,
                                        framework::IBusinessObject* row, QString& text, int column,
                                        int) {
-        int index = 0;
-        for (; index < static_cast<int>(VSTEdit->DataList.size()); ++index)
-            if (VSTEdit->DataList[index].Get() == row) break;
-        text = CellText(rtl::Query<IUlv_ZXFJKC_SBMXB>(row).Get(), index, column);
+        text = CellText(rtl::Query<IUlv_ZXFJKC_SBMXB>(row).Get(), RowIndexOf(*VSTEdit, row),
+                        column);
     };
     VSTEdit->Events.OnCreateEditor = [this](framework::IBusinessObject* row, int column,
                                             QWidget* parent) {
@@ -156,10 +152,7 @@ void TTfrm_ZXFJKCDBYLEdit::SetDataToView(bool withMain) {
 }
 
 std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> TTfrm_ZXFJKCDBYLEdit::Rows() const {
-    std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> rows;
-    auto list = Ctrl.Working() ? Ctrl.Working()->GetSBMXBs() : nullptr;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i) rows.push_back(list->GetSBMXB(i));
-    return rows;
+    return RowsOf(Ctrl.Working());
 }
 
 QString TTfrm_ZXFJKCDBYLEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int column) const {
@@ -304,18 +297,9 @@ void TTfrm_ZXFJKCDBYLEdit::btnDeleteClick() {
 
 void ShowZXFJKCDBYLEdit(viewlib::TVSTGridViewer* grid, deductcore::IUlv_ZXFJKC_SBZB* record,
                         const TNavigateEvent& navigate, const TAfterSaveEvent& afterSave) {
-    try {
-        auto manager =
-            framework::AccessService<deductcore::IUlv_ZXFJKC_DBYLManager,
-                                     framework::TAccessorKind::Guarded>(
-                "创建大病医疗支出管理接口失败！", "[Ulv_ZXFJKC_DBYLManager]");
-        if (!manager) return;
-        TTfrm_ZXFJKCDBYLEdit form(manager, framework::GlobalVarsSystemBusinessInfo()->GetSDYF());
-        form.Prepare(grid, record, navigate, afterSave);
-        form.ShowModal();
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[ShowZXFJKCDBYLEdit]") + e.what());
-    }
+    ShowEditorModal<TTfrm_ZXFJKCDBYLEdit, deductcore::IUlv_ZXFJKC_DBYLManager>(
+        "创建大病医疗支出管理接口失败！", "[Ulv_ZXFJKC_DBYLManager]", "ShowZXFJKCDBYLEdit", grid,
+        record, navigate, afterSave);
 }
 
 }  // namespace deductview

@@ -10,6 +10,7 @@
 
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/f_GJDQPublic.h"
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -196,10 +197,8 @@ Tfrm_ZXFJKCSYLREdit::Tfrm_ZXFJKCSYLREdit(rtl::Ref<deductcore::IUlv_ZXFJKC_SYLRMa
     VSTEdit->Events.OnGetText = [this](framework::IBusinessObject*,
                                        framework::IBusinessObject* row, QString& text, int column,
                                        int) {
-        int index = 0;
-        for (; index < static_cast<int>(VSTEdit->DataList.size()); ++index)
-            if (VSTEdit->DataList[index].Get() == row) break;
-        text = CellText(rtl::Query<IUlv_ZXFJKC_SBMXB>(row).Get(), index, column);
+        text = CellText(rtl::Query<IUlv_ZXFJKC_SBMXB>(row).Get(), RowIndexOf(*VSTEdit, row),
+                        column);
     };
     VSTGTSYR->Events.OnGetText = [this](framework::IBusinessObject*,
                                         framework::IBusinessObject* row, QString& text,
@@ -388,10 +387,7 @@ void Tfrm_ZXFJKCSYLREdit::ShowCoSupporters() {
 }
 
 std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> Tfrm_ZXFJKCSYLREdit::Rows() const {
-    std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>> rows;
-    auto list = Ctrl.Working() ? Ctrl.Working()->GetSBMXBs() : nullptr;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i) rows.push_back(list->GetSBMXB(i));
-    return rows;
+    return RowsOf(Ctrl.Working());
 }
 
 std::vector<rtl::Ref<IUlv_ZXFJKC_GTSYR>> Tfrm_ZXFJKCSYLREdit::CoSupporters() const {
@@ -637,18 +633,9 @@ void Tfrm_ZXFJKCSYLREdit::btnDelete1Click() {
 
 void ShowZXFJKCSYLREdit(viewlib::TVSTGridViewer* grid, deductcore::IUlv_ZXFJKC_SBZB* record,
                         const TNavigateEvent& navigate, const TAfterSaveEvent& afterSave) {
-    try {
-        auto manager =
-            framework::AccessService<deductcore::IUlv_ZXFJKC_SYLRManager,
-                                     framework::TAccessorKind::Guarded>(
-                "创建赡养老人支出管理接口失败！", "[Ulv_ZXFJKC_SYLRManager]");
-        if (!manager) return;
-        Tfrm_ZXFJKCSYLREdit form(manager, framework::GlobalVarsSystemBusinessInfo()->GetSDYF());
-        form.Prepare(grid, record, navigate, afterSave);
-        form.ShowModal();
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[ShowZXFJKCSYLREdit]") + e.what());
-    }
+    ShowEditorModal<Tfrm_ZXFJKCSYLREdit, deductcore::IUlv_ZXFJKC_SYLRManager>(
+        "创建赡养老人支出管理接口失败！", "[Ulv_ZXFJKC_SYLRManager]", "ShowZXFJKCSYLREdit", grid,
+        record, navigate, afterSave);
 }
 
 }  // namespace deductview

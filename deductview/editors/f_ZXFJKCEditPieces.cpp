@@ -1,0 +1,19 @@
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
+
+namespace deductview {
+
+std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>> RowsOf(deductcore::IUlv_ZXFJKC_SBZB* record) {
+    std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>> rows;
+    auto list = record ? record->GetSBMXBs() : nullptr;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) rows.push_back(list->GetSBMXB(i));
+    return rows;
+}
+
+int RowIndexOf(const viewlib::TVSTGridViewer& grid, const framework::IBusinessObject* row) {
+    int index = 0;
+    for (; index < static_cast<int>(grid.DataList.size()); ++index)
+        if (grid.DataList[index].Get() == row) break;
+    return index;
+}
+
+}  // namespace deductview
