@@ -1,5 +1,7 @@
 #include "deductview/editors/f_FrmZXFJKCDBYLEdit.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
@@ -47,6 +49,18 @@ const std::vector<TEditColumn>& PatientColumns() {
 }
 
 const char* const Relations[] = {"本人或户主", "配偶", "子", "女"};
+
+// The 8 x 8 pencil in front of an editable column's caption.
+QPixmap EditMark() {
+    QPixmap image(8, 8);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QPen(QColor(0x2F, 0x6F, 0xD6), 2));
+    p.drawLine(QPoint(6, 1), QPoint(2, 5));
+    p.setPen(QPen(QColor(0xFF, 0x8A, 0x00), 1));
+    p.drawPoint(QPoint(1, 6));
+    return image;
+}
 
 bool SetText(IUlv_ZXFJKC_DBYLMXB& copy, const char* prop, const std::string& value) {
     if (copy.GetPropTextByName(prop) == value) return false;
@@ -106,6 +120,9 @@ TTfrm_ZXFJKCDBYLEdit::TTfrm_ZXFJKCDBYLEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_DBYL
     AddPersonPanel("纳税人信息");
     Spouse.Build(pnlBody, Body, [this] { Ctrl.MainModified = true; });
     VSTEdit = AddGridPanel("大病医疗支出信息", PatientColumns(), btnAdd, btnDelete, "VSTEdit");
+    for (int i = 0; i < static_cast<int>(PatientColumns().size()); ++i)
+        if (PatientColumns()[i].Editor != TEditorKind::None)
+            VSTEdit->Columns.GetColumn(i)->HeaderImage = EditMark();
     VSTEdit->Events.OnGetText = [this](framework::IBusinessObject*,
                                        framework::IBusinessObject* row, QString& text, int column,
                                        int) {

@@ -107,6 +107,11 @@ TEST_F(IllnessElderEditorsTest, IllnessNewPatientOfThePersonFilledAndSaved) {
         QTest::mouseClick(form.btnAdd, Qt::LeftButton);
         viewlib::TVSTGridViewer& grid = *form.VSTEdit;
         ASSERT_EQ(grid.Model().rowCount(), 1);
+        // The editable columns' headers carry the pencil, the others none.
+        for (int column : {0, 1, 7, 8})
+            EXPECT_EQ(grid.Model().headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid(),
+                      column >= 1 && column <= 7)
+                << column;
         ChooseText(grid, 0, 1, "本人或户主");
         EXPECT_EQ(Cell(grid, 0, 1), "本人或户主");
         EXPECT_EQ(Cell(grid, 0, 2), "张三");
@@ -267,8 +272,9 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
     List.Open(TZXFJKCKind::SYLR, nullptr);
     EXPECT_EQ(Runner.Count, 1);
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID = 'P1' AND "
-                        "DSZN = '10' AND FTFS = '-1'"),
-              1);
+                        "DSZN = '10' AND FTFS = '-1' AND POZZLX = '' AND SFYPO = 0"),
+              1)
+        << "the spouse kind's prompt is stored as no kind";
     auto manager = Manager<deductcore::IUlv_ZXFJKC_SYLRManager>();
     rtl::Ref<IUlv_ZXFJKC_SBZB> saved = manager->NewSBZB();
     ASSERT_EQ(manager->LoadObject(TEditorEnv::Year, Env.Person("P1").Get(), saved, nullptr), 0);
