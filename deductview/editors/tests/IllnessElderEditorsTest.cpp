@@ -119,8 +119,26 @@ TEST_F(IllnessElderEditorsTest, IllnessNewPatientOfThePersonFilledAndSaved) {
         EXPECT_EQ(Cell(grid, 0, 4), Env.Person("P1")->GetZZHM());
         EXPECT_EQ(Cell(grid, 0, 5), "中国");
         EXPECT_EQ(ClickCell(grid, 0, 5), nullptr) << "no nationality editor for a resident";
-        // The total first: the part borne may not exceed it.
-        TypeText(grid, 0, 7, "5000");
+        // The total first (ended by Tab): the part borne may not exceed it.
+        TZXFJKCEditLink* total = ClickCell(grid, 0, 7);
+        ASSERT_TRUE(total && total->Edit());
+        QTest::keyClick(total->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(total->Edit(), "5000");
+        QTest::keyClick(total->Edit(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(Cell(grid, 0, 7), "5000.00");
+        // A minus sign is no amount here: the cell keeps its value.
+        TZXFJKCEditLink* borne = ClickCell(grid, 0, 6);
+        ASSERT_TRUE(borne && borne->Edit());
+        EXPECT_FALSE(borne->Edit()->AllowNegative());
+        QTest::keyClick(borne->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(borne->Edit(), "-5");
+        QTest::keyClick(borne->Edit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_NE(Cell(grid, 0, 6), "-5.00");
+        if (grid.Frame().Editing()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.Frame().Editing(), nullptr);
         TypeText(grid, 0, 6, "1234.5");
         EXPECT_EQ(Cell(grid, 0, 6), "1234.50");
         EXPECT_EQ(Cell(grid, 0, 7), "5000.00");
@@ -217,7 +235,12 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
         viewlib::TVSTGridViewer& grid = *form.VSTEdit;
         ASSERT_EQ(grid.Model().rowCount(), 1);
         EXPECT_EQ(Cell(grid, 0, 8), "2024-12-31");
-        TypeText(grid, 0, 1, "张大山");
+        // The name's edit ends by a click on another cell.
+        TZXFJKCEditLink* name = ClickCell(grid, 0, 1);
+        ASSERT_TRUE(name && name->Edit());
+        Type(name->Edit(), QStringLiteral("张大山"));
+        EXPECT_EQ(ClickCell(grid, 0, 0), nullptr);
+        EXPECT_EQ(Cell(grid, 0, 1), "张大山");
         ChooseText(grid, 0, 2, "居民身份证");
         EXPECT_EQ(Cell(grid, 0, 4), "中国");
         TypeText(grid, 0, 3, ResidentId("19630815", "005").c_str());
