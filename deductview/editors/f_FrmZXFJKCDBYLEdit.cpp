@@ -204,13 +204,11 @@ QWidget* TTfrm_ZXFJKCDBYLEdit::VSTCreateEditor(framework::IBusinessObject* objec
     const auto& columns = PatientColumns();
     auto patient = rtl::Query<IUlv_ZXFJKC_DBYLMXB>(object);
     rtl::Ref<IUlv_ZXFJKC_SBMXB> row = rtl::Query<IUlv_ZXFJKC_SBMXB>(object);
-    TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                             ? columns[column].Editor
-                             : TEditorKind::None;
+    TEditorKind editor = ColumnEditor(columns, column);
     if (patient && column == 5 && !TDBYLCellRules::HasNationalityEditor(patient->GetZZLX()))
         editor = TEditorKind::None;
     const bool refused = !patient || !Ctrl.RowEditable(row.Get()) || editor == TEditorKind::None;
-    auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);
+    TZXFJKCEditLink* link = NewCellLink(editor, refused, parent);
     if (refused) return link;
     if (editor == TEditorKind::Number) link->SetMoney(false);
     link->OnInitComboBox = [this, column, patient](viewlib::TUlvComboBox* combo) {

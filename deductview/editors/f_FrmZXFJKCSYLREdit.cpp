@@ -451,13 +451,11 @@ QWidget* Tfrm_ZXFJKCSYLREdit::VSTCreateEditor(framework::IBusinessObject* object
     const auto& columns = SupportedColumns();
     auto person = rtl::Query<IUlv_ZXFJKC_SYLRMXB>(object);
     rtl::Ref<IUlv_ZXFJKC_SBMXB> row = rtl::Query<IUlv_ZXFJKC_SBMXB>(object);
-    TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                             ? columns[column].Editor
-                             : TEditorKind::None;
+    TEditorKind editor = ColumnEditor(columns, column);
     if (person && column == 4 && !TZNJYCellRules::HasNationalityEditor(person->GetZZLX()))
         editor = TEditorKind::None;
     const bool refused = !person || !Ctrl.RowEditable(row.Get()) || editor == TEditorKind::None;
-    auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);
+    TZXFJKCEditLink* link = NewCellLink(editor, refused, parent);
     if (refused) return link;
     const std::string current = column == KindCombo ? person->GetZZLX() : person->GetYNSRGX();
     link->OnInitComboBox = [this, column, current](viewlib::TUlvComboBox* combo) {
@@ -474,14 +472,12 @@ QWidget* Tfrm_ZXFJKCSYLREdit::VSTGTSYRCreateEditor(framework::IBusinessObject* o
                                                    QWidget* parent) {
     const auto& columns = CoSupporterColumns();
     rtl::Ref<IUlv_ZXFJKC_GTSYR> row = rtl::Query<IUlv_ZXFJKC_GTSYR>(object);
-    TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                             ? columns[column].Editor
-                             : TEditorKind::None;
+    TEditorKind editor = ColumnEditor(columns, column);
     if (row && column == 3 && !TZNJYCellRules::HasNationalityEditor(row->GetZZLX()))
         editor = TEditorKind::None;
     // A co-supporter holds no source: every one is the agent's to edit.
     const bool refused = !row || !Ctrl.InputEnabled() || editor == TEditorKind::None;
-    auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);
+    TZXFJKCEditLink* link = NewCellLink(editor, refused, parent);
     if (refused) return link;
     const std::string current = row->GetZZLX();
     link->OnInitComboBox = [this, current](viewlib::TUlvComboBox* combo) {

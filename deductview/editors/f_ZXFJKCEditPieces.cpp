@@ -16,4 +16,13 @@ int RowIndexOf(const viewlib::TVSTGridViewer& grid, const framework::IBusinessOb
     return index;
 }
 
+viewlib::TEditorKind ColumnEditor(const std::vector<TEditColumn>& columns, int column) {
+    return column >= 0 && column < static_cast<int>(columns.size()) ? columns[column].Editor
+                                                                     : viewlib::TEditorKind::None;
+}
+
+TZXFJKCEditLink* NewCellLink(viewlib::TEditorKind editor, bool refused, QWidget* parent) {
+    return new TZXFJKCEditLink(refused ? viewlib::TEditorKind::Text : editor, parent, refused);
+}
+
 }  // namespace deductview

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "deductview/editors/f_ZXFJKCEditForm.h"
 #include "deductview/editors/f_ZXFJKCEditorRegistry.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -19,6 +20,12 @@ std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>> RowsOf(deductcore::IUlv_ZXF
 
 // The position of `row` among the grid's rows (the count when it is not there).
 int RowIndexOf(const viewlib::TVSTGridViewer& grid, const framework::IBusinessObject* row);
+
+// The editor of a column of the table; None outside it.
+viewlib::TEditorKind ColumnEditor(const std::vector<TEditColumn>& columns, int column);
+
+// The cell's editor link: a refused one opens nothing (it stays a plain text link).
+TZXFJKCEditLink* NewCellLink(viewlib::TEditorKind editor, bool refused, QWidget* parent);
 
 // The list views' entry of an editor: the kind's manager, the form for the income month, shown
 // modally. A missing manager is said by its accessor; any failure is logged under `entry`.
