@@ -8,6 +8,7 @@
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_CommonIntf.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 
@@ -83,6 +84,8 @@ protected:
 struct IUlv_ZXFJKC_SYLRManager : IUlv_ZXFJKC_Manager {
     ULV_INTERFACE(IUlv_ZXFJKC_Manager, "{552B0700-A3C3-4851-BD22-EBD594742B98}")
     virtual rtl::Ref<IUlv_ZXFJKC_GTSYR> NewGTSYR() = 0;
+    // The year's standard: an only child's monthly amount, or (false) the most a share may be.
+    virtual rtl::Currency GetElderStandard(std::string_view year, bool onlyChild) = 0;
 
 protected:
     ~IUlv_ZXFJKC_SYLRManager() = default;

@@ -223,6 +223,11 @@ rtl::Ref<IUlv_ZXFJKC_GTSYR> TUlv_ZXFJKC_SYLRManager::NewGTSYR() {
     return row;
 }
 
+rtl::Currency TUlv_ZXFJKC_SYLRManager::GetElderStandard(std::string_view year, bool onlyChild) {
+    const TYearStandard& standard = StandardOf(rtl::StrToIntDef(year, 0));
+    return onlyChild ? standard.ElderOnlyChild : standard.ElderShareMax;
+}
+
 // --- registration
 
 namespace {

@@ -114,6 +114,7 @@ class TUlv_ZXFJKC_SYLRManager : public TZXFJKCManagerOf<IUlv_ZXFJKC_SYLRManager>
 public:
     TUlv_ZXFJKC_SYLRManager() : TZXFJKCManagerOf(TKind::SYLR) {}
     rtl::Ref<IUlv_ZXFJKC_GTSYR> NewGTSYR() override;
+    rtl::Currency GetElderStandard(std::string_view year, bool onlyChild) override;
     ULV_PROPERTIES(TUlv_ZXFJKC_SYLRManager, TZXFJKCManagerOf<IUlv_ZXFJKC_SYLRManager>) {}
 };
 

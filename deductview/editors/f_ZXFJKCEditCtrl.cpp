@@ -31,9 +31,7 @@ std::string ErrorText(framework::IErrorInfo* error) {
 }  // namespace
 
 QString CJLYName(const std::string& source) {
-    if (source == "0") return QStringLiteral("纳税人");
-    if (source == "1") return QStringLiteral("扣缴义务人");
-    return {};
+    return QString::fromStdString(GetCJLYName(source));
 }
 
 TZXFJKCEditController::TZXFJKCEditController(const TEditorTexts& texts,
@@ -240,6 +238,7 @@ bool TZXFJKCEditController::DoSave() {
         }
         if (OnCollectMainFields) OnCollectMainFields();
         if (OnCheckViewData && !OnCheckViewData()) return false;
+        if (OnCheckMainFields && !OnCheckMainFields()) return false;
         if (FMode == ModeEdit && !AnyModified()) {
             Message("未修改，无需保存。");
             return false;

@@ -133,6 +133,8 @@ public:
     // The window writes its fields of the main record into the working copy before a save (and
     // sets MainModified for a difference).
     std::function<void()> OnCollectMainFields;
+    // Then the window's own refusal of its main fields (it shows the reason): false saves nothing.
+    std::function<bool()> OnCheckMainFields;
     // After stepping: the window shows the working record anew.
     std::function<void()> OnInitForm;
     // The window's own checks of its inputs before a save; false stops it (messages shown).
@@ -167,7 +169,7 @@ rtl::Ref<T> Required(rtl::Ref<T> dict) {
     return dict;
 }
 
-// The text of a collection source: "纳税人", "扣缴义务人", else empty.
+// GetCJLYName as the grids show it.
 QString CJLYName(const std::string& source);
 
 }  // namespace deductview

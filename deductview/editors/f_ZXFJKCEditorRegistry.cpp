@@ -19,6 +19,12 @@ TEntries& Registry() {
 
 }  // namespace
 
+std::string GetCJLYName(std::string_view code) {
+    if (code == "0") return "纳税人";
+    if (code == "1") return "扣缴义务人";
+    return {};
+}
+
 void RegisterEditor(TZXFJKCKind kind, TEditorEntry entry) {
     auto& r = Registry();
     std::lock_guard guard(r.Lock);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
 #include "rtl/Interface.h"
@@ -31,6 +33,10 @@ using TEditorEntry = std::function<void(viewlib::TVSTGridViewer* grid,
                                         deductcore::IUlv_ZXFJKC_SBZB* record,
                                         const TNavigateEvent& navigate,
                                         const TAfterSaveEvent& afterSave)>;
+
+// The text of a row's collection source, for the list views and the editors alike: "0"
+// "纳税人", "1" "扣缴义务人", anything else empty.
+std::string GetCJLYName(std::string_view code);
 
 // Replaces the kind's entry (an empty one removes it).
 void RegisterEditor(TZXFJKCKind kind, TEditorEntry entry);

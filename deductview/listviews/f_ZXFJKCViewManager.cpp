@@ -98,12 +98,6 @@ rtl::Ref<IUlv_ZXFJKC_Manager> KindManager(TZXFJKCKind kind) {
     return {};
 }
 
-std::string GetCJLYName(std::string_view code) {
-    if (code == "0") return "纳税人";
-    if (code == "1") return "扣缴义务人";
-    return {};
-}
-
 viewlib::TVSTColumn* AddColumnFromInfo(viewlib::TVSTGridViewer& viewer,
                                        framework::IColumnInfo& info) {
     viewlib::TVSTColumn* column = viewer.Columns.Add();

@@ -56,9 +56,6 @@ rtl::Ref<deductcore::IUlv_ZXFJKC_ZFDKZCManager> Ulv_ZXFJKC_ZFDKZCManager();
 rtl::Ref<deductcore::IUlv_ZXFJKC_DBYLManager> Ulv_ZXFJKC_DBYLManager();
 rtl::Ref<deductcore::IUlv_ZXFJKC_Manager> KindManager(TZXFJKCKind kind);
 
-// "0" "纳税人", "1" "扣缴义务人", anything else empty.
-std::string GetCJLYName(std::string_view code);
-
 // Appends the grid column of a column definition to the viewer's columns and returns it (the
 // viewer owns it).
 viewlib::TVSTColumn* AddColumnFromInfo(viewlib::TVSTGridViewer& viewer,

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
 
+#include "deductview/editors/f_FrmZXFJKCDBYLEdit.h"
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
+#include "deductview/editors/f_FrmZXFJKCSYLREdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/tests/EditorTestEnv.h"
 #include "rtl/DateTime.h"
 #include "testing/Screenshot.h"
+#include "viewlib/controls/CellEditors.h"
+#include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace deductview {
@@ -27,6 +33,18 @@ rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
 template <class I>
 rtl::Ref<I> Manager() {
     return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
+}
+
+// The open country search over its cell: the popup is a window of its own.
+void SaveCountryPopup(viewlib::TVSTGridViewer& grid, const char* name) {
+    auto* link = dynamic_cast<viewlib::TPropertyEditLink*>(grid.Frame().Editing());
+    ASSERT_TRUE(link && link->Search());
+    QTest::mouseClick(link->Search(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(link->Search()->Popup() && link->Search()->Popup()->isVisible());
+    testsupport::SaveScreenshot(*link->Search()->Popup(), name);
+    QTest::keyClick(link->Search()->Popup(), Qt::Key_Escape);
+    QApplication::processEvents();
 }
 
 void OpenCell(viewlib::TVSTGridViewer& grid, int row, int column) {
@@ -97,6 +115,83 @@ rtl::Ref<IUlv_ZXFJKC_SBZB> ChildRecord(TEditorEnv& env, int32_t state) {
         child->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));
         child->SetCJLY("1");
         record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(child));
+    }
+    return record;
+}
+
+// P4's serious-illness record with a spouse and three patients, one collected by the taxpayer.
+rtl::Ref<IUlv_ZXFJKC_SBZB> IllnessRecord(TEditorEnv& env, int32_t state) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_DBYLManager>();
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager->NewSBZB();
+    EXPECT_GE(manager->LoadObject(TEditorEnv::Year, env.Person("P4").Get(), record, nullptr), 0);
+    record->SetSBZT(state);
+    record->SetPOXM("陈静");
+    record->SetPOZZLX("201");
+    record->SetPOZZHM(ResidentId("19880303", "004"));
+    const struct {
+        const char *Relation, *Name, *Kind, *Number, *Nationality, *Borne, *Total, *Source;
+    } rows[] = {
+        {"0", "赵六", "201", "", "156", "23456.78", "98765.43", "1"},
+        {"1", "陈静", "201", "19880303", "156", "15000.5", "60000", "1"},
+        {"3", "赵小雨", "208", "E12345678", "840", "8800", "12000", "0"},
+    };
+    for (const auto& r : rows) {
+        auto patient = rtl::Query<deductcore::IUlv_ZXFJKC_DBYLMXB>(manager->NewSBMXB());
+        patient->SetGX(r.Relation);
+        patient->SetXM(r.Name);
+        patient->SetZZLX(r.Kind);
+        patient->SetZZHM(*r.Number == 0            ? env.Person("P4")->GetZZHM()
+                         : std::string(r.Kind) == "201" ? ResidentId(r.Number, "004")
+                                                        : std::string(r.Number));
+        patient->SetGJDQ(r.Nationality);
+        patient->SetGRFDJE(rtl::Currency::Parse(r.Borne));
+        patient->SetYLZCZJE(rtl::Currency::Parse(r.Total));
+        patient->SetKCYXQQ(D(2024, 1, 1));
+        patient->SetKCYXQZ(D(2024, 12, 31));
+        patient->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));
+        patient->SetCJLY(r.Source);
+        record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(patient));
+    }
+    return record;
+}
+
+// P2's elderly-support record, not an only child, with two parents and two co-supporters.
+rtl::Ref<IUlv_ZXFJKC_SBZB> ElderRecord(TEditorEnv& env, int32_t state) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_SYLRManager>();
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager->NewSBZB();
+    EXPECT_GE(manager->LoadObject(TEditorEnv::Year, env.Person("P2").Get(), record, nullptr), 0);
+    record->SetSBZT(state);
+    record->SetPOXM("刘芳");
+    record->SetPOZZLX("201");
+    record->SetPOZZHM(ResidentId("19870101", "002"));
+    auto elder = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRZB>(record);
+    elder->SetDSZN("20");
+    elder->SetFTFS("2");
+    elder->SetBNDYKCJE(rtl::Currency::Parse("1250.5"));
+    const char* names[] = {"李大山", "王秀英"};
+    const char* born[] = {"19550312", "19580721"};
+    for (int i = 0; i < 2; ++i) {
+        auto parent = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRMXB>(manager->NewSBMXB());
+        parent->SetXM(names[i]);
+        parent->SetZZLX("201");
+        parent->SetZZHM(ResidentId(born[i], "006"));
+        parent->SetGJDQ("156");
+        parent->SetYNSRGX("5");
+        parent->SetCSRQ(D(1955 + 3 * i, i == 0 ? 3 : 7, i == 0 ? 12 : 21));
+        parent->SetKCYXQQ(D(2024, 1, 1));
+        parent->SetKCYXQZ(D(2024, 12, 31));
+        parent->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));
+        parent->SetCJLY("1");
+        record->GetSBMXBs()->AddSBMXB(rtl::Query<IUlv_ZXFJKC_SBMXB>(parent));
+    }
+    const char* others[] = {"李小山", "李小梅"};
+    for (int i = 0; i < 2; ++i) {
+        auto other = manager->NewGTSYR();
+        other->SetXM(others[i]);
+        other->SetZZLX("201");
+        other->SetZZHM(ResidentId(i == 0 ? "19800101" : "19830505", "007"));
+        other->SetGJDQ("156");
+        elder->GetGTSYRs()->AddGTSYR(other);
     }
     return record;
 }
@@ -172,6 +267,84 @@ TEST_F(EditorScreensTest, ChildrensEducation) {
         for (const auto& c : cells) {
             OpenCell(*form.VSTEdit, 1, c.Column);
             testsupport::SaveScreenshot(form, c.Name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(EditorScreensTest, SeriousIllness) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_DBYLManager>();
+    {
+        TTfrm_ZXFJKCDBYLEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, nullptr, List.Navigate, {});
+        form.Ctrl.ChoosePerson(Env.Person("P4").Get());
+        form.SetDataToView(true);
+        for (int i = 0; i < 2; ++i) form.btnAddClick();
+        testsupport::SaveScreenshot(form, "deduct_dbyl_new.png");
+    }
+    for (int32_t state : {0, 1}) {
+        auto record = IllnessRecord(Env, state);
+        TTfrm_ZXFJKCDBYLEdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, record.Get(), List.Navigate, {});
+        testsupport::SaveScreenshot(form, state == 0 ? "deduct_dbyl_edit.png"
+                                                     : "deduct_dbyl_browse.png");
+        EXPECT_EQ(form.Spouse.edtPOXM->isEnabled(), false) << "a taxpayer's row, or browsing";
+        if (state != 0) continue;
+        const struct {
+            int Row, Column;
+            const char* Name;
+        } cells[] = {{0, 1, "deduct_dbyl_cell_combo.png"},
+                     {0, 6, "deduct_dbyl_cell_amount.png"},
+                     {2, 5, "deduct_dbyl_cell_search.png"}};
+        // The taxpayer's row is read-only: the country search is shown over an agent's row.
+        auto patient = rtl::Query<deductcore::IUlv_ZXFJKC_DBYLMXB>(form.Rows()[2]);
+        form.Rows()[2]->SetCJLY("1");
+        patient->SetZZLX("208");
+        for (const auto& c : cells) {
+            OpenCell(*form.VSTEdit, c.Row, c.Column);
+            testsupport::SaveScreenshot(form, c.Name);
+            if (c.Column == 5) SaveCountryPopup(*form.VSTEdit, "deduct_dbyl_country_list.png");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(EditorScreensTest, ElderlySupport) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_SYLRManager>();
+    {
+        Tfrm_ZXFJKCSYLREdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, nullptr, List.Navigate, {});
+        form.Ctrl.ChoosePerson(Env.Person("P2").Get());
+        form.SetDataToView(true);
+        for (int i = 0; i < 2; ++i) form.btnAddClick();
+        form.btnAdd1Click();
+        testsupport::SaveScreenshot(form, "deduct_sylr_new.png");
+        form.RBtnYes->click();
+        testsupport::SaveScreenshot(form, "deduct_sylr_new_onlychild.png");
+    }
+    for (int32_t state : {0, 1}) {
+        auto record = ElderRecord(Env, state);
+        Tfrm_ZXFJKCSYLREdit form(manager, TEditorEnv::Month);
+        form.Prepare(&List.Grid, record.Get(), List.Navigate, {});
+        testsupport::SaveScreenshot(form, state == 0 ? "deduct_sylr_edit.png"
+                                                     : "deduct_sylr_browse.png");
+        EXPECT_EQ(form.cbxFTFS->isEnabled(), state == 0);
+        if (state != 0) continue;
+        form.Rows()[1]->SetPropTextByName("ZZLX", "208");
+        const struct {
+            viewlib::TVSTGridViewer* Grid;
+            int Row, Column;
+            const char* Name;
+        } cells[] = {{form.VSTEdit, 0, 5, "deduct_sylr_cell_combo.png"},
+                     {form.VSTEdit, 0, 6, "deduct_sylr_cell_date.png"},
+                     {form.VSTEdit, 1, 4, "deduct_sylr_cell_search.png"},
+                     {form.VSTGTSYR, 0, 0, "deduct_sylr_cell_text.png"}};
+        for (const auto& c : cells) {
+            OpenCell(*c.Grid, c.Row, c.Column);
+            testsupport::SaveScreenshot(form, c.Name);
+            if (c.Column == 4) SaveCountryPopup(*c.Grid, "deduct_sylr_country_list.png");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QApplication::processEvents();
         }

@@ -5,16 +5,20 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <initializer_list>
 
+#include "deductview/editors/f_FrmZXFJKCDBYLEdit.h"
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
+#include "deductview/editors/f_FrmZXFJKCSYLREdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/f_ZXFJKCEditors.h"
 #include "deductview/editors/tests/EditorDriving.h"
 #include "deductview/editors/tests/EditorTestEnv.h"
 #include "deductview/listviews/tests/DeductViewEnv.h"
+#include "viewlib/controls/UlvEdit.h"
 
 namespace deductview {
 namespace {
@@ -221,6 +225,123 @@ TEST_F(ListEditorsTest, ChildrensEducationChildWithSpouseAddedEditedSteppedAndBr
         for (QWidget* w : std::initializer_list<QWidget*>{
                  form.btnSave, form.btnAdd, form.btnDelete, form.RBtnHas, form.RBtnNo,
                  form.edtPOXM, form.cbxPOZZLX, form.edtPOZZHM, form.edtXM, form.edtZZHM})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    OpenRow(*view, RowOf(*view, Name(1)));
+    EXPECT_EQ(Opened, 3);
+}
+
+// Stepping with "下一条" from the row to the last one: the number of steps.
+int StepToTheEnd(Tfrm_ZXFJKCEditBase& form) {
+    int steps = 0;
+    while (form.btnNext->isEnabled() && steps < 40) {
+        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        ++steps;
+    }
+    return steps;
+}
+
+TEST_F(ListEditorsTest, SeriousIllnessAddedListedReopenedAndStepped) {
+    Env.Env.Exec("DELETE FROM Ulv_ZXFJKC_DBYLZB WHERE NSRID = 'V01'");
+    TFrm_ZXFJKCList* view = Env.Show(TZXFJKCKind::DBYL);
+    ASSERT_NE(view, nullptr);
+    const int before = Rows(*view);
+    ASSERT_EQ(RowOf(*view, Name(0)), -1);
+    Drive = [&](Tfrm_ZXFJKCEditBase& base) {
+        auto& form = dynamic_cast<TTfrm_ZXFJKCDBYLEdit&>(base);
+        EXPECT_EQ(form.windowTitle().toStdString(), "新增 2019年 大病医疗支出信息");
+        PickPerson(form.edtXM, "zw");
+        ASSERT_EQ(form.edtXM->Text().toStdString(), Name(0));
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        ChooseText(grid, 0, 1, "本人或户主");
+        EXPECT_EQ(Cell(grid, 0, 2), Name(0));
+        TypeText(grid, 0, 7, "80000");
+        TypeText(grid, 0, 6, "23456.7");
+        EXPECT_EQ(Cell(grid, 0, 6), "23456.70");
+        SaveAndClose(form);
+    };
+    QTest::mouseClick(view->btn_Add, Qt::LeftButton);
+    EXPECT_EQ(Opened, 1);
+    EXPECT_EQ(Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_DBYLMXB WHERE NSRID = 'V01' AND "
+                            "GX = '0' AND CJLY = '1'"),
+              1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(*view) == before + 1; }));
+    const int added = RowOf(*view, Name(0));
+    ASSERT_GE(added, 0) << "the list reloaded with the new record";
+
+    int steps = 0;
+    Drive = [&](Tfrm_ZXFJKCEditBase& base) {
+        auto& form = dynamic_cast<TTfrm_ZXFJKCDBYLEdit&>(base);
+        EXPECT_EQ(form.windowTitle().toStdString(), "编辑 2019年 大病医疗支出信息");
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 6), "23456.70");
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 11), "扣缴义务人");
+        steps = StepToTheEnd(form);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    Env.Env.UI().Clear();
+    OpenRow(*view, added);
+    EXPECT_EQ(Opened, 2);
+    EXPECT_EQ(steps, Rows(*view) - 1 - added);
+    for (const auto& r : Env.Env.UI().Records())
+        EXPECT_NE(r.Text, "您的数据尚未保存,是否保存?") << "nothing changed, nothing to ask";
+}
+
+TEST_F(ListEditorsTest, ElderlySupportOnlyChildAddedListedReopenedAndBrowsed) {
+    using testenv::ResidentId;
+    Env.Env.Exec("DELETE FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID = 'V01'");
+    TFrm_ZXFJKCList* view = Env.Show(TZXFJKCKind::SYLR);
+    ASSERT_NE(view, nullptr);
+    const int before = Rows(*view);
+    Drive = [&](Tfrm_ZXFJKCEditBase& base) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCSYLREdit&>(base);
+        EXPECT_EQ(form.windowTitle().toStdString(), "新增 2019年 赡养老人支出信息");
+        PickPerson(form.edtXM, "zw");
+        ASSERT_EQ(form.edtXM->Text().toStdString(), Name(0));
+        QTest::mouseClick(form.RBtnYes, Qt::LeftButton);
+        EXPECT_EQ(form.edtBNDYKCJE->text().toStdString(), "2000.00") << "the standard of 2019";
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        TypeText(grid, 0, 1, "张大山");
+        ChooseText(grid, 0, 2, "居民身份证");
+        TypeText(grid, 0, 3, ResidentId("19500501", "005").c_str());
+        EXPECT_EQ(Cell(grid, 0, 7), "2019-01-01");
+        EXPECT_EQ(Cell(grid, 0, 8), "2019-12-31");
+        SaveAndClose(form);
+    };
+    QTest::mouseClick(view->btn_Add, Qt::LeftButton);
+    EXPECT_EQ(Opened, 1);
+    EXPECT_EQ(Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID = 'V01' AND "
+                            "DSZN = '10' AND FTFS = '-1'"),
+              1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(*view) == before + 1; }));
+    const int added = RowOf(*view, Name(0));
+    ASSERT_GE(added, 0);
+
+    int steps = 0;
+    Drive = [&](Tfrm_ZXFJKCEditBase& base) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCSYLREdit&>(base);
+        EXPECT_EQ(form.windowTitle().toStdString(), "编辑 2019年 赡养老人支出信息");
+        EXPECT_TRUE(form.RBtnYes->isChecked());
+        EXPECT_EQ(form.edtBNDYKCJE->text().toStdString(), "2000.00");
+        EXPECT_EQ(Cell(*form.VSTEdit, 0, 1), "张大山");
+        steps = StepToTheEnd(form);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    OpenRow(*view, added);
+    EXPECT_EQ(Opened, 2);
+    EXPECT_EQ(steps, Rows(*view) - 1 - added);
+
+    // 王芳's record awaits feedback: browsed, the header locked as well.
+    Drive = [&](Tfrm_ZXFJKCEditBase& base) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCSYLREdit&>(base);
+        EXPECT_EQ(form.windowTitle().toStdString(), "浏览 2019年 赡养老人支出信息");
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.btnSave, form.btnAdd, form.btnAdd1, form.RBtnYes, form.RBtnNo,
+                 form.cbxFTFS, form.edtBNDYKCJE, form.Spouse.edtPOXM})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     };

@@ -70,6 +70,8 @@ public:
     uint8_t DataType = 0;
     Qt::CursorShape Cursor = Qt::ArrowCursor;
     bool Editable = false;
+    // A small image before the caption (a QPixmap or QIcon), none when invalid.
+    QVariant HeaderImage;
 
     void SetAlignment(int a) { Alignment = a; }
     void SetCaption(const QString& c) { Caption = c; }

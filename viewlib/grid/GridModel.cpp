@@ -105,6 +105,8 @@ QVariant TVSTGridModel::headerData(int section, Qt::Orientation o, int role) con
                                                                                  : Qt::AlignLeft));
         case Qt::BackgroundRole:
             return FGrid.Colors.HeaderColor;
+        case Qt::DecorationRole:
+            return col->HeaderImage;
         default:
             return {};
     }
