@@ -1,6 +1,11 @@
 #include "deductcore/core/f_Ulv_ZXFJKC_CategoryImpl.h"
 
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
 #include "dbgate/TransactionScope.h"
+#include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/core/f_ZXFJKCManagers.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -17,9 +22,94 @@ constexpr const char* Cls = "TUlv_ZXFJKC_CategoryManager.";
 TUlv_ZXFJKC_CategoryManager::TUlv_ZXFJKC_CategoryManager()
     : FErrorInfo(framework::CreateErrorInfo()) {}
 
-int32_t TUlv_ZXFJKC_CategoryManager::DownloadUpdates(const std::string&, svclib::IProgressView*) {
-    FErrorInfo->SetError(NotYetCode, NotYetText);
-    return -1;
+int32_t TUlv_ZXFJKC_CategoryManager::DownloadUpdates(const std::string&,
+                                                     svclib::IProgressView* progress) {
+    struct TDone {
+        svclib::IProgressView* View;
+        ~TDone() {
+            if (View) View->Finish();
+        }
+    } done{progress};
+    return framework::RunGuarded(
+        FErrorInfo.Get(), std::string(Cls) + "DownloadUpdates", [&]() -> int32_t {
+            FErrorInfo->Clear();
+            if (progress) progress->Start("正在下载专项附加扣除信息...", 100, "进度");
+            const std::string year = CurrentYear();
+            const std::optional<std::string> answer =
+                PostDocument(DownloadAction, nlohmann::json{{"nd", year}}.dump(), *FErrorInfo);
+            if (!answer) return -1;
+            const auto records = ReadDownloadAnswer(*answer);
+            if (!records) {
+                FErrorInfo->SetError(1, "税务机关的下载报文格式不正确。");
+                return -1;
+            }
+            if (progress) progress->SetPosition(50);
+            auto manager = payeecore::TaxNsrManager();
+            if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
+            auto persons = manager->GetAllNsrItems();
+            const int32_t kjywrid = framework::GlobalVarsKJYWRID();
+            auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
+            dbgate::TRequiredTransaction transaction(*db);
+            int32_t taken = 0, unknown = 0;
+            for (const TExchangeRecord& exchanged : *records) {
+                const std::optional<TKind> kind = KindOfCode(exchanged.Kind);
+                const int32_t at =
+                    persons ? persons->IndexOfZZLXZZHM(exchanged.Zzlx, exchanged.Zzhm) : -1;
+                if (!kind || at < 0) {
+                    ++unknown;
+                    continue;
+                }
+                TakeDownloaded(KindDef(*kind), kjywrid, year, *persons->GetNsrItem(at), exchanged);
+                ++taken;
+            }
+            transaction.Commit();
+            std::string text = "下载完成，共更新" + std::to_string(taken) + "条专项附加扣除信息。";
+            if (unknown > 0)
+                text += "另有" + std::to_string(unknown) + "条信息的人员在本单位不存在，未下载。";
+            FErrorInfo->SetError(0, text);
+            if (progress) progress->SetPosition(100);
+            return 0;
+        });
+}
+
+void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kjywrid,
+                                                 const std::string& year,
+                                                 payeecore::INsrItem& person,
+                                                 const TExchangeRecord& exchanged) {
+    auto stored = LoadRecords(def, kjywrid, year, person.GetNSRID());
+    rtl::Ref<IUlv_ZXFJKC_SBZB> record;
+    if (stored.empty()) {
+        // A record the company never kept: the tax authority's as it stands.
+        record = def.NewRecord();
+        for (const auto& [name, text] : exchanged.Fields)
+            if (record->PropKindByName(name) != framework::pkUnknown && name != "GXSJ")
+                record->SetPropTextByName(name, text);
+        record->SetKJYWRID(kjywrid);
+        record->SetNSRID(person.GetNSRID());
+        record->SetND(year);
+        record->SetSBZT(SBZTReported);
+    } else {
+        record = stored.front();
+        // A record awaiting its feedback is not touched until the feedback came.
+        if (record->GetSBZT() == SBZTAwaiting) return;
+    }
+    record->SetNsrItem(rtl::Ref<payeecore::INsrItem>(&person));
+    // The taxpayer's own rows are the tax authority's to say; the company's rows stay.
+    auto rows = record->GetSBMXBs();
+    for (int32_t i = rows->GetCount() - 1; i >= 0; --i)
+        if (rows->GetSBMXB(i)->GetCJLY() == "0" || stored.empty()) rows->Delete(i);
+    bool fromTaxpayer = false;
+    for (const TExchangeRow& exchangedRow : exchanged.Rows) {
+        auto row = RowOf(def, exchangedRow);
+        if (!row) continue;
+        if (!stored.empty() && row->GetCJLY() != "0") continue;
+        row->SetSBZT(SBZTReported);
+        fromTaxpayer = fromTaxpayer || row->GetCJLY() == "0";
+        rows->AddSBMXB(row);
+    }
+    // Rows the taxpayer collected are only browsed here.
+    record->SetSFZDLL(fromTaxpayer ? 1 : 0);
+    StoreRecord(def, *record);
 }
 
 int32_t TUlv_ZXFJKC_CategoryManager::TakeDeductionList(const std::string&) {

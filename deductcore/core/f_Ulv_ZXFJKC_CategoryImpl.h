@@ -4,12 +4,16 @@
 #include <string>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
+#include "deductcore/core/f_ZXFJKCStore.h"
 #include "framework/BusinessObject.h"
+#include "payeecore/api/f_TaxNsrIntf.h"
 
 // The deduction module's category manager: the pre-fill of the report fill, the person-state
-// questions of the download and, until the exchange with the tax authority lands, the download
-// and the list intake answering that they are not offered yet.
+// questions of the download, the download of the records the tax authority holds, and the list
+// intake answering that it is not offered yet.
 namespace deductcore {
+
+struct TExchangeRecord;
 
 class TUlv_ZXFJKC_CategoryManager
     : public framework::TBusinessObjectImpl<IUlv_ZXFJKC_CategoryManager> {
@@ -28,6 +32,10 @@ public:
                    framework::TBusinessObjectImpl<IUlv_ZXFJKC_CategoryManager>) {}
 
 private:
+    // One downloaded record into the store, inside the caller's transaction.
+    void TakeDownloaded(const TKindDef& def, int32_t kjywrid, const std::string& year,
+                        payeecore::INsrItem& person, const TExchangeRecord& exchanged);
+
     rtl::Ref<framework::IErrorInfo> FErrorInfo;
 };
 

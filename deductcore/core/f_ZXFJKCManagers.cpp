@@ -1,10 +1,15 @@
 #include "deductcore/core/f_ZXFJKCManagers.h"
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "deductcore/core/f_ZXFJKCChecks.h"
+#include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/core/f_ZXFJKCStandards.h"
+#include "dbgate/TransactionScope.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -178,6 +183,158 @@ bool TZXFJKCManagerBase::DoDeleteObjects(IUlv_ZXFJKC_SBZBs* records) {
             list.push_back(record);
         }
         RemoveRecords(FDef, list);
+        return true;
+    });
+}
+
+int32_t TZXFJKCManagerBase::DoCheckReportObjects(IUlv_ZXFJKC_SBZBs* records,
+                                                 rtl::Ref<IUlv_ZXFJKC_SBZBs>& sendable) {
+    sendable = rtl::MakeRef<TSBZBs>();
+    return framework::RunGuarded(
+        FErrorInfo.Get(), Qualified("CheckReportObjects"), [&]() -> int32_t {
+            FErrorInfo->Clear();
+            if (!records) return 0;
+            std::string refusals;
+            for (int32_t i = 0; i < records->GetCount(); ++i) {
+                auto record = records->GetSBZB(i);
+                // Only what was never sent or was refused goes out; a record awaiting its
+                // feedback would be sent twice.
+                if (!record || (record->GetSBZT() != SBZTToReport && record->GetSBZT() != SBZTFailed))
+                    continue;
+                std::string reason;
+                std::string param;
+                if (KindOf(*record) != FDef.Kind)
+                    reason = "记录不属于本扣除项目。";
+                else if (!record->GetNsrItem())
+                    reason = "纳税人信息不存在。";
+                else if (record->Verify(param) == -1)
+                    reason = record->GetLastError()->GetErrorMsg();
+                if (reason.empty()) {
+                    sendable->AddSBZB(record);
+                    continue;
+                }
+                if (!refusals.empty()) refusals += "\n";
+                refusals += "姓名：" + record->GetXM() + " 证照号码：" + record->GetZZHM() +
+                            " 校验不通过：" + reason;
+            }
+            if (refusals.empty()) return 0;
+            sendable = rtl::MakeRef<TSBZBs>();
+            FErrorInfo->SetError(1, refusals);
+            return -1;
+        });
+}
+
+namespace {
+
+// The records of the list in a state to be sent, by year.
+std::map<std::string, std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>>> ByYear(IUlv_ZXFJKC_SBZBs& records,
+                                                                     bool awaiting) {
+    std::map<std::string, std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>>> years;
+    for (int32_t i = 0; i < records.GetCount(); ++i) {
+        auto record = records.GetSBZB(i);
+        if (!record) continue;
+        const int32_t state = record->GetSBZT();
+        const bool wanted =
+            awaiting ? state == SBZTAwaiting : (state == SBZTToReport || state == SBZTFailed);
+        if (wanted) years[record->GetND()].push_back(record);
+    }
+    return years;
+}
+
+void Step(svclib::IProgressView* progress, const char* caption, int32_t position) {
+    if (!progress) return;
+    if (position == 0) progress->Start(caption, 100, "进度");
+    progress->SetCaption(caption);
+    progress->SetPosition(position);
+}
+
+}  // namespace
+
+bool TZXFJKCManagerBase::DoReportObjects(IUlv_ZXFJKC_SBZBs* records,
+                                         svclib::IProgressView* progress) {
+    struct TDone {
+        svclib::IProgressView* View;
+        ~TDone() {
+            if (View) View->Finish();
+        }
+    } done{progress};
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("ReportObjects"), [&] {
+        FErrorInfo->Clear();
+        if (!records) return true;
+        Step(progress, "正在报送专项附加扣除信息...", 0);
+        for (auto& [year, list] : ByYear(*records, false)) {
+            nlohmann::json items = nlohmann::json::array();
+            for (auto& record : list)
+                items.push_back(nlohmann::json::parse(RecordDocument(FDef, *record)));
+            const std::string document =
+                nlohmann::json{{"nd", year}, {"kind", FDef.KCLX}, {"records", items}}.dump();
+            Step(progress, "正在报送专项附加扣除信息...", 40);
+            if (!PostDocument(ReportAction, document, *FErrorInfo)) return false;
+            // Sent: the records await their feedback and are not sent again until it came.
+            Step(progress, "正在保存报送状态...", 80);
+            auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
+            dbgate::TRequiredTransaction transaction(*db);
+            for (auto& record : list) {
+                record->SetSBZT(SBZTAwaiting);
+                record->SetFKXX("");
+                StoreRecord(FDef, *record);
+            }
+            transaction.Commit();
+        }
+        Step(progress, "报送完成", 100);
+        return true;
+    });
+}
+
+bool TZXFJKCManagerBase::DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records,
+                                           svclib::IProgressView* progress) {
+    struct TDone {
+        svclib::IProgressView* View;
+        ~TDone() {
+            if (View) View->Finish();
+        }
+    } done{progress};
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("FeedBackObjects"), [&] {
+        FErrorInfo->Clear();
+        if (!records) return true;
+        Step(progress, "正在获取报送反馈...", 0);
+        for (auto& [year, list] : ByYear(*records, true)) {
+            nlohmann::json persons = nlohmann::json::array();
+            for (auto& record : list)
+                persons.push_back({{"zzlx", record->GetZZLX()}, {"zzhm", record->GetZZHM()}});
+            const std::string document =
+                nlohmann::json{{"nd", year}, {"kind", FDef.KCLX}, {"persons", persons}}.dump();
+            Step(progress, "正在获取报送反馈...", 40);
+            const std::optional<std::string> answer =
+                PostDocument(FeedbackAction, document, *FErrorInfo);
+            if (!answer) return false;
+            const auto rows = ReadFeedbackAnswer(*answer);
+            if (!rows) {
+                FErrorInfo->SetError(1, "税务机关的反馈报文格式不正确。");
+                return false;
+            }
+            Step(progress, "正在保存反馈结果...", 80);
+            auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
+            dbgate::TRequiredTransaction transaction(*db);
+            for (auto& record : list) {
+                const TExchangeFeedback* found = nullptr;
+                for (const TExchangeFeedback& r : *rows)
+                    if (r.Zzlx == record->GetZZLX() && r.Zzhm == record->GetZZHM()) found = &r;
+                // No verdict yet: the record keeps awaiting it.
+                if (!found || (found->Zt != "2" && found->Zt != "3")) continue;
+                const bool accepted = found->Zt == "2";
+                record->SetSBZT(accepted ? SBZTReported : SBZTFailed);
+                record->SetFKXX(found->Fkxx);
+                if (accepted) {
+                    auto rowsOf = record->GetSBMXBs();
+                    for (int32_t i = 0; i < rowsOf->GetCount(); ++i)
+                        rowsOf->GetSBMXB(i)->SetSBZT(SBZTReported);
+                }
+                StoreRecord(FDef, *record);
+            }
+            transaction.Commit();
+        }
+        Step(progress, "获取反馈完成", 100);
         return true;
     });
 }

@@ -38,6 +38,10 @@ protected:
     int32_t DoCheckSpouse(std::string_view zzlx, std::string_view zzhm);
     bool DoSaveObject(IUlv_ZXFJKC_SBZB* record, std::string& check);
     bool DoDeleteObjects(IUlv_ZXFJKC_SBZBs* records);
+    int32_t DoCheckReportObjects(IUlv_ZXFJKC_SBZBs* records,
+                                 rtl::Ref<IUlv_ZXFJKC_SBZBs>& sendable);
+    bool DoReportObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress);
+    bool DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress);
     bool NotYet(std::string_view method);
     // A row of the class the kind's store table `index` makes, for the current year, collected
     // by the withholding agent.
@@ -67,20 +71,18 @@ public:
                        rtl::Ref<IUlv_ZXFJKC_SBZB>& record, svclib::IProgressView*) override {
         return DoLoadObject(year, person, record);
     }
-    bool ReportObjects(IUlv_ZXFJKC_SBZBs*, svclib::IProgressView*) override {
-        return NotYet("ReportObjects");
+    bool ReportObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress) override {
+        return DoReportObjects(records, progress);
     }
     int32_t CheckSpouse(std::string_view zzlx, std::string_view zzhm) override {
         return DoCheckSpouse(zzlx, zzhm);
     }
-    int32_t CheckReportObjects(IUlv_ZXFJKC_SBZBs*, rtl::Ref<IUlv_ZXFJKC_SBZBs>& sendable,
+    int32_t CheckReportObjects(IUlv_ZXFJKC_SBZBs* records, rtl::Ref<IUlv_ZXFJKC_SBZBs>& sendable,
                                svclib::IProgressView*) override {
-        sendable = nullptr;
-        NotYet("CheckReportObjects");
-        return -1;
+        return DoCheckReportObjects(records, sendable);
     }
-    bool FeedBackObjects(IUlv_ZXFJKC_SBZBs*, svclib::IProgressView*) override {
-        return NotYet("FeedBackObjects");
+    bool FeedBackObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress) override {
+        return DoFeedBackObjects(records, progress);
     }
     bool SaveObject(IUlv_ZXFJKC_SBZB* record, std::string& check, int32_t, int32_t) override {
         return DoSaveObject(record, check);

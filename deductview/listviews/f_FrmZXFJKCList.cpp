@@ -274,11 +274,13 @@ TFrm_ZXFJKCList::TFrm_ZXFJKCList(QWidget* owner, TZXFJKCKind kind)
     connect(btnQBX, &QAbstractButton::clicked, this, [this] { btnQBXClick(); });
     connect(btn_Add, &QAbstractButton::clicked, this, [this] { btn_AddClick(); });
     connect(btn_Delete, &QAbstractButton::clicked, this, [this] { btn_DeleteClick(); });
-    for (QAbstractButton* b : {btn_SB, btn_HQFK, btnDownLoad})
-        connect(b, &QAbstractButton::clicked, this, [this] { NotOffered(); });
+    connect(btn_SB, &QAbstractButton::clicked, this, [this] { btn_SBClick(); });
+    connect(btn_HQFK, &QAbstractButton::clicked, this, [this] { btn_HQFKClick(); });
+    connect(btnDownLoad, &QAbstractButton::clicked, this, [this] { btnDownLoadClick(); });
     connect(N_ImportFile, &QAction::triggered, this, [this] { N_ImportFileClick(); });
-    for (QAction* a : {N_ModuleDownload, N_ExpSelect, N_ExpAll})
-        connect(a, &QAction::triggered, this, [this] { NotOffered(); });
+    connect(N_ModuleDownload, &QAction::triggered, this, [this] { N_ModuleDownloadClick(); });
+    connect(N_ExpSelect, &QAction::triggered, this, [this] { N_ExpSelectClick(); });
+    connect(N_ExpAll, &QAction::triggered, this, [this] { N_ExpAllClick(); });
     // The drop-down entries click the menu item of their command id.
     auto popSelect = [this](QMenu* menu) {
         return [this, menu](viewlib::TPopControl*, const viewlib::TPopRec& rec) {
@@ -568,9 +570,74 @@ void TFrm_ZXFJKCList::VSTIterateEvent(viewlib::TVSTGridViewer* grid, bool forwar
 
 void TFrm_ZXFJKCList::AfterEditorSave(int) { tmrInit->start(); }
 
-void TFrm_ZXFJKCList::NotOffered() {
-    Guarded("NotOffered", [] {
-        framework::GlobalVarsUIService()->ShowMessage(NotOfferedText, "", svclib::mkInfo);
+std::vector<IUlv_ZXFJKC_SBZB*> TFrm_ZXFJKCList::SelectedRecords() const {
+    std::vector<IUlv_ZXFJKC_SBZB*> records;
+    if (FGrid)
+        for (framework::IBusinessObject* row : FGrid->GetMainList()) records.push_back(AsRecord(row));
+    return records;
+}
+
+std::vector<IUlv_ZXFJKC_SBZB*> TFrm_ZXFJKCList::GridRecords() const {
+    std::vector<IUlv_ZXFJKC_SBZB*> records;
+    if (FGrid)
+        for (const auto& row : FGrid->DataList) records.push_back(AsRecord(row.Get()));
+    return records;
+}
+
+template <class F>
+void TFrm_ZXFJKCList::Busy(const char* method, F&& body) {
+    QPointer<TFrm_ZXFJKCList> self(this);
+    const std::array<QWidget*, 5> buttons{btn_SB, btn_HQFK, btnDownLoad, btn_Exp, btn_Import};
+    std::array<bool, 5> enabled{};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        enabled[i] = buttons[i]->isEnabled();
+        buttons[i]->setEnabled(false);
+    }
+    Guarded(method, std::forward<F>(body));
+    // The progress view's loop may have let the view close meanwhile.
+    if (!self) return;
+    for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->setEnabled(enabled[i]);
+}
+
+void TFrm_ZXFJKCList::btn_SBClick() {
+    Busy("btn_SBClick", [this] {
+        if (Actions.Report(SelectedRecords(), GridRecords())) tmrInit->start();
+    });
+}
+
+void TFrm_ZXFJKCList::btn_HQFKClick() {
+    Busy("btn_HQFKClick", [this] {
+        if (Actions.FeedBack(GridRecords())) tmrInit->start();
+    });
+}
+
+void TFrm_ZXFJKCList::btnDownLoadClick() {
+    Busy("btnDownLoadClick", [this] {
+        if (Actions.Download()) tmrInit->start();
+    });
+}
+
+void TFrm_ZXFJKCList::N_ModuleDownloadClick() {
+    Guarded("N_ModuleDownloadClick", [this] { Actions.DownloadTemplate(); });
+}
+
+void TFrm_ZXFJKCList::N_ExpAllClick() {
+    Busy("N_ExpAllClick", [this] { Actions.ExportAll(); });
+}
+
+void TFrm_ZXFJKCList::N_ExpSelectClick() {
+    Busy("N_ExpSelectClick", [this] {
+        Actions.ExportSelected(SelectedRecords(), [this](const std::string& folder,
+                                                         const std::string& name,
+                                                         const std::string& number,
+                                                         std::string& question) {
+            QString asked;
+            const bool exists =
+                ExportFileExists(QString::fromStdString(folder), QString::fromStdString(name),
+                                 QString::fromStdString(number), asked);
+            question = asked.toStdString();
+            return exists;
+        });
     });
 }
 
@@ -587,6 +654,8 @@ void TFrm_ZXFJKCList::N_ImportFileClick() {
         }
         std::string resultText;
         ImportExcelFiles(files, resultText, Handle());
+        // The continuing-education view alone shows the mode text it handed over.
+        if (Ctrl.Kind() == TZXFJKCKind::JXJY) ui->ShowResultWindow(resultText, "保存;确定", "导出");
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "deductview/listviews/f_ZXFJKCListActions.h"
 #include "deductview/listviews/f_ZXFJKCListCtrl.h"
 #include "viewlib/forms/ViewEmbedding.h"
 
@@ -39,6 +40,7 @@ public:
     ~TFrm_ZXFJKCList() override;
 
     TZXFJKCListCtrl Ctrl;
+    TZXFJKCListActions Actions{Ctrl};
 
     QFrame* pnlTip = nullptr;
     QLabel* lbl_NY = nullptr;
@@ -90,6 +92,14 @@ public:
     void btnQBXClick();
     void btn_AddClick();
     void btn_DeleteClick();
+    // The actions towards the tax authority and the file system; while one runs the action
+    // buttons are disabled, so that a click during its progress can't start it again.
+    void btn_SBClick();
+    void btn_HQFKClick();
+    void btnDownLoadClick();
+    void N_ModuleDownloadClick();
+    void N_ExpSelectClick();
+    void N_ExpAllClick();
     // The editors' callbacks.
     void VSTIterateEvent(viewlib::TVSTGridViewer* grid, bool forward,
                          rtl::Ref<deductcore::IUlv_ZXFJKC_SBZB>& record, bool& atStart,
@@ -113,7 +123,11 @@ private:
     void VSTMouseMove(const QPoint& pos);
     void EditSelected();
     void OpenEditor(deductcore::IUlv_ZXFJKC_SBZB* record);
-    void NotOffered();
+    std::vector<deductcore::IUlv_ZXFJKC_SBZB*> SelectedRecords() const;
+    std::vector<deductcore::IUlv_ZXFJKC_SBZB*> GridRecords() const;
+    // Runs an action with the action buttons disabled.
+    template <class F>
+    void Busy(const char* method, F&& body);
     // Imports the workbooks of a folder the user chooses; the run ends by reloading this view.
     void N_ImportFileClick();
     TZXFJKCSearch Search() const;

@@ -16,6 +16,7 @@
 #include "taxsim/FileProtocol.h"
 #include "taxsim/Identity.h"
 #include "taxsim/JsonProtocol.h"
+#include "taxsim/DeductionRegister.h"
 #include "taxsim/PersonSubmission.h"
 #include "rtl/FileSafety.h"
 #include "taxsim/PreviousPeriod.h"
@@ -46,7 +47,8 @@ namespace {
 // feedback, the declaration password changed, declarations, their feedback and invalidation,
 // and the months declared elsewhere that the demo run loads.
 bool ChangesState(const taxsim::TRequest& request) {
-    static const std::set<std::string> actions = {"J063", "J064", "J031", "6012", "6022", "6047"};
+    static const std::set<std::string> actions = {"J063", "J064", "J031", "6012", "6022", "6047",
+                                                  "J131", "J132"};
     return actions.count(request.Action) > 0 ||
            request.Path == taxsim::TPreviousPeriod::TestEntryPath;
 }
@@ -101,6 +103,7 @@ struct TEmbeddedServer::TImpl {
           Assessed(Json),
           Identity(Json),
           Persons(Json),
+          Deductions(Json),
           Previous(Json),
           Declarations(Files, Previous),
           Feedback(Files, Declarations) {}
@@ -112,6 +115,7 @@ struct TEmbeddedServer::TImpl {
     taxsim::TAssessedConfig Assessed;
     taxsim::TIdentity Identity;
     taxsim::TPersonSubmission Persons;
+    taxsim::TDeductionRegister Deductions;
     taxsim::TPreviousPeriod Previous;
     taxsim::TDeclarations Declarations;
     taxsim::TDeclareFeedback Feedback;
@@ -230,6 +234,7 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     i.Assessed.Attach(i.Server);
     i.Identity.Attach(i.Server);
     i.Persons.Attach(i.Server);
+    i.Deductions.Attach(i.Server);
     i.Previous.Attach(i.Server);
     i.Declarations.Attach(i.Server);
     i.Feedback.Attach(i.Server);

@@ -408,14 +408,9 @@ TEST(ZXFJKCManager, ThePersonDeleteStillFindsADeductionRecord) {
 TEST(ZXFJKCManager, LaterIssuesOperationsAnswerNotYetOffered) {
     TDeductEnv env;
     auto manager = ManagerOf(TKind::JXJY);
-    auto records = manager->NewSBZBItems();
-    EXPECT_FALSE(manager->ReportObjects(records.Get(), nullptr));
+    EXPECT_FALSE(manager->ExportNsrObjects(nullptr, "/tmp", nullptr));
     EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1000001);
     EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "该功能暂未提供。");
-    EXPECT_FALSE(manager->FeedBackObjects(records.Get(), nullptr));
-    EXPECT_FALSE(manager->ExportNsrObjects(nullptr, "/tmp", nullptr));
-    rtl::Ref<IUlv_ZXFJKC_SBZBs> sendable;
-    EXPECT_EQ(manager->CheckReportObjects(records.Get(), sendable, nullptr), -1);
 }
 
 TEST(ZXFJKCManager, ColumnsComeFromTheKindsColumnFile) {

@@ -102,14 +102,15 @@ TEST(ZXFJKCPrefill, TheMonthsWageRowTakesTheHandWorkedDeductions) {
               "3000.00 4500.00 9000.00 0.00 16500.00");
 }
 
-TEST(ZXFJKCPrefill, TheDownloadAndTheListIntakeAreNotOfferedYet) {
+TEST(ZXFJKCPrefill, TheListIntakeIsNotOfferedYetAndTheDownloadNeedsTheNetwork) {
     TDeductEnv env;
     auto category =
         framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
             "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
     ASSERT_TRUE(category);
+    // Without a network client the download fails and says why.
     EXPECT_EQ(category->DownloadUpdates("", nullptr), -1);
-    EXPECT_EQ(category->GetErrorInfo()->GetErrorMsg(), "该功能暂未提供。");
+    EXPECT_FALSE(category->GetErrorInfo()->GetErrorMsg().empty());
     EXPECT_EQ(category->TakeDeductionList("{}"), -1);
     EXPECT_EQ(category->GetLastError()->GetErrorCode(), 1000001);
     // Persons kept but none submitted yet.

@@ -267,19 +267,13 @@ TEST_F(ListViewTest, TheFeedbackImageOfAFailedRecordShowsItsText) {
     EXPECT_TRUE(Env.Editors.empty());
 }
 
-TEST_F(ListViewTest, TheImportsMessageReloadsAndLaterActionsAreNotOfferedYet) {
+TEST_F(ListViewTest, TheImportsMessageReloads) {
     TFrm_ZXFJKCList* view = Env.Show(TZXFJKCKind::SYLR);
     ASSERT_NE(view, nullptr);
     Env.Env.Exec("DELETE FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID IN ('V01', 'V02')");
     ASSERT_TRUE(Env.Windows.PostMessage(view->Handle(), CONST_UI_MSG_DataImported, 0, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(*view) == 17; }));
     EXPECT_EQ(Rows(*view), 17);
-    for (QAbstractButton* b : {view->btn_SB, view->btn_HQFK, view->btnDownLoad}) {
-        QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(Env.Messages().back(), NotOfferedText) << b->objectName().toStdString();
-    }
-    view->N_ExpAll->trigger();
-    EXPECT_EQ(Env.Messages().size(), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "deductcore/core/f_ZXFJKCStore.h"
+#include "framework/f_CommonIntf.h"
+
+// The exchange of deduction records with the tax authority: the documents of a report, a
+// feedback request and a download, their posting in the envelope of the JSON requests, and the
+// reading of the answers.
+namespace deductcore {
+
+inline constexpr const char* ReportAction = "J131";
+inline constexpr const char* FeedbackAction = "J132";
+inline constexpr const char* DownloadAction = "J133";
+
+// Bounds of an answer, checked over the whole text before anything is built from it.
+inline constexpr size_t MaxAnswerBytes = 32u << 20;
+// Values, objects and arrays of one answer.
+inline constexpr size_t MaxAnswerItems = 200000;
+inline constexpr int MaxAnswerDepth = 8;
+
+// One record as the tax authority holds it: the kind's code, the person's certificate, the main
+// record's and the rows' fields by name. `Table` is the row table's index in the kind.
+struct TExchangeRow {
+    size_t Table = 0;
+    std::vector<std::pair<std::string, std::string>> Fields;
+};
+struct TExchangeRecord {
+    std::string Kind, Zzlx, Zzhm, Xm;
+    std::vector<std::pair<std::string, std::string>> Fields;
+    std::vector<TExchangeRow> Rows;
+};
+// One person's feedback: "zt" 1 pending, 2 accepted, 3 refused.
+struct TExchangeFeedback {
+    std::string Zzlx, Zzhm, Zt, Fkxx;
+};
+
+// The record as it goes out (a JSON object text).
+std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record);
+
+// Reads the "data" of a feedback or download answer; nothing for a text that is too big, too
+// deep, holds too many items or is not of the expected form.
+std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text);
+std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text);
+
+// Posts `document` under `action` in the envelope of the JSON requests; the answer's text, or
+// nothing with the reason in `error`.
+std::optional<std::string> PostDocument(const char* action, const std::string& document,
+                                        framework::IErrorInfo& error);
+
+// The kind of a kind code ("0201"...), nothing for another text.
+std::optional<TKind> KindOfCode(std::string_view code);
+
+// Fills a new row of the kind from the exchanged one; nil when its table is not the kind's.
+rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& row);
+
+}  // namespace deductcore

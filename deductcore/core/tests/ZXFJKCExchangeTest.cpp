@@ -1,0 +1,294 @@
+// The deduction records' exchange with the local tax server: report, feedback (pending, accepted,
+// refused) and the download of what the tax authority holds, through the real network manager;
+// and the answer reader's bounds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ZXFJKCTestEnv.h"
+#include "deductcore/core/f_Ulv_ZXFJKC_CategoryImpl.h"
+#include "deductcore/core/f_ZXFJKCExchange.h"
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "framework/net/f_NetIntf.h"
+#include "rtl/DateTime.h"
+#include "taxsim/DeductionRegister.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/TaxServer.h"
+#include "taxsim/TrustingClient.h"
+#include "testing/BuildPaths.h"
+
+namespace deductcore {
+namespace {
+
+namespace fs = std::filesystem;
+using testenv::TDeductEnv;
+
+constexpr const char* Djxh = "10013101000000012345";
+// P1 and P2 of the environment.
+constexpr const char* Number1 = "110101198501010011";
+constexpr const char* Number2 = "110101198501010038";
+
+rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+rtl::Ref<IUlv_ZXFJKC_SBMXB> Child(const char* source) {
+    auto child = rtl::MakeRef<TZNJYMXB>();
+    child->SetZNXM("小明");
+    child->SetZNZZLX("201");
+    child->SetZNZZHM("110101201506010010");
+    child->SetZNCSNY(D(2015, 6, 1));
+    child->SetZNGJDQ("156");
+    child->SetSJYJD("20");
+    child->SetSJYRQQ(D(2021, 9, 1));
+    child->SetJDGJDQ("156");
+    child->SetJDXX("某小学");
+    child->SetFPBL(100);
+    child->SetKCYXQQ(D(2024, 1, 1));
+    child->SetKCYXQZ(D(2024, 12, 31));
+    child->SetCJLY(source);
+    return child;
+}
+
+// A record of the kind for the person, ready to be reported.
+rtl::Ref<IUlv_ZXFJKC_SBZB> Filled(TKind kind, TDeductEnv& env, const char* nsrid) {
+    auto record = KindDef(kind).NewRecord();
+    record->SetND(TDeductEnv::Year);
+    record->SetNsrItem(env.Person(nsrid));
+    auto rows = record->GetSBMXBs();
+    switch (kind) {
+        case TKind::JXJY: {
+            auto cert = rtl::MakeRef<TFXLJYMXB>();
+            cert->SetJXJYLX("21");
+            cert->SetZSQDSJ(D(2024, 5, 6));
+            cert->SetZSMC("0101");
+            cert->SetZSBH("Z-1");
+            cert->SetFZJG("某机关");
+            cert->SetCJLY("1");
+            rows->AddSBMXB(cert);
+            break;
+        }
+        case TKind::ZNJY:
+            rows->AddSBMXB(Child("1"));
+            break;
+        default: {
+            auto patient = rtl::MakeRef<TDBYLMXB>();
+            patient->SetGX("0");
+            patient->SetXM("李四");
+            patient->SetZZLX("201");
+            patient->SetZZHM("110101195503010025");
+            patient->SetGJDQ("156");
+            patient->SetGRFDJE(rtl::Currency::FromInt(20000));
+            patient->SetYLZCZJE(rtl::Currency::FromInt(50000));
+            patient->SetCJLY("1");
+            rows->AddSBMXB(patient);
+            break;
+        }
+    }
+    return record;
+}
+
+class ZXFJKCExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& platform = Env.Env.Platform();
+        const fs::path client = platform.SubApps.front().RootPath;
+        Env.Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
+                                                &taxsim::TrustingClientClass);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+                      fs::copy_options::overwrite_existing);
+        Register.Attach(Server);
+        ASSERT_TRUE(Server.Start()) << Server.LastError();
+        platform.HasHttpServer = true;
+        platform.HttpServer = {"https://127.0.0.1", "dudi/service/sb", Server.Port(), 10};
+        framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH(Djxh);
+        auto net = framework::GlobalVarsJsonNetManager();
+        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+    }
+    void TearDown() override { Server.Stop(); }
+
+    rtl::Ref<IUlv_ZXFJKC_Manager> Manager(TKind kind) {
+        switch (kind) {
+            case TKind::JXJY:
+                return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
+            case TKind::ZNJY:
+                return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+            default:
+                return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
+        }
+    }
+    // The stored "state feedback" of the person's record of the kind.
+    std::string Stored(TKind kind, const char* nsrid) {
+        return Env.Env.Text(std::string("SELECT SBZT || ' ' || FKXX FROM ") +
+                            KindDef(kind).MainTable + " WHERE NSRID = '" + nsrid + "'");
+    }
+    // The person's records of the kind as the list loads them.
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> Loaded(TKind kind, const char* nsrid) {
+        auto manager = Manager(kind);
+        auto all = manager->NewSBZBItems();
+        rtl::Ref<IUlv_ZXFJKC_SBZBs> unusable;
+        EXPECT_TRUE(manager->QueryObjects(TDeductEnv::Year, all.Get(), unusable, nullptr));
+        auto mine = manager->NewSBZBItems();
+        for (int32_t i = 0; i < all->GetCount(); ++i)
+            if (all->GetSBZB(i)->GetNSRID() == nsrid) mine->AddSBZB(all->GetSBZB(i));
+        return mine;
+    }
+
+    TDeductEnv Env;
+    taxsim::TTaxServer Server;
+    taxsim::TJsonProtocol Json;
+    taxsim::TDeductionRegister Register{Json};
+};
+
+TEST_F(ZXFJKCExchangeTest, ReportedRecordsAwaitFeedbackThenAreAcceptedOrRefused) {
+    struct TKindCase {
+        TKind Kind;
+        const char* Nsrid;
+    } kinds[] = {{TKind::JXJY, "P1"}, {TKind::ZNJY, "P1"}, {TKind::DBYL, "P2"}};
+    Register.SetPending(Number1, 1);
+    Register.SetRefused(Number2, "大病医疗支出金额与医保记录不符。");
+    for (const TKindCase& k : kinds) {
+        SCOPED_TRACE(KindDef(k.Kind).Name);
+        auto manager = Manager(k.Kind);
+        std::string check = "1";
+        ASSERT_TRUE(manager->SaveObject(Filled(k.Kind, Env, k.Nsrid).Get(), check, 1, 0))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        auto records = Loaded(k.Kind, k.Nsrid);
+        rtl::Ref<IUlv_ZXFJKC_SBZBs> sendable;
+        ASSERT_EQ(manager->CheckReportObjects(records.Get(), sendable, nullptr), 0)
+            << manager->GetErrorInfo()->GetErrorMsg();
+        ASSERT_EQ(sendable->GetCount(), 1);
+        ASSERT_TRUE(manager->ReportObjects(sendable.Get(), nullptr))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        EXPECT_EQ(Stored(k.Kind, k.Nsrid), "1 ");
+        EXPECT_EQ(Loaded(k.Kind, k.Nsrid)->GetSBZB(0)->GetSBZTMC(), "待反馈");
+        // Awaiting feedback: neither checked for sending again nor sent.
+        ASSERT_EQ(manager->CheckReportObjects(Loaded(k.Kind, k.Nsrid).Get(), sendable, nullptr), 0);
+        EXPECT_EQ(sendable->GetCount(), 0);
+        ASSERT_TRUE(manager->ReportObjects(Loaded(k.Kind, k.Nsrid).Get(), nullptr));
+    }
+    EXPECT_EQ(Register.Reports(), 3);
+    const auto held = Register.Records();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].Djxh, Djxh);
+    EXPECT_EQ(held[0].Zzhm, Number1);
+    EXPECT_NE(held[0].Rows.find("Z-1"), std::string::npos);
+
+    // P1's records are pending once, then accepted; P2's is refused with the authority's text.
+    const char* expected[][2] = {{"1 ", "2 报送成功"}, {"1 ", "2 报送成功"},
+                                 {"3 大病医疗支出金额与医保记录不符。", ""}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(KindDef(kinds[i].Kind).Name);
+        auto manager = Manager(kinds[i].Kind);
+        ASSERT_TRUE(manager->FeedBackObjects(Loaded(kinds[i].Kind, kinds[i].Nsrid).Get(), nullptr))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        EXPECT_EQ(Stored(kinds[i].Kind, kinds[i].Nsrid), expected[i][0]);
+        if (!*expected[i][1]) continue;
+        ASSERT_TRUE(manager->FeedBackObjects(Loaded(kinds[i].Kind, kinds[i].Nsrid).Get(), nullptr));
+        EXPECT_EQ(Stored(kinds[i].Kind, kinds[i].Nsrid), expected[i][1]);
+    }
+    auto refused = Loaded(TKind::DBYL, "P2")->GetSBZB(0);
+    EXPECT_EQ(refused->GetSBZTMC(), "报送失败");
+    EXPECT_EQ(refused->GetFKXX(), "大病医疗支出金额与医保记录不符。");
+    // A refused record can be sent again.
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> again;
+    auto list = Loaded(TKind::DBYL, "P2");
+    ASSERT_EQ(Manager(TKind::DBYL)->CheckReportObjects(list.Get(), again, nullptr), 0);
+    EXPECT_EQ(again->GetCount(), 1);
+}
+
+TEST_F(ZXFJKCExchangeTest, CheckGathersEveryRefusalInOneText) {
+    auto manager = Manager(TKind::ZNJY);
+    auto records = manager->NewSBZBItems();
+    for (const char* nsrid : {"P1", "P2"}) {
+        auto record = Filled(TKind::ZNJY, Env, nsrid);
+        // A child without a name is refused.
+        record->GetSBMXBs()->GetSBMXB(0)->SetPropTextByName("ZNXM", "");
+        records->AddSBZB(record);
+    }
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> sendable;
+    EXPECT_EQ(manager->CheckReportObjects(records.Get(), sendable, nullptr), -1);
+    EXPECT_EQ(sendable->GetCount(), 0);
+    const std::string text = manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_NE(text.find("姓名：张三"), std::string::npos) << text;
+    EXPECT_NE(text.find("姓名：李四"), std::string::npos) << text;
+    EXPECT_NE(text.find('\n'), std::string::npos);
+    EXPECT_EQ(Register.Reports(), 0);
+}
+
+TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAmounts) {
+    // The taxpayer handed P2's child in through another channel.
+    auto collected = KindDef(TKind::ZNJY).NewRecord();
+    collected->SetND(TDeductEnv::Year);
+    collected->SetNsrItem(Env.Person("P2"));
+    collected->GetSBMXBs()->AddSBMXB(Child("0"));
+    const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
+    taxsim::TDeductionRecord held;
+    held.Djxh = Djxh;
+    held.Kind = KindDef(TKind::ZNJY).KCLX;
+    held.Nd = TDeductEnv::Year;
+    held.Zzlx = doc["zzlx"];
+    held.Zzhm = Number2;
+    held.Xm = "李四";
+    held.Record = doc["record"].dump();
+    held.Rows = doc["rows"].dump();
+    Register.AddCollected(held);
+    // One of a person the company does not have.
+    held.Zzhm = "110101199901010000";
+    Register.AddCollected(held);
+
+    TUlv_ZXFJKC_CategoryManager category;
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0) << category.GetLastError()->GetErrorMsg();
+    const std::string said = category.GetLastError()->GetErrorMsg();
+    EXPECT_NE(said.find("共更新1条"), std::string::npos) << said;
+    EXPECT_NE(said.find("另有1条"), std::string::npos) << said;
+    auto loaded = Loaded(TKind::ZNJY, "P2");
+    ASSERT_EQ(loaded->GetCount(), 1);
+    auto record = loaded->GetSBZB(0);
+    EXPECT_EQ(record->GetSFZDLL(), 1);
+    EXPECT_EQ(record->GetSBZT(), SBZTReported);
+    ASSERT_EQ(record->GetSBMXBs()->GetCount(), 1);
+    EXPECT_EQ(record->GetSBMXBs()->GetSBMXB(0)->GetCJLY(), "0");
+    EXPECT_EQ(record->GetSBMXBs()->GetSBMXB(0)->GetPropTextByName("ZNXM"), "小明");
+    bool amount = false;
+    for (const std::string& row : Env.Amounts())
+        amount = amount || row.rfind(std::string("P2 ") + KindDef(TKind::ZNJY).KCLX, 0) == 0;
+    EXPECT_TRUE(amount);
+
+    // A second download replaces the taxpayer's rows instead of adding them again.
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0);
+    EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
+}
+
+TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        bool Feedback, Download;
+    } cases[] = {
+        {"feedback rows", R"({"data":[{"zzlx":"201","zzhm":"1","zt":"2","fkxx":"ok"}]})", true,
+         false},
+        {"download record", R"({"data":[{"kind":"0201","record":{"SBZT":"2"},"rows":[{"t":"0","f":{"ZNXM":"a"}}]}]})",
+         true, true},
+        {"no data", R"({"type":"SUCCESS"})", false, false},
+        {"not json", "<html>", false, false},
+        {"too deep", R"({"data":[[[[[[[[[[[["x"]]]]]]]]]]]]})", false, false},
+        {"row field not text", R"({"data":[{"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
+        {"row table out of range", R"({"data":[{"rows":[{"t":"12","f":{}}]}]})", true, false},
+        {"too big", "{\"data\":\"" + std::string(MaxAnswerBytes, 'x') + "\"}", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ReadFeedbackAnswer(c.Text).has_value(), c.Feedback);
+        EXPECT_EQ(ReadDownloadAnswer(c.Text).has_value(), c.Download);
+    }
+    std::string many = "{\"data\":[";
+    for (size_t i = 0; i <= MaxAnswerItems; ++i) many += i ? ",{}" : "{}";
+    many += "]}";
+    EXPECT_FALSE(ReadFeedbackAnswer(many).has_value());
+}
+
+}  // namespace
+}  // namespace deductcore
