@@ -143,11 +143,12 @@ bool TUlv_KHD_Manager::RunNoDataBase(std::string& reply) {
 
 bool TUlv_KHD_Manager::RunWithDataBase(std::string& reply) {
     if (!FOption) {
-        // The environment stays even when its start fails: later requests go straight to
-        // their operation, which reports its own failure.
-        FOption = FOptions.NewDataBaseOptions();
-        if (!FOption->InitDUDIEnvironment(FRequest, reply)) return false;
-        if (!FOption->EnterCompany(FRequest, reply)) return false;
+        // Only an environment that started and entered its company is kept: after a failure
+        // the next request starts again, and no operation runs over missing services.
+        auto option = FOptions.NewDataBaseOptions();
+        if (!option->InitDUDIEnvironment(FRequest, reply)) return false;
+        if (!option->EnterCompany(FRequest, reply)) return false;
+        FOption = std::move(option);
     }
     const TDataBaseOperation operation = DataBaseOperation(RequestKhdId(FRequest));
     if (!operation) return RefuseRequest(reply);

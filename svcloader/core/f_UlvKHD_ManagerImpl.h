@@ -41,10 +41,9 @@ struct TManagerOptions {
     std::function<std::unique_ptr<IDataBaseOptions>()> NewDataBaseOptions;
     std::function<std::unique_ptr<INoDataBaseOptions>()> NewNoDataBaseOptions;
 
-    // The environments this build offers: the pass-through to the tax server, and a full
-    // environment that starts without doing anything and whose every operation answers
-    // ComponentCode (the services behind them are not there yet). Defined with the
-    // pass-through (svcloader_passthrough).
+    // The environments this build offers: the pass-through to the tax server and the full
+    // environment over the client's services. Defined with the full environment
+    // (svcloader_database).
     static TManagerOptions Default();
 };
 
