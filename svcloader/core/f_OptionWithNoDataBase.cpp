@@ -112,7 +112,7 @@ struct TLightState {
         auto proc = Library.Proc<TFactoryExport>(name);
         if (!proc) return false;
         std::vector<char> buffer(size, '\0');
-        std::memcpy(buffer.data(), code.data(), std::min(code.size(), size - 1));
+        if (!code.empty()) std::memcpy(buffer.data(), code.data(), std::min(code.size(), size - 1));
         return proc(buffer.data());
     }
 
