@@ -132,7 +132,9 @@ protected:
         return back;
     }
 
-    json AddPersons(const json& list) { return Send({{"khdId", 3}, {"employeeList", list}}); }
+    json AddPersons(const std::vector<json>& list) {
+        return Send({{"khdId", 3}, {"employeeList", json(list)}});
+    }
 
     json Query(json filters = json::object()) {
         filters["khdId"] = 1;
@@ -140,7 +142,8 @@ protected:
     }
     // The queried person with that number.
     json Queried(int n) {
-        for (const json& person : Query()["data"]["employeeList"])
+        const json all = Query();
+        for (const json& person : all["data"]["employeeList"])
             if (person["identificationNo"] == IdOf(n)) return person;
         return nullptr;
     }
@@ -215,7 +218,7 @@ TEST_F(FullEnvironmentTest, AnInstallationWithAnExecutionDeviceAnswersItsOwnCode
 TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     Started();
     // Verify never saves.
-    const json verified = Send({{"khdId", 4}, {"employeeList", {Person(1, "张一")}}});
+    const json verified = Send({{"khdId", 4}, {"employeeList", json::array({Person(1, "张一")})}});
     EXPECT_EQ(verified["success"], true) << verified;
     EXPECT_FALSE(verified.contains("data")) << verified;
     EXPECT_EQ(Query()["data"]["employeeList"].size(), 0u);
@@ -224,7 +227,7 @@ TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     json bad = Person(2, "张二");
     bad["entranceTime"] = "2020-02-30";
     bool ok = true;
-    json refused = Send({{"khdId", 3}, {"employeeList", {Person(1, "张一"), bad}}}, &ok);
+    json refused = Send({{"khdId", 3}, {"employeeList", json::array({Person(1, "张一"), bad})}}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(refused["success"], false);
     EXPECT_EQ(refused["messageCode"], "10000301");
@@ -238,7 +241,7 @@ TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     json foreign = Person(3, "Smith");
     foreign["identificationType"] = "208";
     foreign["identificationNo"] = "E12345678";
-    refused = Send({{"khdId", 4}, {"employeeList", {foreign}}});
+    refused = Send({{"khdId", 4}, {"employeeList", json::array({foreign})}});
     ASSERT_EQ(refused["data"]["employeeList"].size(), 1u) << refused;
     EXPECT_EQ(refused["data"]["employeeList"][0]["error"],
               "外籍人员无法申报正常工资薪金，请从工资表中删除后在个税申报软件中直接填写【外籍人员正常工资薪金】。");
@@ -260,10 +263,13 @@ TEST_F(FullEnvironmentTest, TheQueryFiltersAndWritesItsColumns) {
     for (int n = 1; n <= 10; ++n) {
         json person = Person(n, names[n - 1]);
         if (n % 4 == 0) person["hired"] = "0";
-        if (n == 5) person["addressCode"] = "110101001";
+        if (n == 5) {
+            person["addressCode"] = "110101001";
+            person["address"] = "某街道1号";
+        }
         list.push_back(person);
     }
-    const json added = AddPersons(list);
+    const json added = AddPersons(list.get<std::vector<json>>());
     ASSERT_EQ(added["success"], true) << added;
     // Who has left is not added but updated.
     json left = json::array();
@@ -314,9 +320,12 @@ TEST_F(FullEnvironmentTest, TheUpdateChangesOnlyWhatDiffersAndSavesInOneTransact
     Started();
     json first = Person(1, "王一");
     first["addressCode"] = "110101001";
+    first["address"] = "某街道1号";
     first["deductDjxh"] = "D1";
     first["personalInvestment"] = "100";
-    ASSERT_EQ(AddPersons({first, Person(2, "王二"), Person(3, "王三")})["success"], true);
+    first["personalInvestmentRate"] = "10";
+    const json added = AddPersons({first, Person(2, "王二"), Person(3, "王三")});
+    ASSERT_EQ(added["success"], true) << added;
     auto update = [&](json element, json extra = json::object()) {
         json request = {{"khdId", 2}, {"employeeList", json::array({element})}};
         request.update(extra);
@@ -373,7 +382,7 @@ TEST_F(FullEnvironmentTest, TheUpdateChangesOnlyWhatDiffersAndSavesInOneTransact
     known["mobile"] = "13700000000";
     json unknown = key(9);
     bool ok = true;
-    json refused = Send({{"khdId", 2}, {"employeeList", {known, unknown}}}, &ok);
+    json refused = Send({{"khdId", 2}, {"employeeList", json::array({known, unknown})}}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(refused["messageCode"], "10000301");
     EXPECT_NE(Queried(3)["mobile"], "13700000000");
@@ -386,7 +395,7 @@ TEST_F(FullEnvironmentTest, TheUpdateChangesOnlyWhatDiffersAndSavesInOneTransact
     json duplicate = key(2);
     duplicate["name"] = "王二";
     duplicate["employeeNo"] = "G1";
-    json partial = Send({{"khdId", 2}, {"employeeList", {duplicate, known}}});
+    json partial = Send({{"khdId", 2}, {"employeeList", json::array({duplicate, known})}});
     EXPECT_EQ(partial["success"], true) << partial;
     ASSERT_EQ(partial["data"]["employeeList"].size(), 1u) << partial;
     EXPECT_EQ(partial["data"]["employeeList"][0]["identificationNo"], IdOf(2));
@@ -402,10 +411,11 @@ TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
     const json requests[] = {
         {{"khdId", 3}},
         {{"khdId", 3}, {"employeeList", "x"}},
-        {{"khdId", 2}, {"employeeList", {1}}},
+        {{"khdId", 2}, {"employeeList", json::array({1})}},
         {{"khdId", 3}, {"employeeList", tooMany}},
-        {{"khdId", 4}, {"employeeList", {{{"name", std::string(1001, 'a')}}}}},
-        {{"khdId", 5}, {"zxfjkcList", {{{"x", std::string(1001, 'a')}}}}},
+        {{"khdId", 4},
+         {"employeeList", json::array({json{{"name", std::string(1001, 'a')}}})}},
+        {{"khdId", 5}, {"zxfjkcList", json::array({json{{"x", std::string(1001, 'a')}}})}},
     };
     for (const json& request : requests) {
         bool ok = true;
