@@ -47,10 +47,6 @@ struct TManagerOptions {
     static TManagerOptions Default();
 };
 
-// The full environment of this build: starts without doing anything, every operation answers
-// ComponentCode.
-std::unique_ptr<IDataBaseOptions> NewNotProvidedDataBaseOptions();
-
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
 class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {
 public:
