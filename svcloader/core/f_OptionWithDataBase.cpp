@@ -217,6 +217,32 @@ rtl::Currency AmountOf(const std::string& text) {
     return rtl::Currency::TryParse(rtl::Trim(text)).value_or(rtl::Currency());
 }
 
+// The persons saved in one transaction on the main connection; after the commit the person
+// manager loads again, so that later requests see them. False: rolled back, the reason logged.
+bool SaveAndReload(payeecore::ITaxNsrManager& manager, payeecore::INsrItems& persons,
+                   const char* step) {
+    auto db = framework::GetGlobalVars()->GetMainDB();
+    dbgate::TTransactionScope transaction(*db);
+    if (transaction.Started() && manager.SaveObjects(&persons, InsertParams, false, nullptr) == 0 &&
+        transaction.Commit()) {
+        manager.UnInit();
+        std::string message;
+        manager.Init(message, nullptr);
+        return true;
+    }
+    framework::DebugLogError(ErrorTag(step) + ReadErrorText(manager.GetErrorInfo().Get()));
+    return false;
+}
+
+// "employeeList" within its bounds; otherwise the reply refuses the request.
+bool PersonListReadable(const TJson& request, TJson& reply, const char* step) {
+    std::string problem;
+    if (CheckPersonList(request, "employeeList", problem)) return true;
+    framework::DebugLogError(ErrorTag(step) + problem);
+    reply = FailedReply(SystemParamCode, SystemParamText);
+    return false;
+}
+
 }  // namespace
 
 // --- pure parts
@@ -632,12 +658,7 @@ bool TOptionWithDataBase::DoQueryPersonInfos(TJson& reply) {
 bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
     framework::TDebugScope trace(Qualified("DoUpdatePersonInfos"));
     reply["success"] = false;
-    std::string problem;
-    if (!CheckPersonList(FRequest, "employeeList", problem)) {
-        framework::DebugLogError(ErrorTag("DoUpdatePersonInfos") + problem);
-        reply = FailedReply(SystemParamCode, SystemParamText);
-        return false;
-    }
+    if (!PersonListReadable(FRequest, reply, "DoUpdatePersonInfos")) return false;
     auto manager = PersonManager();
     auto dict = ZZLXDict();
     auto funcs = framework::GetBaseFuncs();
@@ -743,18 +764,10 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
         reply["success"] = true;
         return true;
     }
-    auto db = framework::GetGlobalVars()->GetMainDB();
-    dbgate::TTransactionScope transaction(*db);
-    if (transaction.Started() && manager->SaveObjects(save.Get(), InsertParams, false, nullptr) == 0 &&
-        transaction.Commit()) {
-        manager->UnInit();
-        std::string message;
-        manager->Init(message, nullptr);
+    if (SaveAndReload(*manager, *save, "DoUpdatePersonInfos")) {
         reply["success"] = true;
         return true;
     }
-    framework::DebugLogError(ErrorTag("DoUpdatePersonInfos") +
-                             ReadErrorText(manager->GetErrorInfo().Get()));
     SetFailure(reply, PersonsAddCode, PersonsAddText);
     return false;
 }
@@ -854,12 +867,7 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
 
 bool TOptionWithDataBase::DoAddPersonInfos(TJson& reply) {
     framework::TDebugScope trace(Qualified("DoAddPersonInfos"));
-    std::string problem;
-    if (!CheckPersonList(FRequest, "employeeList", problem)) {
-        framework::DebugLogError(ErrorTag("DoAddPersonInfos") + problem);
-        reply = FailedReply(SystemParamCode, SystemParamText);
-        return false;
-    }
+    if (!PersonListReadable(FRequest, reply, "DoAddPersonInfos")) return false;
     auto manager = PersonManager();
     auto items = manager->NewNsrItems();
     TJson errors = TJson::array();
@@ -873,30 +881,17 @@ bool TOptionWithDataBase::DoAddPersonInfos(TJson& reply) {
         reply["success"] = true;
         return true;
     }
-    auto db = framework::GetGlobalVars()->GetMainDB();
-    dbgate::TTransactionScope transaction(*db);
-    if (transaction.Started() && manager->SaveObjects(items.Get(), InsertParams, false, nullptr) == 0 &&
-        transaction.Commit()) {
-        manager->UnInit();
-        std::string message;
-        manager->Init(message, nullptr);
+    if (SaveAndReload(*manager, *items, "DoAddPersonInfos")) {
         reply["success"] = true;
         return true;
     }
-    framework::DebugLogError(ErrorTag("DoAddPersonInfos") +
-                             ReadErrorText(manager->GetErrorInfo().Get()));
     reply = FailedReply(PersonsAddCode, PersonsAddText);
     return false;
 }
 
 bool TOptionWithDataBase::DoVerifyPersonInfos(TJson& reply) {
     framework::TDebugScope trace(Qualified("DoVerifyPersonInfos"));
-    std::string problem;
-    if (!CheckPersonList(FRequest, "employeeList", problem)) {
-        framework::DebugLogError(ErrorTag("DoVerifyPersonInfos") + problem);
-        reply = FailedReply(SystemParamCode, SystemParamText);
-        return false;
-    }
+    if (!PersonListReadable(FRequest, reply, "DoVerifyPersonInfos")) return false;
     auto manager = PersonManager();
     auto items = manager->NewNsrItems();
     TJson errors = TJson::array();
