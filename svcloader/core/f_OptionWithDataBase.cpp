@@ -1,5 +1,6 @@
 #include "svcloader/core/f_OptionWithDataBase.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
@@ -30,6 +32,7 @@
 #include "svcloader/core/f_PlatformProxyImpl.h"
 #include "svcloader/core/f_publicfunc.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "winapi/TempDir.h"
 
 namespace svcloader {
 
@@ -250,20 +253,22 @@ bool PersonListReadable(const TJson& request, TJson& reply, const char* step) {
 std::string ReadErrorText(framework::IErrorInfo* error) {
     if (!error) return {};
     if (error->GetErrorCode() != 2) return error->GetErrorMsg();
-    const fs::path file = error->GetErrorMsg();
+    // Reports are files of the process's private folder; a name elsewhere is not touched.
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return {};
-    const auto size = fs::file_size(file, ec);
-    std::string text;
-    if (!ec && size <= MaxErrorFileSize) {
-        std::ifstream in(file, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            text += line + "\r\n";
-        }
-    }
+    const fs::path file = fs::weakly_canonical(fs::path(error->GetErrorMsg()), ec);
+    const fs::path folder = fs::weakly_canonical(winapi::PrivateTempDir(), ec);
+    const auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (ec || end != folder.end() || !fs::is_regular_file(file, ec)) return {};
+    const std::string report = framework::LoadReportText(file.string(), MaxErrorFileSize);
     fs::remove(file, ec);
+    std::string text;
+    if (report.empty()) return text;
+    for (std::string line : rtl::Split(report, "\n")) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        text += line + "\r\n";
+    }
+    // The split gives an empty last part after a final line break.
+    if (!report.empty() && report.back() == '\n') text.resize(text.size() - 2);
     return text;
 }
 

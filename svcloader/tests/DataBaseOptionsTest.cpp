@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/f_CommonIntf.h"
+#include "rtl/Text.h"
 #include "winapi/TempDir.h"
 
 namespace svcloader {
@@ -30,6 +31,18 @@ TEST(DataBaseErrorTextTest, ACodeTwoRecordNamesAFileWhoseLinesAreTheTextAndTheFi
     EXPECT_FALSE(fs::exists(file));
     // Gone already: no text, nothing else.
     EXPECT_EQ(ReadErrorText(error.Get()), "");
+
+    // Reports are written in the 8-bit code page; a last line without a break gets one.
+    std::ofstream(file, std::ios::binary) << rtl::ToGbk("人员[张三]证照号码不正确。\n第二行");
+    EXPECT_EQ(ReadErrorText(error.Get()), "人员[张三]证照号码不正确。\r\n第二行\r\n");
+
+    // A name outside the process's private folder is neither read nor removed.
+    const fs::path outside = fs::current_path() / "svcloader-error-text.txt";
+    std::ofstream(outside) << "keep";
+    error->SetError(2, outside.string());
+    EXPECT_EQ(ReadErrorText(error.Get()), "");
+    EXPECT_TRUE(fs::exists(outside));
+    fs::remove(outside);
 }
 
 TEST(DataBaseListBoundsTest, ListsBeyondTheirBoundsAreRefusedBeforeTheyAreRead) {
