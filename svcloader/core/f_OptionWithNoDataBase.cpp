@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -106,10 +107,12 @@ struct TLightState {
     winapi::TLibrary Library;
     bool Started = false;
 
-    bool Call(const char* name) {
+    // The export called with a zeroed buffer of `size` bytes that begins with `code`.
+    bool Call(const char* name, size_t size = LightBufferSize, std::string_view code = {}) {
         auto proc = Library.Proc<TFactoryExport>(name);
         if (!proc) return false;
-        std::vector<char> buffer(LightBufferSize, '\0');
+        std::vector<char> buffer(size, '\0');
+        if (!code.empty()) std::memcpy(buffer.data(), code.data(), std::min(code.size(), size - 1));
         return proc(buffer.data());
     }
 
@@ -296,15 +299,22 @@ std::string ZipInMemory(const std::string& name, std::string_view content) {
 // --- the light environment
 
 bool StartLightEnvironment(const fs::path& root) {
-    if (framework::GetServiceFactory()) return true;
+    return StartServiceLibrary(root, LightBufferSize, {}) == TServiceStart::Running;
+}
+
+TServiceStart StartServiceLibrary(const fs::path& root, size_t bufferSize,
+                                  std::string_view productCode) {
+    if (framework::GetServiceFactory()) return TServiceStart::Running;
     TLightState& state = LightState();
     if (!state.Library.Loaded()) {
         const fs::path library = root / host::ServiceLibraryEntry;
-        if (root.empty() || !IsFile(library) || !state.Library.Load(library)) return false;
+        if (root.empty() || !IsFile(library) || !state.Library.Load(library))
+            return TServiceStart::NotLoaded;
     }
-    if (!state.Call("InitServiceFactory")) return false;
+    if (!state.Library.Proc<TFactoryExport>("InitServiceFactory")) return TServiceStart::NoExport;
+    if (!state.Call("InitServiceFactory", bufferSize, productCode)) return TServiceStart::Failed;
     state.Started = true;
-    return static_cast<bool>(framework::GetServiceFactory());
+    return framework::GetServiceFactory() ? TServiceStart::Running : TServiceStart::Failed;
 }
 
 // --- the operation
@@ -560,13 +570,3 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
 
 }  // namespace svcloader
 
-namespace svcloader {
-
-TManagerOptions TManagerOptions::Default() {
-    TManagerOptions options;
-    options.NewDataBaseOptions = [] { return NewNotProvidedDataBaseOptions(); };
-    options.NewNoDataBaseOptions = [] { return std::make_unique<TOptionWithNoDataBase>(); };
-    return options;
-}
-
-}  // namespace svcloader

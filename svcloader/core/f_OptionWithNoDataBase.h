@@ -123,5 +123,11 @@ private:
 // The light environment's service library: loaded once and kept; its factory started when no
 // factory runs in the process, and stopped only when the gateway goes.
 bool StartLightEnvironment(const std::filesystem::path& root);
+// The same service library for either environment: a running factory is used as it is;
+// otherwise <root>/Common/libsvclib.so is loaded (once) and its factory started with a zeroed
+// buffer of `bufferSize` bytes beginning with `productCode`.
+enum class TServiceStart { Running, NotLoaded, NoExport, Failed };
+TServiceStart StartServiceLibrary(const std::filesystem::path& root, size_t bufferSize,
+                                  std::string_view productCode);
 
 }  // namespace svcloader

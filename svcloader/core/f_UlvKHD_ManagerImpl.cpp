@@ -19,26 +19,6 @@ static_assert(HeaderIID.Data1 == IUlv_KHD_Manager::IID.D1 &&
               HeaderIID.Data4[0] == IUlv_KHD_Manager::IID.D4[0] &&
               HeaderIID.Data4[7] == IUlv_KHD_Manager::IID.D4[7]);
 
-std::string NotProvidedReply() { return FailureReply(ComponentCode, ComponentText); }
-
-class TNotProvidedDataBaseOptions : public IDataBaseOptions {
-public:
-    bool InitDUDIEnvironment(const TJson&, std::string&) override { return true; }
-    bool EnterCompany(const TJson&, std::string&) override { return true; }
-    bool QueryPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
-    bool UpdatePersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
-    bool AddPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
-    bool VerifyPersonInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
-    bool AddZXFJKCInfos(const TJson&, std::string& reply) override { return Refuse(reply); }
-    void FinalDUDIEnvironment() override {}
-
-private:
-    static bool Refuse(std::string& reply) {
-        reply = NotProvidedReply();
-        return false;
-    }
-};
-
 using TDataBaseOperation = bool (IDataBaseOptions::*)(const TJson&, std::string&);
 
 // The operations over the database by "khdId"; null for an id they do not serve.
@@ -59,10 +39,6 @@ bool RefuseRequest(std::string& reply) {
 }
 
 }  // namespace
-
-std::unique_ptr<IDataBaseOptions> NewNotProvidedDataBaseOptions() {
-    return std::make_unique<TNotProvidedDataBaseOptions>();
-}
 
 char* NewReplyText(std::string_view text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -143,11 +119,12 @@ bool TUlv_KHD_Manager::RunNoDataBase(std::string& reply) {
 
 bool TUlv_KHD_Manager::RunWithDataBase(std::string& reply) {
     if (!FOption) {
-        // The environment stays even when its start fails: later requests go straight to
-        // their operation, which reports its own failure.
-        FOption = FOptions.NewDataBaseOptions();
-        if (!FOption->InitDUDIEnvironment(FRequest, reply)) return false;
-        if (!FOption->EnterCompany(FRequest, reply)) return false;
+        // Only an environment that started and entered its company is kept: after a failure
+        // the next request starts again, and no operation runs over missing services.
+        auto option = FOptions.NewDataBaseOptions();
+        if (!option->InitDUDIEnvironment(FRequest, reply)) return false;
+        if (!option->EnterCompany(FRequest, reply)) return false;
+        FOption = std::move(option);
     }
     const TDataBaseOperation operation = DataBaseOperation(RequestKhdId(FRequest));
     if (!operation) return RefuseRequest(reply);

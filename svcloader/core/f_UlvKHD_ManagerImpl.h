@@ -41,16 +41,11 @@ struct TManagerOptions {
     std::function<std::unique_ptr<IDataBaseOptions>()> NewDataBaseOptions;
     std::function<std::unique_ptr<INoDataBaseOptions>()> NewNoDataBaseOptions;
 
-    // The environments this build offers: the pass-through to the tax server, and a full
-    // environment that starts without doing anything and whose every operation answers
-    // ComponentCode (the services behind them are not there yet). Defined with the
-    // pass-through (svcloader_passthrough).
+    // The environments this build offers: the pass-through to the tax server and the full
+    // environment over the client's services. Defined with the full environment
+    // (svcloader_database).
     static TManagerOptions Default();
 };
-
-// The full environment of this build: starts without doing anything, every operation answers
-// ComponentCode.
-std::unique_ptr<IDataBaseOptions> NewNotProvidedDataBaseOptions();
 
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
 class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {

@@ -125,14 +125,15 @@ TEST_F(ManagerTest, TheFirstRequestOverTheDatabaseStartsAndEntersThenRunsItsOper
     EXPECT_EQ(Log->Take(), std::vector<std::string>{"Final"});
 }
 
-TEST_F(ManagerTest, AFailedStartAnswersItsOwnReplyAndLaterRequestsGoStraightToTheOperation) {
+TEST_F(ManagerTest, AFailedStartIsNotKeptTheNextRequestStartsAgain) {
     Log->InitResult = false;
     std::string reply;
     EXPECT_FALSE(Manager->WithDataBase(R"({"khdId":1,"nsrsbh":"A1"})", reply));
     EXPECT_EQ(Parsed(reply)["messageCode"], StartFailedCode);
     EXPECT_EQ(Log->Take(), std::vector<std::string>{"Init:A1"});
-    EXPECT_TRUE(Manager->WithDataBase(R"({"khdId":1,"n":"x"})", reply));
-    EXPECT_EQ(Log->Take(), std::vector<std::string>{"Query:x"});
+    Log->InitResult = true;
+    EXPECT_TRUE(Manager->WithDataBase(R"({"khdId":1,"nsrsbh":"A2","n":"x"})", reply));
+    EXPECT_EQ(Log->Take(), (std::vector<std::string>{"Init:A2", "Enter:A2", "Query:x"}));
 }
 
 TEST_F(ManagerTest, OnlyThePassThroughRunsWithoutTheDatabase) {
@@ -196,13 +197,12 @@ TEST_F(ManagerTest, TheCInterfaceHandsRepliesTheCallerFrees) {
     EXPECT_EQ(Log->Take(), std::vector<std::string>{"HttpPost:c"});
 }
 
-TEST_F(ManagerTest, TheOperationsNotYetProvidedAnswerTheComponentCode) {
+TEST_F(ManagerTest, WithoutAnInstallationTheFullEnvironmentDoesNotStart) {
     auto manager = rtl::MakeRef<TUlv_KHD_Manager>();
     for (const char* request : {R"({"khdId":1})", R"({"khdId":3})", R"({"khdId":5})"}) {
         std::string reply;
         EXPECT_FALSE(manager->WithDataBase(request, reply)) << request;
-        EXPECT_EQ(Parsed(reply)["messageCode"], ComponentCode) << request;
-        EXPECT_EQ(Parsed(reply)["message"], ComponentText) << request;
+        EXPECT_EQ(Parsed(reply)["messageCode"], StartFailedCode) << request;
     }
     // The pass-through is there, but no installation surrounds this program: its light
     // environment cannot start.
@@ -210,8 +210,6 @@ TEST_F(ManagerTest, TheOperationsNotYetProvidedAnswerTheComponentCode) {
     EXPECT_FALSE(manager->NoDataBase(R"({"khdId":20})", reply));
     EXPECT_EQ(Parsed(reply)["messageCode"], BusinessInfoCode);
     EXPECT_EQ(Parsed(reply)["message"], BusinessInfoText);
-    EXPECT_FALSE(manager->WithDataBase(R"({"khdId":7})", reply));
-    EXPECT_EQ(Parsed(reply)["messageCode"], SystemParamCode);
 }
 
 // Run under the tsan preset too: one request at a time, each reply its own.

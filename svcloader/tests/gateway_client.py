@@ -104,7 +104,7 @@ def main():
     check(not ok and reply["messageCode"] == "10000001" and reply["data"] == {}, "refused " + text)
     check("\\u5f53\\u524d" in text, "escaped Chinese " + text)
     ok, text = ask(library, manager, "DUDIEventWithDataBase", '{"khdId":"3"}')
-    check(not ok and json.loads(text)["messageCode"] == "10009999", "not provided " + text)
+    check(not ok and json.loads(text)["messageCode"] == "10000101", "no installation " + text)
     ok, text = ask(library, manager, "DUDIEventWithDataBase", "[" * 40 + "]" * 40)
     check(not ok and json.loads(text)["messageCode"] == "10000001", "too deep " + text)
 

@@ -1,0 +1,439 @@
+// The gateway as an outside program uses it over a fixture installation with the client's real
+// plug-ins and database: the start, the company entry, the person operations and the deduction
+// lists, each request through the C interface of the library.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbgate/DBService.h"
+#include "dbgate/IDBCommand.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "svcloader/include/ulvkhd_gateway.h"
+#include "testing/BuildPaths.h"
+#include "testing/FixtureInstall.h"
+#include "winapi/Module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* Company = "91110000TEST00001X";
+
+// A resident identity number with its check character.
+std::string ResidentId(const std::string& first17) {
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) sum += (first17[i] - '0') * weights[i];
+    return first17 + "10X98765432"[sum % 11];
+}
+
+std::string IdOf(int n) {
+    std::string serial = std::to_string(100 + n);
+    return ResidentId("11010119900101" + serial);
+}
+
+json Person(int n, const std::string& name) {
+    return {{"name", name},           {"identificationType", "201"},
+            {"identificationNo", IdOf(n)}, {"nation", "156"},
+            {"entranceTime", "2020-01-01"}, {"employStatus", "1"},
+            {"hired", "1"},           {"mobile", "1380000000" + std::to_string(n % 10)}};
+}
+
+class FullEnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Install = std::make_unique<testsupport::TFixtureInstall>();
+        std::vector<std::string> plugins;
+        for (const char* plugin : {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
+                                   ULV_ADMINCORE_SO, ULV_DEDUCTCORE_SO})
+            plugins.push_back(Install->AddFile(testsupport::BuildPath(plugin), "Common"));
+        Install->WriteServiceConfig(plugins);
+        // The client's folder is the base of a relative database path for the gateway's
+        // platform manager; the fixture's database lies beside the root.
+        Install->AddClient({.AbsoluteDatabasePath = true});
+        Install->AddDBGate();
+        // The persons' column files as the build encrypted them.
+        const fs::path columns = "AppModules/UlvKHD/Configs/ColumnInfos";
+        fs::create_directories(Install->Root() / columns);
+        fs::copy(testsupport::BuildPath(("install" / columns).string()), Install->Root() / columns,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(fs::exists(Install->ClientDir() / "Configs/ColumnInfos/NSRJCXXB_ZGJ.dat"));
+        for (const char* table : {"KJYWRXXBMFB", "KJYWRXXB"})
+            Exec(std::string("INSERT INTO ") + table + " (KJYWRID, KJYWRBM, YXBZ) VALUES (0, '" +
+                 Company + "', 1), (1, 'GONE', 0)");
+        // A company that has its rule sets: the dictionaries are this build's own.
+        Exec("INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX) VALUES (0, 'xtcsGz', '{\"gzLb\": []}'), "
+             "(0, 'gjhdqGz', '{\"gjhdqxxLb\": [{\"gjdm\": \"156\", \"gjmc\": "
+             "\"中华人民共和国\", \"gjjc\": \"中国\"}]}')");
+        setenv("ULV_USER_DATA_DIR", Install->UserDataDir().c_str(), 1);
+        unsetenv("ULV_INSTALL_DIR");
+        const fs::path gateway = Install->Root() / Install->AddFile(
+                                                       testsupport::BuildPath(ULV_SVCLOADER_SO),
+                                                       host::ClientEntry);
+        ASSERT_TRUE(Library.Load(gateway)) << Library.LastError();
+        auto init = Library.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
+        auto procs = Library.Proc<TUlvKHD_GetKHDManagerProcs>("GetKHDManagerProcs");
+        FreeText = Library.Proc<TUlvKHD_FreeText>("UlvKHD_FreeText");
+        ASSERT_TRUE(init && procs && FreeText);
+        ASSERT_TRUE(init());
+        Procs = procs();
+        Procs->GetManager(&Manager);
+        ASSERT_NE(Manager, nullptr);
+    }
+
+    void TearDown() override {
+        if (Manager) Manager->lpVtbl->Release(Manager);
+        if (Procs) Procs->ReleaseManager();
+    }
+
+    void AddServiceLibrary() { Install->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO), "Common"); }
+
+    void Exec(const std::string& sql) {
+        auto db = dbgate::MakeDBService()->OpenSQLite("Fixture", Install->DatabaseFile().string());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->NewCommand()->ExecuteSQL(sql)) << sql;
+    }
+    int Count(const std::string& sql) {
+        auto db = dbgate::MakeDBService()->OpenSQLite("Fixture", Install->DatabaseFile().string());
+        auto query = db->NewQuery();
+        if (!query->OpenSQL(sql) || query->Eof()) return -1;
+        return query->GetRecord()->Field(0)->AsInteger();
+    }
+
+    // One request over the database, with the company and month unless the request names them.
+    json Send(json request, bool* ok = nullptr) {
+        if (!request.contains("nsrsbh")) request["nsrsbh"] = Company;
+        if (!request.contains("sdyf")) request["sdyf"] = "202612";
+        char* reply = nullptr;
+        const bool result =
+            Manager->lpVtbl->DUDIEventWithDataBase(Manager, request.dump().c_str(), &reply);
+        if (ok) *ok = result;
+        EXPECT_NE(reply, nullptr);
+        json back = json::parse(reply ? reply : "null", nullptr, false);
+        // Chinese texts travel escaped.
+        for (const char* c = reply; c && *c; ++c) EXPECT_GE(static_cast<signed char>(*c), 0);
+        FreeText(reply);
+        return back;
+    }
+
+    json Started() {
+        AddServiceLibrary();
+        json back = Send({{"khdId", 1}});
+        EXPECT_EQ(back["success"], true) << back;
+        return back;
+    }
+
+    json AddPersons(const std::vector<json>& list) {
+        return Send({{"khdId", 3}, {"employeeList", json(list)}});
+    }
+
+    json Query(json filters = json::object()) {
+        filters["khdId"] = 1;
+        return Send(filters);
+    }
+    // The queried person with that number.
+    json Queried(int n) {
+        const json all = Query();
+        for (const json& person : all["data"]["employeeList"])
+            if (person["identificationNo"] == IdOf(n)) return person;
+        return nullptr;
+    }
+
+    std::unique_ptr<testsupport::TFixtureInstall> Install;
+    winapi::TLibrary Library;
+    const TKHDManagerProcs* Procs = nullptr;
+    IUlv_KHD_Manager* Manager = nullptr;
+    TUlvKHD_FreeText FreeText = nullptr;
+};
+
+TEST_F(FullEnvironmentTest, AMissingServiceLibraryAnswersTheStartCodeAndTheNextRequestStarts) {
+    bool ok = true;
+    const json missing = Send({{"khdId", 1}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(missing["success"], false);
+    EXPECT_EQ(missing["messageCode"], "10000101");
+    EXPECT_EQ(missing["message"], "加载服务组件失败，请检查代扣代缴系统是否正确安装。");
+
+    AddServiceLibrary();
+    const json started = Send({{"khdId", 1}}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(started["success"], true) << started;
+    EXPECT_EQ(started["data"]["employeeList"], json::array());
+}
+
+TEST_F(FullEnvironmentTest, TheCompanyEntryAnswersByCompanyAndMonth) {
+    AddServiceLibrary();
+    struct Case {
+        const char* What;
+        json Request;
+        const char* Code;  // nullptr: entered
+    };
+    // Entered only by the last request; every refused entry is not kept.
+    const Case cases[] = {
+        {"no number", {{"khdId", 1}, {"nsrsbh", ""}}, "10000002"},
+        {"no month", {{"khdId", 1}, {"sdyf", ""}}, "10000003"},
+        {"a month that is none", {{"khdId", 1}, {"sdyf", "2026-12"}}, "10000003"},
+        {"unknown company", {{"khdId", 1}, {"nsrsbh", "91UNKNOWN"}}, "10000202"},
+        {"invalid company", {{"khdId", 1}, {"nsrsbh", "GONE"}}, "10000202"},
+        {"lower case enters", {{"khdId", 1}, {"nsrsbh", "91110000test00001x"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const json back = Send(c.Request);
+        if (c.Code) {
+            EXPECT_EQ(back["success"], false);
+            EXPECT_EQ(back["messageCode"], c.Code) << back;
+        } else {
+            EXPECT_EQ(back["success"], true) << back;
+        }
+    }
+    // Once entered, another company is refused and another month is switched to.
+    EXPECT_EQ(Send({{"khdId", 1}, {"nsrsbh", "91OTHER"}})["messageCode"], "10000002");
+    EXPECT_EQ(Send({{"khdId", 1}, {"nsrsbh", ""}})["messageCode"], "10000002");
+    const json other = Send({{"khdId", 1}, {"sdyf", "202611"}});
+    EXPECT_EQ(other["success"], true) << other;
+    EXPECT_GE(Count("SELECT COUNT(*) FROM sqlite_master"), 1);
+}
+
+TEST_F(FullEnvironmentTest, AnInstallationWithAnExecutionDeviceAnswersItsOwnCode) {
+    AddServiceLibrary();
+    fs::create_directories(Install->Root() / "AppComs" / "Main");
+    std::ofstream(Install->Root() / "AppComs" / "Main" / "ZrStatic.cfg")
+        << "[StaticInfo]\nEXECDEVICETYPE=1\n";
+    const json back = Send({{"khdId", 1}, {"nsrsbh", "91UNKNOWN"}});
+    EXPECT_EQ(back["messageCode"], "10000201");
+    EXPECT_EQ(back["message"],
+              "申报软件中还未注册当前企业，请确认是否插入正确的安全U盾。如需将企业注册至申报软件中请点击【自动注册】。");
+}
+
+TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
+    Started();
+    // Verify never saves.
+    const json verified = Send({{"khdId", 4}, {"employeeList", json::array({Person(1, "张一")})}});
+    EXPECT_EQ(verified["success"], true) << verified;
+    EXPECT_FALSE(verified.contains("data")) << verified;
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 0u);
+
+    // One bad entrance date: nothing saved, one entry naming it.
+    json bad = Person(2, "张二");
+    bad["entranceTime"] = "2020-02-30";
+    bool ok = true;
+    json refused = Send({{"khdId", 3}, {"employeeList", json::array({Person(1, "张一"), bad})}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(refused["success"], false);
+    EXPECT_EQ(refused["messageCode"], "10000301");
+    ASSERT_EQ(refused["data"]["employeeList"].size(), 1u) << refused;
+    EXPECT_EQ(refused["data"]["employeeList"][0]["identificationNo"], IdOf(2));
+    EXPECT_EQ(refused["data"]["employeeList"][0]["error"],
+              "任职受雇日期[2020-02-30]转为日期失败，当前日期格式为yyyy-mm-dd");
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 0u);
+
+    // A foreign document is refused.
+    json foreign = Person(3, "Smith");
+    foreign["identificationType"] = "208";
+    foreign["identificationNo"] = "E12345678";
+    refused = Send({{"khdId", 4}, {"employeeList", json::array({foreign})}});
+    ASSERT_EQ(refused["data"]["employeeList"].size(), 1u) << refused;
+    EXPECT_EQ(refused["data"]["employeeList"][0]["error"],
+              "外籍人员无法申报正常工资薪金，请从工资表中删除后在个税申报软件中直接填写【外籍人员正常工资薪金】。");
+
+    // Saved; a second add of the same person is skipped.
+    json added = AddPersons({Person(1, "张一"), Person(2, "张二")});
+    EXPECT_EQ(added["success"], true) << added;
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 2u);
+    added = AddPersons({Person(1, "另一个名字")});
+    EXPECT_EQ(added["success"], true) << added;
+    EXPECT_EQ(Queried(1)["name"], "张一");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+}
+
+TEST_F(FullEnvironmentTest, TheQueryFiltersAndWritesItsColumns) {
+    Started();
+    const char* names[] = {"赵一", "钱二", "孙三", "李四", "周五", "吴六", "郑七", "王八", "冯九", "陈十"};
+    json list = json::array();
+    for (int n = 1; n <= 10; ++n) {
+        json person = Person(n, names[n - 1]);
+        if (n % 4 == 0) person["hired"] = "0";
+        if (n == 5) {
+            person["addressCode"] = "110101001";
+            person["address"] = "某街道1号";
+        }
+        list.push_back(person);
+    }
+    const json added = AddPersons(list.get<std::vector<json>>());
+    ASSERT_EQ(added["success"], true) << added;
+    // Who has left is not added but updated.
+    json left = json::array();
+    for (int n : {3, 6, 9}) {
+        json person = Person(n, names[n - 1]);
+        person["employStatus"] = "2";
+        person["departureTime"] = "2026-11-30";
+        left.push_back(person);
+    }
+    const json updated = Send({{"khdId", 2}, {"employeeList", left}});
+    ASSERT_EQ(updated["success"], true) << updated;
+    ASSERT_FALSE(updated.contains("data")) << updated;
+
+    struct Case {
+        json Filters;
+        size_t Count;
+        bool HasEmployStatus;
+    };
+    const Case cases[] = {
+        {json::object(), 10, true},
+        {{{"employStatus", "1"}}, 7, false},
+        {{{"employStatus", "2"}}, 3, false},
+        {{{"employStatus", "3"}}, 10, true},
+        {{{"hired", "1"}}, 8, true},
+        {{{"hired", "0"}}, 2, true},
+        {{{"overseas", "1"}}, 0, true},
+        {{{"overseas", "0"}}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Filters.dump());
+        const json back = Query(c.Filters);
+        ASSERT_EQ(back["success"], true) << back;
+        const json& persons = back["data"]["employeeList"];
+        EXPECT_EQ(persons.size(), c.Count);
+        for (const json& person : persons) {
+            EXPECT_EQ(person.contains("employStatus"), c.HasEmployStatus);
+            EXPECT_EQ(person.contains("overseas"), !c.Filters.contains("overseas"));
+        }
+    }
+    const json five = Queried(5);
+    EXPECT_EQ(five["addressCode"], "110101001");
+    EXPECT_EQ(five["identificationType"], "201");
+    EXPECT_EQ(five["entranceTime"], "2020-01-01");
+    EXPECT_FALSE(Queried(1).contains("addressCode"));
+}
+
+TEST_F(FullEnvironmentTest, TheUpdateChangesOnlyWhatDiffersAndSavesInOneTransaction) {
+    Started();
+    json first = Person(1, "王一");
+    first["addressCode"] = "110101001";
+    first["address"] = "某街道1号";
+    first["deductDjxh"] = "D1";
+    first["personalInvestment"] = "100";
+    first["personalInvestmentRate"] = "10";
+    const json added = AddPersons({first, Person(2, "王二"), Person(3, "王三")});
+    ASSERT_EQ(added["success"], true) << added;
+    auto update = [&](json element, json extra = json::object()) {
+        json request = {{"khdId", 2}, {"employeeList", json::array({element})}};
+        request.update(extra);
+        return Send(request);
+    };
+    auto key = [](int n) {
+        return json{{"identificationType", "201"}, {"identificationNo", IdOf(n)}, {"name", "x"}};
+    };
+    const int stored = Count("SELECT COUNT(*) FROM NSRJCXXZB");
+
+    // An equal element saves nothing and answers no data.
+    json same = update(Queried(1));
+    EXPECT_EQ(same["success"], true) << same;
+    EXPECT_FALSE(same.contains("data"));
+
+    // The declaration status alone changes nothing.
+    json status = key(1);
+    status["name"] = "王一";
+    status["declareStatus"] = "2";
+    EXPECT_EQ(update(status)["success"], true);
+    EXPECT_EQ(Queried(1)["declareStatus"], "0");
+
+    // Nine characters change the street only; six clear it.
+    json street = key(1);
+    street["name"] = "王一";
+    street["addressCode"] = "110101002";
+    EXPECT_EQ(update(street)["success"], true);
+    EXPECT_EQ(Queried(1)["addressCode"], "110101002");
+    street["addressCode"] = "110101";
+    EXPECT_EQ(update(street)["success"], true);
+    EXPECT_EQ(Queried(1)["addressCode"], "110101");
+
+    // A registration number held stays; a masked amount keeps the stored one.
+    json kept = key(1);
+    kept["name"] = "王一";
+    kept["deductDjxh"] = "D2";
+    kept["personalInvestment"] = "**********";
+    const json amount = Queried(1)["personalInvestment"];
+    EXPECT_EQ(update(kept)["success"], true);
+    EXPECT_EQ(Queried(1)["deductDjxh"], "D1");
+    EXPECT_EQ(Queried(1)["personalInvestment"], amount);
+
+    // Without the check the name stays and the other changes are saved.
+    json renamed = key(2);
+    renamed["name"] = "新名字";
+    renamed["mobile"] = "13900000000";
+    EXPECT_EQ(update(renamed, {{"skipVerify", true}})["success"], true);
+    EXPECT_EQ(Queried(2)["name"], "王二");
+    EXPECT_EQ(Queried(2)["mobile"], "13900000000");
+
+    // An unknown person refuses the whole request.
+    json known = key(3);
+    known["name"] = "王三";
+    known["mobile"] = "13700000000";
+    json unknown = key(9);
+    bool ok = true;
+    json refused = Send({{"khdId", 2}, {"employeeList", json::array({known, unknown})}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(refused["messageCode"], "10000301");
+    EXPECT_NE(Queried(3)["mobile"], "13700000000");
+
+    // A work number already in use is an entry; the others are saved.
+    json numbered = key(1);
+    numbered["name"] = "王一";
+    numbered["employeeNo"] = "G1";
+    ASSERT_EQ(update(numbered)["success"], true);
+    json duplicate = key(2);
+    duplicate["name"] = "王二";
+    duplicate["employeeNo"] = "G1";
+    json partial = Send({{"khdId", 2}, {"employeeList", json::array({duplicate, known})}});
+    EXPECT_EQ(partial["success"], true) << partial;
+    ASSERT_EQ(partial["data"]["employeeList"].size(), 1u) << partial;
+    EXPECT_EQ(partial["data"]["employeeList"][0]["identificationNo"], IdOf(2));
+    EXPECT_EQ(Queried(3)["mobile"], "13700000000");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), stored);
+}
+
+TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
+    Started();
+    ASSERT_EQ(AddPersons({Person(1, "李一")})["success"], true);
+    json tooMany = json::array();
+    for (int i = 0; i < 10001; ++i) tooMany.push_back(json::object());
+    const json requests[] = {
+        {{"khdId", 3}},
+        {{"khdId", 3}, {"employeeList", "x"}},
+        {{"khdId", 2}, {"employeeList", json::array({1})}},
+        {{"khdId", 3}, {"employeeList", tooMany}},
+        {{"khdId", 4},
+         {"employeeList", json::array({json{{"name", std::string(1001, 'a')}}})}},
+        {{"khdId", 5}, {"zxfjkcList", json::array({json{{"x", std::string(1001, 'a')}}})}},
+    };
+    for (const json& request : requests) {
+        bool ok = true;
+        const json back = Send(request, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(back["messageCode"], "10000001") << request.dump().substr(0, 80);
+    }
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
+}
+
+TEST_F(FullEnvironmentTest, ADeductionListTheServicesRefuseAnswersTheirText) {
+    Started();
+    bool ok = true;
+    const json back = Send({{"khdId", 5}, {"zxfjkcList", json::array()}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(back["success"], false);
+    EXPECT_EQ(back["messageCode"], "10000901");
+    EXPECT_FALSE(back["message"].get<std::string>().empty()) << back;
+}
+
+}  // namespace
