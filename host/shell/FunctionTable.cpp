@@ -1,5 +1,7 @@
 #include "FunctionTable.h"
 
+#include <utility>
+
 #include "rtl/Text.h"
 
 namespace host {
@@ -97,12 +99,33 @@ const std::vector<TSettingsExport>& SettingsExports() {
     return exports;
 }
 
+const char* SettingsFunctionCode(std::string_view exportName) {
+    // The settings functions an entry plug-in may ask the centre to hide, by code.
+    static constexpr std::pair<const char*, const char*> codes[] = {
+        {"ShowTaxInfoMgr", "100-04-01-00-00"},      {"ShowTaxorInfo", "100-04-02-00-00"},
+        {"ShowLogPwdMgr", "100-04-03-00-00"},       {"ShowPayTaxModeSet", "100-04-04-00-00"},
+        {"ShowCompanyInfo", "100-04-05-00-00"},     {"ShowDeclareSecuritySet", "100-04-06-00-00"},
+        {"ShowDeclareModeSet", "100-04-07-00-00"},
+    };
+    for (const auto& [name, code] : codes)
+        if (exportName == name) return code;
+    return "";
+}
+
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus) {
     std::vector<TSettingsExport> visible;
-    const std::vector<std::string> hidden = rtl::Split(noVisibleMenus, ",");
+    // Export names separated by ",", or function codes (after a sub-application code) by "|".
+    const std::vector<std::string> hidden =
+        rtl::Split(rtl::ReplaceAll(noVisibleMenus, "|", ","), ",");
     for (const TSettingsExport& e : SettingsExports()) {
+        const std::string code = SettingsFunctionCode(e.Export);
         bool hide = false;
-        for (const std::string& h : hidden) hide = hide || rtl::SameText(rtl::Trim(h), e.Export);
+        for (const std::string& h : hidden) {
+            const std::string entry = rtl::Trim(h);
+            hide = hide || rtl::SameText(entry, e.Export) ||
+                   (!entry.empty() && !code.empty() && entry.size() >= code.size() &&
+                    entry.compare(entry.size() - code.size(), code.size(), code) == 0);
+        }
         if (!hide) visible.push_back(e);
     }
     return visible;

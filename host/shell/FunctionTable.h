@@ -59,7 +59,10 @@ struct TSettingsExport {
     const char* Title;
 };
 const std::vector<TSettingsExport>& SettingsExports();
-// The exports left after removing the comma-separated names of `noVisibleMenus`.
+// The function code of a settings page ("100-04-03-00-00"); empty for an unknown export.
+const char* SettingsFunctionCode(std::string_view exportName);
+// The exports left after removing the comma-separated names of `noVisibleMenus`, or those whose
+// function code ends one of its "|"-separated entries.
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus);
 
 }  // namespace host

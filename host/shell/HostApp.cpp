@@ -108,7 +108,7 @@ int THostApp::Start() {
                                                     FOptions.ServerUrl, FOptions.CAFile);
     TOpenPorts ports;
     ports.Message = [this](const std::string& text) { FShell->InfoMsgBox(text); };
-    ports.ShowSettings = [this] { OpenSettingsCentre(); };
+    ports.ShowSettings = [this](std::string_view params) { OpenSettingsCentre(params); };
     ports.ShowHome = [this] { return ShowHome(); };
     ports.CallView = [this](const fs::path& library, const TFunctionEntry& entry,
                             std::string_view params) { return ShowView(library, entry, params); };
@@ -304,14 +304,16 @@ bool THostApp::ShowHome() {
     return false;
 }
 
-void THostApp::OpenSettingsCentre() {
+void THostApp::OpenSettingsCentre(std::string_view params) {
+    std::string hidden = shellview::GetParamValue(params, "NoVisibleMenus");
+    if (hidden.empty()) hidden = FShell->UserConfigParam("Settings", "NoVisibleMenus", "");
     QDialog dialog(FFrame.get());
     dialog.setObjectName("SettingsCentre");
     dialog.setWindowTitle(QStringLiteral("系统设置"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = new QListWidget(&dialog);
     for (const TSettingsExport& e :
-         VisibleSettings(FShell->UserConfigParam("Settings", "NoVisibleMenus", ""))) {
+         VisibleSettings(hidden)) {
         // Only the settings pages the entry plug-in offers.
         if (!FEntry || !FEntry->Export(e.Export)) continue;
         auto* item = new QListWidgetItem(QString::fromUtf8(e.Title), list);

@@ -56,7 +56,8 @@ public:
     void SetStampMaker(std::function<std::string()> stamp) { FStamp = std::move(stamp); }
 
 private:
-    void OpenSettingsCentre();
+    // `params` may name the settings to hide ("NoVisibleMenus"); else the user's own setting.
+    void OpenSettingsCentre(std::string_view params = {});
     // The entry plug-in's home page in front again; false when it shows none.
     bool ShowHome();
     // Loads the earlier layout's entry plug-in and queues the switch to it; false when the file

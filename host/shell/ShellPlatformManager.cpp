@@ -20,7 +20,7 @@ bool OpenFunctionByTable(std::string_view code, std::string& params,
                               viewCode.c_str()};
     if (!entry && !viewCode.empty()) entry = &view;
     if (entry && std::string_view(entry->Code) == SettingsCentreCode) {
-        if (ports.ShowSettings) ports.ShowSettings();
+        if (ports.ShowSettings) ports.ShowSettings(params);
         return true;
     }
     if (entry && std::string_view(entry->Code) == HomePageCode && ports.ShowHome &&

@@ -20,7 +20,8 @@ namespace host {
 // What opening a function reaches outside the table; the shell binds the real ones.
 struct TOpenPorts {
     std::function<void(const std::string& text)> Message;
-    std::function<void()> ShowSettings;
+    // With the call's parameter text.
+    std::function<void(std::string_view)> ShowSettings;
     // Shows the entry plug-in's home page again; false when there is none.
     std::function<bool()> ShowHome;
     // Calls the entry's export in the plug-in file `library`; false when the file or its export

@@ -539,7 +539,7 @@ protected:
                               FInstall.Root(), "", "https://127.0.0.1:8443/dudi", "/ca.pem")) {
         TOpenPorts ports;
         ports.Message = [this](const std::string& text) { FMessages.push_back(text); };
-        ports.ShowSettings = [this] { ++FSettings; };
+        ports.ShowSettings = [this](std::string_view) { ++FSettings; };
         ports.CallView = [this](const std::filesystem::path& library, const TFunctionEntry& e,
                                 std::string_view) {
             FCalled.push_back(library.filename().string() + ":" + e.Export + ":" + e.ViewCode +
@@ -690,6 +690,16 @@ TEST(SettingsCentreTest, NoVisibleMenusLeavesPagesOut) {
         EXPECT_STRNE(e.Export, "ShowLogPwdMgr");
         EXPECT_STRNE(e.Export, "ShowTaxInfoMgr");
     }
+}
+
+TEST(SettingsCentreTest, HiddenFunctionCodesLeavePagesOut) {
+    // The earlier layout names functions after its sub-application code, "|"-separated.
+    const auto fewer =
+        VisibleSettings("93100-04-07-00-00|93100-04-06-00-00|93100-04-03-00-00|01003-01-02-00-00|");
+    std::vector<std::string> left;
+    for (const auto& e : fewer) left.emplace_back(e.Export);
+    EXPECT_EQ(left, (std::vector<std::string>{"ShowTaxInfoMgr", "ShowTaxorInfo", "ShowPayTaxModeSet",
+                                              "ShowCompanyInfo"}));
 }
 
 TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
