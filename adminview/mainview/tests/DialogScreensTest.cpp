@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "adminview/mainview/AddWSBDlgs.h"
 #include "adminview/mainview/NoticeDlgs.h"
 #include "adminview/mainview/UpgradeYKYJ.h"
 #include "viewlib/controls/SpeedButton.h"
@@ -53,6 +54,48 @@ TEST(AdminDialogsScreensTest, UpgradeOfferWhileDownloading) {
         testsupport::SaveScreenshot(dialog, "adminview-upgrade-downloading.png");
     };
     QTest::mouseClick(dialog.btnUpgrade, Qt::LeftButton);
+}
+
+class TStillAddWorld : public IAddWSBWorld {
+public:
+    bool Bims = false;
+    bool ConnectBIMS() override { return Bims; }
+    bool HasSBRecord(std::string_view, std::string_view) override { return false; }
+    bool StartTransaction() override { return false; }
+    bool Commit() override { return false; }
+    void Rollback() override {}
+    int32_t ChangeBLSDYF(std::string_view) override { return -1; }
+    int32_t CreateDeclare(std::string_view, std::string_view, int32_t) override { return -1; }
+    int32_t SaveNewDeclare(std::string_view, std::string_view) override { return -1; }
+    int32_t MonthCheck(std::string_view, std::string_view) override { return -1; }
+    void ShowProgress(bool) override {}
+    void ShowMessage(const QString&) override {}
+};
+
+class TStillEditWorld : public IEditWSBSWorld {
+public:
+    std::string CurrentDZBSZH() override { return "310101000000001-01"; }
+    std::string AgentKJYWRBM() override { return "91310101MA1FL0001X"; }
+    std::string AgentDZBSZH() override { return "310101000000001-01"; }
+    void SetAgentDZBSZH(std::string_view) override {}
+    bool VerifyAgent() override { return false; }
+    void ShowVerifyFailure() override {}
+    void SetSHCAFlag() override {}
+    void ShowMessage(const QString&) override {}
+    bool Confirm(const QString&) override { return false; }
+};
+
+TEST(AdminDialogsScreensTest, AddDeclarationDataAndOnlineAccount) {
+    TStillAddWorld plain;
+    Tfrm_AddWSB without(plain, "201903");
+    testsupport::SaveScreenshot(without, "adminview-add-wsb.png");
+    TStillAddWorld bims;
+    bims.Bims = true;
+    Tfrm_AddWSB with(bims, "201903");
+    testsupport::SaveScreenshot(with, "adminview-add-wsb-type.png");
+    TStillEditWorld edit;
+    TfrmEditWSBS account(edit);
+    testsupport::SaveScreenshot(account, "adminview-edit-wsbs.png");
 }
 
 }  // namespace
