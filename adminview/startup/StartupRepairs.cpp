@@ -40,6 +40,8 @@ bool IsFile(const fs::path& file) {
     return fs::is_regular_file(file, ec);
 }
 
+constexpr size_t MaxDataLines = 1000000;
+
 // The file's lines without their line ends; throws for an unreadable or oversized file.
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::error_code ec;
@@ -47,18 +49,39 @@ std::vector<std::string> ReadLines(const fs::path& file) {
     if (ec || size > MaxDataFileSize) throw rtl::Exception("文件过大或无法读取：" + file.string());
     std::ifstream in(file, std::ios::binary);
     if (!in) throw rtl::Exception("无法读取文件：" + file.string());
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return SplitDataLines(all.str(), MaxDataLines);
 }
 
 std::string Prefix(const std::string& code, size_t n) { return code.substr(0, n); }
 
 }  // namespace
+
+std::vector<std::string> SplitDataLines(std::string_view text, size_t maxLines) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        if (lines.size() >= maxLines) throw rtl::Exception("文件行数过多");
+        size_t end = text.find('\n', start);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.emplace_back(text.substr(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> SplitNameValues(
+    const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& line : lines) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) pairs.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return pairs;
+}
 
 template <class F>
 void TStartupRepairs::Guarded(std::string_view name, F&& body) {
@@ -250,11 +273,7 @@ void TStartupRepairs::RunRepairDeclareInfos() {
         return;
     }
     std::unordered_map<std::string, std::string> numbers;
-    for (const std::string& line : ReadLines(file)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        numbers.emplace(line.substr(0, eq), line.substr(eq + 1));
-    }
+    for (auto& [name, value] : SplitNameValues(ReadLines(file))) numbers.emplace(name, value);
     std::vector<TRepairAgent> agents;
     if (FWorld.AgentList(agents) != 0) {
         FWorld.LogError("加载企业信息失败");

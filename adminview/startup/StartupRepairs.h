@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dbgate {
@@ -54,6 +55,12 @@ struct IRepairWorld {
 protected:
     ~IRepairWorld() = default;
 };
+
+// The lines of an installation's data file, without their line ends; at most `maxLines`.
+std::vector<std::string> SplitDataLines(std::string_view text, size_t maxLines);
+// "name=value" lines by name (the first "=" separates; the first of equal names counts).
+std::vector<std::pair<std::string, std::string>> SplitNameValues(
+    const std::vector<std::string>& lines);
 
 // The repairs in the order the start-up runs them; AmendKJYWRID runs before the login, the
 // others after it.

@@ -461,3 +461,19 @@ TEST_F(StartupRepairsTest, FailuresAreLoggedUnderTheRepairsName) {
 
 }  // namespace
 }  // namespace adminview
+
+namespace adminview {
+namespace {
+
+TEST(StartupRepairsDataFilesTest, LinesAndPairs) {
+    EXPECT_EQ(SplitDataLines("a\r\nb\n\nc", 10), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(SplitDataLines("a\n", 10), (std::vector<std::string>{"a"}));
+    EXPECT_THROW(SplitDataLines("a\nb\nc", 2), std::exception);
+    const auto pairs = SplitNameValues({"D1=W=1", "broken", "=x"});
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"D1", "W=1"}));
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"", "x"}));
+}
+
+}  // namespace
+}  // namespace adminview
