@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "rtl/IniFile.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/panel/VornPanel.h"
 
@@ -47,6 +48,16 @@ viewlib::TUlvSpeedButton* AddButton(QWidget* bottom, const QString& caption, int
 }
 
 }  // namespace
+
+TCAVendorLinks ReadCAVendorLinks(const std::filesystem::path& sysConfig) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sysConfig, ec)) return {};
+    const rtl::TIniFile ini(sysConfig);
+    auto read = [&](const char* key) {
+        return QString::fromStdString(ini.ReadString("CAVendor", key, ""));
+    };
+    return {read("AssistantUrl"), read("PortalUrl"), read("WindowsUrl"), read("Hotline")};
+}
 
 QString ExpiryDateText(const QString& d) {
     bool digits = d.size() == 8;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QString>
 
 #include "viewlib/forms/DlgBase.h"
@@ -21,6 +23,10 @@ struct TCAVendorLinks {
     QString ServiceWindows;
     QString Hotline;
 };
+
+// Section "CAVendor" of the layout's "SysConfig.ini": AssistantUrl, PortalUrl, WindowsUrl and
+// Hotline; empty texts for a missing file or key.
+TCAVendorLinks ReadCAVendorLinks(const std::filesystem::path& sysConfig);
 
 // "YYYY年MM月DD日" of a "YYYYMMDD" text; the text itself when it is not eight digits.
 QString ExpiryDateText(const QString& yyyymmdd);

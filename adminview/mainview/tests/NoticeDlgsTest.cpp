@@ -1,6 +1,9 @@
 // The certificate-expiry and lapsed-filing notices, driven as a user does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -9,6 +12,7 @@
 #include "adminview/mainview/NoticeDlgs.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/tests/QtTestApp.h"
+#include "winapi/TempDir.h"
 
 namespace adminview {
 namespace {
@@ -21,6 +25,18 @@ TEST(AdminNoticeDlgsTest, ExpiryDateWrittenInChinese) {
         const char* Text;
     } cases[] = {{"20190531", "2019年05月31日"}, {"2019053", "2019053"}, {"2019O531", "2019O531"}};
     for (const TCase& c : cases) EXPECT_EQ(ExpiryDateText(T(c.Date)), T(c.Text)) << c.Date;
+}
+
+TEST(AdminNoticeDlgsTest, VendorLinksComeFromTheConfiguration) {
+    const std::filesystem::path folder = winapi::NewTempFolder("vendor");
+    const std::filesystem::path file = folder / "SysConfig.ini";
+    std::ofstream(file) << "[CAVendor]\nAssistantUrl=https://a.example/x.exe\nHotline=400-1\n";
+    const TCAVendorLinks links = ReadCAVendorLinks(file);
+    EXPECT_EQ(links.AssistantDownload.toStdString(), "https://a.example/x.exe");
+    EXPECT_EQ(links.SelfServicePortal.toStdString(), "");
+    EXPECT_EQ(links.Hotline.toStdString(), "400-1");
+    EXPECT_EQ(ReadCAVendorLinks(folder / "missing.ini").Hotline.toStdString(), "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AdminNoticeDlgsTest, OverdueNoticeShowsTheDateAndClosesWithItsButton) {
