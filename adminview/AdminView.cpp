@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "adminview/startup/AdminExportWorlds.h"
 #include "adminview/startup/AdminStartup.h"
 #include "adminview/startup/AdminWorld.h"
 #include "adminview/startup/ServiceLibGlue.h"
@@ -122,5 +123,29 @@ ULV_EXPORT void SwitchVersion(intptr_t, intptr_t, char**) {
     try {
         Startup().SwitchVersion();
     } catch (...) {
+    }
+}
+
+// The settings centre of the earlier layout (three 32-bit values; only the first is read).
+ULV_EXPORT void ShowConfigInfoMgr(intptr_t appHandle, intptr_t, intptr_t) {
+    try {
+        adminview::TAdminExportWorld world;
+        adminview::ShowConfigInfoMgr(world, appHandle);
+    } catch (...) {
+    }
+}
+
+// The cloud backup asks whether the plug-in is ready.
+ULV_EXPORT bool InitKelCloudBackup(intptr_t, intptr_t, intptr_t, intptr_t) { return true; }
+
+// The months of a span that hold declarations, into the caller's buffer of `size` bytes.
+ULV_EXPORT bool GetDataBusinessMonths(intptr_t, intptr_t, int32_t span, char* buffer,
+                                      int32_t size) {
+    try {
+        adminview::TAdminExportWorld world;
+        return size > 0 &&
+               adminview::GetDataBusinessMonths(world, span, buffer, static_cast<size_t>(size));
+    } catch (...) {
+        return false;
     }
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "adminview/mainview/f_MainViewer.h"
+#include "adminview/startup/AdminExportWorlds.h"
 #include "adminview/startup/ServiceLibGlue.h"
 #include "admincore/api/f_OnlineHelpMgrIntf.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
@@ -70,7 +71,7 @@ rtl::Ref<admincore::IOnlineHelpManager> OnlineHelpManager() {
 
 // The host's platform manager: the host holds it in its own service world, which this module's
 // accessors never reach.
-rtl::Ref<host::IPlatformManager> HostPlatform() {
+rtl::Ref<host::IPlatformManager> FindHostPlatform() {
     auto* record =
         static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
     svclib::IServiceFactory* raw = nullptr;
@@ -106,6 +107,8 @@ QPointer<Tfrm_MainViewer>& MainViewer() {
 }
 
 }  // namespace
+
+rtl::Ref<host::IPlatformManager> HostPlatform() { return FindHostPlatform(); }
 
 bool TAdminPluginWorld::HasFactoryGetter() { return FGlue.HasGetter(); }
 
@@ -166,6 +169,11 @@ void TAdminPluginWorld::ExecuteDBUpgrade() {
     auto manager = DUDIManager();
     if (manager && !manager->ExecuteDBUpgrade())
         LogError("[ExecuteDBUpgrade]" + manager->GetErrorMsg());
+}
+
+void TAdminPluginWorld::RunRepair(std::string_view name) {
+    TAdminRepairWorld world;
+    TStartupRepairs(world).Run(name);
 }
 
 void TAdminPluginWorld::AfterStart(bool value) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "adminview/startup/AdminStartup.h"
+#include "rtl/Interface.h"
+
+namespace host {
+struct IPlatformManager;
+}
 
 // The start-up's world inside the host: the copy of the service library in the layout's folder
 // (its own service world), the earlier layout's services, the company and IPC modules, the
@@ -8,6 +13,9 @@
 namespace adminview {
 
 class TServiceLibGlue;
+
+// The host's platform manager, reached through the host's own service world; throws when absent.
+rtl::Ref<host::IPlatformManager> HostPlatform();
 
 class TAdminPluginWorld : public IAdminWorld {
 public:
@@ -31,8 +39,7 @@ public:
     void ShowUpgradeNotice(const std::string& file) override;
     void RecordTiming(std::string_view step, int64_t milliseconds) override;
     void ExecuteDBUpgrade() override;
-    // The repairs join with their own unit; until then each start runs none.
-    void RunRepair(std::string_view) override {}
+    void RunRepair(std::string_view name) override;
     void AfterStart(bool value) override;
     void AfterStartIdle() override;
     // The online-account dialog joins with its own unit.

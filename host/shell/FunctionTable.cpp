@@ -1,5 +1,7 @@
 #include "FunctionTable.h"
 
+#include <utility>
+
 #include "rtl/Text.h"
 
 namespace host {
@@ -100,17 +102,34 @@ const std::vector<TSettingsExport>& SettingsExports() {
     return exports;
 }
 
+const char* SettingsFunctionCode(std::string_view exportName) {
+    // The settings functions an entry plug-in may ask the centre to hide, by code.
+    static constexpr std::pair<const char*, const char*> codes[] = {
+        {"ShowTaxInfoMgr", "100-04-01-00-00"},      {"ShowTaxorInfo", "100-04-02-00-00"},
+        {"ShowLogPwdMgr", "100-04-03-00-00"},       {"ShowPayTaxModeSet", "100-04-04-00-00"},
+        {"ShowCompanyInfo", "100-04-05-00-00"},     {"ShowDeclareSecuritySet", "100-04-06-00-00"},
+        {"ShowDeclareModeSet", "100-04-07-00-00"},
+    };
+    for (const auto& [name, code] : codes)
+        if (exportName == name) return code;
+    return "";
+}
+
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus) {
     std::vector<TSettingsExport> visible;
+    // Export names, or function codes (after a sub-application code), separated by "," or "|".
     const std::vector<std::string> hidden =
         rtl::Split(rtl::ReplaceAll(noVisibleMenus, "|", ","), ",");
     for (const TSettingsExport& e : SettingsExports()) {
+        const std::string code = SettingsFunctionCode(e.Export);
         bool hide = false;
         for (const std::string& entry : hidden) {
             const std::string h = rtl::Trim(entry);
             hide = hide || rtl::SameText(h, e.Export) ||
                    (e.MenuCode && !FunctionGroups(h).empty() &&
-                    FunctionGroups(h) == FunctionGroups(e.MenuCode));
+                    FunctionGroups(h) == FunctionGroups(e.MenuCode)) ||
+                   (!code.empty() && h.size() >= code.size() &&
+                    h.compare(h.size() - code.size(), code.size(), code) == 0);
         }
         if (!hide) visible.push_back(e);
     }

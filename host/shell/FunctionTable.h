@@ -61,8 +61,11 @@ struct TSettingsExport {
     const char* MenuCode = nullptr;
 };
 const std::vector<TSettingsExport>& SettingsExports();
-// The exports left after removing those `noVisibleMenus` names, by export or menu code, in a
-// list separated by "," or "|".
+// The function code of a settings page in the earlier layout's lists ("100-04-03-00-00"); empty
+// for an unknown export.
+const char* SettingsFunctionCode(std::string_view exportName);
+// The exports left after removing those `noVisibleMenus` names, by export, by menu code or by a
+// function code an entry ends with, in a list separated by "," or "|".
 std::vector<TSettingsExport> VisibleSettings(std::string_view noVisibleMenus);
 
 }  // namespace host

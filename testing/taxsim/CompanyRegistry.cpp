@@ -9,7 +9,7 @@ namespace taxsim {
 
 namespace {
 
-constexpr const char* Actions[] = {"J034", "J035", "J036", "J116"};
+constexpr const char* Actions[] = {"J034", "J035", "J036", "J116", "J117"};
 
 nlohmann::ordered_json CompanyObject(const TRegisteredCompany& c) {
     nlohmann::ordered_json jcxx = {
@@ -121,6 +121,12 @@ TAnswer TCompanyRegistry::Serve(const TRequest& request) {
         if (account == FAccounts.end() || account->second.Password != received.Member("password"))
             return FJson.BuildAnswer(TJsonAnswer::Failure(AccountRefusedCode, AccountRefused));
         return CompanyList(account->second.Nsrsbhs, "");
+    }
+    if (received.Action == "J117") {
+        // The client's report of the companies moving to the new client: kept, nothing to answer.
+        TJsonAnswer answer;
+        answer.Extra = nlohmann::ordered_json{{"data", ""}}.dump();
+        return FJson.BuildAnswer(answer);
     }
     // J116
     auto changed = FNewDjxh.find(received.Member("djxh"));

@@ -20,6 +20,8 @@
 //        -> {"data":{"qylist":[{"jcxx":{...},"kzxx":{...}},...],"token":"..."}}
 //   J116 {"djxh"}                          the registration number that replaced `djxh` when the
 //        -> {"data":"<new number>"}        registrations were merged; "" when it stays
+//   J117 {"qyxxList":[{"djxh","nsrsbh"}]}  the companies whose client is upgraded (recorded)
+//        -> {"data":""}
 //
 // An unknown taxpayer number gets an empty list; an unknown ticket or a wrong account the
 // failures TicketRefused and AccountRefused.
@@ -55,7 +57,7 @@ public:
     // The protocol must outlive the server's use of this object.
     explicit TCompanyRegistry(TJsonProtocol& json) : FJson(json) {}
 
-    // Serves J034, J035, J036 and J116 at "/dudi/service/<action>" on `server`.
+    // Serves J034, J035, J036, J116 and J117 at "/dudi/service/<action>" on `server`.
     void Attach(TTaxServer& server);
     // Keeps a company; one with the same taxpayer number and registration number replaces it.
     void AddCompany(TRegisteredCompany company);

@@ -9,6 +9,8 @@
 #include "RoadDialogs.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -88,6 +90,35 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     // current layout is installed.
     EXPECT_EQ(ChannelReply(earlier, "ShowSCJY_CL"), "0");
     EXPECT_EQ(ChannelReply(earlier, "CanSwitchVersionVisible"), "1");
+
+    // The layout's settings centre hides the functions it names: never the declaration
+    // settings, and the login password without a token on the command line.
+    std::vector<std::string> settings{"<not shown>"};
+    watch.Expect("SettingsCentre", [&](QWidget* w) {
+        settings.clear();
+        auto* list = w->findChild<QListWidget*>();
+        for (int i = 0; list && i < list->count(); ++i)
+            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+        qttest::Reject(w);
+    });
+    auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(earlier,
+                                                                              "ShowConfigInfoMgr");
+    ASSERT_NE(showSettings, nullptr);
+    showSettings(0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return settings.empty() || settings[0] != "<not shown>"; }));
+    for (const char* hidden : {"ShowDeclareSecuritySet", "ShowDeclareModeSet", "ShowLogPwdMgr"})
+        EXPECT_EQ(std::find(settings.begin(), settings.end(), hidden), settings.end()) << hidden;
+    using TMonths = bool (*)(intptr_t, intptr_t, int32_t, char*, int32_t);
+    auto months = LoadedExport<TMonths>(earlier, "GetDataBusinessMonths");
+    ASSERT_NE(months, nullptr);
+    char buffer[256] = "untouched";
+    EXPECT_TRUE(months(0, 0, 12, buffer, sizeof buffer));
+    EXPECT_STRNE(buffer, "untouched");
+    EXPECT_FALSE(months(0, 0, 12, buffer, 0));
+    auto ready = LoadedExport<bool (*)(intptr_t, intptr_t, intptr_t, intptr_t)>(
+        earlier, "InitKelCloudBackup");
+    ASSERT_NE(ready, nullptr);
+    EXPECT_TRUE(ready(0, 0, 0, 0));
 
     // Back in the current layout, its login greets the user as at the start.
     watch.Expect("frmDudiWelcome", [](QWidget*) {});

@@ -723,6 +723,17 @@ TEST(SettingsCentreTest, NoVisibleMenusByMenuCode) {
     }
 }
 
+TEST(SettingsCentreTest, HiddenFunctionCodesLeavePagesOut) {
+    // The earlier layout names functions after its sub-application code, "|"-separated.
+    const auto fewer =
+        VisibleSettings("93100-04-07-00-00|93100-04-06-00-00|93100-04-03-00-00|01003-01-02-00-00|");
+    std::vector<std::string> left;
+    for (const auto& e : fewer) left.emplace_back(e.Export);
+    EXPECT_EQ(left, (std::vector<std::string>{"ShowTaxInfoMgr", "ShowTaxorInfo", "ShowPayTaxModeSet",
+                                              "ShowCompanyInfo", "ShowDownLoadZXFJKC",
+                                              "ShowDeptSet", "ShowAppModeSet"}));
+}
+
 TEST(ShellPlatformManagerTest, CommunicationServerAndWebPages) {
     testsupport::TFixtureInstall install;
     auto platform = rtl::MakeRef<TShellPlatformManager>(install.Root(), "",

@@ -116,6 +116,15 @@ TEST_F(CompanyRegistryTest, AnswersTheMergedRegistrationNumber) {
     EXPECT_EQ(Ask("J116", {{"djxh", "10013101000000000002"}})["data"], "");
 }
 
+TEST_F(CompanyRegistryTest, RecordsTheUpgradeReport) {
+    const nlohmann::json body = {
+        {"qyxxList", {{{"djxh", "10013101000000000001"}, {"nsrsbh", "91310101MA1FL0001X"}}}}};
+    EXPECT_EQ(Ask("J117", body)["data"], "");
+    const auto requests = registry.Requests("J117");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(requests[0].Member("qyxxList")), body["qyxxList"]);
+}
+
 }  // namespace
 }  // namespace taxsim
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+namespace zedur {
+struct ISBInfo;
+struct IDeclareFeedback;
+}  // namespace zedur
+
+// Small helpers of the earlier layout's views over its period information.
+namespace adminview {
+
+// Which months already hold a declaration of a report kind.
+class TSBListProvider {
+public:
+    explicit TSBListProvider(zedur::ISBInfo& info) : FInfo(info) {}
+
+    // The income months ("YYYYMM") of the kind's records, sorted.
+    void GetSBPeriods(std::vector<std::string>& list, std::string_view kind);
+    bool HasSBRecord(std::string_view month, std::string_view kind);
+
+private:
+    zedur::ISBInfo& FInfo;
+};
+
+// The last feedback or verification result: a result file in the result window (then deleted),
+// else its text in a message box; nothing when it has neither.
+void ShowFeedbackResult(const QString& title, zedur::IDeclareFeedback& result,
+                        const QString& buttons);
+
+}  // namespace adminview

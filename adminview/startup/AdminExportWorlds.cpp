@@ -1,0 +1,177 @@
+#include "adminview/startup/AdminExportWorlds.h"
+
+#include <exception>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "adminview/startup/AdminWorld.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "framework/config/f_InstallSettings.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "host/IPlatformManager.h"
+#include "hostlib/HostLib.h"
+#include "hostlib/HostMessages.h"
+#include "outside/zedur/IDeclareInfo.h"
+#include "rtl/Exceptions.h"
+
+namespace adminview {
+
+namespace {
+
+rtl::Ref<framework::ISubAppInfo> ClientInfo() {
+    auto info = framework::GetGlobalVars()->GetDUDIAppInfo();
+    if (!info) throw rtl::Exception("获取代扣代缴系统信息失败！");
+    return info;
+}
+
+// The layout's own world may run without the framework's global state.
+rtl::Ref<framework::IGlobalVars> GlobalVarsIfAny() {
+    try {
+        return framework::GetGlobalVars();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// --- repairs
+
+TAdminRepairWorld::TAdminRepairWorld() = default;
+TAdminRepairWorld::~TAdminRepairWorld() = default;
+
+std::string TAdminRepairWorld::RegionCode() { return HostPlatform()->GetCurrentXZQHDM(); }
+
+std::string TAdminRepairWorld::ReadUserConfigValue(std::string_view section, std::string_view key,
+                                                   std::string_view defaultValue) {
+    return framework::GetGlobalVars()->GetUserConfig()->ReadValue(section, key, defaultValue);
+}
+
+void TAdminRepairWorld::WriteUserConfigValue(std::string_view section, std::string_view key,
+                                             std::string_view value) {
+    framework::GetGlobalVars()->GetUserConfig()->WriteValue(section, key, value);
+}
+
+void TAdminRepairWorld::DeleteUserConfigValue(std::string_view section, std::string_view key) {
+    WriteUserConfigValue(section, key, "");
+}
+
+std::string TAdminRepairWorld::SubAppPath() { return ClientInfo()->GetPath(); }
+std::string TAdminRepairWorld::DUDIPath() { return ClientInfo()->GetDUDIPath(); }
+std::string TAdminRepairWorld::UserDataPath() { return ClientInfo()->GetUserDataPath(); }
+
+dbgate::IDBMechanism* TAdminRepairWorld::MainDB() {
+    if (!FDB) FDB = framework::GetGlobalVars()->GetMainDB();
+    return FDB.Get();
+}
+
+int32_t TAdminRepairWorld::AgentList(std::vector<TRepairAgent>& agents) {
+    agents.clear();
+    dbgate::IDBMechanism* db = MainDB();
+    if (!db) return -1;
+    auto query = db->NewQuery();
+    if (!query->OpenSQL("SELECT KJYWRID, DJXH, NSRSBH FROM KJYWRXXB ORDER BY KJYWRID")) {
+        LogError("[AgentList]" + query->GetLastError());
+        return -1;
+    }
+    for (; !query->Eof(); query->Next()) {
+        auto r = query->GetRecord();
+        agents.push_back({r->Field(0)->AsInteger(), r->Field(1)->AsString(), r->Field(2)->AsString()});
+    }
+    return 0;
+}
+
+bool TAdminRepairWorld::SaveSBMM() { return framework::GetGlobalVars()->GetSysConfig()->GetSaveSBMM(); }
+
+bool TAdminRepairWorld::DecodeStoredText(std::string_view stored, std::string& text) {
+    return HostPlatform()->DecodeStoredText(stored, text);
+}
+
+void TAdminRepairWorld::SetConfigParam(int32_t kjywrid, std::string_view pzmc,
+                                       std::string_view pzms, std::string_view pzlx,
+                                       std::string_view value) {
+    framework::GetGlobalVars()->GetUserDBConfig()->SetConfigParam(kjywrid, pzmc, pzms, pzlx, value);
+}
+
+void TAdminRepairWorld::SetSBMMPWD(int32_t kjywrid, std::string_view password) {
+    // The form the user settings keep it in, for an agent other than the current one.
+    SetConfigParam(kjywrid, "SBMMPWD", "申报密码", "2", framework::EncryptInstallSecret(password));
+}
+
+void TAdminRepairWorld::Enter(std::string_view name) { framework::DebugEnter(name); }
+void TAdminRepairWorld::Leave(std::string_view name) { framework::DebugLeave(name); }
+void TAdminRepairWorld::Trace(std::string_view text) { framework::DebugWriteLog(text); }
+void TAdminRepairWorld::LogError(std::string_view text) { framework::DebugLogError(text); }
+
+// --- exports
+
+void TAdminExportWorld::SetAppHandle(intptr_t handle) {
+    // A caller without a handle must not take away the one the plug-in was given.
+    if (handle != 0) framework::SetAppHandle(handle);
+}
+
+void TAdminExportWorld::SendMainFrameCopyData(int32_t msg, std::string_view text) {
+    const hostlib::THandle frame = hostlib::GetMainFrameHandle();
+    if (frame <= 0) return;
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    hostlib::TCopyData data{static_cast<uintptr_t>(msg), static_cast<uint32_t>(copy.size()),
+                            copy.data()};
+    hostlib::SendMessageTo(frame, hostlib::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+}
+
+std::string TAdminExportWorld::SubAppCode() {
+    auto vars = GlobalVarsIfAny();
+    auto info = vars ? vars->GetDUDIAppInfo() : nullptr;
+    return info ? info->GetCode() : HostPlatform()->GetCurrentSubAppCode();
+}
+std::string TAdminExportWorld::RegionCode() { return HostPlatform()->GetCurrentXZQHDM(); }
+std::string TAdminExportWorld::TicketFlag() {
+    auto vars = GlobalVarsIfAny();
+    return vars ? vars->GetTicketFlag() : std::string("0");
+}
+
+std::string TAdminExportWorld::FirstCommandLineParam() {
+    const QStringList args = QCoreApplication::arguments();
+    return args.size() > 1 ? args[1].toStdString() : std::string();
+}
+
+std::string TAdminExportWorld::CurrentSubAppCode() {
+    return HostPlatform()->GetCurrentSubAppCode();
+}
+
+bool TAdminExportWorld::OpenFunction(int32_t flag, std::string_view code, std::string& params) {
+    return HostPlatform()->OpenFunction(flag, code, params);
+}
+
+std::string TAdminExportWorld::SystemMonth() {
+    return framework::AccessService<zedur::ISBInfo, framework::TAccessorKind::Plain>(
+               "创建申报信息接口失败！")
+        ->SystemMonth();
+}
+
+std::vector<std::string> TAdminExportWorld::DeclareMonths() {
+    auto all = framework::AccessService<zedur::ISBInfo, framework::TAccessorKind::Plain>(
+                   "创建申报信息接口失败！")
+                   ->AllDeclares();
+    std::vector<std::string> months;
+    const int32_t count = all ? all->Count() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (auto info = all->Item(i)) months.push_back(info->SDYF());
+    return months;
+}
+
+void TAdminExportWorld::Enter(std::string_view name) { framework::DebugEnter(name); }
+void TAdminExportWorld::Leave(std::string_view name) { framework::DebugLeave(name); }
+void TAdminExportWorld::LogError(std::string_view text) { framework::DebugLogError(text); }
+
+}  // namespace adminview
