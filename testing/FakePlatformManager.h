@@ -157,6 +157,7 @@ public:
         SwitchedSubApps.emplace_back(std::string(code) + "|" + std::string(taxNumber));
         return SwitchResult;
     }
+    void AfterNumberMixUp(std::string_view wysbh) override { MixUps.emplace_back(wysbh); }
     bool CheckUpgrade(bool& available, std::string& message) override {
         available = false;
         message.clear();
@@ -164,6 +165,7 @@ public:
     }
 
     std::string ClassName() const override { return "TFakePlatformManager"; }
+    std::vector<std::string> MixUps;
     // Hands out Portal for the host portal's interface when it is set, as a host with a portal
     // does.
     int32_t QueryInterface(const rtl::Guid& iid, void** out) override {

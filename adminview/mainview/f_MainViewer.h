@@ -1,23 +1,60 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
+class QPushButton;
+
+namespace shellview::forms {
+class TFrmRQ;
+}
 
 // The earlier layout's monthly main window, embedded in the host frame. It names the company it
-// was opened for; the period, the declaration state and the function cells join it later.
+// was opened for; over the layout's world it shows the income month with its picker and the
+// declaration state of the month per report kind. The cells join it later.
 namespace adminview {
+
+struct IMainViewWorld;
+class TMainViewerRules;
 
 class Tfrm_MainViewer : public QWidget {
 public:
-    explicit Tfrm_MainViewer(QWidget* owner = nullptr);
+    // Without a world only the heading is shown.
+    explicit Tfrm_MainViewer(QWidget* owner = nullptr, IMainViewWorld* world = nullptr);
+    ~Tfrm_MainViewer() override;
     // The company shown in the heading.
     void SetCompany(const QString& name, const QString& taxNumber);
     QString CompanyText() const;
 
+    // Null without a world.
+    TMainViewerRules* Rules() { return FRules.get(); }
+    shellview::forms::TFrmRQ* Picker() { return FPicker; }
+    // Reloads the month's records and shows them with the month the layout holds.
+    void RefreshDeclareState();
+    // The count refreshes posted to the window so far.
+    int CountRefreshes() const { return FCountRefreshes; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void customEvent(QEvent* event) override;
+
 private:
+    void CreatePeriodBar();
+    void dtSDYFClick();
+    void SDYFSelected(QLabel* year, QLabel* month);
+    // Shows what the rules hold.
+    void Sync();
+
+    IMainViewWorld* FWorld = nullptr;
+    std::unique_ptr<TMainViewerRules> FRules;
     QLabel* FTitle = nullptr;
     QLabel* FCompany = nullptr;
+    QPushButton* dtSDYF = nullptr;
+    QWidget* pnlSDYFSelect = nullptr;
+    shellview::forms::TFrmRQ* FPicker = nullptr;
+    QLabel* FStates[3] = {};
+    int FCountRefreshes = 0;
 };
 
 }  // namespace adminview

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "adminview/mainview/MainViewPluginWorld.h"
 #include "adminview/mainview/f_MainViewer.h"
 #include "adminview/startup/AdminExportWorlds.h"
 #include "adminview/startup/ServiceLibGlue.h"
@@ -69,20 +70,37 @@ rtl::Ref<admincore::IOnlineHelpManager> OnlineHelpManager() {
         "创建在线帮助管理接口失败！", "[OnlineHelpMgr]");
 }
 
-// The host's platform manager: the host holds it in its own service world, which this module's
-// accessors never reach.
-rtl::Ref<host::IPlatformManager> FindHostPlatform() {
+}  // namespace
+
+namespace {
+
+// A service the host holds in its own world, which this module's accessors never reach; empty
+// when the host's world does not hold it.
+rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
     auto* record =
         static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
     svclib::IServiceFactory* raw = nullptr;
     if (record && record->GetFactory) record->GetFactory(&raw);
     auto factory = rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
-    if (!factory) throw rtl::Exception("创建门户代理平台组件接口失败！");
-    auto platform = rtl::Query<host::IPlatformManager>(
-        factory->GetNamedService(host::IPlatformManager::IID, framework::DefaultServiceName).Get());
+    if (!factory) return {};
+    return factory->GetNamedService(iid, framework::DefaultServiceName);
+}
+
+}  // namespace
+
+rtl::Ref<host::IPlatformManager> HostPlatform() {
+    auto platform =
+        rtl::Query<host::IPlatformManager>(HostWorldService(host::IPlatformManager::IID).Get());
     if (!platform) throw rtl::Exception("创建门户代理平台组件接口失败！");
     return platform;
 }
+
+rtl::Ref<svclib::IUIService> HostUIService() {
+    auto ui = rtl::Query<svclib::IUIService>(HostWorldService(svclib::IUIService::IID).Get());
+    return ui ? ui : framework::GetUIService();
+}
+
+namespace {
 
 rtl::Ref<svclib::IServiceConfig> Config(TServiceLibGlue& glue) {
     return rtl::Query<svclib::IServiceConfig>(glue.Factory().Get());
@@ -108,7 +126,6 @@ QPointer<Tfrm_MainViewer>& MainViewer() {
 
 }  // namespace
 
-rtl::Ref<host::IPlatformManager> HostPlatform() { return FindHostPlatform(); }
 
 bool TAdminPluginWorld::HasFactoryGetter() { return FGlue.HasGetter(); }
 
@@ -313,7 +330,10 @@ bool TAdminPluginWorld::SwitchSubApp(std::string_view code) {
 
 bool TAdminPluginWorld::ShowMainWindow(intptr_t parent, const std::string& params) {
     QPointer<Tfrm_MainViewer>& viewer = MainViewer();
-    if (!viewer) viewer = new Tfrm_MainViewer();
+    if (!viewer) {
+        static TMainViewPluginWorld world(SubAppFolder());
+        viewer = new Tfrm_MainViewer(nullptr, &world);
+    }
     const hostlib::TCompanyInfo company = hostlib::GetCompanyInfoVO();
     viewer->SetCompany(QString::fromStdString(company.Name), QString::fromStdString(company.Code));
     return hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(parent), viewer.data(),

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "adminview/startup/AdminStartup.h"
-#include "rtl/Interface.h"
-
-namespace host {
-struct IPlatformManager;
-}
+#include "host/IPlatformManager.h"
+#include "svclib/IUIService.h"
 
 // The start-up's world inside the host: the copy of the service library in the layout's folder
 // (its own service world), the earlier layout's services, the company and IPC modules, the
@@ -14,8 +11,11 @@ namespace adminview {
 
 class TServiceLibGlue;
 
-// The host's platform manager, reached through the host's own service world; throws when absent.
+// The host's platform manager; throws rtl::Exception when the host's world does not hold it.
 rtl::Ref<host::IPlatformManager> HostPlatform();
+// The host's dialogs (the layout's own world holds only the logging ones); the layout's when the
+// host's world holds none.
+rtl::Ref<svclib::IUIService> HostUIService();
 
 class TAdminPluginWorld : public IAdminWorld {
 public:

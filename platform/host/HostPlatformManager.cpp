@@ -212,4 +212,8 @@ void THostPlatformManager::SetSubAppCryptType(std::string_view subAppCode,
     FCryptTypes[std::string(subAppCode)] = std::string(typeCode);
 }
 
+void THostPlatformManager::AfterNumberMixUp(std::string_view wysbh) {
+    framework::DebugLogError("[AfterNumberMixUp]申报数据串号：" + std::string(wysbh));
+}
+
 }  // namespace host

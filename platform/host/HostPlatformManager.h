@@ -130,6 +130,8 @@ public:
     void SetSubAppCryptType(std::string_view subAppCode, std::string_view typeCode) override;
     void PostFrameMessage(int32_t, int64_t) override {}
     bool SwitchSubApp(std::string_view, std::string_view) override { return false; }
+    // Written to the log: the data of the company needs the service provider's look.
+    void AfterNumberMixUp(std::string_view wysbh) override;
     bool CheckUpgrade(bool& available, std::string& message) override {
         available = false;
         message.clear();

@@ -157,6 +157,8 @@ struct IPlatformManager : rtl::IInterface {
     // Switches to the layout of `code` ("93") for the company `taxNumber`; false when that layout
     // is not installed.
     virtual bool SwitchSubApp(std::string_view code, std::string_view taxNumber) = 0;
+    // The earlier layout found the current declaration (`wysbh`) stored under another agent.
+    virtual void AfterNumberMixUp(std::string_view wysbh) = 0;
     // Asks the host to look for an upgrade.
     virtual bool CheckUpgrade(bool& available, std::string& message) = 0;
 

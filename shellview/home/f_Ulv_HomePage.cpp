@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "host/window/IHostWindows.h"
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
 

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "adminview/mainview/f_MainViewer.h"
+#include "viewlib/tests/QtTestApp.h"
 
 namespace adminview {
 namespace {
 
 TEST(MainViewerTest, TheHeadingNamesTheCompanyWithOrWithoutItsName) {
-    static int argc = 1;
-    static char name[] = "adminview_mainview_tests";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     Tfrm_MainViewer viewer;
     EXPECT_EQ(viewer.objectName(), "Tfrm_MainViewer");
     const struct {

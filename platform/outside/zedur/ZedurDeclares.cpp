@@ -7,6 +7,7 @@
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
+#include "outside/zedur/ZedurMainData.h"
 
 namespace zedur {
 
@@ -377,6 +378,7 @@ void RegisterDeclareServices(svclib::IServiceFactory& factory, TZedurStore& stor
     add(IKjywrInfoManager::IID, rtl::MakeRef<TKjywrInfoManager>(store).Get());
     add(IFXTSManager::IID, rtl::MakeRef<TFXTSManager>(store).Get());
     add(codedict::ICodeDictService::IID, rtl::MakeRef<TZedurCodeDict>(store).Get());
+    add(IZedurMainData::IID, rtl::MakeRef<TZedurMainData>(store).Get());
 }
 
 }  // namespace zedur

@@ -89,13 +89,18 @@ private:
 class TRDCJManager : public rtl::TInterfacedObject<IRDCJManager> {
 public:
     std::string ClassName() const override { return "TRDCJManager"; }
-    void RecordEvent(std::string_view, std::string_view) override {}
-    void RecordData(std::string_view) override {}
+    // The stand-in sends nothing: events ("code title") and data are only kept.
+    void RecordEvent(std::string_view code, std::string_view title) override {
+        FEvents.push_back(std::string(code) + " " + std::string(title));
+    }
+    void RecordData(std::string_view json) override { FData.emplace_back(json); }
     void RecordTiming(std::string_view name, std::string_view value, int kind) override;
     std::vector<std::string> Timings() override { return FTimings; }
+    const std::vector<std::string>& Events() const { return FEvents; }
+    const std::vector<std::string>& Data() const { return FData; }
 
 private:
-    std::vector<std::string> FTimings;
+    std::vector<std::string> FTimings, FEvents, FData;
 };
 
 class THealthScanManager : public rtl::TInterfacedObject<IHealthScanManager> {

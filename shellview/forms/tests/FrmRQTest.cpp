@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "rtl/Exceptions.h"
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 #include "svclib/BaseFuncs.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/tests/QtTestApp.h"

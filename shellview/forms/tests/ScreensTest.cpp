@@ -16,7 +16,7 @@
 #include "shellview/forms/CustomFormEx.h"
 #include "shellview/forms/DUDICustomDlg.h"
 #include "shellview/forms/DUDICustomForm.h"
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 #include "shellview/forms/JSTip.h"
 #include "viewlib/views/KTDKDJHint.h"
 #include "shellview/forms/UlvLabel.h"

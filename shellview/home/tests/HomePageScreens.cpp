@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
 #include "shellview/home/f_Ulv_HomePage.h"

@@ -16,7 +16,7 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/IniFile.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "shellview/home/f_MainViewData.h"
 #include "shellview/home/tests/FakeHomeWorld.h"

@@ -1,4 +1,4 @@
-#include "shellview/forms/FrmRQ.h"
+#include "viewlib/views/FrmRQ.h"
 
 #include <QApplication>
 #include <QMouseEvent>

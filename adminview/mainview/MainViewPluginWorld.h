@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "adminview/mainview/MainViewWorld.h"
+
+// The main window's world inside the host: the earlier layout's services of its own world, its
+// configuration files in the layout's folder, the host's platform manager and hostlib.
+namespace adminview {
+
+class TMainViewPluginWorld : public IMainViewWorld {
+public:
+    // `folder`: the layout's folder, with a trailing "/".
+    explicit TMainViewPluginWorld(std::string folder) : FFolder(std::move(folder)) {}
+
+    rtl::Ref<zedur::ISBInfo> SBInfo() override;
+    rtl::Ref<zedur::IDatabaseAccessService> DeclareData() override;
+    rtl::Ref<zedur::IZedurCodeDict> CodeDict() override;
+    rtl::Ref<zedur::IDKDJManager> Manager() override;
+    rtl::Ref<zedur::IReportManageService> ReportManage() override;
+    rtl::Ref<zedur::IRDCJManager> HotSpot() override;
+    rtl::Ref<dbgate::IDBMechanism> MainConnection() override;
+    bool Agent(zedur::TZedurAgent& agent) override;
+    rtl::Ref<svclib::IBaseFuncs> BaseFuncs() override;
+    std::string SysConfig(std::string_view key) override;
+    std::string UserConfig(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) override;
+    bool WriteUserConfig(std::string_view section, std::string_view key,
+                         std::string_view value) override;
+    bool NewLayoutInstalled() override;
+    std::string RegionCode() override;
+    std::string SubAppCode() override;
+    bool OpenFunction(std::string_view code, std::string& params) override;
+    bool SwitchSubApp(std::string_view code) override;
+    void AfterNumberMixUp(std::string_view wysbh) override;
+    int64_t AppHandle() override;
+    void SetMenu101_02_01_15Visible(bool visible) override;
+    QDate Today() override { return QDate::currentDate(); }
+    void ShowMessage(std::string_view text) override;
+    bool Ask(std::string_view text) override;
+    int ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                         std::string_view title) override;
+    // The add-declaration dialog joins with its own unit; until then no month is added.
+    bool ShowAddWSBDialog(std::string_view sdyf) override;
+    void UseCustomHint(bool enable) override;
+    rtl::Ref<svclib::IProgressView> ProgressView() override;
+    void DeleteFile(const std::string& path) override;
+    void Enter(std::string_view name) override;
+    void Leave(std::string_view name) override;
+    void Log(std::string_view text) override;
+
+private:
+    std::string FFolder;
+};
+
+}  // namespace adminview

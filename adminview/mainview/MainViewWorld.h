@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDate>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbgate/IDBMechanism.h"
+#include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IRDCJManager.h"
+#include "outside/zedur/IZedurMainData.h"
+#include "outside/zedur/IZedurServices.h"
+#include "svclib/IBaseFuncs.h"
+#include "svclib/IProgressView.h"
+
+// What the main window's rules reach: the earlier layout's services and configuration, the host
+// and the user. The plug-in binds it to the layout's service world and the host; tests bind the
+// layout's stand-in over a fixture database and record the rest.
+namespace adminview {
+
+struct IMainViewWorld {
+    // --- the earlier layout's services (an accessor that fails throws rtl::Exception)
+    virtual rtl::Ref<zedur::ISBInfo> SBInfo() = 0;
+    virtual rtl::Ref<zedur::IDatabaseAccessService> DeclareData() = 0;
+    virtual rtl::Ref<zedur::IZedurCodeDict> CodeDict() = 0;
+    virtual rtl::Ref<zedur::IDKDJManager> Manager() = 0;
+    virtual rtl::Ref<zedur::IReportManageService> ReportManage() = 0;
+    virtual rtl::Ref<zedur::IRDCJManager> HotSpot() = 0;
+    virtual rtl::Ref<dbgate::IDBMechanism> MainConnection() = 0;
+    // False without a logged-in agent.
+    virtual bool Agent(zedur::TZedurAgent& agent) = 0;
+    virtual rtl::Ref<svclib::IBaseFuncs> BaseFuncs() = 0;
+
+    // --- the layout's configuration: [SysConfig] of its system configuration, its user
+    // configuration by section
+    virtual std::string SysConfig(std::string_view key) = 0;
+    virtual std::string UserConfig(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) = 0;
+    virtual bool WriteUserConfig(std::string_view section, std::string_view key,
+                                 std::string_view value) = 0;
+    // "AppComs/Main/UlvKHDAppComs.app" lies in the installation.
+    virtual bool NewLayoutInstalled() = 0;
+
+    // --- the host
+    virtual std::string RegionCode() = 0;
+    virtual std::string SubAppCode() = 0;
+    // False with the host's reason in `params` ("ExecuteMsg").
+    virtual bool OpenFunction(std::string_view code, std::string& params) = 0;
+    virtual bool SwitchSubApp(std::string_view code) = 0;
+    // The host's follow-up after a declaration number found under another agent.
+    virtual void AfterNumberMixUp(std::string_view wysbh) = 0;
+    virtual int64_t AppHandle() = 0;
+    // The menu of the function "101-02-01-15-00", through the menu manager.
+    virtual void SetMenu101_02_01_15Visible(bool visible) = 0;
+    virtual QDate Today() = 0;
+
+    // --- the user
+    virtual void ShowMessage(std::string_view text) = 0;
+    // Yes/no.
+    virtual bool Ask(std::string_view text) = 0;
+    // The result window: the number of the button chosen (1 for the first of the ";"-separated
+    // captions); closing counts as the last.
+    virtual int ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
+                                 std::string_view title) = 0;
+    // The add-declaration dialog for the month; true when it added the declaration.
+    virtual bool ShowAddWSBDialog(std::string_view sdyf) = 0;
+    virtual void UseCustomHint(bool enable) = 0;
+    // The shared progress view.
+    virtual rtl::Ref<svclib::IProgressView> ProgressView() = 0;
+    virtual void DeleteFile(const std::string& path) = 0;
+
+    virtual void Enter(std::string_view name) = 0;
+    virtual void Leave(std::string_view name) = 0;
+    virtual void Log(std::string_view text) = 0;
+
+protected:
+    ~IMainViewWorld() = default;
+};
+
+}  // namespace adminview

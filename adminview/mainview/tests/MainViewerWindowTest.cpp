@@ -1,0 +1,86 @@
+// The main window's period bar driven through its widgets as a user does: the date button opens
+// the picker, a month click chooses the month, the current-month link goes back.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "FakeMainViewWorld.h"
+#include "adminview/mainview/f_MainViewer.h"
+#include "viewlib/controls/ImageButton.h"
+#include "viewlib/tests/QtTestApp.h"
+#include "viewlib/views/FrmRQ.h"
+
+namespace adminview {
+namespace {
+
+class MainViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World.Sys["ShowTDHY"] = "1";
+        World.Declare("201809", "SB0603", 2, 3);
+        World.Declare("201809", "SB0611", 2, 1);
+        World.Declare("201805", "SB0603", 0, 0);
+        Viewer.resize(900, 400);
+        Viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer));
+        Date = Viewer.findChild<QPushButton*>("dtSDYF");
+        ASSERT_NE(Date, nullptr);
+    }
+    QString State(const char* kind) {
+        auto* label = Viewer.findChild<QLabel*>(QString("lblState%1").arg(kind));
+        return label && label->isVisible() ? label->text() : QString("<hidden>");
+    }
+    void OpenPicker() {
+        QTest::mouseClick(Date, Qt::LeftButton);
+        ASSERT_TRUE(Viewer.Picker()->Shown());
+    }
+
+    testworld::TFakeMainViewWorld World;
+    Tfrm_MainViewer Viewer{nullptr, &World};
+    QPushButton* Date = nullptr;
+};
+
+TEST_F(MainViewerWindowTest, ShowsTheLayoutsMonthAndTheStateOfEachShownKind) {
+    EXPECT_TRUE(Date->isVisible());
+    EXPECT_EQ(Date->text(), "2018年09月");
+    EXPECT_EQ(State("SB0603"), "扣缴所得税报告表：已报送");
+    EXPECT_EQ(State("SB0636"), "<hidden>");
+    EXPECT_EQ(State("SB0611"), "特定行业工资薪金报告表：处理中");
+}
+
+TEST_F(MainViewerWindowTest, AMonthClickInThePickerChoosesTheMonth) {
+    OpenPicker();
+    QTest::mouseClick(Viewer.Picker()->MonthLabel(5), Qt::LeftButton);
+    EXPECT_EQ(Date->text(), "2018年05月");
+    EXPECT_FALSE(Viewer.Picker()->Shown());
+    EXPECT_EQ(World.Info->CurrentSDYF(), "201805");
+    EXPECT_EQ(State("SB0603"), "扣缴所得税报告表：未报送");
+    EXPECT_EQ(State("SB0611"), "特定行业工资薪金报告表：未报送");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer.CountRefreshes(), 1);
+
+    // The link to the current month goes back to the month before today.
+    OpenPicker();
+    QTest::mouseClick(Viewer.Picker()->lblDQSJ, Qt::LeftButton);
+    EXPECT_EQ(Date->text(), "2018年09月");
+    EXPECT_FALSE(Viewer.Picker()->Shown());
+}
+
+TEST_F(MainViewerWindowTest, AMonthBelowTheMinimumIsRefusedWithItsMessage) {
+    World.Sys["XTZXKYYF"] = "201801";
+    OpenPicker();
+    QTest::mouseClick(Viewer.Picker()->btnPagePre, Qt::LeftButton);
+    EXPECT_EQ(Viewer.Picker()->lblNF->text(), "2017");
+    QTest::mouseClick(Viewer.Picker()->MonthLabel(12), Qt::LeftButton);
+    EXPECT_EQ(World.Messages,
+              std::vector<std::string>{"您选择的所得月份[2017年12月]小于系统最小可用月份，请重新选择。"});
+    EXPECT_EQ(Date->text(), "2018年09月");
+    EXPECT_EQ(World.Info->CurrentSDYF(), "201809");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer.CountRefreshes(), 0);
+}
+
+}  // namespace
+}  // namespace adminview
