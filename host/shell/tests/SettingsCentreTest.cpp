@@ -123,7 +123,8 @@ TEST_F(SettingsPagesTest, ChosenPageIsEmbeddedAsTheCentres) {
 }
 
 // The download page from the centre: the confirmation box frees the button; the download
-// reports what the deduction services answer (their download is not offered yet).
+// reports what the deduction services answer (this host has no tax server: the request is not
+// posted).
 TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     OpenCentre("专项附加扣除信息下载");
     QWidget* page = FHost.Shown();
@@ -138,7 +139,7 @@ TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     const size_t before = FHost.Boxes.size();
     QTest::mouseClick(enter, Qt::LeftButton);
     ASSERT_GT(FHost.Boxes.size(), before);
-    EXPECT_EQ(FHost.Boxes.back(), "该功能暂未提供。");
+    EXPECT_EQ(FHost.Boxes.back(), "系统异常，请稍后再试！");
     EXPECT_TRUE(enter->isEnabled());
 }
 
