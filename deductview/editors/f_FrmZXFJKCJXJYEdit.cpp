@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -178,9 +179,7 @@ QWidget* Tfrm_ZXFJKCJXJYEdit::VSTCreateEditor(int kind, framework::IBusinessObje
     rtl::Ref<IUlv_ZXFJKC_SBMXB> row = rtl::Query<IUlv_ZXFJKC_SBMXB>(object);
     const bool ours = kind == 0 ? bool(rtl::Query<IUlv_ZXFJKC_XLJYMXB>(row))
                                 : bool(rtl::Query<IUlv_ZXFJKC_FXLJYMXB>(row));
-    const TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                                   ? columns[column].Editor
-                                   : TEditorKind::None;
+    const TEditorKind editor = ColumnEditor(columns, column);
     const bool refused = !ours || !Ctrl.RowEditable(row.Get()) || editor == TEditorKind::None;
     auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);
     if (refused) return link;

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "deductview/editors/f_ZXFJKCAddress.h"
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -298,9 +299,7 @@ QWidget* Tfrm_ZXFJKCZFZJEdit::VSTCreateEditor(framework::IBusinessObject* object
         });
         return link;
     }
-    TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                             ? columns[column].Editor
-                             : TEditorKind::None;
+    TEditorKind editor = ColumnEditor(columns, column);
     if (lease && column == 3 && !TZFZJCellRules::HasDocKindEditor(lease->GetCZFLX()))
         editor = TEditorKind::None;
     if (lease && !Holds(*lease, columns[column].Prop)) editor = TEditorKind::None;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "deductview/editors/f_GJDQPublic.h"
+#include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -217,9 +218,7 @@ QWidget* Tfrm_ZXFJKCZNJYEdit::VSTCreateEditor(framework::IBusinessObject* object
     const auto& columns = ChildColumns();
     auto child = rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(object);
     rtl::Ref<IUlv_ZXFJKC_SBMXB> row = rtl::Query<IUlv_ZXFJKC_SBMXB>(object);
-    TEditorKind editor = column >= 0 && column < static_cast<int>(columns.size())
-                             ? columns[column].Editor
-                             : TEditorKind::None;
+    TEditorKind editor = ColumnEditor(columns, column);
     if (child && column == 6 && !TZNJYCellRules::HasNationalityEditor(child->GetZNZZLX()))
         editor = TEditorKind::None;
     if (child && column == 8 && !TZNJYCellRules::HasStartEditor(child->GetSJYJD()))
