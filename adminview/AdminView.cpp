@@ -7,12 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include <QCoreApplication>
+
 #include "adminview/startup/AdminExportWorlds.h"
 #include "adminview/startup/AdminStartup.h"
 #include "adminview/startup/AdminWorld.h"
 #include "adminview/startup/ServiceLibGlue.h"
 #include "framework/f_Exports.h"
 #include "hostlib/HostLib.h"
+#include "viewlib/views/KTDKDJHint.h"
 
 ULV_FRAMEWORK_EXPORTS()
 
@@ -29,6 +32,16 @@ adminview::TServiceLibGlue& Glue() {
 
 // Taken at load: another module may have started the earlier layout's world already.
 [[maybe_unused]] const bool Attached = (Glue().AttachServiceFactoryModule(), true);
+
+// The balloon hints' event filter is code of this library: it must not outlive it.
+void BalloonHintsOff() {
+    if (QCoreApplication::instance()) shellview::forms::UseCustomHint(false);
+}
+
+struct THintsGuard {
+    ~THintsGuard() { BalloonHintsOff(); }
+};
+const THintsGuard HintsGuard;
 
 adminview::TAdminStartup& Startup() {
     static adminview::TAdminPluginWorld world(Glue());
@@ -90,6 +103,7 @@ ULV_EXPORT bool DudiInitSCJY(intptr_t, intptr_t, char** buffer) {
 
 ULV_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
     try {
+        BalloonHintsOff();
         return Startup().FreeDLLProc();
     } catch (...) {
         return false;

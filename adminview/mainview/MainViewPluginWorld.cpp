@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "admincore/api/f_MenuMgrIntf.h"
+#include "adminview/mainview/AddWSBPluginWorld.h"
 #include "adminview/startup/AdminWorld.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
@@ -139,8 +140,7 @@ int TMainViewPluginWorld::ShowResultWindow(std::string_view fileOrText, std::str
 }
 
 bool TMainViewPluginWorld::ShowAddWSBDialog(std::string_view sdyf) {
-    Log("[ShowAddWSBDialog]" + std::string(sdyf));
-    return false;
+    return ShowAddWSBInLayout(FFolder, sdyf);
 }
 
 void TMainViewPluginWorld::UseCustomHint(bool enable) { shellview::forms::UseCustomHint(enable); }

@@ -40,7 +40,6 @@ public:
     bool Ask(std::string_view text) override;
     int ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
                          std::string_view title) override;
-    // The add-declaration dialog joins with its own unit; until then no month is added.
     bool ShowAddWSBDialog(std::string_view sdyf) override;
     void UseCustomHint(bool enable) override;
     rtl::Ref<svclib::IProgressView> ProgressView() override;

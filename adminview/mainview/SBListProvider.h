@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "viewlib/grid/PropValue.h"
+
 namespace zedur {
 struct ISBInfo;
 struct IDeclareFeedback;
@@ -25,6 +27,15 @@ public:
 
 private:
     zedur::ISBInfo& FInfo;
+};
+
+// The grid values of the tax-office information items: each column's text as the item gives
+// it by name, except that an update time ("GXSJ", "NEWGXSJ") never set (the zero date or the
+// minimum date) shows empty. The grid only reads the items.
+class TRevenueValueObject : public viewlib::IPropValueObject {
+public:
+    QVariant GetValue(framework::IBusinessObject* item, std::string_view column) override;
+    void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
 };
 
 // The last feedback or verification result: a result file in the result window (then deleted),

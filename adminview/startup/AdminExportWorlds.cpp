@@ -8,11 +8,8 @@
 
 #include "adminview/startup/AdminWorld.h"
 #include "dbgate/IDBMechanism.h"
-#include "dbgate/IDBQuery.h"
 #include "framework/config/f_InstallSettings.h"
 #include "framework/config/f_SubAppInfoIntf.h"
-#include "framework/config/f_SysConfigIntf.h"
-#include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
@@ -21,17 +18,13 @@
 #include "hostlib/HostLib.h"
 #include "hostlib/HostMessages.h"
 #include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IDudiGlobalVars.h"
+#include "outside/zedur/IZedurServices.h"
 #include "rtl/Exceptions.h"
 
 namespace adminview {
 
 namespace {
-
-rtl::Ref<framework::ISubAppInfo> ClientInfo() {
-    auto info = framework::GetGlobalVars()->GetDUDIAppInfo();
-    if (!info) throw rtl::Exception("获取代扣代缴系统信息失败！");
-    return info;
-}
 
 // The layout's own world may run without the framework's global state.
 rtl::Ref<framework::IGlobalVars> GlobalVarsIfAny() {
@@ -46,6 +39,25 @@ rtl::Ref<framework::IGlobalVars> GlobalVarsIfAny() {
 
 // --- repairs
 
+namespace {
+
+// The layout's own global variables: its world holds them under the framework's GUID.
+rtl::Ref<zedur::IDudiGlobalVars> LayoutVars() {
+    auto factory = framework::GetServiceFactory();
+    auto vars = factory ? rtl::Query<zedur::IDudiGlobalVars>(
+                              factory->GetService(framework::IGlobalVars::IID).Get())
+                        : nullptr;
+    if (!vars) throw rtl::Exception("创建全局访问接口失败！");
+    return vars;
+}
+
+rtl::Ref<zedur::IKjywrInfoManager> AgentManager() {
+    return framework::AccessService<zedur::IKjywrInfoManager, framework::TAccessorKind::Plain>(
+        "创建纳税人信息管理接口失败！");
+}
+
+}  // namespace
+
 TAdminRepairWorld::TAdminRepairWorld() = default;
 TAdminRepairWorld::~TAdminRepairWorld() = default;
 
@@ -53,53 +65,49 @@ std::string TAdminRepairWorld::RegionCode() { return HostPlatform()->GetCurrentX
 
 std::string TAdminRepairWorld::ReadUserConfigValue(std::string_view section, std::string_view key,
                                                    std::string_view defaultValue) {
-    return framework::GetGlobalVars()->GetUserConfig()->ReadValue(section, key, defaultValue);
+    return LayoutVars()->ReadUserConfigValue(section, key, defaultValue);
 }
 
 void TAdminRepairWorld::WriteUserConfigValue(std::string_view section, std::string_view key,
                                              std::string_view value) {
-    framework::GetGlobalVars()->GetUserConfig()->WriteValue(section, key, value);
+    auto vars = LayoutVars();
+    if (!vars->WriteUserConfigValue(section, key, value)) throw rtl::Exception(vars->LastError());
 }
 
 void TAdminRepairWorld::DeleteUserConfigValue(std::string_view section, std::string_view key) {
-    WriteUserConfigValue(section, key, "");
+    auto vars = LayoutVars();
+    if (!vars->DeleteUserConfigValue(section, key)) throw rtl::Exception(vars->LastError());
 }
 
-std::string TAdminRepairWorld::SubAppPath() { return ClientInfo()->GetPath(); }
-std::string TAdminRepairWorld::DUDIPath() { return ClientInfo()->GetDUDIPath(); }
-std::string TAdminRepairWorld::UserDataPath() { return ClientInfo()->GetUserDataPath(); }
+std::string TAdminRepairWorld::SubAppPath() { return LayoutVars()->Path(); }
+std::string TAdminRepairWorld::DUDIPath() { return LayoutVars()->DUDIPath(); }
+std::string TAdminRepairWorld::UserDataPath() { return LayoutVars()->UserDataPath(); }
 
 dbgate::IDBMechanism* TAdminRepairWorld::MainDB() {
-    if (!FDB) FDB = framework::GetGlobalVars()->GetMainDB();
+    if (!FDB) FDB = LayoutVars()->MainDB();
     return FDB.Get();
 }
 
 int32_t TAdminRepairWorld::AgentList(std::vector<TRepairAgent>& agents) {
     agents.clear();
-    dbgate::IDBMechanism* db = MainDB();
-    if (!db) return -1;
-    auto query = db->NewQuery();
-    if (!query->OpenSQL("SELECT KJYWRID, DJXH, NSRSBH FROM KJYWRXXB ORDER BY KJYWRID")) {
-        LogError("[AgentList]" + query->GetLastError());
-        return -1;
-    }
-    for (; !query->Eof(); query->Next()) {
-        auto r = query->GetRecord();
-        agents.push_back({r->Field(0)->AsInteger(), r->Field(1)->AsString(), r->Field(2)->AsString()});
-    }
-    return 0;
+    std::vector<zedur::TKjywrKey> list;
+    const int32_t result = AgentManager()->LoadList(0, 1, list);
+    for (const zedur::TKjywrKey& agent : list)
+        agents.push_back({static_cast<int32_t>(agent.KJYWRID), agent.DJXH, agent.NSRSBH});
+    return result;
 }
 
-bool TAdminRepairWorld::SaveSBMM() { return framework::GetGlobalVars()->GetSysConfig()->GetSaveSBMM(); }
+bool TAdminRepairWorld::SaveSBMM() { return LayoutVars()->SaveSBMM(); }
 
 bool TAdminRepairWorld::DecodeStoredText(std::string_view stored, std::string& text) {
     return HostPlatform()->DecodeStoredText(stored, text);
 }
 
-void TAdminRepairWorld::SetConfigParam(int32_t kjywrid, std::string_view pzmc,
-                                       std::string_view pzms, std::string_view pzlx,
-                                       std::string_view value) {
-    framework::GetGlobalVars()->GetUserDBConfig()->SetConfigParam(kjywrid, pzmc, pzms, pzlx, value);
+void TAdminRepairWorld::SetConfigParam(int32_t kjywrid, std::string_view pzmc, std::string_view,
+                                       std::string_view, std::string_view value) {
+    // The layout's settings table keeps name and value only.
+    auto vars = LayoutVars();
+    if (!vars->SetConfigParam(kjywrid, pzmc, value)) throw rtl::Exception(vars->LastError());
 }
 
 void TAdminRepairWorld::SetSBMMPWD(int32_t kjywrid, std::string_view password) {

@@ -10,12 +10,15 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "adminview/mainview/AddWSBDlgs.h"
 #include "adminview/mainview/MainViewPluginWorld.h"
 #include "adminview/mainview/f_MainViewer.h"
 #include "adminview/startup/AdminExportWorlds.h"
 #include "adminview/startup/ServiceLibGlue.h"
 #include "admincore/api/f_OnlineHelpMgrIntf.h"
+#include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
+#include "framework/f_CommonImpl.h"
 #include "framework/config/f_InstallSettings.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -34,6 +37,7 @@
 #include "svclib/IUIService.h"
 #include "winapi/Module.h"
 #include "winapi/Process.h"
+#include "viewlib/controls/ViewHelpers.h"
 #include "winapi/Rendezvous.h"
 
 namespace adminview {
@@ -126,6 +130,66 @@ QPointer<Tfrm_MainViewer>& MainViewer() {
 
 }  // namespace
 
+
+namespace {
+
+// The online-account dialog over the agent the business manager handed over.
+class TEditWSBSPluginWorld : public IEditWSBSWorld {
+public:
+    explicit TEditWSBSPluginWorld(zedur::IZedurAgentInfo& agent)
+        : FAgent(agent), FOldAccount(agent.DZBSZH()) {}
+
+    std::string CurrentDZBSZH() override { return FOldAccount; }
+    std::string AgentKJYWRBM() override { return FAgent.KJYWRBM(); }
+    std::string AgentDZBSZH() override { return FAgent.DZBSZH(); }
+    void SetAgentDZBSZH(std::string_view account) override { FAgent.SetDZBSZH(account); }
+    bool VerifyAgent() override {
+        auto manager = DUDIManager();
+        return manager && manager->VerifyAgent(FAgent);
+    }
+    void ShowVerifyFailure() override {
+        auto manager = DUDIManager();
+        auto info = rtl::MakeRef<framework::TErrorInfo>();
+        info->SetError(1, manager ? manager->GetErrorMsg() : std::string("创建打扣代缴系统管理接口失败！"));
+        viewlib::ShowResultInfo("验证失败", info.Get(), "关闭");
+    }
+    void SetSHCAFlag() override {
+        // The layout's world may hold no USB-key manager: then there is no key to mark.
+        if (auto shca = framework::SHCAManager()) shca->SetIdentityVerified(true);
+    }
+    void ShowMessage(const QString& text) override {
+        HostUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);
+    }
+    bool Confirm(const QString& text) override {
+        return HostUIService()->Confirm(text.toStdString(), "") == svclib::mrYes;
+    }
+
+private:
+    zedur::IZedurAgentInfo& FAgent;
+    const std::string FOldAccount;
+};
+
+// The business manager calls it at the login check when the agent's taxpayer number changed.
+int32_t OnlineAccountCallback(zedur::IZedurAgentInfo* agent) {
+    framework::DebugEnter("ShowFrmEditWSBS");
+    int32_t result = -1;
+    try {
+        if (agent) {
+            TEditWSBSPluginWorld world(*agent);
+            result = ShowFrmEditWSBS(world);
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[ShowFrmEditWSBS]") + e.what());
+    }
+    framework::DebugLeave("ShowFrmEditWSBS");
+    return result;
+}
+
+}  // namespace
+
+void TAdminPluginWorld::RegisterOnlineAccountCallback() {
+    if (auto manager = DUDIManager()) manager->SetOnlineAccountCallback(&OnlineAccountCallback);
+}
 
 bool TAdminPluginWorld::HasFactoryGetter() { return FGlue.HasGetter(); }
 
@@ -235,7 +299,11 @@ void TAdminPluginWorld::SetSharedValue(std::string_view name, const std::string&
 void TAdminPluginWorld::ResetMainDatabase() { SystemInfo()->ResetMainDatabase(""); }
 
 void TAdminPluginWorld::UnloadManager() {
-    if (auto manager = DUDIManager()) manager->Unload();
+    if (auto manager = DUDIManager()) {
+        // The callback lives in this plug-in, which may unload before the manager.
+        manager->SetOnlineAccountCallback(nullptr);
+        manager->Unload();
+    }
 }
 
 int32_t TAdminPluginWorld::LearningCentre(const std::string& params) {

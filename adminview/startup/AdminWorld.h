@@ -42,8 +42,7 @@ public:
     void RunRepair(std::string_view name) override;
     void AfterStart(bool value) override;
     void AfterStartIdle() override;
-    // The online-account dialog joins with its own unit.
-    void RegisterOnlineAccountCallback() override {}
+    void RegisterOnlineAccountCallback() override;
     int32_t LoginCheck() override;
     std::string ManagerErrorMsg() override;
     int64_t CurrentCompanyId() override;

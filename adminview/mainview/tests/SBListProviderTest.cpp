@@ -6,7 +6,9 @@
 
 #include "outside/zedur/ZedurDeclares.h"
 #include "adminview/mainview/SBListProvider.h"
+#include "framework/BusinessObject.h"
 #include "outside/zedur/IDeclareInfo.h"
+#include "rtl/DateTime.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "winapi/TempDir.h"
 
@@ -44,6 +46,56 @@ public:
     std::string LastResult() override { return Text; }
     bool LastResultIsFile() override { return IsFile; }
 };
+
+// A tax-office information item with its two update times and another date.
+class TRevenueItem : public framework::TBusinessObject {
+public:
+    std::string FSWJGMC = "国家税务总局北京市海淀区税务局";
+    rtl::TDateTime FGXSJ = rtl::MinDateTime;
+    rtl::TDateTime FNEWGXSJ = rtl::MinDateTime;
+    rtl::TDateTime FYXQQ = 0;
+
+    ULV_PROPERTIES(TRevenueItem, framework::TBusinessObject) {
+        ULV_PROP(SWJGMC, Str);
+        ULV_PROP(GXSJ, DateTime);
+        ULV_PROP(NEWGXSJ, DateTime);
+        ULV_PROP(YXQQ, DateTime);
+    }
+};
+
+TEST(AdminSBListProviderTest, RevenueValuesHideUnsetUpdateTimes) {
+    const rtl::TDateTime set = rtl::EncodeDateTime(2019, 5, 31, 8, 30, 0);
+    struct TCase {
+        const char* Column;
+        rtl::TDateTime Time;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {"GXSJ", rtl::MinDateTime, ""},
+        {"gxsj", 0, ""},
+        {"NEWGXSJ", 0, ""},
+        {"NewGxsj", rtl::MinDateTime, ""},
+        {"GXSJ", set, "2019-05-31 08:30:00"},
+        {"NEWGXSJ", set, "2019-05-31 08:30:00"},
+        {"GXSJ", 1, "1899-12-31 00:00:00"},
+        // Other dates show as the item gives them.
+        {"YXQQ", 0, "1899-12-30 00:00:00"},
+        {"SWJGMC", 0, "国家税务总局北京市海淀区税务局"},
+        {"NOSUCH", 0, ""},
+    };
+    TRevenueValueObject values;
+    for (const TCase& c : cases) {
+        auto item = rtl::MakeRef<TRevenueItem>();
+        item->FGXSJ = item->FNEWGXSJ = item->FYXQQ = c.Time;
+        const QVariant value = values.GetValue(item.Get(), c.Column);
+        EXPECT_EQ(value.toString().toStdString(), c.Shown) << c.Column << " " << c.Time;
+    }
+    EXPECT_TRUE(values.GetValue(nullptr, "GXSJ").isNull());
+    // The grid cannot change an item.
+    auto item = rtl::MakeRef<TRevenueItem>();
+    values.SetValue(item.Get(), "SWJGMC", QString("改"));
+    EXPECT_EQ(item->FSWJGMC, "国家税务总局北京市海淀区税务局");
+}
 
 TEST(AdminSBListProviderTest, PeriodsOfAKindSortedAndLookedUp) {
     auto info = rtl::MakeRef<TStoreSBInfo>();

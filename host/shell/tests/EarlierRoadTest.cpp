@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "dbgate/DBService.h"
+#include "dbgate/IDBCommand.h"
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "host/install/DefaultInstall.h"
 #include "hostlib/ParamString.h"
+#include "rtl/IniFile.h"
 
 namespace host {
 namespace {
@@ -47,6 +51,11 @@ std::string ChannelReply(const std::filesystem::path& library, const char* name)
     char* address = buffer.data();
     query(0, 0, &address);
     return shellview::GetParamValue(buffer.data(), "ChannelCanVisible");
+}
+
+rtl::Ref<dbgate::IDBMechanism> EarlierDatabase(qttest::TLoggedInHost& host) {
+    return dbgate::MakeDBService()->OpenSQLite(
+        "Probe", (host.Root() / EarlierLayoutEntry / "Data/ZEDUR.db").string());
 }
 
 std::string PageName(qttest::TLoggedInHost& host) {
@@ -131,6 +140,152 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     EXPECT_EQ(host.App().Shell().CurSubAppCode(), "M9");
     EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); }));
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// From the home page through its switch until the earlier layout's main window shows.
+testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
+    if (!WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }))
+        return testing::AssertionFailure() << "no home page: " << PageName(host);
+    auto switchVersion = LoadedExport<void (*)(intptr_t, intptr_t, char**)>(
+        host.Root() / ClientEntry / "libshellview.so", "SwitchVersion");
+    if (!switchVersion) return testing::AssertionFailure() << "no SwitchVersion";
+    switchVersion(0, 0, nullptr);
+    if (!WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }, 20000))
+        return testing::AssertionFailure() << "no main window: " << PageName(host);
+    return testing::AssertionSuccess();
+}
+
+// The layout's start runs its repairs over its own world: a company whose declaration password
+// an earlier version kept in the user configuration gets it moved into the database, and the
+// stale grid layouts go; each repair then marks itself done.
+TEST(EarlierRoadTest, StartRepairsTheEarlierLayoutsData) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-repairs-");
+    const std::filesystem::path folder = host.Root() / EarlierLayoutEntry;
+    {
+        auto db = EarlierDatabase(host);
+        ASSERT_TRUE(db);
+        auto command = db->NewCommand();
+        ASSERT_TRUE(command->ExecuteSQL(
+            std::string("INSERT INTO KJYWRXX (KJYWRID, KJYWRBM, KJYWRMC) VALUES (7, '") +
+            DefaultCompanyCode + "', '" + DefaultCompanyName + "')"));
+        ASSERT_TRUE(command->ExecuteSQL(
+            "INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (7, 'DJXH', '10113101000012345678')"));
+    }
+    std::string remember, password;
+    ASSERT_TRUE(host.App().PlatformManager()->EncodeStoredText("1", remember));
+    ASSERT_TRUE(host.App().PlatformManager()->EncodeStoredText("Pass1234", password));
+    {
+        rtl::TIniFile sys((folder / "SysConfig.ini").string());
+        sys.WriteString("SysConfig", "SaveSBMM", "1");
+        sys.UpdateFile();
+        rtl::TIniFile user((folder / "UserConfig.ini").string());
+        user.WriteString("CA7", "SAVEPWD", remember);
+        user.WriteString("CA7", "CAPWD", password);
+        user.WriteString("DUDI7", "NSRJCXXB_ZGJ", "XM,ZZHM");
+        user.WriteString("NSRJCXXZB", "Width", "80");
+        user.UpdateFile();
+    }
+    ASSERT_TRUE(SwitchToEarlier(host));
+
+    std::vector<std::pair<std::string, std::string>> settings;
+    {
+        auto db = EarlierDatabase(host);
+        ASSERT_TRUE(db);
+        auto q = db->NewQuery();
+        ASSERT_TRUE(q->OpenSQL("SELECT PZX, PZZ FROM USERPZB WHERE KJYWRID = 7 AND "
+                               "PZX IN ('SFJZSBMM', 'SBMMPWD') ORDER BY PZX"));
+        for (; !q->Eof(); q->Next())
+            settings.emplace_back(q->GetRecord()->Field(0)->AsString(),
+                                  q->GetRecord()->Field(1)->AsString());
+    }
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_EQ(settings[0].first, "SBMMPWD");
+    EXPECT_NE(settings[0].second, "Pass1234");
+    std::string clear;
+    EXPECT_TRUE(host.App().PlatformManager()->DecodeStoredText(settings[0].second, clear));
+    EXPECT_EQ(clear, "Pass1234");
+    EXPECT_EQ(settings[1], (std::pair<std::string, std::string>{"SFJZSBMM", "1"}));
+
+    rtl::TIniFile user((folder / "UserConfig.ini").string());
+    EXPECT_EQ(user.ReadString("CA7", "CAPWD", "<gone>"), "<gone>");
+    EXPECT_EQ(user.ReadString("DUDI7", "NSRJCXXB_ZGJ", "<gone>"), "<gone>");
+    EXPECT_FALSE(user.SectionExists("NSRJCXXZB"));
+    EXPECT_EQ(user.ReadString("TransferSBMMs", "TransferSBMM", "0"), "1");
+    EXPECT_EQ(user.ReadString("ClearNsrjcxxInUserConfig", "Clear", "0"), "1");
+    EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// The layout's dialogs on their roads: the login finds the company's taxpayer number changed and
+// asks for its online account (the proposal keeps the old suffix); a month without data in the
+// main window's picker offers to add it.
+TEST(EarlierRoadTest, AsksForTheNewAccountAndAddsAMonth) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-dialogs-");
+    {
+        auto db = EarlierDatabase(host);
+        ASSERT_TRUE(db);
+        auto command = db->NewCommand();
+        ASSERT_TRUE(command->ExecuteSQL(
+            std::string("INSERT INTO KJYWRXX (KJYWRID, KJYWRBM, KJYWRMC) VALUES "
+                        "(5, '110108000000001', '") + DefaultCompanyName + "')"));
+        ASSERT_TRUE(command->ExecuteSQL(
+            "INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'DZBSZH', '110108000000001-01')"));
+        // The tax authority's record of the company's new number.
+        ASSERT_TRUE(command->ExecuteSQL(
+            std::string("INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'XNSRSBH', '") +
+            DefaultCompanyCode + "')"));
+    }
+    std::string proposed = "<not shown>";
+    watch.Expect("TfrmEditWSBS", [&](QWidget* d) {
+        if (auto* edit = qttest::Child<QLineEdit>(d, "edtWSBSZH")) proposed = edit->text().toStdString();
+        QTimer::singleShot(0, d, [d] { qttest::Click(d, "btnSave"); });
+    });
+    ASSERT_TRUE(SwitchToEarlier(host)) << watch.ExpectedLeft();
+    EXPECT_EQ(proposed, std::string(DefaultCompanyCode) + "-01");
+    EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); })) << watch.ExpectedLeft();
+    auto scalar = [&](const std::string& sql) {
+        auto q = EarlierDatabase(host)->NewQuery();
+        if (!q->OpenSQL(sql) || q->Eof()) return std::string("<none>");
+        return q->GetRecord()->Field(0)->AsString();
+    };
+    // The company keeps its id under the new number, with the account saved.
+    EXPECT_EQ(scalar("SELECT KJYWRBM FROM KJYWRXX WHERE KJYWRID = 5"), DefaultCompanyCode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KJYWRXX"), "1");
+    EXPECT_EQ(scalar("SELECT PZZ FROM USERPZB WHERE KJYWRID = 5 AND PZX = 'DZBSZH'"),
+              std::string(DefaultCompanyCode) + "-01");
+
+    // A month of the shown year without data: the first, or the second when January is shown.
+    auto* date = host.Shown()->findChild<QPushButton*>("dtSDYF");
+    ASSERT_NE(date, nullptr);
+    const QString shown = date->text();  // "YYYY年MM月"
+    const int year = shown.left(4).toInt();
+    const int month = shown.mid(5, 2).toInt() == 1 ? 2 : 1;
+    const std::string chosen = QString("%1%2").arg(year).arg(month, 2, 10, QChar('0')).toStdString();
+    watch.Expect("Tfrm_AddWSB", [](QWidget* d) {
+        QTimer::singleShot(0, d, [d] { qttest::Click(d, "BtnConfirm"); });
+    });
+    QTest::mouseClick(date, Qt::LeftButton);
+    QWidget* label = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = w->findChild<QLabel*>(QString("lbl%1YF").arg(month)); l && l->isVisible())
+                label = l;
+        return label != nullptr;
+    }));
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); })) << watch.ExpectedLeft();
+    EXPECT_TRUE(WaitFor([&] {
+        return scalar("SELECT COUNT(*) FROM SBZB WHERE KJYWRID = 5 AND BBLX = 'SB0603' AND "
+                      "SDYF = '" + chosen + "'") == "1";
+    }));
+    EXPECT_EQ(scalar("SELECT PZZ FROM USERPZB WHERE KJYWRID = 5 AND PZX = 'BLSDYF'"), chosen);
+    EXPECT_EQ(date->text(), QString("%1年%2月").arg(year).arg(month, 2, 10, QChar('0')));
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{"修改成功"});
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dbgate/IDBMechanism.h"
 #include "rtl/Interface.h"
@@ -19,6 +20,19 @@ struct TZedurAgent {
     std::string DJXH;
     // 0 media declaration, 1 network declaration.
     int32_t DeclareMode = 1;
+};
+
+// An agent record as the system manager hands it to the online-account callback.
+struct IZedurAgentInfo : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{7D721F03-01EA-4930-A500-07D8D6A32741}")
+    // The taxpayer number.
+    virtual std::string KJYWRBM() = 0;
+    // The online tax-filing account.
+    virtual std::string DZBSZH() = 0;
+    virtual void SetDZBSZH(std::string_view account) = 0;
+
+protected:
+    ~IZedurAgentInfo() = default;
 };
 
 // The agent record and the main database connection of the earlier layout.

@@ -72,14 +72,37 @@ struct TKjywrEntry {
     bool operator==(const TKjywrEntry&) const = default;
 };
 
+// An agent's id and its numbers with the tax authority (DJXH empty before it is known).
+struct TKjywrKey {
+    int64_t KJYWRID = 0;
+    std::string DJXH;
+    std::string NSRSBH;
+    bool operator==(const TKjywrKey&) const = default;
+};
+
 // The withholding agents of the layout's database.
 struct IKjywrInfoManager : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{B87C6B38-FDDC-4316-9C4F-FBF0D438FEB0}")
     // By taxpayer number.
     virtual std::vector<TKjywrEntry> CompanyList() = 0;
+    // Every agent by id; `mode` and `scope` are the layout's list selection (the start-up asks
+    // with 0 and 1: all agents). 0, or -1 when the database cannot be read.
+    virtual int32_t LoadList(int32_t mode, int32_t scope, std::vector<TKjywrKey>& list) = 0;
 
 protected:
     ~IKjywrInfoManager() = default;
+};
+
+// The persons of the layout's database as the add-declaration dialog changes them.
+struct IZedurNsrManager : rtl::IInterface {
+    ULV_INTERFACE(rtl::IInterface, "{B0876CB8-C7B1-432D-9F51-149D6CE881D8}")
+    // Moves the logged-in company's earliest change month (USERPZB "BLSDYF") back to `month`; a
+    // later month leaves it. 0, or -1 with ErrorText.
+    virtual int32_t ChangeBLSDYF(std::string_view month) = 0;
+    virtual std::string ErrorText() = 0;
+
+protected:
+    ~IZedurNsrManager() = default;
 };
 
 // Risk notices pushed to the logged-in company.

@@ -325,6 +325,46 @@ std::vector<TKjywrEntry> TKjywrInfoManager::CompanyList() {
     return list;
 }
 
+int32_t TKjywrInfoManager::LoadList(int32_t, int32_t, std::vector<TKjywrKey>& list) {
+    list.clear();
+    auto* db = FStore.DB();
+    if (!db) return -1;
+    auto query = db->NewQuery();
+    if (!query->OpenSQL("SELECT K.KJYWRID, "
+                        "(SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND PZX = 'DJXH'), "
+                        "K.KJYWRBM FROM KJYWRXX K ORDER BY K.KJYWRID"))
+        return -1;
+    for (; !query->Eof(); query->Next()) {
+        auto r = query->GetRecord();
+        list.push_back({r->Field(0)->AsInt64(), Text(*r, 1), Text(*r, 2)});
+    }
+    return 0;
+}
+
+int32_t TZedurNsrManager::ChangeBLSDYF(std::string_view month) {
+    FError.clear();
+    auto* db = FStore.DB();
+    const int64_t id = FStore.CurrentCompanyId();
+    if (!db || id == 0) {
+        FError = TextNoLogin;
+        return -1;
+    }
+    if (!IsMonthText(month)) {
+        FError = "所得月份格式不正确：" + std::string(month);
+        return -1;
+    }
+    auto command = db->NewCommand();
+    const dbgate::DBParam values[] = {id, std::string(month)};
+    if (!command->ExecuteWith(
+            "INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (?1, 'BLSDYF', ?2) "
+            "ON CONFLICT (KJYWRID, PZX) DO UPDATE SET PZZ = ?2 WHERE ?2 < PZZ OR PZZ = ''",
+            values)) {
+        FError = command->GetLastError();
+        return -1;
+    }
+    return 0;
+}
+
 std::vector<std::string> TFXTSManager::Entries() {
     std::vector<std::string> entries;
     auto* db = FStore.DB();
@@ -377,6 +417,7 @@ void RegisterDeclareServices(svclib::IServiceFactory& factory, TZedurStore& stor
     add(IReportManageService::IID, rtl::MakeRef<TReportManageService>(store).Get());
     add(IKjywrInfoManager::IID, rtl::MakeRef<TKjywrInfoManager>(store).Get());
     add(IFXTSManager::IID, rtl::MakeRef<TFXTSManager>(store).Get());
+    add(IZedurNsrManager::IID, rtl::MakeRef<TZedurNsrManager>(store).Get());
     add(codedict::ICodeDictService::IID, rtl::MakeRef<TZedurCodeDict>(store).Get());
     add(IZedurMainData::IID, rtl::MakeRef<TZedurMainData>(store).Get());
 }

@@ -166,9 +166,22 @@ public:
     explicit TKjywrInfoManager(TZedurStore& store) : FStore(store) {}
     std::string ClassName() const override { return "TKjywrInfoManager"; }
     std::vector<TKjywrEntry> CompanyList() override;
+    int32_t LoadList(int32_t mode, int32_t scope, std::vector<TKjywrKey>& list) override;
 
 private:
     TZedurStore& FStore;
+};
+
+class TZedurNsrManager : public rtl::TInterfacedObject<IZedurNsrManager> {
+public:
+    explicit TZedurNsrManager(TZedurStore& store) : FStore(store) {}
+    std::string ClassName() const override { return "TZedurNsrManager"; }
+    int32_t ChangeBLSDYF(std::string_view month) override;
+    std::string ErrorText() override { return FError; }
+
+private:
+    TZedurStore& FStore;
+    std::string FError;
 };
 
 // Notices in FXTSXX (unread: YDBZ 0); the address is the code parameter "FXTSDZ".

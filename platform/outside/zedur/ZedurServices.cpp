@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "dbgate/DBService.h"
 #include "outside/zedur/ZedurDeclares.h"
@@ -12,6 +13,9 @@
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
+#include "dbgate/TransactionScope.h"
+#include "framework/f_VarConstIntf.h"
+#include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
 
@@ -160,9 +164,59 @@ bool TDKDJManager::ExecuteDBUpgrade() {
     return FStore.Upgrade(FError);
 }
 
+int64_t TDKDJManager::Renumber(const std::string& taxNumber) {
+    auto* db = FStore.DB();
+    if (!db || taxNumber.empty()) return 0;
+    auto query = db->NewQuery();
+    query->SetSQL("SELECT KJYWRID FROM USERPZB WHERE PZX = 'XNSRSBH' AND PZZ = ?1 AND NOT EXISTS "
+                  "(SELECT 1 FROM KJYWRXX WHERE KJYWRBM = ?1)");
+    query->SetParam(0, taxNumber);
+    if (!query->Open() || query->Eof()) return 0;
+    const int64_t id = query->GetRecord()->Field(0)->AsInt64();
+    query->Next();
+    if (!query->Eof()) return 0;  // two companies claim the number: neither is taken
+    dbgate::TTransactionScope transaction(*db);
+    auto command = db->NewCommand();
+    const dbgate::DBParam values[] = {taxNumber, id};
+    const dbgate::DBParam ids[] = {id};
+    if (!command->ExecuteWith("UPDATE KJYWRXX SET KJYWRBM = ? WHERE KJYWRID = ?", values) ||
+        !command->ExecuteWith("DELETE FROM USERPZB WHERE KJYWRID = ? AND PZX = 'XNSRSBH'", ids) ||
+        !transaction.Commit())
+        return 0;
+    return id;
+}
+
 bool TDKDJManager::Login(std::string_view taxNumber, std::string_view name) {
     FError.clear();
+    // Only the company just logged in can be asked for.
+    FRenumbered = Renumber(rtl::Trim(taxNumber));
     return FStore.EnterCompany(taxNumber, name, FError) != 0;
+}
+
+bool TDKDJManager::VerifyAgent(IZedurAgentInfo& agent) {
+    FError.clear();
+    const std::string code = agent.KJYWRBM();
+    const std::string account = agent.DZBSZH();
+    if (!code.empty() && account.compare(0, code.size(), code) == 0) return true;
+    FError = "网上报税账号与纳税人识别号不一致，请核实后重新填写。";
+    return false;
+}
+
+void TDKDJManager::AskOnlineAccount(int64_t id) {
+    auto* db = FStore.DB();
+    if (!db) return;
+    auto query = db->NewQuery();
+    query->SetSQL("SELECT K.KJYWRBM, (SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND "
+                  "PZX = 'DZBSZH') FROM KJYWRXX K WHERE K.KJYWRID = ?");
+    query->SetParam(0, id);
+    if (!query->Open() || query->Eof()) return;
+    auto record = query->GetRecord();
+    auto agent = rtl::MakeRef<TAgentInfo>(record->Field(0)->AsString(),
+                                          record->Field(1)->AsString());
+    if (FOnlineAccount(agent.Get()) != 0) return;
+    const dbgate::DBParam values[] = {id, agent->DZBSZH()};
+    db->NewCommand()->ExecuteWith(
+        "INSERT OR REPLACE INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (?, 'DZBSZH', ?)", values);
 }
 
 bool TDKDJManager::CheckSDYF(std::string_view sdyf, std::string_view kind) {
@@ -172,7 +226,13 @@ bool TDKDJManager::CheckSDYF(std::string_view sdyf, std::string_view kind) {
 }
 
 int32_t TDKDJManager::LoginCheck(svclib::IProgressView*) {
-    if (FStore.CurrentCompanyId() != 0) return 0;
+    if (FStore.CurrentCompanyId() != 0) {
+        if (FRenumbered != 0 && FOnlineAccount) {
+            const int64_t id = std::exchange(FRenumbered, 0);
+            AskOnlineAccount(id);
+        }
+        return 0;
+    }
     FError = TextNoLogin;
     return 1;
 }
@@ -212,6 +272,75 @@ bool TDudiSystemInfo::Flag(std::string_view key) {
                          .ReadString("SysConfig", key, "0")) == "1";
 }
 
+std::string TDudiGlobalVars::DUDIPath() {
+    // The layout lies in <root>/AppModules/ZEDUR.
+    return FStore.Folder().parent_path().parent_path().string() + "/";
+}
+
+std::string TDudiGlobalVars::ReadUserConfigValue(std::string_view section, std::string_view key,
+                                                 std::string_view defaultValue) {
+    try {
+        return rtl::TIniFile((FStore.Folder() / UserConfigFile).string())
+            .ReadString(section, key, defaultValue);
+    } catch (const std::exception& e) {
+        FError = e.what();
+        return std::string(defaultValue);
+    }
+}
+
+template <class F>
+bool TDudiGlobalVars::ChangeUserConfig(F&& change) {
+    const fs::path file = FStore.Folder() / UserConfigFile;
+    try {
+        std::error_code ec;
+        const bool fresh = !fs::exists(file, ec);
+        rtl::TIniFile ini(file.string());
+        change(ini);
+        ini.UpdateFile();
+        if (fresh) ::chmod(file.c_str(), 0600);
+        return true;
+    } catch (const std::exception& e) {
+        FError = e.what();
+        return false;
+    }
+}
+
+bool TDudiGlobalVars::WriteUserConfigValue(std::string_view section, std::string_view key,
+                                           std::string_view value) {
+    return ChangeUserConfig([&](rtl::TIniFile& ini) { ini.WriteString(section, key, value); });
+}
+
+bool TDudiGlobalVars::DeleteUserConfigValue(std::string_view section, std::string_view key) {
+    return ChangeUserConfig([&](rtl::TIniFile& ini) { ini.DeleteKey(section, key); });
+}
+
+bool TDudiGlobalVars::SaveSBMM() {
+    try {
+        return rtl::Trim(rtl::TIniFile((FStore.Folder() / SysConfigFile).string())
+                             .ReadString("SysConfig", "SaveSBMM", "0")) == "1";
+    } catch (const std::exception& e) {
+        FError = e.what();
+        return false;
+    }
+}
+
+bool TDudiGlobalVars::SetConfigParam(int64_t kjywrid, std::string_view name,
+                                     std::string_view value) {
+    auto* db = FStore.DB();
+    if (!db) {
+        FError = "数据库尚未打开。";
+        return false;
+    }
+    auto command = db->NewCommand();
+    const dbgate::DBParam values[] = {kjywrid, std::string(name), std::string(value)};
+    if (!command->ExecuteWith("INSERT OR REPLACE INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (?, ?, ?)",
+                              values)) {
+        FError = command->GetLastError();
+        return false;
+    }
+    return true;
+}
+
 void RegisterServices(svclib::IServiceFactory& factory, TZedurStore& store) {
     factory.RegisterService(IDKDJManager::IID,
                             rtl::Query<rtl::IInterface>(rtl::MakeRef<TDKDJManager>(store).Get()));
@@ -221,6 +350,9 @@ void RegisterServices(svclib::IServiceFactory& factory, TZedurStore& store) {
                             rtl::Query<rtl::IInterface>(rtl::MakeRef<THealthScanManager>(store).Get()));
     factory.RegisterService(IDudiSystemInfo::IID,
                             rtl::Query<rtl::IInterface>(rtl::MakeRef<TDudiSystemInfo>(store).Get()));
+    // The layout's global variables answer under the framework's GUID in this world only.
+    factory.RegisterService(framework::IGlobalVars::IID,
+                            rtl::Query<rtl::IInterface>(rtl::MakeRef<TDudiGlobalVars>(store).Get()));
     RegisterDeclareServices(factory, store);
 }
 

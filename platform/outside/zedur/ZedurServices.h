@@ -12,9 +12,11 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDudiGlobalVars.h"
 #include "outside/zedur/IDudiSystemInfo.h"
 #include "outside/zedur/IHealthScanManager.h"
 #include "outside/zedur/IRDCJManager.h"
+#include "outside/zedur/IZedurMainData.h"
 #include "svclib/IServiceFactory.h"
 
 // The stand-in of the earlier layout's business module: the services its start-up calls, over
@@ -65,12 +67,31 @@ private:
     int64_t FCompanyId = 0;
 };
 
+// The agent record the manager hands to its online-account callback.
+class TAgentInfo : public rtl::TInterfacedObject<IZedurAgentInfo> {
+public:
+    TAgentInfo(std::string code, std::string account)
+        : FCode(std::move(code)), FAccount(std::move(account)) {}
+    std::string ClassName() const override { return "TKjywrInfo"; }
+    std::string KJYWRBM() override { return FCode; }
+    std::string DZBSZH() override { return FAccount; }
+    void SetDZBSZH(std::string_view account) override { FAccount = account; }
+
+private:
+    std::string FCode, FAccount;
+};
+
 class TDKDJManager : public rtl::TInterfacedObject<IDKDJManager> {
 public:
     explicit TDKDJManager(TZedurStore& store) : FStore(store) {}
     std::string ClassName() const override { return "TDKDJManager"; }
     bool ExecuteDBUpgrade() override;
     bool Login(std::string_view taxNumber, std::string_view name) override;
+    void SetOnlineAccountCallback(TOnlineAccountCallback callback) override {
+        FOnlineAccount = callback;
+    }
+    // The account must begin with the agent's taxpayer number.
+    bool VerifyAgent(IZedurAgentInfo& agent) override;
     bool CheckSDYF(std::string_view sdyf, std::string_view kind) override;
     void Refresh() override {}
     int32_t LoginCheck(svclib::IProgressView* progress) override;
@@ -82,8 +103,17 @@ public:
     std::string GetErrorMsg() override { return FError; }
 
 private:
+    // The company the tax authority gave that new number (USERPZB "XNSRSBH") takes it; its id,
+    // else 0.
+    int64_t Renumber(const std::string& taxNumber);
+    // The callback over the company's stored account; a saved account is stored.
+    void AskOnlineAccount(int64_t id);
+
     TZedurStore& FStore;
     std::string FError;
+    TOnlineAccountCallback FOnlineAccount = nullptr;
+    // The renumbered company whose online account is still to be asked for.
+    int64_t FRenumbered = 0;
 };
 
 class TRDCJManager : public rtl::TInterfacedObject<IRDCJManager> {
@@ -137,6 +167,35 @@ private:
     bool Flag(std::string_view key);
 
     TZedurStore& FStore;
+};
+
+// The layout's global state over the store: the user configuration is the layout's
+// "UserConfig.ini" (kept 0600: earlier versions held passwords in it).
+class TDudiGlobalVars : public rtl::TInterfacedObject<IDudiGlobalVars> {
+public:
+    explicit TDudiGlobalVars(TZedurStore& store) : FStore(store) {}
+    std::string ClassName() const override { return "TDudiGlobalVars"; }
+    rtl::Ref<dbgate::IDBMechanism> MainDB() override {
+        return rtl::Ref<dbgate::IDBMechanism>(FStore.DB());
+    }
+    std::string Path() override { return FStore.Folder().string() + "/"; }
+    std::string DUDIPath() override;
+    std::string UserDataPath() override { return Path(); }
+    std::string ReadUserConfigValue(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) override;
+    bool WriteUserConfigValue(std::string_view section, std::string_view key,
+                              std::string_view value) override;
+    bool DeleteUserConfigValue(std::string_view section, std::string_view key) override;
+    bool SaveSBMM() override;
+    bool SetConfigParam(int64_t kjywrid, std::string_view name, std::string_view value) override;
+    std::string LastError() override { return FError; }
+
+private:
+    template <class F>
+    bool ChangeUserConfig(F&& change);
+
+    TZedurStore& FStore;
+    std::string FError;
 };
 
 // Registers one instance of each service with `factory`; the store must outlive them.

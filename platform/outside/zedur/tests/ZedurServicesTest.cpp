@@ -8,7 +8,9 @@
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
+#include "outside/zedur/ZedurDeclares.h"
 #include "outside/zedur/ZedurServices.h"
+#include "rtl/IniFile.h"
 #include "winapi/TempDir.h"
 
 namespace zedur {
@@ -106,6 +108,138 @@ TEST_F(ZedurServicesTest, SystemInfoReadsTheLayoutsConfiguration) {
     EXPECT_EQ(info->HelpPath(), (Folder / "Help").string() + "/");
     EXPECT_EQ(info->ReadUserConfig("StartUpgrade", "NSGLHasShowed", "0"), "1");
     EXPECT_EQ(info->ReadUserConfig("StartUpgrade", "Other", "0"), "0");
+}
+
+TEST_F(ZedurServicesTest, GlobalVarsKeepTheLayoutsConfigurationAndSettings) {
+    auto vars = rtl::MakeRef<TDudiGlobalVars>(*Store);
+    EXPECT_FALSE(vars->MainDB());
+    EXPECT_FALSE(vars->SetConfigParam(1, "SFJZSBMM", "1"));
+    EXPECT_EQ(vars->Path(), Folder.string() + "/");
+    EXPECT_EQ(vars->UserDataPath(), Folder.string() + "/");
+    EXPECT_EQ(vars->DUDIPath(), Root.string() + "/");
+
+    // The user configuration is made private: earlier versions kept passwords in it.
+    ASSERT_TRUE(vars->WriteUserConfigValue("CA1", "CAPWD", "x"));
+    ASSERT_TRUE(vars->WriteUserConfigValue("CA1", "SAVEPWD", "1"));
+    struct stat st{};
+    ASSERT_EQ(::stat((Folder / UserConfigFile).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(vars->DeleteUserConfigValue("CA1", "CAPWD"));
+    EXPECT_EQ(vars->ReadUserConfigValue("CA1", "CAPWD", "<gone>"), "<gone>");
+    EXPECT_EQ(vars->ReadUserConfigValue("CA1", "SAVEPWD", ""), "1");
+
+    for (auto [text, kept] : {std::pair{"", false}, {"[SysConfig]\nSaveSBMM=0\n", false},
+                              {"[SysConfig]\nSaveSBMM= 1\n", true}}) {
+        std::ofstream(Folder / SysConfigFile) << text;
+        EXPECT_EQ(vars->SaveSBMM(), kept) << text;
+    }
+
+    ASSERT_TRUE(Manager->ExecuteDBUpgrade());
+    ASSERT_TRUE(Manager->Login("91110108MA0000000X", "甲"));
+    ASSERT_TRUE(vars->MainDB());
+    ASSERT_TRUE(vars->SetConfigParam(1, "SFJZSBMM", "0"));
+    ASSERT_TRUE(vars->SetConfigParam(1, "SFJZSBMM", "1"));
+    EXPECT_EQ(Scalar("SELECT group_concat(PZZ) FROM USERPZB WHERE PZX = 'SFJZSBMM'"), "1");
+}
+
+TEST_F(ZedurServicesTest, AgentsAreListedWithIdsAndNumbers) {
+    auto agents = rtl::MakeRef<TKjywrInfoManager>(*Store);
+    std::vector<TKjywrKey> list{{1, "x", "y"}};
+    EXPECT_EQ(agents->LoadList(0, 1, list), -1);
+    EXPECT_TRUE(list.empty());
+    ASSERT_TRUE(Manager->ExecuteDBUpgrade());
+    ASSERT_TRUE(Manager->Login("B2", "乙"));
+    ASSERT_TRUE(Manager->Login("A1", "甲"));
+    ASSERT_TRUE(rtl::MakeRef<TDudiGlobalVars>(*Store)->SetConfigParam(2, "DJXH", "10110000000000000002"));
+    ASSERT_EQ(agents->LoadList(0, 1, list), 0);
+    EXPECT_EQ(list, (std::vector<TKjywrKey>{{1, "", "B2"}, {2, "10110000000000000002", "A1"}}));
+}
+
+// What the callback saw and what it answers.
+struct TAccountAnswer {
+    static inline std::vector<std::string> Seen;
+    static inline int32_t Result = 0;
+    static inline std::string NewAccount;
+    static int32_t Call(IZedurAgentInfo* agent) {
+        Seen.push_back(agent->KJYWRBM() + " " + agent->DZBSZH());
+        if (Result == 0) agent->SetDZBSZH(NewAccount);
+        return Result;
+    }
+};
+
+TEST_F(ZedurServicesTest, ARenumberedCompanyIsAskedForItsOnlineAccountOnce) {
+    ASSERT_TRUE(Manager->ExecuteDBUpgrade());
+    ASSERT_TRUE(Manager->Login("OLD1", "甲"));
+    auto vars = rtl::MakeRef<TDudiGlobalVars>(*Store);
+    ASSERT_TRUE(vars->SetConfigParam(1, "DZBSZH", "OLD1-01"));
+    ASSERT_TRUE(vars->SetConfigParam(1, "XNSRSBH", "NEW1"));
+    Manager->SetOnlineAccountCallback(&TAccountAnswer::Call);
+    struct TCase {
+        int32_t Result;
+        const char* Account;
+    };
+    // Left: the number is the new one, the account stays; saved: the account is kept.
+    for (const TCase c : {TCase{-1, "OLD1-01"}, TCase{0, "NEW1-02"}}) {
+        TAccountAnswer::Seen.clear();
+        TAccountAnswer::Result = c.Result;
+        TAccountAnswer::NewAccount = "NEW1-02";
+        ASSERT_TRUE(vars->SetConfigParam(1, "XNSRSBH", "NEW2"));
+        ASSERT_TRUE(Manager->Login("NEW2", ""));
+        EXPECT_EQ(Manager->CurrentCompanyId(), 1);
+        EXPECT_EQ(Manager->LoginCheck(nullptr), 0);
+        EXPECT_EQ(TAccountAnswer::Seen, (std::vector<std::string>{"NEW2 OLD1-01"}));
+        EXPECT_EQ(Scalar("SELECT PZZ FROM USERPZB WHERE PZX = 'DZBSZH'"), c.Account);
+        EXPECT_EQ(Scalar("SELECT KJYWRBM FROM KJYWRXX"), "NEW2");
+        EXPECT_EQ(Scalar("SELECT count(*) FROM USERPZB WHERE PZX = 'XNSRSBH'"), "0");
+        // The check asks once.
+        EXPECT_EQ(Manager->LoginCheck(nullptr), 0);
+        EXPECT_EQ(TAccountAnswer::Seen.size(), 1u);
+        // Back to the first number for the next case.
+        ASSERT_TRUE(vars->SetConfigParam(1, "DZBSZH", "OLD1-01"));
+        ASSERT_TRUE(vars->SetConfigParam(1, "XNSRSBH", "OLD1"));
+        ASSERT_TRUE(Manager->Login("OLD1", ""));
+    }
+    // A number another company holds already is not taken over.
+    ASSERT_TRUE(Manager->Login("OTHER", "乙"));
+    ASSERT_TRUE(vars->SetConfigParam(1, "XNSRSBH", "OTHER"));
+    TAccountAnswer::Seen.clear();
+    ASSERT_TRUE(Manager->Login("OTHER", ""));
+    EXPECT_EQ(Manager->LoginCheck(nullptr), 0);
+    EXPECT_TRUE(TAccountAnswer::Seen.empty());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM KJYWRXX WHERE KJYWRBM = 'OLD1'"), "1");
+}
+
+TEST_F(ZedurServicesTest, TheAccountMustBeginWithTheTaxpayerNumber) {
+    struct TCase {
+        const char* Account;
+        bool Valid;
+    };
+    const TCase cases[] = {{"NEW1", true}, {"NEW1-01", true}, {"NEW", false}, {"OLD1-01", false},
+                           {"", false}};
+    for (const TCase& c : cases) {
+        auto agent = rtl::MakeRef<TAgentInfo>("NEW1", c.Account);
+        EXPECT_EQ(Manager->VerifyAgent(*agent), c.Valid) << c.Account;
+        EXPECT_EQ(Manager->GetErrorMsg().empty(), c.Valid) << c.Account;
+    }
+}
+
+TEST_F(ZedurServicesTest, TheEarliestChangeMonthOnlyMovesBack) {
+    auto persons = rtl::MakeRef<TZedurNsrManager>(*Store);
+    EXPECT_EQ(persons->ChangeBLSDYF("201903"), -1);
+    EXPECT_EQ(persons->ErrorText(), TextNoLogin);
+    ASSERT_TRUE(Manager->ExecuteDBUpgrade());
+    ASSERT_TRUE(Manager->Login("A1", "甲"));
+    struct TCase {
+        const char* Month;
+        int32_t Result;
+        const char* Kept;
+    };
+    const TCase cases[] = {{"201905", 0, "201905"}, {"201903", 0, "201903"},
+                           {"201910", 0, "201903"}, {"2019-1", -1, "201903"}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(persons->ChangeBLSDYF(c.Month), c.Result) << c.Month;
+        EXPECT_EQ(Scalar("SELECT PZZ FROM USERPZB WHERE PZX = 'BLSDYF'"), c.Kept) << c.Month;
+    }
 }
 
 TEST(ZedurTimingsTest, TimingsKeepTheirOrder) {
