@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include "framework/f_CommonIntf.h"
+#include "framework/net/f_NetIntf.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/panel/VornPanel.h"
@@ -30,6 +32,29 @@ std::string QyxxListJson(const std::vector<TCompanyKey>& companies) {
     for (const TCompanyKey& c : companies)
         list.push_back({{"djxh", c.Djxh}, {"nsrsbh", c.Nsrsbh}});
     return nlohmann::ordered_json{{"qyxxList", std::move(list)}}.dump();
+}
+
+bool SendJsonRequest(framework::INetManager& net, std::string_view action,
+                     std::string_view netParams, std::string_view body, std::string& error) {
+    auto reason = [&net] {
+        auto info = net.GetErrorInfo();
+        return info ? info->GetErrorMsg() : std::string();
+    };
+    if (net.Init(netParams) != 0) {
+        error = reason();
+        return false;
+    }
+    auto request = net.NewNetInfo(action);
+    if (!request) {
+        error = "创建网络请求失败。";
+        return false;
+    }
+    request->SetRequestText(body);
+    if (net.HttpPost(request.Get()) != 0) {
+        error = reason();
+        return false;
+    }
+    return true;
 }
 
 bool TUpgradeYKYJ::NewClientInstalled() {

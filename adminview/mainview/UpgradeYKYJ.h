@@ -11,6 +11,9 @@
 
 class QLabel;
 
+namespace framework {
+struct INetManager;
+}
 namespace viewlib {
 class TUlvSpeedButton;
 }
@@ -58,6 +61,11 @@ protected:
 
 // {"qyxxList":[{"djxh":…,"nsrsbh":…},…]}
 std::string QyxxListJson(const std::vector<TCompanyKey>& companies);
+
+// A JSON request through a network manager: the network layer takes `netParams`, then the body
+// is posted. False with the manager's reason in `error`.
+bool SendJsonRequest(framework::INetManager& net, std::string_view action,
+                     std::string_view netParams, std::string_view body, std::string& error);
 
 class TUpgradeYKYJ {
 public:

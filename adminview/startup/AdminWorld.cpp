@@ -76,10 +76,6 @@ rtl::Ref<admincore::IOnlineHelpManager> OnlineHelpManager() {
 
 }  // namespace
 
-namespace {
-
-// A service the host holds in its own world, which this module's accessors never reach; empty
-// when the host's world does not hold it.
 rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
     auto* record =
         static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
@@ -87,10 +83,9 @@ rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
     if (record && record->GetFactory) record->GetFactory(&raw);
     auto factory = rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
     if (!factory) return {};
-    return factory->GetNamedService(iid, framework::DefaultServiceName);
+    auto named = factory->GetNamedService(iid, framework::DefaultServiceName);
+    return named ? named : factory->GetService(iid);
 }
-
-}  // namespace
 
 rtl::Ref<host::IPlatformManager> HostPlatform() {
     auto platform =

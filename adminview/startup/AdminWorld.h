@@ -11,6 +11,9 @@ namespace adminview {
 
 class TServiceLibGlue;
 
+// A service the host holds in its own world, which this module's accessors never reach; empty
+// when the host's world does not hold it.
+rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid);
 // The host's platform manager; throws rtl::Exception when the host's world does not hold it.
 rtl::Ref<host::IPlatformManager> HostPlatform();
 // The host's dialogs (the layout's own world holds only the logging ones); the layout's when the
