@@ -156,9 +156,10 @@ testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
     return testing::AssertionSuccess();
 }
 
-// The layout's start runs its repairs over its own world: a company whose declaration password
-// an earlier version kept in the user configuration gets it moved into the database, and the
-// stale grid layouts go; each repair then marks itself done.
+// The layout's start runs its repairs over its own world: an agent stored under id -1 moves to
+// id 0, a company whose declaration password an earlier version kept in the user configuration
+// gets it moved into the database, and the stale grid layouts go; the repairs that run once
+// then mark themselves done.
 TEST(EarlierRoadTest, StartRepairsTheEarlierLayoutsData) {
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
@@ -173,6 +174,12 @@ TEST(EarlierRoadTest, StartRepairsTheEarlierLayoutsData) {
             DefaultCompanyCode + "', '" + DefaultCompanyName + "')"));
         ASSERT_TRUE(command->ExecuteSQL(
             "INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (7, 'DJXH', '10113101000012345678')"));
+        // An agent an earlier version stored under id -1, with a person of its own.
+        for (const char* sql : {"INSERT INTO KJYWRXXBMFB (KJYWRID, YXBZ) VALUES (-1, 1)",
+                                "INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM) VALUES (-1, 'K1')",
+                                "INSERT INTO NSRJCXXZB (KJYWRID, XM) VALUES (-1, '张三')",
+                                "INSERT INTO NSRJCXXZB (KJYWRID, XM) VALUES (7, '李四')"})
+            ASSERT_TRUE(command->ExecuteSQL(sql)) << sql;
     }
     std::string remember, password;
     ASSERT_TRUE(host.App().PlatformManager()->EncodeStoredText("1", remember));
@@ -201,6 +208,15 @@ TEST(EarlierRoadTest, StartRepairsTheEarlierLayoutsData) {
             settings.emplace_back(q->GetRecord()->Field(0)->AsString(),
                                   q->GetRecord()->Field(1)->AsString());
     }
+    auto scalar = [&](const char* sql) {
+        auto q = EarlierDatabase(host)->NewQuery();
+        if (!q->OpenSQL(sql) || q->Eof()) return std::string("<none>");
+        return q->GetRecord()->Field(0)->AsString();
+    };
+    // The agent moved to id 0; the rows that still carried -1 are gone.
+    EXPECT_EQ(scalar("SELECT group_concat(KJYWRID) FROM KJYWRXXB"), "0");
+    EXPECT_EQ(scalar("SELECT group_concat(KJYWRID) FROM KJYWRXXBMFB"), "0");
+    EXPECT_EQ(scalar("SELECT group_concat(XM) FROM NSRJCXXZB"), "李四");
     ASSERT_EQ(settings.size(), 2u);
     EXPECT_EQ(settings[0].first, "SBMMPWD");
     EXPECT_NE(settings[0].second, "Pass1234");
