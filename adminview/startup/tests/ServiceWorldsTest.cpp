@@ -10,8 +10,10 @@
 #include "adminview/startup/ServiceLibGlue.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
 #include "outside/zedur/IDKDJManager.h"
 #include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IDudiGlobalVars.h"
 #include "outside/zedur/IDudiSystemInfo.h"
 #include "outside/zedur/IHealthScanManager.h"
 #include "outside/zedur/IRDCJManager.h"
@@ -103,13 +105,21 @@ TEST_F(ServiceWorldsTest, AServiceOfOneWorldIsNotFoundInTheOther) {
          {zedur::ISBInfo::IID, zedur::IDatabaseAccessService::IID, zedur::IDeclareFeedback::IID,
           zedur::IReportFillModeManager::IID, zedur::IReportManageService::IID,
           zedur::IKjywrInfoManager::IID, zedur::IFXTSManager::IID, zedur::IRDCJManager::IID,
-          zedur::IHealthScanManager::IID, zedur::IDudiSystemInfo::IID}) {
+          zedur::IHealthScanManager::IID, zedur::IDudiSystemInfo::IID,
+          zedur::IZedurNsrManager::IID}) {
         EXPECT_TRUE(earlier->GetService(iid)) << iid.ToString();
         EXPECT_FALSE(host->GetService(iid)) << iid.ToString();
     }
     // The earlier code dictionary answers under the code dictionary's GUID.
     EXPECT_TRUE(rtl::Query<zedur::IZedurCodeDict>(
         earlier->GetService(codedict::ICodeDictService::IID)));
+
+    // So do the layout's global variables under the framework's GUID, as the layout's own
+    // interface only: nothing there can take them for the framework's.
+    auto vars = earlier->GetService(framework::IGlobalVars::IID);
+    EXPECT_TRUE(rtl::Query<zedur::IDudiGlobalVars>(vars.Get()));
+    EXPECT_FALSE(rtl::Query<framework::IGlobalVars>(vars.Get()));
+    vars = nullptr;
 
     // A second load of the same library changes nothing.
     EXPECT_TRUE(glue.Loadsvclib(Folder / "libsvclib.so"));
