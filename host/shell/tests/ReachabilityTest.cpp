@@ -106,7 +106,6 @@ const std::vector<TExemption>& Exemptions() {
         {"libshellview.so", "FreeDLLProc", "called as the layout ends"},
         {"libadminview.so", "InitSubApp", "called as the layout starts"},
         {"libadminview.so", "FreeDLLProc", "called as the layout ends"},
-        {"libadminview.so", "ShowFrmView", "shows the layout's main window as it starts"},
         {"libshellview.so", "AirInit", "a start-up export that does nothing"},
         {"libadminview.so", "DudiInitByOtherSubApp", "a start-up export that answers true only"},
         // A callback registered with a manager.
@@ -391,13 +390,11 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
               (std::vector<std::string>{"ShowMutilCompanyViewer", "SwitchVersion",
                                         "OperationClick"}));
 
-    // The earlier layout, which the switch started: its menu and its settings centre.
+    // The earlier layout, which the switch started: the navigation with its settings centre, and
+    // its menu, whose switch brings the current layout back.
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_MainViewer"; }, 20000))
         << walk.PageName();
-    QListWidget* nav = walk.Navigation();
-    for (int i = 0; i < nav->count(); ++i)
-        if (nav->item(i)->data(Qt::UserRole).toString() == QString::fromLatin1(SettingsCentreCode))
-            walk.WalkSettingsCentre(earlier, [&] { walk.ClickNavigation(nav->item(i)); });
+    walk.WalkNavigation(earlier);
     walk.Watch().Expect("frmDudiWelcome", [](QWidget*) {});
     EXPECT_EQ(walk.WalkFrameMenu(earlier),
               (std::vector<std::string>{"SwitchVersion", "OperationClick"}));
