@@ -423,7 +423,8 @@ bool TAdminPluginWorld::StartProgram(const fs::path& program,
 
 std::string TAdminPluginWorld::SaveFileName(std::string_view title, std::string_view fileName,
                                             std::string_view, std::string_view filter) {
-    return framework::GetUIService()->SelectSaveFile(title, filter, fileName);
+    // The host's dialogs: the layout's own service world has no window to show them in.
+    return HostUIService()->SelectSaveFile(title, filter, fileName);
 }
 
 bool TAdminPluginWorld::CopyNewFile(const std::string& from, const std::string& to) {
@@ -446,7 +447,7 @@ int64_t TAdminPluginWorld::TickCount() {
 void TAdminPluginWorld::InfoMsgBox(std::string_view text) { hostlib::InfoMsgBox(text, 0); }
 
 void TAdminPluginWorld::ShowMessage(std::string_view text) {
-    framework::GetUIService()->ShowMessage(text, "", svclib::mkInfo);
+    HostUIService()->ShowMessage(text, "", svclib::mkInfo);
 }
 
 void TAdminPluginWorld::SplashStatus(std::string_view text) { hostlib::SplashStatus(text); }

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "../MainFrame.h"
 #include "../NetConfig.h"
@@ -22,6 +25,9 @@
 #include "testing/Screenshot.h"
 #include "rtl/IniFile.h"
 #include "../ShellPlatformManager.h"
+#include "../FunctionTable.h"
+#include "../HostUIService.h"
+#include "winapi/TempDir.h"
 
 namespace host {
 namespace {
@@ -98,6 +104,41 @@ TEST(HostScreensTest, CompanyManagerFromTheFrameMenu) {
     QTimer::singleShot(30, &guard, shoot);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
     EXPECT_TRUE(shown);
+}
+
+// The home page after login, with the navigation's way back to it and to 系统设置.
+TEST(HostScreensTest, HomePageAfterLogin) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.Shown() && host.Shown()->objectName() == "Tfrm_UlvHomePage"; }, 5000));
+    EXPECT_TRUE(host.App().Frame().MenuVisible(SettingsCentreCode));
+    SaveScreenshot(host.App().Frame(), "host_home_after_login.png");
+}
+
+// The host's open dialog for a workbook over a folder of both kinds of workbook and a text file.
+TEST(HostScreensTest, OpenDialogListsTheWorkbooks) {
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("screens")};
+    for (const char* name : {"工资表.xls", "工资表.xlsx", "说明.txt"})
+        std::ofstream(folder.Path() / name) << "x";
+    ASSERT_TRUE(InstallChineseQtTexts());
+    THostUIService ui{[](const std::string&) {}};
+    int listed = 0;
+    QObject guard;
+    std::function<void()> shoot = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QListView*>("listView") : nullptr;
+        if (!list || list->model()->rowCount(list->rootIndex()) < 2) {
+            QTimer::singleShot(30, &guard, shoot);
+            return;
+        }
+        listed = list->model()->rowCount(list->rootIndex());
+        SaveScreenshot(*dialog, "host_open_dialog_workbooks.png");
+        dialog->reject();
+    };
+    QTimer::singleShot(30, &guard, shoot);
+    ui.SelectOpenFile("导入Excel文件", "Excel文件|*.xls;*.xlsx", folder.Path().string());
+    EXPECT_EQ(listed, 2);
 }
 
 }  // namespace

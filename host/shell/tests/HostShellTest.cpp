@@ -1889,6 +1889,86 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     EXPECT_TRUE(host.Boxed("保存成功。"));
 }
 
+// Two companies in multi-company mode: the login asks which one through the company manager,
+// without 删除 at its first display; the user enters the second (not the lowest id). 多企业管理
+// in the frame's menu shows the same manager again, now offering 删除.
+TEST(HostCompanyMgrTest, LoginWithTwoCompaniesAsksWhichOne) {
+    const char* second = "91310115MA1H7XQ25K";
+    const char* secondName = "上海明远信息科技有限公司";
+    QObject watching;
+    QPointer<QWidget> atLogin;
+    int rowsAtLogin = 0;
+    bool deleteAtLogin = true;
+    std::function<void()> choose = [&] {
+        QWidget* mgr = TMultiCompanyHost::Visible("TFrmCompanyMgrView");
+        auto* grid = mgr ? mgr->findChild<QTableWidget*>("VSTMain") : nullptr;
+        if (!grid || grid->rowCount() == 0) {
+            QTimer::singleShot(30, &watching, choose);
+            return;
+        }
+        atLogin = mgr;
+        rowsAtLogin = grid->rowCount();
+        deleteAtLogin = mgr->findChild<QWidget*>("btnDelete")->isVisible();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 2)->text() == QString::fromUtf8(second))
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(r, 8)).center());
+        if (mgr->isVisible()) static_cast<QDialog*>(mgr)->reject();
+    };
+    QTimer::singleShot(30, &watching, choose);
+    TMultiCompanyHost host(nullptr, [&](const std::filesystem::path& root) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((root / DatabaseEntry).c_str(), &db), SQLITE_OK);
+        const std::string insert =
+            std::string("INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, SWDJZH, KJYWRMC, SBMS, YXBZ, "
+                        "REGISTETIME) VALUES (1, '") +
+            second + "', '" + second + "', '" + secondName +
+            "', 0, 1, '2026-01-05 09:00:00');"
+            "INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, SBMS, YXBZ) VALUES (1, '" + second +
+            "', 0, 1);";
+        EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        rtl::TIniFile ini(root / ClientEntry / "UserData" / "UserConfig.ini");
+        ini.WriteString("SysConfig", "AppMode", "2");
+        ini.WriteString(second, "cryptType", "0011");
+        ini.UpdateFile();
+    });
+    ASSERT_EQ(host.StartCode, -1);
+    ASSERT_FALSE(atLogin.isNull()) << "the login did not ask";
+    EXPECT_EQ(rowsAtLogin, 2);
+    EXPECT_FALSE(deleteAtLogin);
+    auto portal = rtl::Query<IPlatformPortal>(host.App().PlatformManager());
+    ASSERT_TRUE(portal);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), second);
+    EXPECT_NE(host.App().Frame().Caption().find(secondName), std::string::npos)
+        << host.App().Frame().Caption();
+
+    QMainWindow* frame = &host.App().Frame();
+    QMenu* menu = frame->findChild<QMenu*>("FrameActions");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QAction* manage = menu->findChild<QAction*>("ShowMutilCompanyViewer");
+    ASSERT_NE(manage, nullptr);
+    QPointer<QWidget> again;
+    bool deleteAgain = false;
+    host.Poll([&] {
+        QWidget* mgr = host.Visible("TFrmCompanyMgrView");
+        if (!mgr) return false;
+        again = mgr;
+        deleteAgain = mgr->findChild<QWidget*>("btnDelete")->isVisible();
+        static_cast<QDialog*>(mgr)->reject();
+        return true;
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manage).center());
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again.data(), atLogin.data());
+    EXPECT_TRUE(deleteAgain);
+    EXPECT_EQ(portal->GetCurrentCompanyKey(), second);
+}
+
 // In the online-tax-account region the add dialog asks the demo account (J036): a wrong
 // password is refused and empties both edits; the right one adds the company and keeps the user
 // name for it.
