@@ -7,8 +7,8 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/IniFile.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 

@@ -21,7 +21,7 @@
 #include "hostlib/HostLib.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/baseforms/SelectCA.h"
-#include "shellview/home/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewCell.h"
 #include "winapi/Process.h"
 #include "winapi/TempDir.h"
 

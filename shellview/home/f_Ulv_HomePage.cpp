@@ -11,8 +11,8 @@
 
 #include "host/window/IHostWindows.h"
 #include "viewlib/views/FrmRQ.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 
 namespace shellview::home {
 

@@ -1,4 +1,4 @@
-#include "shellview/home/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewCell.h"
 
 #include <memory>
 #include <vector>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::home {

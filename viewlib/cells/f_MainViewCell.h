@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "shellview/home/f_FlowGridCell.h"
+#include "viewlib/cells/f_FlowGridCell.h"
 
 // The function cells of the home page and of the earlier layout's main window: each kind fills
 // its cell in its constructor and opens one function of the client through the host.

@@ -1,11 +1,11 @@
-#include "shellview/home/f_FlowGridCell.h"
+#include "viewlib/cells/f_FlowGridCell.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "shellview/home/FlowCellPaint.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/FlowCellPaint.h"
+#include "viewlib/cells/f_MainViewData.h"
 
 namespace shellview::home {
 

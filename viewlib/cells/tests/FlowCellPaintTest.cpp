@@ -1,9 +1,9 @@
-#include "shellview/home/FlowCellPaint.h"
+#include "viewlib/cells/FlowCellPaint.h"
 
 #include <gtest/gtest.h>
 
-#include "shellview/home/f_MainViewData.h"
-#include "shellview/home/tests/RecordingCanvas.h"
+#include "viewlib/cells/f_MainViewData.h"
+#include "viewlib/cells/tests/RecordingCanvas.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::home {

@@ -1,4 +1,4 @@
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewData.h"
 
 #include <climits>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "shellview/home/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewCell.h"
 
 #include <exception>
 
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewData.h"
 
 namespace shellview::home {
 

@@ -1,4 +1,4 @@
-#include "shellview/home/f_FlowGridCell.h"
+#include "viewlib/cells/f_FlowGridCell.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::home {

@@ -1,4 +1,4 @@
-#include "shellview/home/FlowCellPaint.h"
+#include "viewlib/cells/FlowCellPaint.h"
 
 #include <algorithm>
 #include <cmath>

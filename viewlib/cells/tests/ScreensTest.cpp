@@ -6,9 +6,9 @@
 #include <QEnterEvent>
 #include <QPainter>
 
-#include "shellview/home/f_FlowGridCell.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_FlowGridCell.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shellview/home/f_MainViewIntf.h"
+#include "viewlib/cells/f_MainViewIntf.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shellview/home/f_MainViewIntf.h"
+#include "viewlib/cells/f_MainViewIntf.h"
 
 class QEnterEvent;
 class QMouseEvent;

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "shellview/home/FlowCellPaint.h"
+#include "viewlib/cells/FlowCellPaint.h"
 
 namespace shellview::home::testing {
 

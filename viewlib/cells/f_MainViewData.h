@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shellview/home/f_MainViewIntf.h"
+#include "viewlib/cells/f_MainViewIntf.h"
 
 namespace shellview::home {
 
