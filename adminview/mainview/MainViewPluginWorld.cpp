@@ -12,7 +12,12 @@
 #include "hostlib/HostLib.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/views/KTDKDJHint.h"
+#include "winapi/Process.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace adminview {
 
@@ -152,6 +157,61 @@ rtl::Ref<svclib::IProgressView> TMainViewPluginWorld::ProgressView() {
 void TMainViewPluginWorld::DeleteFile(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
+}
+
+void TMainViewPluginWorld::BindCells() {
+    shellview::home::TCellEnv env;
+    env.SubAppCode = [this] { return SubAppCode(); };
+    env.OpenFunction = [this](const std::string& code) {
+        std::string params;
+        if (OpenFunction(code, params)) return true;
+        Log("[TFlowGridCell.OpenFunction]" + code + " " + params);
+        return false;
+    };
+    auto menus = [] {
+        return AccessService<admincore::IMenuManager, TAccessorKind::Guarded>(
+            "创建菜单管理接口失败！", "[MenuMgr]");
+    };
+    env.MenuFuncCode = [menus](const std::string& groups) {
+        auto m = menus();
+        return m ? m->GetFullFuncCode(groups) : std::string();
+    };
+    env.MenuListHas = [menus](const std::string& code) {
+        auto m = menus();
+        return m && m->GetShowMenus().IndexOf(code) >= 0;
+    };
+    env.Ask = [this](const std::string& text) { return Ask(text); };
+    env.SwitchLayout = [this](const std::string& code) { return SwitchSubApp(code); };
+    env.Enter = [](const std::string& name) { framework::DebugEnter(name); };
+    env.Leave = [](const std::string& name) { framework::DebugLeave(name); };
+    env.LogError = [](const std::string& text) { framework::DebugLogError(text); };
+    shellview::home::SetCellEnv(std::move(env));
+}
+
+void TMainViewPluginWorld::CloseSplash() { hostlib::CloseSplash(); }
+void TMainViewPluginWorld::SetSplashStatus(std::string_view text) { hostlib::SplashStatus(text); }
+std::string TMainViewPluginWorld::CurFuncCode() { return hostlib::GetCurFuncCode(); }
+void TMainViewPluginWorld::CloseOtherForms() { hostlib::CloseALLOtherForm(); }
+void TMainViewPluginWorld::RequestExit() { hostlib::requestExit(0); }
+
+bool TMainViewPluginWorld::OpenUrl(std::string_view url) {
+    const QUrl address(QString::fromStdString(std::string(url)));
+    if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(address);
+}
+
+rtl::TDateTime TMainViewPluginWorld::Now() { return rtl::Now(); }
+
+bool TMainViewPluginWorld::StartMindle(const std::vector<std::string>& args) {
+    // Only the installation's own copy is started, never through a shell.
+    const fs::path tool = fs::path(HostPlatform()->GetInstallRoot()) / "APP/IITHarvk/Mindle";
+    std::error_code ec;
+    if (!fs::is_regular_file(tool, ec)) {
+        Log("[Tfrm_MainViewer.CheckStartMindle] Not Exists：" + tool.string());
+        return false;
+    }
+    return winapi::StartProgramDetached(tool, args);
 }
 
 void TMainViewPluginWorld::Enter(std::string_view name) { framework::DebugEnter(name); }

@@ -44,6 +44,18 @@ public:
     void UseCustomHint(bool enable) override;
     rtl::Ref<svclib::IProgressView> ProgressView() override;
     void DeleteFile(const std::string& path) override;
+    bool RunsStart() override { return true; }
+    void BindCells() override;
+    void CloseSplash() override;
+    void SetSplashStatus(std::string_view text) override;
+    std::string CurFuncCode() override;
+    void CloseOtherForms() override;
+    void RequestExit() override;
+    bool OpenUrl(std::string_view url) override;
+    std::string NoticeFolder() override { return FFolder + "Startup/Notice"; }
+    rtl::TDateTime Now() override;
+    std::string PluginSysConfig(std::string_view key) override { return SysConfig(key); }
+    bool StartMindle(const std::vector<std::string>& args) override;
     void Enter(std::string_view name) override;
     void Leave(std::string_view name) override;
     void Log(std::string_view text) override;

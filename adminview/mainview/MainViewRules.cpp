@@ -50,6 +50,20 @@ std::string PayFunctionCode(std::string_view payTaxModel, int payType) {
 
 // --- the income month
 
+void TMainViewerRules::ShowMenu101_02_01_15(zedur::ISBInfo& info) {
+    FWorld.SetMenu101_02_01_15Visible(FWorld.CodeDict()->MenuFlag() && info.CountValue() < 2);
+}
+
+void TMainViewerRules::InitMenus() {
+    FWorld.Enter("Tfrm_MainViewer.InitMenus");
+    try {
+        if (auto info = FWorld.SBInfo()) ShowMenu101_02_01_15(*info);
+    } catch (const std::exception& e) {
+        FWorld.Log(std::string("[Tfrm_MainViewer.InitMenus]") + e.what());
+    }
+    FWorld.Leave("Tfrm_MainViewer.InitMenus");
+}
+
 void TMainViewerRules::InitSDYF() {
     FWorld.Enter("Tfrm_MainViewer.InitSDYF");
     try {
@@ -148,7 +162,7 @@ void TMainViewerRules::CloseUp() {
         info->Reload();
     }
     if (FPost) FPost(MsgCountRefresh);
-    FWorld.SetMenu101_02_01_15Visible(FWorld.CodeDict()->MenuFlag() && info->CountValue() < 2);
+    ShowMenu101_02_01_15(*info);
     RefreshDeclareState();
 }
 

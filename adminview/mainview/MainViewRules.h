@@ -81,6 +81,8 @@ public:
     void SetYearLabel(const QString& year) { FYearLabel = year; }
 
     void InitSDYF();
+    // The menus the month decides; failures are logged.
+    void InitMenus();
     void RefreshDeclareState();
     // The month in SDYF() was chosen. Failures of the services are logged and put the month back.
     void dtSDYFCloseUp();
@@ -103,6 +105,7 @@ public:
     void CheckJCFY();
 
 private:
+    void ShowMenu101_02_01_15(zedur::ISBInfo& info);
     void CloseUp();
     void PutBackSDYF();
     void RejectSDYF();

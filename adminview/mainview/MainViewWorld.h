@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbgate/IDBMechanism.h"
 #include "outside/zedur/IDKDJManager.h"
@@ -11,6 +12,7 @@
 #include "outside/zedur/IRDCJManager.h"
 #include "outside/zedur/IZedurMainData.h"
 #include "outside/zedur/IZedurServices.h"
+#include "rtl/DateTime.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
 
@@ -69,6 +71,55 @@ struct IMainViewWorld {
     // The shared progress view.
     virtual rtl::Ref<svclib::IProgressView> ProgressView() = 0;
     virtual void DeleteFile(const std::string& path) = 0;
+
+    // --- what the window's start, messages and notices reach of the host and the layout; the
+    // defaults reach nothing (the plug-in's world binds what the host offers)
+    // The window runs its start sequence and answers the host's messages (the plug-in's world).
+    virtual bool RunsStart() { return false; }
+    // Binds what the function cells reach (their environment).
+    virtual void BindCells() {}
+    virtual void CloseSplash() {}
+    virtual void SetSplashStatus(std::string_view) {}
+    virtual std::string CurSystemCode() { return SubAppCode(); }
+    virtual std::string CurFuncCode() { return {}; }
+    virtual void RefreshFrameInfo() {}
+    virtual void SetNavMenuStyle(std::string_view) {}
+    virtual std::string StartFunctionCode() { return {}; }
+    // An https address in the desktop's browser; false for any other.
+    virtual bool OpenUrl(std::string_view) { return false; }
+    virtual void OpenInHostBrowser(std::string_view, std::string_view) {}
+    virtual void CloseOtherForms() {}
+    virtual void SendEnableToFrame() {}
+    virtual void SignalRunning() {}
+    virtual void WritePID() {}
+    virtual std::string CertType() { return {}; }
+    virtual void SetSubAppCertType(std::string_view) {}
+    virtual void CheckCertTypeSetting() {}
+    virtual void InitPersons() {}
+    virtual int PersonCount() { return 0; }
+    virtual int RiskPushCount() { return 0; }
+    virtual std::string RiskPushUrl() { return {}; }
+    virtual std::string PluginSysConfig(std::string_view) { return {}; }
+    virtual int HealthScanState() { return 0; }
+    virtual std::vector<zedur::TKjywrEntry> Companies() { return {}; }
+    virtual std::string StartParameter(std::string_view) { return {}; }
+    virtual std::string UserDataPath() { return {}; }
+    // The sibling tool with one argument per piece; false when it is not installed.
+    virtual bool StartMindle(const std::vector<std::string>&) { return false; }
+    // The notice file's folder ("Startup/Notice" of the layout).
+    virtual std::string NoticeFolder() { return {}; }
+    virtual bool PlatformAllowsNotice() { return false; }
+    virtual rtl::TDateTime Now() { return 0; }
+    virtual void RequestExit() {}
+    virtual void ResetServices() {}
+    virtual bool IdentityCheckPassed() { return true; }
+    virtual bool CertificateExpired() { return false; }
+    virtual bool OperatorLoginEnabled() { return false; }
+    virtual void ShowCertificateOverdue() {}
+    virtual void CheckUpgrade() {}
+    virtual void ShowHelps(std::string_view) {}
+    // The reminders of a month's undeclared or unpaid data (Reminders.h).
+    virtual void ShowReminders(std::string_view month);
 
     virtual void Enter(std::string_view name) = 0;
     virtual void Leave(std::string_view name) = 0;

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace shellview::forms {
 class TFrmRQ;
@@ -17,6 +18,9 @@ namespace adminview {
 
 struct IMainViewWorld;
 class TMainViewerRules;
+class TMainViewCells;
+class TMainViewStart;
+class TMainViewerSteps;
 
 class Tfrm_MainViewer : public QWidget {
 public:
@@ -34,10 +38,16 @@ public:
     void RefreshDeclareState();
     // The count refreshes posted to the window so far.
     int CountRefreshes() const { return FCountRefreshes; }
+    // The function cells and notices; null without a world.
+    TMainViewCells* Cells() { return FCells.get(); }
+    TMainViewStart* Start() { return FStart.get(); }
+    // `tmrSHCA`, enabled by the start when the certificate is to be checked.
+    QTimer* SHCATimer() { return tmrSHCA; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreatePeriodBar();
@@ -45,6 +55,9 @@ private:
     void SDYFSelected(QLabel* year, QLabel* month);
     // Shows what the rules hold.
     void Sync();
+    void CreateMainPanel();
+    void OpenNotice(int index);
+    friend class TMainViewerSteps;
 
     IMainViewWorld* FWorld = nullptr;
     std::unique_ptr<TMainViewerRules> FRules;
@@ -54,6 +67,15 @@ private:
     QWidget* pnlSDYFSelect = nullptr;
     shellview::forms::TFrmRQ* FPicker = nullptr;
     QLabel* FStates[3] = {};
+    QLabel* imgTips = nullptr;
+    QLabel* lblWXTS = nullptr;
+    QWidget* grdViewers = nullptr;
+    QWidget* grdNews = nullptr;
+    QTimer* tmrSHCA = nullptr;
+    std::unique_ptr<TMainViewCells> FCells;
+    std::unique_ptr<TMainViewerSteps> FSteps;
+    std::unique_ptr<TMainViewStart> FStart;
+    bool FShown = false;
     int FCountRefreshes = 0;
 };
 

@@ -7,8 +7,9 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/IniFile.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/CellPictures.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 
@@ -164,36 +165,7 @@ bool THomePageRules::HandOverToken() {
 // --- counters
 
 bool THomePageRules::RefreshCounters(std::vector<QPointer<TFlowGridCell>>& cells) {
-    bool repainted = false;
-    for (size_t i = cells.size(); i-- > 0;) {
-        TFlowGridCell* control = cells[i];
-        if (!control || !control->FlowCell() || !control->FlowCell()->GetAutoRefresh()) {
-            cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ISubList& list = *control->FlowCell()->GetSubList();
-        QString before, after;
-        int n = 0;
-        for (int k = 0; k < list.GetCount(); ++k) {
-            rtl::Ref<ISubElement> item = list.GetItem(k);
-            if (!item || !item->GetOnGetText()) continue;
-            before += item->GetCaption().left(1);
-            QString text = item->GetCaption();
-            item->GetOnGetText()(k, item->GetTemplate(), text);
-            item->SetCaption(text);
-            after += text.left(1);
-            ++n;
-        }
-        if (before.compare(after, Qt::CaseInsensitive) == 0) continue;
-        if (!dynamic_cast<TNaturalPersonCell*>(control)) continue;
-        const bool allZero = after == QString(n, QLatin1Char('0'));
-        for (int k = 0; k < list.GetCount(); ++k)
-            if (rtl::Ref<ISubElement> item = list.GetItem(k))
-                item->SetVisible(k == 0 ? allZero : !allZero);
-        control->update();
-        repainted = true;
-    }
-    return repainted;
+    return RefreshCellCounters(cells);
 }
 
 // --- pending items

@@ -20,8 +20,8 @@
 #include "host/IPlatformManager.h"
 #include "hostlib/HostLib.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "shellview/forms/SelectCA.h"
-#include "shellview/home/f_MainViewCell.h"
+#include "viewlib/baseforms/SelectCA.h"
+#include "viewlib/cells/f_MainViewCell.h"
 #include "winapi/Process.h"
 #include "winapi/TempDir.h"
 

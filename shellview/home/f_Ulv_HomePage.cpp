@@ -11,8 +11,9 @@
 
 #include "host/window/IHostWindows.h"
 #include "viewlib/views/FrmRQ.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/CellPictures.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 
 namespace shellview::home {
 
@@ -27,41 +28,6 @@ QFont PageFont(int points, bool bold = false) {
     f.setPointSize(points);
     f.setBold(bold);
     return f;
-}
-
-// A cell picture: a coloured rounded square with one character.
-QPixmap CellPicture(QColor colour, const char* glyph) {
-    QPixmap pm(40, 40);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0, 0, 40, 40), 8, 8);
-    p.setPen(Qt::white);
-    p.setFont(PageFont(14, true));
-    p.drawText(QRectF(0, 0, 40, 40), Qt::AlignCenter, U(glyph));
-    return pm;
-}
-
-QPixmap TitleBar() {
-    QPixmap pm(4, 16);
-    pm.fill(QColor(0x42, 0x85, 0xF4));
-    return pm;
-}
-
-QPixmap WarnMark() {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF5, 0x9A, 0x23));
-    p.drawEllipse(QRectF(0, 0, 12, 12));
-    p.setPen(Qt::white);
-    p.setFont(PageFont(7, true));
-    p.drawText(QRectF(0, 0, 12, 12), Qt::AlignCenter, QStringLiteral("!"));
-    return pm;
 }
 
 QPixmap CalendarIcon() {
@@ -172,7 +138,7 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     head->addWidget(labNum);
     head->addStretch(1);
     imgmore = new QLabel(pnlNews);
-    imgmore->setPixmap(TitleBar());
+    imgmore->setPixmap(TitleMark());
     head->addWidget(imgmore);
     labMore = new TLinkLabel(pnlNews);
     labMore->setText(U("更多>>>"));
@@ -215,13 +181,13 @@ Tfrm_UlvHomePage::Tfrm_UlvHomePage(IHomeWorld& world, rtl::Ref<svclib::IBaseFunc
     FrmRQ->SetOnSelect([this](QLabel* year, QLabel* month) { PeriodSelected(year, month); });
 
     FImgContainer = {
-        {QStringLiteral("imgSuffix"), CellPicture(QColor(0x8E, 0x6B, 0xE8), "类")},
-        {QStringLiteral("imgIncomeQuery"), CellPicture(QColor(0x26, 0xA6, 0x9A), "查")},
-        {QStringLiteral("imgIncomeFill"), CellPicture(QColor(0x2E, 0xB8, 0x72), "扣")},
-        {QStringLiteral("imgClerk"), CellPicture(QColor(0x42, 0x85, 0xF4), "人")},
-        {QStringLiteral("imgDeclare"), CellPicture(QColor(0xF5, 0x9A, 0x23), "综")},
-        {QStringLiteral("imgPayTax"), CellPicture(QColor(0xE6, 0x4A, 0x3B), "税")}};
-    FImgTitle = TitleBar();
+        {QStringLiteral("imgSuffix"), CellPicture(QColor(0x8E, 0x6B, 0xE8), U("类"))},
+        {QStringLiteral("imgIncomeQuery"), CellPicture(QColor(0x26, 0xA6, 0x9A), U("查"))},
+        {QStringLiteral("imgIncomeFill"), CellPicture(QColor(0x2E, 0xB8, 0x72), U("扣"))},
+        {QStringLiteral("imgClerk"), CellPicture(QColor(0x42, 0x85, 0xF4), U("人"))},
+        {QStringLiteral("imgDeclare"), CellPicture(QColor(0xF5, 0x9A, 0x23), U("综"))},
+        {QStringLiteral("imgPayTax"), CellPicture(QColor(0xE6, 0x4A, 0x3B), U("税"))}};
+    FImgTitle = TitleMark();
     FImgWarn = WarnMark();
 
     MsgTimer = new QTimer(this);
@@ -380,18 +346,11 @@ void Tfrm_UlvHomePage::dtSDYFCloseUp() {
 // --- cells
 
 const QPixmap* Tfrm_UlvHomePage::Picture(const QString& key) const {
-    if (key.isEmpty()) return nullptr;
-    for (const auto& [name, picture] : FImgContainer)
-        if (name.contains(key)) return &picture;
-    return nullptr;
+    return FindCellImage(FImgContainer, key);
 }
 
 void Tfrm_UlvHomePage::DrawPicture(QPainter& canvas, const QPixmap* picture, TRectI& r) const {
-    if (!picture || r.Right <= r.Left || r.Bottom <= r.Top) return;
-    if (r.Right - r.Left < picture->width()) r.Right = r.Left + picture->width();
-    if (r.Bottom - r.Top < picture->height()) r.Bottom = r.Top + picture->height();
-    canvas.drawPixmap((r.Left + r.Right - picture->width()) / 2,
-                      (r.Top + r.Bottom - picture->height()) / 2, *picture);
+    DrawCellImage(canvas, picture, r);
 }
 
 void Tfrm_UlvHomePage::BuildFunctionCells() {

@@ -9,7 +9,7 @@
 #include <QPointer>
 
 #include "shellview/home/HomePageRules.h"
-#include "shellview/home/f_MainViewIntf.h"
+#include "viewlib/cells/f_MainViewIntf.h"
 #include "svclib/IBaseFuncs.h"
 #include "viewlib/forms/ViewEmbedding.h"
 

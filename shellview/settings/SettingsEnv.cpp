@@ -22,7 +22,7 @@
 #include "hostlib/HostMessages.h"
 #include "rtl/Text.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "viewlib/views/f_TaxServerChecks.h"
 
 namespace shellview::settings {

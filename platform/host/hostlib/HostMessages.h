@@ -39,6 +39,9 @@ struct TCopyData {
     uintptr_t Code;
     uint32_t Size;  // text length + 1
     const char* Data;
+    // Set only by the host program when it sends: plug-ins leave it false, so a window can tell
+    // the host's requests from those of other senders.
+    bool FromHost = false;
 };
 
 }  // namespace hostlib

@@ -6,8 +6,8 @@
 #include <QEnterEvent>
 
 #include "viewlib/views/FrmRQ.h"
-#include "shellview/home/f_MainViewCell.h"
-#include "shellview/home/f_MainViewData.h"
+#include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/cells/f_MainViewData.h"
 #include "shellview/home/f_Ulv_HomePage.h"
 #include "shellview/home/tests/FakeHomeWorld.h"
 #include "svclib/BaseFuncs.h"
