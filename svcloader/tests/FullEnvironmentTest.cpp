@@ -17,6 +17,10 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
 #include "svcloader/include/ulvkhd_gateway.h"
+#include "taxsim/AssessedConfig.h"
+#include "taxsim/CompanyRegistry.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/TaxServer.h"
 #include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Module.h"
@@ -202,6 +206,71 @@ TEST_F(FullEnvironmentTest, TheCompanyEntryAnswersByCompanyAndMonth) {
     const json other = Send({{"khdId", 1}, {"sdyf", "202611"}});
     EXPECT_EQ(other["success"], true) << other;
     EXPECT_GE(Count("SELECT COUNT(*) FROM sqlite_master"), 1);
+    // A person taken on in December is no person of November's: the later request's month is
+    // the one the operations see.
+    ASSERT_EQ(AddPersons({Person(1, "周一")})["success"], true);
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
+    EXPECT_EQ(Send({{"khdId", 1}, {"sdyf", "202611"}})["data"]["employeeList"].size(), 0u);
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
+}
+
+// The company's assessed data as the tax server holds it (J042, which also answers the company's
+// registration data), served over HTTPS to the gateway's network managers; the installation
+// trusts the server's authority.
+class TCompanyServer {
+public:
+    static constexpr const char* Djxh = "10111000000000001";
+
+    explicit TCompanyServer(testsupport::TFixtureInstall& install) {
+        taxsim::TRegisteredCompany company;
+        company.Nsrsbh = Company;
+        company.Djxh = Djxh;
+        company.Nsrmc = "北京更新后的名称有限公司";
+        Assessed.SetData(Djxh, json{{"qyxx", json::parse(taxsim::CompanyJson(company))},
+                                    {"gzwj", json::object()}}
+                                   .dump());
+        Assessed.Attach(Server);
+        if (!Server.Start()) ADD_FAILURE() << Server.LastError();
+        const fs::path ncc =
+            install.Root() / "AppModules/UlvKHD/AppComs/Net/MainCommunication.ncc";
+        fs::create_directories(ncc.parent_path());
+        std::ofstream(ncc)
+            << "<?xml version=\"1.0\"?><ROOT><COMMUNICATIONS><COMMUNICATION><SERVERS>"
+               "<SERVER><SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
+            << Server.Port()
+            << "</PORT><SERVERACTION>dudi/service/sb</SERVERACTION></SERVER></SERVERS>"
+               "<TIMEOUT>10</TIMEOUT></COMMUNICATION></COMMUNICATIONS></ROOT>";
+        fs::copy_file(taxsim::TestCertFile(), install.Root() / "Common" / "TrustedCA.pem",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+                      install.ClientDir() / "Action.ini", fs::copy_options::overwrite_existing);
+    }
+    ~TCompanyServer() { Server.Stop(); }
+
+    taxsim::TTaxServer Server;
+    taxsim::TJsonProtocol Json;
+    taxsim::TAssessedConfig Assessed{Json};
+};
+
+TEST_F(FullEnvironmentTest, TheEntryRefreshesTheCompanyFromTheTaxServerWhenAsked) {
+    AddServiceLibrary();
+    TCompanyServer server(*Install);
+    Exec(std::string("UPDATE KJYWRXXB SET DJXH = '") + TCompanyServer::Djxh +
+         "', KJYWRMC = '旧名称' WHERE KJYWRID = 0");
+    auto name = [&] {
+        auto db = dbgate::MakeDBService()->OpenSQLite("Fixture", Install->DatabaseFile().string());
+        auto query = db->NewQuery();
+        EXPECT_TRUE(query->OpenSQL("SELECT KJYWRMC FROM KJYWRXXB WHERE KJYWRID = 0"));
+        return query->Eof() ? std::string() : query->GetRecord()->Field(0)->AsString();
+    };
+
+    // The entry refreshes the company before it enters it.
+    const json refreshed = Send({{"khdId", 1}, {"updateQyxx", true}});
+    EXPECT_EQ(refreshed["success"], true) << refreshed;
+    const auto asked = server.Assessed.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Member("djxh"), TCompanyServer::Djxh);
+    EXPECT_EQ(name(), "北京更新后的名称有限公司");
 }
 
 TEST_F(FullEnvironmentTest, AnInstallationWithAnExecutionDeviceAnswersItsOwnCode) {
