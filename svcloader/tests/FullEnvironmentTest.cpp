@@ -222,13 +222,6 @@ public:
     static constexpr const char* Djxh = "10111000000000001";
 
     explicit TCompanyServer(testsupport::TFixtureInstall& install) {
-        taxsim::TRegisteredCompany company;
-        company.Nsrsbh = Company;
-        company.Djxh = Djxh;
-        company.Nsrmc = "北京更新后的名称有限公司";
-        Assessed.SetData(Djxh, json{{"qyxx", json::parse(taxsim::CompanyJson(company))},
-                                    {"gzwj", json::object()}}
-                                   .dump());
         Assessed.Attach(Server);
         if (!Server.Start()) ADD_FAILURE() << Server.LastError();
         const fs::path ncc =
@@ -247,6 +240,17 @@ public:
     }
     ~TCompanyServer() { Server.Stop(); }
 
+    // The company's registration data under a new name, as the tax server answers it.
+    void Assess(const std::string& name) {
+        taxsim::TRegisteredCompany company;
+        company.Nsrsbh = Company;
+        company.Djxh = Djxh;
+        company.Nsrmc = name;
+        Assessed.SetData(Djxh, json{{"qyxx", json::parse(taxsim::CompanyJson(company))},
+                                    {"gzwj", json::object()}}
+                                   .dump());
+    }
+
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
     taxsim::TAssessedConfig Assessed{Json};
@@ -264,12 +268,22 @@ TEST_F(FullEnvironmentTest, TheEntryRefreshesTheCompanyFromTheTaxServerWhenAsked
         return query->Eof() ? std::string() : query->GetRecord()->Field(0)->AsString();
     };
 
-    // The entry refreshes the company before it enters it.
+    // The tax server holds nothing for the company: the entry fails and is not kept.
+    bool ok = true;
+    const json failed = Send({{"khdId", 1}, {"updateQyxx", true}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failed["messageCode"], "10000204") << failed;
+    EXPECT_EQ(failed["message"], std::string("更新企业[") + Company +
+                                     "]信息失败，请稍候再试或联系软件服务商协助解决。");
+    EXPECT_EQ(name(), "旧名称");
+
+    // The next request enters again and refreshes the company before it enters it.
+    server.Assess("北京更新后的名称有限公司");
     const json refreshed = Send({{"khdId", 1}, {"updateQyxx", true}});
     EXPECT_EQ(refreshed["success"], true) << refreshed;
     const auto asked = server.Assessed.Requests();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Member("djxh"), TCompanyServer::Djxh);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Member("djxh"), TCompanyServer::Djxh);
     EXPECT_EQ(name(), "北京更新后的名称有限公司");
 }
 
