@@ -24,6 +24,7 @@
 #include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Module.h"
+#include "winapi/TempDir.h"
 
 namespace {
 
@@ -509,14 +510,76 @@ TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
     EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
 }
 
-TEST_F(FullEnvironmentTest, ADeductionListTheServicesRefuseAnswersTheirText) {
+// One person's deductions of one kind, as the deduction list gives them.
+json Deduction(int n, const char* kind, const json& row) {
+    return {{"identificationType", "201"}, {"identificationNo", IdOf(n)}, {"year", "2026"},
+            {"kind", kind}, {"rows", json::array({row})}};
+}
+
+size_t ReportFiles() {
+    size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(winapi::PrivateTempDir(), ec))
+        count += entry.path().extension() == ".~tmp";
+    return count;
+}
+
+TEST_F(FullEnvironmentTest, ADeductionListIsStoredWholeOrRefusedNamingItsRow) {
     Started();
+    ASSERT_EQ(AddPersons({Person(1, "钱一"), Person(2, "钱二")})["success"], true);
+    const json child = {{"ZNXM", "小明"},       {"ZNZZLX", "居民身份证"},
+                        {"ZNZZHM", "110101201506010010"}, {"ZNGJDQ", "中国"},
+                        {"SJYJD", "义务教育"}, {"SJYRQQ", "2021-09"},
+                        {"JDGJDQ", "中国"},     {"JDXX", "某小学"},
+                        {"FPBL", "50%"}};
+    const json patient = {{"XM", "钱父"},         {"GX", "父母"},
+                          {"ZZLX", "居民身份证"}, {"ZZHM", "110101195503010025"},
+                          {"GJDQ", "中国"},       {"GRFDJE", "20000"},
+                          {"YLZCZJE", "50000"}};
+    const json degree = {{"RXSJ", "2023-09"}, {"BYSJ", "2027-06"}, {"JYJD", "大学本科"}};
+    auto stored = [&] {
+        return Count("SELECT (SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB) + (SELECT COUNT(*) FROM "
+                     "Ulv_ZXFJKC_DBYLZB) * 10 + (SELECT COUNT(*) FROM Ulv_ZXFJKC_JXJYZB) * 100");
+    };
+
+    // One bad row refuses the whole list, naming the element and the field.
+    json bad = child;
+    bad.erase("ZNXM");
     bool ok = true;
-    const json back = Send({{"khdId", 5}, {"zxfjkcList", json::array()}}, &ok);
+    json back = Send({{"khdId", 5},
+                      {"zxfjkcList", json::array({Deduction(1, "DBYL", patient),
+                                                  Deduction(2, "ZNJY", bad)})}},
+                     &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(back["success"], false);
     EXPECT_EQ(back["messageCode"], "10000901");
-    EXPECT_FALSE(back["message"].get<std::string>().empty()) << back;
+    const std::string refusal = back["message"];
+    EXPECT_NE(refusal.find("第2条"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("【子女姓名】"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("第1条"), std::string::npos) << refusal;
+    EXPECT_EQ(stored(), 0);
+
+    // Two persons, three kinds: stored in one go.
+    back = Send({{"khdId", 5},
+                 {"zxfjkcList", json::array({Deduction(1, "ZNJY", child),
+                                             Deduction(1, "DBYL", patient),
+                                             Deduction(2, "JXJY", degree)})}},
+                &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(back, json({{"success", true}}));
+    EXPECT_EQ(stored(), 111);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE ZNXM = '小明'"), 1);
+
+    // Refusals too long for a message come in a report file, which is removed once read.
+    const size_t files = ReportFiles();
+    json many = json::array();
+    for (int n = 11; n <= 40; ++n) many.push_back(Deduction(n, "DBYL", patient));
+    back = Send({{"khdId", 5}, {"zxfjkcList", many}});
+    EXPECT_EQ(back["messageCode"], "10000901");
+    const std::string report = back["message"];
+    EXPECT_NE(report.find("第30条"), std::string::npos) << report.substr(0, 200);
+    EXPECT_EQ(ReportFiles(), files);
+    EXPECT_EQ(stored(), 111);
 }
 
 }  // namespace
