@@ -35,7 +35,7 @@ struct TFieldCell {
     int Column;  // A = 0
 };
 struct TRowPart {
-    const char* Member;    // the element's member holding the rows
+    const char* Member;     // the element's member holding the rows
     int FirstRow, LastRow;  // rows of the sheet, from 1
     std::vector<TFieldCell> Columns;
 };
@@ -87,7 +87,9 @@ const std::vector<TKindSheet>& KindSheets() {
          TZXFJKCKind::JXJY,
          JXJYSheet,
          {},
-         {{"rows", FirstDataRow(JXJYSheet), QualificationHeadingRow - 1,
+         {{"rows",
+           FirstDataRow(JXJYSheet),
+           QualificationHeadingRow - 1,
            {{"RXSJ", B}, {"BYSJ", C}, {"JYJD", D}}},
           {"qualifications",
            QualificationHeadingRow + 2,
@@ -186,8 +188,8 @@ std::string DocumentKindName(const std::string& code, const std::string& where,
     auto dict = dicts ? dicts->GetZZLXCodeDict() : nullptr;
     const std::string name = dict ? dict->GetNameByCode(code) : std::string();
     if (name.empty())
-        throw ERefused(rtl::Format("%s的【%s】“%s”不是有效的证件类型。",
-                                   {where, std::string(member), code}));
+        throw ERefused(
+            rtl::Format("%s的【%s】“%s”不是有效的证件类型。", {where, std::string(member), code}));
     return name;
 }
 
@@ -240,7 +242,8 @@ void PutRows(xlsreader::TExcelSheetData& sheet, const TJson& element, const TRow
             for (const auto& column : part.Columns)
                 if (field == column.Field) cell = &column;
             if (!cell)
-                throw ERefused(rtl::Format("%s的字段【%s】不是该扣除类型的字段。", {rowName, field}));
+                throw ERefused(
+                    rtl::Format("%s的字段【%s】不是该扣除类型的字段。", {rowName, field}));
             Put(sheet, cell->Column, row, MemberText(item, cell->Field, rowName));
         }
         ++row;
@@ -263,7 +266,8 @@ TElement ReadElement(const TJson& element, size_t index) {
     read.Year = RequiredText(element, "year", where);
     const std::string kind = RequiredText(element, "kind", where);
     read.Kind = KindSheetOf(kind);
-    if (!read.Kind) throw ERefused(rtl::Format("%s的【kind】“%s”不是有效的扣除类型。", {where, kind}));
+    if (!read.Kind)
+        throw ERefused(rtl::Format("%s的【kind】“%s”不是有效的扣除类型。", {where, kind}));
     static const std::set<std::string> members = {
         "identificationType", "identificationNo", "year", "kind", "spouse", "fields"};
     for (const auto& [member, value] : element.items()) {

@@ -18,14 +18,18 @@ using nlohmann::json;
 using testenv::TDeductEnv;
 
 json Patient() {
-    return {{"XM", "张父"},         {"GX", "父母"},  {"ZZLX", "居民身份证"},
-            {"ZZHM", "110101195503010025"}, {"GJDQ", "中国"}, {"GRFDJE", "20000"},
+    return {{"XM", "张父"},         {"GX", "父母"},
+            {"ZZLX", "居民身份证"}, {"ZZHM", "110101195503010025"},
+            {"GJDQ", "中国"},       {"GRFDJE", "20000"},
             {"YLZCZJE", "50000"}};
 }
 
 json Illness(const char* number) {
-    return {{"identificationType", "201"}, {"identificationNo", number}, {"year", "2024"},
-            {"kind", "DBYL"},              {"rows", json::array({Patient()})}};
+    return {{"identificationType", "201"},
+            {"identificationNo", number},
+            {"year", "2024"},
+            {"kind", "DBYL"},
+            {"rows", json::array({Patient()})}};
 }
 
 constexpr const char* P1 = "110101198501010011";
@@ -64,12 +68,15 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
         {"{}", "专项附加扣除信息列表不是JSON数组。"},
         {"[1]", "第1条专项附加扣除信息不是JSON对象。"},
         {json::array({Illness(P1), withoutKind}).dump(), "第2条专项附加扣除信息的【kind】未填写。"},
-        {json::array({with("kind", "XX")}).dump(), "第1条专项附加扣除信息的【kind】“XX”不是有效的扣除类型。"},
+        {json::array({with("kind", "XX")}).dump(),
+         "第1条专项附加扣除信息的【kind】“XX”不是有效的扣除类型。"},
         {json::array({with("identificationType", "999")}).dump(),
          "第1条专项附加扣除信息的【identificationType】“999”不是有效的证件类型。"},
-        {json::array({with("extra", 1)}).dump(), "第1条专项附加扣除信息的【extra】不是该扣除类型的成员。"},
+        {json::array({with("extra", 1)}).dump(),
+         "第1条专项附加扣除信息的【extra】不是该扣除类型的成员。"},
         {json::array({with("rows", "x")}).dump(), "第1条专项附加扣除信息的【rows】不是数组。"},
-        {json::array({with("spouse", "x")}).dump(), "第1条专项附加扣除信息的【spouse】不是JSON对象。"},
+        {json::array({with("spouse", "x")}).dump(),
+         "第1条专项附加扣除信息的【spouse】不是JSON对象。"},
         {json::array({unknownField}).dump(),
          "第1条专项附加扣除信息的【rows】第1行的字段【ABC】不是该扣除类型的字段。"},
         {json::array({notText}).dump(), "第1条专项附加扣除信息的【rows】第1行的【XM】不是文本。"},
