@@ -328,8 +328,8 @@ public:
     std::string Refusal() const {
         if (!FFailed.empty()) return FFailed;
         if (FOutcomes.PartialCount > 0) return FOutcomes.PartialList;
-        if (FOutcomes.NoDataCount > 0) return FOutcomes.NoDataList;
-        if (FOutcomes.SuccessCount == 0) return "没有可导入的数据。";
+        // The workbook's own text speaks of an Excel file the list never was.
+        if (FOutcomes.SuccessCount == 0) return "没有可导入的扣除信息。";
         return {};
     }
 

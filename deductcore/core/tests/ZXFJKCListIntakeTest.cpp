@@ -86,6 +86,8 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
         // The front page's own checks.
         {json::array({with("year", "2023")}).dump(), "扣除年度与系统当前选择的扣除年度不同。"},
         {json::array({Illness(P3)}).dump(), "人员状态为非正常，无法导入"},
+        {json::array({with("rows", json::array())}).dump(),
+         "第1条专项附加扣除信息：\r\n没有可导入的扣除信息。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.List.substr(0, 120));
