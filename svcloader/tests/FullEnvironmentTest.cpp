@@ -510,6 +510,20 @@ TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
     EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
 }
 
+TEST_F(FullEnvironmentTest, WithoutTheDeductionServicesAListAnswersTheAccessorsText) {
+    std::vector<std::string> plugins;
+    for (const char* plugin :
+         {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_ADMINCORE_SO})
+        plugins.push_back(Install->AddFile(testsupport::BuildPath(plugin), "Common"));
+    Install->WriteServiceConfig(plugins);
+    Started();
+    bool ok = true;
+    const json back = Send({{"khdId", 5}, {"zxfjkcList", json::array()}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(back["messageCode"], "10000901");
+    EXPECT_EQ(back["message"], "创建专项附加扣除管理接口失败！");
+}
+
 // One person's deductions of one kind, as the deduction list gives them.
 json Deduction(int n, const char* kind, const json& row) {
     return {{"identificationType", "201"}, {"identificationNo", IdOf(n)}, {"year", "2026"},
