@@ -6,6 +6,7 @@
 
 #include "dbgate/TransactionScope.h"
 #include "deductcore/core/f_ZXFJKCExchange.h"
+#include "deductcore/core/f_ZXFJKCListIntake.h"
 #include "deductcore/core/f_ZXFJKCManagers.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -112,9 +113,8 @@ void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kj
     StoreRecord(def, *record);
 }
 
-int32_t TUlv_ZXFJKC_CategoryManager::TakeDeductionList(const std::string&) {
-    FErrorInfo->SetError(NotYetCode, NotYetText);
-    return -1;
+int32_t TUlv_ZXFJKC_CategoryManager::TakeDeductionList(const std::string& json) {
+    return TakeDeductionListText(json, *FErrorInfo);
 }
 
 int32_t TUlv_ZXFJKC_CategoryManager::GetPersonCheckMode() {

@@ -9,8 +9,8 @@
 #include "payeecore/api/f_TaxNsrIntf.h"
 
 // The deduction module's category manager: the pre-fill of the report fill, the person-state
-// questions of the download, the download of the records the tax authority holds, and the list
-// intake answering that it is not offered yet.
+// questions of the download, the download of the records the tax authority holds, and the
+// intake of an outside program's deduction list.
 namespace deductcore {
 
 struct TExchangeRecord;

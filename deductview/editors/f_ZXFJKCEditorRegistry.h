@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "deductcore/sheets/f_ZXFJKCKind.h"
 #include "rtl/Interface.h"
 
 namespace viewlib {
@@ -16,9 +17,6 @@ namespace deductview {
 
 // The message a list view reloads on after a bulk import has ended.
 inline constexpr uint32_t CONST_UI_MSG_DataImported = 1135;
-
-// The six deduction kinds in the order of their view codes "08-01-00-00" .. "08-06-00-00".
-enum class TZXFJKCKind { JXJY, ZFZJ, ZNJY, DBYL, ZFDK, SYLR };
 
 // The list view's navigate callback: moves the list's focus one row forward (or back) and hands
 // back the focused row's record with the at-first and at-last flags.

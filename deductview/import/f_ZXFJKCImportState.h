@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
-#include "deductview/import/f_ZXFJKCImportRun.h"
+#include "deductcore/sheets/f_ZXFJKCImportRun.h"
 #include "deductview/import/f_ZXFJKCImportSummary.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 

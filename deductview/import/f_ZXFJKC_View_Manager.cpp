@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "deductview/import/sheets/f_ZXFJKCServiceLookups.h"
+#include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Format.h"

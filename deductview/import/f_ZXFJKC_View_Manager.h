@@ -16,7 +16,7 @@
 
 #include "dbgate/IDBMechanism.h"
 #include "deductview/editors/f_ZXFJKCEditorRegistry.h"
-#include "deductview/import/f_ZXFJKCImportRun.h"
+#include "deductcore/sheets/f_ZXFJKCImportRun.h"
 #include "deductview/import/f_ZXFJKCImportState.h"
 #include "host/window/IHostWindows.h"
 #include "rtl/Interface.h"

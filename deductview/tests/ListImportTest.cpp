@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductview/listviews/tests/DeductViewEnv.h"
 #include "viewlib/controls/PopControl.h"
 #include "testing/BuildPaths.h"

@@ -17,9 +17,14 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
 #include "svcloader/include/ulvkhd_gateway.h"
+#include "taxsim/AssessedConfig.h"
+#include "taxsim/CompanyRegistry.h"
+#include "taxsim/JsonProtocol.h"
+#include "taxsim/TaxServer.h"
 #include "testing/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Module.h"
+#include "winapi/TempDir.h"
 
 namespace {
 
@@ -202,6 +207,85 @@ TEST_F(FullEnvironmentTest, TheCompanyEntryAnswersByCompanyAndMonth) {
     const json other = Send({{"khdId", 1}, {"sdyf", "202611"}});
     EXPECT_EQ(other["success"], true) << other;
     EXPECT_GE(Count("SELECT COUNT(*) FROM sqlite_master"), 1);
+    // A person taken on in December is no person of November's: the later request's month is
+    // the one the operations see.
+    ASSERT_EQ(AddPersons({Person(1, "周一")})["success"], true);
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
+    EXPECT_EQ(Send({{"khdId", 1}, {"sdyf", "202611"}})["data"]["employeeList"].size(), 0u);
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
+}
+
+// The company's assessed data as the tax server holds it (J042, which also answers the company's
+// registration data), served over HTTPS to the gateway's network managers; the installation
+// trusts the server's authority.
+class TCompanyServer {
+public:
+    static constexpr const char* Djxh = "10111000000000001";
+
+    explicit TCompanyServer(testsupport::TFixtureInstall& install) {
+        Assessed.Attach(Server);
+        if (!Server.Start()) ADD_FAILURE() << Server.LastError();
+        const fs::path ncc =
+            install.Root() / "AppModules/UlvKHD/AppComs/Net/MainCommunication.ncc";
+        fs::create_directories(ncc.parent_path());
+        std::ofstream(ncc)
+            << "<?xml version=\"1.0\"?><ROOT><COMMUNICATIONS><COMMUNICATION><SERVERS>"
+               "<SERVER><SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
+            << Server.Port()
+            << "</PORT><SERVERACTION>dudi/service/sb</SERVERACTION></SERVER></SERVERS>"
+               "<TIMEOUT>10</TIMEOUT></COMMUNICATION></COMMUNICATIONS></ROOT>";
+        fs::copy_file(taxsim::TestCertFile(), install.Root() / "Common" / "TrustedCA.pem",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+                      install.ClientDir() / "Action.ini", fs::copy_options::overwrite_existing);
+    }
+    ~TCompanyServer() { Server.Stop(); }
+
+    // The company's registration data under a new name, as the tax server answers it.
+    void Assess(const std::string& name) {
+        taxsim::TRegisteredCompany company;
+        company.Nsrsbh = Company;
+        company.Djxh = Djxh;
+        company.Nsrmc = name;
+        Assessed.SetData(Djxh, json{{"qyxx", json::parse(taxsim::CompanyJson(company))},
+                                    {"gzwj", json::object()}}
+                                   .dump());
+    }
+
+    taxsim::TTaxServer Server;
+    taxsim::TJsonProtocol Json;
+    taxsim::TAssessedConfig Assessed{Json};
+};
+
+TEST_F(FullEnvironmentTest, TheEntryRefreshesTheCompanyFromTheTaxServerWhenAsked) {
+    AddServiceLibrary();
+    TCompanyServer server(*Install);
+    Exec(std::string("UPDATE KJYWRXXB SET DJXH = '") + TCompanyServer::Djxh +
+         "', KJYWRMC = '旧名称' WHERE KJYWRID = 0");
+    auto name = [&] {
+        auto db = dbgate::MakeDBService()->OpenSQLite("Fixture", Install->DatabaseFile().string());
+        auto query = db->NewQuery();
+        EXPECT_TRUE(query->OpenSQL("SELECT KJYWRMC FROM KJYWRXXB WHERE KJYWRID = 0"));
+        return query->Eof() ? std::string() : query->GetRecord()->Field(0)->AsString();
+    };
+
+    // The tax server holds nothing for the company: the entry fails and is not kept.
+    bool ok = true;
+    const json failed = Send({{"khdId", 1}, {"updateQyxx", true}}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failed["messageCode"], "10000204") << failed;
+    EXPECT_EQ(failed["message"], std::string("更新企业[") + Company +
+                                     "]信息失败，请稍候再试或联系软件服务商协助解决。");
+    EXPECT_EQ(name(), "旧名称");
+
+    // The next request enters again and refreshes the company before it enters it.
+    server.Assess("北京更新后的名称有限公司");
+    const json refreshed = Send({{"khdId", 1}, {"updateQyxx", true}});
+    EXPECT_EQ(refreshed["success"], true) << refreshed;
+    const auto asked = server.Assessed.Requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Member("djxh"), TCompanyServer::Djxh);
+    EXPECT_EQ(name(), "北京更新后的名称有限公司");
 }
 
 TEST_F(FullEnvironmentTest, AnInstallationWithAnExecutionDeviceAnswersItsOwnCode) {
@@ -426,14 +510,90 @@ TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
     EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
 }
 
-TEST_F(FullEnvironmentTest, ADeductionListTheServicesRefuseAnswersTheirText) {
+TEST_F(FullEnvironmentTest, WithoutTheDeductionServicesAListAnswersTheAccessorsText) {
+    std::vector<std::string> plugins;
+    for (const char* plugin :
+         {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_ADMINCORE_SO})
+        plugins.push_back(Install->AddFile(testsupport::BuildPath(plugin), "Common"));
+    Install->WriteServiceConfig(plugins);
     Started();
     bool ok = true;
     const json back = Send({{"khdId", 5}, {"zxfjkcList", json::array()}}, &ok);
     EXPECT_FALSE(ok);
+    EXPECT_EQ(back["messageCode"], "10000901");
+    EXPECT_EQ(back["message"], "创建专项附加扣除管理接口失败！");
+}
+
+// One person's deductions of one kind, as the deduction list gives them.
+json Deduction(int n, const char* kind, const json& row) {
+    return {{"identificationType", "201"}, {"identificationNo", IdOf(n)}, {"year", "2026"},
+            {"kind", kind}, {"rows", json::array({row})}};
+}
+
+size_t ReportFiles() {
+    size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(winapi::PrivateTempDir(), ec))
+        count += entry.path().extension() == ".~tmp";
+    return count;
+}
+
+TEST_F(FullEnvironmentTest, ADeductionListIsStoredWholeOrRefusedNamingItsRow) {
+    Started();
+    ASSERT_EQ(AddPersons({Person(1, "钱一"), Person(2, "钱二")})["success"], true);
+    const json child = {{"ZNXM", "小明"},       {"ZNZZLX", "居民身份证"},
+                        {"ZNZZHM", "110101201506010010"}, {"ZNGJDQ", "中国"},
+                        {"SJYJD", "义务教育"}, {"SJYRQQ", "2021-09"},
+                        {"JDGJDQ", "中国"},     {"JDXX", "某小学"},
+                        {"FPBL", "50%"}};
+    const json patient = {{"XM", "钱父"},         {"GX", "父母"},
+                          {"ZZLX", "居民身份证"}, {"ZZHM", "110101195503010025"},
+                          {"GJDQ", "中国"},       {"GRFDJE", "20000"},
+                          {"YLZCZJE", "50000"}};
+    const json degree = {{"RXSJ", "2023-09"}, {"BYSJ", "2027-06"}, {"JYJD", "大学本科"}};
+    auto stored = [&] {
+        return Count("SELECT (SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB) + (SELECT COUNT(*) FROM "
+                     "Ulv_ZXFJKC_DBYLZB) * 10 + (SELECT COUNT(*) FROM Ulv_ZXFJKC_JXJYZB) * 100");
+    };
+
+    // One bad row refuses the whole list, naming the element and the field.
+    json bad = child;
+    bad.erase("ZNXM");
+    bool ok = true;
+    json back = Send({{"khdId", 5},
+                      {"zxfjkcList", json::array({Deduction(1, "DBYL", patient),
+                                                  Deduction(2, "ZNJY", bad)})}},
+                     &ok);
+    EXPECT_FALSE(ok);
     EXPECT_EQ(back["success"], false);
     EXPECT_EQ(back["messageCode"], "10000901");
-    EXPECT_FALSE(back["message"].get<std::string>().empty()) << back;
+    const std::string refusal = back["message"];
+    EXPECT_NE(refusal.find("第2条"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("【子女姓名】"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("第1条"), std::string::npos) << refusal;
+    EXPECT_EQ(stored(), 0);
+
+    // Two persons, three kinds: stored in one go.
+    back = Send({{"khdId", 5},
+                 {"zxfjkcList", json::array({Deduction(1, "ZNJY", child),
+                                             Deduction(1, "DBYL", patient),
+                                             Deduction(2, "JXJY", degree)})}},
+                &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(back, json({{"success", true}}));
+    EXPECT_EQ(stored(), 111);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE ZNXM = '小明'"), 1);
+
+    // Refusals too long for a message come in a report file, which is removed once read.
+    const size_t files = ReportFiles();
+    json many = json::array();
+    for (int n = 11; n <= 40; ++n) many.push_back(Deduction(n, "DBYL", patient));
+    back = Send({{"khdId", 5}, {"zxfjkcList", many}});
+    EXPECT_EQ(back["messageCode"], "10000901");
+    const std::string report = back["message"];
+    EXPECT_NE(report.find("第30条"), std::string::npos) << report.substr(0, 200);
+    EXPECT_EQ(ReportFiles(), files);
+    EXPECT_EQ(stored(), 111);
 }
 
 }  // namespace

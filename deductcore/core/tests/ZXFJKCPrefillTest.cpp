@@ -102,7 +102,7 @@ TEST(ZXFJKCPrefill, TheMonthsWageRowTakesTheHandWorkedDeductions) {
               "3000.00 4500.00 9000.00 0.00 16500.00");
 }
 
-TEST(ZXFJKCPrefill, TheListIntakeIsNotOfferedYetAndTheDownloadNeedsTheNetwork) {
+TEST(ZXFJKCPrefill, AListThatIsNoArrayIsRefusedAndTheDownloadNeedsTheNetwork) {
     TDeductEnv env;
     auto category =
         framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
@@ -112,7 +112,7 @@ TEST(ZXFJKCPrefill, TheListIntakeIsNotOfferedYetAndTheDownloadNeedsTheNetwork) {
     EXPECT_EQ(category->DownloadUpdates("", nullptr), -1);
     EXPECT_FALSE(category->GetErrorInfo()->GetErrorMsg().empty());
     EXPECT_EQ(category->TakeDeductionList("{}"), -1);
-    EXPECT_EQ(category->GetLastError()->GetErrorCode(), 1000001);
+    EXPECT_EQ(category->GetLastError()->GetErrorMsg(), "专项附加扣除信息列表不是JSON数组。");
     // Persons kept but none submitted yet.
     EXPECT_EQ(category->GetPersonCheckMode(), 2);
     EXPECT_EQ(category->GetSubmissionState(), 2);

@@ -1,4 +1,4 @@
-#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
+#include "deductcore/sheets/f_ZXFJKCSheetCells.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // the share ratio.
 #include <gtest/gtest.h>
 
-#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
-#include "deductview/import/sheets/tests/SheetFixtures.h"
+#include "deductcore/sheets/f_ZXFJKCSheetCells.h"
+#include "deductcore/sheets/tests/SheetFixtures.h"
 
 namespace deductview {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "deductcore/core/tests/ZXFJKCTestEnv.h"
-#include "deductview/import/sheets/f_ZXFJKCServiceLookups.h"
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
-#include "deductview/import/sheets/tests/SheetFixtures.h"
+#include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/tests/SheetFixtures.h"
 #include "testing/BuildPaths.h"
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "winapi/TempDir.h"

@@ -1,4 +1,4 @@
-#include "deductview/import/sheets/f_ZXFJKCServiceLookups.h"
+#include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 
 #include <exception>
 

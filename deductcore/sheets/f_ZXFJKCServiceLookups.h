@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "deductview/import/f_ZXFJKCImportRun.h"
-#include "deductview/import/sheets/f_ZXFJKCSheetLookups.h"
-#include "deductview/import/sheets/f_ZXFJKCWorkbookSheets.h"
+#include "deductcore/sheets/f_ZXFJKCImportRun.h"
+#include "deductcore/sheets/f_ZXFJKCSheetLookups.h"
+#include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
 
 // The sheets' lookups and records over the running client: the code dictionaries, the person
 // manager's persons of the income month, the common functions and the deduction kind managers

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "deductview/import/sheets/f_ZXFJKCKindRows.h"
-#include "deductview/import/sheets/tests/SheetFixtures.h"
+#include "deductcore/sheets/f_ZXFJKCKindRows.h"
+#include "deductcore/sheets/tests/SheetFixtures.h"
 
 namespace deductview {
 namespace {

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <filesystem>
 
-#include "deductview/import/sheets/f_ZXFJKCKindRows.h"
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
-#include "deductview/import/sheets/f_ZXFJKCWorkbookSheets.h"
-#include "deductview/import/sheets/tests/SheetFixtures.h"
+#include "deductcore/sheets/f_ZXFJKCKindRows.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
+#include "deductcore/sheets/tests/SheetFixtures.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"

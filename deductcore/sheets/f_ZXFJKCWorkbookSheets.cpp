@@ -1,11 +1,11 @@
-#include "deductview/import/sheets/f_ZXFJKCWorkbookSheets.h"
+#include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
 
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
-#include "deductview/import/sheets/f_ZXFJKCKindRows.h"
-#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
+#include "deductcore/sheets/f_ZXFJKCKindRows.h"
+#include "deductcore/sheets/f_ZXFJKCSheetCells.h"
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
-#include "deductview/import/f_ZXFJKCImportRun.h"
-#include "deductview/import/sheets/f_ZXFJKCSheetLookups.h"
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/f_ZXFJKCImportRun.h"
+#include "deductcore/sheets/f_ZXFJKCSheetLookups.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Interface.h"
 #include "xlsreader/contract/ExcelRecord.h"

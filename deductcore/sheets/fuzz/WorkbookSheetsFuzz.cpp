@@ -12,7 +12,7 @@
 
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
-#include "deductview/import/sheets/f_ZXFJKCWorkbookSheets.h"
+#include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
-#include "deductview/editors/f_ZXFJKCEditorRegistry.h"
+#include "deductcore/sheets/f_ZXFJKCKind.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
-#include "deductview/editors/f_ZXFJKCEditorRegistry.h"
+#include "deductcore/sheets/f_ZXFJKCKind.h"
 #include "rtl/Interface.h"
 #include "xlsreader/contract/ExcelRecord.h"
 

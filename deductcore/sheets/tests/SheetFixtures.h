@@ -10,9 +10,9 @@
 
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
-#include "deductview/import/f_ZXFJKCImportRun.h"
-#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
-#include "deductview/import/sheets/f_ZXFJKCSheetLookups.h"
+#include "deductcore/sheets/f_ZXFJKCImportRun.h"
+#include "deductcore/sheets/f_ZXFJKCSheetCells.h"
+#include "deductcore/sheets/f_ZXFJKCSheetLookups.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/tests/NsrTestEnv.h"
 #include "rtl/Text.h"

@@ -1,9 +1,9 @@
-#include "deductview/import/sheets/f_ZXFJKCKindRows.h"
+#include "deductcore/sheets/f_ZXFJKCKindRows.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "deductview/import/sheets/f_ZXFJKCSheetCells.h"
+#include "deductcore/sheets/f_ZXFJKCSheetCells.h"
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "workbook/Cell.h"
 #include "workbook/Writer.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "deductview/import/sheets/f_ZXFJKCSheetLookups.h"
+#include "deductcore/sheets/f_ZXFJKCSheetLookups.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "xlsreader/contract/ExcelRecord.h"

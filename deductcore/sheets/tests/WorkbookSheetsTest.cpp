@@ -3,8 +3,8 @@
 // outcome with its list text.
 #include <gtest/gtest.h>
 
-#include "deductview/import/sheets/f_ZXFJKCWorkbookSheets.h"
-#include "deductview/import/sheets/tests/SheetFixtures.h"
+#include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
+#include "deductcore/sheets/tests/SheetFixtures.h"
 
 namespace deductview {
 namespace {

@@ -1,4 +1,4 @@
-#include "deductview/import/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 
 namespace deductview {
 
