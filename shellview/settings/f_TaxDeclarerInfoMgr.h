@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "shellview/forms/CustomFormEx.h"
-#include "shellview/settings/TaxClerk.h"
+#include "viewlib/settings/TaxClerk.h"
 
 namespace viewlib {
 class TUlvComboBox;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the payment mode page (the agent's "PayTaxModel" and the payment menus that
 // follow it) and of the company information page (the few fields saved through the company

@@ -1,11 +1,10 @@
-#include "shellview/settings/CompanyInfo.h"
+#include "viewlib/settings/CompanyInfo.h"
 
 #include <exception>
 
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "shellview/company/f_AddCompanyBMXX.h"
-#include "shellview/company/f_SetBMBH.h"
+#include "viewlib/settings/DeptRules.h"
 
 namespace shellview::settings {
 
