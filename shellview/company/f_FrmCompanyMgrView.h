@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "shellview/company/CompanyMgrRules.h"
-#include "shellview/forms/BalloonPopup.h"
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/BalloonPopup.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"

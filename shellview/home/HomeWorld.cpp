@@ -20,7 +20,7 @@
 #include "host/IPlatformManager.h"
 #include "hostlib/HostLib.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 #include "shellview/home/f_MainViewCell.h"
 #include "winapi/Process.h"
 #include "winapi/TempDir.h"

@@ -20,7 +20,7 @@
 #include "hostlib/HostLib.h"
 #include "shellview/company/EntryControls.h"
 #include "shellview/company/f_frmResetPassword.h"
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 #include "shellview/login/LoginDialogs.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 #include "shellview/registration/NewCompanyRules.h"
 #include "shellview/registration/f_frameBaseInfo.h"
 #include "viewlib/controls/SpeedButton.h"

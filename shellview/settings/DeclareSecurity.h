@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 #include "shellview/login/LoginLock.h"
 #include "shellview/settings/SettingsEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include "hostlib/HostMessages.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 
 namespace shellview::settings {
 

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "viewlib/settings/CompanyInfo.h"
 
 namespace viewlib {

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "shellview/settings/DeclareMode.h"
 
 namespace viewlib {

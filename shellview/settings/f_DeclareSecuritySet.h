@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "shellview/settings/DeclareSecurity.h"
 
 namespace viewlib {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 #include "shellview/settings/SettingsEnv.h"
 
 // The first setting of the declaration password: sent to the tax server, then marked as set and

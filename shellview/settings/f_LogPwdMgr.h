@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "shellview/forms/CustomDlgNew.h"
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "viewlib/settings/LogPwd.h"
 
 // The login password page and the dialog that proves the password before it is switched off.

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "viewlib/settings/TaxClerk.h"
 
 namespace viewlib {

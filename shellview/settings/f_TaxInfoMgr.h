@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "viewlib/settings/TaxInfo.h"
 #include "viewlib/grid/Columns.h"
 

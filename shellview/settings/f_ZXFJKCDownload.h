@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <string>
 
-#include "shellview/forms/CustomDlgNew.h"
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 #include "shellview/settings/SettingsEnv.h"
 
 // The download of every employee's special additional deductions from the tax office, and the

@@ -28,7 +28,7 @@
 #include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
 #include "shellview/registration/f_FrmRegisterCompany.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "shellview/transfer/f_DataBaseTransfer.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"

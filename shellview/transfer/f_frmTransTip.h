@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 
 namespace viewlib {
 class TUlvSpeedButton;

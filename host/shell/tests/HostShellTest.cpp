@@ -53,7 +53,7 @@
 #include "host/HostPlatformManager.h"
 #include "vendors/cryptlib/VendorCrypto.h"
 #include "hostlib/HostLib.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "hostlib/ParamString.h"
 #include "rtl/IniFile.h"
 #include "svclib/BaseFuncs.h"

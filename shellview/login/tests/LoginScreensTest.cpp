@@ -15,7 +15,7 @@
 #include "shellview/company/f_SelectQYXX.h"
 #include "shellview/company/f_SetBMBH.h"
 #include "shellview/company/f_frmResetPassword.h"
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 #include "shellview/login/LoginDialogs.h"
 #include "shellview/login/tests/LoginTestEnv.h"
 #include "testing/Screenshot.h"

@@ -10,7 +10,7 @@
 #include "LoginTestEnv.h"
 #include "admincore/core/f_DKDJIdentity.h"
 #include "shellview/company/EntryControls.h"
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 #include "shellview/login/EntryViews.h"
 #include "shellview/login/LoginDialogs.h"
 #include "viewlib/controls/UlvEdit.h"

@@ -14,7 +14,7 @@
 
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "rtl/Text.h"
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 #include "shellview/settings/SettingsEnv.h"
 #include "svclib/BaseFuncs.h"
 

@@ -9,7 +9,7 @@
 
 #include "rtl/Interface.h"
 #include "svclib/IUIService.h"
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 
 namespace viewlib {
 class TUlvComboBox;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shellview/forms/FormHost.h"
+#include "viewlib/baseforms/FormHost.h"
 #include "viewlib/forms/DlgBase.h"
 
 namespace viewlib {

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "rtl/Text.h"
-#include "shellview/forms/BalloonPopup.h"
-#include "shellview/forms/JSTip.h"
-#include "shellview/forms/UlvLabel.h"
-#include "shellview/forms/tests/FakeHost.h"
+#include "viewlib/baseforms/BalloonPopup.h"
+#include "viewlib/baseforms/JSTip.h"
+#include "viewlib/baseforms/UlvLabel.h"
+#include "viewlib/baseforms/tests/FakeHost.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::forms {

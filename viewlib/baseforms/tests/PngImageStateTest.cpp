@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/tests/QtTestApp.h"
 

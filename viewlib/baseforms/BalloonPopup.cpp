@@ -1,4 +1,4 @@
-#include "shellview/forms/BalloonPopup.h"
+#include "viewlib/baseforms/BalloonPopup.h"
 
 #include "hostlib/HostLib.h"
 

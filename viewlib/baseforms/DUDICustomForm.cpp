@@ -1,4 +1,4 @@
-#include "shellview/forms/DUDICustomForm.h"
+#include "viewlib/baseforms/DUDICustomForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 
 #include "framework/f_Accessors.h"
 #include "hostlib/HostLib.h"
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/panel/VornPanel.h"
 

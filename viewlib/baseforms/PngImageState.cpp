@@ -1,4 +1,4 @@
-#include "shellview/forms/PngImageState.h"
+#include "viewlib/baseforms/PngImageState.h"
 
 #include <QBrush>
 #include <QMouseEvent>

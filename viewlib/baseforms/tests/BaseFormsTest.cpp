@@ -13,14 +13,14 @@
 #include <atomic>
 #include <thread>
 
-#include "shellview/forms/CustomDlg.h"
-#include "shellview/forms/CustomDlgNew.h"
-#include "shellview/forms/CustomForm.h"
-#include "shellview/forms/CustomFormEx.h"
-#include "shellview/forms/DUDICustomDlg.h"
-#include "shellview/forms/DUDICustomForm.h"
-#include "shellview/forms/PngImageState.h"
-#include "shellview/forms/tests/FakeHost.h"
+#include "viewlib/baseforms/CustomDlg.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomForm.h"
+#include "viewlib/baseforms/CustomFormEx.h"
+#include "viewlib/baseforms/DUDICustomDlg.h"
+#include "viewlib/baseforms/DUDICustomForm.h"
+#include "viewlib/baseforms/PngImageState.h"
+#include "viewlib/baseforms/tests/FakeHost.h"
 #include "viewlib/controls/Panels.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/panel/VornPanel.h"

@@ -1,6 +1,6 @@
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 
-#include "shellview/forms/JSTip.h"
+#include "viewlib/baseforms/JSTip.h"
 
 #include <pugixml.hpp>
 

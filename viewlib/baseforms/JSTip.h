@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "shellview/forms/DUDICustomDlg.h"
+#include "viewlib/baseforms/DUDICustomDlg.h"
 
 // The certificate-vendor tip: which certificates may be used, the vendor's page and the
 // consultation telephone line.

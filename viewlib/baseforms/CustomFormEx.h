@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "shellview/forms/CustomForm.h"
+#include "viewlib/baseforms/CustomForm.h"
 
 namespace viewlib {
 class TVornPanel;

@@ -1,10 +1,10 @@
-#include "shellview/forms/JSTip.h"
+#include "viewlib/baseforms/JSTip.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "shellview/forms/UlvLabel.h"
+#include "viewlib/baseforms/UlvLabel.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::forms {

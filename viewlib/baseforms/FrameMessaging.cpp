@@ -1,4 +1,4 @@
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 
 #include <QPainter>
 
 #include "hostlib/HostLib.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::forms {

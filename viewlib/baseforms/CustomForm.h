@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shellview/forms/FormHost.h"
+#include "viewlib/baseforms/FormHost.h"
 #include "viewlib/forms/ViewEmbedding.h"
 
 // The base of the pages the host embeds in its frame. A page takes the host context once, skins

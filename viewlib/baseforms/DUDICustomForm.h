@@ -9,7 +9,7 @@
 
 #include "admincore/api/f_OnlineHelpMgrIntf.h"
 #include "rtl/Interface.h"
-#include "shellview/forms/CustomFormEx.h"
+#include "viewlib/baseforms/CustomFormEx.h"
 
 class QMenu;
 class QPainter;

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "shellview/forms/FormHost.h"
+#include "viewlib/baseforms/FormHost.h"
 
 namespace viewlib {
 class TUlvSpeedButton;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 #include "svclib/ScriptedUIService.h"
 #include "testing/BuildPaths.h"
 #include "viewlib/controls/UlvComboBox.h"

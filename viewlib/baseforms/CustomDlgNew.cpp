@@ -1,4 +1,4 @@
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shellview/forms/CustomForm.h"
+#include "viewlib/baseforms/CustomForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,7 +7,7 @@
 #include "hostlib/HostLib.h"
 #include "hostlib/HostMessages.h"
 #include "host/window/IHostWindows.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "viewlib/draw/StdFont.h"
 
 namespace shellview::forms {

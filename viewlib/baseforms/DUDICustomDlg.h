@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "shellview/forms/CustomDlgNew.h"
+#include "viewlib/baseforms/CustomDlgNew.h"
 
 // The main window's dialog base: the main-window build of Tfrm_CustomDlgNew on a grey-blue
 // ground with a stretched background picture behind its content. It frees itself once its modal

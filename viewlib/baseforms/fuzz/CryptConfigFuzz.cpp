@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shellview/forms/SelectCA.h"
+#include "viewlib/baseforms/SelectCA.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "shellview/forms/DUDICustomDlg.h"
+#include "viewlib/baseforms/DUDICustomDlg.h"
 
 #include "hostlib/HostLib.h"
 #include "viewlib/panel/VornPanel.h"

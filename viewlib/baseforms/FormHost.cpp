@@ -1,4 +1,4 @@
-#include "shellview/forms/FormHost.h"
+#include "viewlib/baseforms/FormHost.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
-#include "shellview/startup/FrameMessaging.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 
 namespace shellview::forms {
 

@@ -1,4 +1,4 @@
-#include "shellview/forms/CustomDlg.h"
+#include "viewlib/baseforms/CustomDlg.h"
 
 #include <QKeyEvent>
 

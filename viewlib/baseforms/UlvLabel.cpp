@@ -1,4 +1,4 @@
-#include "shellview/forms/UlvLabel.h"
+#include "viewlib/baseforms/UlvLabel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
