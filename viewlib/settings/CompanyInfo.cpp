@@ -70,4 +70,33 @@ bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
     return false;
 }
 
+bool TCompanyInfo::SaveEarlierFields(const std::string& email, bool listed,
+                                     const std::string& capital) {
+    constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
+    try {
+        const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
+        if (!agent) throw std::runtime_error("no current agent");
+        const std::string mail = rtl::Trim(email);
+        const std::string amount = rtl::Trim(capital);
+        if (mail == agent->GetDZXX() && listed == agent->GetSFSS() && amount == CapitalText(*agent))
+            return false;
+        const rtl::Ref<svclib::IBaseFuncs> funcs = FEnv.BaseFuncs();
+        if (!funcs) throw std::runtime_error("no common functions");
+        std::string params;
+        funcs->SetParamValue(params, "DZXX", mail);
+        funcs->SetParamValue(params, "SFSS", listed ? "True" : "False");
+        funcs->SetParamValue(params, "GSGBZE", amount);
+        std::string error;
+        if (FEnv.SaveCompany(agent.Get(), params, error) != 0) {
+            FEnv.Message(error);
+            return false;
+        }
+        FEnv.Message(CompanySavedText);
+        return true;
+    } catch (const std::exception& e) {
+        FEnv.ErrorLog(std::string("[") + Name + "]" + e.what());
+    }
+    return false;
+}
+
 }  // namespace shellview::settings

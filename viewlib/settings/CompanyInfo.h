@@ -48,6 +48,10 @@ public:
     // Saves the department number of the agent; the stored department name and switch stay.
     // False (told why) when it was not saved.
     bool SaveDeptNumber(const std::string& number);
+    // The earlier layout's editable fields: e-mail, listed company ("是"/"否" as `listed`) and
+    // capital, as typed. Nothing is saved or shown when all three equal the stored values (the
+    // capital compared as the page shows it, with two decimals).
+    bool SaveEarlierFields(const std::string& email, bool listed, const std::string& capital);
 
 private:
     const TSettingsEnv& FEnv;

@@ -14,6 +14,8 @@
 #include "FakeAdminSettings.h"
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "rtl/Text.h"
+#include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/DeptRules.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -303,6 +305,72 @@ TEST(AdminAppModePage, NoQuestionInSingleMode) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.tmrHint->isActive(); }));
     EXPECT_TRUE(f.Asked.empty());
+}
+
+}  // namespace
+}  // namespace adminview::settings
+
+namespace adminview::settings {
+namespace {
+
+using testing::TFakeAdminSettings;
+using shellview::settings::TCompanyInfo;
+using shellview::settings::TPayTaxModel;
+
+TEST(AdminCompanyInfoRules, UnchangedSavesShowNothing) {
+    struct TCase {
+        const char* Name;
+        const char* Email;
+        bool Listed;
+        const char* Capital;
+        bool Saved;
+    } cases[] = {
+        {"all as stored", " hr@chengchuan.cn ", true, "100.00", false},
+        {"capital without decimals", "hr@chengchuan.cn", true, "100", true},
+        {"another e-mail", "fin@chengchuan.cn", true, "100.00", true},
+        {"not listed", "hr@chengchuan.cn", false, "100.00", true},
+        {"e-mail with a semicolon", "a;b@chengchuan.cn", true, "100.00", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeAdminSettings f;
+        f.Agent->SetDZXX("hr@chengchuan.cn");
+        f.Agent->SetSFSS(true);
+        f.Agent->SetGSGBZE(rtl::Currency::FromDouble(100));
+        EXPECT_EQ(TCompanyInfo(f.Env).SaveEarlierFields(c.Email, c.Listed, c.Capital), c.Saved);
+        EXPECT_EQ(f.Saved.size(), c.Saved ? 1u : 0u);
+        EXPECT_EQ(f.Messages.size(), c.Saved ? 1u : 0u);
+        if (!c.Saved) continue;
+        svclib::TBaseFuncs funcs;
+        EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "DZXX"), rtl::Trim(c.Email));
+        EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "SFSS"), c.Listed ? "True" : "False");
+        EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "GSGBZE"), c.Capital);
+    }
+}
+
+TEST(AdminPayTaxModeRules, EarlierMenusAndThePrintedVoucherQuestion) {
+    TFakeAdminSettings f;
+    std::vector<std::string> menus;
+    f.Env.MenuCode = [](const std::string& groups) { return "93" + groups; };
+    f.Env.ShowMenu = [&](const std::string& code) { menus.push_back("show " + code); };
+    f.Env.HideMenu = [&](const std::string& code) { menus.push_back("hide " + code); };
+    TPayTaxModel rules(f.Env, true);
+    rules.HasPrintedUnpaidVoucher = [] { return true; };
+    EXPECT_EQ(rules.Load(), "SFXY");
+    ASSERT_TRUE(rules.Save(false));
+    EXPECT_EQ(menus, (std::vector<std::string>{"hide 93104-04-01-00-00", "hide 93104-04-02-00-00",
+                                               "show 93104-04-03-00-00"}));
+    // Back to the agreement with a printed unpaid voucher: asked, and "no" changes nothing.
+    menus.clear();
+    f.ConfirmAnswer = false;
+    EXPECT_FALSE(rules.Save(true));
+    EXPECT_EQ(f.Asked, std::vector<std::string>{shellview::settings::PrintedUnpaidText});
+    EXPECT_TRUE(menus.empty());
+    EXPECT_EQ(f.UserValues[std::string(testing::TaxNumber) + "|PayTaxModel"], "YHD");
+    f.ConfirmAnswer = true;
+    EXPECT_TRUE(rules.Save(true));
+    EXPECT_EQ(menus, (std::vector<std::string>{"hide 93104-04-03-00-00", "show 93104-04-01-00-00",
+                                               "show 93104-04-02-00-00"}));
 }
 
 }  // namespace
