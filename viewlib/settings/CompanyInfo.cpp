@@ -38,6 +38,16 @@ std::string CapitalText(framework::IKjywrInfo& agent) {
     return rtl::Format("%.2f", {agent.GetGSGBZE().ToDouble()});
 }
 
+bool TCompanyInfo::Store(framework::IKjywrInfo& agent, const std::string& params) {
+    std::string error;
+    if (FEnv.SaveCompany(&agent, params, error) != 0) {
+        FEnv.Message(error);
+        return false;
+    }
+    FEnv.Message(CompanySavedText);
+    return true;
+}
+
 bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
     constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
     try {
@@ -57,13 +67,7 @@ bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
         const std::string name = agent->GetBMMC().empty() ? trimmed : agent->GetBMMC();
         const std::string params =
             company::BranchParams(*funcs, trimmed, name, agent->GetFBMSBSFQY() ? "1" : "0");
-        std::string error;
-        if (FEnv.SaveCompany(agent.Get(), params, error) != 0) {
-            FEnv.Message(error);
-            return false;
-        }
-        FEnv.Message(CompanySavedText);
-        return true;
+        return Store(*agent, params);
     } catch (const std::exception& e) {
         FEnv.ErrorLog(std::string("[") + Name + "]" + e.what());
     }
@@ -86,13 +90,7 @@ bool TCompanyInfo::SaveEarlierFields(const std::string& email, bool listed,
         funcs->SetParamValue(params, "DZXX", mail);
         funcs->SetParamValue(params, "SFSS", listed ? "True" : "False");
         funcs->SetParamValue(params, "GSGBZE", amount);
-        std::string error;
-        if (FEnv.SaveCompany(agent.Get(), params, error) != 0) {
-            FEnv.Message(error);
-            return false;
-        }
-        FEnv.Message(CompanySavedText);
-        return true;
+        return Store(*agent, params);
     } catch (const std::exception& e) {
         FEnv.ErrorLog(std::string("[") + Name + "]" + e.what());
     }

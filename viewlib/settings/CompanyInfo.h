@@ -54,6 +54,9 @@ public:
     bool SaveEarlierFields(const std::string& email, bool listed, const std::string& capital);
 
 private:
+    // SaveCompany with the values; its refusal or "保存成功。" shown.
+    bool Store(framework::IKjywrInfo& agent, const std::string& params);
+
     const TSettingsEnv& FEnv;
 };
 
