@@ -13,6 +13,7 @@
 #include "adminview/startup/AdminStartup.h"
 #include "adminview/startup/AdminWorld.h"
 #include "adminview/startup/ServiceLibGlue.h"
+#include "adminview/settings/SettingsPages.h"
 #include "framework/f_Exports.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/views/KTDKDJHint.h"
@@ -147,6 +148,16 @@ ULV_EXPORT void ShowConfigInfoMgr(intptr_t appHandle, intptr_t, intptr_t) {
         adminview::ShowConfigInfoMgr(world, appHandle);
     } catch (...) {
     }
+}
+
+// The settings centre's department and application-mode pages (the first value is not read: the
+// host passes 0).
+ULV_EXPORT bool ShowDeptSet(intptr_t, intptr_t container, char**) {
+    return adminview::settings::ShowDeptSet(container);
+}
+
+ULV_EXPORT bool ShowAppModeSet(intptr_t, intptr_t container, char**) {
+    return adminview::settings::ShowAppModeSet(container);
 }
 
 // The cloud backup asks whether the plug-in is ready.

@@ -16,11 +16,6 @@ namespace shellview::company {
 
 namespace {
 
-bool IsNameChar(char32_t c) {
-    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-           (c >= 0x4E00 && c <= 0x9FFF);
-}
-
 class TBranchSetterIntf : public rtl::TInterfacedObject<admincore::IDKDJBranchSetter> {
 public:
     explicit TBranchSetterIntf(TFrmAddCompanyBMXX* dialog) : FDialog(dialog) {}
@@ -37,30 +32,6 @@ private:
 };
 
 }  // namespace
-
-std::string CheckBranchInput(const std::string& number, const std::string& name,
-                             bool& numberFailed) {
-    numberFailed = true;
-    if (number.empty() || number.size() > 3) return HintBMBH;
-    for (char c : number)
-        if (c < '0' || c > '9') return HintBMBH;
-    numberFailed = false;
-    const QString text = QString::fromStdString(name);
-    const QList<uint> chars = text.toUcs4();
-    if (chars.isEmpty() || chars.size() > 10) return HintBMMC;
-    for (uint c : chars)
-        if (!IsNameChar(c)) return HintBMMC;
-    return {};
-}
-
-std::string BranchParams(svclib::IBaseFuncs& funcs, const std::string& number,
-                         const std::string& name, const std::string& enabled) {
-    std::string params;
-    funcs.SetParamValue(params, "BMBH", number);
-    funcs.SetParamValue(params, "BMMC", name);
-    funcs.SetParamValue(params, "FBMSBSFQY", enabled);
-    return params;
-}
 
 TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(TCompanyEnv env, QWidget* parent)
     : viewlib::Tfrm_CustomedDlg(parent), FEnv(std::move(env)) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "shellview/company/CompanyEnv.h"
+#include "viewlib/settings/DeptRules.h"
 #include "viewlib/forms/DlgBase.h"
 
 class QCheckBox;
@@ -19,22 +20,7 @@ namespace shellview::company {
 
 class TPlaceholder;
 
-inline constexpr const char* HintBMBH = "请输入3位以内数字，如: 1，101";
-inline constexpr const char* HintBMMC = "请输入10位以内汉字、数字、字母";
-inline constexpr const char* TextBMBHUsed = "当前部门编号已被本企业使用，请输入其他部门编号。";
 inline constexpr const char* TextBranchSaved = "部门设置成功。";
-// The light and dark greys of the department edits.
-inline const QColor DeptHintColor(206, 206, 206);
-inline const QColor DeptTextColor(102, 102, 102);
-
-// The input check of the department number and name: their hints are the rules. Empty when
-// both pass, else the hint of the first failing field (`numberFailed` tells which).
-std::string CheckBranchInput(const std::string& number, const std::string& name,
-                             bool& numberFailed);
-
-// The department parameter text (BMBH, BMMC, FBMSBSFQY) through the common functions.
-std::string BranchParams(svclib::IBaseFuncs& funcs, const std::string& number,
-                         const std::string& name, const std::string& enabled);
 
 class TFrmAddCompanyBMXX : public viewlib::Tfrm_CustomedDlg {
 public:

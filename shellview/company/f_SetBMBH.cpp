@@ -59,10 +59,6 @@ TfrmSetBMBH::TfrmSetBMBH(TCompanyEnv env, QWidget* parent)
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 
-bool IsDeptNumber(svclib::IBaseFuncs& funcs, const std::string& number) {
-    return !number.empty() && number.size() <= 3 && funcs.IsDigitsOnly(number);
-}
-
 void TfrmSetBMBH::btnSaveClick() {
     const std::string number = HintedText(edtBMBH, QString::fromUtf8(HintSetBMBH)).toStdString();
     if (number.empty()) {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "shellview/company/CompanyEnv.h"
+#include "viewlib/settings/DeptRules.h"
 #include "viewlib/forms/DlgBase.h"
 
 namespace viewlib {
@@ -13,10 +14,6 @@ class TUlvEdit;
 namespace shellview::company {
 
 inline constexpr const char* HintSetBMBH = "请输入3位以内数字";
-inline constexpr const char* TextBMBHDigits = "部门编号只能为三位以内的数字";
-
-// The common functions' number check of a department number: one to three digits.
-bool IsDeptNumber(svclib::IBaseFuncs& funcs, const std::string& number);
 
 class TfrmSetBMBH : public viewlib::Tfrm_CustomedDlg {
 public:

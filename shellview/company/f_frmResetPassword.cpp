@@ -61,26 +61,6 @@ int CheckResetRows(std::vector<TResetPerson>& persons, const std::vector<TResetR
     return -1;
 }
 
-int CheckNewPasswords(std::string_view password, std::string_view confirm,
-                      admincore::ICZYManager& op, std::string& message) {
-    const std::string first = rtl::Trim(password);
-    const std::string second = rtl::Trim(confirm);
-    if (first.empty() && second.empty()) {
-        message = "请输入登录密码。";
-        return 1;
-    }
-    if (first != second) {
-        message = TextPasswordsDiffer;
-        return 2;
-    }
-    if (op.CheckPasswordRule(first) != 0) {
-        message = op.GetLastError()->GetErrorMsg();
-        return 3;
-    }
-    message.clear();
-    return 0;
-}
-
 TfrmResetPassword::TfrmResetPassword(TCompanyEnv env, QWidget* parent)
     : viewlib::Tfrm_CustomedDlg(parent), FEnv(std::move(env)) {
     setObjectName(QStringLiteral("frmResetPassword"));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "shellview/company/CompanyEnv.h"
+#include "viewlib/settings/PasswordRules.h"
 #include "viewlib/forms/DlgBase.h"
 
 class QLabel;
@@ -25,7 +26,6 @@ class TUlvEdit;
 namespace shellview::company {
 
 inline constexpr const char* TextRowMissing = "姓名、证照类型、证照号码不能为空！";
-inline constexpr const char* TextPasswordsDiffer = "两次输入的密码不一致。";
 inline constexpr const char* TextChooseKind = "－请选择－";
 inline constexpr int MaxResetRows = 3;
 // More persons are not read: three rows are all that can be proved.
@@ -51,12 +51,6 @@ struct TResetRow {
 // its message.
 int CheckResetRows(std::vector<TResetPerson>& persons, const std::vector<TResetRow>& rows,
                    std::string& message);
-
-// The new password and its confirmation, trimmed. 0: the rule passed and the password may be
-// saved; 1: both empty; 2: they differ; 3: the operator manager's rule refused (its text in
-// `message`).
-int CheckNewPasswords(std::string_view password, std::string_view confirm,
-                      admincore::ICZYManager& op, std::string& message);
 
 class TfrmResetPassword : public viewlib::Tfrm_CustomedDlg {
 public:

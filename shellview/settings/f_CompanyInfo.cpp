@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "shellview/settings/EventHook.h"
+#include "viewlib/settings/EventHook.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/panel/VornPanel.h"
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/CompanyInfo.h"
+#include "viewlib/settings/CompanyInfo.h"
 
 namespace viewlib {
 class TUlvComboBox;

@@ -4,24 +4,11 @@
 #include <QVBoxLayout>
 
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/settings/PageParts.h"
 
 namespace shellview::settings {
 
 namespace {
-
-viewlib::TVornPanel* Framed(const char* name, QLabel*& text, const QString& caption,
-                            QWidget* parent) {
-    auto* panel = new viewlib::TVornPanel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(28, 8, 12, 8);
-    text = new QLabel(caption, panel);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:#595959;"));
-    row->addWidget(text);
-    panel->setMinimumHeight(64);
-    return panel;
-}
 
 void Border(viewlib::TVornPanel* panel, const QColor& color) {
     panel->SetBorderWidth(1);
@@ -54,7 +41,7 @@ Tfrm_DeclareModeSet::Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner
     rbMediaDeclare->setObjectName(QStringLiteral("rbMediaDeclare"));
     rbMediaDeclare->setAutoExclusive(false);
     column->addWidget(rbMediaDeclare);
-    pnlMedia = Framed("pnlMedia", lblMedia,
+    pnlMedia = FramedText("pnlMedia", "lblMedia", lblMedia,
                       QStringLiteral("未连接互联网时，可通过本软件完成申报表填写，并导出介质申报"
                                      "文件至办税大厅申报，并拷贝申报反馈文件导入系统完成申报流程。"),
                       sheet);
@@ -63,7 +50,7 @@ Tfrm_DeclareModeSet::Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner
     rbNetDeclare->setObjectName(QStringLiteral("rbNetDeclare"));
     rbNetDeclare->setAutoExclusive(false);
     column->addWidget(rbNetDeclare);
-    pnlNet = Framed("pnlNet", lblNet,
+    pnlNet = FramedText("pnlNet", "lblNet", lblNet,
                     QStringLiteral("通过在线方式进行申报，请确认本地网络可正常连接税局。"), sheet);
     column->addWidget(pnlNet);
     column->addStretch(1);

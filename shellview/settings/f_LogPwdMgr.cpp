@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "shellview/settings/EventHook.h"
+#include "viewlib/settings/EventHook.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::settings {

@@ -8,7 +8,7 @@
 
 #include "viewlib/baseforms/CustomDlgNew.h"
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/LogPwd.h"
+#include "viewlib/settings/LogPwd.h"
 
 // The login password page and the dialog that proves the password before it is switched off.
 namespace shellview::settings {

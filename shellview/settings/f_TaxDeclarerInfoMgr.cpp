@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shellview/settings/EventHook.h"
+#include "viewlib/settings/EventHook.h"
 #include "viewlib/controls/UlvComboBox.h"
 
 namespace shellview::settings {

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/TaxClerk.h"
+#include "viewlib/settings/TaxClerk.h"
 
 namespace viewlib {
 class TUlvComboBox;

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/TaxInfo.h"
+#include "viewlib/settings/TaxInfo.h"
 #include "viewlib/grid/Columns.h"
 
 // The tax-office information page: download or import of what the tax office assessed for the

@@ -1,4 +1,4 @@
-#include "shellview/settings/TaxClerk.h"
+#include "viewlib/settings/TaxClerk.h"
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/Text.h"

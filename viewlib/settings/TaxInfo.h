@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the tax-office information page: refreshing what the tax office assessed for the
 // agent, by download or from a medium file, and the nine rows of update times it shows.

@@ -1,11 +1,10 @@
-#include "shellview/settings/CompanyInfo.h"
+#include "viewlib/settings/CompanyInfo.h"
 
 #include <exception>
 
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "shellview/company/f_AddCompanyBMXX.h"
-#include "shellview/company/f_SetBMBH.h"
+#include "viewlib/settings/DeptRules.h"
 
 namespace shellview::settings {
 
@@ -39,6 +38,16 @@ std::string CapitalText(framework::IKjywrInfo& agent) {
     return rtl::Format("%.2f", {agent.GetGSGBZE().ToDouble()});
 }
 
+bool TCompanyInfo::Store(framework::IKjywrInfo& agent, const std::string& params) {
+    std::string error;
+    if (FEnv.SaveCompany(&agent, params, error) != 0) {
+        FEnv.Message(error);
+        return false;
+    }
+    FEnv.Message(CompanySavedText);
+    return true;
+}
+
 bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
     constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
     try {
@@ -58,13 +67,30 @@ bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
         const std::string name = agent->GetBMMC().empty() ? trimmed : agent->GetBMMC();
         const std::string params =
             company::BranchParams(*funcs, trimmed, name, agent->GetFBMSBSFQY() ? "1" : "0");
-        std::string error;
-        if (FEnv.SaveCompany(agent.Get(), params, error) != 0) {
-            FEnv.Message(error);
+        return Store(*agent, params);
+    } catch (const std::exception& e) {
+        FEnv.ErrorLog(std::string("[") + Name + "]" + e.what());
+    }
+    return false;
+}
+
+bool TCompanyInfo::SaveEarlierFields(const std::string& email, bool listed,
+                                     const std::string& capital) {
+    constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
+    try {
+        const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
+        if (!agent) throw std::runtime_error("no current agent");
+        const std::string mail = rtl::Trim(email);
+        const std::string amount = rtl::Trim(capital);
+        if (mail == agent->GetDZXX() && listed == agent->GetSFSS() && amount == CapitalText(*agent))
             return false;
-        }
-        FEnv.Message(CompanySavedText);
-        return true;
+        const rtl::Ref<svclib::IBaseFuncs> funcs = FEnv.BaseFuncs();
+        if (!funcs) throw std::runtime_error("no common functions");
+        std::string params;
+        funcs->SetParamValue(params, "DZXX", mail);
+        funcs->SetParamValue(params, "SFSS", listed ? "True" : "False");
+        funcs->SetParamValue(params, "GSGBZE", amount);
+        return Store(*agent, params);
     } catch (const std::exception& e) {
         FEnv.ErrorLog(std::string("[") + Name + "]" + e.what());
     }

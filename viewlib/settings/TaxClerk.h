@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the tax clerk page: the operator record's name, mobile, fixed line, post and
 // address, checked, verified by the operator manager, saved and passed on to the host portal.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the payment mode page (the agent's "PayTaxModel" and the payment menus that
 // follow it) and of the company information page (the few fields saved through the company
@@ -48,8 +48,15 @@ public:
     // Saves the department number of the agent; the stored department name and switch stay.
     // False (told why) when it was not saved.
     bool SaveDeptNumber(const std::string& number);
+    // The earlier layout's editable fields: e-mail, listed company ("是"/"否" as `listed`) and
+    // capital, as typed. Nothing is saved or shown when all three equal the stored values (the
+    // capital compared as the page shows it, with two decimals).
+    bool SaveEarlierFields(const std::string& email, bool listed, const std::string& capital);
 
 private:
+    // SaveCompany with the values; its refusal or "保存成功。" shown.
+    bool Store(framework::IKjywrInfo& agent, const std::string& params);
+
     const TSettingsEnv& FEnv;
 };
 

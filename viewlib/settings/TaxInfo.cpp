@@ -1,4 +1,4 @@
-#include "shellview/settings/TaxInfo.h"
+#include "viewlib/settings/TaxInfo.h"
 
 #include <exception>
 #include <filesystem>

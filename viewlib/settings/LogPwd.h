@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the login password page: setting or changing the operator's local login
 // password, and switching it off. The password and the switch are stored together or not at

@@ -1,9 +1,9 @@
-#include "shellview/settings/LogPwd.h"
+#include "viewlib/settings/LogPwd.h"
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "dbgate/TransactionScope.h"
 #include "rtl/Text.h"
-#include "shellview/company/f_frmResetPassword.h"
+#include "viewlib/settings/PasswordRules.h"
 
 namespace shellview::settings {
 

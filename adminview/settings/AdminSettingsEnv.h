@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "framework/config/f_KjywrInfoIntf.h"
+#include "rtl/Interface.h"
+#include "viewlib/settings/SettingsEnv.h"
+
+// What the earlier layout's settings pages reach beyond the shared settings environment: the
+// companies of the store, the department lock of the period information, the host's company
+// caption and the user's desktop for the multi-company shortcut.
+namespace adminview::settings {
+
+struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
+    // The stored companies (the department rules look for other companies of a tax number).
+    std::function<rtl::Ref<framework::IKjywrInfos>()> Companies;
+    // Declarations were made by departments: the department number is frozen.
+    std::function<bool()> DeptLocked;
+    // Hands the company's display text to the host's frame.
+    std::function<void(framework::IKjywrInfo* agent, const std::string& text)> ShowCompanyText;
+    // The user's desktop folder (XDG) and the installation root.
+    std::function<std::string()> DesktopFolder;
+    std::function<std::string()> InstallRoot;
+};
+
+TAdminSettingsEnv DefaultAdminSettingsEnv();
+// The environment of adminview's settings exports: DefaultAdminSettingsEnv until replaced.
+TAdminSettingsEnv& AdminSettingsEnv();
+void SetAdminSettingsEnv(TAdminSettingsEnv env);
+
+}  // namespace adminview::settings

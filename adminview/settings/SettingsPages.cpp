@@ -1,0 +1,40 @@
+#include "adminview/settings/SettingsPages.h"
+
+#include <exception>
+#include <string>
+
+#include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_DeptSet.h"
+#include "framework/f_Debug.h"
+#include "hostlib/HostLib.h"
+#include "viewlib/baseforms/FormHost.h"
+
+namespace adminview::settings {
+
+namespace {
+
+template <class Page>
+bool ShowPage(const char* name, intptr_t container) {
+    try {
+        Page* page = shellview::forms::CreateForm<Page>(AdminSettingsEnv());
+        if (!page) return false;
+        if (hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(container), page, ""))
+            return true;
+        delete page;
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[") + name + "]" + e.what());
+    } catch (...) {
+        framework::DebugLogError(std::string("[") + name + "]");
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet", container); }
+
+bool ShowAppModeSet(intptr_t container) {
+    return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+}  // namespace adminview::settings

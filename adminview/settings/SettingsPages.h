@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// adminview's settings exports: each makes its page on the GUI thread and shows it in the
+// host's container (a handle of the host's window registry); false when it could not.
+namespace adminview::settings {
+
+bool ShowDeptSet(intptr_t container);
+bool ShowAppModeSet(intptr_t container);
+
+}  // namespace adminview::settings

@@ -1,0 +1,57 @@
+#include "viewlib/settings/PageParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "viewlib/panel/VornPanel.h"
+
+namespace shellview::settings {
+
+void SetPageFont(QWidget& page) {
+    QFont font(QString::fromUtf8("微软雅黑"));
+    font.setPixelSize(13);
+    page.setFont(font);
+}
+
+QToolButton* AddSaveButton(QToolBar& toolbar) {
+    auto* button = new QToolButton(&toolbar);
+    button->setObjectName(QStringLiteral("btnSave"));
+    button->setText(QStringLiteral("保存"));
+    toolbar.addWidget(button);
+    return button;
+}
+
+QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption,
+                      QTabWidget*& tabs) {
+    tabs = new QTabWidget(&page);
+    tabs->setObjectName(QStringLiteral("pgConfig"));
+    auto* sheet = new QWidget(tabs);
+    tabs->addTab(sheet, caption);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, toolbar.sizeHint().height() + 16, 20, 0);
+    column->addWidget(tabs);
+    tabs->setFixedHeight(300);
+    column->addStretch(1);
+    return sheet;
+}
+
+viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*& text,
+                                const QString& caption, QWidget* parent) {
+    auto* panel = new viewlib::TVornPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(28, 8, 12, 8);
+    text = new QLabel(caption, panel);
+    text->setObjectName(QString::fromLatin1(textName));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:#595959;"));
+    row->addWidget(text);
+    panel->setMinimumHeight(64);
+    return panel;
+}
+
+}  // namespace shellview::settings

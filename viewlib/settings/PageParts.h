@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace viewlib {
+class TVornPanel;
+}
+
+// The parts every settings page is laid out from: the page font, the save button of the
+// toolbar, the one tab under the toolbar and a framed explanation below a choice.
+namespace shellview::settings {
+
+// The font "微软雅黑" at 13 pixels.
+void SetPageFont(QWidget& page);
+// "保存" at the end of the toolbar.
+QToolButton* AddSaveButton(QToolBar& toolbar);
+// The tab `caption` below the toolbar, 300 pixels high; returns its sheet.
+QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption,
+                      QTabWidget*& tabs);
+// A framed panel holding the wrapped grey `caption` (its label named `textName`).
+viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*& text,
+                                const QString& caption, QWidget* parent);
+
+}  // namespace shellview::settings
