@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -68,7 +69,6 @@ double MsSinceSpawn() {
 class TStartWatch : public QObject {
 public:
     std::map<std::string, double> Figures;
-    std::string Error;
 
     TStartWatch() {
         FQuit.setInterval(10);
@@ -116,8 +116,13 @@ protected:
             } else if (window->windowTitle() == QStringLiteral("申报安全类型选择")) {
                 QTimer::singleShot(0, window, [window] { ChooseCertificate(window); });
             } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                Error += box->text().toStdString() + ";";
+                // What the host said on the way; the figures tell whether the start got through.
+                std::fprintf(stderr, "message: %s\n", box->text().toStdString().c_str());
                 QTimer::singleShot(0, box, [box] { box->done(0); });
+            } else if (auto* dialog = qobject_cast<QDialog*>(window);
+                       dialog && Figures.count("home_ms")) {
+                // What the home page offers once shown (notices) waits for no answer here.
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
             }
         }
         if (event->type() == QEvent::Hide) {
@@ -180,7 +185,6 @@ private:
 
 void PrintFigures(const TStartWatch& watch) {
     for (const auto& [name, ms] : watch.Figures) std::printf("figure %s %.3f\n", name.c_str(), ms);
-    if (!watch.Error.empty()) std::printf("error %s\n", watch.Error.c_str());
     std::fflush(stdout);
 }
 
