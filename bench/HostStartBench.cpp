@@ -144,7 +144,7 @@ private:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        // Key by key with the character as the key's text: QTest has no key code for Chinese.
+        // Key by key with the character as the key's text, as the login's road types.
         for (const QChar c : QString::fromUtf8(text))
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -160,17 +160,21 @@ private:
         Figures["click_ms"] = MsSinceSpawn();
         Click(window, "btnStatic");
     }
-    // The wizard's answers for a new company, as the registration road gives them.
+    // The wizard's answers for a new company, set as the registration road sets them.
     static void Register(QWidget* wizard) {
-        Type(wizard, "edtNSRSBH", RegisteredNumber);
-        Type(wizard, "edtQRNSRSBH", RegisteredNumber);
+        const auto set = [wizard](const char* name, const char* text) {
+            if (auto* edit = wizard->findChild<QLineEdit*>(QString::fromLatin1(name)))
+                edit->setText(QString::fromUtf8(text));
+        };
+        set("edtNSRSBH", RegisteredNumber);
+        set("edtQRNSRSBH", RegisteredNumber);
         Click(wizard, "btnNext");
         Click(wizard, "btnNext");
-        Type(wizard, "edt_XM", "张伟");
-        Type(wizard, "edt_SJ", "13800138000");
+        set("edt_XM", "张伟");
+        set("edt_SJ", "13800138000");
         Click(wizard, "btnNext");
-        Type(wizard, "edt_PassWord", "abc12345");
-        Type(wizard, "edt_QRPassWord", "abc12345");
+        set("edt_PassWord", "abc12345");
+        set("edt_QRPassWord", "abc12345");
         Click(wizard, "btnNext");
         Click(wizard, "btnNext");
     }
