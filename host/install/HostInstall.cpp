@@ -1,6 +1,13 @@
 #include "host/install/HostInstall.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <set>
+#include <system_error>
 
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
@@ -15,12 +22,51 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-void PlaceFile(const fs::path& source, const fs::path& target) {
+namespace {
+
+[[noreturn]] void ThrowFileError(const char* what, const fs::path& file) {
+    throw fs::filesystem_error(what, file, std::error_code(errno, std::generic_category()));
+}
+
+// A copy placed before carries its source's size, modification time and mode: then it is the
+// source's bytes (it was flushed before it took its name), and a reused installation leaves it.
+bool IsCurrentCopy(const struct stat& source, const fs::path& target) {
+    struct stat placed {};
+    if (::lstat(target.c_str(), &placed) != 0 || !S_ISREG(placed.st_mode)) return false;
+    return placed.st_size == source.st_size && placed.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+           placed.st_mtim.tv_nsec == source.st_mtim.tv_nsec &&
+           (placed.st_mode & 07777) == (source.st_mode & 07777);
+}
+
+// PlaceFile without the flush of the target's folder; whether it copied.
+bool CopyIfChanged(const fs::path& source, const fs::path& target) {
+    struct stat from {};
+    if (::stat(source.c_str(), &from) != 0) ThrowFileError("Cannot read", source);
+    if (IsCurrentCopy(from, target)) return false;
     fs::create_directories(target.parent_path());
     const fs::path partial = target.string() + ".partial";
-    fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+    // What an interrupted copy left may be read-only.
+    fs::remove(partial);
+    fs::copy_file(source, partial);
+    // The source's time marks the copy as current; its bytes reach the disk before its name does.
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowFileError("Cannot open", partial);
+    const struct timespec times[2] = {from.st_atim, from.st_mtim};
+    if (::futimens(fd, times) != 0 || ::fsync(fd) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        ThrowFileError("Cannot flush", partial);
+    }
+    ::close(fd);
     fs::rename(partial, target);
-    rtl::SyncFolder(target.parent_path());
+    return true;
+}
+
+}  // namespace
+
+void PlaceFile(const fs::path& source, const fs::path& target) {
+    if (CopyIfChanged(source, target)) rtl::SyncFolder(target.parent_path());
 }
 
 std::string AddFile(const fs::path& root, const fs::path& built, std::string_view folder) {
@@ -95,6 +141,7 @@ void WriteConnectionFile(const fs::path& root, std::string_view plain) {
 
 void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {
     const fs::path keys = framework::InstallSecurityFile(shipped);
+    std::set<fs::path> copiedInto;
     for (auto it = fs::recursive_directory_iterator(shipped);
          it != fs::recursive_directory_iterator(); ++it) {
         if (it->is_directory() && it->path().filename() == "temp") {
@@ -102,8 +149,11 @@ void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {
             continue;
         }
         if (!it->is_regular_file() || it->path() == keys) continue;
-        PlaceFile(it->path(), root / fs::relative(it->path(), shipped));
+        const fs::path target = root / fs::relative(it->path(), shipped);
+        if (CopyIfChanged(it->path(), target)) copiedInto.insert(target.parent_path());
     }
+    // Each folder flushed once, after the copies into it.
+    for (const fs::path& folder : copiedInto) rtl::SyncFolder(folder);
 }
 
 }  // namespace host

@@ -16,8 +16,9 @@
 // its part.
 namespace host {
 
-// Copies `source` to `target` through a partial file renamed into place, so that a library a
-// process has mapped keeps its file intact; creates the target's folder.
+// Copies `source` to `target` through a partial file, flushed and renamed into place, so that a
+// library a process has mapped keeps its file intact; creates the target's folder. A target with
+// the source's size, modification time and mode is the copy placed before and stays as it is.
 void PlaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
 // Places `built` in <root>/<folder> under its own name; returns the entry relative to the root
 // ("Common/libglobalsvc.so").
@@ -45,7 +46,8 @@ std::string ConnectionXml(std::string_view database);
 // Encrypts `plain` with the installation's DBConfigKey into the client's connection file.
 void WriteConnectionFile(const std::filesystem::path& root, std::string_view plain);
 
-// Copies every file below `shipped` to the same place below `root`, replacing older copies.
+// Copies every file below `shipped` to the same place below `root`, replacing copies that
+// differ (PlaceFile).
 // Left out: "temp" folders (what a run left behind) and Common/Security.ini (the installation
 // keeps its own keys).
 void CopyShippedFiles(const std::filesystem::path& shipped, const std::filesystem::path& root);

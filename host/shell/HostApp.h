@@ -44,6 +44,12 @@ public:
     int Start();
     // FreeDLLProc, the backup when enabled, the service library's end. Safe to call twice.
     void Finish();
+    // The tax server and its certificate when they are known only after construction; before
+    // Start.
+    void SetTaxServer(std::string url, std::string caFile) {
+        FOptions.ServerUrl = std::move(url);
+        FOptions.CAFile = std::move(caFile);
+    }
 
     TMainFrame& Frame() { return *FFrame; }
     TSplash& Splash() { return *FSplash; }

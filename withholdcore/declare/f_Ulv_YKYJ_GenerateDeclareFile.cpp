@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -453,22 +457,75 @@ struct TDataError {
 };
 
 // The file being written: the report or one schedule. Opened with its start, closed always.
+// A thread of its own writes each page while the next is read and formatted, one page ahead at
+// most; a failed write shows at the next Write or at Close.
 class TOutFile {
 public:
     explicit TOutFile(const std::string& path) : FStream(path, std::ios::binary | std::ios::trunc) {
         if (!FStream) throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
+        FWriter = std::thread([this] { WritePages(); });
     }
+    ~TOutFile() { Stop(); }
+    TOutFile(const TOutFile&) = delete;
+    TOutFile& operator=(const TOutFile&) = delete;
+
     void Write(std::string_view bytes) {
-        FStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!FStream) throw rtl::Exception("写入申报文件失败。");
+        std::string page(bytes);
+        WritePage(page);
+    }
+    // Hands `page` to the writer; it comes back empty, with the capacity of a page written.
+    void WritePage(std::string& page) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return !FPending || FFailed; });
+        if (FFailed) throw rtl::Exception("写入申报文件失败。");
+        FPending = std::move(page);
+        page = std::move(FSpare);
+        page.clear();
+        FChanged.notify_all();
     }
     void Close() {
+        const bool failed = Stop();
         FStream.close();
-        if (FStream.fail()) throw rtl::Exception("写入申报文件失败。");
+        if (failed || FStream.fail()) throw rtl::Exception("写入申报文件失败。");
     }
 
 private:
+    void WritePages() {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FChanged.wait(lock, [this] { return FPending || FEnd; });
+            if (!FPending) return;
+            std::string page = std::move(*FPending);
+            lock.unlock();
+            const bool written =
+                !FFailed &&
+                FStream.write(page.data(), static_cast<std::streamsize>(page.size())).good();
+            lock.lock();
+            FPending.reset();
+            FSpare = std::move(page);
+            FFailed = FFailed || !written;
+            FChanged.notify_all();
+        }
+    }
+    // Waits for the pages handed over; whether one failed.
+    bool Stop() {
+        {
+            std::lock_guard lock(FLock);
+            FEnd = true;
+            FChanged.notify_all();
+        }
+        if (FWriter.joinable()) FWriter.join();
+        return FFailed;
+    }
+
     std::ofstream FStream;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::optional<std::string> FPending;
+    std::string FSpare;
+    bool FEnd = false;
+    bool FFailed = false;
+    std::thread FWriter;
 };
 
 }  // namespace
@@ -576,7 +633,7 @@ struct TReportWriter {
                     }
                 }
             }
-            File.Write(buffer);
+            File.WritePage(buffer);
             if (rows < PageSize) break;
         }
         Query->Close();

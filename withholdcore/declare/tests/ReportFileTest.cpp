@@ -224,5 +224,22 @@ TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
     }
 }
 
+// The file is written while the next page is read: a write that fails, on the first page or a
+// later one, still fails the report.
+TEST_F(ReportFileTest, AFailedWriteFailsTheReport) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", Folder.Path() / "TaxMLBd_A061005019.xml");
+    for (int count : {1, 2500}) {
+        SCOPED_TRACE(count);
+        Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+        StoreWageSplits(count);
+        EXPECT_FALSE(Generator.DoGenerateYKYJ());
+        EXPECT_NE(Generator.GetLastError()->GetErrorMsg().find("写入申报文件失败。"),
+                  std::string::npos)
+            << Generator.GetLastError()->GetErrorMsg();
+        EXPECT_TRUE(Generator.FileList().empty());
+    }
+}
+
 }  // namespace
 }  // namespace withholdcore

@@ -1,0 +1,67 @@
+#include "HostMain.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "EmbeddedServer.h"
+#include "HostApp.h"
+#include "NetConfig.h"
+#include "framework/config/f_InstallSettings.h"
+#include "host/InstallLayout.h"
+#include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+
+namespace host {
+
+int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile) {
+    try {
+        const std::filesystem::path root = DefaultInstallRoot();
+        THostOptions options;
+        options.InstallRoot = root;
+        // The host's windows are made before the installation is laid out: the splash shows
+        // while the plug-ins are copied and the demo server starts.
+        THostApp shell(options);
+        shell.Splash().show();
+        QApplication::processEvents();
+
+        TInstallChoice choice;
+        choice.DefaultCompany = false;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(root, parts, choice);
+
+        // The tax server: the command line's, else the settings', else the demo server.
+        std::unique_ptr<TEmbeddedServer> demo;
+        if (serverUrl.empty()) serverUrl = LoadNetSettings(root).ServerUrl;
+        if (serverUrl.empty()) {
+            const TDemoServerKeys keys = ReadDemoServerKeys(root);
+            demo = std::make_unique<TEmbeddedServer>(
+                InstallKey(root, "ConfigFileKey"),
+                framework::ReadInstallKeyFrom(root, DemoAccountKeyName, ShippedDemoAccount),
+                framework::ReadInstallKeyFrom(root, DemoPasswordKeyName, ShippedDemoPassword),
+                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem, DemoServerStateFile(root));
+            if (!demo->StateError().empty())
+                std::fprintf(stderr, "ulvhost: %s\n", demo->StateError().c_str());
+            if (!demo->Start()) {
+                std::fprintf(stderr, "ulvhost: demo tax server: %s\n", demo->LastError().c_str());
+                return 1;
+            }
+            serverUrl = demo->BaseUrl();
+            caFile = demo->CertificateFile();
+        }
+        std::printf("ulvhost: installation %s, tax server %s\n", root.c_str(), serverUrl.c_str());
+        std::fflush(stdout);
+
+        shell.SetTaxServer(serverUrl, caFile);
+        int code = shell.Start();
+        if (code < 0) code = QApplication::exec();
+        shell.Finish();
+        return code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ulvhost: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace host
