@@ -26,21 +26,35 @@ TJson FieldsOf(Row& row, const std::vector<framework::TFieldColumn<Row>>& column
     return fields;
 }
 
-// The answer parsed with its depth and size checked over the whole text first, and its values
-// counted while it is read.
-std::optional<TJson> Bounded(std::string_view text) {
-    if (text.size() > MaxAnswerBytes || !rtl::JsonNestingWithin(text, MaxAnswerDepth))
-        return std::nullopt;
-    size_t items = 0;
-    TJson::parser_callback_t count = [&](int, TJson::parse_event_t event, TJson&) {
-        if (event == TJson::parse_event_t::value || event == TJson::parse_event_t::object_start ||
-            event == TJson::parse_event_t::array_start)
+// At least the number of values, objects and arrays of the text: its separators and openings
+// outside strings, plus one. Counted before the parser allocates anything.
+size_t ItemsAtLeast(std::string_view text) {
+    size_t items = 1;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '[' || c == '{') {
             ++items;
-        return items <= MaxAnswerItems;
-    };
-    TJson parsed = TJson::parse(text.begin(), text.end(), count, false);
-    if (items > MaxAnswerItems || parsed.is_discarded() || !parsed.is_object())
+        }
+    }
+    return items;
+}
+
+// The answer parsed once its size, depth and items are known to be within the bounds.
+std::optional<TJson> Bounded(std::string_view text, const TAnswerBounds& bounds) {
+    if (text.size() > bounds.Bytes || !rtl::JsonNestingWithin(text, size_t(bounds.Depth)) ||
+        ItemsAtLeast(text) > bounds.Items)
         return std::nullopt;
+    TJson parsed = TJson::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }
 
@@ -86,8 +100,9 @@ std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record) {
         .dump();
 }
 
-std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text) {
-    const std::optional<TJson> answer = Bounded(text);
+std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text,
+                                                                 const TAnswerBounds& bounds) {
+    const std::optional<TJson> answer = Bounded(text, bounds);
     const TJson* data = answer ? DataArray(*answer) : nullptr;
     if (!data) return std::nullopt;
     std::vector<TExchangeFeedback> rows;
@@ -98,27 +113,30 @@ std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_vie
     return rows;
 }
 
-std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text) {
-    const std::optional<TJson> answer = Bounded(text);
+std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text,
+                                                               const TAnswerBounds& bounds) {
+    const std::optional<TJson> answer = Bounded(text, bounds);
     const TJson* data = answer ? DataArray(*answer) : nullptr;
     if (!data) return std::nullopt;
     std::vector<TExchangeRecord> records;
     for (const TJson& r : *data) {
         if (!r.is_object()) return std::nullopt;
+        // A download's record names its kind and carries its fields and rows; anything else
+        // (a feedback's row among them) is not a download.
+        const auto main = r.find("record");
+        const auto rows = r.find("rows");
+        if (!r.contains("kind") || main == r.end() || rows == r.end() || !rows->is_array())
+            return std::nullopt;
         TExchangeRecord record{Str(r, "kind"), Str(r, "zzlx"), Str(r, "zzhm"), Str(r, "xm"), {}, {}};
-        auto main = Fields(r.contains("record") ? r["record"] : TJson::object());
-        if (!main) return std::nullopt;
-        record.Fields = std::move(*main);
-        auto rows = r.find("rows");
-        if (rows != r.end()) {
-            if (!rows->is_array()) return std::nullopt;
-            for (const TJson& row : *rows) {
-                const std::string table = Str(row, "t");
-                auto fields = Fields(row.is_object() && row.contains("f") ? row["f"] : TJson());
-                if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !fields)
-                    return std::nullopt;
-                record.Rows.push_back({size_t(table[0] - '0'), std::move(*fields)});
-            }
+        auto fields = Fields(*main);
+        if (!fields) return std::nullopt;
+        record.Fields = std::move(*fields);
+        for (const TJson& row : *rows) {
+            const std::string table = Str(row, "t");
+            auto rowFields = Fields(row.is_object() && row.contains("f") ? row["f"] : TJson());
+            if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !rowFields)
+                return std::nullopt;
+            record.Rows.push_back({size_t(table[0] - '0'), std::move(*rowFields)});
         }
         records.push_back(std::move(record));
     }

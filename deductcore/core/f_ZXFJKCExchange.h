@@ -24,6 +24,11 @@ inline constexpr size_t MaxAnswerBytes = 32u << 20;
 // Values, objects and arrays of one answer.
 inline constexpr size_t MaxAnswerItems = 200000;
 inline constexpr int MaxAnswerDepth = 8;
+struct TAnswerBounds {
+    size_t Bytes = MaxAnswerBytes;
+    size_t Items = MaxAnswerItems;
+    int Depth = MaxAnswerDepth;
+};
 
 // One record as the tax authority holds it: the kind's code, the person's certificate, the main
 // record's and the rows' fields by name. `Table` is the row table's index in the kind.
@@ -46,8 +51,12 @@ std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record);
 
 // Reads the "data" of a feedback or download answer; nothing for a text that is too big, too
 // deep, holds too many items or is not of the expected form.
-std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text);
-std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text);
+std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text,
+                                                                 const TAnswerBounds& bounds = {});
+// A download's records each name their kind and carry "record" (an object) and "rows" (an
+// array); an answer of another form is refused.
+std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text,
+                                                               const TAnswerBounds& bounds = {});
 
 // Posts `document` under `action` in the envelope of the JSON requests; the answer's text, or
 // nothing with the reason in `error`.

@@ -262,10 +262,9 @@ TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAm
     EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
 }
 
-// Off: it ran past ten minutes in the sanitizer build, and the download reader takes the feedback
-// rows' answer (a record without "record" and "rows") as a download; both to be settled with the
-// answers' format.
-TEST(ZXFJKCExchangeAnswers, DISABLED_AnswersOutsideTheirBoundsOrFormAreRefused) {
+// Small bounds keep the cases small: the reader is the same whatever its limits.
+TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
+    const TAnswerBounds small{200, 12, 8};
     struct TCase {
         const char* Name;
         std::string Text;
@@ -275,22 +274,23 @@ TEST(ZXFJKCExchangeAnswers, DISABLED_AnswersOutsideTheirBoundsOrFormAreRefused) 
          false},
         {"download record", R"({"data":[{"kind":"0201","record":{"SBZT":"2"},"rows":[{"t":"0","f":{"ZNXM":"a"}}]}]})",
          true, true},
+        {"download without rows", R"({"data":[{"kind":"0201","record":{}}]})", true, false},
+        {"rows not a list", R"({"data":[{"kind":"0201","record":{},"rows":{}}]})", true, false},
         {"no data", R"({"type":"SUCCESS"})", false, false},
         {"not json", "<html>", false, false},
         {"too deep", R"({"data":[[[[[[[[[[[["x"]]]]]]]]]]]]})", false, false},
-        {"row field not text", R"({"data":[{"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
-        {"row table out of range", R"({"data":[{"rows":[{"t":"12","f":{}}]}]})", true, false},
-        {"too big", "{\"data\":\"" + std::string(MaxAnswerBytes, 'x') + "\"}", false, false},
+        {"row field not text", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
+        {"row table out of range", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"12","f":{}}]}]})", true, false},
+        {"too big", "{\"data\":\"" + std::string(small.Bytes, 'x') + "\"}", false, false},
+        {"too many items", R"({"data":[{},{},{},{},{},{},{},{},{},{},{},{}]})", false, false},
+        {"commas inside texts are no items", R"({"data":[{"fkxx":",,,,,,,,,,,,,,,,,,,,"}]})", true,
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ReadFeedbackAnswer(c.Text).has_value(), c.Feedback);
-        EXPECT_EQ(ReadDownloadAnswer(c.Text).has_value(), c.Download);
+        EXPECT_EQ(ReadFeedbackAnswer(c.Text, small).has_value(), c.Feedback);
+        EXPECT_EQ(ReadDownloadAnswer(c.Text, small).has_value(), c.Download);
     }
-    std::string many = "{\"data\":[";
-    for (size_t i = 0; i <= MaxAnswerItems; ++i) many += i ? ",{}" : "{}";
-    many += "]}";
-    EXPECT_FALSE(ReadFeedbackAnswer(many).has_value());
 }
 
 }  // namespace
