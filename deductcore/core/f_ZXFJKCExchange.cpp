@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "deductcore/core/f_ZXFJKCRecords.h"
+
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetIntf.h"
 #include "rtl/Exceptions.h"
@@ -74,6 +76,32 @@ std::optional<std::vector<std::pair<std::string, std::string>>> Fields(const TJs
     return fields;
 }
 
+constexpr const char* GJJDKSub = "gjjdk";
+constexpr const char* SYDKSub = "sydk";
+constexpr const char* GTSYRSub = "gtsyr";
+
+// The sub-rows of an object's "s"; none when it has none, nothing when they are not of the form.
+std::optional<std::vector<TExchangeSub>> Subs(const TJson& object) {
+    std::vector<TExchangeSub> subs;
+    const auto it = object.find("s");
+    if (it == object.end()) return subs;
+    if (!it->is_array()) return std::nullopt;
+    for (const TJson& sub : *it) {
+        const std::string table = Str(sub, "t");
+        auto fields = Fields(sub.is_object() && sub.contains("f") ? sub["f"] : TJson());
+        if (table.empty() || table.size() > 16 || !fields) return std::nullopt;
+        subs.push_back({table, std::move(*fields)});
+    }
+    return subs;
+}
+
+template <class Row>
+void SetFields(Row& row, const std::vector<std::pair<std::string, std::string>>& fields) {
+    for (const auto& [name, text] : fields)
+        if (!Local(name) && row.PropKindByName(name) != framework::pkUnknown)
+            row.SetPropTextByName(name, text);
+}
+
 const TJson* DataArray(const TJson& answer) {
     auto it = answer.find("data");
     return it != answer.end() && it->is_array() ? &*it : nullptr;
@@ -88,16 +116,34 @@ std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record) {
         auto row = list->GetSBMXB(i);
         for (size_t t = 0; t < def.RowTables.size(); ++t) {
             if (!def.RowTables[t].Holds(*row)) continue;
-            rows.push_back({{"t", std::to_string(t)}, {"f", FieldsOf(*row, def.RowTables[t].Columns)}});
+            TJson out = {{"t", std::to_string(t)}, {"f", FieldsOf(*row, def.RowTables[t].Columns)}};
+            // A house's loans; an item without a loan kind holds none.
+            if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row)) {
+                TJson subs = TJson::array();
+                for (const auto& [name, item] :
+                     {std::pair{GJJDKSub, house->GetGJJDKItem()}, {SYDKSub, house->GetSYDKItem()}})
+                    if (item && !item->GetDKFS().empty())
+                        subs.push_back({{"t", name}, {"f", FieldsOf(*item, DKFSColumns())}});
+                out["s"] = std::move(subs);
+            }
+            rows.push_back(std::move(out));
             break;
         }
     }
-    return TJson{{"zzlx", record.GetZZLX()},
-                 {"zzhm", record.GetZZHM()},
-                 {"xm", record.GetXM()},
-                 {"record", FieldsOf(record, def.MainColumns)},
-                 {"rows", rows}}
-        .dump();
+    TJson document = {{"zzlx", record.GetZZLX()},
+                      {"zzhm", record.GetZZHM()},
+                      {"xm", record.GetXM()},
+                      {"record", FieldsOf(record, def.MainColumns)},
+                      {"rows", rows}};
+    if (auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record)) {
+        TJson subs = TJson::array();
+        auto others = elderly->GetGTSYRs();
+        for (int32_t i = 0; others && i < others->GetCount(); ++i)
+            if (auto other = others->GetGTSYR(i))
+                subs.push_back({{"t", GTSYRSub}, {"f", FieldsOf(*other, GTSYRColumns())}});
+        document["s"] = std::move(subs);
+    }
+    return document.dump();
 }
 
 std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text,
@@ -129,14 +175,17 @@ std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view 
             return std::nullopt;
         TExchangeRecord record{Str(r, "kind"), Str(r, "zzlx"), Str(r, "zzhm"), Str(r, "xm"), {}, {}};
         auto fields = Fields(*main);
-        if (!fields) return std::nullopt;
+        auto recordSubs = Subs(r);
+        if (!fields || !recordSubs) return std::nullopt;
         record.Fields = std::move(*fields);
+        record.Subs = std::move(*recordSubs);
         for (const TJson& row : *rows) {
             const std::string table = Str(row, "t");
             auto rowFields = Fields(row.is_object() && row.contains("f") ? row["f"] : TJson());
-            if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !rowFields)
+            auto rowSubs = row.is_object() ? Subs(row) : std::nullopt;
+            if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !rowFields || !rowSubs)
                 return std::nullopt;
-            record.Rows.push_back({size_t(table[0] - '0'), std::move(*rowFields)});
+            record.Rows.push_back({size_t(table[0] - '0'), std::move(*rowFields), std::move(*rowSubs)});
         }
         records.push_back(std::move(record));
     }
@@ -179,10 +228,31 @@ std::optional<TKind> KindOfCode(std::string_view code) {
 rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& exchanged) {
     if (exchanged.Table >= def.RowTables.size()) return nullptr;
     auto row = def.RowTables[exchanged.Table].NewRow();
-    for (const auto& [name, text] : exchanged.Fields)
-        if (!Local(name) && row->PropKindByName(name) != framework::pkUnknown)
-            row->SetPropTextByName(name, text);
+    SetFields(*row, exchanged.Fields);
+    if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row))
+        for (const TExchangeSub& sub : exchanged.Subs) {
+            auto item = sub.Table == GJJDKSub  ? house->GetGJJDKItem()
+                        : sub.Table == SYDKSub ? house->GetSYDKItem()
+                                               : nullptr;
+            if (item) SetFields(*item, sub.Fields);
+        }
     return row;
+}
+
+void TakeRecordSubs(IUlv_ZXFJKC_SBZB& record, const std::vector<TExchangeSub>& subs) {
+    auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record);
+    auto others = elderly ? elderly->GetGTSYRs() : nullptr;
+    if (!others) return;
+    others->Clear();
+    for (const TExchangeSub& sub : subs) {
+        if (sub.Table != GTSYRSub) continue;
+        auto other = rtl::MakeRef<TGTSYR>();
+        SetFields(*other, sub.Fields);
+        other->SetKJYWRID(record.GetKJYWRID());
+        other->SetNSRID(record.GetNSRID());
+        other->SetND(record.GetND());
+        others->AddGTSYR(other);
+    }
 }
 
 }  // namespace deductcore

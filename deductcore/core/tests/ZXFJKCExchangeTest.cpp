@@ -115,6 +115,10 @@ protected:
                 return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
             case TKind::ZNJY:
                 return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+            case TKind::ZFDK:
+                return rtl::MakeRef<TUlv_ZXFJKC_ZFDKZCManager>();
+            case TKind::SYLR:
+                return rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
             default:
                 return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
         }
@@ -291,6 +295,108 @@ TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
         EXPECT_EQ(ReadFeedbackAnswer(c.Text, small).has_value(), c.Feedback);
         EXPECT_EQ(ReadDownloadAnswer(c.Text, small).has_value(), c.Download);
     }
+}
+
+// A house's two loans and elderly support's co-supporter go to the tax authority with their
+// records and come back whole with the download.
+TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) {
+    auto loanRecord = KindDef(TKind::ZFDK).NewRecord();
+    loanRecord->SetND(TDeductEnv::Year);
+    loanRecord->SetNsrItem(Env.Person("P1"));
+    auto house = rtl::MakeRef<TZFDKZCMXB>();
+    house->SetFWZLDZ_XXDZ("某路1号");
+    house->SetFWZSLX("1");
+    house->SetFWZSBH("京房123");
+    house->SetJKR(1);
+    house->SetCJLY("1");
+    house->SetKCYXQQ(D(2024, 1, 1));
+    house->SetKCYXQZ(D(2024, 12, 31));
+    struct TLoan {
+        rtl::Ref<IUlv_ZXFJKC_DKFSItem> Item;
+        const char* Kind;
+        const char* Bank;
+    } loans[] = {{house->GetGJJDKItem(), "1", "公积金中心"}, {house->GetSYDKItem(), "2", "某银行"}};
+    for (const TLoan& loan : loans) {
+        loan.Item->SetDKFS(loan.Kind);
+        loan.Item->SetJRJGMC(loan.Bank);
+        loan.Item->SetDKHTBH(std::string("HT-") + loan.Kind);
+        loan.Item->SetSCHKRQ(D(2020, 1, 15));
+        loan.Item->SetDKQX(240);
+    }
+    loanRecord->GetSBMXBs()->AddSBMXB(house);
+
+    auto elderRecord = KindDef(TKind::SYLR).NewRecord();
+    elderRecord->SetND(TDeductEnv::Year);
+    elderRecord->SetNsrItem(Env.Person("P2"));
+    auto parent = rtl::MakeRef<TSYLRMXB>();
+    parent->SetXM("李父");
+    parent->SetZZLX("201");
+    parent->SetZZHM("110101195503010025");
+    parent->SetGJDQ("156");
+    parent->SetYNSRGX("1");
+    parent->SetCSRQ(D(1955, 3, 1));
+    parent->SetCJLY("1");
+    elderRecord->GetSBMXBs()->AddSBMXB(parent);
+    auto other = rtl::MakeRef<TGTSYR>();
+    other->SetXM("李弟");
+    other->SetZZLX("201");
+    other->SetZZHM("110101199001010011");
+    other->SetGJDQ("156");
+    rtl::Query<IUlv_ZXFJKC_SYLRZB>(elderRecord)->GetGTSYRs()->AddGTSYR(other);
+
+    struct TKindCase {
+        TKind Kind;
+        const char* Nsrid;
+        rtl::Ref<IUlv_ZXFJKC_SBZB> Record;
+    } kinds[] = {{TKind::ZFDK, "P1", loanRecord}, {TKind::SYLR, "P2", elderRecord}};
+    for (const TKindCase& k : kinds) {
+        SCOPED_TRACE(KindDef(k.Kind).Name);
+        auto error = framework::CreateErrorInfo();
+        ASSERT_TRUE(SaveRecord(k.Kind, *k.Record, *error)) << error->GetErrorMsg();
+        auto manager = Manager(k.Kind);
+        ASSERT_TRUE(manager->ReportObjects(Loaded(k.Kind, k.Nsrid).Get(), nullptr))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        ASSERT_TRUE(manager->FeedBackObjects(Loaded(k.Kind, k.Nsrid).Get(), nullptr));
+        EXPECT_EQ(Stored(k.Kind, k.Nsrid), "2 报送成功");
+    }
+    const auto held = Register.Records();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_NE(held[0].Rows.find("公积金中心"), std::string::npos) << held[0].Rows;
+    EXPECT_NE(held[0].Rows.find("某银行"), std::string::npos) << held[0].Rows;
+    EXPECT_NE(held[1].Subs.find("李弟"), std::string::npos) << held[1].Subs;
+
+    // Gone here, then downloaded: the tax authority's records as they were reported.
+    for (TKind kind : {TKind::ZFDK, TKind::SYLR}) {
+        Env.Env.Exec(std::string("DELETE FROM ") + KindDef(kind).MainTable);
+        for (const auto& rows : KindDef(kind).RowTables)
+            Env.Env.Exec(std::string("DELETE FROM ") + rows.Table);
+    }
+    Env.Env.Exec(std::string("DELETE FROM ") + DKFSTable);
+    Env.Env.Exec(std::string("DELETE FROM ") + GTSYRTable);
+    TUlv_ZXFJKC_CategoryManager category;
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0) << category.GetLastError()->GetErrorMsg();
+
+    auto loans2 = Loaded(TKind::ZFDK, "P1");
+    ASSERT_EQ(loans2->GetCount(), 1);
+    ASSERT_EQ(loans2->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
+    auto house2 = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(loans2->GetSBZB(0)->GetSBMXBs()->GetSBMXB(0));
+    ASSERT_TRUE(house2);
+    EXPECT_EQ(house2->GetFWZSBH(), "京房123");
+    const rtl::Ref<IUlv_ZXFJKC_DKFSItem> items[] = {house2->GetGJJDKItem(), house2->GetSYDKItem()};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(loans[i].Bank);
+        EXPECT_EQ(items[i]->GetDKFS(), loans[i].Kind);
+        EXPECT_EQ(items[i]->GetJRJGMC(), loans[i].Bank);
+        EXPECT_EQ(items[i]->GetDKHTBH(), std::string("HT-") + loans[i].Kind);
+        EXPECT_EQ(items[i]->GetDKQX(), 240);
+    }
+    auto elder2 = Loaded(TKind::SYLR, "P2");
+    ASSERT_EQ(elder2->GetCount(), 1);
+    auto others = rtl::Query<IUlv_ZXFJKC_SYLRZB>(elder2->GetSBZB(0))->GetGTSYRs();
+    ASSERT_EQ(others->GetCount(), 1);
+    EXPECT_EQ(others->GetGTSYR(0)->GetXM(), "李弟");
+    EXPECT_EQ(others->GetGTSYR(0)->GetZZHM(), "110101199001010011");
+    EXPECT_EQ(Env.Env.Count(std::string("SELECT COUNT(*) FROM ") + DKFSTable), 2);
 }
 
 }  // namespace
