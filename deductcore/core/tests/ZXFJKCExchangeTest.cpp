@@ -15,7 +15,9 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetIntf.h"
 #include "rtl/DateTime.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "taxsim/DeductionRegister.h"
+#include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
@@ -140,6 +142,25 @@ protected:
         return mine;
     }
 
+    // P2's child as the taxpayer handed it to the tax authority.
+    taxsim::TDeductionRecord CollectedChildOfP2() {
+        auto collected = KindDef(TKind::ZNJY).NewRecord();
+        collected->SetND(TDeductEnv::Year);
+        collected->SetNsrItem(Env.Person("P2"));
+        collected->GetSBMXBs()->AddSBMXB(Child("0"));
+        const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
+        taxsim::TDeductionRecord held;
+        held.Djxh = Djxh;
+        held.Kind = KindDef(TKind::ZNJY).KCLX;
+        held.Nd = TDeductEnv::Year;
+        held.Zzlx = doc["zzlx"];
+        held.Zzhm = Number2;
+        held.Xm = "李四";
+        held.Record = doc["record"].dump();
+        held.Rows = doc["rows"].dump();
+        return held;
+    }
+
     TDeductEnv Env;
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
@@ -224,20 +245,7 @@ TEST_F(ZXFJKCExchangeTest, CheckGathersEveryRefusalInOneText) {
 
 TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAmounts) {
     // The taxpayer handed P2's child in through another channel.
-    auto collected = KindDef(TKind::ZNJY).NewRecord();
-    collected->SetND(TDeductEnv::Year);
-    collected->SetNsrItem(Env.Person("P2"));
-    collected->GetSBMXBs()->AddSBMXB(Child("0"));
-    const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
-    taxsim::TDeductionRecord held;
-    held.Djxh = Djxh;
-    held.Kind = KindDef(TKind::ZNJY).KCLX;
-    held.Nd = TDeductEnv::Year;
-    held.Zzlx = doc["zzlx"];
-    held.Zzhm = Number2;
-    held.Xm = "李四";
-    held.Record = doc["record"].dump();
-    held.Rows = doc["rows"].dump();
+    taxsim::TDeductionRecord held = CollectedChildOfP2();
     Register.AddCollected(held);
     // One of a person the company does not have.
     held.Zzhm = "110101199901010000";
@@ -397,6 +405,39 @@ TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) 
     EXPECT_EQ(others->GetGTSYR(0)->GetXM(), "李弟");
     EXPECT_EQ(others->GetGTSYR(0)->GetZZHM(), "110101199001010011");
     EXPECT_EQ(Env.Env.Count(std::string("SELECT COUNT(*) FROM ") + DKFSTable), 2);
+}
+
+// The month's wage fill deducts a child the tax authority accepted from the report and one it
+// gave with the download: 2000 a month each, three months by March.
+TEST_F(ZXFJKCExchangeTest, TheWageFillDeductsWhatWasAcceptedAndWhatWasDownloaded) {
+    auto manager = Manager(TKind::ZNJY);
+    std::string check = "1";
+    ASSERT_TRUE(manager->SaveObject(Filled(TKind::ZNJY, Env, "P1").Get(), check, 1, 0))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(manager->ReportObjects(Loaded(TKind::ZNJY, "P1").Get(), nullptr))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(manager->FeedBackObjects(Loaded(TKind::ZNJY, "P1").Get(), nullptr));
+    ASSERT_EQ(Stored(TKind::ZNJY, "P1"), "2 报送成功");
+
+    Register.AddCollected(CollectedChildOfP2());
+    TUlv_ZXFJKC_CategoryManager category;
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0) << category.GetLastError()->GetErrorMsg();
+
+    for (const char* nsrid : {"P1", "P2"})
+        Env.Env.Exec(
+            std::string("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, QSRQ, "
+                        "ZZRQ) VALUES (7, '") +
+            nsrid + "', '202403', '0101', 30000, '2024-03-01', '2024-03-31')");
+    withholdcore::TAutoCalcZXFJKC fill(TDeductEnv::Month, nullptr,
+                                       payeecore::TaxNsrManager()->GetNsrItems(), "0101");
+    ASSERT_EQ(fill.AutoDeduct(), 0) << fill.GetLastError()->GetErrorMsg();
+    for (const char* nsrid : {"P1", "P2"}) {
+        SCOPED_TRACE(nsrid);
+        EXPECT_EQ(Env.Env.Text(std::string("SELECT printf('%.2f %.2f', ZNJYZCLJ, ZXFJKCHJLJ) FROM "
+                                           "Ulv_YKYJ_GZXJB WHERE NSRID = '") +
+                               nsrid + "'"),
+                  "6000.00 6000.00");
+    }
 }
 
 }  // namespace
