@@ -108,6 +108,8 @@ void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kj
         fromTaxpayer = fromTaxpayer || row->GetCJLY() == "0";
         rows->AddSBMXB(row);
     }
+    // The record's own sub-rows follow the tax authority's where its record is taken.
+    if (stored.empty() || fromTaxpayer) TakeRecordSubs(*record, exchanged.Subs);
     // Rows the taxpayer collected are only browsed here.
     record->SetSFZDLL(fromTaxpayer ? 1 : 0);
     StoreRecord(def, *record);

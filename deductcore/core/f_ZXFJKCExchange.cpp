@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "deductcore/core/f_ZXFJKCRecords.h"
+
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetIntf.h"
 #include "rtl/Exceptions.h"
@@ -26,21 +28,35 @@ TJson FieldsOf(Row& row, const std::vector<framework::TFieldColumn<Row>>& column
     return fields;
 }
 
-// The answer parsed with its depth and size checked over the whole text first, and its values
-// counted while it is read.
-std::optional<TJson> Bounded(std::string_view text) {
-    if (text.size() > MaxAnswerBytes || !rtl::JsonNestingWithin(text, MaxAnswerDepth))
-        return std::nullopt;
-    size_t items = 0;
-    TJson::parser_callback_t count = [&](int, TJson::parse_event_t event, TJson&) {
-        if (event == TJson::parse_event_t::value || event == TJson::parse_event_t::object_start ||
-            event == TJson::parse_event_t::array_start)
+// At least the number of values, objects and arrays of the text: its separators and openings
+// outside strings, plus one. Counted before the parser allocates anything.
+size_t ItemsAtLeast(std::string_view text) {
+    size_t items = 1;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '[' || c == '{') {
             ++items;
-        return items <= MaxAnswerItems;
-    };
-    TJson parsed = TJson::parse(text.begin(), text.end(), count, false);
-    if (items > MaxAnswerItems || parsed.is_discarded() || !parsed.is_object())
+        }
+    }
+    return items;
+}
+
+// The answer parsed once its size, depth and items are known to be within the bounds.
+std::optional<TJson> Bounded(std::string_view text, const TAnswerBounds& bounds) {
+    if (text.size() > bounds.Bytes || !rtl::JsonNestingWithin(text, size_t(bounds.Depth)) ||
+        ItemsAtLeast(text) > bounds.Items)
         return std::nullopt;
+    TJson parsed = TJson::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }
 
@@ -60,6 +76,32 @@ std::optional<std::vector<std::pair<std::string, std::string>>> Fields(const TJs
     return fields;
 }
 
+constexpr const char* GJJDKSub = "gjjdk";
+constexpr const char* SYDKSub = "sydk";
+constexpr const char* GTSYRSub = "gtsyr";
+
+// The sub-rows of an object's "s"; none when it has none, nothing when they are not of the form.
+std::optional<std::vector<TExchangeSub>> Subs(const TJson& object) {
+    std::vector<TExchangeSub> subs;
+    const auto it = object.find("s");
+    if (it == object.end()) return subs;
+    if (!it->is_array()) return std::nullopt;
+    for (const TJson& sub : *it) {
+        const std::string table = Str(sub, "t");
+        auto fields = Fields(sub.is_object() && sub.contains("f") ? sub["f"] : TJson());
+        if (table.empty() || table.size() > 16 || !fields) return std::nullopt;
+        subs.push_back({table, std::move(*fields)});
+    }
+    return subs;
+}
+
+template <class Row>
+void SetFields(Row& row, const std::vector<std::pair<std::string, std::string>>& fields) {
+    for (const auto& [name, text] : fields)
+        if (!Local(name) && row.PropKindByName(name) != framework::pkUnknown)
+            row.SetPropTextByName(name, text);
+}
+
 const TJson* DataArray(const TJson& answer) {
     auto it = answer.find("data");
     return it != answer.end() && it->is_array() ? &*it : nullptr;
@@ -74,20 +116,39 @@ std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record) {
         auto row = list->GetSBMXB(i);
         for (size_t t = 0; t < def.RowTables.size(); ++t) {
             if (!def.RowTables[t].Holds(*row)) continue;
-            rows.push_back({{"t", std::to_string(t)}, {"f", FieldsOf(*row, def.RowTables[t].Columns)}});
+            TJson out = {{"t", std::to_string(t)}, {"f", FieldsOf(*row, def.RowTables[t].Columns)}};
+            // A house's loans; an item without a loan kind holds none.
+            if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row)) {
+                TJson subs = TJson::array();
+                for (const auto& [name, item] :
+                     {std::pair{GJJDKSub, house->GetGJJDKItem()}, {SYDKSub, house->GetSYDKItem()}})
+                    if (item && !item->GetDKFS().empty())
+                        subs.push_back({{"t", name}, {"f", FieldsOf(*item, DKFSColumns())}});
+                out["s"] = std::move(subs);
+            }
+            rows.push_back(std::move(out));
             break;
         }
     }
-    return TJson{{"zzlx", record.GetZZLX()},
-                 {"zzhm", record.GetZZHM()},
-                 {"xm", record.GetXM()},
-                 {"record", FieldsOf(record, def.MainColumns)},
-                 {"rows", rows}}
-        .dump();
+    TJson document = {{"zzlx", record.GetZZLX()},
+                      {"zzhm", record.GetZZHM()},
+                      {"xm", record.GetXM()},
+                      {"record", FieldsOf(record, def.MainColumns)},
+                      {"rows", rows}};
+    if (auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record)) {
+        TJson subs = TJson::array();
+        auto others = elderly->GetGTSYRs();
+        for (int32_t i = 0; others && i < others->GetCount(); ++i)
+            if (auto other = others->GetGTSYR(i))
+                subs.push_back({{"t", GTSYRSub}, {"f", FieldsOf(*other, GTSYRColumns())}});
+        document["s"] = std::move(subs);
+    }
+    return document.dump();
 }
 
-std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text) {
-    const std::optional<TJson> answer = Bounded(text);
+std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text,
+                                                                 const TAnswerBounds& bounds) {
+    const std::optional<TJson> answer = Bounded(text, bounds);
     const TJson* data = answer ? DataArray(*answer) : nullptr;
     if (!data) return std::nullopt;
     std::vector<TExchangeFeedback> rows;
@@ -98,27 +159,33 @@ std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_vie
     return rows;
 }
 
-std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text) {
-    const std::optional<TJson> answer = Bounded(text);
+std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text,
+                                                               const TAnswerBounds& bounds) {
+    const std::optional<TJson> answer = Bounded(text, bounds);
     const TJson* data = answer ? DataArray(*answer) : nullptr;
     if (!data) return std::nullopt;
     std::vector<TExchangeRecord> records;
     for (const TJson& r : *data) {
         if (!r.is_object()) return std::nullopt;
+        // A download's record names its kind and carries its fields and rows; anything else
+        // (a feedback's row among them) is not a download.
+        const auto main = r.find("record");
+        const auto rows = r.find("rows");
+        if (!r.contains("kind") || main == r.end() || rows == r.end() || !rows->is_array())
+            return std::nullopt;
         TExchangeRecord record{Str(r, "kind"), Str(r, "zzlx"), Str(r, "zzhm"), Str(r, "xm"), {}, {}};
-        auto main = Fields(r.contains("record") ? r["record"] : TJson::object());
-        if (!main) return std::nullopt;
-        record.Fields = std::move(*main);
-        auto rows = r.find("rows");
-        if (rows != r.end()) {
-            if (!rows->is_array()) return std::nullopt;
-            for (const TJson& row : *rows) {
-                const std::string table = Str(row, "t");
-                auto fields = Fields(row.is_object() && row.contains("f") ? row["f"] : TJson());
-                if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !fields)
-                    return std::nullopt;
-                record.Rows.push_back({size_t(table[0] - '0'), std::move(*fields)});
-            }
+        auto fields = Fields(*main);
+        auto recordSubs = Subs(r);
+        if (!fields || !recordSubs) return std::nullopt;
+        record.Fields = std::move(*fields);
+        record.Subs = std::move(*recordSubs);
+        for (const TJson& row : *rows) {
+            const std::string table = Str(row, "t");
+            auto rowFields = Fields(row.is_object() && row.contains("f") ? row["f"] : TJson());
+            auto rowSubs = row.is_object() ? Subs(row) : std::nullopt;
+            if (table.size() != 1 || table[0] < '0' || table[0] > '9' || !rowFields || !rowSubs)
+                return std::nullopt;
+            record.Rows.push_back({size_t(table[0] - '0'), std::move(*rowFields), std::move(*rowSubs)});
         }
         records.push_back(std::move(record));
     }
@@ -161,10 +228,31 @@ std::optional<TKind> KindOfCode(std::string_view code) {
 rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& exchanged) {
     if (exchanged.Table >= def.RowTables.size()) return nullptr;
     auto row = def.RowTables[exchanged.Table].NewRow();
-    for (const auto& [name, text] : exchanged.Fields)
-        if (!Local(name) && row->PropKindByName(name) != framework::pkUnknown)
-            row->SetPropTextByName(name, text);
+    SetFields(*row, exchanged.Fields);
+    if (auto house = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row))
+        for (const TExchangeSub& sub : exchanged.Subs) {
+            auto item = sub.Table == GJJDKSub  ? house->GetGJJDKItem()
+                        : sub.Table == SYDKSub ? house->GetSYDKItem()
+                                               : nullptr;
+            if (item) SetFields(*item, sub.Fields);
+        }
     return row;
+}
+
+void TakeRecordSubs(IUlv_ZXFJKC_SBZB& record, const std::vector<TExchangeSub>& subs) {
+    auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record);
+    auto others = elderly ? elderly->GetGTSYRs() : nullptr;
+    if (!others) return;
+    others->Clear();
+    for (const TExchangeSub& sub : subs) {
+        if (sub.Table != GTSYRSub) continue;
+        auto other = rtl::MakeRef<TGTSYR>();
+        SetFields(*other, sub.Fields);
+        other->SetKJYWRID(record.GetKJYWRID());
+        other->SetNSRID(record.GetNSRID());
+        other->SetND(record.GetND());
+        others->AddGTSYR(other);
+    }
 }
 
 }  // namespace deductcore

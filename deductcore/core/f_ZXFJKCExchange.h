@@ -24,17 +24,30 @@ inline constexpr size_t MaxAnswerBytes = 32u << 20;
 // Values, objects and arrays of one answer.
 inline constexpr size_t MaxAnswerItems = 200000;
 inline constexpr int MaxAnswerDepth = 8;
+struct TAnswerBounds {
+    size_t Bytes = MaxAnswerBytes;
+    size_t Items = MaxAnswerItems;
+    int Depth = MaxAnswerDepth;
+};
 
 // One record as the tax authority holds it: the kind's code, the person's certificate, the main
-// record's and the rows' fields by name. `Table` is the row table's index in the kind.
+// record's and the rows' fields by name. `Table` is the row table's index in the kind. Sub-rows
+// hang below a row (a house's loans: "gjjdk", "sydk") or the record (elderly support's
+// co-supporters: "gtsyr"), named by `Table`.
+struct TExchangeSub {
+    std::string Table;
+    std::vector<std::pair<std::string, std::string>> Fields;
+};
 struct TExchangeRow {
     size_t Table = 0;
     std::vector<std::pair<std::string, std::string>> Fields;
+    std::vector<TExchangeSub> Subs;
 };
 struct TExchangeRecord {
     std::string Kind, Zzlx, Zzhm, Xm;
     std::vector<std::pair<std::string, std::string>> Fields;
     std::vector<TExchangeRow> Rows;
+    std::vector<TExchangeSub> Subs;
 };
 // One person's feedback: "zt" 1 pending, 2 accepted, 3 refused.
 struct TExchangeFeedback {
@@ -46,8 +59,12 @@ std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record);
 
 // Reads the "data" of a feedback or download answer; nothing for a text that is too big, too
 // deep, holds too many items or is not of the expected form.
-std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text);
-std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text);
+std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_view text,
+                                                                 const TAnswerBounds& bounds = {});
+// A download's records each name their kind and carry "record" (an object) and "rows" (an
+// array); an answer of another form is refused.
+std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text,
+                                                               const TAnswerBounds& bounds = {});
 
 // Posts `document` under `action` in the envelope of the JSON requests; the answer's text, or
 // nothing with the reason in `error`.
@@ -57,7 +74,10 @@ std::optional<std::string> PostDocument(const char* action, const std::string& d
 // The kind of a kind code ("0201"...), nothing for another text.
 std::optional<TKind> KindOfCode(std::string_view code);
 
-// Fills a new row of the kind from the exchanged one; nil when its table is not the kind's.
+// Fills a new row of the kind from the exchanged one, its sub-rows too; nil when its table is
+// not the kind's.
 rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& row);
+// Replaces the record's own sub-rows (the co-supporters) with the exchanged ones.
+void TakeRecordSubs(IUlv_ZXFJKC_SBZB& record, const std::vector<TExchangeSub>& subs);
 
 }  // namespace deductcore

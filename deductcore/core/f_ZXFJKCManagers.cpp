@@ -8,6 +8,7 @@
 
 #include "deductcore/core/f_ZXFJKCChecks.h"
 #include "deductcore/core/f_ZXFJKCExchange.h"
+#include "deductcore/core/f_ZXFJKCExport.h"
 #include "deductcore/core/f_ZXFJKCStandards.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Accessors.h"
@@ -34,9 +35,11 @@ std::string TZXFJKCManagerBase::Qualified(std::string_view method) const {
     return "T" + table.substr(0, table.size() - 2) + "Manager." + std::string(method);
 }
 
-bool TZXFJKCManagerBase::NotYet(std::string_view) {
-    FErrorInfo->SetError(NotYetCode, NotYetText);
-    return false;
+bool TZXFJKCManagerBase::DoExportNsrObjects(payeecore::INsrItems* persons, std::string_view folder,
+                                            svclib::IProgressView* progress) {
+    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("ExportNsrObjects"), [&] {
+        return ExportWorkbooks(FDef.Kind, persons, folder, progress, *FErrorInfo);
+    });
 }
 
 rtl::Ref<framework::IColumnInfos> TZXFJKCManagerBase::DoGetColumnInfos() {

@@ -42,7 +42,8 @@ protected:
                                  rtl::Ref<IUlv_ZXFJKC_SBZBs>& sendable);
     bool DoReportObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress);
     bool DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView* progress);
-    bool NotYet(std::string_view method);
+    bool DoExportNsrObjects(payeecore::INsrItems* persons, std::string_view folder,
+                            svclib::IProgressView* progress);
     // A row of the class the kind's store table `index` makes, for the current year, collected
     // by the withholding agent.
     rtl::Ref<IUlv_ZXFJKC_SBMXB> NewRowOf(size_t index);
@@ -90,9 +91,9 @@ public:
     bool DeleteObjects(IUlv_ZXFJKC_SBZBs* records, svclib::IProgressView*) override {
         return DoDeleteObjects(records);
     }
-    bool ExportNsrObjects(payeecore::INsrItems*, std::string_view,
-                          svclib::IProgressView*) override {
-        return NotYet("ExportNsrObjects");
+    bool ExportNsrObjects(payeecore::INsrItems* persons, std::string_view folder,
+                          svclib::IProgressView* progress) override {
+        return DoExportNsrObjects(persons, folder, progress);
     }
 
     ULV_PROPERTIES(TZXFJKCManagerOf, framework::TBusinessObjectImpl<Intf>) {}

@@ -178,6 +178,43 @@ std::string TZXFJKCServiceLookups::WorkCityCode(std::string_view name) {
     return Safe([&] { return CodeOf(Dicts()->GetZFZJDKJECodeDict(), name); });
 }
 
+std::string TZXFJKCServiceNames::NameOf(TSheetDict dict, std::string_view code) {
+    if (code.empty()) return {};
+    return Safe([&]() -> std::string {
+        auto dicts = Dicts();
+        switch (dict) {
+            case TSheetDict::ZZLX: return Need(dicts->GetZZLXCodeDict())->GetNameByCode(code);
+            case TSheetDict::GJDQ: return Need(dicts->GetGJDQCodeDict())->GetNameByCode(code);
+            case TSheetDict::ChildStage:
+                return Need(dicts->GetEduPhaseCodeDict())->GetJYJDMCByDM(code);
+            case TSheetDict::Degree: return Need(dicts->GetEduPhaseCodeDict())->GetXLJDMCByDM(code);
+            case TSheetDict::Relation:
+                return Need(dicts->GetRelationShipCodeDict())->GetNameByCode(code);
+            case TSheetDict::FWZSLX: return Need(dicts->GetFWZSLXCodeDict())->GetNameByCode(code);
+            case TSheetDict::DKFS: return Need(dicts->GetDKFSCodeDict())->GetNameByCode(code);
+            case TSheetDict::JXJYLX: return Need(dicts->GetJXJYLXCodeDict())->GetNameByCode(code);
+            case TSheetDict::CZFLX: return Need(dicts->GetCZFLXCodeDict())->GetNameByCode(code);
+            case TSheetDict::FTFS: return Need(dicts->GetSYLRFTFSCodeDict())->GetNameByCode(code);
+            case TSheetDict::WorkCity:
+                return Need(dicts->GetZFZJDKJECodeDict())->GetNameByCode(code);
+        }
+        return {};
+    });
+}
+
+std::string TZXFJKCServiceNames::QualificationName(std::string_view kind, std::string_view code) {
+    if (code.empty()) return {};
+    return Safe([&]() -> std::string {
+        auto dicts = Dicts();
+        auto kinds = Need(dicts->GetJXJYLXCodeDict());
+        if (kind == kinds->GetJNRYZYZGDM())
+            return Need(dicts->GetJNRYZYZGCodeDict())->GetNameByCode(code);
+        if (kind == kinds->GetZYJSRYZYZGDM())
+            return Need(dicts->GetZYJSRYZYZGCodeDict())->GetNameByCode(code);
+        return {};
+    });
+}
+
 TSheetPerson TZXFJKCServiceLookups::FindPerson(std::string_view zzlx, std::string_view zzhm) {
     return Safe([&] {
         TSheetPerson person;

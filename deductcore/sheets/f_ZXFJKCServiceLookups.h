@@ -4,6 +4,7 @@
 
 #include "deductcore/sheets/f_ZXFJKCImportRun.h"
 #include "deductcore/sheets/f_ZXFJKCSheetLookups.h"
+#include "deductcore/sheets/f_ZXFJKCSheetWriter.h"
 #include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
 
 // The sheets' lookups and records over the running client: the code dictionaries, the person
@@ -42,6 +43,13 @@ public:
     rtl::Currency OnlyChildElderAmount(int32_t year) override;
     std::optional<rtl::TDateTime> TextToDate(std::string_view text) override;
     std::string BirthdayFromId(std::string_view number) override;
+};
+
+// The dictionaries' names of codes, for the export.
+class TZXFJKCServiceNames : public IZXFJKCSheetNames {
+public:
+    std::string NameOf(TSheetDict dict, std::string_view code) override;
+    std::string QualificationName(std::string_view kind, std::string_view code) override;
 };
 
 class TZXFJKCServiceRecords : public IZXFJKCSheetRecords {

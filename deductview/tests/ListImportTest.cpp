@@ -1,10 +1,12 @@
 // The continuing-education list view's "导入文件" over a folder of workbooks filled from the
 // shipped template, read by the real reader program and processed by the real sheets and
 // managers: the summary's counts, the stored records, the hostile files set aside with their
-// reasons, and the view reloaded when the run ends; a view closed meanwhile is told nothing.
+// reasons, and the view reloaded when the run ends; a view closed meanwhile is told nothing;
+// the persons exported through the view and imported back.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,10 @@
 
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
+#include "deductview/listviews/f_ZXFJKCListActions.h"
 #include "deductview/listviews/tests/DeductViewEnv.h"
 #include "viewlib/controls/PopControl.h"
+#include "viewlib/grid/GridFrame.h"
 #include "testing/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
@@ -76,6 +80,37 @@ protected:
     }
     int Rows(TFrm_ZXFJKCList& view) { return view.Grid()->Model().rowCount(); }
     int Stored() { return Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_XLJYMXB"); }
+    // The stored degrees, but their write stamps.
+    std::string Degrees() {
+        return Env.Env.Text(
+            "SELECT group_concat(T, ';') FROM (SELECT NSRID || '|' || MXXH || '|' || JYJD || '|' || "
+            "RXSJ || '|' || BYSJ || '|' || KCYXQQ || '|' || KCYXQZ || '|' || SBZT || '|' || CJLY AS T "
+            "FROM Ulv_ZXFJKC_XLJYMXB ORDER BY T)");
+    }
+    // The entry of a drop-down button, clicked as the user does.
+    void Pick(viewlib::TPopControl& button, int entry) {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QWidget* list = button.PopupList();
+        ASSERT_TRUE(list && list->isVisible());
+        QTest::mouseClick(list, Qt::LeftButton, {},
+                          QPoint(list->width() / 2, entry * button.ItemHeight + 14));
+        QApplication::processEvents();
+    }
+    // Chooses the rows (by grid position) as a user does: a click, then control-clicks.
+    void Choose(TFrm_ZXFJKCList& view, const std::vector<int>& rows) {
+        auto& grid = *view.Grid();
+        QTreeView& main = *grid.Frame().Main();
+        const int column = grid.Columns.IndexOfFieldName(QStringLiteral("XM"));
+        bool first = true;
+        for (int row : rows) {
+            const QModelIndex index = grid.Model().index(row, column);
+            main.scrollTo(index);
+            QTest::mouseClick(main.viewport(), Qt::LeftButton,
+                              first ? Qt::KeyboardModifiers{} : Qt::ControlModifier,
+                              main.visualRect(index).center());
+            first = false;
+        }
+    }
 
     testenv::TDeductViewEnv Env;
     winapi::TRemoveGuard Temp{winapi::NewTempFolder("ulvlistimport")};
@@ -177,6 +212,81 @@ TEST_F(ListImportTest, AViewClosedDuringTheRunIsToldNothing) {
     EXPECT_EQ(Env.Windows.FindWindow(handle), nullptr);
     WaitRunEnd();
     EXPECT_EQ(Stored(), 1) << "the run goes on without its view";
+}
+
+// "导出" through the view: "全部人员" writes a workbook for every person with a record into the
+// dated folder, "选中人员" one for each chosen row; the folder of all imported back through the
+// view's "导入文件" gives the same records and no new rows.
+TEST_F(ListImportTest, PersonsExportedThroughTheViewImportBackIntoTheSameRecords) {
+    const fs::path folder = Temp.Path() / "导入";
+    fs::create_directories(folder);
+    const auto& persons = TViewFixture::Persons();
+    for (size_t i = 0; i < 4; ++i)
+        WriteBook(folder / (persons[i].Name + ".xls"), persons[i].Id,
+                  {{JXJYSheetIndex,
+                    {{"B4", "2018-09"}, {"C4", "2022-06"}, {"D4", "大学本科"}}}});
+    TFrm_ZXFJKCList* view = Env.Show(TZXFJKCKind::JXJY);
+    ASSERT_NE(view, nullptr);
+    Import(*view, folder);
+    WaitRunEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(*view) == 4; }));
+    const std::string stored = Degrees();
+    ASSERT_EQ(Stored(), 4);
+
+    // The client's template where the export takes it from.
+    const fs::path own = ZXFJKCActionEnv().TemplateFile();
+    fs::create_directories(own.parent_path());
+    fs::copy_file(testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+                                         DeductionTemplateFile),
+                  own, fs::copy_options::overwrite_existing);
+
+    // The results the view shows, by title and text.
+    std::vector<std::string> results;
+    const TZXFJKCActionEnv saved = ZXFJKCActionEnv();
+    struct TRestore {
+        const TZXFJKCActionEnv& Saved;
+        ~TRestore() { ZXFJKCActionEnv() = Saved; }
+    } restore{saved};
+    ZXFJKCActionEnv().ShowResultInfo = [&](const QString& title, framework::IErrorInfo* error,
+                                           const QString&) {
+        results.push_back(title.toStdString() + " " + (error ? error->GetErrorMsg() : ""));
+    };
+
+    // "全部人员" and "选中人员" (two rows chosen), each into a folder of its own.
+    const fs::path all = Temp.Path() / "全部", chosen = Temp.Path() / "选中";
+    fs::create_directories(all);
+    fs::create_directories(chosen);
+    Env.Env.UI().QueueText(all.string());
+    Pick(*view->btn_Exp, 1);
+    Choose(*view, {0, 2});
+    Env.Env.UI().QueueText(chosen.string());
+    Pick(*view->btn_Exp, 0);
+    const std::vector<std::string> expectedResults = {
+        "专项附加扣除_继续教育支出管理导出成功 导出完成，共导出4个人员的专项附加扣除信息。",
+        "专项附加扣除_继续教育支出管理导出成功 导出完成，共导出2个人员的专项附加扣除信息。"};
+    EXPECT_EQ(results, expectedResults);
+    auto filesIn = [](const fs::path& parent) {
+        std::vector<fs::path> files;
+        for (const auto& dated : fs::directory_iterator(parent))
+            for (const auto& file : fs::directory_iterator(dated.path())) {
+                EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write);
+                files.push_back(file.path());
+            }
+        return files;
+    };
+    EXPECT_EQ(filesIn(chosen).size(), 2u);
+    const auto files = filesIn(all);
+    ASSERT_EQ(files.size(), 4u);
+
+    Import(*view, files.front().parent_path());
+    WaitRunEnd();
+    const std::string summary = ZXFJKCViewManager().Summary();
+    EXPECT_NE(summary.find("共读取[4]个Excel文件，其中[4]个文件导入成功"), std::string::npos)
+        << summary;
+    EXPECT_EQ(Stored(), 4);
+    EXPECT_EQ(Degrees(), stored);
+    EXPECT_EQ(Rows(*view), 4);
 }
 
 }  // namespace

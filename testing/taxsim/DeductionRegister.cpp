@@ -40,7 +40,8 @@ TJson RecordJson(const TDeductionRecord& r) {
             {"zzhm", r.Zzhm},
             {"xm", r.Xm},
             {"record", Parsed(r.Record, "{}")},
-            {"rows", Parsed(r.Rows, "[]")}};
+            {"rows", Parsed(r.Rows, "[]")},
+            {"s", Parsed(r.Subs, "[]")}};
 }
 
 }  // namespace
@@ -117,6 +118,7 @@ TAnswer TDeductionRegister::ServeReport(const std::string& djxh, const std::stri
         if (record.Zzhm.empty()) continue;
         record.Record = r.contains("record") ? r["record"].dump() : "{}";
         record.Rows = r.contains("rows") ? r["rows"].dump() : "[]";
+        record.Subs = r.contains("s") ? r["s"].dump() : "[]";
         if (auto it = FPending.find(record.Zzhm); it != FPending.end()) record.Pending = it->second;
         // The verdict is given with the feedback; until then the record awaits it.
         if (auto it = FRefused.find(record.Zzhm); it != FRefused.end()) record.Feedback = it->second;

@@ -25,8 +25,8 @@ namespace taxsim {
 
 struct TDeductionRecord {
     std::string Djxh, Kind, Nd, Zzlx, Zzhm, Xm;
-    // The "record" object and the "rows" array as JSON texts.
-    std::string Record = "{}", Rows = "[]";
+    // The "record" object, the "rows" array and the record's sub-rows "s" as JSON texts.
+    std::string Record = "{}", Rows = "[]", Subs = "[]";
     // "1" awaiting feedback, "2" accepted, "3" refused.
     std::string State = "1";
     std::string Feedback;

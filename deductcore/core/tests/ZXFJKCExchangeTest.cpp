@@ -15,7 +15,9 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/net/f_NetIntf.h"
 #include "rtl/DateTime.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "taxsim/DeductionRegister.h"
+#include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
@@ -115,6 +117,10 @@ protected:
                 return rtl::MakeRef<TUlv_ZXFJKC_JXJYManager>();
             case TKind::ZNJY:
                 return rtl::MakeRef<TUlv_ZXFJKC_ZNJYManager>();
+            case TKind::ZFDK:
+                return rtl::MakeRef<TUlv_ZXFJKC_ZFDKZCManager>();
+            case TKind::SYLR:
+                return rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();
             default:
                 return rtl::MakeRef<TUlv_ZXFJKC_DBYLManager>();
         }
@@ -134,6 +140,25 @@ protected:
         for (int32_t i = 0; i < all->GetCount(); ++i)
             if (all->GetSBZB(i)->GetNSRID() == nsrid) mine->AddSBZB(all->GetSBZB(i));
         return mine;
+    }
+
+    // P2's child as the taxpayer handed it to the tax authority.
+    taxsim::TDeductionRecord CollectedChildOfP2() {
+        auto collected = KindDef(TKind::ZNJY).NewRecord();
+        collected->SetND(TDeductEnv::Year);
+        collected->SetNsrItem(Env.Person("P2"));
+        collected->GetSBMXBs()->AddSBMXB(Child("0"));
+        const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
+        taxsim::TDeductionRecord held;
+        held.Djxh = Djxh;
+        held.Kind = KindDef(TKind::ZNJY).KCLX;
+        held.Nd = TDeductEnv::Year;
+        held.Zzlx = doc["zzlx"];
+        held.Zzhm = Number2;
+        held.Xm = "李四";
+        held.Record = doc["record"].dump();
+        held.Rows = doc["rows"].dump();
+        return held;
     }
 
     TDeductEnv Env;
@@ -220,20 +245,7 @@ TEST_F(ZXFJKCExchangeTest, CheckGathersEveryRefusalInOneText) {
 
 TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAmounts) {
     // The taxpayer handed P2's child in through another channel.
-    auto collected = KindDef(TKind::ZNJY).NewRecord();
-    collected->SetND(TDeductEnv::Year);
-    collected->SetNsrItem(Env.Person("P2"));
-    collected->GetSBMXBs()->AddSBMXB(Child("0"));
-    const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
-    taxsim::TDeductionRecord held;
-    held.Djxh = Djxh;
-    held.Kind = KindDef(TKind::ZNJY).KCLX;
-    held.Nd = TDeductEnv::Year;
-    held.Zzlx = doc["zzlx"];
-    held.Zzhm = Number2;
-    held.Xm = "李四";
-    held.Record = doc["record"].dump();
-    held.Rows = doc["rows"].dump();
+    taxsim::TDeductionRecord held = CollectedChildOfP2();
     Register.AddCollected(held);
     // One of a person the company does not have.
     held.Zzhm = "110101199901010000";
@@ -262,10 +274,9 @@ TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAm
     EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
 }
 
-// Off: it ran past ten minutes in the sanitizer build, and the download reader takes the feedback
-// rows' answer (a record without "record" and "rows") as a download; both to be settled with the
-// answers' format.
-TEST(ZXFJKCExchangeAnswers, DISABLED_AnswersOutsideTheirBoundsOrFormAreRefused) {
+// Small bounds keep the cases small: the reader is the same whatever its limits.
+TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
+    const TAnswerBounds small{200, 12, 8};
     struct TCase {
         const char* Name;
         std::string Text;
@@ -275,22 +286,158 @@ TEST(ZXFJKCExchangeAnswers, DISABLED_AnswersOutsideTheirBoundsOrFormAreRefused) 
          false},
         {"download record", R"({"data":[{"kind":"0201","record":{"SBZT":"2"},"rows":[{"t":"0","f":{"ZNXM":"a"}}]}]})",
          true, true},
+        {"download without rows", R"({"data":[{"kind":"0201","record":{}}]})", true, false},
+        {"rows not a list", R"({"data":[{"kind":"0201","record":{},"rows":{}}]})", true, false},
         {"no data", R"({"type":"SUCCESS"})", false, false},
         {"not json", "<html>", false, false},
         {"too deep", R"({"data":[[[[[[[[[[[["x"]]]]]]]]]]]]})", false, false},
-        {"row field not text", R"({"data":[{"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
-        {"row table out of range", R"({"data":[{"rows":[{"t":"12","f":{}}]}]})", true, false},
-        {"too big", "{\"data\":\"" + std::string(MaxAnswerBytes, 'x') + "\"}", false, false},
+        {"row field not text", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
+        {"row table out of range", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"12","f":{}}]}]})", true, false},
+        {"too big", "{\"data\":\"" + std::string(small.Bytes, 'x') + "\"}", false, false},
+        {"too many items", R"({"data":[{},{},{},{},{},{},{},{},{},{},{},{}]})", false, false},
+        {"commas inside texts are no items", R"({"data":[{"fkxx":",,,,,,,,,,,,,,,,,,,,"}]})", true,
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ReadFeedbackAnswer(c.Text).has_value(), c.Feedback);
-        EXPECT_EQ(ReadDownloadAnswer(c.Text).has_value(), c.Download);
+        EXPECT_EQ(ReadFeedbackAnswer(c.Text, small).has_value(), c.Feedback);
+        EXPECT_EQ(ReadDownloadAnswer(c.Text, small).has_value(), c.Download);
     }
-    std::string many = "{\"data\":[";
-    for (size_t i = 0; i <= MaxAnswerItems; ++i) many += i ? ",{}" : "{}";
-    many += "]}";
-    EXPECT_FALSE(ReadFeedbackAnswer(many).has_value());
+}
+
+// A house's two loans and elderly support's co-supporter go to the tax authority with their
+// records and come back whole with the download.
+TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) {
+    auto loanRecord = KindDef(TKind::ZFDK).NewRecord();
+    loanRecord->SetND(TDeductEnv::Year);
+    loanRecord->SetNsrItem(Env.Person("P1"));
+    auto house = rtl::MakeRef<TZFDKZCMXB>();
+    house->SetFWZLDZ_XXDZ("某路1号");
+    house->SetFWZSLX("1");
+    house->SetFWZSBH("京房123");
+    house->SetJKR(1);
+    house->SetCJLY("1");
+    house->SetKCYXQQ(D(2024, 1, 1));
+    house->SetKCYXQZ(D(2024, 12, 31));
+    struct TLoan {
+        rtl::Ref<IUlv_ZXFJKC_DKFSItem> Item;
+        const char* Kind;
+        const char* Bank;
+    } loans[] = {{house->GetGJJDKItem(), "1", "公积金中心"}, {house->GetSYDKItem(), "2", "某银行"}};
+    for (const TLoan& loan : loans) {
+        loan.Item->SetDKFS(loan.Kind);
+        loan.Item->SetJRJGMC(loan.Bank);
+        loan.Item->SetDKHTBH(std::string("HT-") + loan.Kind);
+        loan.Item->SetSCHKRQ(D(2020, 1, 15));
+        loan.Item->SetDKQX(240);
+    }
+    loanRecord->GetSBMXBs()->AddSBMXB(house);
+
+    auto elderRecord = KindDef(TKind::SYLR).NewRecord();
+    elderRecord->SetND(TDeductEnv::Year);
+    elderRecord->SetNsrItem(Env.Person("P2"));
+    auto parent = rtl::MakeRef<TSYLRMXB>();
+    parent->SetXM("李父");
+    parent->SetZZLX("201");
+    parent->SetZZHM("110101195503010025");
+    parent->SetGJDQ("156");
+    parent->SetYNSRGX("1");
+    parent->SetCSRQ(D(1955, 3, 1));
+    parent->SetCJLY("1");
+    elderRecord->GetSBMXBs()->AddSBMXB(parent);
+    auto other = rtl::MakeRef<TGTSYR>();
+    other->SetXM("李弟");
+    other->SetZZLX("201");
+    other->SetZZHM("110101199001010011");
+    other->SetGJDQ("156");
+    rtl::Query<IUlv_ZXFJKC_SYLRZB>(elderRecord)->GetGTSYRs()->AddGTSYR(other);
+
+    struct TKindCase {
+        TKind Kind;
+        const char* Nsrid;
+        rtl::Ref<IUlv_ZXFJKC_SBZB> Record;
+    } kinds[] = {{TKind::ZFDK, "P1", loanRecord}, {TKind::SYLR, "P2", elderRecord}};
+    for (const TKindCase& k : kinds) {
+        SCOPED_TRACE(KindDef(k.Kind).Name);
+        auto error = framework::CreateErrorInfo();
+        ASSERT_TRUE(SaveRecord(k.Kind, *k.Record, *error)) << error->GetErrorMsg();
+        auto manager = Manager(k.Kind);
+        ASSERT_TRUE(manager->ReportObjects(Loaded(k.Kind, k.Nsrid).Get(), nullptr))
+            << manager->GetErrorInfo()->GetErrorMsg();
+        ASSERT_TRUE(manager->FeedBackObjects(Loaded(k.Kind, k.Nsrid).Get(), nullptr));
+        EXPECT_EQ(Stored(k.Kind, k.Nsrid), "2 报送成功");
+    }
+    const auto held = Register.Records();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_NE(held[0].Rows.find("公积金中心"), std::string::npos) << held[0].Rows;
+    EXPECT_NE(held[0].Rows.find("某银行"), std::string::npos) << held[0].Rows;
+    EXPECT_NE(held[1].Subs.find("李弟"), std::string::npos) << held[1].Subs;
+
+    // Gone here, then downloaded: the tax authority's records as they were reported.
+    for (TKind kind : {TKind::ZFDK, TKind::SYLR}) {
+        Env.Env.Exec(std::string("DELETE FROM ") + KindDef(kind).MainTable);
+        for (const auto& rows : KindDef(kind).RowTables)
+            Env.Env.Exec(std::string("DELETE FROM ") + rows.Table);
+    }
+    Env.Env.Exec(std::string("DELETE FROM ") + DKFSTable);
+    Env.Env.Exec(std::string("DELETE FROM ") + GTSYRTable);
+    TUlv_ZXFJKC_CategoryManager category;
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0) << category.GetLastError()->GetErrorMsg();
+
+    auto loans2 = Loaded(TKind::ZFDK, "P1");
+    ASSERT_EQ(loans2->GetCount(), 1);
+    ASSERT_EQ(loans2->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
+    auto house2 = rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(loans2->GetSBZB(0)->GetSBMXBs()->GetSBMXB(0));
+    ASSERT_TRUE(house2);
+    EXPECT_EQ(house2->GetFWZSBH(), "京房123");
+    const rtl::Ref<IUlv_ZXFJKC_DKFSItem> items[] = {house2->GetGJJDKItem(), house2->GetSYDKItem()};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(loans[i].Bank);
+        EXPECT_EQ(items[i]->GetDKFS(), loans[i].Kind);
+        EXPECT_EQ(items[i]->GetJRJGMC(), loans[i].Bank);
+        EXPECT_EQ(items[i]->GetDKHTBH(), std::string("HT-") + loans[i].Kind);
+        EXPECT_EQ(items[i]->GetDKQX(), 240);
+    }
+    auto elder2 = Loaded(TKind::SYLR, "P2");
+    ASSERT_EQ(elder2->GetCount(), 1);
+    auto others = rtl::Query<IUlv_ZXFJKC_SYLRZB>(elder2->GetSBZB(0))->GetGTSYRs();
+    ASSERT_EQ(others->GetCount(), 1);
+    EXPECT_EQ(others->GetGTSYR(0)->GetXM(), "李弟");
+    EXPECT_EQ(others->GetGTSYR(0)->GetZZHM(), "110101199001010011");
+    EXPECT_EQ(Env.Env.Count(std::string("SELECT COUNT(*) FROM ") + DKFSTable), 2);
+}
+
+// The month's wage fill deducts a child the tax authority accepted from the report and one it
+// gave with the download: 2000 a month each, three months by March.
+TEST_F(ZXFJKCExchangeTest, TheWageFillDeductsWhatWasAcceptedAndWhatWasDownloaded) {
+    auto manager = Manager(TKind::ZNJY);
+    std::string check = "1";
+    ASSERT_TRUE(manager->SaveObject(Filled(TKind::ZNJY, Env, "P1").Get(), check, 1, 0))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(manager->ReportObjects(Loaded(TKind::ZNJY, "P1").Get(), nullptr))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(manager->FeedBackObjects(Loaded(TKind::ZNJY, "P1").Get(), nullptr));
+    ASSERT_EQ(Stored(TKind::ZNJY, "P1"), "2 报送成功");
+
+    Register.AddCollected(CollectedChildOfP2());
+    TUlv_ZXFJKC_CategoryManager category;
+    ASSERT_EQ(category.DownloadUpdates("", nullptr), 0) << category.GetLastError()->GetErrorMsg();
+
+    for (const char* nsrid : {"P1", "P2"})
+        Env.Env.Exec(
+            std::string("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, QSRQ, "
+                        "ZZRQ) VALUES (7, '") +
+            nsrid + "', '202403', '0101', 30000, '2024-03-01', '2024-03-31')");
+    withholdcore::TAutoCalcZXFJKC fill(TDeductEnv::Month, nullptr,
+                                       payeecore::TaxNsrManager()->GetNsrItems(), "0101");
+    ASSERT_EQ(fill.AutoDeduct(), 0) << fill.GetLastError()->GetErrorMsg();
+    for (const char* nsrid : {"P1", "P2"}) {
+        SCOPED_TRACE(nsrid);
+        EXPECT_EQ(Env.Env.Text(std::string("SELECT printf('%.2f %.2f', ZNJYZCLJ, ZXFJKCHJLJ) FROM "
+                                           "Ulv_YKYJ_GZXJB WHERE NSRID = '") +
+                               nsrid + "'"),
+                  "6000.00 6000.00");
+    }
 }
 
 }  // namespace

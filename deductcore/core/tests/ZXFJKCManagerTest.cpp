@@ -405,12 +405,11 @@ TEST(ZXFJKCManager, ThePersonDeleteStillFindsADeductionRecord) {
     EXPECT_FALSE(dao.checkExistZXKCData(*env.Person("P2"), ""));
 }
 
-TEST(ZXFJKCManager, LaterIssuesOperationsAnswerNotYetOffered) {
+TEST(ZXFJKCManager, ExportWithoutAFolderIsRefused) {
     TDeductEnv env;
     auto manager = ManagerOf(TKind::JXJY);
-    EXPECT_FALSE(manager->ExportNsrObjects(nullptr, "/tmp", nullptr));
-    EXPECT_EQ(manager->GetErrorInfo()->GetErrorCode(), 1000001);
-    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "该功能暂未提供。");
+    EXPECT_FALSE(manager->ExportNsrObjects(nullptr, "", nullptr));
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "导出目录为空。");
 }
 
 TEST(ZXFJKCManager, ColumnsComeFromTheKindsColumnFile) {

@@ -1,13 +1,17 @@
 // The shipped template filled for three persons, read by the batch reader program into batches,
 // processed over the real dictionaries, persons and deduction managers, and the accepted records
 // saved as the import saves a batch: the stored amounts are the expected ones, and a second
-// import of the same workbooks adds no rows.
+// import of the same workbooks adds no rows; the persons' workbooks exported and imported back
+// give the same records.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "deductcore/api/f_Ulv_ZXFJKC_ExportName.h"
 #include "deductcore/core/tests/ZXFJKCTestEnv.h"
+#include "framework/f_GlobalVarsGetters.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductcore/sheets/tests/SheetFixtures.h"
@@ -131,18 +135,22 @@ protected:
 
     // The reader program run on a list of the folder's workbooks; the records of its batches.
     std::vector<xlsreader::TMyExcel> ReadThroughReader() {
-        namespace fs = std::filesystem;
-        const fs::path list = Folder.Path() / "Files1.txt";
         std::vector<std::string> paths;
         for (const auto& book : Books) paths.push_back((Folder.Path() / book.File).string());
+        return ReadThroughReader(Folder.Path(), paths);
+    }
+    std::vector<xlsreader::TMyExcel> ReadThroughReader(const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& paths) {
+        namespace fs = std::filesystem;
+        const fs::path list = folder / "Files1.txt";
         std::string error;
         EXPECT_TRUE(xlsreader::WriteListFile(list, paths, error)) << error;
         winapi::TTrackedChild child;
         EXPECT_TRUE(child.Start(testsupport::BuildPath(ULV_XLSREADER_PROGRAM),
-                                {list.string(), "LogDir=" + Folder.Path().string()}));
+                                {list.string(), "LogDir=" + folder.string()}));
         EXPECT_TRUE(child.WaitExit(std::chrono::minutes(5)));
         std::vector<xlsreader::TMyExcel> books;
-        const fs::path output = Folder.Path() / xlsreader::OutputFolderName;
+        const fs::path output = folder / xlsreader::OutputFolderName;
         for (const auto& entry : fs::directory_iterator(output)) {
             if (entry.path().extension() != ".dat") continue;
             std::vector<xlsreader::TMyExcel> batch;
@@ -155,10 +163,13 @@ protected:
 
     // Reads every workbook of the folder, processes it and saves what was accepted.
     TRecordingRun ImportFolder() {
-        TRecordingRun run;
-        TZXFJKCServiceWorkbookSheets sheets;
         const auto books = ReadThroughReader();
         EXPECT_EQ(books.size(), Books.size());
+        return Import(books);
+    }
+    TRecordingRun Import(const std::vector<xlsreader::TMyExcel>& books) {
+        TRecordingRun run;
+        TZXFJKCServiceWorkbookSheets sheets;
         for (const auto& excel : books) sheets.Hook()(excel, run);
         for (auto& [kind, record] : run.Accepted)
             EXPECT_TRUE(record->Save(0)) << record->GetLastError()->GetErrorMsg();
@@ -176,6 +187,33 @@ protected:
             " + (SELECT count(*) FROM Ulv_ZXFJKC_SYLRMXB) + (SELECT count(*) FROM Ulv_ZXFJKC_GTSYR)"
             " + (SELECT count(*) FROM Ulv_ZXFJKC_DBYLMXB) + (SELECT count(*) FROM "
             "Ulv_ZXFJKC_KCJEB)");
+    }
+
+    // Every stored row of the deduction tables, all columns but the write stamp, ordered.
+    static std::vector<std::string> Tables() {
+        std::vector<std::string> tables;
+        for (deductcore::TKind kind : deductcore::AllKinds) {
+            const auto& def = deductcore::KindDef(kind);
+            tables.push_back(def.MainTable);
+            for (const auto& rows : def.RowTables) tables.push_back(rows.Table);
+        }
+        tables.insert(tables.end(), {deductcore::DKFSTable, deductcore::GTSYRTable,
+                                     deductcore::KCJEBTable});
+        return tables;
+    }
+    std::vector<std::string> StoredTexts() {
+        std::vector<std::string> texts;
+        for (const auto& table : Tables()) {
+            const std::string columns = Env.Env.Text(
+                "SELECT group_concat('ifnull(' || name || ', '''')', ' || ''|'' || ') FROM "
+                "pragma_table_info('" + table + "') WHERE name <> 'GXSJ'");
+            auto query = Env.Env.DB().NewQuery();
+            EXPECT_TRUE(query->OpenSQL("SELECT '" + table + "|' || " + columns + " AS T FROM " +
+                                       table + " ORDER BY T"));
+            for (; !query->Eof(); query->Next())
+                texts.push_back(query->GetRecord()->Field(0)->AsString());
+        }
+        return texts;
     }
 
     TDeductEnv Env;
@@ -237,6 +275,68 @@ TEST_F(ImportEndToEnd, StoresTheExpectedRecordsOnceAndForAll) {
     EXPECT_EQ(deducted("P1"), "3000.00 4800.00 0.00 0.00 0.00 0.00 7800.00");
     EXPECT_EQ(deducted("P2"), "0.00 0.00 0.00 3000.00 0.00 9000.00 12000.00");
     EXPECT_EQ(deducted("P4"), "0.00 0.00 0.00 0.00 4500.00 0.00 4500.00");
+}
+
+TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
+    namespace fs = std::filesystem;
+    auto first = ImportFolder();
+    ASSERT_EQ(first.Outcomes().SuccessCount, 3) << first.Outcomes().PartialList;
+    const auto stored = StoredTexts();
+    ASSERT_FALSE(stored.empty());
+
+    // The client's template where the export looks for it.
+    const fs::path shipped = testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+                                                    DeductionTemplateFile);
+    const fs::path own = framework::GlobalVarsSubAppInfo()->GetPath() + DeductionTemplateFile;
+    fs::create_directories(own.parent_path());
+    fs::copy_file(shipped, own, fs::copy_options::overwrite_existing);
+
+    auto manager = framework::AccessService<deductcore::IUlv_ZXFJKC_ZFZJZCManager,
+                                            framework::TAccessorKind::Guarded>("", "");
+    const fs::path out = Folder.Path() / "导出";
+    // Every person of the kind: the one renting.
+    ASSERT_TRUE(manager->ExportNsrObjects(nullptr, (out / "租金").string(), nullptr))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "租金"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::status(out / "租金").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The three persons with records, every kind of theirs in their workbook.
+    auto persons = payeecore::TaxNsrManager()->NewNsrItems();
+    for (const char* nsrid : {"P1", "P2", "P4"}) persons->AddNsr(Env.Person(nsrid));
+    const fs::path all = out / "全部";
+    ASSERT_TRUE(manager->ExportNsrObjects(persons.Get(), all.string(), nullptr))
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "导出完成，共导出3个人员的专项附加扣除信息。");
+    std::vector<std::string> paths;
+    for (const char* nsrid : {"P1", "P2", "P4"}) {
+        auto person = Env.Person(nsrid);
+        const fs::path file = all / deductcore::ExportFileName(person->GetXM(), person->GetZZHM());
+        ASSERT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        paths.push_back(file.string());
+    }
+
+    // Imported back: every workbook taken whole, the same records, no new rows.
+    const auto books = ReadThroughReader(all, paths);
+    ASSERT_EQ(books.size(), 3u);
+    auto back = Import(books);
+    for (const auto& [path, message] : back.Failed) ADD_FAILURE() << path << message;
+    EXPECT_EQ(back.Outcomes().SuccessCount, 3) << back.Outcomes().PartialList;
+    EXPECT_EQ(StoredTexts(), stored);
+    // And into an empty store: the workbooks alone carry every record whole.
+    for (const std::string& table : Tables()) Env.Env.Exec("DELETE FROM " + table);
+    back = Import(books);
+    EXPECT_EQ(back.Outcomes().SuccessCount, 3) << back.Outcomes().PartialList;
+    EXPECT_EQ(StoredTexts(), stored);
+
+    // A person without a record of the year is named, the others still written.
+    persons->AddNsr(Env.Person("P3"));
+    EXPECT_FALSE(manager->ExportNsrObjects(persons.Get(), (out / "含无记录").string(), nullptr));
+    EXPECT_NE(manager->GetErrorInfo()->GetErrorMsg().find("【王五】没有2024年度的专项附加扣除信息。"),
+              std::string::npos)
+        << manager->GetErrorInfo()->GetErrorMsg();
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "含无记录"), fs::directory_iterator()), 3);
 }
 
 }  // namespace

@@ -580,6 +580,62 @@ TEST_F(ListActionsServerTest, ADownloadedChildOfTheTaxpayerOpensForBrowsingOnly)
     EXPECT_EQ(record->GetSBMXBs()->GetSBMXB(0)->GetPropTextByName("ZNXM"), "小红");
 }
 
+// Report and feedback through the window against the local tax server with the real services:
+// the chosen row goes out and waits ("待反馈"), then its feedback accepts it ("报送成功").
+TEST_F(ListActionsServerTest, AChosenRecordReportedThroughTheViewIsAcceptedByItsFeedback) {
+    TFrm_ZXFJKCList* view = Open(TZXFJKCKind::JXJY);
+    ASSERT_NE(view, nullptr);
+    view->Ctrl.Manager = Manager->Real;
+    // A record waiting to be sent, given a degree as its editor would.
+    auto waiting = RowsIn(*view, {0});
+    ASSERT_FALSE(waiting.empty());
+    auto record = rtl::Query<IUlv_ZXFJKC_SBZB>(view->Grid()->Model().RowAt(waiting.front()));
+    const std::string nsrid = record->GetNSRID();
+    auto degree = rtl::Query<deductcore::IUlv_ZXFJKC_JXJYManager>(Manager->Real)->NewJXJYMXB(0);
+    for (const auto& [name, text] :
+         std::vector<std::pair<const char*, const char*>>{{"RXSJ", "2018-09-01"},
+                                                          {"BYSJ", "2022-06-30"},
+                                                          {"JYJD", "20"},
+                                                          {"KCYXQQ", "2019-01-01"},
+                                                          {"KCYXQZ", "2019-12-31"},
+                                                          {"CJLY", "1"}})
+        degree->SetPropTextByName(name, text);
+    record->GetSBMXBs()->AddSBMXB(degree);
+    std::string check = "1";
+    ASSERT_TRUE(Manager->Real->SaveObject(record.Get(), check, 1, 0))
+        << Manager->Real->GetErrorInfo()->GetErrorMsg();
+    QTest::mouseClick(view->btnSearch, Qt::LeftButton);
+    testenv::TDeductViewEnv::WaitLoaded(*view);
+    waiting.clear();
+    for (int r = 0; r < view->Grid()->Model().rowCount(); ++r)
+        if (rtl::Query<IUlv_ZXFJKC_SBZB>(view->Grid()->Model().RowAt(r))->GetNSRID() == nsrid)
+            waiting.push_back(r);
+    ASSERT_EQ(waiting.size(), 1u);
+    auto stateOf = [&] {
+        auto& model = view->Grid()->Model();
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (auto record = rtl::Query<IUlv_ZXFJKC_SBZB>(model.RowAt(r));
+                record && record->GetNSRID() == nsrid)
+                return record->GetSBZTMC();
+        return std::string("?");
+    };
+    Choose(*view, {waiting.front()});
+    UI().QueueResult(svclib::mrYes);
+    QTest::mouseClick(view->btn_SB, Qt::LeftButton);
+    const auto windows = Asked(Call::ShowResultWindow);
+    ASSERT_TRUE(windows.empty()) << windows.front().Text;
+    EXPECT_EQ(Env.Messages().back(), "报送成功，请稍后获取反馈。");
+    EXPECT_EQ(Register.Reports(), 1);
+    testenv::TDeductViewEnv::WaitLoaded(*view);
+    EXPECT_EQ(stateOf(), "待反馈");
+
+    UI().QueueResult(svclib::mrYes);
+    QTest::mouseClick(view->btn_HQFK, Qt::LeftButton);
+    EXPECT_EQ(Env.Messages().back(), "获取反馈成功。");
+    testenv::TDeductViewEnv::WaitLoaded(*view);
+    EXPECT_EQ(stateOf(), "报送成功");
+}
+
 TEST(ZXFJKCExportName, SeparatorsAndControlCharactersNeverLeaveTheFolder) {
     struct TCase {
         const char* Name;
