@@ -4,7 +4,6 @@
 
 #include "admincore/api/f_MenuMgrIntf.h"
 #include "adminview/mainview/AddWSBPluginWorld.h"
-#include "adminview/mainview/UpgradePluginWorld.h"
 #include "adminview/startup/AdminWorld.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
@@ -194,8 +193,6 @@ void TMainViewPluginWorld::SetSplashStatus(std::string_view text) { hostlib::Spl
 std::string TMainViewPluginWorld::CurFuncCode() { return hostlib::GetCurFuncCode(); }
 void TMainViewPluginWorld::CloseOtherForms() { hostlib::CloseALLOtherForm(); }
 void TMainViewPluginWorld::RequestExit() { hostlib::requestExit(0); }
-
-void TMainViewPluginWorld::CheckUpgrade() { CheckUpgradeYKYJInLayout(); }
 
 bool TMainViewPluginWorld::OpenUrl(std::string_view url) {
     const QUrl address(QString::fromStdString(std::string(url)));

@@ -51,7 +51,6 @@ public:
     std::string CurFuncCode() override;
     void CloseOtherForms() override;
     void RequestExit() override;
-    void CheckUpgrade() override;
     bool OpenUrl(std::string_view url) override;
     std::string NoticeFolder() override { return FFolder + "Startup/Notice"; }
     rtl::TDateTime Now() override;
