@@ -127,10 +127,8 @@ const std::vector<TExemption>& Exemptions() {
         // Libraries of services, not of views: every export ("*") is called by other modules.
         {"libsvclib.so", "*", "builds the service factory each layout loads"},
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
-        // Roads being built beside this one; drop the line when they land.
-        {"libadminview.so", "ShowConfigInfoMgr", "road built with i93/i95 (the layout's 系统设置)"},
-        {"libadminview.so", "LeftBottomImageClick", "road built with i95 (the layout's frame)"},
-        {"libadminview.so", "ShowOnlineHelps", "road built with i95 (the layout's help)"},
+        // The frame draws no left-bottom picture whose click would open the configured page.
+        {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
     };
     return list;
 }
@@ -397,7 +395,8 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     walk.WalkNavigation(earlier);
     walk.Watch().Expect("frmDudiWelcome", [](QWidget*) {});
     EXPECT_EQ(walk.WalkFrameMenu(earlier),
-              (std::vector<std::string>{"SwitchVersion", "OperationClick"}));
+              (std::vector<std::string>{"SwitchVersion", "OperationClick", "ShowConfigInfoMgr",
+                                        "ShowOnlineHelps"}));
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
 
