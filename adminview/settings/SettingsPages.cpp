@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
@@ -35,6 +36,14 @@ bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet
 
 bool ShowAppModeSet(intptr_t container) {
     return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+bool ShowPayTaxModeSet(intptr_t container) {
+    return ShowPage<Tfrm_PayTaxModelSet>("ShowPayTaxModeSet", container);
+}
+
+bool ShowCompanyInfo(intptr_t container) {
+    return ShowPage<Tfrm_CompanyInfo>("ShowCompanyInfo", container);
 }
 
 }  // namespace adminview::settings

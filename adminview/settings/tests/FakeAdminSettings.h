@@ -55,6 +55,7 @@ public:
         };
         Env.DesktopFolder = [this] { return (Dir / "Desktop").string(); };
         Env.InstallRoot = [this] { return InstallRoot; };
+        Env.PrintedUnpaidVoucher = [this] { return PrintedUnpaid; };
     }
     ~TFakeAdminSettings() { std::filesystem::remove_all(Dir); }
 
@@ -82,6 +83,7 @@ public:
     std::string InstallRoot = "/opt/ulv client";
     bool ConfirmAnswer = true;
     bool DeptLocked = false;
+    bool PrintedUnpaid = false;
     TAdminSettingsEnv Env;
 };
 
