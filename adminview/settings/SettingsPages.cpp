@@ -6,6 +6,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/baseforms/FormHost.h"
@@ -44,6 +45,10 @@ bool ShowPayTaxModeSet(intptr_t container) {
 
 bool ShowCompanyInfo(intptr_t container) {
     return ShowPage<Tfrm_CompanyInfo>("ShowCompanyInfo", container);
+}
+
+bool ShowTaxorInfo(intptr_t container) {
+    return ShowPage<Tfrm_TaxDeclarerInfoMgr>("ShowTaxorInfo", container);
 }
 
 }  // namespace adminview::settings

@@ -15,6 +15,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/settings/CompanyInfo.h"
@@ -472,6 +473,32 @@ TEST(AdminCompanyInfoPage, ShowsTheAgentAndSavesTheEditedFields) {
     f.SaveError = "无效的扣缴义务人，保存失败。";
     QTest::mouseClick(page.btnSave, Qt::LeftButton);
     EXPECT_EQ(f.Messages.back(), f.SaveError);
+}
+
+TEST(AdminTaxClerkPage, ChecksWhatIsTypedFieldByField) {
+    TFakeAdminSettings f;
+    Tfrm_TaxDeclarerInfoMgr page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkNameMissingText);
+    EXPECT_TRUE(page.edtName->hasFocus());
+
+    Type(page.edtName, QStringLiteral("周海燕"));
+    QTest::keyClick(page.edtName, Qt::Key_Tab);
+    // Letters never reach the mobile number; the fixed line also takes a dash.
+    QTest::keyClicks(page.edtMobilePhone, QStringLiteral("139a0021b8888"));
+    EXPECT_EQ(page.edtMobilePhone->text(), QStringLiteral("13900218888"));
+    QTest::keyClicks(page.edtTelePhone, QStringLiteral("021-x5550"));
+    EXPECT_EQ(page.edtTelePhone->text(), QStringLiteral("021-5550"));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkPostMissingText);
+    EXPECT_TRUE(page.cbbJob->hasFocus());
+
+    page.edtMobilePhone->clear();
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkMobileMissingText);
+    EXPECT_TRUE(page.edtMobilePhone->hasFocus());
 }
 
 }  // namespace

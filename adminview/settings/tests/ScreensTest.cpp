@@ -1,6 +1,7 @@
 // Renders the earlier layout's settings pages into <build>/screens/adminview_settings_*.png
 // (scripts/screens): the department page switched on and off, the application-mode, payment-mode
-// and company information pages.
+// company information and tax clerk
+// pages.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -67,6 +69,16 @@ TEST(AdminSettingsScreens, CompanyInfoPage) {
     page.resize(900, 720);
     page.LoadCompany();
     testsupport::SaveScreenshot(page, "adminview_settings_companyinfo.png");
+}
+
+TEST(AdminSettingsScreens, TaxClerkPage) {
+    TFakeAdminSettings f;
+    Tfrm_TaxDeclarerInfoMgr page(f.Env);
+    page.resize(900, 560);
+    page.edtName->setText(QStringLiteral("周海燕"));
+    page.edtMobilePhone->setText(QStringLiteral("13900218888"));
+    page.edtAddress->setText(QStringLiteral("上海市浦东新区张江路88号"));
+    testsupport::SaveScreenshot(page, "adminview_settings_taxclerk.png");
 }
 
 }  // namespace
