@@ -33,9 +33,10 @@ Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* 
     column->addWidget(rbSFXY);
     pnlSFXY = FramedText(
         "pnlSFXY", "lblSFXY", lblSFXY,
-        QStringLiteral("若贵单位已和税局、银行签订了《委托银行代缴税款协议书》，请选择【三方协议缴款】"
-                       "方式。本模式下完成申报并获取反馈后，请点击【网上缴款】——【税款缴纳】菜单，"
-                       "查询到需要缴款的记录后，点击【立即缴款】按钮即可完成税款缴纳。"),
+        QStringLiteral(
+            "若贵单位已和税局、银行签订了《委托银行代缴税款协议书》，请选择【三方协议缴款】"
+            "方式。本模式下完成申报并获取反馈后，请点击【网上缴款】——【税款缴纳】菜单，"
+            "查询到需要缴款的记录后，点击【立即缴款】按钮即可完成税款缴纳。"),
         sheet);
     column->addWidget(pnlSFXY);
     rbYHD = new QRadioButton(QStringLiteral("“银行端查询缴税凭证”缴款"), sheet);
@@ -44,11 +45,12 @@ Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* 
     column->addWidget(rbYHD);
     pnlYHD = FramedText(
         "pnlYHD", "lblYHD", lblYHD,
-        QStringLiteral("本缴款模式下，完成申报并获取反馈后，请点击【打印缴税凭证】菜单，查询到需要缴款"
-                       "的记录后，点击【打印银行端查询缴税凭证】按钮打印出缴税凭证，携带该凭证到税局"
-                       "指定的银行柜台进行税款缴纳。<br><span style='color:#e04a2f'>注意：本缴款模式"
-                       "下，已打印缴款凭证而未完成缴款前，请不要切换缴款方式，否则将无法完成缴款。"
-                       "</span>"),
+        QStringLiteral(
+            "本缴款模式下，完成申报并获取反馈后，请点击【打印缴税凭证】菜单，查询到需要缴款"
+            "的记录后，点击【打印银行端查询缴税凭证】按钮打印出缴税凭证，携带该凭证到税局"
+            "指定的银行柜台进行税款缴纳。<br><span style='color:#e04a2f'>注意：本缴款模式"
+            "下，已打印缴款凭证而未完成缴款前，请不要切换缴款方式，否则将无法完成缴款。"
+            "</span>"),
         sheet);
     column->addWidget(pnlYHD);
     column->addStretch(1);

@@ -15,8 +15,8 @@ namespace {
 
 QLabel* Caption(const char* caption, bool required, QWidget* parent) {
     const QString text = QString::fromUtf8(caption);
-    return new QLabel(
-        required ? QStringLiteral("<span style='color:red'>*</span>") + text : text, parent);
+    return new QLabel(required ? QStringLiteral("<span style='color:red'>*</span>") + text : text,
+                      parent);
 }
 
 // Only digits (and `extra`) can be typed or pasted into a number edit.
@@ -75,16 +75,23 @@ void Tfrm_TaxDeclarerInfoMgr::LoadClerk() {
 }
 
 void Tfrm_TaxDeclarerInfoMgr::btnSaveClick() {
-    const TClerkInput entered{edtName->text().toStdString(), edtMobilePhone->text().toStdString(),
-                              edtTelePhone->text().toStdString(),
-                              cbbJob->currentIndex() < 0 ? std::string()
-                                                         : cbbJob->currentText().toStdString(),
-                              edtAddress->text().toStdString()};
+    const TClerkInput entered{
+        edtName->text().toStdString(), edtMobilePhone->text().toStdString(),
+        edtTelePhone->text().toStdString(),
+        cbbJob->currentIndex() < 0 ? std::string() : cbbJob->currentText().toStdString(),
+        edtAddress->text().toStdString()};
     switch (FRules.Save(entered)) {
-    case TClerkField::Name: edtName->setFocus(); break;
-    case TClerkField::Mobile: edtMobilePhone->setFocus(); break;
-    case TClerkField::Post: cbbJob->setFocus(); break;
-    case TClerkField::None: break;
+        case TClerkField::Name:
+            edtName->setFocus();
+            break;
+        case TClerkField::Mobile:
+            edtMobilePhone->setFocus();
+            break;
+        case TClerkField::Post:
+            cbbJob->setFocus();
+            break;
+        case TClerkField::None:
+            break;
     }
 }
 
