@@ -6,6 +6,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
@@ -49,6 +50,10 @@ bool ShowCompanyInfo(intptr_t container) {
 
 bool ShowTaxorInfo(intptr_t container) {
     return ShowPage<Tfrm_TaxDeclarerInfoMgr>("ShowTaxorInfo", container);
+}
+
+bool ShowLogPwdMgr(intptr_t container) {
+    return ShowPage<Tfrm_LogPwdMgr>("ShowLogPwdMgr", container);
 }
 
 }  // namespace adminview::settings

@@ -11,5 +11,6 @@ bool ShowAppModeSet(intptr_t container);
 bool ShowPayTaxModeSet(intptr_t container);
 bool ShowCompanyInfo(intptr_t container);
 bool ShowTaxorInfo(intptr_t container);
+bool ShowLogPwdMgr(intptr_t container);
 
 }  // namespace adminview::settings

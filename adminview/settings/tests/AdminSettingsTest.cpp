@@ -15,6 +15,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -499,6 +500,64 @@ TEST(AdminTaxClerkPage, ChecksWhatIsTypedFieldByField) {
     QTest::mouseClick(page.btnSave, Qt::LeftButton);
     EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkMobileMissingText);
     EXPECT_TRUE(page.edtMobilePhone->hasFocus());
+}
+
+TEST(AdminLogPwdPage, TickingWithoutSavingStoresNothing) {
+    TFakeAdminSettings f;
+    std::vector<std::string> logged;
+    f.Env.OperationLog = [&](const std::string& text) { logged.push_back(text); };
+    Tfrm_LogPwdMgr page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // No password stored: the first-set layout, its rows disabled.
+    EXPECT_FALSE(page.chkLogPwd->isChecked());
+    EXPECT_FALSE(page.ChangeLayout());
+    EXPECT_FALSE(page.edtXMM->isEnabled());
+    EXPECT_FALSE(page.btnSave->isEnabled());
+    EXPECT_EQ(page.lbl2->text(), QStringLiteral("请输入登录密码："));
+
+    ClickBox(page.chkLogPwd);
+    EXPECT_EQ(f.Messages, std::vector<std::string>{shellview::settings::LoginPasswordOnText});
+    EXPECT_EQ(logged, std::vector<std::string>{shellview::settings::LoginPasswordOnLog});
+    EXPECT_TRUE(page.edtXMM->isEnabled());
+    EXPECT_TRUE(page.btnSave->isEnabled());
+    QTest::keyClicks(page.edtXMM, QStringLiteral("abc12345"));
+    ClickBox(page.chkLogPwd);
+    EXPECT_TRUE(f.Asked.empty());
+    EXPECT_TRUE(page.edtXMM->text().isEmpty());
+    EXPECT_FALSE(page.edtXMM->isEnabled());
+    EXPECT_FALSE(page.btnSave->isEnabled());
+}
+
+TEST(AdminCancelLogDialog, EmptyRefusedAndCancelAsksOnlyWithText) {
+    TFakeAdminSettings f;
+    auto* dialog = new Tfrm_CancelLogSet(f.Env);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->btnSaveSBMS->text(), QStringLiteral("确认"));
+    QTest::mouseClick(dialog->btnSaveSBMS, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::CancelPasswordEmptyText);
+    EXPECT_TRUE(dialog->isVisible());
+    // No operator record: nothing can be proven.
+    QTest::keyClicks(dialog->edtPwd, QStringLiteral("abc12345"));
+    QTest::mouseClick(dialog->btnSaveSBMS, Qt::LeftButton);
+    EXPECT_FALSE(dialog->Verified());
+    f.ConfirmAnswer = false;
+    QTest::mouseClick(dialog->btnCloseSBMS, Qt::LeftButton);
+    EXPECT_EQ(f.Asked, std::vector<std::string>{shellview::settings::CancelDataChangedText});
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->Verified());
+    delete dialog;
+
+    // The title bar's close with an empty edit: no question.
+    TFakeAdminSettings g;
+    auto* other = new Tfrm_CancelLogSet(g.Env);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    QTest::mouseClick(other->sbtn_Close, Qt::LeftButton);
+    EXPECT_TRUE(g.Asked.empty());
+    EXPECT_FALSE(other->isVisible());
+    delete other;
 }
 
 }  // namespace

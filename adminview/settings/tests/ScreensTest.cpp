@@ -1,7 +1,7 @@
 // Renders the earlier layout's settings pages into <build>/screens/adminview_settings_*.png
 // (scripts/screens): the department page switched on and off, the application-mode, payment-mode
-// company information and tax clerk
-// pages.
+// company information, tax clerk
+// and login password pages and the dialog that switches the password off.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,6 +10,7 @@
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -79,6 +80,16 @@ TEST(AdminSettingsScreens, TaxClerkPage) {
     page.edtMobilePhone->setText(QStringLiteral("13900218888"));
     page.edtAddress->setText(QStringLiteral("上海市浦东新区张江路88号"));
     testsupport::SaveScreenshot(page, "adminview_settings_taxclerk.png");
+}
+
+TEST(AdminSettingsScreens, LogPwdPageAndCancelDialog) {
+    TFakeAdminSettings f;
+    Tfrm_LogPwdMgr page(f.Env);
+    page.resize(900, 560);
+    testsupport::SaveScreenshot(page, "adminview_settings_logpwd.png");
+    auto* dialog = new Tfrm_CancelLogSet(f.Env);
+    testsupport::SaveScreenshot(*dialog, "adminview_settings_cancellog.png");
+    delete dialog;
 }
 
 }  // namespace
