@@ -13,9 +13,11 @@
 #include "adminview/startup/AdminStartup.h"
 #include "adminview/startup/AdminWorld.h"
 #include "adminview/startup/ServiceLibGlue.h"
+#include "adminview/settings/AdminSettingsEnv.h"
 #include "adminview/settings/SettingsPages.h"
 #include "framework/f_Exports.h"
 #include "hostlib/HostLib.h"
+#include "rtl/IniFile.h"
 #include "viewlib/views/KTDKDJHint.h"
 
 ULV_FRAMEWORK_EXPORTS()
@@ -150,13 +152,52 @@ ULV_EXPORT void ShowConfigInfoMgr(intptr_t appHandle, intptr_t, intptr_t) {
     }
 }
 
+// The settings pages run in the layout's own service world, which holds none of the framework's
+// global values: what they read of the installation, the layout's user settings and the dialogs
+// comes from the host's world.
+namespace {
+
+void UseHostForSettings() {
+    static const bool bound = [] {
+        auto env = adminview::settings::DefaultAdminSettingsEnv();
+        env.Message = [](const std::string& text) {
+            adminview::HostUIService()->ShowMessage(text, "", svclib::mkInfo);
+        };
+        env.InstallRoot = [] { return adminview::HostPlatform()->GetInstallRoot(); };
+        env.RegionCode = [] { return adminview::HostPlatform()->GetCurrentXZQHDM(); };
+        env.CurrentSubApp = [] { return adminview::HostPlatform()->GetCurrentSubAppCode(); };
+        env.SubAppCode = [] { return adminview::HostPlatform()->GetCurrentSubAppCode(); };
+        auto userFile = [] {
+            auto platform = adminview::HostPlatform();
+            return platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode());
+        };
+        env.ReadUser = [userFile](const std::string& section, const std::string& key,
+                                  const std::string& def) {
+            return rtl::TIniFile(userFile()).ReadString(section, key, def);
+        };
+        env.WriteUser = [userFile](const std::string& section, const std::string& key,
+                                   const std::string& value) {
+            rtl::TIniFile ini(userFile());
+            ini.WriteString(section, key, value);
+            ini.UpdateFile();
+        };
+        adminview::settings::SetAdminSettingsEnv(std::move(env));
+        return true;
+    }();
+    (void)bound;
+}
+
+}  // namespace
+
 // The settings centre's department and application-mode pages (the first value is not read: the
 // host passes 0).
 ULV_EXPORT bool ShowDeptSet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
     return adminview::settings::ShowDeptSet(container);
 }
 
 ULV_EXPORT bool ShowAppModeSet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
     return adminview::settings::ShowAppModeSet(container);
 }
 
