@@ -30,9 +30,6 @@ const std::vector<TFrameAction>& FrameActions() {
         {"ShowMutilCompanyViewer", "多企业管理", "IsShowMutiCompany", false},
         {"SwitchVersion", "切换版本", "CanSwitchVersionVisible", false},
         {"OperationClick", "用户操作手册", nullptr, true},
-        // The earlier layout's: its settings centre with the pages it hides, its online help.
-        {"ShowConfigInfoMgr", "系统设置", nullptr, true},
-        {"ShowOnlineHelps", "在线帮助", nullptr, true},
     };
     return actions;
 }

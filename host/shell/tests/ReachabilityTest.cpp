@@ -127,8 +127,10 @@ const std::vector<TExemption>& Exemptions() {
         // Libraries of services, not of views: every export ("*") is called by other modules.
         {"libsvclib.so", "*", "builds the service factory each layout loads"},
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
-        // The frame draws no left-bottom picture whose click would open the configured page.
-        {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
+        // Roads being built beside this one; drop the line when they land.
+        {"libadminview.so", "ShowConfigInfoMgr", "road built with i93/i95 (the layout's 系统设置)"},
+        {"libadminview.so", "LeftBottomImageClick", "road built with i95 (the layout's frame)"},
+        {"libadminview.so", "ShowOnlineHelps", "road built with i95 (the layout's help)"},
     };
     return list;
 }
@@ -395,8 +397,7 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     walk.WalkNavigation(earlier);
     walk.Watch().Expect("frmDudiWelcome", [](QWidget*) {});
     EXPECT_EQ(walk.WalkFrameMenu(earlier),
-              (std::vector<std::string>{"SwitchVersion", "OperationClick", "ShowConfigInfoMgr",
-                                        "ShowOnlineHelps"}));
+              (std::vector<std::string>{"SwitchVersion", "OperationClick"}));
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
 
