@@ -16,6 +16,7 @@
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "adminview/settings/SettingsPages.h"
 #include "framework/f_Exports.h"
+#include "framework/f_VarConstIntf.h"
 #include "hostlib/HostLib.h"
 #include "rtl/IniFile.h"
 #include "viewlib/views/KTDKDJHint.h"
@@ -162,6 +163,14 @@ void UseHostForSettings() {
         auto env = adminview::settings::DefaultAdminSettingsEnv();
         env.Message = [](const std::string& text) {
             adminview::HostUIService()->ShowMessage(text, "", svclib::mkInfo);
+        };
+        env.Confirm = [](const std::string& text) {
+            return adminview::HostUIService()->Confirm(text, "提示") == svclib::mrYes;
+        };
+        env.Agent = []() -> rtl::Ref<framework::IKjywrInfo> {
+            auto vars = rtl::Query<framework::IGlobalVars>(
+                adminview::HostWorldService(framework::IGlobalVars::IID).Get());
+            return vars ? vars->GetKjywrInfo() : nullptr;
         };
         env.InstallRoot = [] { return adminview::HostPlatform()->GetInstallRoot(); };
         env.RegionCode = [] { return adminview::HostPlatform()->GetCurrentXZQHDM(); };

@@ -127,10 +127,12 @@ const std::vector<TExemption>& Exemptions() {
         // Libraries of services, not of views: every export ("*") is called by other modules.
         {"libsvclib.so", "*", "builds the service factory each layout loads"},
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
-        // Roads being built beside this one; drop the line when they land.
-        {"libadminview.so", "ShowConfigInfoMgr", "road built with i93/i95 (the layout's 系统设置)"},
-        {"libadminview.so", "LeftBottomImageClick", "road built with i95 (the layout's frame)"},
-        {"libadminview.so", "ShowOnlineHelps", "road built with i95 (the layout's help)"},
+        // The earlier layout's frame entries the host's frame does not draw yet: its 系统设置
+        // opens the same settings centre through the function table, and there is no help
+        // entry or left-bottom picture to click.
+        {"libadminview.so", "ShowConfigInfoMgr", "no frame entry yet; 系统设置 opens the centre"},
+        {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
+        {"libadminview.so", "ShowOnlineHelps", "no help entry in the frame yet"},
     };
     return list;
 }
