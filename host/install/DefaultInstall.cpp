@@ -11,6 +11,7 @@
 
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
+#include "host/HostPlatformManager.h"
 #include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
@@ -135,6 +136,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // Absolute: the client takes a relative path from its own folder, not from the root. Written
     // on every run, so that a moved installation finds its database again.
     WriteConnectionFile(root, ConnectionXml(database.string()));
+    // This client is the new one the earlier layout offers to install: its descriptor says so.
+    WriteClientDescriptor(root, THostPlatformManager::ClientVersion);
     LayDownVendor(root, parts.VendorCrypt);
     LayDownEarlierLayout(root, {parts.AdminView, parts.ServiceLibrary, parts.Zedur, parts.Castorel});
     CopyShippedFiles(parts.Shipped, root);

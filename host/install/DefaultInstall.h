@@ -61,8 +61,9 @@ std::filesystem::path DefaultInstallRoot();
 // Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set and the default company
-// while it has no company, its connection file naming the database, the certificate vendor's
-// library with the keys it lacks (VendorInstall.h), and the shipped data files.
+// while it has no company, its connection file naming the database, the client's descriptor
+// (HostInstall.h), the certificate vendor's library with the keys it lacks (VendorInstall.h), and
+// the shipped data files.
 // Returns whether the installation existed before.
 // Throws rtl::Exception or std::filesystem::filesystem_error when a part cannot be laid down.
 bool LayOutDefaultInstall(const std::filesystem::path& root, const TBuiltParts& parts,

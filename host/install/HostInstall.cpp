@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "dbgate/DBService.h"
+#include "framework/cipher/f_VornDESCryptFile.h"
 #include "framework/config/f_InstallSettings.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
@@ -137,6 +138,22 @@ void WriteConnectionFile(const fs::path& root, std::string_view plain) {
     const fs::path file = root / ConnectionFileEntry;
     rtl::CreatePrivateFolders(file.parent_path());
     rtl::ReplaceFileAtomically(file, cipher);
+}
+
+void WriteClientDescriptor(const fs::path& root, std::string_view version) {
+    const std::string packaged = shellview::PackageText(
+        "<SUBAPP><VERSION>" + rtl::XmlEscape(version) + "</VERSION></SUBAPP>",
+        InstallKey(root, framework::DBConfigKeyName));
+    const fs::path file = root / ClientDescriptorEntry;
+    std::error_code ec;
+    if (fs::file_size(file, ec) == packaged.size() && !ec) {
+        std::ifstream in(file, std::ios::binary);
+        std::string placed(packaged.size(), '\0');
+        if (in.read(placed.data(), static_cast<std::streamsize>(placed.size())) && placed == packaged)
+            return;
+    }
+    rtl::CreatePrivateFolders(file.parent_path());
+    rtl::ReplaceFileAtomically(file, packaged);
 }
 
 void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {

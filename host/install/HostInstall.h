@@ -46,6 +46,11 @@ std::string ConnectionXml(std::string_view database);
 // Encrypts `plain` with the installation's DBConfigKey into the client's connection file.
 void WriteConnectionFile(const std::filesystem::path& root, std::string_view plain);
 
+// The client's descriptor at ClientDescriptorEntry: <SUBAPP><VERSION>`version`</VERSION></SUBAPP>
+// packaged with the installation's DBConfigKey. A descriptor that holds these bytes already is
+// left as it is.
+void WriteClientDescriptor(const std::filesystem::path& root, std::string_view version);
+
 // Copies every file below `shipped` to the same place below `root`, replacing copies that
 // differ (PlaceFile).
 // Left out: "temp" folders (what a run left behind) and Common/Security.ini (the installation

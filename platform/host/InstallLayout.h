@@ -18,6 +18,9 @@ inline constexpr const char* ClientEntry = "AppModules/UlvKHD";
 inline constexpr const char* EarlierLayoutEntry = "AppModules/ZEDUR";
 inline constexpr const char* EarlierLayoutPlugin = "libadminview.so";
 inline constexpr const char* EarlierLayoutCode = "93";
+// The withholding client's descriptor (its version, packaged): the earlier layout takes its
+// presence for "the new client is installed".
+inline constexpr const char* ClientDescriptorEntry = "AppComs/Main/UlvKHDAppComs.app";
 inline constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
 inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
 // Where the host puts the copies of the database when it closes.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "InstallTestFiles.h"
 #include "host/install/HostInstall.h"
 #include "winapi/TempDir.h"
 
@@ -18,21 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A file replaced by a new copy gets a new inode: the copy goes through a file renamed into place.
-ino_t Inode(const fs::path& file) {
-    struct stat s {};
-    return ::stat(file.c_str(), &s) == 0 ? s.st_ino : 0;
-}
+using installtest::Inode;
+using installtest::Read;
+using installtest::Write;
 
 void SetTime(const fs::path& file, fs::file_time_type time) { fs::last_write_time(file, time); }
 
