@@ -4,10 +4,13 @@
 
 #include "admincore/api/f_MenuMgrIntf.h"
 #include "adminview/mainview/AddWSBPluginWorld.h"
+#include "adminview/mainview/NoticeDlgs.h"
+#include "adminview/mainview/UpgradePluginWorld.h"
 #include "adminview/startup/AdminWorld.h"
 #include "codedict/api/f_CodeDictIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/ca/f_SHCAManagerIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "hostlib/HostLib.h"
 #include "rtl/Exceptions.h"
@@ -213,6 +216,29 @@ bool TMainViewPluginWorld::StartMindle(const std::vector<std::string>& args) {
     }
     return winapi::StartProgramDetached(tool, args);
 }
+
+void TMainViewPluginWorld::CheckUpgrade() { CheckUpgradeYKYJInLayout(); }
+
+TCertificateNotice& TMainViewPluginWorld::Certificate() {
+    if (!FCertificate) {
+        TCertificateNoticeEnv env;
+        // The key was checked at the host's login: its manager is the host's.
+        env.Keys = [] {
+            return rtl::Query<framework::ISHCAManager>(
+                HostWorldService(framework::ISHCAManager::IID).Get());
+        };
+        env.Show = [folder = FFolder](const QString& day) {
+            ShowSHCAOverdue(day, ReadCAVendorLinks(folder + "SysConfig.ini"));
+        };
+        env.Log = [this](std::string_view text) { Log(text); };
+        FCertificate.emplace(std::move(env));
+    }
+    return *FCertificate;
+}
+
+bool TMainViewPluginWorld::IdentityCheckPassed() { return Certificate().IdentityCheckPassed(); }
+bool TMainViewPluginWorld::CertificateExpired() { return Certificate().CertificateExpired(); }
+void TMainViewPluginWorld::ShowCertificateOverdue() { Certificate().ShowOverdue(); }
 
 void TMainViewPluginWorld::Enter(std::string_view name) { framework::DebugEnter(name); }
 void TMainViewPluginWorld::Leave(std::string_view name) { framework::DebugLeave(name); }

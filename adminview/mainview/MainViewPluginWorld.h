@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "adminview/mainview/CertificateNotice.h"
 #include "adminview/mainview/MainViewWorld.h"
 
 // The main window's world inside the host: the earlier layout's services of its own world, its
@@ -56,12 +58,20 @@ public:
     rtl::TDateTime Now() override;
     std::string PluginSysConfig(std::string_view key) override { return SysConfig(key); }
     bool StartMindle(const std::vector<std::string>& args) override;
+    // The new client's offer, and the certificate timer over the host's USB-key manager.
+    void CheckUpgrade() override;
+    bool IdentityCheckPassed() override;
+    bool CertificateExpired() override;
+    void ShowCertificateOverdue() override;
     void Enter(std::string_view name) override;
     void Leave(std::string_view name) override;
     void Log(std::string_view text) override;
 
 private:
+    TCertificateNotice& Certificate();
+
     std::string FFolder;
+    std::optional<TCertificateNotice> FCertificate;
 };
 
 }  // namespace adminview

@@ -159,6 +159,28 @@ testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
     return testing::AssertionSuccess();
 }
 
+// The installation's descriptor tells the earlier layout that the new client is here; the other
+// road tests start without the offer. Without it, the first start on this 3.1 platform offers
+// the new client.
+TEST(EarlierRoadTest, WithoutTheClientsDescriptorTheStartOffersTheNewClient) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(host.Root() / ClientDescriptorEntry));
+    std::filesystem::remove(host.Root() / ClientDescriptorEntry);
+    qttest::TDialogWatch watch("earlier-offer-");
+    std::string button = "<not shown>";
+    watch.Expect("TfrmUpgradeYKYJ", [&](QWidget* w) {
+        auto* upgrade = w->findChild<QAbstractButton*>("btnUpgrade");
+        button = upgrade ? upgrade->text().toStdString() : std::string("<no button>");
+        qttest::Reject(w);
+    });
+    ASSERT_TRUE(SwitchToEarlier(host));
+    EXPECT_TRUE(WaitFor([&] { return button != "<not shown>"; }, 20000));
+    EXPECT_EQ(button, "下载升级");
+    EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
 // The layout's start runs its repairs over its own world: an agent stored under id -1 moves to
 // id 0, a company whose declaration password an earlier version kept in the user configuration
 // gets it moved into the database, and the stale grid layouts go; the repairs that run once
