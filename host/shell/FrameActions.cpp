@@ -30,8 +30,24 @@ const std::vector<TFrameAction>& FrameActions() {
         {"ShowMutilCompanyViewer", "多企业管理", "IsShowMutiCompany", false},
         {"SwitchVersion", "切换版本", "CanSwitchVersionVisible", false},
         {"OperationClick", "用户操作手册", nullptr, true},
+        // The earlier layout's settings centre with the pages it hides.
+        {"ShowConfigInfoMgr", "系统设置", nullptr, true, TFrameCallKind::Values},
     };
     return actions;
+}
+
+bool CallFrameAction(TEntryPlugin& entry, const TFrameAction& action, intptr_t first) {
+    void* address = entry.Export(action.Export);
+    if (!address) return false;
+    switch (action.Kind) {
+        case TFrameCallKind::Buffer:
+            CallWithBuffer(entry, action.Export, first);
+            break;
+        case TFrameCallKind::Values:
+            reinterpret_cast<void (*)(intptr_t, intptr_t, intptr_t)>(address)(first, 0, 0);
+            break;
+    }
+    return true;
 }
 
 bool FrameActionOffered(TEntryPlugin& entry, const TFrameAction& action) {
@@ -54,8 +70,8 @@ void InstallFrameMenu(QMainWindow& frame, std::function<TEntryPlugin*()> entry,
             QAction* item = menu->addAction(QString::fromUtf8(action.Title));
             item->setObjectName(action.Export);
             const intptr_t first = action.FrameOwned ? frameHandle : 0;
-            QObject::connect(item, &QAction::triggered, menu, [entry, first, name = action.Export] {
-                if (TEntryPlugin* running = entry()) CallWithBuffer(*running, name, first);
+            QObject::connect(item, &QAction::triggered, menu, [entry, first, &action] {
+                if (TEntryPlugin* running = entry()) CallFrameAction(*running, action, first);
             });
         }
         if (menu->isEmpty())

@@ -127,12 +127,11 @@ const std::vector<TExemption>& Exemptions() {
         // Libraries of services, not of views: every export ("*") is called by other modules.
         {"libsvclib.so", "*", "builds the service factory each layout loads"},
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
-        // The earlier layout's frame entries the host's frame does not draw yet: its 系统设置
-        // opens the same settings centre through the function table, and there is no help
-        // entry or left-bottom picture to click.
-        {"libadminview.so", "ShowConfigInfoMgr", "no frame entry yet; 系统设置 opens the centre"},
+        // The host's frame draws no left-bottom picture whose click would open the configured page.
         {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
-        {"libadminview.so", "ShowOnlineHelps", "no help entry in the frame yet"},
+        // Its help opens the online-help manager's entry "1": the layout's own world holds no
+        // manager and the host's world lends it none, so an entry would open nothing.
+        {"libadminview.so", "ShowOnlineHelps", "no online-help manager in the layout's reach"},
     };
     return list;
 }
@@ -399,7 +398,7 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     walk.WalkNavigation(earlier);
     walk.Watch().Expect("frmDudiWelcome", [](QWidget*) {});
     EXPECT_EQ(walk.WalkFrameMenu(earlier),
-              (std::vector<std::string>{"SwitchVersion", "OperationClick"}));
+              (std::vector<std::string>{"SwitchVersion", "OperationClick", "ShowConfigInfoMgr"}));
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
 
