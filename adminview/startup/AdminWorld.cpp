@@ -70,13 +70,17 @@ rtl::Ref<zedur::IDudiSystemInfo> SystemInfo() {
 }
 
 rtl::Ref<admincore::IOnlineHelpManager> OnlineHelpManager() {
+    // The layout's own world holds none: the host's serves the help of both layouts.
+    if (auto host = rtl::Query<admincore::IOnlineHelpManager>(
+            HostWorldService(admincore::IOnlineHelpManager::IID, true).Get()))
+        return host;
     return AccessService<admincore::IOnlineHelpManager, TAccessorKind::Guarded>(
         "创建在线帮助管理接口失败！", "[OnlineHelpMgr]");
 }
 
 }  // namespace
 
-rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
+rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid, bool create) {
     auto* record =
         static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
     svclib::IServiceFactory* raw = nullptr;
@@ -84,7 +88,14 @@ rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
     auto factory = rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
     if (!factory) return {};
     auto named = factory->GetNamedService(iid, framework::DefaultServiceName);
-    return named ? named : factory->GetService(iid);
+    if (named) return named;
+    auto service = factory->GetService(iid);
+    if (service || !create) return service;
+    // Made and kept as the host's own accessors make a service on its first use.
+    rtl::Ref<rtl::IInterface> created;
+    if (!factory->CreateService(iid.ToString(), iid, created) || !created) return {};
+    factory->RegisterService(iid, created);
+    return created;
 }
 
 rtl::Ref<host::IPlatformManager> HostPlatform() {

@@ -12,8 +12,9 @@ namespace adminview {
 class TServiceLibGlue;
 
 // A service the host holds in its own world, which this module's accessors never reach; empty
-// when the host's world does not hold it.
-rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid);
+// when the host's world does not hold it. `create`: one the host's world can make but has not
+// made yet is made there and kept.
+rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid, bool create = false);
 // The host's platform manager; throws rtl::Exception when the host's world does not hold it.
 rtl::Ref<host::IPlatformManager> HostPlatform();
 // The host's dialogs (the layout's own world holds only the logging ones); the layout's when the

@@ -30,8 +30,9 @@ const std::vector<TFrameAction>& FrameActions() {
         {"ShowMutilCompanyViewer", "多企业管理", "IsShowMutiCompany", false},
         {"SwitchVersion", "切换版本", "CanSwitchVersionVisible", false},
         {"OperationClick", "用户操作手册", nullptr, true},
-        // The earlier layout's settings centre with the pages it hides.
+        // The earlier layout's: its settings centre with the pages it hides, and its online help.
         {"ShowConfigInfoMgr", "系统设置", nullptr, true, TFrameCallKind::Values},
+        {"ShowOnlineHelps", "在线帮助", nullptr, true, TFrameCallKind::BufferInt},
     };
     return actions;
 }
@@ -46,6 +47,12 @@ bool CallFrameAction(TEntryPlugin& entry, const TFrameAction& action, intptr_t f
         case TFrameCallKind::Values:
             reinterpret_cast<void (*)(intptr_t, intptr_t, intptr_t)>(address)(first, 0, 0);
             break;
+        case TFrameCallKind::BufferInt: {
+            std::vector<char> buffer(EntryBufferSize, '\0');
+            char* text = buffer.data();
+            reinterpret_cast<int32_t (*)(intptr_t, intptr_t, char**)>(address)(first, 0, &text);
+            break;
+        }
     }
     return true;
 }

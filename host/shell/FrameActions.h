@@ -8,7 +8,7 @@
 #include "EntryPlugin.h"
 
 // The frame's menu of the entry plug-in's frame actions: the multi-company manager, the switch to
-// the earlier layout, the user manual and the earlier layout's settings centre. Each action shows
+// the earlier layout, the user manual, the earlier layout's settings centre and help. Each shows
 // only when the plug-in exports it and, where it has one, its visibility query answers "1".
 namespace host {
 
@@ -18,6 +18,8 @@ enum class TFrameCallKind {
     Buffer,
     // void(handle, value, value).
     Values,
+    // int32_t(handle, value, char** buffer).
+    BufferInt,
 };
 
 struct TFrameAction {

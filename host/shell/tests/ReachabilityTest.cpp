@@ -129,9 +129,6 @@ const std::vector<TExemption>& Exemptions() {
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
         // The host's frame draws no left-bottom picture whose click would open the configured page.
         {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
-        // Its help opens the online-help manager's entry "1": the layout's own world holds no
-        // manager and the host's world lends it none, so an entry would open nothing.
-        {"libadminview.so", "ShowOnlineHelps", "no online-help manager in the layout's reach"},
     };
     return list;
 }
@@ -376,6 +373,11 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     ASSERT_TRUE(exports.at(current).count("ShowMutilCompanyViewer")) << "exports not read";
 
     ReachabilityWalk walk(host);
+    // A configured installation's online help: the earlier layout's 在线帮助 opens entry "1".
+    std::ofstream(host.Root() / ClientEntry / "Configs/OnLineHelps.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OnLineHelps><OLHelpList><Item>"
+           "<Display>在线帮助</Display><Key>1</Key><Value>https://help.example.com/dudi</Value>"
+           "</Item></OLHelpList></OnLineHelps>\n";
     // The menus of the company offer 多企业管理 in multi-company mode.
     auto* manager = host.App().PlatformManager();
     {
@@ -398,7 +400,8 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     walk.WalkNavigation(earlier);
     walk.Watch().Expect("frmDudiWelcome", [](QWidget*) {});
     EXPECT_EQ(walk.WalkFrameMenu(earlier),
-              (std::vector<std::string>{"SwitchVersion", "OperationClick", "ShowConfigInfoMgr"}));
+              (std::vector<std::string>{"SwitchVersion", "OperationClick", "ShowConfigInfoMgr",
+                                        "ShowOnlineHelps"}));
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
 
