@@ -1,4 +1,4 @@
-#include "shellview/settings/f_TaxInfoMgr.h"
+#include "viewlib/settings/f_TaxInfoMgr.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
