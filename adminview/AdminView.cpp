@@ -210,6 +210,11 @@ ULV_EXPORT bool ShowAppModeSet(intptr_t, intptr_t container, char**) {
     return adminview::settings::ShowAppModeSet(container);
 }
 
+ULV_EXPORT bool ShowTaxInfoMgr(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowTaxInfoMgr(container);
+}
+
 // The cloud backup asks whether the plug-in is ready.
 ULV_EXPORT bool InitKelCloudBackup(intptr_t, intptr_t, intptr_t, intptr_t) { return true; }
 

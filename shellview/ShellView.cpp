@@ -18,7 +18,7 @@
 #include "shellview/settings/f_CompanyInfo.h"
 #include "shellview/settings/f_LogPwdMgr.h"
 #include "shellview/settings/f_TaxDeclarerInfoMgr.h"
-#include "viewlib/settings/f_TaxInfoMgr.h"
+#include "shellview/settings/f_TaxInfoMgr.h"
 #include "shellview/startup/FrameActions.h"
 #include "shellview/startup/PluginWorld.h"
 #include "shellview/startup/Startup.h"

@@ -3,6 +3,10 @@
 #include <QStandardPaths>
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
+#include "adminview/mainview/NoticeDlgs.h"
+#include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IZedurServices.h"
+#include "viewlib/controls/ViewHelpers.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 
@@ -37,6 +41,30 @@ TAdminSettingsEnv DefaultAdminSettingsEnv() {
     env.InstallRoot = []() -> std::string {
         auto platform = framework::GlobalVarsPlatformManager();
         return platform ? platform->GetInstallRoot() : std::string();
+    };
+    // The lapsed department filing: the layout's own notice.
+    env.ShowLapsedNotice = [] { adminview::ShowFBMBACancelHint(); };
+    env.PeriodCount = []() -> int32_t {
+        auto info = framework::AccessService<zedur::ISBInfo, framework::TAccessorKind::Plain>(
+            "创建属期信息接口失败！");
+        return info->CountValue();
+    };
+    env.RefreshFillModes = [] {
+        framework::AccessService<zedur::IReportFillModeManager, framework::TAccessorKind::Plain>(
+            "创建报表填写方式接口失败！")
+            ->Refresh();
+    };
+    // The layout's manager keeps no tax-office list of its own: it finds none, with nothing to
+    // show.
+    env.FetchTaxOffices = [](int32_t, const std::string&, framework::IErrorInfo& result) {
+        result.SetErrorCode(0);
+        result.SetErrorMsg("");
+        return int32_t{0};
+    };
+    env.ShowResult = [](const std::string& title, framework::IErrorInfo* result,
+                        const std::string& button) {
+        viewlib::ShowResultInfo(QString::fromStdString(title), result,
+                                QString::fromStdString(button));
     };
     return env;
 }

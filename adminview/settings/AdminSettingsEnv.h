@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_CommonIntf.h"
 #include "rtl/Interface.h"
 #include "viewlib/settings/SettingsEnv.h"
 
@@ -22,6 +24,18 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     // The user's desktop folder (XDG) and the installation root.
     std::function<std::string()> DesktopFolder;
     std::function<std::string()> InstallRoot;
+    // The count value of the layout's period information (declarations of the income month).
+    std::function<int32_t()> PeriodCount;
+    // The layout's report-fill modes are read again.
+    std::function<void()> RefreshFillModes;
+    // The layout's manager fetches the tax-office information list (mode, parameter text): the
+    // number of its entries; `result` holds what it has to show.
+    std::function<int32_t(int32_t mode, const std::string& params, framework::IErrorInfo& result)>
+        FetchTaxOffices;
+    // ShowResultInfo (title, result, button).
+    std::function<void(const std::string& title, framework::IErrorInfo* result,
+                       const std::string& button)>
+        ShowResult;
 };
 
 TAdminSettingsEnv DefaultAdminSettingsEnv();

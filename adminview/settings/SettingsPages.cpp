@@ -5,6 +5,7 @@
 
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_TaxInfoMgr.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/baseforms/FormHost.h"
@@ -35,6 +36,10 @@ bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet
 
 bool ShowAppModeSet(intptr_t container) {
     return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+bool ShowTaxInfoMgr(intptr_t container) {
+    return ShowPage<Tfrm_TaxInfoMgr>("ShowTaxInfoMgr", container);
 }
 
 }  // namespace adminview::settings

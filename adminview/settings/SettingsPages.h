@@ -8,5 +8,6 @@ namespace adminview::settings {
 
 bool ShowDeptSet(intptr_t container);
 bool ShowAppModeSet(intptr_t container);
+bool ShowTaxInfoMgr(intptr_t container);
 
 }  // namespace adminview::settings

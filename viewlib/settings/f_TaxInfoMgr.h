@@ -8,16 +8,19 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
+#include "viewlib/baseforms/DUDICustomForm.h"
 #include "viewlib/settings/TaxInfo.h"
 #include "viewlib/grid/Columns.h"
 
 // The tax-office information page: download or import of what the tax office assessed for the
-// agent, with the update times of the nine items.
+// agent, with the update times of the nine items. Each view plug-in builds it on its own page
+// base (Tfrm_CustomEx or Tfrm_DUDICustomForm) with its own build's texts.
 namespace shellview::settings {
 
-class Tfrm_TaxInfoMgr : public forms::Tfrm_CustomEx {
+template <class Base>
+class TTaxInfoPage : public Base {
 public:
-    explicit Tfrm_TaxInfoMgr(const TSettingsEnv& env, QWidget* owner = nullptr);
+    TTaxInfoPage(const TSettingsEnv& env, TTaxInfoBuild build, QWidget* owner = nullptr);
 
     QToolButton* btnSave;
     QToolButton* btnDownLoad;
@@ -38,6 +41,13 @@ public:
     void rbnDownloadClick();
     void rbnMediumImpClick();
 
+protected:
+    // The grid shows `count` rows, at most those of the page's own list (no row without its
+    // texts).
+    void SetRowCount(int count);
+
+    const TSettingsEnv& FEnv;
+
 private:
     void InitForm();
     void DefineColumns();
@@ -45,10 +55,12 @@ private:
     void ShowRows();
     void PlaceGrid(int top);
 
-    const TSettingsEnv& FEnv;
     TTaxInfo FRules;
     viewlib::TVSTColumns FColumns;
     std::string FFilePath;
 };
+
+extern template class TTaxInfoPage<forms::Tfrm_CustomEx>;
+extern template class TTaxInfoPage<forms::Tfrm_DUDICustomForm>;
 
 }  // namespace shellview::settings

@@ -9,7 +9,7 @@
 #include "shellview/settings/f_CompanyInfo.h"
 #include "shellview/settings/f_LogPwdMgr.h"
 #include "shellview/settings/f_TaxDeclarerInfoMgr.h"
-#include "viewlib/settings/f_TaxInfoMgr.h"
+#include "shellview/settings/f_TaxInfoMgr.h"
 #include "testing/Screenshot.h"
 #include "viewlib/tests/QtTestApp.h"
 
