@@ -1,10 +1,13 @@
 // Renders the earlier layout's settings pages into <build>/screens/adminview_settings_*.png
-// (scripts/screens): the department page switched on and off and the application-mode page.
+// (scripts/screens): the department page switched on and off, the application-mode page and the
+// tax-office information page after an update.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "FakeAdminSettings.h"
+#include "TaxInfoWorld.h"
+#include "adminview/settings/f_TaxInfoMgr.h"
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_DeptSet.h"
 #include "testing/Screenshot.h"
@@ -37,6 +40,14 @@ TEST(AdminSettingsScreens, AppModePage) {
     page.resize(900, 560);
     page.SelectMode(false);
     testsupport::SaveScreenshot(page, "adminview_settings_appmode.png");
+}
+
+TEST(AdminSettingsScreens, TaxInfoPage) {
+    testing::TTaxInfoWorld w;
+    Tfrm_TaxInfoMgr page(w.F.Env);
+    page.resize(900, 560);
+    page.btnDownLoadClick();
+    testsupport::SaveScreenshot(page, "adminview_settings_taxinfo.png");
 }
 
 }  // namespace
