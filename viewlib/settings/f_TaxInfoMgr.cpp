@@ -166,31 +166,54 @@ void TTaxInfoPage<Base>::SetRowCount(int count) {
     VSTGrid->viewport()->update();
 }
 
+// A handler's failure is logged; it never reaches the event loop.
+template <class Base>
+template <class F>
+void TTaxInfoPage<Base>::Handle(const char* name, F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        FEnv.ErrorLog(std::string("[Tfrm_TaxInfoMgr.") + name + "]" + e.what());
+    } catch (...) {
+        FEnv.ErrorLog(std::string("[Tfrm_TaxInfoMgr.") + name + "]");
+    }
+}
+
 template <class Base>
 void TTaxInfoPage<Base>::btnSaveClick() {
-    if (FRules.DoSave(true, FFilePath)) ShowRows();
+    Handle("btnSaveClick", [this] {
+        if (FRules.DoSave(true, FFilePath)) ShowRows();
+    });
 }
 
 template <class Base>
 void TTaxInfoPage<Base>::btnDownLoadClick() {
-    if (FRules.DoSave(false, FFilePath)) ShowRows();
+    Handle("btnDownLoadClick", [this] {
+        if (FRules.DoSave(false, FFilePath)) ShowRows();
+    });
 }
 
 template <class Base>
 void TTaxInfoPage<Base>::sBtnSelectPzbFileClick() {
-    std::string path, name, message;
-    const bool chosen = FEnv.SelectRevenueFile(path, name, message);
-    if (!message.empty()) FEnv.Message(message);
-    if (!chosen) return;
-    edtPZBFileName->setText(QString::fromStdString(name));
-    FFilePath = path;
+    Handle("sBtnSelectPzbFileClick", [this] {
+        std::string path, name, message;
+        const bool chosen = FEnv.SelectRevenueFile(path, name, message);
+        if (!message.empty()) FEnv.Message(message);
+        if (!chosen) return;
+        edtPZBFileName->setText(QString::fromStdString(name));
+        FFilePath = path;
+    });
 }
 
 template <class Base>
-void TTaxInfoPage<Base>::rbnDownloadClick() { PlaceGrid(35); }
+void TTaxInfoPage<Base>::rbnDownloadClick() {
+    Handle("rbnDownloadClick", [this] { PlaceGrid(35); });
+}
 
 template <class Base>
-void TTaxInfoPage<Base>::rbnMediumImpClick() { PlaceGrid(67); }
+void TTaxInfoPage<Base>::rbnMediumImpClick() {
+    Handle("rbnMediumImpClick", [this] { PlaceGrid(67); });
+}
 
 template class TTaxInfoPage<forms::Tfrm_CustomEx>;
 template class TTaxInfoPage<forms::Tfrm_DUDICustomForm>;

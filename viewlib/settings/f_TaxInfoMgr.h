@@ -49,6 +49,8 @@ protected:
     const TSettingsEnv& FEnv;
 
 private:
+    template <class F>
+    void Handle(const char* name, F&& handler);
     void InitForm();
     void DefineColumns();
     void ShowColumns();

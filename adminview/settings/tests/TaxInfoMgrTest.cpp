@@ -169,6 +169,19 @@ TEST(AdminTaxInfoPage, FetchesTheTaxOfficeListAtCreation) {
     EXPECT_EQ(page.btnDownLoad->text(), QStringLiteral("更新"));
 }
 
+TEST(AdminTaxInfoPage, FailingChoiceIsLoggedNotThrown) {
+    TTaxInfoWorld w;
+    w.F.Env.SelectRevenueFile = [](std::string&, std::string&, std::string&) -> bool {
+        throw std::runtime_error("证书管理接口不可用");
+    };
+    Tfrm_TaxInfoMgr page(w.F.Env);
+    page.resize(900, 560);
+    page.show();
+    Click(page.sBtnSelectPzbFile);
+    EXPECT_EQ(w.F.Errors, Texts{"[Tfrm_TaxInfoMgr.sBtnSelectPzbFileClick]证书管理接口不可用"});
+    EXPECT_TRUE(page.edtPZBFileName->text().isEmpty());
+}
+
 // The layout's own lapsed-filing notice is the one its environment shows.
 class TModalRecorder : public viewlib::IModalRunner {
 public:
