@@ -5,8 +5,7 @@
 #include "QtShellApp.h"
 #include "LoggedInHost.h"
 #include "RoadDialogs.h"
-
-#include <QListWidget>
+#include "SettingsRoad.h"
 
 #include "../FunctionTable.h"
 #include "host/install/DefaultInstall.h"
@@ -33,16 +32,7 @@ TEST(AdminviewScreensTest, EarlierLayoutTaxInfoPage) {
     ASSERT_TRUE(qttest::WaitFor(
         [&] { return host.Shown() && host.Shown()->objectName() == "Tfrm_MainViewer"; }, 20000));
     qttest::TDialogWatch watch("adminview-");
-    watch.Expect("SettingsCentre", [](QWidget* centre) {
-        auto* list = centre->findChild<QListWidget*>();
-        ASSERT_NE(list, nullptr);
-        const auto found = list->findItems(QStringLiteral("税务信息"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(found.front()).center());
-        QTest::keyClick(list, Qt::Key_Return);
-        centre->close();
-    });
+    qttest::ExpectSettingsChoice(watch, "税务信息");
     std::string params;
     host.App().PlatformManager()->OpenFunction(0, SettingsCentreCode, params);
     ASSERT_TRUE(qttest::WaitFor(
