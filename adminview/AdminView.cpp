@@ -198,7 +198,8 @@ void UseHostForSettings() {
 
 }  // namespace
 
-// The settings centre's department and application-mode pages (the first value is not read: the
+// The settings centre's department, application-mode, payment-mode, company, tax-clerk and
+// login-password pages (the first value is not read: the
 // host passes 0).
 ULV_EXPORT bool ShowDeptSet(intptr_t, intptr_t container, char**) {
     UseHostForSettings();
@@ -208,6 +209,26 @@ ULV_EXPORT bool ShowDeptSet(intptr_t, intptr_t container, char**) {
 ULV_EXPORT bool ShowAppModeSet(intptr_t, intptr_t container, char**) {
     UseHostForSettings();
     return adminview::settings::ShowAppModeSet(container);
+}
+
+ULV_EXPORT bool ShowPayTaxModeSet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowPayTaxModeSet(container);
+}
+
+ULV_EXPORT bool ShowCompanyInfo(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowCompanyInfo(container);
+}
+
+ULV_EXPORT bool ShowTaxorInfo(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowTaxorInfo(container);
+}
+
+ULV_EXPORT bool ShowLogPwdMgr(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowLogPwdMgr(container);
 }
 
 // The cloud backup asks whether the plug-in is ready.

@@ -38,6 +38,9 @@ TAdminSettingsEnv DefaultAdminSettingsEnv() {
         auto platform = framework::GlobalVarsPlatformManager();
         return platform ? platform->GetInstallRoot() : std::string();
     };
+    // The declaration records of the period information carry no bank-voucher text: none is
+    // known to be printed.
+    env.PrintedUnpaidVoucher = [] { return false; };
     return env;
 }
 

@@ -22,6 +22,9 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     // The user's desktop folder (XDG) and the installation root.
     std::function<std::string()> DesktopFolder;
     std::function<std::string()> InstallRoot;
+    // A declaration of the current income month declared, not paid, with its bank voucher
+    // printed (the payment mode page asks before leaving the voucher mode).
+    std::function<bool()> PrintedUnpaidVoucher;
 };
 
 TAdminSettingsEnv DefaultAdminSettingsEnv();
