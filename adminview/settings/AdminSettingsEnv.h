@@ -27,7 +27,10 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     std::function<bool()> PrintedUnpaidVoucher;
 };
 
-TAdminSettingsEnv DefaultAdminSettingsEnv();
+// Every field over the services of `world`; the layout's user settings are those of the
+// platform's current sub-application (the earlier layout's own UserConfig.ini).
+TAdminSettingsEnv DefaultAdminSettingsEnv(
+    const shellview::settings::TServiceWorld& world = shellview::settings::TServiceWorld::Own());
 // The environment of adminview's settings exports: DefaultAdminSettingsEnv until replaced.
 TAdminSettingsEnv& AdminSettingsEnv();
 void SetAdminSettingsEnv(TAdminSettingsEnv env);
