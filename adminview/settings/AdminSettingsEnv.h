@@ -24,6 +24,9 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     // The user's desktop folder (XDG) and the installation root.
     std::function<std::string()> DesktopFolder;
     std::function<std::string()> InstallRoot;
+    // A declaration of the current income month declared, not paid, with its bank voucher
+    // printed (the payment mode page asks before leaving the voucher mode).
+    std::function<bool()> PrintedUnpaidVoucher;
     // The count value of the layout's period information (declarations of the income month).
     std::function<int32_t()> PeriodCount;
     // The layout's report-fill modes are read again.
@@ -38,7 +41,10 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
         ShowResult;
 };
 
-TAdminSettingsEnv DefaultAdminSettingsEnv();
+// Every field over the services of `world`; the layout's user settings are those of the
+// platform's current sub-application (the earlier layout's own UserConfig.ini).
+TAdminSettingsEnv DefaultAdminSettingsEnv(
+    const shellview::settings::TServiceWorld& world = shellview::settings::TServiceWorld::Own());
 // The environment of adminview's settings exports: DefaultAdminSettingsEnv until replaced.
 TAdminSettingsEnv& AdminSettingsEnv();
 void SetAdminSettingsEnv(TAdminSettingsEnv env);
