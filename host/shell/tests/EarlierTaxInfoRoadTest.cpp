@@ -3,13 +3,19 @@
 // the times before and after it, a second keeps the nine and moves both times on.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../FunctionTable.h"
 #include "DemoHost.h"
 #include "SettingsRoad.h"
 #include "host/InstallLayout.h"
+#include "vendors/cryptlib/UlvCryptApi.h"
 
 namespace host {
 namespace {
@@ -50,6 +56,23 @@ TEST(EarlierTaxInfoRoad, UpdatesTwiceThroughTheLayoutsCentre) {
     EXPECT_EQ(update->text(), QStringLiteral("更新"));
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
     RefreshTaxInfoTwice(page, host.Boxes, "办税信息更新成功！");
+
+    // A medium file through the vendor's choice: its ".ZIP" is taken as it stands, and an
+    // import says nothing when it succeeds.
+    const std::filesystem::path medium = host.Root() / "medium";
+    std::filesystem::create_directories(medium);
+    std::ofstream(medium / "HDXX.ZIP") << "PK";
+    setenv(vendors::MediaFolderEnv, medium.c_str(), 1);
+    auto* grid = Child<QTableWidget>(page, "VSTGrid");
+    const QString latest = GridCell(grid, 0, 3);
+    host.Boxes.clear();
+    Click(page, "sBtnSelectPzbFile");
+    EXPECT_EQ(Child<QLineEdit>(page, "edtPZBFileName")->text(), QStringLiteral("HDXX.ZIP"));
+    Click(page, "btnSave");
+    unsetenv(vendors::MediaFolderEnv);
+    EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+    ASSERT_EQ(grid->rowCount(), 9);
+    EXPECT_EQ(GridCell(grid, 8, 2), latest);
 }
 
 }  // namespace
