@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/f_CommonIntf.h"
 #include "rtl/Interface.h"
 #include "viewlib/settings/SettingsEnv.h"
 
@@ -22,9 +24,27 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     // The user's desktop folder (XDG) and the installation root.
     std::function<std::string()> DesktopFolder;
     std::function<std::string()> InstallRoot;
+    // A declaration of the current income month declared, not paid, with its bank voucher
+    // printed (the payment mode page asks before leaving the voucher mode).
+    std::function<bool()> PrintedUnpaidVoucher;
+    // The count value of the layout's period information (declarations of the income month).
+    std::function<int32_t()> PeriodCount;
+    // The layout's report-fill modes are read again.
+    std::function<void()> RefreshFillModes;
+    // The layout's manager fetches the tax-office information list (mode, parameter text): the
+    // number of its entries; `result` holds what it has to show.
+    std::function<int32_t(int32_t mode, const std::string& params, framework::IErrorInfo& result)>
+        FetchTaxOffices;
+    // ShowResultInfo (title, result, button).
+    std::function<void(const std::string& title, framework::IErrorInfo* result,
+                       const std::string& button)>
+        ShowResult;
 };
 
-TAdminSettingsEnv DefaultAdminSettingsEnv();
+// Every field over the services of `world`; the layout's user settings are those of the
+// platform's current sub-application (the earlier layout's own UserConfig.ini).
+TAdminSettingsEnv DefaultAdminSettingsEnv(
+    const shellview::settings::TServiceWorld& world = shellview::settings::TServiceWorld::Own());
 // The environment of adminview's settings exports: DefaultAdminSettingsEnv until replaced.
 TAdminSettingsEnv& AdminSettingsEnv();
 void SetAdminSettingsEnv(TAdminSettingsEnv env);

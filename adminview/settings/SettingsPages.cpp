@@ -4,7 +4,11 @@
 #include <string>
 
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
+#include "adminview/settings/f_TaxInfoMgr.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/baseforms/FormHost.h"
@@ -35,6 +39,26 @@ bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet
 
 bool ShowAppModeSet(intptr_t container) {
     return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+bool ShowPayTaxModeSet(intptr_t container) {
+    return ShowPage<Tfrm_PayTaxModelSet>("ShowPayTaxModeSet", container);
+}
+
+bool ShowCompanyInfo(intptr_t container) {
+    return ShowPage<Tfrm_CompanyInfo>("ShowCompanyInfo", container);
+}
+
+bool ShowTaxorInfo(intptr_t container) {
+    return ShowPage<Tfrm_TaxDeclarerInfoMgr>("ShowTaxorInfo", container);
+}
+
+bool ShowLogPwdMgr(intptr_t container) {
+    return ShowPage<Tfrm_LogPwdMgr>("ShowLogPwdMgr", container);
+}
+
+bool ShowTaxInfoMgr(intptr_t container) {
+    return ShowPage<Tfrm_TaxInfoMgr>("ShowTaxInfoMgr", container);
 }
 
 }  // namespace adminview::settings

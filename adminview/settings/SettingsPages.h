@@ -8,5 +8,10 @@ namespace adminview::settings {
 
 bool ShowDeptSet(intptr_t container);
 bool ShowAppModeSet(intptr_t container);
+bool ShowPayTaxModeSet(intptr_t container);
+bool ShowCompanyInfo(intptr_t container);
+bool ShowTaxorInfo(intptr_t container);
+bool ShowLogPwdMgr(intptr_t container);
+bool ShowTaxInfoMgr(intptr_t container);
 
 }  // namespace adminview::settings

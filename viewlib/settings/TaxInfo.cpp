@@ -69,10 +69,11 @@ bool TTaxInfo::DoSave(bool import, const std::string& kept) {
             progress = true;
             FillItemRows(TaxInfoTimeText(kept->GetGXSJ()), TaxInfoTimeText(agent->GetGXSJ()));
             if (kept->GetFBMSBBABZ() != agent->GetFBMSBBABZ()) FEnv.ShowLapsedNotice();
+            if (FBuild.BeforeMenus) FBuild.BeforeMenus();
             RefreshMenus(*agent);
             FEnv.HideProgress();
             progress = false;
-            if (!import) FEnv.Message(TaxInfoDownloadedText);
+            if (!import) FEnv.Message(FBuild.DownloadedText);
             FEnv.OperationLog(import ? TaxInfoImportLog : TaxInfoDownloadLog);
             done = true;
         }
@@ -97,7 +98,7 @@ void TTaxInfo::FillItemRows(const std::string& previous, const std::string& late
 
 void TTaxInfo::RefreshMenus(framework::IKjywrInfo& agent) {
     const std::string reduction = FEnv.MenuCode(ReductionScheduleGroups);
-    if (FEnv.ReductionItemsApply()) {
+    if (FEnv.ReductionItemsApply() && (!FBuild.ScheduleAllowed || FBuild.ScheduleAllowed())) {
         FEnv.ShowMenu(reduction);
     } else {
         FEnv.HideMenu(reduction);

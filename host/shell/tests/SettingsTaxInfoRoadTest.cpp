@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DemoHost.h"
+#include "SettingsRoad.h"
 
 namespace host {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 using namespace qttest;
 
 const char* const TaxInfoCompany = "91440300MA5G8QK31Y";
-
-QString Cell(QTableWidget* grid, int row, int column) {
-    auto* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
 
 // The deduction entries the navigation shows.
 std::vector<std::string> DeductionEntries(TDemoHost& host) {
@@ -36,16 +32,7 @@ TEST(SettingsTaxInfoRoad, DownloadsTwiceThroughTheCentre) {
     ASSERT_NO_FATAL_FAILURE(host.Register(TaxInfoCompany));
     WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
 
-    host.Dialogs.Expect("SettingsCentre", [](QWidget* centre) {
-        auto* list = centre->findChild<QListWidget*>();
-        ASSERT_NE(list, nullptr);
-        const auto found = list->findItems(QStringLiteral("税务信息"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(found.front()).center());
-        QTest::keyClick(list, Qt::Key_Return);
-        centre->close();
-    });
+    ExpectSettingsChoice(host.Dialogs, "税务信息");
     std::string params;
     host.App().PlatformManager()->OpenFunction(0, "01010-01-09", params);
     QWidget* page = nullptr;
@@ -54,29 +41,9 @@ TEST(SettingsTaxInfoRoad, DownloadsTwiceThroughTheCentre) {
         return page && page->objectName() == "Tfrm_TaxInfoMgr";
     })) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
     EXPECT_EQ(page->windowTitle(), QStringLiteral("设置中心"));
-    auto* grid = Child<QTableWidget>(page, "VSTGrid");
-    ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->rowCount(), 0);
-
     const std::vector<std::string> deductions = DeductionEntries(host);
     EXPECT_FALSE(deductions.empty());
-    host.Boxes.clear();
-    Click(page, "btnDownLoad");
-    EXPECT_EQ(host.Boxes, std::vector<std::string>{"办税信息下载成功！"});
-    ASSERT_EQ(grid->rowCount(), 9);
-    EXPECT_EQ(Cell(grid, 0, 1), QStringLiteral("所得信息"));
-    EXPECT_EQ(Cell(grid, 8, 1), QStringLiteral("减免事项"));
-    const QString first = Cell(grid, 0, 3);
-    EXPECT_EQ(first.size(), 19) << first.toStdString();
-
-    host.Boxes.clear();
-    Click(page, "btnDownLoad");
-    EXPECT_EQ(host.Boxes, std::vector<std::string>{"办税信息下载成功！"});
-    ASSERT_EQ(grid->rowCount(), 9);
-    for (int row = 0; row < 9; ++row) {
-        EXPECT_EQ(Cell(grid, row, 2), first);
-        EXPECT_EQ(Cell(grid, row, 3).size(), 19);
-    }
+    RefreshTaxInfoTwice(page, host.Boxes, "办税信息下载成功！");
     // The reduction schedule's menu rule leaves the deduction entries of the navigation alone.
     EXPECT_EQ(DeductionEntries(host), deductions);
 }

@@ -1,7 +1,9 @@
-#include "shellview/settings/f_TaxInfoMgr.h"
+#include "viewlib/settings/f_TaxInfoMgr.h"
 
 #include <QHBoxLayout>
+#include <QToolBar>
 #include <QHeaderView>
+#include <algorithm>
 #include <exception>
 
 namespace shellview::settings {
@@ -13,19 +15,21 @@ constexpr int RowHeight = 30;
 
 }  // namespace
 
-Tfrm_TaxInfoMgr::Tfrm_TaxInfoMgr(const TSettingsEnv& env, QWidget* owner)
-    : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
-    setObjectName(QStringLiteral("Tfrm_TaxInfoMgr"));
+template <class Base>
+TTaxInfoPage<Base>::TTaxInfoPage(const TSettingsEnv& env, TTaxInfoBuild build, QWidget* owner)
+    : Base(owner), FEnv(env), FRules(env, std::move(build)) {
+    QToolBar* ModuleToolbar = this->ModuleToolbar;
+    this->setObjectName(QStringLiteral("Tfrm_TaxInfoMgr"));
     QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(13);
-    setFont(font);
+    this->setFont(font);
     btnSave = new QToolButton(ModuleToolbar);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setText(QStringLiteral("导入"));
     ModuleToolbar->addWidget(btnSave);
     btnDownLoad = new QToolButton(ModuleToolbar);
     btnDownLoad->setObjectName(QStringLiteral("btnDownLoad"));
-    btnDownLoad->setText(QStringLiteral("下载"));
+    btnDownLoad->setText(QString::fromUtf8(FRules.Build().DownloadCaption));
     ModuleToolbar->addWidget(btnDownLoad);
 
     pnlFile = new QWidget(this);
@@ -69,25 +73,27 @@ Tfrm_TaxInfoMgr::Tfrm_TaxInfoMgr(const TSettingsEnv& env, QWidget* owner)
                        " border-right: 1px solid #c8d0d8; border-bottom: 1px solid #c8d0d8;"
                        " padding-left: 4px; }"));
 
-    setWindowTitle(QString::fromStdString(TaxInfoCaption(FEnv.RegionCode())));
+    this->setWindowTitle(QString::fromStdString(TaxInfoCaption(FEnv.RegionCode())));
     PlaceGrid(35);
     InitForm();
 
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnDownLoad, &QToolButton::clicked, this, [this] { btnDownLoadClick(); });
-    connect(sBtnSelectPzbFile, &QPushButton::clicked, this, [this] { sBtnSelectPzbFileClick(); });
-    connect(rbnDownload, &QRadioButton::clicked, this, [this] { rbnDownloadClick(); });
-    connect(rbnMediumImp, &QRadioButton::clicked, this, [this] { rbnMediumImpClick(); });
+    QObject::connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    QObject::connect(btnDownLoad, &QToolButton::clicked, this, [this] { btnDownLoadClick(); });
+    QObject::connect(sBtnSelectPzbFile, &QPushButton::clicked, this, [this] { sBtnSelectPzbFileClick(); });
+    QObject::connect(rbnDownload, &QRadioButton::clicked, this, [this] { rbnDownloadClick(); });
+    QObject::connect(rbnMediumImp, &QRadioButton::clicked, this, [this] { rbnMediumImpClick(); });
 }
 
-void Tfrm_TaxInfoMgr::PlaceGrid(int top) {
-    const int bar = ModuleToolbar->sizeHint().height();
+template <class Base>
+void TTaxInfoPage<Base>::PlaceGrid(int top) {
+    const int bar = this->ModuleToolbar->sizeHint().height();
     pnlFile->setGeometry(20, bar + 8, 600, 28);
     pnlDownload->setGeometry(20, bar + 40, 600, 24);
     VSTGrid->setGeometry(20, bar + top, 20 + 180 + 170 + 170, GridHeight);
 }
 
-void Tfrm_TaxInfoMgr::InitForm() {
+template <class Base>
+void TTaxInfoPage<Base>::InitForm() {
     try {
         DefineColumns();
     } catch (const std::exception& e) {
@@ -100,7 +106,8 @@ void Tfrm_TaxInfoMgr::InitForm() {
     }
 }
 
-void Tfrm_TaxInfoMgr::DefineColumns() {
+template <class Base>
+void TTaxInfoPage<Base>::DefineColumns() {
     struct Def {
         const char* Caption;
         int Width;
@@ -122,7 +129,8 @@ void Tfrm_TaxInfoMgr::DefineColumns() {
     }
 }
 
-void Tfrm_TaxInfoMgr::ShowColumns() {
+template <class Base>
+void TTaxInfoPage<Base>::ShowColumns() {
     VSTGrid->clear();
     VSTGrid->setColumnCount(FColumns.Count());
     for (int i = 0; i < FColumns.Count(); ++i) {
@@ -136,10 +144,16 @@ void Tfrm_TaxInfoMgr::ShowColumns() {
     VSTGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
-void Tfrm_TaxInfoMgr::ShowRows() {
+template <class Base>
+void TTaxInfoPage<Base>::ShowRows() {
+    SetRowCount(static_cast<int>(FRules.Rows().size()));
+}
+
+template <class Base>
+void TTaxInfoPage<Base>::SetRowCount(int count) {
     const std::vector<TFakeRevenueItem>& rows = FRules.Rows();
     VSTGrid->clearContents();
-    VSTGrid->setRowCount(static_cast<int>(rows.size()));
+    VSTGrid->setRowCount(std::clamp(count, 0, static_cast<int>(rows.size())));
     for (int r = 0; r < VSTGrid->rowCount(); ++r) {
         const TFakeRevenueItem& row = rows[static_cast<size_t>(r)];
         const std::string texts[] = {std::to_string(r + 1), row.NAME, row.GXSJ, row.NewGXSJ};
@@ -152,25 +166,56 @@ void Tfrm_TaxInfoMgr::ShowRows() {
     VSTGrid->viewport()->update();
 }
 
-void Tfrm_TaxInfoMgr::btnSaveClick() {
-    if (FRules.DoSave(true, FFilePath)) ShowRows();
+// A handler's failure is logged; it never reaches the event loop.
+template <class Base>
+template <class F>
+void TTaxInfoPage<Base>::Handle(const char* name, F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        FEnv.ErrorLog(std::string("[Tfrm_TaxInfoMgr.") + name + "]" + e.what());
+    } catch (...) {
+        FEnv.ErrorLog(std::string("[Tfrm_TaxInfoMgr.") + name + "]");
+    }
 }
 
-void Tfrm_TaxInfoMgr::btnDownLoadClick() {
-    if (FRules.DoSave(false, FFilePath)) ShowRows();
+template <class Base>
+void TTaxInfoPage<Base>::btnSaveClick() {
+    Handle("btnSaveClick", [this] {
+        if (FRules.DoSave(true, FFilePath)) ShowRows();
+    });
 }
 
-void Tfrm_TaxInfoMgr::sBtnSelectPzbFileClick() {
-    std::string path, name, message;
-    const bool chosen = FEnv.SelectRevenueFile(path, name, message);
-    if (!message.empty()) FEnv.Message(message);
-    if (!chosen) return;
-    edtPZBFileName->setText(QString::fromStdString(name));
-    FFilePath = path;
+template <class Base>
+void TTaxInfoPage<Base>::btnDownLoadClick() {
+    Handle("btnDownLoadClick", [this] {
+        if (FRules.DoSave(false, FFilePath)) ShowRows();
+    });
 }
 
-void Tfrm_TaxInfoMgr::rbnDownloadClick() { PlaceGrid(35); }
+template <class Base>
+void TTaxInfoPage<Base>::sBtnSelectPzbFileClick() {
+    Handle("sBtnSelectPzbFileClick", [this] {
+        std::string path, name, message;
+        const bool chosen = FEnv.SelectRevenueFile(path, name, message);
+        if (!message.empty()) FEnv.Message(message);
+        if (!chosen) return;
+        edtPZBFileName->setText(QString::fromStdString(name));
+        FFilePath = path;
+    });
+}
 
-void Tfrm_TaxInfoMgr::rbnMediumImpClick() { PlaceGrid(67); }
+template <class Base>
+void TTaxInfoPage<Base>::rbnDownloadClick() {
+    Handle("rbnDownloadClick", [this] { PlaceGrid(35); });
+}
+
+template <class Base>
+void TTaxInfoPage<Base>::rbnMediumImpClick() {
+    Handle("rbnMediumImpClick", [this] { PlaceGrid(67); });
+}
+
+template class TTaxInfoPage<forms::Tfrm_CustomEx>;
+template class TTaxInfoPage<forms::Tfrm_DUDICustomForm>;
 
 }  // namespace shellview::settings
