@@ -9,13 +9,13 @@
 #include <QTest>
 #include <memory>
 
-#include "FakeSettings.h"
-#include "shellview/settings/DeclareMode.h"
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/tests/FakeSettings.h"
+#include "viewlib/settings/DeclareMode.h"
+#include "viewlib/settings/DeclareSecurity.h"
 #include "shellview/settings/SystemSetting.h"
-#include "shellview/settings/f_DeclareModeSet.h"
-#include "shellview/settings/f_DeclareSecuritySet.h"
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_DeclareModeSet.h"
+#include "viewlib/settings/f_DeclareSecuritySet.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/forms/DlgBase.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "viewlib/baseforms/CustomDlgNew.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The first setting of the declaration password: sent to the tax server, then marked as set and
 // kept (encrypted) in the company's settings.

@@ -1,4 +1,4 @@
-#include "shellview/settings/f_DeclareModeSet.h"
+#include "viewlib/settings/f_DeclareModeSet.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/DeclareMode.h"
+#include "viewlib/settings/DeclareMode.h"
 
 namespace viewlib {
 class TVornPanel;

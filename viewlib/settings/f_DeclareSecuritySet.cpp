@@ -1,4 +1,4 @@
-#include "shellview/settings/f_DeclareSecuritySet.h"
+#include "viewlib/settings/f_DeclareSecuritySet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

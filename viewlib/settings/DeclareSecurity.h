@@ -5,8 +5,8 @@
 #include <string>
 
 #include "viewlib/baseforms/SelectCA.h"
-#include "shellview/login/LoginLock.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/LoginLock.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the declaration security page: the certificate type of the sub-application, the
 // forced verification after login, the change of the declaration password on the tax server

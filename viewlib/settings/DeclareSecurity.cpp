@@ -1,4 +1,4 @@
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/DeclareSecurity.h"
 
 #include <QDialog>
 #include <QString>
@@ -9,7 +9,7 @@
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 
 namespace shellview::settings {
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/DeclareSecurity.h"
 
 namespace viewlib {
 class TUlvComboBox;

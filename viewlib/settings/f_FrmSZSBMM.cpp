@@ -1,4 +1,4 @@
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -15,7 +15,7 @@
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "rtl/Text.h"
 #include "viewlib/baseforms/SelectCA.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 #include "svclib/BaseFuncs.h"
 
 namespace shellview::settings::testing {
