@@ -5,6 +5,7 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "outside/zedur/IDudiSystemInfo.h"
 
 namespace adminview::settings {
 
@@ -37,6 +38,20 @@ TAdminSettingsEnv DefaultAdminSettingsEnv() {
     env.InstallRoot = []() -> std::string {
         auto platform = framework::GlobalVarsPlatformManager();
         return platform ? platform->GetInstallRoot() : std::string();
+    };
+    env.OwnSkin = [] {
+        auto info = framework::AccessService<zedur::IDudiSystemInfo,
+                                             framework::TAccessorKind::Guarded>(
+            "创建全局访问接口失败！", "[DudiSystemInfo]");
+        return info && info->SFNSGLRJ();
+    };
+    env.ImagesPath = []() -> std::string {
+        auto info = framework::GlobalVarsSubAppInfo();
+        return info ? info->GetImagesPath() : std::string();
+    };
+    env.SystemCode = []() -> std::string {
+        auto platform = framework::GlobalVarsPlatformManager();
+        return platform ? platform->GetCurrentSystemCode() : std::string();
     };
     return env;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_DeclareSecuritySet.h"
 #include "adminview/settings/f_DeptSet.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
@@ -35,6 +36,14 @@ bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet
 
 bool ShowAppModeSet(intptr_t container) {
     return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+bool ShowDeclareSecuritySet(intptr_t container) {
+    return ShowPage<Tfrm_DeclareSecuritySet>("ShowDeclareSecuritySet", container);
+}
+
+bool ShowDeclareModeSet(intptr_t container) {
+    return ShowPage<Tfrm_DeclareModeSet>("ShowDeclareModeSet", container);
 }
 
 }  // namespace adminview::settings

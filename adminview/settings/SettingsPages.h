@@ -8,5 +8,7 @@ namespace adminview::settings {
 
 bool ShowDeptSet(intptr_t container);
 bool ShowAppModeSet(intptr_t container);
+bool ShowDeclareSecuritySet(intptr_t container);
+bool ShowDeclareModeSet(intptr_t container);
 
 }  // namespace adminview::settings

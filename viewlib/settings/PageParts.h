@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -26,5 +29,8 @@ QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption,
 // A framed panel holding the wrapped grey `caption` (its label named `textName`).
 viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*& text,
                                 const QString& caption, QWidget* parent);
+// The check box "显示密码": ticked shows `edits` in plain text, unticked masks them again.
+QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits);
+void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits);
 
 }  // namespace shellview::settings

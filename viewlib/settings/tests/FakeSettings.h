@@ -53,6 +53,13 @@ public:
         auto it = UserValues.find(section + "|" + key);
         return it == UserValues.end() ? std::string() : it->second;
     }
+    // The password type chosen, and `password` set on the server and known here.
+    void UsePasswordType(const std::string& password) {
+        CryptType = "0006";
+        ServerHasPassword = true;
+        ServerPassword = password;
+        SFSZSBMM = true;
+    }
     std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back(); }
 
     std::filesystem::path Dir;
