@@ -2,9 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <exception>
-
-#include "framework/f_Debug.h"
 
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/PageParts.h"
@@ -67,15 +64,18 @@ TDeclareModePage<TBase>::TDeclareModePage(const TSettingsEnv& env, QWidget* owne
     page->addStretch(1);
 
     QObject::connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    QObject::connect(rbNetDeclare, &QRadioButton::clicked, this, [this] { rbNetDeclareClick(); });
-    QObject::connect(rbMediaDeclare, &QRadioButton::clicked, this,
-                     [this] { rbMediaDeclareClick(); });
+    QObject::connect(rbNetDeclare, &QRadioButton::clicked, this, [this] {
+        RunHandler("Tfrm_DeclareModeSet.rbNetDeclareClick", [this] { rbNetDeclareClick(); });
+    });
+    QObject::connect(rbMediaDeclare, &QRadioButton::clicked, this, [this] {
+        RunHandler("Tfrm_DeclareModeSet.rbMediaDeclareClick", [this] { rbMediaDeclareClick(); });
+    });
 }
 
 template <class TBase>
 void TDeclareModePage<TBase>::showEvent(QShowEvent* e) {
     TBase::showEvent(e);
-    FormShow();
+    RunHandler("Tfrm_DeclareModeSet.FormShow", [this] { FormShow(); });
 }
 
 template <class TBase>
@@ -114,14 +114,10 @@ void TDeclareModePage<TBase>::btnSaveClick() {
     btnSave->setEnabled(false);
     bool saved = false;
     // DoSave logs what it throws; the handler lets nothing else out either.
-    try {
+    RunHandler("Tfrm_DeclareModeSet.btnSaveClick", [&] {
         if (const std::optional<bool> net = FRules.DoSave(rbNetDeclare->isChecked(), saved))
             Tick(*net);
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[Tfrm_DeclareModeSet.btnSaveClick]") + e.what());
-    } catch (...) {
-        framework::DebugLogError("[Tfrm_DeclareModeSet.btnSaveClick]");
-    }
+    });
     btnSave->setEnabled(true);
 }
 

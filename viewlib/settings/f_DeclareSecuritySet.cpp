@@ -4,9 +4,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <exception>
-
-#include "framework/f_Debug.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/panel/VornPanel.h"
@@ -136,10 +133,13 @@ TDeclareSecurityPage<TBase>::TDeclareSecurityPage(const TSettingsEnv& env, QWidg
 
     tmrSBMM = new QTimer(this);
     tmrSBMM->setInterval(1000);
-    QObject::connect(tmrSBMM, &QTimer::timeout, this, [this] { tmrSBMMTimer(); });
+    QObject::connect(tmrSBMM, &QTimer::timeout, this, [this] {
+        RunHandler("Tfrm_DeclareSecuritySet.tmrSBMMTimer", [this] { tmrSBMMTimer(); });
+    });
     QObject::connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    QObject::connect(cbbCertType, qOverload<int>(&QComboBox::activated), this,
-                     [this](int) { cbbCertTypeSelect(); });
+    QObject::connect(cbbCertType, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        RunHandler("Tfrm_DeclareSecuritySet.cbbCertTypeSelect", [this] { cbbCertTypeSelect(); });
+    });
 
     ShowLock(FRules.Resume());
 }
@@ -147,14 +147,15 @@ TDeclareSecurityPage<TBase>::TDeclareSecurityPage(const TSettingsEnv& env, QWidg
 template <class TBase>
 TDeclareSecurityPage<TBase>::~TDeclareSecurityPage() {
     // Leaving during a lock keeps it for the next page of the agent.
-    if (tmrSBMM->isActive()) FRules.Lock().Suspend();
+    if (tmrSBMM->isActive())
+        RunHandler("Tfrm_DeclareSecuritySet.FormDestroy", [this] { FRules.Lock().Suspend(); });
 }
 
 template <class TBase>
 void TDeclareSecurityPage<TBase>::showEvent(QShowEvent* e) {
     // The main window's build skips its base's own show handling (the online help).
     forms::Tfrm_CustomEx::showEvent(e);
-    FormShow();
+    RunHandler("Tfrm_DeclareSecuritySet.FormShow", [this] { FormShow(); });
 }
 
 template <class TBase>
@@ -221,21 +222,16 @@ void TDeclareSecurityPage<TBase>::RefreshPasswordPanel() {
 
 template <class TBase>
 void TDeclareSecurityPage<TBase>::btnSaveClick() {
-    constexpr const char* Name = "Tfrm_DeclareSecuritySet.btnSaveClick";
     btnSave->setEnabled(false);
     TDeclareSecurity::TField focus = TDeclareSecurity::TField::None;
     // Nothing thrown leaves the handler: it is logged and Save follows the lock.
-    try {
+    RunHandler("Tfrm_DeclareSecuritySet.btnSaveClick", [&] {
         std::optional<bool> forced;
         if (chkQZAQYZ) forced = chkQZAQYZ->isChecked();
         FRules.SaveSettings(forced, SelectedCode(), !vornpnlModifyPwd->isHidden(),
                             edtYMM->text().toStdString(), edtXMM->text().toStdString(),
                             edtQRMM->text().toStdString(), focus);
-    } catch (const std::exception& e) {
-        framework::DebugLogError(std::string("[") + Name + "]" + e.what());
-    } catch (...) {
-        framework::DebugLogError(std::string("[") + Name + "]");
-    }
+    });
     switch (focus) {
         case TDeclareSecurity::TField::Old: edtYMM->setFocus(); break;
         case TDeclareSecurity::TField::New: edtXMM->setFocus(); break;

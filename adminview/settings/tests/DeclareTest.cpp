@@ -269,6 +269,11 @@ TEST_F(AdminSecurityPageTest, AThrowingServiceStaysInTheHandler) {
     EXPECT_TRUE(page->btnSave->isEnabled());
     EXPECT_EQ(A.F.Calls.back(), "CloseSplash");
     EXPECT_TRUE(A.F.Messages.empty());
+    // Nor from showing the page when the configuration cannot be read.
+    A.Env.CheckSBMM = []() -> bool { throw std::runtime_error("no configuration"); };
+    page->hide();
+    EXPECT_NO_THROW(page->show());
+    EXPECT_TRUE(page->isVisible());
 }
 
 // --- the declaration mode page
@@ -304,6 +309,12 @@ TEST(AdminModePage, CancelledAccountRestoresMediaAndAThrowStaysInside) {
     EXPECT_EQ(a.F.Agent->GetSBMS(), 0);
     EXPECT_TRUE(page.rbMediaDeclare->isChecked());
     EXPECT_TRUE(page.btnSave->isEnabled());
+
+    // Nor from the first showing, when the region cannot be had.
+    a.Env.RegionCode = []() -> std::string { throw std::runtime_error("no platform"); };
+    Tfrm_DeclareModeSet other(a.Env);
+    EXPECT_NO_THROW(other.show());
+    EXPECT_TRUE(other.rbMediaDeclare->isChecked());
 }
 
 }  // namespace
