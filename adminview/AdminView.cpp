@@ -1,8 +1,8 @@
 // The entry plug-in of the earlier layout, libadminview.so: the framework exports and the
 // start-up and frame-action exports the host calls, each with shellview's signature (the values
-// an export does not read are still the handle, a number and the buffer). It runs in a service world of its own (the
-// copy of the service library in its folder). No exception reaches the host; replies go back into
-// the caller's 4096-byte buffer.
+// an export does not read are still the handle, a number and the buffer). It runs in a service
+// world of its own (the copy of the service library in its folder). No exception reaches the host;
+// replies go back into the caller's 4096-byte buffer.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,7 +18,6 @@
 #include "framework/f_Exports.h"
 #include "framework/f_VarConstIntf.h"
 #include "hostlib/HostLib.h"
-#include "rtl/IniFile.h"
 #include "viewlib/views/KTDKDJHint.h"
 
 ULV_FRAMEWORK_EXPORTS()
@@ -154,43 +153,13 @@ ULV_EXPORT void ShowConfigInfoMgr(intptr_t appHandle, intptr_t, intptr_t) {
 }
 
 // The settings pages run in the layout's own service world, which holds none of the framework's
-// global values: what they read of the installation, the layout's user settings and the dialogs
-// comes from the host's world.
+// services: every service they reach is the host's.
 namespace {
 
 void UseHostForSettings() {
     static const bool bound = [] {
-        auto env = adminview::settings::DefaultAdminSettingsEnv();
-        env.Message = [](const std::string& text) {
-            adminview::HostUIService()->ShowMessage(text, "", svclib::mkInfo);
-        };
-        env.Confirm = [](const std::string& text) {
-            return adminview::HostUIService()->Confirm(text, "提示") == svclib::mrYes;
-        };
-        env.Agent = []() -> rtl::Ref<framework::IKjywrInfo> {
-            auto vars = rtl::Query<framework::IGlobalVars>(
-                adminview::HostWorldService(framework::IGlobalVars::IID).Get());
-            return vars ? vars->GetKjywrInfo() : nullptr;
-        };
-        env.InstallRoot = [] { return adminview::HostPlatform()->GetInstallRoot(); };
-        env.RegionCode = [] { return adminview::HostPlatform()->GetCurrentXZQHDM(); };
-        env.CurrentSubApp = [] { return adminview::HostPlatform()->GetCurrentSubAppCode(); };
-        env.SubAppCode = [] { return adminview::HostPlatform()->GetCurrentSubAppCode(); };
-        auto userFile = [] {
-            auto platform = adminview::HostPlatform();
-            return platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode());
-        };
-        env.ReadUser = [userFile](const std::string& section, const std::string& key,
-                                  const std::string& def) {
-            return rtl::TIniFile(userFile()).ReadString(section, key, def);
-        };
-        env.WriteUser = [userFile](const std::string& section, const std::string& key,
-                                   const std::string& value) {
-            rtl::TIniFile ini(userFile());
-            ini.WriteString(section, key, value);
-            ini.UpdateFile();
-        };
-        adminview::settings::SetAdminSettingsEnv(std::move(env));
+        adminview::settings::SetAdminSettingsEnv(adminview::settings::DefaultAdminSettingsEnv(
+            shellview::settings::TServiceWorld(&adminview::HostServiceFactory)));
         return true;
     }();
     (void)bound;
@@ -198,7 +167,8 @@ void UseHostForSettings() {
 
 }  // namespace
 
-// The settings centre's department and application-mode pages (the first value is not read: the
+// The settings centre's department, application-mode, payment-mode, company, tax-clerk and
+// login-password pages (the first value is not read: the
 // host passes 0).
 ULV_EXPORT bool ShowDeptSet(intptr_t, intptr_t container, char**) {
     UseHostForSettings();
@@ -219,6 +189,26 @@ ULV_EXPORT bool ShowDeclareSecuritySet(intptr_t, intptr_t container, char**) {
 ULV_EXPORT bool ShowDeclareModeSet(intptr_t, intptr_t container, char**) {
     UseHostForSettings();
     return adminview::settings::ShowDeclareModeSet(container);
+}
+
+ULV_EXPORT bool ShowPayTaxModeSet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowPayTaxModeSet(container);
+}
+
+ULV_EXPORT bool ShowCompanyInfo(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowCompanyInfo(container);
+}
+
+ULV_EXPORT bool ShowTaxorInfo(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowTaxorInfo(container);
+}
+
+ULV_EXPORT bool ShowLogPwdMgr(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowLogPwdMgr(container);
 }
 
 // The cloud backup asks whether the plug-in is ready.

@@ -89,8 +89,10 @@ rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs() {
     return AccessService<svclib::IBaseFuncs, Named>("创建公共函数集组件接口失败！");
 }
 
-std::string SbmmDigest(std::string_view password) {
-    return GetBaseFuncs()->MD5(rtl::ToGbk(password));
+std::string SbmmDigest(std::string_view password) { return SbmmDigest(*GetBaseFuncs(), password); }
+
+std::string SbmmDigest(svclib::IBaseFuncs& funcs, std::string_view password) {
+    return funcs.MD5(rtl::ToGbk(password));
 }
 
 rtl::Ref<svclib::IHttpClient> GetHttpClient() {

@@ -60,6 +60,8 @@ rtl::Ref<svclib::IBaseFuncs> GetBaseFuncs();
 // by the common functions.
 // Throws rtl::EConvertError for text that is not valid UTF-8.
 std::string SbmmDigest(std::string_view password);
+// The same by the given common functions (another service world's).
+std::string SbmmDigest(svclib::IBaseFuncs& funcs, std::string_view password);
 rtl::Ref<svclib::IHttpClient> GetHttpClient();
 rtl::Ref<host::IPlatformManager> GetPlatformManager();
 // The root of global state (f_VarConstIntf.h).

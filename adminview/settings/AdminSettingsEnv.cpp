@@ -3,56 +3,64 @@
 #include <QStandardPaths>
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
-#include "framework/f_Accessors.h"
-#include "framework/f_GlobalVarsGetters.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/f_VarConstIntf.h"
+#include "host/IPlatformManager.h"
 #include "outside/zedur/IDudiSystemInfo.h"
+#include "rtl/IniFile.h"
 
 namespace adminview::settings {
 
 namespace {
 
-rtl::Ref<admincore::IDKDJCompanyManager> Companies() {
-    return framework::AccessService<admincore::IDKDJCompanyManager,
-                                    framework::TAccessorKind::Guarded>(
-        "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
+rtl::Ref<admincore::IDKDJCompanyManager> Companies(
+    const shellview::settings::TServiceWorld& world) {
+    return world.Guarded<admincore::IDKDJCompanyManager>("创建代扣代缴系统管理接口失败！",
+                                                         "[DUDICompanyManager]");
 }
 
 }  // namespace
 
-TAdminSettingsEnv DefaultAdminSettingsEnv() {
+TAdminSettingsEnv DefaultAdminSettingsEnv(const shellview::settings::TServiceWorld& world) {
     TAdminSettingsEnv env;
-    static_cast<shellview::settings::TSettingsEnv&>(env) = shellview::settings::CommonSettingsEnv();
-    env.Companies = []() -> rtl::Ref<framework::IKjywrInfos> {
-        auto companies = Companies();
+    static_cast<shellview::settings::TSettingsEnv&>(env) =
+        shellview::settings::CommonSettingsEnv(world);
+    env.SubAppCode = [world] { return world.Platform()->GetCurrentSubAppCode(); };
+    auto userFile = [world] {
+        auto platform = world.Platform();
+        return platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode());
+    };
+    env.ReadUser = [userFile](const std::string& section, const std::string& key,
+                              const std::string& def) {
+        return rtl::TIniFile(userFile()).ReadString(section, key, def);
+    };
+    env.WriteUser = [userFile](const std::string& section, const std::string& key,
+                               const std::string& value) {
+        rtl::TIniFile ini(userFile());
+        ini.WriteString(section, key, value);
+        ini.UpdateFile();
+    };
+    env.Companies = [world]() -> rtl::Ref<framework::IKjywrInfos> {
+        auto companies = Companies(world);
         return companies ? companies->GetValidCompanies() : nullptr;
     };
     // The period information keeps no department lock of its own yet: the number stays open.
     env.DeptLocked = [] { return false; };
-    env.ShowCompanyText = [](framework::IKjywrInfo* agent, const std::string&) {
+    env.ShowCompanyText = [world](framework::IKjywrInfo* agent, const std::string&) {
         // The company manager builds the same caption for the host's frame.
-        if (auto companies = Companies()) companies->RefreshCustomedFrameInfo(agent);
+        if (auto companies = Companies(world)) companies->RefreshCustomedFrameInfo(agent);
     };
     env.DesktopFolder = [] {
         return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
     };
-    env.InstallRoot = []() -> std::string {
-        auto platform = framework::GlobalVarsPlatformManager();
-        return platform ? platform->GetInstallRoot() : std::string();
-    };
-    env.OwnSkin = [] {
-        auto info = framework::AccessService<zedur::IDudiSystemInfo,
-                                             framework::TAccessorKind::Guarded>(
-            "创建全局访问接口失败！", "[DudiSystemInfo]");
+    env.InstallRoot = [world] { return world.Platform()->GetInstallRoot(); };
+    env.OwnSkin = [world] {
+        auto info = world.Guarded<zedur::IDudiSystemInfo>("创建全局访问接口失败！",
+                                                          "[DudiSystemInfo]");
         return info && info->SFNSGLRJ();
     };
-    env.ImagesPath = []() -> std::string {
-        auto info = framework::GlobalVarsSubAppInfo();
-        return info ? info->GetImagesPath() : std::string();
-    };
-    env.SystemCode = []() -> std::string {
-        auto platform = framework::GlobalVarsPlatformManager();
-        return platform ? platform->GetCurrentSystemCode() : std::string();
-    };
+    env.ImagesPath = [world] { return world.Vars()->GetDUDIAppInfo()->GetImagesPath(); };
+    env.SystemCode = [world] { return world.Platform()->GetCurrentSystemCode(); };
     return env;
 }
 

@@ -27,9 +27,15 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     std::function<bool()> OwnSkin;
     std::function<std::string()> ImagesPath;
     std::function<std::string()> SystemCode;
+    // A declaration of the current income month declared, not paid, with its bank voucher
+    // printed (the payment mode page asks before leaving the voucher mode).
+    std::function<bool()> PrintedUnpaidVoucher;
 };
 
-TAdminSettingsEnv DefaultAdminSettingsEnv();
+// Every field over the services of `world`; the layout's user settings are those of the
+// platform's current sub-application (the earlier layout's own UserConfig.ini).
+TAdminSettingsEnv DefaultAdminSettingsEnv(
+    const shellview::settings::TServiceWorld& world = shellview::settings::TServiceWorld::Own());
 // The environment of adminview's settings exports: DefaultAdminSettingsEnv until replaced.
 TAdminSettingsEnv& AdminSettingsEnv();
 void SetAdminSettingsEnv(TAdminSettingsEnv env);

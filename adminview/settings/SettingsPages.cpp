@@ -4,8 +4,11 @@
 #include <string>
 
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeclareSecuritySet.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "framework/f_Debug.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/baseforms/FormHost.h"
@@ -44,6 +47,22 @@ bool ShowDeclareSecuritySet(intptr_t container) {
 
 bool ShowDeclareModeSet(intptr_t container) {
     return ShowPage<Tfrm_DeclareModeSet>("ShowDeclareModeSet", container);
+}
+
+bool ShowPayTaxModeSet(intptr_t container) {
+    return ShowPage<Tfrm_PayTaxModelSet>("ShowPayTaxModeSet", container);
+}
+
+bool ShowCompanyInfo(intptr_t container) {
+    return ShowPage<Tfrm_CompanyInfo>("ShowCompanyInfo", container);
+}
+
+bool ShowTaxorInfo(intptr_t container) {
+    return ShowPage<Tfrm_TaxDeclarerInfoMgr>("ShowTaxorInfo", container);
+}
+
+bool ShowLogPwdMgr(intptr_t container) {
+    return ShowPage<Tfrm_LogPwdMgr>("ShowLogPwdMgr", container);
 }
 
 }  // namespace adminview::settings

@@ -10,5 +10,9 @@ bool ShowDeptSet(intptr_t container);
 bool ShowAppModeSet(intptr_t container);
 bool ShowDeclareSecuritySet(intptr_t container);
 bool ShowDeclareModeSet(intptr_t container);
+bool ShowPayTaxModeSet(intptr_t container);
+bool ShowCompanyInfo(intptr_t container);
+bool ShowTaxorInfo(intptr_t container);
+bool ShowLogPwdMgr(intptr_t container);
 
 }  // namespace adminview::settings

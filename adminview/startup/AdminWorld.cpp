@@ -56,7 +56,7 @@ rtl::Ref<zedur::IDKDJManager> DUDIManager() {
 
 rtl::Ref<zedur::IRDCJManager> RDCJManager() {
     return AccessService<zedur::IRDCJManager, TAccessorKind::Guarded>("创建热点采集管理接口失败！",
-                                                                     "[RDCJManager]");
+                                                                      "[RDCJManager]");
 }
 
 rtl::Ref<zedur::IHealthScanManager> HealthScanManager() {
@@ -76,12 +76,16 @@ rtl::Ref<admincore::IOnlineHelpManager> OnlineHelpManager() {
 
 }  // namespace
 
-rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
+rtl::Ref<svclib::IServiceFactory> HostServiceFactory() {
     auto* record =
         static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
     svclib::IServiceFactory* raw = nullptr;
     if (record && record->GetFactory) record->GetFactory(&raw);
-    auto factory = rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
+    return rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
+}
+
+rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
+    auto factory = HostServiceFactory();
     if (!factory) return {};
     auto named = factory->GetNamedService(iid, framework::DefaultServiceName);
     return named ? named : factory->GetService(iid);
@@ -125,7 +129,6 @@ QPointer<Tfrm_MainViewer>& MainViewer() {
 
 }  // namespace
 
-
 namespace {
 
 // The online-account dialog over the agent the business manager handed over.
@@ -145,7 +148,8 @@ public:
     void ShowVerifyFailure() override {
         auto manager = DUDIManager();
         auto info = rtl::MakeRef<framework::TErrorInfo>();
-        info->SetError(1, manager ? manager->GetErrorMsg() : std::string("创建打扣代缴系统管理接口失败！"));
+        info->SetError(
+            1, manager ? manager->GetErrorMsg() : std::string("创建打扣代缴系统管理接口失败！"));
         viewlib::ShowResultInfo("验证失败", info.Get(), "关闭");
     }
     void SetSHCAFlag() override {
@@ -237,8 +241,7 @@ void TAdminPluginWorld::ShowUpgradeNotice(const std::string& file) {
 }
 
 void TAdminPluginWorld::RecordTiming(std::string_view step, int64_t milliseconds) {
-    if (auto manager = RDCJManager())
-        manager->RecordTiming(step, std::to_string(milliseconds), 1);
+    if (auto manager = RDCJManager()) manager->RecordTiming(step, std::to_string(milliseconds), 1);
 }
 
 void TAdminPluginWorld::ExecuteDBUpgrade() {

@@ -2,6 +2,7 @@
 
 #include "adminview/startup/AdminStartup.h"
 #include "host/IPlatformManager.h"
+#include "svclib/IServiceFactory.h"
 #include "svclib/IUIService.h"
 
 // The start-up's world inside the host: the copy of the service library in the layout's folder
@@ -11,6 +12,9 @@ namespace adminview {
 
 class TServiceLibGlue;
 
+// The host's service factory (its world), which this module's accessors never reach; empty when
+// the host has published none.
+rtl::Ref<svclib::IServiceFactory> HostServiceFactory();
 // A service the host holds in its own world, which this module's accessors never reach; empty
 // when the host's world does not hold it.
 rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid);

@@ -10,15 +10,20 @@
 #include "dbgate/IDBMechanism.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/f_CodeDictServiceIntf.h"
+#include "host/IPlatformManager.h"
 #include "host/IPlatformPortal.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
+#include "framework/config/f_SubAppInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
+#include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_Debug.h"
-#include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetIntf.h"
 #include "hostlib/HostLib.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "viewlib/views/f_TaxServerChecks.h"
 
@@ -30,22 +35,91 @@ std::string ErrorText(const rtl::Ref<framework::IErrorInfo>& error) {
     return error ? error->GetErrorMsg() : std::string();
 }
 
-rtl::Ref<admincore::IDKDJCompanyManager> Companies() {
-    return framework::AccessService<admincore::IDKDJCompanyManager,
-                                    framework::TAccessorKind::Guarded>(
-        "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
+// The interface `iid` of `obj`, as a counted reference.
+rtl::Ref<rtl::IInterface> QueryRaw(const rtl::Ref<rtl::IInterface>& obj, const rtl::Guid& iid) {
+    void* out = nullptr;
+    if (!obj || obj->QueryInterface(iid, &out) != rtl::S_OK || !out) return {};
+    return rtl::Ref<rtl::IInterface>::Adopt(static_cast<rtl::IInterface*>(out));
 }
 
-rtl::Ref<admincore::IMenuManager> Menus() {
-    return framework::AccessService<admincore::IMenuManager, framework::TAccessorKind::Guarded>(
-        "创建菜单管理接口失败！", "[MenuManager]");
+constexpr const char* CompaniesFailure = "创建代扣代缴系统管理接口失败！";
+
+rtl::Ref<admincore::IDKDJCompanyManager> Companies(const TServiceWorld& world) {
+    return world.Guarded<admincore::IDKDJCompanyManager>(CompaniesFailure, "[DUDICompanyManager]");
 }
 
-rtl::Ref<framework::IUserDBConfig> UserDB() {
-    return framework::GetGlobalVars()->GetUserDBConfig();
+rtl::Ref<admincore::IMenuManager> Menus(const TServiceWorld& world) {
+    return world.Guarded<admincore::IMenuManager>("创建菜单管理接口失败！", "[MenuManager]");
+}
+
+rtl::Ref<admincore::ICZYManager> Operators(const TServiceWorld& world) {
+    return world.Guarded<admincore::ICZYManager>("创建操作员信息管理单元出错。", "[CZYManager]");
 }
 
 }  // namespace
+
+TServiceWorld TServiceWorld::Own() { return TServiceWorld(&framework::GetServiceFactory); }
+
+rtl::Ref<rtl::IInterface> TServiceWorld::Acquire(const rtl::Guid& iid, bool named,
+                                                 const char* failureText) const {
+    const rtl::Ref<svclib::IServiceFactory> factory = FFactory ? FFactory() : nullptr;
+    if (!factory) throw rtl::Exception(failureText);
+    const char* name = framework::DefaultServiceName;
+    if (auto found =
+            QueryRaw(named ? factory->GetNamedService(iid, name) : factory->GetService(iid), iid))
+        return found;
+    rtl::Ref<rtl::IInterface> created;
+    const std::string guidText = iid.ToString();
+    const bool ok = named ? factory->CreateNamedService(guidText, iid, created, name)
+                          : factory->CreateService(guidText, iid, created);
+    auto service = ok ? QueryRaw(created, iid) : nullptr;
+    if (!service) throw rtl::Exception(failureText);
+    if (named) {
+        factory->RegisterNamedService(iid, name, created);
+    } else {
+        factory->RegisterService(iid, created);
+    }
+    return service;
+}
+
+rtl::Ref<rtl::IInterface> TServiceWorld::AcquireGuarded(const rtl::Guid& iid,
+                                                        const char* failureText,
+                                                        const char* logTag) const {
+    try {
+        return Acquire(iid, false, failureText);
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string(logTag) + e.what());
+    } catch (...) {
+        framework::DebugLogError(logTag);
+    }
+    return {};
+}
+
+rtl::Ref<framework::IGlobalVars> TServiceWorld::Vars() const {
+    return Get<framework::IGlobalVars>(false, "创建全局访问接口失败！");
+}
+
+rtl::Ref<svclib::IUIService> TServiceWorld::UI() const {
+    auto ui = Vars()->GetUIService();
+    if (!ui) throw rtl::Exception("创建通用界面管理接口失败！");
+    return ui;
+}
+
+rtl::Ref<host::IPlatformManager> TServiceWorld::Platform() const {
+    auto platform = Vars()->GetPlatformManager();
+    if (!platform) throw rtl::Exception("创建门户代理平台组件接口失败！");
+    return platform;
+}
+
+rtl::Ref<framework::IKjywrInfo> TServiceWorld::Agent() const {
+    // Callers test the agent for nil rather than catching.
+    try {
+        return Vars()->GetKjywrInfo();
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[GlobalVarsKjywrInfo]") + e.what());
+        return {};
+    }
+}
 
 std::string AgentTaxNumber(const TSettingsEnv& env) {
     const rtl::Ref<framework::IKjywrInfo> agent = env.Agent ? env.Agent() : nullptr;
@@ -59,88 +133,89 @@ std::string AccountPrefix(const std::string& account) {
 
 bool IsCertRegion(const std::string& region) { return region == "31" || region == "3100"; }
 
-TSettingsEnv CommonSettingsEnv() {
+TSettingsEnv CommonSettingsEnv(const TServiceWorld& world) {
     TSettingsEnv env;
-    env.Message = [](const std::string& text) {
-        framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
+    env.Message = [world](const std::string& text) {
+        world.UI()->ShowMessage(text, "", svclib::mkInfo);
     };
     env.AskText = [](const std::string& caption, std::string& text) {
         bool ok = false;
-        const QString answer =
-            QInputDialog::getText(nullptr, QString::fromStdString(caption),
-                                  QString::fromStdString(caption), QLineEdit::Normal,
-                                  QString::fromStdString(text), &ok);
+        const QString answer = QInputDialog::getText(
+            nullptr, QString::fromStdString(caption), QString::fromStdString(caption),
+            QLineEdit::Normal, QString::fromStdString(text), &ok);
         if (ok) text = answer.toStdString();
         return ok;
     };
-    env.Progress = [] { return framework::GlobalVarsUIService()->GetProgressView(); };
-    env.ShowProgress = [](const std::string& text, const std::string& title) {
-        if (auto view = framework::GlobalVarsUIService()->GetProgressView())
-            view->Start(text, 100, title);
+    env.Progress = [world] { return world.UI()->GetProgressView(); };
+    env.ShowProgress = [world](const std::string& text, const std::string& title) {
+        if (auto view = world.UI()->GetProgressView()) view->Start(text, 100, title);
     };
-    env.HideProgress = [] {
-        if (auto view = framework::GlobalVarsUIService()->GetProgressView()) view->Finish();
+    env.HideProgress = [world] {
+        if (auto view = world.UI()->GetProgressView()) view->Finish();
     };
     env.Splash = [](const std::string& text) { hostlib::SplashStatus(text); };
     env.CloseSplash = [] { hostlib::CloseSplash(); };
 
-    env.RegionCode = [] { return framework::GlobalVarsPlatformManager()->GetCurrentXZQHDM(); };
-    env.SubAppCode = [] { return framework::GlobalVarsSubAppInfo()->GetCode(); };
-    env.ClientPath = [] { return framework::GlobalVarsSubAppInfo()->GetPath(); };
-    env.CurrentSubApp = [] {
-        return framework::GlobalVarsPlatformManager()->GetCurrentSubAppCode();
+    env.RegionCode = [world] { return world.Platform()->GetCurrentXZQHDM(); };
+    env.SubAppCode = [world] { return world.Vars()->GetDUDIAppInfo()->GetCode(); };
+    env.ClientPath = [world] { return world.Vars()->GetDUDIAppInfo()->GetPath(); };
+    env.CurrentSubApp = [world] { return world.Platform()->GetCurrentSubAppCode(); };
+    env.GetCryptType = [world](const std::string& subApp) {
+        return world.Platform()->GetSubAppCryptType(subApp);
     };
-    env.GetCryptType = [](const std::string& subApp) {
-        return framework::GlobalVarsPlatformManager()->GetSubAppCryptType(subApp);
+    env.SetCryptType = [world](const std::string& subApp, const std::string& type) {
+        world.Platform()->SetSubAppCryptType(subApp, type);
     };
-    env.SetCryptType = [](const std::string& subApp, const std::string& type) {
-        framework::GlobalVarsPlatformManager()->SetSubAppCryptType(subApp, type);
+    env.Encode = [world](std::string_view text, std::string& stored) {
+        return world.Platform()->EncodeStoredText(text, stored);
     };
-    env.Encode = [](std::string_view text, std::string& stored) {
-        return framework::GlobalVarsPlatformManager()->EncodeStoredText(text, stored);
+    env.Decode = [world](std::string_view stored, std::string& text) {
+        return world.Platform()->DecodeStoredText(stored, text);
     };
-    env.Decode = [](std::string_view stored, std::string& text) {
-        return framework::GlobalVarsPlatformManager()->DecodeStoredText(stored, text);
-    };
-    env.OpenFunction = [](const std::string& code, std::string& params) {
-        return framework::GlobalVarsPlatformManager()->OpenFunction(0, code, params);
+    env.OpenFunction = [world](const std::string& code, std::string& params) {
+        return world.Platform()->OpenFunction(0, code, params);
     };
     env.HasTokenStart = [] {
         const QStringList args = QCoreApplication::arguments();
         return args.size() > 1 && args.at(1).contains(QStringLiteral("Token="));
     };
 
-    env.CheckSBMM = [] { return framework::GlobalVarsSysConfig()->GetCheckSBMM(); };
-    env.NeedDZBSZH = [] { return framework::GlobalVarsSysConfig()->GetNeedDZBSZH(); };
-    env.IsShowYHDDYSZ = [] { return framework::GlobalVarsSysConfig()->GetIsShowYHDDYSZ(); };
-    env.PayType = [] { return framework::GlobalVarsSysConfig()->GetPayType(); };
-    env.ReadUser = [](const std::string& section, const std::string& key, const std::string& def) {
-        return framework::GlobalVarsSubAppInfo()->ReadUserConfig(section, key, def);
+    env.CheckSBMM = [world] { return world.Vars()->GetSysConfig()->GetCheckSBMM(); };
+    env.NeedDZBSZH = [world] { return world.Vars()->GetSysConfig()->GetNeedDZBSZH(); };
+    env.IsShowYHDDYSZ = [world] { return world.Vars()->GetSysConfig()->GetIsShowYHDDYSZ(); };
+    env.PayType = [world] { return world.Vars()->GetSysConfig()->GetPayType(); };
+    env.ReadUser = [world](const std::string& section, const std::string& key,
+                           const std::string& def) {
+        return world.Vars()->GetDUDIAppInfo()->ReadUserConfig(section, key, def);
     };
-    env.WriteUser = [](const std::string& section, const std::string& key,
-                       const std::string& value) {
-        framework::GlobalVarsSubAppInfo()->WriteUserConfig(section, key, value);
+    env.WriteUser = [world](const std::string& section, const std::string& key,
+                            const std::string& value) {
+        world.Vars()->GetDUDIAppInfo()->WriteUserConfig(section, key, value);
     };
-    env.GetSFSZSBMM = [] { return UserDB()->GetSFSZSBMM(); };
-    env.SetSFSZSBMM = [](bool value) { UserDB()->SetSFSZSBMM(value); };
-    env.SetSBMMPWD = [](const std::string& password) { UserDB()->SetSBMMPWD(password); };
+    env.GetSFSZSBMM = [world] { return world.Vars()->GetUserDBConfig()->GetSFSZSBMM(); };
+    env.SetSFSZSBMM = [world](bool value) { world.Vars()->GetUserDBConfig()->SetSFSZSBMM(value); };
+    env.SetSBMMPWD = [world](const std::string& password) {
+        world.Vars()->GetUserDBConfig()->SetSBMMPWD(password);
+    };
 
-    env.CheckSBMMRule = [](const std::string& password, std::string& message) {
-        return framework::GlobalVarsCAManager()->CheckSBMMRule(password, message);
+    env.CheckSBMMRule = [world](const std::string& password, std::string& message) {
+        return world.Vars()->GetCAManager()->CheckSBMMRule(password, message);
     };
-    env.CheckSFSZSBMM = [](bool& isSet, std::string& message) {
-        return framework::GlobalVarsCAManager()->CheckSFSZSBMM(isSet, message, nullptr);
+    env.CheckSFSZSBMM = [world](bool& isSet, std::string& message) {
+        return world.Vars()->GetCAManager()->CheckSFSZSBMM(isSet, message, nullptr);
     };
-    env.ChangeSBMM = [](const std::string& oldPassword, const std::string& newPassword,
-                        std::string& message) {
-        return framework::GlobalVarsCAManager()->ChangeSBMM(oldPassword, newPassword, message,
-                                                            nullptr);
+    env.ChangeSBMM = [world](const std::string& oldPassword, const std::string& newPassword,
+                             std::string& message) {
+        return world.Vars()->GetCAManager()->ChangeSBMM(oldPassword, newPassword, message, nullptr);
     };
-    env.CurrentCryptType = [] { return framework::GlobalVarsCAManager()->GetCryptType(); };
-    env.SbmmDigest = [](const std::string& password) { return framework::SbmmDigest(password); };
-    env.PostSbmmChange = [](const std::string& oldDigest, const std::string& newDigest,
-                            std::string& message) -> int32_t {
-        auto net = framework::GetGlobalVars()->GetNetManager2();
+    env.CurrentCryptType = [world] { return world.Vars()->GetCAManager()->GetCryptType(); };
+    env.SbmmDigest = [world](const std::string& password) {
+        return framework::SbmmDigest(
+            *world.Get<svclib::IBaseFuncs>(true, "创建公共函数集组件接口失败！"), password);
+    };
+    env.PostSbmmChange = [world](const std::string& oldDigest, const std::string& newDigest,
+                                 std::string& message) -> int32_t {
+        auto net = world.Vars()->GetNetManager2();
         auto info = net->NewNetInfo("6029");
         if (!info) {
             message = ErrorText(net->GetErrorInfo());
@@ -152,68 +227,66 @@ TSettingsEnv CommonSettingsEnv() {
         message = ErrorText(net->GetErrorInfo());
         return result;
     };
-    env.SecurityCheck = [](framework::IKjywrInfo* agent, std::string& error) -> int32_t {
-        auto keys = framework::SHCAManager();
+    env.SecurityCheck = [world](framework::IKjywrInfo* agent, std::string& error) -> int32_t {
+        auto keys =
+            world.Guarded<framework::ISHCAManager>("创建上海CA管理接口失败！", "[SHCAManager]");
         if (!keys) {
             error = "创建CA管理接口失败！";
             return -1;
         }
-        const int32_t result =
-            keys->SecurityCheck(agent, framework::GlobalVarsUIService()->GetProgressView().Get());
+        const int32_t result = keys->SecurityCheck(agent, world.UI()->GetProgressView().Get());
         if (result == -1) error = ErrorText(keys->GetErrorInfo());
         return result;
     };
     env.CaVerify = [] { return withholdview::calctax::TaxServerChecks().CaVerify(); };
 
-    env.Agent = [] { return framework::GlobalVarsKjywrInfo(); };
-    env.NewAgent = [] { return framework::GetGlobalVars()->NewKjywrInfo(); };
-    env.UpdateCompanyInfo = [](framework::IKjywrInfo* agent, std::string& error) -> int32_t {
-        auto companies = Companies();
+    env.Agent = [world] { return world.Agent(); };
+    env.NewAgent = [world] { return world.Vars()->NewKjywrInfo(); };
+    env.UpdateCompanyInfo = [world](framework::IKjywrInfo* agent, std::string& error) -> int32_t {
+        auto companies = Companies(world);
         if (!companies) {
             error = "创建代扣代缴系统管理接口失败！";
             return -1;
         }
-        const int32_t result = companies->UpdateCompanyInfo(
-            agent, "", framework::GlobalVarsUIService()->GetProgressView().Get());
+        const int32_t result =
+            companies->UpdateCompanyInfo(agent, "", world.UI()->GetProgressView().Get());
         if (result == -1) error = ErrorText(companies->GetErrorInfo());
         return result;
     };
-    env.LoginPasswordOn = [] {
-        auto operators = framework::AccessService<admincore::ICZYManager,
-                                                  framework::TAccessorKind::Guarded>(
-            "创建操作员信息管理单元出错。", "[CZYManager]");
+    env.LoginPasswordOn = [world] {
+        auto operators = Operators(world);
         return operators && operators->GetSFQY();
     };
-    env.MenuCode = [](const std::string& groups) {
-        auto menus = Menus();
+    env.MenuCode = [world](const std::string& groups) {
+        auto menus = Menus(world);
         return menus ? menus->GetFullFuncCode(groups) : std::string();
     };
-    env.ShowMenu = [](const std::string& code) {
-        if (auto menus = Menus()) menus->ShowMenu(code);
+    env.ShowMenu = [world](const std::string& code) {
+        if (auto menus = Menus(world)) menus->ShowMenu(code);
     };
-    env.HideMenu = [](const std::string& code) {
-        if (auto menus = Menus()) menus->HideMenu(code);
+    env.HideMenu = [world](const std::string& code) {
+        if (auto menus = Menus(world)) menus->HideMenu(code);
     };
     env.OperationLog = [](const std::string& text) { framework::DebugWriteLog(text); };
-    env.Confirm = [](const std::string& text) {
-        return framework::GlobalVarsUIService()->Confirm(text, "提示") == svclib::mrYes;
+    env.Confirm = [world](const std::string& text) {
+        return world.UI()->Confirm(text, "提示") == svclib::mrYes;
     };
     env.ErrorLog = [](const std::string& text) { framework::DebugLogError(text); };
-    env.RefreshCompany = [](framework::IKjywrInfo* agent, const std::string& params,
-                            std::string& error) -> int32_t {
-        auto companies = Companies();
+    env.RefreshCompany = [world](framework::IKjywrInfo* agent, const std::string& params,
+                                 std::string& error) -> int32_t {
+        auto companies = Companies(world);
         if (!companies) {
             error = "创建代扣代缴系统管理接口失败！";
             return -1;
         }
-        const int32_t result = companies->UpdateCompanyInfo(
-            agent, params, framework::GlobalVarsUIService()->GetProgressView().Get());
+        const int32_t result =
+            companies->UpdateCompanyInfo(agent, params, world.UI()->GetProgressView().Get());
         if (result != 0) error = ErrorText(companies->GetErrorInfo());
         return result;
     };
-    env.SaveCompany = [](framework::IKjywrInfo* agent, const std::string& values,
-                         std::string& error) -> int32_t {
-        auto companies = Companies();
+    env.SaveCompany = [world](framework::IKjywrInfo* agent, const std::string& values,
+                              std::string& error) -> int32_t {
+        auto companies = Companies(world);
         if (!companies) {
             error = "创建代扣代缴系统管理接口失败！";
             return -1;
@@ -222,25 +295,24 @@ TSettingsEnv CommonSettingsEnv() {
         if (result != 0) error = ErrorText(companies->GetErrorInfo());
         return result;
     };
-    env.SelectRevenueFile = [](std::string& path, std::string& name, std::string& message) {
-        return framework::GlobalVarsCAManager()->SelectRevenueFile(path, name, message);
+    env.SelectRevenueFile = [world](std::string& path, std::string& name, std::string& message) {
+        return world.Vars()->GetCAManager()->SelectRevenueFile(path, name, message);
     };
-    env.IsMenuUse = [](const std::string& code) {
-        auto menus = Menus();
+    env.IsMenuUse = [world](const std::string& code) {
+        auto menus = Menus(world);
         return menus && menus->IsMenuUse("funccode=" + code + ";");
     };
-    env.ReductionItemsApply = [] {
-        auto dict = framework::GetCodeDictService()->GetJMXXYHCodeDict();
+    env.ReductionItemsApply = [world] {
+        auto dict = world.Get<codedict::ICodeDictService>(false, "创建编码字典访问接口失败！")
+                        ->GetJMXXYHCodeDict();
         return dict && (!dict->GetJMSXDMList(0, "").empty() || !dict->GetJMSXDMList(1, "").empty());
     };
-    env.Operators = [] {
-        return framework::AccessService<admincore::ICZYManager, framework::TAccessorKind::Guarded>(
-            "创建操作员信息管理单元出错。", "[CZYManager]");
-    };
-    env.MainDB = [] { return framework::GlobalVarsMainDB(); };
-    env.SendClerk = [](const std::string& name, const std::string& mobile,
-                       const std::string& address) {
-        auto portal = rtl::Query<host::IPlatformPortal>(framework::GetPlatformManager());
+    env.Operators = [world] { return Operators(world); };
+    env.MainDB = [world] { return world.Vars()->GetMainDB(); };
+    env.SendClerk = [world](const std::string& name, const std::string& mobile,
+                            const std::string& address) {
+        auto portal = rtl::Query<host::IPlatformPortal>(
+            world.Get<host::IPlatformManager>(true, "创建门户代理平台组件接口失败！"));
         if (!portal) return;
         host::TBsyUser clerk;
         portal->GetBsyUser(clerk);
@@ -250,7 +322,9 @@ TSettingsEnv CommonSettingsEnv() {
         std::string user = clerk.User, message;
         portal->AddBsy(mobile, 0, params, user, message, 0, clerk.User, name);
     };
-    env.BaseFuncs = [] { return framework::GetBaseFuncs(); };
+    env.BaseFuncs = [world] {
+        return world.Get<svclib::IBaseFuncs>(true, "创建公共函数集组件接口失败！");
+    };
     env.Now = [] { return rtl::Now(); };
     return env;
 }

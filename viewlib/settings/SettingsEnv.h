@@ -9,9 +9,15 @@
 #include "rtl/Interface.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
+#include "svclib/IServiceFactory.h"
+#include "svclib/IUIService.h"
 
 namespace framework {
 struct IErrorInfo;
+struct IGlobalVars;
+}  // namespace framework
+namespace host {
+struct IPlatformManager;
 }
 namespace admincore {
 struct ICZYManager;
@@ -20,9 +26,50 @@ namespace dbgate {
 struct IDBMechanism;
 }
 
+namespace shellview::settings {
+
+// The service world the environment's services come from: the plug-in's own, or the host's for
+// a plug-in that runs a world of its own beside it (its own world holds none of the framework's
+// services). Services are looked up on each use and kept by the world, never by this object.
+class TServiceWorld {
+public:
+    using TFactory = std::function<rtl::Ref<svclib::IServiceFactory>()>;
+    explicit TServiceWorld(TFactory factory) : FFactory(std::move(factory)) {}
+    // This plug-in's own world.
+    static TServiceWorld Own();
+
+    // The service held under the default name (`named`) or plainly, else created and registered
+    // in the world. Throws rtl::Exception(failureText) when the world cannot give it.
+    template <class I>
+    rtl::Ref<I> Get(bool named, const char* failureText) const {
+        return rtl::Query<I>(Acquire(I::IID, named, failureText).Get());
+    }
+    // As Get, but logs `logTag` with the failure and answers empty.
+    template <class I>
+    rtl::Ref<I> Guarded(const char* failureText, const char* logTag) const {
+        return rtl::Query<I>(AcquireGuarded(I::IID, failureText, logTag).Get());
+    }
+
+    // The root of global state; throws rtl::Exception when the world has none.
+    rtl::Ref<framework::IGlobalVars> Vars() const;
+    rtl::Ref<svclib::IUIService> UI() const;
+    rtl::Ref<host::IPlatformManager> Platform() const;
+    // Empty (logged) when the world has no agent.
+    rtl::Ref<framework::IKjywrInfo> Agent() const;
+
+private:
+    rtl::Ref<rtl::IInterface> Acquire(const rtl::Guid& iid, bool named,
+                                      const char* failureText) const;
+    rtl::Ref<rtl::IInterface> AcquireGuarded(const rtl::Guid& iid, const char* failureText,
+                                             const char* logTag) const;
+    TFactory FFactory;
+};
+
+}  // namespace shellview::settings
+
 // What the settings pages reach outside themselves: the UI service, the host, the configuration,
-// the certificate and company managers and the clock. DefaultSettingsEnv wires the global
-// services; tests install their own with SetSettingsEnv.
+// the certificate and company managers and the clock. CommonSettingsEnv wires a service
+// world's services; tests install their own with SetSettingsEnv.
 namespace shellview::settings {
 
 struct TSettingsEnv {
@@ -147,9 +194,9 @@ struct TSettingsEnv {
     std::function<rtl::TDateTime()> Now;
 };
 
-// The global services wired in, but for what each plug-in supplies of its own (the host's
+// The services of `world` wired in, but for what each plug-in supplies of its own (the host's
 // settings announcement, the lapsed-filing notice and the deduction download).
-TSettingsEnv CommonSettingsEnv();
+TSettingsEnv CommonSettingsEnv(const TServiceWorld& world = TServiceWorld::Own());
 
 // The agent's tax number, the section of its per-agent user-configuration values; empty
 // without an agent.

@@ -13,8 +13,12 @@
 
 #include "FakeAdminSettings.h"
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "rtl/Text.h"
+#include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/DeptRules.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -371,6 +375,189 @@ TEST(AdminPayTaxModeRules, EarlierMenusAndThePrintedVoucherQuestion) {
     EXPECT_TRUE(rules.Save(true));
     EXPECT_EQ(menus, (std::vector<std::string>{"hide 93104-04-03-00-00", "show 93104-04-01-00-00",
                                                "show 93104-04-02-00-00"}));
+}
+
+}  // namespace
+}  // namespace adminview::settings
+
+// The payment mode and company information pages driven through their widgets.
+namespace adminview::settings {
+namespace {
+
+using testing::TFakeAdminSettings;
+
+TEST(AdminPayTaxModePage, FirstVisitAndTheQuestionBeforeLeavingTheVoucher) {
+    TFakeAdminSettings f;
+    std::vector<std::string> menus;
+    f.Env.MenuCode = [](const std::string& groups) { return groups; };
+    f.Env.ShowMenu = [&](const std::string& code) { menus.push_back("show " + code); };
+    f.Env.HideMenu = [&](const std::string& code) { menus.push_back("hide " + code); };
+    const std::string key = std::string(testing::TaxNumber) + "|PayTaxModel";
+    {
+        Tfrm_PayTaxModelSet page(f.Env);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_TRUE(page.rbSFXY->isChecked());
+        EXPECT_FALSE(page.rbYHD->isChecked());
+        QTest::mouseClick(page.tbtSave, Qt::LeftButton);
+        EXPECT_EQ(f.UserValues[key], "SFXY");
+        EXPECT_EQ(f.Messages, std::vector<std::string>{shellview::settings::PayModeSavedText});
+        ClickBox(page.rbYHD);
+        EXPECT_TRUE(page.rbYHD->isChecked());
+        EXPECT_FALSE(page.rbSFXY->isChecked());
+        QTest::mouseClick(page.tbtSave, Qt::LeftButton);
+        EXPECT_EQ(f.UserValues[key], "YHD");
+    }
+    // Shown again with the voucher mode stored and a printed voucher unpaid.
+    f.PrintedUnpaid = true;
+    f.ConfirmAnswer = false;
+    menus.clear();
+    Tfrm_PayTaxModelSet page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_TRUE(page.rbYHD->isChecked());
+    ClickBox(page.rbSFXY);
+    QTest::mouseClick(page.tbtSave, Qt::LeftButton);
+    EXPECT_EQ(f.Asked, std::vector<std::string>{shellview::settings::PrintedUnpaidText});
+    EXPECT_EQ(f.UserValues[key], "YHD");
+    EXPECT_TRUE(menus.empty());
+    f.ConfirmAnswer = true;
+    QTest::mouseClick(page.tbtSave, Qt::LeftButton);
+    EXPECT_EQ(f.UserValues[key], "SFXY");
+    EXPECT_EQ(menus, (std::vector<std::string>{"hide 104-04-03-00-00", "show 104-04-01-00-00",
+                                               "show 104-04-02-00-00"}));
+}
+
+TEST(AdminCompanyInfoPage, ShowsTheAgentAndSavesTheEditedFields) {
+    TFakeAdminSettings f;
+    f.Agent->SetLXDH("021-55501234");
+    f.Agent->SetDZXX("hr@chengchuan.cn");
+    f.Agent->SetSFSS(false);
+    f.Agent->SetGSGBZE(rtl::Currency::FromDouble(1234.5));
+    Tfrm_CompanyInfo page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.edtKJYWRBM->text().toStdString(), testing::TaxNumber);
+    EXPECT_TRUE(page.edtKJYWRBM->isReadOnly());
+    EXPECT_TRUE(page.edtTelphone->isReadOnly());
+    EXPECT_TRUE(page.edtTelphone->isVisible());
+    EXPECT_EQ(page.edtTelphone->text(), QStringLiteral("021-55501234"));
+    EXPECT_EQ(page.edtTotalCapitalStock->text(), QStringLiteral("1234.50"));
+    EXPECT_TRUE(page.edtTotalCapitalStock->alignment() & Qt::AlignRight);
+    ASSERT_EQ(page.cbbIsListed->count(), 2);
+    EXPECT_EQ(page.cbbIsListed->currentText(), QStringLiteral("否"));
+
+    // Nothing changed: no save, no message.
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(f.Saved.empty());
+    EXPECT_TRUE(f.Messages.empty());
+
+    // Letters are refused in the capital; the listed choice by keyboard.
+    page.edtTotalCapitalStock->selectAll();
+    QTest::keyClicks(page.edtTotalCapitalStock, QStringLiteral("8x00.456"));
+    EXPECT_EQ(page.edtTotalCapitalStock->text(), QStringLiteral("800.45"));
+    page.cbbIsListed->setFocus();
+    QTest::keyClick(page.cbbIsListed, Qt::Key_Up);
+    EXPECT_EQ(page.cbbIsListed->currentText(), QStringLiteral("是"));
+    page.edtEmail->selectAll();
+    QTest::keyClicks(page.edtEmail, QStringLiteral(" fin@chengchuan.cn "));
+    QTest::keyClick(page.edtEmail, Qt::Key_Tab);
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    ASSERT_EQ(f.Saved.size(), 1u);
+    svclib::TBaseFuncs funcs;
+    EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "DZXX"), "fin@chengchuan.cn");
+    EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "SFSS"), "True");
+    EXPECT_EQ(funcs.GetParamValue(f.Saved[0], "GSGBZE"), "800.45");
+    EXPECT_EQ(f.Messages, std::vector<std::string>{shellview::settings::CompanySavedText});
+
+    // The company manager's refusal is shown as it stands.
+    f.SaveError = "无效的扣缴义务人，保存失败。";
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), f.SaveError);
+}
+
+TEST(AdminTaxClerkPage, ChecksWhatIsTypedFieldByField) {
+    TFakeAdminSettings f;
+    Tfrm_TaxDeclarerInfoMgr page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkNameMissingText);
+    EXPECT_TRUE(page.edtName->hasFocus());
+
+    Type(page.edtName, QStringLiteral("周海燕"));
+    QTest::keyClick(page.edtName, Qt::Key_Tab);
+    // Letters never reach the mobile number; the fixed line also takes a dash.
+    QTest::keyClicks(page.edtMobilePhone, QStringLiteral("139a0021b8888"));
+    EXPECT_EQ(page.edtMobilePhone->text(), QStringLiteral("13900218888"));
+    QTest::keyClicks(page.edtTelePhone, QStringLiteral("021-x5550"));
+    EXPECT_EQ(page.edtTelePhone->text(), QStringLiteral("021-5550"));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkPostMissingText);
+    EXPECT_TRUE(page.cbbJob->hasFocus());
+
+    page.edtMobilePhone->clear();
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkMobileMissingText);
+    EXPECT_TRUE(page.edtMobilePhone->hasFocus());
+}
+
+TEST(AdminLogPwdPage, TickingWithoutSavingStoresNothing) {
+    TFakeAdminSettings f;
+    std::vector<std::string> logged;
+    f.Env.OperationLog = [&](const std::string& text) { logged.push_back(text); };
+    Tfrm_LogPwdMgr page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // No password stored: the first-set layout, its rows disabled.
+    EXPECT_FALSE(page.chkLogPwd->isChecked());
+    EXPECT_FALSE(page.ChangeLayout());
+    EXPECT_FALSE(page.edtXMM->isEnabled());
+    EXPECT_FALSE(page.btnSave->isEnabled());
+    EXPECT_EQ(page.lbl2->text(), QStringLiteral("请输入登录密码："));
+
+    ClickBox(page.chkLogPwd);
+    EXPECT_EQ(f.Messages, std::vector<std::string>{shellview::settings::LoginPasswordOnText});
+    EXPECT_EQ(logged, std::vector<std::string>{shellview::settings::LoginPasswordOnLog});
+    EXPECT_TRUE(page.edtXMM->isEnabled());
+    EXPECT_TRUE(page.btnSave->isEnabled());
+    QTest::keyClicks(page.edtXMM, QStringLiteral("abc12345"));
+    ClickBox(page.chkLogPwd);
+    EXPECT_TRUE(f.Asked.empty());
+    EXPECT_TRUE(page.edtXMM->text().isEmpty());
+    EXPECT_FALSE(page.edtXMM->isEnabled());
+    EXPECT_FALSE(page.btnSave->isEnabled());
+}
+
+TEST(AdminCancelLogDialog, EmptyRefusedAndCancelAsksOnlyWithText) {
+    TFakeAdminSettings f;
+    auto* dialog = new Tfrm_CancelLogSet(f.Env);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->btnSaveSBMS->text(), QStringLiteral("确认"));
+    QTest::mouseClick(dialog->btnSaveSBMS, Qt::LeftButton);
+    EXPECT_EQ(f.Messages.back(), shellview::settings::CancelPasswordEmptyText);
+    EXPECT_TRUE(dialog->isVisible());
+    // No operator record: nothing can be proven.
+    QTest::keyClicks(dialog->edtPwd, QStringLiteral("abc12345"));
+    QTest::mouseClick(dialog->btnSaveSBMS, Qt::LeftButton);
+    EXPECT_FALSE(dialog->Verified());
+    f.ConfirmAnswer = false;
+    QTest::mouseClick(dialog->btnCloseSBMS, Qt::LeftButton);
+    EXPECT_EQ(f.Asked, std::vector<std::string>{shellview::settings::CancelDataChangedText});
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->Verified());
+    delete dialog;
+
+    // The title bar's close with an empty edit: no question.
+    TFakeAdminSettings g;
+    auto* other = new Tfrm_CancelLogSet(g.Env);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    QTest::mouseClick(other->sbtn_Close, Qt::LeftButton);
+    EXPECT_TRUE(g.Asked.empty());
+    EXPECT_FALSE(other->isVisible());
+    delete other;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "svclib/BaseFuncs.h"
@@ -55,6 +56,9 @@ public:
         };
         Env.DesktopFolder = [this] { return (Dir / "Desktop").string(); };
         Env.InstallRoot = [this] { return InstallRoot; };
+        Env.PrintedUnpaidVoucher = [this] { return PrintedUnpaid; };
+        // No operator record: the clerk page shows empty fields and checks what is typed.
+        Env.Operators = [] { return rtl::Ref<admincore::ICZYManager>(); };
     }
     ~TFakeAdminSettings() { std::filesystem::remove_all(Dir); }
 
@@ -82,6 +86,7 @@ public:
     std::string InstallRoot = "/opt/ulv client";
     bool ConfirmAnswer = true;
     bool DeptLocked = false;
+    bool PrintedUnpaid = false;
     TAdminSettingsEnv Env;
 };
 

@@ -1,5 +1,7 @@
 // Renders the earlier layout's settings pages into <build>/screens/adminview_settings_*.png
-// (scripts/screens): the department page switched on and off and the application-mode page.
+// (scripts/screens): the department page switched on and off, the application-mode, payment-mode
+// company information, tax clerk
+// and login password pages and the dialog that switches the password off.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -8,7 +10,10 @@
 #include "adminview/settings/f_DeclareSecuritySet.h"
 #include "adminview/settings/f_FrmSZSBMM.h"
 #include "adminview/settings/f_AppModeSet.h"
+#include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
+#include "adminview/settings/f_LogPwdMgr.h"
+#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "testing/Screenshot.h"
 #include "viewlib/settings/tests/FakeSettings.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -98,6 +103,54 @@ TEST(AdminSettingsScreens, SbmmDialog) {
     other.edtSbmm1->setText(QStringLiteral("Abc12345"));
     other.chkShowSBMM->setChecked(true);
     testsupport::SaveScreenshot(other, "adminview_settings_sbmm_4403.png");
+}
+
+TEST(AdminSettingsScreens, PayTaxModePage) {
+    TFakeAdminSettings f;
+    Tfrm_PayTaxModelSet page(f.Env);
+    page.resize(900, 560);
+    page.FormShow();
+    page.rbYHDClick();
+    testsupport::SaveScreenshot(page, "adminview_settings_paytaxmode.png");
+}
+
+TEST(AdminSettingsScreens, CompanyInfoPage) {
+    TFakeAdminSettings f;
+    f.Agent->SetZGSWJGMC("国家税务总局上海市浦东新区税务局");
+    f.Agent->SetCWFZR("周海燕");
+    f.Agent->SetFRDB("陈立新");
+    f.Agent->SetHYMC("通用设备制造业");
+    f.Agent->SetJJLXMC("有限责任公司");
+    f.Agent->SetLXDZ("上海市浦东新区张江路88号");
+    f.Agent->SetYZBM("201203");
+    f.Agent->SetLXDH("021-55501234");
+    f.Agent->SetDZXX("hr@chengchuan.cn");
+    f.Agent->SetSFSS(true);
+    f.Agent->SetGSGBZE(rtl::Currency::FromDouble(50000000));
+    Tfrm_CompanyInfo page(f.Env);
+    page.resize(900, 720);
+    page.LoadCompany();
+    testsupport::SaveScreenshot(page, "adminview_settings_companyinfo.png");
+}
+
+TEST(AdminSettingsScreens, TaxClerkPage) {
+    TFakeAdminSettings f;
+    Tfrm_TaxDeclarerInfoMgr page(f.Env);
+    page.resize(900, 560);
+    page.edtName->setText(QStringLiteral("周海燕"));
+    page.edtMobilePhone->setText(QStringLiteral("13900218888"));
+    page.edtAddress->setText(QStringLiteral("上海市浦东新区张江路88号"));
+    testsupport::SaveScreenshot(page, "adminview_settings_taxclerk.png");
+}
+
+TEST(AdminSettingsScreens, LogPwdPageAndCancelDialog) {
+    TFakeAdminSettings f;
+    Tfrm_LogPwdMgr page(f.Env);
+    page.resize(900, 560);
+    testsupport::SaveScreenshot(page, "adminview_settings_logpwd.png");
+    auto* dialog = new Tfrm_CancelLogSet(f.Env);
+    testsupport::SaveScreenshot(*dialog, "adminview_settings_cancellog.png");
+    delete dialog;
 }
 
 }  // namespace

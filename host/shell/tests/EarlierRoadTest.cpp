@@ -117,9 +117,13 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     ASSERT_TRUE(WaitFor([&] { return settings.empty() || settings[0] != "<not shown>"; }));
     for (const char* hidden : {"ShowDeclareSecuritySet", "ShowDeclareModeSet", "ShowLogPwdMgr"})
         EXPECT_EQ(std::find(settings.begin(), settings.end(), hidden), settings.end()) << hidden;
-    // The layout's own pages: departments and the application mode.
-    for (const char* own : {"ShowDeptSet", "ShowAppModeSet"})
+    // The layout's own pages: departments, application mode, payment mode, company, tax clerk.
+    for (const char* own : {"ShowDeptSet", "ShowAppModeSet", "ShowPayTaxModeSet", "ShowCompanyInfo",
+                            "ShowTaxorInfo"}) {
         EXPECT_NE(std::find(settings.begin(), settings.end(), own), settings.end()) << own;
+        EXPECT_NE((LoadedExport<bool (*)(intptr_t, intptr_t, char**)>(earlier, own)), nullptr)
+            << own;
+    }
     using TMonths = bool (*)(intptr_t, intptr_t, int32_t, char*, int32_t);
     auto months = LoadedExport<TMonths>(earlier, "GetDataBusinessMonths");
     ASSERT_NE(months, nullptr);
