@@ -180,6 +180,17 @@ ULV_EXPORT bool ShowAppModeSet(intptr_t, intptr_t container, char**) {
     return adminview::settings::ShowAppModeSet(container);
 }
 
+// The settings centre's declaration security and declaration mode pages.
+ULV_EXPORT bool ShowDeclareSecuritySet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowDeclareSecuritySet(container);
+}
+
+ULV_EXPORT bool ShowDeclareModeSet(intptr_t, intptr_t container, char**) {
+    UseHostForSettings();
+    return adminview::settings::ShowDeclareModeSet(container);
+}
+
 ULV_EXPORT bool ShowPayTaxModeSet(intptr_t, intptr_t container, char**) {
     UseHostForSettings();
     return adminview::settings::ShowPayTaxModeSet(container);

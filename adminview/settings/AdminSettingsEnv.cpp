@@ -4,9 +4,12 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "adminview/mainview/NoticeDlgs.h"
+#include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "outside/zedur/IDeclareInfo.h"
+#include "outside/zedur/IDudiSystemInfo.h"
 #include "outside/zedur/IZedurServices.h"
 #include "rtl/IniFile.h"
 #include "viewlib/controls/ViewHelpers.h"
@@ -80,6 +83,13 @@ TAdminSettingsEnv DefaultAdminSettingsEnv(const shellview::settings::TServiceWor
         viewlib::ShowResultInfo(QString::fromStdString(title), result,
                                 QString::fromStdString(button));
     };
+    env.OwnSkin = [world] {
+        auto info = world.Guarded<zedur::IDudiSystemInfo>("创建全局访问接口失败！",
+                                                          "[DudiSystemInfo]");
+        return info && info->SFNSGLRJ();
+    };
+    env.ImagesPath = [world] { return world.Vars()->GetDUDIAppInfo()->GetImagesPath(); };
+    env.SystemCode = [world] { return world.Platform()->GetCurrentSystemCode(); };
     return env;
 }
 

@@ -24,6 +24,11 @@ struct TAdminSettingsEnv : shellview::settings::TSettingsEnv {
     // The user's desktop folder (XDG) and the installation root.
     std::function<std::string()> DesktopFolder;
     std::function<std::string()> InstallRoot;
+    // The skin of the declaration password dialog: the client's own skin (SFNSGLRJ), the
+    // client's images folder and the platform manager's current system code.
+    std::function<bool()> OwnSkin;
+    std::function<std::string()> ImagesPath;
+    std::function<std::string()> SystemCode;
     // A declaration of the current income month declared, not paid, with its bank voucher
     // printed (the payment mode page asks before leaving the voucher mode).
     std::function<bool()> PrintedUnpaidVoucher;

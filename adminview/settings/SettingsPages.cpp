@@ -5,6 +5,7 @@
 
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
+#include "adminview/settings/f_DeclareSecuritySet.h"
 #include "adminview/settings/f_DeptSet.h"
 #include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
@@ -39,6 +40,14 @@ bool ShowDeptSet(intptr_t container) { return ShowPage<TFrmDeptSet>("ShowDeptSet
 
 bool ShowAppModeSet(intptr_t container) {
     return ShowPage<TfrmAppModeSet>("ShowAppModeSet", container);
+}
+
+bool ShowDeclareSecuritySet(intptr_t container) {
+    return ShowPage<Tfrm_DeclareSecuritySet>("ShowDeclareSecuritySet", container);
+}
+
+bool ShowDeclareModeSet(intptr_t container) {
+    return ShowPage<Tfrm_DeclareModeSet>("ShowDeclareModeSet", container);
 }
 
 bool ShowPayTaxModeSet(intptr_t container) {

@@ -8,6 +8,8 @@ namespace adminview::settings {
 
 bool ShowDeptSet(intptr_t container);
 bool ShowAppModeSet(intptr_t container);
+bool ShowDeclareSecuritySet(intptr_t container);
+bool ShowDeclareModeSet(intptr_t container);
 bool ShowPayTaxModeSet(intptr_t container);
 bool ShowCompanyInfo(intptr_t container);
 bool ShowTaxorInfo(intptr_t container);

@@ -11,7 +11,7 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/DateTime.h"
-#include "shellview/login/LoginLock.h"
+#include "viewlib/settings/LoginLock.h"
 #include "shellview/login/QRBitmap.h"
 #include "shellview/login/QRCodeLogin.h"
 #include "svclib/IUIService.h"

@@ -1,7 +1,10 @@
 #include "viewlib/settings/PageParts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <vector>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +55,21 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
     row->addWidget(text);
     panel->setMinimumHeight(64);
     return panel;
+}
+
+void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits) {
+    for (QLineEdit* edit : edits)
+        if (edit) edit->setEchoMode(plain ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits) {
+    auto* box = new QCheckBox(QStringLiteral("显示密码"), parent);
+    box->setObjectName(QStringLiteral("chkShowSBMM"));
+    const std::vector<QLineEdit*> list(edits);
+    QObject::connect(box, &QCheckBox::toggled, box, [list](bool plain) {
+        for (QLineEdit* edit : list) ShowPasswords(plain, {edit});
+    });
+    return box;
 }
 
 }  // namespace shellview::settings

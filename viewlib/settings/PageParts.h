@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <exception>
+#include <initializer_list>
+#include <string>
 
+#include "framework/f_Debug.h"
+
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -26,5 +33,21 @@ QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption,
 // A framed panel holding the wrapped grey `caption` (its label named `textName`).
 viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*& text,
                                 const QString& caption, QWidget* parent);
+// Runs a page's handler: what it throws is written to the error log under `name` and goes no
+// further (an exception must not cross the event loop).
+template <class F>
+void RunHandler(const char* name, F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[") + name + "]" + e.what());
+    } catch (...) {
+        framework::DebugLogError(std::string("[") + name + "]");
+    }
+}
+
+// The check box "显示密码": ticked shows `edits` in plain text, unticked masks them again.
+QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits);
+void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits);
 
 }  // namespace shellview::settings

@@ -10,12 +10,15 @@
 #include "FakeAdminSettings.h"
 #include "TaxInfoWorld.h"
 #include "adminview/settings/f_TaxInfoMgr.h"
+#include "adminview/settings/f_DeclareSecuritySet.h"
+#include "adminview/settings/f_FrmSZSBMM.h"
 #include "adminview/settings/f_AppModeSet.h"
 #include "adminview/settings/f_CompanyInfo.h"
 #include "adminview/settings/f_DeptSet.h"
 #include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
 #include "testing/Screenshot.h"
+#include "viewlib/settings/tests/FakeSettings.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace adminview::settings {
@@ -45,6 +48,64 @@ TEST(AdminSettingsScreens, AppModePage) {
     page.resize(900, 560);
     page.SelectMode(false);
     testsupport::SaveScreenshot(page, "adminview_settings_appmode.png");
+}
+
+// The declaration pages and dialog over the shared settings in memory.
+struct TDeclareScreens {
+    TDeclareScreens() { static_cast<shellview::settings::TSettingsEnv&>(Env) = F.Env; }
+    shellview::settings::testing::TFakeSettings F;
+    TAdminSettingsEnv Env;
+};
+
+TEST(AdminSettingsScreens, DeclareSecurityPage) {
+    TDeclareScreens s;
+    s.F.CryptType = "0006";
+    s.F.CheckSBMM = true;
+    {
+        Tfrm_DeclareSecuritySet page(s.Env);
+        page.resize(900, 560);
+        page.show();
+        testsupport::SaveScreenshot(page, "adminview_settings_security.png");
+    }
+    // Locked: the wait kept from a page left a minute ago.
+    s.F.ServerHasPassword = true;
+    s.F.ServerPassword = "Good1234";
+    s.F.SFSZSBMM = true;
+    Tfrm_DeclareSecuritySet page(s.Env);
+    page.resize(900, 560);
+    page.show();
+    for (int i = 0; i < 5; ++i) {
+        page.edtYMM->setText(QStringLiteral("Wrong123"));
+        page.edtXMM->setText(QStringLiteral("Abc12345"));
+        page.edtQRMM->setText(QStringLiteral("Abc12345"));
+        QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    }
+    page.chkShowSBMM->setChecked(true);
+    testsupport::SaveScreenshot(page, "adminview_settings_security_locked.png");
+}
+
+TEST(AdminSettingsScreens, DeclareModePage) {
+    TDeclareScreens s;
+    s.F.Region = "3100";
+    s.F.Agent->SetSBMS(1);
+    Tfrm_DeclareModeSet page(s.Env);
+    page.resize(900, 560);
+    page.show();
+    testsupport::SaveScreenshot(page, "adminview_settings_mode.png");
+}
+
+TEST(AdminSettingsScreens, SbmmDialog) {
+    TDeclareScreens s;
+    s.F.CheckSBMM = true;
+    TfrmSZSBMM dialog(s.Env);
+    dialog.show();
+    testsupport::SaveScreenshot(dialog, "adminview_settings_sbmm_4401.png");
+    s.F.Region = "4403";
+    TfrmSZSBMM other(s.Env);
+    other.show();
+    other.edtSbmm1->setText(QStringLiteral("Abc12345"));
+    other.chkShowSBMM->setChecked(true);
+    testsupport::SaveScreenshot(other, "adminview_settings_sbmm_4403.png");
 }
 
 TEST(AdminSettingsScreens, PayTaxModePage) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "rtl/DateTime.h"
-#include "shellview/login/LoginLock.h"
+#include "viewlib/settings/LoginLock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;

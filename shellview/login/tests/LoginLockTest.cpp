@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rtl/DateTime.h"
-#include "shellview/login/LoginLock.h"
+#include "viewlib/settings/LoginLock.h"
 
 // The local password's lock on an injected clock over a user configuration in memory.
 namespace shellview::login {

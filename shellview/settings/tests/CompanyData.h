@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeSettings.h"
+#include "viewlib/settings/tests/FakeSettings.h"
 #include "admincore/core/f_CZYManager.h"
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"

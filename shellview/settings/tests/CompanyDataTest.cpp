@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "CompanyData.h"
+#include "viewlib/settings/tests/Gestures.h"
 #include "hostlib/ParamString.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/LogPwd.h"
@@ -29,36 +30,9 @@ namespace {
 using testing::TCompanyData;
 using Texts = std::vector<std::string>;
 
-void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void ClickOn(QAbstractButton* button) {
-    const QPoint at = button->isCheckable() && !qobject_cast<QToolButton*>(button)
-                          ? QPoint(6, button->height() / 2)
-                          : button->rect().center();
-    QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
-
-// Runs the modal dialogs through a callback, as a user at the dialog would.
-class TDialogDriver : public viewlib::IModalRunner {
-public:
-    TDialogDriver() { viewlib::SetModalRunner(this); }
-    ~TDialogDriver() { viewlib::SetModalRunner(nullptr); }
-    int Exec(QDialog& dialog) override {
-        Shown.push_back(dialog.objectName().toStdString());
-        dialog.show();
-        if (OnExec) OnExec(dialog);
-        const int result = dialog.result();
-        dialog.hide();
-        return result;
-    }
-    std::function<void(QDialog&)> OnExec;
-    std::vector<std::string> Shown;
-};
+using TDialogDriver = testing::TDrivingRunner;
+const auto& TypeInto = testing::Type;
+const auto& ClickOn = testing::Click;
 
 bool Mentions(const Texts& texts, const std::string& secret) {
     for (const std::string& t : texts)

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "FakeSettings.h"
-#include "shellview/settings/f_DeclareModeSet.h"
-#include "shellview/settings/f_DeclareSecuritySet.h"
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/tests/FakeSettings.h"
+#include "viewlib/settings/f_DeclareModeSet.h"
+#include "viewlib/settings/f_DeclareSecuritySet.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "testing/Screenshot.h"
 #include "viewlib/controls/UlvComboBox.h"

@@ -9,13 +9,14 @@
 #include <QTest>
 #include <memory>
 
-#include "FakeSettings.h"
-#include "shellview/settings/DeclareMode.h"
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/tests/FakeSettings.h"
+#include "viewlib/settings/tests/Gestures.h"
+#include "viewlib/settings/DeclareMode.h"
+#include "viewlib/settings/DeclareSecurity.h"
 #include "shellview/settings/SystemSetting.h"
-#include "shellview/settings/f_DeclareModeSet.h"
-#include "shellview/settings/f_DeclareSecuritySet.h"
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_DeclareModeSet.h"
+#include "viewlib/settings/f_DeclareSecuritySet.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/forms/DlgBase.h"
@@ -29,37 +30,9 @@ using testing::TFakeSettings;
 
 constexpr double Second = 1.0 / 86400.0;
 
-void Type(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-// Check boxes and radio buttons take a click on their mark only.
-void Click(QAbstractButton* button) {
-    const QPoint at = button->isCheckable() && !qobject_cast<QToolButton*>(button)
-                          ? QPoint(6, button->height() / 2)
-                          : button->rect().center();
-    QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
-
-// Answers the modal dialogs through a callback, as a user at the dialog would.
-class TDrivingRunner : public viewlib::IModalRunner {
-public:
-    TDrivingRunner() { viewlib::SetModalRunner(this); }
-    ~TDrivingRunner() { viewlib::SetModalRunner(nullptr); }
-    int Exec(QDialog& dialog) override {
-        Shown.push_back(dialog.objectName().toStdString());
-        dialog.show();
-        if (OnExec) OnExec(dialog);
-        const int result = dialog.result();
-        dialog.hide();
-        return result;
-    }
-    std::function<void(QDialog&)> OnExec;
-    std::vector<std::string> Shown;
-};
+using testing::Click;
+using testing::TDrivingRunner;
+using testing::Type;
 
 // Types the password twice into the first-setting dialog and confirms.
 void SetPasswordInDialog(QDialog& dialog, const QString& password) {
@@ -177,23 +150,16 @@ TEST(SetSbmmDialog, HiddenOldRowSendsNoOldPassword) {
 
 class SecurityPageTest : public ::testing::Test {
 protected:
-    SecurityPageTest() {
-        F.CryptType = "0006";
-        F.ServerHasPassword = true;
-        F.ServerPassword = "Good1234";
-        F.SFSZSBMM = true;
-    }
+    SecurityPageTest() { F.UsePasswordType("Good1234"); }
     std::unique_ptr<Tfrm_DeclareSecuritySet> Open() {
         auto page = std::make_unique<Tfrm_DeclareSecuritySet>(F.Env);
         page->resize(900, 600);
         page->show();
         return page;
     }
-    void Change(Tfrm_DeclareSecuritySet& page, const QString& old, const QString& password) {
-        Type(page.edtYMM, old);
-        Type(page.edtXMM, password);
-        Type(page.edtQRMM, password);
-        Click(page.btnSave);
+    template <class Page>
+    void Change(Page& page, const QString& old, const QString& password) {
+        testing::ChangeOnPage(page, old, password);
     }
     TFakeSettings F;
 };

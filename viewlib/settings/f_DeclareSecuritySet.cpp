@@ -1,4 +1,4 @@
-#include "shellview/settings/f_DeclareSecuritySet.h"
+#include "viewlib/settings/f_DeclareSecuritySet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +7,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/settings/PageParts.h"
 
 namespace shellview::settings {
 
@@ -41,11 +42,13 @@ QString LockText(int remaining) {
 
 }  // namespace
 
-Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidget* owner)
-    : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
-    setObjectName(QStringLiteral("Tfrm_DeclareSecuritySet"));
+template <class TBase>
+TDeclareSecurityPage<TBase>::TDeclareSecurityPage(const TSettingsEnv& env, QWidget* owner)
+    : TBase(owner), FEnv(env), FRules(env) {
+    this->setObjectName(QStringLiteral("Tfrm_DeclareSecuritySet"));
     const QFont font = PageFont();
-    setFont(font);
+    this->setFont(font);
+    QToolBar* ModuleToolbar = this->ModuleToolbar;
     btnSave = new QToolButton(ModuleToolbar);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setText(QStringLiteral("保存"));
@@ -105,14 +108,19 @@ Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidge
     grid->setColumnStretch(3, 1);
     column->addWidget(vornpnlModifyPwd);
 
-    chkQZAQYZ = new QCheckBox(QStringLiteral("登录系统后强制安全验证"), sheet);
-    chkQZAQYZ->setObjectName(QStringLiteral("chkQZAQYZ"));
-    column->addWidget(chkQZAQYZ);
-    auto* forcedHint = Hint(QStringLiteral("温馨提示：勾选后，每次登陆系统需根据您设置的安全类型"
-                                           "进行验证，确保系统使用安全!"),
-                            sheet);
-    forcedHint->setWordWrap(true);
-    column->addWidget(forcedHint);
+    if constexpr (MainWindow) {
+        chkShowSBMM = AddShowPasswordBox(vornpnlModifyPwd, {edtYMM, edtXMM, edtQRMM});
+        grid->addWidget(chkShowSBMM, 3, 1);
+    } else {
+        chkQZAQYZ = new QCheckBox(QStringLiteral("登录系统后强制安全验证"), sheet);
+        chkQZAQYZ->setObjectName(QStringLiteral("chkQZAQYZ"));
+        column->addWidget(chkQZAQYZ);
+        auto* forcedHint = Hint(QStringLiteral("温馨提示：勾选后，每次登陆系统需根据您设置的"
+                                               "安全类型进行验证，确保系统使用安全!"),
+                                sheet);
+        forcedHint->setWordWrap(true);
+        column->addWidget(forcedHint);
+    }
     column->addStretch(1);
 
     auto* page = new QVBoxLayout(this);
@@ -125,25 +133,33 @@ Tfrm_DeclareSecuritySet::Tfrm_DeclareSecuritySet(const TSettingsEnv& env, QWidge
 
     tmrSBMM = new QTimer(this);
     tmrSBMM->setInterval(1000);
-    connect(tmrSBMM, &QTimer::timeout, this, [this] { tmrSBMMTimer(); });
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(cbbCertType, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { cbbCertTypeSelect(); });
+    QObject::connect(tmrSBMM, &QTimer::timeout, this, [this] {
+        RunHandler("Tfrm_DeclareSecuritySet.tmrSBMMTimer", [this] { tmrSBMMTimer(); });
+    });
+    QObject::connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    QObject::connect(cbbCertType, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        RunHandler("Tfrm_DeclareSecuritySet.cbbCertTypeSelect", [this] { cbbCertTypeSelect(); });
+    });
 
     ShowLock(FRules.Resume());
 }
 
-Tfrm_DeclareSecuritySet::~Tfrm_DeclareSecuritySet() {
+template <class TBase>
+TDeclareSecurityPage<TBase>::~TDeclareSecurityPage() {
     // Leaving during a lock keeps it for the next page of the agent.
-    if (tmrSBMM->isActive()) FRules.Lock().Suspend();
+    if (tmrSBMM->isActive())
+        RunHandler("Tfrm_DeclareSecuritySet.FormDestroy", [this] { FRules.Lock().Suspend(); });
 }
 
-void Tfrm_DeclareSecuritySet::showEvent(QShowEvent* e) {
-    Tfrm_CustomEx::showEvent(e);
-    FormShow();
+template <class TBase>
+void TDeclareSecurityPage<TBase>::showEvent(QShowEvent* e) {
+    // The main window's build skips its base's own show handling (the online help).
+    forms::Tfrm_CustomEx::showEvent(e);
+    RunHandler("Tfrm_DeclareSecuritySet.FormShow", [this] { FormShow(); });
 }
 
-void Tfrm_DeclareSecuritySet::ShowLock(bool locked) {
+template <class TBase>
+void TDeclareSecurityPage<TBase>::ShowLock(bool locked) {
     btnSave->setEnabled(!locked);
     pnlTime->setVisible(locked);
     lblTime->setText(locked ? LockText(FRules.Lock().Remaining()) : QString());
@@ -154,7 +170,8 @@ void Tfrm_DeclareSecuritySet::ShowLock(bool locked) {
     }
 }
 
-void Tfrm_DeclareSecuritySet::FormShow() {
+template <class TBase>
+void TDeclareSecurityPage<TBase>::FormShow() {
     const bool rule = FEnv.CheckSBMM();
     lblHint1->setVisible(rule);
     lblHint2->setVisible(rule);
@@ -179,34 +196,42 @@ void Tfrm_DeclareSecuritySet::FormShow() {
     FLoaded = true;
 }
 
-std::string Tfrm_DeclareSecuritySet::SelectedCode() const {
+template <class TBase>
+std::string TDeclareSecurityPage<TBase>::SelectedCode() const {
     const int at = cbbCertType->findText(cbbCertType->currentText().trimmed());
     const QStringList& codes = cbbCertType->RelateItems();
     return at >= 0 && at < codes.size() ? codes.at(at).toStdString() : std::string();
 }
 
-bool Tfrm_DeclareSecuritySet::IsPasswordTypeSelected() const {
+template <class TBase>
+bool TDeclareSecurityPage<TBase>::IsPasswordTypeSelected() const {
     return rtl::SameText(SelectedCode(), PasswordCertType);
 }
 
-void Tfrm_DeclareSecuritySet::RefreshPasswordPanel() {
+template <class TBase>
+void TDeclareSecurityPage<TBase>::RefreshPasswordPanel() {
     const bool password = IsPasswordTypeSelected();
     vornpnlModifyPwd->setVisible(password);
-    pgConfig->setFixedHeight(password ? 244 : 156);
-    chkQZAQYZ->setChecked(FRules.ForcedVerification());
+    if constexpr (MainWindow) {
+        pgConfig->setFixedHeight(password ? 204 : 116);
+    } else {
+        pgConfig->setFixedHeight(password ? 244 : 156);
+        chkQZAQYZ->setChecked(FRules.ForcedVerification());
+    }
 }
 
-void Tfrm_DeclareSecuritySet::btnSaveClick() {
+template <class TBase>
+void TDeclareSecurityPage<TBase>::btnSaveClick() {
     btnSave->setEnabled(false);
     TDeclareSecurity::TField focus = TDeclareSecurity::TField::None;
-    try {
-        FRules.SaveSettings(chkQZAQYZ->isChecked(), SelectedCode(), !vornpnlModifyPwd->isHidden(),
+    // Nothing thrown leaves the handler: it is logged and Save follows the lock.
+    RunHandler("Tfrm_DeclareSecuritySet.btnSaveClick", [&] {
+        std::optional<bool> forced;
+        if (chkQZAQYZ) forced = chkQZAQYZ->isChecked();
+        FRules.SaveSettings(forced, SelectedCode(), !vornpnlModifyPwd->isHidden(),
                             edtYMM->text().toStdString(), edtXMM->text().toStdString(),
                             edtQRMM->text().toStdString(), focus);
-    } catch (...) {
-        ShowLock(FRules.Lock().Locked());
-        throw;
-    }
+    });
     switch (focus) {
         case TDeclareSecurity::TField::Old: edtYMM->setFocus(); break;
         case TDeclareSecurity::TField::New: edtXMM->setFocus(); break;
@@ -216,9 +241,13 @@ void Tfrm_DeclareSecuritySet::btnSaveClick() {
     ShowLock(FRules.Lock().Locked());
 }
 
-void Tfrm_DeclareSecuritySet::tmrSBMMTimer() {
+template <class TBase>
+void TDeclareSecurityPage<TBase>::tmrSBMMTimer() {
     FRules.Lock().Tick();
     ShowLock(FRules.Lock().Locked());
 }
+
+template class TDeclareSecurityPage<forms::Tfrm_CustomEx>;
+template class TDeclareSecurityPage<forms::Tfrm_DUDICustomForm>;
 
 }  // namespace shellview::settings

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the declaration mode page: the agent's SBMS (0 media, 1 network), saved through
 // the company manager, and the pay-tax menu that follows the payment settings.

@@ -1,4 +1,4 @@
-#include "shellview/login/LoginLock.h"
+#include "viewlib/settings/LoginLock.h"
 
 #include <algorithm>
 #include <charconv>

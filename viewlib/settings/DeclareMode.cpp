@@ -1,10 +1,10 @@
-#include "shellview/settings/DeclareMode.h"
+#include "viewlib/settings/DeclareMode.h"
 
 #include <exception>
 
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/DeclareSecurity.h"
 
 namespace shellview::settings {
 

@@ -15,7 +15,7 @@
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "rtl/Text.h"
 #include "viewlib/baseforms/SelectCA.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 #include "svclib/BaseFuncs.h"
 
 namespace shellview::settings::testing {
@@ -52,6 +52,13 @@ public:
     std::string User(const std::string& section, const std::string& key) const {
         auto it = UserValues.find(section + "|" + key);
         return it == UserValues.end() ? std::string() : it->second;
+    }
+    // The password type chosen, and `password` set on the server and known here.
+    void UsePasswordType(const std::string& password) {
+        CryptType = "0006";
+        ServerHasPassword = true;
+        ServerPassword = password;
+        SFSZSBMM = true;
     }
     std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back(); }
 

@@ -1,4 +1,4 @@
-#include "shellview/settings/f_DeclareModeSet.h"
+#include "viewlib/settings/f_DeclareModeSet.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,12 +17,14 @@ void Border(viewlib::TVornPanel* panel, const QColor& color) {
 
 }  // namespace
 
-Tfrm_DeclareModeSet::Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner)
-    : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
-    setObjectName(QStringLiteral("Tfrm_DeclareModeSet"));
+template <class TBase>
+TDeclareModePage<TBase>::TDeclareModePage(const TSettingsEnv& env, QWidget* owner)
+    : TBase(owner), FEnv(env), FRules(env) {
+    this->setObjectName(QStringLiteral("Tfrm_DeclareModeSet"));
     QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(13);
-    setFont(font);
+    this->setFont(font);
+    QToolBar* ModuleToolbar = this->ModuleToolbar;
     btnSave = new QToolButton(ModuleToolbar);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setText(QStringLiteral("保存"));
@@ -61,17 +63,23 @@ Tfrm_DeclareModeSet::Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner
     pgConfig->setFixedHeight(300);
     page->addStretch(1);
 
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(rbNetDeclare, &QRadioButton::clicked, this, [this] { rbNetDeclareClick(); });
-    connect(rbMediaDeclare, &QRadioButton::clicked, this, [this] { rbMediaDeclareClick(); });
+    QObject::connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    QObject::connect(rbNetDeclare, &QRadioButton::clicked, this, [this] {
+        RunHandler("Tfrm_DeclareModeSet.rbNetDeclareClick", [this] { rbNetDeclareClick(); });
+    });
+    QObject::connect(rbMediaDeclare, &QRadioButton::clicked, this, [this] {
+        RunHandler("Tfrm_DeclareModeSet.rbMediaDeclareClick", [this] { rbMediaDeclareClick(); });
+    });
 }
 
-void Tfrm_DeclareModeSet::showEvent(QShowEvent* e) {
-    Tfrm_CustomEx::showEvent(e);
-    FormShow();
+template <class TBase>
+void TDeclareModePage<TBase>::showEvent(QShowEvent* e) {
+    TBase::showEvent(e);
+    RunHandler("Tfrm_DeclareModeSet.FormShow", [this] { FormShow(); });
 }
 
-void Tfrm_DeclareModeSet::FormShow() {
+template <class TBase>
+void TDeclareModePage<TBase>::FormShow() {
     if (FLoaded) return;
     const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
     const bool net = agent && agent->GetSBMS() != 0;
@@ -81,28 +89,39 @@ void Tfrm_DeclareModeSet::FormShow() {
     FLoaded = true;
 }
 
-void Tfrm_DeclareModeSet::Tick(bool net) {
+template <class TBase>
+void TDeclareModePage<TBase>::Tick(bool net) {
     rbNetDeclare->setChecked(net);
     rbMediaDeclare->setChecked(!net);
 }
 
-void Tfrm_DeclareModeSet::rbNetDeclareClick() {
+template <class TBase>
+void TDeclareModePage<TBase>::rbNetDeclareClick() {
     Tick(true);
     Border(pnlNet, QColor(138, 216, 248));
-    Border(pnlMedia, palette().color(QPalette::HighlightedText));
+    Border(pnlMedia, this->palette().color(QPalette::HighlightedText));
 }
 
-void Tfrm_DeclareModeSet::rbMediaDeclareClick() {
+template <class TBase>
+void TDeclareModePage<TBase>::rbMediaDeclareClick() {
     Tick(false);
     Border(pnlMedia, QColor(138, 216, 248));
-    Border(pnlNet, palette().color(QPalette::HighlightedText));
+    Border(pnlNet, this->palette().color(QPalette::HighlightedText));
 }
 
-void Tfrm_DeclareModeSet::btnSaveClick() {
+template <class TBase>
+void TDeclareModePage<TBase>::btnSaveClick() {
     btnSave->setEnabled(false);
     bool saved = false;
-    if (const std::optional<bool> net = FRules.DoSave(rbNetDeclare->isChecked(), saved)) Tick(*net);
+    // DoSave logs what it throws; the handler lets nothing else out either.
+    RunHandler("Tfrm_DeclareModeSet.btnSaveClick", [&] {
+        if (const std::optional<bool> net = FRules.DoSave(rbNetDeclare->isChecked(), saved))
+            Tick(*net);
+    });
     btnSave->setEnabled(true);
 }
+
+template class TDeclareModePage<forms::Tfrm_CustomEx>;
+template class TDeclareModePage<forms::Tfrm_DUDICustomForm>;
 
 }  // namespace shellview::settings

@@ -1,4 +1,4 @@
-#include "shellview/settings/DeclareSecurity.h"
+#include "viewlib/settings/DeclareSecurity.h"
 
 #include <QDialog>
 #include <QString>
@@ -9,7 +9,7 @@
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 
 namespace shellview::settings {
 
@@ -106,12 +106,12 @@ bool TDeclareSecurity::ForcedVerification() const {
     return FEnv.ReadUser(AgentTaxNumber(FEnv), "qzaqyz", "0") == "1";
 }
 
-void TDeclareSecurity::SaveSettings(bool forced, const std::string& selectedCode,
+void TDeclareSecurity::SaveSettings(std::optional<bool> forced, const std::string& selectedCode,
                                     bool passwordPanel, const std::string& oldPassword,
                                     const std::string& newPassword,
                                     const std::string& confirmation, TField& focus) {
     focus = TField::None;
-    FEnv.WriteUser(AgentTaxNumber(FEnv), "qzaqyz", forced ? "1" : "0");
+    if (forced) FEnv.WriteUser(AgentTaxNumber(FEnv), "qzaqyz", *forced ? "1" : "0");
     if (!SaveCertType(selectedCode)) return;
     bool done = true;
     const bool typed = !rtl::Trim(oldPassword).empty() || !rtl::Trim(newPassword).empty() ||

@@ -6,18 +6,21 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "shellview/settings/DeclareMode.h"
+#include "viewlib/baseforms/DUDICustomForm.h"
+#include "viewlib/settings/DeclareMode.h"
 
 namespace viewlib {
 class TVornPanel;
 }
 
-// The declaration mode page: media or network declaration of the current agent.
+// The declaration mode page: media or network declaration of the current agent; the entry
+// plug-in builds it on Tfrm_CustomEx, the main window on Tfrm_DUDICustomForm.
 namespace shellview::settings {
 
-class Tfrm_DeclareModeSet : public forms::Tfrm_CustomEx {
+template <class TBase>
+class TDeclareModePage : public TBase {
 public:
-    explicit Tfrm_DeclareModeSet(const TSettingsEnv& env, QWidget* owner = nullptr);
+    explicit TDeclareModePage(const TSettingsEnv& env, QWidget* owner = nullptr);
 
     QToolButton* btnSave;
     QTabWidget* pgConfig;
@@ -43,6 +46,14 @@ private:
     const TSettingsEnv& FEnv;
     TDeclareMode FRules;
     bool FLoaded = false;
+};
+
+extern template class TDeclareModePage<forms::Tfrm_CustomEx>;
+extern template class TDeclareModePage<forms::Tfrm_DUDICustomForm>;
+
+class Tfrm_DeclareModeSet : public TDeclareModePage<forms::Tfrm_CustomEx> {
+public:
+    using TDeclareModePage::TDeclareModePage;
 };
 
 }  // namespace shellview::settings

@@ -1,4 +1,4 @@
-#include "shellview/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSZSBMM.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -8,6 +8,7 @@
 
 #include "framework/f_Debug.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/settings/PageParts.h"
 
 namespace shellview::settings {
 
@@ -52,11 +53,12 @@ std::string CheckNewSbmm(const TSettingsEnv& env, bool oldShown, const std::stri
     return {};
 }
 
-TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner)
-    : Tfrm_CustomDlgNew(owner), FEnv(env) {
+TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner, forms::TDlgBuild build)
+    : Tfrm_CustomDlgNew(owner, build), FEnv(env) {
+    const bool mainWindow = build == forms::TDlgBuild::MainWindow;
     setObjectName(QStringLiteral("TfrmSZSBMM"));
     SetTitle(QStringLiteral("申报密码设置"));
-    resize(500, 340);
+    resize(500, mainWindow ? 370 : 340);
     const QFont font = PageFont();
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 16, 30, 10);
@@ -89,6 +91,11 @@ TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner)
         grid->addWidget(edit, row, 1);
         ++row;
     }
+    if (mainWindow) {
+        chkShowSBMM = AddShowPasswordBox(pnlBody, {edtOldSbmm, edtSbmm1, edtSbmm2});
+        chkShowSBMM->setFont(font);
+        grid->addWidget(chkShowSBMM, row, 1);
+    }
     grid->setColumnStretch(1, 1);
     body->addLayout(grid);
     body->addStretch(1);
@@ -96,10 +103,12 @@ TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner)
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->setContentsMargins(0, 0, 20, 0);
     bottom->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("保存"), pnl_Bottom);
+    btnOK = new QPushButton(mainWindow ? QStringLiteral("确认") : QStringLiteral("保存"),
+                            pnl_Bottom);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("关闭"), pnl_Bottom);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = new QPushButton(mainWindow ? QStringLiteral("取消") : QStringLiteral("关闭"),
+                                pnl_Bottom);
+    btnCancel->setObjectName(mainWindow ? QStringLiteral("btnCancle") : QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnOK, btnCancel}) {
         b->setFont(font);
         b->setFixedSize(80, 30);

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
 
 #include "viewlib/baseforms/CustomDlgNew.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The first setting of the declaration password: sent to the tax server, then marked as set and
-// kept (encrypted) in the company's settings.
+// kept (encrypted) in the company's settings. The main window's build confirms with "确认",
+// cancels with "取消" or the title's close button and can show the passwords in plain text.
 namespace shellview::settings {
 
 inline constexpr const char* SbmmRuleHint = "密码8-20位，由字母、数字和符号中的至少两种组成";
@@ -25,7 +27,8 @@ std::string CheckNewSbmm(const TSettingsEnv& env, bool oldShown, const std::stri
 
 class TfrmSZSBMM : public forms::Tfrm_CustomDlgNew {
 public:
-    explicit TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner = nullptr);
+    explicit TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner = nullptr,
+                        forms::TDlgBuild build = forms::TDlgBuild::Entry);
 
     QLabel* lblOldSbmm;
     QLineEdit* edtOldSbmm;
@@ -35,6 +38,8 @@ public:
     QLineEdit* edtSbmm2;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    // "显示密码", main window's build only.
+    QCheckBox* chkShowSBMM = nullptr;
 
     void FormShow();
     void btnOKClick();

@@ -2,11 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "viewlib/baseforms/SelectCA.h"
-#include "shellview/login/LoginLock.h"
-#include "shellview/settings/SettingsEnv.h"
+#include "viewlib/settings/LoginLock.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 // The rules of the declaration security page: the certificate type of the sub-application, the
 // forced verification after login, the change of the declaration password on the tax server
@@ -48,9 +49,10 @@ public:
     int PreselectedIndex() const;
     bool ForcedVerification() const;
 
-    // The whole save: the forced verification, the type, then the password when one of the
-    // three texts is not blank. `focus` names the edit of a failed password check.
-    void SaveSettings(bool forced, const std::string& selectedCode, bool passwordPanel,
+    // The whole save: the forced verification (the main window's build has none and leaves it
+    // alone), the type, then the password when one of the three texts is not blank. `focus`
+    // names the edit of a failed password check.
+    void SaveSettings(std::optional<bool> forced, const std::string& selectedCode, bool passwordPanel,
                       const std::string& oldPassword, const std::string& newPassword,
                       const std::string& confirmation, TField& focus);
     bool SaveCertType(const std::string& selectedCode);
