@@ -56,6 +56,28 @@ public:
     rtl::TDateTime Now() override;
     std::string PluginSysConfig(std::string_view key) override { return SysConfig(key); }
     bool StartMindle(const std::vector<std::string>& args) override;
+    std::string SysConfigOr(std::string_view key, std::string_view defaultValue) override;
+    void SetMenu101_02_05_02Visible(bool visible) override;
+    int SetMenusState() override;
+    void RefreshReportFillMode() override;
+    std::string LayoutFolder() override { return FFolder; }
+    void SetMainViewHandle(const QWidget& window) override;
+    void SignalRunning() override;
+    void WritePID() override;
+    std::string CertType() override;
+    void SetSubAppCertType(std::string_view type) override;
+    void CheckCertTypeSetting() override;
+    void InitPersons() override;
+    int PersonCount() override;
+    int HealthScanState() override;
+    std::string StartFunctionCode() override;
+    void RefreshFrameInfo() override;
+    int RiskPushCount() override;
+    std::string RiskPushUrl() override;
+    std::vector<zedur::TKjywrEntry> Companies() override;
+    std::string StartParameter(std::string_view name) override;
+    std::string UserDataPath() override;
+    void ShowHelps(std::string_view code) override;
     void Enter(std::string_view name) override;
     void Leave(std::string_view name) override;
     void Log(std::string_view text) override;

@@ -28,7 +28,9 @@
 #include "hostlib/HostLib.h"
 #include "hostlib/ParamString.h"
 #include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDudiGlobalVars.h"
 #include "outside/zedur/IDudiSystemInfo.h"
+#include "framework/f_VarConstIntf.h"
 #include "outside/zedur/IHealthScanManager.h"
 #include "outside/zedur/IRDCJManager.h"
 #include "rtl/Exceptions.h"
@@ -85,6 +87,15 @@ rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid) {
     if (!factory) return {};
     auto named = factory->GetNamedService(iid, framework::DefaultServiceName);
     return named ? named : factory->GetService(iid);
+}
+
+rtl::Ref<zedur::IDudiGlobalVars> LayoutVars() {
+    auto factory = framework::GetServiceFactory();
+    auto vars = factory ? rtl::Query<zedur::IDudiGlobalVars>(
+                              factory->GetService(framework::IGlobalVars::IID).Get())
+                        : nullptr;
+    if (!vars) throw rtl::Exception("创建全局访问接口失败！");
+    return vars;
 }
 
 rtl::Ref<host::IPlatformManager> HostPlatform() {
