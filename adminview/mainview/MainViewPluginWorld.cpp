@@ -25,6 +25,7 @@
 #include "rtl/IniFile.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/views/KTDKDJHint.h"
+#include "viewlib/views/f_ChannelRules.h"
 #include "winapi/Process.h"
 
 #include <QDesktopServices>
@@ -135,9 +136,8 @@ bool TMainViewPluginWorld::WriteUserConfig(std::string_view section, std::string
 }
 
 bool TMainViewPluginWorld::NewLayoutInstalled() {
-    std::error_code ec;
-    return fs::is_regular_file(
-        fs::path(HostPlatform()->GetInstallRoot()) / "AppComs/Main/UlvKHDAppComs.app", ec);
+    // The same rule as the layout's switch channel: the current layout's folder is installed.
+    return viewlib::SubAppFolderExists(HostPlatform()->GetInstallRoot(), "UlvKHD");
 }
 
 std::string TMainViewPluginWorld::RegionCode() { return HostPlatform()->GetCurrentXZQHDM(); }
