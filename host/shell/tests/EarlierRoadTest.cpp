@@ -405,6 +405,14 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
         << CellText(page, "Clerk").toStdString();
     EXPECT_FALSE(CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")));
+
+    // The reduction schedule that the "减免事项附表" link opens is not offered by the host yet: it
+    // says so, and no other view (never a deduction view) takes its place.
+    EXPECT_TRUE(CellText(page, "Suffix").contains(QStringLiteral("减免事项附表")));
+    std::string params;
+    EXPECT_FALSE(host.App().PlatformManager()->OpenFunction(0, "93101-02-01-15-00", params));
+    EXPECT_EQ(shellview::GetParamValue(params, "ExecuteMsg"), "该功能暂未提供。");
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
