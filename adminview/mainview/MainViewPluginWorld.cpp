@@ -17,10 +17,12 @@
 #include "hostlib/ParamString.h"
 #include "outside/zedur/IHealthScanManager.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "viewlib/baseforms/FrameMessaging.h"
 #include "viewlib/baseforms/JSTip.h"
 #include "viewlib/baseforms/SelectCA.h"
 #include "viewlib/views/RunningMarks.h"
 #include "hostlib/HostLib.h"
+#include "hostlib/HostMessages.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "viewlib/cells/f_MainViewCell.h"
@@ -287,6 +289,26 @@ std::string TMainViewPluginWorld::StartParameter(std::string_view name) {
 }
 
 std::string TMainViewPluginWorld::UserDataPath() { return LayoutVars()->UserDataPath(); }
+
+void TMainViewPluginWorld::OpenInHostBrowser(std::string_view url, std::string_view) {
+    // The host has no browser of its own: the page opens in the desktop's, https only.
+    if (!OpenUrl(url)) Log("[Tfrm_MainViewer.ShowFXTSPage] no https address: " + std::string(url));
+}
+
+void TMainViewPluginWorld::SendEnableToFrame() {
+    std::string params = "enable=1";
+    shellview::SendInnerMessage(hostlib::CopyInnerEnable, params);
+}
+
+void TMainViewPluginWorld::ResetServices() {
+    if (auto persons = HostPersons()) {
+        persons->UnInit();
+        std::string message;
+        if (persons->Init(message, nullptr) != 0) Log("[Tfrm_MainViewer.Reset]" + message);
+    }
+    ReportManage()->Reset();
+    SBInfo()->Reload();
+}
 
 void TMainViewPluginWorld::ShowHelps(std::string_view code) {
     if (auto helps = FromHost<admincore::IOnlineHelpManager>("online-help manager")) {

@@ -78,6 +78,9 @@ public:
     std::string StartParameter(std::string_view name) override;
     std::string UserDataPath() override;
     void ShowHelps(std::string_view code) override;
+    void SendEnableToFrame() override;
+    void OpenInHostBrowser(std::string_view url, std::string_view options) override;
+    void ResetServices() override;
     void Enter(std::string_view name) override;
     void Leave(std::string_view name) override;
     void Log(std::string_view text) override;

@@ -405,6 +405,17 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
         << CellText(page, "Clerk").toStdString();
     EXPECT_FALSE(CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")));
+    // The host's reset (0xD01) reloads the services: the persons are read again and still count.
+    const hostlib::THandle window = hostlib::FindWindowByClass("Tfrm_MainViewer");
+    hostlib::PostMessageTo(window, 0xD01, 0, 0);
+    hostlib::PostMessageTo(window, 0x414, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CellText(page, "Clerk").contains(QStringLiteral("2人未报送")))
+        << CellText(page, "Clerk").toStdString();
+    EXPECT_TRUE(host.App().Frame().isEnabled());
+    // The reset closes the other pages only: the main window stays the frame's page.
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
+    EXPECT_EQ(host.App().Frame().Pages().count(window), 1u);
 
     // The reduction schedule that the "减免事项附表" link opens is not offered by the host yet: it
     // says so, and no other view (never a deduction view) takes its place.
