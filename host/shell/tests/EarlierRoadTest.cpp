@@ -2,6 +2,7 @@
 // the installation's "AppModules/ZEDUR", which logs in through the company module and shows its
 // main window; its own switch brings the current layout back.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "QtShellApp.h"
@@ -33,6 +34,7 @@
 #include "winapi/Rendezvous.h"
 #include "hostlib/ParamString.h"
 #include "rtl/IniFile.h"
+#include "viewlib/views/RunningMarks.h"
 
 namespace host {
 namespace {
@@ -355,6 +357,9 @@ QString CellText(QWidget* page, const char* name) {
 // cells, the four tax notices; a notice opens in the browser; persons added in the host show in
 // the person cell's counters at the next count refresh (0x414).
 TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
+    // What an earlier run left is gone: the start writes both again.
+    std::filesystem::remove(shellview::DkdjInfoFile());
+    std::filesystem::remove(shellview::NamedEventFile(shellview::RunEventName));
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
     qttest::TDialogWatch watch("earlier-main-");
@@ -363,9 +368,17 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     QWidget* page = host.Shown();
     auto* month = page->findChild<QPushButton*>("dtSDYF");
     ASSERT_NE(month, nullptr);
-    // The month shows once the start has run.
+    // The month shows once the window has read the layout's period.
     ASSERT_TRUE(WaitFor([&] { return month->isVisible(); }, 20000));
     EXPECT_TRUE(month->text().contains(QStringLiteral("年"))) << month->text().toStdString();
+    // Outside programs find the running client: its process id with the layout's version, and the
+    // event it set (the start runs once the window has appeared).
+    auto info = [](const char* key) {
+        return rtl::TIniFile(shellview::DkdjInfoFile()).ReadString("info", key, "");
+    };
+    EXPECT_TRUE(WaitFor([&] { return info("ver") == "2018"; })) << info("ver");
+    EXPECT_EQ(info("pid"), std::to_string(::getpid()));
+    EXPECT_TRUE(std::filesystem::exists(shellview::NamedEventFile(shellview::RunEventName)));
     // The current layout is installed: its hint shows, and the cells offer the switch.
     auto* hint = page->findChild<QLabel*>("lblWXTS");
     ASSERT_NE(hint, nullptr);
