@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "admincore/api/f_MenuMgrIntf.h"
+#include "admincore/api/f_OnlineHelpMgrIntf.h"
+#include "adminview/mainview/MainViewStart.h"
 #include "adminview/mainview/AddWSBPluginWorld.h"
 #include "adminview/mainview/NoticeDlgs.h"
 #include "adminview/mainview/UpgradePluginWorld.h"
@@ -12,11 +15,22 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
+#include "framework/f_VarConstIntf.h"
+#include "framework/ca/f_CAManagerIntf.h"
+#include "hostlib/ParamString.h"
+#include "outside/zedur/IHealthScanManager.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "viewlib/baseforms/FrameMessaging.h"
+#include "viewlib/baseforms/JSTip.h"
+#include "viewlib/baseforms/SelectCA.h"
+#include "viewlib/views/RunningMarks.h"
 #include "hostlib/HostLib.h"
+#include "hostlib/HostMessages.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/views/KTDKDJHint.h"
+#include "viewlib/views/f_ChannelRules.h"
 #include "winapi/Process.h"
 
 #include <QDesktopServices>
@@ -30,6 +44,34 @@ namespace {
 
 using framework::AccessService;
 using framework::TAccessorKind;
+
+// A service of the host's world; empty, and logged, when no loaded plug-in provides it.
+template <class T>
+rtl::Ref<T> FromHost(const char* what) {
+    auto service = rtl::Query<T>(HostWorldService(T::IID).Get());
+    if (!service) framework::DebugWriteLog(std::string("[Tfrm_MainViewer] no ") + what + " in the host");
+    return service;
+}
+
+rtl::Ref<admincore::IMenuManager> HostMenus() {
+    return FromHost<admincore::IMenuManager>("menu manager");
+}
+
+rtl::Ref<payeecore::ITaxNsrManager> HostPersons() {
+    return FromHost<payeecore::ITaxNsrManager>("person manager");
+}
+
+// Shows or hides one menu of the host; the menu stays as the host shows it without a manager.
+void SetMenuVisible(std::string (admincore::IMenuManager::*code)(), bool visible) {
+    auto menus = HostMenus();
+    if (!menus) return;
+    try {
+        const std::string function = ((*menus).*code)();
+        visible ? menus->ShowMenu(function) : menus->HideMenu(function);
+    } catch (const std::exception& e) {
+        framework::DebugWriteLog(std::string("[MenuMgr]") + e.what());
+    }
+}
 
 }  // namespace
 
@@ -99,9 +141,8 @@ bool TMainViewPluginWorld::WriteUserConfig(std::string_view section, std::string
 }
 
 bool TMainViewPluginWorld::NewLayoutInstalled() {
-    std::error_code ec;
-    return fs::is_regular_file(
-        fs::path(HostPlatform()->GetInstallRoot()) / "AppComs/Main/UlvKHDAppComs.app", ec);
+    // The same rule as the layout's switch channel: the current layout's folder is installed.
+    return viewlib::SubAppFolderExists(HostPlatform()->GetInstallRoot(), "UlvKHD");
 }
 
 std::string TMainViewPluginWorld::RegionCode() { return HostPlatform()->GetCurrentXZQHDM(); }
@@ -122,15 +163,160 @@ void TMainViewPluginWorld::AfterNumberMixUp(std::string_view wysbh) {
 int64_t TMainViewPluginWorld::AppHandle() { return framework::GetAppHandle(); }
 
 void TMainViewPluginWorld::SetMenu101_02_01_15Visible(bool visible) {
-    // The layout's world may hold no menu manager: the menu then stays as the host shows it.
-    auto menus = AccessService<admincore::IMenuManager, TAccessorKind::Guarded>(
-        "创建菜单管理接口失败！", "[MenuMgr]");
-    if (!menus) return;
+    SetMenuVisible(&admincore::IMenuManager::GetFuncCode_101_02_01_15_00, visible);
+}
+
+void TMainViewPluginWorld::SetMenu101_02_05_02Visible(bool visible) {
+    SetMenuVisible(&admincore::IMenuManager::GetFuncCode_101_02_05_02_00, visible);
+}
+
+int TMainViewPluginWorld::SetMenusState() {
+    auto menus = HostMenus();
+    return menus ? menus->SetMenusState("00") : -1;
+}
+
+void TMainViewPluginWorld::RefreshReportFillMode() {
+    if (auto modes = AccessService<zedur::IReportFillModeManager, TAccessorKind::Guarded>(
+            "创建填报方式管理接口失败！", "[ReportFillModeMgr]"))
+        modes->Refresh();
+}
+
+std::string TMainViewPluginWorld::SysConfigOr(std::string_view key, std::string_view defaultValue) {
+    return rtl::TIniFile(FFolder + "SysConfig.ini").ReadString("SysConfig", key, defaultValue);
+}
+
+void TMainViewPluginWorld::SetMainViewHandle(const QWidget& window) {
+    const hostlib::THandle handle = hostlib::FindWindowByClass(window.objectName().toStdString());
+    if (handle >= 0) LayoutVars()->SetMainViewHandle(handle);
+}
+
+void TMainViewPluginWorld::SignalRunning() { shellview::SetNamedEvent(shellview::RunEventName); }
+
+void TMainViewPluginWorld::WritePID() {
     try {
-        const std::string code = menus->GetFuncCode_101_02_01_15_00();
-        visible ? menus->ShowMenu(code) : menus->HideMenu(code);
+        shellview::WriteRunningPID(shellview::DkdjInfoFile(), RunningVersion);
     } catch (const std::exception& e) {
-        Log(std::string("[MenuMgr]") + e.what());
+        Log(std::string("[Tfrm_MainViewer.WritePID]") + e.what());
+    }
+}
+
+std::string TMainViewPluginWorld::CertType() {
+    auto ca = FromHost<framework::ICAManager>("certificate manager");
+    return ca ? ca->GetCryptType() : std::string();
+}
+
+void TMainViewPluginWorld::SetSubAppCertType(std::string_view type) {
+    HostPlatform()->SetSubAppCryptType(SubAppCode(), type);
+    zedur::TZedurAgent agent;
+    if (Agent(agent)) WriteUserConfig(agent.Code, "cryptType", type);
+}
+
+void TMainViewPluginWorld::CheckCertTypeSetting() {
+    // The layout's own list of certificate types; without one there is nothing to choose.
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(FFolder) / shellview::forms::CryptConfigEntry, ec)) {
+        Log("[Tfrm_MainViewer.CheckCertTypeSetting] no certificate types in the layout");
+        return;
+    }
+    shellview::forms::TCertTypeEnv env;
+    env.ClientPath = [this] { return FFolder; };
+    env.SubAppCode = [this] { return SubAppCode(); };
+    env.SetSubAppCryptType = [](const std::string& subApp, const std::string& type) {
+        HostPlatform()->SetSubAppCryptType(subApp, type);
+    };
+    env.CurrentCryptType = [this] { return CertType(); };
+    env.RecordedCryptType = [this] {
+        zedur::TZedurAgent agent;
+        return Agent(agent) ? UserConfig(agent.Code, "cryptType", "") : std::string();
+    };
+    env.RegionCode = [this] { return RegionCode(); };
+    env.UI = HostUIService();
+    env.ShowJSTip = [] { shellview::forms::ShowJSTip(); };
+    shellview::forms::CheckCertTypeSetting(std::move(env));
+}
+
+void TMainViewPluginWorld::InitPersons() {
+    auto persons = HostPersons();
+    if (!persons) return;
+    std::string message;
+    if (persons->Init(message, ProgressView().Get()) != 0)
+        Log("[Tfrm_MainViewer.InitPersons]" + message);
+}
+
+int TMainViewPluginWorld::PersonCount() {
+    auto persons = HostPersons();
+    return persons ? persons->GetCurSdyfNsrCount() + persons->GetCurSdyfFGYCount() : 0;
+}
+
+int TMainViewPluginWorld::HealthScanState() {
+    auto scan = AccessService<zedur::IHealthScanManager, TAccessorKind::Guarded>(
+        "创建健康扫描管理接口失败！", "[HealthScanManager]");
+    if (!scan) return 0;
+    scan->Scan(0);
+    return scan->State();
+}
+
+std::string TMainViewPluginWorld::StartFunctionCode() {
+    // The menu manager names no start function for the layout: its getter answers empty.
+    auto menus = HostMenus();
+    return menus ? menus->GetFuncCode_Empty() : std::string();
+}
+
+void TMainViewPluginWorld::RefreshFrameInfo() {
+    auto companies = FromHost<admincore::IDKDJCompanyManager>("company manager");
+    auto globals = FromHost<framework::IGlobalVars>("global variables");
+    if (!companies || !globals) return;
+    if (auto company = globals->GetKjywrInfo()) companies->RefreshCustomedFrameInfo(company.Get());
+}
+
+int TMainViewPluginWorld::RiskPushCount() {
+    auto risks = AccessService<zedur::IFXTSManager, TAccessorKind::Guarded>(
+        "创建风险推送管理接口失败！", "[FXTSManager]");
+    return risks ? static_cast<int>(risks->Entries().size()) : 0;
+}
+
+std::string TMainViewPluginWorld::RiskPushUrl() {
+    auto risks = AccessService<zedur::IFXTSManager, TAccessorKind::Guarded>(
+        "创建风险推送管理接口失败！", "[FXTSManager]");
+    return risks ? risks->Address() : std::string();
+}
+
+std::vector<zedur::TKjywrEntry> TMainViewPluginWorld::Companies() {
+    auto agents = AccessService<zedur::IKjywrInfoManager, TAccessorKind::Guarded>(
+        "创建扣缴义务人管理接口失败！", "[KjywrInfoManager]");
+    return agents ? agents->CompanyList() : std::vector<zedur::TKjywrEntry>();
+}
+
+std::string TMainViewPluginWorld::StartParameter(std::string_view name) {
+    return HostPlatform()->GetStartParam(name);
+}
+
+std::string TMainViewPluginWorld::UserDataPath() { return LayoutVars()->UserDataPath(); }
+
+void TMainViewPluginWorld::OpenInHostBrowser(std::string_view url, std::string_view) {
+    // The host has no browser of its own: the page opens in the desktop's, https only.
+    if (!OpenUrl(url)) Log("[Tfrm_MainViewer.ShowFXTSPage] no https address: " + std::string(url));
+}
+
+void TMainViewPluginWorld::SendEnableToFrame() {
+    std::string params = "enable=1";
+    shellview::SendInnerMessage(hostlib::CopyInnerEnable, params);
+}
+
+void TMainViewPluginWorld::ResetServices() {
+    if (auto persons = HostPersons()) {
+        persons->UnInit();
+        std::string message;
+        if (persons->Init(message, nullptr) != 0) Log("[Tfrm_MainViewer.Reset]" + message);
+    }
+    ReportManage()->Reset();
+    SBInfo()->Reload();
+}
+
+void TMainViewPluginWorld::ShowHelps(std::string_view code) {
+    if (auto helps = FromHost<admincore::IOnlineHelpManager>("online-help manager")) {
+        std::string reference;
+        helps->ShowOnlineHelps(code, reference);
     }
 }
 
@@ -165,23 +351,30 @@ void TMainViewPluginWorld::DeleteFile(const std::string& path) {
 void TMainViewPluginWorld::BindCells() {
     shellview::home::TCellEnv env;
     env.SubAppCode = [this] { return SubAppCode(); };
+    // A cell the host cannot serve tells the user the host's reason.
     env.OpenFunction = [this](const std::string& code) {
         std::string params;
         if (OpenFunction(code, params)) return true;
         Log("[TFlowGridCell.OpenFunction]" + code + " " + params);
+        const std::string reason = shellview::GetParamValue(params, "ExecuteMsg");
+        if (!reason.empty()) ShowMessage(reason);
         return false;
     };
-    auto menus = [] {
-        return AccessService<admincore::IMenuManager, TAccessorKind::Guarded>(
-            "创建菜单管理接口失败！", "[MenuMgr]");
-    };
-    env.MenuFuncCode = [menus](const std::string& groups) {
-        auto m = menus();
+    env.MenuFuncCode = [](const std::string& groups) {
+        auto m = HostMenus();
         return m ? m->GetFullFuncCode(groups) : std::string();
     };
-    env.MenuListHas = [menus](const std::string& code) {
-        auto m = menus();
+    env.MenuListHas = [](const std::string& code) {
+        auto m = HostMenus();
         return m && m->GetShowMenus().IndexOf(code) >= 0;
+    };
+    env.RealNameFailedCount = [] {
+        auto persons = HostPersons();
+        return persons ? persons->GetCurSdyfRZBTGCount() : 0;
+    };
+    env.NotSubmittedCount = [] {
+        auto persons = HostPersons();
+        return persons ? persons->GetCurSdyfDBSCount() : 0;
     };
     env.Ask = [this](const std::string& text) { return Ask(text); };
     env.SwitchLayout = [this](const std::string& code) { return SwitchSubApp(code); };

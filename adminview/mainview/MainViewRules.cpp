@@ -57,7 +57,11 @@ void TMainViewerRules::ShowMenu101_02_01_15(zedur::ISBInfo& info) {
 void TMainViewerRules::InitMenus() {
     FWorld.Enter("Tfrm_MainViewer.InitMenus");
     try {
+        FWorld.RefreshReportFillMode();
+        if (FWorld.SetMenusState() != 0) FWorld.Log(TextMenuInitFailed);
         if (auto info = FWorld.SBInfo()) ShowMenu101_02_01_15(*info);
+        zedur::TZedurAgent agent;
+        FWorld.SetMenu101_02_05_02Visible(FWorld.Agent(agent) && agent.MenuFlag);
     } catch (const std::exception& e) {
         FWorld.Log(std::string("[Tfrm_MainViewer.InitMenus]") + e.what());
     }

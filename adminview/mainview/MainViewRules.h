@@ -34,6 +34,7 @@ inline constexpr const char* TextHistoryMonthsJiangsu =
 inline constexpr const char* TextHistoryMonths =
     "因税局要求，历史月份无法完成在线申报发送，请在申报发送前，通过【系统设置-申报管理-申报模式设置】功能"
     "修改为【介质申报】后，导出申报介质包前往税局大厅申报！";
+inline constexpr const char* TextMenuInitFailed = "初始化菜单失败！";
 inline constexpr const char* NewLayoutCode = "M9";
 
 inline constexpr const char* PayButtons = "立即缴款;取消";

@@ -3,7 +3,19 @@
 #include <exception>
 #include <string>
 
+#include <QString>
+
 namespace adminview {
+
+TGuideFile GuideFile(std::string_view configuredName, std::string_view folder) {
+    const QString name = QString::fromUtf8(configuredName.data(), configuredName.size()).trimmed();
+    if (name.isEmpty()) return {};
+    TGuideFile guide;
+    guide.Relative = "Guide/" + name.toStdString();
+    guide.Path = std::string(folder) + guide.Relative;
+    guide.IsXml = name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
+    return guide;
+}
 
 QDate MonthBefore(const QDate& month) { return QDate(month.year(), month.month(), 1).addMonths(-1); }
 

@@ -29,6 +29,9 @@ inline constexpr const char* FXTSOptions =
     "HideToolBar=1";
 inline constexpr const char* TextGuideNotXml =
     "向导差异化配置文件名不合法，应为[.xml]文件。DUDIGuidFileName:";
+inline constexpr const char* DefaultGuideName = "myGuide.xml";
+inline constexpr const char* UpdateStepEntry = "help/updateStep.xml";
+inline constexpr const char* RunningVersion = "2018";
 inline constexpr const char* MailIconLit = "\\Images\\top_mail_xhd1.png";
 inline constexpr const char* MailIcon = "\\Images\\top_mail_1.png";
 
@@ -144,6 +147,15 @@ private:
     std::set<std::string> FFXTSShown;
     bool FNewClientChecked = false;
 };
+
+// The guide of the window's function navigation: "Guide/" + the configured name (trimmed) in the
+// layout's folder. No guide when the name is empty; only an ".xml" file (any case) is run.
+struct TGuideFile {
+    std::string Relative;
+    std::string Path;
+    bool IsXml = false;
+};
+TGuideFile GuideFile(std::string_view configuredName, std::string_view folder);
 
 // The month before and after a "yyyyMM" month.
 QDate MonthBefore(const QDate& month);

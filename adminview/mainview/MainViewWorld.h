@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QWidget>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ struct IMainViewWorld {
     // --- the layout's configuration: [SysConfig] of its system configuration, its user
     // configuration by section
     virtual std::string SysConfig(std::string_view key) = 0;
+    // The key's value, `defaultValue` when the key is missing (an empty value stays empty).
+    virtual std::string SysConfigOr(std::string_view key, std::string_view defaultValue) {
+        std::string value = SysConfig(key);
+        return value.empty() ? std::string(defaultValue) : value;
+    }
     virtual std::string UserConfig(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) = 0;
     virtual bool WriteUserConfig(std::string_view section, std::string_view key,
@@ -55,6 +61,13 @@ struct IMainViewWorld {
     virtual int64_t AppHandle() = 0;
     // The menu of the function "101-02-01-15-00", through the menu manager.
     virtual void SetMenu101_02_01_15Visible(bool visible) = 0;
+    // The menu of the function "101-02-05-02-00"; the host keeps it as it is without a menu
+    // manager.
+    virtual void SetMenu101_02_05_02Visible(bool) {}
+    // The menu manager's SetMenusState("00"): 0, or non-zero when the menus could not be set.
+    virtual int SetMenusState() { return 0; }
+    // Rereads which report each income item is filled into.
+    virtual void RefreshReportFillMode() {}
     virtual QDate Today() = 0;
 
     // --- the user
@@ -118,6 +131,18 @@ struct IMainViewWorld {
     virtual void ShowCertificateOverdue() {}
     virtual void CheckUpgrade() {}
     virtual void ShowHelps(std::string_view) {}
+    // The layout's folder (sub-application "93"), with a trailing "/"; empty when unknown.
+    virtual std::string LayoutFolder() { return {}; }
+    // The host's guide page over `file`; false when the host offers none.
+    virtual bool ShowGuidePage(const std::string&) { return false; }
+    // The host's function navigation of this window over the guide `file` (relative to
+    // `folder`); false with the navigation's error text.
+    virtual bool RunGuide(const std::string&, const std::string&, std::string& error) {
+        error = "宿主未提供功能导航。";
+        return false;
+    }
+    // Stores the window's handle as the layout's main view (ISubAppInfo.MainViewHandle).
+    virtual void SetMainViewHandle(const QWidget&) {}
     // The reminders of a month's undeclared or unpaid data (Reminders.h).
     virtual void ShowReminders(std::string_view month);
 

@@ -61,7 +61,10 @@ public:
         QCoreApplication::postEvent(&FWindow, new host::TWindowMessageEvent(msg, 0, 0));
     }
     void EnableWindow() override {
-        QTimer::singleShot(100, &FWindow, [w = &FWindow] { w->setEnabled(true); });
+        QTimer::singleShot(100, &FWindow, [w = &FWindow, world = &FWorld] {
+            w->setEnabled(true);
+            world->SetMainViewHandle(*w);
+        });
     }
     void SendEnableToFrame() override { FWorld.SendEnableToFrame(); }
     std::string RegionCode() override { return FWorld.RegionCode(); }
@@ -90,7 +93,16 @@ public:
     }
     std::string FXTSUse() override { return FWorld.PluginSysConfig("IsFXTSUse"); }
     bool NewLayoutInstalled() override { return FWorld.NewLayoutInstalled(); }
-    void ShowUpdateStep() override { FWorld.WriteUserConfig("StartUpgrade", "DUDIUpdateShowed", "1"); }
+    void ShowUpdateStep() override {
+        FWorld.CloseSplash();
+        const std::string folder = FWorld.LayoutFolder();
+        const std::string file = folder + UpdateStepEntry;
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_regular_file(file, ec)) return;
+        if (!FWorld.ShowGuidePage(file))
+            FWorld.Log("[Tfrm_MainViewer.ShowUpdateStep] no guide page in the host: " + file);
+        FWorld.WriteUserConfig("StartUpgrade", "DUDIUpdateShowed", "1");
+    }
     void ShowNoticeIfDue() override {
         const std::filesystem::path folder = FWorld.NoticeFolder();
         if (folder.empty()) return;
@@ -196,7 +208,26 @@ public:
             FWorld.Log(std::string("[Tfrm_MainViewer.CheckStartMindle]") + e.what());
         }
     }
-    void ShowDUDIGuid() override {}
+    void ShowDUDIGuid() override {
+        try {
+            if (FGuideRun) return;
+            const std::string folder = FWorld.LayoutFolder();
+            const TGuideFile guide =
+                GuideFile(FWorld.SysConfigOr("DUDIGuidFileName", DefaultGuideName), folder);
+            if (guide.Relative.empty()) return;
+            if (!guide.IsXml) {
+                FWorld.Log(TextGuideNotXml + guide.Path);
+                return;
+            }
+            FGuideRun = true;
+            FWorld.Log("DUDIGuidXmlFile:" + guide.Path);
+            std::string error;
+            FWorld.RunGuide(folder, guide.Relative, error);
+            FWorld.Log("DUDIGuidError:" + error);
+        } catch (const std::exception& e) {
+            FWorld.Log(std::string("[Tfrm_MainViewer.ShowDUDIGuid]") + e.what());
+        }
+    }
     void ShowAppNotice() override {
         QTimer::singleShot(500, &FWindow, [this] {
             IMainViewWorld& world = FWorld;
@@ -222,6 +253,7 @@ private:
     Tfrm_MainViewer& FWindow;
     IMainViewWorld& FWorld;
     rtl::Ref<zedur::IDeclareInfos> FFeedback;
+    bool FGuideRun = false;
     QElapsedTimer FClock = [] {
         QElapsedTimer t;
         t.start();
@@ -297,7 +329,7 @@ void Tfrm_MainViewer::CreatePeriodBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* caption = new QLabel(QStringLiteral("所得月份："), bar);
+    auto* caption = new QLabel(QStringLiteral("税款所属月份"), bar);
     caption->setFont(TextFont(14));
     dtSDYF = new QPushButton(bar);
     dtSDYF->setObjectName("dtSDYF");

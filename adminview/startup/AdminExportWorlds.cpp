@@ -41,16 +41,6 @@ rtl::Ref<framework::IGlobalVars> GlobalVarsIfAny() {
 
 namespace {
 
-// The layout's own global variables: its world holds them under the framework's GUID.
-rtl::Ref<zedur::IDudiGlobalVars> LayoutVars() {
-    auto factory = framework::GetServiceFactory();
-    auto vars = factory ? rtl::Query<zedur::IDudiGlobalVars>(
-                              factory->GetService(framework::IGlobalVars::IID).Get())
-                        : nullptr;
-    if (!vars) throw rtl::Exception("创建全局访问接口失败！");
-    return vars;
-}
-
 rtl::Ref<zedur::IKjywrInfoManager> AgentManager() {
     return framework::AccessService<zedur::IKjywrInfoManager, framework::TAccessorKind::Plain>(
         "创建纳税人信息管理接口失败！");

@@ -28,7 +28,9 @@
 #include "hostlib/HostLib.h"
 #include "hostlib/ParamString.h"
 #include "outside/zedur/IDKDJManager.h"
+#include "outside/zedur/IDudiGlobalVars.h"
 #include "outside/zedur/IDudiSystemInfo.h"
+#include "framework/f_VarConstIntf.h"
 #include "outside/zedur/IHealthScanManager.h"
 #include "outside/zedur/IRDCJManager.h"
 #include "rtl/Exceptions.h"
@@ -100,6 +102,15 @@ rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid, bool create) {
     if (!factory->CreateService(iid.ToString(), iid, created) || !created) return {};
     factory->RegisterService(iid, created);
     return created;
+}
+
+rtl::Ref<zedur::IDudiGlobalVars> LayoutVars() {
+    auto factory = framework::GetServiceFactory();
+    auto vars = factory ? rtl::Query<zedur::IDudiGlobalVars>(
+                              factory->GetService(framework::IGlobalVars::IID).Get())
+                        : nullptr;
+    if (!vars) throw rtl::Exception("创建全局访问接口失败！");
+    return vars;
 }
 
 rtl::Ref<host::IPlatformManager> HostPlatform() {

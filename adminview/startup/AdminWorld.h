@@ -3,6 +3,7 @@
 #include "adminview/startup/AdminStartup.h"
 #include "host/IPlatformManager.h"
 #include "svclib/IServiceFactory.h"
+#include "outside/zedur/IDudiGlobalVars.h"
 #include "svclib/IUIService.h"
 
 // The start-up's world inside the host: the copy of the service library in the layout's folder
@@ -19,6 +20,9 @@ rtl::Ref<svclib::IServiceFactory> HostServiceFactory();
 // when the host's world does not hold it. `create`: one the host's world can make but has not
 // made yet is made there and kept.
 rtl::Ref<rtl::IInterface> HostWorldService(const rtl::Guid& iid, bool create = false);
+// The layout's own global variables: its world holds them under the framework's GUID. Throws
+// rtl::Exception when they are not there.
+rtl::Ref<zedur::IDudiGlobalVars> LayoutVars();
 // The host's platform manager; throws rtl::Exception when the host's world does not hold it.
 rtl::Ref<host::IPlatformManager> HostPlatform();
 // The host's dialogs (the layout's own world holds only the logging ones); the layout's when the

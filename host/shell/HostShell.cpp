@@ -7,6 +7,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "FunctionTable.h"
 #include "HostUIService.h"
 #include "host/InstallLayout.h"
 #include "rtl/IniFile.h"
@@ -84,7 +85,13 @@ bool THostShell::ShowModuleForm(hostlib::THandle parent, QWidget* form, std::str
 }
 
 void THostShell::CloseOtherForms() {
-    if (FFrame) FFrame->CloseOtherPages();
+    if (!FFrame) return;
+    // "Other" than the entry's own main page: it stays in the frame (and is released with the
+    // entry), whichever layout shows it.
+    THandle keep = NoWindow;
+    for (const auto& [handle, code] : FFrame->Pages())
+        if (code == HomePageCode) keep = handle;
+    FFrame->CloseOtherPages(keep);
 }
 
 bool THostShell::PostWindowMessage(hostlib::THandle window, uint32_t msg, intptr_t wParam,

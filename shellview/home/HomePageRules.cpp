@@ -10,6 +10,7 @@
 #include "viewlib/cells/CellPictures.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/cells/f_MainViewData.h"
+#include "viewlib/views/RunningMarks.h"
 #include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 
@@ -102,11 +103,7 @@ void THomePageRules::AfterShow() {
 
 void THomePageRules::WritePID() {
     try {
-        const fs::path file = FWorld.DkdjInfoFile();
-        MakePrivateFolder(file.parent_path());
-        rtl::TIniFile ini(file);
-        ini.WriteString("info", "pid", std::to_string(::getpid()));
-        ini.UpdateFile();
+        WriteRunningPID(FWorld.DkdjInfoFile(), "");
     } catch (const std::exception& e) {
         FWorld.LogError(std::string("[Tfrm_UlvHomePage.WritePID]") + e.what());
     }

@@ -16,6 +16,7 @@
 class QWidget;
 
 #include "outside/notice/INoticeManager.h"
+#include "viewlib/views/RunningMarks.h"
 
 // The rules of the home page, free of widgets: the month change, the counters of the function
 // cells, the pending items and their news worker, and the steps after the first show. The page
@@ -51,7 +52,6 @@ inline constexpr const char* TextHistoryMonth =
 inline constexpr const char* TextNoPending = "暂无待处理事项";
 inline constexpr const char* TextDispute = "【争议申诉】";
 inline constexpr const char* MonthFormat = "yyyy年MM月";
-inline constexpr const char* RunEventName = "Quorn30_DUDI_RUN";
 inline constexpr const char* TokenEventName = "HARVK_TOKEN";
 inline constexpr const char* FlagFileName = "MessFalg.ini";
 

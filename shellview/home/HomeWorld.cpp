@@ -1,10 +1,8 @@
 #include "shellview/home/HomeWorld.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDate>
-#include <QStandardPaths>
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "admincore/api/f_MenuMgrIntf.h"
@@ -22,6 +20,7 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/baseforms/SelectCA.h"
 #include "viewlib/cells/f_MainViewCell.h"
+#include "viewlib/views/RunningMarks.h"
 #include "winapi/Process.h"
 #include "winapi/TempDir.h"
 
@@ -52,19 +51,9 @@ std::function<void()>& SetBMBHDialog() {
     return show;
 }
 
-fs::path UserFolder(QStandardPaths::StandardLocation where) {
-    QString base = QStandardPaths::writableLocation(where);
-    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    return fs::path(base.toStdString()) / "Kelmora";
-}
-
 }  // namespace
 
 void SetShowSetBMBH(std::function<void()> show) { SetBMBHDialog() = std::move(show); }
-
-fs::path NamedEventFile(const std::string& name) {
-    return UserFolder(QStandardPaths::RuntimeLocation) / "events" / name;
-}
 
 std::string THomeWorld::SDYF() { return Globals()->GetSystemBusinessInfo()->GetSDYF(); }
 
@@ -114,9 +103,7 @@ std::string THomeWorld::ClientPath() { return Client()->GetPath(); }
 fs::path THomeWorld::TempFolder() { return fs::path(Client()->GetTempPath()); }
 fs::path THomeWorld::PrivateTempFolder() { return winapi::PrivateTempDir(); }
 
-fs::path THomeWorld::DkdjInfoFile() {
-    return UserFolder(QStandardPaths::GenericConfigLocation) / "Common" / "dkdjinfo.ini";
-}
+fs::path THomeWorld::DkdjInfoFile() { return shellview::DkdjInfoFile(); }
 
 void THomeWorld::SetMainViewHandle(QWidget* page) {
     const hostlib::THandle handle = hostlib::FindWindowByClass(page->objectName().toStdString());
@@ -202,16 +189,7 @@ bool THomeWorld::StartProgram(const fs::path& program, const std::vector<std::st
     return winapi::StartProgramDetached(program, args);
 }
 
-void THomeWorld::SetNamedEvent(const std::string& name) {
-    const fs::path file = NamedEventFile(name);
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    (void)!::write(fd, "1", 1);
-    ::close(fd);
-}
+void THomeWorld::SetNamedEvent(const std::string& name) { shellview::SetNamedEvent(name); }
 
 void THomeWorld::RequestExit(int code) { hostlib::requestExit(code); }
 

@@ -60,8 +60,4 @@ void SetShowSetBMBH(std::function<void()> show);
 // Binds the function cells to the services (SetCellEnv).
 void BindCellEnv();
 
-// A named event of the desktop session: a file in the user's runtime folder that is written
-// when the event is set.
-std::filesystem::path NamedEventFile(const std::string& name);
-
 }  // namespace shellview::home

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include "viewlib/cells/FlowCellPaint.h"
 #include "viewlib/cells/f_MainViewData.h"
@@ -15,6 +16,15 @@ TFlowGridCell::TFlowGridCell(QWidget* parent)
 }
 
 void TFlowGridCell::paintEvent(QPaintEvent*) {
+    // Screen readers read what the cell shows: its title and its visible lines.
+    QStringList shown;
+    if (!FFlowCell->GetTitle().isEmpty()) shown << FFlowCell->GetTitle();
+    ISubList& list = *FFlowCell->GetSubList();
+    for (int k = 0; k < list.GetCount(); ++k)
+        if (const rtl::Ref<ISubElement> item = list.GetItem(k); item && item->GetVisible())
+            shown << item->GetCaption();
+    const QString text = shown.join(QLatin1Char('\n'));
+    if (text != accessibleName()) setAccessibleName(text);
     QPainter painter(this);
     TPainterCanvas canvas(painter);
     PaintFlowCell(*FFlowCell, canvas, TRectI::From(rect()), {FHovered, FWide});

@@ -183,6 +183,9 @@ public:
     void AfterNumberMixUp(std::string_view wysbh) override { MixUps.emplace_back(wysbh); }
     int64_t AppHandle() override { return 4242; }
     void SetMenu101_02_01_15Visible(bool visible) override { Menu.push_back(visible); }
+    void SetMenu101_02_05_02Visible(bool visible) override { Menu0502.push_back(visible); }
+    int SetMenusState() override { return MenusStateAnswer; }
+    void RefreshReportFillMode() override { ++FillModeRefreshes; }
     QDate Today() override { return TodayDate; }
     void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
     bool Ask(std::string_view text) override {
@@ -208,6 +211,21 @@ public:
         return rtl::Query<svclib::IProgressView>(Progress.Get());
     }
     void DeleteFile(const std::string& path) override { Deleted.push_back(path); }
+    std::string SysConfigOr(std::string_view key, std::string_view defaultValue) override {
+        auto it = Sys.find(std::string(key));
+        return it == Sys.end() ? std::string(defaultValue) : it->second;
+    }
+    bool RunsStart() override { return Runs; }
+    std::string LayoutFolder() override { return (Root / "AppModules" / "ZEDUR").string() + "/"; }
+    bool ShowGuidePage(const std::string& file) override {
+        GuidePages.push_back(file);
+        return false;
+    }
+    bool RunGuide(const std::string& folder, const std::string& file, std::string& error) override {
+        Guides.push_back(folder + "|" + file);
+        error = "no navigation";
+        return false;
+    }
     void Enter(std::string_view) override {}
     void Leave(std::string_view) override {}
     void Log(std::string_view text) override { Logs.emplace_back(text); }
@@ -242,7 +260,10 @@ public:
 
     std::vector<std::string> Opened, Switched, MixUps, Messages, Questions, Results, AddDialogs,
         Deleted, Logs;
-    std::vector<bool> Menu, Hints;
+    std::vector<std::string> GuidePages, Guides;
+    bool Runs = false;
+    std::vector<bool> Menu, Menu0502, Hints;
+    int MenusStateAnswer = 0, FillModeRefreshes = 0;
 };
 
 }  // namespace adminview::testworld

@@ -103,6 +103,42 @@ TEST_F(MainViewRulesTest, MonthsFrom2019AskToSwitchUnlessTheSystemMonthReachedTh
     EXPECT_EQ(World.Messages.front().substr(0, 30), std::string(TextCurrentMonthStopped).substr(0, 30));
 }
 
+// The menus at the show: the fill modes reread, the menu state set (a refusal only logged), the
+// reduction schedule's menu by the code flag and the month's records, the agent's own menu by its
+// flag.
+TEST_F(MainViewRulesTest, InitMenusSetsTheStateAndShowsTheMenusByTheirFlags) {
+    const struct {
+        const char* Name;
+        bool CodeFlag;
+        int Records;
+        bool AgentFlag;
+        int MenusState;
+        bool Shown0115, Shown0502;
+    } cases[] = {
+        {"no flags", false, 1, false, 0, false, false},
+        {"code flag, one record", true, 1, false, 0, true, false},
+        {"code flag, two records", true, 2, false, 0, false, false},
+        {"agent flag", false, 0, true, 0, false, true},
+        {"menus refused", true, 0, true, -1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeMainViewWorld world;
+        world.Exec(std::string("INSERT INTO DMCS (CSMC, CSZ) VALUES ('CDBZ', '") +
+                   (c.CodeFlag ? "1" : "0") + "')");
+        world.SetCompanySetting("CDBZ", c.AgentFlag ? "1" : "0");
+        const char* kinds[] = {"SB0603", "SB0611"};
+        for (int i = 0; i < c.Records; ++i) world.Declare("201809", kinds[i], 2, 3);
+        world.MenusStateAnswer = c.MenusState;
+        TMainViewerRules rules(world);
+        rules.InitMenus();
+        EXPECT_EQ(world.FillModeRefreshes, 1);
+        EXPECT_EQ(world.Menu, std::vector<bool>{c.Shown0115});
+        EXPECT_EQ(world.Menu0502, std::vector<bool>{c.Shown0502});
+        EXPECT_EQ(world.Logged("初始化菜单失败！"), c.MenusState != 0);
+    }
+}
+
 TEST_F(MainViewRulesTest, AMonthWithoutDataOpensTheAddDialogThenRefreshes) {
     World.Declare("201807", "SB0603", 2, 3);
     World.Exec("INSERT INTO DMCS (CSMC, CSZ) VALUES ('CDBZ', '1')");

@@ -2,15 +2,18 @@
 // the installation's "AppModules/ZEDUR", which logs in through the company module and shows its
 // main window; its own switch brings the current layout back.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "QtShellApp.h"
+#include "BrowserStandIn.h"
 #include "LoggedInHost.h"
 #include "RoadDialogs.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -24,8 +27,14 @@
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "host/install/DefaultInstall.h"
+#include "hostlib/HostLib.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/DateTime.h"
+#include "svclib/IServiceFactory.h"
+#include "winapi/Rendezvous.h"
 #include "hostlib/ParamString.h"
 #include "rtl/IniFile.h"
+#include "viewlib/views/RunningMarks.h"
 
 namespace host {
 namespace {
@@ -331,6 +340,130 @@ TEST(EarlierRoadTest, AsksForTheNewAccountAndAddsAMonth) {
     EXPECT_EQ(scalar("SELECT PZZ FROM USERPZB WHERE KJYWRID = 5 AND PZX = 'BLSDYF'"), chosen);
     EXPECT_EQ(date->text(), QString("%1年%2月").arg(year).arg(month, 2, 10, QChar('0')));
     EXPECT_EQ(host.Boxes, std::vector<std::string>{"修改成功"});
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// The host's person manager, from the host's service world as the earlier layout reaches it.
+rtl::Ref<payeecore::ITaxNsrManager> HostPersons() {
+    auto* record =
+        static_cast<const svclib::FactoryRecord*>(WinLookupClass(svclib::FactoryClassName));
+    svclib::IServiceFactory* raw = nullptr;
+    if (record && record->GetFactory) record->GetFactory(&raw);
+    auto factory = rtl::Ref<svclib::IServiceFactory>::Adopt(raw);
+    return factory ? rtl::Query<payeecore::ITaxNsrManager>(
+                         factory->GetService(payeecore::ITaxNsrManager::IID).Get())
+                   : nullptr;
+}
+
+// A person from abroad that passes the person manager's checks, not yet submitted.
+rtl::Ref<payeecore::INsrItem> NewAbroadPerson(payeecore::ITaxNsrManager& persons,
+                                              std::string_view number, std::string_view name) {
+    auto p = persons.NewNsrItem();
+    p->SetZZLX("208");
+    p->SetZZHM(number);
+    p->SetXM(name);
+    p->SetGJ("840");
+    p->SetCSNY(rtl::EncodeDate(1980, 1, 1));
+    p->SetXB(1);
+    p->SetLXDH("13800138000");
+    p->SetRZSGRQ(rtl::EncodeDate(2019, 1, 1));
+    p->SetCSD("840");
+    p->SetSCRJSJ(rtl::EncodeDate(2018, 1, 1));
+    p->SetYJLJSJ(rtl::EncodeDate(2020, 1, 1));
+    return p;
+}
+
+// What a cell shows (its accessible text).
+QString CellText(QWidget* page, const char* name) {
+    auto* cell = page->findChild<QWidget*>(name);
+    return cell ? cell->accessibleName() : QStringLiteral("<no cell>");
+}
+
+// The earlier layout's main window as a new user meets it: the period bar with the month, the
+// cells, the four tax notices; a notice opens in the browser; persons added in the host show in
+// the person cell's counters at the next count refresh (0x414).
+TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
+    // What an earlier run left is gone: the start writes both again.
+    std::filesystem::remove(shellview::DkdjInfoFile());
+    std::filesystem::remove(shellview::NamedEventFile(shellview::RunEventName));
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-main-");
+    TBrowserStandIn browser;
+    ASSERT_TRUE(SwitchToEarlier(host));
+    QWidget* page = host.Shown();
+    auto* month = page->findChild<QPushButton*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    // The month shows once the window has read the layout's period.
+    ASSERT_TRUE(WaitFor([&] { return month->isVisible(); }, 20000));
+    EXPECT_TRUE(month->text().contains(QStringLiteral("年"))) << month->text().toStdString();
+    // Outside programs find the running client: its process id with the layout's version, and the
+    // event it set (the start runs once the window has appeared).
+    auto info = [](const char* key) {
+        return rtl::TIniFile(shellview::DkdjInfoFile()).ReadString("info", key, "");
+    };
+    EXPECT_TRUE(WaitFor([&] { return info("ver") == "2018"; })) << info("ver");
+    EXPECT_EQ(info("pid"), std::to_string(::getpid()));
+    EXPECT_TRUE(std::filesystem::exists(shellview::NamedEventFile(shellview::RunEventName)));
+    // The current layout is installed: its hint shows, and the cells offer the switch.
+    auto* hint = page->findChild<QLabel*>("lblWXTS");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    for (const char* cell : {"Clerk", "IncomeFill", "Suffix", "Declare", "SwitchVersion"})
+        EXPECT_NE(page->findChild<QWidget*>(cell), nullptr) << cell;
+    EXPECT_EQ(page->findChild<QWidget*>("IncomeQuery"), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return CellText(page, "NoticeTitle") == "税务通知"; }));
+    const char* notices[] = {"Notice0", "Notice1", "Notice2", "Notice3"};
+    for (const char* notice : notices) {
+        auto* cell = page->findChild<QWidget*>(notice);
+        ASSERT_NE(cell, nullptr) << notice;
+        EXPECT_TRUE(cell->isVisible()) << notice;
+        EXPECT_TRUE(cell->accessibleName().startsWith(QStringLiteral("关于"))) << notice;
+    }
+
+    // A click on the first notice's text (it fills most of the line) opens its page in the
+    // browser.
+    auto* first = page->findChild<QWidget*>("Notice0");
+    const QPoint onText = first->rect().center();
+    QTest::mouseMove(first, onText);
+    QTest::mouseClick(first, Qt::LeftButton, {}, onText);
+    ASSERT_TRUE(WaitFor([&] { return !browser.Urls.empty(); }));
+    EXPECT_EQ(browser.Urls.front().rfind("https://", 0), 0u) << browser.Urls.front();
+
+    // No person yet: the person cell shows its description.
+    EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")); }))
+        << CellText(page, "Clerk").toStdString();
+    auto persons = HostPersons();
+    ASSERT_TRUE(persons);
+    auto list = persons->NewNsrItems();
+    list->AddNsr(NewAbroadPerson(*persons, "E9000001", "约翰"));
+    list->AddNsr(NewAbroadPerson(*persons, "E9000002", "玛丽"));
+    ASSERT_EQ(persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr), 0)
+        << persons->GetErrorInfo()->GetErrorMsg();
+    hostlib::PostMessageTo(hostlib::FindWindowByClass("Tfrm_MainViewer"), 0x414, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
+        << CellText(page, "Clerk").toStdString();
+    EXPECT_FALSE(CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")));
+    // The host's reset (0xD01) reloads the services: the persons are read again and still count.
+    const hostlib::THandle window = hostlib::FindWindowByClass("Tfrm_MainViewer");
+    hostlib::PostMessageTo(window, 0xD01, 0, 0);
+    hostlib::PostMessageTo(window, 0x414, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CellText(page, "Clerk").contains(QStringLiteral("2人未报送")))
+        << CellText(page, "Clerk").toStdString();
+    EXPECT_TRUE(host.App().Frame().isEnabled());
+    // The reset closes the other pages only: the main window stays the frame's page.
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
+    EXPECT_EQ(host.App().Frame().Pages().count(window), 1u);
+
+    // The reduction schedule that the "减免事项附表" link opens is not offered by the host yet: it
+    // says so, and no other view (never a deduction view) takes its place.
+    EXPECT_TRUE(CellText(page, "Suffix").contains(QStringLiteral("减免事项附表")));
+    std::string params;
+    EXPECT_FALSE(host.App().PlatformManager()->OpenFunction(0, "93101-02-01-15-00", params));
+    EXPECT_EQ(shellview::GetParamValue(params, "ExecuteMsg"), "该功能暂未提供。");
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
+    EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 

@@ -8,6 +8,7 @@
 
 #include "QtShellApp.h"
 #include "LoggedInHost.h"
+#include "BrowserStandIn.h"
 #include "RoadDialogs.h"
 
 #include <QDesktopServices>
@@ -137,23 +138,6 @@ const std::vector<TExemption>& Exemptions() {
 using TReached = std::map<std::string, std::set<std::string>>;
 
 }  // namespace
-
-// The web addresses the plug-ins hand to the desktop's browser, recorded instead.
-class TBrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    TBrowserStandIn() {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(scheme, this, "Open");
-    }
-    ~TBrowserStandIn() override {
-        for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
-    }
-    std::vector<std::string> Urls;
-
-public slots:
-    void Open(const QUrl& url) { Urls.push_back(url.toString().toStdString()); }
-};
 
 namespace {
 
@@ -429,4 +413,3 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
 }  // namespace
 }  // namespace host
 
-#include "ReachabilityTest.moc"

@@ -35,6 +35,9 @@ struct IDudiGlobalVars : rtl::IInterface {
     // A company setting (USERPZB) on the main connection; false with LastError.
     virtual bool SetConfigParam(int64_t kjywrid, std::string_view name, std::string_view value) = 0;
     virtual std::string LastError() = 0;
+    // The handle of the layout's main window (0 before it is shown), for the host's messages.
+    virtual int64_t MainViewHandle() = 0;
+    virtual void SetMainViewHandle(int64_t handle) = 0;
 
 protected:
     ~IDudiGlobalVars() = default;

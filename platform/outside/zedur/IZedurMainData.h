@@ -20,6 +20,8 @@ struct TZedurAgent {
     std::string DJXH;
     // 0 media declaration, 1 network declaration.
     int32_t DeclareMode = 1;
+    // The agent's menu flag: its "101-02-05-02-00" menu shows.
+    bool MenuFlag = false;
 };
 
 // An agent record as the system manager hands it to the online-account callback.

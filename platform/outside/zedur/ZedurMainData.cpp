@@ -14,7 +14,8 @@ bool TZedurMainData::CurrentAgent(TZedurAgent& agent) {
     query->SetSQL(
         "SELECT K.KJYWRID, K.KJYWRBM, K.KJYWRMC, K.ZGSWJGDM, "
         "(SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND PZX = 'SBMS'), "
-        "(SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND PZX = 'DJXH') "
+        "(SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND PZX = 'DJXH'), "
+        "(SELECT PZZ FROM USERPZB WHERE KJYWRID = K.KJYWRID AND PZX = 'CDBZ') "
         "FROM KJYWRXX K WHERE K.KJYWRID = ?");
     query->SetParam(0, FStore.CurrentCompanyId());
     if (!query->Open() || query->Eof()) return false;
@@ -25,6 +26,7 @@ bool TZedurMainData::CurrentAgent(TZedurAgent& agent) {
     agent.TaxOfficeCode = record->Field(3)->AsString();
     agent.DeclareMode = record->Field(4)->AsString() == "0" ? 0 : 1;
     agent.DJXH = record->Field(5)->AsString();
+    agent.MenuFlag = record->Field(6)->AsString() == "1";
     return true;
 }
 

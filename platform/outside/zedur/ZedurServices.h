@@ -189,6 +189,8 @@ public:
     bool SaveSBMM() override;
     bool SetConfigParam(int64_t kjywrid, std::string_view name, std::string_view value) override;
     std::string LastError() override { return FError; }
+    int64_t MainViewHandle() override { return FMainViewHandle; }
+    void SetMainViewHandle(int64_t handle) override { FMainViewHandle = handle; }
 
 private:
     template <class F>
@@ -196,6 +198,7 @@ private:
 
     TZedurStore& FStore;
     std::string FError;
+    int64_t FMainViewHandle = 0;
 };
 
 // Registers one instance of each service with `factory`; the store must outlive them.
