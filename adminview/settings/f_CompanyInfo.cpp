@@ -15,7 +15,7 @@ using namespace shellview::settings;
 // --- payment mode
 
 Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* owner)
-    : Tfrm_DUDICustomForm(owner), FRules(env, true) {
+    : Tfrm_DUDICustomForm(owner), FEnv(env), FRules(env, true) {
     setObjectName(QStringLiteral("Tfrm_PayTaxModelSet"));
     setWindowTitle(QStringLiteral("缴款模式设置"));
     SetPageFont(*this);
@@ -58,9 +58,15 @@ Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* 
     pnlYHD->SetBorderWidth(1);
     if (env.PrintedUnpaidVoucher) FRules.HasPrintedUnpaidVoucher = env.PrintedUnpaidVoucher;
 
-    connect(tbtSave, &QToolButton::clicked, this, [this] { tbtSaveClick(); });
-    connect(rbSFXY, &QRadioButton::clicked, this, [this] { rbSFXYClick(); });
-    connect(rbYHD, &QRadioButton::clicked, this, [this] { rbYHDClick(); });
+    connect(tbtSave, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_PayTaxModelSet.tbtSaveClick", [this] { tbtSaveClick(); });
+    });
+    connect(rbSFXY, &QRadioButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_PayTaxModelSet.rbSFXYClick", [this] { rbSFXYClick(); });
+    });
+    connect(rbYHD, &QRadioButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_PayTaxModelSet.rbYHDClick", [this] { rbYHDClick(); });
+    });
 }
 
 void Tfrm_PayTaxModelSet::showEvent(QShowEvent* e) {
@@ -150,7 +156,9 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);
 
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSave, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_CompanyInfo.btnSaveClick", [this] { btnSaveClick(); });
+    });
 }
 
 void Tfrm_CompanyInfo::showEvent(QShowEvent* e) {

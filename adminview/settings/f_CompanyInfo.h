@@ -42,6 +42,7 @@ protected:
 private:
     void Tick(bool sfxy);
 
+    const TAdminSettingsEnv& FEnv;
     shellview::settings::TPayTaxModel FRules;
     bool FLoaded = false;
 };

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "viewlib/settings/PageParts.h"
 #include "viewlib/settings/EventHook.h"
 #include "viewlib/panel/VornPanel.h"
 
@@ -81,11 +82,17 @@ Tfrm_CancelLogSet::Tfrm_CancelLogSet(const TAdminSettingsEnv& env, QWidget* owne
     btnCloseSBMS->setObjectName(QStringLiteral("btnCloseSBMS"));
     btnCloseSBMS->setFixedSize(80, 30);
     bottom->addWidget(btnCloseSBMS);
-    connect(btnSaveSBMS, &QPushButton::clicked, this, [this] { btnSaveSBMSClick(); });
-    connect(btnCloseSBMS, &QPushButton::clicked, this, [this] { btnCloseSBMSClick(); });
+    connect(btnSaveSBMS, &QPushButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_CancelLogSet.btnSaveSBMSClick", [this] { btnSaveSBMSClick(); });
+    });
+    connect(btnCloseSBMS, &QPushButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_CancelLogSet.btnCloseSBMSClick", [this] { btnCloseSBMSClick(); });
+    });
     // The title bar's close button cancels as the cancel button does.
     disconnect(sbtn_Close, &QToolButton::clicked, nullptr, nullptr);
-    connect(sbtn_Close, &QToolButton::clicked, this, [this] { btnCloseSBMSClick(); });
+    connect(sbtn_Close, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_CancelLogSet.btnCloseSBMSClick", [this] { btnCloseSBMSClick(); });
+    });
 }
 
 bool Tfrm_CancelLogSet::Verify() {
@@ -155,8 +162,12 @@ Tfrm_LogPwdMgr::Tfrm_LogPwdMgr(const TAdminSettingsEnv& env, QWidget* owner)
         if (e->type() == QEvent::Enter) QApplication::clipboard()->clear();
         return false;
     });
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(chkLogPwd, &QCheckBox::clicked, this, [this] { chkLogPwdClick(); });
+    connect(btnSave, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_LogPwdMgr.btnSaveClick", [this] { btnSaveClick(); });
+    });
+    connect(chkLogPwd, &QCheckBox::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_LogPwdMgr.chkLogPwdClick", [this] { chkLogPwdClick(); });
+    });
 
     if (!FRules.WasOn()) SetFirstLayout(true);
     PutSwitch(FRules.WasOn());

@@ -28,7 +28,7 @@ void NumbersOnly(QLineEdit* edit, const QString& extra) {
 }  // namespace
 
 Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, QWidget* owner)
-    : Tfrm_DUDICustomForm(owner), FRules(env) {
+    : Tfrm_DUDICustomForm(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("Tfrm_TaxDeclarerInfoMgr"));
     SetPageFont(*this);
     btnSave = AddSaveButton(*ModuleToolbar);
@@ -59,7 +59,9 @@ Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, Q
     NumbersOnly(edtMobilePhone, QString());
     NumbersOnly(edtTelePhone, QStringLiteral("-"));
 
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSave, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "Tfrm_TaxDeclarerInfoMgr.btnSaveClick", [this] { btnSaveClick(); });
+    });
     LoadClerk();
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     void LoadClerk();
 
+    const TAdminSettingsEnv& FEnv;
     shellview::settings::TTaxClerk FRules;
 };
 
