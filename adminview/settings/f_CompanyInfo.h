@@ -9,6 +9,7 @@
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "viewlib/baseforms/DUDICustomForm.h"
 #include "viewlib/settings/CompanyInfo.h"
+#include "viewlib/settings/PayModeSheet.h"
 
 namespace viewlib {
 class TUlvComboBox;
@@ -18,33 +19,13 @@ class TVornPanel;
 // The earlier layout's payment mode page and company information page.
 namespace adminview::settings {
 
-class Tfrm_PayTaxModelSet : public shellview::forms::Tfrm_DUDICustomForm {
+class Tfrm_PayTaxModelSet : public shellview::forms::Tfrm_DUDICustomForm,
+                            public shellview::settings::TPayModeSheet {
 public:
     explicit Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* owner = nullptr);
 
-    QToolButton* tbtSave;
-    QTabWidget* pgConfig;
-    QRadioButton* rbSFXY;
-    viewlib::TVornPanel* pnlSFXY;
-    QLabel* lblSFXY;
-    QRadioButton* rbYHD;
-    viewlib::TVornPanel* pnlYHD;
-    QLabel* lblYHD;
-
-    void FormShow();
-    void tbtSaveClick();
-    void rbSFXYClick();
-    void rbYHDClick();
-
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    void Tick(bool sfxy);
-
-    const TAdminSettingsEnv& FEnv;
-    shellview::settings::TPayTaxModel FRules;
-    bool FLoaded = false;
 };
 
 class Tfrm_CompanyInfo : public shellview::forms::Tfrm_DUDICustomForm {

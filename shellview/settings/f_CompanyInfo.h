@@ -8,6 +8,7 @@
 
 #include "viewlib/baseforms/CustomFormEx.h"
 #include "viewlib/settings/CompanyInfo.h"
+#include "viewlib/settings/PayModeSheet.h"
 
 namespace viewlib {
 class TUlvComboBox;
@@ -17,30 +18,13 @@ class TVornPanel;
 // The payment mode page and the company information page.
 namespace shellview::settings {
 
-class Tfrm_PayTaxModelSet : public forms::Tfrm_CustomEx {
+class Tfrm_PayTaxModelSet : public forms::Tfrm_CustomEx, public TPayModeSheet {
 public:
-    explicit Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* tbtSave;
-    QTabWidget* pgConfig;
-    QRadioButton* rbSFXY;
-    viewlib::TVornPanel* pnlSFXY;
-    QRadioButton* rbYHD;
-    viewlib::TVornPanel* pnlYHD;
-
-    void FormShow();
-    void tbtSaveClick();
-    void rbSFXYClick();
-    void rbYHDClick();
+    explicit Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner = nullptr)
+        : Tfrm_CustomEx(owner), TPayModeSheet(env, *this, *ModuleToolbar, false) {}
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    void Tick(bool sfxy);
-
-    TPayTaxModel FRules;
-    bool FLoaded = false;
 };
 
 class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx {
