@@ -96,25 +96,7 @@ void Tfrm_CompanyInfo::showEvent(QShowEvent* e) {
 void Tfrm_CompanyInfo::LoadCompany() {
     const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
     if (!agent) return;
-    auto put = [](QLineEdit* edit, const std::string& text) {
-        edit->setText(QString::fromStdString(text));
-        edit->setCursorPosition(0);
-    };
-    put(edtKJYWRBM, agent->GetKJYWRBM());
-    put(edtKJYWRMC, agent->GetKJYWRMC());
-    put(edtZGSWJG, agent->GetZGSWJGMC());
-    put(edtCWFZR, agent->GetCWFZR());
-    put(edtFDDBR, agent->GetFRDB());
-    put(edtTrade, agent->GetHYMC());
-    put(edtForm, agent->GetJJLXMC());
-    put(edtAddr, agent->GetLXDZ());
-    put(edtPostCode, agent->GetYZBM());
-    put(edtTelphone, agent->GetLXDH());
-    put(edtEmail, agent->GetDZXX());
-    put(edtTotalCapitalStock, CapitalText(*agent));
-    cbbIsListed->clear();
-    cbbIsListed->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    cbbIsListed->setCurrentIndex(agent->GetSFSS() ? 0 : 1);
+    ShowAgent(*agent);
 }
 
 void Tfrm_CompanyInfo::btnSaveClick() {

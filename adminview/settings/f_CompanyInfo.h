@@ -8,6 +8,7 @@
 
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "viewlib/baseforms/DUDICustomForm.h"
+#include "viewlib/settings/CompanyFields.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/PayModeSheet.h"
 
@@ -28,25 +29,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-class Tfrm_CompanyInfo : public shellview::forms::Tfrm_DUDICustomForm {
+class Tfrm_CompanyInfo : public shellview::forms::Tfrm_DUDICustomForm,
+                         public shellview::settings::TCompanyFields {
 public:
     explicit Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* btnSave;
-    QTabWidget* pgInfo;
-    QLineEdit* edtKJYWRBM;
-    QLineEdit* edtKJYWRMC;
-    QLineEdit* edtZGSWJG;
-    QLineEdit* edtCWFZR;
-    QLineEdit* edtFDDBR;
-    QLineEdit* edtTrade;
-    QLineEdit* edtForm;
-    QLineEdit* edtAddr;
-    QLineEdit* edtPostCode;
-    QLineEdit* edtTelphone;
-    QLineEdit* edtEmail;
-    viewlib::TUlvComboBox* cbbIsListed;
-    QLineEdit* edtTotalCapitalStock;
 
     void LoadCompany();
     void btnSaveClick();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
+#include "viewlib/settings/CompanyFields.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/PayModeSheet.h"
 
@@ -27,25 +28,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx {
+class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx, public TCompanyFields {
 public:
     explicit Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner = nullptr);
 
-    QToolButton* btnSave;
-    QTabWidget* pgInfo;
-    QLineEdit* edtKJYWRBM;
-    QLineEdit* edtKJYWRMC;
-    QLineEdit* edtZGSWJG;
-    QLineEdit* edtCWFZR;
-    QLineEdit* edtFDDBR;
-    QLineEdit* edtTrade;
-    QLineEdit* edtForm;
-    QLineEdit* edtAddr;
-    QLineEdit* edtPostCode;
-    QLineEdit* edtTelphone;
-    QLineEdit* edtEmail;
-    viewlib::TUlvComboBox* cbbIsListed;
-    QLineEdit* edtTotalCapitalStock;
     QLineEdit* edtBMBH;
     QLabel* lblBMBH;
 
