@@ -13,7 +13,7 @@ namespace adminview::settings {
 using namespace shellview::settings;
 
 TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
-    : Tfrm_DUDICustomForm(owner), FRules(env) {
+    : Tfrm_DUDICustomForm(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("TfrmAppModeSet"));
     SetPageFont(*this);
     btnSave = AddSaveButton(*ModuleToolbar);
@@ -26,17 +26,19 @@ TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
     rbMultyMode->setObjectName(QStringLiteral("rbMultyMode"));
     rbMultyMode->setAutoExclusive(false);
     column->addWidget(rbMultyMode);
-    pnlMulty = FramedText("pnlMulty", "lblMulty", lblMulty,
-                      QStringLiteral("启用多企业后，将在操作系统桌面生成Borvane快捷方式图标，您可通过"
-                                     "此方式双击进入实现多企业注册和管理功能！"),
-                      sheet);
+    pnlMulty =
+        FramedText("pnlMulty", "lblMulty", lblMulty,
+                   QStringLiteral("启用多企业后，将在操作系统桌面生成Borvane快捷方式图标，您可通过"
+                                  "此方式双击进入实现多企业注册和管理功能！"),
+                   sheet);
     column->addWidget(pnlMulty);
     rbSimpleMode = new QRadioButton(QStringLiteral("单企业模式"), sheet);
     rbSimpleMode->setObjectName(QStringLiteral("rbSimpleMode"));
     rbSimpleMode->setAutoExclusive(false);
     column->addWidget(rbSimpleMode);
-    pnlSimple = FramedText("pnlSimple", "lblSimple", lblSimple,
-                       QStringLiteral("启用单企业模式后，桌面将不会生成Borvane快捷方式图标。"), sheet);
+    pnlSimple =
+        FramedText("pnlSimple", "lblSimple", lblSimple,
+                   QStringLiteral("启用单企业模式后，桌面将不会生成Borvane快捷方式图标。"), sheet);
     column->addWidget(pnlSimple);
     column->addStretch(1);
 
@@ -51,10 +53,18 @@ TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
     rbSimpleMode->setChecked(!multi);
     lblMulty->installEventFilter(this);
     lblSimple->installEventFilter(this);
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(rbMultyMode, &QRadioButton::clicked, this, [this] { SelectMode(true); });
-    connect(rbSimpleMode, &QRadioButton::clicked, this, [this] { SelectMode(false); });
-    connect(tmrHint, &QTimer::timeout, this, [this] { tmrHintTimer(); });
+    connect(btnSave, &QToolButton::clicked, this, [this] {
+        RunHandler(FEnv, "TfrmAppModeSet.btnSaveClick", [this] { btnSaveClick(); });
+    });
+    connect(rbMultyMode, &QRadioButton::clicked, this, [this] {
+        RunHandler(FEnv, "TfrmAppModeSet.SelectMode", [this] { SelectMode(true); });
+    });
+    connect(rbSimpleMode, &QRadioButton::clicked, this, [this] {
+        RunHandler(FEnv, "TfrmAppModeSet.SelectMode", [this] { SelectMode(false); });
+    });
+    connect(tmrHint, &QTimer::timeout, this, [this] {
+        RunHandler(FEnv, "TfrmAppModeSet.tmrHintTimer", [this] { tmrHintTimer(); });
+    });
 }
 
 bool TfrmAppModeSet::eventFilter(QObject* watched, QEvent* e) {

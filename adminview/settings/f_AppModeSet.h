@@ -39,6 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    const TAdminSettingsEnv& FEnv;
     TAppMode FRules;
 };
 

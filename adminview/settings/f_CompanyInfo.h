@@ -8,7 +8,9 @@
 
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "viewlib/baseforms/DUDICustomForm.h"
+#include "viewlib/settings/CompanyFields.h"
 #include "viewlib/settings/CompanyInfo.h"
+#include "viewlib/settings/PayModeSheet.h"
 
 namespace viewlib {
 class TUlvComboBox;
@@ -18,53 +20,19 @@ class TVornPanel;
 // The earlier layout's payment mode page and company information page.
 namespace adminview::settings {
 
-class Tfrm_PayTaxModelSet : public shellview::forms::Tfrm_DUDICustomForm {
+class Tfrm_PayTaxModelSet : public shellview::forms::Tfrm_DUDICustomForm,
+                            public shellview::settings::TPayModeSheet {
 public:
     explicit Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* owner = nullptr);
 
-    QToolButton* tbtSave;
-    QTabWidget* pgConfig;
-    QRadioButton* rbSFXY;
-    viewlib::TVornPanel* pnlSFXY;
-    QLabel* lblSFXY;
-    QRadioButton* rbYHD;
-    viewlib::TVornPanel* pnlYHD;
-    QLabel* lblYHD;
-
-    void FormShow();
-    void tbtSaveClick();
-    void rbSFXYClick();
-    void rbYHDClick();
-
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    void Tick(bool sfxy);
-
-    shellview::settings::TPayTaxModel FRules;
-    bool FLoaded = false;
 };
 
-class Tfrm_CompanyInfo : public shellview::forms::Tfrm_DUDICustomForm {
+class Tfrm_CompanyInfo : public shellview::forms::Tfrm_DUDICustomForm,
+                         public shellview::settings::TCompanyFields {
 public:
     explicit Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* btnSave;
-    QTabWidget* pgInfo;
-    QLineEdit* edtKJYWRBM;
-    QLineEdit* edtKJYWRMC;
-    QLineEdit* edtZGSWJG;
-    QLineEdit* edtCWFZR;
-    QLineEdit* edtFDDBR;
-    QLineEdit* edtTrade;
-    QLineEdit* edtForm;
-    QLineEdit* edtAddr;
-    QLineEdit* edtPostCode;
-    QLineEdit* edtTelphone;
-    QLineEdit* edtEmail;
-    viewlib::TUlvComboBox* cbbIsListed;
-    QLineEdit* edtTotalCapitalStock;
 
     void LoadCompany();
     void btnSaveClick();

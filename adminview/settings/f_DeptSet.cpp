@@ -12,6 +12,8 @@
 
 namespace adminview::settings {
 
+using shellview::settings::RunHandler;
+
 namespace company = shellview::company;
 
 namespace {
@@ -49,11 +51,11 @@ TFrmDeptSet::TFrmDeptSet(const TAdminSettingsEnv& env, QWidget* owner)
     edtBMMC->setFixedWidth(260);
     grid->addWidget(Required(QStringLiteral("部门名称："), sheet), 2, 0);
     grid->addWidget(edtBMMC, 2, 1);
-    auto* hints = new QLabel(QStringLiteral(
-                                 "温馨提示：\n1、适用于每月需分部门（批次）进行多次申报的企业。\n"
-                                 "2、启用分部门申报功能进行申报后，【部门编号】将禁止修改。\n"
-                                 "3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"),
-                             sheet);
+    auto* hints = new QLabel(
+        QStringLiteral("温馨提示：\n1、适用于每月需分部门（批次）进行多次申报的企业。\n"
+                       "2、启用分部门申报功能进行申报后，【部门编号】将禁止修改。\n"
+                       "3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"),
+        sheet);
     hints->setObjectName(QStringLiteral("lblHint"));
     hints->setStyleSheet(QStringLiteral("color:#707070;"));
     grid->addWidget(hints, 3, 0, 1, 3);
@@ -61,8 +63,8 @@ TFrmDeptSet::TFrmDeptSet(const TAdminSettingsEnv& env, QWidget* owner)
     grid->setRowStretch(4, 1);
 
     // Entering an edit that shows its placeholder empties it; leaving it empty shows it again.
-    for (const auto& pair : {std::pair{edtBMBH, company::HintBMBH},
-                             std::pair{edtBMMC, company::HintBMMC}}) {
+    for (const auto& pair :
+         {std::pair{edtBMBH, company::HintBMBH}, std::pair{edtBMMC, company::HintBMMC}}) {
         QLineEdit* edit = pair.first;
         const char* hint = pair.second;
         new shellview::settings::TEventHook(edit, [this, edit, hint](QEvent* e) {
@@ -88,8 +90,11 @@ TFrmDeptSet::TFrmDeptSet(const TAdminSettingsEnv& env, QWidget* owner)
         ShowHint(edtBMBH, company::HintBMBH);
         ShowHint(edtBMMC, company::HintBMMC);
     }
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
-    connect(chkSFQYFBM, &QCheckBox::clicked, this, [this] { chkSFQYFBMClick(); });
+    connect(btnSave, &QToolButton::clicked, this,
+            [this] { RunHandler(FEnv, "TFrmDeptSet.btnSaveClick", [this] { btnSaveClick(); }); });
+    connect(chkSFQYFBM, &QCheckBox::clicked, this, [this] {
+        RunHandler(FEnv, "TFrmDeptSet.chkSFQYFBMClick", [this] { chkSFQYFBMClick(); });
+    });
 }
 
 void TFrmDeptSet::ShowHint(QLineEdit* edit, const char* hint) {

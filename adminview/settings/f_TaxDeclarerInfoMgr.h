@@ -1,39 +1,17 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QTabWidget>
-#include <QToolButton>
-
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "viewlib/baseforms/DUDICustomForm.h"
-#include "viewlib/settings/TaxClerk.h"
+#include "viewlib/settings/ClerkSheet.h"
 
-namespace viewlib {
-class TUlvComboBox;
-}
-
-// The earlier layout's tax clerk page: the operator record's clerk data, saved through the
-// operator manager.
+// The earlier layout's tax clerk page: the shared clerk tab on the layout's form.
 namespace adminview::settings {
 
-class Tfrm_TaxDeclarerInfoMgr : public shellview::forms::Tfrm_DUDICustomForm {
+class Tfrm_TaxDeclarerInfoMgr : public shellview::forms::Tfrm_DUDICustomForm,
+                                public shellview::settings::TClerkSheet {
 public:
-    explicit Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* btnSave;
-    QTabWidget* pgcInfo;
-    QLineEdit* edtName;
-    QLineEdit* edtMobilePhone;
-    QLineEdit* edtTelePhone;
-    viewlib::TUlvComboBox* cbbJob;
-    QLineEdit* edtAddress;
-
-    void btnSaveClick();
-
-private:
-    void LoadClerk();
-
-    shellview::settings::TTaxClerk FRules;
+    explicit Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, QWidget* owner = nullptr)
+        : Tfrm_DUDICustomForm(owner), TClerkSheet(env, *this, *ModuleToolbar) {}
 };
 
 }  // namespace adminview::settings

@@ -19,24 +19,6 @@ QFont PageFont13() {
     return font;
 }
 
-viewlib::TVornPanel* Explained(const char* name, const QString& text, QWidget* parent) {
-    auto* panel = new viewlib::TVornPanel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(28, 8, 12, 8);
-    auto* label = new QLabel(text, panel);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:#595959;"));
-    row->addWidget(label);
-    panel->setMinimumHeight(64);
-    return panel;
-}
-
-void Border(viewlib::TVornPanel* panel, const QColor& color) {
-    panel->SetBorderWidth(1);
-    panel->SetBorderColor(color);
-}
-
 QToolButton* SaveButton(const char* name, QToolBar* bar) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
@@ -49,85 +31,10 @@ QToolButton* SaveButton(const char* name, QToolBar* bar) {
 
 // --- payment mode
 
-Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner)
-    : Tfrm_CustomEx(owner), FRules(env) {
-    setObjectName(QStringLiteral("Tfrm_PayTaxModelSet"));
-    setWindowTitle(QStringLiteral("缴款模式设置"));
-    setFont(PageFont13());
-    tbtSave = SaveButton("tbtSave", ModuleToolbar);
-    pgConfig = new QTabWidget(this);
-    pgConfig->setObjectName(QStringLiteral("pgConfig"));
-    auto* sheet = new QWidget(pgConfig);
-    pgConfig->addTab(sheet, QStringLiteral("缴税模式设置"));
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(30, 20, 30, 20);
-    column->setSpacing(10);
-    column->addWidget(new QLabel(QStringLiteral("请选择适合贵单位的缴款方式"), sheet));
-    rbSFXY = new QRadioButton(QStringLiteral("三方协议缴款（推荐）"), sheet);
-    rbSFXY->setObjectName(QStringLiteral("rbSFXY"));
-    rbSFXY->setAutoExclusive(false);
-    column->addWidget(rbSFXY);
-    pnlSFXY = Explained(
-        "pnlSFXY",
-        QStringLiteral("若贵单位已和税局、银行签订了《委托银行代缴税款协议书》，请选择【三方协议缴款】"
-                       "方式。本模式下完成申报并获取反馈后，请点击【网上缴款】——【税款缴纳】菜单，"
-                       "查询到需要缴款的记录后，点击【立即缴款】按钮即可完成税款缴纳。"),
-        sheet);
-    column->addWidget(pnlSFXY);
-    rbYHD = new QRadioButton(QStringLiteral("“银行端查询缴税凭证”缴款"), sheet);
-    rbYHD->setObjectName(QStringLiteral("rbYHD"));
-    rbYHD->setAutoExclusive(false);
-    column->addWidget(rbYHD);
-    pnlYHD = Explained(
-        "pnlYHD",
-        QStringLiteral("本缴款模式下，完成申报并获取反馈后，请点击【打印缴税凭证】菜单，查询到需要缴款"
-                       "的记录后，点击【打印银行端查询缴税凭证】按钮打印出缴税凭证，携带该凭证到税局"
-                       "指定的银行柜台进行税款缴纳。<br><span style='color:#e04a2f'>注意：本缴款模式"
-                       "下，已打印缴款凭证而未完成缴款前，请不要切换缴款方式，否则将无法完成缴款。"
-                       "</span>"),
-        sheet);
-    column->addWidget(pnlYHD);
-    column->addStretch(1);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(20, ModuleToolbar->sizeHint().height() + 16, 20, 0);
-    page->addWidget(pgConfig);
-    pgConfig->setFixedHeight(360);
-    page->addStretch(1);
-
-    connect(tbtSave, &QToolButton::clicked, this, [this] { tbtSaveClick(); });
-    connect(rbSFXY, &QRadioButton::clicked, this, [this] { rbSFXYClick(); });
-    connect(rbYHD, &QRadioButton::clicked, this, [this] { rbYHDClick(); });
-}
-
 void Tfrm_PayTaxModelSet::showEvent(QShowEvent* e) {
     Tfrm_CustomEx::showEvent(e);
     FormShow();
 }
-
-void Tfrm_PayTaxModelSet::FormShow() {
-    if (FLoaded) return;
-    Tick(FRules.Load() == PayBySFXY);
-    FLoaded = true;
-}
-
-void Tfrm_PayTaxModelSet::Tick(bool sfxy) {
-    rbSFXY->setChecked(sfxy);
-    rbYHD->setChecked(!sfxy);
-}
-
-void Tfrm_PayTaxModelSet::rbSFXYClick() {
-    Tick(true);
-    Border(pnlSFXY, QColor(138, 216, 248));
-    Border(pnlYHD, palette().color(QPalette::HighlightedText));
-}
-
-void Tfrm_PayTaxModelSet::rbYHDClick() {
-    Tick(false);
-    Border(pnlYHD, QColor(138, 216, 248));
-    Border(pnlSFXY, palette().color(QPalette::HighlightedText));
-}
-
-void Tfrm_PayTaxModelSet::tbtSaveClick() { FRules.Save(rbSFXY->isChecked()); }
 
 // --- company information
 
@@ -224,26 +131,8 @@ void Tfrm_CompanyInfo::showEvent(QShowEvent* e) {
 void Tfrm_CompanyInfo::LoadCompany() {
     const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
     if (!agent) return;
-    auto put = [](QLineEdit* edit, const std::string& text) {
-        edit->setText(QString::fromStdString(text));
-        edit->setCursorPosition(0);
-    };
-    put(edtKJYWRBM, agent->GetKJYWRBM());
-    put(edtKJYWRMC, agent->GetKJYWRMC());
-    put(edtZGSWJG, agent->GetZGSWJGMC());
-    put(edtCWFZR, agent->GetCWFZR());
-    put(edtFDDBR, agent->GetFRDB());
-    put(edtTrade, agent->GetHYMC());
-    put(edtForm, agent->GetJJLXMC());
-    put(edtAddr, agent->GetLXDZ());
-    put(edtPostCode, agent->GetYZBM());
-    put(edtTelphone, agent->GetLXDH());
-    put(edtEmail, agent->GetDZXX());
-    put(edtTotalCapitalStock, CapitalText(*agent));
-    cbbIsListed->clear();
-    cbbIsListed->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    cbbIsListed->setCurrentIndex(agent->GetSFSS() ? 0 : 1);
-    put(edtBMBH, agent->GetBMBH());
+    ShowAgent(*agent);
+    PutText(edtBMBH, agent->GetBMBH());
     const bool dept = agent->GetFBMSBBABZ() == 1;
     lblBMBH->setVisible(dept);
     edtBMBH->setVisible(dept);

@@ -7,7 +7,9 @@
 #include <QToolButton>
 
 #include "viewlib/baseforms/CustomFormEx.h"
+#include "viewlib/settings/CompanyFields.h"
 #include "viewlib/settings/CompanyInfo.h"
+#include "viewlib/settings/PayModeSheet.h"
 
 namespace viewlib {
 class TUlvComboBox;
@@ -17,51 +19,19 @@ class TVornPanel;
 // The payment mode page and the company information page.
 namespace shellview::settings {
 
-class Tfrm_PayTaxModelSet : public forms::Tfrm_CustomEx {
+class Tfrm_PayTaxModelSet : public forms::Tfrm_CustomEx, public TPayModeSheet {
 public:
-    explicit Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* tbtSave;
-    QTabWidget* pgConfig;
-    QRadioButton* rbSFXY;
-    viewlib::TVornPanel* pnlSFXY;
-    QRadioButton* rbYHD;
-    viewlib::TVornPanel* pnlYHD;
-
-    void FormShow();
-    void tbtSaveClick();
-    void rbSFXYClick();
-    void rbYHDClick();
+    explicit Tfrm_PayTaxModelSet(const TSettingsEnv& env, QWidget* owner = nullptr)
+        : Tfrm_CustomEx(owner), TPayModeSheet(env, *this, *ModuleToolbar, false) {}
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    void Tick(bool sfxy);
-
-    TPayTaxModel FRules;
-    bool FLoaded = false;
 };
 
-class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx {
+class Tfrm_CompanyInfo : public forms::Tfrm_CustomEx, public TCompanyFields {
 public:
     explicit Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner = nullptr);
 
-    QToolButton* btnSave;
-    QTabWidget* pgInfo;
-    QLineEdit* edtKJYWRBM;
-    QLineEdit* edtKJYWRMC;
-    QLineEdit* edtZGSWJG;
-    QLineEdit* edtCWFZR;
-    QLineEdit* edtFDDBR;
-    QLineEdit* edtTrade;
-    QLineEdit* edtForm;
-    QLineEdit* edtAddr;
-    QLineEdit* edtPostCode;
-    QLineEdit* edtTelphone;
-    QLineEdit* edtEmail;
-    viewlib::TUlvComboBox* cbbIsListed;
-    QLineEdit* edtTotalCapitalStock;
     QLineEdit* edtBMBH;
     QLabel* lblBMBH;
 

@@ -1,77 +1,34 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "viewlib/baseforms/CustomDlgNew.h"
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "viewlib/settings/LogPwd.h"
+#include "viewlib/settings/LogPwdSheet.h"
 
-// The login password page and the dialog that proves the password before it is switched off.
+// The login password page and the dialog that proves the password before it is switched off:
+// the shared bodies on the client's forms.
 namespace shellview::settings {
 
 // Asks for the current login password; Verified() once it matched.
-class Tfrm_CancelLogSet : public forms::Tfrm_CustomDlgNew {
+class Tfrm_CancelLogSet : public forms::Tfrm_CustomDlgNew, public TCancelLogBody {
 public:
     explicit Tfrm_CancelLogSet(const TSettingsEnv& env, QWidget* owner = nullptr);
 
-    QLineEdit* edtPwd;
-    QLabel* lblWarn;
     QPushButton* btnSave;
     QPushButton* btnCancel;
 
-    bool Verified() const { return FVerified; }
-    // The password that was verified, for the store that follows.
-    const std::string& Password() const { return FPassword; }
-
     void btnSaveClick();
     void btnCancelClick();
-
-private:
-    bool Verify();
-
-    const TSettingsEnv& FEnv;
-    TLogPwd FRules;
-    bool FVerified = false;
-    std::string FPassword;
 };
 
-class Tfrm_LogPwdMgr : public forms::Tfrm_CustomEx {
+class Tfrm_LogPwdMgr : public forms::Tfrm_CustomEx, public TLogPwdSheet {
 public:
-    explicit Tfrm_LogPwdMgr(const TSettingsEnv& env, QWidget* owner = nullptr);
-
-    QToolButton* btnSave;
-    QCheckBox* chkLogPwd;
-    QWidget* pnlRows;
-    QLabel* lbl1;
-    QLabel* lbl2;
-    QLabel* lbl3;
-    QLabel* lbl4;
-    QLabel* lbl5;
-    QLabel* lbl6;
-    QLineEdit* edtYMM;
-    QLineEdit* edtXMM;
-    QLineEdit* edtQRMM;
-
-    // The change layout is on exactly while the old-password row shows.
-    bool ChangeLayout() const { return !edtYMM->isHidden(); }
-
-    void btnSaveClick();
-    void chkLogPwdClick();
+    explicit Tfrm_LogPwdMgr(const TSettingsEnv& env, QWidget* owner = nullptr)
+        : Tfrm_CustomEx(owner), TLogPwdSheet(env, *this, *ModuleToolbar) {}
 
 private:
-    void SetFirstLayout(bool first);
-    void SetRowsEnabled(bool enabled);
-    void PutSwitch(bool checked);
-    void ClearEdits();
-    // Shows the cancel dialog; true with the proven password.
-    bool ConfirmCancelLogin(std::string& password);
-
-    const TSettingsEnv& FEnv;
-    TLogPwd FRules;
+    bool ConfirmCancelLogin(std::string& password) override;
 };
 
 }  // namespace shellview::settings

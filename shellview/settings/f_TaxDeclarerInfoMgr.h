@@ -1,40 +1,20 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QTabWidget>
-#include <QToolButton>
+#include <string>
 
 #include "viewlib/baseforms/CustomFormEx.h"
-#include "viewlib/settings/TaxClerk.h"
+#include "viewlib/settings/ClerkSheet.h"
 
-namespace viewlib {
-class TUlvComboBox;
-}
-
-// The tax clerk page: the operator record's clerk data, saved through the operator manager.
+// The tax clerk page: the shared clerk tab on the client's form.
 namespace shellview::settings {
 
-class Tfrm_TaxDeclarerInfoMgr : public forms::Tfrm_CustomEx {
+class Tfrm_TaxDeclarerInfoMgr : public forms::Tfrm_CustomEx, public TClerkSheet {
 public:
-    explicit Tfrm_TaxDeclarerInfoMgr(const TSettingsEnv& env, QWidget* owner = nullptr);
+    explicit Tfrm_TaxDeclarerInfoMgr(const TSettingsEnv& env, QWidget* owner = nullptr)
+        : Tfrm_CustomEx(owner), TClerkSheet(env, *this, *ModuleToolbar) {}
 
-    QToolButton* btnSave;
-    QTabWidget* pgcInfo;
-    QLineEdit* edtName;
-    QLineEdit* edtMobilePhone;
-    QLineEdit* edtTelePhone;
-    viewlib::TUlvComboBox* cbbJob;
-    QLineEdit* edtAddress;
-
-    void btnSaveClick();
     // Shows the text, then puts the focus on `control`.
     void ShowOperateInfo(const std::string& text, QWidget* control);
-
-private:
-    void LoadClerk();
-
-    const TSettingsEnv& FEnv;
-    TTaxClerk FRules;
 };
 
 }  // namespace shellview::settings

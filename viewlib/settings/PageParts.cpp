@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/f_Debug.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/settings/SettingsEnv.h"
 
 namespace shellview::settings {
 
@@ -28,8 +30,7 @@ QToolButton* AddSaveButton(QToolBar& toolbar) {
     return button;
 }
 
-QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption,
-                      QTabWidget*& tabs) {
+QWidget* AddConfigTab(QWidget& page, QToolBar& toolbar, const QString& caption, QTabWidget*& tabs) {
     tabs = new QTabWidget(&page);
     tabs->setObjectName(QStringLiteral("pgConfig"));
     auto* sheet = new QWidget(tabs);
@@ -70,6 +71,36 @@ QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*>
         for (QLineEdit* edit : list) ShowPasswords(plain, {edit});
     });
     return box;
+}
+
+namespace {
+
+// Logging or showing may fail too: that failure ends here.
+void Report(const TSettingsEnv& env, const std::string& line, const std::string& text) {
+    try {
+        if (env.ErrorLog)
+            env.ErrorLog(line);
+        else
+            framework::DebugLogError(line);
+        if (env.Message && !text.empty()) env.Message(text);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void RunHandler(const TSettingsEnv& env, const char* name, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        Report(env, std::string("[") + name + "]" + e.what(), e.what());
+    } catch (...) {
+        Report(env, std::string("[") + name + "]", std::string());
+    }
+}
+
+void RunHandler(const char* name, const std::function<void()>& handler) {
+    RunHandler(TSettingsEnv{}, name, handler);
 }
 
 }  // namespace shellview::settings

@@ -17,6 +17,7 @@
 #include "adminview/settings/f_DeptSet.h"
 #include "adminview/settings/f_LogPwdMgr.h"
 #include "adminview/settings/f_TaxDeclarerInfoMgr.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/settings/CompanyInfo.h"
@@ -558,6 +559,32 @@ TEST(AdminCancelLogDialog, EmptyRefusedAndCancelAsksOnlyWithText) {
     EXPECT_TRUE(g.Asked.empty());
     EXPECT_FALSE(other->isVisible());
     delete other;
+}
+
+// A service that throws inside a click (a world without it) is shown and logged; the page stays
+// usable and the event loop never sees the exception.
+TEST(AdminSettingsHandlers, AThrowingServiceIsShownNotThrown) {
+    TFakeAdminSettings f;
+    f.UserValues["SysConfig|AppMode"] = "1";
+    bool missing = true;
+    const auto write = f.Env.WriteUser;
+    f.Env.WriteUser = [&](const std::string& s, const std::string& k, const std::string& v) {
+        if (missing) throw rtl::Exception("创建门户代理平台组件接口失败！");
+        write(s, k, v);
+    };
+    TfrmAppModeSet page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.Messages, std::vector<std::string>{"创建门户代理平台组件接口失败！"});
+    EXPECT_EQ(f.Errors,
+              std::vector<std::string>{"[TfrmAppModeSet.btnSaveClick]创建门户代理平台组件接口失败！"});
+
+    missing = false;
+    ClickBox(page.rbMultyMode);
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_EQ(f.UserValues["SysConfig|AppMode"], "2");
+    EXPECT_EQ(f.Messages.back(), AppModeSaved);
 }
 
 }  // namespace

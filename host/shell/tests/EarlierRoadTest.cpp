@@ -10,7 +10,9 @@
 #include "LoggedInHost.h"
 #include "RoadDialogs.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -464,6 +466,60 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     EXPECT_EQ(shellview::GetParamValue(params, "ExecuteMsg"), "该功能暂未提供。");
     EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+
+// The tax clerk saved from the earlier layout's settings centre as a user does: the page reaches
+// the host's operator manager (the layout's own world holds none), and the host's store keeps
+// what was typed.
+TEST(EarlierRoadTest, SavesTheTaxClerkThroughItsSettingsCentre) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-clerk-");
+    ASSERT_TRUE(SwitchToEarlier(host));
+    watch.Expect("SettingsCentre", [](QWidget* centre) {
+        auto* list = centre->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const auto found = list->findItems(QStringLiteral("办税人员信息"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QRect at = list->visualItemRect(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::keyClick(list, Qt::Key_Return);
+        centre->close();
+    });
+    auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(
+        host.Root() / EarlierLayoutEntry / EarlierLayoutPlugin, "ShowConfigInfoMgr");
+    ASSERT_NE(showSettings, nullptr);
+    showSettings(0, 0, 0);
+    QWidget* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        page = host.Shown();
+        return page && page->objectName() == "Tfrm_TaxDeclarerInfoMgr";
+    })) << PageName(host);
+
+    // A post is chosen by keyboard; letters never reach the mobile number.
+    auto* post = qttest::Child<QComboBox>(page, "cbbJob");
+    ASSERT_NE(post, nullptr);
+    ASSERT_GT(post->count(), 0) << "the host's operator manager lists the posts";
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtName"), QStringLiteral("周海燕"));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtMobilePhone"),
+                         QStringLiteral("139a00218888"));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtAddress"),
+                         QStringLiteral("上海市浦东新区张杨路500号"));
+    post->setFocus();
+    post->setCurrentIndex(-1);
+    QTest::keyClick(post, Qt::Key_Down);
+    ASSERT_GE(post->currentIndex(), 0);
+    host.Boxes.clear();
+    qttest::Click(page, "btnSave");
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{"保存成功。"});
+
+    auto db = dbgate::MakeDBService()->OpenSQLite("Probe", (host.Root() / DatabaseEntry).string());
+    ASSERT_TRUE(db);
+    auto q = db->NewQuery();
+    ASSERT_TRUE(q->OpenSQL("SELECT XM, SJ, LXDZ FROM CZYXXB"));
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->GetRecord()->Field(0)->AsString(), "周海燕");
+    EXPECT_EQ(q->GetRecord()->Field(1)->AsString(), "13900218888");
+    EXPECT_EQ(q->GetRecord()->Field(2)->AsString(), "上海市浦东新区张杨路500号");
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 

@@ -1,4 +1,4 @@
-#include "adminview/settings/f_TaxDeclarerInfoMgr.h"
+#include "viewlib/settings/ClerkSheet.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -7,9 +7,7 @@
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/settings/PageParts.h"
 
-namespace adminview::settings {
-
-using namespace shellview::settings;
+namespace shellview::settings {
 
 namespace {
 
@@ -27,12 +25,12 @@ void NumbersOnly(QLineEdit* edit, const QString& extra) {
 
 }  // namespace
 
-Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, QWidget* owner)
-    : Tfrm_DUDICustomForm(owner), FRules(env) {
-    setObjectName(QStringLiteral("Tfrm_TaxDeclarerInfoMgr"));
-    SetPageFont(*this);
-    btnSave = AddSaveButton(*ModuleToolbar);
-    QWidget* sheet = AddConfigTab(*this, *ModuleToolbar, QStringLiteral("办税人员信息"), pgcInfo);
+TClerkSheet::TClerkSheet(const TSettingsEnv& env, QWidget& page, QToolBar& toolbar)
+    : FEnv(env), FRules(env) {
+    page.setObjectName(QStringLiteral("Tfrm_TaxDeclarerInfoMgr"));
+    SetPageFont(page);
+    btnSave = AddSaveButton(toolbar);
+    QWidget* sheet = AddConfigTab(page, toolbar, QStringLiteral("办税人员信息"), pgcInfo);
     pgcInfo->setObjectName(QStringLiteral("pgcInfo"));
     auto* form = new QFormLayout(sheet);
     form->setContentsMargins(30, 24, 30, 20);
@@ -59,11 +57,13 @@ Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(const TAdminSettingsEnv& env, Q
     NumbersOnly(edtMobilePhone, QString());
     NumbersOnly(edtTelePhone, QStringLiteral("-"));
 
-    connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
+    QObject::connect(btnSave, &QToolButton::clicked, &page, [this] {
+        RunHandler(FEnv, "Tfrm_TaxDeclarerInfoMgr.btnSaveClick", [this] { btnSaveClick(); });
+    });
     LoadClerk();
 }
 
-void Tfrm_TaxDeclarerInfoMgr::LoadClerk() {
+void TClerkSheet::LoadClerk() {
     const TClerkInput clerk = FRules.Load();
     edtName->setText(QString::fromStdString(clerk.Name));
     edtMobilePhone->setText(QString::fromStdString(clerk.Mobile));
@@ -74,7 +74,7 @@ void Tfrm_TaxDeclarerInfoMgr::LoadClerk() {
     cbbJob->setCurrentIndex(cbbJob->findText(QString::fromStdString(clerk.Post)));
 }
 
-void Tfrm_TaxDeclarerInfoMgr::btnSaveClick() {
+void TClerkSheet::btnSaveClick() {
     const TClerkInput entered{
         edtName->text().toStdString(), edtMobilePhone->text().toStdString(),
         edtTelePhone->text().toStdString(),
@@ -95,4 +95,4 @@ void Tfrm_TaxDeclarerInfoMgr::btnSaveClick() {
     }
 }
 
-}  // namespace adminview::settings
+}  // namespace shellview::settings
