@@ -113,7 +113,6 @@ public:
 
 private:
     std::vector<TPreviousFigures> FRows;
-    std::vector<rtl::TCompactString> FKeys;  // each row's NSRID in upper case
 };
 
 // The previous-period manager: the download of "J078", the stored rows and their sums. The
