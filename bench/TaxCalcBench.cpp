@@ -266,7 +266,7 @@ double ProcessPeakMb = 0;
 void BM_MonthRun(benchmark::State& state) {
     auto& env = Env();
     auto manager = rtl::MakeRef<TYKYJTaxCalcManager>();
-    double before = 0, peak = 0;
+    double before = 0, peak = 0, sqlitePeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
@@ -278,12 +278,14 @@ void BM_MonthRun(benchmark::State& state) {
         // kept here.
         ProcessPeakMb = std::max(ProcessPeakMb, benchenv::PeakRssSoFarMb());
         benchenv::ResetPeakRss();
+        sqlite3_memory_highwater(1);
         state.ResumeTiming();
         TStopwatch watch;
         const int32_t result = manager->CalcTax(nullptr);
         Times.Add("month run", watch.Seconds());
         state.PauseTiming();
         peak = std::max(peak, benchenv::PeakRssSoFarMb());
+        sqlitePeak = std::max(sqlitePeak, sqlite3_memory_highwater(0) / 1048576.0);
         Check(result == 0, "run: " + manager->GetErrorInfo()->GetErrorMsg());
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
@@ -301,6 +303,8 @@ void BM_MonthRun(benchmark::State& state) {
     // reached during a run.
     state.counters["rss_before_mb"] = before;
     state.counters["run_peak_rss_mb"] = peak;
+    // SQLite's own part of it: the page cache with the pages the run changed, statements.
+    state.counters["sqlite_peak_mb"] = sqlitePeak;
     RunPeakMb = std::max(RunPeakMb, peak);
 }
 
