@@ -466,6 +466,8 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     EXPECT_EQ(shellview::GetParamValue(params, "ExecuteMsg"), "该功能暂未提供。");
     EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
 
 // The tax clerk saved from the earlier layout's settings centre as a user does: the page reaches
 // the host's operator manager (the layout's own world holds none), and the host's store keeps
