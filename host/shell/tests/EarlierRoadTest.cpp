@@ -16,10 +16,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -345,6 +348,27 @@ TEST(EarlierRoadTest, AsksForTheNewAccountAndAddsAMonth) {
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 
+// Sets an environment variable for a scope and puts the old value back.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const std::string& value) : FName(name) {
+        if (const char* old = std::getenv(name)) FOld = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~TScopedEnv() {
+        if (FOld)
+            ::setenv(FName, FOld->c_str(), 1);
+        else
+            ::unsetenv(FName);
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
 // The host's person manager, from the host's service world as the earlier layout reaches it.
 rtl::Ref<payeecore::ITaxNsrManager> HostPersons() {
     auto* record =
@@ -385,6 +409,12 @@ QString CellText(QWidget* page, const char* name) {
 // cells, the four tax notices; a notice opens in the browser; persons added in the host show in
 // the person cell's counters at the next count refresh (0x414).
 TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
+    // The marks live in the user's folders, which other host tests running at the same time write
+    // too: this test gets folders of its own.
+    QTemporaryDir config, runtime;
+    ASSERT_TRUE(config.isValid() && runtime.isValid());
+    TScopedEnv configHome("XDG_CONFIG_HOME", config.path().toStdString());
+    TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
     // What an earlier run left is gone: the start writes both again.
     std::filesystem::remove(shellview::DkdjInfoFile());
     std::filesystem::remove(shellview::NamedEventFile(shellview::RunEventName));
