@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,33 @@
 // The runs of the benchmark programs: whole runs timed by the wall clock, their medians and the
 // goal lines main prints beside a raw anchor or a peer measured in the same process.
 namespace benchenv {
+
+// The process's resident memory in MB from /proc/self/status: `VmRSS` now or `VmHWM`, the
+// highest since the start or since ResetPeakRss; 0 when it cannot be read.
+inline double StatusMb(const char* key) {
+    double mb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t length = std::strlen(key);
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+                mb = std::strtod(line + length + 1, nullptr) / 1024.0;
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mb;
+}
+inline double CurrentRssMb() { return StatusMb("VmRSS"); }
+inline double PeakRssSoFarMb() { return StatusMb("VmHWM"); }
+// Lowers VmHWM to the current resident memory, so that the peak of what follows can be read.
+inline void ResetPeakRss() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 // Wall seconds since construction, for the ratios of the best runs a benchmark prints.
 class TStopwatch {

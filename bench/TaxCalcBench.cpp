@@ -8,6 +8,7 @@
 // the run reads) and an insert of as many result rows with one prepared statement in one
 // transaction. main prints the medians and their ratio.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -151,16 +152,26 @@ public:
     // Every row to calculate again, no results, and a compact file: without the VACUUM each run
     // after the first writes into the pages the deleted results freed and takes half as long
     // again, which measures the file's history rather than the run.
+    // With ULV_BENCH_COLD the file is left as the fixture wrote it before the first run and
+    // never compacted: a process that starts on a file as a company has it.
     void Reset() {
+        if (Cold() && !FRunBefore) {
+            FRunBefore = true;
+            FClient.FoldLog();
+            return;
+        }
         Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '201903'");
         Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
         Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
-        Exec("VACUUM");
+        if (!Cold()) Exec("VACUUM");
         // Not in the run that follows.
         FClient.FoldLog();
     }
 
+    static bool Cold() { return std::getenv("ULV_BENCH_COLD") != nullptr; }
+
 private:
+    bool FRunBefore = false;
     benchenv::TClientBenchEnv FClient{"taxcalcbench", FillRows};
     rtl::Ref<testsupport::TNullYKYJCategoryManager> FCategory =
         rtl::MakeRef<testsupport::TNullYKYJCategoryManager>();
@@ -248,18 +259,33 @@ TBenchEnv& Env() {
 benchenv::TRunTimes Times;
 // The sum of the tax still to withhold of the first run, which every later run must repeat.
 std::string FirstSum;
+// The highest resident memory of any month run, for main's summary.
+double RunPeakMb = 0;
+double ProcessPeakMb = 0;
 
 void BM_MonthRun(benchmark::State& state) {
     auto& env = Env();
     auto manager = rtl::MakeRef<TYKYJTaxCalcManager>();
+    double before = 0, peak = 0, sqlitePeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
+        // What the fixture and the reset freed goes back to the system, so that the resident
+        // memory is what the run starts with.
+        malloc_trim(0);
+        before = std::max(before, benchenv::CurrentRssMb());
+        // The reset also lowers what getrusage and /usr/bin/time report: the peak so far is
+        // kept here.
+        ProcessPeakMb = std::max(ProcessPeakMb, benchenv::PeakRssSoFarMb());
+        benchenv::ResetPeakRss();
+        sqlite3_memory_highwater(1);
         state.ResumeTiming();
         TStopwatch watch;
         const int32_t result = manager->CalcTax(nullptr);
         Times.Add("month run", watch.Seconds());
         state.PauseTiming();
+        peak = std::max(peak, benchenv::PeakRssSoFarMb());
+        sqlitePeak = std::max(sqlitePeak, sqlite3_memory_highwater(0) / 1048576.0);
         Check(result == 0, "run: " + manager->GetErrorInfo()->GetErrorMsg());
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
@@ -273,6 +299,13 @@ void BM_MonthRun(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
+    // The persons, dictionaries and database the run starts with, and the highest the process
+    // reached during a run.
+    state.counters["rss_before_mb"] = before;
+    state.counters["run_peak_rss_mb"] = peak;
+    // SQLite's own part of it: the page cache with the pages the run changed, statements.
+    state.counters["sqlite_peak_mb"] = sqlitePeak;
+    RunPeakMb = std::max(RunPeakMb, peak);
 }
 
 // On a connection of its own: the wage rows of the month with the columns the run reads, each
@@ -367,6 +400,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Times.Print("month run", "raw read and write", 7, 1.5, Rows);
+    if (RunPeakMb > 0) {
+        std::printf("month run: peak resident memory %.0f MB (target at most %d MB), process %.0f MB\n",
+                    RunPeakMb, Rows > 100000 ? 1200 : 150,
+                    std::max(ProcessPeakMb, benchenv::PeakRssSoFarMb()));
+    }
     TheEnv.reset();
     return 0;
 }

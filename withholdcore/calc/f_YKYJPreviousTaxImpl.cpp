@@ -206,25 +206,30 @@ rtl::Ref<IYKYJPreviousTaxItem> TYKYJPreviousTaxItems::GetItemByNsrIDSDXM(std::st
 
 // --- TPreviousFiguresByPerson
 
-TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows) {
-    // Each row's person folded once: equal folded keys are the persons that CompareText finds
-    // equal, and the position breaks ties, so each person's rows keep the order they were read.
-    std::vector<std::pair<std::string, size_t>> keys;
-    keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rtl::UpperCase(rows[i].NSRID), i);
-    // Rows read through the table's key come in person order already.
-    if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
-    FRows.reserve(rows.size());
-    FKeys.reserve(rows.size());
-    for (auto& [key, i] : keys) {
-        FRows.push_back(std::move(rows[i]));
-        FKeys.push_back(std::move(key));
+TPreviousFiguresByPerson::TPreviousFiguresByPerson(std::vector<TPreviousFigures> rows)
+    : FRows(std::move(rows)) {
+    // Persons compared without ASCII case, as CompareText finds them equal; a stable sort keeps
+    // each person's rows in the order they were read. Rows read through the table's key come
+    // in person order already.
+    const auto before = [](const TPreviousFigures& a, const TPreviousFigures& b) {
+        return rtl::CompareText(a.NSRID, b.NSRID) < 0;
+    };
+    if (!std::is_sorted(FRows.begin(), FRows.end(), before)) {
+        std::stable_sort(FRows.begin(), FRows.end(), before);
     }
 }
 
 std::span<const TPreviousFigures> TPreviousFiguresByPerson::Of(std::string_view nsrid) const {
-    const auto [first, last] = std::equal_range(FKeys.begin(), FKeys.end(), rtl::UpperCase(nsrid));
-    return {FRows.data() + (first - FKeys.begin()), static_cast<size_t>(last - first)};
+    struct TLess {
+        bool operator()(const TPreviousFigures& row, std::string_view id) const {
+            return rtl::CompareText(row.NSRID, id) < 0;
+        }
+        bool operator()(std::string_view id, const TPreviousFigures& row) const {
+            return rtl::CompareText(id, row.NSRID) < 0;
+        }
+    };
+    const auto [first, last] = std::equal_range(FRows.begin(), FRows.end(), nsrid, TLess{});
+    return {FRows.data() + (first - FRows.begin()), static_cast<size_t>(last - first)};
 }
 
 // --- TYKYJPreviousTaxManager

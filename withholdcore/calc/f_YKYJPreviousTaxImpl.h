@@ -15,6 +15,7 @@
 #include "framework/FieldTable.h"
 #include "framework/f_CommonIntf.h"
 #include "framework/f_TypedItems.h"
+#include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "rtl/Text.h"
@@ -97,8 +98,9 @@ private:
 // reads them for the whole company without a record per row.
 struct TPreviousFigures {
     // As stored (a record gives its person's: empty without a person); matched without case.
-    std::string NSRID;
-    std::string SDXM;
+    // Compact: a month run holds a row for nearly every person.
+    rtl::TCompactString NSRID;
+    rtl::TCompactString SDXM;
     rtl::Currency SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, ZYKCDJZE;
 };
 
@@ -111,7 +113,6 @@ public:
 
 private:
     std::vector<TPreviousFigures> FRows;
-    std::vector<std::string> FKeys;  // each row's NSRID in upper case
 };
 
 // The previous-period manager: the download of "J078", the stored rows and their sums. The

@@ -72,7 +72,7 @@ void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
 }
 
 void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
-                                           const std::vector<std::string>& flagged,
+                                           const std::vector<rtl::TCompactString>& flagged,
                                            int32_t& failed, std::string& text) {
     if (results.empty() || WriteWageBatch(results, flagged) == 0) return;
     for (const auto& result : results) {
@@ -85,7 +85,7 @@ void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& resul
 }
 
 int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& results,
-                                            const std::vector<std::string>& flagged) {
+                                            const std::vector<rtl::TCompactString>& flagged) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     auto db = framework::GlobalVarsMainDB("执行数据库操作失败，请联系服务商。");
     const int32_t agent = framework::GlobalVarsKJYWRID();
@@ -143,9 +143,8 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
     // transaction, so nothing else can have changed them, and no key seek per person is needed.
     std::vector<int64_t> flaggedRows;
     for (const auto& result : results) {
-        for (const TWageRow& row : result.Rows) {
-            if (row.Flagged) flaggedRows.push_back(row.RowId);
-        }
+        flaggedRows.insert(flaggedRows.end(), result.FlaggedRows.begin(),
+                           result.FlaggedRows.end());
     }
     std::vector<rtl::Ref<IYKYJSplitItem>> splits;
     for (const auto& result : results) {

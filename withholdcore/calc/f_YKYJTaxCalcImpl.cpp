@@ -403,7 +403,7 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std
     return true;
 }
 
-bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<std::string>& ids) {
+bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<rtl::TCompactString>& ids) {
     ids.clear();
     // GXBZ <> 0 as the two ranges of the flag's index it is: written as such, SQLite reads
     // every row of the month through the table's key.
@@ -628,6 +628,135 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
     return result;
 }
 
+// --- the month's wage rows
+
+bool TYKYJTaxCalcManager::OpenWageRows(std::string_view nsrid, bool all,
+                                       rtl::Ref<dbgate::IDBQuery>& query,
+                                       std::vector<rtl::Ref<dbgate::IDBValue>>& fields) {
+    // Put in key order by the reader, not by an ORDER BY: that takes the key leading with the
+    // person, which cannot seek the month, and reads the company's rows of every month. Both
+    // orders compare bytes, so one person's rows come in the same order whether read alone or
+    // with all.
+    std::string sql = std::string(
+                          "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
+                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ, rowid, GXBZ FROM ") +
+                      GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
+    std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
+    if (!all) {
+        sql += " AND NSRID = ?";
+        params.emplace_back(std::string(nsrid));
+    }
+    query = MainDB()->NewQuery();
+    query->SetSQL(sql);
+    Bind(*query, params);
+    if (!query->Open()) {
+        DBFailed("DoCalcSingleNsrForWage", sql, query->GetLastError());
+        return false;
+    }
+    // The fields follow the cursor: looked up once, read on every row.
+    auto record = query->GetRecord();
+    fields.clear();
+    for (int32_t i = 0; i < 14; ++i) fields.push_back(record->Field(i));
+    return true;
+}
+
+namespace {
+
+using TWageFields = std::vector<rtl::Ref<dbgate::IDBValue>>;
+
+// The row the fields of an open wage read are at.
+template <class TRow>
+TRow WageRowAt(const TWageFields& fields) {
+    const auto money = [&](size_t i) { return fields[i]->AsCurrency(); };
+    const auto text = [&](size_t i) { return rtl::TCompactString(fields[i]->AsText()); };
+    return TRow{text(0),  text(1),  money(2), money(3), money(4),
+                money(5), money(6), money(7), money(8), money(9),
+                text(10), text(11), fields[12]->AsInt64(), fields[13]->AsInteger() != 0};
+}
+
+// Wage rows in key order: person, income item, start and end date.
+template <class TRow>
+bool WageRowBefore(const TRow& a, const TRow& b) {
+    return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) < std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
+}
+
+}  // namespace
+
+bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
+                                       std::vector<TWageRow>& rows) {
+    rtl::Ref<dbgate::IDBQuery> query;
+    TWageFields fields;
+    if (!OpenWageRows(nsrid, all, query, fields)) return false;
+    const size_t first = rows.size();
+    rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
+    for (; !query->Eof(); query->Next()) rows.push_back(WageRowAt<TWageRow>(fields));
+    // Rows stored in person order, as an import writes them, come sorted already.
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(from, rows.end(), WageRowBefore<TWageRow>)) {
+        std::sort(from, rows.end(), WageRowBefore<TWageRow>);
+    }
+    return true;
+}
+
+// The month's wage rows of every person for a run that walks its persons in byte order. Rows
+// stored in person order (as an import writes them) are taken from the read as each person
+// comes, so they are held once; otherwise they are copied out and sorted first.
+class TYKYJTaxCalcManager::TWageRowCursor {
+public:
+    bool Open(TYKYJTaxCalcManager& owner) {
+        if (!owner.OpenWageRows({}, true, FQuery, FFields)) return false;
+        std::string last;
+        FStreaming = true;
+        for (; !FQuery->Eof(); FQuery->Next()) {
+            const std::string_view id = FFields[0]->AsText();
+            if (id < last) {
+                FStreaming = false;
+                break;
+            }
+            last.assign(id);
+        }
+        if (FStreaming) {
+            FQuery->First();
+            return true;
+        }
+        FQuery = nullptr;
+        FFields.clear();
+        return owner.ReadWageRows({}, true, FAll);
+    }
+
+    // The rows of `nsrid`, which follows the person asked for before in byte order; valid
+    // until the next call.
+    std::span<const TWageRow> Of(std::string_view nsrid) {
+        if (!FStreaming) {
+            while (FNext < FAll.size() && FAll[FNext].NSRID < nsrid) ++FNext;
+            size_t end = FNext;
+            while (end < FAll.size() && FAll[end].NSRID == nsrid) ++end;
+            const std::span<const TWageRow> own(FAll.data() + FNext, end - FNext);
+            FNext = end;
+            return own;
+        }
+        FOwn.clear();
+        for (; !FQuery->Eof(); FQuery->Next()) {
+            const std::string_view id = FFields[0]->AsText();
+            if (id < nsrid) continue;
+            if (id != nsrid) break;
+            FOwn.push_back(WageRowAt<TWageRow>(FFields));
+        }
+        if (!std::is_sorted(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>)) {
+            std::sort(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>);
+        }
+        return FOwn;
+    }
+
+private:
+    bool FStreaming = false;
+    rtl::Ref<dbgate::IDBQuery> FQuery;
+    TWageFields FFields;
+    std::vector<TWageRow> FOwn;
+    std::vector<TWageRow> FAll;
+    size_t FNext = 0;
+};
+
 // --- the month run's steps
 
 int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int32_t& handled,
@@ -644,15 +773,15 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
         if (!QueryNsrNeedCalcTax(GZXJTableName, found)) return -1;
         for (auto& id : found) ids.push_back({std::move(id), nullptr});
     }
-    std::vector<std::string> flagged;
+    std::vector<rtl::TCompactString> flagged;
     if (!QueryFlaggedPrevious(flagged)) return -1;
     progress.SetCaption("正在加载往月累计数据，请稍候...");
     std::vector<TPreviousFigures> figures;
     if (!LoadPreviousFigures(figures)) return -1;
     const TPreviousFiguresByPerson previous(std::move(figures));
     // The month's wage rows of everyone in one read instead of one read per person.
-    std::vector<TWageRow> wages;
-    if (!ReadWageRows({}, true, wages)) return -1;
+    TWageRowCursor wages;
+    if (!wages.Open(*this)) return -1;
     // Both lists in byte order (as SQLite orders), walked side by side.
     // The query's UNION gives them sorted already.
     const auto byNSRID = [](const TWagePerson& a, const TWagePerson& b) {
@@ -661,24 +790,15 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     if (!std::is_sorted(ids.begin(), ids.end(), byNSRID)) {
         std::sort(ids.begin(), ids.end(), byNSRID);
     }
-    const auto byPerson = [](const TWageRow& a, const TWageRow& b) { return a.NSRID < b.NSRID; };
-    if (!std::is_sorted(wages.begin(), wages.end(), byPerson)) {
-        std::stable_sort(wages.begin(), wages.end(), byPerson);
-    }
     progress.SetCaption("正在计算工资薪金所得税款，请稍候...");
     handled = static_cast<int32_t>(ids.size());
     std::string text;
     std::vector<TWageResult> pending;
     pending.reserve(WageBatchSize);
     std::optional<TWageRunValues> run;
-    size_t next = 0;
     for (const auto& [nsrid, person] : ids) {
         bool empty = false;
-        while (next < wages.size() && wages[next].NSRID < nsrid) ++next;
-        size_t end = next;
-        while (end < wages.size() && wages[end].NSRID == nsrid) ++end;
-        const std::span<const TWageRow> own(wages.data() + next, end - next);
-        next = end;
+        const std::span<const TWageRow> own = wages.Of(nsrid);
         if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending, &run, person.Get()) !=
             0) {
             // Without any wage figures there is nothing to calculate: the person's changed
@@ -748,50 +868,6 @@ int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(std::string_view nsrid,
         bool empty = false;
         return DoCalcWage(nsrid, FiguresOf(previous), empty);
     });
-}
-
-bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
-                                       std::vector<TWageRow>& rows) {
-    // Put in key order here, not by an ORDER BY: that takes the key leading with the person,
-    // which cannot seek the month, and reads the company's rows of every month. Both orders
-    // compare bytes, so one person's rows come in the same order whether read alone or with all.
-    std::string sql = std::string(
-                          "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, "
-                          "ZYKCDJZE, ZXFJKCHJLJ, QSRQ, ZZRQ, rowid, GXBZ FROM ") +
-                      GZXJTableName + " WHERE KJYWRID = ? AND SDYF = ?";
-    std::vector<dbgate::DBParam> params{CurrentAgent(), CurrentMonth()};
-    if (!all) {
-        sql += " AND NSRID = ?";
-        params.emplace_back(std::string(nsrid));
-    }
-    auto query = MainDB()->NewQuery();
-    query->SetSQL(sql);
-    Bind(*query, params);
-    if (!query->Open()) {
-        DBFailed("DoCalcSingleNsrForWage", sql, query->GetLastError());
-        return false;
-    }
-    // The fields follow the cursor: looked up once, read on every row.
-    auto record = query->GetRecord();
-    std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-    for (int32_t i = 0; i < 14; ++i) fields.push_back(record->Field(i));
-    const auto money = [&](int32_t i) { return fields[static_cast<size_t>(i)]->AsCurrency(); };
-    const auto text = [&](int32_t i) { return std::string(fields[static_cast<size_t>(i)]->AsText()); };
-    const size_t first = rows.size();
-    rows.reserve(rows.size() + static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
-    for (; !query->Eof(); query->Next()) {
-        rows.push_back(TWageRow{text(0), text(1), money(2), money(3), money(4), money(5),
-                                money(6), money(7), money(8), money(9), text(10), text(11),
-                                fields[12]->AsInt64(), fields[13]->AsInteger() != 0});
-    }
-    // Rows stored in person order, as an import writes them, come sorted already.
-    const auto before = [](const TWageRow& a, const TWageRow& b) {
-        return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) <
-               std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
-    };
-    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
-    if (!std::is_sorted(from, rows.end(), before)) std::sort(from, rows.end(), before);
-    return true;
 }
 
 bool TYKYJTaxCalcManager::LastStoredZXFJKC(std::string_view nsrid, int32_t agent,
@@ -928,9 +1004,13 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
         return -1;
     }
     ApportionSplit(*total, *splits, MinSplitSDXM(*splits));
-    TWageResult result{std::string(nsrid), total, rtl::Query<IYKYJSplitItems>(splits.Get()),
-                       own.empty() ? *rows : std::span<const TWageRow>()};
+    TWageResult result{std::string(nsrid), total, rtl::Query<IYKYJSplitItems>(splits.Get()), {}};
     if (pending) {
+        if (own.empty()) {
+            for (const auto& row : *rows) {
+                if (row.Flagged) result.FlaggedRows.push_back(row.RowId);
+            }
+        }
         pending->push_back(std::move(result));
         return 0;
     }

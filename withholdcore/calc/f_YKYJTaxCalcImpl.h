@@ -11,7 +11,10 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/DBParam.h"
+#include "dbgate/IDBQuery.h"
+#include "dbgate/IDBValue.h"
 #include "framework/f_CommonIntf.h"
+#include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "withholdcore/api/f_YKYJCalcIntf.h"
@@ -73,18 +76,24 @@ private:
     enum class TRowKind { Labour, QNJ };
 
     bool DoInit();
-    // One stored wage row of the month, the columns the wage step reads.
+    // One stored wage row of the month, the columns the wage step reads. A month run holds
+    // every row of the company's month at once: the texts are compact ones.
     struct TWageRow {
-        std::string NSRID;
-        std::string SDXM;
+        rtl::TCompactString NSRID;
+        rtl::TCompactString SDXM;
         rtl::Currency SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ;
-        std::string QSRQ, ZZRQ;
+        rtl::TCompactString QSRQ, ZZRQ;
         // Where the row is stored and whether it still waits for the run (GXBZ <> 0).
         int64_t RowId = 0;
         bool Flagged = false;
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all, std::vector<TWageRow>& rows);
+    // The read of ReadWageRows, its rows left in `query` with their fields in `fields`.
+    bool OpenWageRows(std::string_view nsrid, bool all, rtl::Ref<dbgate::IDBQuery>& query,
+                      std::vector<rtl::Ref<dbgate::IDBValue>>& fields);
+    // The month run's wage rows, handed out person by person (see the .cpp).
+    class TWageRowCursor;
     // The cumulative special additional deduction the person's wage rows of the latest earlier
     // month of the year carried (0 without one); false when the read failed.
     bool LastStoredZXFJKC(std::string_view nsrid, int32_t agent, const std::string& month,
@@ -94,8 +103,9 @@ private:
         std::string NSRID;
         rtl::Ref<IYKYJCalcItem> Total;
         rtl::Ref<IYKYJSplitItems> Splits;
-        // The person's wage rows as a month run read them, whose flags a batch clears by row id.
-        std::span<const TWageRow> Rows;
+        // Where the person's wage rows still flagged are stored, when a month run read them:
+        // a batch clears their flags by these ids.
+        std::vector<int64_t> FlaggedRows;
     };
     // What every person of a month run shares: the income items, the company's month and the
     // basic deductions worked out, which cannot change during the run.
@@ -127,12 +137,12 @@ private:
     // `flagged` are the NSRIDs (sorted) of the previous-period rows still to clear: only their
     // rows are touched.
     void WriteWageResults(const std::vector<TWageResult>& results,
-                          const std::vector<std::string>& flagged, int32_t& failed,
+                          const std::vector<rtl::TCompactString>& flagged, int32_t& failed,
                           std::string& text);
     int32_t WriteWageBatch(const std::vector<TWageResult>& results,
-                           const std::vector<std::string>& flagged);
+                           const std::vector<rtl::TCompactString>& flagged);
     // The NSRIDs of the month's flagged previous-period rows, sorted.
-    bool QueryFlaggedPrevious(std::vector<std::string>& ids);
+    bool QueryFlaggedPrevious(std::vector<rtl::TCompactString>& ids);
     // The stored columns of a wage result and of a split row, and their values after the key
     // columns (company, month, person) in the same order.
     static const char* const WageResultColumns;
@@ -163,7 +173,7 @@ private:
     // A person of the wage step: the NSRID its rows carry and the person the company has under
     // it, when looked up already.
     struct TWagePerson {
-        std::string NSRID;
+        rtl::TCompactString NSRID;
         rtl::Ref<payeecore::INsrItem> Person;
     };
     // The persons to calculate; with `count` only counted, and the list left empty. `wage` takes

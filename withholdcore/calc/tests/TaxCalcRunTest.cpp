@@ -321,6 +321,32 @@ TEST_F(TaxCalcRunTest, InitDeletesResultsOfPersonsWithoutRows) {
     EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_QNJMXJSB").size(), 1u);
 }
 
+// Wage rows stored with their persons interleaved (as corrections over a month leave them) each
+// go to their own person, and so do previous-period figures whose NSRIDs differ in case from the
+// persons' and come out of order once case is ignored ("P2" is read before "p1").
+TEST_F(TaxCalcRunTest, InterleavedRowsOfPersonsGoToTheirOwnPerson) {
+    const auto wageRow = [&](const char* id, const char* from, const char* to, int sre) {
+        env.Insert(Wage, {{"NSRID", id}, {"SDXM", "0101"}, {"QSRQ", from}, {"ZZRQ", to},
+                          {"SRE", sre}});
+    };
+    wageRow("P2", "2019-03-16", "2019-03-31", 10000);
+    wageRow("P1", "2019-03-01", "2019-03-15", 6000);
+    wageRow("P2", "2019-03-01", "2019-03-15", 9000);
+    wageRow("P1", "2019-03-16", "2019-03-31", 7000);
+    env.Insert(Previous, {{"NSRID", "p1"}, {"SDXM", "0101"}, {"SRE", 1000}});
+    env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", 2000}});
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows("SELECT NSRID, SRE FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 SRE=14000", "NSRID=P2 SRE=21000"}));
+    // The previous-period figures join the person's first period.
+    EXPECT_EQ(env.Rows("SELECT NSRID, QSRQ, SRE FROM Ulv_YKYJ_GZXJFCB ORDER BY NSRID, QSRQ"),
+              (std::vector<std::string>{"NSRID=P1 QSRQ=2019-03-01 SRE=7000",
+                                        "NSRID=P1 QSRQ=2019-03-16 SRE=7000",
+                                        "NSRID=P2 QSRQ=2019-03-01 SRE=11000",
+                                        "NSRID=P2 QSRQ=2019-03-16 SRE=10000"}));
+    EXPECT_TRUE(Flagged().empty());
+}
+
 }  // namespace
 }  // namespace withholdcore
 
