@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    withholdcore::Times.Print("report file", "plain write", 0, 1.0, withholdcore::wagebench::Rows);
+    withholdcore::Times.Print("report file", "plain write", 1.3, 1.0,
+                              withholdcore::wagebench::Rows);
     std::printf("report file bytes: %zu\n", withholdcore::Bytes);
     withholdcore::TheEnv.reset();
     return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "BenchCodeDicts.h"
 #include "payeecore/core/f_NsrItemImpl.h"
@@ -104,11 +105,16 @@ void BM_FooterSums(benchmark::State& state) {
     QWidget host;
     viewlib::TVSTGridViewer grid(&host);
     Columns(grid);
+    // The persons are built before the clock, also when this benchmark runs alone.
+    const auto& rows = Data().Rows;
+    std::vector<QString> cells;
     for (auto _ : state) {
-        viewlib::TVSTDataSummary summary(Data().Rows, grid.Columns, grid.ValueObject());
-        auto cells = summary.Calculate();
+        viewlib::TVSTDataSummary summary(rows, grid.Columns, grid.ValueObject());
+        cells = summary.Calculate();
         benchmark::DoNotOptimize(cells.data());
     }
+    // The same sum the opened grid shows.
+    if (cells.at(3) != QString("49,975,000.00")) std::abort();
 }
 BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,12 @@ rtl::Ref<payeecore::INsrItem> PersonOf(rtl::Ref<payeecore::INsrItem> own,
     return persons ? persons->GetNsrItemByNsrid(nsrid) : nullptr;
 }
 
+// The manager shows an amount with two decimals: a sum adds what it shows.
+double ShownAmount(const rtl::Currency& amount) {
+    const int64_t cents = amount.Round(2).Raw() / 100;
+    return static_cast<double>(cents) / 100.0;
+}
+
 std::string ZZLXName(const std::string& code) {
     return framework::GetCodeDictService()->GetZZLXCodeDict()->GetNameByCode(code);
 }
@@ -46,7 +52,29 @@ QVariant TTaxItemValueObject::GetValue(framework::IBusinessObject* row, std::str
     return {};
 }
 
+// The row the part was read from (null for none yet), the part's value as the row's getter
+// handed it out (it keeps the part alive), the part and its whole object.
+struct TTaxItemValueObject::TPartAtHand {
+    framework::IBusinessObject* Row = nullptr;
+    framework::TPropValue Value;
+    rtl::IInterface* Held = nullptr;
+    void* Whole = nullptr;
+};
+
 viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
+    return Reader(prop, nullptr);
+}
+
+std::vector<viewlib::TSumReader> TTaxItemValueObject::SumReaders(
+    const std::vector<std::string>& props) {
+    TPartsAtHand parts;
+    std::vector<viewlib::TSumReader> readers;
+    readers.reserve(props.size());
+    for (const std::string& prop : props) readers.push_back(Reader(prop, &parts));
+    return readers;
+}
+
+viewlib::TSumReader TTaxItemValueObject::Reader(std::string_view prop, TPartsAtHand* parts) {
     viewlib::TSumReader byName = IPropValueObject::SumReader(prop);
     try {
         rtl::Ref<framework::IColumnInfos> columns = FManager ? FManager->GetColumnInfos() : nullptr;
@@ -64,6 +92,14 @@ viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
         std::string head = dot == std::string::npos ? std::string() : name.substr(0, dot);
         std::string leaf = dot == std::string::npos ? name : name.substr(dot + 1);
         if (leaf.find('.') != std::string::npos) return byName;
+        // The readers of one pass read each row's part once: the getter's reference counting
+        // costs more than the amount. A reader of its own reads the part on every call.
+        std::shared_ptr<TPartAtHand> atHand;
+        if (!head.empty() && parts) {
+            auto& shared = (*parts)[head];
+            if (!shared) shared = std::make_shared<TPartAtHand>();
+            atHand = shared;
+        }
         // Resolved once for each class of row and of part (a row's object is found as the
         // class's own, without a cast through the hierarchy for every row): whether the row is
         // an income row, its part property, where the part's business object lies in the part,
@@ -73,7 +109,7 @@ viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
             const framework::TPropInfo* Info = nullptr;
             std::ptrdiff_t Offset = 0;
         };
-        return [byName, head = std::move(head), leaf = std::move(leaf), row = TResolved(),
+        return [byName, head = std::move(head), leaf = std::move(leaf), atHand, row = TResolved(),
                 part = TResolved()](framework::IBusinessObject* item) mutable -> double {
             try {
                 rtl::TObject* own = item ? item->GetObject() : nullptr;
@@ -91,33 +127,37 @@ viewlib::TSumReader TTaxItemValueObject::SumReader(std::string_view prop) {
                 if (!row.Info) return byName(item);
                 // TObject is the first, plain base of every business object.
                 auto& obj = static_cast<framework::TBusinessObject&>(*own);
-                framework::TPropValue value = row.Info->Get(obj);
-                if (!head.empty()) {
-                    rtl::IInterface* held = std::get<rtl::Ref<rtl::IInterface>>(value).Get();
-                    if (!held) return byName(item);
-                    void* whole = dynamic_cast<void*>(held);
-                    if (&typeid(*held) != part.Class) {
-                        auto reached = rtl::Query<framework::IBusinessObject>(held);
-                        auto* sub =
-                            reached
-                                ? dynamic_cast<framework::TBusinessObject*>(reached->GetObject())
-                                : nullptr;
-                        const framework::TPropInfo* info =
-                            sub ? sub->PropTable().Find(leaf) : nullptr;
-                        const bool usable =
-                            info && info->Get && info->Kind == framework::pkCurrency;
-                        part = {&typeid(*held), usable ? info : nullptr,
-                                sub ? reinterpret_cast<char*>(sub) - static_cast<char*>(whole) : 0};
-                    }
-                    if (!part.Info) return byName(item);
-                    // The business object lies at the same place in every part of one class.
-                    auto* sub = reinterpret_cast<framework::TBusinessObject*>(
-                        static_cast<char*>(whole) + part.Offset);
-                    value = part.Info->Get(*sub);
+                if (head.empty()) {
+                    const framework::TPropValue value = row.Info->Get(obj);
+                    return ShownAmount(std::get<rtl::Currency>(value));
                 }
-                // The manager shows an amount with two decimals: the sum adds what it shows.
-                const int64_t cents = std::get<rtl::Currency>(value).Round(2).Raw() / 100;
-                return static_cast<double>(cents) / 100.0;
+                // Every reader of the part resolves the same property of the row's class.
+                TPartAtHand single;
+                TPartAtHand& at = atHand ? *atHand : single;
+                if (!atHand || at.Row != item) {
+                    at.Row = nullptr;
+                    at.Value = row.Info->Get(obj);
+                    at.Held = std::get<rtl::Ref<rtl::IInterface>>(at.Value).Get();
+                    at.Whole = at.Held ? dynamic_cast<void*>(at.Held) : nullptr;
+                    at.Row = item;
+                }
+                rtl::IInterface* held = at.Held;
+                if (!held) return byName(item);
+                if (&typeid(*held) != part.Class) {
+                    auto reached = rtl::Query<framework::IBusinessObject>(held);
+                    auto* sub =
+                        reached ? dynamic_cast<framework::TBusinessObject*>(reached->GetObject())
+                                : nullptr;
+                    const framework::TPropInfo* info = sub ? sub->PropTable().Find(leaf) : nullptr;
+                    const bool usable = info && info->Get && info->Kind == framework::pkCurrency;
+                    part = {&typeid(*held), usable ? info : nullptr,
+                            sub ? reinterpret_cast<char*>(sub) - static_cast<char*>(at.Whole) : 0};
+                }
+                if (!part.Info) return byName(item);
+                // The business object lies at the same place in every part of one class.
+                auto* sub = reinterpret_cast<framework::TBusinessObject*>(
+                    static_cast<char*>(at.Whole) + part.Offset);
+                return ShownAmount(std::get<rtl::Currency>(part.Info->Get(*sub)));
             } catch (const std::exception&) {
                 return byName(item);
             }

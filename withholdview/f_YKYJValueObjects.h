@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "rtl/Interface.h"
 #include "viewlib/grid/PropValue.h"
@@ -18,8 +21,16 @@ public:
     void SetValue(framework::IBusinessObject*, std::string_view, const QVariant&) override {}
     // An amount column: the row's amount as its two-decimal text reads, without the text.
     viewlib::TSumReader SumReader(std::string_view prop) override;
+    // The readers of one pass share each row's part ("BQZXKC" of "BQZXKC.JBYLBXF") between
+    // the columns of that part.
+    std::vector<viewlib::TSumReader> SumReaders(const std::vector<std::string>& props) override;
 
 private:
+    // The part of the row read last, shared by the readers of one part.
+    struct TPartAtHand;
+    using TPartsAtHand = std::map<std::string, std::shared_ptr<TPartAtHand>, std::less<>>;
+    viewlib::TSumReader Reader(std::string_view prop, TPartsAtHand* parts);
+
     rtl::Ref<withholdcore::IUlv_YKYJ_TaxItemManager> FManager;
 };
 

@@ -92,6 +92,13 @@ TSumReader IPropValueObject::SumReader(std::string_view prop) {
     };
 }
 
+std::vector<TSumReader> IPropValueObject::SumReaders(const std::vector<std::string>& props) {
+    std::vector<TSumReader> readers;
+    readers.reserve(props.size());
+    for (const std::string& prop : props) readers.push_back(SumReader(prop));
+    return readers;
+}
+
 QVariant TPropValueObject::GetValue(framework::IBusinessObject* row, std::string_view prop) {
     try {
         framework::TBusinessObject* obj = ObjectOf(row);

@@ -2,7 +2,9 @@
 
 #include <QVariant>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/BusinessObject.h"
 
@@ -22,6 +24,9 @@ public:
     // than for every row. The default adds GetValue's number, for a Null value the row's
     // property text; rtl::EConvertError for a value that is not a number.
     virtual TSumReader SumReader(std::string_view prop);
+    // The readers of several columns for one pass over the rows, in the order of `props`; the
+    // rows must not change while these readers live. The default gives each its SumReader.
+    virtual std::vector<TSumReader> SumReaders(const std::vector<std::string>& props);
     // A missing or read-only property is left alone.
     // Throws rtl::EConvertError or rtl::ERangeError when the value does not fit the property.
     virtual void SetValue(framework::IBusinessObject* row, std::string_view prop,

@@ -7,6 +7,9 @@ namespace viewlib {
 
 std::vector<QString> TVSTDataSummary::Calculate(const TSummaryHandler& onSummary) {
     std::vector<QString> out(FColumns.Count(), QStringLiteral("--"));
+    // The sum columns are added together after the others, in one pass over the rows.
+    std::vector<int> sumColumns;
+    std::vector<std::string> sumProps;
     for (int i = 0; i < FColumns.Count(); ++i) {
         TVSTColumn* col = FColumns.GetColumn(i);
         TVSTFooterColumn* foot = col->GetFooterColumn();
@@ -22,7 +25,8 @@ std::vector<QString> TVSTDataSummary::Calculate(const TSummaryHandler& onSummary
         }
         switch (foot->SummaryType()) {
             case stSum:
-                out[i] = foot->FormatValue(QVariant(DoSum(col->PropName)));
+                sumColumns.push_back(i);
+                sumProps.push_back(col->PropName.toStdString());
                 break;
             case stCount:
                 out[i] = foot->FormatValue(QVariant(qlonglong(FRows.size())));
@@ -40,22 +44,36 @@ std::vector<QString> TVSTDataSummary::Calculate(const TSummaryHandler& onSummary
                 break;
         }
     }
+    if (sumColumns.empty()) return out;
+    const std::vector<long double> sums = Sums(sumProps);
+    for (size_t c = 0; c < sumColumns.size(); ++c) {
+        const int i = sumColumns[c];
+        out[i] = FColumns.GetColumn(i)->GetFooterColumn()->FormatValue(
+            QVariant(static_cast<double>(sums[c])));
+    }
     return out;
 }
 
-double TVSTDataSummary::DoSum(const QString& prop) {
-    const std::string name = prop.toStdString();
-    const TSumReader read = FValues.SumReader(name);
+std::vector<long double> TVSTDataSummary::Sums(const std::vector<std::string>& props) {
+    const std::vector<TSumReader> readers = FValues.SumReaders(props);
     // Amounts add up in long double so that 100000 cents stay exact.
-    long double sum = 0;
+    std::vector<long double> sums(props.size(), 0);
+    // Row by row: a row's objects are read for all columns while they are at hand.
     for (const TGridRow& row : FRows) {
-        try {
-            sum += read(row.Get());
-        } catch (const std::exception& e) {
-            framework::DebugLogError("[TVSTDataSummary.DoSum]字段[" + name + "]" + e.what());
+        for (size_t c = 0; c < readers.size(); ++c) {
+            try {
+                sums[c] += readers[c](row.Get());
+            } catch (const std::exception& e) {
+                framework::DebugLogError("[TVSTDataSummary.DoSum]字段[" + props[c] + "]" +
+                                         e.what());
+            }
         }
     }
-    return static_cast<double>(sum);
+    return sums;
+}
+
+double TVSTDataSummary::DoSum(const QString& prop) {
+    return static_cast<double>(Sums({prop.toStdString()}).front());
 }
 
 double TVSTDataSummary::DoAvg(const QString& prop) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/BusinessObject.h"
@@ -37,6 +38,8 @@ public:
     QVariant DoMax(const QString& prop);
 
 private:
+    // The sums of the columns `props` in one pass over the rows, each added in row order.
+    std::vector<long double> Sums(const std::vector<std::string>& props);
     QVariant Extreme(const QString& prop, int sign);
 
     const TGridDataList& FRows;

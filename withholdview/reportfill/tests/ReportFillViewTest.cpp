@@ -159,6 +159,8 @@ TEST(ReportFillView, FooterSumsAddTheAmountsAsShownInEveryColumn) {
     const Case cases[] = {
         {"SRE", {"10000.005", "0.0049", "-2.005"}},
         {"BQZXKC.JBYLBXF", {"100.125", "0.015", "3.3333"}},
+        // A second column of the same part: the columns of one part read it once per row.
+        {"BQZXKC.ZFGJJ", {"7.005", "0.125", "1200"}},
         {"BQZXFJKC.ZNJYZC", {"1000.0050", "999.9949", "0"}},
         {"BQQTKC.NJ", {"0.005", "0.005", "0.005"}},
     };
