@@ -6,7 +6,6 @@
 #include <array>
 #include <condition_variable>
 #include <fstream>
-#include <future>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -540,8 +539,7 @@ struct TReportWriter {
         Persons = manager->GetAllNsrItems();
         if (!Persons) throw rtl::Exception("取人员列表失败！");
         Query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
-        Ahead = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
-        if (!Query || !Ahead) throw rtl::Exception(DBFailedText);
+        if (!Query) throw rtl::Exception(DBFailedText);
         Month = owner.DeclareInfo()->GetSDYF();
         AgentID = owner.DeclareInfo()->GetKJYWRID();
         Totals.fill(rtl::Currency());
@@ -580,86 +578,65 @@ struct TReportWriter {
         File.Write(out);
     }
 
-    // Runs `text` with `params` on `query`; false with the query's error on a failure.
-    static bool OpenPage(dbgate::IDBQuery& query, const std::string& text,
-                         const std::vector<dbgate::DBParam>& params) {
-        query.Close();
-        query.ClearParams();
-        query.SetSQL(text);
-        int32_t i = 0;
-        for (const auto& p : params) query.SetParam(i++, p);
-        return query.Open();
-    }
-
     // Reads one section page by page; `row` formats the current result row into the buffer.
-    // `params` are the values before the key, the page size among them. While a full page is
-    // formatted, the next one is read into the other query on a thread of its own.
+    // `params` are the values before the key, the page size among them.
     template <class F>
     void Pages(const TPagedSQL& sql, std::vector<dbgate::DBParam> params,
                std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, F&& row) {
         const size_t fixed = params.size();
-        dbgate::IDBQuery* query = Query.Get();
-        dbgate::IDBQuery* ahead = Ahead.Get();
-        bool opened = OpenPage(*query, sql.First, params);
         for (bool next = false;; next = true) {
-            if (!opened) {
-                const std::string& text = next ? sql.Next : sql.First;
+            const std::string& text = next ? sql.Next : sql.First;
+            Query->Close();
+            Query->ClearParams();
+            Query->SetSQL(text);
+            int32_t i = 0;
+            for (const auto& p : params) Query->SetParam(i++, p);
+            if (!Query->Open()) {
                 framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                     {Op(opName), text, query->GetLastError()}));
+                                                     {Op(opName), text, Query->GetLastError()}));
                 throw TDataError{DBFailedText};
             }
             TColumnIndex columns;
-            auto record = query->GetRecord();
+            auto record = Query->GetRecord();
             std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-            for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
-                columns.emplace(query->GetFieldName(f), f);
+            for (int32_t f = 0; f < Query->GetFieldCount(); ++f) {
+                columns.emplace(Query->GetFieldName(f), f);
                 fields.push_back(record->Field(f));
             }
             TColumnCache known;
             std::string scratch;
-            const TRow current{*record, fields, columns, known, scratch};
-            // Only a full page has a next one; its last row's key starts it.
-            const bool full = query->GetRecordCount() == PageSize;
-            std::future<bool> nextPage;
-            if (full) {
-                for (int32_t r = 1; r < PageSize; ++r) query->Next();
-                params.resize(fixed);
-                for (const auto& key : keys) {
-                    auto value = current.FieldByName(key.Column);
-                    if (key.Number)
-                        params.emplace_back(value->AsFloat());
-                    else
-                        params.emplace_back(value->AsString());
-                }
-                query->First();
-                nextPage = std::async(std::launch::async, [ahead, &text = sql.Next, params] {
-                    return OpenPage(*ahead, text, params);
-                });
-            }
             Buffer.clear();
             std::string& buffer = Buffer;
-            for (; !query->Eof(); query->Next()) {
+            int32_t rows = 0;
+            for (; !Query->Eof(); Query->Next()) {
+                const TRow current{*record, fields, columns, known, scratch};
                 const std::string nsrid = current.FieldByName("NSRID")->AsString();
                 const int32_t index = Persons->IndexOfNsrID(nsrid);
                 auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
                 if (!person) {
                     framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
                                                          {Op(opName), nsrid}));
-                    if (nextPage.valid()) nextPage.wait();
-                    query->Close();
-                    ahead->Close();
+                    Query->Close();
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
                 row(buffer, current, *person, xh);
+                // Only a full page has a next one; its last row's key starts it.
+                if (++rows == PageSize) {
+                    params.resize(fixed);
+                    for (const auto& key : keys) {
+                        auto value = current.FieldByName(key.Column);
+                        if (key.Number)
+                            params.emplace_back(value->AsFloat());
+                        else
+                            params.emplace_back(value->AsString());
+                    }
+                }
             }
             File.WritePage(buffer);
-            if (!full) break;
-            opened = nextPage.get();
-            std::swap(query, ahead);
+            if (rows < PageSize) break;
         }
         Query->Close();
-        Ahead->Close();
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
@@ -790,8 +767,6 @@ struct TReportWriter {
     rtl::Ref<framework::IKjywrInfo> Agent;
     rtl::Ref<payeecore::INsrItems> Persons;
     rtl::Ref<dbgate::IDBQuery> Query;
-    // The query of the page read ahead.
-    rtl::Ref<dbgate::IDBQuery> Ahead;
     TDicts Dicts;
     std::string Month;
     int32_t AgentID = 0;
