@@ -60,7 +60,10 @@ void FillRows(dbgate::IDBMechanism& db) {
           "UPDATE temp.EarlierWages SET SDYF = '201902', QSRQ = '2019-02-01', "
           "ZZRQ = '2019-02-28'",
           "INSERT INTO Ulv_YKYJ_GZXJB SELECT * FROM temp.EarlierWages",
-          "DROP TABLE temp.EarlierWages"}) {
+          "DROP TABLE temp.EarlierWages",
+          // The temporary database is held in memory and keeps its pages after the drop: a
+          // switch of the setting and back lets it go, so the runs do not carry it.
+          "PRAGMA temp_store = FILE", "PRAGMA temp_store = MEMORY"}) {
         auto command = db.NewCommand();
         Check(command->ExecuteSQL(sql), command->GetLastError());
     }
@@ -266,7 +269,7 @@ double ProcessPeakMb = 0;
 void BM_MonthRun(benchmark::State& state) {
     auto& env = Env();
     auto manager = rtl::MakeRef<TYKYJTaxCalcManager>();
-    double before = 0, peak = 0, sqlitePeak = 0;
+    double before = 0, peak = 0, sqlitePeak = 0, cachePeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
@@ -279,6 +282,8 @@ void BM_MonthRun(benchmark::State& state) {
         ProcessPeakMb = std::max(ProcessPeakMb, benchenv::PeakRssSoFarMb());
         benchenv::ResetPeakRss();
         sqlite3_memory_highwater(1);
+        int current = 0, highest = 0;
+        sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 1);
         state.ResumeTiming();
         TStopwatch watch;
         const int32_t result = manager->CalcTax(nullptr);
@@ -286,6 +291,8 @@ void BM_MonthRun(benchmark::State& state) {
         state.PauseTiming();
         peak = std::max(peak, benchenv::PeakRssSoFarMb());
         sqlitePeak = std::max(sqlitePeak, sqlite3_memory_highwater(0) / 1048576.0);
+        sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 0);
+        cachePeak = std::max(cachePeak, highest / 1048576.0);
         Check(result == 0, "run: " + manager->GetErrorInfo()->GetErrorMsg());
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
@@ -305,6 +312,8 @@ void BM_MonthRun(benchmark::State& state) {
     state.counters["run_peak_rss_mb"] = peak;
     // SQLite's own part of it: the page cache with the pages the run changed, statements.
     state.counters["sqlite_peak_mb"] = sqlitePeak;
+    // The page cache's part of that (pages the connections hold, changed or read).
+    state.counters["sqlite_cache_peak_mb"] = cachePeak;
     RunPeakMb = std::max(RunPeakMb, peak);
 }
 
@@ -399,7 +408,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Times.Print("month run", "raw read and write", 7, 1.5, Rows);
+    Times.Print("month run", "raw read and write", 2, 1.5, Rows);
     if (RunPeakMb > 0) {
         std::printf("month run: peak resident memory %.0f MB (target at most %d MB), process %.0f MB\n",
                     RunPeakMb, Rows > 100000 ? 1200 : 150,

@@ -259,14 +259,15 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     // A month's run changes tens of megabytes of pages in one transaction: with SQLite's 2 MB
     // cache it made about a hundred thousand single-page reads and writes. The cache grows only
     // as far as pages are used.
-    // Changed pages beyond the cache stay in memory up to 1 GB (262144 pages of 4 KB) before the
-    // transaction writes them to the log: once they are in the log every later page read looks
-    // through the log's index, about 6 % of a million persons' month run.
+    // Changed pages beyond the cache's 64 MB go to the log before the commit, so a transaction's
+    // memory stays bounded whatever it changes. The figure is negative (KiB) on purpose: SQLite
+    // also reads it as a yes/no in one byte, and a page count that is a multiple of 256 (262144
+    // was) turns spilling off, keeping every changed page in memory until the commit.
     char* msg = nullptr;
     rc = sqlite3_exec(db,
                       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
                       "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-                      "PRAGMA cache_size = -65536; PRAGMA cache_spill = 262144;",
+                      "PRAGMA cache_size = -65536; PRAGMA cache_spill = -65536;",
                       nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);

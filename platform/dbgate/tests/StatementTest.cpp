@@ -313,6 +313,9 @@ TEST_F(StatementTest, ConnectionOpensOnUseWithItsSettings) {
     EXPECT_TRUE(connector->GetConnected());
     EXPECT_EQ(Scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(Scalar("PRAGMA busy_timeout"), "5000");
+    // Changed pages beyond the cache go to the log before the commit: "0" means never, and a
+    // large transaction then holds every page it changed in memory.
+    EXPECT_NE(Scalar("PRAGMA cache_spill"), "0");
     EXPECT_EQ(DB->GetDBType(), "SQLITE");
 
     Exec(
