@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -83,10 +84,9 @@ TEST_F(CheckpointTest, CommitsGoOnWhileTheLogIsCopied) {
     EXPECT_GE(std::filesystem::file_size(File()), 5 * RowsPerCommit * PageSize);
 }
 
-// A transaction that changes more pages than the cache holds keeps them in memory until it
-// commits: pages written to the log before then would make every later read of the transaction
-// look through the log's index.
-TEST_F(CheckpointTest, ATransactionLargerThanTheCacheWritesItsLogAtCommit) {
+// A transaction that changes more pages than the cache holds writes the others to the log before
+// it commits: its memory stays at the cache's size however much it changes.
+TEST_F(CheckpointTest, ATransactionLargerThanTheCacheSpillsToTheLogBeforeCommit) {
     constexpr int Rows = 20000;  // about 80 MB of pages against a 64 MB cache
     const auto logSize = [&] {
         std::error_code ec;
@@ -98,7 +98,11 @@ TEST_F(CheckpointTest, ATransactionLargerThanTheCacheWritesItsLogAtCommit) {
     Exec(("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < " +
           std::to_string(Rows) + ") INSERT INTO T SELECT n, printf('%.3900c', 'x') FROM c")
              .c_str());
-    EXPECT_LT(logSize(), PageSize * 100);
+    EXPECT_GT(logSize(), PageSize * 100);
+    // Every changed page held in memory would be about 88 MB.
+    int cache = 0, highest = 0;
+    sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &cache, &highest, 0);
+    EXPECT_LT(cache, 75 << 20);
     ASSERT_TRUE(scope.Commit()) << scope.Error();
     EXPECT_GE(logSize() + std::filesystem::file_size(File()), Rows * PageSize);
     ExpectStored(Rows);
