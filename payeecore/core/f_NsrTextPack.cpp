@@ -38,9 +38,9 @@ const char* TakeLength(const char* p, size_t& length) noexcept {
     }
 }
 
-// Room kept beyond a grown block's need, so that a record filled field by field grows a few
-// times only.
-constexpr size_t FirstCapacity = 64;
+// A grown block is rounded up to this many bytes: a record filled field by field grows every
+// few fields, and one filled already keeps little room it does not use.
+constexpr size_t Granule = 32;
 
 }  // namespace
 
@@ -80,8 +80,8 @@ void TNsrTextPack::Reserve(size_t used) {
     if (FBlock) std::memcpy(&header, FBlock, sizeof header);
     if (used <= header.Capacity) return;
     if (used > UINT32_MAX - sizeof(THeader)) throw std::bad_alloc();
-    const size_t capacity = std::min<size_t>(
-        std::max({used, size_t(header.Capacity) * 2, FirstCapacity}), UINT32_MAX - sizeof(THeader));
+    const size_t capacity =
+        std::min<size_t>((used + Granule - 1) / Granule * Granule, UINT32_MAX - sizeof(THeader));
     void* block = std::realloc(FBlock, sizeof(THeader) + capacity);
     if (!block) throw std::bad_alloc();
     FBlock = static_cast<char*>(block);

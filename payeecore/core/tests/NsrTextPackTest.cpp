@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "NsrTestEnv.h"
+#include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrTextPack.h"
 
 namespace payeecore {
@@ -106,6 +108,40 @@ TEST(NsrTextPackTest, RefReadsAndWritesItsSlot) {
     code.clear();
     EXPECT_EQ(pack.Get(2), "");
     EXPECT_EQ(pack.Get(1), "李四");
+}
+
+// Every text property of the person keeps its own value, read back by name and through a copy:
+// two fields sharing a slot or a setter writing another's would show here.
+TEST(NsrItemTextsTest, EveryTextPropertyHoldsItsOwnValue) {
+    testenv::TNsrTestEnv env;
+    auto person = rtl::MakeRef<TNsrItem>();
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < person->PropCount(); ++i) {
+        if (person->PropKind(i) != framework::pkString) continue;
+        const std::string name = person->PropName(i);
+        if (name == "NSRJCXXFBPropList" || name == "UniqueID" || name == "XM_PY") continue;
+        names.push_back(name);
+    }
+    ASSERT_GT(names.size(), 60u);
+    // Short and long values, so that lengths of one and of two bytes meet.
+    const auto valueOf = [](size_t i) {
+        return "v" + std::to_string(i) +
+               std::string(i % 3 == 0 ? 150 : i, static_cast<char>('a' + i % 26));
+    };
+    for (size_t i = 0; i < names.size(); ++i) person->SetPropTextByName(names[i], valueOf(i));
+    auto copy = rtl::MakeRef<TNsrItem>();
+    copy->CopyFrom(static_cast<INsrItem*>(person.Get()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(person->GetPropTextByName(names[i]), valueOf(i));
+        EXPECT_EQ(copy->GetPropTextByName(names[i]), valueOf(i));
+    }
+    // Emptied one by one, the others stay.
+    for (size_t i = 0; i < names.size(); i += 2) person->SetPropTextByName(names[i], "");
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(person->GetPropTextByName(names[i]), i % 2 == 0 ? "" : valueOf(i));
+    }
 }
 
 }  // namespace
