@@ -38,8 +38,10 @@ const char* TakeLength(const char* p, size_t& length) noexcept {
     }
 }
 
-// A grown block is rounded up to this many bytes: a record filled field by field grows every
-// few fields, and one filled already keeps little room it does not use.
+// A new block takes room for a loaded person's texts at once (the loader gives back what is left
+// over); a grown one is rounded up to a few bytes, so that a record filled already keeps little
+// room it does not use.
+constexpr size_t FirstCapacity = 256;
 constexpr size_t Granule = 32;
 
 }  // namespace
@@ -80,8 +82,9 @@ void TNsrTextPack::Reserve(size_t used) {
     if (FBlock) std::memcpy(&header, FBlock, sizeof header);
     if (used <= header.Capacity) return;
     if (used > UINT32_MAX - sizeof(THeader)) throw std::bad_alloc();
-    const size_t capacity =
-        std::min<size_t>((used + Granule - 1) / Granule * Granule, UINT32_MAX - sizeof(THeader));
+    const size_t rounded = (used + Granule - 1) / Granule * Granule;
+    const size_t capacity = std::min<size_t>(FBlock ? rounded : std::max(rounded, FirstCapacity),
+                                             UINT32_MAX - sizeof(THeader));
     void* block = std::realloc(FBlock, sizeof(THeader) + capacity);
     if (!block) throw std::bad_alloc();
     FBlock = static_cast<char*>(block);
