@@ -29,9 +29,14 @@ rtl::TDateTime StrToDateTimeExDef(std::string_view text, rtl::TDateTime def) {
 
 // --- TNsrItem
 
-TNsrItem::TNsrItem() : TNsrItem(TStoredRow{}) { FNSRID = framework::GetBaseFuncs()->NewSerialNo(); }
+TNsrItem::TNsrItem() : TNsrItem(TStoredRow{}) {
+    FNSRID() = framework::GetBaseFuncs()->NewSerialNo();
+}
 
-TNsrItem::TNsrItem(TStoredRow) : FNsrBDItems(rtl::MakeRef<TNsrBDItems>()) { FZZLX = SFZCode(); }
+TNsrItem::TNsrItem(TStoredRow) : FNsrBDItems(rtl::MakeRef<TNsrBDItems>()) {
+    ULV_PERSON_FIELDS(ULV_NSR_DEFAULT)
+    FZZLX() = SFZCode();
+}
 
 framework::IErrorInfo& TNsrItem::LastError() {
     if (!FLastError) FLastError = framework::CreateErrorInfo();
@@ -58,22 +63,23 @@ void TNsrItem::SetGH(std::string_view value) { FGH = rtl::ReplaceAll(rtl::Trim(v
 
 void TNsrItem::SetXM(std::string_view value) {
     FXM = rtl::TrimView(value);
+    FTexts.Set(SlotOf(TNsrText::XM_PY), {});
     FXM_PYKnown = false;
 }
 
 std::string TNsrItem::GetXM_PY() {
     if (!FXM_PYKnown) {
-        FXM_PY = pinyin::GetPYInitialsList(FXM);
+        FTexts.Set(SlotOf(TNsrText::XM_PY), pinyin::GetPYInitialsList(FXM));
         FXM_PYKnown = true;
     }
-    return FXM_PY;
+    return std::string(FTexts.Get(SlotOf(TNsrText::XM_PY)));
 }
 
-std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX, FZZHM); }
+std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX(), FZZHM()); }
 
 bool TNsrItem::IsWJR() {
-    if (FZZLX == SFZCode() || FZZLX == ZGHZCode()) return false;
-    return !(FZZLX == QTGRZJCode() && FGJ == ChinaCode());
+    if (FZZLX() == SFZCode() || FZZLX() == ZGHZCode()) return false;
+    return !(FZZLX() == QTGRZJCode() && FGJ() == ChinaCode());
 }
 
 bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {
@@ -87,13 +93,13 @@ bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {
 }
 
 void TNsrItem::SetTagValue(std::string_view key, std::string_view value) {
-    std::string tag(FTag);
+    std::string tag(FTag());
     framework::GetBaseFuncs()->SetParamValue(tag, key, value);
-    FTag = tag;
+    FTag() = tag;
 }
 
 std::string TNsrItem::GetTagValue(std::string_view key) {
-    return framework::GetBaseFuncs()->GetParamValue(FTag, key);
+    return framework::GetBaseFuncs()->GetParamValue(FTag(), key);
 }
 
 bool TNsrItem::UserChangeProp(std::string_view params, std::string_view propName) {
@@ -105,12 +111,12 @@ bool TNsrItem::UserChangeProp(std::string_view params, std::string_view propName
 }
 
 std::string TNsrItem::ResidentNumber18() {
-    if (FZZLX != SFZCode()) return "";
-    switch (rtl::Utf16Length(FZZHM)) {
+    if (FZZLX() != SFZCode()) return "";
+    switch (rtl::Utf16Length(FZZHM())) {
         case 15:
-            return framework::GetBaseFuncs()->SFZ15To18(FZZHM);
+            return framework::GetBaseFuncs()->SFZ15To18(FZZHM());
         case 18:
-            return FZZHM;
+            return FZZHM();
         default:
             return "";
     }
@@ -128,10 +134,10 @@ int32_t TNsrItem::RefreshData(std::string_view params) {
 
 int32_t TNsrItem::RefreshAllDataByZZHM() {
     return framework::RunGuarded(&LastError(), "TNsrItem.RefreshAllDataByZZHM", [&] {
-        if (FZZLX == SFZCode()) {
+        if (FZZLX() == SFZCode()) {
             auto funcs = framework::GetBaseFuncs();
             const std::string number =
-                rtl::Utf16Length(FZZHM) == 15 ? funcs->SFZ15To18(FZZHM) : FZZHM.str();
+                rtl::Utf16Length(FZZHM()) == 15 ? funcs->SFZ15To18(FZZHM()) : FZZHM().str();
             FXB = funcs->GetSexFromSFZ(number);
             FCSNY = framework::StrToDateTimeEx(funcs->GetBirthdayFromSFZ(number));
         }
@@ -147,15 +153,15 @@ int32_t TNsrItem::RefreshAllDataByZZHM() {
 
 void TNsrItem::LoadCurBDInfo() {
     auto row = FNsrBDItems ? FNsrBDItems->GetNsrBDItemBySDYF(CurrentSDYF()) : nullptr;
-    FSDYF.clear();
-    FBDYF.clear();
+    FSDYF().clear();
+    FBDYF().clear();
     if (!row) return;
     FSFCJLSGL = row->GetSFCJLSGL();
     FSFGY = row->GetSFGY();
     FSFGD = row->GetSFGD();
     FNSRZT = row->GetNSRZT();
-    FBDYF = row->GetBDYF();
-    FSDYF = row->GetSDYF();
+    FBDYF() = row->GetBDYF();
+    FSDYF() = row->GetSDYF();
 }
 
 void TNsrItem::SaveCurBDInfo() {
@@ -196,7 +202,7 @@ bool TNsrItem::IsCurSdyfDec() {
 void TNsrItem::AddErrorJson(std::string_view message, std::string_view propName) {
     using Json = nlohmann::ordered_json;
     try {
-        Json list = FErrorMsg.empty() ? Json::array() : Json::parse(FErrorMsg);
+        Json list = FErrorMsg().empty() ? Json::array() : Json::parse(FErrorMsg().str());
         if (!list.is_array()) return;
         for (const Json& entry : list) {
             if (!entry.is_object()) continue;
@@ -209,7 +215,7 @@ void TNsrItem::AddErrorJson(std::string_view message, std::string_view propName)
         entry["errorMsg"] = std::string(message);
         entry["propName"] = std::string(propName);
         list.push_back(std::move(entry));
-        FErrorMsg = list.dump(-1, ' ', true);
+        FErrorMsg() = list.dump(-1, ' ', true);
     } catch (const std::exception&) {
         // Not reported: the list stays as it was.
     }

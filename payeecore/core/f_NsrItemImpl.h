@@ -10,12 +10,98 @@
 #include "framework/f_CommonIntf.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "payeecore/core/f_NsrFields.h"
+#include "payeecore/core/f_NsrTextPack.h"
 #include "payeecore/core/f_TypedItems.h"
 #include "rtl/CompactString.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 
+// How the person record holds its fields: the texts of access Set and Trim live in one pack
+// (f_NsrTextPack.h), each read and written through F<Name>(); the texts with a setter of their
+// own and the other types are members as every record has them.
+#define ULV_NSR_SLOT(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
+    ULV_NSR_SLOT_##CType(Name, Access)
+#define ULV_NSR_SLOT_Text(Name, Access) ULV_NSR_SLOT_Text_##Access(Name)
+#define ULV_NSR_SLOT_Text_Set(Name) Name,
+#define ULV_NSR_SLOT_Text_Trim(Name) Name,
+#define ULV_NSR_SLOT_Text_Own(Name)
+#define ULV_NSR_SLOT_Int(Name, Access)
+#define ULV_NSR_SLOT_Bool(Name, Access)
+#define ULV_NSR_SLOT_Date(Name, Access)
+#define ULV_NSR_SLOT_Money(Name, Access)
+#define ULV_NSR_SLOT_None(Name, Access)
+
+#define ULV_NSR_MEMBER(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
+    ULV_NSR_MEMBER_##CType(Name, Kind, CType, Column, Table, Access, Grid, Default)
+#define ULV_NSR_MEMBER_Text(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    ULV_NSR_MEMBER_Text_##Access(Name, Default)
+#define ULV_NSR_MEMBER_Text_Set(Name, Default)
+#define ULV_NSR_MEMBER_Text_Trim(Name, Default)
+#define ULV_NSR_MEMBER_Text_Own(Name, Default) ULV_FIELD_MEMBER_Set(Name, Text, Default)
+#define ULV_NSR_MEMBER_Int ULV_FIELD_MEMBER
+#define ULV_NSR_MEMBER_Bool ULV_FIELD_MEMBER
+#define ULV_NSR_MEMBER_Date ULV_FIELD_MEMBER
+#define ULV_NSR_MEMBER_Money ULV_FIELD_MEMBER
+#define ULV_NSR_MEMBER_None ULV_FIELD_MEMBER
+
+#define ULV_NSR_ACCESSORS(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
+    ULV_NSR_ACCESSORS_##CType(Name, Kind, CType, Column, Table, Access, Grid, Default)
+#define ULV_NSR_ACCESSORS_Text(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    ULV_NSR_ACCESSORS_Text_##Access(Name)
+#define ULV_NSR_PACKED_GETTER(Name)                                                              \
+    std::string Get##Name() override { return std::string(FTexts.Get(SlotOf(TNsrText::Name))); } \
+    TNsrTextRef F##Name() noexcept { return {FTexts, SlotOf(TNsrText::Name)}; }
+#define ULV_NSR_ACCESSORS_Text_Set(Name) \
+    ULV_NSR_PACKED_GETTER(Name)          \
+    void Set##Name(std::string_view value) override { FTexts.Set(SlotOf(TNsrText::Name), value); }
+#define ULV_NSR_ACCESSORS_Text_Trim(Name)                           \
+    ULV_NSR_PACKED_GETTER(Name)                                     \
+    void Set##Name(std::string_view value) override {               \
+        FTexts.Set(SlotOf(TNsrText::Name), ::rtl::TrimView(value)); \
+    }
+#define ULV_NSR_ACCESSORS_Text_Own(Name) ULV_FIELD_ACCESSORS_Own(Name, Text)
+#define ULV_NSR_ACCESSORS_Int ULV_FIELD_ACCESSORS
+#define ULV_NSR_ACCESSORS_Bool ULV_FIELD_ACCESSORS
+#define ULV_NSR_ACCESSORS_Date ULV_FIELD_ACCESSORS
+#define ULV_NSR_ACCESSORS_Money ULV_FIELD_ACCESSORS
+#define ULV_NSR_ACCESSORS_None ULV_FIELD_ACCESSORS
+
+#define ULV_NSR_PROP(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
+    ULV_NSR_PROP_##CType(Name, Kind, CType, Column, Table, Access, Grid, Default)
+#define ULV_NSR_PROP_Text(Name, Kind, CType, Column, Table, Access, Grid, Default) \
+    ULV_NSR_PROP_Text_##Access(Name, Kind)
+#define ULV_NSR_PROP_Text_Set(Name, Kind) ULV_PROP_ACC(Name, Kind, Get##Name, Set##Name);
+#define ULV_NSR_PROP_Text_Trim ULV_NSR_PROP_Text_Set
+#define ULV_NSR_PROP_Text_Own(Name, Kind) ULV_FIELD_PROP_Own(Name, Kind);
+#define ULV_NSR_PROP_Int ULV_FIELD_PROP
+#define ULV_NSR_PROP_Bool ULV_FIELD_PROP
+#define ULV_NSR_PROP_Date ULV_FIELD_PROP
+#define ULV_NSR_PROP_Money ULV_FIELD_PROP
+#define ULV_NSR_PROP_None ULV_FIELD_PROP
+
+// The packed texts' defaults, set by the constructor.
+#define ULV_NSR_DEFAULT(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
+    ULV_NSR_DEFAULT_##CType(Name, Access, Default)
+#define ULV_NSR_DEFAULT_Text(Name, Access, Default) ULV_NSR_DEFAULT_Text_##Access(Name, Default)
+#define ULV_NSR_DEFAULT_Text_Set(Name, Default)   \
+    {                                             \
+        const std::string_view text = Default;    \
+        FTexts.Set(SlotOf(TNsrText::Name), text); \
+    }
+#define ULV_NSR_DEFAULT_Text_Trim ULV_NSR_DEFAULT_Text_Set
+#define ULV_NSR_DEFAULT_Text_Own(Name, Default)
+#define ULV_NSR_DEFAULT_Int(Name, Access, Default)
+#define ULV_NSR_DEFAULT_Bool(Name, Access, Default)
+#define ULV_NSR_DEFAULT_Date(Name, Access, Default)
+#define ULV_NSR_DEFAULT_Money(Name, Access, Default)
+#define ULV_NSR_DEFAULT_None(Name, Access, Default)
+
 namespace payeecore {
+
+// The slots of the person's packed texts, in table order; the pinyin initials, worked out on
+// first use, last.
+enum class TNsrText : uint8_t { ULV_PERSON_FIELDS(ULV_NSR_SLOT) XM_PY };
+constexpr uint8_t SlotOf(TNsrText text) noexcept { return static_cast<uint8_t>(text); }
 
 // The person record. A new record has a fresh NSRID from the common functions, the resident
 // identity card as certificate type, sex -1 (not filled), GXBZ 1, SFGY true, DZTXFS "40", empty
@@ -42,7 +128,7 @@ public:
 
     // The getters and setters of the fields. SetGH removes every blank; SetXM trims and
     // forgets the pinyin initials.
-    ULV_PERSON_FIELDS(ULV_FIELD_ACCESSORS)
+    ULV_PERSON_FIELDS(ULV_NSR_ACCESSORS)
 
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return &LastError(); }
     std::string GetUniqueID() override;
@@ -74,12 +160,14 @@ public:
     // Whether `propName` occurs in the value of COL_USERCHANGE of the parameter string.
     bool UserChangeProp(std::string_view params, std::string_view propName);
 
-    // The fields, in table order. Texts are compact: a company keeps its persons in memory by
-    // the hundred thousand, and most of their 70 texts are short or empty.
-    ULV_PERSON_FIELDS(ULV_FIELD_MEMBER)
+    // Gives back the room the texts kept for growing, once the record is filled.
+    void ShrinkTexts() noexcept { FTexts.Shrink(); }
+
+    // The fields that are members, in table order.
+    ULV_PERSON_FIELDS(ULV_NSR_MEMBER)
 
     ULV_PROPERTIES(TNsrItem, framework::TBusinessObjectImpl<INsrItem>) {
-        ULV_PERSON_FIELDS(ULV_FIELD_PROP)
+        ULV_PERSON_FIELDS(ULV_NSR_PROP)
     }
 
 private:
@@ -89,7 +177,9 @@ private:
     // Made on first use: most loaded records never report an error.
     framework::IErrorInfo& LastError();
 
-    rtl::TCompactString FXM_PY;
+    // A company keeps its persons in memory by the hundred thousand, and most of their 70 texts
+    // are empty or short codes.
+    TNsrTextPack FTexts;
     bool FXM_PYKnown = true;
     rtl::Ref<framework::IErrorInfo> FLastError;
     rtl::Ref<INsrBDItems> FNsrBDItems;

@@ -107,6 +107,7 @@ int32_t LoadPersons(INsrItems& list, dbgate::IDBQuery& query,
         if (query.GetRecordCount() == 0 || query.Eof()) return 3;
         auto person = rtl::MakeRef<TNsrItem>(TNsrItem::TStoredRow{});
         plan.Fill(*person);
+        person->ShrinkTexts();
         list.AddNsr(rtl::Ref<INsrItem>(person));
         query.Next();
     }

@@ -200,7 +200,7 @@ private:
     std::string NameMessage(std::string_view message) {
         if (!FImport) return std::string(message);
         return rtl::Format("姓名[%s] 证照类型[%s] 证照号码[%s] %s",
-                           {P.FXM, KindName(P.FZZLX), P.FZZHM, message});
+                           {P.FXM, KindName(P.FZZLX()), P.FZZHM().str(), message});
     }
 
     TCheck NameFailWhen(bool failed, std::string_view message) {
@@ -215,7 +215,7 @@ private:
     TCheck CheckResidentNumber();
     TCheck CheckOtherKindPartner();
     TCheck CheckAddressParts(const char* message, bool orAllEmpty,
-                             std::initializer_list<std::pair<const char*, rtl::TCompactString*>> parts);
+                             std::initializer_list<std::pair<const char*, std::string_view>> parts);
 
     TNsrItem& P;
     std::string_view FParams;
@@ -246,8 +246,8 @@ TCheck TVieifyRun::CheckDomesticName() {
 TCheck TVieifyRun::CheckNumberByKind() {
     if (!FInsert && !P.UserChangeProp(FParams, "ZZLX") && !P.UserChangeProp(FParams, "ZZHM"))
         return std::nullopt;
-    const std::string& zzlx = P.FZZLX;
-    const std::string& zzhm = P.FZZHM;
+    const std::string& zzlx = P.FZZLX();
+    const std::string& zzhm = P.FZZHM();
     const size_t chars = rtl::Utf16Length(zzhm);
     const auto formFails = [&](bool passes, const char* format) {
         if (passes) return TCheck{};
@@ -270,7 +270,7 @@ TCheck TVieifyRun::CheckNumberByKind() {
 }
 
 TCheck TVieifyRun::CheckResidentNumber() {
-    const std::string& zzhm = P.FZZHM;
+    const std::string& zzhm = P.FZZHM();
     if (rtl::GbkLength(zzhm) != 18)
         return Failure("ZZHM",
                        rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。", {P.FXM, zzhm}));
@@ -297,7 +297,7 @@ TCheck TVieifyRun::CheckResidentNumber() {
 
 TCheck TVieifyRun::CheckOtherKindPartner() {
     int32_t other = 0;
-    if (!rtl::TryStrToInt(P.FQTZZLX, other) || other == 0) return std::nullopt;
+    if (!rtl::TryStrToInt(P.FQTZZLX(), other) || other == 0) return std::nullopt;
     const std::string wghz = FZZLXDict->GetWGHZCode();
     const std::string gatxz = FZZLXDict->GetGATXZCode();
     const std::string gajzz = FZZLXDict->GetGAJZZCode();
@@ -306,8 +306,8 @@ TCheck TVieifyRun::CheckOtherKindPartner() {
     const std::initializer_list<std::string> foreignPermits = {
         FZZLXDict->GetYJJLZCode(), FZZLXDict->GetGZXKZACode(), FZZLXDict->GetGZXKZBCode(),
         FZZLXDict->GetGZXKZCCode()};
-    const std::string& zzlx = P.FZZLX;
-    const std::string& qtzzlx = P.FQTZZLX;
+    const std::string& zzlx = P.FZZLX();
+    const std::string& qtzzlx = P.FQTZZLX();
     bool allowed = true;
     if (zzlx == gatxz) {
         allowed = qtzzlx == gajzz;
@@ -331,12 +331,12 @@ TCheck TVieifyRun::CheckOtherKindPartner() {
 // `orAllEmpty`, unless all three are empty) each must be filled; the first empty one is named.
 TCheck TVieifyRun::CheckAddressParts(
     const char* message, bool orAllEmpty,
-    std::initializer_list<std::pair<const char*, rtl::TCompactString*>> parts) {
+    std::initializer_list<std::pair<const char*, std::string_view>> parts) {
     if (orAllEmpty && std::all_of(parts.begin(), parts.end(),
-                                  [](const auto& part) { return part.second->empty(); }))
+                                  [](const auto& part) { return part.second.empty(); }))
         return std::nullopt;
     for (const auto& [propName, value] : parts) {
-        if (value->empty()) return Failure(propName, message);
+        if (value.empty()) return Failure(propName, message);
     }
     return std::nullopt;
 }
@@ -345,13 +345,13 @@ std::vector<TRule> TVieifyRun::Rules() {
     const std::string tszf = "不能包含特殊字符" + GetTSZFText() + "。";
     // Certificate kinds that need an other certificate beside them.
     const auto needsOtherKind = [this] {
-        return OneOf(P.FZZLX, {FZZLXDict->GetGAJZZCode(), FZZLXDict->GetTWJZZCode(),
-                               FZZLXDict->GetYJJLZCode(), FZZLXDict->GetGZXKZACode(),
-                               FZZLXDict->GetGZXKZBCode(), FZZLXDict->GetGZXKZCCode()});
+        return OneOf(P.FZZLX(), {FZZLXDict->GetGAJZZCode(), FZZLXDict->GetTWJZZCode(),
+                                 FZZLXDict->GetYJJLZCode(), FZZLXDict->GetGZXKZACode(),
+                                 FZZLXDict->GetGZXKZBCode(), FZZLXDict->GetGZXKZCCode()});
     };
     const auto otherKindMessage = [this] {
         return rtl::Format("证照类型为【%s】时，其他证照类型和其他证照号码必须同时采集。",
-                           {KindName(P.FZZLX)});
+                           {KindName(P.FZZLX())});
     };
     const auto abroad = [this](std::function<TCheck()> check) {
         return [this, check = std::move(check)] { return FWJR ? check() : std::nullopt; };
@@ -372,7 +372,7 @@ std::vector<TRule> TVieifyRun::Rules() {
         // An employee's work unit is the company itself, so none is kept.
         {nullptr,
          [this] {
-             if (P.FSFGY) P.FGZDW.clear();
+             if (P.FSFGY) P.FGZDW().clear();
              return TCheck{};
          }},
         {"XM", [this] { return FailWhen(P.FXM.empty(), "XM", "人员[姓名]未填写。"); }},
@@ -395,46 +395,50 @@ std::vector<TRule> TVieifyRun::Rules() {
         {"XM", [this] { return CheckDomesticName(); }},
         {"ZZLX",
          [this] {
-             return FailWhen(P.FZZLX.empty() || P.FZZLX == "-1", "ZZLX", "人员[证照类型]不正确。");
+             return FailWhen(P.FZZLX().empty() || P.FZZLX() == "-1", "ZZLX",
+                             "人员[证照类型]不正确。");
          }},
         {"ZZLX",
          [this] {
-             return FailWhen(P.FZZLX == FZZLXDict->GetWJRBMCode(), "ZZLX",
+             return FailWhen(P.FZZLX() == FZZLXDict->GetWJRBMCode(), "ZZLX",
                              "由于业务变化，原来的【外籍人编码】已更改为【纳税人识别号】。\r\n"
                              "现在【外籍人编码】已不能作为证照类型了，请选择其他证照类型。");
          }},
         {"ZZLX",
          [this] {
-             if (P.FZZLX != FZZLXDict->GetTSZJCode()) return TCheck{};
-             return Failure("ZZLX", rtl::Format("证照类型[%s]不支持本操作。", {KindName(P.FZZLX)}));
+             if (P.FZZLX() != FZZLXDict->GetTSZJCode()) return TCheck{};
+             return Failure("ZZLX",
+                            rtl::Format("证照类型[%s]不支持本操作。", {KindName(P.FZZLX())}));
          }},
-        {"ZZHM", [this] { return FailWhen(P.FZZHM.empty(), "ZZHM", "人员[证照号码]未填写。"); }},
+        {"ZZHM", [this] { return FailWhen(P.FZZHM().empty(), "ZZHM", "人员[证照号码]未填写。"); }},
         {"ZZHM",
          [this] {
-             return FailWhen(LongerThan(P.FZZHM, 30), "ZZHM", "人员[证照号码]长度不能超过30位。");
+             return FailWhen(LongerThan(P.FZZHM(), 30), "ZZHM", "人员[证照号码]长度不能超过30位。");
          }},
         {"ZZHM",
-         [&, tszf] { return FailWhen(CheckExistTSZF(P.FZZHM), "ZZHM", "人员[证照号码]" + tszf); }},
+         [&, tszf] {
+             return FailWhen(CheckExistTSZF(P.FZZHM()), "ZZHM", "人员[证照号码]" + tszf);
+         }},
         {"ZZHM", [this] { return CheckNumberByKind(); }},
         {"QTZZLX",
          [=, this] {
-             if (!needsOtherKind() || !NoOtherKind(P.FQTZZLX)) return TCheck{};
+             if (!needsOtherKind() || !NoOtherKind(P.FQTZZLX())) return TCheck{};
              return Failure("QTZZLX", otherKindMessage());
          }},
         {"QTZZHM",
          [=, this] {
-             if (!needsOtherKind() || !P.FQTZZHM.empty()) return TCheck{};
+             if (!needsOtherKind() || !P.FQTZZHM().empty()) return TCheck{};
              return Failure("QTZZHM", otherKindMessage());
          }},
         {"QTZZLX",
          [this] {
-             return FailWhen(NoOtherKind(P.FQTZZLX) && !P.FQTZZHM.empty(), "QTZZLX",
+             return FailWhen(NoOtherKind(P.FQTZZLX()) && !P.FQTZZHM().empty(), "QTZZLX",
                              "人员[其他证照类型]未选择。");
          }},
         {"QTZZLX", [this] { return CheckOtherKindPartner(); }},
         {"QTZZHM",
          [this] {
-             return FailWhen(P.FQTZZHM.empty() && !NoOtherKind(P.FQTZZLX), "QTZZHM",
+             return FailWhen(P.FQTZZHM().empty() && !NoOtherKind(P.FQTZZLX()), "QTZZHM",
                              "人员[其他证照号码]未填写。");
          }},
         {"GH",
@@ -442,12 +446,12 @@ std::vector<TRule> TVieifyRun::Rules() {
         {"GJ",
          [this] {
              return FailWhen(
-                 P.FGJ.empty() || P.FGJ == "-1" || FGJDQDict->GetNameByCode(P.FGJ).empty(), "GJ",
-                 "人员[国籍(地区)]未正确填写。");
+                 P.FGJ().empty() || P.FGJ() == "-1" || FGJDQDict->GetNameByCode(P.FGJ()).empty(),
+                 "GJ", "人员[国籍(地区)]未正确填写。");
          }},
         {"GJ",
          [this] {
-             return FailWhen(P.VerifyZzlxGj(P.FZZLX, P.FGJ) == -1, "GJ",
+             return FailWhen(P.VerifyZzlxGj(P.FZZLX(), P.FGJ()) == -1, "GJ",
                              "证照类型与国籍(地区)不匹配，请确认。");
          },
          nullptr, true},
@@ -461,31 +465,31 @@ std::vector<TRule> TVieifyRun::Rules() {
         {"XB", [this] { return FailWhen(P.FXB == -1, "XB", "人员[性别]未填写。"); }},
         {"XMZW",
          [this] {
-             return FailWhen(LongerThan(P.FXMZW, 150), "XMZW", "人员[中文名]长度不能超过150位。");
+             return FailWhen(LongerThan(P.FXMZW(), 150), "XMZW", "人员[中文名]长度不能超过150位。");
          }},
         {"XMZW",
-         [&, tszf] { return FailWhen(CheckExistTSZF(P.FXMZW), "XMZW", "人员[中文名]" + tszf); }},
+         [&, tszf] { return FailWhen(CheckExistTSZF(P.FXMZW()), "XMZW", "人员[中文名]" + tszf); }},
         {"DZYX",
          [this] {
-             return FailWhen(!P.FDZYX.empty() && !FFuncs->CheckEmail(P.FDZYX), "DZYX",
+             return FailWhen(!P.FDZYX().empty() && !FFuncs->CheckEmail(P.FDZYX()), "DZYX",
                              "[电子邮箱]格式不正确，请确认。");
          }},
         {"DZYX",
          [this] {
-             return FailWhen(LongerThan(P.FDZYX, 60), "DZYX", "[电子邮箱]超过最大长度，请确认。");
+             return FailWhen(LongerThan(P.FDZYX(), 60), "DZYX", "[电子邮箱]超过最大长度，请确认。");
          }},
         {"LXDH",
          [this] {
-             return FailWhen(P.FLXDH.empty() && P.FSFGY, "LXDH", "雇员的手机号码不能为空。");
+             return FailWhen(P.FLXDH().empty() && P.FSFGY, "LXDH", "雇员的手机号码不能为空。");
          }},
         {"LXDH",
          [this] {
-             return FailWhen(!P.FLXDH.empty() &&
-                                 (!FFuncs->CheckMobile(P.FLXDH) || rtl::GbkLength(P.FLXDH) != 11),
+             return FailWhen(!P.FLXDH().empty() && (!FFuncs->CheckMobile(P.FLXDH()) ||
+                                                    rtl::GbkLength(P.FLXDH()) != 11),
                              "LXDH", "请填写人员正确的11位手机号码！");
          }},
         {"LXDZ",
-         [=, this] { return longAddress("LXDZ", P.FLXDZ, "居住地址超过80个字符的长度！"); }},
+         [=, this] { return longAddress("LXDZ", P.FLXDZ(), "居住地址超过80个字符的长度！"); }},
         {"RZSGRQ",
          [this] { return FailWhen(IsBadDate(P.FRZSGRQ), "RZSGRQ", "人员[任职受雇日期]不正确。"); }},
         {"RZSGRQ",
@@ -507,92 +511,97 @@ std::vector<TRule> TVieifyRun::Rules() {
          }},
         {"KHYH",
          [this] {
-             return FailWhen(!P.FYHZH.empty() && P.FKHYH.empty(), "KHYH",
+             return FailWhen(!P.FYHZH().empty() && P.FKHYH().empty(), "KHYH",
                              "人员[开户银行]未填写，请修改！");
          }},
         {"YHZH",
          [this] {
-             const size_t bytes = rtl::GbkLength(P.FYHZH);
-             return FailWhen(
-                 !P.FYHZH.empty() && (bytes < 12 || bytes > 19 || !FFuncs->IsDigitsOnly(P.FYHZH)),
-                 "YHZH", "人员[银行账号]填写不正确，请修改！");
+             const size_t bytes = rtl::GbkLength(P.FYHZH());
+             return FailWhen(!P.FYHZH().empty() &&
+                                 (bytes < 12 || bytes > 19 || !FFuncs->IsDigitsOnly(P.FYHZH())),
+                             "YHZH", "人员[银行账号]填写不正确，请修改！");
          }},
         {"YHZH",
          [this] {
-             return FailWhen(P.FYHZH.empty() && !P.FKHYH.empty(), "YHZH",
+             return FailWhen(P.FYHZH().empty() && !P.FKHYH().empty(), "YHZH",
                              "人员[银行账号]未填写，请修改！");
          }},
         // A number whose flag is off is not kept.
         {"CJZH",
          [this] {
-             if (!P.FSFCJ) P.FCJZH.clear();
-             return FailWhen(P.FSFCJ && P.FCJZH.empty(), "CJZH", "人员[残疾证号]未填写，请修改！");
+             if (!P.FSFCJ) P.FCJZH().clear();
+             return FailWhen(P.FSFCJ && P.FCJZH().empty(), "CJZH",
+                             "人员[残疾证号]未填写，请修改！");
          }},
         {"CJZH",
          [this] {
-             return FailWhen(LongerThan(P.FCJZH, 22), "CJZH", "人员[残疾证号]填写不正确，请修改！");
+             return FailWhen(LongerThan(P.FCJZH(), 22), "CJZH",
+                             "人员[残疾证号]填写不正确，请修改！");
          }},
         {"LSZH",
          [this] {
-             if (!P.FSFLS) P.FLSZH.clear();
-             return FailWhen(LongerThan(P.FLSZH, 32), "LSZH", "人员[烈属证号]填写不正确，请修改！");
+             if (!P.FSFLS) P.FLSZH().clear();
+             return FailWhen(LongerThan(P.FLSZH(), 32), "LSZH",
+                             "人员[烈属证号]填写不正确，请修改！");
          }},
         {"LXDZ",
          [this] {
-             return FailWhen(P.FLXDZ.empty() && !P.FLXDZ_SHENG.empty(), "LXDZ",
+             return FailWhen(P.FLXDZ().empty() && !P.FLXDZ_SHENG().empty(), "LXDZ",
                              "人员[经常居住地（详细地址）]未填写，请修改！");
          }},
         {"LXDZ_SHENG",
          [this] {
-             if (P.FLXDZ.empty()) return TCheck{};
+             if (P.FLXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[经常居住地]填写不正确，请修改！", false,
-                                      {{"LXDZ_SHENG", &P.FLXDZ_SHENG},
-                                       {"LXDZ_SHI", &P.FLXDZ_SHI},
-                                       {"LXDZ_QX", &P.FLXDZ_QX}});
+                                      {{"LXDZ_SHENG", P.FLXDZ_SHENG().View()},
+                                       {"LXDZ_SHI", P.FLXDZ_SHI().View()},
+                                       {"LXDZ_QX", P.FLXDZ_QX().View()}});
          }},
         {"HJSZD_XXDZ",
          [this] {
-             return FailWhen(P.FHJSZD_XXDZ.empty() && !P.FHJSZD_SHENG.empty(), "HJSZD_XXDZ",
+             return FailWhen(P.FHJSZD_XXDZ().empty() && !P.FHJSZD_SHENG().empty(), "HJSZD_XXDZ",
                              "人员[户籍所在地（详细地址）]未填写，请修改！");
          }},
         {"HJSZD_XXDZ",
          [=, this] {
-             return longAddress("HJSZD_XXDZ", P.FHJSZD_XXDZ,
+             return longAddress("HJSZD_XXDZ", P.FHJSZD_XXDZ(),
                                 "人员[户籍所在地（详细地址）]超过80个字符的长度！");
          }},
         {"HJSZD_SHENG",
          [this] {
-             if (P.FHJSZD_XXDZ.empty()) return TCheck{};
+             if (P.FHJSZD_XXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[户籍所在地]填写不正确，请修改！", false,
-                                      {{"HJSZD_SHENG", &P.FHJSZD_SHENG},
-                                       {"HJSZD_SHI", &P.FHJSZD_SHI},
-                                       {"HJSZD_QX", &P.FHJSZD_QX}});
+                                      {{"HJSZD_SHENG", P.FHJSZD_SHENG().View()},
+                                       {"HJSZD_SHI", P.FHJSZD_SHI().View()},
+                                       {"HJSZD_QX", P.FHJSZD_QX().View()}});
          }},
         {"NEWLXDZ_XXDZ",
          [this] {
-             return FailWhen(P.FNEWLXDZ_XXDZ.empty() && !P.FNEWLXDZ_SHENG.empty(), "NEWLXDZ_XXDZ",
-                             "人员[联系地址（详细地址）]未填写，请修改！");
+             return FailWhen(P.FNEWLXDZ_XXDZ().empty() && !P.FNEWLXDZ_SHENG().empty(),
+                             "NEWLXDZ_XXDZ", "人员[联系地址（详细地址）]未填写，请修改！");
          }},
         {"NEWLXDZ_XXDZ",
          [=, this] {
-             return longAddress("NEWLXDZ_XXDZ", P.FNEWLXDZ_XXDZ,
+             return longAddress("NEWLXDZ_XXDZ", P.FNEWLXDZ_XXDZ(),
                                 "人员[联系地址（详细地址）]超过80个字符的长度！");
          }},
         {"NEWLXDZ_SHENG",
          [this] {
-             if (P.FNEWLXDZ_XXDZ.empty()) return TCheck{};
+             if (P.FNEWLXDZ_XXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[联系地址]填写不正确，请修改！", false,
-                                      {{"NEWLXDZ_SHENG", &P.FNEWLXDZ_SHENG},
-                                       {"NEWLXDZ_SHI", &P.FNEWLXDZ_SHI},
-                                       {"NEWLXDZ_QX", &P.FNEWLXDZ_QX}});
+                                      {{"NEWLXDZ_SHENG", P.FNEWLXDZ_SHENG().View()},
+                                       {"NEWLXDZ_SHI", P.FNEWLXDZ_SHI().View()},
+                                       {"NEWLXDZ_QX", P.FNEWLXDZ_QX().View()}});
          }},
         {"CSD",
          [this] {
-             return FailWhen(FWJR && P.FCSD.empty(), "CSD",
+             return FailWhen(FWJR && P.FCSD().empty(), "CSD",
                              "人员[出生国家(地区)]未正确选择，请修改！");
          }},
         {"GZDW",
-         [&, tszf] { return FailWhen(CheckExistTSZF(P.FGZDW), "GZDW", "人员[工作单位]" + tszf); }},
+         [&, tszf] {
+             return FailWhen(CheckExistTSZF(P.FGZDW()), "GZDW", "人员[工作单位]" + tszf);
+         }},
         {"SCRJSJ", abroad([this] {
              return FailWhen(IsBadDate(P.FSCRJSJ), "SCRJSJ", "人员[首次入境时间]不正确。");
          })},
@@ -612,23 +621,23 @@ std::vector<TRule> TVieifyRun::Rules() {
                              "人员[预计离境时间]必须大于[首次入境时间]。");
          })},
         {"WJRLXDZ_XXDZ", abroad([this] {
-             return FailWhen(P.FWJRLXDZ_XXDZ.empty() && !P.FWJRLXDZ_SHENG.empty(), "WJRLXDZ_XXDZ",
-                             "人员[联系地址（详细地址）]未填写，请修改！");
+             return FailWhen(P.FWJRLXDZ_XXDZ().empty() && !P.FWJRLXDZ_SHENG().empty(),
+                             "WJRLXDZ_XXDZ", "人员[联系地址（详细地址）]未填写，请修改！");
          })},
         {"WJRLXDZ_XXDZ", abroad([=, this] {
-             return longAddress("WJRLXDZ_XXDZ", P.FWJRLXDZ_XXDZ,
+             return longAddress("WJRLXDZ_XXDZ", P.FWJRLXDZ_XXDZ(),
                                 "人员[联系地址（详细地址）]超过80个字符的长度！");
          })},
         {"WJRLXDZ_SHENG", abroad([this] {
              return CheckAddressParts("人员[联系地址]未正确填写，请修改！", true,
-                                      {{"WJRLXDZ_SHENG", &P.FWJRLXDZ_SHENG},
-                                       {"WJRLXDZ_SHI", &P.FWJRLXDZ_SHI},
-                                       {"WJRLXDZ_QX", &P.FWJRLXDZ_QX}});
+                                      {{"WJRLXDZ_SHENG", P.FWJRLXDZ_SHENG().View()},
+                                       {"WJRLXDZ_SHI", P.FWJRLXDZ_SHI().View()},
+                                       {"WJRLXDZ_QX", P.FWJRLXDZ_QX().View()}});
          })},
         {"YZBM",
          [this] {
-             return FailWhen(!P.FYZBM.empty() && (!FFuncs->CheckPostcode(P.FYZBM) ||
-                                                  rtl::Utf16Length(P.FYZBM) != 6),
+             return FailWhen(!P.FYZBM().empty() && (!FFuncs->CheckPostcode(P.FYZBM()) ||
+                                                    rtl::Utf16Length(P.FYZBM()) != 6),
                              "YZBM", "请填写6位数字邮政编码");
          }},
         {"GRGBZE",
