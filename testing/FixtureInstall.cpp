@@ -7,6 +7,7 @@
 #include "host/install/VendorInstall.h"
 #include "rtl/Exceptions.h"
 #include "testing/BuildPaths.h"
+#include "testing/UpgradedDatabase.h"
 #include "vendors/cryptlib/TestKeys.h"
 #include "vendors/cryptlib/UlvCryptApi.h"
 #include "vendors/usbkey/TestFiles.h"
@@ -62,7 +63,10 @@ std::string TFixtureInstall::ConnectionXml(bool absoluteDatabasePath) const {
                                                     : std::string(DatabaseEntry));
 }
 
-void TFixtureInstall::CreateDatabase() const { host::CreateDatabase(DatabaseFile()); }
+void TFixtureInstall::CreateDatabase() const {
+    PlaceUpgradedDatabase(DatabaseFile());
+    host::CreateDatabase(DatabaseFile());
+}
 
 void TFixtureInstall::WriteConnectionFile(std::string_view plain) const {
     host::WriteConnectionFile(FRoot, plain);

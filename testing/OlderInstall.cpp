@@ -9,6 +9,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 namespace testsupport {
@@ -41,6 +42,7 @@ TOlderInstall::~TOlderInstall() {
 void TOlderInstall::Build() {
     fs::create_directories(FFolder / "Data");
     fs::create_directories(FFolder / "AppComs/DB");
+    PlaceUpgradedDatabase(DatabaseFile());
     auto service = dbgate::MakeDBService();
     auto db = service->OpenSQLite("old", DatabaseFile().string());
     std::string error;

@@ -20,6 +20,7 @@
 #include "testing/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 namespace codedict::testenv {
@@ -34,6 +35,7 @@ public:
     TCodeDictEnv()
         : FFolder(winapi::NewTempFolder("codedict")),
           FPlatform(rtl::MakeRef<testsupport::TFakePlatformManager>()) {
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDBService = dbgate::MakeDBService();
         FDB = FDBService->OpenSQLite("UlvKHDMainCon", (FFolder.Path() / "ulv.db").string());
         std::string error;

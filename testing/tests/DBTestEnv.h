@@ -23,6 +23,7 @@
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 // A client in-process without the service library: a fake factory with the real common
@@ -38,6 +39,8 @@ public:
                         int32_t level = dbupgrade::CurrentSchemaLevel())
         : FFolder(winapi::NewTempFolder(std::string(folderPrefix))),
           FPlatform(rtl::MakeRef<TFakePlatformManager>()) {
+        if (level == dbupgrade::CurrentSchemaLevel())
+            PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDBService = dbgate::MakeDBService();
         FDB = FDBService->OpenSQLite(framework::TGlobalVars::MainConnectionName,
                                      (FFolder.Path() / "ulv.db").string());

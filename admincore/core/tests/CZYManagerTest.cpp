@@ -15,6 +15,7 @@
 #include "dbupgrade/DBUpgrade.h"
 #include "rtl/DateTime.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 namespace admincore {
@@ -26,6 +27,7 @@ class CZYManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FFolder = winapi::NewTempFolder("czy");
+        testsupport::PlaceUpgradedDatabase(FFolder / "c.db");
         FDB = dbgate::MakeDBService()->OpenSQLite("c.db", (FFolder / "c.db").string());
         ASSERT_TRUE(FDB);
         std::string error;

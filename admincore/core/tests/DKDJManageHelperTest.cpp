@@ -12,6 +12,7 @@
 #include "dbupgrade/DBUpgrade.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "testing/FakeServiceFactory.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 namespace admincore {
@@ -40,6 +41,7 @@ protected:
     }
 
     rtl::Ref<dbgate::IDBMechanism> OpenDB(const char* file, bool upgrade) {
+        if (upgrade) testsupport::PlaceUpgradedDatabase(FFolder / file);
         auto db = dbgate::MakeDBService()->OpenSQLite(file, (FFolder / file).string());
         std::string error;
         if (db && upgrade) {

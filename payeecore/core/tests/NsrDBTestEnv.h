@@ -20,6 +20,7 @@
 #include "svclib/ScriptedUIService.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 namespace payeecore::testenv {
@@ -100,6 +101,7 @@ public:
     TNsrDBEnv()
         : FFolder(winapi::NewTempFolder("nsrdb")),
           FPlatform(rtl::MakeRef<testsupport::TFakePlatformManager>()) {
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDBService = dbgate::MakeDBService();
         FDB = FDBService->OpenSQLite("UlvKHDMainCon", (FFolder.Path() / "ulv.db").string());
         std::string error;

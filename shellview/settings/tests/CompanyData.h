@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/UpgradedDatabase.h"
 #include "viewlib/settings/tests/FakeSettings.h"
 #include "admincore/core/f_CZYManager.h"
 #include "dbgate/DBService.h"
@@ -20,6 +21,7 @@ class TCompanyData {
 public:
     TCompanyData() {
         Folder = winapi::NewTempFolder("settings-czy");
+        testsupport::PlaceUpgradedDatabase(Folder / "c.db");
         DB = dbgate::MakeDBService()->OpenSQLite("c.db", (Folder / "c.db").string());
         std::string error;
         if (DB) dbupgrade::ApplyUpgrades(DB.Get(), &error);

@@ -30,6 +30,7 @@
 #include "testing/FakeNeighbours.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/calc/tests/FormulaFile.h"
 
@@ -80,6 +81,7 @@ public:
           FPlatform(rtl::MakeRef<testsupport::TFakePlatformManager>()),
           FNsrManager(rtl::MakeRef<TCalcNsrManager>()) {
         FDBService = dbgate::MakeDBService();
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDB = FDBService->OpenSQLite(framework::TGlobalVars::MainConnectionName,
                                      (FFolder.Path() / "ulv.db").string());
         std::string error;

@@ -9,6 +9,7 @@
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "rtl/Text.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_ItemRowFields.h"
@@ -107,6 +108,7 @@ const TTableCase Cases[] = {
 class IncomeColumnsTest : public ::testing::TestWithParam<TTableCase> {
 protected:
     IncomeColumnsTest() {
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDB = FService->OpenSQLite("income", (FFolder.Path() / "ulv.db").string());
         std::string error;
         EXPECT_TRUE(FDB && dbupgrade::ApplyUpgrades(FDB.Get(), &error)) << error;

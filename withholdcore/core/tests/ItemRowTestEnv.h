@@ -32,6 +32,7 @@
 #include "testing/FakeNeighbours.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
@@ -146,6 +147,7 @@ public:
           FCategory(rtl::MakeRef<testsupport::TFakeYKYJCategoryManager>()),
           FPension(rtl::MakeRef<TFakeSYYLBXManager>()) {
         FDBService = dbgate::MakeDBService();
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDB = FDBService->OpenSQLite(framework::TGlobalVars::MainConnectionName,
                                      (FFolder.Path() / "ulv.db").string());
         std::string error;

@@ -25,6 +25,7 @@
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
+#include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
 // What the declaration side needs around it: a fake factory with the real common functions and
@@ -41,6 +42,7 @@ public:
         : FFolder(winapi::NewTempFolder("declaredb")),
           FPlatform(rtl::MakeRef<testsupport::TFakePlatformManager>()) {
         FDBService = dbgate::MakeDBService();
+        testsupport::PlaceUpgradedDatabase(FFolder.Path() / "ulv.db");
         FDB = FDBService->OpenSQLite(framework::TGlobalVars::MainConnectionName,
                                      (FFolder.Path() / "ulv.db").string());
         std::string error;
