@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
     withholdcore::Times.Print("report file", "plain write", 1.3, 1.0,
                               withholdcore::wagebench::Rows);
     std::printf("report file bytes: %zu\n", withholdcore::Bytes);
+    // A copy of the last report written, to compare the bytes of two builds.
+    if (const char* keep = std::getenv("ULV_BENCH_REPORT_COPY"); keep && withholdcore::TheEnv) {
+        std::error_code error;
+        std::filesystem::copy_file(withholdcore::ReportPath(), keep,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) std::printf("report not copied: %s\n", error.message().c_str());
+    }
     withholdcore::TheEnv.reset();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbgate/IDBRecord.h"
+#include "dbgate/IDBStoredValue.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/ResultSet.h"
 
@@ -80,7 +81,7 @@ private:
     std::vector<uint32_t> FOffsets;
 };
 
-class TDBValue final : public rtl::TInterfacedObject<IDBValue> {
+class TDBValue final : public rtl::TInterfacedObject<IDBValue, IDBStoredValue> {
 public:
     TDBValue(std::shared_ptr<TCursor> cursor, int32_t column)
         : FCursor(std::move(cursor)), FColumn(column), FGeneration(FCursor->Generation()) {}
@@ -96,6 +97,7 @@ public:
     std::string_view AsText() override;
     std::string AsAnsiString() override { return CellAsString(Cell()); }
     bool IsNull() override { return Cell().Kind == TCell::Type::Null; }
+    TCell AsCell() override { return Cell(); }
 
 private:
     TCell Cell() { return FCursor->Get(FColumn, FGeneration); }

@@ -8,18 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dbgate/Cell.h"
 #include "rtl/Text.h"
 
 namespace dbgate {
-
-// One stored value of a result row.
-struct TCell {
-    enum class Type : uint8_t { Null, Int, Float, Text, Blob };
-    Type Kind = Type::Null;
-    int64_t Int = 0;
-    double Float = 0;
-    std::string_view Bytes;  // Text and Blob; points into the result set
-};
 
 // The rows of a query, packed: each row is a run of bytes (a type tag per value, integers as
 // zig-zag varints, texts with a varint length), rows sit in large chunks. A NULL costs one byte,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "rtl/Exceptions.h"
+#include "rtl/FloatText.h"
 
 namespace rtl {
 
@@ -271,32 +272,37 @@ namespace {
 
 // The text of a double of whole cents below 10^13 (nearly every stored amount), made from the
 // cents: such a double lies within 2^-53 of its cents, closer than half a unit of the 15th
-// digit, so its 15 significant digits are the cents' own. False for any other double.
-bool CentsText(double v, std::string& text) {
-    if (!(std::fabs(v) < 1e13) || v == 0) return false;
+// digit, so its 15 significant digits are the cents' own. Gives the end, nullptr for any other
+// double.
+char* CentsText(double v, char* out) {
+    if (!(std::fabs(v) < 1e13) || v == 0) return nullptr;
     const auto cents = static_cast<long long>(std::nearbyint(v * 100));
-    if (static_cast<double>(cents) / 100 != v) return false;
+    if (static_cast<double>(cents) / 100 != v) return nullptr;
     const unsigned long long whole = static_cast<unsigned long long>(std::llabs(cents)) / 100;
     const auto fraction = static_cast<int>(std::llabs(cents) % 100);
-    char buf[32];
-    char* p = buf;
+    char* p = out;
     if (cents < 0) *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, whole).ptr;
+    p = std::to_chars(p, out + FloatToCharsRoom, whole).ptr;
     if (fraction != 0) {
         *p++ = '.';
         *p++ = static_cast<char>('0' + fraction / 10);
         if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
     }
-    text.assign(buf, p);
-    return true;
+    return p;
 }
 
 }  // namespace
 
 std::string FloatToStr(double v) {
-    std::string text;
-    if (CentsText(v, text)) return text;
+    char buf[FloatToCharsRoom];
+    if (char* end = CentsText(v, buf)) return std::string(buf, end);
     return GeneralText(v);
+}
+
+char* FloatToChars(double v, char* out) {
+    if (char* end = CentsText(v, out)) return end;
+    const std::string text = GeneralText(v);
+    return std::copy(text.begin(), text.end(), out);
 }
 
 std::string FloatToStr(long double v) { return GeneralText(v); }

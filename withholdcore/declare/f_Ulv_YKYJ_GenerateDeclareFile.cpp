@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,6 +24,7 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
+#include "dbgate/IDBStoredValue.h"
 #include "dbgate/IDBValue.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
@@ -31,6 +35,7 @@
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FloatText.h"
 #include "rtl/Format.h"
 #include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
@@ -83,29 +88,109 @@ std::string RootTag(std::string_view type, std::string_view schema, std::string_
          rtl::TaxMLNamespace, XsiNamespace});
 }
 
-// Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
-// in as they are.
-void Element(std::string& out, std::string_view name, std::string_view text) {
-    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
-    });
-    // The element in one piece: the appends of its six parts cost more than the bytes.
+// A page's text, written straight into: it grows without filling the new room first.
+class TPageText {
+public:
+    TPageText() = default;
+    explicit TPageText(std::string_view text) { *this += text; }
+    TPageText(TPageText&& other) noexcept { *this = std::move(other); }
+    TPageText& operator=(TPageText&& other) noexcept {
+        FData = std::move(other.FData);
+        FSize = std::exchange(other.FSize, 0);
+        FCapacity = std::exchange(other.FCapacity, 0);
+        return *this;
+    }
+
+    // `n` more bytes at the end, to be written by the caller.
+    char* Extend(size_t n) {
+        if (n > FCapacity - FSize) Grow(FSize + n);
+        char* at = FData.get() + FSize;
+        FSize += n;
+        return at;
+    }
+    // Gives back the room after `end` that an Extend took but did not use.
+    void EndAt(const char* end) { FSize = static_cast<size_t>(end - FData.get()); }
+    TPageText& operator+=(std::string_view text) {
+        if (!text.empty()) std::memcpy(Extend(text.size()), text.data(), text.size());
+        return *this;
+    }
+    std::string_view View() const { return {FData.get(), FSize}; }
+    void clear() { FSize = 0; }
+
+private:
+    void Grow(size_t need) {
+        const size_t capacity = std::max({need, FCapacity * 2, size_t{1} << 16});
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (FSize > 0) std::memcpy(data.get(), FData.get(), FSize);
+        FData = std::move(data);
+        FCapacity = capacity;
+    }
+
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+};
+
+char* Extend(std::string& out, size_t n) {
     const size_t at = out.size();
-    out.resize(at + 2 * name.size() + 5 + (plain ? text.size() : 0));
-    char* p = out.data() + at;
+    out.resize(at + n);
+    return out.data() + at;
+}
+char* Extend(TPageText& out, size_t n) { return out.Extend(n); }
+void EndAt(TPageText& out, const char* end) { out.EndAt(end); }
+
+char* OpenTag(char* p, std::string_view name) {
     *p++ = '<';
     p = std::copy(name.begin(), name.end(), p);
     *p++ = '>';
-    if (plain) {
-        p = std::copy(text.begin(), text.end(), p);
-    } else {
-        out.insert(static_cast<size_t>(p - out.data()), rtl::XmlEscape(text));
-        p = out.data() + out.size() - (name.size() + 3);
-    }
+    return p;
+}
+char* CloseTag(char* p, std::string_view name) {
     *p++ = '<';
     *p++ = '/';
     p = std::copy(name.begin(), name.end(), p);
-    *p = '>';
+    *p++ = '>';
+    return p;
+}
+
+// Appends <name>text</name> as it stands, in one piece: the appends of its parts cost more
+// than the bytes.
+template <class Out>
+void RawElement(Out& out, std::string_view name, std::string_view text) {
+    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + text.size()), name);
+    p = std::copy(text.begin(), text.end(), p);
+    CloseTag(p, name);
+}
+
+// Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
+// in as they are.
+template <class Out>
+void Element(Out& out, std::string_view name, std::string_view text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+    });
+    if (plain) RawElement(out, name, text);
+    else RawElement(out, name, rtl::XmlEscape(text));
+}
+
+// <name>n</name> of an integer.
+template <class Out>
+void IntElement(Out& out, std::string_view name, int64_t n) {
+    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + 24), name);
+    p = std::to_chars(p, p + 24, n).ptr;
+    EndAt(out, CloseTag(p, name));
+}
+
+// <name>value</name> of a stored value, with the text the value's AsText gives; a number is
+// written without making its text first.
+template <class Out>
+void ValueElement(Out& out, std::string_view name, const dbgate::TCell& value) {
+    using K = dbgate::TCell::Type;
+    if (value.Kind == K::Int) return IntElement(out, name, value.Int);
+    if (value.Kind != K::Float) return Element(out, name, value.Bytes);
+    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + rtl::FloatToCharsRoom), name);
+    p = rtl::FloatToChars(value.Float, p);
+    EndAt(out, CloseTag(p, name));
 }
 
 std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
@@ -133,26 +218,66 @@ struct TDicts {
     }
     std::string ItemCode(std::string_view sdxm) const { return Items->GetSdxmNewCode(sdxm); }
     std::string ItemName(std::string_view sdxm) const { return Items->GetNameByCode(sdxm); }
+
+    // Two texts of the code last looked up: rows mostly repeat the codes of the row before.
+    struct TLast {
+        std::string Code;
+        std::string First;
+        std::string Second;
+        bool Known = false;
+    };
+    // An item's new code and name.
+    const TLast& Item(std::string_view sdxm) const {
+        return Last(FItem, sdxm, [&](TLast& l) {
+            l.First = ItemCode(sdxm);
+            l.Second = ItemName(sdxm);
+        });
+    }
+    // A certificate type's new code and name.
+    const TLast& Certificate(std::string_view zzlx) const {
+        return Last(FCertificate, zzlx, [&](TLast& l) {
+            l.First = Certificates->GetNewCodeByCode(zzlx);
+            l.Second = Certificates->GetNameByCode(zzlx);
+        });
+    }
+    const TLast& Country(std::string_view gj) const {
+        return Last(FCountry, gj, [&](TLast& l) { l.First = Countries->GetNameByCode(gj); });
+    }
     rtl::Ref<codedict::IJMXXYHCodeDict> ReductionDict() {
         if (!Reductions) Reductions = framework::GetCodeDictService()->GetJMXXYHCodeDict();
         if (!Reductions) throw rtl::Exception("创建减免事项字典接口失败！");
         return Reductions;
     }
+
+private:
+    template <class F>
+    static const TLast& Last(TLast& last, std::string_view code, F&& fill) {
+        if (!last.Known || last.Code != code) {
+            last.Known = false;
+            last.Code = code;
+            fill(last);
+            last.Known = true;
+        }
+        return last;
+    }
+    mutable TLast FItem, FCertificate, FCountry;
 };
 
 // The person elements every row carries after its number: name, certificate, country, numbers.
 // `nameElement` is "nsrxm" in the main report and "xm" in the schedules.
-void PersonElements(std::string& out, const TDicts& dicts, payeecore::INsrItem& person,
+template <class Out>
+void PersonElements(Out& out, const TDicts& dicts, payeecore::INsrItem& person,
                     std::string_view nameElement, payeecore::INsrItem* namedPerson = nullptr) {
     // Texts are UTF-8 throughout, so a name outside the code page needs no placeholder.
-    Element(out, nameElement, rtl::Trim((namedPerson ? *namedPerson : person).GetXM()));
-    const std::string zzlx = person.GetZZLX();
-    Element(out, "sfzjlxdm", dicts.Certificates->GetNewCodeByCode(zzlx));
-    Element(out, "sfzjlxmc", dicts.Certificates->GetNameByCode(zzlx));
+    const std::string name = (namedPerson ? *namedPerson : person).GetXM();
+    Element(out, nameElement, rtl::TrimView(name));
+    const auto& certificate = dicts.Certificate(person.GetZZLX());
+    Element(out, "sfzjlxdm", certificate.First);
+    Element(out, "sfzjlxmc", certificate.Second);
     Element(out, "sfzjhm", person.GetZZHM());
     const std::string gj = person.GetGJ();
     Element(out, "gjhdqszdm", gj);
-    Element(out, "gjhdqmc", dicts.Countries->GetNameByCode(gj));
+    Element(out, "gjhdqmc", dicts.Country(gj).First);
     Element(out, "djxh", person.GetZZRDJXH());
     Element(out, "zrrdah", person.GetZZRDZDAH());
 }
@@ -279,17 +404,41 @@ using TColumnIndex = std::unordered_map<std::string, int32_t, TNameHash, std::eq
 // page): hashing the names of about 60 cells a row took a tenth of the file's time.
 using TColumnCache = std::unordered_map<const char*, int32_t>;
 
+// A field of a page with its stored value, where the field hands that out.
+struct TField {
+    dbgate::IDBValue* Value = nullptr;
+    dbgate::IDBStoredValue* Stored = nullptr;
+
+    dbgate::TCell Cell() const {
+        if (Stored) return Stored->AsCell();
+        if (!Value || Value->IsNull()) return {};
+        return {dbgate::TCell::Type::Text, 0, 0, Value->AsText()};
+    }
+};
+
 // The current result row with its columns found by name through an index built once per page.
 // The page's fields follow the cursor, so each is fetched once a page, not once a cell.
 struct TRow {
     dbgate::IDBRecord& Record;
     std::span<const rtl::Ref<dbgate::IDBValue>> Fields;
+    std::span<const rtl::Ref<dbgate::IDBStoredValue>> Stored;
     const TColumnIndex& Columns;
     TColumnCache& Known;
-    // The text of an integer cell until the next one.
-    std::string& Scratch;
 
+    TField FieldAt(size_t index) const {
+        return {Fields[index].Get(), Stored[index].Get()};
+    }
+    TField Field(const char* name) const {
+        const int32_t index = IndexOf(name);
+        return index < 0 ? TField{} : FieldAt(static_cast<size_t>(index));
+    }
     dbgate::IDBValue* FieldByName(const char* name) const {
+        const int32_t index = IndexOf(name);
+        return index < 0 ? nullptr : Fields[static_cast<size_t>(index)].Get();
+    }
+
+private:
+    int32_t IndexOf(const char* name) const {
         auto known = Known.find(name);
         if (known == Known.end()) {
             int32_t index = -1;
@@ -301,30 +450,76 @@ struct TRow {
             }
             known = Known.emplace(name, index).first;
         }
-        return known->second < 0 ? nullptr : Fields[static_cast<size_t>(known->second)].Get();
+        return known->second;
     }
 };
 
-// The text of a cell of the current result row, valid until the cell's next text.
-std::string_view CellText(const TRow& row, const TCell& cell) {
+// <name>cell</name> of the current result row; `value` is the cell's field (nullptr: the
+// result has no such column, which reads as NULL).
+template <class Out>
+void CellElement(Out& out, std::string_view name, const TCell& cell, const TField& value) {
     switch (cell.Source) {
-        case TSource::Zero: return "0";
-        case TSource::Empty: return {};
+        case TSource::Zero: return RawElement(out, name, "0");
+        case TSource::Empty: return RawElement(out, name, {});
         default: break;
     }
-    auto* value = row.FieldByName(cell.Column);
-    if (!value || value->IsNull()) return cell.Source == TSource::TextOrZero ? "0" : "";
-    if (cell.Source == TSource::Integer) {
-        row.Scratch = std::to_string(value->AsInteger());
-        return row.Scratch;
-    }
-    return value->AsText();
+    const dbgate::TCell stored = value.Cell();
+    if (stored.Kind == dbgate::TCell::Type::Null)
+        return RawElement(out, name, cell.Source == TSource::TextOrZero ? "0" : "");
+    if (cell.Source == TSource::Integer) return IntElement(out, name, value.Value->AsInteger());
+    ValueElement(out, name, stored);
 }
 
-rtl::Currency Amount(const TRow& row, const char* column) {
-    auto* value = row.FieldByName(column);
-    return !value || value->IsNull() ? rtl::Currency() : value->AsCurrency();
+rtl::Currency Amount(dbgate::IDBValue* value) {
+    // NULL reads as zero.
+    return value ? value->AsCurrency() : rtl::Currency();
 }
+
+const TCell& SectionCell(TSection section, const TDetailElement& e) {
+    return section == TSection::Wage ? e.Wage : section == TSection::Labour ? e.Labour : e.Bonus;
+}
+
+// The fields of a detail page, found once a page: the cursor moves them along.
+struct TDetailFields {
+    std::array<TField, AmountsBeforeRate.size()> Before{};
+    std::array<TField, AmountsFromRate.size()> FromRate{};
+    std::array<dbgate::IDBValue*, TotalSources.size()> Totals{};
+    dbgate::IDBValue* Sdxm = nullptr;
+    dbgate::IDBValue* Sl = nullptr;
+    TField Bz;
+    TField Sbsjbz;
+};
+
+// The elements of a summary row after its item; no name: sl1, the rate text; no column: the
+// sixth column of the select, whatever its name.
+struct TSummaryElement {
+    const char* Name;
+    TCell Cell;
+};
+constexpr std::array<TSummaryElement, 16> SummaryCells = {{
+    {"ljsre", T("SRE")},
+    {"fy", TZ("FY")},
+    {"ljmssr", T("MSSR")},
+    {"ljjbjcfy", T("JCFY")},
+    {"ljzxkcHj", TE(nullptr)},
+    {"ljqtkcHj", T("QTKC")},
+    {"ljzxfjkcHj", T("ZXFJKC")},
+    {"ljzykcdjze", TZ("ZYKCDJZE")},
+    {"ljynssde", T("YNSSDE")},
+    {nullptr, E},
+    {"sskcs", T("SSKCS")},
+    {"ljynse", T("YNSE")},
+    {"ljjmse", T("JMSE")},
+    {"ljyingkjse", T("YINGKJSE")},
+    {"ljyiyujse", T("YKJSE")},
+    {"ybtse", T("YBTSE")},
+}};
+
+struct TSummaryFields {
+    std::array<TField, SummaryCells.size()> Cells{};
+    dbgate::IDBValue* Sdxm = nullptr;
+    dbgate::IDBValue* Sl = nullptr;
+};
 
 // A section is read in pages of PageSize rows by key: the first page from the start, each later
 // page after the key of the previous page's last row, so a page costs the same wherever it
@@ -470,11 +665,11 @@ public:
     TOutFile& operator=(const TOutFile&) = delete;
 
     void Write(std::string_view bytes) {
-        std::string page(bytes);
+        TPageText page(bytes);
         WritePage(page);
     }
-    // Hands `page` to the writer; it comes back empty, with the capacity of a page written.
-    void WritePage(std::string& page) {
+    // Hands `page` to the writer; it comes back empty, with the room of a page written.
+    void WritePage(TPageText& page) {
         std::unique_lock lock(FLock);
         FChanged.wait(lock, [this] { return !FPending || FFailed; });
         if (FFailed) throw rtl::Exception("写入申报文件失败。");
@@ -495,11 +690,12 @@ private:
         for (;;) {
             FChanged.wait(lock, [this] { return FPending || FEnd; });
             if (!FPending) return;
-            std::string page = std::move(*FPending);
+            TPageText page = std::move(*FPending);
             lock.unlock();
+            const std::string_view bytes = page.View();
             const bool written =
                 !FFailed &&
-                FStream.write(page.data(), static_cast<std::streamsize>(page.size())).good();
+                FStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).good();
             lock.lock();
             FPending.reset();
             FSpare = std::move(page);
@@ -521,8 +717,8 @@ private:
     std::ofstream FStream;
     std::mutex FLock;
     std::condition_variable FChanged;
-    std::optional<std::string> FPending;
-    std::string FSpare;
+    std::optional<TPageText> FPending;
+    TPageText FSpare;
     bool FEnd = false;
     bool FFailed = false;
     std::thread FWriter;
@@ -578,11 +774,13 @@ struct TReportWriter {
         File.Write(out);
     }
 
-    // Reads one section page by page; `row` formats the current result row into the buffer.
-    // `params` are the values before the key, the page size among them.
-    template <class F>
+    // Reads one section page by page; `page` finds the fields of a page once, `row` formats the
+    // current result row into the buffer. `params` are the values before the key, the page
+    // size among them.
+    template <class P, class F>
     void Pages(const TPagedSQL& sql, std::vector<dbgate::DBParam> params,
-               std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, F&& row) {
+               std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, P&& page,
+               F&& row) {
         const size_t fixed = params.size();
         for (bool next = false;; next = true) {
             const std::string& text = next ? sql.Next : sql.First;
@@ -599,28 +797,31 @@ struct TReportWriter {
             TColumnIndex columns;
             auto record = Query->GetRecord();
             std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+            std::vector<rtl::Ref<dbgate::IDBStoredValue>> stored;
             for (int32_t f = 0; f < Query->GetFieldCount(); ++f) {
                 columns.emplace(Query->GetFieldName(f), f);
                 fields.push_back(record->Field(f));
+                stored.push_back(rtl::Query<dbgate::IDBStoredValue>(fields.back()));
             }
             TColumnCache known;
-            std::string scratch;
+            const TRow current{*record, fields, stored, columns, known};
+            page(current);
+            auto* nsridField = current.FieldByName("NSRID");
             Buffer.clear();
-            std::string& buffer = Buffer;
+            TPageText& buffer = Buffer;
             int32_t rows = 0;
             for (; !Query->Eof(); Query->Next()) {
-                const TRow current{*record, fields, columns, known, scratch};
-                const std::string nsrid = current.FieldByName("NSRID")->AsString();
+                const std::string_view nsrid = nsridField->AsText();
                 const int32_t index = Persons->IndexOfNsrID(nsrid);
                 auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
                 if (!person) {
                     framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                         {Op(opName), nsrid}));
+                                                         {Op(opName), std::string(nsrid)}));
                     Query->Close();
                     throw TDataError{NoPersonText};
                 }
                 ++xh;
-                row(buffer, current, *person, xh);
+                row(buffer, *person, xh);
                 // Only a full page has a next one; its last row's key starts it.
                 if (++rows == PageSize) {
                     params.resize(fixed);
@@ -640,8 +841,8 @@ struct TReportWriter {
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
-    std::string RateText(const TRow& record, payeecore::INsrItem& person) {
-        const std::string rate = ShortAmount(Amount(record, "SL").Div(100));
+    std::string RateText(dbgate::IDBValue* sl, payeecore::INsrItem& person) {
+        const std::string rate = ShortAmount(Amount(sl).Div(100));
         if (rate == "0") {
             framework::DebugLogError(rtl::Format(
                 "姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
@@ -651,74 +852,86 @@ struct TReportWriter {
         return rate;
     }
 
-    void DetailRow(std::string& out, TSection section, const TRow& record,
-                   payeecore::INsrItem& person, int32_t xh) {
-        const auto cell = [section](const TDetailElement& e) -> const TCell& {
-            return section == TSection::Wage ? e.Wage
-                   : section == TSection::Labour ? e.Labour
-                                                 : e.Bonus;
+    // The fields of a detail page, in the order of the element tables.
+    void FindDetailFields(TSection section, const TRow& record) {
+        const auto field = [&](const TCell& c) {
+            return c.Column ? record.Field(c.Column) : TField{};
         };
-        const std::string rate = RateText(record, person);
-        const std::string sdxm = record.FieldByName("SDXM")->AsString();
-        const std::string name = Dicts.ItemName(sdxm);
-        const std::string code = section == TSection::Labour && sdxm == LabourCode
-                                     ? std::string(LabourReportCode)
-                                     : Dicts.ItemCode(sdxm);
-        out += "<zhsdykyjbgbLjMx>";
-        Element(out, "xh", std::to_string(xh));
-        Element(out, "sfmxsb", "1");
-        PersonElements(out, Dicts, person, "nsrxm");
-        Element(out, "sdxmdm", code);
-        Element(out, "sdxmmc", name);
-        for (const auto& e : AmountsBeforeRate) Element(out, e.Name, CellText(record, cell(e)));
-        for (const auto& e : AmountsFromRate) {
-            if (e.Name) Element(out, e.Name, CellText(record, cell(e)));
-            else Element(out, "sl1", rate);
-        }
-        Element(out, "bz", CellText(record, T("BZ")));
-        Element(out, "bqsbsjbz",
-                section == TSection::Wage
-                    ? CellText(record, {TSource::Integer, "SBSJBZ"})
-                    : std::string_view("0"));
-        out += "</zhsdykyjbgbLjMx>";
+        for (size_t i = 0; i < AmountsBeforeRate.size(); ++i)
+            Detail.Before[i] = field(SectionCell(section, AmountsBeforeRate[i]));
+        for (size_t i = 0; i < AmountsFromRate.size(); ++i)
+            Detail.FromRate[i] = field(SectionCell(section, AmountsFromRate[i]));
         const bool wage = section == TSection::Wage;
         for (size_t i = 0; i < TotalSources.size(); ++i) {
             const char* column = wage ? TotalSources[i].Wage : TotalSources[i].Other;
-            if (column) Totals[i] += Amount(record, column);
+            Detail.Totals[i] = column ? record.FieldByName(column) : nullptr;
+        }
+        Detail.Sdxm = record.FieldByName("SDXM");
+        Detail.Sl = record.FieldByName("SL");
+        Detail.Bz = record.Field("BZ");
+        Detail.Sbsjbz = record.Field("SBSJBZ");
+    }
+
+    void DetailRow(TPageText& out, TSection section, payeecore::INsrItem& person, int32_t xh) {
+        const std::string rate = RateText(Detail.Sl, person);
+        const std::string_view sdxm = Detail.Sdxm->AsText();
+        const auto& item = Dicts.Item(sdxm);
+        const std::string_view code = section == TSection::Labour && sdxm == LabourCode
+                                          ? std::string_view(LabourReportCode)
+                                          : std::string_view(item.First);
+        out += "<zhsdykyjbgbLjMx>";
+        IntElement(out, "xh", xh);
+        RawElement(out, "sfmxsb", "1");
+        PersonElements(out, Dicts, person, "nsrxm");
+        Element(out, "sdxmdm", code);
+        Element(out, "sdxmmc", item.Second);
+        for (size_t i = 0; i < AmountsBeforeRate.size(); ++i) {
+            const auto& e = AmountsBeforeRate[i];
+            CellElement(out, e.Name, SectionCell(section, e), Detail.Before[i]);
+        }
+        for (size_t i = 0; i < AmountsFromRate.size(); ++i) {
+            const auto& e = AmountsFromRate[i];
+            if (e.Name) CellElement(out, e.Name, SectionCell(section, e), Detail.FromRate[i]);
+            else Element(out, "sl1", rate);
+        }
+        CellElement(out, "bz", T("BZ"), Detail.Bz);
+        if (section == TSection::Wage)
+            CellElement(out, "bqsbsjbz", {TSource::Integer, "SBSJBZ"}, Detail.Sbsjbz);
+        else
+            RawElement(out, "bqsbsjbz", "0");
+        out += "</zhsdykyjbgbLjMx>";
+        for (size_t i = 0; i < TotalSources.size(); ++i)
+            if (Detail.Totals[i]) Totals[i] += Amount(Detail.Totals[i]);
+    }
+
+    // The fields of a summary page.
+    void FindSummaryFields(const TRow& record) {
+        Summary.Sdxm = record.FieldByName("SDXM");
+        Summary.Sl = record.FieldByName("SL");
+        for (size_t i = 0; i < SummaryCells.size(); ++i) {
+            const auto& e = SummaryCells[i];
+            if (e.Cell.Column) Summary.Cells[i] = record.Field(e.Cell.Column);
+            else if (e.Name && record.Fields.size() > 5) Summary.Cells[i] = record.FieldAt(5);
+            else Summary.Cells[i] = TField{};
         }
     }
 
-    void SummaryRow(std::string& out, const TRow& record, payeecore::INsrItem& person,
-                    int32_t xh) {
-        const std::string rate = RateText(record, person);
-        const std::string sdxm = record.FieldByName("SDXM")->AsString();
-        const std::string name = Dicts.ItemName(sdxm);
-        std::string code;
+    void SummaryRow(TPageText& out, payeecore::INsrItem& person, int32_t xh) {
+        const std::string rate = RateText(Summary.Sl, person);
+        const std::string_view sdxm = Summary.Sdxm->AsText();
+        const auto& item = Dicts.Item(sdxm);
+        std::string_view code = item.First;
         if (sdxm == WageGroupCode) code = WageGroupCode;
         else if (sdxm == LabourCode) code = LabourReportCode;
-        else code = Dicts.ItemCode(sdxm);
         out += "<zhsdykyjbgbLjHzMx>";
-        Element(out, "xh", std::to_string(xh));
+        IntElement(out, "xh", xh);
         PersonElements(out, Dicts, person, "nsrxm");
         Element(out, "sdxmdm", code);
-        Element(out, "sdxmmc", name);
-        Element(out, "ljsre", CellText(record, T("SRE")));
-        Element(out, "fy", CellText(record, TZ("FY")));
-        Element(out, "ljmssr", CellText(record, T("MSSR")));
-        Element(out, "ljjbjcfy", CellText(record, T("JCFY")));
-        auto* sixth = record.Fields[5].Get();
-        Element(out, "ljzxkcHj", sixth->IsNull() ? std::string_view() : sixth->AsText());
-        Element(out, "ljqtkcHj", CellText(record, T("QTKC")));
-        Element(out, "ljzxfjkcHj", CellText(record, T("ZXFJKC")));
-        Element(out, "ljzykcdjze", CellText(record, TZ("ZYKCDJZE")));
-        Element(out, "ljynssde", CellText(record, T("YNSSDE")));
-        Element(out, "sl1", rate);
-        for (const char* column : {"SSKCS", "YNSE", "JMSE", "YINGKJSE", "YKJSE", "YBTSE"}) {
-            static constexpr std::array<std::pair<const char*, const char*>, 6> Names = {{
-                {"SSKCS", "sskcs"}, {"YNSE", "ljynse"}, {"JMSE", "ljjmse"},
-                {"YINGKJSE", "ljyingkjse"}, {"YKJSE", "ljyiyujse"}, {"YBTSE", "ybtse"}}};
-            for (const auto& [c, element] : Names)
-                if (std::string_view(c) == column) Element(out, element, CellText(record, T(c)));
+        Element(out, "sdxmmc", item.Second);
+        for (size_t i = 0; i < SummaryCells.size(); ++i) {
+            const auto& e = SummaryCells[i];
+            if (!e.Name) Element(out, "sl1", rate);
+            else CellElement(out, e.Name, e.Cell, Summary.Cells[i]);
         }
         out += "</zhsdykyjbgbLjHzMx>";
     }
@@ -733,27 +946,29 @@ struct TReportWriter {
             {BonusDetailSQL(QNJResultTable, QNJTableName), TSection::Bonus},
             {BonusDetailSQL(NJLQResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
-            Pages(sql, monthParams, DetailKeys, "DoGenerateYKYJSDXMDetail", xh,
-                  [&, s = section](std::string& out, const TRow& record,
-                                   payeecore::INsrItem& person, int32_t n) {
-                      DetailRow(out, s, record, person, n);
-                  });
+            Pages(
+                sql, monthParams, DetailKeys, "DoGenerateYKYJSDXMDetail", xh,
+                [&, s = section](const TRow& record) { FindDetailFields(s, record); },
+                [&, s = section](TPageText& out, payeecore::INsrItem& person, int32_t n) {
+                    DetailRow(out, s, person, n);
+                });
         }
         File.Write("</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>");
         WageGroupCode = Dicts.Items->GetGZXJCode();
-        const auto summaryRow = [&](std::string& out, const TRow& record,
-                                    payeecore::INsrItem& person, int32_t n) {
-            SummaryRow(out, record, person, n);
+        const auto summaryPage = [&](const TRow& record) { FindSummaryFields(record); };
+        const auto summaryRow = [&](TPageText& out, payeecore::INsrItem& person, int32_t n) {
+            SummaryRow(out, person, n);
         };
         const TPagedSQL first = FirstSummarySQL();
         framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first.Next);
         xh = 0;
         Pages(first, {AgentID, Month, PageSize, WageGroupCode}, SummaryKeys,
-              "DoGenerateYKYJSDXMSummary", xh, summaryRow);
+              "DoGenerateYKYJSDXMSummary", xh, summaryPage, summaryRow);
         const TPagedSQL annuity = AnnuitySummarySQL();
         framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity.Next);
         xh = 0;
-        Pages(annuity, monthParams, DetailKeys, "DoGenerateYKYJSDXMSummary", xh, summaryRow);
+        Pages(annuity, monthParams, DetailKeys, "DoGenerateYKYJSDXMSummary", xh, summaryPage,
+              summaryRow);
         std::string out = "</zhsdykyjbgbLjHzMxLb><zhsdykyjbgbLjMxHj>";
         for (size_t i = 0; i < TotalNames.size(); ++i)
             Element(out, TotalNames[i], Totals[i].ToString(2));
@@ -772,8 +987,10 @@ struct TReportWriter {
     int32_t AgentID = 0;
     std::string WageGroupCode;
     std::array<rtl::Currency, 40> Totals{};
-    // One page's text, its capacity kept from page to page.
-    std::string Buffer;
+    // One page's text, its room kept from page to page.
+    TPageText Buffer;
+    TDetailFields Detail;
+    TSummaryFields Summary;
 };
 
 TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)

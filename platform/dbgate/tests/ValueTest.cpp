@@ -5,8 +5,11 @@
 #include <string>
 
 #include "DBTestSupport.h"
+#include "dbgate/IDBStoredValue.h"
 #include "dbgate/ResultSet.h"
 #include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
 
 namespace dbgate {
 namespace {
@@ -69,6 +72,14 @@ TEST_F(ValueTest, ConvertsEveryStoredTypeAsDocumented) {
         EXPECT_EQ(v->AsInteger(), c.Integer);
         EXPECT_EQ(v->AsCurrency().Raw(), c.MoneyRaw);
         EXPECT_EQ(v->AsBoolean(), c.Boolean);
+        // The stored value: its kind and number, or the bytes AsText gives.
+        auto stored = rtl::Query<IDBStoredValue>(v);
+        ASSERT_TRUE(stored);
+        const TCell cell = stored->AsCell();
+        EXPECT_EQ(cell.Kind == TCell::Type::Null, c.IsNull);
+        if (cell.Kind == TCell::Type::Int) EXPECT_EQ(rtl::IntToStr(cell.Int), c.Text);
+        else if (cell.Kind == TCell::Type::Float) EXPECT_EQ(rtl::FloatToStr(cell.Float), c.Text);
+        else EXPECT_EQ(cell.Bytes, c.Text);
         if (c.Date) {
             const auto& d = *c.Date;
             EXPECT_NEAR(v->AsDateTime(),

@@ -6,9 +6,16 @@
 #include <string>
 
 #include "rtl/Exceptions.h"
+#include "rtl/FloatText.h"
 
 namespace rtl {
 namespace {
+
+// FloatToChars' text, which must be FloatToStr's.
+std::string FloatChars(double v) {
+    char buf[FloatToCharsRoom];
+    return std::string(buf, FloatToChars(v, buf));
+}
 
 TEST(FloatToStr, GeneralTextWithFifteenDigits) {
     struct Case {
@@ -42,10 +49,12 @@ TEST(FloatToStr, GeneralTextWithFifteenDigits) {
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
+        {-std::numeric_limits<double>::max(), "-1.79769313486232E308"},  // the longest text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(FloatToStr(c.Value), c.Text);
+        EXPECT_EQ(FloatChars(c.Value), c.Text);
         EXPECT_EQ(FloatToStr(static_cast<long double>(c.Value)), c.Text);
     }
     EXPECT_EQ(FloatToStr(1.0L / 3.0L), "0.333333333333333");
@@ -62,6 +71,7 @@ TEST(FloatToStr, WholeCentsGiveTheGeneralText) {
     for (const double v : values) {
         SCOPED_TRACE(v);
         EXPECT_EQ(FloatToStr(v), FloatToStr(static_cast<long double>(v)));
+        EXPECT_EQ(FloatChars(v), FloatToStr(static_cast<long double>(v)));
     }
     // Every cent of a range and sums of cents, as amounts are added up.
     double sum = 0;
