@@ -13,15 +13,20 @@ namespace withholdcore {
 
 namespace {
 
-// Index keys: both the stored texts and every probe go through this.
-std::string IndexKey(std::string_view text) { return rtl::UpperCase(text); }
-
-void* PositionObject(int32_t position) {
-    return reinterpret_cast<void*>(static_cast<intptr_t>(position) + 1);
+template <class Index>
+int32_t PositionOf(const Index& index, std::string_view key) {
+    const auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
 }
 
-int32_t PositionOf(void* object) {
-    return object ? static_cast<int32_t>(reinterpret_cast<intptr_t>(object) - 1) : -1;
+// Replaces an equal key's position, so the highest position wins.
+template <class Index>
+void PutPosition(Index& index, std::string_view key, int32_t position) {
+    const auto it = index.find(key);
+    if (it != index.end())
+        it->second = position;
+    else
+        index.emplace(std::string(key), position);
 }
 
 rtl::Ref<IUlv_YKYJ_TaxItem> RowOf(const rtl::Ref<rtl::IInterface>& item) {
@@ -103,12 +108,12 @@ int32_t TUlv_YKYJ_TaxItems::IndexOfTaxItem(IUlv_YKYJ_TaxItem* item) {
 
 int32_t TUlv_YKYJ_TaxItems::IndexOfRowKey(std::string_view key) {
     if (FIndexesDirty) RebuildIndexes();
-    return PositionOf(FKeyIndex.GetObject(IndexKey(key)));
+    return PositionOf(FKeyIndex, key);
 }
 
 int32_t TUlv_YKYJ_TaxItems::IndexOfNSRID(std::string_view nsrid) {
     if (FIndexesDirty) RebuildIndexes();
-    return PositionOf(FNsrIndex.GetObject(IndexKey(nsrid)));
+    return PositionOf(FNsrIndex, nsrid);
 }
 
 template <class F>
@@ -172,14 +177,15 @@ int32_t TUlv_YKYJ_TaxItems::RemoveTaxItem(IUlv_YKYJ_TaxItem* item) {
 void TUlv_YKYJ_TaxItems::IndexEntry(int32_t position) {
     const auto& row = FRows.Get(position);
     if (!row) return;
-    // Put replaces an equal key's position, so the highest position wins.
-    FKeyIndex.Put(IndexKey(FKeys[static_cast<size_t>(position)]), PositionObject(position));
-    FNsrIndex.Put(IndexKey(row->GetNSRID()), PositionObject(position));
+    PutPosition(FKeyIndex, FKeys[static_cast<size_t>(position)], position);
+    PutPosition(FNsrIndex, row->GetNSRID(), position);
 }
 
 void TUlv_YKYJ_TaxItems::RebuildIndexes() {
-    FKeyIndex.Clear();
-    FNsrIndex.Clear();
+    FKeyIndex.clear();
+    FNsrIndex.clear();
+    FKeyIndex.reserve(static_cast<size_t>(FRows.Count()));
+    FNsrIndex.reserve(static_cast<size_t>(FRows.Count()));
     for (int32_t i = 0; i < FRows.Count(); ++i) IndexEntry(i);
     FIndexesDirty = false;
 }
