@@ -13,20 +13,15 @@ namespace withholdcore {
 
 namespace {
 
-template <class Index>
-int32_t PositionOf(const Index& index, std::string_view key) {
-    const auto it = index.find(key);
-    return it == index.end() ? -1 : it->second;
+// Index keys: both the stored texts and every probe go through this.
+std::string IndexKey(std::string_view text) { return rtl::UpperCase(text); }
+
+void* PositionObject(int32_t position) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(position) + 1);
 }
 
-// Replaces an equal key's position, so the highest position wins.
-template <class Index>
-void PutPosition(Index& index, std::string_view key, int32_t position) {
-    const auto it = index.find(key);
-    if (it != index.end())
-        it->second = position;
-    else
-        index.emplace(std::string(key), position);
+int32_t PositionOf(void* object) {
+    return object ? static_cast<int32_t>(reinterpret_cast<intptr_t>(object) - 1) : -1;
 }
 
 rtl::Ref<IUlv_YKYJ_TaxItem> RowOf(const rtl::Ref<rtl::IInterface>& item) {
@@ -108,12 +103,12 @@ int32_t TUlv_YKYJ_TaxItems::IndexOfTaxItem(IUlv_YKYJ_TaxItem* item) {
 
 int32_t TUlv_YKYJ_TaxItems::IndexOfRowKey(std::string_view key) {
     if (FIndexesDirty) RebuildIndexes();
-    return PositionOf(FKeyIndex, key);
+    return PositionOf(FKeyIndex.GetObject(IndexKey(key)));
 }
 
 int32_t TUlv_YKYJ_TaxItems::IndexOfNSRID(std::string_view nsrid) {
     if (FIndexesDirty) RebuildIndexes();
-    return PositionOf(FNsrIndex, nsrid);
+    return PositionOf(FNsrIndex.GetObject(IndexKey(nsrid)));
 }
 
 template <class F>
@@ -177,15 +172,14 @@ int32_t TUlv_YKYJ_TaxItems::RemoveTaxItem(IUlv_YKYJ_TaxItem* item) {
 void TUlv_YKYJ_TaxItems::IndexEntry(int32_t position) {
     const auto& row = FRows.Get(position);
     if (!row) return;
-    PutPosition(FKeyIndex, FKeys[static_cast<size_t>(position)], position);
-    PutPosition(FNsrIndex, row->GetNSRID(), position);
+    // Put replaces an equal key's position, so the highest position wins.
+    FKeyIndex.Put(IndexKey(FKeys[static_cast<size_t>(position)]), PositionObject(position));
+    FNsrIndex.Put(IndexKey(row->GetNSRID()), PositionObject(position));
 }
 
 void TUlv_YKYJ_TaxItems::RebuildIndexes() {
-    FKeyIndex.clear();
-    FNsrIndex.clear();
-    FKeyIndex.reserve(static_cast<size_t>(FRows.Count()));
-    FNsrIndex.reserve(static_cast<size_t>(FRows.Count()));
+    FKeyIndex.Clear();
+    FNsrIndex.Clear();
     for (int32_t i = 0; i < FRows.Count(); ++i) IndexEntry(i);
     FIndexesDirty = false;
 }

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/f_ItemsIntf.h"
 #include "framework/f_RefList.h"
 #include "rtl/Interface.h"
-#include "rtl/Text.h"
 #include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
+#include "withholdcore/core/f_HashTable.h"
 
 namespace withholdcore {
 
@@ -83,16 +82,9 @@ private:
     // The rows and, at the same positions, the keys they had when their entries were made.
     framework::TRefList<IUlv_YKYJ_TaxItem> FRows;
     std::vector<std::string> FKeys;
-    // The folded hash, declared as one that may throw so that the table keeps each key's hash
-    // with it: growing the table then never reads the keys again.
-    struct TKeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return rtl::TextHashNoCase()(key); }
-    };
-    // Key (ASCII case folded) to position; the highest position of equal keys.
-    using TPositionIndex = std::unordered_map<std::string, int32_t, TKeyHash, rtl::TextEqualNoCase>;
-    TPositionIndex FKeyIndex;
-    TPositionIndex FNsrIndex;
+    // Key to position + 1 (a null object means absent).
+    THashTable FKeyIndex;
+    THashTable FNsrIndex;
     bool FIndexesDirty = false;
     std::string FTableName;
 };
