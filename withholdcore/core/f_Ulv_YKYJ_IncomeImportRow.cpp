@@ -79,6 +79,10 @@ TIncomeImportPlan MakeIncomeImportPlan(const std::vector<TExcelColumnInfoRec>& m
         planned.Index = columns.IndexOfCaption(planned.Caption);
         planned.Number = IsNumberColumn(column->GetColumnType());
         planned.Digits = kinds.Equity && IsPriceProp(planned.Prop) ? 4 : 2;
+        auto target = planned.Index < 0 ? nullptr : columns.GetItem(planned.Index);
+        planned.Plain = !planned.Caption.empty() && target &&
+                        target->GetPropName() == planned.Prop &&
+                        IsPlainTextColumn(planned.Prop, target->GetColumnType());
     }
 
     // The normal wage manager and the managers of one item take no item from the cells; the

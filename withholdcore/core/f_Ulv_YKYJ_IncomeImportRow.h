@@ -36,6 +36,9 @@ struct TIncomeImportColumn {
     int32_t Index = -1;   // the manager's column of that caption
     bool Number = false;
     int32_t Digits = 2;
+    // The cell's text goes to the property as it is (the manager's column at Index has no
+    // conversion for it and names Prop).
+    bool Plain = false;
 };
 
 // The reading of one import: fixed for all its rows. Cells are one per mapping entry.

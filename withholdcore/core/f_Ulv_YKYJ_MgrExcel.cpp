@@ -181,7 +181,11 @@ rtl::Ref<IUlv_YKYJ_TaxItem> ImportRow(TUlv_YKYJ_TaxItemManager& manager, TImport
                 addError(column.Prop, IncomeBadNumberText);
                 continue;
             }
-            if (!column.Caption.empty())
+            // A plain text skips the column lookup: a row without the property ignores the set
+            // as the lookup's own check would.
+            if (column.Plain)
+                item->SetPropTextByName(column.Prop, value.Text);
+            else if (!column.Caption.empty())
                 manager.SetTextByColumnIndex(item.Get(), column.Index, value.Text);
             changed += column.Prop;
             changed += '|';

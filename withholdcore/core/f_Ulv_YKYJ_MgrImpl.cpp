@@ -391,6 +391,8 @@ bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& item,
     // Compared as views (lengths first) and the dictionaries fetched only where they are used:
     // an import sets every mapped cell of every row through here.
     const std::string_view prop = propName;
+    const auto type = column.GetColumnType();
+    if (IsPlainTextColumn(prop, type)) return false;
     std::string value;
     if (prop == "ZZLX") {
         auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
@@ -413,7 +415,7 @@ bool TUlv_YKYJ_TaxItemManager::DoSetTextByColumn(IUlv_YKYJ_TaxItem& item,
         if (value.empty()) throw rtl::Exception(rtl::Format("[%s]为不支持的所得项目。", {text}));
     } else if (prop == "GJ") {
         value = framework::GetCodeDictService()->GetGJDQCodeDict()->GetCodeByName(text);
-    } else if (const auto type = column.GetColumnType(); type == ColumnYesNo) {
+    } else if (type == ColumnYesNo) {
         value = InWordList(text, "|是|有|True|T|Y|1|对|正确|") ? "1" : "0";
     } else if (type == ColumnPercent) {
         value = text;

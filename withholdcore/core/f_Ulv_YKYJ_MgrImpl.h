@@ -46,6 +46,13 @@ inline constexpr bool IsNumberColumn(int32_t columnType) {
     return columnType == ColumnFloat || columnType == ColumnMoney;
 }
 
+// Whether a cell's text for the column is stored as it is, by the property's own setter: no
+// code lookup, month, yes/no, percent or date conversion (DoSetTextByColumn's cases).
+inline bool IsPlainTextColumn(std::string_view prop, int32_t columnType) {
+    return prop != "ZZLX" && prop != "SDYF" && prop != "SDXM" && prop != "GJ" &&
+           columnType != ColumnYesNo && columnType != ColumnPercent && columnType != ColumnDate;
+}
+
 // A statement, or a fragment of one, with its values bound by position ("?"). Values never go
 // into the text; table and column names come only from the managers' own constants.
 struct TYKYJSQL {

@@ -121,6 +121,11 @@ TEST(IncomeImportRowTest, ThePlanFindsTheKeysAndTheColumnsEachEntrySets) {
     EXPECT_EQ(plan.Columns[6].Digits, 2);  // not an equity manager
     EXPECT_EQ(MakeIncomeImportPlan(Mapping(), *columns, Kinds(WageGroup, true)).Columns[6].Digits,
               4);
+    // The item's name becomes its code through the manager; the other texts go to their
+    // properties as they are.
+    const bool plain[] = {true, false, false, false, true, true, true, true, false};
+    for (size_t i = 0; i < plan.Columns.size(); ++i)
+        EXPECT_EQ(plan.Columns[i].Plain, plain[i]) << i;
 
     // A key entry without a workbook column is not found; the annuity heading names the item.
     auto mapping = Mapping(false);
