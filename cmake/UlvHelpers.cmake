@@ -161,20 +161,20 @@ function(_ulv_test_program_setup name)
         target_link_options(${name} PRIVATE -no-pie)
     endif()
     # Tests find the build and source folders from the program's place and the build cache, so
-    # CTest sets only the platform: a `cmake -E env` wrapper around each case cost about 0.1 s of
-    # CPU per case. A folder that sets ULV_TEST_PATHS_FROM_ENVIRONMENT gets both folders named
-    # (an ENVIRONMENT list given to gtest_discover_tests would be split into separate properties,
-    # setting only the first, hence the wrapper there).
+    # each case and the listing of cases at build time get only the platform, through env(1):
+    # the listing starts programs that make their QApplication in main, and a `cmake -E env`
+    # wrapper cost about 0.1 s of CPU per case. A folder that sets ULV_TEST_PATHS_FROM_ENVIRONMENT
+    # gets both folders named too.
+    set(wrapper ${ULV_ENV_PROGRAM} QT_QPA_PLATFORM=offscreen)
     if(ULV_TEST_PATHS_FROM_ENVIRONMENT)
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-            "${CMAKE_COMMAND};-E;env;ULV_BUILD_DIR=${CMAKE_BINARY_DIR};ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        list(APPEND wrapper ULV_BUILD_DIR=${CMAKE_BINARY_DIR} ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR})
     endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrapper}")
     # Test names carry the case's index or name, never its printed bytes (which hold pointers and
     # change from build to build).
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
