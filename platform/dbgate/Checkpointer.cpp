@@ -12,7 +12,7 @@ namespace {
 
 // SQLite's own threshold for copying the log after a commit.
 constexpr int LogPages = 1000;
-constexpr int BusyTimeoutMs = 5000;
+constexpr int CheckpointBusyTimeoutMs = 5000;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void TCheckpointer::Loop() {
     bool ok = sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                               nullptr) == SQLITE_OK;
     if (ok) {
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        sqlite3_busy_timeout(db, CheckpointBusyTimeoutMs);
         // A first read finds the database in WAL mode and opens its log; until then a
         // checkpoint on this connection would copy nothing.
         ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==

@@ -69,7 +69,7 @@ std::optional<DayAndTime> TrySplit(TDateTime dt) {
     return r;
 }
 
-DayAndTime Split(TDateTime dt) {
+DayAndTime SplitDateTime(TDateTime dt) {
     auto r = TrySplit(dt);
     if (!r) throw EConvertError("Invalid date and time value");
     return *r;
@@ -156,7 +156,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 bool IsValidDateTime(TDateTime dt) { return TrySplit(dt).has_value(); }
 
 DateParts DecodeDateTime(TDateTime dt) {
-    DayAndTime dm = Split(dt);
+    DayAndTime dm = SplitDateTime(dt);
     DateParts p;
     CivilFromDays(dm.Day - kUnixEpochSerial, p.Year, p.Month, p.Day);
     p.Hour = static_cast<int>(dm.MSec / 3600000);

@@ -11,7 +11,7 @@ namespace rtl {
 namespace {
 
 // Blanks in the class library's sense: every control character and the space.
-bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+bool IsListBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
 // The item in quotes, each quote inside doubled.
 std::string Quoted(std::string_view s, char quote) {
@@ -147,7 +147,7 @@ std::string TStringList::DelimitedText() const {
         const std::string& s = FItems[i];
         // Quote what would otherwise split or lose characters when read back.
         const bool quote = std::any_of(s.begin(), s.end(), [this](char c) {
-            return c == QuoteChar || c == Delimiter || (!StrictDelimiter && IsBlank(c));
+            return c == QuoteChar || c == Delimiter || (!StrictDelimiter && IsListBlank(c));
         });
         if (i > 0) out += Delimiter;
         out += quote ? Quoted(s, QuoteChar) : s;
@@ -163,7 +163,7 @@ void TStringList::SetDelimitedText(std::string_view text) {
     const auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
     const auto skipBlanks = [&](size_t& i) {
         if (!StrictDelimiter) {
-            while (IsBlank(at(i))) ++i;
+            while (IsListBlank(at(i))) ++i;
         }
     };
     size_t p = 0;
@@ -184,7 +184,8 @@ void TStringList::SetDelimitedText(std::string_view text) {
             }
         } else {
             const size_t start = p;
-            while (at(p) != '\0' && at(p) != Delimiter && (StrictDelimiter || !IsBlank(at(p)))) {
+            while (at(p) != '\0' && at(p) != Delimiter &&
+                   (StrictDelimiter || !IsListBlank(at(p)))) {
                 ++p;
             }
             item = text.substr(start, p - start);

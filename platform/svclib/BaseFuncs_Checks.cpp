@@ -10,7 +10,7 @@ namespace svclib {
 
 namespace {
 
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsDigitCode(char32_t c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsHanzi(char32_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
@@ -22,7 +22,8 @@ bool AllOf(std::string_view text, Pred pred) {
 }
 
 bool IsEmailLocalChar(char32_t c) {
-    return IsDigit(c) || IsLetter(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+    return IsDigitCode(c) || IsLetter(c) || c == '.' || c == '_' || c == '%' || c == '+' ||
+           c == '-';
 }
 
 bool IsLocalPart(std::string_view local) {
@@ -33,7 +34,7 @@ bool IsLocalPart(std::string_view local) {
 bool IsDomainLabel(std::string_view label) {
     if (label.empty() || label.size() > 63) return false;
     if (label.front() == '-' || label.back() == '-') return false;
-    return AllOf(label, [](char32_t c) { return IsDigit(c) || IsLetter(c) || c == '-'; });
+    return AllOf(label, [](char32_t c) { return IsDigitCode(c) || IsLetter(c) || c == '-'; });
 }
 
 bool IsDomain(std::string_view domain) {
@@ -64,19 +65,19 @@ bool TBaseFuncs::CheckPostcode(std::string_view text) {
 }
 
 bool TBaseFuncs::IsDigitsAndLetters(std::string_view text) {
-    return AllOf(text, [](char32_t c) { return IsDigit(c) || IsLetter(c); });
+    return AllOf(text, [](char32_t c) { return IsDigitCode(c) || IsLetter(c); });
 }
 
-bool TBaseFuncs::IsDigitsOnly(std::string_view text) { return AllOf(text, IsDigit); }
+bool TBaseFuncs::IsDigitsOnly(std::string_view text) { return AllOf(text, IsDigitCode); }
 
 bool TBaseFuncs::CheckZZHMOfKind(std::string_view zzlx, std::string_view number) {
     if (zzlx != "30" && zzlx != "40") return false;
     const std::u32string chars = rtl::Utf8ToUtf32(number);
     if (chars.size() < 4 || chars.size() > 20) return false;
     const bool allowed = std::all_of(chars.begin(), chars.end(), [](char32_t c) {
-        return IsDigit(c) || IsLetter(c) || IsHanzi(c);
+        return IsDigitCode(c) || IsLetter(c) || IsHanzi(c);
     });
-    return allowed && std::any_of(chars.begin(), chars.end(), IsDigit);
+    return allowed && std::any_of(chars.begin(), chars.end(), IsDigitCode);
 }
 
 }  // namespace svclib

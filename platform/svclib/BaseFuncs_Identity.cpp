@@ -21,11 +21,11 @@ constexpr std::array<std::string_view, 35> RegionCodes = {
     "35", "36", "37", "41", "42", "43", "44", "45", "46", "50", "51", "52",
     "53", "54", "61", "62", "63", "64", "65", "71", "81", "82", "91"};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AllDigits(std::string_view s) {
     for (char c : s)
-        if (!IsDigit(c)) return false;
+        if (!IsDecimalDigit(c)) return false;
     return !s.empty();
 }
 
@@ -77,7 +77,7 @@ std::string TBaseFuncs::GetBirthdayFromSFZ(std::string_view number) {
 
 int32_t TBaseFuncs::GetSexFromSFZ(std::string_view number) {
     size_t pos = number.size() == 18 ? 16 : number.size() == 15 ? 14 : std::string_view::npos;
-    if (pos == std::string_view::npos || !IsDigit(number[pos])) return -1;
+    if (pos == std::string_view::npos || !IsDecimalDigit(number[pos])) return -1;
     return (number[pos] - '0') % 2 == 1 ? 1 : 2;
 }
 

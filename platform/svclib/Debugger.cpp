@@ -16,7 +16,7 @@ namespace svclib {
 
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
+using DebugLock = std::lock_guard<std::mutex>;
 
 // An environment setting that names an absolute folder; anything else counts as unset.
 std::filesystem::path AbsoluteEnv(const char* name) {
@@ -71,12 +71,12 @@ TDebugger::~TDebugger() {
 }
 
 bool TDebugger::GetEnabled() {
-    Lock lock(FLock);
+    DebugLock lock(FLock);
     return FEnabled;
 }
 
 void TDebugger::SetEnabled(bool enabled) {
-    Lock lock(FLock);
+    DebugLock lock(FLock);
     FEnabled = enabled;
 }
 
@@ -148,7 +148,7 @@ void TDebugger::Write(Kind kind, std::string_view mark, std::string_view text,
     }
     line += '\n';
 
-    Lock lock(FLock);
+    DebugLock lock(FLock);
     if (kind == Kind::Trace && !FEnabled) return;
     if (std::FILE* f = FileFor(stamp.Day)) {
         std::fwrite(line.data(), 1, line.size(), f);
@@ -162,7 +162,7 @@ void TDebugger::Write(Kind kind, std::string_view mark, std::string_view text,
 rtl::Ref<IDebugger> ProcessDebugger() {
     static std::mutex lock;
     static rtl::Ref<IDebugger> debugger;
-    Lock guard(lock);
+    DebugLock guard(lock);
     if (!debugger) debugger = rtl::MakeRef<TDebugger>();
     return debugger;
 }

@@ -4,7 +4,7 @@
 
 namespace svclib {
 
-using Lock = std::lock_guard<std::mutex>;
+using ListLock = std::lock_guard<std::mutex>;
 
 // --- TNamedClassList
 
@@ -13,33 +13,33 @@ bool TNamedClassList::Valid(int32_t index) const {
 }
 
 int32_t TNamedClassList::GetCount() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return static_cast<int32_t>(FItems.size());
 }
 
 std::string TNamedClassList::GetName(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Valid(index) ? FItems[index].Name : std::string();
 }
 
 const ServiceClass* TNamedClassList::GetClass(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Valid(index) ? FItems[index].Class : nullptr;
 }
 
 void TNamedClassList::SetClass(int32_t index, const ServiceClass* cls) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     if (Valid(index)) FItems[index].Class = cls;
 }
 
 int32_t TNamedClassList::AddClass(std::string_view name, const ServiceClass* cls) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FItems.push_back({std::string(name), cls});
     return static_cast<int32_t>(FItems.size()) - 1;
 }
 
 int32_t TNamedClassList::IndexOf(std::string_view name) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     for (size_t i = 0; i < FItems.size(); ++i) {
         if (FItems[i].Name == name) return static_cast<int32_t>(i);
     }
@@ -47,7 +47,7 @@ int32_t TNamedClassList::IndexOf(std::string_view name) {
 }
 
 void TNamedClassList::Delete(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     if (Valid(index)) FItems.erase(FItems.begin() + index);
 }
 
@@ -65,28 +65,28 @@ int32_t TNamedStringList::Find(std::string_view name) const {
 }
 
 int32_t TNamedStringList::GetCount() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return static_cast<int32_t>(FItems.size());
 }
 
 std::string TNamedStringList::GetName(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Valid(index) ? FItems[index].Name : std::string();
 }
 
 std::string TNamedStringList::GetValue(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Valid(index) ? FItems[index].Value : std::string();
 }
 
 std::string TNamedStringList::GetValueByName(std::string_view name) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     int32_t i = Find(name);
     return i >= 0 ? FItems[i].Value : std::string();
 }
 
 int32_t TNamedStringList::Add(std::string_view name, std::string_view value) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     int32_t i = Find(name);
     if (i >= 0) {
         FItems[i].Value = std::string(value);
@@ -97,17 +97,17 @@ int32_t TNamedStringList::Add(std::string_view name, std::string_view value) {
 }
 
 int32_t TNamedStringList::IndexOf(std::string_view name) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Find(name);
 }
 
 void TNamedStringList::Delete(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     if (Valid(index)) FItems.erase(FItems.begin() + index);
 }
 
 void TNamedStringList::Clear() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FItems.clear();
 }
 
@@ -116,38 +116,38 @@ void TNamedStringList::Clear() {
 TStringListIntf::TStringListIntf() = default;
 
 int32_t TStringListIntf::GetCount() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.Count();
 }
 
 std::string TStringListIntf::GetString(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return Valid(index) ? FList[index] : std::string();
 }
 
 void TStringListIntf::SetString(int32_t index, std::string_view s) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     if (Valid(index)) FList[index] = std::string(s);
 }
 
 int32_t TStringListIntf::Add(std::string_view s) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.Add(s);
 }
 
 void TStringListIntf::Delete(int32_t index) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     if (Valid(index)) FList.Delete(index);
 }
 
 void TStringListIntf::Clear() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FList.Clear();
 }
 
 int32_t TStringListIntf::IndexOf(std::string_view s) {
     // Exact, while names of name=value entries keep comparing without case.
-    Lock lock(FLock);
+    ListLock lock(FLock);
     for (int32_t i = 0; i < FList.Count(); ++i) {
         if (FList[i] == s) return i;
     }
@@ -155,56 +155,56 @@ int32_t TStringListIntf::IndexOf(std::string_view s) {
 }
 
 char TStringListIntf::GetDelimiter() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.Delimiter;
 }
 
 void TStringListIntf::SetDelimiter(char d) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FList.Delimiter = d;
 }
 
 std::string TStringListIntf::GetDelimitedText() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.DelimitedText();
 }
 
 void TStringListIntf::SetDelimitedText(std::string_view text) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FList.SetDelimitedText(text);
 }
 
 std::string TStringListIntf::GetText() {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.Text();
 }
 
 void TStringListIntf::SetText(std::string_view text) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FList.SetText(text);
 }
 
 std::string TStringListIntf::GetValue(std::string_view name) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     return FList.Values(name);
 }
 
 void TStringListIntf::SetValue(std::string_view name, std::string_view value) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     FList.SetValue(name, value);
 }
 
 // --- TListService
 
 rtl::Ref<INamedClassList> TListService::GetNamedClassList(int32_t id) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     auto& list = FClassLists[id];
     if (!list) list = rtl::MakeRef<TNamedClassList>();
     return list;
 }
 
 rtl::Ref<INamedStringList> TListService::GetValueList(int32_t id) {
-    Lock lock(FLock);
+    ListLock lock(FLock);
     auto& list = FValueLists[id];
     if (!list) list = rtl::MakeRef<TNamedStringList>();
     return list;

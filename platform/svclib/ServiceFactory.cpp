@@ -12,7 +12,7 @@ namespace svclib {
 
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
+using FactoryLock = std::lock_guard<std::mutex>;
 
 // Runs a call into a library; an exception that escapes it becomes the error text.
 template <class F>
@@ -50,7 +50,7 @@ rtl::Ref<IListService> TServiceFactory::GetListService() { return FListService; 
 rtl::Ref<IDebugger> TServiceFactory::GetDebugger() { return FDebugger; }
 
 std::string TServiceFactory::GetProfileName() {
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     return FProfileName;
 }
 
@@ -64,7 +64,7 @@ rtl::Ref<rtl::IInterface> TServiceFactory::GetService(const rtl::Guid& iid) {
 
 rtl::Ref<rtl::IInterface> TServiceFactory::GetNamedService(const rtl::Guid& iid,
                                                            std::string_view name) {
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     auto it = FServices.find(Key(iid, name));
     return it != FServices.end() ? it->second : nullptr;
 }
@@ -76,7 +76,7 @@ void TServiceFactory::RegisterService(const rtl::Guid& iid, rtl::Ref<rtl::IInter
 void TServiceFactory::RegisterNamedService(const rtl::Guid& iid, std::string_view name,
                                            rtl::Ref<rtl::IInterface> service) {
     rtl::Ref<rtl::IInterface> previous;  // released after the lock is left
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     auto& slot = FServices[Key(iid, name)];
     previous = std::move(slot);
     slot = std::move(service);
@@ -85,23 +85,23 @@ void TServiceFactory::RegisterNamedService(const rtl::Guid& iid, std::string_vie
 
 void TServiceFactory::AddServiceVar(void** var) {
     if (var == nullptr) return;
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     if (std::find(FServiceVars.begin(), FServiceVars.end(), var) == FServiceVars.end())
         FServiceVars.push_back(var);
 }
 
 bool TServiceFactory::HasServiceVar(void** var) {
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     return std::find(FServiceVars.begin(), FServiceVars.end(), var) != FServiceVars.end();
 }
 
 void TServiceFactory::SetLastError(std::string text) {
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     FLastError = std::move(text);
 }
 
 std::string TServiceFactory::GetLastError() {
-    Lock lock(FLock);
+    FactoryLock lock(FLock);
     return FLastError;
 }
 
@@ -216,7 +216,7 @@ bool TServiceFactory::LoadLibrary(const std::filesystem::path& path, std::string
 bool TServiceFactory::SelectProfile(std::string_view name) {
     std::string profile = rtl::Trim(name);
     {
-        Lock lock(FLock);
+        FactoryLock lock(FLock);
         FProfileName = profile;
     }
     if (!FConfig.HasProfile(profile)) {
@@ -249,7 +249,7 @@ std::vector<std::string> TServiceFactory::LoadedLibraries() const {
 void TServiceFactory::DropServices() {
     std::map<ServiceKey, rtl::Ref<rtl::IInterface>> services;
     {
-        Lock lock(FLock);
+        FactoryLock lock(FLock);
         // The variables belong to the accessors and carry no reference of ours: clear, never
         // release.
         for (void** var : FServiceVars) *var = nullptr;

@@ -17,7 +17,7 @@ namespace svclib {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using RecursiveLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr std::string_view ProductCodeKey = "PRODUCTCODE";
 
@@ -67,24 +67,24 @@ void TServiceHost::ReleaseFactoryProc() {
 }
 
 bool TServiceHost::Started() const {
-    Lock lock(FLock);
+    RecursiveLock lock(FLock);
     return static_cast<bool>(FFactory);
 }
 
 rtl::Ref<TServiceFactory> TServiceHost::Factory() const {
-    Lock lock(FLock);
+    RecursiveLock lock(FLock);
     return FFactory;
 }
 
 rtl::Ref<TServiceFactory> TServiceHost::UnpublishedFactory() {
-    Lock lock(FLock);
+    RecursiveLock lock(FLock);
     if (!FFactory) FFactory = rtl::MakeRef<TServiceFactory>(ProcessDebugger());
     return FFactory;
 }
 
 bool TServiceHost::Start(std::string_view productCode, const std::filesystem::path& installDir,
                          std::string& error) {
-    Lock lock(FLock);
+    RecursiveLock lock(FLock);
     if (FFactory) return true;
     rtl::Ref<IDebugger> debugger = ProcessDebugger();
     if (!WinRegisterClass(FactoryClassName, &Record(), &Record())) {
@@ -124,7 +124,7 @@ bool TServiceHost::Start(std::string_view productCode, const std::filesystem::pa
 }
 
 void TServiceHost::Stop() {
-    Lock lock(FLock);
+    RecursiveLock lock(FLock);
     if (!FFactory) return;
     // The libraries unload while the factory is still published: their unload code may log.
     FFactory->Shutdown();

@@ -33,3 +33,5 @@ SVCLIB_EXPORT void FreeServiceFactory() {
     } catch (...) {
     }
 }
+
+#undef SVCLIB_EXPORT

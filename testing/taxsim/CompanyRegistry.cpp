@@ -9,7 +9,7 @@ namespace taxsim {
 
 namespace {
 
-constexpr const char* Actions[] = {"J034", "J035", "J036", "J116", "J117"};
+constexpr const char* CompanyActions[] = {"J034", "J035", "J036", "J116", "J117"};
 
 nlohmann::ordered_json CompanyObject(const TRegisteredCompany& c) {
     nlohmann::ordered_json jcxx = {
@@ -30,7 +30,7 @@ std::string CompanyJson(const TRegisteredCompany& company) {
 }
 
 void TCompanyRegistry::Attach(TTaxServer& server) {
-    for (const char* action : Actions) {
+    for (const char* action : CompanyActions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
         server.Handle(TRouteKey::ByAction(action),
                       [this](const TRequest& request) { return Serve(request); });

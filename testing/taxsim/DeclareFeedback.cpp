@@ -8,7 +8,7 @@ namespace taxsim {
 
 namespace {
 
-std::string Element(const char* name, const std::string& value) {
+std::string ValueElement(const char* name, const std::string& value) {
     return std::string("<") + name + ">" + rtl::XmlEscape(value) + "</" + name + ">";
 }
 
@@ -93,25 +93,28 @@ TFileAnswer TDeclareFeedback::AnswerFeedback(const TFileRequest& request) {
     FDeclarations.SetState(wysbh, state);
     if (state == TDeclarationState::Confirmed || state == TDeclarationState::Rejected) {
         const bool confirmed = state == TDeclarationState::Confirmed;
-        xmls.emplace_back("sbfk.xml", Document("<sbfkbody><sbfk>" + Element("jywysbh", wysbh) +
-                                               Element("sfcg", confirmed ? "1" : "0") +
-                                               Element("fkxx", confirmed ? std::string("申报成功")
-                                                                         : refuseDeclaration) +
-                                               "</sbfk></sbfkbody>"));
+        xmls.emplace_back(
+            "sbfk.xml",
+            Document("<sbfkbody><sbfk>" + ValueElement("jywysbh", wysbh) +
+                     ValueElement("sfcg", confirmed ? "1" : "0") +
+                     ValueElement("fkxx", confirmed ? std::string("申报成功") : refuseDeclaration) +
+                     "</sbfk></sbfkbody>"));
     }
     if (state == TDeclarationState::Confirmed && deduction.size() == 3)
-        xmls.emplace_back("kkfk.xml",
-                          Document("<kkfkbody><kkfk>" + Element("jywysbh", wysbh) +
-                                   Element("sfcg", deduction[0]) + Element("fkxx", "扣款反馈") +
-                                   Element("ykkhj", deduction[1]) + Element("ykje", deduction[2]) +
-                                   "</kkfk></kkfkbody>"));
+        xmls.emplace_back(
+            "kkfk.xml",
+            Document("<kkfkbody><kkfk>" + ValueElement("jywysbh", wysbh) +
+                     ValueElement("sfcg", deduction[0]) + ValueElement("fkxx", "扣款反馈") +
+                     ValueElement("ykkhj", deduction[1]) + ValueElement("ykje", deduction[2]) +
+                     "</kkfk></kkfkbody>"));
     if (!batch.empty()) {
         const bool accepted = refuseInvalidation.empty();
         if (accepted) FDeclarations.MarkInvalidated(wysbh);
-        xmls.emplace_back("zffk.xml",
-                          Document("<zffk>" + Element("WYSBH", wysbh) + Element("ZFPCH", batch) +
-                                   Element("FKXX", accepted ? "作废成功" : refuseInvalidation) +
-                                   Element("SFCG", accepted ? "1" : "0") + "</zffk>"));
+        xmls.emplace_back(
+            "zffk.xml",
+            Document("<zffk>" + ValueElement("WYSBH", wysbh) + ValueElement("ZFPCH", batch) +
+                     ValueElement("FKXX", accepted ? "作废成功" : refuseInvalidation) +
+                     ValueElement("SFCG", accepted ? "1" : "0") + "</zffk>"));
     }
     if (xmls.empty()) return {};
     TFileAnswer answer;

@@ -15,7 +15,7 @@ using TJson = nlohmann::json;
 
 constexpr const char* BadRequestText = "请求报文格式不正确。";
 
-std::string FromBase64(const std::string& text) {
+std::string Base64Decoded(const std::string& text) {
     try {
         svclib::TBaseFuncs funcs;
         return funcs.Base64Decode(text);
@@ -92,7 +92,7 @@ TAnswer TDeductionRegister::WithData(const std::string& dataJson) const {
 TAnswer TDeductionRegister::Serve(const TRequest& request) {
     const TJsonRequest received = TJsonRequest::Of(request);
     const std::string djxh = received.Member("djxh");
-    const std::string document = FromBase64(received.Member("data"));
+    const std::string document = Base64Decoded(received.Member("data"));
     if (djxh.empty() || document.empty())
         return FJson.BuildAnswer(TJsonAnswer::Failure("10001", BadRequestText));
     if (request.Action == ReportAction) return ServeReport(djxh, document);

@@ -8,12 +8,14 @@ namespace taxsim {
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
+using TOrderedJson = nlohmann::ordered_json;
 
 // The body as JSON; a discarded value when it is none.
-TJson ParseBody(const std::string& body) { return TJson::parse(body, nullptr, false); }
+TOrderedJson ParseBody(const std::string& body) {
+    return TOrderedJson::parse(body, nullptr, false);
+}
 
-std::string MemberText(const TJson& object, std::string_view name) {
+std::string MemberText(const TOrderedJson& object, std::string_view name) {
     if (!object.is_object()) return {};
     auto it = object.find(std::string(name));
     if (it == object.end() || it->is_null()) return {};
@@ -81,13 +83,14 @@ void TJsonProtocol::SetFeedbackPolls(const std::string& action, int polls) {
 
 TAnswer TJsonProtocol::BuildAnswer(const TJsonAnswer& answer) const {
     const bool tax = FDialect == TJsonDialect::Tax;
-    TJson body;
+    TOrderedJson body;
     body["type"] = answer.Type;
-    body[tax ? "errorCode" : "code"] = answer.Code.empty() ? TJson(nullptr) : TJson(answer.Code);
+    body[tax ? "errorCode" : "code"] =
+        answer.Code.empty() ? TOrderedJson(nullptr) : TOrderedJson(answer.Code);
     body[tax ? "errorMessage" : "content"] = answer.Message;
     body[tax ? "reason" : "cause"] = answer.Reason;
     if (!answer.Extra.empty()) {
-        TJson extra = ParseBody(answer.Extra);
+        TOrderedJson extra = ParseBody(answer.Extra);
         if (extra.is_object()) {
             for (auto it = extra.begin(); it != extra.end(); ++it) body[it.key()] = it.value();
         }
@@ -98,7 +101,7 @@ TAnswer TJsonProtocol::BuildAnswer(const TJsonAnswer& answer) const {
 std::string TJsonProtocol::FindAction(const TRequest& request) {
     std::string action = request.Header("ACTION_CODE");
     if (!action.empty()) return action;
-    const TJson body = ParseBody(request.Body);
+    const TOrderedJson body = ParseBody(request.Body);
     const std::string serial = MemberText(body, "yblsh");
     std::lock_guard<std::mutex> lock(FLock);
     auto path = FPaths.find(request.Path);
@@ -115,7 +118,7 @@ std::string TJsonProtocol::FindAction(const TRequest& request) {
 }
 
 TAnswer TJsonProtocol::Serve(const TRequest& request) {
-    const TJson body = ParseBody(request.Body);
+    const TOrderedJson body = ParseBody(request.Body);
     if (!body.is_object()) {
         return BuildAnswer(TJsonAnswer::Failure(BadRequestCode, "请求报文不是合法的JSON对象。"));
     }

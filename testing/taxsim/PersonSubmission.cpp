@@ -16,9 +16,9 @@ namespace {
 
 using TJson = nlohmann::json;
 
-constexpr const char* Actions[] = {"J063", "J064", "J057", "J075", "J055"};
+constexpr const char* PersonActions[] = {"J063", "J064", "J057", "J075", "J055"};
 
-std::string Element(const char* name, const std::string& text) {
+std::string XmlElement(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + rtl::XmlEscape(text) + "</" + name + ">";
 }
 
@@ -36,7 +36,7 @@ std::string FromBase64(const std::string& text) {
     }
 }
 
-std::string Text(const pugi::xml_node& node, const char* name) {
+std::string TrimmedChild(const pugi::xml_node& node, const char* name) {
     return rtl::Trim(node.child(name).child_value());
 }
 
@@ -48,7 +48,7 @@ TJson PersonJson(const TRegisteredPerson& p) {
 }  // namespace
 
 void TPersonSubmission::Attach(TTaxServer& server) {
-    for (const char* action : Actions) {
+    for (const char* action : PersonActions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
         server.Handle(TRouteKey::ByAction(action),
                       [this](const TRequest& request) { return Serve(request); });
@@ -99,15 +99,16 @@ std::vector<std::vector<std::vector<std::string>>> TPersonSubmission::VerifyBatc
 std::string TPersonSubmission::ResultDocument(const std::string& bsjg, const std::string& sbyy,
                                               const std::vector<TFeedbackRow>& rows,
                                               bool withList) {
-    std::string body = Element("bsjg", bsjg) + Element("sbyy", sbyy);
+    std::string body = XmlElement("bsjg", bsjg) + XmlElement("sbyy", sbyy);
     if (withList) {
         body += "<cjxxfkLb>";
         for (const TFeedbackRow& r : rows) {
-            body += "<cjxxfk>" + Element("sfzjlxDm", r.SfzjlxDm) + Element("sfzjhm", r.Sfzjhm) +
-                    Element("zrrdjxh", r.Zrrdjxh) + Element("zrrdah", r.Zrrdah) +
-                    Element("nsrsbh", r.Nsrsbh) + Element("djjg", r.Djjg) +
-                    Element("djsbyy", r.Djsbyy) + Element("jdjg", r.Jdjg) +
-                    Element("jdsbyy", r.Jdsbyy) + Element("sfyzzt", r.Sfyzzt) + "</cjxxfk>";
+            body += "<cjxxfk>" + XmlElement("sfzjlxDm", r.SfzjlxDm) +
+                    XmlElement("sfzjhm", r.Sfzjhm) + XmlElement("zrrdjxh", r.Zrrdjxh) +
+                    XmlElement("zrrdah", r.Zrrdah) + XmlElement("nsrsbh", r.Nsrsbh) +
+                    XmlElement("djjg", r.Djjg) + XmlElement("djsbyy", r.Djsbyy) +
+                    XmlElement("jdjg", r.Jdjg) + XmlElement("jdsbyy", r.Jdsbyy) +
+                    XmlElement("sfyzzt", r.Sfyzzt) + "</cjxxfk>";
         }
         body += "</cjxxfkLb>";
     }
@@ -131,9 +132,9 @@ TAnswer TPersonSubmission::FeedbackAnswer(const std::string& resultDocument,
 std::string TPersonSubmission::IdentityDocument(const std::vector<TRegisteredPerson>& persons) {
     std::string rows;
     for (const TRegisteredPerson& p : persons) {
-        rows += "<zrrxx>" + Element("sfzjlxdm", p.Sfzjlxdm) + Element("sfzjhm", p.Sfzjhm) +
-                Element("djxh", p.Zrrdjxh) + Element("zrrdah", p.Zrrdah) +
-                Element("nsrsbh", p.Nsrsbh) + Element("sfyzzt", p.Sfyzzt) + "</zrrxx>";
+        rows += "<zrrxx>" + XmlElement("sfzjlxdm", p.Sfzjlxdm) + XmlElement("sfzjhm", p.Sfzjhm) +
+                XmlElement("djxh", p.Zrrdjxh) + XmlElement("zrrdah", p.Zrrdah) +
+                XmlElement("nsrsbh", p.Nsrsbh) + XmlElement("sfyzzt", p.Sfyzzt) + "</zrrxx>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><zrrxxBatchResponses>" + rows +
            "</zrrxxBatchResponses></taxML>";
@@ -183,10 +184,11 @@ TAnswer TPersonSubmission::ServeSubmission(const TJsonRequest& request) {
     }
     for (const pugi::xml_node& p : doc.child("taxML").child("rydjxxLb").children("rydjxx")) {
         TRegisteredPerson person;
-        person.Sfzjlxdm = Text(p, "sfzjlxDm");
-        person.Sfzjhm = Text(p, "sfzjhm");
-        person.Xm = Text(p, "ywxm").empty() ? Text(p, "zwxm") : Text(p, "ywxm");
-        person.GjDm = Text(p, "gjdqDm");
+        person.Sfzjlxdm = TrimmedChild(p, "sfzjlxDm");
+        person.Sfzjhm = TrimmedChild(p, "sfzjhm");
+        person.Xm =
+            TrimmedChild(p, "ywxm").empty() ? TrimmedChild(p, "zwxm") : TrimmedChild(p, "ywxm");
+        person.GjDm = TrimmedChild(p, "gjdqDm");
         submission.Persons.push_back(std::move(person));
     }
     std::lock_guard<std::mutex> lock(FLock);

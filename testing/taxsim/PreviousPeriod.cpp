@@ -15,7 +15,7 @@ namespace taxsim {
 
 namespace {
 
-std::string Element(const char* name, const std::string& text) {
+std::string XmlLeaf(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + rtl::XmlEscape(text) + "</" + name + ">";
 }
 
@@ -81,20 +81,20 @@ std::string TPreviousPeriod::RowsDocument(const std::string& djxh, const std::st
     };
     std::string rows;
     for (const auto& [key, s] : sums) {
-        rows += "<wqsbsj>" + Element("sfzjlxdm", s.Sfzjlxdm) + Element("sfzjhm", s.Sfzjhm) +
-                Element("sdxmDm", s.Sdxm) + Element("ljsre", Money(s.Sre)) +
-                Element("ljmssr", Money(s.Mssr)) + Element("ljzxkcHj", Money(s.Zxkc)) +
-                Element("ljzxfjkcHj",
+        rows += "<wqsbsj>" + XmlLeaf("sfzjlxdm", s.Sfzjlxdm) + XmlLeaf("sfzjhm", s.Sfzjhm) +
+                XmlLeaf("sdxmDm", s.Sdxm) + XmlLeaf("ljsre", Money(s.Sre)) +
+                XmlLeaf("ljmssr", Money(s.Mssr)) + XmlLeaf("ljzxkcHj", Money(s.Zxkc)) +
+                XmlLeaf("ljzxfjkcHj",
                         Money(cumulative(key, s.Zxfjkc, &TDeclaredFigures::LjZxfjkc))) +
-                Element("ljqtkcHj", Money(s.Qtkc)) + Element("ljjmse", Money(s.Jmse)) +
-                Element("ljyiyujse", Money(s.Yjse)) +
-                Element("ljjxjyzc", Money(cumulative(key, s.Jxjyzc, &TDeclaredFigures::LjJxjyzc))) +
-                Element("ljsylrzc", Money(cumulative(key, s.Sylrzc, &TDeclaredFigures::LjSylrzc))) +
-                Element("ljzfdklxzc",
+                XmlLeaf("ljqtkcHj", Money(s.Qtkc)) + XmlLeaf("ljjmse", Money(s.Jmse)) +
+                XmlLeaf("ljyiyujse", Money(s.Yjse)) +
+                XmlLeaf("ljjxjyzc", Money(cumulative(key, s.Jxjyzc, &TDeclaredFigures::LjJxjyzc))) +
+                XmlLeaf("ljsylrzc", Money(cumulative(key, s.Sylrzc, &TDeclaredFigures::LjSylrzc))) +
+                XmlLeaf("ljzfdklxzc",
                         Money(cumulative(key, s.Zfdklxzc, &TDeclaredFigures::LjZfdklxzc))) +
-                Element("ljzfzjzc", Money(cumulative(key, s.Zfzjzc, &TDeclaredFigures::LjZfzjzc))) +
-                Element("ljznjyzc", Money(cumulative(key, s.Znjyzc, &TDeclaredFigures::LjZnjyzc))) +
-                Element("ljzykcdjze", Money(s.Zykcdjze)) +
+                XmlLeaf("ljzfzjzc", Money(cumulative(key, s.Zfzjzc, &TDeclaredFigures::LjZfzjzc))) +
+                XmlLeaf("ljznjyzc", Money(cumulative(key, s.Znjyzc, &TDeclaredFigures::LjZnjyzc))) +
+                XmlLeaf("ljzykcdjze", Money(s.Zykcdjze)) +
                 "</wqsbsj>\r\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML><wqsbsjLb>\r\n" + rows +
@@ -109,8 +109,8 @@ std::vector<TJsonRequest> TPreviousPeriod::Requests() const {
 std::string TPreviousPeriod::AnswerDocument(const std::string& flag, const std::string& ywbwBase64,
                                             const std::string& errMsg) {
     std::string body;
-    if (!flag.empty()) body += Element("xzjgbz", flag);
-    if (!errMsg.empty()) body += Element("errMsg", errMsg);
+    if (!flag.empty()) body += XmlLeaf("xzjgbz", flag);
+    if (!errMsg.empty()) body += XmlLeaf("errMsg", errMsg);
     if (!ywbwBase64.empty()) body += "<ywbw>" + ywbwBase64 + "</ywbw>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML>" + body + "</taxML>\r\n";
 }

@@ -44,7 +44,8 @@ bool CheckShape(std::string_view text, const TServerStateLimits& limits, std::st
     return true;
 }
 
-std::string Text(const nlohmann::json& object, const char* key, const TServerStateLimits& limits) {
+std::string BoundedText(const nlohmann::json& object, const char* key,
+                        const TServerStateLimits& limits) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string()) throw std::runtime_error(std::string("no text ") + key);
     const std::string& value = it->get_ref<const std::string&>();
@@ -81,10 +82,10 @@ bool ParseServerState(std::string_view text, TServerState& state, std::string& e
         for (const auto& r : *requests) {
             if (!r.is_object()) throw std::runtime_error("a request is no object");
             TRequest request;
-            request.Method = Text(r, "method", limits);
-            request.Target = Text(r, "target", limits);
-            request.Path = Text(r, "path", limits);
-            request.Action = Text(r, "action", limits);
+            request.Method = BoundedText(r, "method", limits);
+            request.Target = BoundedText(r, "target", limits);
+            request.Path = BoundedText(r, "path", limits);
+            request.Action = BoundedText(r, "action", limits);
             const auto headers = r.find("headers");
             if (headers == r.end() || !headers->is_array() || headers->size() > limits.MaxHeaders)
                 throw std::runtime_error("bad headers");

@@ -68,3 +68,5 @@ ZEDUR_EXPORT void ServicesFinal_50F165E61988() {
     // The factory dropped the services before: the store is no longer referenced.
     Store().reset();
 }
+
+#undef ZEDUR_EXPORT

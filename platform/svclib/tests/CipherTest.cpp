@@ -21,7 +21,7 @@ constexpr const char* Key = "QzrwKT47PLAMUX";
 constexpr size_t HeaderSize = 4 + 1 + 16 + 12;
 constexpr size_t TagSize = 16;
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(static_cast<size_t>(fs::file_size(path)), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -53,7 +53,7 @@ protected:
     std::string Encrypted(const std::string& plain) {
         WriteAll(Path("plain.bin"), plain);
         EXPECT_TRUE(funcs->EncryptFile(Path("plain.bin"), Path("data.dat"), Key, 0));
-        return ReadAll(Path("data.dat"));
+        return ReadFileBytes(Path("data.dat"));
     }
 
     rtl::Ref<TBaseFuncs> funcs = rtl::MakeRef<TBaseFuncs>();
@@ -78,7 +78,7 @@ TEST_F(CipherTest, FilesAndBytesRoundTrip) {
         ASSERT_EQ(cipher.size(), HeaderSize + plain.size() + TagSize);
         EXPECT_EQ(cipher.substr(0, 5), std::string("ULVE\x01", 5));
         ASSERT_TRUE(funcs->DecryptFile(Path("data.dat"), Path("back.bin"), Key, 0));
-        EXPECT_TRUE(ReadAll(Path("back.bin")) == plain);
+        EXPECT_TRUE(ReadFileBytes(Path("back.bin")) == plain);
 
         // The memory form is the same format: either side reads the other's output.
         std::string back;
@@ -88,7 +88,7 @@ TEST_F(CipherTest, FilesAndBytesRoundTrip) {
         ASSERT_TRUE(funcs->EncryptBytes(plain, Key, inMemory));
         WriteAll(Path("memory.dat"), inMemory);
         ASSERT_TRUE(funcs->DecryptFile(Path("memory.dat"), Path("back.bin"), Key, 0));
-        EXPECT_TRUE(ReadAll(Path("back.bin")) == plain);
+        EXPECT_TRUE(ReadFileBytes(Path("back.bin")) == plain);
     }
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{"back.bin", "data.dat", "memory.dat", "plain.bin"}));
@@ -150,7 +150,7 @@ TEST_F(CipherTest, BadInputFailsWithoutOutput) {
         SCOPED_TRACE(c.What);
         WriteAll(Path("bad.dat"), c.Bytes);
         EXPECT_FALSE(funcs->DecryptFile(Path("bad.dat"), Path("existing.xml"), c.KeyText, 0));
-        EXPECT_EQ(ReadAll(Path("existing.xml")), "keep me");
+        EXPECT_EQ(ReadFileBytes(Path("existing.xml")), "keep me");
         std::string back = "stale";
         EXPECT_FALSE(funcs->DecryptBytes(c.Bytes, c.KeyText, back));
         EXPECT_EQ(back, "");
@@ -195,14 +195,14 @@ TEST_F(CipherTest, DecryptDBConfigReplacesTheTemporaryFile) {
     const fs::path xmlFile = funcs->GetTempFileName(".xml");
     winapi::TRemoveGuard xmlGuard(xmlFile);
     EXPECT_EQ(funcs->DecryptDBConfig(Path("data.dat"), xmlFile, "qmvr7381"), 1);
-    EXPECT_EQ(ReadAll(xmlFile), "");
+    EXPECT_EQ(ReadFileBytes(xmlFile), "");
     EXPECT_EQ(funcs->DecryptDBConfig(Path("data.dat"), xmlFile, Key), 0);
-    EXPECT_EQ(ReadAll(xmlFile), xml);
+    EXPECT_EQ(ReadFileBytes(xmlFile), xml);
     // Encrypting and decrypting in place replaces the file.
     EXPECT_TRUE(funcs->EncryptFile(xmlFile, xmlFile, "qmvr7381", 1));
-    EXPECT_NE(ReadAll(xmlFile), xml);
+    EXPECT_NE(ReadFileBytes(xmlFile), xml);
     EXPECT_TRUE(funcs->DecryptFile(xmlFile, xmlFile, "qmvr7381", 1));
-    EXPECT_EQ(ReadAll(xmlFile), xml);
+    EXPECT_EQ(ReadFileBytes(xmlFile), xml);
 }
 
 }  // namespace

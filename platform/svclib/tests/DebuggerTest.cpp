@@ -16,7 +16,7 @@ namespace {
 
 using testing::TEnvGuard;
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string ReadLogText(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -85,7 +85,7 @@ TEST_F(DebuggerTest, WritesStampedLinesIntoTheDailyFileOfTheUserDataFolder) {
     debugger->LeaveProc("TBusinFuncs.Update", "done");
     debugger->WriteError("plain error", "", 0);
 
-    std::string text = ReadAll(file);
+    std::string text = ReadLogText(file);
     std::regex stamp(R"((^|\n)\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[\d+\] )");
     EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), stamp),
                             std::sregex_iterator()),
@@ -109,7 +109,7 @@ TEST_F(DebuggerTest, BracketedAndExceptionLinesAlsoGoToStderr) {
     EXPECT_EQ(err.find("not bracketed"), std::string::npos);
     EXPECT_NE(err.find("EXCEPTION boom"), std::string::npos);
     EXPECT_NE(err.find("[Trace]line"), std::string::npos);
-    EXPECT_NE(ReadAll(debugger->CurrentFile()).find("not bracketed"), std::string::npos);
+    EXPECT_NE(ReadLogText(debugger->CurrentFile()).find("not bracketed"), std::string::npos);
 }
 
 TEST_F(DebuggerTest, DisabledKeepsOnlyErrorAndExceptionLines) {
@@ -125,7 +125,7 @@ TEST_F(DebuggerTest, DisabledKeepsOnlyErrorAndExceptionLines) {
     debugger->WriteException("kept exception", "", 3);
     ::testing::internal::GetCapturedStderr();
 
-    std::string text = ReadAll(debugger->CurrentFile());
+    std::string text = ReadLogText(debugger->CurrentFile());
     for (const char* dropped : {"------", "Enter", "trace", "Leave"}) {
         EXPECT_EQ(text.find(dropped), std::string::npos) << dropped;
     }
@@ -152,8 +152,8 @@ TEST_F(DebuggerTest, TheLogIsReadableByItsUserOnly) {
     ::chmod(file.c_str(), 0644);
     rtl::MakeRef<TDebugger>(dataDir / "logs" / "svclib")->WriteError("another line", "", 0);
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_NE(ReadAll(file).find("a line"), std::string::npos);
-    EXPECT_NE(ReadAll(file).find("another line"), std::string::npos);
+    EXPECT_NE(ReadLogText(file).find("a line"), std::string::npos);
+    EXPECT_NE(ReadLogText(file).find("another line"), std::string::npos);
     ::umask(oldMask);
 }
 

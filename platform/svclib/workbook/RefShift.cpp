@@ -11,7 +11,7 @@ namespace {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Bytes of characters beyond ASCII count as name characters: sheet names may be Chinese.
-bool IsNameChar(char c) {
+bool IsRefNameChar(char c) {
     return IsLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '$' || (c & 0x80);
 }
 
@@ -109,9 +109,9 @@ std::string ShiftFormula(std::string_view f, uint32_t at, uint32_t count,
             j = j == std::string_view::npos ? f.size() : j + 1;
             out.append(f.substr(i, j - i));
             i = j;
-        } else if (IsNameChar(c) && !IsDigit(c) && c != '.') {
+        } else if (IsRefNameChar(c) && !IsDigit(c) && c != '.') {
             size_t j = i;
-            while (j < f.size() && IsNameChar(f[j])) ++j;
+            while (j < f.size() && IsRefNameChar(f[j])) ++j;
             std::string_view token = f.substr(i, j - i);
             i = j;
             if (i < f.size() && f[i] == '!') {

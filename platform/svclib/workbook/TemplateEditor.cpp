@@ -44,7 +44,7 @@ pugi::xml_attribute Attr(pugi::xml_node node, const char* local) {
     return {};
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
+bool HasSuffix(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
@@ -248,7 +248,7 @@ TemplateEditor::TemplateEditor(const std::filesystem::path& file, const Limits& 
     FBookPart = "xl/workbook.xml";
     auto& rootRels = Doc("_rels/.rels");
     for (auto rel : rootRels.document_element().children()) {
-        if (EndsWith(Attr(rel, "Type").value(), "/officeDocument")) {
+        if (HasSuffix(Attr(rel, "Type").value(), "/officeDocument")) {
             const char* target = Attr(rel, "Target").value();
             auto p = ResolvePartName("", target);
             if (!p) detail::FailUnsafe(FDisplayName, target);
@@ -436,7 +436,7 @@ void TemplateEditor::DropCalcChain() {
     auto& rels = Doc(RelsPartName(FBookPart));
     std::string chain;
     for (auto rel : rels.document_element().children()) {
-        if (EndsWith(Attr(rel, "Type").value(), "/calcChain")) {
+        if (HasSuffix(Attr(rel, "Type").value(), "/calcChain")) {
             chain = ResolvePartName(FBookPart, Attr(rel, "Target").value()).value_or("");
             rels.document_element().remove_child(rel);
             break;

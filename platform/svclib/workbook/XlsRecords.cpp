@@ -37,7 +37,7 @@ double F64(std::string_view b, size_t at) {
     return v;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+void AppendBmpUtf8(std::string& out, uint32_t cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
     if (cp < 0x80) {
         out += char(cp);
@@ -55,7 +55,8 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 std::string Chars(std::string_view b, size_t at, size_t count, bool wide) {
     std::string out;
     if (!wide) {
-        for (size_t i = 0; i < count && at + i < b.size(); ++i) AppendUtf8(out, uint8_t(b[at + i]));
+        for (size_t i = 0; i < count && at + i < b.size(); ++i)
+            AppendBmpUtf8(out, uint8_t(b[at + i]));
         return out;
     }
     for (size_t i = 0; i < count && at + 2 * i + 1 < b.size(); ++i) {
@@ -72,7 +73,7 @@ std::string Chars(std::string_view b, size_t at, size_t count, bool wide) {
                 continue;
             }
         }
-        AppendUtf8(out, u);
+        AppendBmpUtf8(out, u);
     }
     return out;
 }

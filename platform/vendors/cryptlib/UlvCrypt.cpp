@@ -225,3 +225,5 @@ ULVCRYPT_EXPORT int32_t GetFKFileFromMedia(char** filePath, char** message) {
         return -1;
     }
 }
+
+#undef ULVCRYPT_EXPORT

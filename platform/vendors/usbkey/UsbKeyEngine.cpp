@@ -74,3 +74,5 @@ ULVUSBKEY_EXPORT int32_t SEH_ClearSession() {
 ULVUSBKEY_EXPORT int32_t SEH_Envelope() { return StatusNotSupported; }
 ULVUSBKEY_EXPORT int32_t SEH_SignData() { return StatusNotSupported; }
 ULVUSBKEY_EXPORT int32_t SEH_GetCertDetail() { return StatusNotSupported; }
+
+#undef ULVUSBKEY_EXPORT

@@ -14,7 +14,7 @@
 namespace svclib {
 namespace {
 
-rtl::Ref<IExcelService> NewService() {
+rtl::Ref<IExcelService> NewExcelService() {
     auto obj = ExcelServiceClass.Create();
     return rtl::Query<IExcelService>(obj);
 }
@@ -48,7 +48,7 @@ std::filesystem::path WriteImportWorkbook() {
 
 TEST(ExcelServiceTest, RegisteredClassAnswersTheInterface) {
     EXPECT_EQ(IExcelService::IID, rtl::Guid::Parse("{580C2705-B3F5-4ACA-9D8E-9A870658781E}"));
-    auto svc = NewService();
+    auto svc = NewExcelService();
     ASSERT_TRUE(svc);
     EXPECT_STREQ(ExcelServiceClass.Name, "TExcelService");
     auto book = svc->GetWorkbook();
@@ -59,7 +59,7 @@ TEST(ExcelServiceTest, RegisteredClassAnswersTheInterface) {
 }
 
 TEST(ExcelServiceTest, ReadsAnImportSheet) {
-    auto svc = NewService();
+    auto svc = NewExcelService();
     ASSERT_TRUE(svc->Open(WriteImportWorkbook().string())) << svc->GetLastError();
     auto book = svc->GetWorkbook();
     ASSERT_EQ(book->GetSheetCount(), 2);
@@ -106,7 +106,7 @@ TEST(ExcelServiceTest, ReadsAnImportSheet) {
 }
 
 TEST(ExcelServiceTest, ReadsLegacyAndTextWorkbooks) {
-    auto svc = NewService();
+    auto svc = NewExcelService();
     ASSERT_TRUE(svc->Open(Fixture("legacy.xls").string())) << svc->GetLastError();
     EXPECT_EQ(svc->GetCells()->GetCellText(1, 1), "张三");
     EXPECT_EQ(svc->GetCells()->GetCellText(3, 2), "2019-01-31 08:30:00");
@@ -117,7 +117,7 @@ TEST(ExcelServiceTest, ReadsLegacyAndTextWorkbooks) {
 }
 
 TEST(ExcelServiceTest, OpenFailuresLeaveAnEmptyWorkbookAndAText) {
-    auto svc = NewService();
+    auto svc = NewExcelService();
     EXPECT_FALSE(svc->Open("/nonexistent/人员.xlsx"));
     EXPECT_EQ(svc->GetLastError(), "文件[/nonexistent/人员.xlsx]不存在！");
     EXPECT_EQ(svc->GetWorkbook()->GetSheetCount(), 1);
@@ -148,7 +148,7 @@ TEST(ExcelServiceTest, BoundsWhatAFileMayMakeItHold) {
 }
 
 TEST(ExcelServiceTest, ExportsANewWorkbook) {
-    auto svc = NewService();
+    auto svc = NewExcelService();
     auto cells = svc->GetWorkbook()->GetFirstSheet();
     cells->WriteText(0, 0, "姓名");
     cells->WriteText(1, 0, "证照号码");
@@ -167,7 +167,7 @@ TEST(ExcelServiceTest, ExportsANewWorkbook) {
     EXPECT_EQ(svc->GetSavedFileName(), (dir / "人员.xlsx").string());
     EXPECT_FALSE(std::filesystem::exists(dir / "人员.xls"));
 
-    auto back = NewService();
+    auto back = NewExcelService();
     ASSERT_TRUE(back->Open(svc->GetSavedFileName())) << back->GetLastError();
     auto read = back->GetCells();
     EXPECT_EQ(read->GetCellText(1, 1), "110101199001011234");
@@ -216,7 +216,7 @@ std::string StyleOf(const std::string& xml, const std::string& ref) {
 
 TEST(ExcelServiceTest, FillsATemplateKeepingItsFormats) {
     auto tpl = WriteTemplate();
-    auto svc = NewService();
+    auto svc = NewExcelService();
     ASSERT_TRUE(svc->Open(tpl.string()));
     auto cells = svc->GetCells();
     EXPECT_EQ(cells->GetRowCount(), 9);
@@ -237,7 +237,7 @@ TEST(ExcelServiceTest, FillsATemplateKeepingItsFormats) {
     auto out = winapi::NewTempFile("filled", ".xlsx");
     ASSERT_TRUE(svc->SaveToFile(out.string())) << svc->GetLastError();
 
-    auto back = NewService();
+    auto back = NewExcelService();
     ASSERT_TRUE(back->Open(out.string()));
     auto read = back->GetCells();
     EXPECT_EQ(read->GetCellText(0, 0), "减免事项报告表");

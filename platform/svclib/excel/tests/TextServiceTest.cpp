@@ -11,7 +11,9 @@
 namespace svclib {
 namespace {
 
-rtl::Ref<ITextService> NewService() { return rtl::Query<ITextService>(TextServiceClass.Create()); }
+rtl::Ref<ITextService> NewTextService() {
+    return rtl::Query<ITextService>(TextServiceClass.Create());
+}
 
 std::string ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -26,7 +28,7 @@ TEST(TextServiceTest, ReadsGbkTabSeparatedText) {
     std::ofstream(path, std::ios::binary) << rtl::ToGbk(
         "证照类型\t证照号码\t姓名\r\n201\t110101199001011234\t张三\r\n\t\t\r\n"
         "201\t110101199001011235\t\"李,四\"\r\n");
-    auto svc = NewService();
+    auto svc = NewTextService();
     ASSERT_TRUE(svc->Open(path.string())) << svc->GetLastError();
     auto table = svc->GetTable();
     EXPECT_EQ(table->GetRowCount(), 4);
@@ -42,7 +44,7 @@ TEST(TextServiceTest, ReadsGbkTabSeparatedText) {
 }
 
 TEST(TextServiceTest, SavesCsvAndTabText) {
-    auto svc = NewService();
+    auto svc = NewTextService();
     auto table = svc->GetTable();
     table->WriteText(0, 0, "姓名");
     table->WriteText(1, 0, "收入额");
@@ -65,7 +67,7 @@ TEST(TextServiceTest, SavesCsvAndTabText) {
                       std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
             << c.Name;
-        auto back = NewService();
+        auto back = NewTextService();
         ASSERT_TRUE(back->Open((dir / c.Name).string()));
         EXPECT_EQ(back->GetTable()->GetCellText(0, 2), "say \"x\", y") << c.Name;
         EXPECT_EQ(back->GetTable()->GetCellText(1, 1), "8000.5") << c.Name;
@@ -73,7 +75,7 @@ TEST(TextServiceTest, SavesCsvAndTabText) {
 }
 
 TEST(TextServiceTest, FailuresGiveTheirText) {
-    auto svc = NewService();
+    auto svc = NewTextService();
     EXPECT_FALSE(svc->Open("/nonexistent/a.txt"));
     EXPECT_EQ(svc->GetLastError(), "文件[/nonexistent/a.txt]不存在！");
     EXPECT_FALSE(svc->Save("/nonexistent/a.txt"));

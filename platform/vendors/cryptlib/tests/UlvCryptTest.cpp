@@ -20,12 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
+std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const fs::path& file, std::string_view text) {
+void WriteBytes(const fs::path& file, std::string_view text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
@@ -71,29 +71,29 @@ protected:
 };
 
 TEST_F(UlvCryptTest, RequestsReachTheServerAndAnswersTheClient) {
-    WriteFile(FDir / "request.zip", "request body");
+    WriteBytes(FDir / "request.zip", "request body");
     std::string message;
     ASSERT_EQ(Crypt(EncryptFileExport, FDir / "request.zip", FDir / "request_Encrpt.dat", message),
               0)
         << message;
     std::string atServer, error;
-    ASSERT_TRUE(DecryptAtServer(ReadFile(FDir / "request_Encrpt.dat"), Pem(TTestKey::ServerPrivate),
-                                atServer, error))
+    ASSERT_TRUE(DecryptAtServer(ReadBytes(FDir / "request_Encrpt.dat"),
+                                Pem(TTestKey::ServerPrivate), atServer, error))
         << error;
     EXPECT_EQ(atServer, "request body");
 
     std::string answer;
     ASSERT_TRUE(EncryptAnswer("answer body", Pem(TTestKey::ClientPublic), answer, error));
-    WriteFile(FDir / "answer.dat", answer);
+    WriteBytes(FDir / "answer.dat", answer);
     ASSERT_EQ(Crypt(DecryptFileExport, FDir / "answer.dat", FDir / "answer_Decrpt.dat", message), 0)
         << message;
-    EXPECT_EQ(ReadFile(FDir / "answer_Decrpt.dat"), "answer body");
+    EXPECT_EQ(ReadBytes(FDir / "answer_Decrpt.dat"), "answer body");
 }
 
 TEST_F(UlvCryptTest, AnswerForAnotherClientFailsWithoutTarget) {
     std::string sealed, error, message;
     ASSERT_TRUE(EncryptAnswer("answer", Pem(TTestKey::StrangerPublic), sealed, error));
-    WriteFile(FDir / "answer.dat", sealed);
+    WriteBytes(FDir / "answer.dat", sealed);
     EXPECT_EQ(Crypt(DecryptFileExport, FDir / "answer.dat", FDir / "out.dat", message), -1);
     EXPECT_EQ(message, "解密失败：密钥不匹配或密文已损坏。");
     EXPECT_FALSE(fs::exists(FDir / "out.dat"));
@@ -101,7 +101,7 @@ TEST_F(UlvCryptTest, AnswerForAnotherClientFailsWithoutTarget) {
 
 TEST_F(UlvCryptTest, MissingKeyIsReported) {
     fs::remove(KeyDir() / ServerPublicKeyFileName);
-    WriteFile(FDir / "request.zip", "x");
+    WriteBytes(FDir / "request.zip", "x");
     std::string message;
     EXPECT_EQ(Crypt(EncryptFileExport, FDir / "request.zip", FDir / "out.dat", message), -1);
     EXPECT_TRUE(message.starts_with("无法读取密钥文件[")) << message;
@@ -111,14 +111,14 @@ TEST_F(UlvCryptTest, MissingKeyIsReported) {
 TEST_F(UlvCryptTest, MessageIsCutToItsBufferAtACharacterBoundary) {
     std::string message;
     // "密文格式不正确。": three bytes a character; 8 bytes hold two characters and the zero.
-    WriteFile(FDir / "answer.dat", "not sealed");
+    WriteBytes(FDir / "answer.dat", "not sealed");
     EXPECT_EQ(Crypt(DecryptFileExport, FDir / "answer.dat", FDir / "out.dat", message, 8), -1);
     EXPECT_EQ(message, "密文");
 }
 
 TEST_F(UlvCryptTest, MediaEntryPointsWorkOnTheMediumFolder) {
-    WriteFile(FDir / "a.zip", "A");
-    WriteFile(FDir / "b.txt", "B");
+    WriteBytes(FDir / "a.zip", "A");
+    WriteBytes(FDir / "b.txt", "B");
     std::array<char, FileListBufferSize> files{};
     const std::string list = (FDir / "a.zip").string() + "\r\n" + (FDir / "b.txt").string();
     ASSERT_LT(list.size(), files.size());
@@ -128,11 +128,11 @@ TEST_F(UlvCryptTest, MediaEntryPointsWorkOnTheMediumFolder) {
     auto save = FLibrary.Proc<TSaveSBFileToMedia>(SaveSBFileToMediaExport);
     ASSERT_NE(save, nullptr);
     ASSERT_EQ(save(files.data(), &messagePtr), 0) << message.data();
-    EXPECT_EQ(ReadFile(Medium() / "b.txt"), "B");
+    EXPECT_EQ(ReadBytes(Medium() / "b.txt"), "B");
     EXPECT_NE(std::string(message.data()).find((Medium() / "a.zip").string()), std::string::npos);
 
     // The newest archive is the one chosen.
-    WriteFile(Medium() / "older.zip", "old");
+    WriteBytes(Medium() / "older.zip", "old");
     fs::last_write_time(Medium() / "older.zip",
                         fs::last_write_time(Medium() / "a.zip") - std::chrono::hours(1));
     std::array<char, PathBufferSize> path{};

@@ -24,12 +24,12 @@ std::string Sealed(std::string_view plain) {
     return sealed;
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
+std::string ReadXmlFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::filesystem::path& file, std::string_view text) {
+void WriteXmlFile(const std::filesystem::path& file, std::string_view text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_F(VendorCryptoFileTest, FilesRoundTrip) {
-    WriteFile(FDir / "plain.xml", "<SB>1</SB>");
+    WriteXmlFile(FDir / "plain.xml", "<SB>1</SB>");
     std::string error;
     ASSERT_TRUE(SealFile(FDir / "plain.xml", FDir / "sealed.dat",
                          TestKeyFile(TTestKey::ServerPublic), error))
@@ -115,11 +115,11 @@ TEST_F(VendorCryptoFileTest, FilesRoundTrip) {
     ASSERT_TRUE(UnsealFile(FDir / "sealed.dat", FDir / "back.xml",
                            TestKeyFile(TTestKey::ServerPrivate), error))
         << error;
-    EXPECT_EQ(ReadFile(FDir / "back.xml"), "<SB>1</SB>");
+    EXPECT_EQ(ReadXmlFile(FDir / "back.xml"), "<SB>1</SB>");
 }
 
 TEST_F(VendorCryptoFileTest, FailuresLeaveNoTarget) {
-    WriteFile(FDir / "plain.xml", "<SB>1</SB>");
+    WriteXmlFile(FDir / "plain.xml", "<SB>1</SB>");
     std::string error;
     ASSERT_TRUE(SealFile(FDir / "plain.xml", FDir / "sealed.dat",
                          TestKeyFile(TTestKey::ServerPublic), error));
