@@ -36,7 +36,7 @@ rtl::Ref<codedict::IJSGSCodeDict> FormulaDict() {
     return Required(framework::GetCodeDictService()->GetJSGSCodeDict());
 }
 
-rtl::Ref<codedict::ISDXMCodeDict> ItemDict() {
+rtl::Ref<codedict::ISDXMCodeDict> FormulaItemDict() {
     return Required(framework::GetCodeDictService()->GetSDXMCodeDict());
 }
 
@@ -51,7 +51,7 @@ rtl::Currency NotBelowZero(rtl::Currency value) { return std::max(value, rtl::Cu
 // --- the template
 
 std::string TYKYJCalcItemBase::GetSDXMName() {
-    auto dict = ItemDict();
+    auto dict = FormulaItemDict();
     return FSDXM == dict->GetGZXJCode() ? dict->GetGZXJName() : dict->GetNameByCode(FSDXM);
 }
 
@@ -112,7 +112,7 @@ int32_t TYKYJCalcItemBase::RunSteps(std::string_view name, bool sumDeductions) {
 
 // --- wages
 
-TYKYJCalcItemWage::TYKYJCalcItemWage() { FSDXM = ItemDict()->GetGZXJCode(); }
+TYKYJCalcItemWage::TYKYJCalcItemWage() { FSDXM = FormulaItemDict()->GetGZXJCode(); }
 
 TYKYJCalcItemWage::TYKYJCalcItemWage(int32_t agent, std::string_view wageCode)
     : TYKYJCalcItemBase(agent) {
@@ -156,7 +156,7 @@ bool TYKYJCalcItemWage::CalcSL() {
 
 // --- labour remuneration
 
-TYKYJCalcItemLabor::TYKYJCalcItemLabor() { FSDXM = ItemDict()->GetLWBCCode(); }
+TYKYJCalcItemLabor::TYKYJCalcItemLabor() { FSDXM = FormulaItemDict()->GetLWBCCode(); }
 
 bool TYKYJCalcItemLabor::CalcJCFY() {
     FJCFY = {};
@@ -175,7 +175,7 @@ bool TYKYJCalcItemLabor::CalcSL() {
 
 // --- manuscript remuneration, royalty and franchise fees
 
-TYKYJCalcItemRoyalty::TYKYJCalcItemRoyalty() { FSDXM = ItemDict()->GetGCCode(); }
+TYKYJCalcItemRoyalty::TYKYJCalcItemRoyalty() { FSDXM = FormulaItemDict()->GetGCCode(); }
 
 bool TYKYJCalcItemRoyalty::CalcJCFY() {
     FJCFY = {};
@@ -188,11 +188,11 @@ bool TYKYJCalcItemRoyalty::CalcSL() {
     return true;
 }
 
-TYKYJCalcItemFranchise::TYKYJCalcItemFranchise() { FSDXM = ItemDict()->GetTXQSYFCode(); }
+TYKYJCalcItemFranchise::TYKYJCalcItemFranchise() { FSDXM = FormulaItemDict()->GetTXQSYFCode(); }
 
 // --- the annual one-off bonus
 
-TYKYJCalcItemQNJ::TYKYJCalcItemQNJ() { FSDXM = ItemDict()->GetQNYCXJJCode(); }
+TYKYJCalcItemQNJ::TYKYJCalcItemQNJ() { FSDXM = FormulaItemDict()->GetQNYCXJJCode(); }
 
 bool TYKYJCalcItemQNJ::CalcJCFY() {
     FJCFY = FYGZXJSDYJCFYECE;
@@ -202,7 +202,7 @@ bool TYKYJCalcItemQNJ::CalcJCFY() {
 bool TYKYJCalcItemQNJ::CalcSL() {
     rtl::Currency tax, rate, quick;
     const rtl::Currency monthly = rtl::Currency::FromDouble(FYNSSDE.ToDouble() / 12);
-    if (FormulaDict()->GetSeSlSskcs(ItemDict()->GetZCGZXJCode(), monthly, tax, rate, quick,
+    if (FormulaDict()->GetSeSlSskcs(FormulaItemDict()->GetZCGZXJCode(), monthly, tax, rate, quick,
                                     GetSDYF(), FormulaMode, "") != 0) {
         return false;
     }
@@ -218,7 +218,7 @@ int32_t TYKYJCalcItemQNJ::CalcTax() {
 
 // --- annuity received
 
-TYKYJCalcItemNJLQ::TYKYJCalcItemNJLQ() { FSDXM = ItemDict()->GetQYNJCode(); }
+TYKYJCalcItemNJLQ::TYKYJCalcItemNJLQ() { FSDXM = FormulaItemDict()->GetQYNJCode(); }
 
 bool TYKYJCalcItemNJLQ::CalcJCFY() {
     FJCFY = {};

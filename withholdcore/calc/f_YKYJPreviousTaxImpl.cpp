@@ -42,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* PreTaxDBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* LoadFailedText = "查询往月累计数据失败。";
 constexpr const char* ParseFailedText = "往月累计数据报文解析失败，请联系服务提供商。";
 constexpr const char* UnpackFailedText = "解析反馈文件失败。原因：解压缩失败。";
@@ -81,9 +81,9 @@ std::string SumsSQL() {
 }
 
 // A stored amount: two decimals, as the table keeps money.
-dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
-dbgate::DBParam Stored(int32_t value) { return value; }
-dbgate::DBParam Stored(const std::string& value) { return value; }
+dbgate::DBParam PreTaxParam(rtl::Currency value) { return value.Round(2); }
+dbgate::DBParam PreTaxParam(int32_t value) { return value; }
+dbgate::DBParam PreTaxParam(const std::string& value) { return value; }
 
 void LogSQLFailure(std::string_view operation, std::string_view verb, std::string_view sql,
                    std::string_view reason) {
@@ -92,8 +92,8 @@ void LogSQLFailure(std::string_view operation, std::string_view verb, std::strin
         {std::string(operation), std::string(sql), std::string(verb), std::string(reason)}));
 }
 
-int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
-std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+int32_t PreTaxAgent() { return framework::GlobalVarsKJYWRID(); }
+std::string PreTaxMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
 bool IsWageGroupItem(codedict::ISDXMCodeDict& dict, std::string_view sdxm) {
     return !dict.IsNonWageItem(sdxm);
@@ -248,18 +248,18 @@ int32_t TYKYJPreviousTaxManager::LoadData(rtl::Ref<IYKYJPreviousTaxItems>& items
 template <class Reserve, class Item, class Done>
 int32_t TYKYJPreviousTaxManager::ReadStoredRows(std::string_view columns, Reserve&& reserve,
                                                 Item&& item, Done&& done) {
-    auto db = framework::GlobalVarsMainDB(DBFailedText);
+    auto db = framework::GlobalVarsMainDB(PreTaxDBFailedText);
     auto query = db->NewQuery();
     if (!query) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         framework::DebugLogError("TYKYJPreviousTaxManager.DoLoadData 创建查询接口失败，原因：" +
                                  db->GetLastError() + "。");
         return -1;
     }
     const std::string sql = SelectSQL(columns);
     query->SetSQL(sql);
-    query->SetParam(0, CurrentAgent());
-    query->SetParam(1, CurrentMonth());
+    query->SetParam(0, PreTaxAgent());
+    query->SetParam(1, PreTaxMonth());
     if (!query->Open()) {
         FLastError->SetError(1, LoadFailedText);
         LogSQLFailure("DoLoadData", "失败", sql, query->GetLastError());
@@ -373,7 +373,7 @@ int32_t TYKYJPreviousTaxManager::DoDownload(std::string_view password, IYKYJPrev
 
 std::string TYKYJPreviousTaxManager::GetEncryptData() {
     auto agent = framework::GlobalVarsKjywrInfo();
-    const std::string month = CurrentMonth();
+    const std::string month = PreTaxMonth();
     const std::string period =
         month.size() >= 6 ? month.substr(0, 4) + "-" + month.substr(4, 2) : month;
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
@@ -505,8 +505,8 @@ bool TYKYJPreviousTaxManager::ReadRows(std::string_view ywbw, IYKYJPreviousTaxIt
     if (LoadData(stored, nullptr) != 0) return false;
     progress.SetPosition(70);
 
-    const int32_t agent = CurrentAgent();
-    const std::string month = CurrentMonth();
+    const int32_t agent = PreTaxAgent();
+    const std::string month = PreTaxMonth();
     auto persons = payeecore::TaxNsrManager();
     if (!persons) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = persons->GetAllNsrItems();
@@ -546,16 +546,16 @@ bool TYKYJPreviousTaxManager::ReadRows(std::string_view ywbw, IYKYJPreviousTaxIt
 
 int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems& items, int32_t kjywrid,
                                              const std::string& sdyf) {
-    auto db = framework::GlobalVarsMainDB(DBFailedText);
+    auto db = framework::GlobalVarsMainDB(PreTaxDBFailedText);
     dbgate::TTransactionScope transaction(*db);
     if (!transaction.Started()) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         LogSQLFailure("SaveObjects", "失败", "BEGIN", transaction.Error());
         return -1;
     }
     auto command = db->NewCommand();
     if (!command) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         framework::DebugLogError("TYKYJPreviousTaxManager.SaveObject LCommand = nil。");
         return -1;
     }
@@ -565,7 +565,7 @@ int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems& items, int32
     command->SetParam(0, kjywrid);
     command->SetParam(1, sdyf);
     if (!command->Execute()) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         LogSQLFailure("SaveObjects", "失败", remove, command->GetLastError());
         return -1;
     }
@@ -575,7 +575,7 @@ int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems& items, int32
         if (SaveObject(items.GetPreviousTaxItem(i).Get(), *command) != 0) return -1;
     }
     if (!transaction.Commit()) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         LogSQLFailure("SaveObjects", "失败", "COMMIT", transaction.Error());
         return -1;
     }
@@ -591,11 +591,11 @@ int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item,
     command.SetParam(p++, item->GetSDYF());
     command.SetParam(p++, item->GetNSRID());
 #define ULV_PRETAX_BIND(Name, Kind, CType, Column, Table, Access, Grid, Default) \
-    command.SetParam(p++, Stored(item->Get##Name()));
+    command.SetParam(p++, PreTaxParam(item->Get##Name()));
     ULV_YKYJ_PRETAX_FIELDS(ULV_PRETAX_BIND)
 #undef ULV_PRETAX_BIND
     if (!command.Execute()) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         LogSQLFailure("SaveObject", "异常", InsertSQL(), command.GetLastError());
         return -1;
     }
@@ -606,13 +606,13 @@ bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
     FLastError->Clear();
     return framework::RunGuardedBool(
         FLastError.Get(), "TYKYJPreviousTaxManager.HasCurrentDataDownloaded", [&] {
-            auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+            auto query = framework::GlobalVarsMainDB(PreTaxDBFailedText)->NewQuery();
             const std::string sql = ExistsSQL();
             query->SetSQL(sql);
-            query->SetParam(0, CurrentAgent());
-            query->SetParam(1, CurrentMonth());
+            query->SetParam(0, PreTaxAgent());
+            query->SetParam(1, PreTaxMonth());
             if (!query->Open()) {
-                FLastError->SetError(1, DBFailedText);
+                FLastError->SetError(1, PreTaxDBFailedText);
                 LogSQLFailure("HasCurrentDataDownloaded", "异常", sql, query->GetLastError());
                 return false;
             }
@@ -621,13 +621,13 @@ bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
 }
 
 bool TYKYJPreviousTaxManager::RebuildSums(const TCacheKey& key) {
-    auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+    auto query = framework::GlobalVarsMainDB(PreTaxDBFailedText)->NewQuery();
     const std::string sql = SumsSQL();
     query->SetSQL(sql);
     query->SetParam(0, key.first);
     query->SetParam(1, key.second);
     if (!query->Open()) {
-        FLastError->SetError(1, DBFailedText);
+        FLastError->SetError(1, PreTaxDBFailedText);
         LogSQLFailure("Summary", "异常", sql, query->GetLastError());
         return false;
     }
@@ -656,7 +656,7 @@ bool TYKYJPreviousTaxManager::Summary(std::string_view sdxm, std::string_view fi
                                       rtl::Currency& value) {
     value = rtl::Currency();
     return framework::RunGuardedBool(FLastError.Get(), "TYKYJPreviousTaxManager.Summary", [&] {
-        const TCacheKey key{CurrentAgent(), CurrentMonth()};
+        const TCacheKey key{PreTaxAgent(), PreTaxMonth()};
         if (FSums.find(key) == FSums.end() && !RebuildSums(key)) return false;
         const auto& sums = FSums[key];
         const auto item = sums.find(std::string(sdxm));
@@ -691,7 +691,7 @@ void UnRegisterPreviousTaxManager() {
     framework::UnRegisterServiceClass(IYKYJPreviousTaxManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterPreviousTaxManager,
+const framework::TUnitRegistration PreTaxRegistration(RegisterPreviousTaxManager,
                                                 UnRegisterPreviousTaxManager);
 
 }  // namespace

@@ -17,11 +17,11 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* LineBreak = "\r\n";
+constexpr const char* BatchLineBreak = "\r\n";
 // Rows of one multi-row insert: under the 999 bound values that every SQLite build allows.
 constexpr size_t RowsPerInsert = 45;
 
-dbgate::DBParam Stored(rtl::Currency value) { return value.Round(2); }
+dbgate::DBParam BatchAmount(rtl::Currency value) { return value.Round(2); }
 
 // "(?, ?), (?, ?)" for `rows` rows of `width` values.
 std::string RowMarks(size_t rows, size_t width) {
@@ -52,7 +52,7 @@ void TYKYJTaxCalcManager::AddWageResultValues(IYKYJCalcItem& item,
           item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
           item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(), item.GetYBTSE(),
           item.GetZYKCDJZE()}) {
-        params.push_back(Stored(value));
+        params.push_back(BatchAmount(value));
     }
 }
 
@@ -63,10 +63,10 @@ void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
          {row.GetSRE(), row.GetMSSR(), row.GetZXKC(), row.GetZXFJKC(), row.GetQTKC(),
           row.GetJCFY(), row.GetYNSSDE(), row.GetSL(), row.GetSSKCS(), row.GetYNSE(),
           row.GetJMSE(), row.GetYINGKJSE(), row.GetYKJSE(), row.GetYBTSE()}) {
-        params.push_back(Stored(value));
+        params.push_back(BatchAmount(value));
     }
     params.emplace_back(row.GetStatus());
-    params.push_back(Stored(row.GetZYKCDJZE()));
+    params.push_back(BatchAmount(row.GetZYKCDJZE()));
     params.emplace_back(row.GetPropTextByName("QSRQ"));
     params.emplace_back(row.GetPropTextByName("ZZRQ"));
 }
@@ -78,7 +78,7 @@ void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& resul
     for (const auto& result : results) {
         if (WriteWageResult(result) != 0) {
             ++failed;
-            text += FLastError->GetErrorMsg() + LineBreak;
+            text += FLastError->GetErrorMsg() + BatchLineBreak;
         }
     }
     FLastError->Clear();

@@ -1410,7 +1410,7 @@ void RegisterTaxCalcManager() {
 
 void UnRegisterTaxCalcManager() { framework::UnRegisterServiceClass(IYKYJTaxCalcManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterTaxCalcManager, UnRegisterTaxCalcManager);
+const framework::TUnitRegistration TaxCalcRegistration(RegisterTaxCalcManager, UnRegisterTaxCalcManager);
 
 }  // namespace
 

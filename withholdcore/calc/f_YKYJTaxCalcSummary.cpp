@@ -38,14 +38,14 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Cls = "TYKYJTaxCalcManager.";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* SummaryCls = "TYKYJTaxCalcManager.";
+constexpr const char* SummaryDBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr int32_t ExportPage = 1000;
 constexpr int32_t ExportColumns = 37;
 
-std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+std::string SummaryOp(std::string_view name) { return std::string(SummaryCls) + std::string(name); }
 
-rtl::Ref<dbgate::IDBMechanism> MainDB() { return framework::GlobalVarsMainDB(DBFailedText); }
+rtl::Ref<dbgate::IDBMechanism> SummaryDB() { return framework::GlobalVarsMainDB(SummaryDBFailedText); }
 
 bool Fail(framework::IErrorInfo& error, std::string_view text) {
     error.SetError(1, text);
@@ -56,8 +56,8 @@ bool Fail(framework::IErrorInfo& error, std::string_view text) {
 bool DBFailed(framework::IErrorInfo& error, std::string_view step, std::string_view sql,
               std::string_view reason) {
     framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {Op(step), std::string(sql), std::string(reason)}));
-    return Fail(error, DBFailedText);
+                                         {SummaryOp(step), std::string(sql), std::string(reason)}));
+    return Fail(error, SummaryDBFailedText);
 }
 
 bool Open(dbgate::IDBQuery& query, const std::string& sql,
@@ -207,8 +207,8 @@ std::string PartSQL(int32_t tag) {
 bool DoSummarize(IYKYJDeclareInfo& info, framework::IErrorInfo& error) {
     const int32_t agent = info.GetKJYWRID();
     const std::string month = info.GetSDYF();
-    auto query = MainDB()->NewQuery();
-    if (!query) throw rtl::Exception(DBFailedText);
+    auto query = SummaryDB()->NewQuery();
+    if (!query) throw rtl::Exception(SummaryDBFailedText);
 
     // Persons: every person with a row of any item.
     std::string sql = "SELECT COUNT(1) AS COUNT FROM (";
@@ -282,12 +282,12 @@ bool SummarizeMonth(framework::IErrorInfo& error, const std::function<bool()>& i
     }
     info->CopyFrom(current.Get());
 
-    auto db = MainDB();
+    auto db = SummaryDB();
     dbgate::TTransactionScope transaction(*db);
     if (!transaction.Started()) return DBFailed(error, "Summarize", "BEGIN", transaction.Error());
     if (!init()) return false;
     auto query = db->NewQuery();
-    if (!query) throw rtl::Exception(DBFailedText);
+    if (!query) throw rtl::Exception(SummaryDBFailedText);
     if (!UpdateSummaryTax(*query, error, info->GetKJYWRID(), info->GetSDYF())) return false;
     if (!DoSummarize(*info, error)) return false;
     if (!transaction.Commit()) return DBFailed(error, "Summarize", "COMMIT", transaction.Error());
@@ -298,7 +298,7 @@ bool SummarizeMonth(framework::IErrorInfo& error, const std::function<bool()>& i
 bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progress,
                        framework::IErrorInfo& error) {
     if (fileName.empty()) {
-        framework::DebugLogError(Op("ExportItems") + " AFile为空。");
+        framework::DebugLogError(SummaryOp("ExportItems") + " AFile为空。");
         return Fail(error, "未指定保存的文件名。");
     }
     auto subApp = framework::GlobalVarsSubAppInfo();
@@ -307,7 +307,7 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     if (!std::filesystem::is_regular_file(templateFile)) {
         const std::string text =
             rtl::Format("模板文件【%s】不存在，请联系服务提供商。", {templateFile});
-        framework::DebugLogError(Op("ExportItems") + " " + text);
+        framework::DebugLogError(SummaryOp("ExportItems") + " " + text);
         return Fail(error, text);
     }
 
@@ -324,7 +324,7 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     excel->Close();
     if (!excel->Open(templateFile)) {
         const std::string text = rtl::Format("读取模板文件[%s]出错！", {templateFile});
-        framework::DebugLogError(Op("DoExportAll") + " " + text);
+        framework::DebugLogError(SummaryOp("DoExportAll") + " " + text);
         return Fail(error, text);
     }
     auto cells = excel->GetCells();
@@ -337,8 +337,8 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     const std::string firstDay = rtl::FormatDateTime("yyyy-mm-dd", funcs->FirstDayOfMonth(month));
     const std::string lastDay = rtl::FormatDateTime("yyyy-mm-dd", funcs->LastDayOfMonth(month));
 
-    auto query = MainDB()->NewQuery();
-    if (!query) throw rtl::Exception(DBFailedText);
+    auto query = SummaryDB()->NewQuery();
+    if (!query) throw rtl::Exception(SummaryDBFailedText);
     int32_t counts[5] = {};
     {
         std::string sql;
@@ -389,7 +389,7 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
                 auto person = index >= 0 ? all->GetNsrItem(index) : nullptr;
                 if (!person) {
                     framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                         {Op("DoExportAll"), nsrid}));
+                                                         {SummaryOp("DoExportAll"), nsrid}));
                     return Fail(error, "导出文件失败，明细数据中查询不到对应的人员信息。");
                 }
                 ++row;

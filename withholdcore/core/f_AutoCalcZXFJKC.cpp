@@ -24,7 +24,7 @@ constexpr const char* ClassName = "TAutoCalcZXFJKC";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* ResultText =
     "专项附加扣除自动预填成功【%d】位人员，预填人员仅供参考，请自行确认无误后再申报。";
-constexpr const char* ProgressTitle = "进度";
+constexpr const char* DeductProgressTitle = "进度";
 // Persons per clear statement when only listed persons are cleared: far below SQLite's limit of
 // bound values per statement.
 constexpr size_t ClearChunk = 500;
@@ -100,13 +100,13 @@ TAutoCalcZXFJKC::~TAutoCalcZXFJKC() {
 
 int32_t TAutoCalcZXFJKC::AutoDeduct() {
     return framework::RunGuarded(FLastError.Get(), Qualified("AutoDeduct"), [&]() -> int32_t {
-        FProgress->Start("正在准备专项附加扣除自动抵扣，请稍候...", 100, ProgressTitle);
+        FProgress->Start("正在准备专项附加扣除自动抵扣，请稍候...", 100, DeductProgressTitle);
         if (QueryKCJEB() != 0) {
             FProgress->Hide();
             return -1;
         }
         FProgress->Hide();
-        FProgress->Start("正在进行专项附加扣除自动抵扣，请稍候...", 100, ProgressTitle);
+        FProgress->Start("正在进行专项附加扣除自动抵扣，请稍候...", 100, DeductProgressTitle);
         return UpdateZXFJKC() == 0 ? 0 : -1;
     });
 }
@@ -114,7 +114,7 @@ int32_t TAutoCalcZXFJKC::AutoDeduct() {
 int32_t TAutoCalcZXFJKC::AutoDeductNoCover() {
     return framework::RunGuarded(
         FLastError.Get(), Qualified("AutoDeductNoCover"), [&]() -> int32_t {
-            FProgress->Start("正在进行专项附加扣除自动抵扣，请稍候...", 100, ProgressTitle);
+            FProgress->Start("正在进行专项附加扣除自动抵扣，请稍候...", 100, DeductProgressTitle);
             // The reading takes the first part of the bar, the writing the rest.
             FProgress->BeginSubRange(0, rtl::RandomBelow(20));
             const int32_t read = QueryKCJEB();

@@ -265,6 +265,49 @@ const std::vector<TIncomeField>& Fields() {
     return fields;
 }
 
+#undef ULV_INCOME_PATH_Row
+#undef ULV_INCOME_PATH_BQZXKC
+#undef ULV_INCOME_PATH_BQZXFJKC
+#undef ULV_INCOME_PATH_BQQTKC
+#undef ULV_INCOME_PATH_Fee
+#undef ULV_INCOME_PATH_QNJ
+#undef ULV_INCOME_PATH_NJLQ
+#undef ULV_INCOME_STORE_Int
+#undef ULV_INCOME_STORE_Bool
+#undef ULV_INCOME_STORE_Text
+#undef ULV_INCOME_STORE_Given
+#undef ULV_INCOME_STORE_Date
+#undef ULV_INCOME_STORE_Amount
+#undef ULV_INCOME_VALUE
+#undef ULV_INCOME_READ
+#undef ULV_INCOME_READ_Calc
+#undef ULV_INCOME_READ_LinkRO
+#undef ULV_INCOME_READ_Set
+#undef ULV_INCOME_READ_Link
+#undef ULV_INCOME_READ_Given
+#undef ULV_INCOME_READ_STORED
+#undef ULV_INCOME_READ_Int
+#undef ULV_INCOME_READ_Bool
+#undef ULV_INCOME_READ_Text
+#undef ULV_INCOME_READ_Date
+#undef ULV_INCOME_READ_Amount
+#undef ULV_INCOME_CUMULATIVE
+#undef ULV_INCOME_TWIN
+#undef ULV_INCOME_TWIN_BQZXFJKC
+#undef ULV_INCOME_NO_TWIN
+#undef ULV_INCOME_TWIN_Row
+#undef ULV_INCOME_TWIN_BQZXKC
+#undef ULV_INCOME_TWIN_BQQTKC
+#undef ULV_INCOME_TWIN_Fee
+#undef ULV_INCOME_TWIN_QNJ
+#undef ULV_INCOME_TWIN_NJLQ
+#undef ULV_INCOME_FIELD
+#undef ULV_INCOME_WHEN_None
+#undef ULV_INCOME_WHEN_In
+#undef ULV_INCOME_APPLY
+#undef ULV_INCOME_PLACES_In
+#undef ULV_INCOME_FIELD_ROW
+
 // A table's columns in insert order: the places of the fields, which must number the table's
 // columns 1..n once each.
 std::vector<TIncomeColumn> MakeColumns(TIncomeTable table) {

@@ -28,8 +28,8 @@ namespace withholdcore {
 namespace {
 
 constexpr const char* NothingText = "没有可处理的数据！";
-constexpr int32_t CodeMessage = 1;
-constexpr int32_t CodeReportFile = 2;
+constexpr int32_t ExportCodeMessage = 1;
+constexpr int32_t ExportCodeReportFile = 2;
 constexpr int32_t FileTypeExcel = 1;
 
 // Finishes the view on every way out.
@@ -141,11 +141,11 @@ int32_t TUlv_YKYJ_TaxItemManager::DoExportObjects(framework::IExportInfo* info,
         auto rows = info ? info->GetItems() : nullptr;
         const int32_t count = rows ? rows->GetCount() : 0;
         if (count == 0) {
-            SetLastError(CodeMessage, NothingText);
+            SetLastError(ExportCodeMessage, NothingText);
             return -1;
         }
         if (info->GetFileType() != FileTypeExcel) {
-            SetLastError(CodeMessage, "不支持该类型文件的导出。");
+            SetLastError(ExportCodeMessage, "不支持该类型文件的导出。");
             return -1;
         }
         auto excel = GlobalVarsExcelService();
@@ -204,7 +204,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoExportObjects(framework::IExportInfo* info,
         }
         for (int32_t col = shift; col < width; ++col) workbook->AutoFitColumn(col);
         if (!excel->SaveToFile(info->GetFileName())) {
-            SetLastError(CodeMessage,
+            SetLastError(ExportCodeMessage,
                          rtl::Format("写文件失败，失败原因：%s", {excel->GetLastError()}));
             return -1;
         }
@@ -212,7 +212,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoExportObjects(framework::IExportInfo* info,
         rtl::MakeFilePrivate(excel->GetSavedFileName());
         excel->Close();
         progress.SetPosition(count);
-        SetLastError(CodeMessage, rtl::Format("成功导出%d条信息。", {count}));
+        SetLastError(ExportCodeMessage, rtl::Format("成功导出%d条信息。", {count}));
         return 0;
     });
 }
@@ -263,7 +263,7 @@ int32_t TUlv_YKYJ_TaxItemManager::ModifyEntireColumn(IUlv_YKYJ_TaxItems* items, 
             auto view = ProgressOrDefault(progress);
             if (RefuseDeclaredMonth() != 0) return -1;
             if (!items || items->GetCount() == 0) {
-                SetLastError(CodeMessage, NothingText);
+                SetLastError(ExportCodeMessage, NothingText);
                 return 6;
             }
             return DoModifyEntireColumn(*items, op, caption, operand, *view);
@@ -352,14 +352,14 @@ int32_t TUlv_YKYJ_TaxItemManager::DoModifyEntireColumn(IUlv_YKYJ_TaxItems& items
                 progress.Start("正在保存修改, 请稍等", 100, "进度");
                 saved = SaveObjects(changed.Get(), "SAVETYPE=UPDATE;", &progress);
                 message = FLastError->GetErrorMsg();
-                if (FLastError->GetErrorCode() == CodeReportFile) {
+                if (FLastError->GetErrorCode() == ExportCodeReportFile) {
                     message = rtl::FromGbk(framework::LoadStringFromFile(message));
                 }
             }
             // The banner's title is two lines: the change and its result.
             const std::string report =
                 framework::ReportBanner(title + "\r\n" + result) + blocks + "\r\n" + message;
-            SetLastError(CodeReportFile, framework::SaveReportToTempFile(report));
+            SetLastError(ExportCodeReportFile, framework::SaveReportToTempFile(report));
             return saved == 0 ? 0 : -1;
         });
 }

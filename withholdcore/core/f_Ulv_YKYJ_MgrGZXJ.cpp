@@ -21,12 +21,12 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_TaxItemManagerGZXJ";
+constexpr const char* WageManagerClass = "TUlv_YKYJ_TaxItemManagerGZXJ";
 constexpr const char* DefaultWageCode = "0101";
 constexpr const char* DefaultWageName = "正常工资薪金";
 
-std::string Qualified(std::string_view method) {
-    return std::string(ClassName) + "." + std::string(method);
+std::string WageMethod(std::string_view method) {
+    return std::string(WageManagerClass) + "." + std::string(method);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ TUlv_YKYJ_TaxItemManagerGZXJ::TUlv_YKYJ_TaxItemManagerGZXJ() {
             if (std::string loaded = dict->GetNameByCode(code); !loaded.empty()) name = loaded;
         }
     } catch (const std::exception& e) {
-        framework::ReportGuardedError(FLastError.Get(), Qualified("Create"), e.what());
+        framework::ReportGuardedError(FLastError.Get(), WageMethod("Create"), e.what());
     }
     FSDXMCodeList = {code};
     FSDXM = code;
@@ -71,7 +71,7 @@ TYKYJSQL TUlv_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition() {
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoFilterNsr(payeecore::INsrItem* person,
                                                   std::string& fieldName, std::string_view sdyf) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("DoFilterNsr"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("DoFilterNsr"), [&]() -> int32_t {
         const std::string month = sdyf.empty() ? CurrentSDYF() : std::string(sdyf);
         if (TUlv_YKYJ_TaxItemManager::DoFilterNsr(person, fieldName, month) != 0) return -1;
         auto changes = person ? person->GetNsrBDItems() : nullptr;
@@ -91,7 +91,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoFilterNsr(payeecore::INsrItem* person,
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoGetSQL(TYKYJSQL& statement, IUlv_YKYJ_TaxItem* item) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("DoGetSQL"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("DoGetSQL"), [&]() -> int32_t {
         statement = {};
         auto row = rtl::Query<IUlv_YKYJ_TaxItemGZXJ>(item);
         if (!row) {
@@ -143,7 +143,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::SaveObjects(IUlv_YKYJ_TaxItems* items,
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::SaveObject(IUlv_YKYJ_TaxItem* item, std::string_view params) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("SaveObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("SaveObject"), [&]() -> int32_t {
         auto items = NewTaxItems();
         if (!items) throw rtl::Exception("no row list can be made");
         if (item) items->AddTaxItem(rtl::Ref<IUlv_YKYJ_TaxItem>(item));
@@ -165,7 +165,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IUlv_YKYJ_TaxItems* ite
                                                          std::string_view params,
                                                          svclib::IProgressView* /*progress*/) {
     return framework::RunGuarded(
-        FLastError.Get(), Qualified("DoAfterSaveObjects"), [&]() -> int32_t {
+        FLastError.Get(), WageMethod("DoAfterSaveObjects"), [&]() -> int32_t {
             // Only a deletion tags its rows "DELETE" (DoBeforeSaveObjects): the rows of any
             // other save need not be read again.
             if (!items ||
@@ -187,7 +187,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IUlv_YKYJ_TaxItems* ite
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::UpdateGXBZByNSR(const TYKYJSQL& condition) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("UpdateGXBZByNSR"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("UpdateGXBZByNSR"), [&]() -> int32_t {
         TYKYJSQL statement("UPDATE " + GetTableName() + " SET GXBZ = ? ", {1});
         statement.Add(condition);
         auto db = MainDB();
@@ -197,7 +197,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::UpdateGXBZByNSR(const TYKYJSQL& condition)
         statement.BindTo(*command);
         if (!command->Execute()) {
             SetLastError(1, "数据执行出错。");
-            framework::DebugLogError(Qualified("UpdateGXBZByNSR") + "报错：" + statement.SQL,
+            framework::DebugLogError(WageMethod("UpdateGXBZByNSR") + "报错：" + statement.SQL,
                                      command->GetLastError());
             return -1;
         }
@@ -218,14 +218,14 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::DoLoadNsrZeroData(rtl::Ref<payeecore::INsr
                                                         bool clear, std::string_view sdyf,
                                                         svclib::IProgressView* progress,
                                                         IUlv_YKYJ_TaxItems* items) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("DoLoadNsrZeroData"), [&] {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("DoLoadNsrZeroData"), [&] {
         return LoadNsrList(0, nsrs, clear, sdyf, progress, items, FSDXM);
     });
 }
 
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& months) {
     return framework::RunGuarded(
-        FLastError.Get(), Qualified("GetHistorySBYFList"), [&]() -> int32_t {
+        FLastError.Get(), WageMethod("GetHistorySBYFList"), [&]() -> int32_t {
             months.clear();
             FLastError->Clear();
             auto db = MainDB();
@@ -238,7 +238,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& months) {
             select.BindTo(*query);
             if (!query->Open()) {
                 SetLastError(1, "数据查询出错。");
-                framework::DebugLogError(Qualified("GetHistorySBYFList") + "报错：" + select.SQL,
+                framework::DebugLogError(WageMethod("GetHistorySBYFList") + "报错：" + select.SQL,
                                          query->GetLastError());
                 return -1;
             }
@@ -257,7 +257,7 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& months) {
 int32_t TUlv_YKYJ_TaxItemManagerGZXJ::AutoFillZXFJKC(payeecore::INsrItems* nsrs,
                                                      std::string_view params,
                                                      svclib::IProgressView* progress) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("AutoFillZXFJKC"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), WageMethod("AutoFillZXFJKC"), [&]() -> int32_t {
         auto funcs = framework::GetBaseFuncs();
         const bool cover = funcs->GetParamValue(params, "FG") == "1";
         TAutoCalcZXFJKC fill(CurrentSDYF(), progress, rtl::Ref<payeecore::INsrItems>(nsrs), FSDXM);

@@ -22,10 +22,10 @@ using svclib::IProgressView;
 
 namespace {
 
-constexpr int32_t CodeQueryFailed = 2002007;
+constexpr int32_t LoadQueryFailedCode = 2002007;
 constexpr int32_t CodeNoRowMade = 2002008;
 constexpr int32_t CodeLoadExistFailed = 2002035;
-constexpr const char* ProgressTitle = "进度";
+constexpr const char* LoadProgressTitle = "进度";
 
 std::string Contained(std::string_view text) { return "%" + std::string(text) + "%"; }
 
@@ -273,7 +273,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoLoadObjects(rtl::Ref<IUlv_YKYJ_TaxItems>& it
         rtl::Ref<IUlv_YKYJ_TaxQueryCondition> own(condition);
         if (!own) own = NewQueryCondition();
         framework::TFinishedProgress view(progress, "正在查询[" + FItemName + "]数据，请稍等", 100,
-                                          ProgressTitle);
+                                          LoadProgressTitle);
 
         TYKYJSQL statement;
         if (DoGetLoadSQL(statement, "", own.Get()) != 0) return -1;
@@ -282,7 +282,7 @@ int32_t TUlv_YKYJ_TaxItemManager::DoLoadObjects(rtl::Ref<IUlv_YKYJ_TaxItems>& it
         auto query = db->NewQuery();
         statement.BindTo(*query);
         if (!query->OpenSQL(statement.SQL)) {
-            SetLastError(CodeQueryFailed, "查询数据库信息失败！");
+            SetLastError(LoadQueryFailedCode, "查询数据库信息失败！");
             framework::DebugLogError("查询数据库信息失败！" + query->GetLastError());
             return -1;
         }

@@ -31,7 +31,7 @@ rtl::Currency UnitsOf(dbgate::IDBValue* value) {
     return rtl::Currency::FromRaw(value->AsInt64());
 }
 
-bool Open(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
+bool OpenStatement(dbgate::IDBQuery& query, const TYKYJSQL& statement) {
     statement.BindTo(query);
     return query.OpenSQL(statement.SQL);
 }
@@ -93,7 +93,7 @@ std::optional<TUlv_YKYJ_TaxItemManager::TSummaryDelta> TUlv_YKYJ_TaxItemManager:
                 TYKYJSQL(std::string(SummedColumns) + " from " + GetTableName())
                     .Add(where)
                     .Add(" and NSRID = ?", {person});
-            if (!Open(*query, statement) || query->Eof()) return std::nullopt;
+            if (!OpenStatement(*query, statement) || query->Eof()) return std::nullopt;
             auto record = query->GetRecord();
             delta.Before.push_back({UnitsOf(record->Field(0).Get()),
                                     UnitsOf(record->Field(1).Get()),
@@ -130,7 +130,7 @@ int32_t TUlv_YKYJ_TaxItemManager::UpdateSBCB(const TSummaryDelta* delta) {
                 const TYKYJSQL statement = TYKYJSQL(std::string(SummedColumns) + " from " + table)
                                                .Add(where)
                                                .Add(" and NSRID = ?", {delta->Persons[i]});
-                if (!Open(*query, statement) || query->Eof()) return failed(statement);
+                if (!OpenStatement(*query, statement) || query->Eof()) return failed(statement);
                 auto record = query->GetRecord();
                 const TPersonPart& before = delta->Before[i];
                 const int64_t rows = record->Field(3)->AsInt64();
@@ -146,7 +146,7 @@ int32_t TUlv_YKYJ_TaxItemManager::UpdateSBCB(const TSummaryDelta* delta) {
             const TYKYJSQL sums =
                 TYKYJSQL(std::string(SummedColumns) + ", count(distinct NSRID) from " + table)
                     .Add(where);
-            if (!Open(*query, sums)) return failed(sums);
+            if (!OpenStatement(*query, sums)) return failed(sums);
             if (!query->Eof()) {
                 auto record = query->GetRecord();
                 figures.SRE = UnitsOf(record->Field(0).Get());

@@ -27,12 +27,12 @@ rtl::Currency RoundedShare(rtl::Currency amount, int64_t percent) {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 // The error list of a row: ErrorMsg when it is a JSON array, else a new empty one.
-Json ErrorList(std::string_view text) {
-    Json list = rtl::ParseOutsideJson<Json>(text);
-    return list.is_array() ? list : Json::array();
+OrderedJson ErrorList(std::string_view text) {
+    OrderedJson list = rtl::ParseOutsideJson<OrderedJson>(text);
+    return list.is_array() ? list : OrderedJson::array();
 }
 
 std::string OrdinaryWageCode() {
@@ -152,22 +152,22 @@ void TUlv_YKYJ_TaxItemT<I>::DeleteTagName(std::string_view name) {
 template <class I>
 void TUlv_YKYJ_TaxItemT<I>::AddError(std::string_view propName, std::string_view message,
                                      std::string_view rowId, bool isHint) {
-    Json list = ErrorList(FErrorMsg);
-    Json entry = Json::object();
+    OrderedJson list = ErrorList(FErrorMsg);
+    OrderedJson entry = OrderedJson::object();
     entry["PropName"] = std::string(propName);
     entry["RowId"] = std::string(rowId);
     entry["ErrorMsg"] = std::string(message);
     entry["Type"] = isHint ? "Hint" : "Error";
     list.push_back(std::move(entry));
     // Texts from a workbook may hold bytes that are no UTF-8; they must not cost the message.
-    FErrorMsg = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+    FErrorMsg = list.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 template <class I>
 bool TUlv_YKYJ_TaxItemT<I>::HasError() {
-    const Json list = rtl::ParseOutsideJson<Json>(FErrorMsg);
+    const OrderedJson list = rtl::ParseOutsideJson<OrderedJson>(FErrorMsg);
     if (!list.is_array()) return false;
-    for (const Json& entry : list) {
+    for (const OrderedJson& entry : list) {
         if (!entry.is_object()) continue;
         auto type = entry.find("Type");
         if (type != entry.end() && type->is_string() && *type == "Error") return true;

@@ -25,7 +25,7 @@ constexpr std::string_view BonusAmountPaths[] = {
     "BQQTKC.QT",
 };
 
-const rtl::Currency Zero;
+const rtl::Currency ZeroAmount;
 
 // The statement names the table itself, so the name the manager gives must be a plain
 // identifier.
@@ -141,9 +141,9 @@ void TUlv_YKYJ_TaxItemNJLQ::Reset() {
 
 int32_t TUlv_YKYJ_TaxItemNJLQ::Verify(std::string_view rowId) {
     return RunVerify("TUlv_YKYJ_TaxItemNJLQ.Verify", rowId, [&](TRowVerify& run) {
-        if (FSRE <= Zero) Fail(run, "SRE", "年金领取收入额不能小于等于0。");
+        if (FSRE <= ZeroAmount) Fail(run, "SRE", "年金领取收入额不能小于等于0。");
         if (FQBJFE < FYWSJFE) Fail(run, "YWSJFE", "已完税缴费额不能大于全部缴费额。");
-        if (FQBJFE <= Zero) Fail(run, "QBJFE", "全部缴费额不能小于等于0。");
+        if (FQBJFE <= ZeroAmount) Fail(run, "QBJFE", "全部缴费额不能小于等于0。");
         CheckSpreading(run);
         CheckOtherNotAboveSRE(run);
         CheckQTRemark(run);

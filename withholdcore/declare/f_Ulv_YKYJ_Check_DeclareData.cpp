@@ -24,15 +24,15 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Cls = "TYKYJDeclareDataChecker.";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
-constexpr const char* LineBreak = "\r\n";
+constexpr const char* CheckerCls = "TYKYJDeclareDataChecker.";
+constexpr const char* CheckerDBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* CheckerLineBreak = "\r\n";
 // Only the oldest rows are inspected, so that the check stays fast for large companies.
 constexpr int32_t WYIDCheckedRows = 50;
 // LoadNsrByOption: the persons in an abnormal state.
 constexpr int32_t AbnormalPersons = 5;
 
-std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+std::string CheckerOp(std::string_view name) { return std::string(CheckerCls) + std::string(name); }
 
 rtl::Ref<codedict::ISDXMCodeDict> ItemDict() {
     auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
@@ -40,7 +40,7 @@ rtl::Ref<codedict::ISDXMCodeDict> ItemDict() {
     return dict;
 }
 
-rtl::Ref<IUlv_YKYJ_CategoryManager> Category() { return GetYKYJCategoryManager(); }
+rtl::Ref<IUlv_YKYJ_CategoryManager> CheckerCategories() { return GetYKYJCategoryManager(); }
 
 // One person of a list: name, certificate type and number, each line ended.
 std::string PersonLine(payeecore::INsrItem& person) {
@@ -48,7 +48,7 @@ std::string PersonLine(payeecore::INsrItem& person) {
     return rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】",
                        {person.GetXM(), types ? types->GetNameByCode(person.GetZZLX()) : "",
                         person.GetZZHM()}) +
-           LineBreak;
+           CheckerLineBreak;
 }
 
 // The line of a row's person; a person missing from the register gives a fragment without a
@@ -76,20 +76,20 @@ public:
     rtl::Ref<framework::IErrorInfo> GetLastError() override { return FLastError; }
 
     bool CheckWage() override {
-        return CheckItem("CheckWage", YKYJItemManager(*Category(), TYKYJItemKind::GZXJ).Get(),
+        return CheckItem("CheckWage", YKYJItemManager(*CheckerCategories(), TYKYJItemKind::GZXJ).Get(),
                          [](auto& d) { return d.GetGZXJCode(); });
     }
     bool CheckLabor() override {
-        return CheckItem("CheckLabor", YKYJItemManager(*Category(), TYKYJItemKind::LWBC).Get(),
+        return CheckItem("CheckLabor", YKYJItemManager(*CheckerCategories(), TYKYJItemKind::LWBC).Get(),
                          [](auto& d) { return d.GetLWBCCode(); });
     }
     bool CheckRoyalty() override {
-        return CheckItem("CheckRoyalty", YKYJItemManager(*Category(), TYKYJItemKind::GCSD).Get(),
+        return CheckItem("CheckRoyalty", YKYJItemManager(*CheckerCategories(), TYKYJItemKind::GCSD).Get(),
                          [](auto& d) { return d.GetGCCode(); });
     }
     bool CheckFranchise() override {
         return CheckItem("CheckFranchise",
-                         YKYJItemManager(*Category(), TYKYJItemKind::TXQSYFSD).Get(),
+                         YKYJItemManager(*CheckerCategories(), TYKYJItemKind::TXQSYFSD).Get(),
                          [](auto& d) { return d.GetTXQSYFCode(); });
     }
     bool DoCheckWYID() override;
@@ -103,14 +103,14 @@ public:
 private:
     template <class CodeOf>
     bool CheckItem(std::string_view name, IUlv_YKYJ_TaxItemManager* manager, CodeOf codeOf) {
-        return framework::RunGuardedBool(FLastError.Get(), Op(name), [&] {
+        return framework::RunGuardedBool(FLastError.Get(), CheckerOp(name), [&] {
             if (!manager) throw rtl::Exception("创建所得项目管理接口失败！");
             if (DoCheckUnNormal(*manager) != 0) return false;
             return DoCalcCheck(codeOf(*ItemDict()));
         });
     }
     bool Passes(std::string_view name) {
-        return framework::RunGuardedBool(FLastError.Get(), Op(name), [] { return true; });
+        return framework::RunGuardedBool(FLastError.Get(), CheckerOp(name), [] { return true; });
     }
     bool FillRows(std::string_view fillType, TFillRows& rows);
     // Opens the statement; false with the reason in the last error and the log.
@@ -126,7 +126,7 @@ private:
 
 int32_t TYKYJDeclareDataChecker::DoCheckUnNormal(IUlv_YKYJ_TaxItemManager& manager) {
     return framework::RunGuarded(
-        FLastError.Get(), Op("DoCheckUnNormal"),
+        FLastError.Get(), CheckerOp("DoCheckUnNormal"),
         [&]() -> int32_t {
             rtl::Ref<payeecore::INsrItems> persons;
             const std::string month = TUlv_YKYJ_TaxItemManager::CurrentSDYF();
@@ -138,7 +138,7 @@ int32_t TYKYJDeclareDataChecker::DoCheckUnNormal(IUlv_YKYJ_TaxItemManager& manag
             if (!persons || persons->GetCount() == 0) return 0;
             std::string text = rtl::Format("所得项目【%s】存在以下非正常人员记录：",
                                            {ItemDict()->GetNameByCode(manager.GetSDXM())}) +
-                               LineBreak;
+                               CheckerLineBreak;
             for (int32_t i = 0; i < persons->GetCount(); ++i) {
                 if (auto person = persons->GetNsrItem(i)) text += PersonLine(*person);
             }
@@ -173,17 +173,17 @@ bool TYKYJDeclareDataChecker::Open(dbgate::IDBQuery& query, const std::string& s
     query.SetSQL(sql);
     for (size_t i = 0; i < params.size(); ++i) query.SetParam(static_cast<int32_t>(i), params[i]);
     if (query.Open()) return true;
-    FLastError->SetError(1, DBFailedText);
+    FLastError->SetError(1, CheckerDBFailedText);
     framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {Op("DoCalcCheck"), sql, query.GetLastError()}));
+                                         {CheckerOp("DoCalcCheck"), sql, query.GetLastError()}));
     return false;
 }
 
 bool TYKYJDeclareDataChecker::ReadIds(const std::string& sql,
                                       const std::vector<dbgate::DBParam>& params,
                                       std::vector<std::string>& ids) {
-    auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
-    if (!query) throw rtl::Exception(DBFailedText);
+    auto query = framework::GlobalVarsMainDB(CheckerDBFailedText)->NewQuery();
+    if (!query) throw rtl::Exception(CheckerDBFailedText);
     if (!Open(*query, sql, params)) return false;
     for (; !query->Eof(); query->Next()) ids.push_back(query->GetRecord()->Field(0)->AsString());
     return true;
@@ -200,14 +200,14 @@ std::string TYKYJDeclareDataChecker::NsrLines(const std::vector<std::string>& id
 }
 
 bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoCalcCheck"), [&] {
+    return framework::RunGuardedBool(FLastError.Get(), CheckerOp("DoCalcCheck"), [&] {
         TFillRows rows;
         if (!FillRows(fillType, rows)) {
             const std::string text = rtl::Format("参数异常：【%s】不是有效的综合所得填写类型。 ",
                                                  {std::string(fillType)});
             FLastError->SetError(1, text);
             framework::DebugLogError(rtl::Format("%s 参数：ASDXM = %s，提示：%s。",
-                                                 {Op("DoCalcCheck"), std::string(fillType), text}));
+                                                 {CheckerOp("DoCalcCheck"), std::string(fillType), text}));
             return false;
         }
         const std::string fillName = ItemDict()->GetNameByCode(fillType);
@@ -225,7 +225,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
         }
         if (!ids.empty()) {
             FLastError->SetError(
-                1, rtl::Format("以下人员%s未计算税款：", {fillName}) + LineBreak + NsrLines(ids));
+                1, rtl::Format("以下人员%s未计算税款：", {fillName}) + CheckerLineBreak + NsrLines(ids));
             return false;
         }
 
@@ -242,7 +242,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
         }
         if (!ids.empty()) {
             FLastError->SetError(1, rtl::Format("以下人员未报送，无法申报【%s】：", {fillName}) +
-                                        LineBreak + NsrLines(ids));
+                                        CheckerLineBreak + NsrLines(ids));
             return false;
         }
         return true;
@@ -250,21 +250,21 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(std::string_view fillType) {
 }
 
 bool TYKYJDeclareDataChecker::DoCheckWYID() {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoCheckWYID"), [&] {
+    return framework::RunGuardedBool(FLastError.Get(), CheckerOp("DoCheckWYID"), [&] {
         // The tags straight from the table, oldest rows first: loading the whole month into row
         // objects only to look at the first 50 would cost a large company seconds.
         const std::string sql = std::string("SELECT WYID FROM ") + GZXJTableName +
                                 " WHERE KJYWRID = ? AND SDYF = ? ORDER BY rowid LIMIT ?";
-        auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
-        if (!query) throw rtl::Exception(DBFailedText);
+        auto query = framework::GlobalVarsMainDB(CheckerDBFailedText)->NewQuery();
+        if (!query) throw rtl::Exception(CheckerDBFailedText);
         query->SetSQL(sql);
         query->SetParam(0, framework::GlobalVarsKJYWRID());
         query->SetParam(1, TUlv_YKYJ_TaxItemManager::CurrentSDYF());
         query->SetParam(2, WYIDCheckedRows);
         if (!query->Open()) {
-            FLastError->SetError(1, DBFailedText);
+            FLastError->SetError(1, CheckerDBFailedText);
             framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                 {Op("DoCheckWYID"), sql, query->GetLastError()}));
+                                                 {CheckerOp("DoCheckWYID"), sql, query->GetLastError()}));
             return false;
         }
         auto funcs = framework::GetBaseFuncs();

@@ -54,10 +54,10 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Cls = "TReportFileGenerator.";
+constexpr const char* ReportCls = "TReportFileGenerator.";
 constexpr const char* ReportFileName = "TaxMLBd_A061005019.xml";
 constexpr const char* XmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* ReportDBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr const char* NoPersonText = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* BadRateText =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。";
@@ -67,7 +67,7 @@ constexpr int32_t PageSize = 1000;
 constexpr const char* LabourCode = "0400";
 constexpr const char* LabourReportCode = "0401";
 
-std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+std::string ReportOp(std::string_view name) { return std::string(ReportCls) + std::string(name); }
 
 // The shortest decimal text of an amount: no trailing zeros, no point for whole amounts.
 std::string ShortAmount(rtl::Currency value) {
@@ -734,8 +734,8 @@ struct TReportWriter {
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         Persons = manager->GetAllNsrItems();
         if (!Persons) throw rtl::Exception("取人员列表失败！");
-        Query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
-        if (!Query) throw rtl::Exception(DBFailedText);
+        Query = framework::GlobalVarsMainDB(ReportDBFailedText)->NewQuery();
+        if (!Query) throw rtl::Exception(ReportDBFailedText);
         Month = owner.DeclareInfo()->GetSDYF();
         AgentID = owner.DeclareInfo()->GetKJYWRID();
         Totals.fill(rtl::Currency());
@@ -791,8 +791,8 @@ struct TReportWriter {
             for (const auto& p : params) Query->SetParam(i++, p);
             if (!Query->Open()) {
                 framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                     {Op(opName), text, Query->GetLastError()}));
-                throw TDataError{DBFailedText};
+                                                     {ReportOp(opName), text, Query->GetLastError()}));
+                throw TDataError{ReportDBFailedText};
             }
             TColumnIndex columns;
             auto record = Query->GetRecord();
@@ -816,7 +816,7 @@ struct TReportWriter {
                 auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
                 if (!person) {
                     framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                         {Op(opName), std::string(nsrid)}));
+                                                         {ReportOp(opName), std::string(nsrid)}));
                     Query->Close();
                     throw TDataError{NoPersonText};
                 }
@@ -1007,7 +1007,7 @@ bool TReportFileGenerator::GenerateReportFile(IUlv_DeclareInfo* info,
                                               std::vector<std::string>& result,
                                               std::string& summary, int32_t /*ignored*/,
                                               svclib::IProgressView* progress) {
-    return framework::RunGuardedBool(FLastError.Get(), Op("GenerateReportFile"), [&]() -> bool {
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("GenerateReportFile"), [&]() -> bool {
         FFileList.clear();
         SetDeclareInfo(info);
         if (!GenerateBusinessReportFile(progress)) return false;
@@ -1021,7 +1021,7 @@ bool TReportFileGenerator::GenerateReportFile(IUlv_DeclareInfo* info,
 }
 
 bool TReportFileGenerator::GenerateBusinessReportFile(svclib::IProgressView* progress) {
-    return framework::RunGuardedBool(FLastError.Get(), Op("GenerateBusinessReportFile"),
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("GenerateBusinessReportFile"),
                                      [&]() -> bool {
         const std::pair<bool (TReportFileGenerator::*)(), int32_t> steps[] = {
             {&TReportFileGenerator::DoGenerateYKYJ, 20},
@@ -1038,7 +1038,7 @@ bool TReportFileGenerator::GenerateBusinessReportFile(svclib::IProgressView* pro
 }
 
 bool TReportFileGenerator::DoGenerateYKYJ() {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateYKYJ"), [&]() -> bool {
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateYKYJ"), [&]() -> bool {
         if (!FDeclareInfo) throw rtl::Exception("申报记录为空！");
         const std::string path = TempPath() + ReportFileName;
         TOutFile file(path);
@@ -1109,7 +1109,7 @@ std::string Month(IYKYJDeclareManager* manager) {
     return manager->GetSDYF();
 }
 
-rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
+rtl::Ref<IUlv_YKYJ_CategoryManager> ReportCategories() {
     auto category = GetYKYJCategoryManager();
     if (!category) throw rtl::Exception("创建代扣代缴管理接口失败！");
     return category;
@@ -1117,7 +1117,7 @@ rtl::Ref<IUlv_YKYJ_CategoryManager> Category() {
 
 std::string CurrentMonth() {
     rtl::Ref<IYKYJDeclareManager> declare;
-    Category()->GetDeclareManager(declare);
+    ReportCategories()->GetDeclareManager(declare);
     return Month(declare.Get());
 }
 
@@ -1155,9 +1155,9 @@ std::string InsuranceRowStart(std::string_view tag, const TDicts& dicts,
 }  // namespace
 
 bool TReportFileGenerator::DoGenerateJMSX() {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateJMSX"), [&]() -> bool {
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateJMSX"), [&]() -> bool {
         rtl::Ref<IUlv_YKYJ_JMXXManager> manager;
-        Category()->GetJMXXManager(manager);
+        ReportCategories()->GetJMXXManager(manager);
         if (!manager) throw rtl::Exception("创建减免事项管理接口失败！");
         if (manager->Init(CurrentMonth()) != 0) {
             FLastError->Assign(manager->GetLastError().Get());
@@ -1196,9 +1196,9 @@ bool TReportFileGenerator::DoGenerateJMSX() {
 }
 
 bool TReportFileGenerator::DoGenerateSYJKBX() {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateSYJKBX"), [&]() -> bool {
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateSYJKBX"), [&]() -> bool {
         rtl::Ref<IUlv_YKYJ_SYJKBXManager> manager;
-        Category()->GetSYJKBXManager(manager);
+        ReportCategories()->GetSYJKBXManager(manager);
         if (!manager) throw rtl::Exception("创建商业健康保险管理接口失败！");
         if (manager->Init(CurrentMonth(), 0, true) != 0) {
             FLastError->Assign(manager->GetLastError().Get());
@@ -1230,9 +1230,9 @@ bool TReportFileGenerator::DoGenerateSYJKBX() {
 }
 
 bool TReportFileGenerator::DoGenerateSYYLBX() {
-    return framework::RunGuardedBool(FLastError.Get(), Op("DoGenerateSYYLBX"), [&]() -> bool {
+    return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateSYYLBX"), [&]() -> bool {
         rtl::Ref<IUlv_YKYJ_SYYLBXManager> manager;
-        Category()->GetSYYLBXManager(manager);
+        ReportCategories()->GetSYYLBXManager(manager);
         if (!manager) throw rtl::Exception("创建税延养老保险管理接口失败！");
         if (manager->Init(CurrentMonth(), 1) != 0) {
             FLastError->Assign(manager->GetLastError().Get());
@@ -1265,7 +1265,7 @@ bool TReportFileGenerator::DoGenerateSYYLBX() {
 }
 
 void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
-    framework::TDebugScope scope(Op("OrganiseSummaryString"));
+    framework::TDebugScope scope(ReportOp("OrganiseSummaryString"));
     auto json = nlohmann::ordered_json::object();
     try {
         // The totals of the last report file written.
@@ -1275,7 +1275,7 @@ void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
         json["ybtse"] = ShortAmount(FTotals[39]);
         json["ykjse"] = ShortAmount(FTotals[38]);
         int32_t sbrc = 0;
-        auto category = Category();
+        auto category = ReportCategories();
         using K = TYKYJItemKind;
         for (const auto& manager :
              YKYJItemManagers(*category, {K::GZXJ, K::LWBC, K::GCSD, K::TXQSYFSD})) {
@@ -1287,7 +1287,7 @@ void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
             "? AND SDYF = ? UNION SELECT DISTINCT NSRID AS NSRID FROM %s WHERE KJYWRID = ? AND "
             "SDYF = ?)",
             {GZXJTableName, FGZXJTableName});
-        auto query = framework::GlobalVarsMainDB(DBFailedText)->NewQuery();
+        auto query = framework::GlobalVarsMainDB(ReportDBFailedText)->NewQuery();
         query->SetSQL(count);
         const int32_t agent = FDeclareInfo ? FDeclareInfo->GetKJYWRID() : 0;
         const std::string month = FDeclareInfo ? FDeclareInfo->GetSDYF() : "";

@@ -22,13 +22,13 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Cls = "TUlv_YKYJ_QueryManager.";
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* QueryCls = "TUlv_YKYJ_QueryManager.";
+constexpr const char* QueryDBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr int32_t DBFailedCode = 1000002;
 // The previous-period figures and the calculation results the rows are joined with.
 constexpr const char* PreviousTable = "Ulv_YKYJ_WYLJB";
 
-std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+std::string QueryOp(std::string_view name) { return std::string(QueryCls) + std::string(name); }
 
 // The row table A joined with B on the person's keys; the values are bound in the order
 // company, month, person, then the income item when `byItem`.
@@ -46,7 +46,7 @@ std::string JoinSQL(std::string_view select, std::string_view rows, std::string_
 
 int32_t TUlv_YKYJ_QueryManager::QueryCalcItemMX(IYKYJCalcItem* record, std::string& text) {
     // An exception is logged only; the error info keeps what it held.
-    return framework::RunGuarded(nullptr, Op("QueryCalcItemMX"), [&]() -> int32_t {
+    return framework::RunGuarded(nullptr, QueryOp("QueryCalcItemMX"), [&]() -> int32_t {
         if (!record) {
             FErrorInfo->SetError(1, "查询对象没有！");
             return -1;
@@ -63,7 +63,7 @@ int32_t TUlv_YKYJ_QueryManager::QueryCalcItemMX(IYKYJCalcItem* record, std::stri
 }
 
 int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
-    return framework::RunGuarded(nullptr, Op("DoQueryMXInfo"), [&]() -> int32_t {
+    return framework::RunGuarded(nullptr, QueryOp("DoQueryMXInfo"), [&]() -> int32_t {
         auto dict = framework::GetCodeDictService()->GetSDXMCodeDict();
         if (!dict) throw rtl::Exception("创建所得项目字典接口失败！");
         const std::string sdxm = record.GetSDXM();
@@ -89,9 +89,9 @@ int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
             params.emplace_back(sdxm);
         }
         if (!FQuery) {
-            auto db = framework::GlobalVarsMainDB(DBFailedText);
+            auto db = framework::GlobalVarsMainDB(QueryDBFailedText);
             FQuery = db->NewQuery();
-            if (!FQuery) throw rtl::Exception(DBFailedText);
+            if (!FQuery) throw rtl::Exception(QueryDBFailedText);
         }
         FQuery->Close();
         FQuery->ClearParams();
@@ -102,8 +102,8 @@ int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
         if (!FQuery->Open()) {
             framework::DebugLogError(
                 rtl::Format("%s 执行SQL【%s】失败，原因：%s。",
-                            {Op("DoQueryMXInfo"), sql, FQuery->GetLastError()}));
-            FErrorInfo->SetError(DBFailedCode, DBFailedText);
+                            {QueryOp("DoQueryMXInfo"), sql, FQuery->GetLastError()}));
+            FErrorInfo->SetError(DBFailedCode, QueryDBFailedText);
             return -1;
         }
         return 0;
@@ -111,7 +111,7 @@ int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
 }
 
 int32_t TUlv_YKYJ_QueryManager::DoBuildResult(std::string& text) {
-    return framework::RunGuarded(nullptr, Op("DoBuildResult"), [&]() -> int32_t {
+    return framework::RunGuarded(nullptr, QueryOp("DoBuildResult"), [&]() -> int32_t {
         auto rows = nlohmann::ordered_json::array();
         const int32_t fields = FQuery->GetFieldCount();
         for (FQuery->First(); !FQuery->Eof(); FQuery->Next()) {

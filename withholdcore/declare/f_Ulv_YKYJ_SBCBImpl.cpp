@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* QueryFailedText = "数据查询出错。";
 constexpr const char* SaveFailedText = "数据保存出错。";
-constexpr const char* NoMainDBText = "数据库连接不可用。";
+constexpr const char* SBCBNoMainDBText = "数据库连接不可用。";
 
 // --- the stored columns, from the field table
 
@@ -31,7 +31,7 @@ using TSBCBColumn = TFieldColumn<IUlv_YKYJ_SBCBItem>;
 
 #define ULV_SBCB_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_SBCBItem, __VA_ARGS__)
 
-const std::vector<TSBCBColumn>& Columns() {
+const std::vector<TSBCBColumn>& SBCBColumns() {
     static const std::vector<TSBCBColumn> columns{ULV_SBCB_FIELDS(ULV_SBCB_COLUMN)};
     return columns;
 }
@@ -39,10 +39,10 @@ const std::vector<TSBCBColumn>& Columns() {
 #undef ULV_SBCB_COLUMN
 
 // "A, B, C" of the columns that pass the filter, each followed by `suffix`.
-std::string ColumnList(const std::function<bool(const TSBCBColumn&)>& take, std::string_view suffix,
+std::string SBCBColumnList(const std::function<bool(const TSBCBColumn&)>& take, std::string_view suffix,
                        std::string_view separator) {
     std::string text;
-    for (const TSBCBColumn& c : Columns()) {
+    for (const TSBCBColumn& c : SBCBColumns()) {
         if (!take(c)) continue;
         if (!text.empty()) text += separator;
         text += c.Name;
@@ -57,33 +57,33 @@ bool Any(const TSBCBColumn&) { return true; }
 
 const std::string& SelectList() {
     static const std::string text =
-        "SELECT " + ColumnList(Any, "", ", ") + " FROM " + SBCBTableName;
+        "SELECT " + SBCBColumnList(Any, "", ", ") + " FROM " + SBCBTableName;
     return text;
 }
 const std::string& KeyWhere() {
-    static const std::string text = " WHERE " + ColumnList(IsKey, " = ?", " AND ");
+    static const std::string text = " WHERE " + SBCBColumnList(IsKey, " = ?", " AND ");
     return text;
 }
 const std::string& SelectOneSQL() {
     static const std::string text = SelectList() + KeyWhere();
     return text;
 }
-const std::string& SelectMonthSQL() {
+const std::string& SelectSBCBMonthSQL() {
     static const std::string text = SelectList() + " WHERE KJYWRID = ? AND SDYF = ? ORDER BY SDXM";
     return text;
 }
 const std::string& InsertSQL() {
     static const std::string text = [] {
         std::string marks;
-        for (size_t i = 0; i < Columns().size(); ++i) marks += i ? ", ?" : "?";
-        return std::string("INSERT INTO ") + SBCBTableName + " (" + ColumnList(Any, "", ", ") +
+        for (size_t i = 0; i < SBCBColumns().size(); ++i) marks += i ? ", ?" : "?";
+        return std::string("INSERT INTO ") + SBCBTableName + " (" + SBCBColumnList(Any, "", ", ") +
                ") VALUES (" + marks + ")";
     }();
     return text;
 }
 const std::string& UpdateSQL() {
     static const std::string text = std::string("UPDATE ") + SBCBTableName + " SET " +
-                                    ColumnList(IsValue, " = ?", ", ") + KeyWhere();
+                                    SBCBColumnList(IsValue, " = ?", ", ") + KeyWhere();
     return text;
 }
 const std::string& DeleteSQL() {
@@ -98,16 +98,16 @@ template <class Statement>
 void BindColumns(Statement& statement, IUlv_YKYJ_SBCBItem& item, TBinding binding) {
     int32_t index = 0;
     const bool keys = binding != TBinding::All;
-    for (const TSBCBColumn& c : Columns())
+    for (const TSBCBColumn& c : SBCBColumns())
         if (!keys || c.Key == (binding == TBinding::Keys))
             statement.SetParam(index++, c.Value(item));
     if (binding == TBinding::ValuesThenKeys)
-        for (const TSBCBColumn& c : Columns())
+        for (const TSBCBColumn& c : SBCBColumns())
             if (c.Key) statement.SetParam(index++, c.Value(item));
 }
 
-void ReadRow(dbgate::IDBQuery& query, IUlv_YKYJ_SBCBItem& item) {
-    ReadFieldColumns(query, item, Columns());
+void ReadSBCBRow(dbgate::IDBQuery& query, IUlv_YKYJ_SBCBItem& item) {
+    ReadFieldColumns(query, item, SBCBColumns());
 }
 
 void LogFailure(std::string_view operation, std::string_view sql, std::string_view reason) {
@@ -161,7 +161,7 @@ int32_t TUlv_YKYJ_SBCBManager::GetSBCBItem(rtl::Ref<IUlv_YKYJ_SBCBItem>& item,
     constexpr const char* Operation = "Ulv_YKYJ_SBCBManager.GetSBCBItem";
     try {
         const int32_t agent = framework::GlobalVarsKJYWRID();
-        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
+        auto query = framework::GlobalVarsMainDB(SBCBNoMainDBText)->NewQuery();
         query->SetSQL(SelectOneSQL());
         query->SetParam(0, agent);
         query->SetParam(1, sdyf);
@@ -173,7 +173,7 @@ int32_t TUlv_YKYJ_SBCBManager::GetSBCBItem(rtl::Ref<IUlv_YKYJ_SBCBItem>& item,
         }
         rtl::Ref<IUlv_YKYJ_SBCBItem> row = NewSBCBItem();
         if (!query->Eof()) {
-            ReadRow(*query, *row);
+            ReadSBCBRow(*query, *row);
         } else {
             // A month without a row: made, not written.
             row->SetKJYWRID(agent);
@@ -194,13 +194,13 @@ int32_t TUlv_YKYJ_SBCBManager::GetSBCBItems(rtl::Ref<IUlv_YKYJ_SBCBItems>& items
                                             std::string_view sdyf) {
     constexpr const char* Operation = "Ulv_YKYJ_SBCBManager.GetSBCBItems";
     return framework::RunGuarded(FErrorInfo.Get(), Operation, [&]() -> int32_t {
-        auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-        query->SetSQL(SelectMonthSQL());
+        auto query = framework::GlobalVarsMainDB(SBCBNoMainDBText)->NewQuery();
+        query->SetSQL(SelectSBCBMonthSQL());
         query->SetParam(0, framework::GlobalVarsKJYWRID());
         query->SetParam(1, sdyf);
         if (!query->Open()) {
             FErrorInfo->SetError(1, QueryFailedText);
-            LogFailure(Operation, SelectMonthSQL(), query->GetLastError());
+            LogFailure(Operation, SelectSBCBMonthSQL(), query->GetLastError());
             return -1;
         }
         if (query->Eof()) {
@@ -210,7 +210,7 @@ int32_t TUlv_YKYJ_SBCBManager::GetSBCBItems(rtl::Ref<IUlv_YKYJ_SBCBItems>& items
         rtl::Ref<IUlv_YKYJ_SBCBItems> list = NewSBCBItems();
         for (; !query->Eof(); query->Next()) {
             rtl::Ref<IUlv_YKYJ_SBCBItem> row = NewSBCBItem();
-            ReadRow(*query, *row);
+            ReadSBCBRow(*query, *row);
             list->Add(rtl::Query<rtl::IInterface>(row));
         }
         items = list;
@@ -242,7 +242,7 @@ int32_t TUlv_YKYJ_SBCBManager::SaveObject(IUlv_YKYJ_SBCBItem* item, std::string_
         if (!item) throw rtl::Exception("没有要保存的申报从表记录。");
         const std::string saveType =
             framework::GlobalVarsBaseFuncs()->GetParamValue(params, "SAVETYPE");
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
+        auto db = framework::GlobalVarsMainDB(SBCBNoMainDBText);
         rtl::Ref<dbgate::IDBCommand> own;
         if (!command) {
             own = db->NewCommand();
@@ -271,7 +271,7 @@ int32_t TUlv_YKYJ_SBCBManager::SaveObject(IUlv_YKYJ_SBCBItem* item, std::string_
 int32_t TUlv_YKYJ_SBCBManager::SaveObjects(IUlv_YKYJ_SBCBItems* items, std::string_view params) {
     constexpr const char* Operation = "Ulv_YKYJ_SBCBManager.SaveObjects";
     return framework::RunGuarded(FErrorInfo.Get(), Operation, [&]() -> int32_t {
-        auto db = framework::GlobalVarsMainDB(NoMainDBText);
+        auto db = framework::GlobalVarsMainDB(SBCBNoMainDBText);
         // Inside a caller's transaction this is a savepoint: a failure undoes only this batch
         // and the caller's transaction stays open.
         dbgate::TTransactionScope transaction(*db);

@@ -27,10 +27,10 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
-constexpr const char* NoMainDBText = "数据库连接不可用。";
+constexpr const char* AmendDBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr const char* AmendNoMainDBText = "数据库连接不可用。";
 
-rtl::Ref<dbgate::IDBMechanism> MainDB() { return framework::GlobalVarsMainDB(NoMainDBText); }
+rtl::Ref<dbgate::IDBMechanism> MainDB() { return framework::GlobalVarsMainDB(AmendNoMainDBText); }
 
 // The columns of a table joined with ", ". Table names are this unit's own constants.
 std::string ColumnsOf(const std::string& table, std::string& sql, std::string& error) {
@@ -70,7 +70,7 @@ bool TYKYJAmendDeclare::Execute(std::string_view operation, const std::string& s
     command->SetParam(0, info.GetKJYWRID());
     command->SetParam(1, info.GetSDYF());
     if (command->Execute()) return true;
-    FErrorInfo->SetError(1, DBFailedText);
+    FErrorInfo->SetError(1, AmendDBFailedText);
     framework::DebugLogError(rtl::Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。",
                                          {operation, sql, command->GetLastError()}));
     return false;
@@ -82,7 +82,7 @@ bool TYKYJAmendDeclare::CopyMonth(std::string_view operation, const std::string&
     std::string error;
     const std::string columns = ColumnsOf(from, sql, error);
     if (columns.empty()) {
-        FErrorInfo->SetError(1, DBFailedText);
+        FErrorInfo->SetError(1, AmendDBFailedText);
         framework::DebugLogError(rtl::Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。",
                                              {operation, sql, error}));
         return false;
@@ -128,7 +128,7 @@ bool TYKYJAmendDeclare::BackupHasRows(IUlv_DeclareInfo& info, bool& any) {
         query->SetParam(0, info.GetKJYWRID());
         query->SetParam(1, info.GetSDYF());
         if (!query->Open()) {
-            FErrorInfo->SetError(1, DBFailedText);
+            FErrorInfo->SetError(1, AmendDBFailedText);
             framework::DebugLogError(
                 rtl::Format("TYKYJAmendDeclare.DoRevokeAmend 执行SQL【%s】异常，原因：%s。",
                             {sql, query->GetLastError()}));
@@ -182,7 +182,7 @@ bool StartAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info,
     return framework::RunGuardedBool(error.Get(), "TYKYJDeclareManager.DoStartAmendDeclare", [&] {
         dbgate::TTransactionScope transaction(*MainDB());
         if (!transaction.Started()) {
-            error->SetError(1, DBFailedText);
+            error->SetError(1, AmendDBFailedText);
             return false;
         }
         if (progress) progress->Start("正在启动申报更正，请稍候...", 100, "进度");
@@ -209,7 +209,7 @@ bool StartAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info,
                 if (progress) progress->SetPosition(100);
                 WriteDeclareOperationLog(info, "启动更正");
             } else if (!transaction.Error().empty()) {
-                error->SetError(1, DBFailedText);
+                error->SetError(1, AmendDBFailedText);
             }
         }
         if (progress) progress->Finish();
@@ -224,7 +224,7 @@ bool RevokeAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info
         TYKYJAmendDeclare amend;
         dbgate::TTransactionScope transaction(*MainDB());
         if (!transaction.Started()) {
-            error->SetError(1, DBFailedText);
+            error->SetError(1, AmendDBFailedText);
             return false;
         }
         if (!amend.DoRevokeAmend(info, progress)) {
@@ -240,7 +240,7 @@ bool RevokeAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info
         command->SetParam(1, info.GetSDYF());
         command->SetParam(2, info.GetSBCS());
         if (!command->Execute()) {
-            error->SetError(1, DBFailedText);
+            error->SetError(1, AmendDBFailedText);
             framework::DebugLogError(
                 rtl::Format("TYKYJDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。",
                             {sql, command->GetLastError()}));
@@ -250,7 +250,7 @@ bool RevokeAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info
         manager.LoadData(info.GetSDYF(), previous);
         if (!previous) return false;
         if (!transaction.Commit()) {
-            error->SetError(1, DBFailedText);
+            error->SetError(1, AmendDBFailedText);
             return false;
         }
         manager.HoldCurDeclareInfo(previous);

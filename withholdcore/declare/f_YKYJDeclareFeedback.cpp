@@ -34,25 +34,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* LineBreak = "\r\n";
+constexpr const char* FeedbackLineBreak = "\r\n";
 constexpr const char* Heading = "【综合所得预扣预缴】";
 constexpr const char* IllegalFileText = "处理申报反馈信息出错！具体信息：申报反馈文件非法！";
 constexpr const char* WysbhMismatchText = "校验出错，反馈和本地WYSBH不匹配。";
 const std::string StarLine(66, '*');
 const std::string DashLine(66, '-');
 
-std::string Op(std::string_view name) {
+std::string FeedbackOp(std::string_view name) {
     return std::string("TYKYJDeclareManager.") + std::string(name);
 }
 
 std::string MonthLine(IUlv_DeclareInfo& info) {
     const std::string sdyf = info.GetSDYF();
     return "所得月份：" + sdyf.substr(0, 4) + "年" + (sdyf.size() > 4 ? sdyf.substr(4, 2) : "") +
-           "月" + LineBreak;
+           "月" + FeedbackLineBreak;
 }
 
 void SectionHead(std::string& text, std::string_view title) {
-    text += LineBreak + DashLine + LineBreak + std::string(title) + LineBreak;
+    text += FeedbackLineBreak + DashLine + FeedbackLineBreak + std::string(title) + FeedbackLineBreak;
 }
 
 std::string RegionCode() {
@@ -62,8 +62,8 @@ std::string RegionCode() {
 
 // The report's line for an answer file whose changes the database did not keep; logged too.
 std::string NotKeptLine(const std::string& why) {
-    framework::DebugLogError("[" + Op("DoFeedBack") + "]" + why);
-    return LineBreak + std::string("本次反馈信息未能保存。原因：") + why;
+    framework::DebugLogError("[" + FeedbackOp("DoFeedBack") + "]" + why);
+    return FeedbackLineBreak + std::string("本次反馈信息未能保存。原因：") + why;
 }
 
 rtl::Currency AmountOr0(std::string_view text) {
@@ -192,13 +192,13 @@ bool TYKYJDeclareFeedback::Run(IYKYJDeclareInfo& info, svclib::IProgressView* pr
                 }
             }
             WriteDeclareOperationLog(info, "获取反馈");
-            FReport = std::string("“获取反馈”操作完成。") + LineBreak + report;
+            FReport = std::string("“获取反馈”操作完成。") + FeedbackLineBreak + report;
             if (progress) progress->SetPosition(100);
             result = true;
         }
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Op("DoFeedBack") + "]" + e.what());
-        error->SetError(framework::ErrorCodeException, "[" + Op("DoFeedBack") + "]" + e.what());
+        framework::DebugLogError("[" + FeedbackOp("DoFeedBack") + "]" + e.what());
+        error->SetError(framework::ErrorCodeException, "[" + FeedbackOp("DoFeedBack") + "]" + e.what());
         result = false;
     }
     if (progress) progress->Finish();
@@ -210,10 +210,10 @@ bool TYKYJDeclareFeedback::SaveHQFKXX(IYKYJDeclareInfo& info, const std::string&
     FRedeclare = false;
     const auto [digest, wysbh] = SplitAnswerFileName(fs::path(answerPath).filename().string());
     if (wysbh.empty() || !rtl::SameText(wysbh, CurrentWYSBH())) {
-        report += LineBreak + std::string(Heading) + LineBreak + MismatchText;
+        report += FeedbackLineBreak + std::string(Heading) + FeedbackLineBreak + MismatchText;
         return false;
     }
-    report += LineBreak + std::string(Heading) + LineBreak;
+    report += FeedbackLineBreak + std::string(Heading) + FeedbackLineBreak;
     bool result = false;
     try {
         auto funcs = framework::GetBaseFuncs();
@@ -238,13 +238,13 @@ bool TYKYJDeclareFeedback::SaveHQFKXX(IYKYJDeclareInfo& info, const std::string&
             }
         }
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Op("SaveHQFKXX") + "]" + e.what());
+        framework::DebugLogError("[" + FeedbackOp("SaveHQFKXX") + "]" + e.what());
         FManager.GetLastError()->SetError(framework::ErrorCodeException,
-                                          "[" + Op("SaveHQFKXX") + "]" + e.what());
+                                          "[" + FeedbackOp("SaveHQFKXX") + "]" + e.what());
         report += e.what();
         result = false;
     }
-    report += LineBreak + StarLine;
+    report += FeedbackLineBreak + StarLine;
     return result;
 }
 
@@ -386,7 +386,7 @@ bool TYKYJDeclareFeedback::DealwithSbfkwj(const TAnswerFile& file, std::string& 
                 break;
         }
         if (code != 6 && !Save(info)) return false;
-        text += "申报反馈信息：" + message + LineBreak;
+        text += "申报反馈信息：" + message + FeedbackLineBreak;
     }
     return true;
 }
@@ -413,7 +413,7 @@ bool TYKYJDeclareFeedback::DealwithKkfkwj(const TAnswerFile& file, std::string& 
             info.SetYKJSE(rtl::Currency{});
         if (info.GetYBTSE() == rtl::Currency{} && info.GetKKFKBZ() == 1) info.SetKKFKBZ(3);
         if (!Save(info)) return false;
-        text += entry.Value("fkxx") + LineBreak;
+        text += entry.Value("fkxx") + FeedbackLineBreak;
     }
     return true;
 }
@@ -450,7 +450,7 @@ bool TYKYJDeclareFeedback::Dealwithzffkwj(const TAnswerFile& file, std::string& 
     }
     info.SetFKSJ(FClock());
     if (!Save(info)) return false;
-    text += MonthLine(info) + "作废反馈信息：" + message + LineBreak;
+    text += MonthLine(info) + "作废反馈信息：" + message + FeedbackLineBreak;
     return true;
 }
 
@@ -467,11 +467,11 @@ void TYKYJDeclareFeedback::BuildSbfkMsg(const TAnswerFile& file, std::string& te
     const rtl::Currency paid = current->GetYKJSE();
     rtl::Currency open = due - paid;
     if (open < rtl::Currency{}) open = rtl::Currency{};
-    text += LineBreak + MonthLine(*current) + "申报结果：" + current->GetDeclareStateText() +
-            LineBreak +
+    text += FeedbackLineBreak + MonthLine(*current) + "申报结果：" + current->GetDeclareStateText() +
+            FeedbackLineBreak +
             rtl::Format("扣款结果：应扣款金额：%s，已扣款金额：%s，未扣款金额：%s",
                         {due.ToString(2), paid.ToString(2), open.ToString(2)}) +
-            LineBreak;
+            FeedbackLineBreak;
 }
 
 // --- the invalidation
@@ -507,9 +507,9 @@ bool InvalidateDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info,
             }
         }
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Op("DoInvalidDeclare") + "]" + e.what());
+        framework::DebugLogError("[" + FeedbackOp("DoInvalidDeclare") + "]" + e.what());
         error->SetError(framework::ErrorCodeException,
-                        "[" + Op("DoInvalidDeclare") + "]" + e.what());
+                        "[" + FeedbackOp("DoInvalidDeclare") + "]" + e.what());
         result = false;
     }
     if (progress) progress->Finish();

@@ -36,7 +36,7 @@ using TSBZBColumn = TFieldColumn<IYKYJDeclareInfo>;
 
 #define ULV_SBZB_COLUMN(...) ULV_FIELD_COLUMN(IYKYJDeclareInfo, __VA_ARGS__)
 
-const std::vector<TSBZBColumn>& Columns() {
+const std::vector<TSBZBColumn>& DeclareColumns() {
     static const std::vector<TSBZBColumn> columns{
         ULV_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN) ULV_YKYJ_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN)};
     return columns;
@@ -44,10 +44,10 @@ const std::vector<TSBZBColumn>& Columns() {
 
 #undef ULV_SBZB_COLUMN
 
-std::string ColumnList() { return FieldColumnList(Columns()); }
+std::string DeclareColumnList() { return FieldColumnList(DeclareColumns()); }
 
-const std::string& SelectMonthSQL() {
-    static const std::string text = "SELECT " + ColumnList() + " FROM " + SBZBTableName +
+const std::string& SelectDeclareMonthSQL() {
+    static const std::string text = "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
                                     " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) "
                                     "FROM " +
                                     SBZBTableName + " WHERE KJYWRID = ? AND SDYF = ?)";
@@ -55,7 +55,7 @@ const std::string& SelectMonthSQL() {
 }
 const std::string& SelectAllSQL() {
     static const std::string text =
-        "SELECT " + ColumnList() + " FROM " + SBZBTableName +
+        "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
         " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + SBZBTableName +
         " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
     return text;
@@ -63,15 +63,15 @@ const std::string& SelectAllSQL() {
 const std::string& WriteSQL() {
     static const std::string text = [] {
         std::string marks;
-        for (size_t i = 0; i <= Columns().size(); ++i) marks += i ? ", ?" : "?";
-        return std::string("INSERT OR REPLACE INTO ") + SBZBTableName + " (" + ColumnList() +
+        for (size_t i = 0; i <= DeclareColumns().size(); ++i) marks += i ? ", ?" : "?";
+        return std::string("INSERT OR REPLACE INTO ") + SBZBTableName + " (" + DeclareColumnList() +
                ", MARK) VALUES (" + marks + ")";
     }();
     return text;
 }
 
-void ReadRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {
-    ReadFieldColumns(query, info, Columns());
+void ReadDeclareRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {
+    ReadFieldColumns(query, info, DeclareColumns());
 }
 
 void LogSQLFailure(std::string_view operation, std::string_view how, std::string_view sql,
@@ -158,21 +158,21 @@ bool TYKYJDeclareManager::ReadMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclare
                                     int32_t& rows) {
     const int32_t agent = framework::GlobalVarsKJYWRID();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(SelectMonthSQL());
+    query->SetSQL(SelectDeclareMonthSQL());
     query->SetParam(0, agent);
     query->SetParam(1, sdyf);
     query->SetParam(2, agent);
     query->SetParam(3, sdyf);
     if (!query->Open()) {
         FErrorInfo->SetError(1, DBFailedText);
-        LogSQLFailure("LoadData", "异常", SelectMonthSQL(), query->GetLastError());
+        LogSQLFailure("LoadData", "异常", SelectDeclareMonthSQL(), query->GetLastError());
         return false;
     }
     rows = 0;
     for (; !query->Eof(); query->Next()) {
         if (rows++ > 0) continue;
         auto row = rtl::MakeRef<TYKYJDeclareInfo>();
-        ReadRow(*query, *row);
+        ReadDeclareRow(*query, *row);
         info = rtl::Ref<IYKYJDeclareInfo>(row.Get());
     }
     return true;
@@ -211,7 +211,7 @@ int32_t TYKYJDeclareManager::LoadData(int32_t /*ignored*/, rtl::Ref<IUlv_Declare
             }
             for (; !query->Eof(); query->Next()) {
                 auto row = rtl::MakeRef<TYKYJDeclareInfo>();
-                ReadRow(*query, *row);
+                ReadDeclareRow(*query, *row);
                 infos->AddDeclareInfo(rtl::Ref<IUlv_DeclareInfo>(row.Get()));
             }
             return 0;
@@ -224,7 +224,7 @@ int32_t TYKYJDeclareManager::WriteRecord(IYKYJDeclareInfo& info, int32_t mark) {
     auto command = framework::GlobalVarsMainDB(NoMainDBText)->NewCommand();
     command->SetSQL(WriteSQL());
     int32_t index = 0;
-    for (const TSBZBColumn& c : Columns()) command->SetParam(index++, c.Value(info));
+    for (const TSBZBColumn& c : DeclareColumns()) command->SetParam(index++, c.Value(info));
     command->SetParam(index, mark);
     if (command->Execute()) return 0;
     FErrorInfo->SetError(1, DBFailedText);

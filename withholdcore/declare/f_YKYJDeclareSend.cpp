@@ -32,10 +32,10 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* Cls = "TYKYJDeclareManager.";
+constexpr const char* SendCls = "TYKYJDeclareManager.";
 constexpr const char* SentText = "申报表发送成功，请稍后获取反馈。";
 
-std::string Op(std::string_view name) { return std::string(Cls) + std::string(name); }
+std::string SendOp(std::string_view name) { return std::string(SendCls) + std::string(name); }
 
 // Network results that mean the request did not get through.
 bool SendFailed(int32_t result) {
@@ -106,7 +106,7 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
             }
         }
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Op("DoDeclare") + "]" + e.what());
+        framework::DebugLogError("[" + SendOp("DoDeclare") + "]" + e.what());
         FErrorInfo->SetError(framework::ErrorCodeException, e.what());
         result = false;
     }
@@ -129,7 +129,7 @@ void TYKYJDeclareManager::ReportSent() {
         FErrorInfo->SetError(2, framework::SaveReportToTempFile(report));
     } catch (const std::exception& e) {
         // The declaration went out all the same: no result file is no reason to unlock it.
-        framework::DebugLogError("[" + Op("ReportSent") + "]" + e.what());
+        framework::DebugLogError("[" + SendOp("ReportSent") + "]" + e.what());
         FErrorInfo->SetError(1, report);
     }
 }
@@ -138,7 +138,7 @@ bool TYKYJDeclareManager::LockSBB(IYKYJDeclareInfo& info) {
     const int32_t sbbz = info.GetSBBZ();
     const int32_t sbfkbz = info.GetSBFKBZ();
     const rtl::TDateTime sbsj = info.GetSBSJ();
-    const bool locked = framework::RunGuardedBool(FErrorInfo.Get(), Op("LockSBB"), [&] {
+    const bool locked = framework::RunGuardedBool(FErrorInfo.Get(), SendOp("LockSBB"), [&] {
         info.SetSBBZ(2);
         info.SetSBSJ(FClock());
         info.SetSBFKBZ(5);
@@ -154,7 +154,7 @@ bool TYKYJDeclareManager::LockSBB(IYKYJDeclareInfo& info) {
 }
 
 bool TYKYJDeclareManager::UnLockSBB(IYKYJDeclareInfo& info) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("UnLockSBB"), [&] {
+    return framework::RunGuardedBool(FErrorInfo.Get(), SendOp("UnLockSBB"), [&] {
         info.SetSBFKBZ(0);
         info.SetSBBZ(1);
         info.SetSBSJ(rtl::EncodeDate(1, 1, 1));
@@ -165,7 +165,7 @@ bool TYKYJDeclareManager::UnLockSBB(IYKYJDeclareInfo& info) {
 bool TYKYJDeclareManager::GenerateReportFile(IYKYJDeclareInfo& info,
                                              std::vector<std::string>& files,
                                              svclib::IProgressView* progress) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("GenerateReportFile"), [&] {
+    return framework::RunGuardedBool(FErrorInfo.Get(), SendOp("GenerateReportFile"), [&] {
         std::string summary;
         auto error = framework::CreateErrorInfo();
         bool made = false;
@@ -188,7 +188,7 @@ bool TYKYJDeclareManager::GenerateReportFile(IYKYJDeclareInfo& info,
 }
 
 bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("GenerateQueryFile"), [&] {
+    return framework::RunGuardedBool(FErrorInfo.Get(), SendOp("GenerateQueryFile"), [&] {
         if (!info || !rtl::Query<IYKYJDeclareInfo>(info)) return false;
         TReportFileGenerator generator;
         if (!withholdcore::GenerateQueryFile(generator, info, path)) {
@@ -201,7 +201,7 @@ bool TYKYJDeclareManager::GenerateQueryFile(IUlv_DeclareInfo* info, std::string&
 }
 
 bool TYKYJDeclareManager::SaveSummary(IYKYJDeclareInfo& info, std::string_view summary) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("SaveSummary"), [&] {
+    return framework::RunGuardedBool(FErrorInfo.Get(), SendOp("SaveSummary"), [&] {
         auto copy = rtl::MakeRef<TYKYJDeclareInfo>();
         copy->CopyFrom(&info);
         const nlohmann::json totals = nlohmann::json::parse(summary);
@@ -220,7 +220,7 @@ bool TYKYJDeclareManager::SaveSummary(IYKYJDeclareInfo& info, std::string_view s
 
 bool TYKYJDeclareManager::DoSendRequest(IUlv_DeclareInfo& info, std::string_view action,
                                         svclib::IProgressView*, std::vector<std::string>& files) {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Op("DoSendRequest"), [&] {
+    return framework::RunGuardedBool(FErrorInfo.Get(), SendOp("DoSendRequest"), [&] {
         rtl::Ref<framework::INetManager> manager;
         if (FNetManagerSource) {
             manager = FNetManagerSource();

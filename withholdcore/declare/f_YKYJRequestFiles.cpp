@@ -25,10 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t ZipFailedCode = 1;
-constexpr const char* ZipFailedText = "系统异常，压缩报文失败。";
+constexpr const char* RequestZipFailedText = "系统异常，压缩报文失败。";
 constexpr const char* EncryptFailedText = "系统异常，加密报文失败。";
 
-std::string Op(const char* name) { return std::string("TReportFileGenerator.") + name; }
+std::string RequestOp(const char* name) { return std::string("TReportFileGenerator.") + name; }
 
 IUlv_DeclareInfo& RecordOf(TReportFileGenerator& generator) {
     if (!generator.DeclareInfo()) throw rtl::Exception("申报记录为空！");
@@ -39,7 +39,7 @@ IUlv_DeclareInfo& RecordOf(TReportFileGenerator& generator) {
 
 bool GenerateInvalidBusinessFile(TReportFileGenerator& generator) {
     return framework::RunGuardedBool(
-        generator.GetLastError().Get(), Op("GenerateInvalidBusinessFile"), [&]() -> bool {
+        generator.GetLastError().Get(), RequestOp("GenerateInvalidBusinessFile"), [&]() -> bool {
             IUlv_DeclareInfo& info = RecordOf(generator);
             std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
             text += rtl::Format(
@@ -61,7 +61,7 @@ bool GenerateInvalidFile(TReportFileGenerator& generator, IUlv_DeclareInfo* info
                          std::vector<std::string>& result, svclib::IProgressView* progress,
                          const TEnvelopeMachine& machine, const TDeclareClock& clock) {
     return framework::RunGuardedBool(
-        generator.GetLastError().Get(), Op("GenerateInvalidFile"), [&]() -> bool {
+        generator.GetLastError().Get(), RequestOp("GenerateInvalidFile"), [&]() -> bool {
             generator.FileList().clear();
             generator.SetDeclareInfo(info);
             if (!GenerateInvalidBusinessFile(generator)) return false;
@@ -81,7 +81,7 @@ bool GenerateFeedBackFile(TReportFileGenerator& generator, IUlv_DeclareInfo* inf
                           std::vector<std::string>& result, const TEnvelopeMachine& machine,
                           const TDeclareClock& clock) {
     return framework::RunGuardedBool(
-        generator.GetLastError().Get(), Op("GenerateFeedBackFile"), [&]() -> bool {
+        generator.GetLastError().Get(), RequestOp("GenerateFeedBackFile"), [&]() -> bool {
             generator.FileList().clear();
             generator.SetDeclareInfo(info);
             IUlv_DeclareInfo& record = RecordOf(generator);
@@ -108,7 +108,7 @@ bool GenerateFeedBackFile(TReportFileGenerator& generator, IUlv_DeclareInfo* inf
 bool GenerateQueryFile(TReportFileGenerator& generator, IUlv_DeclareInfo* info, std::string& path,
                        const TEnvelopeMachine& machine) {
     return framework::RunGuardedBool(
-        generator.GetLastError().Get(), Op("GenerateQueryFile"), [&]() -> bool {
+        generator.GetLastError().Get(), RequestOp("GenerateQueryFile"), [&]() -> bool {
             generator.SetDeclareInfo(info);
             IUlv_DeclareInfo& record = RecordOf(generator);
             // The report is written as for a declaration but is no business file of one.
@@ -124,7 +124,7 @@ bool GenerateQueryFile(TReportFileGenerator& generator, IUlv_DeclareInfo* info, 
             const std::string report = generator.TempPath() + "TaxMLBd_A061005019.xml";
             const std::string archive = generator.TempPath() + machine.NewUniqueText() + ".dat";
             if (!funcs->CompressFiles(report + "\n", archive)) {
-                generator.GetLastError()->SetError(ZipFailedCode, ZipFailedText);
+                generator.GetLastError()->SetError(ZipFailedCode, RequestZipFailedText);
                 return false;
             }
             const std::string folder = subApp->GetQueryDataPath();

@@ -35,12 +35,12 @@ namespace fs = std::filesystem;
 
 constexpr int32_t GuardedErrorCode = 1000001;
 constexpr const char* NoBusinessFileText = "组织申报文件失败。原因：没有业务报文。";
-constexpr const char* ZipFailedText = "组织申报文件失败。原因：压缩业务报文时失败。";
+constexpr const char* TechnicZipFailedText = "组织申报文件失败。原因：压缩业务报文时失败。";
 constexpr const char* CRLF = "\r\n";
 // More adapters than this are cut to the first eleven, each closed by a comma.
 constexpr size_t MacListLimit = 12;
 
-void Element(std::string& out, std::string_view name, std::string_view text) {
+void TechnicElement(std::string& out, std::string_view name, std::string_view text) {
     out += '<';
     out += name;
     out += '>';
@@ -52,15 +52,15 @@ void Element(std::string& out, std::string_view name, std::string_view text) {
 
 void HeadLine(std::string& out, std::string_view name, std::string_view text) {
     out += "  ";
-    Element(out, name, text);
+    TechnicElement(out, name, text);
     out += CRLF;
 }
 
 void Expand(std::string& out, std::string_view name, std::string_view value) {
     out += "    <expand>        ";
-    Element(out, "name", name);
+    TechnicElement(out, "name", name);
     out += "        ";
-    Element(out, "value", value);
+    TechnicElement(out, "value", value);
     out += "    </expand>";
 }
 
@@ -105,16 +105,16 @@ std::string DeclarationBody(IUlv_DeclareInfo& info, framework::IKjywrInfo& agent
         "xmlns:xsi=\"%s\">",
         {rtl::TaxMLNamespace, rtl::TaxMLNamespace, XsiNamespace});
     const std::string sdyf = info.GetSDYF();
-    Element(doc, "jywysbh", info.GetWYSBH());
-    Element(doc, "yzpzzlDm", "BDA0611062");
-    Element(doc, "djxh", agent.GetDJXH());
-    Element(doc, "sblxDm", std::to_string(info.GetSBLX()));
-    Element(doc, "version", "v1.1");
-    Element(doc, "sssqq", MonthDay(funcs, sdyf, false));
-    Element(doc, "sssqz", MonthDay(funcs, sdyf, true));
-    Element(doc, "slswjgDm", "");
-    Element(doc, "yzpzxh", "");
-    Element(doc, "ywlxDm", "A061005019");
+    TechnicElement(doc, "jywysbh", info.GetWYSBH());
+    TechnicElement(doc, "yzpzzlDm", "BDA0611062");
+    TechnicElement(doc, "djxh", agent.GetDJXH());
+    TechnicElement(doc, "sblxDm", std::to_string(info.GetSBLX()));
+    TechnicElement(doc, "version", "v1.1");
+    TechnicElement(doc, "sssqq", MonthDay(funcs, sdyf, false));
+    TechnicElement(doc, "sssqz", MonthDay(funcs, sdyf, true));
+    TechnicElement(doc, "slswjgDm", "");
+    TechnicElement(doc, "yzpzxh", "");
+    TechnicElement(doc, "ywlxDm", "A061005019");
     // The inner CDATA's end is split so that it does not close the body's CDATA.
     doc += "<ywbw><![CDATA[" + base64 + "]]]]><![CDATA[></ywbw></taxML>";
     return "<body><![CDATA[" + doc + "]]></body>" + CRLF;
@@ -206,8 +206,8 @@ bool WriteTechnicFile(const TEnvelopeInput& input, framework::IErrorInfo& error,
             if (declaration) {
                 const std::string archive = folder + stamp + "_" + tag + ".zip";
                 if (!funcs->CompressFiles(Join(files), archive)) {
-                    framework::DebugLogError(ZipFailedText);
-                    error.SetError(GuardedErrorCode, ZipFailedText);
+                    framework::DebugLogError(TechnicZipFailedText);
+                    error.SetError(GuardedErrorCode, TechnicZipFailedText);
                     return false;
                 }
                 body = DeclarationBody(*info, *agent, *funcs,

@@ -32,11 +32,11 @@ namespace fs = std::filesystem;
 constexpr const char* TemplateSDXM[] = {"0101", "0107", "0108", "0109", "0111",
                                         "0110", "0113", "0401", "0501", "0601"};
 // The export template's detail rows (indexes 5 to 9) and its total row.
-constexpr int32_t ExportFirstRow = 5;
+constexpr int32_t ReductionFirstRow = 5;
 constexpr int32_t ExportLastTemplateRow = 9;
 constexpr int32_t ExportTotalRow = 10;
 
-std::string Qualified(std::string_view operation) {
+std::string ReductionExcelMethod(std::string_view operation) {
     return "TUlv_YKYJ_JMXXManager." + std::string(operation);
 }
 
@@ -117,7 +117,7 @@ std::string PeriodText(std::string_view sdyf) {
            ChineseDay(year, month, int32_t(unsigned(last.day())));
 }
 
-rtl::Ref<svclib::IExcelService> ExcelService() {
+rtl::Ref<svclib::IExcelService> ReductionExcelService() {
     auto excel = GlobalVarsExcelService();
     if (!excel) throw rtl::Exception("创建Excel服务接口失败！");
     return excel;
@@ -195,12 +195,12 @@ int32_t TUlv_YKYJ_JMXXManager::ImportJMFromFile(std::string_view fileName,
         try {
             if (auto ui = framework::GlobalVarsUIService()) shared = ui->GetProgressView();
         } catch (const std::exception& e) {
-            framework::DebugLogError("[" + Qualified("ImportJMFromFile") + "]" + e.what());
+            framework::DebugLogError("[" + ReductionExcelMethod("ImportJMFromFile") + "]" + e.what());
         }
     }
     auto view = details::ProgressOrDefault(progress ? progress : shared.Get());
     const int32_t result =
-        framework::RunGuarded(FErrorInfo.Get(), Qualified("ImportJMFromFile"), [&]() -> int32_t {
+        framework::RunGuarded(FErrorInfo.Get(), ReductionExcelMethod("ImportJMFromFile"), [&]() -> int32_t {
             if (!list) list = NewJMSummarys();
             // The rows are matched against the month's summaries: load them when none are held.
             if (EnsureLoaded() != 0) return -1;
@@ -262,7 +262,7 @@ int32_t TUlv_YKYJ_JMXXManager::GetJMItemsFromExcel(svclib::IExcelSheet& cells,
                                                    std::string& errors,
                                                    svclib::IProgressView& progress) {
     return framework::RunGuarded(
-        FErrorInfo.Get(), Qualified("GetJMItemsFromExcel"), [&]() -> int32_t {
+        FErrorInfo.Get(), ReductionExcelMethod("GetJMItemsFromExcel"), [&]() -> int32_t {
             TJMRowImport import(*this, rows);
             framework::TImportReport report(framework::TImportReport::TLineStyle::Inline);
             const framework::TWalkEnd end =
@@ -280,7 +280,7 @@ int32_t TUlv_YKYJ_JMXXManager::GetJMItemsFromExcel(svclib::IExcelSheet& cells,
 void TUlv_YKYJ_JMXXManager::DoJMSummaryVerify(IUlv_YKYJ_JMSummarys& result, IUlv_YKYJ_JMItems& rows,
                                               std::string& errors, int32_t& accepted,
                                               svclib::IProgressView&) {
-    framework::RunGuarded(FErrorInfo.Get(), Qualified("DoJMSummaryVerify"), [&] {
+    framework::RunGuarded(FErrorInfo.Get(), ReductionExcelMethod("DoJMSummaryVerify"), [&] {
         auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
         auto working = NewJMSummarys();
         std::map<std::string, std::string> seen;
@@ -367,7 +367,7 @@ int32_t TUlv_YKYJ_JMXXManager::ExportTemplate(std::string_view path,
                                               svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
     const int32_t result =
-        framework::RunGuarded(FErrorInfo.Get(), Qualified("ExportTemplate"), [&]() -> int32_t {
+        framework::RunGuarded(FErrorInfo.Get(), ReductionExcelMethod("ExportTemplate"), [&]() -> int32_t {
             FErrorInfo->Clear();
             if (path.empty()) return -1;
             view->Start("正在下载减免事项附表模板...", 100, "进度");
@@ -389,8 +389,8 @@ int32_t TUlv_YKYJ_JMXXManager::ExportTemplate(std::string_view path,
 
 int32_t TUlv_YKYJ_JMXXManager::WriteTemplateToFile(std::string_view path) {
     return framework::RunGuarded(
-        FErrorInfo.Get(), Qualified("WriteTemplateToFile"), [&]() -> int32_t {
-            auto excel = ExcelService();
+        FErrorInfo.Get(), ReductionExcelMethod("WriteTemplateToFile"), [&]() -> int32_t {
+            auto excel = ReductionExcelService();
             excel->Close();
             if (!excel->Open(path)) return -1;
             if (!excel->GetWorkbook()->SelectSheet(1)) return -1;
@@ -448,7 +448,7 @@ int32_t TUlv_YKYJ_JMXXManager::WriteJMXXToExcel(int32_t jmfs, std::string_view s
 
 int32_t TUlv_YKYJ_JMXXManager::ExportObjects(IUlv_YKYJ_JMSummarys* jsList,
                                              IUlv_YKYJ_JMSummarys* msList, std::string_view path) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("ExportObjects"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionExcelMethod("ExportObjects"), [&]() -> int32_t {
         const int32_t jsCount = jsList ? jsList->GetCount() : 0;
         const int32_t msCount = msList ? msList->GetCount() : 0;
         if ((jsCount == 0 && msCount == 0) || path.empty()) return -1;
@@ -459,7 +459,7 @@ int32_t TUlv_YKYJ_JMXXManager::ExportObjects(IUlv_YKYJ_JMSummarys* jsList,
             FErrorInfo->SetError(1, "减免信息导出模板不存在");
             return -1;
         }
-        auto excel = ExcelService();
+        auto excel = ReductionExcelService();
         excel->Close();
         if (!excel->Open(source.string())) {
             FErrorInfo->SetError(1, excel->GetLastError());
@@ -477,7 +477,7 @@ int32_t TUlv_YKYJ_JMXXManager::ExportObjects(IUlv_YKYJ_JMSummarys* jsList,
             cells->WriteText(7, 2, agent ? agent->GetKJYWRBM() : std::string());
             auto sdxmDict = framework::GetCodeDictService()->GetSDXMCodeDict();
             auto jmxx = CodeDictJMXXYH();
-            int32_t row = ExportFirstRow;
+            int32_t row = ReductionFirstRow;
             int32_t number = 0;
             rtl::Currency total;
             for (int32_t s = 0; s < jsCount; ++s) {
@@ -503,7 +503,7 @@ int32_t TUlv_YKYJ_JMXXManager::ExportObjects(IUlv_YKYJ_JMSummarys* jsList,
             cells->WriteText(7, std::max(row, ExportTotalRow), total.ToString());
             result = 0;
         } catch (const std::exception& e) {
-            framework::ReportGuardedError(FErrorInfo.Get(), Qualified("ExportObjects"), e.what());
+            framework::ReportGuardedError(FErrorInfo.Get(), ReductionExcelMethod("ExportObjects"), e.what());
         }
         if (!excel->SaveToFile(path)) {
             FErrorInfo->SetError(1, "写文件失败！");

@@ -30,14 +30,14 @@ namespace {
 
 constexpr const char* JMXXClassName = "TUlv_YKYJ_JMXXManager";
 using details::NoMainDBText;
-constexpr const char* DeleteFailedText = "删除减免事项明细失败。";
-constexpr const char* InsertFailedText = "新增减免事项明细失败。";
+constexpr const char* ReductionDeleteFailedText = "删除减免事项明细失败。";
+constexpr const char* ReductionInsertFailedText = "新增减免事项明细失败。";
 
-std::string Qualified(std::string_view operation) {
+std::string ReductionMethod(std::string_view operation) {
     return std::string(JMXXClassName) + "." + std::string(operation);
 }
 
-void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
+void LogReductionFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
     details::LogStatementFailure(JMXXClassName, operation, text, sql, reason);
 }
@@ -47,22 +47,22 @@ void LogStatementFailure(std::string_view operation, std::string_view text, std:
 using TJMColumn = TFieldColumn<IUlv_YKYJ_JMItem>;
 
 #define ULV_JM_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_JMItem, __VA_ARGS__)
-const std::vector<TJMColumn>& Columns() {
+const std::vector<TJMColumn>& ReductionColumns() {
     static const std::vector<TJMColumn> columns{ULV_JM_ITEM_FIELDS(ULV_JM_COLUMN)};
     return columns;
 }
 #undef ULV_JM_COLUMN
 
 // One person's rows of an income item and manner are the unit that a save replaces.
-const details::TDetailTable& Table() {
+const details::TDetailTable& ReductionTable() {
     static const details::TDetailTable table(
-        JMXXClassName, JMMXTableName, FieldColumnNames(Columns()),
-        "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?", DeleteFailedText,
-        InsertFailedText);
+        JMXXClassName, JMMXTableName, FieldColumnNames(ReductionColumns()),
+        "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?", ReductionDeleteFailedText,
+        ReductionInsertFailedText);
     return table;
 }
 
-const std::string& IncomeSQL() {
+const std::string& ReductionIncomeSQL() {
     static const std::string text = [] {
         std::string sql;
         for (const char* table : {FGZXJTableName, GZXJTableName, QNJTableName, NJLQTableName}) {
@@ -75,9 +75,9 @@ const std::string& IncomeSQL() {
     return text;
 }
 
-int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
+int32_t ReductionAgent() { return framework::GlobalVarsKJYWRID(); }
 
-rtl::Ref<IUlv_YKYJ_JMSummary> MakeSummary(int32_t agent, const rtl::Ref<payeecore::INsrItem>& person,
+rtl::Ref<IUlv_YKYJ_JMSummary> MakeReductionSummary(int32_t agent, const rtl::Ref<payeecore::INsrItem>& person,
                                           std::string_view nsrid, std::string_view sdyf,
                                           std::string_view sdxm, rtl::Currency jmje,
                                           int32_t jmfs) {
@@ -97,7 +97,7 @@ void AppendRow(IUlv_YKYJ_JMSummary& summary, const rtl::Ref<IUlv_YKYJ_JMItem>& r
     summary.GetJMItems()->Add(rtl::Query<rtl::IInterface>(row));
 }
 
-std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+std::string ReductionMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
 }  // namespace
 
@@ -128,7 +128,7 @@ rtl::Ref<IUlv_YKYJ_JMQueryCondition> TUlv_YKYJ_JMXXManager::NewQueryCondition() 
 // --- loading
 
 int32_t TUlv_YKYJ_JMXXManager::Init(std::string_view sdyf) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("Init"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionMethod("Init"), [&]() -> int32_t {
         if (!GetJMSummarysFromDB(sdyf)) return -1;
         auto rows = GetJMSXMXItemsFromDB(sdyf);
         if (!rows) return -1;
@@ -141,21 +141,21 @@ int32_t TUlv_YKYJ_JMXXManager::Init(std::string_view sdyf) {
 
 int32_t TUlv_YKYJ_JMXXManager::EnsureLoaded() {
     if (FJSSummarys->GetCount() != 0 || FMSSummarys->GetCount() != 0) return 0;
-    return Init(CurrentMonth());
+    return Init(ReductionMonth());
 }
 
 bool TUlv_YKYJ_JMXXManager::GetJMSummarysFromDB(std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("GetJMSummarysFromDB"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(ReductionMethod("GetJMSummarysFromDB"));
+    const int32_t agent = ReductionAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(IncomeSQL());
+    query->SetSQL(ReductionIncomeSQL());
     for (int32_t i = 0; i < 4; ++i) {
         query->SetParam(2 * i, agent);
         query->SetParam(2 * i + 1, sdyf);
     }
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询减免信息失败。");
-        LogStatementFailure("GetJMSummarysFromDB", "查询减免信息失败。", IncomeSQL(),
+        LogReductionFailure("GetJMSummarysFromDB", "查询减免信息失败。", ReductionIncomeSQL(),
                             query->GetLastError());
         return false;
     }
@@ -174,33 +174,33 @@ bool TUlv_YKYJ_JMXXManager::GetJMSummarysFromDB(std::string_view sdyf) {
         // taken for rows without an amount behind them.
         if (jmse != rtl::Currency())
             FJSSummarys->Add(rtl::Query<rtl::IInterface>(
-                MakeSummary(agent, person, nsrid, month, sdxm, jmse, 0)));
+                MakeReductionSummary(agent, person, nsrid, month, sdxm, jmse, 0)));
         if (mssd != rtl::Currency())
             FMSSummarys->Add(rtl::Query<rtl::IInterface>(
-                MakeSummary(agent, person, nsrid, month, sdxm, mssd, 1)));
+                MakeReductionSummary(agent, person, nsrid, month, sdxm, mssd, 1)));
     }
     return true;
 }
 
 rtl::Ref<IUlv_YKYJ_JMItems> TUlv_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("GetJMSXMXItemsFromDB"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(ReductionMethod("GetJMSXMXItemsFromDB"));
+    const int32_t agent = ReductionAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(Table().SelectMonthSQL);
+    query->SetSQL(ReductionTable().SelectMonthSQL);
     query->SetParam(0, agent);
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询减免事项明细失败。");
-        LogStatementFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。",
-                            Table().SelectMonthSQL, query->GetLastError());
+        LogReductionFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。",
+                            ReductionTable().SelectMonthSQL, query->GetLastError());
         return {};
     }
     auto rows = NewJMItems();
     for (; !query->Eof(); query->Next()) {
         auto record = query->GetRecord();
         auto row = NewJMItem();
-        for (int32_t i = 0; i < static_cast<int32_t>(Columns().size()); ++i)
-            Columns()[static_cast<size_t>(i)].Read(*row, *record->Field(i));
+        for (int32_t i = 0; i < static_cast<int32_t>(ReductionColumns().size()); ++i)
+            ReductionColumns()[static_cast<size_t>(i)].Read(*row, *record->Field(i));
         auto person = details::CompanyPerson(row->GetNSRID());
         if (!person) continue;
         row->SetKJYWRID(agent);
@@ -222,7 +222,7 @@ void TUlv_YKYJ_JMXXManager::DealWithJMSXMXItems(IUlv_YKYJ_JMItems& rows) {
         if (!summary) {
             FZeroList->FindSummary(nsrid, sdxm, summary, jmfs);
             if (!summary) {
-                summary = MakeSummary(row->GetKJYWRID(), row->GetNsrItem(), nsrid,
+                summary = MakeReductionSummary(row->GetKJYWRID(), row->GetNsrItem(), nsrid,
                                       row->GetSDYF(), sdxm, rtl::Currency(), jmfs);
                 FZeroList->Add(rtl::Query<rtl::IInterface>(summary));
             }
@@ -233,7 +233,7 @@ void TUlv_YKYJ_JMXXManager::DealWithJMSXMXItems(IUlv_YKYJ_JMItems& rows) {
 
 int32_t TUlv_YKYJ_JMXXManager::LoadObjects(IUlv_YKYJ_JMQueryCondition* condition,
                                            IUlv_YKYJ_JMSummarys* list, svclib::IProgressView*) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadObjects"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionMethod("LoadObjects"), [&]() -> int32_t {
         if (!condition || !list) throw rtl::Exception("查询条件或结果列表为空。");
         if (EnsureLoaded() != 0) return -1;
         auto source = condition->GetJMFS() != 0 ? FMSSummarys : FJSSummarys;
@@ -251,7 +251,7 @@ int32_t TUlv_YKYJ_JMXXManager::LoadObjects(IUlv_YKYJ_JMQueryCondition* condition
 // --- saving
 
 int32_t TUlv_YKYJ_JMXXManager::DoSaveObject(IUlv_YKYJ_JMSummary* summary) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("DoSaveObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionMethod("DoSaveObject"), [&]() -> int32_t {
         if (!summary) return -1;
         auto person = summary->GetNsrItem();
         if (!person) throw rtl::Exception("减免信息汇总记录没有对应的纳税人。");
@@ -263,10 +263,10 @@ int32_t TUlv_YKYJ_JMXXManager::DoSaveObject(IUlv_YKYJ_JMSummary* summary) {
 
         // Every row is written under its summary's key, for the current company: the next save
         // of the summary then replaces exactly these rows.
-        const int32_t agent = CurrentAgent();
+        const int32_t agent = ReductionAgent();
         const std::string nsrid = person->GetNSRID();
         return details::ReplaceRows(
-            *FErrorInfo, Table().Rows, "SaveObject",
+            *FErrorInfo, ReductionTable().Rows, "SaveObject",
             {agent, summary->GetSDYF(), summary->GetSDXM(), nsrid, summary->GetJMFS()}, count,
             [&](int32_t i) {
                 auto row = rows->GetJMItem(i);
@@ -276,7 +276,7 @@ int32_t TUlv_YKYJ_JMXXManager::DoSaveObject(IUlv_YKYJ_JMSummary* summary) {
                 row->SetSDXM(summary->GetSDXM());
                 row->SetJMFS(summary->GetJMFS());
                 std::vector<dbgate::DBParam> params;
-                for (const TJMColumn& c : Columns()) params.push_back(c.Value(*row));
+                for (const TJMColumn& c : ReductionColumns()) params.push_back(c.Value(*row));
                 return params;
             });
     });
@@ -291,29 +291,29 @@ void TUlv_YKYJ_JMXXManager::UpdateCachedList(IUlv_YKYJ_JMSummary& summary) {
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObject(IUlv_YKYJ_JMSummary* summary, int32_t) {
     return details::SaveOneAndMerge(
-        *FErrorInfo, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        *FErrorInfo, ReductionMethod("SaveObject"), [&] { return DoSaveObject(summary); },
         [&] { UpdateCachedList(*summary); });
 }
 
 int32_t TUlv_YKYJ_JMXXManager::SaveObjects(IUlv_YKYJ_JMSummarys* list, int32_t,
                                            svclib::IProgressView* progress) {
     return details::SaveAllOrNothing(
-        *FErrorInfo, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0, -1,
+        *FErrorInfo, ReductionMethod("SaveObjects"), progress, list ? list->GetCount() : 0, -1,
         "批量修改减免事项保存时失败。",
         [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
         [&](int32_t i) { UpdateCachedList(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_JMXXManager::ClearZeroList() {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionMethod("ClearZeroList"), [&]() -> int32_t {
         std::vector<std::vector<dbgate::DBParam>> keys;
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i) {
             auto summary = FZeroList->GetSummaryItem(i);
             auto person = summary->GetNsrItem();
-            keys.push_back({CurrentAgent(), summary->GetSDYF(), summary->GetSDXM(),
+            keys.push_back({ReductionAgent(), summary->GetSDYF(), summary->GetSDXM(),
                             person ? person->GetNSRID() : summary->GetNSRID(), summary->GetJMFS()});
         }
-        if (details::DeleteRows(*FErrorInfo, Table().Rows, "ClearZeroList", keys) != 0) return -1;
+        if (details::DeleteRows(*FErrorInfo, ReductionTable().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });
@@ -346,13 +346,13 @@ int32_t TUlv_YKYJ_JMXXManager::CheckCJLSGLJMSE(IUlv_YKYJ_JMSummary& summary) {
                            {summary.GetNsrItem()->GetXM(), cap.ToString()}));
         return -1;
     } catch (const std::exception& e) {
-        framework::ReportGuardedError(FErrorInfo.Get(), Qualified("CheckCJLSGLJMSE"), e.what());
+        framework::ReportGuardedError(FErrorInfo.Get(), ReductionMethod("CheckCJLSGLJMSE"), e.what());
         return 0;
     }
 }
 
 int32_t TUlv_YKYJ_JMXXManager::VerifyJMSummary(IUlv_YKYJ_JMSummary* summary) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("VerifyJMSummary"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), ReductionMethod("VerifyJMSummary"), [&]() -> int32_t {
         FErrorInfo->Clear();
         if (!summary) throw rtl::Exception("减免信息汇总记录为空。");
         auto rows = summary->GetJMItems();
@@ -385,7 +385,7 @@ int32_t TUlv_YKYJ_JMXXManager::VerifyJMSummary(IUlv_YKYJ_JMSummary* summary) {
 int32_t TUlv_YKYJ_JMXXManager::VerifyJMSummarys(IUlv_YKYJ_JMSummarys* list,
                                                 std::string& message) {
     return framework::RunGuarded(
-        FErrorInfo.Get(), Qualified("VerifyJMSummarys"), [&]() -> int32_t {
+        FErrorInfo.Get(), ReductionMethod("VerifyJMSummarys"), [&]() -> int32_t {
             if (!list) return -1;
             FErrorInfo->Clear();
             for (int32_t i = list->GetCount() - 1; i >= 0; --i) {
@@ -400,7 +400,7 @@ int32_t TUlv_YKYJ_JMXXManager::VerifyJMSummarys(IUlv_YKYJ_JMSummarys* list,
 }
 
 bool TUlv_YKYJ_JMXXManager::GetCanDeclare() {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("GetCanDeclare"), [&]() -> bool {
+    return framework::RunGuardedBool(FErrorInfo.Get(), ReductionMethod("GetCanDeclare"), [&]() -> bool {
         if (EnsureLoaded() != 0) return false;
         const int32_t a = FJSSummarys->GetFillState();
         const int32_t b = FMSSummarys->GetFillState();
@@ -449,7 +449,7 @@ void RegisterJMXXManager() {
 }
 void UnRegisterJMXXManager() { framework::UnRegisterServiceClass(IUlv_YKYJ_JMXXManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterJMXXManager, UnRegisterJMXXManager);
+const framework::TUnitRegistration ReductionRegistration(RegisterJMXXManager, UnRegisterJMXXManager);
 
 }  // namespace
 

@@ -30,15 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The export template's first detail row and the rows it has room for.
-constexpr int32_t ExportFirstRow = 6;
-constexpr int32_t ExportTemplateRows = 19;
-constexpr const char* PeriodPlaceholder = "年    月    日至    年    月    日";
+constexpr int32_t HealthFirstRow = 6;
+constexpr int32_t HealthTemplateRows = 19;
+constexpr const char* HealthPeriodPlaceholder = "年    月    日至    年    月    日";
 
-std::string Qualified(std::string_view operation) {
+std::string HealthExcelMethod(std::string_view operation) {
     return "TUlv_YKYJ_SYJKBXManager." + std::string(operation);
 }
 
-rtl::Ref<svclib::IExcelService> ExcelService() {
+rtl::Ref<svclib::IExcelService> HealthExcelService() {
     auto excel = GlobalVarsExcelService();
     if (!excel) throw rtl::Exception("创建Excel服务接口失败！");
     return excel;
@@ -153,7 +153,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName
                                                        svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
     const int32_t result = framework::RunGuardedAs<int32_t>(
-        nullptr, Qualified("ImportObjectsFromFile"), -1, [&]() -> int32_t {
+        nullptr, HealthExcelMethod("ImportObjectsFromFile"), -1, [&]() -> int32_t {
             try {
                 FErrorInfo->Clear();
                 std::error_code ec;
@@ -211,7 +211,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName
                                            report.CountsThenLines(rowCount - 1, report.Accepted));
                 return 0;
             } catch (const std::exception& e) {
-                framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") + "]" + e.what());
+                framework::DebugLogError("[" + HealthExcelMethod("ImportObjectsFromFile") + "]" + e.what());
                 FErrorInfo->SetError(framework::ErrorCodeException, e.what());
                 return -1;
             }
@@ -227,7 +227,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                                                      svclib::IProgressView* progress) {
     auto view = details::ProgressOrDefault(progress);
     const int32_t result = framework::RunGuardedAs<int32_t>(
-        nullptr, Qualified("ExportObjectsToFile"), -1, [&]() -> int32_t {
+        nullptr, HealthExcelMethod("ExportObjectsToFile"), -1, [&]() -> int32_t {
             try {
                 const int32_t count = rows ? rows->GetCount() : 0;
                 if (count == 0) {
@@ -246,7 +246,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 }
                 if (fileName.empty()) throw rtl::Exception("导出文件名为空。");
                 if (fs::exists(fs::path(fileName), ec)) fs::remove(fs::path(fileName), ec);
-                auto excel = ExcelService();
+                auto excel = HealthExcelService();
                 excel->Close();
                 if (!excel->Open(templatePath)) {
                     FErrorInfo->SetErrorFmt(1, "读取模板文件[%s]出错！", {templatePath});
@@ -254,8 +254,8 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 }
                 excel->GetWorkbook()->SelectSheet(0);
                 auto cells = excel->GetCells();
-                if (count > ExportTemplateRows &&
-                    !cells->InsertRows(ExportFirstRow + 1, count - ExportTemplateRows)) {
+                if (count > HealthTemplateRows &&
+                    !cells->InsertRows(HealthFirstRow + 1, count - HealthTemplateRows)) {
                     FErrorInfo->SetError(framework::ErrorCodeException, "插入列失败！");
                     excel->Close();
                     return -1;
@@ -263,9 +263,9 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 view->Start("正在导出到Excel文件，请稍等", count, "进度");
                 auto first = rows->GetSYJKBXItem(0);
                 std::string title = cells->GetCellText(0, 1);
-                if (const size_t at = title.find(PeriodPlaceholder); at != std::string::npos)
+                if (const size_t at = title.find(HealthPeriodPlaceholder); at != std::string::npos)
                     title.replace(
-                        at, std::string_view(PeriodPlaceholder).size(),
+                        at, std::string_view(HealthPeriodPlaceholder).size(),
                         ChineseDate(first->GetQSRQ()) + "至" + ChineseDate(first->GetZZRQ()));
                 cells->WriteText(0, 1, title);
                 auto agent = framework::GlobalVarsKjywrInfo();
@@ -278,7 +278,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                     view->SetPosition(i + 1);
                     framework::ProcessMessages();
                     auto row = rows->GetSYJKBXItem(i);
-                    const int32_t line = ExportFirstRow + i;
+                    const int32_t line = HealthFirstRow + i;
                     cells->WriteInteger(0, line, i + 1);
                     cells->WriteText(1, line, row->GetXM());
                     cells->WriteText(
@@ -305,7 +305,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::ExportObjectsToFile(std::string_view fileName,
                 FErrorInfo->SetError(1, "导出成功！");
                 return 0;
             } catch (const std::exception& e) {
-                framework::DebugLogError("[" + Qualified("ExportObjectsToFile") + "]" + e.what());
+                framework::DebugLogError("[" + HealthExcelMethod("ExportObjectsToFile") + "]" + e.what());
                 FErrorInfo->SetError(framework::ErrorCodeException, e.what());
                 return -1;
             }

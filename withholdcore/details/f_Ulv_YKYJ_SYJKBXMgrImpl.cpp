@@ -29,42 +29,42 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_SYJKBXManager";
+constexpr const char* HealthClassName = "TUlv_YKYJ_SYJKBXManager";
 using details::NoMainDBText;
-constexpr const char* DeleteFailedText = "删除商业健康保险明细数据失败。";
-constexpr const char* InsertFailedText = "新增商业健康保险明细数据失败。";
+constexpr const char* HealthDeleteFailedText = "删除商业健康保险明细数据失败。";
+constexpr const char* HealthInsertFailedText = "新增商业健康保险明细数据失败。";
 // The summary warning's fixed amount, whatever the dictionary's row ceiling is.
 const rtl::Currency SummaryWarningAmount = rtl::Currency::FromInt(200);
 
-std::string Qualified(std::string_view operation) {
-    return std::string(ClassName) + "." + std::string(operation);
+std::string HealthMethod(std::string_view operation) {
+    return std::string(HealthClassName) + "." + std::string(operation);
 }
 
-void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
+void LogHealthFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
-    details::LogStatementFailure(ClassName, operation, text, sql, reason);
+    details::LogStatementFailure(HealthClassName, operation, text, sql, reason);
 }
 
-int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
-std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+int32_t HealthAgent() { return framework::GlobalVarsKJYWRID(); }
+std::string HealthMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
 // --- the stored columns of a detail row, from the field table
 
-using TColumn = TFieldColumn<IUlv_YKYJ_SYJKBXItem>;
+using THealthColumn = TFieldColumn<IUlv_YKYJ_SYJKBXItem>;
 
 #define ULV_SYJKBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_SYJKBXItem, __VA_ARGS__)
-const std::vector<TColumn>& Columns() {
-    static const std::vector<TColumn> columns{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)};
+const std::vector<THealthColumn>& HealthColumns() {
+    static const std::vector<THealthColumn> columns{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)};
     return columns;
 }
 #undef ULV_SYJKBX_COLUMN
 
 // The row's columns, then the person's id; one person's rows of a month are the unit that a save
 // replaces.
-const details::TDetailTable& Table() {
+const details::TDetailTable& HealthTable() {
     static const details::TDetailTable table(
-        ClassName, SYJKBXMXTableName, FieldColumnNames(Columns(), {}, {"NSRID"}),
-        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
+        HealthClassName, SYJKBXMXTableName, FieldColumnNames(HealthColumns(), {}, {"NSRID"}),
+        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", HealthDeleteFailedText, HealthInsertFailedText);
     return table;
 }
 
@@ -82,7 +82,7 @@ const std::string& DuplicateSQL() {
 }
 
 // The SYJKBX totals of the month's income rows per person.
-const std::string& IncomeSQL() {
+const std::string& HealthIncomeSQL() {
     static const std::string text = [] {
         std::string inner;
         for (const char* table : {FGZXJTableName, GZXJTableName, QNJTableName, NJLQTableName}) {
@@ -97,8 +97,8 @@ const std::string& IncomeSQL() {
 
 rtl::Ref<IUlv_YKYJ_SYJKBXItem> ReadRow(dbgate::IDBRecord& record) {
     auto row = rtl::Query<IUlv_YKYJ_SYJKBXItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>());
-    for (size_t i = 0; i < Columns().size(); ++i)
-        Columns()[i].Read(*row, *record.Field(static_cast<int32_t>(i)));
+    for (size_t i = 0; i < HealthColumns().size(); ++i)
+        HealthColumns()[i].Read(*row, *record.Field(static_cast<int32_t>(i)));
     return row;
 }
 
@@ -113,11 +113,11 @@ std::string ZZLXName(payeecore::INsrItem& person) {
 
 }  // namespace
 
-const details::TDetailTable& SYJKBXTable() { return Table(); }
+const details::TDetailTable& SYJKBXTable() { return HealthTable(); }
 
 std::vector<dbgate::DBParam> SYJKBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYJKBXItem& row) {
     std::vector<dbgate::DBParam> values;
-    for (const TColumn& c : Columns()) values.push_back(c.Value(row));
+    for (const THealthColumn& c : HealthColumns()) values.push_back(c.Value(row));
     values.emplace_back(nsrid);
     return values;
 }
@@ -140,9 +140,9 @@ std::string TUlv_YKYJ_SYJKBXManager::PrevYearMonth(std::string_view sdyf) {
 
 rtl::Ref<IUlv_YKYJ_SYJKBXItem> TUlv_YKYJ_SYJKBXManager::NewSYJKBXItem() {
     auto row = rtl::Query<IUlv_YKYJ_SYJKBXItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXItem>());
-    const std::string month = CurrentMonth();
+    const std::string month = HealthMonth();
     auto funcs = framework::GlobalVarsBaseFuncs();
-    row->SetKJYWRID(CurrentAgent());
+    row->SetKJYWRID(HealthAgent());
     row->SetSDYF(month);
     row->SetQSRQ(funcs->FirstDayOfMonth(month));
     row->SetZZRQ(funcs->LastDayOfMonth(month));
@@ -157,7 +157,7 @@ rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems> TUlv_YKYJ_SYJKBXManager::NewSYJKBXSummary
 rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItem> TUlv_YKYJ_SYJKBXManager::NewSYJKBXSummaryItem() {
     auto summary =
         rtl::Query<IUlv_YKYJ_SYJKBXSummaryItem>(rtl::MakeRef<TUlv_YKYJ_SYJKBXSummaryItem>());
-    summary->SetKJYWRID(CurrentAgent());
+    summary->SetKJYWRID(HealthAgent());
     return summary;
 }
 rtl::Ref<IUlv_YKYJ_SYJKBXQueryCondition> TUlv_YKYJ_SYJKBXManager::NewQueryCondition() {
@@ -168,7 +168,7 @@ rtl::Ref<IUlv_YKYJ_SYJKBXQueryCondition> TUlv_YKYJ_SYJKBXManager::NewQueryCondit
 // --- loading
 
 int32_t TUlv_YKYJ_SYJKBXManager::Init(std::string_view sdyf, int32_t, bool carryForward) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("Init"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), HealthMethod("Init"), [&]() -> int32_t {
         if (!LoadSYJKBXSummarys(*FSummarys, sdyf)) return -1;
         auto rows = LoadSYJKBXMXItems(sdyf);
         if (!rows) return -1;
@@ -180,17 +180,17 @@ int32_t TUlv_YKYJ_SYJKBXManager::Init(std::string_view sdyf, int32_t, bool carry
 
 bool TUlv_YKYJ_SYJKBXManager::LoadSYJKBXSummarys(IUlv_YKYJ_SYJKBXSummaryItems& list,
                                                  std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("LoadSYJKBXSummarys"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(HealthMethod("LoadSYJKBXSummarys"));
+    const int32_t agent = HealthAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(IncomeSQL());
+    query->SetSQL(HealthIncomeSQL());
     for (int32_t i = 0; i < 4; ++i) {
         query->SetParam(2 * i, agent);
         query->SetParam(2 * i + 1, sdyf);
     }
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询商业健康保险信息失败。");
-        LogStatementFailure("LoadSYJKBXSummarys", "查询商业健康保险信息失败。", IncomeSQL(),
+        LogHealthFailure("LoadSYJKBXSummarys", "查询商业健康保险信息失败。", HealthIncomeSQL(),
                             query->GetLastError());
         return false;
     }
@@ -209,20 +209,20 @@ bool TUlv_YKYJ_SYJKBXManager::LoadSYJKBXSummarys(IUlv_YKYJ_SYJKBXSummaryItems& l
 
 rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadSYJKBXMXItems(
     std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("LoadSYJKBXMXItems"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(HealthMethod("LoadSYJKBXMXItems"));
+    const int32_t agent = HealthAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(Table().SelectMonthSQL);
+    query->SetSQL(HealthTable().SelectMonthSQL);
     query->SetParam(0, agent);
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询商业健康保险明细数据失败。");
-        LogStatementFailure("LoadSYJKBXMXItems", "查询商业健康保险明细数据失败。",
-                            Table().SelectMonthSQL, query->GetLastError());
+        LogHealthFailure("LoadSYJKBXMXItems", "查询商业健康保险明细数据失败。",
+                            HealthTable().SelectMonthSQL, query->GetLastError());
         return {};
     }
     auto rows = NewSYJKBXItems();
-    const int32_t nsridField = static_cast<int32_t>(Columns().size());
+    const int32_t nsridField = static_cast<int32_t>(HealthColumns().size());
     for (; !query->Eof(); query->Next()) {
         auto record = query->GetRecord();
         auto person = details::CompanyPerson(record->Field(nsridField)->AsString());
@@ -238,7 +238,7 @@ rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadSYJKBXMXItems(
 bool TUlv_YKYJ_SYJKBXManager::DealWithSYJKBXMXItems(IUlv_YKYJ_SYJKBXItems& rows,
                                                     bool carryForward) {
     return framework::RunGuardedBool(
-        FErrorInfo.Get(), Qualified("DealWithSYJKBXMXItems"), [&]() -> bool {
+        FErrorInfo.Get(), HealthMethod("DealWithSYJKBXMXItems"), [&]() -> bool {
             for (int32_t i = 0; i < rows.GetCount(); ++i) {
                 auto row = rows.GetSYJKBXItem(i);
                 const std::string nsrid = NSRIDOf(row->GetNsrItem());
@@ -277,18 +277,18 @@ bool TUlv_YKYJ_SYJKBXManager::DealWithSYJKBXMXItems(IUlv_YKYJ_SYJKBXItems& rows,
 
 rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadRecentRecord(
     payeecore::INsrItem& person) {
-    framework::TDebugScope scope(Qualified("LoadRecentRecord"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(HealthMethod("LoadRecentRecord"));
+    const int32_t agent = HealthAgent();
     const std::string nsrid = person.GetNSRID();
-    const std::string month = CurrentMonth();
+    const std::string month = HealthMonth();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(Table().RecentSQL);
+    query->SetSQL(HealthTable().RecentSQL);
     const dbgate::DBParam params[] = {agent, nsrid, agent, nsrid, month, PrevYearMonth(month)};
     for (int32_t i = 0; i < 6; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FErrorInfo->SetError(1, "查询商业健康保险明细历史数据失败。");
-        LogStatementFailure("LoadRecentRecord", "查询商业健康保险明细历史数据失败。",
-                            Table().RecentSQL, query->GetLastError());
+        LogHealthFailure("LoadRecentRecord", "查询商业健康保险明细历史数据失败。",
+                            HealthTable().RecentSQL, query->GetLastError());
         return {};
     }
     if (query->Eof()) return {};
@@ -312,15 +312,15 @@ rtl::Ref<IUlv_YKYJ_SYJKBXItems> TUlv_YKYJ_SYJKBXManager::LoadRecentRecord(
 // --- saving
 
 int32_t TUlv_YKYJ_SYJKBXManager::DoSaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summary) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("DoSaveObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), HealthMethod("DoSaveObject"), [&]() -> int32_t {
         if (!summary) throw rtl::Exception("商业健康保险汇总记录为空。");
         auto person = summary->GetNsrItem();
         if (!person) throw rtl::Exception("商业健康保险汇总记录没有对应的纳税人。");
-        const int32_t agent = CurrentAgent();
+        const int32_t agent = HealthAgent();
         const std::string nsrid = person->GetNSRID();
         auto rows = summary->GetSYJKBXItems();
-        return details::ReplaceRows(*FErrorInfo, Table().Rows, "DoSaveObject",
-                                    {agent, nsrid, CurrentMonth()}, rows ? rows->GetCount() : 0,
+        return details::ReplaceRows(*FErrorInfo, HealthTable().Rows, "DoSaveObject",
+                                    {agent, nsrid, HealthMonth()}, rows ? rows->GetCount() : 0,
                                     [&](int32_t i) {
                                         auto row = rows->GetSYJKBXItem(i);
                                         // Every row is written for the current company and the
@@ -339,27 +339,27 @@ void TUlv_YKYJ_SYJKBXManager::UpdateCachedList(IUlv_YKYJ_SYJKBXSummaryItem& summ
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObject(IUlv_YKYJ_SYJKBXSummaryItem* summary, void*) {
     return details::SaveOneAndMerge(
-        *FErrorInfo, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        *FErrorInfo, HealthMethod("SaveObject"), [&] { return DoSaveObject(summary); },
         [&] { UpdateCachedList(*summary); });
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::SaveObjects(IUlv_YKYJ_SYJKBXSummaryItems* list, int32_t,
                                              svclib::IProgressView* progress) {
     return details::SaveAllOrNothing(
-        *FErrorInfo, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0, 100,
+        *FErrorInfo, HealthMethod("SaveObjects"), progress, list ? list->GetCount() : 0, 100,
         "批量修改商业健康保险保存时失败。",
         [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
         [&](int32_t i) { UpdateCachedList(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_SYJKBXManager::ClearZeroList() {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), HealthMethod("ClearZeroList"), [&]() -> int32_t {
         if (FZeroList->GetCount() == 0) return 0;
         std::vector<std::vector<dbgate::DBParam>> keys;
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i)
-            keys.push_back({CurrentAgent(), NSRIDOf(FZeroList->GetSummaryItem(i)->GetNsrItem()),
-                            CurrentMonth()});
-        if (details::DeleteRows(*FErrorInfo, Table().Rows, "ClearZeroList", keys) != 0) return -1;
+            keys.push_back({HealthAgent(), NSRIDOf(FZeroList->GetSummaryItem(i)->GetNsrItem()),
+                            HealthMonth()});
+        if (details::DeleteRows(*FErrorInfo, HealthTable().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });
@@ -377,7 +377,7 @@ std::string TUlv_YKYJ_SYJKBXManager::CheckFoundSYSBH(std::string_view nsrid,
     query->SetParam(2, nsrid);
     if (!query->Open()) {
         FErrorInfo->SetError(1000002, "执行数据库操作失败，请联系服务商。");
-        framework::DebugLogError("[" + Qualified("CheckFoundSYSBH") + "]查询数据库失败：" +
+        framework::DebugLogError("[" + HealthMethod("CheckFoundSYSBH") + "]查询数据库失败：" +
                                  DuplicateSQL() + "\n" + query->GetLastError());
         return {};
     }
@@ -390,7 +390,7 @@ std::string TUlv_YKYJ_SYJKBXManager::CheckFoundSYSBH(std::string_view nsrid,
 
 int32_t TUlv_YKYJ_SYJKBXManager::VerifyObject(IUlv_YKYJ_SYJKBXItem* row, std::string& message,
                                               bool checkDuplicates, std::string& fieldName) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("VerifyObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), HealthMethod("VerifyObject"), [&]() -> int32_t {
         if (!row) throw rtl::Exception("商业健康保险明细记录为空。");
         if (row->Verify(fieldName, message) == -1) return -1;
         if (checkDuplicates) {
@@ -420,7 +420,7 @@ int32_t TUlv_YKYJ_SYJKBXManager::VerifyObject(IUlv_YKYJ_SYJKBXItem* row, std::st
 
 int32_t TUlv_YKYJ_SYJKBXManager::VerifyObject(IUlv_YKYJ_SYJKBXSummaryItem* summary,
                                               std::string& fieldName, bool checkDuplicates) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("VerifyObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FErrorInfo.Get(), HealthMethod("VerifyObject"), [&]() -> int32_t {
         if (!summary) throw rtl::Exception("商业健康保险汇总记录为空。");
         fieldName.clear();
         auto rows = summary->GetSYJKBXItems();
@@ -465,8 +465,8 @@ int32_t TUlv_YKYJ_SYJKBXManager::VerifyObject(IUlv_YKYJ_SYJKBXSummaryItem* summa
 }
 
 bool TUlv_YKYJ_SYJKBXManager::GetCanDeclare() {
-    return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("GetCanDeclare"), [&]() -> bool {
-        if (Init(CurrentMonth(), 0, false) != 0) return false;
+    return framework::RunGuardedBool(FErrorInfo.Get(), HealthMethod("GetCanDeclare"), [&]() -> bool {
+        if (Init(HealthMonth(), 0, false) != 0) return false;
         std::string report;
         for (int32_t i = 0; i < FSummarys->GetCount(); ++i) {
             auto summary = FSummarys->GetSummaryItem(i);
@@ -490,15 +490,15 @@ bool TUlv_YKYJ_SYJKBXManager::GetCanDeclare() {
 
 bool TUlv_YKYJ_SYJKBXManager::CheckSYJKBXExist() {
     return framework::RunGuardedBool(
-        FErrorInfo.Get(), Qualified("CheckSYJKBXExist"), [&]() -> bool {
+        FErrorInfo.Get(), HealthMethod("CheckSYJKBXExist"), [&]() -> bool {
             auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-            query->SetSQL(Table().ExistSQL);
-            query->SetParam(0, CurrentAgent());
-            query->SetParam(1, CurrentMonth());
+            query->SetSQL(HealthTable().ExistSQL);
+            query->SetParam(0, HealthAgent());
+            query->SetParam(1, HealthMonth());
             if (!query->Open()) {
                 FErrorInfo->SetError(1, "查询商业健康保险明细表失败。");
-                LogStatementFailure("CheckSYJKBXExist", "查询商业健康保险明细表失败。",
-                                    Table().ExistSQL, query->GetLastError());
+                LogHealthFailure("CheckSYJKBXExist", "查询商业健康保险明细表失败。",
+                                    HealthTable().ExistSQL, query->GetLastError());
                 return false;
             }
             return !query->Eof();
@@ -517,7 +517,7 @@ void UnRegisterSYJKBXManager() {
     framework::UnRegisterServiceClass(IUlv_YKYJ_SYJKBXManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterSYJKBXManager, UnRegisterSYJKBXManager);
+const framework::TUnitRegistration HealthRegistration(RegisterSYJKBXManager, UnRegisterSYJKBXManager);
 
 }  // namespace
 

@@ -31,12 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* ExportTemplateName = "税延养老保险扣除情况明细表_导出模板.xls";
-constexpr const char* PeriodPlaceholder = "年    月    日至    年    月    日";
+constexpr const char* PensionPeriodPlaceholder = "年    月    日至    年    月    日";
 // The export template's detail rows start at row 7; it holds this many of them.
-constexpr int32_t ExportFirstRow = 7;
-constexpr int32_t ExportTemplateRows = 19;
+constexpr int32_t PensionFirstRow = 7;
+constexpr int32_t PensionTemplateRows = 19;
 
-std::string Qualified(std::string_view operation) {
+std::string PensionExcelMethod(std::string_view operation) {
     return "TUlv_YKYJ_SYYLBXManager." + std::string(operation);
 }
 
@@ -46,13 +46,13 @@ int32_t RunExcelGuarded(framework::IErrorInfo& error, std::string_view operation
     try {
         return body();
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Qualified(operation) + "]" + e.what());
+        framework::DebugLogError("[" + PensionExcelMethod(operation) + "]" + e.what());
         error.SetError(framework::ErrorCodeException, e.what());
     }
     return -1;
 }
 
-rtl::Ref<svclib::IExcelService> ExcelService() {
+rtl::Ref<svclib::IExcelService> PensionExcelService() {
     auto excel = GlobalVarsExcelService();
     if (!excel) throw rtl::Exception("创建Excel服务接口失败！");
     return excel;
@@ -91,15 +91,15 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
             return -1;
         }
         if (fs::exists(fs::path(fileName), ec)) fs::remove(fs::path(fileName), ec);
-        auto excel = ExcelService();
+        auto excel = PensionExcelService();
         excel->Close();
         if (!excel->Open(templatePath)) {
             FLastError->SetErrorFmt(1, "读取模板文件[%s]出错！", {templatePath});
             return -1;
         }
         auto cells = excel->GetCells();
-        if (count > ExportTemplateRows &&
-            !cells->InsertRows(ExportFirstRow + 1, count - ExportTemplateRows)) {
+        if (count > PensionTemplateRows &&
+            !cells->InsertRows(PensionFirstRow + 1, count - PensionTemplateRows)) {
             excel->Close();
             FLastError->SetError(framework::ErrorCodeException, "插入列失败！");
             return -1;
@@ -112,14 +112,14 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
             rtl::FormatDateTime("yyyy年MM月dd日", funcs->FirstDayOfMonth(sdyf)) + "至" +
             rtl::FormatDateTime("yyyy年MM月dd日", funcs->LastDayOfMonth(sdyf));
         cells->WriteText(0, 1,
-                         rtl::ReplaceAll(cells->GetCellText(0, 1), PeriodPlaceholder, period));
+                         rtl::ReplaceAll(cells->GetCellText(0, 1), PensionPeriodPlaceholder, period));
         auto agent = framework::GlobalVarsKjywrInfo();
         cells->WriteText(3, 4, agent ? agent->GetKJYWRMC() : std::string());
         cells->WriteText(7, 4, agent ? agent->GetKJYWRBM() : std::string());
         auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
         for (int32_t i = 0; i < count; ++i) {
             auto row = rows->GetSYYLBXItem(i);
-            const int32_t r = ExportFirstRow + i;
+            const int32_t r = PensionFirstRow + i;
             const std::string first = row->GetSBKCYF_Q();
             cells->WriteInteger(0, r, i + 1);
             cells->WriteText(1, r, row->GetXM());
@@ -257,7 +257,7 @@ int32_t TUlv_YKYJ_SYYLBXManager::ImportObjectsFromFile(std::string_view fileName
         framework::TImportWorkbook book(GlobalVarsExcelService());
         if (!book.Open(fileName)) {
             FLastError->SetError(1, book.TooManyRows() ? book.Reason() : "读取导入文件出错。");
-            framework::DebugLogError("[" + Qualified("ImportObjectsFromFile") +
+            framework::DebugLogError("[" + PensionExcelMethod("ImportObjectsFromFile") +
                                      "]读取导入文件出错。" + std::string(fileName));
             return -1;
         }

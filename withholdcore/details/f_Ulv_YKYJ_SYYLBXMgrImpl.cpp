@@ -30,30 +30,30 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_SYYLBXManager";
+constexpr const char* PensionClassName = "TUlv_YKYJ_SYYLBXManager";
 using details::NoMainDBText;
-constexpr const char* DeleteFailedText = "删除税延养老保险明细数据失败。";
-constexpr const char* InsertFailedText = "新增税延养老保险明细数据失败。";
-constexpr const char* OverCapFormat =
+constexpr const char* PensionDeleteFailedText = "删除税延养老保险明细数据失败。";
+constexpr const char* PensionInsertFailedText = "新增税延养老保险明细数据失败。";
+constexpr const char* PensionOverCapFormat =
     "【%s：%s】本月税延养老保险扣除上限为%s，您填写的值已超上限，请注意。";
 // Income of this item counts on the labour side of the cap's base.
 constexpr const char* LabourSDXM = "0401";
 // A batch larger than this shows its progress.
 constexpr int32_t ProgressShownAbove = 100;
 
-std::string Qualified(std::string_view operation) {
-    return std::string(ClassName) + "." + std::string(operation);
+std::string PensionMethod(std::string_view operation) {
+    return std::string(PensionClassName) + "." + std::string(operation);
 }
 
-void LogStatementFailure(std::string_view operation, std::string_view text, std::string_view sql,
+void LogPensionFailure(std::string_view operation, std::string_view text, std::string_view sql,
                          std::string_view reason) {
-    details::LogStatementFailure(ClassName, operation, text, sql, reason);
+    details::LogStatementFailure(PensionClassName, operation, text, sql, reason);
 }
 
 // --- the stored columns of a policy row, from the field table
 
 #define ULV_SYYLBX_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_SYYLBXItem, __VA_ARGS__)
-const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& Columns() {
+const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& PensionColumns() {
     static const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>> columns{
         ULV_SYYLBX_ITEM_FIELDS(ULV_SYYLBX_COLUMN)};
     return columns;
@@ -62,17 +62,17 @@ const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& Columns() {
 
 // The person's id comes first, then the field table's columns; a person's month is the unit that
 // a save replaces and the zero list clears.
-const details::TDetailTable& Table() {
+const details::TDetailTable& PensionTable() {
     static const details::TDetailTable table(
-        ClassName, SYYLBXMXTableName, FieldColumnNames(Columns(), {"NSRID"}),
-        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", DeleteFailedText, InsertFailedText);
+        PensionClassName, SYYLBXMXTableName, FieldColumnNames(PensionColumns(), {"NSRID"}),
+        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", PensionDeleteFailedText, PensionInsertFailedText);
     return table;
 }
 
 // Each person's pension deduction and income of the month: non-wage rows of the labour item on
 // the labour side, every other income row on the wage side. Parameters: company and month per
 // part, and the labour item twice.
-const std::string& IncomeSQL() {
+const std::string& PensionIncomeSQL() {
     static const std::string text = [] {
         const auto part = [](const char* table, bool labour, const char* itemFilter) {
             std::string sql = std::string("SELECT NSRID, ") +
@@ -92,13 +92,13 @@ const std::string& IncomeSQL() {
     return text;
 }
 
-int32_t CurrentAgent() { return framework::GlobalVarsKJYWRID(); }
-std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+int32_t PensionAgent() { return framework::GlobalVarsKJYWRID(); }
+std::string PensionMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
-rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> MakeSummary(const rtl::Ref<payeecore::INsrItem>& person,
+rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> MakePensionSummary(const rtl::Ref<payeecore::INsrItem>& person,
                                                   std::string_view sdyf) {
     auto summary = rtl::MakeRef<TUlv_YKYJ_SYYLBXSummaryItem>();
-    summary->SetKJYWRID(CurrentAgent());
+    summary->SetKJYWRID(PensionAgent());
     summary->SetNsrItem(person);
     summary->SetSDYF(sdyf);
     return rtl::Query<IUlv_YKYJ_SYYLBXSummaryItem>(summary);
@@ -107,14 +107,14 @@ rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> MakeSummary(const rtl::Ref<payeecore::INsr
 // The rows of an open query that selected Table().Columns, for the persons the company knows.
 rtl::Ref<IUlv_YKYJ_SYYLBXItems> RowsOf(dbgate::IDBQuery& query) {
     auto rows = rtl::MakeRef<TUlv_YKYJ_SYYLBXItems>();
-    const int32_t agent = CurrentAgent();
+    const int32_t agent = PensionAgent();
     for (; !query.Eof(); query.Next()) {
         auto record = query.GetRecord();
         auto person = details::CompanyPerson(record->Field(0)->AsString());
         if (!person) continue;
         auto row = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
-        for (size_t i = 0; i < Columns().size(); ++i)
-            Columns()[i].Read(*row, *record->Field(static_cast<int32_t>(i + 1)));
+        for (size_t i = 0; i < PensionColumns().size(); ++i)
+            PensionColumns()[i].Read(*row, *record->Field(static_cast<int32_t>(i + 1)));
         row->SetKJYWRID(agent);
         row->SetNsrItem(person);
         rows->Add(rtl::Query<rtl::IInterface>(rtl::Query<IUlv_YKYJ_SYYLBXItem>(row)));
@@ -134,11 +134,11 @@ void PremiumSums(IUlv_YKYJ_SYYLBXSummaryItem& summary, rtl::Currency& monthly,
 
 }  // namespace
 
-const details::TDetailTable& SYYLBXTable() { return Table(); }
+const details::TDetailTable& SYYLBXTable() { return PensionTable(); }
 
 std::vector<dbgate::DBParam> SYYLBXRowValues(const std::string& nsrid, IUlv_YKYJ_SYYLBXItem& row) {
     std::vector<dbgate::DBParam> values{nsrid};
-    for (const auto& c : Columns()) values.push_back(c.Value(row));
+    for (const auto& c : PensionColumns()) values.push_back(c.Value(row));
     return values;
 }
 
@@ -159,13 +159,13 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItem> TUlv_YKYJ_SYYLBXManager::NewSYYLBXItem() {
     // those empty rather than failing the creation.
     auto row = rtl::MakeRef<TUlv_YKYJ_SYYLBXItem>();
     try {
-        row->SetKJYWRID(CurrentAgent());
-        const std::string month = CurrentMonth();
+        row->SetKJYWRID(PensionAgent());
+        const std::string month = PensionMonth();
         row->SetSDYF(month);
         row->SetSBKCYF_Q(month);
         row->SetSBKCYF_Z(month);
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Qualified("NewSYYLBXItem") + "]" + e.what());
+        framework::DebugLogError("[" + PensionMethod("NewSYYLBXItem") + "]" + e.what());
     }
     return rtl::Query<IUlv_YKYJ_SYYLBXItem>(row);
 }
@@ -175,9 +175,9 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::NewSYYLBXItems() {
 rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItem> TUlv_YKYJ_SYYLBXManager::NewSYYLBXSummaryItem() {
     auto summary = rtl::MakeRef<TUlv_YKYJ_SYYLBXSummaryItem>();
     try {
-        summary->SetKJYWRID(CurrentAgent());
+        summary->SetKJYWRID(PensionAgent());
     } catch (const std::exception& e) {
-        framework::DebugLogError("[" + Qualified("NewSYYLBXSummaryItem") + "]" + e.what());
+        framework::DebugLogError("[" + PensionMethod("NewSYYLBXSummaryItem") + "]" + e.what());
     }
     return rtl::Query<IUlv_YKYJ_SYYLBXSummaryItem>(summary);
 }
@@ -206,7 +206,7 @@ std::string TUlv_YKYJ_SYYLBXManager::PrevYearMonth(std::string_view sdyf) {
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::Init(std::string_view sdyf, int32_t carryForward) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("Init"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), PensionMethod("Init"), [&]() -> int32_t {
         if (!LoadSYYLBXSummarys(sdyf)) return -1;
         auto rows = LoadSYYLBXMXItems(sdyf);
         if (!rows) return -1;
@@ -217,16 +217,16 @@ int32_t TUlv_YKYJ_SYYLBXManager::Init(std::string_view sdyf, int32_t carryForwar
 }
 
 bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("LoadSYYLBXSummarys"));
-    const int32_t agent = CurrentAgent();
+    framework::TDebugScope scope(PensionMethod("LoadSYYLBXSummarys"));
+    const int32_t agent = PensionAgent();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(IncomeSQL());
+    query->SetSQL(PensionIncomeSQL());
     const dbgate::DBParam params[] = {agent, sdyf, LabourSDXM, agent, sdyf,  LabourSDXM,
                                       agent, sdyf, agent,      sdyf,  agent, sdyf};
     for (int32_t i = 0; i < 12; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险信息失败。");
-        LogStatementFailure("LoadSYYLBXSummarys", "查询税延养老保险信息失败。", IncomeSQL(),
+        LogPensionFailure("LoadSYYLBXSummarys", "查询税延养老保险信息失败。", PensionIncomeSQL(),
                             query->GetLastError());
         return false;
     }
@@ -239,7 +239,7 @@ bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
         const rtl::Currency wageSRE = record->Field(2)->AsCurrency().Round(2);
         const rtl::Currency labourSYYLBX = record->Field(3)->AsCurrency().Round(2);
         const rtl::Currency labourSRE = record->Field(4)->AsCurrency().Round(2);
-        auto summary = MakeSummary(person, sdyf);
+        auto summary = MakePensionSummary(person, sdyf);
         // With wages and a labour deduction, the wages alone are the cap's base.
         const bool wagesOnly = wageSRE > rtl::Currency() && labourSYYLBX > rtl::Currency();
         summary->SetSRE(wagesOnly ? wageSRE : wageSRE + labourSRE);
@@ -250,15 +250,15 @@ bool TUlv_YKYJ_SYYLBXManager::LoadSYYLBXSummarys(std::string_view sdyf) {
 }
 
 rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(std::string_view sdyf) {
-    framework::TDebugScope scope(Qualified("LoadSYYLBXMXItems"));
+    framework::TDebugScope scope(PensionMethod("LoadSYYLBXMXItems"));
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(Table().SelectMonthSQL);
-    query->SetParam(0, CurrentAgent());
+    query->SetSQL(PensionTable().SelectMonthSQL);
+    query->SetParam(0, PensionAgent());
     query->SetParam(1, sdyf);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细数据失败。");
-        LogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。",
-                            Table().SelectMonthSQL, query->GetLastError());
+        LogPensionFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。",
+                            PensionTable().SelectMonthSQL, query->GetLastError());
         return {};
     }
     return RowsOf(*query);
@@ -266,18 +266,18 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadSYYLBXMXItems(std::
 
 rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadRecentRecord(
     payeecore::INsrItem& person) {
-    const std::string month = CurrentMonth();
+    const std::string month = PensionMonth();
     const std::string before = PrevYearMonth(month);
-    const int32_t agent = CurrentAgent();
+    const int32_t agent = PensionAgent();
     const std::string nsrid = person.GetNSRID();
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-    query->SetSQL(Table().RecentSQL);
+    query->SetSQL(PensionTable().RecentSQL);
     const dbgate::DBParam params[] = {agent, nsrid, agent, nsrid, month, before};
     for (int32_t i = 0; i < 6; ++i) query->SetParam(i, params[i]);
     if (!query->Open()) {
         FLastError->SetError(1, "查询税延养老保险明细历史数据失败。");
-        LogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。",
-                            Table().RecentSQL, query->GetLastError());
+        LogPensionFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。",
+                            PensionTable().RecentSQL, query->GetLastError());
         return {};
     }
     auto rows = RowsOf(*query);
@@ -294,14 +294,14 @@ rtl::Ref<IUlv_YKYJ_SYYLBXItems> TUlv_YKYJ_SYYLBXManager::LoadRecentRecord(
 bool TUlv_YKYJ_SYYLBXManager::DealWithSYYLBXMXItems(IUlv_YKYJ_SYYLBXItems& rows,
                                                     bool carryForward) {
     return framework::RunGuardedBool(
-        FLastError.Get(), Qualified("DealWithSYYLBXMXItems"), [&]() -> bool {
+        FLastError.Get(), PensionMethod("DealWithSYYLBXMXItems"), [&]() -> bool {
             for (int32_t i = 0; i < rows.GetCount(); ++i) {
                 auto row = rows.GetSYYLBXItem(i);
                 const std::string nsrid = row->GetNsrItem()->GetNSRID();
                 auto summary = FSummarys->FindByNSRID(nsrid);
                 if (!summary) summary = FZeroList->FindByNSRID(nsrid);
                 if (!summary) {
-                    summary = MakeSummary(row->GetNsrItem(), row->GetSDYF());
+                    summary = MakePensionSummary(row->GetNsrItem(), row->GetSDYF());
                     FZeroList->Add(rtl::Query<rtl::IInterface>(summary));
                 }
                 summary->GetSYYLBXItems()->Add(rtl::Query<rtl::IInterface>(row));
@@ -332,17 +332,17 @@ bool TUlv_YKYJ_SYYLBXManager::DealWithSYYLBXMXItems(IUlv_YKYJ_SYYLBXItems& rows,
 // --- saving
 
 int32_t TUlv_YKYJ_SYYLBXManager::DoSaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("DoSaveObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), PensionMethod("DoSaveObject"), [&]() -> int32_t {
         if (!summary) throw rtl::Exception("税延养老保险汇总记录为空。");
         auto person = summary->GetNsrItem();
         if (!person) throw rtl::Exception("税延养老保险汇总记录没有对应的纳税人。");
         // Every row is written under its summary's person and month, for the current company:
         // the next save of the summary then replaces exactly these rows.
-        const int32_t agent = CurrentAgent();
+        const int32_t agent = PensionAgent();
         const std::string nsrid = person->GetNSRID();
         const std::string sdyf = summary->GetSDYF();
         auto rows = summary->GetSYYLBXItems();
-        return details::ReplaceRows(*FLastError, Table().Rows, "DoSaveObject", {agent, nsrid, sdyf},
+        return details::ReplaceRows(*FLastError, PensionTable().Rows, "DoSaveObject", {agent, nsrid, sdyf},
                                     rows->GetCount(), [&](int32_t i) {
                                         auto row = rows->GetSYYLBXItem(i);
                                         row->SetKJYWRID(agent);
@@ -363,42 +363,42 @@ void TUlv_YKYJ_SYYLBXManager::MergeSaved(IUlv_YKYJ_SYYLBXSummaryItem& summary) {
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObject(IUlv_YKYJ_SYYLBXSummaryItem* summary, int32_t,
                                             svclib::IProgressView*) {
     return details::SaveOneAndMerge(
-        *FLastError, Qualified("SaveObject"), [&] { return DoSaveObject(summary); },
+        *FLastError, PensionMethod("SaveObject"), [&] { return DoSaveObject(summary); },
         [&] { MergeSaved(*summary); });
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::SaveObjects(IUlv_YKYJ_SYYLBXSummaryItems* list, std::string_view,
                                              svclib::IProgressView* progress) {
     return details::SaveAllOrNothing(
-        *FLastError, Qualified("SaveObjects"), progress, list ? list->GetCount() : 0,
+        *FLastError, PensionMethod("SaveObjects"), progress, list ? list->GetCount() : 0,
         ProgressShownAbove, "批量修改税延养老保险保存时失败。",
         [&](int32_t i) { return DoSaveObject(list->GetSummaryItem(i).Get()); },
         [&](int32_t i) { MergeSaved(*list->GetSummaryItem(i)); });
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::ClearZeroList() {
-    return framework::RunGuarded(FLastError.Get(), Qualified("ClearZeroList"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), PensionMethod("ClearZeroList"), [&]() -> int32_t {
         std::vector<std::vector<dbgate::DBParam>> keys;
         for (int32_t i = 0; i < FZeroList->GetCount(); ++i) {
             auto summary = FZeroList->GetSummaryItem(i);
             if (auto person = summary->GetNsrItem())
-                keys.push_back({CurrentAgent(), person->GetNSRID(), summary->GetSDYF()});
+                keys.push_back({PensionAgent(), person->GetNSRID(), summary->GetSDYF()});
         }
-        if (details::DeleteRows(*FLastError, Table().Rows, "ClearZeroList", keys) != 0) return -1;
+        if (details::DeleteRows(*FLastError, PensionTable().Rows, "ClearZeroList", keys) != 0) return -1;
         FZeroList->Clear();
         return 0;
     });
 }
 
 bool TUlv_YKYJ_SYYLBXManager::CheckSYYLBXExist() {
-    return framework::RunGuardedBool(FLastError.Get(), Qualified("CheckSYYLBXExist"), [&] {
+    return framework::RunGuardedBool(FLastError.Get(), PensionMethod("CheckSYYLBXExist"), [&] {
         auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
-        query->SetSQL(Table().ExistSQL);
-        query->SetParam(0, CurrentAgent());
-        query->SetParam(1, CurrentMonth());
+        query->SetSQL(PensionTable().ExistSQL);
+        query->SetParam(0, PensionAgent());
+        query->SetParam(1, PensionMonth());
         if (!query->Open()) {
             FLastError->SetError(1, "查询税延养老险明细表失败。");
-            LogStatementFailure("CheckSYYLBXExist", "查询税延养老险明细表失败。", Table().ExistSQL,
+            LogPensionFailure("CheckSYYLBXExist", "查询税延养老险明细表失败。", PensionTable().ExistSQL,
                                 query->GetLastError());
             return false;
         }
@@ -420,7 +420,7 @@ rtl::Currency TUlv_YKYJ_SYYLBXManager::GetSyylbxSx(bool fixed, rtl::Currency sre
         const rtl::Currency cap = rtl::Currency::FromRaw((sixTimes + half) / 10000 * 100);
         return std::min({cap, SyylbxMonthlyCap, monthlyPremium});
     } catch (const std::exception& e) {
-        framework::ReportGuardedError(FLastError.Get(), Qualified("GetSyylbxSx"), e.what());
+        framework::ReportGuardedError(FLastError.Get(), PensionMethod("GetSyylbxSx"), e.what());
     }
     return SyylbxMonthlyCap;
 }
@@ -428,13 +428,13 @@ rtl::Currency TUlv_YKYJ_SYYLBXManager::GetSyylbxSx(bool fixed, rtl::Currency sre
 std::string TUlv_YKYJ_SYYLBXManager::OverCapText(IUlv_YKYJ_SYYLBXSummaryItem& summary,
                                                  rtl::Currency cap) {
     auto person = summary.GetNsrItem();
-    return rtl::Format(OverCapFormat, {person ? person->GetXM() : std::string(),
+    return rtl::Format(PensionOverCapFormat, {person ? person->GetXM() : std::string(),
                                        person ? person->GetZZHM() : std::string(), cap.ToString()});
 }
 
 int32_t TUlv_YKYJ_SYYLBXManager::VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summary,
                                               std::string& fieldName, std::string_view rowNumbers) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("VerifyObject"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), PensionMethod("VerifyObject"), [&]() -> int32_t {
         FLastError->Clear();
         if (!summary) throw rtl::Exception("税延养老保险汇总记录为空。");
         auto rows = summary->GetSYYLBXItems();
@@ -485,7 +485,7 @@ int32_t TUlv_YKYJ_SYYLBXManager::VerifyObject(IUlv_YKYJ_SYYLBXSummaryItem* summa
 
 int32_t TUlv_YKYJ_SYYLBXManager::VerifySyylbxSx(IUlv_YKYJ_SYYLBXSummaryItems* list,
                                                 rtl::IInterface*) {
-    return framework::RunGuarded(FLastError.Get(), Qualified("VerifySyylbxSx"), [&]() -> int32_t {
+    return framework::RunGuarded(FLastError.Get(), PensionMethod("VerifySyylbxSx"), [&]() -> int32_t {
         if (!list) return 0;
         FLastError->Clear();
         std::string text;
@@ -505,8 +505,8 @@ int32_t TUlv_YKYJ_SYYLBXManager::VerifySyylbxSx(IUlv_YKYJ_SYYLBXSummaryItems* li
 }
 
 bool TUlv_YKYJ_SYYLBXManager::GetCanDeclare() {
-    return framework::RunGuardedBool(FLastError.Get(), Qualified("GetCanDeclare"), [&]() -> bool {
-        if (Init(CurrentMonth(), 0) != 0) return false;
+    return framework::RunGuardedBool(FLastError.Get(), PensionMethod("GetCanDeclare"), [&]() -> bool {
+        if (Init(PensionMonth(), 0) != 0) return false;
         auto zzlx = framework::GetCodeDictService()->GetZZLXCodeDict();
         std::string report;
         for (int32_t i = 0; i < FSummarys->GetCount(); ++i) {
@@ -539,7 +539,7 @@ void RegisterSYYLBXManager() {
 }
 void UnRegisterSYYLBXManager() { framework::UnRegisterServiceClass(IUlv_YKYJ_SYYLBXManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterSYYLBXManager, UnRegisterSYYLBXManager);
+const framework::TUnitRegistration PensionRegistration(RegisterSYYLBXManager, UnRegisterSYYLBXManager);
 
 }  // namespace
 

@@ -28,7 +28,7 @@ void UnRegisterZBXSYJKBXManager() {
     framework::UnRegisterServiceClass(IUlv_YKYJ_ZBXSYJKBXManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterZBXSYJKBXManager,
+const framework::TUnitRegistration HealthPolicyRegistration(RegisterZBXSYJKBXManager,
                                                 UnRegisterZBXSYJKBXManager);
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace withholdcore {
 namespace {
 
 // The month's details with their persons, as reported back.
-const std::string ReportSQL =
+const std::string HealthReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.BDSXRQ, t1.SYSBM, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, t2.GJ "
     "FROM Ulv_YKYJ_SYJKBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID AND t2.KJYWRID = "
     "t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
@@ -223,7 +223,7 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::GenerateData(std::string& request, rtl::TDat
             return -1;
         }
         return ReportBody(
-            request, submitTime, ReportSQL, "UpLoadSYJKBXXX", [](nlohmann::ordered_json&) {},
+            request, submitTime, HealthReportSQL, "UpLoadSYJKBXXX", [](nlohmann::ordered_json&) {},
             [](dbgate::IDBRecord& r, nlohmann::ordered_json& row) {
                 const rtl::Currency ndbf = r.FieldByName("NDBF")->AsCurrency();
                 const rtl::Currency ydbf = r.FieldByName("YDBF")->AsCurrency();

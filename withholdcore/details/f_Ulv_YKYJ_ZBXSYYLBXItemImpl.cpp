@@ -19,7 +19,7 @@ namespace {
 constexpr const char* AlreadyFormat =
     "已在[%s]项目中税前扣除[税延养老保险]%.2f，无需进行税延养老险税优抵扣。";
 // The cap shown with six decimals, as C's "%f" writes it.
-constexpr const char* OverCapFormat =
+constexpr const char* PolicyOverCapFormat =
     "【月度保费】或【月度平均保费】超过税延养老保险费的扣除上限【%.6f】，系统已为您按照允许扣除的"
     "上限扣除，请注意。";
 constexpr const char* NoRowFormat = "未填写[%s]，无需进行税延养老险税优抵扣。";
@@ -64,7 +64,7 @@ int32_t TUlv_YKYJ_ZBXSYYLBXItem::Verify(IUlv_YKYJ_TaxItems* rows, std::string& f
             const rtl::Currency cap = details::PensionMonthLimit(row->GetSRE(), SyylbxMonthlyCap);
             if (FBQKCJE > cap) {
                 fieldName = "YDBF";
-                message = rtl::Format(OverCapFormat, {cap});
+                message = rtl::Format(PolicyOverCapFormat, {cap});
             }
             other->SetSYYLBX(std::min(cap, FBQKCJE));
             if (!details::RowAccepts(*row, "0", message)) {

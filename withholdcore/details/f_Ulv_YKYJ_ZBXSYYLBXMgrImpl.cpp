@@ -41,7 +41,7 @@ void UnRegisterZBXSYYLBXManager() {
     framework::UnRegisterServiceClass(IUlv_YKYJ_ZBXSYYLBXManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterZBXSYYLBXManager,
+const framework::TUnitRegistration PensionPolicyRegistration(RegisterZBXSYYLBXManager,
                                                 UnRegisterZBXSYYLBXManager);
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace withholdcore {
 namespace {
 
 // The month's details with their persons, as reported back.
-constexpr const char* ReportSQL =
+constexpr const char* PensionReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.SYYLZHBH, t1.BSJYM, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.BQKCJE, t2.XM, "
     "t2.ZZLX, t2.ZZHM, t2.GJ FROM Ulv_YKYJ_SYYLBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID "
     "AND t2.KJYWRID = t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
@@ -228,7 +228,7 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::GenerateData(rtl::TDateTime submitTime,
             return -1;
         }
         return ReportBody(
-            body, submitTime, ReportSQL, "GenerateData",
+            body, submitTime, PensionReportSQL, "GenerateData",
             [](nlohmann::ordered_json& json) { json["tbrsf"] = "扣缴义务人"; },
             [](dbgate::IDBRecord& r, nlohmann::ordered_json& row) {
                 const auto text = [&](const char* name) { return r.FieldByName(name)->AsString(); };

@@ -20,18 +20,18 @@ namespace withholdcore {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_ZBXZDDKManager";
+constexpr const char* CredentialManagerClass = "TUlv_YKYJ_ZBXZDDKManager";
 
 // The encrypted identity file is read whole; a larger one is no identity file.
 constexpr std::uintmax_t MaxEncryptedFile = 1024 * 1024;
 
-std::string Qualified(std::string_view operation) {
-    return std::string(ClassName) + "." + std::string(operation);
+std::string CredentialMethod(std::string_view operation) {
+    return std::string(CredentialManagerClass) + "." + std::string(operation);
 }
 
-std::string CurrentMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
+std::string CredentialMonth() { return TUlv_YKYJ_TaxItemManager::CurrentSDYF(); }
 
-rtl::Ref<framework::IKjywrInfo> CurrentAgent() {
+rtl::Ref<framework::IKjywrInfo> CredentialAgent() {
     auto agent = framework::GlobalVarsKjywrInfo();
     if (!agent) throw rtl::Exception("当前扣缴义务人不可用。");
     return agent;
@@ -82,7 +82,7 @@ rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> TUlv_YKYJ_ZBXZDDKManager::NewSFPZInfo() {
 }
 
 int32_t TUlv_YKYJ_ZBXZDDKManager::SaveSFPZInfo(IUlv_YKYJ_ZBXSFPZInfo* info) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("SaveSFPZInfo"), [&] {
+    return framework::RunGuarded(FErrorInfo.Get(), CredentialMethod("SaveSFPZInfo"), [&] {
         if (!info) throw rtl::Exception("身份凭证记录为空。");
         return details::SaveCredential(*FErrorInfo, *info);
     });
@@ -90,17 +90,17 @@ int32_t TUlv_YKYJ_ZBXZDDKManager::SaveSFPZInfo(IUlv_YKYJ_ZBXSFPZInfo* info) {
 
 int32_t TUlv_YKYJ_ZBXZDDKManager::LoadCurSFPZInfo(int32_t kind,
                                                   rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo>& info) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("LoadCurSFPZInfo"), [&] {
+    return framework::RunGuarded(FErrorInfo.Get(), CredentialMethod("LoadCurSFPZInfo"), [&] {
         if (!info) info = NewSFPZInfo();
-        return details::LoadCredential(*FErrorInfo, framework::GlobalVarsKJYWRID(), CurrentMonth(),
+        return details::LoadCredential(*FErrorInfo, framework::GlobalVarsKJYWRID(), CredentialMonth(),
                                        kind, *info);
     });
 }
 
 std::string TUlv_YKYJ_ZBXZDDKManager::GetCAEncryptFile() {
     return framework::RunGuardedAs<std::string>(
-        FErrorInfo.Get(), Qualified("GetCAEncryptFile"), std::string(), [&] {
-            auto agent = CurrentAgent();
+        FErrorInfo.Get(), CredentialMethod("GetCAEncryptFile"), std::string(), [&] {
+            auto agent = CredentialAgent();
             auto funcs = framework::GlobalVarsBaseFuncs();
             const std::string base = framework::GlobalVarsSubAppInfo()->GetTempPath() +
                                      FileNamePart(agent->GetKJYWRBM()) + "_" + funcs->NewSerialNo();
@@ -111,7 +111,7 @@ std::string TUlv_YKYJ_ZBXZDDKManager::GetCAEncryptFile() {
             if (auto before = ca->GetOnBeforeEncrypt()) before(nullptr);
             std::string message;
             if (!ca->Encrypt(source, target, message)) {
-                framework::DebugLogError(std::string("[") + Qualified("GetCAEncryptFile") + "]" +
+                framework::DebugLogError(std::string("[") + CredentialMethod("GetCAEncryptFile") + "]" +
                                          message);
                 FErrorInfo->SetError(1, message);
                 return std::string();
@@ -125,8 +125,8 @@ std::string TUlv_YKYJ_ZBXZDDKManager::GetCAEncryptFile() {
 
 int32_t TUlv_YKYJ_ZBXZDDKManager::BuildSFPZRequest(std::string_view password,
                                                    std::string& request) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("BuildSFPZRequest"), [&] {
-        auto agent = CurrentAgent();
+    return framework::RunGuarded(FErrorInfo.Get(), CredentialMethod("BuildSFPZRequest"), [&] {
+        auto agent = CredentialAgent();
         details::TCredentialRequest fields;
         fields.Serial = framework::GlobalVarsBaseFuncs()->NewSerialNo();
         fields.DJXH = agent->GetDJXH();
@@ -150,7 +150,7 @@ int32_t TUlv_YKYJ_ZBXZDDKManager::BuildSFPZRequest(std::string_view password,
 
 int32_t TUlv_YKYJ_ZBXZDDKManager::DownLoadSFPZInfo(std::string_view password, int32_t kind,
                                                    svclib::IProgressView* progress) {
-    return framework::RunGuarded(FErrorInfo.Get(), Qualified("DownLoadSFPZInfo"), [&] {
+    return framework::RunGuarded(FErrorInfo.Get(), CredentialMethod("DownLoadSFPZInfo"), [&] {
         rtl::Ref<svclib::IProgressView> view(progress);
         if (!view)
             if (auto ui = framework::GlobalVarsUIService()) view = ui->GetProgressView();
@@ -165,7 +165,7 @@ int32_t TUlv_YKYJ_ZBXZDDKManager::DownLoadSFPZInfo(std::string_view password, in
             return -1;
         auto info = NewSFPZInfo();
         info->SetKJYWRID(framework::GlobalVarsKJYWRID());
-        info->SetSDYF(CurrentMonth());
+        info->SetSDYF(CredentialMonth());
         info->SetSFPZ(sfpz);
         info->SetPZLX(kind);
         return SaveSFPZInfo(info.Get());
@@ -184,7 +184,7 @@ void UnRegisterZBXZDDKManager() {
     framework::UnRegisterServiceClass(IUlv_YKYJ_ZBXZDDKManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterZBXZDDKManager, UnRegisterZBXZDDKManager);
+const framework::TUnitRegistration CredentialRegistration(RegisterZBXZDDKManager, UnRegisterZBXZDDKManager);
 
 }  // namespace
 

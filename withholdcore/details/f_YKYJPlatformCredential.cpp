@@ -52,7 +52,7 @@ namespace withholdcore::details {
 
 namespace {
 
-constexpr const char* ClassName = "TUlv_YKYJ_ZBXZDDKManager";
+constexpr const char* CredentialClassName = "TUlv_YKYJ_ZBXZDDKManager";
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 constexpr int32_t ErrorCodeSQL = 1000002;
 
@@ -72,11 +72,11 @@ std::string Base64(std::string_view bytes) {
 
 // --- the stored columns, from the record's field table
 
-using TColumn = TFieldColumn<IUlv_YKYJ_ZBXSFPZInfo>;
+using TCredentialColumn = TFieldColumn<IUlv_YKYJ_ZBXSFPZInfo>;
 
 #define ULV_SFPZ_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_ZBXSFPZInfo, __VA_ARGS__)
-const std::vector<TColumn>& Columns() {
-    static const std::vector<TColumn> columns{ULV_SFPZ_FIELDS(ULV_SFPZ_COLUMN)};
+const std::vector<TCredentialColumn>& CredentialColumns() {
+    static const std::vector<TCredentialColumn> columns{ULV_SFPZ_FIELDS(ULV_SFPZ_COLUMN)};
     return columns;
 }
 #undef ULV_SFPZ_COLUMN
@@ -84,7 +84,7 @@ const std::vector<TColumn>& Columns() {
 // "KJYWRID = ? AND SDYF = ? AND PZLX = ?": the row of a company, month and kind.
 std::string KeyCondition() {
     std::string text;
-    for (const TColumn& c : Columns())
+    for (const TCredentialColumn& c : CredentialColumns())
         if (c.Key) text += (text.empty() ? "" : " AND ") + std::string(c.Name) + " = ?";
     return text;
 }
@@ -97,13 +97,13 @@ const std::string& DeleteSQL() {
 
 const std::string& InsertSQL() {
     static const std::string text = std::string("INSERT INTO ") + SFPZTableName + " (" +
-                                    FieldColumnList(Columns()) + ") VALUES (" +
-                                    FieldPlaceholders(Columns().size()) + ")";
+                                    FieldColumnList(CredentialColumns()) + ") VALUES (" +
+                                    FieldPlaceholders(CredentialColumns().size()) + ")";
     return text;
 }
 
 const std::string& SelectSQL() {
-    static const std::string text = "SELECT " + FieldColumnList(Columns()) + " FROM " +
+    static const std::string text = "SELECT " + FieldColumnList(CredentialColumns()) + " FROM " +
                                     SFPZTableName + " WHERE " + KeyCondition();
     return text;
 }
@@ -139,7 +139,7 @@ int32_t BuildCredentialRequest(framework::IErrorInfo& error, const TCredentialRe
     auto made = CredentialBody(request, encryptIdentity);
     if (!made) {
         if (error.GetErrorMsg().empty()) error.SetErrorMsg("系统异常，加密失败。");
-        framework::DebugLogError(std::string("[") + ClassName +
+        framework::DebugLogError(std::string("[") + CredentialClassName +
                                  ".BuildSFPZRequest] 获取CA加密文件失败。");
         return -1;
     }
@@ -165,7 +165,7 @@ bool ParseCredentialAnswer(std::string_view answer, std::string& credential, std
 
 int32_t SaveCredential(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& credential) {
     std::vector<dbgate::DBParam> keys, values;
-    for (const TColumn& c : Columns()) {
+    for (const TCredentialColumn& c : CredentialColumns()) {
         values.push_back(c.Value(credential));
         if (c.Key) keys.push_back(values.back());
     }
@@ -183,7 +183,7 @@ int32_t SaveCredential(framework::IErrorInfo& error, IUlv_YKYJ_ZBXSFPZInfo& cred
             command->SetParam(static_cast<int32_t>(i), (*params)[i]);
         if (!command->Execute()) {
             error.SetError(ErrorCodeSQL, DBFailedText);
-            LogStatementFailure(ClassName, "SaveSFPZInfo", " SQL ERROR:", *sql,
+            LogStatementFailure(CredentialClassName, "SaveSFPZInfo", " SQL ERROR:", *sql,
                                 command->GetLastError());
             return -1;
         }
@@ -201,7 +201,7 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
     query->SetParam(2, kind);
     if (!query->Open()) {
         error.SetError(ErrorCodeSQL, DBFailedText);
-        LogStatementFailure(ClassName, "LoadCurSFPZInfo", " SQL Error:", SelectSQL(),
+        LogStatementFailure(CredentialClassName, "LoadCurSFPZInfo", " SQL Error:", SelectSQL(),
                             query->GetLastError());
         return -1;
     }
@@ -209,7 +209,7 @@ int32_t LoadCredential(framework::IErrorInfo& error, int32_t agent, std::string_
     // Read into a new record first: one that cannot be decrypted leaves the caller's as it was.
     const rtl::Ref<IUlv_YKYJ_ZBXSFPZInfo> loaded = rtl::MakeRef<TUlv_YKYJ_ZBXSFPZInfo>();
     try {
-        ReadFieldColumns(*query, *loaded, Columns());
+        ReadFieldColumns(*query, *loaded, CredentialColumns());
     } catch (const ECredentialUnreadable& e) {
         error.SetError(1, e.what());
         return -1;

@@ -23,7 +23,7 @@ using testenv::Money;
 using testenv::TCalcEnv;
 
 template <class T>
-rtl::Ref<IYKYJCalcItem> New(std::string_view sdyf) {
+rtl::Ref<IYKYJCalcItem> NewInMonth(std::string_view sdyf) {
     auto item = rtl::Query<IYKYJCalcItem>(rtl::MakeRef<T>());
     item->SetSDYF(sdyf);
     return item;
@@ -172,7 +172,7 @@ TEST_F(CalcFormulaTest, WagesAreTaxedCumulativelyFromTheEntryMonth) {
                                      .RZSGRQ = c.Person.Entry,
                                      .LZRQ = c.Person.Leave,
                                      .SFGY = c.Person.Employee});
-        auto item = New<TYKYJCalcItemWage>(c.SDYF);
+        auto item = NewInMonth<TYKYJCalcItemWage>(c.SDYF);
         item->SetNsrItem(person);
         item->SetSRE(Money(c.In.SRE));
         item->SetZXKC(Money(c.In.ZXKC));
@@ -215,7 +215,7 @@ TEST_F(CalcFormulaTest, EveryBoundOfTheAnnualTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.YNSSDE);
-        auto item = New<TYKYJCalcItemWage>("201912");
+        auto item = NewInMonth<TYKYJCalcItemWage>("201912");
         item->SetNsrItem(Env.AddPerson({.NSRID = c.YNSSDE}));
         item->SetSRE(Money(c.YNSSDE) + Money("60000"));
         ASSERT_EQ(item->CalcTax(), 0) << item->GetLastError()->GetErrorMsg();
@@ -236,9 +236,9 @@ struct TPaymentCase {
 };
 
 TEST_F(CalcFormulaTest, PaymentsAtTheirFeeAndBracketBounds) {
-    const auto labour = [] { return New<TYKYJCalcItemLabor>("201905"); };
-    const auto manuscript = [] { return New<TYKYJCalcItemRoyalty>("201905"); };
-    const auto franchise = [] { return New<TYKYJCalcItemFranchise>("201905"); };
+    const auto labour = [] { return NewInMonth<TYKYJCalcItemLabor>("201905"); };
+    const auto manuscript = [] { return NewInMonth<TYKYJCalcItemRoyalty>("201905"); };
+    const auto franchise = [] { return NewInMonth<TYKYJCalcItemFranchise>("201905"); };
     const TPaymentCase cases[] = {
         {"labour: 800 less the fee of 800 is nothing",
          labour,
@@ -369,7 +369,7 @@ TEST_F(CalcFormulaTest, AnnualBonusAtTheCliffsOfTheMonthlyTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.SRE);
-        auto item = New<TYKYJCalcItemQNJ>("201905");
+        auto item = NewInMonth<TYKYJCalcItemQNJ>("201905");
         item->SetSRE(Money(c.SRE));
         ASSERT_EQ(item->CalcTax(), 0) << item->GetLastError()->GetErrorMsg();
         ExpectResult(*item, {"0", c.SRE, c.SL, c.SSKCS, c.YNSE, c.YNSE});
@@ -379,7 +379,7 @@ TEST_F(CalcFormulaTest, AnnualBonusAtTheCliffsOfTheMonthlyTable) {
 TEST_F(CalcFormulaTest, AnnualBonusTakesTheWagesShortfallAndKeepsItsDeductionTotal) {
     // The month's wage of 3000 falls 2000 short of the basic deduction of 5000; the loaded
     // other deductions are 1000 though the parts add up to 300.
-    auto item = New<TYKYJCalcItemQNJ>("201905");
+    auto item = NewInMonth<TYKYJCalcItemQNJ>("201905");
     item->SetSRE(Money("39000"));
     item->SetDYGZ(Money("3000"));
     item->SetDYGZJCFY(Money("5000"));
@@ -415,7 +415,7 @@ TEST_F(CalcFormulaTest, AnnuitySpreadOverMonths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto item = New<TYKYJCalcItemNJLQ>("201905");
+        auto item = NewInMonth<TYKYJCalcItemNJLQ>("201905");
         item->SetSRE(Money("99999"));  // the run has prepared YNSSDE; SRE is not used
         item->SetYNSSDE(Money(c.Total));
         item->SetFTYFS(c.Months);
@@ -450,7 +450,7 @@ TEST_F(CalcFormulaTest, AReductionUpToTheTaxPassesAndOneCentMoreFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.JMSE);
-        auto item = New<TYKYJCalcItemRoyalty>("201905");
+        auto item = NewInMonth<TYKYJCalcItemRoyalty>("201905");
         item->SetNsrItem(person);
         item->SetSRE(Money("1000"));
         item->SetJMSE(Money(c.JMSE));
@@ -469,7 +469,7 @@ TEST_F(CalcFormulaTest, AReductionUpToTheTaxPassesAndOneCentMoreFails) {
 }
 
 TEST_F(CalcFormulaTest, TheReductionMessageNamesTheWageGroup) {
-    auto item = New<TYKYJCalcItemWage>("201901");
+    auto item = NewInMonth<TYKYJCalcItemWage>("201901");
     item->SetNsrItem(Env.AddPerson({.NSRID = "P1", .XM = "李四", .ZZHM = "X1"}));
     item->SetSRE(Money("10000"));  // 5000 taxable, 150 tax
     item->SetJMSE(Money("150.01"));
@@ -489,9 +489,9 @@ TEST_F(CalcFormulaTest, InputOutsideItsBoundsIsRefusedBeforeAnyStep) {
         const char* MSSR;
         const char* Message;
     };
-    const auto wage = [] { return New<TYKYJCalcItemWage>("201901"); };
-    const auto bonus = [] { return New<TYKYJCalcItemQNJ>("201901"); };
-    const auto annuity = [] { return New<TYKYJCalcItemNJLQ>("201901"); };
+    const auto wage = [] { return NewInMonth<TYKYJCalcItemWage>("201901"); };
+    const auto bonus = [] { return NewInMonth<TYKYJCalcItemQNJ>("201901"); };
+    const auto annuity = [] { return NewInMonth<TYKYJCalcItemNJLQ>("201901"); };
     const Case cases[] = {
         {"negative income", wage, "-0.01", "0", "【收入额】不能小于0。"},
         {"exempt above income", wage, "100", "100.01", "【免税收入】不能大于收入额。"},
@@ -523,11 +523,11 @@ TEST_F(CalcFormulaTest, ARefusedLookupLeavesTheReasonWithTheDictionary) {
         const char* DictionaryMessage;
     };
     const Case cases[] = {
-        {"wage month before the annual table", [] { return New<TYKYJCalcItemWage>("201709"); },
+        {"wage month before the annual table", [] { return NewInMonth<TYKYJCalcItemWage>("201709"); },
          "所得月份低于【201710】时不适用年度税率表。"},
-        {"wage month that is no month", [] { return New<TYKYJCalcItemWage>("2019"); },
+        {"wage month that is no month", [] { return NewInMonth<TYKYJCalcItemWage>("2019"); },
          "2019不是有效的所得月份。"},
-        {"labour month without a formula bracket", [] { return New<TYKYJCalcItemLabor>("201805"); },
+        {"labour month without a formula bracket", [] { return NewInMonth<TYKYJCalcItemLabor>("201805"); },
          ""},
     };
     for (const Case& c : cases) {
@@ -556,13 +556,13 @@ TEST_F(CalcFormulaTest, WithoutTheFormulaDictionaryEachStepFailsInItsOwnWay) {
     const Case cases[] = {
         // The basic deduction traces its own line and leaves the error information as it was
         // created (code 0, no text).
-        {"wage", [] { return New<TYKYJCalcItemWage>("201905"); }, 0, "",
+        {"wage", [] { return NewInMonth<TYKYJCalcItemWage>("201905"); }, 0, "",
          "TYKYJCalcItemWage.CalcJCFY 计算累计减除费用时调用计税公式字典获取单月减除费用异常。"},
-        {"labour", [] { return New<TYKYJCalcItemLabor>("201905"); }, 1000001,
+        {"labour", [] { return NewInMonth<TYKYJCalcItemLabor>("201905"); }, 1000001,
          "[TYKYJCalcItemBase.CalcTax]创建编码字典访问接口失败！", "[TYKYJCalcItemBase.CalcTax]"},
-        {"annual bonus", [] { return New<TYKYJCalcItemQNJ>("201905"); }, 1000001,
+        {"annual bonus", [] { return NewInMonth<TYKYJCalcItemQNJ>("201905"); }, 1000001,
          "[TYKYJCalcItemQNJ.CalcTax]创建编码字典访问接口失败！", "[TYKYJCalcItemQNJ.CalcTax]"},
-        {"annuity", [] { return New<TYKYJCalcItemNJLQ>("201905"); }, 1, "计算年金领取税款异常。",
+        {"annuity", [] { return NewInMonth<TYKYJCalcItemNJLQ>("201905"); }, 1, "计算年金领取税款异常。",
          "TYKYJCalcItemNJLQ.CalcTax"},
     };
     for (const Case& c : cases) {
@@ -577,14 +577,14 @@ TEST_F(CalcFormulaTest, WithoutTheFormulaDictionaryEachStepFailsInItsOwnWay) {
         EXPECT_TRUE(Env.Logged(c.Trace));
     }
     // Manuscripts ask no dictionary for their rate.
-    auto item = New<TYKYJCalcItemRoyalty>("201905");
+    auto item = NewInMonth<TYKYJCalcItemRoyalty>("201905");
     item->SetSRE(Money("1000"));
     EXPECT_EQ(item->CalcTax(), 0);
     EXPECT_EQ(item->GetYNSE(), Money("200"));
 }
 
 TEST_F(CalcFormulaTest, AnExceptionIsReportedWithItsTagAndKeepsTheAmountsSoFar) {
-    auto item = New<TYKYJCalcItemRoyalty>("201905");
+    auto item = NewInMonth<TYKYJCalcItemRoyalty>("201905");
     item->SetSRE(rtl::Currency::FromRaw(std::numeric_limits<int64_t>::max()));
     item->SetFY(Money("-1"));  // the taxable amount overflows
     item->SetZXKC(Money("3"));
