@@ -59,7 +59,7 @@ void AddProc(std::vector<ServiceProc>& list, ServiceProc proc) {
 }
 
 // One failing unit must not stop the others, but its failure is logged under the export's name.
-void RunGuarded(ServiceProc proc, std::string_view exportName) {
+void RunProcGuarded(ServiceProc proc, std::string_view exportName) {
     if (!proc) return;
     try {
         proc();
@@ -180,12 +180,13 @@ void ServicesInit(std::string_view params) {
     } catch (...) {
     }
     // Index loop: an init procedure may register further procedures.
-    for (size_t i = 0; i < s.InitProcs.size(); ++i) RunGuarded(s.InitProcs[i], "ServicesInit");
+    for (size_t i = 0; i < s.InitProcs.size(); ++i) RunProcGuarded(s.InitProcs[i], "ServicesInit");
 }
 
 void ServicesFinal() {
     auto& s = State();
-    for (size_t i = s.FinalProcs.size(); i > 0; --i) RunGuarded(s.FinalProcs[i - 1], "ServicesFinal");
+    for (size_t i = s.FinalProcs.size(); i > 0; --i)
+        RunProcGuarded(s.FinalProcs[i - 1], "ServicesFinal");
 }
 
 const svclib::ServiceClass* GetServiceClass(std::string_view name, std::string& errMsg) {

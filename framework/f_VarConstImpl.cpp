@@ -66,7 +66,7 @@ rtl::Ref<host::IPlatformManager> PlatformManager() {
     return platform;
 }
 
-bool FileExists(const std::string& path) {
+bool DbcFileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
@@ -157,7 +157,7 @@ void TGlobalVars::EnsureDBService(const fs::path& installDir) {
 
 void TGlobalVars::LoadConnectionFile(const std::string& dbcFile, std::string_view baseFolderOrName,
                                      int32_t flag) {
-    if (!FileExists(dbcFile)) {
+    if (!DbcFileExists(dbcFile)) {
         throw rtl::Exception(rtl::Format("数据库配置文件[%s]不存在！", {dbcFile}));
     }
     auto funcs = GetBaseFuncs();
@@ -176,7 +176,7 @@ void TGlobalVars::OpenMainDBFromFile() {
     const fs::path installDir = GetInstallDir();
     EnsureDBService(installDir);
     std::string dbcFile = (installDir / DbcFileEntry).string();
-    if (!FileExists(dbcFile)) dbcFile = (installDir / OldDbcFileEntry).string();
+    if (!DbcFileExists(dbcFile)) dbcFile = (installDir / OldDbcFileEntry).string();
     auto client = GetDUDIAppInfo();
     LoadConnectionFile(dbcFile, client->GetPath(), 0);
     auto db = FDBService->GetConnection(MainConnectionName);

@@ -185,14 +185,14 @@ int32_t RandomPosition(int32_t from, int32_t to) {
 }
 
 // The child element, raising when it is missing.
-pugi::xml_node Child(const pugi::xml_node& parent, const char* name) {
+pugi::xml_node FeedbackChild(const pugi::xml_node& parent, const char* name) {
     pugi::xml_node child = parent.child(name);
     if (!child) throw rtl::Exception(rtl::Format("局端反馈文件中缺少节点：%s", {name}));
     return child;
 }
 
-std::string ChildText(const pugi::xml_node& parent, const char* name) {
-    return rtl::Trim(Child(parent, name).child_value());
+std::string FeedbackChildText(const pugi::xml_node& parent, const char* name) {
+    return rtl::Trim(FeedbackChild(parent, name).child_value());
 }
 
 // Writes the request file of the regional account check; false, logged, when it cannot.
@@ -441,16 +441,17 @@ int32_t TCAManager::SendZjwsyhRequest(const std::string& requestFile, std::strin
     }
     pugi::xml_document doc;
     if (!doc.load_file(answerFile.c_str())) throw rtl::Exception("局端反馈文件不是合法的XML。");
-    const pugi::xml_node result = Child(doc.document_element(), "yhdlxxcx");
-    const std::string rtncode = ChildText(result, "rtncode");
+    const pugi::xml_node result = FeedbackChild(doc.document_element(), "yhdlxxcx");
+    const std::string rtncode = FeedbackChildText(result, "rtncode");
     if (rtncode != ZjwsyhPassed) {
         // "1" is the server's refusal; a code it does not know passes nothing either.
         message = rtncode == ZjwsyhRefused || result.child("rtnmesg")
-                      ? ChildText(result, "rtnmesg")
+                      ? FeedbackChildText(result, "rtnmesg")
                       : rtl::Format("局端返回结果代码【%s】。", {rtncode});
         return -1;
     }
-    const std::string nsrsbh = ChildText(Child(Child(result, "yhxxlb"), "yhxx"), "nsrsbh");
+    const std::string nsrsbh =
+        FeedbackChildText(FeedbackChild(FeedbackChild(result, "yhxxlb"), "yhxx"), "nsrsbh");
     funcs->SetParamValue(message, "NSRSBH", nsrsbh);
     FNeedVerify = false;
     return 0;

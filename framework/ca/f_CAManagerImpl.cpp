@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* TextTooLong = "传入的内容超出证书接口的长度限制。";
 
-bool FileExists(const fs::path& path) {
+bool VendorFileExists(const fs::path& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
 }
@@ -94,7 +94,7 @@ std::string ClientConfigPath() {
 }  // namespace
 
 TCAManager::TCAManager() : FConfigPath(ClientConfigPath()) {
-    if (!FileExists(FConfigPath))
+    if (!VendorFileExists(FConfigPath))
         DebugLogError(rtl::Format("[TCAManager.Create][%s]文件不存在，请检查。", {FConfigPath}));
     GetCryptType();
 }
@@ -115,7 +115,7 @@ std::string TCAManager::GetCryptType() {
 void TCAManager::InitCADLL() {
     Caught<bool>("TCAManager.InitCADLL", false, [&] {
         FreeCADLL();
-        return FileExists(FConfigPath) && LoadVendorLibrary();
+        return VendorFileExists(FConfigPath) && LoadVendorLibrary();
     });
 }
 
@@ -128,7 +128,7 @@ bool TCAManager::LoadVendorLibrary() {
     }
     const fs::path library =
         vendors::VendorLibraryPath(GetPlatformManager()->GetInstallRoot(), *libPath);
-    if (!FileExists(library)) {
+    if (!VendorFileExists(library)) {
         DebugLogError(rtl::Format("[TCAManager.InitCADLL]加密DLL不存在[%s]。", {library.string()}));
         return false;
     }

@@ -65,7 +65,7 @@ constexpr const char* SelectOldRuleRow =
 constexpr int32_t DevicePort = 10;
 constexpr const char* DeviceName = "com1";
 constexpr int32_t CertificateBufferSize = 2048;
-constexpr const char* ProgressTitle = "进度";
+constexpr const char* KeyProgressTitle = "进度";
 constexpr const char* LineBreak = "\r\n";
 
 bool IsWrongPin(int32_t code) {
@@ -76,7 +76,7 @@ rtl::Ref<ISysConfig> SysConfig() { return GetGlobalVars()->GetSysConfig(); }
 std::string ClientPath() { return GetGlobalVars()->GetDUDIAppInfo()->GetPath(); }
 fs::path RevenueCertFile() { return fs::path(ClientPath()) / TSHCAManager::RevenueCertEntry; }
 
-bool FileExists(const fs::path& file) {
+bool KeyFileExists(const fs::path& file) {
     std::error_code ec;
     return fs::is_regular_file(file, ec);
 }
@@ -157,7 +157,7 @@ class TProgressScope {
 public:
     TProgressScope(svclib::IProgressView* view, std::string_view caption)
         : FView(ProgressViewOrDefault(rtl::Ref<svclib::IProgressView>(view))) {
-        FView->Start(caption, 100, ProgressTitle);
+        FView->Start(caption, 100, KeyProgressTitle);
         FView->Show();
     }
     ~TProgressScope() { FView->Hide(); }
@@ -280,7 +280,7 @@ int32_t TSHCAManager::Init(std::string_view enginePath) {
         FPassWord.clear();
         if (FEngineLoaded) return 0;
         const fs::path path(FEnginePath);
-        if (!path.is_absolute() || !FileExists(path)) {
+        if (!path.is_absolute() || !KeyFileExists(path)) {
             StoreError(FEnginePath + "文件不存在，请确认该文件是否缺失，或联系软件服务商。");
             return -1;
         }
@@ -521,7 +521,7 @@ std::string TSHCAManager::GetRevenueEncCertFile() {
             return std::string();
         }
         if (query->Eof()) {
-            if (FileExists(file)) return file.string();
+            if (KeyFileExists(file)) return file.string();
             DebugLogError(rtl::Format("企业[%d]的[%s]类型信息不存在，请检查！", {id, kind}));
             return std::string();
         }
@@ -545,7 +545,7 @@ bool TSHCAManager::RuleSetHasCertificate() {
                 rtl::Format("PZB_CAExist 查询企业[%d]的[%s]类型信息出错，请检查！", {id, kind}));
             return false;
         }
-        return !query->Eof() || FileExists(RevenueCertFile());
+        return !query->Eof() || KeyFileExists(RevenueCertFile());
     });
 }
 

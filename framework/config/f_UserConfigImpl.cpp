@@ -26,7 +26,7 @@ constexpr const char* ImportRuleSection = "DRXXGZ";
 constexpr const char* PanelHideSection = "MorePanelHide";
 constexpr const char* DateTimePattern = "yyyy-mm-dd hh:nn:ss";
 
-rtl::Ref<ISubAppInfo> ClientDescriptor() { return GetGlobalVars()->GetDUDIAppInfo(); }
+rtl::Ref<ISubAppInfo> DudiAppInfo() { return GetGlobalVars()->GetDUDIAppInfo(); }
 
 bool IsOn(std::string_view text) { return text == "1"; }
 const char* OnOff(bool value) { return value ? "1" : "0"; }
@@ -150,29 +150,29 @@ void TUserConfig::SetMorePanelHide(std::string_view key, bool hide) {
 }
 
 std::string TUserConfig::GetNavBtnPosition() {
-    return ClientDescriptor()->ReadSysConfigIni(SysConfigSection, "NavBtnPosition", "");
+    return DudiAppInfo()->ReadSysConfigIni(SysConfigSection, "NavBtnPosition", "");
 }
 
 void TUserConfig::SetNavBtnPosition(std::string_view value) {
-    ClientDescriptor()->WriteSysConfigIni(SysConfigSection, "NavBtnPosition", value);
+    DudiAppInfo()->WriteSysConfigIni(SysConfigSection, "NavBtnPosition", value);
 }
 
 std::string TUserConfig::ReadValue(std::string_view section, std::string_view key,
                                    std::string_view def) {
-    return ClientDescriptor()->ReadUserConfig(section, key, def);
+    return DudiAppInfo()->ReadUserConfig(section, key, def);
 }
 
 void TUserConfig::WriteValue(std::string_view section, std::string_view key,
                              std::string_view value) {
-    ClientDescriptor()->WriteUserConfig(section, key, value);
+    DudiAppInfo()->WriteUserConfig(section, key, value);
 }
 
 void TUserConfig::EraseSection(std::string_view section) {
-    ClientDescriptor()->EraseUserConfigSection(section);
+    DudiAppInfo()->EraseUserConfigSection(section);
 }
 
 bool TUserConfig::SectionExists(std::string_view section) {
-    return ClientDescriptor()->UserConfigSectionExists(section);
+    return DudiAppInfo()->UserConfigSectionExists(section);
 }
 
 // --- TUserDBConfig

@@ -24,7 +24,7 @@ const TNetManagerJsonBase::TAnswerKeys SxfwAnswerKeys = {
     "code", "content", "cause", "税险系统返回信息有误。", "税险系统返回信息有误:"};
 
 // The text of a child element of the address file; a missing one raises.
-std::string ChildText(const pugi::xml_node& root, const char* name) {
+std::string AddressChildText(const pugi::xml_node& root, const char* name) {
     const pugi::xml_node node = root.child(name);
     if (!node) throw rtl::Exception(rtl::Format("税险服务网络配置文件缺少节点%s！", {name}));
     return node.child_value();
@@ -54,9 +54,9 @@ void TNetManagerSxfw::SetNetParam() {
             DebugLogError("[TNetManagerSXFW.SetNetParam] 解析税险服务网络配置文件失败！");
             return;
         }
-        const std::string address = rtl::Trim(ChildText(element, "SERVERIP"));
-        const std::string portText = ChildText(element, "PORT");
-        const int32_t timeOut = rtl::StrToInt(ChildText(element, "TIMEOUT"));
+        const std::string address = rtl::Trim(AddressChildText(element, "SERVERIP"));
+        const std::string portText = AddressChildText(element, "PORT");
+        const int32_t timeOut = rtl::StrToInt(AddressChildText(element, "TIMEOUT"));
         auto client = Client();
         if (address.compare(0, 5, "https") == 0) {
             client->SetUseSSL(true);

@@ -31,7 +31,7 @@ constexpr int CodeLocked = static_cast<int32_t>(0x82040054u);
 constexpr int CodeNoDriver = 9999999;
 const QString ServiceHotline = QStringLiteral("12366");
 
-QString Text(const char* s) { return QString::fromUtf8(s); }
+QString DialogText(const char* s) { return QString::fromUtf8(s); }
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -59,11 +59,11 @@ public:
                 const QList<int>& ys, int okLeft) {
         setObjectName(objectName);
         resize(client.width(), client.height());
-        SetTitle(Text("提示信息"));
+        SetTitle(DialogText("提示信息"));
         for (int i = 0; i < lines.size(); ++i) Label(pnlBody, lines[i], 55, ys.value(i));
         auto* ok = new TUlvSpeedButton(pnl_Bottom);
         ok->setObjectName(QStringLiteral("btnSaveSBMS"));
-        ok->setText(Text("确定"));
+        ok->setText(DialogText("确定"));
         ok->setGeometry(okLeft, 11, 60, 32);
         connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     }
@@ -81,15 +81,15 @@ TCaDialogEnv& CaDialogEnv() {
 Tfrm_PrivateKeyInput::Tfrm_PrivateKeyInput(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     setObjectName(QStringLiteral("frm_PrivateKeyInput"));
     resize(512, 244);
-    SetTitle(Text("请输入CA密码"));
+    SetTitle(DialogText("请输入CA密码"));
     auto* layout = new QVBoxLayout(pnlBody);
     layout->setContentsMargins(0, 0, 0, 0);
     pnlMain = new TVornScrollPanel(pnlBody);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     layout->addWidget(pnlMain);
     QWidget* body = pnlMain->Content();
-    Label(body, Text("网上报税账号："), 75, 25);
-    Label(body, Text("证书私钥密码："), 75, 68);
+    Label(body, DialogText("网上报税账号："), 75, 25);
+    Label(body, DialogText("证书私钥密码："), 75, 68);
     edtKJYWRBM = new TUlvEdit(body);
     edtKJYWRBM->setObjectName(QStringLiteral("edtKJYWRBM"));
     edtKJYWRBM->setGeometry(179, 19, 247, 32);
@@ -102,12 +102,12 @@ Tfrm_PrivateKeyInput::Tfrm_PrivateKeyInput(QWidget* parent) : Tfrm_CustomedDlg(p
     edtPrivateKey->TabOnEnter = false;
     ckPSD = new TUlvCheckBox(body);
     ckPSD->setObjectName(QStringLiteral("ckPSD"));
-    ckPSD->setText(Text("记住密码"));
+    ckPSD->setText(DialogText("记住密码"));
     ckPSD->setGeometry(179, 105, 100, 24);
     ckPSD->setChecked(true);
     ckShowPsd = new TUlvCheckBox(body);
     ckShowPsd->setObjectName(QStringLiteral("ckShowPsd"));
-    ckShowPsd->setText(Text("显示密码"));
+    ckShowPsd->setText(DialogText("显示密码"));
     ckShowPsd->setGeometry(284, 105, 100, 24);
     ckShowPsd->OnClick = [this] {
         edtPrivateKey->setEchoMode(ckShowPsd->isChecked() ? QLineEdit::Normal
@@ -115,11 +115,11 @@ Tfrm_PrivateKeyInput::Tfrm_PrivateKeyInput(QWidget* parent) : Tfrm_CustomedDlg(p
     };
     btnOk = new TUlvSpeedButton(pnl_Bottom);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setText(Text("确定"));
+    btnOk->setText(DialogText("确定"));
     btnOk->setGeometry(188, 11, 60, 32);
     btnCancel = new TUlvSpeedButton(pnl_Bottom);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(Text("取消"));
+    btnCancel->setText(DialogText("取消"));
     btnCancel->setGeometry(263, 11, 60, 32);
     btnCancel->SetButtonKind(TModalButtonKind::mbkCancel);
     connect(btnOk, &QAbstractButton::clicked, this, [this] { Confirm(); });
@@ -141,7 +141,7 @@ void Tfrm_PrivateKeyInput::PrepareShow() {
 void Tfrm_PrivateKeyInput::Confirm() {
     const auto& env = CaDialogEnv();
     if (edtPrivateKey->text().isEmpty()) {
-        if (env.MessageBox) env.MessageBox(Text("请输入CA密码。"));
+        if (env.MessageBox) env.MessageBox(DialogText("请输入CA密码。"));
         return;
     }
     if (env.SaveRemember) env.SaveRemember(ckPSD->isChecked());
@@ -162,23 +162,23 @@ bool InputPrivateKey(std::string& pin, const std::string& account, bool showReme
 }
 
 QStringList CANumberErrLines(int kind) {
-    const QString hotline = ServiceHotline + Text("。");
+    const QString hotline = ServiceHotline + DialogText("。");
     switch (kind) {
         case 0:
-            return {Text("CA证书初始化失败，请尝试以下解决方法："),
-                    Text("1、确认CA证书是否与电脑连接，若已连接请尝试更换一个USB接口；"),
-                    Text("2、确认电脑上是否只连接了一个CA证书，若有多个请拔除多余的证书；"),
-                    Text("3、请下载安装最新版本的证书驱动，点击下载；"),
-                    Text("4、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+            return {DialogText("CA证书初始化失败，请尝试以下解决方法："),
+                    DialogText("1、确认CA证书是否与电脑连接，若已连接请尝试更换一个USB接口；"),
+                    DialogText("2、确认电脑上是否只连接了一个CA证书，若有多个请拔除多余的证书；"),
+                    DialogText("3、请下载安装最新版本的证书驱动，点击下载；"),
+                    DialogText("4、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
         case 1:
-            return {Text("您输入的CA证书密码不正确，请尝试以下解决方法："),
-                    Text("1、确认密码是否正确，如大小写；"),
-                    Text("2、确认插入的CA证书是否为当前企业的证书；"),
-                    Text("3、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+            return {DialogText("您输入的CA证书密码不正确，请尝试以下解决方法："),
+                    DialogText("1、确认密码是否正确，如大小写；"),
+                    DialogText("2、确认插入的CA证书是否为当前企业的证书；"),
+                    DialogText("3、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
         case 2:
-            return {Text("CA证书初始化失败，请尝试以下解决方法："),
-                    Text("1、请下载安装最新版本的证书驱动，点击下载；"),
-                    Text("2、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
+            return {DialogText("CA证书初始化失败，请尝试以下解决方法："),
+                    DialogText("1、请下载安装最新版本的证书驱动，点击下载；"),
+                    DialogText("2、若以上方法还没有解决您的问题，请拨打个税服务热线：") + hotline};
         default:
             return {};
     }
@@ -194,8 +194,8 @@ bool ShowCANumberErr(int kind) {
 
 bool ShowNoDriver() {
     THintDialog dlg(QStringLiteral("frm_NoDriver"), QSize(493, 216),
-                    {Text("当前插入的CA未检测到驱动程序，请先安装CA驱动程序"),
-                     Text("请您从上海市数字证书认证中心选择对应CA驱动下载。")},
+                    {DialogText("当前插入的CA未检测到驱动程序，请先安装CA驱动程序"),
+                     DialogText("请您从上海市数字证书认证中心选择对应CA驱动下载。")},
                     {30, 68}, 215);
     dlg.ShowModal();
     return true;
@@ -233,7 +233,7 @@ bool DoCaVerify(const TCaVerifyEnv& env) {
     try {
         if (env.CAType() != KeyCAType) return true;
         const std::optional<bool> rule = env.RulePresent();
-        const QString noRule = Text("请在申报设置信息获取中获取最新规则文件。");
+        const QString noRule = DialogText("请在申报设置信息获取中获取最新规则文件。");
         if (!rule) {
             framework::DebugWriteLogFmt("查询企业[%d]的[%s]类型信息出错，请检查！",
                                         {env.Agent->GetKJYWRID(), "1030"});
@@ -241,13 +241,13 @@ bool DoCaVerify(const TCaVerifyEnv& env) {
             return false;
         }
         if (!*rule) env.MessageBox(noRule);
-        const QString checking = Text("正在进行CA校验，请稍后...");
+        const QString checking = DialogText("正在进行CA校验，请稍后...");
         if (env.UseCA()) env.Progress(checking);
         auto* m = env.Manager;
         std::string pin;
         if (m->GetSHCARember()) pin = m->GetPassWord();
         const std::string account = env.Agent->GetDZBSZH();
-        const QString cancelled = Text("因取消输入密码，申报失败。");
+        const QString cancelled = DialogText("因取消输入密码，申报失败。");
         if (pin.empty()) {
             env.Progress({});
             if (!env.InputPin(pin, account)) {
@@ -262,14 +262,15 @@ bool DoCaVerify(const TCaVerifyEnv& env) {
                 m->SavePassWord();
                 if (m->GetIdentityVerified()) {
                     if (m->GetCANumber() == m->GetVerifiedCANumber()) return true;
-                    env.MessageBox(Text("请插入当前企业对应的CA。"));
+                    env.MessageBox(DialogText("请插入当前企业对应的CA。"));
                     return false;
                 }
-                env.Progress(Text("正在进行身份验证，请稍后..."));
+                env.Progress(DialogText("正在进行身份验证，请稍后..."));
                 const bool ok = m->IdentifyVerify(env.Agent, nullptr);
                 env.Progress({});
                 if (ok) return true;
-                env.ShowResultInfo(Text("验证失败"), m->GetErrorInfo().Get(), Text("关闭"));
+                env.ShowResultInfo(DialogText("验证失败"), m->GetErrorInfo().Get(),
+                                   DialogText("关闭"));
                 return false;
             }
             env.Progress({});
@@ -284,7 +285,7 @@ bool DoCaVerify(const TCaVerifyEnv& env) {
                     env.MessageBox(cancelled);
                     return false;
                 }
-                env.Progress(Text("正在进行CA验证，请稍后..."));
+                env.Progress(DialogText("正在进行CA验证，请稍后..."));
                 continue;
             }
             if (code == CodeNoDriver) {
@@ -293,7 +294,7 @@ bool DoCaVerify(const TCaVerifyEnv& env) {
             }
             if (code == CodeLocked) {
                 env.MessageBox(
-                    Text("密码输入错误次数超限，当前CA已锁定，请至上海CA中心办理解锁业务。"));
+                    DialogText("密码输入错误次数超限，当前CA已锁定，请至上海CA中心办理解锁业务。"));
                 return false;
             }
             env.ShowCANumberErr(2);

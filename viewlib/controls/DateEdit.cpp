@@ -16,7 +16,6 @@ namespace {
 const QColor FocusBorder(0x42, 0x85, 0xFA);
 const QColor UnFocusBorder(0xE4, 0xE5, 0xE8);
 const QColor DisableBorder(0x6D, 0x6D, 0x6D);
-const QColor DisabledFace(0xF0, 0xF2, 0xF5);
 constexpr int IconSize = 12;
 
 }  // namespace
@@ -184,7 +183,7 @@ void TktXPTolvikDateEdit::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(BorderColor());
-    p.setBrush(isEnabled() ? QColor(Qt::white) : DisabledFace);
+    p.setBrush(isEnabled() ? QColor(Qt::white) : DisabledControlFace());
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 2, height() - 2), 2.5, 2.5);
     const QRect b = ButtonRect();
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -14,8 +14,6 @@ namespace viewlib {
 
 namespace {
 
-const QColor DisabledFace(0xF0, 0xF2, 0xF5);
-const QColor GreyText(0x99, 0x99, 0x99);
 const QColor Silver(0xC0, 0xC0, 0xC0);
 constexpr int PopupHeight = 164;
 
@@ -122,7 +120,7 @@ void TIntelligentSearch::ShowPopup() {
 
 void TIntelligentSearch::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor face = isEnabled() ? QColor(Qt::white) : DisabledFace;
+    const QColor face = isEnabled() ? QColor(Qt::white) : DisabledControlFace();
     p.setPen(FrameColor());
     p.setBrush(face);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -133,7 +131,7 @@ void TIntelligentSearch::paintEvent(QPaintEvent*) {
         p.setPen(Silver);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, DefaultText);
     } else {
-        p.setPen(isEnabled() && FHover ? DefaultControlFontColor() : GreyText);
+        p.setPen(isEnabled() && FHover ? DefaultControlFontColor() : GreyControlText());
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, FText);
     }
     if (!BitMap.isNull())

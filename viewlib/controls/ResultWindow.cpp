@@ -16,7 +16,7 @@ namespace viewlib {
 
 namespace {
 
-QString Text(const char* s) { return QString::fromUtf8(s); }
+QString TitleText(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int ButtonWidth = 60, ButtonHeight = 32, ButtonGap = 10;
 
@@ -52,7 +52,8 @@ TResultWindow::TResultWindow(const QString& title, const QString& text, const QS
 
 bool TResultWindow::SaveText() {
     if (!FUI) FUI = framework::GlobalVarsUIService();
-    const std::string proposed = (FTitle.isEmpty() ? Text("结果") : FTitle).toStdString() + ".txt";
+    const std::string proposed =
+        (FTitle.isEmpty() ? TitleText("结果") : FTitle).toStdString() + ".txt";
     std::string file = FUI->SelectSaveFile("保存", "文本文件（*.txt）|*.txt", proposed);
     if (rtl::Trim(file).empty()) return false;
     if (!rtl::SameText(std::filesystem::path(file).extension().string(), ".txt")) file += ".txt";

@@ -15,8 +15,6 @@ namespace viewlib {
 
 namespace {
 
-const QColor DisabledFace(0xF0, 0xF2, 0xF5);
-
 // Rows of the list: fixed height, the text 8 pixels in and centred vertically.
 class TComboItemDelegate : public QStyledItemDelegate {
 public:
@@ -158,7 +156,7 @@ void TUlvComboBox::paintEvent(QPaintEvent* event) {
     if (isEditable()) QComboBox::paintEvent(event);
     QPainter p(this);
     const QRect r = rect();
-    const QColor face = isEnabled() ? QColor(Qt::white) : DisabledFace;
+    const QColor face = isEnabled() ? QColor(Qt::white) : DisabledControlFace();
     if (!isEditable()) {
         p.fillRect(r, face);
         p.setPen(isEnabled() ? (FHot ? QColor(0x33, 0x33, 0x33) : QColor(0x99, 0x99, 0x99))

@@ -12,7 +12,6 @@ namespace viewlib {
 
 namespace {
 
-const QColor DisabledFace(0xF0, 0xF2, 0xF5);
 const QColor TextColor(0x33, 0x33, 0x33);
 
 }  // namespace
@@ -232,7 +231,7 @@ void TUlvEdit::changeEvent(QEvent* event) {
 void TUlvEdit::UpdateColors() {
     QPalette pal = palette();
     const bool grey = !isEnabled() || isReadOnly();
-    pal.setColor(QPalette::Base, grey ? DisabledFace : QColor(Qt::white));
+    pal.setColor(QPalette::Base, grey ? DisabledControlFace() : QColor(Qt::white));
     pal.setColor(QPalette::Text, TextColor);
     setPalette(pal);
 }

@@ -15,7 +15,6 @@ namespace {
 
 const QColor ActiveBorder(65, 133, 242);
 const QColor IdleBorder(228, 228, 228);
-const QColor GreyText(153, 153, 153);
 const QColor ChosenText(129, 153, 189);
 const QColor HoverFill(244, 246, 249);
 constexpr int BoxWidth = 150;
@@ -216,8 +215,9 @@ void TVertListControl::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 2.5, 2.5);
     const QString shown = FModel.ShownText();
     const bool placeholder = shown.isEmpty() && !DefaultText.isEmpty();
-    p.setPen(!enabled || placeholder ? GreyText
-                                     : (hasFocus() || FDropped ? QColor(Qt::black) : GreyText));
+    p.setPen(!enabled || placeholder
+                 ? GreyControlText()
+                 : (hasFocus() || FDropped ? QColor(Qt::black) : GreyControlText()));
     p.setFont(font());
     p.drawText(QRect(10, 0, width() - 40, height()), Qt::AlignLeft | Qt::AlignVCenter,
                placeholder ? DefaultText : shown);

@@ -149,5 +149,7 @@ void SetDefaultControlFont(QFont& font) {
 }
 
 QColor DefaultControlFontColor() { return QColor(51, 51, 51); }
+QColor DisabledControlFace() { return QColor(0xF0, 0xF2, 0xF5); }
+QColor GreyControlText() { return QColor(0x99, 0x99, 0x99); }
 
 }  // namespace viewlib

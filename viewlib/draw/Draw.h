@@ -50,5 +50,8 @@ void DrawDropDownArrow(QPainter& p, QPoint tip, bool up, const QColor& color);
 // goes into the returned palette colour, since QFont carries none.
 void SetDefaultControlFont(QFont& font);
 QColor DefaultControlFontColor();
+// The face of a disabled edit box and the grey of its placeholder and idle texts.
+QColor DisabledControlFace();
+QColor GreyControlText();
 
 }  // namespace viewlib

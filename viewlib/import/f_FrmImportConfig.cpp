@@ -21,7 +21,7 @@ namespace withholdview::import {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString OptionText(const std::string& s) { return QString::fromStdString(s); }
 
 // The small standard button of the dialogs.
 constexpr QSize SmallButton(75, 30);
@@ -99,7 +99,7 @@ void TFrm_ImportConfig::resizeEvent(QResizeEvent* e) {
 void TFrm_ImportConfig::InitImportForm(const std::string& month) {
     framework::TDebugScope trace("TFrm_ImportConfig.InitImportForm");
     try {
-        const QString caption = Q(FManager->GetSDXMName());
+        const QString caption = OptionText(FManager->GetSDXMName());
         SetTitle(caption);
         setWindowTitle(caption);
         lblTitle->setText(caption);
@@ -113,8 +113,8 @@ void TFrm_ImportConfig::InitImportForm(const std::string& month) {
                                         : std::string();
         for (const auto& line : history) {
             if (line.empty() || line == current || HistoryMonthValue(line).empty()) continue;
-            shown << Q(line);
-            values << Q(HistoryMonthValue(line));
+            shown << OptionText(line);
+            values << OptionText(HistoryMonthValue(line));
         }
         if (shown.size() > 1) {
             pnlHistory->show();

@@ -19,7 +19,7 @@ namespace withholdview::import {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString MappingText(const std::string& s) { return QString::fromStdString(s); }
 
 // Column 1 of a required record in red, the drop-down glyph at the right of column 2.
 class TRoleDelegate : public QStyledItemDelegate {
@@ -216,8 +216,8 @@ bool TfrmImportExcelRole::InitConfigForm(const std::string& fileName,
 }
 
 void TfrmImportExcelRole::ShowCaption() {
-    lblCaption->setText(Q(FController->CaptionLine()));
-    lblRedFields->setText(Q(FController->RedFields()));
+    lblCaption->setText(MappingText(FController->CaptionLine()));
+    lblRedFields->setText(MappingText(FController->RedFields()));
     lblRedFields->setVisible(FController->RedVisible());
 }
 
@@ -233,14 +233,14 @@ void TfrmImportExcelRole::RefreshGrid() {
     for (const auto& rec : FController->Records()) {
         auto* item = new QTreeWidgetItem(VSTDataView);
         item->setText(0, QString::number(++index));
-        item->setText(1, (rec.IsMust && !PlainCaption(rec.Caption).empty() &&
-                                  rec.Caption.rfind('*', 0) != 0
-                              ? QStringLiteral("*")
-                              : QString()) +
-                             Q(rec.Caption));
+        item->setText(
+            1, (rec.IsMust && !PlainCaption(rec.Caption).empty() && rec.Caption.rfind('*', 0) != 0
+                    ? QStringLiteral("*")
+                    : QString()) +
+                   MappingText(rec.Caption));
         item->setText(2, rec.ExcelCaption.empty() ? QString::fromUtf8(EmptyChoice)
-                                                  : Q(rec.ExcelCaption));
-        item->setText(3, Q(rec.SampleValue));
+                                                  : MappingText(rec.ExcelCaption));
+        item->setText(3, MappingText(rec.SampleValue));
         for (int c = 0; c < 4; ++c) item->setTextAlignment(c, Qt::AlignCenter);
     }
     VSTDataView->setUpdatesEnabled(true);
@@ -249,7 +249,7 @@ void TfrmImportExcelRole::RefreshGrid() {
 void TfrmImportExcelRole::VSTDataViewClick(int row, int column) {
     if (column != 2 || row < 0 || row >= VSTDataView->topLevelItemCount()) return;
     QString items = QString::fromUtf8(EmptyChoice);
-    for (const auto& text : FController->HeaderTexts()) items += "\n" + Q(text);
+    for (const auto& text : FController->HeaderTexts()) items += "\n" + MappingText(text);
     FEditLink = std::make_unique<TExcelRoleVstEditLink>(2, 3, items, 0, 0);
     auto* node = VSTDataView->topLevelItem(row);
     FEditLink->PrepareEdit(VSTDataView, node, 2,

@@ -28,7 +28,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString GridText(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Member(const Json& entry, const char* name) {
     auto it = entry.find(name);
@@ -44,7 +44,7 @@ QImage LoadErrorPicture() {
         const std::string file =
             framework::GetGlobalVars()->GetDUDIAppInfo()->GetImagesPath() + "imgError.bmp";
         QImage image;
-        if (std::filesystem::exists(file) && image.load(Q(file))) return image;
+        if (std::filesystem::exists(file) && image.load(GridText(file))) return image;
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TBaseVSTMgr.Create]") + e.what());
     }
@@ -175,10 +175,10 @@ void TBaseVSTMgr::InitGrid(viewlib::TVSTGridViewer* viewer) {
 
 void TBaseVSTMgr::AddColumn(framework::IColumnInfo* info) {
     auto* col = FViewer->Columns.Add();
-    col->Tag = Q(info->GetTag());
+    col->Tag = GridText(info->GetTag());
     col->Visible = true;
-    col->Caption = Q(info->GetCaption());
-    col->PropName = Q(info->GetPropName());
+    col->Caption = GridText(info->GetCaption());
+    col->PropName = GridText(info->GetPropName());
     col->Fixed = info->GetFix();
     col->Alignment = 0;
     col->Width = info->GetWidth();
@@ -288,7 +288,7 @@ QString TBaseVSTMgr::CellText(framework::IBusinessObject* row, int column) {
     }
     const std::string prop = PropOf(column);
     const bool error = !prop.empty() && FindError(row, prop, false).has_value();
-    return (error ? QStringLiteral("  ") : QString()) + Q(ExcelValue(row, column - 1));
+    return (error ? QStringLiteral("  ") : QString()) + GridText(ExcelValue(row, column - 1));
 }
 
 void TBaseVSTMgr::MouseMove(const QPoint& windowPos) {
@@ -316,7 +316,7 @@ void TBaseVSTMgr::MouseMove(const QPoint& windowPos) {
                 "QLabel { background: rgb(56, 123, 243); color: white; padding: 6px 10px; }"));
             FBalloon->setFont(QFont(QStringLiteral("微软雅黑"), 12));
         }
-        FBalloon->setText(Q(error->Message));
+        FBalloon->setText(GridText(error->Message));
         FBalloon->adjustSize();
         FBalloon->move(view->viewport()->mapToGlobal(
             QPoint(cell.left(), cell.top() + FViewer->GetRowHeight())));

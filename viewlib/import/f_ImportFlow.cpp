@@ -18,7 +18,7 @@ namespace withholdview::import {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString FlowText(const std::string& s) { return QString::fromStdString(s); }
 
 rtl::Ref<framework::IColumnInfo> CopyOf(framework::IColumnInfo* column) {
     auto copy = framework::CreateColumnInfo();
@@ -119,7 +119,7 @@ bool RunExcelImport(TImportFlow& flow, const std::string& fileName) {
         return false;
     }
     if (flow.Import(fileName, good.Get(), progress.Get(), flow.Records, false, failed.Get()) != 0) {
-        viewlib::ShowResultInfo(Q(flow.ErrorCaption), flow.LastError().Get(),
+        viewlib::ShowResultInfo(FlowText(flow.ErrorCaption), flow.LastError().Get(),
                                 QStringLiteral("关闭"));
         return false;
     }

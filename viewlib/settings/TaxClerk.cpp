@@ -7,7 +7,7 @@ namespace shellview::settings {
 
 namespace {
 
-std::string ErrorOf(admincore::ICZYManager& op) {
+std::string LastOperatorError(admincore::ICZYManager& op) {
     auto error = op.GetLastError();
     return error ? error->GetErrorMsg() : std::string();
 }
@@ -77,7 +77,7 @@ TClerkField TTaxClerk::Save(const TClerkInput& entered, bool* saved) {
     Write(*op, v, stored);
     std::string field;
     if (op->VerifyUserInfo(field) != 0) {
-        const std::string error = ErrorOf(*op);
+        const std::string error = LastOperatorError(*op);
         Write(*op, stored, v);
         FEnv.Message(error);
         FEnv.ErrorLog("Tfrm_TaxDeclarerInfoMgr.btnSaveClick:" + error + ",字段名:" + field);
@@ -85,7 +85,7 @@ TClerkField TTaxClerk::Save(const TClerkInput& entered, bool* saved) {
     }
     op->SetGXBZ(1);
     if (op->SaveUserInfo() == -1) {
-        const std::string error = ErrorOf(*op);
+        const std::string error = LastOperatorError(*op);
         Write(*op, stored, v);
         op->SetGXBZ(flag);
         FEnv.Message(ClerkSaveFailedText);

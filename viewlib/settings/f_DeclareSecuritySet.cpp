@@ -13,7 +13,7 @@ namespace shellview::settings {
 
 namespace {
 
-QFont PageFont() {
+QFont SecurityPageFont() {
     QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(13);
     return font;
@@ -25,7 +25,7 @@ QLabel* Hint(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLineEdit* PasswordEdit(const char* name, QWidget* parent) {
+QLineEdit* SecurityPasswordEdit(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(20);
@@ -46,7 +46,7 @@ template <class TBase>
 TDeclareSecurityPage<TBase>::TDeclareSecurityPage(const TSettingsEnv& env, QWidget* owner)
     : TBase(owner), FEnv(env), FRules(env) {
     this->setObjectName(QStringLiteral("Tfrm_DeclareSecuritySet"));
-    const QFont font = PageFont();
+    const QFont font = SecurityPageFont();
     this->setFont(font);
     QToolBar* ModuleToolbar = this->ModuleToolbar;
     btnSave = new QToolButton(ModuleToolbar);
@@ -91,9 +91,9 @@ TDeclareSecurityPage<TBase>::TDeclareSecurityPage(const TSettingsEnv& env, QWidg
     auto* grid = new QGridLayout(vornpnlModifyPwd);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(6);
-    edtYMM = PasswordEdit("edtYMM", vornpnlModifyPwd);
-    edtXMM = PasswordEdit("edtXMM", vornpnlModifyPwd);
-    edtQRMM = PasswordEdit("edtQRMM", vornpnlModifyPwd);
+    edtYMM = SecurityPasswordEdit("edtYMM", vornpnlModifyPwd);
+    edtXMM = SecurityPasswordEdit("edtXMM", vornpnlModifyPwd);
+    edtQRMM = SecurityPasswordEdit("edtQRMM", vornpnlModifyPwd);
     const QString rule = QStringLiteral("（密码8-20位，由字母、数字和符号中的至少两种组成。）");
     lblHint1 = Hint(rule, vornpnlModifyPwd);
     lblHint2 = Hint(rule, vornpnlModifyPwd);

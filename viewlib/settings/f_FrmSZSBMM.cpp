@@ -16,14 +16,14 @@ namespace {
 
 std::string Trimmed(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
 
-QFont PageFont() {
+QFont PasswordPageFont() {
     // Built at run time: the font cache outlives this plug-in, so it must not keep its literal.
     QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(13);
     return font;
 }
 
-QLineEdit* PasswordEdit(const char* name, QWidget* parent) {
+QLineEdit* DeclarePasswordEdit(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(20);
@@ -59,7 +59,7 @@ TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner, forms::TDlgBuild
     setObjectName(QStringLiteral("TfrmSZSBMM"));
     SetTitle(QStringLiteral("申报密码设置"));
     resize(500, mainWindow ? 370 : 340);
-    const QFont font = PageFont();
+    const QFont font = PasswordPageFont();
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 16, 30, 10);
     body->setSpacing(12);
@@ -75,11 +75,11 @@ TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner, forms::TDlgBuild
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     lblOldSbmm = new QLabel(QStringLiteral("原密码："), pnlBody);
-    edtOldSbmm = PasswordEdit("edtOldSbmm", pnlBody);
+    edtOldSbmm = DeclarePasswordEdit("edtOldSbmm", pnlBody);
     lblSbmm1 = new QLabel(QStringLiteral("申报密码："), pnlBody);
-    edtSbmm1 = PasswordEdit("edtSbmm1", pnlBody);
+    edtSbmm1 = DeclarePasswordEdit("edtSbmm1", pnlBody);
     lblSbmm2 = new QLabel(QStringLiteral("确认申报密码："), pnlBody);
-    edtSbmm2 = PasswordEdit("edtSbmm2", pnlBody);
+    edtSbmm2 = DeclarePasswordEdit("edtSbmm2", pnlBody);
     edtSbmm2->setPlaceholderText(QString::fromUtf8(SbmmConfirmHint));
     int row = 0;
     for (auto [label, edit] : {std::pair{lblOldSbmm, edtOldSbmm}, std::pair{lblSbmm1, edtSbmm1},

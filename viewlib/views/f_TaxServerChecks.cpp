@@ -13,7 +13,7 @@
 namespace withholdview::calctax {
 
 namespace {
-void Message(const QString& text) { ShowInfo(text.toStdString()); }
+void ShowCheckInfo(const QString& text) { ShowInfo(text.toStdString()); }
 }  // namespace
 
 TTaxServerChecks DefaultTaxServerChecks() {
@@ -38,7 +38,7 @@ TTaxServerChecks DefaultTaxServerChecks() {
                 progress->Start(text.toStdString(), 100, "");
             }
         };
-        env.MessageBox = Message;
+        env.MessageBox = ShowCheckInfo;
         env.Manager = keys.Get();
         env.Agent = agent.Get();
         env.InputPin = [](std::string& pin, const std::string& account) {
@@ -51,7 +51,7 @@ TTaxServerChecks DefaultTaxServerChecks() {
             viewlib::ShowResultInfo(title, error, button);
         };
         if (env.CAType() == "0013" && (!keys || !agent)) {
-            Message(QStringLiteral("创建CA管理接口失败！"));
+            ShowCheckInfo(QStringLiteral("创建CA管理接口失败！"));
             return false;
         }
         return viewlib::DoCaVerify(env);

@@ -74,7 +74,7 @@ TEST(CompanionParamTest, GetParamValue) {
     EXPECT_EQ(TX::GetParamValue(text, "RevenueEncCertFile"), "/k/SHPub.cer");
 }
 
-std::string ReadFile(const fs::path& file) {
+std::string CompanionFileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -148,9 +148,9 @@ TEST_F(CompanionExchangeTest, ThePinNeverLiesInTheExchangeFile) {
     TX exchange(FFolder, "ulvcaserv");
     std::string output;
     exchange.Execute(TX::CmdVerifyPin, "UserPIN=S3cret", "", output);
-    EXPECT_EQ(ReadFile(FFolder / "seen.ini").find("S3cret"), std::string::npos);
-    EXPECT_EQ(ReadFile(FFolder / "material.txt"), "UserPIN=S3cret");
-    EXPECT_EQ(ReadFile(FFolder / "mode.txt"), "600\n");
+    EXPECT_EQ(CompanionFileText(FFolder / "seen.ini").find("S3cret"), std::string::npos);
+    EXPECT_EQ(CompanionFileText(FFolder / "material.txt"), "UserPIN=S3cret");
+    EXPECT_EQ(CompanionFileText(FFolder / "mode.txt"), "600\n");
     // Gone after the exchange, and nothing left in the exchange file.
     const std::string initParam =
         rtl::TIniFile(FFolder / "seen.ini").ReadString(TX::Section, "initParam", "");
@@ -208,7 +208,7 @@ TEST_F(CompanionExchangeTest, ATimedOutProgramIsEnded) {
     EXPECT_EQ(params, "in=1");
     EXPECT_EQ(exchange.LastRunCode(), rfTimedOut);
     EXPECT_TRUE(Logged("[CallSHCAServ]程序等待超时，超时时间2分钟。"));
-    const pid_t pid = std::atoi(ReadFile(FFolder / "pid.txt").c_str());
+    const pid_t pid = std::atoi(CompanionFileText(FFolder / "pid.txt").c_str());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);

@@ -44,7 +44,7 @@ constexpr const char* Pin = "Pin#8361";
 constexpr const char* Serial = "5A1B2C3D4E5F6071";
 constexpr int32_t AgentId = 7;
 
-std::string ReadFile(const fs::path& file) {
+std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -299,13 +299,13 @@ TEST_F(SHCAManagerTest, SavesThePinEncrypted) {
     ASSERT_EQ(::stat(key.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
-    const std::string keyBytes = ReadFile(key);
+    const std::string keyBytes = FileBytes(key);
 
     // Saved again: the row is replaced; a new manager reads the PIN back.
     ASSERT_EQ(manager->SavePassWord(), 0);
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(NewManager()->GetPassWord(), Pin);
-    EXPECT_EQ(ReadFile(key), keyBytes);
+    EXPECT_EQ(FileBytes(key), keyBytes);
 }
 
 TEST_F(SHCAManagerTest, SaveWithoutPinChangesNothing) {
@@ -404,7 +404,7 @@ TEST_F(SHCAManagerTest, EncryptsAFileForTheTaxAuthority) {
         std::string key, opened, error;
         ASSERT_TRUE(vendors::ReadKeyFile(vendors::TestKeyFile(vendors::TTestKey::ServerPrivate),
                                          key, error));
-        ASSERT_TRUE(vendors::Unseal(ReadFile(sealed), key, opened, error)) << error;
+        ASSERT_TRUE(vendors::Unseal(FileBytes(sealed), key, opened, error)) << error;
         EXPECT_EQ(opened, "<sb>申报</sb>");
 
         manager->SetPassWord("Pin#0000");

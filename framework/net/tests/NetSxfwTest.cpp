@@ -17,7 +17,7 @@ using taxsim::TJsonAnswer;
 using taxsim::TRouteKey;
 using TCalls = std::vector<std::string>;
 
-constexpr auto npos = std::string::npos;
+constexpr auto NotFound = std::string::npos;
 
 std::string AddressXml(const std::string& address, const std::string& port,
                        const std::string& timeOut) {
@@ -105,8 +105,8 @@ TEST_F(SxfwNetTest, ThePlatformGetsItsOwnValuesButNeverTheTaxServersCredentials)
 
     EXPECT_TRUE(Logged("连接税险服务器成功..."));
     EXPECT_TRUE(Logged("JSon请求URL：/sxfw/api/J910"));
-    EXPECT_EQ(AllLogText().find(Token), npos);
-    EXPECT_EQ(AllLogText().find("left-token"), npos);
+    EXPECT_EQ(AllLogText().find(Token), NotFound);
+    EXPECT_EQ(AllLogText().find("left-token"), NotFound);
 }
 
 struct TSxfwAnswerCase {

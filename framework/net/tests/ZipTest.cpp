@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using TEntries = std::vector<std::pair<std::string, std::string>>;
 
-std::string ReadFile(const fs::path& file) {
+std::string FileContents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -81,9 +81,9 @@ TEST_F(ZipTest, FilesGoInUnderTheirNamesAndComeOutInOrder) {
     const fs::path out = FDir / "out";
     EXPECT_EQ(list, (out / "a.xml").string() + "\n" + (out / "申报表.xml").string() + "\n" +
                         (out / "empty.txt").string() + "\n");
-    EXPECT_EQ(ReadFile(out / "a.xml"), "<a>申报</a>");
-    EXPECT_EQ(ReadFile(out / "申报表.xml"), std::string(200000, 'b'));
-    EXPECT_EQ(ReadFile(out / "empty.txt"), "");
+    EXPECT_EQ(FileContents(out / "a.xml"), "<a>申报</a>");
+    EXPECT_EQ(FileContents(out / "申报表.xml"), std::string(200000, 'b'));
+    EXPECT_EQ(FileContents(out / "empty.txt"), "");
 }
 
 TEST_F(ZipTest, PackingFailsWithoutLeavingAnArchive) {
@@ -158,14 +158,14 @@ TEST_F(ZipTest, AFailedUnpackLeavesTheFolderAsItWas) {
         }
         ASSERT_EQ(zip_close(archive), 0);
     }
-    const std::string damaged = Damaged(ReadFile(zip), "SPOILED-CONTENT");
+    const std::string damaged = Damaged(FileContents(zip), "SPOILED-CONTENT");
     std::ofstream(zip, std::ios::binary | std::ios::trunc) << damaged;
 
     std::string list = "stale";
     EXPECT_FALSE(FFuncs->UnpackFile(zip.string(), out.string(), list));
     EXPECT_EQ(list, "");
-    EXPECT_EQ(ReadFile(out / "answer.xml"), "kept");
-    EXPECT_EQ(ReadFile(out / "old" / "b.xml"), "kept too");
+    EXPECT_EQ(FileContents(out / "answer.xml"), "kept");
+    EXPECT_EQ(FileContents(out / "old" / "b.xml"), "kept too");
     EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"answer.xml", "old/b.xml"}));
     EXPECT_FALSE(fs::exists(out / "sub"));
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2)
@@ -178,7 +178,7 @@ TEST_F(ZipTest, ASuccessfulUnpackReplacesFilesPrivately) {
     std::string list;
     ASSERT_TRUE(FFuncs->UnpackFile(Archive({{"answer.xml", "new"}, {"d/e.xml", "e"}}).string(),
                                    out.string(), list));
-    EXPECT_EQ(ReadFile(out / "answer.xml"), "new");
+    EXPECT_EQ(FileContents(out / "answer.xml"), "new");
     EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"answer.xml", "d/e.xml"}));
     EXPECT_EQ(fs::status(out / "d" / "e.xml").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(out / "d").permissions() & fs::perms::all, fs::perms::owner_all);
@@ -203,7 +203,7 @@ TEST_F(ZipTest, LinksInTheFolderAreNeverFollowed) {
         EXPECT_FALSE(FFuncs->UnpackFile(Archive(entries).string(), out.string(), list)) << what;
         EXPECT_FALSE(fs::exists(out / "a.xml")) << what;
         EXPECT_EQ(FilesBelow(elsewhere), (std::vector<std::string>{"target.xml"})) << what;
-        EXPECT_EQ(ReadFile(elsewhere / "target.xml"), "untouched") << what;
+        EXPECT_EQ(FileContents(elsewhere / "target.xml"), "untouched") << what;
         EXPECT_TRUE(fs::is_symlink(out / "file.xml")) << what;
         EXPECT_TRUE(fs::is_symlink(out / "linked")) << what;
     }
@@ -217,7 +217,7 @@ TEST_F(ZipTest, WhatIsNoArchiveOrNoFolderFails) {
     EXPECT_FALSE(FFuncs->UnpackFile(zip.string(), (FDir / "missing").string(), list));
     EXPECT_FALSE(fs::exists(FDir / "missing"));
     // A damaged archive: its bytes cut short.
-    const std::string bytes = ReadFile(zip);
+    const std::string bytes = FileContents(zip);
     std::ofstream(FDir / "cut.zip", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     EXPECT_FALSE(FFuncs->UnpackFile((FDir / "cut.zip").string(), (FDir / "out").string(), list));
     EXPECT_TRUE(fs::is_empty(FDir / "out"));
