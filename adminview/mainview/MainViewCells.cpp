@@ -10,8 +10,6 @@
 
 namespace adminview {
 
-using namespace shellview::home;
-
 namespace {
 
 QPixmap NewMark() {
@@ -32,12 +30,12 @@ QPixmap NewMark() {
 }
 
 bool MenuListHas(const std::string& code) {
-    const TCellEnv& env = CellEnv();
+    const shellview::home::TCellEnv& env = shellview::home::CellEnv();
     return env.MenuListHas && env.MenuListHas(code);
 }
 
 std::string SubAppCode() {
-    const TCellEnv& env = CellEnv();
+    const shellview::home::TCellEnv& env = shellview::home::CellEnv();
     return env.SubAppCode ? env.SubAppCode() : std::string();
 }
 
@@ -56,107 +54,119 @@ TMainViewCells::TMainViewCells(QWidget* grdViewers, QWidget* grdNews)
     FViewersGrid = Grid(FViewers, 3);
     FNewsGrid = Grid(FNews, 2);
     FNewsGrid->setColumnStretch(0, 4);
-    imgContainer = {
-        {QStringLiteral("imgSuffix"), CellPicture(QColor(0x8E, 0x6B, 0xE8), QStringLiteral("附"))},
-        {QStringLiteral("imgIncomeQuery"), CellPicture(QColor(0x26, 0xA6, 0x9A), QStringLiteral("查"))},
-        {QStringLiteral("imgIncomeFill"), CellPicture(QColor(0x2E, 0xB8, 0x72), QStringLiteral("填"))},
-        {QStringLiteral("imgClerk"), CellPicture(QColor(0x42, 0x85, 0xF4), QStringLiteral("人"))},
-        {QStringLiteral("imgDeclare"), CellPicture(QColor(0xF5, 0x9A, 0x23), QStringLiteral("报"))},
-        {QStringLiteral("imgPayTax"), CellPicture(QColor(0xE6, 0x4A, 0x3B), QStringLiteral("缴"))},
-        {QStringLiteral("imgSwitchVersion"), CellPicture(QColor(0x5C, 0x6B, 0xC0), QStringLiteral("新"))}};
-    imgTitle = TitleMark();
-    imgWarn = WarnMark();
+    imgContainer = {{QStringLiteral("imgSuffix"),
+                     shellview::home::CellPicture(QColor(0x8E, 0x6B, 0xE8), QStringLiteral("附"))},
+                    {QStringLiteral("imgIncomeQuery"),
+                     shellview::home::CellPicture(QColor(0x26, 0xA6, 0x9A), QStringLiteral("查"))},
+                    {QStringLiteral("imgIncomeFill"),
+                     shellview::home::CellPicture(QColor(0x2E, 0xB8, 0x72), QStringLiteral("填"))},
+                    {QStringLiteral("imgClerk"),
+                     shellview::home::CellPicture(QColor(0x42, 0x85, 0xF4), QStringLiteral("人"))},
+                    {QStringLiteral("imgDeclare"),
+                     shellview::home::CellPicture(QColor(0xF5, 0x9A, 0x23), QStringLiteral("报"))},
+                    {QStringLiteral("imgPayTax"),
+                     shellview::home::CellPicture(QColor(0xE6, 0x4A, 0x3B), QStringLiteral("缴"))},
+                    {QStringLiteral("imgSwitchVersion"),
+                     shellview::home::CellPicture(QColor(0x5C, 0x6B, 0xC0), QStringLiteral("新"))}};
+    imgTitle = shellview::home::TitleMark();
+    imgWarn = shellview::home::WarnMark();
     imgNew = NewMark();
 }
 
 void TMainViewCells::InitFunctionCells(bool newLayout) {
-    for (TFlowGridCell* cell : FCells) delete cell;
+    for (shellview::home::TFlowGridCell* cell : FCells) delete cell;
     FCells.clear();
     FRefreshList.clear();
-    const TDrawKeyIconEvent picture = [this](QPainter& canvas, const QString& key, TRectI& r) {
-        DrawCellImage(canvas, FindCellImage(key), r);
+    const shellview::home::TDrawKeyIconEvent picture = [this](QPainter& canvas, const QString& key,
+                                                              shellview::home::TRectI& r) {
+        shellview::home::DrawCellImage(canvas, FindCellImage(key), r);
     };
-    auto add = [this](TFlowGridCell* cell) {
+    auto add = [this](shellview::home::TFlowGridCell* cell) {
         const int place = static_cast<int>(FCells.size());
         FViewersGrid->addWidget(cell, place / 3, place % 3);
         FCells.push_back(cell);
         return cell;
     };
-    auto named = [&](TFlowGridCell* cell, const char* name) {
+    auto named = [&](shellview::home::TFlowGridCell* cell, const char* name) {
         cell->setObjectName(QString::fromLatin1(name));
         cell->FlowCell()->SetIconKey(QString::fromLatin1(name));
         cell->FlowCell()->SetOnDrawIcon(picture);
         return add(cell);
     };
-    TFlowGridCell* title = add(new TTitleCell(FViewers));
+    shellview::home::TFlowGridCell* title = add(new shellview::home::TTitleCell(FViewers));
     title->FlowCell()->SetTitle(QStringLiteral("常用功能"));
-    title->FlowCell()->SetOnDrawIcon([this](QPainter& canvas, const QString&, TRectI& r) {
-        DrawCellImage(canvas, &imgTitle, r);
-    });
-    add(new TPlainCell(FViewers));
-    TFlowGridCell* single = add(new TSingleSubCell(FViewers));
+    title->FlowCell()->SetOnDrawIcon(
+        [this](QPainter& canvas, const QString&, shellview::home::TRectI& r) {
+            shellview::home::DrawCellImage(canvas, &imgTitle, r);
+        });
+    add(new shellview::home::TPlainCell(FViewers));
+    shellview::home::TFlowGridCell* single = add(new shellview::home::TSingleSubCell(FViewers));
     single->FlowCell()->GetSubList()->SetHorizontal(true);
     single->FlowCell()->SetHandCursor(false);
-    TFlowGridCell* person = named(new TNaturalPersonCell(FViewers), "Clerk");
+    shellview::home::TFlowGridCell* person =
+        named(new shellview::home::TNaturalPersonCell(FViewers), "Clerk");
     if (person->FlowCell()->GetSubList()->GetCount() > 1) {
-        const TDrawIndexIconEvent warn = [this](QPainter& canvas, uint8_t, TRectI& r) {
-            DrawCellImage(canvas, &imgWarn, r);
+        const shellview::home::TDrawIndexIconEvent warn = [this](QPainter& canvas, uint8_t,
+                                                                 shellview::home::TRectI& r) {
+            shellview::home::DrawCellImage(canvas, &imgWarn, r);
         };
         for (int i = 1; i <= 2; ++i)
             if (auto item = person->FlowCell()->GetSubList()->GetItem(i)) item->SetOnDrawIcon(warn);
     }
     FRefreshList.emplace_back(person);
-    named(new TIncomeTaxReportFillCell(FViewers), "IncomeFill");
-    named(new TSuffixReportFillCell(FViewers), "Suffix");
-    named(new TDeclareCell(FViewers), "Declare");
-    const TCellEnv& env = CellEnv();
+    named(new shellview::home::TIncomeTaxReportFillCell(FViewers), "IncomeFill");
+    named(new shellview::home::TSuffixReportFillCell(FViewers), "Suffix");
+    named(new shellview::home::TDeclareCell(FViewers), "Declare");
+    const shellview::home::TCellEnv& env = shellview::home::CellEnv();
     const std::string payCode = env.MenuFuncCode ? env.MenuFuncCode("300-07-01-00-00") : "";
     if ((!payCode.empty() && MenuListHas(payCode)) ||
         MenuListHas(SubAppCode() + "104-04-03-00-00"))
-        named(new TPayTaxCell(FViewers), "PayTax");
+        named(new shellview::home::TPayTaxCell(FViewers), "PayTax");
     if (newLayout)
-        named(new TSwitchVersionCell(FViewers), "SwitchVersion");
+        named(new shellview::home::TSwitchVersionCell(FViewers), "SwitchVersion");
     else if (MenuListHas(SubAppCode() + "106-01-00-00-00"))
-        named(new TIncomeQueryCell(FViewers), "IncomeQuery");
+        named(new shellview::home::TIncomeQueryCell(FViewers), "IncomeQuery");
 }
 
 void TMainViewCells::InitNotices(std::function<void(int)> open) {
-    for (TFlowGridCell* cell : FNotices) delete cell;
+    for (shellview::home::TFlowGridCell* cell : FNotices) delete cell;
     FNotices.clear();
-    auto add = [this](TFlowGridCell* cell) {
+    auto add = [this](shellview::home::TFlowGridCell* cell) {
         const int place = static_cast<int>(FNotices.size());
         FNewsGrid->addWidget(cell, place / 2, place % 2);
         FNotices.push_back(cell);
         return cell;
     };
-    TFlowGridCell* title = add(new TTitleCell(FNews));
+    shellview::home::TFlowGridCell* title = add(new shellview::home::TTitleCell(FNews));
     title->setObjectName(QStringLiteral("NoticeTitle"));
     title->FlowCell()->SetTitle(QStringLiteral("税务通知"));
-    title->FlowCell()->SetOnDrawIcon([this](QPainter& canvas, const QString&, TRectI& r) {
-        DrawCellImage(canvas, &imgTitle, r);
-    });
-    add(new TPlainCell(FNews));
-    const TDrawIndexIconEvent mark = [this](QPainter& canvas, uint8_t, TRectI& r) {
-        DrawCellImage(canvas, &imgNew, r);
+    title->FlowCell()->SetOnDrawIcon(
+        [this](QPainter& canvas, const QString&, shellview::home::TRectI& r) {
+            shellview::home::DrawCellImage(canvas, &imgTitle, r);
+        });
+    add(new shellview::home::TPlainCell(FNews));
+    const shellview::home::TDrawIndexIconEvent mark = [this](QPainter& canvas, uint8_t,
+                                                             shellview::home::TRectI& r) {
+        shellview::home::DrawCellImage(canvas, &imgNew, r);
     };
     for (size_t i = 0; i < TaxNotices.size(); ++i) {
         const TTaxNotice& notice = TaxNotices[i];
-        TFlowGridCell* entry = add(new TSingleSubCell(FNews));
+        shellview::home::TFlowGridCell* entry = add(new shellview::home::TSingleSubCell(FNews));
         entry->setObjectName(QStringLiteral("Notice%1").arg(i));
-        rtl::Ref<ISubElement> item = entry->FlowCell()->GetSubList()->GetItem(0);
+        rtl::Ref<shellview::home::ISubElement> item = entry->FlowCell()->GetSubList()->GetItem(0);
         item->SetCaption(QString::fromUtf8(notice.Text));
         item->SetIconAfterText(true);
         if (notice.New) item->SetOnDrawIcon(mark);
         item->SetOnClick([open, index = static_cast<int>(i)](QObject*) {
             if (open) open(index);
         });
-        TFlowGridCell* date = add(new TSingleSubCell(FNews));
+        shellview::home::TFlowGridCell* date = add(new shellview::home::TSingleSubCell(FNews));
         date->setObjectName(QStringLiteral("NoticeDate%1").arg(i));
         date->FlowCell()->SetHandCursor(false);
-        ISubList& dates = *date->FlowCell()->GetSubList();
+        shellview::home::ISubList& dates = *date->FlowCell()->GetSubList();
         dates.SetHorizontal(true);
         dates.SetRightAligned(true);
-        rtl::Ref<ISubElement> day = dates.GetItem(0);
+        rtl::Ref<shellview::home::ISubElement> day = dates.GetItem(0);
         day->SetCaption(QString::fromLatin1(notice.Date));
         day->SetHoverFrame(false);
         day->SetColor(NoticeDateColor);

@@ -14,7 +14,7 @@ namespace adminview {
 
 namespace {
 
-QString T(const char* s) { return QString::fromUtf8(s); }
+QString NoticeText(const char* s) { return QString::fromUtf8(s); }
 
 QLabel* AddLabel(QVBoxLayout* layout, QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -63,38 +63,39 @@ QString ExpiryDateText(const QString& d) {
     bool digits = d.size() == 8;
     for (QChar c : d) digits = digits && c.isDigit();
     if (!digits) return d;
-    return d.mid(0, 4) + T("年") + d.mid(4, 2) + T("月") + d.mid(6, 2) + T("日");
+    return d.mid(0, 4) + NoticeText("年") + d.mid(4, 2) + NoticeText("月") + d.mid(6, 2) +
+           NoticeText("日");
 }
 
 Tfrm_SHCAOverdue::Tfrm_SHCAOverdue(const QString& expiry, const TCAVendorLinks& links,
                                    QWidget* parent)
     : Tfrm_CustomedDlg(parent), FExpiry(expiry) {
     setObjectName("Tfrm_SHCAOverdue");
-    SetTitle(T("过期提醒"));
+    SetTitle(NoticeText("过期提醒"));
     resize(560, 420);
     auto* layout = new QVBoxLayout(pnlBody);
     layout->setContentsMargins(24, 12, 24, 12);
     auto* sentence = new QHBoxLayout();
-    sentence->addWidget(new QLabel(T("您的CA证书已于"), pnlBody));
+    sentence->addWidget(new QLabel(NoticeText("您的CA证书已于"), pnlBody));
     lblDate = new QLabel(pnlBody);
     lblDate->setObjectName("lblDate");
     lblDate->setStyleSheet("color:#e03c31;font-weight:bold;");
     sentence->addWidget(lblDate);
-    sentence->addWidget(new QLabel(T("过期，请您及时更新CA证书。"), pnlBody));
+    sentence->addWidget(new QLabel(NoticeText("过期，请您及时更新CA证书。"), pnlBody));
     sentence->addStretch();
     layout->addLayout(sentence);
-    AddLabel(layout, pnlBody, T("更新CA证书前") + T("必须先完成获取反馈操作。"));
-    lblAssistant = AddLink(layout, pnlBody, T("方式一：下载并安装"), T("协卡助手"),
-                           links.AssistantDownload, "lblAssistant");
-    lblPortal = AddLink(layout, pnlBody, T("方式二：登录"), T("证书自助服务门户"),
+    AddLabel(layout, pnlBody, NoticeText("更新CA证书前") + NoticeText("必须先完成获取反馈操作。"));
+    lblAssistant = AddLink(layout, pnlBody, NoticeText("方式一：下载并安装"),
+                           NoticeText("协卡助手"), links.AssistantDownload, "lblAssistant");
+    lblPortal = AddLink(layout, pnlBody, NoticeText("方式二：登录"), NoticeText("证书自助服务门户"),
                         links.SelfServicePortal, "lblPortal");
-    lblWindows = AddLink(layout, pnlBody, T("方式三：携带相关资料至"), T("CA服务窗口地址"),
-                         links.ServiceWindows, "lblWindows");
+    lblWindows = AddLink(layout, pnlBody, NoticeText("方式三：携带相关资料至"),
+                         NoticeText("CA服务窗口地址"), links.ServiceWindows, "lblWindows");
     AddLabel(layout, pnlBody,
-             T("注意：更新证书前请先获取申报反馈，申报期内请勿更新证书。"));
-    AddLabel(layout, pnlBody, T("服务热线：") + links.Hotline);
+             NoticeText("注意：更新证书前请先获取申报反馈，申报期内请勿更新证书。"));
+    AddLabel(layout, pnlBody, NoticeText("服务热线：") + links.Hotline);
     layout->addStretch();
-    btnOK = AddButton(pnl_Bottom, T("知道了"), width());
+    btnOK = AddButton(pnl_Bottom, NoticeText("知道了"), width());
     connect(btnOK, &QAbstractButton::clicked, this, &QDialog::accept);
 }
 
@@ -115,20 +116,20 @@ bool ShowSHCAOverdue(const QString& expiry, const TCAVendorLinks& links) {
 
 TFrmFBMBACancelHint::TFrmFBMBACancelHint(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     setObjectName("TFrmFBMBACancelHint");
-    SetTitle(T("重要提醒"));
+    SetTitle(NoticeText("重要提醒"));
     resize(520, 300);
     auto* layout = new QVBoxLayout(pnlBody);
     layout->setContentsMargins(24, 12, 24, 12);
-    AddLabel(layout, pnlBody, T("尊敬的纳税人："));
+    AddLabel(layout, pnlBody, NoticeText("尊敬的纳税人："));
     AddLabel(layout, pnlBody,
-             T("您单位的“分部门申报功能”备案已失效，每个税款属期每") +
-                 T("张申报表仅允许进行一次申报，请合理安排个税扣缴申报。"));
+             NoticeText("您单位的“分部门申报功能”备案已失效，每个税款属期每") +
+                 NoticeText("张申报表仅允许进行一次申报，请合理安排个税扣缴申报。"));
     auto* again = AddLabel(layout, pnlBody,
-                           T("若需要重新使用") + T("<b>“分部门申报”</b>") +
-                               T("，请至税局大厅重新备案。"));
+                           NoticeText("若需要重新使用") + NoticeText("<b>“分部门申报”</b>") +
+                               NoticeText("，请至税局大厅重新备案。"));
     again->setTextFormat(Qt::RichText);
     layout->addStretch();
-    btnOK = AddButton(pnl_Bottom, T("确定"), width());
+    btnOK = AddButton(pnl_Bottom, NoticeText("确定"), width());
     connect(btnOK, &QAbstractButton::clicked, this, &QDialog::accept);
 }
 

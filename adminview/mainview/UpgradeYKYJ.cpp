@@ -16,7 +16,7 @@ namespace adminview {
 
 namespace {
 
-QString T(const char* s) { return QString::fromUtf8(s); }
+QString UpgradeText(const char* s) { return QString::fromUtf8(s); }
 
 constexpr const char* NewClientCode = "M9";
 constexpr const char* LayoutCode = "93";
@@ -99,13 +99,14 @@ void TUpgradeYKYJ::SendJ117() {
 TfrmUpgradeYKYJ::TfrmUpgradeYKYJ(TUpgradeYKYJ& upgrade, QWidget* parent)
     : Tfrm_CustomedDlg(parent), FUpgrade(upgrade) {
     setObjectName("TfrmUpgradeYKYJ");
-    SetTitle(T("通 知 说 明"));
+    SetTitle(UpgradeText("通 知 说 明"));
     resize(520, 300);
     auto* layout = new QVBoxLayout(pnlBody);
     layout->setContentsMargins(24, 16, 24, 16);
     lblText = new QLabel(
-        T("为方便纳税人及时享受专项附加扣除优惠政策，便于扣缴义务人代扣个人所得税，Tavrel先行发布"
-          "人员信息、专项附加扣除信息的采集功能，以及申报表的填写和计税功能。"),
+        UpgradeText(
+            "为方便纳税人及时享受专项附加扣除优惠政策，便于扣缴义务人代扣个人所得税，Tavrel先行发布"
+            "人员信息、专项附加扣除信息的采集功能，以及申报表的填写和计税功能。"),
         pnlBody);
     lblText->setObjectName("lblText");
     lblText->setWordWrap(true);
@@ -113,7 +114,7 @@ TfrmUpgradeYKYJ::TfrmUpgradeYKYJ(TUpgradeYKYJ& upgrade, QWidget* parent)
     layout->addStretch();
     btnUpgrade = new viewlib::TUlvSpeedButton(pnl_Bottom);
     btnUpgrade->setObjectName("btnUpgrade");
-    btnUpgrade->setText(T(Caption));
+    btnUpgrade->setText(UpgradeText(Caption));
     btnUpgrade->setGeometry((width() - 100) / 2, 11, 100, 32);
     connect(btnUpgrade, &QAbstractButton::clicked, this, [this] { btnUpgradeClick(); });
     Timer.setInterval(1000);
@@ -123,7 +124,7 @@ TfrmUpgradeYKYJ::TfrmUpgradeYKYJ(TUpgradeYKYJ& upgrade, QWidget* parent)
 void TfrmUpgradeYKYJ::TimerTick() {
     if (FDots > 3) {
         FDots = 1;
-        btnUpgrade->setText(T(Busy));
+        btnUpgrade->setText(UpgradeText(Busy));
         return;
     }
     btnUpgrade->setText(btnUpgrade->text() + ".");
@@ -132,12 +133,12 @@ void TfrmUpgradeYKYJ::TimerTick() {
 
 void TfrmUpgradeYKYJ::btnUpgradeClick() {
     btnUpgrade->setEnabled(false);
-    btnUpgrade->setText(T(Busy));
+    btnUpgrade->setText(UpgradeText(Busy));
     FDots = 1;
     Timer.start();
     FUpgrade.Upgrade([this] { hide(); });
     Timer.stop();
-    btnUpgrade->setText(T(Caption));
+    btnUpgrade->setText(UpgradeText(Caption));
     btnUpgrade->setEnabled(true);
     accept();
 }

@@ -10,14 +10,13 @@
 
 namespace adminview::settings {
 
-using namespace shellview::settings;
-
 TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
     : Tfrm_DUDICustomForm(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("TfrmAppModeSet"));
-    SetPageFont(*this);
-    btnSave = AddSaveButton(*ModuleToolbar);
-    QWidget* sheet = AddConfigTab(*this, *ModuleToolbar, QStringLiteral("应用模式设置"), pgConfig);
+    shellview::settings::SetPageFont(*this);
+    btnSave = shellview::settings::AddSaveButton(*ModuleToolbar);
+    QWidget* sheet = shellview::settings::AddConfigTab(*this, *ModuleToolbar,
+                                                       QStringLiteral("应用模式设置"), pgConfig);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(30, 20, 30, 20);
     column->setSpacing(10);
@@ -26,19 +25,19 @@ TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
     rbMultyMode->setObjectName(QStringLiteral("rbMultyMode"));
     rbMultyMode->setAutoExclusive(false);
     column->addWidget(rbMultyMode);
-    pnlMulty =
-        FramedText("pnlMulty", "lblMulty", lblMulty,
-                   QStringLiteral("启用多企业后，将在操作系统桌面生成Borvane快捷方式图标，您可通过"
-                                  "此方式双击进入实现多企业注册和管理功能！"),
-                   sheet);
+    pnlMulty = shellview::settings::FramedText(
+        "pnlMulty", "lblMulty", lblMulty,
+        QStringLiteral("启用多企业后，将在操作系统桌面生成Borvane快捷方式图标，您可通过"
+                       "此方式双击进入实现多企业注册和管理功能！"),
+        sheet);
     column->addWidget(pnlMulty);
     rbSimpleMode = new QRadioButton(QStringLiteral("单企业模式"), sheet);
     rbSimpleMode->setObjectName(QStringLiteral("rbSimpleMode"));
     rbSimpleMode->setAutoExclusive(false);
     column->addWidget(rbSimpleMode);
-    pnlSimple =
-        FramedText("pnlSimple", "lblSimple", lblSimple,
-                   QStringLiteral("启用单企业模式后，桌面将不会生成Borvane快捷方式图标。"), sheet);
+    pnlSimple = shellview::settings::FramedText(
+        "pnlSimple", "lblSimple", lblSimple,
+        QStringLiteral("启用单企业模式后，桌面将不会生成Borvane快捷方式图标。"), sheet);
     column->addWidget(pnlSimple);
     column->addStretch(1);
 
@@ -54,16 +53,20 @@ TfrmAppModeSet::TfrmAppModeSet(const TAdminSettingsEnv& env, QWidget* owner)
     lblMulty->installEventFilter(this);
     lblSimple->installEventFilter(this);
     connect(btnSave, &QToolButton::clicked, this, [this] {
-        RunHandler(FEnv, "TfrmAppModeSet.btnSaveClick", [this] { btnSaveClick(); });
+        shellview::settings::RunHandler(FEnv, "TfrmAppModeSet.btnSaveClick",
+                                        [this] { btnSaveClick(); });
     });
     connect(rbMultyMode, &QRadioButton::clicked, this, [this] {
-        RunHandler(FEnv, "TfrmAppModeSet.SelectMode", [this] { SelectMode(true); });
+        shellview::settings::RunHandler(FEnv, "TfrmAppModeSet.SelectMode",
+                                        [this] { SelectMode(true); });
     });
     connect(rbSimpleMode, &QRadioButton::clicked, this, [this] {
-        RunHandler(FEnv, "TfrmAppModeSet.SelectMode", [this] { SelectMode(false); });
+        shellview::settings::RunHandler(FEnv, "TfrmAppModeSet.SelectMode",
+                                        [this] { SelectMode(false); });
     });
     connect(tmrHint, &QTimer::timeout, this, [this] {
-        RunHandler(FEnv, "TfrmAppModeSet.tmrHintTimer", [this] { tmrHintTimer(); });
+        shellview::settings::RunHandler(FEnv, "TfrmAppModeSet.tmrHintTimer",
+                                        [this] { tmrHintTimer(); });
     });
 }
 

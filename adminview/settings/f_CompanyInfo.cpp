@@ -10,8 +10,6 @@
 
 namespace adminview::settings {
 
-using namespace shellview::settings;
-
 // --- payment mode
 
 Tfrm_PayTaxModelSet::Tfrm_PayTaxModelSet(const TAdminSettingsEnv& env, QWidget* owner)
@@ -29,9 +27,10 @@ void Tfrm_PayTaxModelSet::showEvent(QShowEvent* e) {
 Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     : Tfrm_DUDICustomForm(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("Tfrm_CompanyInfo"));
-    SetPageFont(*this);
-    btnSave = AddSaveButton(*ModuleToolbar);
-    QWidget* sheet = AddConfigTab(*this, *ModuleToolbar, QStringLiteral("基本信息"), pgInfo);
+    shellview::settings::SetPageFont(*this);
+    btnSave = shellview::settings::AddSaveButton(*ModuleToolbar);
+    QWidget* sheet = shellview::settings::AddConfigTab(*this, *ModuleToolbar,
+                                                       QStringLiteral("基本信息"), pgInfo);
     pgInfo->setObjectName(QStringLiteral("pgInfo"));
     pgInfo->setFixedHeight(560);
     auto* grid = new QGridLayout(sheet);
@@ -82,7 +81,8 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     grid->setRowStretch(row, 1);
 
     connect(btnSave, &QToolButton::clicked, this, [this] {
-        RunHandler(FEnv, "Tfrm_CompanyInfo.btnSaveClick", [this] { btnSaveClick(); });
+        shellview::settings::RunHandler(FEnv, "Tfrm_CompanyInfo.btnSaveClick",
+                                        [this] { btnSaveClick(); });
     });
 }
 

@@ -16,13 +16,13 @@ namespace host {
 
 namespace {
 
-QString Q(std::string_view text) {
+QString ProgressText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 // "导入[%d/%d]" with position and maximum; a caption without counters stays as it is.
 QString Counted(const std::string& caption, int32_t pos, int32_t max) {
-    QString out = Q(caption);
+    QString out = ProgressText(caption);
     const int first = out.indexOf(QLatin1String("%d"));
     if (first < 0) return out;
     out.replace(first, 2, QString::number(pos));
@@ -53,7 +53,7 @@ QDialog* THostProgressView::EnsureWindow() {
         return nullptr;
     if (FWindow) return FWindow;
     FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
-    FWindow->setWindowTitle(Q(FTitle.empty() ? "进度" : FTitle));
+    FWindow->setWindowTitle(ProgressText(FTitle.empty() ? "进度" : FTitle));
     FWindow->setMinimumWidth(360);
     FLabel = new QLabel(FWindow);
     FBar = new QProgressBar(FWindow);
@@ -116,7 +116,7 @@ void THostProgressView::SetCaption(std::string_view caption) {
 
 void THostProgressView::SetTitle(std::string_view title) {
     FTitle = title;
-    if (EnsureWindow()) FWindow->setWindowTitle(Q(title.empty() ? "进度" : title));
+    if (EnsureWindow()) FWindow->setWindowTitle(ProgressText(title.empty() ? "进度" : title));
 }
 
 void THostProgressView::SetMax(int32_t max) {

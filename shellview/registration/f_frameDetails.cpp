@@ -15,7 +15,8 @@ namespace shellview::registration {
 
 namespace {
 
-viewlib::TUlvEdit* MakeEdit(QWidget* parent, const char* name, int maxLength, QRect geometry) {
+viewlib::TUlvEdit* MakePlacedEdit(QWidget* parent, const char* name, int maxLength,
+                                  QRect geometry) {
     auto* edit = new viewlib::TUlvEdit(parent);
     edit->setObjectName(name);
     edit->SetMaxTextLength(maxLength);
@@ -101,17 +102,17 @@ TframeTaxorCollect::TframeTaxorCollect(IRegisteEnv& env, QWidget* parent)
     resize(RegPageWidth, RegPageHeight);
     const int lx = 150, ex = 330, ew = 320;
     MakeRequiredLabel(this, "姓名：", QRect(lx, 20, 170, 28));
-    edt_XM = MakeEdit(this, "edt_XM", 20, QRect(ex, 20, ew, 28));
+    edt_XM = MakePlacedEdit(this, "edt_XM", 20, QRect(ex, 20, ew, 28));
     MakeRequiredLabel(this, "手机：", QRect(lx, 64, 170, 28));
-    edt_SJ = MakeEdit(this, "edt_SJ", 11, QRect(ex, 64, ew, 28));
+    edt_SJ = MakePlacedEdit(this, "edt_SJ", 11, QRect(ex, 64, ew, 28));
     MakeLabel(this, "固定电话：", QRect(lx, 108, 170, 28));
-    edt_GDDH = MakeEdit(this, "edt_GDDH", 30, QRect(ex, 108, ew, 28));
+    edt_GDDH = MakePlacedEdit(this, "edt_GDDH", 30, QRect(ex, 108, ew, 28));
     MakeRequiredLabel(this, "岗位：", QRect(lx, 152, 170, 28));
     cbb_GW = new viewlib::TUlvComboBox(this);
     cbb_GW->setObjectName("cbb_GW");
     cbb_GW->setGeometry(ex, 152, ew, 28);
     MakeLabel(this, "联系地址：", QRect(lx, 196, 170, 28));
-    edt_LXDZ = MakeEdit(this, "edt_LXDZ", 200, QRect(ex, 196, ew, 28));
+    edt_LXDZ = MakePlacedEdit(this, "edt_LXDZ", 200, QRect(ex, 196, ew, 28));
     edt_SJ->installEventFilter(this);
     edt_GDDH->installEventFilter(this);
 }
@@ -162,16 +163,16 @@ TframePWDSet::TframePWDSet(IRegisteEnv& env, QWidget* parent)
     chkQDDLMM->setText("启用登录密码");
     chkQDDLMM->setGeometry(330, 30, 200, 28);
     MakeLabel(this, "登录密码：", QRect(150, 80, 170, 28));
-    edt_PassWord = MakeEdit(this, "edt_PassWord", 20, QRect(330, 80, 320, 28));
+    edt_PassWord = MakePlacedEdit(this, "edt_PassWord", 20, QRect(330, 80, 320, 28));
     MakeLabel(this, "确认登录密码：", QRect(150, 124, 170, 28));
-    edt_QRPassWord = MakeEdit(this, "edt_QRPassWord", 20, QRect(330, 124, 320, 28));
+    edt_QRPassWord = MakePlacedEdit(this, "edt_QRPassWord", 20, QRect(330, 124, 320, 28));
     for (auto* e : {edt_PassWord, edt_QRPassWord}) {
         e->setEchoMode(QLineEdit::Password);
         e->installEventFilter(this);
         new TClipboardGuard(e, env);
     }
-    edt_Pwd_View = MakeEdit(this, "edt_Pwd_View", 0, edt_PassWord->geometry());
-    edt_QRPwd_View = MakeEdit(this, "edt_QRPwd_View", 0, edt_QRPassWord->geometry());
+    edt_Pwd_View = MakePlacedEdit(this, "edt_Pwd_View", 0, edt_PassWord->geometry());
+    edt_QRPwd_View = MakePlacedEdit(this, "edt_QRPwd_View", 0, edt_QRPassWord->geometry());
     for (auto* v : {edt_Pwd_View, edt_QRPwd_View}) {
         v->setText(TextPasswordRule);
         v->setCursorPosition(0);
@@ -270,7 +271,7 @@ TframeDBBackup::TframeDBBackup(IRegisteEnv& env, QWidget* parent)
         edtNum->setGeometry(textLeft + head + 2, 131, std::max(44, gap - 4), 26);
     }
     MakeLabel(this, "备份路径：", QRect(100, 170, 110, 28));
-    edt_Path = MakeEdit(this, "edt_Path", 0, QRect(210, 170, 440, 28));
+    edt_Path = MakePlacedEdit(this, "edt_Path", 0, QRect(210, 170, 440, 28));
     edt_Path->setEnabled(false);
     btnLeft = new QPushButton("选择", this);
     btnLeft->setObjectName("btnLeft");

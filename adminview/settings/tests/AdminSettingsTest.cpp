@@ -36,7 +36,7 @@ void ClickBox(QAbstractButton* button) {
 }
 
 // Types text as key presses, Chinese characters too (keyClicks takes Latin-1 only).
-void Type(QWidget* edit, const QString& text) {
+void TypeKeys(QWidget* edit, const QString& text) {
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
@@ -179,7 +179,7 @@ TEST(AdminDeptPage, TypingAndSavingThroughTheWidgets) {
     EXPECT_FALSE(page.edtBMBH->isReadOnly());
     // Only the name typed: the number still shows its placeholder.
     QTest::mouseClick(page.edtBMMC, Qt::LeftButton);
-    Type(page.edtBMMC, QStringLiteral("销售部"));
+    TypeKeys(page.edtBMMC, QStringLiteral("销售部"));
     QTest::mouseClick(page.btnSave, Qt::LeftButton);
     EXPECT_EQ(f.Messages.back(), DeptNumberMissing);
     EXPECT_TRUE(page.edtBMBH->hasFocus());
@@ -486,7 +486,7 @@ TEST(AdminTaxClerkPage, ChecksWhatIsTypedFieldByField) {
     EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkNameMissingText);
     EXPECT_TRUE(page.edtName->hasFocus());
 
-    Type(page.edtName, QStringLiteral("周海燕"));
+    TypeKeys(page.edtName, QStringLiteral("周海燕"));
     QTest::keyClick(page.edtName, Qt::Key_Tab);
     // Letters never reach the mobile number; the fixed line also takes a dash.
     QTest::keyClicks(page.edtMobilePhone, QStringLiteral("139a0021b8888"));

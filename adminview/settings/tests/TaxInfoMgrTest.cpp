@@ -26,7 +26,7 @@ using Texts = std::vector<std::string>;
 using testing::TTaxInfoWorld;
 namespace tax = shellview::settings;
 
-void Click(QAbstractButton* button) {
+void ClickCenter(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
@@ -58,8 +58,8 @@ TEST(AdminTaxInfoPage, MediumFileChecksOnImport) {
         Tfrm_TaxInfoMgr page(w.F.Env);
         page.resize(900, 560);
         page.show();
-        if (*c.Chosen) Click(page.sBtnSelectPzbFile);
-        Click(page.btnSave);
+        if (*c.Chosen) ClickCenter(page.sBtnSelectPzbFile);
+        ClickCenter(page.btnSave);
         std::string message = c.Message;
         if (const auto at = message.find("{dir}"); at != std::string::npos)
             message.replace(at, 5, dir);
@@ -83,7 +83,7 @@ TEST(AdminTaxInfoPage, UpdatesTwiceKeepingNineRows) {
     page.show();
     EXPECT_EQ(page.btnDownLoad->text(), QStringLiteral("更新"));
     EXPECT_EQ(page.windowTitle(), QStringLiteral("设置中心"));
-    Click(page.btnDownLoad);
+    ClickCenter(page.btnDownLoad);
     EXPECT_EQ(w.Refreshes, Texts{""});
     // The company manager's once-a-day rule must not skip an asked refresh.
     EXPECT_EQ(w.GXSJSeen, std::vector<rtl::TDateTime>{0});
@@ -94,7 +94,7 @@ TEST(AdminTaxInfoPage, UpdatesTwiceKeepingNineRows) {
     EXPECT_EQ(Cell(page.VSTGrid, 8, 1), QStringLiteral("减免事项"));
 
     w.NextGXSJ = rtl::EncodeDateTime(2026, 12, 15, 10, 0, 0);
-    Click(page.btnDownLoad);
+    ClickCenter(page.btnDownLoad);
     ASSERT_EQ(page.VSTGrid->rowCount(), 9);
     for (int row = 0; row < 9; ++row) {
         EXPECT_EQ(Cell(page.VSTGrid, row, 2), QStringLiteral("2026-12-15 09:30:05"));
@@ -112,7 +112,7 @@ TEST(AdminTaxInfoPage, RefusedUpdateRestoresTheAgent) {
     page.resize(900, 560);
     page.show();
     w.Calls.clear();
-    Click(page.btnDownLoad);
+    ClickCenter(page.btnDownLoad);
     EXPECT_EQ(w.F.Agent->GetGXSJ(), before);
     EXPECT_EQ(w.F.Agent->GetFBMSBBABZ(), 1);
     EXPECT_EQ(w.F.Messages, Texts{w.Refused});
@@ -146,7 +146,7 @@ TEST(AdminTaxInfoPage, NoticeFillModesAndMenusAfterAnUpdate) {
         page.resize(900, 560);
         page.show();
         w.Calls.clear();
-        Click(page.btnDownLoad);
+        ClickCenter(page.btnDownLoad);
         EXPECT_EQ(w.Steps(), c.Steps);
     }
 }
@@ -177,7 +177,7 @@ TEST(AdminTaxInfoPage, FailingChoiceIsLoggedNotThrown) {
     Tfrm_TaxInfoMgr page(w.F.Env);
     page.resize(900, 560);
     page.show();
-    Click(page.sBtnSelectPzbFile);
+    ClickCenter(page.sBtnSelectPzbFile);
     EXPECT_EQ(w.F.Errors, Texts{"[Tfrm_TaxInfoMgr.sBtnSelectPzbFileClick]证书管理接口不可用"});
     EXPECT_TRUE(page.edtPZBFileName->text().isEmpty());
 }

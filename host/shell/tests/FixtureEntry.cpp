@@ -56,3 +56,5 @@ FIXTURE_EXPORT bool FreeDLLProc(intptr_t, intptr_t) {
     gLog += "FreeDLLProc;";
     return true;
 }
+
+#undef FIXTURE_EXPORT

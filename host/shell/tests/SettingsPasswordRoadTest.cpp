@@ -18,8 +18,6 @@
 namespace host {
 namespace {
 
-using namespace qttest;
-
 const char* const CompanyNumber = "91440300MA5G8QK21X";
 const char* const Password = "Qa7pass2026";
 
@@ -60,11 +58,11 @@ class SettingsPasswordRoad : public ::testing::TestWithParam<TRegionCase> {};
 // when it is hidden.
 TEST_P(SettingsPasswordRoad, FirstPasswordIsSetThroughTheCentre) {
     const TRegionCase c = GetParam();
-    TDemoHost host("4403", std::string("sbmmroad_") + c.Region + "_");
+    qttest::TDemoHost host("4403", std::string("sbmmroad_") + c.Region + "_");
     ASSERT_NO_FATAL_FAILURE(host.Register(CompanyNumber, "申报密码"));
     // A registration in a certificate region needs a key; the region is read at each use.
     host.SetRegion(c.Region);
-    WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
+    qttest::WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
 
     host.Dialogs.Expect("SettingsCentre", [](QWidget* centre) {
         auto* list = centre->findChild<QListWidget*>();
@@ -80,45 +78,45 @@ TEST_P(SettingsPasswordRoad, FirstPasswordIsSetThroughTheCentre) {
     std::string params;
     host.App().PlatformManager()->OpenFunction(0, "01010-01-09", params);
     QWidget* page = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(qttest::WaitFor([&] {
         page = host.Shown();
         return page && page->objectName() == "Tfrm_DeclareSecuritySet";
     })) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
-    auto* types = Child<QComboBox>(page, "cbbCertType");
+    auto* types = qttest::Child<QComboBox>(page, "cbbCertType");
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentText(), QStringLiteral("申报密码"));
-    TypeAndLeave(Child<QLineEdit>(page, "edtYMM"), QStringLiteral("Old12345x"));
-    TypeAndLeave(Child<QLineEdit>(page, "edtXMM"), QString::fromLatin1(Password));
-    TypeAndLeave(Child<QLineEdit>(page, "edtQRMM"), QString::fromLatin1(Password));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtYMM"), QStringLiteral("Old12345x"));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtXMM"), QString::fromLatin1(Password));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtQRMM"), QString::fromLatin1(Password));
 
     bool shown = false;
     host.Dialogs.Expect("TfrmSZSBMM", [&](QWidget* d) {
         shown = true;
-        auto* old = Child<QLineEdit>(d, "edtOldSbmm");
-        auto* first = Child<QLineEdit>(d, "edtSbmm1");
-        auto* second = Child<QLineEdit>(d, "edtSbmm2");
-        if (!old || !first || !second) return Reject(d);
+        auto* old = qttest::Child<QLineEdit>(d, "edtOldSbmm");
+        auto* first = qttest::Child<QLineEdit>(d, "edtSbmm1");
+        auto* second = qttest::Child<QLineEdit>(d, "edtSbmm2");
+        if (!old || !first || !second) return qttest::Reject(d);
         EXPECT_EQ(old->isVisible(), c.AsksOld);
         // The first shown row sits at the top of the grid.
         const int top = (c.AsksOld ? old : first)->y();
         EXPECT_EQ(first->y() > top, c.AsksOld);
         EXPECT_GT(second->y(), first->y());
-        TypeAndLeave(first, QString::fromLatin1(Password));
-        TypeAndLeave(second, QString::fromLatin1(Password));
+        qttest::TypeAndLeave(first, QString::fromLatin1(Password));
+        qttest::TypeAndLeave(second, QString::fromLatin1(Password));
         if (c.AsksOld) {
             host.Boxes.clear();
-            Click(d, "btnOK");
+            qttest::Click(d, "btnOK");
             EXPECT_EQ(host.Boxes, std::vector<std::string>{"原密码不能为空。"});
             EXPECT_TRUE(d->isVisible());
-            TypeAndLeave(old, QStringLiteral("Old12345x"));
+            qttest::TypeAndLeave(old, QStringLiteral("Old12345x"));
         }
         host.Boxes.clear();
-        Click(d, "btnOK");
+        qttest::Click(d, "btnOK");
         EXPECT_FALSE(d->isVisible()) << ::testing::PrintToString(host.Boxes);
-        if (d->isVisible()) Reject(d);
+        if (d->isVisible()) qttest::Reject(d);
     });
     host.Boxes.clear();
-    Click(page, "btnSave");
+    qttest::Click(page, "btnSave");
     EXPECT_TRUE(shown) << ::testing::PrintToString(host.Boxes);
     EXPECT_EQ(host.Boxes, (std::vector<std::string>{"申报密码设置成功。", "申报安全设置保存成功。"}));
 

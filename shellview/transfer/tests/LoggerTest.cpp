@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
+std::string ReadLog(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -59,7 +59,7 @@ TEST_F(LoggerTest, LinesCarryTheTimeAndTheLevelMark) {
     // A later logger appends.
     NewLogger()->LogFmt("共%d家", {2}, 0);
     expected += "2019-03-07 08:05:09.042 [Information] 共2家\r\n";
-    EXPECT_EQ(ReadAll(file), expected);
+    EXPECT_EQ(ReadLog(file), expected);
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -70,7 +70,7 @@ TEST_F(LoggerTest, AGivenFolderIsTheOneWrittenTo) {
     EXPECT_TRUE(fs::exists(Folder.Path() / "Log/UlvKHDDataTransfer.log"));
     const fs::path other = Folder.Path() / "a/b";
     NewLogger(nullptr, other.string())->Log("指定", 0);
-    EXPECT_NE(ReadAll(other / "UlvKHDDataTransfer.log").find("指定"), std::string::npos);
+    EXPECT_NE(ReadLog(other / "UlvKHDDataTransfer.log").find("指定"), std::string::npos);
     // A folder that cannot be made refuses the logger.
     std::ofstream(Folder.Path() / "file") << "x";
     try {
