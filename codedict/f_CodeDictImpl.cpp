@@ -12,10 +12,9 @@ namespace codedict {
 
 namespace {
 
-using enum TCodeDictKind;
-
 // The dictionaries that exist in a build over PZB_NEW and a build over PZB.
 bool HasXmlBuild(TCodeDictKind kind) {
+    using enum TCodeDictKind;
     switch (kind) {
         case ZZLX:
         case SDXM:
@@ -34,7 +33,9 @@ bool HasXmlBuild(TCodeDictKind kind) {
 
 // Dropped by UpdateAllDict, so that their next getter call decides the build again. XELI has
 // two builds too but keeps its first one.
-constexpr TCodeDictKind ReleasedOnUpdate[] = {GJDQ, SDXM, XDSL, ZHCS, ZIYE, ZZLX, JMXX, ZDGXHLFJXX};
+constexpr TCodeDictKind ReleasedOnUpdate[] = {
+    TCodeDictKind::GJDQ, TCodeDictKind::SDXM, TCodeDictKind::XDSL, TCodeDictKind::ZHCS,
+    TCodeDictKind::ZIYE, TCodeDictKind::ZZLX, TCodeDictKind::JMXX, TCodeDictKind::ZDGXHLFJXX};
 
 // Reloaded by UpdateAllDict when kept, in this order, with UpdateAllDict's flag or with 0.
 struct TRefresh {
@@ -42,17 +43,37 @@ struct TRefresh {
     bool PassFlag;
 };
 constexpr TRefresh RefreshedOnUpdate[] = {
-    {ZZLX, true},      {SDXM, true},          {GJDQ, true},
-    {BIZH, true},      {SYGS, true},          {ZIWU, true},
-    {XELI, true},      {ZIYE, true},          {DJLX, true},
-    {XDSL, true},      {ZFJG, true},          {ZSPM, true},
-    {ZHCS, true},      {JSGS, true},          {HY, true},
-    {JMXX, false},     {SHGXHLJSBL, true},    {ZDGXHLFJXX, false},
-    {FQBALX, false},   {JZDZ, false},         {Banks, false},
-    {DZTXFS, false},   {RelationShip, false}, {TaxDeduct, false},
-    {EduPhase, false}, {Pathogeny, false},    {XTCS, false},
-    {FWLX, false},     {FWZSLX, false},       {DKFS, false},
-    {JXJYLX, false},
+    {TCodeDictKind::ZZLX, true},
+    {TCodeDictKind::SDXM, true},
+    {TCodeDictKind::GJDQ, true},
+    {TCodeDictKind::BIZH, true},
+    {TCodeDictKind::SYGS, true},
+    {TCodeDictKind::ZIWU, true},
+    {TCodeDictKind::XELI, true},
+    {TCodeDictKind::ZIYE, true},
+    {TCodeDictKind::DJLX, true},
+    {TCodeDictKind::XDSL, true},
+    {TCodeDictKind::ZFJG, true},
+    {TCodeDictKind::ZSPM, true},
+    {TCodeDictKind::ZHCS, true},
+    {TCodeDictKind::JSGS, true},
+    {TCodeDictKind::HY, true},
+    {TCodeDictKind::JMXX, false},
+    {TCodeDictKind::SHGXHLJSBL, true},
+    {TCodeDictKind::ZDGXHLFJXX, false},
+    {TCodeDictKind::FQBALX, false},
+    {TCodeDictKind::JZDZ, false},
+    {TCodeDictKind::Banks, false},
+    {TCodeDictKind::DZTXFS, false},
+    {TCodeDictKind::RelationShip, false},
+    {TCodeDictKind::TaxDeduct, false},
+    {TCodeDictKind::EduPhase, false},
+    {TCodeDictKind::Pathogeny, false},
+    {TCodeDictKind::XTCS, false},
+    {TCodeDictKind::FWLX, false},
+    {TCodeDictKind::FWZSLX, false},
+    {TCodeDictKind::DKFS, false},
+    {TCodeDictKind::JXJYLX, false},
 };
 
 }  // namespace
@@ -60,6 +81,7 @@ constexpr TRefresh RefreshedOnUpdate[] = {
 TCodeDictService::TCodeDictService() : FErrorInfo(framework::CreateErrorInfo()) {}
 
 bool TCodeDictService::LoadsOnCreate(TCodeDictKind kind) {
+    using enum TCodeDictKind;
     // JMXX, SHGXHLJSBL and ZDGXHLFJXX load in their constructors, the matching dictionary through
     // its own operations; ZXFJKC only answers fixed codes.
     switch (kind) {

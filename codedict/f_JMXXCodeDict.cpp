@@ -8,6 +8,7 @@
 #include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
+#include "codedict/f_TextList.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
@@ -18,7 +19,6 @@ namespace codedict {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
 constexpr const char* TreatyName =
     "我国对外签订的避免双重征税协定及内地对香港和澳门签订的避免双重征税安排";
 

@@ -20,8 +20,8 @@ namespace codedict {
 
 namespace {
 
-constexpr const char* DictName = "计算公式";
-constexpr const char* TypeID = "1002";
+constexpr const char* FormulaDictName = "计算公式";
+constexpr const char* FormulaTypeID = "1002";
 constexpr const char* DecryptFailedText = "系统异常，解密[JSGSConfig.dat]失败。";
 
 // The encrypted configuration file decrypted in memory; false when it cannot be read or
@@ -61,7 +61,7 @@ const framework::TUnitRegistration JSGSRegistration(JSGSInit, JSGSFinal);
 
 }  // namespace
 
-TJSGSCodeDict::TJSGSCodeDict() : TCodeDict(DictName, TypeID) {}
+TJSGSCodeDict::TJSGSCodeDict() : TCodeDict(FormulaDictName, FormulaTypeID) {}
 
 int32_t TJSGSCodeDict::DoUpdateDict(int32_t) {
     return framework::RunGuarded(ErrorInfo(), "TJSGSCodeDict.DoUpdateDict", [&] {

@@ -154,7 +154,7 @@ std::string TextAt(const std::vector<std::string>& column, int32_t index) {
     return text ? *text : std::string();
 }
 
-std::string Quoted(std::string_view quote, std::string_view text) {
+std::string QuotedBy(std::string_view quote, std::string_view text) {
     std::string quoted(quote);
     quoted += text;
     quoted += quote;
@@ -275,14 +275,14 @@ bool TSDXMCodeDict::IsNonWageItem(std::string_view code) {
 
 std::string TSDXMCodeDict::GetNonWageCodesList(std::string_view sep, std::string_view quote) {
     std::vector<std::string> parts;
-    for (const std::string& code : FNonWageCodes.Items()) parts.push_back(Quoted(quote, code));
+    for (const std::string& code : FNonWageCodes.Items()) parts.push_back(QuotedBy(quote, code));
     return rtl::Join(parts, sep);
 }
 
 std::string TSDXMCodeDict::GetNonWageNamesList(std::string_view sep, std::string_view quote) {
     std::vector<std::string> parts;
     for (const std::string& code : FNonWageCodes.Items())
-        parts.push_back(Quoted(quote, GetNameByCode(code)));
+        parts.push_back(QuotedBy(quote, GetNameByCode(code)));
     return rtl::Join(parts, sep);
 }
 

@@ -6,6 +6,7 @@
 
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
+#include "codedict/f_TextList.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
@@ -19,8 +20,6 @@
 namespace codedict {
 
 namespace {
-
-constexpr const char* CRLF = "\r\n";
 
 // The first `count` characters of a UTF-8 text (whole characters, never a part of one).
 size_t CharPrefixLength(std::string_view s, size_t count) {

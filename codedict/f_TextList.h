@@ -10,6 +10,9 @@
 
 namespace codedict {
 
+// The line break of the dictionaries' texts.
+inline constexpr const char* CRLF = "\r\n";
+
 // A plain list of texts whose lookup finds the first occurrence, ASCII letter case ignored (the
 // hashed TCodeList of the base classes finds the last one). For the dictionaries that keep
 // parallel lists outside the three-column table.

@@ -23,8 +23,8 @@ namespace codedict {
 
 namespace {
 
-constexpr const char* DictName = "综合参数";
-constexpr const char* TypeID = "1016";
+constexpr const char* ParamsDictName = "综合参数";
+constexpr const char* ParamsTypeID = "1016";
 
 // Rule keys of the groups, with the arrays and value keys read from them.
 constexpr const char* PjgzxxKey = "pjgzxxGz";
@@ -56,7 +56,7 @@ constexpr const char* DeadlineTitle = "申报期限";
 const rtl::Currency BasicDeduction = rtl::Currency::FromInt(5000);
 
 // A missing or unreadable rule reads as one without any array: every value 0.
-nlohmann::json ReadRule(std::string_view ruleKey) {
+nlohmann::json ReadParamRule(std::string_view ruleKey) {
     nlohmann::json rule;
     if (!ReadRuleJson(ruleKey, rule)) rule = nullptr;
     return rule;
@@ -84,7 +84,7 @@ const framework::TUnitRegistration ZHCSRegistration(ZHCSInit, ZHCSFinal);
 
 }  // namespace
 
-TZHCSCodeDict::TZHCSCodeDict() : TCodeDict(DictName, TypeID) {}
+TZHCSCodeDict::TZHCSCodeDict() : TCodeDict(ParamsDictName, ParamsTypeID) {}
 
 std::string TZHCSCodeDict::CurrentSDYF() {
     return framework::GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF();
@@ -132,7 +132,7 @@ int32_t TZHCSCodeDict::LoadStep(std::string_view guardName, std::string_view tit
 
 int32_t TZHCSCodeDict::DoUpdateDict_Pjgzxx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Pjgzxx", "平均工资信息", PjgzxxKey, [&] {
-        const nlohmann::json rule = ReadRule(PjgzxxKey);
+        const nlohmann::json rule = ReadParamRule(PjgzxxKey);
         FDDZGPJGZ = GetFloatNodeSDYF(rule, MonthlyWageArray, WageValue, month);
         if (FDDZGPJGZ.IsZero()) LogNotFound("平均工资信息", month);
         LogValue("当地职工平均工资", FDDZGPJGZ);
@@ -144,7 +144,7 @@ int32_t TZHCSCodeDict::DoUpdateDict_Pjgzxx(const std::string& month) {
 
 int32_t TZHCSCodeDict::DoUpdateDict_Gjjxx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Gjjxx", "公积金信息规则", GjjxxKey, [&] {
-        const nlohmann::json rule = ReadRule(GjjxxKey);
+        const nlohmann::json rule = ReadParamRule(GjjxxKey);
         // Amounts carry four decimals already: rounding them to four decimals changes nothing.
         FZYKCGJJ = GetFloatNodeSDYF(rule, FundAmountArray, FundAmountValue, month);
         if (FZYKCGJJ <= rtl::Currency()) {
@@ -165,7 +165,7 @@ int32_t TZHCSCodeDict::DoUpdateDict_Jcfyxx(const std::string& month) {
             FYYCYFYFJJCS = rtl::Currency();
             return;
         }
-        const nlohmann::json rule = ReadRule(JcfyxxKey);
+        const nlohmann::json rule = ReadParamRule(JcfyxxKey);
         struct TDeduction {
             rtl::Currency& Value;
             const char* Array;
@@ -184,7 +184,7 @@ int32_t TZHCSCodeDict::DoUpdateDict_Jcfyxx(const std::string& month) {
 
 int32_t TZHCSCodeDict::DoUpdateDict_Syjkbx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Syjkbx", "商业健康保险信息", SyjkbxKey, [&] {
-        const nlohmann::json rule = ReadRule(SyjkbxKey);
+        const nlohmann::json rule = ReadParamRule(SyjkbxKey);
         const rtl::Currency withholdingReport =
             GetFloatNodeSDYF(rule, WithholdingReportArray, HealthCapValue, month);
         SetHealthCaps(withholdingReport,
@@ -194,7 +194,7 @@ int32_t TZHCSCodeDict::DoUpdateDict_Syjkbx(const std::string& month) {
 
 int32_t TZHCSCodeDict::DoUpdateDict_Njxx(const std::string& month) {
     return LoadStep("TZHCSCodeDict.DoUpdateDict_Njxx", "年金信息规则", NjxxKey, [&] {
-        SetAnnuityCap(GetFloatNodeSDYF(ReadRule(NjxxKey), AnnuityArray, AnnuityValue, month),
+        SetAnnuityCap(GetFloatNodeSDYF(ReadParamRule(NjxxKey), AnnuityArray, AnnuityValue, month),
                       month);
     });
 }
@@ -221,7 +221,7 @@ rtl::Currency TZHCSCodeDict::GetFloatNodeSDYF(const nlohmann::json& rule, std::s
 
 rtl::Currency TZHCSCodeDict::RuleValue(std::string_view ruleKey, std::string_view arrayKey,
                                        std::string_view valueKey, std::string_view month) {
-    return GetFloatNodeSDYF(ReadRule(ruleKey), arrayKey, valueKey, month);
+    return GetFloatNodeSDYF(ReadParamRule(ruleKey), arrayKey, valueKey, month);
 }
 
 rtl::Currency TZHCSCodeDict::MonthValue(TMonthValue which, std::string_view month) {

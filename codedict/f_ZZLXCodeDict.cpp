@@ -1,6 +1,7 @@
 #include "codedict/f_ZZLXCodeDict.h"
 
 #include "codedict/f_CodeDictRegistry.h"
+#include "codedict/f_TextList.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -12,7 +13,6 @@ namespace codedict {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
 constexpr const char* SFZShortName = "身份证";
 constexpr const char* TSZJName = "特殊证件类型";
 constexpr const char* TBZJName = "特别证件";

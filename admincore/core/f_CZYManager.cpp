@@ -360,7 +360,7 @@ void RegisterCZYManager() { framework::RegisterServiceClass(ICZYManager::IID, &T
 
 void UnRegisterCZYManager() { framework::UnRegisterServiceClass(ICZYManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterCZYManager, UnRegisterCZYManager);
+const framework::TUnitRegistration CZYManagerRegistration(RegisterCZYManager, UnRegisterCZYManager);
 
 }  // namespace
 

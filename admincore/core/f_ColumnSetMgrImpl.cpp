@@ -19,7 +19,7 @@ namespace {
 // Columns of the KXPZ grid that hold texts and are never summed.
 constexpr std::array<std::string_view, 5> KXPZTextColumns = {"GH", "XM", "ZZLX", "ZZHM", "BZ"};
 
-TColumnSetEnv DefaultEnv() {
+TColumnSetEnv DefaultColumnSetEnv() {
     TColumnSetEnv env;
     env.Read = [](std::string_view section, std::string_view key) {
         return framework::GlobalVarsUserConfig()->ReadValue(section, key, "");
@@ -60,7 +60,7 @@ void TColumnSetItems::ClearSortDirection() {
     for (int32_t i = 0; i < Count(); ++i) At(i)->SetSortDirection(sdNull);
 }
 
-TColumnSetManager::TColumnSetManager() : TColumnSetManager(DefaultEnv()) {}
+TColumnSetManager::TColumnSetManager() : TColumnSetManager(DefaultColumnSetEnv()) {}
 
 TColumnSetManager::TColumnSetManager(TColumnSetEnv env)
     : FEnv(std::move(env)),
@@ -230,8 +230,8 @@ void RegisterColumnSetManager() {
     framework::RegisterServiceClass(IColumnSetManager::IID, &TColumnSetManager_Class);
 }
 void UnRegisterColumnSetManager() { framework::UnRegisterServiceClass(IColumnSetManager::IID); }
-const framework::TUnitRegistration Registration(RegisterColumnSetManager,
-                                                UnRegisterColumnSetManager);
+const framework::TUnitRegistration ColumnSetManagerRegistration(RegisterColumnSetManager,
+                                                                UnRegisterColumnSetManager);
 }  // namespace
 
 }  // namespace admincore

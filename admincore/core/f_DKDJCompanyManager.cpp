@@ -289,7 +289,8 @@ void RegisterCompanyManager() {
 
 void UnRegisterCompanyManager() { framework::UnRegisterServiceClass(IDKDJCompanyManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterCompanyManager, UnRegisterCompanyManager);
+const framework::TUnitRegistration CompanyManagerRegistration(RegisterCompanyManager,
+                                                              UnRegisterCompanyManager);
 
 }  // namespace
 

@@ -24,11 +24,9 @@ namespace admincore {
 
 namespace {
 
-constexpr int32_t CodeDBFailed = 1000002;
 constexpr const char* ErrUnsupportedKind = "注册失败，不支持的注册类型。";
 constexpr const char* ErrNoReply = "网络异常，未收到反馈信息。";
 constexpr const char* ErrBadCompany = "解析企业信息报文出错。";
-constexpr const char* ErrDBFailed = "执行数据库操作失败，请联系服务商。";
 constexpr const char* TicketSection = "CurrentNsrsbh_BJ";
 constexpr const char* TicketKey = "CurrentNsrsbh";
 constexpr const char* BranchListParam = "BTFDWDJXHLIST";
@@ -311,7 +309,7 @@ int32_t TDKDJHdxxDownLoader::DealWithGzxx(const nlohmann::json& rules,
             if (!rules.is_object()) throw rtl::Exception("核定规则不是对象。");
             started = db->StartTransaction();
             if (!started) {
-                FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
+                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
                 framework::DebugLogError("TDKDJHdxxDownLoader.DealWithGzxx 开始事务失败：" +
                                          db->GetLastError());
                 return -1;
@@ -320,7 +318,7 @@ int32_t TDKDJHdxxDownLoader::DealWithGzxx(const nlohmann::json& rules,
                 if (SaveGzxx(rules, kind, company) != 0) return -1;
             }
             if (!db->Commit()) {
-                FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
+                FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
                 framework::DebugLogError("TDKDJHdxxDownLoader.DealWithGzxx 提交事务失败：" +
                                          db->GetLastError());
                 return -1;
@@ -347,7 +345,7 @@ int32_t TDKDJHdxxDownLoader::SaveGzxx(const nlohmann::json& rules, std::string_v
     query->SetParam(0, dbgate::DBParam(static_cast<long long>(company.GetKJYWRID())));
     query->SetParam(1, dbgate::DBParam(std::string(kind)));
     if (!query->Open()) {
-        FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
+        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
         framework::DebugLogError("TDKDJHdxxDownLoader._SaveGzxx 查询失败：" + query->GetLastError());
         return -1;
     }
@@ -366,7 +364,7 @@ int32_t TDKDJHdxxDownLoader::SaveGzxx(const nlohmann::json& rules, std::string_v
     command->SetParam(3, dbgate::DBParam(static_cast<long long>(company.GetKJYWRID())));
     command->SetParam(4, dbgate::DBParam(std::string(kind)));
     if (!command->Execute()) {
-        FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
+        FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
         framework::DebugLogError("TDKDJHdxxDownLoader._SaveGzxx 执行失败：" +
                                  command->GetLastError());
         return -1;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t CodeOwn = 1;
 constexpr int32_t CodeException = 1000001;
-constexpr const char* ErrSystem = "系统异常，请联系服务提供商。";
+constexpr const char* ErrSystemAbnormal = "系统异常，请联系服务提供商。";
 constexpr const char* ErrBadAnswer = "报文格式非法，请联系服务提供商。";
 constexpr const char* Waiting = "待扫描二维码。";
 constexpr const char* Cancelled = "用户取消扫码登录。";
@@ -256,7 +256,7 @@ rtl::Ref<IIdentityParam> TIdentityManager::NewQRCodeIdentity() {
 int32_t TIdentityManager::StaticIdentify(IIdentityParam* param, svclib::IProgressView* view) {
     return framework::RunGuarded(FErrorInfo.Get(), "TIdentityManager.StaticIdentify", [&] {
         if (!param) {
-            FErrorInfo->SetError(CodeOwn, ErrSystem);
+            FErrorInfo->SetError(CodeOwn, ErrSystemAbnormal);
             framework::DebugLogError("TIdentityManager.StaticIdentify AInfo = nil，提示：" +
                                      FErrorInfo->GetErrorMsg());
             return -1;
@@ -277,7 +277,7 @@ int32_t TIdentityManager::StaticIdentify(IIdentityParam* param, svclib::IProgres
 int32_t TIdentityManager::CompanyAuthVerify(framework::IKjywrInfo* company) {
     return framework::RunGuarded(FErrorInfo.Get(), "TIdentityManager.CompanyAuthVerify", [&] {
         if (company) return 0;
-        FErrorInfo->SetError(CodeOwn, ErrSystem);
+        FErrorInfo->SetError(CodeOwn, ErrSystemAbnormal);
         framework::DebugLogError("TIdentityManager.CompanyAuthVerify 参数AKJYWR = nil，提示：" +
                                  FErrorInfo->GetErrorMsg());
         return -1;
@@ -441,7 +441,8 @@ void RegisterIdentityManager() {
 
 void UnRegisterIdentityManager() { framework::UnRegisterServiceClass(IIdentityManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterIdentityManager, UnRegisterIdentityManager);
+const framework::TUnitRegistration IdentityManagerRegistration(RegisterIdentityManager,
+                                                               UnRegisterIdentityManager);
 
 }  // namespace
 

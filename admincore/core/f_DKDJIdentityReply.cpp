@@ -16,7 +16,7 @@ nlohmann::json ParseBounded(std::string_view text) {
 }
 
 // Strings as they stand, numbers and flags in their JSON spelling, absent or null empty.
-std::string MemberText(const nlohmann::json& object, const char* name) {
+std::string ReplyMember(const nlohmann::json& object, const char* name) {
     auto it = object.find(name);
     if (it == object.end() || it->is_null()) return {};
     if (it->is_string()) return it->get<std::string>();
@@ -33,11 +33,11 @@ TIdentityReply ReadIdentityReply(std::string_view text) {
     auto data = answer.find("data");
     if (data == answer.end() || !data->is_object()) return reply;
     reply.HasData = true;
-    reply.Zrrdah = MemberText(*data, "zrrdah");
-    reply.Xm = MemberText(*data, "xm");
-    reply.Ewm = MemberText(*data, "ewm");
-    reply.Wybs = MemberText(*data, "wybs");
-    reply.Status = MemberText(*data, "status");
+    reply.Zrrdah = ReplyMember(*data, "zrrdah");
+    reply.Xm = ReplyMember(*data, "xm");
+    reply.Ewm = ReplyMember(*data, "ewm");
+    reply.Wybs = ReplyMember(*data, "wybs");
+    reply.Status = ReplyMember(*data, "status");
     auto list = data->find("qylb");
     if (list == data->end() || !list->is_array()) return reply;
     reply.HasCompanies = true;
@@ -62,7 +62,7 @@ TIdentityReply ReadIdentityReply(std::string_view text) {
 
 std::string ReadIdentityErrorCode(std::string_view text) {
     const nlohmann::json answer = ParseBounded(text);
-    return answer.is_object() ? MemberText(answer, "errorCode") : std::string();
+    return answer.is_object() ? ReplyMember(answer, "errorCode") : std::string();
 }
 
 }  // namespace admincore

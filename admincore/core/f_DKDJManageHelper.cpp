@@ -27,12 +27,10 @@ constexpr const char* LoadSQL =
     "SELECT * FROM KJYWRXXBMFB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRBM = t2.KJYWRBM";
 
 constexpr const char* ErrLoadFailed = "加载企业列表失败。";
-constexpr const char* ErrDBFailed = "执行数据库操作失败，请联系服务商。";
 constexpr const char* ErrSystem = "系统错误，请联系服务提供商。";
 constexpr const char* ErrSaveRefused = "保存扣缴义务人信息失败，请联系服务提供商。";
 constexpr const char* ErrSaveFailed = "保存扣缴义务人信息失败。";
 constexpr int32_t CodeFailed = 1;
-constexpr int32_t CodeDBFailed = 1000002;
 
 struct TFieldDef {
     const char* Field;
@@ -230,7 +228,7 @@ bool TDKDJManageHelper::LoadCompanies(rtl::Ref<IKjywrInfos>& list) {
             return false;
         }
         if (!query->OpenSQL(LoadSQL)) {
-            FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
+            FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
             DebugLogErrorFmt(
                 "TDKDJManageHelper.LoadCompanies 数据库执行异常，详情：%s，错误信息：%s。",
                 {db->GetLastError(), query->GetLastError()});

@@ -36,7 +36,7 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-TMenuManagerEnv DefaultEnv() {
+TMenuManagerEnv DefaultMenuEnv() {
     TMenuManagerEnv env;
     env.Portal = [] {
         auto pm = framework::GetPlatformManager();
@@ -62,7 +62,7 @@ TMenuManagerEnv DefaultEnv() {
 
 }  // namespace
 
-TMenuManager::TMenuManager() : TMenuManager(DefaultEnv()) {}
+TMenuManager::TMenuManager() : TMenuManager(DefaultMenuEnv()) {}
 
 TMenuManager::TMenuManager(TMenuManagerEnv env)
     : FEnv(std::move(env)), FErrorInfo(framework::CreateErrorInfo()) {
@@ -261,7 +261,8 @@ void RegisterMenuManager() {
     framework::RegisterServiceClass(IMenuManager::IID, &TMenuManager_Class);
 }
 void UnRegisterMenuManager() { framework::UnRegisterServiceClass(IMenuManager::IID); }
-const framework::TUnitRegistration Registration(RegisterMenuManager, UnRegisterMenuManager);
+const framework::TUnitRegistration MenuManagerRegistration(RegisterMenuManager,
+                                                           UnRegisterMenuManager);
 }  // namespace
 
 }  // namespace admincore

@@ -20,7 +20,7 @@ constexpr std::string_view ProgramMissing = "学习中心浏览器组件文件�
 constexpr size_t MaxPairName = 32;
 constexpr size_t MaxPairValue = 4096;
 
-TOnlineHelpEnv DefaultEnv() {
+TOnlineHelpEnv DefaultHelpEnv() {
     TOnlineHelpEnv env;
     env.ConfigsPath = [] { return framework::GlobalVarsSubAppInfo()->GetConfigsPath(); };
     env.ProductCode = [] { return framework::GlobalVarsSubAppInfo()->GetProductCode(); };
@@ -102,7 +102,7 @@ bool IsInsideInstallation(const std::filesystem::path& program,
     return t != target.end();
 }
 
-TOnlineHelpMgr::TOnlineHelpMgr() : TOnlineHelpMgr(DefaultEnv()) {}
+TOnlineHelpMgr::TOnlineHelpMgr() : TOnlineHelpMgr(DefaultHelpEnv()) {}
 
 TOnlineHelpMgr::TOnlineHelpMgr(TOnlineHelpEnv env) : FEnv(std::move(env)) {
     if (!FEnv.Start) FEnv.Start = winapi::StartProgramDetached;
@@ -254,7 +254,8 @@ void RegisterOnlineHelpMgr() {
     framework::RegisterServiceClass(IOnlineHelpManager::IID, &TOnlineHelpMgr_Class);
 }
 void UnRegisterOnlineHelpMgr() { framework::UnRegisterServiceClass(IOnlineHelpManager::IID); }
-const framework::TUnitRegistration Registration(RegisterOnlineHelpMgr, UnRegisterOnlineHelpMgr);
+const framework::TUnitRegistration OnlineHelpMgrRegistration(RegisterOnlineHelpMgr,
+                                                             UnRegisterOnlineHelpMgr);
 }  // namespace
 
 }  // namespace admincore

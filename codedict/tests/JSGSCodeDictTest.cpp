@@ -17,8 +17,7 @@ namespace {
 
 using testenv::TCodeDictEnv;
 using testenv::TTaxDictEnv;
-
-rtl::Currency Yuan(double amount) { return rtl::Currency::FromDouble(amount); }
+using testenv::Yuan;
 
 // Labour remuneration from 2019, restricted shares, and regular wages of 2017 (the months before
 // the monthly table B).

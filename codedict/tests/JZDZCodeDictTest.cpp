@@ -28,7 +28,7 @@ nlohmann::json Division(const char* jc, const char* sjdm, const char* dm, const 
 nlohmann::json Street(const char* xzqhszdm, const char* dm, const char* mc) {
     return {{"xzqhszdm", xzqhszdm}, {"dm", dm}, {"mc", mc}, {"xybz", "Y"}};
 }
-std::string RuleSet(const nlohmann::json& rows) { return nlohmann::json{{"gzLb", rows}}.dump(); }
+std::string RuleSetOf(const nlohmann::json& rows) { return nlohmann::json{{"gzLb", rows}}.dump(); }
 
 // A municipality whose districts hang on the province, a province with a city with districts
 // and one without, the three special provinces (Macao's rows marked invalid) and rows that
@@ -62,8 +62,8 @@ protected:
     }
 
     void SetRules(const nlohmann::json& divisions, const nlohmann::json& streets) {
-        Env.AddRuleSet(TCodeDictEnv::Agent, "jzdzGz", RuleSet(divisions));
-        Env.AddRuleSet(TCodeDictEnv::Agent, "jdxzGz", RuleSet(streets));
+        Env.AddRuleSet(TCodeDictEnv::Agent, "jzdzGz", RuleSetOf(divisions));
+        Env.AddRuleSet(TCodeDictEnv::Agent, "jdxzGz", RuleSetOf(streets));
     }
 
     rtl::Ref<TJZDZCodeDict> Loaded() {
@@ -176,7 +176,7 @@ TEST_F(JZDZCodeDictTest, MissingRulesLeaveTheTreeEmptyOrWithoutStreets) {
         EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "");
         EXPECT_TRUE(Env.Logged("字典未下发！"));
     }
-    Env.AddRuleSet(TCodeDictEnv::Agent, "jzdzGz", RuleSet(Divisions));
+    Env.AddRuleSet(TCodeDictEnv::Agent, "jzdzGz", RuleSetOf(Divisions));
     {
         auto dict = Loaded();
         EXPECT_EQ(dict->GetDistrictsCodeList("河北省", "石家庄市"), "130102\r\n");

@@ -13,7 +13,7 @@ namespace {
 
 using testenv::TCodeDictEnv;
 
-rtl::Currency Yuan(double amount) { return rtl::Currency::FromDouble(amount); }
+rtl::Currency Percent(double amount) { return rtl::Currency::FromDouble(amount); }
 
 // Kinds 1 and 3 only, a code in lower case and a ratio that is no number.
 constexpr const char* Ratios = R"(<Config><Record>
@@ -34,19 +34,19 @@ TEST_F(SHGXHLJSBLCodeDictTest, RatiosArePercentages) {
     EXPECT_EQ(dict->GetErrorInfo()->GetErrorCode(), 1);
     EXPECT_EQ(dict->GetCodesText(), "1\r\n3\r\na\r\n");
     EXPECT_EQ(dict->GetNamesText2(), dict->GetNamesText());
-    EXPECT_EQ(dict->GetRatioByCode("3"), Yuan(50));
-    EXPECT_EQ(dict->GetRatioByCode("A"), Yuan(25.25));
-    EXPECT_EQ(dict->GetRatioByName("全额计入"), Yuan(100));
+    EXPECT_EQ(dict->GetRatioByCode("3"), Percent(50));
+    EXPECT_EQ(dict->GetRatioByCode("A"), Percent(25.25));
+    EXPECT_EQ(dict->GetRatioByName("全额计入"), Percent(100));
     EXPECT_EQ(dict->GetCodeByName("减按百分之五十计入"), "3");
     EXPECT_EQ(dict->GetNameByCode("9"), "");
-    EXPECT_EQ(dict->GetRatioByCode("9"), Yuan(0));
+    EXPECT_EQ(dict->GetRatioByCode("9"), Percent(0));
 
     // Kinds without a row keep an empty name and a ratio of 0.
     EXPECT_EQ(dict->GetKind1Code() + dict->GetKind2Code() + dict->GetKind4Code(), "124");
     EXPECT_EQ(dict->GetKind3Name(), "减按百分之五十计入");
-    EXPECT_EQ(dict->GetKind3Ratio(), Yuan(50));
+    EXPECT_EQ(dict->GetKind3Ratio(), Percent(50));
     EXPECT_EQ(dict->GetKind2Name(), "");
-    EXPECT_EQ(dict->GetKind4Ratio(), Yuan(0));
+    EXPECT_EQ(dict->GetKind4Ratio(), Percent(0));
 }
 
 TEST_F(SHGXHLJSBLCodeDictTest, WithoutRuleFileEverythingIsEmpty) {
@@ -55,7 +55,7 @@ TEST_F(SHGXHLJSBLCodeDictTest, WithoutRuleFileEverythingIsEmpty) {
     EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "编码字典[支付比例]配置文件不存在！");
     EXPECT_EQ(dict->GetCodesText(), "");
     EXPECT_EQ(dict->GetKind1Code(), "");
-    EXPECT_EQ(dict->GetKind1Ratio(), Yuan(0));
+    EXPECT_EQ(dict->GetKind1Ratio(), Percent(0));
 
     Env.AddXmlRule(TCodeDictEnv::Agent, "1031", Ratios);
     EXPECT_EQ(dict->UpdateDict(0), 0);
@@ -72,7 +72,7 @@ TEST_F(SHGXHLJSBLCodeDictTest, RowWithARatioThatIsNoNumberEndsTheRows) {
         R"(</Record></Config>)");
     auto dict = rtl::MakeRef<TSHGXHLJSBLCodeDict>();
     EXPECT_EQ(dict->GetCodesText(), "1\r\n");
-    EXPECT_EQ(dict->GetKind1Ratio(), Yuan(10));
+    EXPECT_EQ(dict->GetKind1Ratio(), Percent(10));
     EXPECT_EQ(dict->GetErrorInfo()->GetErrorCode(), 1000001);
     EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg().rfind("[TSHGXHLJSBLCodeDict.DoUpdateDict]", 0),
               0u);

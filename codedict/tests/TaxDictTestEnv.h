@@ -11,12 +11,16 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_FileText.h"
 #include "framework/f_VarConstIntf.h"
+#include "rtl/Currency.h"
 #include "rtl/Interface.h"
 #include "svclib/BaseFuncs.h"
 #include "winapi/TempDir.h"
 #include "CodeDictTestEnv.h"
 
 namespace codedict::testenv {
+
+// An amount in yuan.
+inline rtl::Currency Yuan(double amount) { return rtl::Currency::FromDouble(amount); }
 
 // The code-dictionary environment with what the tax dictionaries also use: the withholding client ("57") in a folder of its own, and a current income month.
 class TTaxDictEnv : public TCodeDictEnv {

@@ -13,8 +13,7 @@ namespace {
 
 using testenv::TCodeDictEnv;
 using testenv::TTaxDictEnv;
-
-rtl::Currency Yuan(double amount) { return rtl::Currency::FromDouble(amount); }
+using testenv::Yuan;
 
 // Rule sets of every group, two periods each where it matters.
 constexpr const char* WageRule = R"({

@@ -14,7 +14,7 @@ namespace {
 
 using testenv::TCodeDictEnv;
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
     auto lines = rtl::Split(text, "\r\n");
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
@@ -48,7 +48,7 @@ TEST_F(ZYZGCodeDictsTest, BothCataloguesAreCompleteAndInCodeOrder) {
         EXPECT_EQ(c.Dict->GetLxID(), c.Kind);
         // A second load replaces the rows.
         EXPECT_EQ(c.Dict->UpdateDict(0), 0);
-        const auto codes = Lines(c.Dict->GetCodesText());
+        const auto codes = LinesOf(c.Dict->GetCodesText());
         ASSERT_EQ(codes.size(), c.Rows) << c.Kind;
         EXPECT_EQ(codes.front(), c.First);
         EXPECT_EQ(codes.back(), c.Last);
@@ -61,7 +61,7 @@ TEST_F(ZYZGCodeDictsTest, BothCataloguesAreCompleteAndInCodeOrder) {
             EXPECT_FALSE(c.Dict->GetNameByCode(codes[i]).empty()) << codes[i];
             EXPECT_EQ(c.Dict->GetExtByCode(codes[i]), c.Dict->GetNameByCode(codes[i]));
         }
-        EXPECT_EQ(Lines(c.Dict->GetNamesText()).size(), c.Rows);
+        EXPECT_EQ(LinesOf(c.Dict->GetNamesText()).size(), c.Rows);
     }
 }
 

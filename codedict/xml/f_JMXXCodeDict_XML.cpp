@@ -17,7 +17,9 @@ namespace codedict {
 
 namespace {
 
-bool IsYes(pugi::xml_node row, const char* name) { return rtl::SameText(AttrText(row, name), "Y"); }
+bool IsYesAttr(pugi::xml_node row, const char* name) {
+    return rtl::SameText(AttrText(row, name), "Y");
+}
 
 // Whether the period of the row holds the month; dates count by their month, an empty one is
 // open.
@@ -76,12 +78,12 @@ void TJMXXCodeDict_XML::LoadRules(const std::string& month) {
         AddItem(std::move(item));
     });
     ForEachFrom(root.child("XDSL").child("ROW"), [&](pugi::xml_node row) {
-        if (IsYes(row, "YXBZ") && IsYes(row, "XYBZ"))
+        if (IsYesAttr(row, "YXBZ") && IsYesAttr(row, "XYBZ"))
             AddTreatyContent(AttrText(row, "XDNRDM"), AttrText(row, "XDNRMC"));
     });
     ForEachFrom(root.child("SSXD").child("ROW"), [&](pugi::xml_node row) {
         AddTreaty(AttrText(row, "SSXDDM"), AttrText(row, "SSXDMC"),
-                  IsYes(row, "YXBZ") && IsYes(row, "XYBZ"));
+                  IsYesAttr(row, "YXBZ") && IsYesAttr(row, "XYBZ"));
     });
     SetKinds();
 }

@@ -20,12 +20,12 @@ namespace {
 
 using enum TSDXMNamed;
 
-constexpr const char* GuardName = "TSDXMCodeDict.DoUpdateDict";
+constexpr const char* ItemsUpdateGuard = "TSDXMCodeDict.DoUpdateDict";
 constexpr const char* DividendItem = "0701";
 constexpr const char* ProvincialAwardItem = "1001";
 // Not a separate item in this scheme.
 constexpr const char* SkippedItem = "0105";
-constexpr const char* RestrictedShareCode = "0904";
+constexpr const char* PzbRestrictedShareCode = "0904";
 
 // Items the rule file may lack, added with the tax item code of their parent row. They also
 // give the named getters of these items their fixed codes and names.
@@ -103,7 +103,7 @@ static_assert(std::size(LoadedNamedItems) + std::size(BuiltInSubItems) ==
               static_cast<size_t>(TSDXMNamed::Count));
 
 // Names for codes of this scheme that have no entry of their own.
-const std::vector<std::pair<std::string, std::string>> AliasItems = {
+const std::vector<std::pair<std::string, std::string>> PzbAliasItems = {
     {"0100", "工资薪金"},     {"0201", "生产、经营"},   {"0301", "承包经营、承租经营"},
     {"0902", "房屋转让所得"}, {"0801", "财产租赁所得"}, {"0901", "财产转让所得"},
 };
@@ -147,14 +147,14 @@ TSDXMCodeDict_XML::TSDXMCodeDict_XML() {
 }
 
 int32_t TSDXMCodeDict_XML::DoUpdateDict(int32_t) {
-    return framework::RunGuarded(ErrorInfo(), GuardName, [&] {
+    return framework::RunGuarded(ErrorInfo(), ItemsUpdateGuard, [&] {
         Clear();
         LogDictUpdate(FDictName, FLxID);
         TRuleXml rules;
         if (LoadRuleXml(FDictName, FLxID, ErrorInfo(), rules) != 0) return -1;
 
         std::vector<TSDXMItem> items;
-        ReadRuleRows(rules.FirstRow, ErrorInfo(), GuardName, [&](pugi::xml_node row) {
+        ReadRuleRows(rules.FirstRow, ErrorInfo(), ItemsUpdateGuard, [&](pugi::xml_node row) {
             TSDXMItem item{RuleAttr(row, "Sdxmbm"),
                            RuleAttr(row, "Sdxmmc"),
                            RuleAttr(row, "Zspmdm"),
@@ -183,13 +183,13 @@ int32_t TSDXMCodeDict_XML::DoUpdateDict(int32_t) {
         });
         for (TSDXMItem& item : items) AddItem(std::move(item));
 
-        SetAliases(AliasItems);
+        SetAliases(PzbAliasItems);
         for (const TLoadedNamed& named : LoadedNamedItems) {
             std::string name = GetNameByCode(named.Code);
             if (name.empty()) name = named.NameIfEmpty;
             Named(named.Item) = {named.Code, std::move(name)};
         }
-        FillNonWageCodes(RestrictedShareCode);
+        FillNonWageCodes(PzbRestrictedShareCode);
         return 0;
     });
 }

@@ -5,6 +5,7 @@
 
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
+#include "codedict/f_TextList.h"
 #include "codedict/xml/f_XmlRuleRows.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Text.h"
@@ -13,8 +14,7 @@ namespace codedict {
 
 namespace {
 
-constexpr const char* GuardName = "TZZLXCodeDict.DoUpdateDict";
-constexpr const char* CRLF = "\r\n";
+constexpr const char* KindsUpdateGuard = "TZZLXCodeDict.DoUpdateDict";
 
 // The names (or codes) of the kinds, joined by `sep`, each enclosed in `quote`.
 std::string JoinKinds(std::initializer_list<const TCodeName*> kinds, bool names,
@@ -51,13 +51,13 @@ TZZLXCodeDict_XML::TZZLXCodeDict_XML() {
 }
 
 int32_t TZZLXCodeDict_XML::DoUpdateDict(int32_t) {
-    return framework::RunGuarded(ErrorInfo(), GuardName, [&] {
+    return framework::RunGuarded(ErrorInfo(), KindsUpdateGuard, [&] {
         Clear();
         FKind216Name.clear();
         LogDictUpdate(FDictName, FLxID);
         TRuleXml rules;
         if (LoadRuleXml(FDictName, FLxID, ErrorInfo(), rules) != 0) return -1;
-        ReadRuleRows(rules.FirstRow, ErrorInfo(), GuardName, [&](pugi::xml_node row) {
+        ReadRuleRows(rules.FirstRow, ErrorInfo(), KindsUpdateGuard, [&](pugi::xml_node row) {
             std::string name = RuleAttr(row, "ZzlxMc");
             std::string code = RuleAttr(row, "ZzlxDm_Old");
             std::string newCode = RuleAttr(row, "ZzlxDm_New");

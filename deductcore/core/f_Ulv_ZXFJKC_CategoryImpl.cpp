@@ -177,7 +177,7 @@ void RegisterCategory() {
 }
 void UnRegisterCategory() { framework::UnRegisterServiceClass(IUlv_ZXFJKC_CategoryManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterCategory, UnRegisterCategory);
+const framework::TUnitRegistration CategoryRegistration(RegisterCategory, UnRegisterCategory);
 
 }  // namespace
 

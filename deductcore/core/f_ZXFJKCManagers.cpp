@@ -244,7 +244,7 @@ std::map<std::string, std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>>> ByYear(IUlv_ZXFJK
     return years;
 }
 
-void Step(svclib::IProgressView* progress, const char* caption, int32_t position) {
+void CaptionedStep(svclib::IProgressView* progress, const char* caption, int32_t position) {
     if (!progress) return;
     if (position == 0) progress->Start(caption, 100, "进度");
     progress->SetCaption(caption);
@@ -264,17 +264,17 @@ bool TZXFJKCManagerBase::DoReportObjects(IUlv_ZXFJKC_SBZBs* records,
     return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("ReportObjects"), [&] {
         FErrorInfo->Clear();
         if (!records) return true;
-        Step(progress, "正在报送专项附加扣除信息...", 0);
+        CaptionedStep(progress, "正在报送专项附加扣除信息...", 0);
         for (auto& [year, list] : ByYear(*records, false)) {
             nlohmann::json items = nlohmann::json::array();
             for (auto& record : list)
                 items.push_back(nlohmann::json::parse(RecordDocument(FDef, *record)));
             const std::string document =
                 nlohmann::json{{"nd", year}, {"kind", FDef.KCLX}, {"records", items}}.dump();
-            Step(progress, "正在报送专项附加扣除信息...", 40);
+            CaptionedStep(progress, "正在报送专项附加扣除信息...", 40);
             if (!PostDocument(ReportAction, document, *FErrorInfo)) return false;
             // Sent: the records await their feedback and are not sent again until it came.
-            Step(progress, "正在保存报送状态...", 80);
+            CaptionedStep(progress, "正在保存报送状态...", 80);
             auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
             dbgate::TRequiredTransaction transaction(*db);
             for (auto& record : list) {
@@ -284,7 +284,7 @@ bool TZXFJKCManagerBase::DoReportObjects(IUlv_ZXFJKC_SBZBs* records,
             }
             transaction.Commit();
         }
-        Step(progress, "报送完成", 100);
+        CaptionedStep(progress, "报送完成", 100);
         return true;
     });
 }
@@ -300,14 +300,14 @@ bool TZXFJKCManagerBase::DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records,
     return framework::RunGuardedBool(FErrorInfo.Get(), Qualified("FeedBackObjects"), [&] {
         FErrorInfo->Clear();
         if (!records) return true;
-        Step(progress, "正在获取报送反馈...", 0);
+        CaptionedStep(progress, "正在获取报送反馈...", 0);
         for (auto& [year, list] : ByYear(*records, true)) {
             nlohmann::json persons = nlohmann::json::array();
             for (auto& record : list)
                 persons.push_back({{"zzlx", record->GetZZLX()}, {"zzhm", record->GetZZHM()}});
             const std::string document =
                 nlohmann::json{{"nd", year}, {"kind", FDef.KCLX}, {"persons", persons}}.dump();
-            Step(progress, "正在获取报送反馈...", 40);
+            CaptionedStep(progress, "正在获取报送反馈...", 40);
             const std::optional<std::string> answer =
                 PostDocument(FeedbackAction, document, *FErrorInfo);
             if (!answer) return false;
@@ -316,7 +316,7 @@ bool TZXFJKCManagerBase::DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records,
                 FErrorInfo->SetError(1, "税务机关的反馈报文格式不正确。");
                 return false;
             }
-            Step(progress, "正在保存反馈结果...", 80);
+            CaptionedStep(progress, "正在保存反馈结果...", 80);
             auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
             dbgate::TRequiredTransaction transaction(*db);
             for (auto& record : list) {
@@ -337,7 +337,7 @@ bool TZXFJKCManagerBase::DoFeedBackObjects(IUlv_ZXFJKC_SBZBs* records,
             }
             transaction.Commit();
         }
-        Step(progress, "获取反馈完成", 100);
+        CaptionedStep(progress, "获取反馈完成", 100);
         return true;
     });
 }
@@ -419,7 +419,7 @@ void UnRegisterManagers() {
     framework::UnRegisterServiceClass(IUlv_ZXFJKC_SYLRManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterManagers, UnRegisterManagers);
+const framework::TUnitRegistration ManagersRegistration(RegisterManagers, UnRegisterManagers);
 
 }  // namespace
 

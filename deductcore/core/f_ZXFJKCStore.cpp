@@ -439,3 +439,12 @@ bool SaveRecord(TKind kind, IUlv_ZXFJKC_SBZB& record, framework::IErrorInfo& err
 }
 
 }  // namespace deductcore
+
+#undef OWN_COLUMNS
+#undef ULV_ZXFJKC_ROW_CAST
+#undef GTSYR_COLUMN
+#undef DKFS_COLUMN
+#undef SYLR_COLUMN
+#undef ROW_COLUMN
+#undef MAIN_COLUMN
+#undef ULV_ZXFJKC_CAST_COLUMN

@@ -12,7 +12,22 @@ using namespace deductcore;
 namespace {
 
 // Columns by letter.
-enum : uint32_t { A, B, C, D, E, F, G, H, I, J, K, L, M, N };
+enum : uint32_t {
+    ColA,
+    ColB,
+    ColC,
+    ColD,
+    ColE,
+    ColF,
+    ColG,
+    ColH,
+    ColI,
+    ColJ,
+    ColK,
+    ColL,
+    ColM,
+    ColN
+};
 
 // The last row (from 1) the workbook's reading takes.
 constexpr int LastReadRow = xlsreader::ReadRows;
@@ -63,19 +78,19 @@ void WriteZNJY(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     Fits(ZNJYSheet, 3, LastReadRow, rows.size());
     int at = 3;
     for (const auto& r : rows) {
-        out.Put(A, at, std::to_string(at - 2));
-        out.Put(C, at, r->GetZNXM());
-        out.Put(D, at, names.NameOf(TSheetDict::ZZLX, r->GetZNZZLX()));
-        out.Put(E, at, r->GetZNZZHM());
-        out.Put(F, at, DateText(r->GetZNCSNY()));
-        out.Put(G, at, names.NameOf(TSheetDict::GJDQ, r->GetZNGJDQ()));
-        out.Put(H, at, names.NameOf(TSheetDict::ChildStage, r->GetSJYJD()));
-        out.Put(I, at, DateText(r->GetSJYRQQ()));
-        out.Put(J, at, DateText(r->GetSJYRQZ()));
-        out.Put(K, at, DateText(r->GetJYZZRQ()));
-        out.Put(L, at, names.NameOf(TSheetDict::GJDQ, r->GetJDGJDQ()));
-        out.Put(M, at, r->GetJDXX());
-        out.Put(N, at, std::to_string(r->GetFPBL()) + "%");
+        out.Put(ColA, at, std::to_string(at - 2));
+        out.Put(ColC, at, r->GetZNXM());
+        out.Put(ColD, at, names.NameOf(TSheetDict::ZZLX, r->GetZNZZLX()));
+        out.Put(ColE, at, r->GetZNZZHM());
+        out.Put(ColF, at, DateText(r->GetZNCSNY()));
+        out.Put(ColG, at, names.NameOf(TSheetDict::GJDQ, r->GetZNGJDQ()));
+        out.Put(ColH, at, names.NameOf(TSheetDict::ChildStage, r->GetSJYJD()));
+        out.Put(ColI, at, DateText(r->GetSJYRQQ()));
+        out.Put(ColJ, at, DateText(r->GetSJYRQZ()));
+        out.Put(ColK, at, DateText(r->GetJYZZRQ()));
+        out.Put(ColL, at, names.NameOf(TSheetDict::GJDQ, r->GetJDGJDQ()));
+        out.Put(ColM, at, r->GetJDXX());
+        out.Put(ColN, at, std::to_string(r->GetFPBL()) + "%");
         ++at;
     }
 }
@@ -87,18 +102,18 @@ void WriteJXJY(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     Fits(JXJYSheet, QualificationHeadingRow + 2, LastReadRow, certificates.size());
     int at = 4;
     for (const auto& r : degrees) {
-        out.Put(B, at, DateText(r->GetRXSJ()));
-        out.Put(C, at, DateText(r->GetBYSJ()));
-        out.Put(D, at, names.NameOf(TSheetDict::Degree, r->GetJYJD()));
+        out.Put(ColB, at, DateText(r->GetRXSJ()));
+        out.Put(ColC, at, DateText(r->GetBYSJ()));
+        out.Put(ColD, at, names.NameOf(TSheetDict::Degree, r->GetJYJD()));
         ++at;
     }
     at = QualificationHeadingRow + 2;
     for (const auto& r : certificates) {
-        out.Put(B, at, names.NameOf(TSheetDict::JXJYLX, r->GetJXJYLX()));
-        out.Put(C, at, DateText(r->GetZSQDSJ()));
-        out.Put(D, at, names.QualificationName(r->GetJXJYLX(), r->GetZSMC()));
-        out.Put(E, at, r->GetZSBH());
-        out.Put(F, at, r->GetFZJG());
+        out.Put(ColB, at, names.NameOf(TSheetDict::JXJYLX, r->GetJXJYLX()));
+        out.Put(ColC, at, DateText(r->GetZSQDSJ()));
+        out.Put(ColD, at, names.QualificationName(r->GetJXJYLX(), r->GetZSMC()));
+        out.Put(ColE, at, r->GetZSBH());
+        out.Put(ColF, at, r->GetFZJG());
         ++at;
     }
 }
@@ -109,19 +124,19 @@ void WriteZFDK(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     // The sheet holds one house; the record has one.
     if (houses.size() > 1) throw TOverflow{ZFDKSheet};
     const auto& house = houses.front();
-    out.Put(C, 2, house->GetFWZLDZ_XXDZ());
-    out.Put(B, 3, YesNo(house->GetJKR() == 1));
-    out.Put(D, 3, names.NameOf(TSheetDict::FWZSLX, house->GetFWZSLX()));
-    out.Put(F, 3, house->GetFWZSBH());
-    out.Put(H, 3, YesNo(house->GetHQST() == 1));
+    out.Put(ColC, 2, house->GetFWZLDZ_XXDZ());
+    out.Put(ColB, 3, YesNo(house->GetJKR() == 1));
+    out.Put(ColD, 3, names.NameOf(TSheetDict::FWZSLX, house->GetFWZSLX()));
+    out.Put(ColF, 3, house->GetFWZSBH());
+    out.Put(ColH, 3, YesNo(house->GetHQST() == 1));
     int at = 5;
     for (const auto& loan : {house->GetGJJDKItem(), house->GetSYDKItem()}) {
         if (!loan || loan->GetDKFS().empty()) continue;
-        out.Put(B, at, names.NameOf(TSheetDict::DKFS, loan->GetDKFS()));
-        out.Put(D, at, loan->GetJRJGMC());
-        out.Put(E, at, loan->GetDKHTBH());
-        out.Put(F, at, DateText(loan->GetSCHKRQ()));
-        out.Put(H, at, std::to_string(loan->GetDKQX()));
+        out.Put(ColB, at, names.NameOf(TSheetDict::DKFS, loan->GetDKFS()));
+        out.Put(ColD, at, loan->GetJRJGMC());
+        out.Put(ColE, at, loan->GetDKHTBH());
+        out.Put(ColF, at, DateText(loan->GetSCHKRQ()));
+        out.Put(ColH, at, std::to_string(loan->GetDKQX()));
         ++at;
     }
 }
@@ -131,16 +146,16 @@ void WriteZFZJ(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     Fits(ZFZJSheet, 4, LastReadRow, rows.size());
     int at = 4;
     for (const auto& r : rows) {
-        out.Put(A, at, std::to_string(at - 3));
-        out.Put(C, at, names.NameOf(TSheetDict::WorkCity, r->GetGZCS()));
-        out.Put(D, at, names.NameOf(TSheetDict::CZFLX, r->GetCZFLX()));
-        out.Put(E, at, r->GetCZFMC());
-        out.Put(F, at, names.NameOf(TSheetDict::ZZLX, r->GetCZFZZLX()));
-        out.Put(G, at, r->GetCZFTYSHXYDM());
-        out.Put(H, at, r->GetFWXXDZ());
-        out.Put(I, at, r->GetZFZLHTBH());
-        out.Put(J, at, DateText(r->GetZLRQQ()));
-        out.Put(K, at, DateText(r->GetZLRQZ()));
+        out.Put(ColA, at, std::to_string(at - 3));
+        out.Put(ColC, at, names.NameOf(TSheetDict::WorkCity, r->GetGZCS()));
+        out.Put(ColD, at, names.NameOf(TSheetDict::CZFLX, r->GetCZFLX()));
+        out.Put(ColE, at, r->GetCZFMC());
+        out.Put(ColF, at, names.NameOf(TSheetDict::ZZLX, r->GetCZFZZLX()));
+        out.Put(ColG, at, r->GetCZFTYSHXYDM());
+        out.Put(ColH, at, r->GetFWXXDZ());
+        out.Put(ColI, at, r->GetZFZLHTBH());
+        out.Put(ColJ, at, DateText(r->GetZLRQQ()));
+        out.Put(ColK, at, DateText(r->GetZLRQZ()));
         ++at;
     }
 }
@@ -155,27 +170,27 @@ void WriteSYLR(IUlv_ZXFJKC_SBZB& base, IZXFJKCSheetLookups& lookups, IZXFJKCShee
     Fits(SYLRSheet, 5, CoSupporterHeadingRow - 1, rows.size());
     Fits(SYLRSheet, CoSupporterHeadingRow + 2, LastReadRow, size_t(coCount));
     const bool onlyChild = record->GetDSZN() == lookups.OnlyChildCode();
-    out.Put(C, 2, YesNo(onlyChild));
-    if (!onlyChild) out.Put(E, 2, names.NameOf(TSheetDict::FTFS, record->GetFTFS()));
-    out.Put(G, 2, record->GetBNDYKCJE().ToString(2));
+    out.Put(ColC, 2, YesNo(onlyChild));
+    if (!onlyChild) out.Put(ColE, 2, names.NameOf(TSheetDict::FTFS, record->GetFTFS()));
+    out.Put(ColG, 2, record->GetBNDYKCJE().ToString(2));
     int at = 5;
     for (const auto& r : rows) {
-        out.Put(B, at, r->GetXM());
-        out.Put(C, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
-        out.Put(D, at, r->GetZZHM());
-        out.Put(E, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
-        out.Put(F, at, names.NameOf(TSheetDict::Relation, r->GetYNSRGX()));
-        out.Put(G, at, DateText(r->GetCSRQ()));
+        out.Put(ColB, at, r->GetXM());
+        out.Put(ColC, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
+        out.Put(ColD, at, r->GetZZHM());
+        out.Put(ColE, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
+        out.Put(ColF, at, names.NameOf(TSheetDict::Relation, r->GetYNSRGX()));
+        out.Put(ColG, at, DateText(r->GetCSRQ()));
         ++at;
     }
     at = CoSupporterHeadingRow + 2;
     for (int32_t i = 0; i < coCount; ++i) {
         auto r = supporters->GetGTSYR(i);
         if (!r) continue;
-        out.Put(B, at, r->GetXM());
-        out.Put(C, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
-        out.Put(D, at, r->GetZZHM());
-        out.Put(E, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
+        out.Put(ColB, at, r->GetXM());
+        out.Put(ColC, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
+        out.Put(ColD, at, r->GetZZHM());
+        out.Put(ColE, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
         ++at;
     }
 }
@@ -185,13 +200,13 @@ void WriteDBYL(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     Fits(DBYLSheet, 3, LastReadRow, rows.size());
     int at = 3;
     for (const auto& r : rows) {
-        out.Put(B, at, r->GetXM());
-        out.Put(C, at, names.NameOf(TSheetDict::Relation, r->GetGX()));
-        out.Put(D, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
-        out.Put(E, at, r->GetZZHM());
-        out.Put(F, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
-        out.Put(G, at, r->GetGRFDJE().ToString(2));
-        out.Put(H, at, r->GetYLZCZJE().ToString(2));
+        out.Put(ColB, at, r->GetXM());
+        out.Put(ColC, at, names.NameOf(TSheetDict::Relation, r->GetGX()));
+        out.Put(ColD, at, names.NameOf(TSheetDict::ZZLX, r->GetZZLX()));
+        out.Put(ColE, at, r->GetZZHM());
+        out.Put(ColF, at, names.NameOf(TSheetDict::GJDQ, r->GetGJDQ()));
+        out.Put(ColG, at, r->GetGRFDJE().ToString(2));
+        out.Put(ColH, at, r->GetYLZCZJE().ToString(2));
         ++at;
     }
 }
@@ -208,22 +223,22 @@ bool PersonWorkbookCells(const std::string& year, const std::vector<TKindRecord>
     }
     IUlv_ZXFJKC_SBZB& first = *records.front().Record;
     TSheetOut front(cells, FrontPageSheet);
-    front.Put(D, 1, year);
-    front.Put(B, 2, first.GetXM());
-    front.Put(D, 2, names.NameOf(TSheetDict::ZZLX, first.GetZZLX()));
-    front.Put(J, 2, first.GetZZHM());
+    front.Put(ColD, 1, year);
+    front.Put(ColB, 2, first.GetXM());
+    front.Put(ColD, 2, names.NameOf(TSheetDict::ZZLX, first.GetZZLX()));
+    front.Put(ColJ, 2, first.GetZZHM());
     // The spouse as the first record that names one holds it.
     bool spouse = false;
     for (const auto& [kind, record] : records) {
         if (!record || record->GetPOZZHM().empty()) continue;
-        front.Put(D, 6, "有");
-        front.Put(D, 7, names.NameOf(TSheetDict::ZZLX, record->GetPOZZLX()));
-        front.Put(J, 6, record->GetPOXM());
-        front.Put(J, 7, record->GetPOZZHM());
+        front.Put(ColD, 6, "有");
+        front.Put(ColD, 7, names.NameOf(TSheetDict::ZZLX, record->GetPOZZLX()));
+        front.Put(ColJ, 6, record->GetPOXM());
+        front.Put(ColJ, 7, record->GetPOZZHM());
         spouse = true;
         break;
     }
-    if (!spouse) front.Put(D, 6, "无");
+    if (!spouse) front.Put(ColD, 6, "无");
     try {
         for (const auto& [kind, record] : records) {
             if (!record) continue;

@@ -14,6 +14,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/net/f_NetIntf.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrVieify.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -27,11 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
-constexpr int32_t CodeDBFailed = 1000002;
-constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+constexpr int32_t ErrDBFailed = 1000002;
+constexpr const char* DBFailedMessage = "执行数据库操作失败，请联系服务商。";
 
-std::string MemberText(const nlohmann::json& object, const char* name) {
+std::string StringMember(const nlohmann::json& object, const char* name) {
     const auto it = object.find(name);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -98,12 +98,12 @@ void TCqwjrPzxxManager::ReadPzxxText(std::string_view text, ICqwjrPzxxItems& fil
         if (static_cast<size_t>(files.GetCount()) >= MaxFiles) break;
         if (!element.is_object()) continue;
         auto file = rtl::MakeRef<TCqwjrPzxxItem>();
-        file->AssignStoredPath(MemberText(element, "FilePath"));
-        file->SetFileName(MemberText(element, "FileName"));
-        file->SetWJDX(MemberText(element, "WJDX"));
-        file->SetSCSJ(MemberText(element, "SCSJ"));
-        file->SetSCZT(rtl::StrToIntDef(MemberText(element, "SCZT"), 0));
-        file->SetGLDH(MemberText(element, "GLDH"));
+        file->AssignStoredPath(StringMember(element, "FilePath"));
+        file->SetFileName(StringMember(element, "FileName"));
+        file->SetWJDX(StringMember(element, "WJDX"));
+        file->SetSCSJ(StringMember(element, "SCSJ"));
+        file->SetSCZT(rtl::StrToIntDef(StringMember(element, "SCZT"), 0));
+        file->SetGLDH(StringMember(element, "GLDH"));
         files.AddPzxxItem(file);
     }
 }
@@ -122,7 +122,7 @@ int32_t TCqwjrPzxxManager::LoadObject(INsrItem* person, rtl::Ref<ICqwjrRyxxItem>
             if (!query->Open()) {
                 framework::DebugLogError("[TCqwjrPzxxManager.LoadObject] SQL Error:" +
                                          query->GetLastError());
-                FErrorInfo->SetError(CodeDBFailed, DBFailedText);
+                FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
                 return -1;
             }
             set->SetNsrID(person->GetNSRID());
@@ -148,7 +148,7 @@ int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
     if (!query->Open()) {
         framework::DebugLogError(std::string("[") + qualifiedName +
                                  "] SQL Error:" + query->GetLastError());
-        FErrorInfo->SetError(CodeDBFailed, DBFailedText);
+        FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
         return -1;
     }
     const bool exists = !query->Eof();
@@ -167,7 +167,7 @@ int32_t TCqwjrPzxxManager::StoreRow(const char* qualifiedName, bool vouchers,
     if (!cmd->Execute()) {
         framework::DebugLogError(std::string("[") + qualifiedName +
                                  "] SQL ERROR:" + cmd->GetLastError());
-        FErrorInfo->SetError(CodeDBFailed, DBFailedText);
+        FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
         return -1;
     }
     return 0;
@@ -271,7 +271,7 @@ bool TCqwjrPzxxManager::LoadAllRyxx(TCqwjrRyxxItems& sets) {
         if (!query->OpenSQL("SELECT NSRID FROM CQWJR_RYPZXXB")) {
             framework::DebugLogError("[TCqwjrPzxxManager.LoadAllRyxx] SQL Error:" +
                                      query->GetLastError());
-            FErrorInfo->SetError(CodeDBFailed, DBFailedText);
+            FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
             return false;
         }
         for (; !query->Eof(); query->Next()) {
@@ -328,8 +328,8 @@ void RegisterCqwjrPzxxManager() {
 
 void UnRegisterCqwjrPzxxManager() { framework::UnRegisterServiceClass(ICqwjrPzxxManager::IID); }
 
-const framework::TUnitRegistration Registration(RegisterCqwjrPzxxManager,
-                                                UnRegisterCqwjrPzxxManager);
+const framework::TUnitRegistration CqwjrPzxxManagerRegistration(RegisterCqwjrPzxxManager,
+                                                                UnRegisterCqwjrPzxxManager);
 
 }  // namespace
 

@@ -12,21 +12,9 @@
 
 namespace payeecore {
 
-namespace {
-
-constexpr const char* NoDictionaryText = "创建编码字典访问接口失败！";
-
-template <class I>
-rtl::Ref<I> Required(rtl::Ref<I> dict) {
-    if (!dict) throw rtl::Exception(NoDictionaryText);
-    return dict;
-}
-
 rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
     return Required(framework::GetCodeDictService()->GetZZLXCodeDict());
 }
-
-}  // namespace
 
 std::string SFZCode() { return ZZLXDict()->GetSFZCode(); }
 std::string ZGHZCode() { return ZZLXDict()->GetZGHZCode(); }

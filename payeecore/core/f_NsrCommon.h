@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "codedict/api/f_CodeDictIntf.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Interface.h"
+
 // What the person units share: the dictionary codes they test against, the current income
 // month, the identity key of a certificate, and logging a caught failure.
 namespace payeecore {
@@ -13,12 +17,25 @@ namespace payeecore {
 // The open end of a month range.
 inline constexpr const char* OpenEndMonth = "999999";
 
+// The line break of the texts and reports.
+inline constexpr const char* CRLF = "\r\n";
+
 // Codes of the certificate-type and country dictionaries.
 // Throws rtl::Exception when the dictionary service or the dictionary cannot be had.
 std::string SFZCode();     // resident identity card
 std::string ZGHZCode();    // Chinese passport
 std::string QTGRZJCode();  // other personal certificate
 std::string ChinaCode();
+
+// The dictionary the service gave; throws rtl::Exception when it gave none.
+template <class I>
+rtl::Ref<I> Required(rtl::Ref<I> dict) {
+    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
+    return dict;
+}
+
+// The certificate-type dictionary; throws as Required does.
+rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict();
 
 // The income month the system works in ("YYYYMM").
 std::string CurrentSDYF();

@@ -165,12 +165,6 @@ void AddColumns(TRowValues& row, I& p, std::span<const TStoredColumn<I>> columns
     }
 }
 
-rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
-    auto dict = framework::GetCodeDictService()->GetZZLXCodeDict();
-    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
-    return dict;
-}
-
 }  // namespace
 
 void TNsrSelect::Prepare(dbgate::IDBQuery& query) const {

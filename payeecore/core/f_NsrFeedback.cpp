@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
 constexpr const char* PendingCode = "10042";
 constexpr const char* RefusedCode = "10043";
 constexpr const char* TaxSameNumberCode = "NC_BUSINESS_VALID_ERROR_DATA_DTDJ1077";

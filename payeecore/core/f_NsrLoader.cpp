@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* PersonCaption = "正在初始化人员信息，请稍等";
 constexpr const char* BDCaption = "正在初始化纳税人信息，请稍等";
-constexpr const char* ProgressTitle = "进度";
+constexpr const char* LoadProgressTitle = "进度";
 // From this many persons of the first pass on, the caller's progress view is shown.
 constexpr int32_t VisibleProgressRows = 1000;
 // Window messages run every this many rows.
@@ -37,7 +37,7 @@ class TProgressScope {
 public:
     TProgressScope(svclib::IProgressView& view, std::string_view caption, int32_t max)
         : FView(view) {
-        FView.Start(caption, max, ProgressTitle);
+        FView.Start(caption, max, LoadProgressTitle);
     }
     ~TProgressScope() { FView.Finish(); }
     TProgressScope(const TProgressScope&) = delete;

@@ -25,7 +25,6 @@ namespace payeecore {
 namespace {
 
 using TJson = nlohmann::json;
-constexpr const char* CRLF = "\r\n";
 
 std::string NewSerial() { return framework::GlobalVarsBaseFuncs()->NewSerialNo(); }
 

@@ -31,18 +31,11 @@ namespace payeecore {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
 const std::string Separator(framework::ReportRule);
 constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 
-std::string LongNow() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
-
-rtl::Ref<codedict::IZZLXCodeDict> ZZLXDict() {
-    auto dict = framework::GetCodeDictService()->GetZZLXCodeDict();
-    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
-    return dict;
-}
+std::string NowText() { return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()); }
 
 std::string ParamOf(std::string_view params, std::string_view name) {
     return framework::GetBaseFuncs()->GetParamValue(params, name);
@@ -173,7 +166,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
                     failures += rtl::Format("增加人员[%s]失败！", {person->GetXM()}) + CRLF;
                     continue;
                 }
-                person->SetGXSJ(LongNow());
+                person->SetGXSJ(NowText());
                 added->AddNsr(person);
                 continue;
             }
@@ -190,7 +183,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
                 failures += rtl::Format("更新[%s]人员基础信息失败！", {person->GetXM()}) + CRLF;
                 continue;
             }
-            person->SetGXSJ(LongNow());
+            person->SetGXSJ(NowText());
             updated->AddNsr(person);
         }
         transaction.Commit();
@@ -267,7 +260,7 @@ int32_t TNsrSaver::DoSaveObject_update(INsrItems& persons, rtl::Ref<svclib::IPro
                 continue;
             }
             person->SetGXBZ(1);
-            person->SetGXSJ(LongNow());
+            person->SetGXSJ(NowText());
             ++saved;
         }
         transaction.Commit();

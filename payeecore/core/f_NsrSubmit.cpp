@@ -34,8 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
-constexpr int32_t CodeReportFile = 2;
+constexpr int32_t ReportFileCode = 2;
 constexpr int32_t CodeDBFailed = 1000002;
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
 
@@ -140,7 +139,7 @@ int32_t TNsrSubmission::DeclareNSRJCXX(INsrItems* persons, std::string_view para
         view.EndSubRange();
         if (checked != 0) {
             if (problems.empty()) return -1;
-            err->SetError(CodeReportFile, framework::SaveReportToTempFile(problems));
+            err->SetError(ReportFileCode, framework::SaveReportToTempFile(problems));
             return -1;
         }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "payeecore/core/f_NsrCommon.h"
 #include "rtl/DateTime.h"
 #include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
@@ -10,8 +11,6 @@
 namespace payeecore::submitdoc {
 
 namespace {
-
-constexpr const char* CRLF = "\r\n";
 
 void Element(std::string& out, const char* name, std::string_view value) {
     out += '<';

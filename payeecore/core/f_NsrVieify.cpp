@@ -142,12 +142,6 @@ struct TRule {
     bool OnlyWhenAll = false;
 };
 
-template <class I>
-rtl::Ref<I> Required(rtl::Ref<I> dict) {
-    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
-    return dict;
-}
-
 bool OneOf(std::string_view value, std::initializer_list<std::string> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }

@@ -324,7 +324,7 @@ void UnRegisterNsrManager() {
     framework::UnRegisterServiceClass(ITaxNsrManager::IID);
 }
 
-const framework::TUnitRegistration Registration(RegisterNsrManager, UnRegisterNsrManager);
+const framework::TUnitRegistration NsrManagerRegistration(RegisterNsrManager, UnRegisterNsrManager);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_TaxNsrManager.h"
+#include "payeecore/core/f_NsrCommon.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -22,17 +23,11 @@ namespace {
 constexpr int32_t DateColumnType = 6;
 constexpr int32_t YesNoColumnType = 11;
 
-template <class I>
-rtl::Ref<I> Required(rtl::Ref<I> dict) {
-    if (!dict) throw rtl::Exception("创建编码字典访问接口失败！");
-    return dict;
-}
-
 rtl::Ref<codedict::ICodeDictService> Dicts() { return framework::GetCodeDictService(); }
 
 // --- the address groups: four levels of codes, each named by the names of the levels above
 
-constexpr const char* AddressGroups[] = {"LXDZ_", "HJSZD_", "WJRLXDZ_", "NEWLXDZ_"};
+constexpr const char* AddressPrefixes[] = {"LXDZ_", "HJSZD_", "WJRLXDZ_", "NEWLXDZ_"};
 constexpr const char* AddressLevels[] = {"SHENG", "SHI", "QX", "JD"};
 
 struct TAddressField {
@@ -41,7 +36,7 @@ struct TAddressField {
 };
 
 TAddressField AddressFieldOf(std::string_view propName) {
-    for (const char* group : AddressGroups) {
+    for (const char* group : AddressPrefixes) {
         if (!rtl::StartsText(group, propName)) continue;
         const std::string_view level = propName.substr(std::string_view(group).size());
         for (int i = 0; i < 4; ++i) {

@@ -16,7 +16,7 @@ namespace {
 
 using testenv::TDeductEnv;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+rtl::TDateTime Ymd(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
 
 // P1 in 2024: a child at half share, a lease in Beijing (1500 a month) and the elderly support of
 // an only child.
@@ -29,10 +29,10 @@ void SaveP1Records(TDeductEnv& env) {
     row->SetZNXM("小明");
     row->SetZNZZLX("201");
     row->SetZNZZHM("110101201506010010");
-    row->SetZNCSNY(D(2015, 6, 1));
+    row->SetZNCSNY(Ymd(2015, 6, 1));
     row->SetZNGJDQ("156");
     row->SetSJYJD("20");
-    row->SetSJYRQQ(D(2021, 9, 1));
+    row->SetSJYRQQ(Ymd(2021, 9, 1));
     row->SetJDGJDQ("156");
     row->SetJDXX("某小学");
     row->SetFPBL(50);
@@ -48,8 +48,8 @@ void SaveP1Records(TDeductEnv& env) {
     lease->SetGZCS("110100");
     lease->SetCZFLX("1");
     lease->SetCZFMC("某公司");
-    lease->SetZLRQQ(D(2024, 1, 1));
-    lease->SetZLRQZ(D(2025, 12, 31));
+    lease->SetZLRQQ(Ymd(2024, 1, 1));
+    lease->SetZLRQZ(Ymd(2025, 12, 31));
     rent->GetSBMXBs()->AddSBMXB(lease);
     ASSERT_TRUE(rents->SaveObject(rent.Get(), check, 1, 0)) << rents->GetErrorInfo()->GetErrorMsg();
 
@@ -63,7 +63,7 @@ void SaveP1Records(TDeductEnv& env) {
     parent->SetZZHM("110101195503010025");
     parent->SetGJDQ("156");
     parent->SetYNSRGX("5");
-    parent->SetCSRQ(D(1955, 3, 1));
+    parent->SetCSRQ(Ymd(1955, 3, 1));
     elder->GetSBMXBs()->AddSBMXB(parent);
     ASSERT_TRUE(elders->SaveObject(elder.Get(), check, 1, 0))
         << elders->GetErrorInfo()->GetErrorMsg();

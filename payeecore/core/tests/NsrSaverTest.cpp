@@ -21,7 +21,7 @@ using testenv::TTestNsrHost;
 const std::string Separator(51, '=');
 
 // A person from abroad that passes the field checks.
-rtl::Ref<INsrItem> Abroad(std::string_view zzhm, std::string_view xm, std::string_view gh = "") {
+rtl::Ref<INsrItem> NewAbroad(std::string_view zzhm, std::string_view xm, std::string_view gh = "") {
     auto p = NewPerson("208", zzhm, xm, gh);
     p->SetGJ("840");
     p->SetCSNY(rtl::EncodeDate(1980, 1, 1));
@@ -392,7 +392,7 @@ TEST_F(NsrSaverTest, TaxpayerNumbersAndUpdateFlags) {
 }
 
 TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
-    auto stored = Abroad("S1", "Anna", "G1");
+    auto stored = NewAbroad("S1", "Anna", "G1");
     ASSERT_EQ(Save({stored}, "INSERT"), 0);
     std::string caption;
     struct Case {
@@ -423,7 +423,7 @@ TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
          "系统发现存在相同信息[姓名、国籍(地区)、性别、出生年月]的境外人员，是否继续保存？"},
     };
     for (const Case& c : cases) {
-        auto person = Abroad(c.ZZHM, c.XM, c.GH);
+        auto person = NewAbroad(c.ZZHM, c.XM, c.GH);
         // Another birth date: not the twin of the stored person.
         if (std::string(c.What) != "twin from abroad") person->SetCSNY(rtl::EncodeDate(1981, 1, 1));
         EXPECT_EQ(Saver.VerifyObject(person.Get(), caption, c.Params), c.Result) << c.What;
@@ -431,7 +431,7 @@ TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
     }
 
     // The stored person itself, imported again: asked about as well.
-    auto again = Abroad("S1", "Anna");
+    auto again = NewAbroad("S1", "Anna");
     again->SetNSRID(stored->GetNSRID());
     EXPECT_EQ(Saver.VerifyObject(again.Get(), caption, "SAVETYPE=UPDATE;EDITSTATE=3;"), 4);
     EXPECT_EQ(Host.Error->GetErrorMsg(),
@@ -439,14 +439,14 @@ TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
 
     // A verified person keeps name and nationality.
     stored->SetRZZT(2);
-    auto renamed = Abroad("S1", "Anne");
+    auto renamed = NewAbroad("S1", "Anne");
     renamed->SetNSRID(stored->GetNSRID());
     EXPECT_EQ(Saver.VerifyObject(renamed.Get(), caption, "SAVETYPE=UPDATE;"), -1);
     EXPECT_EQ(Host.Error->GetErrorMsg(),
               "人员[姓名：Anna 证照类型：外国护照 证照号码：S1]身份验证状态为验证通过,"
               "不允许修改姓名、国籍(地区)。");
     // The column of a failing field is named.
-    auto nameless = Abroad("N2", "");
+    auto nameless = NewAbroad("N2", "");
     EXPECT_EQ(Saver.VerifyObject(nameless.Get(), caption, "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(caption, "列XM");
 }
