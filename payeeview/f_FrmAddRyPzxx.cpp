@@ -33,7 +33,7 @@ constexpr const char* CRLF = "\r\n";
 constexpr int OperationColumn = 3;
 const QColor LinkColor(32, 132, 183);
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogAddPzxxError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmAddRyPzxx." + std::string(name) + "]" + e.what());
 }
 
@@ -145,7 +145,7 @@ TfrmAddRyPzxx::TfrmAddRyPzxx(payeecore::ICqwjrRyxxItem* images, payeecore::INsrI
         FManager = payeecore::CqwjrPzxxManager();
         FFiles = FManager->NewPzxxItems();
     } catch (const std::exception& e) {
-        LogError("FormCreate", e);
+        LogAddPzxxError("FormCreate", e);
     }
 }
 
@@ -193,7 +193,7 @@ void TfrmAddRyPzxx::btnAddClick() {
         FFiles->AddPzxxItem(file);
         RefreshFileList();
     } catch (const std::exception& e) {
-        LogError("btnAddClick", e);
+        LogAddPzxxError("btnAddClick", e);
     }
 }
 
@@ -237,7 +237,7 @@ void TfrmAddRyPzxx::btnUploadClick() {
             }
         }
     } catch (const std::exception& e) {
-        LogError("btnUploadClick", e);
+        LogAddPzxxError("btnUploadClick", e);
     }
     const int successes = count - failures;
     ui->ShowResultText(PzxxResultText(count, failures, lines), "结果", "关闭");

@@ -38,7 +38,7 @@ namespace {
 constexpr const char* SFZCode = "201";
 constexpr const char* PhoneText = "请填写人员正确的11位电话号码。";
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogAddSFZYCRYError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmAddSFZYCRYView." + std::string(name) + "]" + e.what());
 }
 
@@ -336,7 +336,7 @@ TfrmAddSFZYCRYView::TfrmAddSFZYCRYView(QWidget* parent) : Tfrm_CustomedDlg(paren
             FNsrList = FManager->NewNsrItems();
         }
     } catch (const std::exception& e) {
-        LogError("FormCreate", e);
+        LogAddSFZYCRYError("FormCreate", e);
     }
 }
 
@@ -378,7 +378,7 @@ void TfrmAddSFZYCRYView::FormShow() {
         rbSFZClick();
         ApplyStars();
     } catch (const std::exception& e) {
-        LogError("FormShow", e);
+        LogAddSFZYCRYError("FormShow", e);
     }
 }
 
@@ -393,7 +393,7 @@ void TfrmAddSFZYCRYView::rbSFZClick() {
     try {
         edtZZLX->setText(Q(NameOfCode(CodeDicts()->GetZZLXCodeDict(), SFZCode)));
     } catch (const std::exception& e) {
-        LogError("rbSFZClick", e);
+        LogAddSFZYCRYError("rbSFZClick", e);
     }
     btnStep->hide();
     btnSave->show();
@@ -433,7 +433,7 @@ void TfrmAddSFZYCRYView::edtSFZExit() {
         FNsrItem->RefreshAllDataByZZHM();
         FNsrItem->SetGZDW("");
     } catch (const std::exception& e) {
-        LogError("edtSFZExit", e);
+        LogAddSFZYCRYError("edtSFZExit", e);
     }
 }
 
@@ -481,7 +481,7 @@ void TfrmAddSFZYCRYView::SetDataToNsrItem() {
         p.RefreshData(params);
         p.SetSFBMD(true);
     } catch (const std::exception& e) {
-        LogError("SetDataToNsrItem", e);
+        LogAddSFZYCRYError("SetDataToNsrItem", e);
     }
 }
 
@@ -496,7 +496,7 @@ void TfrmAddSFZYCRYView::SetOtherDataToNsrItem() {
         p.SetSCRJSJ(FromQDate(dtpEdtSCRJSJ->Date()));
         p.SetYJLJSJ(FromQDate(dtpEdtYJLJSJ->Date()));
     } catch (const std::exception& e) {
-        LogError("SetOtherDataToNsrItem", e);
+        LogAddSFZYCRYError("SetOtherDataToNsrItem", e);
     }
 }
 
@@ -511,7 +511,7 @@ int TfrmAddSFZYCRYView::NsrItemVerify() {
         if (message.empty()) return 0;
         FNsrItem->GetLastError()->SetError(1, message);
     } catch (const std::exception& e) {
-        LogError("NsrItemVerify", e);
+        LogAddSFZYCRYError("NsrItemVerify", e);
     }
     return -1;
 }
@@ -667,7 +667,7 @@ void TfrmAddSFZYCRYView::ShowPicked() {
         edtEdtZZLX->setText(
             Q(NameOfCode(CodeDicts()->GetZZLXCodeDict(), FPickedNsrItem->GetZZLX())));
     } catch (const std::exception& e) {
-        LogError("lstNsrClick", e);
+        LogAddSFZYCRYError("lstNsrClick", e);
     }
 }
 
@@ -745,7 +745,7 @@ void TfrmAddSFZYCRYView::btnUpdateClick() {
         ShowPicked();
         ShowMessage("更新成功。");
     } catch (const std::exception& e) {
-        LogError("btnUpdateClick", e);
+        LogAddSFZYCRYError("btnUpdateClick", e);
     }
 }
 

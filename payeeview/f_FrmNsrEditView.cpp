@@ -47,7 +47,7 @@ namespace {
 constexpr const char* RareFontFile1 = "FZZDX(SIP)_2.16.03_国税专用.TTF";
 constexpr const char* RareFontFile2 = "FZZDXK_国税专用.TTF";
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogEditViewError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmNsrEditView." + std::string(name) + "]" + e.what());
 }
 
@@ -313,7 +313,7 @@ void TfrmNsrEditView::FormCreate() {
     try {
         FIsCqwjr = framework::GetGlobalVars()->GetSysConfig()->GetIsCqwjr();
     } catch (const std::exception& e) {
-        LogError("FormCreate", e);
+        LogEditViewError("FormCreate", e);
     }
     FAutoFixed = false;
     FRareFontLoaded = false;
@@ -352,7 +352,7 @@ void TfrmNsrEditView::InitView() {
         vlcEdtHJSZD_SHENG->setVisible(!FIsForeign);
         cbbEdtHJSZD_XXDZ->setVisible(!FIsForeign);
     } catch (const std::exception& e) {
-        LogError("InitView", e);
+        LogEditViewError("InitView", e);
     }
 }
 
@@ -419,7 +419,7 @@ void TfrmNsrEditView::DoFormControlsInit() {
         if (QFontDatabase::families().contains(QStringLiteral("KaiXinSong")))
             edtEdtXM->setFont(QFont(QStringLiteral("KaiXinSong")));
     } catch (const std::exception& e) {
-        LogError("DoFormControlsInit", e);
+        LogEditViewError("DoFormControlsInit", e);
     }
 }
 
@@ -444,7 +444,7 @@ void TfrmNsrEditView::tmrSetDataTimer() {
                 viewlib::BindAddressTree(*v, tree.Get());
         SetDataToView();
     } catch (const std::exception& e) {
-        LogError("tmrSetDataTimer", e);
+        LogEditViewError("tmrSetDataTimer", e);
     }
     StartPreload();
 }
@@ -454,7 +454,7 @@ void TfrmNsrEditView::StartPreload() {
     try {
         tree = Dicts()->GetJZDZCodeDict();
     } catch (const std::exception& e) {
-        LogError("PreloadItems", e);
+        LogEditViewError("PreloadItems", e);
     }
     if (!tree) {
         btn_Close->setEnabled(true);
@@ -532,7 +532,7 @@ void TfrmNsrEditView::cbbEdtZZLXChange() {
         cbbEdtQTZZLX->setCurrentIndex(0);
         edtEdtQTZZHM->clear();
     } catch (const std::exception& e) {
-        LogError("cbbEdtZZLXChange", e);
+        LogEditViewError("cbbEdtZZLXChange", e);
     }
 }
 
@@ -676,7 +676,7 @@ void TfrmNsrEditView::SetDataToView() {
             SetControlsEnabled(false);
         }
     } catch (const std::exception& e) {
-        LogError("SetDataToView", e);
+        LogEditViewError("SetDataToView", e);
     }
     // The snapshot is the inputs themselves, also after a repair: a repaired person then never
     // matches it and closing asks.
@@ -746,7 +746,7 @@ void TfrmNsrEditView::ValidateControl(QWidget* control) {
         else if (search) search->SetCustomedHintText(hint);
         if (search && search->Text() == QString::fromUtf8(PleaseSelectText)) search->SetText({});
     } catch (const std::exception& e) {
-        LogError("OnControlExit", e);
+        LogEditViewError("OnControlExit", e);
     }
     framework::DebugLeave(name);
 }
@@ -826,7 +826,7 @@ void TfrmNsrEditView::GetDataFromView() {
             p.SetRZZT(0);
         p.SetSFCJLSGL(false);
     } catch (const std::exception& e) {
-        LogError("GetDataFromView", e);
+        LogEditViewError("GetDataFromView", e);
     }
 }
 
@@ -915,7 +915,7 @@ bool TfrmNsrEditView::CheckData() {
                 ok = false;
         }
     } catch (const std::exception& e) {
-        LogError("CheckData", e);
+        LogEditViewError("CheckData", e);
         ok = false;
     }
     framework::DebugLeave("TfrmNsrEditView.CheckData");
@@ -966,7 +966,7 @@ bool TfrmNsrEditView::DoSave() {
             ok = true;
         }();
     } catch (const std::exception& e) {
-        LogError("DoSave", e);
+        LogEditViewError("DoSave", e);
         ok = false;
     }
     framework::DebugLeave("TfrmNsrEditView.DoSave");
@@ -1050,7 +1050,7 @@ void TfrmNsrEditView::labSPZClick() {
             framework::DebugLogError(reason, url);
         }
     } catch (const std::exception& e) {
-        LogError("labSPZClick", e);
+        LogEditViewError("labSPZClick", e);
     }
 }
 

@@ -39,7 +39,7 @@ constexpr const char* MediaModeText =
     "您当前选择的是介质申报模式，系统暂不支持网上报送人员信息，请在申报表报送功能下，"
     "点击【导出申报文件】带至大厅申报";
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogMgrActionError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmNsrMgrView." + std::string(name) + "]" + e.what());
 }
 
@@ -142,7 +142,7 @@ void TfrmNsrMgrView::DeleteNSR() {
         RemoveFromQueryItems(list.Get());
         ShowGridData(false, false);
     } catch (const std::exception& e) {
-        LogError("DeleteNSR", e);
+        LogMgrActionError("DeleteNSR", e);
     }
 }
 
@@ -152,7 +152,7 @@ void TfrmNsrMgrView::RemoveFromQueryItems(payeecore::INsrItems* list) {
         for (int32_t i = 0; list && i < list->GetCount(); ++i)
             work->RemoveNsrItem(list->GetNsrItem(i).Get());
     } catch (const std::exception& e) {
-        LogError("RemoveFromQueryItems", e);
+        LogMgrActionError("RemoveFromQueryItems", e);
     }
 }
 
@@ -160,7 +160,7 @@ void TfrmNsrMgrView::DoExportSelectedClick() {
     try {
         DoExport(SelectedPersons(), ForeignTab);
     } catch (const std::exception& e) {
-        LogError("DoExport", e);
+        LogMgrActionError("DoExport", e);
     }
 }
 
@@ -173,7 +173,7 @@ void TfrmNsrMgrView::DoExportAllClick() {
         if (all.empty()) return;
         DoExport(all, ForeignTab);
     } catch (const std::exception& e) {
-        LogError("DoExport", e);
+        LogMgrActionError("DoExport", e);
     }
 }
 
@@ -208,7 +208,7 @@ void TfrmNsrMgrView::DoExport(const std::vector<payeecore::INsrItem*>& persons, 
         viewlib::ShowResultInfo(QStringLiteral("导出结果"), NsrManager->GetErrorInfo().Get(),
                                 QStringLiteral("关闭"));
     } catch (const std::exception& e) {
-        LogError("DoExport", e);
+        LogMgrActionError("DoExport", e);
     }
 }
 
@@ -235,7 +235,7 @@ void TfrmNsrMgrView::RestoreExportFlags() {
         for (int32_t i = 0; i < columns->GetCount() && i < int32_t(SavedExportFlags.size()); ++i)
             columns->GetItem(i)->SetIsExport(SavedExportFlags[size_t(i)].second);
     } catch (const std::exception& e) {
-        LogError("DoExport", e);
+        LogMgrActionError("DoExport", e);
     }
 }
 
@@ -258,7 +258,7 @@ void TfrmNsrMgrView::DownloadTemplate() {
         rtl::MakeFilePrivate(target);
         ShowMessage("人员信息模板下载成功！");
     } catch (const std::exception& e) {
-        LogError("N_ModuleDownloadClick", e);
+        LogMgrActionError("N_ModuleDownloadClick", e);
     }
 }
 
@@ -300,7 +300,7 @@ void TfrmNsrMgrView::DoImportExcel() {
         if (shown && ImportFlow.Window)
             static_cast<TImportPage*>(pnlImport)->Hold(ImportFlow.Window);
     } catch (const std::exception& e) {
-        LogError("DoImportExcel", e);
+        LogMgrActionError("DoImportExcel", e);
     }
 }
 
@@ -338,7 +338,7 @@ void TfrmNsrMgrView::SaveImportedPersons(framework::IItems* succeeded, int& resu
         ShowCounts();
         persons->Clear();
     } catch (const std::exception& e) {
-        LogError("SaveImportedPersons", e);
+        LogMgrActionError("SaveImportedPersons", e);
         result = -1;
     }
 }
@@ -357,7 +357,7 @@ void TfrmNsrMgrView::RecheckImport(const std::string& file, framework::IItems* s
             viewlib::ShowResultInfo(QStringLiteral("导入纳税人信息"),
                                     NsrManager->GetErrorInfo().Get(), QStringLiteral("关闭"));
     } catch (const std::exception& e) {
-        LogError("RecheckImport", e);
+        LogMgrActionError("RecheckImport", e);
         result = -1;
     }
 }
@@ -380,7 +380,7 @@ void TfrmNsrMgrView::ExportImportErrors(framework::IItems* failed, framework::IC
         viewlib::ShowResultInfo(QStringLiteral("导出结果"), NsrManager->GetErrorInfo().Get(),
                                 QStringLiteral("关闭"));
     } catch (const std::exception& e) {
-        LogError("ExportImportErrors", e);
+        LogMgrActionError("ExportImportErrors", e);
     }
 }
 
@@ -459,7 +459,7 @@ void TfrmNsrMgrView::SubmitPersons() {
         if (!failed) ShowMessage("人员信息报送成功，请稍后获取反馈。");
         LoadData(true);
     } catch (const std::exception& e) {
-        LogError("btnBSDJClick", e);
+        LogMgrActionError("btnBSDJClick", e);
     }
 }
 
@@ -473,7 +473,7 @@ void TfrmNsrMgrView::FetchFeedback() {
             ShowMessage("人员信息反馈已完成。");
         LoadData(true);
     } catch (const std::exception& e) {
-        LogError("btnHQFKClick", e);
+        LogMgrActionError("btnHQFKClick", e);
     }
 }
 
@@ -489,7 +489,7 @@ void TfrmNsrMgrView::OpenReportFill() {
         platform->OpenFunction(0, framework::GlobalVarsSubAppInfo()->GetCode() + "300-06-01-00-00",
                                reply);
     } catch (const std::exception& e) {
-        LogError("btnSBBBSClick", e);
+        LogMgrActionError("btnSBBBSClick", e);
     }
 }
 
@@ -514,7 +514,7 @@ void TfrmNsrMgrView::SyncClerks() {
         }
     } catch (const std::exception& e) {
         setEnabled(true);
-        LogError("btnClerkSynClick", e);
+        LogMgrActionError("btnClerkSynClick", e);
     }
     btnClerkSyn->setEnabled(true);
 }

@@ -44,7 +44,7 @@ namespace {
 
 constexpr int MenuHeight = 50;
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogMgrViewError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmNsrMgrView." + std::string(name) + "]" + e.what());
 }
 
@@ -54,7 +54,7 @@ void Guard(std::string_view name, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        LogError(name, e);
+        LogMgrViewError(name, e);
     }
 }
 
@@ -85,7 +85,7 @@ QAction* Item(QObject* owner, const char* name, const char* caption) {
     return a;
 }
 
-rtl::TDateTime FromQDate(const QDate& d, rtl::TDateTime unset) {
+rtl::TDateTime FromQDateOr(const QDate& d, rtl::TDateTime unset) {
     return d.isValid() ? rtl::EncodeDate(d.year(), d.month(), d.day()) : unset;
 }
 
@@ -451,7 +451,7 @@ void TfrmNsrMgrView::AutoCreateVST() {
                     text = Q(NsrManager->GetCaptionText(person.Get(), S(c->PropName)));
             } catch (const std::exception& ex) {
                 text.clear();
-                LogError("GridGetText", ex);
+                LogMgrViewError("GridGetText", ex);
             }
         };
         e.OnPaintText = [this](int row, int column, bool footer, bool, QFont& font,
@@ -466,7 +466,7 @@ void TfrmNsrMgrView::AutoCreateVST() {
                 color = QColor::fromRgb(
                     CellColor(S(c->PropName), person->GetSBZT(), person->GetRZZT()));
             } catch (const std::exception& ex) {
-                LogError("GridPaintText", ex);
+                LogMgrViewError("GridPaintText", ex);
             }
         };
         e.OnSort = [this](viewlib::TVSTColumn* c, bool asc) { GridHeaderClick(c, asc); };
@@ -619,8 +619,8 @@ TSearchValues TfrmNsrMgrView::SearchValues() const {
     v.BYWSK = chbBYWSK->isChecked();
     v.SYWSR = chbSYWSR->isChecked();
     v.SYWSK = chbSYWSK->isChecked();
-    v.GXSJ_Q = FromQDate(dtGXSJ_Q->Date(), rtl::MinDateTime);
-    v.GXSJ_Z = FromQDate(dtGXSJ_Z->Date(), MaxSearchDate());
+    v.GXSJ_Q = FromQDateOr(dtGXSJ_Q->Date(), rtl::MinDateTime);
+    v.GXSJ_Z = FromQDateOr(dtGXSJ_Z->Date(), MaxSearchDate());
     return v;
 }
 
@@ -660,7 +660,7 @@ void TfrmNsrMgrView::LoadData(bool withProgress) {
         ShowGridData(true, false);
         ScrollGridToLeft();
     } catch (const std::exception& e) {
-        LogError("LoadData", e);
+        LogMgrViewError("LoadData", e);
     }
     framework::DebugLeave("TfrmNsrMgrView.LoadData");
 }
@@ -690,7 +690,7 @@ void TfrmNsrMgrView::ShowGridData(bool resetToFirstPage, bool applySort) {
         GridViewer->RefreshData();
         ShowCounts();
     } catch (const std::exception& e) {
-        LogError("ShowGridData", e);
+        LogMgrViewError("ShowGridData", e);
     }
     GridViewer->EndUpdate();
 }
@@ -1039,7 +1039,7 @@ void TfrmNsrMgrView::tmFormInitTimer() {
         try {
             if (auto tree = CodeDicts()->GetJZDZCodeDict()) tree->UpdateDict(0);
         } catch (const std::exception& e) {
-            LogError("DoOnTimeShowView", e);
+            LogMgrViewError("DoOnTimeShowView", e);
         }
         if (SystemParam("GZ_SFYZCXKG") == "Y") GetIdentityVerifyResult();
         LoadData(true);
@@ -1047,7 +1047,7 @@ void TfrmNsrMgrView::tmFormInitTimer() {
         ShowRYDJTips();
         ShowSFZ15Tipss();
     } catch (const std::exception& e) {
-        LogError("DoOnTimeShowView", e);
+        LogMgrViewError("DoOnTimeShowView", e);
     }
     FFirstLoadDone = true;
     setEnabled(true);

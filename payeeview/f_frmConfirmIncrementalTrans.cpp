@@ -13,7 +13,7 @@ namespace payeeview {
 
 namespace {
 
-QLabel* Lines(QWidget* parent, const char* name, std::initializer_list<const char*> lines) {
+QLabel* LinesLabel(QWidget* parent, const char* name, std::initializer_list<const char*> lines) {
     QStringList texts;
     for (const char* line : lines) texts << QString::fromUtf8(line);
     auto* label = new QLabel(texts.join('\n'), parent);
@@ -26,12 +26,14 @@ QLabel* Lines(QWidget* parent, const char* name, std::initializer_list<const cha
 Tfrm_ClerkTransConfirm::Tfrm_ClerkTransConfirm(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     setObjectName("frm_ClerkTransConfirm");
     SetTitle(QStringLiteral("同步人员"));
-    lblQuestion = Lines(pnlBody, "lblQuestion",
-                        {"为方便您的办税，系统特在税制交替环节提供该同步功能，该功能可从【原税制】",
-                         "环境中同步当前单位在【新税制】环境里不存在的人员信息，请确认是否同步？"});
-    lblTipTitle = Lines(pnlBody, "lblTipTitle", {"温馨提示："});
+    lblQuestion =
+        LinesLabel(pnlBody, "lblQuestion",
+                   {"为方便您的办税，系统特在税制交替环节提供该同步功能，该功能可从【原税制】",
+                    "环境中同步当前单位在【新税制】环境里不存在的人员信息，请确认是否同步？"});
+    lblTipTitle = LinesLabel(pnlBody, "lblTipTitle", {"温馨提示："});
     lblTipTitle->setStyleSheet("color: #FF6600; font-weight: bold;");
-    lblTip = Lines(pnlBody, "lblTip",
+    lblTip =
+        LinesLabel(pnlBody, "lblTip",
                    {"系统只迁移在职（状态为【正常】）的人员，证件类型为：居民身份",
                     "证、中国护照（境内）、港澳居民来往内地通行证、港澳居民居住证、台湾居民来往",
                     "大陆通行证、台湾居民居住证、外国护照、外国人永久居留身份证。",

@@ -24,15 +24,15 @@ namespace payeeview {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
+constexpr const char* LineBreak = "\r\n";
 
-void LogError(std::string_view name, const std::exception& e) {
+void LogBatchEditError(std::string_view name, const std::exception& e) {
     framework::DebugLogError("[TfrmNsrPlxg." + std::string(name) + "]" + e.what());
 }
 
 // "纳税人姓名[%s]证照号码[%s], " and the rule broken.
 std::string PersonLine(payeecore::INsrItem& p, const char* rule) {
-    return "纳税人姓名[" + p.GetXM() + "]证照号码[" + p.GetZZHM() + "], " + rule + CRLF;
+    return "纳税人姓名[" + p.GetXM() + "]证照号码[" + p.GetZZHM() + "], " + rule + LineBreak;
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ bool TfrmNsrPlxg::Execute(payeecore::ITaxNsrManager* manager, payeecore::INsrIte
         InitViewData();
         ok = ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError("Execute", e);
+        LogBatchEditError("Execute", e);
         ok = false;
     }
     if (!ok) FPropName.clear(), FValue.clear(), FFormat.clear();
@@ -194,7 +194,7 @@ void TfrmNsrPlxg::InitViewData() {
         }
         cbxEditProp->setCurrentIndex(-1);
     } catch (const std::exception& e) {
-        LogError("InitViewData", e);
+        LogBatchEditError("InitViewData", e);
     }
 }
 
@@ -206,7 +206,7 @@ bool TfrmNsrPlxg::GetPropName(std::string& propName, std::string& caption) const
         caption = FItems[size_t(index)].Column->GetCaption();
         return true;
     } catch (const std::exception& e) {
-        LogError("GetPropName", e);
+        LogBatchEditError("GetPropName", e);
         return false;
     }
 }
@@ -223,7 +223,7 @@ void TfrmNsrPlxg::SetPropValueByName(const std::string& propName) {
         cbxProp->addItems(names);
         cbxProp->setCurrentIndex(-1);
     } catch (const std::exception& e) {
-        LogError("SetPropValueByName", e);
+        LogBatchEditError("SetPropValueByName", e);
     }
 }
 
@@ -260,7 +260,7 @@ void TfrmNsrPlxg::cbxEditPropChange() {
         cbxProp->setVisible(true);
         SetPropValueByName(prop);
     } catch (const std::exception& e) {
-        LogError("cbxEditPropChange", e);
+        LogBatchEditError("cbxEditPropChange", e);
     }
 }
 
@@ -343,7 +343,7 @@ bool TfrmNsrPlxg::CheckData() {
         }
         return true;
     } catch (const std::exception& e) {
-        LogError("CheckData", e);
+        LogBatchEditError("CheckData", e);
         return false;
     }
 }
@@ -372,7 +372,7 @@ bool TfrmNsrPlxg::SaveData() {
         FFormat = BatchEditFormat(prop);
         return true;
     } catch (const std::exception& e) {
-        LogError("SaveData", e);
+        LogBatchEditError("SaveData", e);
         return false;
     }
 }

@@ -62,7 +62,7 @@ QPixmap EditMark() {
     return image;
 }
 
-bool SetText(IUlv_ZXFJKC_DBYLMXB& copy, const char* prop, const std::string& value) {
+bool SetPatientText(IUlv_ZXFJKC_DBYLMXB& copy, const char* prop, const std::string& value) {
     if (copy.GetPropTextByName(prop) == value) return false;
     copy.SetPropTextByName(prop, value);
     return true;
@@ -94,7 +94,7 @@ bool TDBYLCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_DBYLMXB
         column == 6 ? copy.SetGRFDJE(*amount) : copy.SetYLZCZJE(*amount);
         return true;
     }
-    return SetText(copy, prop.c_str(), value.toStdString());
+    return SetPatientText(copy, prop.c_str(), value.toStdString());
 }
 
 void TDBYLCellRules::AfterVerify(int column, IUlv_ZXFJKC_DBYLMXB& copy,

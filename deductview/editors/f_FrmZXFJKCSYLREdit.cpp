@@ -75,7 +75,7 @@ const std::vector<TEditColumn>& CoSupporterColumns() {
 constexpr int KindCombo = 2;
 constexpr int RelationCombo = 5;
 
-bool SetText(framework::IBusinessObject& copy, const char* prop, const std::string& value) {
+bool SetElderText(framework::IBusinessObject& copy, const char* prop, const std::string& value) {
     if (copy.GetPropTextByName(prop) == value) return false;
     copy.SetPropTextByName(prop, value);
     return true;
@@ -85,7 +85,7 @@ int YearOfMonth(const std::string& month) {
     return month.size() >= 4 ? std::atoi(month.substr(0, 4).c_str()) : 0;
 }
 
-QString KindName(const std::string& code) {
+QString CertKindName(const std::string& code) {
     return QString::fromStdString(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(code));
 }
 
@@ -140,7 +140,7 @@ bool TSYLRRules::Apply(int column, const QString& value, IUlv_ZXFJKC_SYLRMXB& co
     prop = props[column];
     if (column == 6 || column == 7)
         return TZXFJKCEditController::SetDatePropValue(copy, prop.c_str(), value);
-    if (!SetText(copy, prop.c_str(), value.toStdString())) return false;
+    if (!SetElderText(copy, prop.c_str(), value.toStdString())) return false;
     if (column == 2 || column == 3) RefreshCSNY(copy, incomeMonth);
     return true;
 }
@@ -154,7 +154,7 @@ void TSYLRRules::AfterVerify(int column, IUlv_ZXFJKC_SYLRMXB& copy,
 bool TSYLRRules::ApplyCoSupporter(int column, const QString& value, IUlv_ZXFJKC_GTSYR& copy) {
     static const char* const props[] = {"XM", "ZZLX", "ZZHM", "GJDQ"};
     if (column < 0 || column > 3) return false;
-    if (!SetText(copy, props[column], value.toStdString())) return false;
+    if (!SetElderText(copy, props[column], value.toStdString())) return false;
     if (column == 1) copy.SetGJDQ(TZNJYCellRules::NationalityOf(copy.GetZZLX()));
     return true;
 }
@@ -405,7 +405,8 @@ QString Tfrm_ZXFJKCSYLREdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int col
         switch (column) {
             case 0: return QString::number(index + 1);
             case 1: return q(person->GetXM());
-            case 2: return KindName(person->GetZZLX());
+            case 2:
+                return CertKindName(person->GetZZLX());
             case 3: return q(person->GetZZHM());
             case 4: return q(Required(viewlib::GetGJDQCodeDict())->GetExtByCode(person->GetGJDQ()));
             case 5:
@@ -432,7 +433,8 @@ QString Tfrm_ZXFJKCSYLREdit::CoSupporterText(IUlv_ZXFJKC_GTSYR* row, int column)
     try {
         switch (column) {
             case 0: return QString::fromStdString(row->GetXM());
-            case 1: return KindName(row->GetZZLX());
+            case 1:
+                return CertKindName(row->GetZZLX());
             case 2: return QString::fromStdString(row->GetZZHM());
             case 3:
                 return QString::fromStdString(
@@ -463,7 +465,7 @@ QWidget* Tfrm_ZXFJKCSYLREdit::VSTCreateEditor(framework::IBusinessObject* object
     };
     if (column == 4)
         link->OnInitIntelligentSearch = GetGJDQMgr().DoInitIntelligentSearch(
-            KindName(person->GetZZLX()), CellText(row.Get(), 0, column));
+            CertKindName(person->GetZZLX()), CellText(row.Get(), 0, column));
     link->OnTake = [this, row, column](TZXFJKCEditLink* l) { OnVSTEndEdit(row.Get(), column, l); };
     return link;
 }
@@ -485,7 +487,7 @@ QWidget* Tfrm_ZXFJKCSYLREdit::VSTGTSYRCreateEditor(framework::IBusinessObject* o
     };
     if (column == 3)
         link->OnInitIntelligentSearch = GetGJDQMgr().DoInitIntelligentSearch(
-            KindName(row->GetZZLX()), CoSupporterText(row.Get(), column));
+            CertKindName(row->GetZZLX()), CoSupporterText(row.Get(), column));
     link->OnTake = [this, row, column](TZXFJKCEditLink* l) { OnVSTGTEndEdit(row.Get(), column, l); };
     return link;
 }

@@ -75,7 +75,7 @@ void SetHint(QWidget* control, const QString& hint) {
     else if (auto* v = dynamic_cast<viewlib::TVertListControl*>(control)) v->SetCustomedHintText(hint);
 }
 
-QLabel* RedMark(QWidget* parent, bool shown = true) {
+QLabel* RequiredMark(QWidget* parent, bool shown = true) {
     auto* mark = new QLabel(shown ? QStringLiteral("*") : QString(), parent);
     mark->setStyleSheet(QStringLiteral("color: #FF0000;"));
     mark->setFixedWidth(8);
@@ -294,13 +294,13 @@ void Tfrm_ZXFJKCZFDKEdit::BuildHouse() {
         c.Control->setFixedHeight(30);
         c.Control->setMinimumWidth(260);
         grid->addWidget(c.Control, row, column + 1);
-        grid->addWidget(RedMark(pnlBody, c.Mark), row, column + 2);
+        grid->addWidget(RequiredMark(pnlBody, c.Mark), row, column + 2);
         ++index;
     }
     auto* hqstRow = new QHBoxLayout();
     hqstRow->addWidget(new QLabel(QStringLiteral("是否婚前各自首套贷款，且婚后分别扣除50%"), pnlBody));
     hqstRow->addWidget(hqst);
-    hqstRow->addWidget(RedMark(pnlBody));
+    hqstRow->addWidget(RequiredMark(pnlBody));
     hqstRow->addStretch(1);
     grid->addLayout(hqstRow, (index + 1) / 2, 0, 1, 6);
     grid->setColumnStretch(6, 1);
@@ -355,7 +355,7 @@ void Tfrm_ZXFJKCZFDKEdit::BuildLoan(const char* caption, const char* prefix,
         control->setFixedHeight(30);
         control->setMinimumWidth(260);
         grid->addWidget(control, row, column + 1);
-        grid->addWidget(RedMark(pnlBody, !(p == "GJJ_" && control == bank)), row, column + 2);
+        grid->addWidget(RequiredMark(pnlBody, !(p == "GJJ_" && control == bank)), row, column + 2);
         ++index;
     }
     grid->setColumnStretch(6, 1);

@@ -63,7 +63,7 @@ bool Holds(IUlv_ZXFJKC_ZFZJZCMXB& row, const char* prop) {
     return row.PropKindByName(prop) != framework::pkUnknown;
 }
 
-bool SetText(IUlv_ZXFJKC_ZFZJZCMXB& copy, const char* prop, const std::string& value) {
+bool SetLeaseText(IUlv_ZXFJKC_ZFZJZCMXB& copy, const char* prop, const std::string& value) {
     if (!Holds(copy, prop) || copy.GetPropTextByName(prop) == value) return false;
     copy.SetPropTextByName(prop, value);
     return true;
@@ -73,7 +73,7 @@ int IncomeYear(const std::string& month) {
     return month.size() >= 4 ? std::atoi(month.substr(0, 4).c_str()) : 0;
 }
 
-bool DateSet(rtl::TDateTime date) { return date > rtl::MinDateTime + 0.5; }
+bool HasDate(rtl::TDateTime date) { return date > rtl::MinDateTime + 0.5; }
 
 const char* const AddressProps[4] = {"FWZLDZ_SHENG", "FWZLDZ_SHI", "FWZLDZ_QX", "FWZLDZ_JD"};
 
@@ -92,7 +92,7 @@ bool TZFZJCellRules::HasDocKindEditor(const std::string& czflx) { return czflx !
 
 rtl::TDateTime TZFZJCellRules::ValidFrom(rtl::TDateTime leaseStart,
                                          const std::string& incomeMonth) {
-    if (!DateSet(leaseStart)) return rtl::MinDateTime;
+    if (!HasDate(leaseStart)) return rtl::MinDateTime;
     rtl::TDateTime from = rtl::EncodeDate(2019, 1, 1);
     from = std::max(from, rtl::EncodeDate(rtl::YearOf(leaseStart), rtl::MonthOf(leaseStart), 1));
     if (const int year = IncomeYear(incomeMonth); year > 0)
@@ -101,7 +101,7 @@ rtl::TDateTime TZFZJCellRules::ValidFrom(rtl::TDateTime leaseStart,
 }
 
 rtl::TDateTime TZFZJCellRules::ValidTo(rtl::TDateTime leaseEnd, const std::string& incomeMonth) {
-    if (!DateSet(leaseEnd)) return rtl::MinDateTime;
+    if (!HasDate(leaseEnd)) return rtl::MinDateTime;
     const int y = rtl::YearOf(leaseEnd), m = rtl::MonthOf(leaseEnd);
     rtl::TDateTime to = std::min(rtl::EncodeDate(9999, 1, 31),
                                  rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)));
@@ -122,24 +122,24 @@ bool TZFZJCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZFZJZCM
     switch (column) {
         case 0:
             prop = "GZCS";
-            return SetText(copy, "GZCS", text);
+            return SetLeaseText(copy, "GZCS", text);
         case 1:
             prop = "CZFLX";
-            if (!SetText(copy, "CZFLX", text)) return false;
+            if (!SetLeaseText(copy, "CZFLX", text)) return false;
             // An organisation has a credit code, no document kind.
             if (!HasDocKindEditor(text)) copy.SetCZFZZLX("");
             return true;
         case 3:
         case 7:
             prop = LeaseColumns()[column].Prop;
-            return SetText(copy, prop.c_str(), text);
+            return SetLeaseText(copy, prop.c_str(), text);
         case 2:
         case 4:
         case 6:
         case 8:
         case 9:
             prop = LeaseColumns()[column].Prop;
-            return SetText(copy, prop.c_str(), text);
+            return SetLeaseText(copy, prop.c_str(), text);
         case 12: {
             prop = "ZJJE";
             const auto wanted = rtl::Currency::TryParse(text.empty() ? "0" : text);

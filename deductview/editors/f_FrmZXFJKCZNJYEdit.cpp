@@ -59,7 +59,7 @@ bool WorkPermit(const QString& name) {
     return name.startsWith(QStringLiteral("外国人工作许可证"));
 }
 
-bool SetText(IUlv_ZXFJKC_ZNJYMXB& copy, const char* prop, const std::string& value) {
+bool SetChildText(IUlv_ZXFJKC_ZNJYMXB& copy, const char* prop, const std::string& value) {
     if (copy.GetPropTextByName(prop) == value) return false;
     copy.SetPropTextByName(prop, value);
     return true;
@@ -107,7 +107,7 @@ bool TZNJYCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZNJYMXB
         case 12:
             // An emptied name, number or school keeps the old one.
             prop = column == 1 ? "ZNXM" : column == 4 ? "ZNZZHM" : "JDXX";
-            return !text.empty() && SetText(copy, prop.c_str(), text);
+            return !text.empty() && SetChildText(copy, prop.c_str(), text);
         case 2:
         case 3:
         case 6:
@@ -118,7 +118,7 @@ bool TZNJYCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZNJYMXB
                    : column == 6 ? "ZNGJDQ"
                    : column == 7 ? "SJYJD"
                                  : "JDGJDQ";
-            return SetText(copy, prop.c_str(), text);
+            return SetChildText(copy, prop.c_str(), text);
         case 5:
         case 9:
         case 10:

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
+constexpr const char* LineBreak = "\r\n";
 // A manager's error file is read up to this size.
 constexpr std::streamsize MaxErrorFileBytes = 64 * 1024;
 
@@ -26,7 +26,7 @@ constexpr std::array<TZXFJKCKind, 6> SaveOrder = {TZXFJKCKind::ZNJY, TZXFJKCKind
                                                   TZXFJKCKind::ZFZJ, TZXFJKCKind::DBYL};
 
 void Append(std::string& list, const std::string& entry) {
-    if (!list.empty()) list += CRLF;
+    if (!list.empty()) list += LineBreak;
     list += entry;
 }
 
@@ -36,7 +36,7 @@ void Remove(std::string& list, const std::string& entry) {
     const size_t at = list.find(entry);
     if (at == std::string::npos) return;
     list.erase(at, entry.size());
-    if (list.rfind(CRLF, 0) == 0) list.erase(0, 2);
+    if (list.rfind(LineBreak, 0) == 0) list.erase(0, 2);
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ bool TZXFJKCImportRunState::SaveRecords(dbgate::IDBMechanism* db, std::string& e
                     } else {
                         continue;
                     }
-                    error += CRLF + text + CRLF;
+                    error += LineBreak + text + LineBreak;
                     Unsaved(workbook, text);
                 }
             }
@@ -209,7 +209,7 @@ bool TZXFJKCImportRunState::SaveRecords(dbgate::IDBMechanism* db, std::string& e
         }
     }
     if (!committed) {
-        error += CRLF + reason + CRLF;
+        error += LineBreak + reason + LineBreak;
         for (auto& workbook : FWorkbooks) {
             if (workbook.Records == 0) continue;
             workbook.Unsaved = workbook.Records;

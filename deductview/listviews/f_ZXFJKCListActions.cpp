@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* TemplateName = "专项附加扣除信息导入模版.xls";
 
-void Message(const std::string& text) {
+void ShowInfo(const std::string& text) {
     framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
 }
 
@@ -80,7 +80,7 @@ bool TZXFJKCListActions::Report(const std::vector<IUlv_ZXFJKC_SBZB*>& selected,
     std::string question;
     if (chosen) {
         if (list->GetCount() == 0) {
-            Message("当前选择的信息无需报送。");
+            ShowInfo("当前选择的信息无需报送。");
             return false;
         }
         char text[96];
@@ -88,7 +88,7 @@ bool TZXFJKCListActions::Report(const std::vector<IUlv_ZXFJKC_SBZB*>& selected,
         question = text;
     } else {
         if (list->GetCount() == 0) {
-            Message("当前无待报送记录，无需报送。");
+            ShowInfo("当前无待报送记录，无需报送。");
             return false;
         }
         question = "是否对所有待报送的信息进行报送？";
@@ -104,7 +104,7 @@ bool TZXFJKCListActions::Report(const std::vector<IUlv_ZXFJKC_SBZB*>& selected,
     // The records go to the tax authority: the key is checked first, as before a download.
     if (!ZXFJKCActionEnv().CaVerify()) return false;
     if (manager->ReportObjects(sendable.Get(), progress.Get()))
-        Message("报送成功，请稍后获取反馈。");
+        ShowInfo("报送成功，请稍后获取反馈。");
     else
         ZXFJKCActionEnv().ShowResultInfo(Caption() + QStringLiteral("报送出错"),
                                          manager->GetErrorInfo().Get(), QStringLiteral("关闭"));
@@ -119,13 +119,13 @@ bool TZXFJKCListActions::FeedBack(const std::vector<IUlv_ZXFJKC_SBZB*>& all) {
         if (record && record->GetSBZT() == SBZTAwaiting)
             list->AddSBZB(rtl::Ref<IUlv_ZXFJKC_SBZB>(record));
     if (list->GetCount() == 0) {
-        Message("当前无待反馈的记录需要获取反馈。");
+        ShowInfo("当前无待反馈的记录需要获取反馈。");
         return false;
     }
     if (ui->Confirm("是否确认要从税务局端获取报送反馈结果信息？", "") != svclib::mrYes) return false;
     if (!ZXFJKCActionEnv().CaVerify()) return false;
     if (manager->FeedBackObjects(list.Get(), ui->GetProgressView().Get()))
-        Message("获取反馈成功。");
+        ShowInfo("获取反馈成功。");
     else
         ZXFJKCActionEnv().ShowResultInfo(Caption() + QStringLiteral("获取反馈出错"),
                                          manager->GetErrorInfo().Get(), QStringLiteral("关闭"));
@@ -149,7 +149,7 @@ void TZXFJKCListActions::DownloadTemplate() {
     const std::string templet = ZXFJKCActionEnv().TemplateFile();
     std::error_code ec;
     if (!fs::is_regular_file(templet, ec)) {
-        Message("模板文件不存在！");
+        ShowInfo("模板文件不存在！");
         return;
     }
     std::string target = framework::GlobalVarsUIService()->SelectSaveFile(
@@ -160,16 +160,16 @@ void TZXFJKCListActions::DownloadTemplate() {
         target += ".xls";
     // The in-use test goes first: the name check refuses a held file without saying why.
     if (viewlib::FileInUse(target)) {
-        Message(viewlib::FileInUseText(fs::path(target).filename().string()));
+        ShowInfo(viewlib::FileInUseText(fs::path(target).filename().string()));
         return;
     }
     if (!viewlib::ConfirmFileNameToWrite(target)) return;
     fs::copy_file(templet, target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        Message("模板文件复制失败，请检查所选位置是否可以写入。");
+        ShowInfo("模板文件复制失败，请检查所选位置是否可以写入。");
         return;
     }
-    Message(FCtrl.Info().TemplateMessage);
+    ShowInfo(FCtrl.Info().TemplateMessage);
 }
 
 std::string TZXFJKCListActions::ExportFolder(const std::string& chosen, const QDate& today) {
@@ -187,7 +187,7 @@ std::string TZXFJKCListActions::MakeExportFolder() {
     const std::string folder = ExportFolder(chosen, ZXFJKCActionEnv().Today());
     if (!fs::is_directory(chosen, ec) || (fs::create_directories(folder, ec), ec) ||
         !fs::is_directory(folder, ec)) {
-        Message("选择专项附加扣除信息存储目录不可用，请重新选择。");
+        ShowInfo("选择专项附加扣除信息存储目录不可用，请重新选择。");
         return {};
     }
     // The workbooks hold persons' data.
@@ -213,7 +213,7 @@ void TZXFJKCListActions::ExportSelected(const std::vector<IUlv_ZXFJKC_SBZB*>& se
                                         const TExportFileExists& exists) {
     rtl::Ref<IUlv_ZXFJKC_Manager> manager = Manager();
     if (selected.empty()) {
-        Message("请选择需要导出的人员记录。");
+        ShowInfo("请选择需要导出的人员记录。");
         return;
     }
     const std::string folder = MakeExportFolder();

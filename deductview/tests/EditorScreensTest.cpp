@@ -28,12 +28,9 @@ using deductcore::IUlv_ZXFJKC_SBZB;
 using testenv::ResidentId;
 using testenv::TEditorEnv;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 // The open country search over its cell: the popup is a window of its own.
 void SaveCountryPopup(viewlib::TVSTGridViewer& grid, const char* name) {

@@ -30,12 +30,9 @@ using deductcore::IUlv_ZXFJKC_SBZB;
 using testenv::ResidentId;
 using testenv::TEditorEnv;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 // The window with the pop-up windows over it (drop-downs and balloons are windows of their own).
 void SaveWithPopups(QWidget& form, std::initializer_list<QWidget*> popups, const char* name) {

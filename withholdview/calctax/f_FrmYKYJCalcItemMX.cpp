@@ -26,7 +26,7 @@ using calctax::Rate;
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
 rtl::Currency ParseAmount(const nlohmann::json& v) {
     if (v.is_number_integer()) return rtl::Currency::Parse(v.dump());
@@ -244,10 +244,10 @@ void Tfrm_CalcItemBase::InitUIData() {
             if (persons) person = persons->GetNsrItemByNsrid(CalcItem->GetNSRID());
         }
         if (!person) return;
-        edtXM->setText(Text(person->GetXM()));
-        edtZZLX->setText(Text(
+        edtXM->setText(FromStd(person->GetXM()));
+        edtZZLX->setText(FromStd(
             framework::GetCodeDictService()->GetZZLXCodeDict()->GetNameByCode(person->GetZZLX())));
-        edtZZHM->setText(Text(person->GetZZHM()));
+        edtZZHM->setText(FromStd(person->GetZZHM()));
         // The JSON-fed edits show the last object's values.
         const TShowRecord last = Records.empty() ? TShowRecord{} : Records.back();
         for (const TMXField& f : FFields) {
@@ -369,7 +369,7 @@ void Tfrm_CalcItem_GZXJMX::InitUIData() {
             grid->clear();
             const QStringList keys = grid->property("keys").toStringList();
             for (const TShowRecord& r : Records) {
-                QStringList cells{Text(dict ? dict->GetNameByCode(r.SDXM) : r.SDXM)};
+                QStringList cells{FromStd(dict ? dict->GetNameByCode(r.SDXM) : r.SDXM)};
                 for (const QString& key : keys) cells << Amount(r.Value(key.toStdString()));
                 auto* row = new QTreeWidgetItem(grid, cells);
                 for (int c = 1; c < cells.size(); ++c)

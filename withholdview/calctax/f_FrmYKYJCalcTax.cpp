@@ -36,9 +36,9 @@ QPointer<Tfrm_YKYJCalcTax> GCalcTax;
 constexpr const char* Caption = "税款计算";
 constexpr int UnitInfoHeight = 40;
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString QStr(const std::string& s) { return QString::fromStdString(s); }
 
-void LogError(const char* op, const std::exception& e) {
+void LogCalcTaxError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJCalcTax.") + op + "]" + e.what());
 }
 
@@ -242,7 +242,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
         auto declare = DeclareManager();
         SDYF = declare->GetSDYF();
         declare->GetCurDeclareInfo(DeclareInfo);
-        lbl_NY->setText(Text(framework::GlobalVarsBaseFuncs()->FormatMonth(SDYF, "yyyy年mm月")));
+        lbl_NY->setText(QStr(framework::GlobalVarsBaseFuncs()->FormatMonth(SDYF, "yyyy年mm月")));
         auto calc = Calc();
         calc->NewCalcItems(LoadedRows);
         calc->NewCalcItems(FilteredRows);
@@ -257,7 +257,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
         Grid->Events.OnDblClick = [this](framework::IBusinessObject*, int) { VSTDblClickEvent(); };
         ColumnInfos = rtl::MakeRef<framework::TColumnInfos>();
     } catch (const std::exception& e) {
-        LogError("FormCreate", e);
+        LogCalcTaxError("FormCreate", e);
     }
     LayoutOperater();
 }
@@ -288,7 +288,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         DoInitPageBtn();
         ShowTSLHZInfo();
     } catch (const std::exception& e) {
-        LogError("FormShow", e);
+        LogCalcTaxError("FormShow", e);
     }
     DoInitFormData();
 }
@@ -309,7 +309,7 @@ void Tfrm_YKYJCalcTax::DoInitPageBtn() {
         }
         pnlPageBtn->setFixedWidth(x);
     } catch (const std::exception& e) {
-        LogError("DoInitPageBtn", e);
+        LogCalcTaxError("DoInitPageBtn", e);
     }
 }
 
@@ -367,7 +367,7 @@ void Tfrm_YKYJCalcTax::DoInitFormData() {
                 ShowTSLHZInfo();
             }();
         } catch (const std::exception& e) {
-            LogError("DoInitFormData", e);
+            LogCalcTaxError("DoInitFormData", e);
         }
     }
     SelectFirstTab();
@@ -421,10 +421,10 @@ void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
         if (!info) continue;
         viewlib::TVSTColumn* c = Grid->Columns.Add();
         const std::string prop = info->GetPropName();
-        c->SetTag(Text(info->GetTag()));
+        c->SetTag(QStr(info->GetTag()));
         c->SetVisible(info->GetVisible());
-        c->SetCaption(Text(info->GetCaption()));
-        c->SetPropName(Text(prop));
+        c->SetCaption(QStr(info->GetCaption()));
+        c->SetPropName(QStr(prop));
         c->SetFixed(info->GetFix());
         c->SetWidth(info->GetWidth());
         c->SetReadOnly(true);
@@ -466,7 +466,7 @@ void Tfrm_YKYJCalcTax::LoadData() {
             if (progress) progress->StopRun();
         }
     } catch (const std::exception& e) {
-        LogError("LoadData", e);
+        LogCalcTaxError("LoadData", e);
     }
     if (progress) progress->Finish();
 }
@@ -506,7 +506,7 @@ void Tfrm_YKYJCalcTax::DoFilter() {
                 FilteredRows->AddCalcItem(row);
         }
     } catch (const std::exception& e) {
-        LogError("DoFilter", e);
+        LogCalcTaxError("DoFilter", e);
     }
     ShowGridData(true);
 }
@@ -527,7 +527,7 @@ void Tfrm_YKYJCalcTax::RefrashPageInfo(bool reset) {
         btnPageNext->setEnabled(p.Next);
         btnPagePre->setEnabled(p.Prev);
     } catch (const std::exception& e) {
-        LogError("RefrashPageInfo", e);
+        LogCalcTaxError("RefrashPageInfo", e);
     }
 }
 
@@ -575,7 +575,7 @@ void Tfrm_YKYJCalcTax::btnReCalcClick() {
             if (!calc->Summarize(progress.Get()))
                 ShowManagerResult(title, calc->GetErrorInfo().Get());
         } catch (const std::exception& e) {
-            LogError("btnReCalcClick", e);
+            LogCalcTaxError("btnReCalcClick", e);
         }
     }
     LoadData();
@@ -608,7 +608,7 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
             ShowManagerResult(QStringLiteral("导出结果"), calc->GetErrorInfo().Get());
         }
     } catch (const std::exception& e) {
-        LogError("btnExportClick", e);
+        LogCalcTaxError("btnExportClick", e);
     }
 }
 
@@ -643,7 +643,7 @@ void Tfrm_YKYJCalcTax::edtPageNumExit() {
                                                            text.toStdString());
         FStoredPageSize = text.toInt();
     } catch (const std::exception& e) {
-        LogError("edtPageNumExit", e);
+        LogCalcTaxError("edtPageNumExit", e);
     }
     ShowGridData(false);
 }
@@ -657,7 +657,7 @@ void Tfrm_YKYJCalcTax::VSTDblClickEvent() {
         const int tab = TabOfCode(ActiveItem);
         if (tab >= 0) ShowCalcItemDetail(CalcTabs()[tab].Detail, item.Get());
     } catch (const std::exception& e) {
-        LogError("VSTDblClickEvent", e);
+        LogCalcTaxError("VSTDblClickEvent", e);
     }
 }
 

@@ -33,13 +33,13 @@ QPointer<Tfrm_YKYJReportDeclare> GReportDeclare;
 constexpr std::uintmax_t MaxResultFileBytes = 4 << 20;
 constexpr int MarkColumn = 6;
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString QText(const std::string& s) { return QString::fromStdString(s); }
 
-void LogError(const char* op, const std::exception& e) {
+void LogDeclareError(const char* op, const std::exception& e) {
     framework::DebugLogError(std::string("[Tfrm_YKYJReportDeclare.") + op + "]" + e.what());
 }
 
-QLabel* AddLabel(QBoxLayout* row, QWidget* parent, const QString& text, const char* name = "") {
+QLabel* AddRowLabel(QBoxLayout* row, QWidget* parent, const QString& text, const char* name = "") {
     auto* l = new QLabel(text, parent);
     if (*name) l->setObjectName(name);
     row->addWidget(l);
@@ -91,21 +91,21 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
     column->setContentsMargins(0, 4, 0, 0);
 
     auto* head = new QHBoxLayout();
-    lbl_NY = AddLabel(head, this, {}, "lbl_NY");
+    lbl_NY = AddRowLabel(head, this, {}, "lbl_NY");
     QFont bold = lbl_NY->font();
     bold.setBold(true);
     bold.setPixelSize(16);
     lbl_NY->setFont(bold);
-    lblBBInfo = AddLabel(head, this, QStringLiteral("申报表报送"), "lblBBInfo");
+    lblBBInfo = AddRowLabel(head, this, QStringLiteral("申报表报送"), "lblBBInfo");
     lblBBInfo->setFont(bold);
     head->addStretch(1);
     // The record's type and state with its actions on the heading line, the totals on their
     // own: on one line they do not fit a work panel of the usual width.
-    AddLabel(head, this, QStringLiteral("申报类型："));
-    lblSBLX = AddLabel(head, this, QStringLiteral("正常申报"), "lblSBLX");
+    AddRowLabel(head, this, QStringLiteral("申报类型："));
+    lblSBLX = AddRowLabel(head, this, QStringLiteral("正常申报"), "lblSBLX");
     head->addSpacing(16);
-    AddLabel(head, this, QStringLiteral("申报状态："));
-    lblStatus = AddLabel(head, this, {}, "lblStatus");
+    AddRowLabel(head, this, QStringLiteral("申报状态："));
+    lblStatus = AddRowLabel(head, this, {}, "lblStatus");
     head->addSpacing(16);
     btnOne = new QPushButton(this);
     btnOne->setObjectName("btnOne");
@@ -120,9 +120,9 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
 
     auto* figures = new QHBoxLayout();
     auto figure = [&](const char* name, const char* prefix, const char* unit) {
-        AddLabel(figures, this, QString::fromUtf8(prefix));
-        QLabel* v = AddLabel(figures, this, QStringLiteral("0"), name);
-        AddLabel(figures, this, QString::fromUtf8(unit));
+        AddRowLabel(figures, this, QString::fromUtf8(prefix));
+        QLabel* v = AddRowLabel(figures, this, QStringLiteral("0"), name);
+        AddRowLabel(figures, this, QString::fromUtf8(unit));
         figures->addSpacing(16);
         return v;
     };
@@ -171,9 +171,9 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
 void Tfrm_YKYJReportDeclare::FormCreate() {
     try {
         SDYF = DeclareManager()->GetSDYF();
-        lbl_NY->setText(Text(framework::GlobalVarsBaseFuncs()->FormatMonth(SDYF, "yyyy年mm月")));
+        lbl_NY->setText(QText(framework::GlobalVarsBaseFuncs()->FormatMonth(SDYF, "yyyy年mm月")));
     } catch (const std::exception& e) {
-        LogError("FormCreate", e);
+        LogDeclareError("FormCreate", e);
     }
 }
 
@@ -199,7 +199,7 @@ void Tfrm_YKYJReportDeclare::RefreshView() {
         ShowDeclareSummary();
         SetActionButtons();
     } catch (const std::exception& e) {
-        LogError("RefreshView", e);
+        LogDeclareError("RefreshView", e);
     }
     DoLoadData();
     DoVerifyDeclare();
@@ -216,7 +216,7 @@ void Tfrm_YKYJReportDeclare::ShowDeclareSummary() {
     lblYINGKJSE->setText(Amount(DeclareInfo->GetYINGKJSE()));
     if (DeclareInfo->GetSBLX() == 0) lblSBLX->setText(QStringLiteral("正常申报"));
     if (DeclareInfo->GetSBLX() == 1) lblSBLX->setText(QStringLiteral("更正申报"));
-    lblStatus->setText(Text(DeclareInfo->GetDeclareStateText()));
+    lblStatus->setText(QText(DeclareInfo->GetDeclareStateText()));
 }
 
 void Tfrm_YKYJReportDeclare::SetActionButtons() {
@@ -267,7 +267,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
                 SYYLCount = m.Pension->GetSYYLBXSummarys()->GetFilledCount();
         });
     } catch (const std::exception& e) {
-        LogError("DoLoadData", e);
+        LogDeclareError("DoLoadData", e);
     }
     if (progress) progress->Finish();
 }
@@ -304,7 +304,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
         if (ShowFeedbackInfo && !DeclareInfo->GetSBFKXX().empty())
             AddInfoLine(DeclareInfo->GetSBFKXX());
     } catch (const std::exception& e) {
-        LogError("DoVerifyDeclare", e);
+        LogDeclareError("DoVerifyDeclare", e);
     }
 }
 
@@ -360,14 +360,14 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
         schedule("税延养老保险附表", schedules.Pension->GetSYYLBXSummarys()->GetCount() > 0,
                  SYYLCount, Flags.SYYLValid);
     } catch (const std::exception& e) {
-        LogError("InitNodeItems", e);
+        LogDeclareError("InitNodeItems", e);
     }
 }
 
 void Tfrm_YKYJReportDeclare::FillTree() {
     VSTMain->clear();
     auto fill = [](QTreeWidgetItem* node, const TReportItem& row) {
-        node->setText(0, Text(row.Name));
+        node->setText(0, QText(row.Name));
         node->setText(1, QString::number(row.RS));
         const bool report = row.Level == 0 && row.Name == "综合所得预扣预缴表";
         const QString dash = QStringLiteral("--");
@@ -387,7 +387,7 @@ void Tfrm_YKYJReportDeclare::FillTree() {
 }
 
 void Tfrm_YKYJReportDeclare::AddInfoLine(const std::string& text) {
-    if (!text.empty()) mmoInfo->appendPlainText(Text(text));
+    if (!text.empty()) mmoInfo->appendPlainText(QText(text));
 }
 
 void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::IErrorInfo* error,
@@ -416,7 +416,7 @@ void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::I
     content = rtl::ReplaceAll(content, "\r\n", "\n");
     // Like every temporary file, the result file goes once it is shown.
     fs::remove(file, ec);
-    mmoInfo->setPlainText(Text(content));
+    mmoInfo->setPlainText(QText(content));
     if (feedback && DeclareInfo && !DeclareInfo->GetSBFKXX().empty())
         AddInfoLine(DeclareInfo->GetSBFKXX());
 }
@@ -491,7 +491,7 @@ void Tfrm_YKYJReportDeclare::DoAction(const QString& action) {
             });
         }
     } catch (const std::exception& e) {
-        LogError("DoAction", e);
+        LogDeclareError("DoAction", e);
         return;
     }
     RefreshView();

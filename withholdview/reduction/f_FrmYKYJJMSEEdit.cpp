@@ -31,7 +31,7 @@ namespace {
 constexpr int IconSize = 18;
 using C = TJMSEEditController;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QText(const std::string& text) { return QString::fromStdString(text); }
 
 void DrawRoundIcon(QPainter& p, const QRect& r, const QColor& colour, bool plus) {
     p.save();
@@ -79,7 +79,7 @@ public:
                 int current = 0;
                 combo->clear();
                 for (const std::string& name : form.Ctrl.Choices(row, column, current))
-                    combo->addItem(Q(name));
+                    combo->addItem(QText(name));
                 combo->setCurrentIndex(current);
             };
         }
@@ -100,7 +100,7 @@ public:
         } else {
             int current = 0;
             const auto choices = FForm.Ctrl.Choices(index.row(), index.column(), current);
-            link->SetCellValue(Q(choices[static_cast<size_t>(current)]));
+            link->SetCellValue(QText(choices[static_cast<size_t>(current)]));
         }
     }
     void setModelData(QWidget* editor, QAbstractItemModel*,
@@ -141,7 +141,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text = {}) {
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* EditButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
     b->setMinimumSize(80, 30);
@@ -200,10 +200,10 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit() : Tfrm_CustomedDlg(nullptr) {
 
     auto* buttons = new QHBoxLayout(pnl_Bottom);
     buttons->setContentsMargins(16, 8, 16, 8);
-    btnBtnPrev = Button(pnl_Bottom, "btnBtnPrev", "上一条");
-    btnBtnNext = Button(pnl_Bottom, "btnBtnNext", "下一条");
-    btnSave = Button(pnl_Bottom, "btnSave", "保存");
-    btnCancel = Button(pnl_Bottom, "btnCancel", "取消");
+    btnBtnPrev = EditButton(pnl_Bottom, "btnBtnPrev", "上一条");
+    btnBtnNext = EditButton(pnl_Bottom, "btnBtnNext", "下一条");
+    btnSave = EditButton(pnl_Bottom, "btnSave", "保存");
+    btnCancel = EditButton(pnl_Bottom, "btnCancel", "取消");
     buttons->addWidget(btnBtnPrev);
     buttons->addWidget(btnBtnNext);
     buttons->addStretch(1);
@@ -228,17 +228,17 @@ void Tfrm_YKYJJMSEEdit::Prepare(rtl::Ref<IUlv_YKYJ_JMSummary> summary, bool edit
 void Tfrm_YKYJJMSEEdit::ShowHeader() {
     try {
         const auto texts = Ctrl.HeaderTexts();
-        lblValueXM->setText(Q(texts[0]));
-        lblValueZZLX->setText(Q(texts[1]));
-        lblValueZZHM->setText(Q(texts[2]));
-        lblValueSDXM->setText(Q(texts[3]));
-        lblValueJMSE->setText(Q(texts[4]));
-        const QString caption = Q(Ctrl.Caption());
+        lblValueXM->setText(QText(texts[0]));
+        lblValueZZLX->setText(QText(texts[1]));
+        lblValueZZHM->setText(QText(texts[2]));
+        lblValueSDXM->setText(QText(texts[3]));
+        lblValueJMSE->setText(QText(texts[4]));
+        const QString caption = QText(Ctrl.Caption());
         setWindowTitle(caption);
         SetTitle(caption);
-        lblZJMSE->setText(Q(Ctrl.TotalLabel()));
+        lblZJMSE->setText(QText(Ctrl.TotalLabel()));
         QStringList titles;
-        for (const std::string& t : Ctrl.ColumnTitles()) titles << Q(t);
+        for (const std::string& t : Ctrl.ColumnTitles()) titles << QText(t);
         VSTEdit->setHeaderLabels(titles);
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJJMSEEdit.InitTitleText]") + e.what());
@@ -256,7 +256,7 @@ void Tfrm_YKYJJMSEEdit::RefreshGrid() {
     VSTEdit->clear();
     for (int32_t r = 0; r < Ctrl.RowCount(); ++r) {
         auto* item = new QTreeWidgetItem(VSTEdit);
-        for (int c = 0; c < 5; ++c) item->setText(c, Q(Ctrl.CellText(r, c)));
+        for (int c = 0; c < 5; ++c) item->setText(c, QText(Ctrl.CellText(r, c)));
         item->setTextAlignment(C::ColumnAmount, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(C::ColumnNo, Qt::AlignCenter);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -266,7 +266,7 @@ void Tfrm_YKYJJMSEEdit::RefreshGrid() {
 void Tfrm_YKYJJMSEEdit::RefreshRow(int row) {
     QTreeWidgetItem* item = VSTEdit->topLevelItem(row);
     if (!item) return;
-    for (int c = 0; c < 5; ++c) item->setText(c, Q(Ctrl.CellText(row, c)));
+    for (int c = 0; c < 5; ++c) item->setText(c, QText(Ctrl.CellText(row, c)));
 }
 
 void Tfrm_YKYJJMSEEdit::EditCell(int row, int column) {
@@ -391,8 +391,8 @@ Tfrm_ErrorJMSXItemList::Tfrm_ErrorJMSXItemList(rtl::Ref<IUlv_YKYJ_JMXXManager> m
 
     auto* buttons = new QHBoxLayout(pnl_Bottom);
     buttons->setContentsMargins(16, 8, 16, 8);
-    btnClear = Button(pnl_Bottom, "btnClear", "清除");
-    btn1 = Button(pnl_Bottom, "btn1", "关闭");
+    btnClear = EditButton(pnl_Bottom, "btnClear", "清除");
+    btn1 = EditButton(pnl_Bottom, "btn1", "关闭");
     buttons->addStretch(1);
     buttons->addWidget(btnClear);
     buttons->addWidget(btn1);

@@ -18,13 +18,13 @@ using namespace withholdcore;
 
 namespace {
 
-rtl::Ref<svclib::IUIService> UI() { return framework::GlobalVarsUIService(); }
-void Say(const std::string& text) { UI()->ShowMessage(text, "", svclib::mkInfo); }
+rtl::Ref<svclib::IUIService> UIService() { return framework::GlobalVarsUIService(); }
+void Inform(const std::string& text) { UIService()->ShowMessage(text, "", svclib::mkInfo); }
 std::string ErrorOf(framework::IErrorInfo* error) { return error ? error->GetErrorMsg() : ""; }
 
-struct TBusy {
-    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
-    ~TBusy() { Flag = false; }
+struct TRequestBusy {
+    explicit TRequestBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TRequestBusy() { Flag = false; }
     bool& Flag;
 };
 
@@ -175,15 +175,15 @@ TZBXListController::TZBXListController(TZBXKind kind, std::unique_ptr<IZBXPolici
 void TZBXListController::MonthCheck(bool declared) {
     // A declared month's income rows and schedules stay as they were declared.
     AutoFillEnabled = !declared;
-    if (declared) Say(Texts().Declared);
+    if (declared) Inform(Texts().Declared);
 }
 
 bool TZBXListController::LoadData(const TZBXQuery& query) {
     framework::TDebugScope trace(Texts().LoadLog);
     try {
         std::vector<rtl::Ref<framework::IBusinessObject>> loaded;
-        if (FPolicies->Load(query, loaded, UI()->GetProgressView().Get()) != 0) {
-            Say(FPolicies->ErrorText());
+        if (FPolicies->Load(query, loaded, UIService()->GetProgressView().Get()) != 0) {
+            Inform(FPolicies->ErrorText());
             return false;
         }
         Records = std::move(loaded);
@@ -207,46 +207,46 @@ void TZBXListController::ApplyFilter(int state) {
 
 bool TZBXListController::Download(const std::string& caType, const TZBXQuery& query) {
     if (Busy) return false;
-    TBusy busy(Busy);
+    TRequestBusy busy(Busy);
     if (!FCredentials) return false;
     if (!DownloadCredential(*FCredentials, static_cast<int32_t>(FKind), caType)) return false;
     int32_t count = 0;
-    if (FPolicies->Download(count, UI()->GetProgressView().Get()) != 0) {
-        Say(FPolicies->ErrorText());
+    if (FPolicies->Download(count, UIService()->GetProgressView().Get()) != 0) {
+        Inform(FPolicies->ErrorText());
         return false;
     }
-    Say(rtl::Format(Texts().Downloaded, {count}));
-    if (!LoadData(query)) Say("加载数据失败。");
+    Inform(rtl::Format(Texts().Downloaded, {count}));
+    if (!LoadData(query)) Inform("加载数据失败。");
     return true;
 }
 
 bool TZBXListController::AutoFill(const std::vector<framework::IBusinessObject*>& selected,
                                   const TZBXQuery& query) {
     if (Busy) return false;
-    TBusy busy(Busy);
+    TRequestBusy busy(Busy);
     if (!AutoFillEnabled) {
-        Say(Texts().Declared);
+        Inform(Texts().Declared);
         return false;
     }
     if (selected.empty()) {
-        Say("请选择需要自动扣除的数据项。");
+        Inform("请选择需要自动扣除的数据项。");
         return false;
     }
-    if (FPolicies->Deduct(selected, SDXM, UI()->GetProgressView().Get()) != 0) {
-        Say(FPolicies->ErrorText());
+    if (FPolicies->Deduct(selected, SDXM, UIService()->GetProgressView().Get()) != 0) {
+        Inform(FPolicies->ErrorText());
         return false;
     }
     const std::string report = FPolicies->ErrorText();
-    if (!LoadData(query)) Say("加载数据失败。");
-    UI()->ShowResultText(report, "结果", "关闭");
+    if (!LoadData(query)) Inform("加载数据失败。");
+    UIService()->ShowResultText(report, "结果", "关闭");
     return true;
 }
 
 void TZBXListController::Export(const std::vector<framework::IBusinessObject*>& checked) {
     if (Busy) return;
-    TBusy busy(Busy);
+    TRequestBusy busy(Busy);
     if (checked.empty()) {
-        Say(Texts().NoExport);
+        Inform(Texts().NoExport);
         return;
     }
     std::string name, code;
@@ -258,17 +258,17 @@ void TZBXListController::Export(const std::vector<framework::IBusinessObject*>& 
         Texts().ExportTitle, rtl::Format(Texts().ExportName, {name, code, SDYF}), true);
     if (target.empty()) return;
     if (FPolicies->Export(checked, target) == -1)
-        Say("导出失败。" + FPolicies->ErrorText());
+        Inform("导出失败。" + FPolicies->ErrorText());
     else
-        Say("导出成功");
+        Inform("导出成功");
 }
 
 void TZBXListController::Print(const std::vector<framework::IBusinessObject*>& checked) {
     if (checked.empty()) {
-        Say(Texts().NoPrint);
+        Inform(Texts().NoPrint);
         return;
     }
-    if (FPolicies->Print(checked) == -1) Say("打印失败。" + FPolicies->ErrorText());
+    if (FPolicies->Print(checked) == -1) Inform("打印失败。" + FPolicies->ErrorText());
 }
 
 }  // namespace withholdview

@@ -34,19 +34,19 @@ using reportedit::TEditKind;
 
 namespace {
 
-constexpr const char* ClassTag = "TFrm_YJYKReportEdit.";
+constexpr const char* EditClassTag = "TFrm_YJYKReportEdit.";
 
 TFrm_YJYKReportEdit* GEditForm = nullptr;
 
-void LogError(const char* op, const std::exception& e) {
-    framework::DebugLogError(std::string("[") + ClassTag + op + "]" + e.what());
+void LogEditError(const char* op, const std::exception& e) {
+    framework::DebugLogError(std::string("[") + EditClassTag + op + "]" + e.what());
 }
 
-struct TTrace : framework::TDebugScope {
-    explicit TTrace(const char* name) : TDebugScope(std::string(ClassTag) + name) {}
+struct TEditTrace : framework::TDebugScope {
+    explicit TEditTrace(const char* name) : TDebugScope(std::string(EditClassTag) + name) {}
 };
 
-void Message(const std::string& text) {
+void ShowInfo(const std::string& text) {
     framework::GlobalVarsUIService()->ShowMessage(text, "", svclib::mkInfo);
 }
 
@@ -404,7 +404,7 @@ std::string TFrm_YJYKReportEdit::CurrentSDYF() const {
 }
 
 bool TFrm_YJYKReportEdit::InitObj() {
-    TTrace trace("InitObj");
+    TEditTrace trace("InitObj");
     try {
         FSDXM = FMode == reportedit::ModeAdd || !FTaxItem ? reportedit::LayoutOf(FKind).NewCode
                                                           : FTaxItem->GetSDXM();
@@ -422,13 +422,13 @@ bool TFrm_YJYKReportEdit::InitObj() {
         }
         return true;
     } catch (const std::exception& e) {
-        LogError("InitObj", e);
+        LogEditError("InitObj", e);
         return false;
     }
 }
 
 void TFrm_YJYKReportEdit::CreateEditTaxItem() {
-    TTrace trace("CreateEditTaxItem");
+    TEditTrace trace("CreateEditTaxItem");
     FEditItem = nullptr;
     if (FManager->NewTaxItem(FEditItem, FSDXM) != 0 || !FEditItem)
         throw rtl::Exception("创建TaxItemManager.NewTaxItem所得项目[" + FSDXM + "]对象失败！");
@@ -439,12 +439,12 @@ void TFrm_YJYKReportEdit::CreateEditTaxItem() {
 }
 
 bool TFrm_YJYKReportEdit::InitForm() {
-    TTrace trace("InitForm");
+    TEditTrace trace("InitForm");
     try {
         try {
             FHintMgr->ExchangeLabels(FManager->GetSDXM(), this, true);
         } catch (const std::exception& e) {
-            LogError("InitForm", e);
+            LogEditError("InitForm", e);
         }
         SetTitle(QString::fromStdString(FManager->GetSDXMName()) +
                  QString::fromUtf8(reportedit::ModeSuffix(FMode)));
@@ -503,7 +503,7 @@ bool TFrm_YJYKReportEdit::InitForm() {
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
-        LogError("InitForm", e);
+        LogEditError("InitForm", e);
         return false;
     }
 }
@@ -549,7 +549,7 @@ void TFrm_YJYKReportEdit::ApplyLayout() {
     try {
         canSyylbx = framework::GlobalVarsSysConfig()->GetCanSyylbxUse();
     } catch (const std::exception& e) {
-        LogError("ApplyLayout", e);
+        LogEditError("ApplyLayout", e);
     }
     for (const char* name : reportedit::PensionEdits()) Control(name)->setEnabled(canSyylbx);
     // The cumulative special deductions open with the first person or item choice.
@@ -642,7 +642,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* except) {
             }
         }
     } catch (const std::exception& e) {
-        LogError("SetDataToView", e);
+        LogEditError("SetDataToView", e);
     }
 }
 
@@ -685,11 +685,11 @@ void TFrm_YJYKReportEdit::SetViewToData() {
                 // A text the field cannot hold is refused by CheckData; the others go on, and
                 // the field keeps what was typed.
                 FUntaken.insert(control);
-                LogError("SetViewToData", e);
+                LogEditError("SetViewToData", e);
             }
         }
     } catch (const std::exception& e) {
-        LogError("SetViewToData", e);
+        LogEditError("SetViewToData", e);
     }
 }
 
@@ -712,7 +712,7 @@ void TFrm_YJYKReportEdit::OnNsrCompleteSelect(const QVariant& data) {
         FNsrItem = index >= 0 && index < int(FPersons.size()) ? FPersons[index] : nullptr;
         TakeChoice();
     } catch (const std::exception& e) {
-        LogError("OnNsrCompleteSelect", e);
+        LogEditError("OnNsrCompleteSelect", e);
     }
 }
 
@@ -722,15 +722,15 @@ void TFrm_YJYKReportEdit::cbxSDXMChange() {
         if (!code.isEmpty()) FSDXM = code.toStdString();
         TakeChoice();
     } catch (const std::exception& e) {
-        LogError("cbxSDXMChange", e);
+        LogEditError("cbxSDXMChange", e);
     }
 }
 
 void TFrm_YJYKReportEdit::GetHistoryTaxItemData(IUlv_YKYJ_TaxItem* row) {
-    TTrace trace("GetHistoryTaxItemData");
+    TEditTrace trace("GetHistoryTaxItemData");
     FCopyReady = true;
     if (FManager->LoadExistData(row, FExistData) == -1) {
-        Message(FManager->GetLastError()->GetErrorMsg());
+        ShowInfo(FManager->GetLastError()->GetErrorMsg());
         return;
     }
     if (!FExistData) {
@@ -755,7 +755,7 @@ void TFrm_YJYKReportEdit::edtControlChange(QWidget* control) {
         FEditItem->Calc("");
         SetDataToView(control);
     } catch (const std::exception& e) {
-        LogError("edtControlChange", e);
+        LogEditError("edtControlChange", e);
     }
     SetViewChangeEvent(true);
 }
@@ -790,13 +790,13 @@ void TFrm_YJYKReportEdit::edtMSSDExit() {
 // --- saving
 
 bool TFrm_YJYKReportEdit::CheckData() {
-    TTrace trace("CheckData");
+    TEditTrace trace("CheckData");
     for (auto& [path, control] : FBindings) {
         if (auto* e = dynamic_cast<viewlib::TUlvEdit*>(control)) e->SetCustomedHintText({});
         if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) c->SetCustomedHintText({});
     }
     if (edtZZLX->text().trimmed().isEmpty()) {
-        Message("纳税人信息不全，系统不能进行保存，请检查！");
+        ShowInfo("纳税人信息不全，系统不能进行保存，请检查！");
         if (edtGH->isEnabled())
             edtGH->setFocus();
         else
@@ -804,7 +804,7 @@ bool TFrm_YJYKReportEdit::CheckData() {
         return false;
     }
     if (!FCopyReady) {
-        Message(FCopyError);
+        ShowInfo(FCopyError);
         return false;
     }
     // Each amount as it was typed: a sign or a size the field cannot hold is refused at the
@@ -853,21 +853,21 @@ void TFrm_YJYKReportEdit::ShowFirstRefusal() {
 }
 
 int TFrm_YJYKReportEdit::DoSetVerifyInfos() {
-    TTrace trace("DoSetVerifyInfos");
+    TEditTrace trace("DoSetVerifyInfos");
     const std::string text = FEditItem->GetErrorMsg();
     if (text.empty()) {
-        Message("错误信息不明确，请确认！");
+        ShowInfo("错误信息不明确，请确认！");
         framework::DebugLogError("后台无有效的组织错误信息");
         return -1;
     }
     std::vector<reportedit::TVerifyEntry> entries;
     if (!reportedit::ParseVerifyInfos(text, entries)) {
-        Message("错误信息不明确，请确认！");
+        ShowInfo("错误信息不明确，请确认！");
         return -1;
     }
     for (const auto& entry : entries) {
         if (entry.Hint) {
-            if (rtl::SameText(entry.PropName, "FTYFS")) Message(entry.ErrorMsg);
+            if (rtl::SameText(entry.PropName, "FTYFS")) ShowInfo(entry.ErrorMsg);
             continue;
         }
         QWidget* control = nullptr;
@@ -900,7 +900,7 @@ int TFrm_YJYKReportEdit::DoSetVerifyInfos() {
 }
 
 bool TFrm_YJYKReportEdit::DoSave() {
-    TTrace trace("DoSave");
+    TEditTrace trace("DoSave");
     try {
         SetViewToData();
         if (!CheckData()) return false;
@@ -918,7 +918,7 @@ bool TFrm_YJYKReportEdit::DoSave() {
         if (saveType == "INSERT") {
             // The month's list, so that counts and paging take the new row at once.
             if (auto all = FManager->GetAllTaxItems()) all->AddTaxItem(FEditItem);
-            Message("新增成功！");
+            ShowInfo("新增成功！");
             FSaved = true;
             if (FOnChanged) FOnChanged(0);
             FNsrItem = nullptr;
@@ -941,12 +941,12 @@ bool TFrm_YJYKReportEdit::DoSave() {
                 break;
             }
         }
-        Message("修改成功！");
+        ShowInfo("修改成功！");
         if (FOnChanged) FOnChanged(1);
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
-        LogError("DoSave", e);
+        LogEditError("DoSave", e);
         return false;
     }
 }
@@ -1028,7 +1028,7 @@ void TFrm_YJYKReportEdit::Navigate(int direction) {
         btnBtnPrev->setEnabled(!noPrev);
         btnBtnNext->setEnabled(!noNext);
     } catch (const std::exception& e) {
-        LogError(direction == 1 ? "btnBtnNextClick" : "btnBtnPrevClick", e);
+        LogEditError(direction == 1 ? "btnBtnNextClick" : "btnBtnPrevClick", e);
     }
 }
 
@@ -1060,7 +1060,7 @@ int ShowYKYJReportEdit(IUlv_YKYJ_TaxItemManager* manager, IUlv_YKYJ_TaxItem* row
     int result = -1;
     try {
         if (!CheckBaseData(row, manager, mode)) {
-            Message("所得项目基础数据有问题：所得项目为空，请联系服务商！");
+            ShowInfo("所得项目基础数据有问题：所得项目为空，请联系服务商！");
         } else {
             TFrm_YJYKReportEdit form(manager, row, mode, std::move(changed), std::move(move));
             GEditForm = &form;
@@ -1068,7 +1068,7 @@ int ShowYKYJReportEdit(IUlv_YKYJ_TaxItemManager* manager, IUlv_YKYJ_TaxItem* row
                 ~TClear() { GEditForm = nullptr; }
             } clear;
             if (!form.InitObj())
-                Message("基础数据有问题，请联系服务商！");
+                ShowInfo("基础数据有问题，请联系服务商！");
             else if (form.InitForm())
                 form.ShowModal();
             result = form.Saved() ? 0 : -1;

@@ -28,7 +28,7 @@ namespace {
 
 using reportfill::Button;
 
-QLabel* Text(QWidget* parent, const QString& text, const char* color = "#333333") {
+QLabel* ColoredText(QWidget* parent, const QString& text, const char* color = "#333333") {
     return reportfill::TextLabel(parent, nullptr, text, false, color);
 }
 
@@ -144,27 +144,27 @@ Tfrm_YKYJSelect::Tfrm_YKYJSelect(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 16, 30, 10);
     body->setSpacing(6);
-    body->addWidget(Text(pnlBody, QStringLiteral("温馨提示："), "#E6A23C"));
+    body->addWidget(ColoredText(pnlBody, QStringLiteral("温馨提示："), "#E6A23C"));
     body->addWidget(
-        Text(pnlBody, QStringLiteral("本税款所属期已计税并据以发放工资的，请勿重新预填，")));
-    body->addWidget(Text(
+        ColoredText(pnlBody, QStringLiteral("本税款所属期已计税并据以发放工资的，请勿重新预填，")));
+    body->addWidget(ColoredText(
         pnlBody, QStringLiteral("避免因专") +
                      QStringLiteral("项附加扣除信息变化导致重新计算的税款与此前代扣税款不一致。")));
     for (QLabel* l : pnlBody->findChildren<QLabel*>()) l->setWordWrap(true);
     body->addWidget(
-        Text(pnlBody, QStringLiteral("请确认系统中的专项附加扣除采集信息已采集完毕。")));
+        ColoredText(pnlBody, QStringLiteral("请确认系统中的专项附加扣除采集信息已采集完毕。")));
     auto* link = new QHBoxLayout;
     link->setSpacing(0);
-    link->addWidget(Text(pnlBody, QStringLiteral("可点击")));
-    lblDown = Text(pnlBody, QStringLiteral("<a href=\"#\">下载更新</a>"));
+    link->addWidget(ColoredText(pnlBody, QStringLiteral("可点击")));
+    lblDown = ColoredText(pnlBody, QStringLiteral("<a href=\"#\">下载更新</a>"));
     lblDown->setObjectName("lblDown");
     link->addWidget(lblDown);
-    link->addWidget(Text(pnlBody, QStringLiteral("从税务局端下载其他渠道采集的信息。")));
+    link->addWidget(ColoredText(pnlBody, QStringLiteral("从税务局端下载其他渠道采集的信息。")));
     link->addStretch(1);
     body->addLayout(link);
     body->addSpacing(12);
     auto* range = new QHBoxLayout;
-    range->addWidget(Text(pnlBody, QStringLiteral("预填人员范围：")));
+    range->addWidget(ColoredText(pnlBody, QStringLiteral("预填人员范围：")));
     rbfw1 = new viewlib::TUlvRadioButton(pnlBody);
     rbfw1->setObjectName("rbfw1");
     rbfw1->setText(QStringLiteral("所有人员"));

@@ -26,9 +26,9 @@ namespace withholdview {
 
 namespace {
 
-constexpr int IconSize = 18;
+constexpr int RoundIconSize = 18;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QText(const std::string& text) { return QString::fromStdString(text); }
 
 void DrawRoundIcon(QPainter& p, const QRect& r, const QColor& colour, bool plus) {
     p.save();
@@ -134,11 +134,12 @@ bool ShowEdit(TInsKind kind, rtl::IInterface* summary, TInsNotify notify, TInsNa
 }  // namespace
 
 QRect Tfrm_YKYJInsEdit::AddRect(const QRect& cell) {
-    return QRect(cell.left() + 4, cell.top() + (cell.height() - IconSize) / 2, IconSize, IconSize);
+    return QRect(cell.left() + 4, cell.top() + (cell.height() - RoundIconSize) / 2, RoundIconSize,
+                 RoundIconSize);
 }
 
 QRect Tfrm_YKYJInsEdit::DeleteRect(const QRect& cell) {
-    return AddRect(cell).translated(IconSize + 2, 0);
+    return AddRect(cell).translated(RoundIconSize + 2, 0);
 }
 
 Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), Ctrl(kind) {
@@ -218,7 +219,7 @@ Tfrm_YKYJInsEdit::Tfrm_YKYJInsEdit(TInsKind kind) : Tfrm_CustomedDlg(nullptr), C
     Ctrl.OnRowChanged = [this](int32_t row) {
         if (QTreeWidgetItem* item = VSTEdit->topLevelItem(row))
             for (int c = 0; c < VSTEdit->columnCount(); ++c)
-                item->setText(c, Q(Ctrl.Model().CellText(row, c)));
+                item->setText(c, QText(Ctrl.Model().CellText(row, c)));
     };
 }
 
@@ -230,10 +231,10 @@ void Tfrm_YKYJInsEdit::Prepare(rtl::IInterface* summary, TInsNotify notify, TIns
 
 void Tfrm_YKYJInsEdit::ShowHeader() {
     const TInsSummaryRow header = Ctrl.Model().Header();
-    xfpXM->setText(Q(header.XM));
-    xfpZZLX->setText(Q(header.ZZLX));
-    xfpZZHM->setText(Q(header.ZZHM));
-    xfpBXZE->setText(Q(header.BXHJ.ToString(2)));
+    xfpXM->setText(QText(header.XM));
+    xfpZZLX->setText(QText(header.ZZLX));
+    xfpZZHM->setText(QText(header.ZZHM));
+    xfpBXZE->setText(QText(header.BXHJ.ToString(2)));
 }
 
 void Tfrm_YKYJInsEdit::UpdateButtons() {
@@ -250,7 +251,7 @@ void Tfrm_YKYJInsEdit::RefreshGrid() {
     for (int32_t r = 0; r < Ctrl.Model().RowCount(); ++r) {
         auto* item = new QTreeWidgetItem(VSTEdit);
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-            item->setText(c, Q(Ctrl.Model().CellText(r, c)));
+            item->setText(c, QText(Ctrl.Model().CellText(r, c)));
             if (columns[c].Right) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         }
         item->setFlags(item->flags() | Qt::ItemIsEditable);

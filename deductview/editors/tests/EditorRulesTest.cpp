@@ -23,7 +23,7 @@ using testenv::TEditorEnv;
 const TEditorTexts Texts{" 继续教育支出信息", "继续教育支出信息保存失败", "Tfrm_ZXFJKCJXJYEdit",
                          true};
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
 rtl::Ref<deductcore::IUlv_ZXFJKC_JXJYManager> JXJYManager() {
     return framework::AccessService<deductcore::IUlv_ZXFJKC_JXJYManager,

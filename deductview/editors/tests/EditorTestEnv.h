@@ -16,6 +16,7 @@
 #include "deductview/editors/f_ZXFJKCEditorRegistry.h"
 #include "deductview/editors/f_ZXFJKCEditors.h"
 #include "framework/f_Accessors.h"
+#include "rtl/DateTime.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/controls/ViewHelpers.h"
@@ -189,5 +190,14 @@ public:
         record = rtl::Query<deductcore::IUlv_ZXFJKC_SBZB>(grid->GetFocusedData());
     };
 };
+
+// A date of the fixtures.
+inline rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+// A manager as the views reach it.
+template <class I>
+rtl::Ref<I> Manager() {
+    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
+}
 
 }  // namespace deductview::testenv

@@ -34,12 +34,9 @@ using testenv::TEditorEnv;
 using testenv::TListHarness;
 using namespace testenv::driving;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 // The person's stored record of the year with the rows and the state.
 void Store(TEditorEnv& env, deductcore::IUlv_ZXFJKC_Manager& manager, const char* nsrid,
@@ -69,7 +66,7 @@ void Store(TEditorEnv& env, deductcore::IUlv_ZXFJKC_Manager& manager, const char
     }
 }
 
-rtl::Ref<IUlv_ZXFJKC_SBMXB> Degree() {
+rtl::Ref<IUlv_ZXFJKC_SBMXB> DegreeRow() {
     rtl::Ref<IUlv_ZXFJKC_SBMXB> row =
         Manager<deductcore::IUlv_ZXFJKC_JXJYManager>()->NewJXJYMXB(0);
     auto degree = rtl::Query<deductcore::IUlv_ZXFJKC_XLJYMXB>(row);
@@ -157,7 +154,7 @@ TEST_F(EditorsTest, ContinuingEducationNewPersonRowFilledAndSaved) {
 
 TEST_F(EditorsTest, ContinuingEducationEditStepsToTheLastRow) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
-    for (const char* nsrid : {"P1", "P2", "P4"}) Store(Env, *manager, nsrid, {Degree()});
+    for (const char* nsrid : {"P1", "P2", "P4"}) Store(Env, *manager, nsrid, {DegreeRow()});
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 3);
     auto first = List.Focus(0);
@@ -192,7 +189,7 @@ TEST_F(EditorsTest, ContinuingEducationEditStepsToTheLastRow) {
 
 TEST_F(EditorsTest, AwaitingFeedbackOpensWithEveryInputDisabled) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_JXJYManager>();
-    Store(Env, *manager, "P1", {Degree()}, 1);
+    Store(Env, *manager, "P1", {DegreeRow()}, 1);
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 1);
     auto record = List.Focus(0);

@@ -37,15 +37,12 @@ using THousingEnv = testenv::TEditorEnv;
 using testenv::TListHarness;
 using namespace testenv::driving;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 // A lease of 2024 that passes every check.
-rtl::Ref<IUlv_ZXFJKC_SBMXB> Lease() {
+rtl::Ref<IUlv_ZXFJKC_SBMXB> LeaseRow() {
     auto lease = rtl::Query<deductcore::IUlv_ZXFJKC_ZFZJZCMXB>(
         Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>()->NewSBMXB());
     lease->SetGZCS("310100");
@@ -88,8 +85,8 @@ rtl::Ref<IUlv_ZXFJKC_SBMXB> Loan() {
     return rtl::Query<IUlv_ZXFJKC_SBMXB>(house);
 }
 
-void Store(deductcore::IUlv_ZXFJKC_Manager& manager, THousingEnv& env, const char* nsrid,
-           rtl::Ref<IUlv_ZXFJKC_SBMXB> row) {
+void StoreHousing(deductcore::IUlv_ZXFJKC_Manager& manager, THousingEnv& env, const char* nsrid,
+                  rtl::Ref<IUlv_ZXFJKC_SBMXB> row) {
     rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager.NewSBZB();
     ASSERT_GE(manager.LoadObject(THousingEnv::Year, env.Person(nsrid).Get(), record, nullptr), 0);
     row->SetNSRID(nsrid);
@@ -230,7 +227,7 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
 
 TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>();
-    for (const char* nsrid : {"P1", "P2"}) Store(*manager, Env, nsrid, Lease());
+    for (const char* nsrid : {"P1", "P2"}) StoreHousing(*manager, Env, nsrid, LeaseRow());
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 2);
     auto first = List.Focus(0);
@@ -305,7 +302,7 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
     EXPECT_EQ(List.SavedModes, std::vector<int>{1});
 }
 TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent) {
-    Store(*Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>(), Env, "P1", Lease());
+    StoreHousing(*Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>(), Env, "P1", LeaseRow());
     Runner.Drive = [&](QDialog& dialog) {
         auto& form = dynamic_cast<Tfrm_ZXFJKCZFDKEdit&>(dialog);
         WaitFilled(form);
@@ -370,7 +367,7 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
 
 TEST_F(HousingEditorsTest, LoanEditUnchangedStoredChoiceAndTheFirstRepaymentSaved) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZFDKZCManager>();
-    Store(*manager, Env, "P2", Loan());
+    StoreHousing(*manager, Env, "P2", Loan());
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 1);
     auto record = List.Focus(0);
@@ -423,7 +420,7 @@ namespace {
 // spouse included, and open no cell editor.
 TEST_F(HousingEditorsTest, BrowsingLocksEveryInput) {
     auto rents = Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>();
-    Store(*rents, Env, "P1", Lease());
+    StoreHousing(*rents, Env, "P1", LeaseRow());
     Env.Env.Exec("UPDATE Ulv_ZXFJKC_ZFZJZCZB SET SBZT = 1 WHERE NSRID = 'P1'");
     List.Load(*rents);
     ASSERT_EQ(List.Records->GetCount(), 1);
@@ -444,7 +441,7 @@ TEST_F(HousingEditorsTest, BrowsingLocksEveryInput) {
     auto loans = Manager<deductcore::IUlv_ZXFJKC_ZFDKZCManager>();
     auto house = Loan();
     house->SetCJLY("0");
-    Store(*loans, Env, "P2", house);
+    StoreHousing(*loans, Env, "P2", house);
     List.Load(*loans);
     ASSERT_EQ(List.Records->GetCount(), 1);
     auto loan = List.Focus(0);

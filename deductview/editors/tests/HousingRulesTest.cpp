@@ -18,14 +18,11 @@ using deductcore::IUlv_ZXFJKC_ZFDKZCMXB;
 using deductcore::IUlv_ZXFJKC_ZFZJZCMXB;
 using testenv::TEditorEnv;
 
-rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+using testenv::D;
 
 std::string Day(rtl::TDateTime date) { return TZXFJKCEditController::DateText(date).toStdString(); }
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 rtl::Ref<IUlv_ZXFJKC_ZFZJZCMXB> Lease() {
     auto row = rtl::Query<IUlv_ZXFJKC_ZFZJZCMXB>(

@@ -29,10 +29,7 @@ using testenv::TEditorEnv;
 using testenv::TListHarness;
 using namespace testenv::driving;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
 const std::string Question = "您的数据尚未保存,是否保存?";
 
@@ -64,9 +61,9 @@ rtl::Ref<IUlv_ZXFJKC_SBMXB> Parent() {
 }
 
 // The person's stored record of the year with the rows, the state and a spouse.
-void Store(TEditorEnv& env, deductcore::IUlv_ZXFJKC_Manager& manager, const char* table,
-           const char* nsrid, const std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>>& rows,
-           int32_t state = 0, bool spouse = false) {
+void StoreWithSpouse(TEditorEnv& env, deductcore::IUlv_ZXFJKC_Manager& manager, const char* table,
+                     const char* nsrid, const std::vector<rtl::Ref<IUlv_ZXFJKC_SBMXB>>& rows,
+                     int32_t state = 0, bool spouse = false) {
     rtl::Ref<IUlv_ZXFJKC_SBZB> record = manager.NewSBZB();
     ASSERT_GE(manager.LoadObject(TEditorEnv::Year, env.Person(nsrid).Get(), record, nullptr), 0);
     if (spouse) {
@@ -169,7 +166,7 @@ TEST_F(IllnessElderEditorsTest, IllnessNewPatientOfThePersonFilledAndSaved) {
 
 TEST_F(IllnessElderEditorsTest, IllnessReportedRowKeptMarkedDeletedThenEditedBack) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_DBYLManager>();
-    Store(Env, *manager, "Ulv_ZXFJKC_DBYLZB", "P1", {Patient()});
+    StoreWithSpouse(Env, *manager, "Ulv_ZXFJKC_DBYLZB", "P1", {Patient()});
     Env.Env.Exec("UPDATE Ulv_ZXFJKC_DBYLMXB SET SBZT = 2");
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 1);
@@ -204,7 +201,7 @@ TEST_F(IllnessElderEditorsTest, IllnessReportedRowKeptMarkedDeletedThenEditedBac
 
 TEST_F(IllnessElderEditorsTest, IllnessPersonWithAStoredSpouseAsksOnClosing) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_DBYLManager>();
-    Store(Env, *manager, "Ulv_ZXFJKC_DBYLZB", "P2", {Patient()}, 0, true);
+    StoreWithSpouse(Env, *manager, "Ulv_ZXFJKC_DBYLZB", "P2", {Patient()}, 0, true);
     Runner.Drive = [&](QDialog& dialog) {
         auto& form = dynamic_cast<TTfrm_ZXFJKCDBYLEdit&>(dialog);
         PickPerson(form.edtXM, "ls");
@@ -312,8 +309,8 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
 
 TEST_F(IllnessElderEditorsTest, ElderBrowseDisablesEveryInputAndSteppingEnablesThem) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_SYLRManager>();
-    Store(Env, *manager, "Ulv_ZXFJKC_SYLRZB", "P1", {Parent()}, 0, true);
-    Store(Env, *manager, "Ulv_ZXFJKC_SYLRZB", "P2", {Parent()}, 1, true);
+    StoreWithSpouse(Env, *manager, "Ulv_ZXFJKC_SYLRZB", "P1", {Parent()}, 0, true);
+    StoreWithSpouse(Env, *manager, "Ulv_ZXFJKC_SYLRZB", "P2", {Parent()}, 1, true);
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 2);
     const int browsed = List.Records->GetSBZB(0)->GetNSRID() == "P2" ? 0 : 1;

@@ -21,12 +21,9 @@ using deductcore::IUlv_ZXFJKC_SYLRZB;
 using testenv::ResidentId;
 using testenv::TEditorEnv;
 
-template <class I>
-rtl::Ref<I> Manager() {
-    return framework::AccessService<I, framework::TAccessorKind::Guarded>("", "");
-}
+using testenv::Manager;
 
-std::string Day(rtl::TDateTime d) { return TZXFJKCEditController::DateText(d).toStdString(); }
+std::string DayText(rtl::TDateTime d) { return TZXFJKCEditController::DateText(d).toStdString(); }
 
 class IllnessElderRulesTest : public ::testing::Test {
 protected:
@@ -144,12 +141,12 @@ TEST_F(IllnessElderRulesTest, ValidityFromTheSixtiethBirthdayWithinTheYear) {
         {"202403", rtl::MinDateTime, "2024-01-01", "2024-12-31"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Month) + " " + Day(c.Born));
+        SCOPED_TRACE(std::string(c.Month) + " " + DayText(c.Born));
         auto row = rtl::Query<IUlv_ZXFJKC_SYLRMXB>(manager->NewSBMXB());
         row->SetCSRQ(c.Born);
         TSYLRRules::SetKCYXQByCSNY(*row, c.Month);
-        EXPECT_EQ(Day(row->GetKCYXQQ()), c.From);
-        EXPECT_EQ(Day(row->GetKCYXQZ()), c.To);
+        EXPECT_EQ(DayText(row->GetKCYXQQ()), c.From);
+        EXPECT_EQ(DayText(row->GetKCYXQZ()), c.To);
     }
 }
 
@@ -185,9 +182,9 @@ TEST_F(IllnessElderRulesTest, SupportedPersonColumnRules) {
         EXPECT_EQ(TSYLRRules::Apply(c.Column, QString::fromStdString(c.Value), *row, prop, "202303"),
                   c.Changed);
         if (c.Changed) TSYLRRules::AfterVerify(c.Column, *row, "202303");
-        EXPECT_EQ(Day(row->GetCSRQ()), c.Born);
+        EXPECT_EQ(DayText(row->GetCSRQ()), c.Born);
         EXPECT_EQ(row->GetYNSRGX(), c.Relation);
-        EXPECT_EQ(Day(row->GetKCYXQQ()), c.From);
+        EXPECT_EQ(DayText(row->GetKCYXQQ()), c.From);
         EXPECT_EQ(row->GetGJDQ(), c.Nationality);
     }
     // A resident's kind chosen after the number: the birth date comes with the kind.
@@ -196,7 +193,7 @@ TEST_F(IllnessElderRulesTest, SupportedPersonColumnRules) {
     std::string prop;
     ASSERT_TRUE(TSYLRRules::Apply(2, "201", *row, prop, "202303"));
     EXPECT_EQ(prop, "ZZLX");
-    EXPECT_EQ(Day(row->GetCSRQ()), "1963-08-15");
+    EXPECT_EQ(DayText(row->GetCSRQ()), "1963-08-15");
 }
 
 TEST_F(IllnessElderRulesTest, CoSupporterKindSetsTheNationality) {

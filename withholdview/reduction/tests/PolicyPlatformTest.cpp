@@ -58,7 +58,7 @@ struct TKindCase {
     const char* PrintConfig;
 };
 
-const TKindCase& Case(TZBXKind kind) {
+const TKindCase& CaseOf(TZBXKind kind) {
     static const TKindCase health{TZBXKind::Health,
                                   "J024",
                                   ShowSYJKBX,
@@ -143,7 +143,7 @@ protected:
                                                      PlatformRecord(K().Kind, 3, "100.00") + "]");
     }
 
-    const TKindCase& K() const { return Case(GetParam()); }
+    const TKindCase& K() const { return CaseOf(GetParam()); }
     void SetDeclared(bool declared) {
         auto info = rtl::MakeRef<TYKYJDeclareInfo>();
         info->SetSDYF("201903");

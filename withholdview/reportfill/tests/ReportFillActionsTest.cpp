@@ -41,7 +41,7 @@ namespace {
 using namespace withholdcore;
 using testing::TReportFillEnv;
 
-const auto& Persons() { return testsupport::TViewFixture::Persons(); }
+const auto& FixturePersons() { return testsupport::TViewFixture::Persons(); }
 
 std::string WageCount(TReportFillEnv& env) {
     return env.Data.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'");
@@ -111,7 +111,7 @@ TEST(ReportFillActions, DeleteOneAndThree) {
     ui.QueueResult(svclib::mrNo);
     view->pc_AdvancePopSelect(Entry("M_Del"));
     EXPECT_EQ(env.Messages(),
-              std::vector<std::string>{"确认要删除[" + Persons()[0].Name + "]这条信息？"});
+              std::vector<std::string>{"确认要删除[" + FixturePersons()[0].Name + "]这条信息？"});
     EXPECT_EQ(WageCount(env), "20");
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
@@ -276,7 +276,7 @@ TEST(ReportFillActions, WageImportChoices) {
         form.btnOk->click();
         return form.result();
     };
-    const std::string before = Income(env, Persons()[0]);
+    const std::string before = Income(env, FixturePersons()[0]);
     choose = "2019年02月";
     ui.Clear();
     ui.QueueResult(svclib::mrNo);
@@ -285,7 +285,7 @@ TEST(ReportFillActions, WageImportChoices) {
     EXPECT_EQ(env.Messages(),
               std::vector<std::string>{"您选择的所得期间已经存在收入数据，继续"
                                        "进行导入可能修改现有的数据，是否继续导入？"});
-    EXPECT_EQ(Income(env, Persons()[0]), before) << "\"no\" copies nothing";
+    EXPECT_EQ(Income(env, FixturePersons()[0]), before) << "\"no\" copies nothing";
     ui.Clear();
     ui.QueueResult(svclib::mrYes);
     env.Results.clear();
@@ -295,13 +295,13 @@ TEST(ReportFillActions, WageImportChoices) {
     for (const auto& r : env.Results) copyResult = copyResult || r.first == "复制结果";
     EXPECT_TRUE(copyResult) << "the copy's result file under its title";
     EXPECT_EQ(view->Grid()->DataList.size(), 20u);
-    EXPECT_EQ(Income(env, Persons()[0]),
+    EXPECT_EQ(Income(env, FixturePersons()[0]),
               (rtl::Currency::Parse(before) + rtl::Currency::Parse("1")).ToString())
         << "the earlier month's figures";
 
     // Zero-wage rows for the persons without a wage row.
     env.Data.Env.Exec("DELETE FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID IN ('" +
-                      Persons()[2].NSRID + "', '" + Persons()[5].NSRID + "')");
+                      FixturePersons()[2].NSRID + "', '" + FixturePersons()[5].NSRID + "')");
     rtl::Ref<IUlv_YKYJ_TaxItems> errors = view->Manager()->NewTaxItems();
     view->LoadData(errors.Get(), nullptr);
     ASSERT_EQ(view->Grid()->DataList.size(), 18u);
@@ -339,7 +339,7 @@ TEST(ReportFillActions, EmptyWageMonthOffersTheImport) {
                   "需要使用自动导入正常工资薪金数据向导吗？");
         EXPECT_EQ(prompted, yes ? 1 : 0);
         // Yes: zero-wage rows for everybody; no: the month stays empty.
-        EXPECT_EQ(view->Grid()->DataList.size(), yes ? Persons().size() : 0u);
+        EXPECT_EQ(view->Grid()->DataList.size(), yes ? FixturePersons().size() : 0u);
     }
 }
 
@@ -412,7 +412,7 @@ TEST(ReportFillActions, RoyaltyImportGoesStraightToTheWorkbook) {
 
 TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
     TActionsEnv env;
-    const auto& person = Persons()[4];
+    const auto& person = FixturePersons()[4];
     testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
@@ -448,8 +448,8 @@ TEST(ReportFillActions, SavedImportKeepsTheLaterRowOfAPerson) {
 
 TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
     TActionsEnv env;
-    const auto& twice = Persons()[3];
-    const auto& once = Persons()[4];
+    const auto& twice = FixturePersons()[3];
+    const auto& once = FixturePersons()[4];
     testing::DropWageRows(env, {twice.NSRID, once.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
@@ -501,7 +501,7 @@ TEST(ReportFillActions, WorkbookImportThroughMappingAndResultWindow) {
 // by "修改" shows the same amounts under the same captions.
 TEST(ReportFillActions, WorkbookPensionShowsAsPensionInTheGridAndTheEditor) {
     TActionsEnv env;
-    const auto& person = Persons()[4];
+    const auto& person = FixturePersons()[4];
     testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
@@ -553,7 +553,7 @@ TEST(ReportFillActions, WorkbookPensionShowsAsPensionInTheGridAndTheEditor) {
 
 TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
     TActionsEnv env;
-    const auto& person = Persons()[6];
+    const auto& person = FixturePersons()[6];
     TFrm_YKYJView_ReportFill* view = env.Open("0500");
     ASSERT_NE(view, nullptr);
     testing::TWorkbookImport book(env, *view);
@@ -590,7 +590,7 @@ TEST(ReportFillActions, FaultyRowsExportedAndCheckedAgain) {
 
 TEST(ReportFillActions, CancelledImportSavesNothing) {
     TActionsEnv env;
-    const auto& person = Persons()[8];
+    const auto& person = FixturePersons()[8];
     testing::DropWageRows(env, {person.NSRID});
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
@@ -626,7 +626,7 @@ TEST(ReportFillActions, DeductionEntriesOpenTheirListsAndReload) {
     ASSERT_NE(view, nullptr);
     // A row changed behind the view shows after the list closes.
     env.Data.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SRE = 4321.09 WHERE NSRID = '" +
-                      Persons()[0].NSRID + "'");
+                      FixturePersons()[0].NSRID + "'");
     view->pc_AdvancePopSelect(Entry("M_SYJKBX"));
     view->pc_AdvancePopSelect(Entry("M_SYYLBX"));
     EXPECT_EQ(opened, (std::vector<std::string>{"J0100", "Y0100"}));
@@ -720,10 +720,10 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     view->btnZXFJKCYT->click();
     EXPECT_EQ(offered, 2) << "selected persons offered with a selection";
     ASSERT_EQ(outside->Counts, std::vector<int>{2});
-    const std::string filled = ChildEducation(env, Persons()[1]);
+    const std::string filled = ChildEducation(env, FixturePersons()[1]);
     EXPECT_GT(rtl::Currency::Parse(filled), rtl::Currency()) << filled;
-    EXPECT_EQ(ChildEducation(env, Persons()[2]), filled);
-    EXPECT_EQ(rtl::Currency::Parse(ChildEducation(env, Persons()[5])), rtl::Currency());
+    EXPECT_EQ(ChildEducation(env, FixturePersons()[2]), filled);
+    EXPECT_EQ(rtl::Currency::Parse(ChildEducation(env, FixturePersons()[5])), rtl::Currency());
     EXPECT_FALSE(env.Messages().empty()) << "the wage manager's result text";
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
@@ -733,7 +733,7 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
     view->btnZXFJKCYTClick();
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(outside->Counts, (std::vector<int>{2, 20}));
-    for (const auto& person : Persons())
+    for (const auto& person : FixturePersons())
         EXPECT_EQ(ChildEducation(env, person), filled) << person.Name;
     QApplication::processEvents();
     EXPECT_GT(env.Main.Refreshes, refreshes);
@@ -842,7 +842,7 @@ TEST(ReportFillActions, CancelledPrefillChangesNothing) {
         auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
         env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
                                                rtl::Query<rtl::IInterface>(outside));
-        const std::string before = ChildEducation(env, Persons()[1]);
+        const std::string before = ChildEducation(env, FixturePersons()[1]);
         env.Dialogs.Handler = [&](QDialog& d) {
             auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);
             dialog.show();
@@ -856,7 +856,7 @@ TEST(ReportFillActions, CancelledPrefillChangesNothing) {
         };
         QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
         EXPECT_TRUE(outside->Counts.empty());
-        EXPECT_EQ(ChildEducation(env, Persons()[1]), before);
+        EXPECT_EQ(ChildEducation(env, FixturePersons()[1]), before);
         EXPECT_TRUE(env.Messages().empty()) << env.Messages().front();
     }
 }

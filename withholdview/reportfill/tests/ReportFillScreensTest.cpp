@@ -26,7 +26,7 @@ namespace {
 
 using testing::TReportFillEnv;
 
-void Save(QWidget& w, const char* name) {
+void SaveShot(QWidget& w, const char* name) {
     const auto dir = testsupport::BuildPath("screens");
     std::filesystem::create_directories(dir);
     w.show();
@@ -45,25 +45,25 @@ TEST(ReportFillScreens, ViewStates) {
             "(7, 'X02', '201903', '0101', '2019-03-01', '2019-03-31', 12345.67)");
         env.Dialogs.Handler = [](QDialog& d) {
             if (auto* list = dynamic_cast<Tfrm_ErrorTaxItemList*>(&d))
-                Save(*list, "withholdview_reportfill_error_list.png");
+                SaveShot(*list, "withholdview_reportfill_error_list.png");
             return int(QDialog::Rejected);
         };
         TFrm_YKYJView_ReportFill* view = env.Open("0101");
         ASSERT_NE(view, nullptr);
-        Save(*view, "withholdview_reportfill.png");
+        SaveShot(*view, "withholdview_reportfill.png");
         view->btnFindClick();
-        Save(*view, "withholdview_reportfill_search.png");
+        SaveShot(*view, "withholdview_reportfill_search.png");
         view->Grid()->SelectRows({0, 2, 3});
         TFrm_EditCol edit(*view->Grid(), true);
         edit.CBoxCol->setCurrentIndex(edit.CBoxCol->findText(QStringLiteral("*本期收入")));
         edit.CBoxColSelect();
-        Save(edit, "withholdview_reportfill_batch_modify.png");
+        SaveShot(edit, "withholdview_reportfill_batch_modify.png");
         // The column set as the person view opens it, with its sum column.
         Tfrm_ColumnSet columns;
         env.Dialogs.Handler = [&](QDialog& d) {
             auto& dialog = dynamic_cast<Tfrm_ColumnSet&>(d);
             dialog.VSTColumnSet->setCurrentItem(dialog.VSTColumnSet->topLevelItem(2));
-            Save(dialog, "withholdview_reportfill_column_set.png");
+            SaveShot(dialog, "withholdview_reportfill_column_set.png");
             return int(QDialog::Rejected);
         };
         columns.Execute(view->ColumnInfos.Get(), view->windowTitle().toStdString(), true,
@@ -76,7 +76,7 @@ TEST(ReportFillScreens, ViewStates) {
         env.Declare->Info = rtl::Query<withholdcore::IUlv_DeclareInfo>(info);
         TFrm_YKYJView_ReportFill* view = env.Open("0101");
         ASSERT_NE(view, nullptr);
-        Save(*view, "withholdview_reportfill_declared.png");
+        SaveShot(*view, "withholdview_reportfill_declared.png");
     }
     {
         // The special deductions scrolled into view, with the amounts the wage editor's
@@ -94,11 +94,11 @@ TEST(ReportFillScreens, ViewStates) {
         tree->scrollTo(tree->model()->index(0, pension), QAbstractItemView::PositionAtCenter);
         tree->horizontalScrollBar()->setValue(tree->columnViewportPosition(pension) +
                                               tree->horizontalScrollBar()->value() - 200);
-        Save(*view, "withholdview_reportfill_deductions.png");
+        SaveShot(*view, "withholdview_reportfill_deductions.png");
     }
     Tfrm_YKYJSelect range;
     range.rbfw2->setChecked(true);
-    Save(range, "withholdview_reportfill_prefill_range.png");
+    SaveShot(range, "withholdview_reportfill_prefill_range.png");
 }
 
 // The row editor of each item in add, edit and view mode; the wage editor also with balloons.
@@ -112,15 +112,15 @@ TEST(ReportFillScreens, WorkbookImport) {
     ASSERT_NE(view, nullptr);
     testing::TWorkbookImport book(env, *view);
     book.Shown = [](QDialog& d) {
-        Save(d, dynamic_cast<import::TFrm_ImportConfig*>(&d)
-                    ? "withholdview_reportfill_import_options.png"
-                    : "withholdview_reportfill_import_mapping.png");
+        SaveShot(d, dynamic_cast<import::TFrm_ImportConfig*>(&d)
+                        ? "withholdview_reportfill_import_options.png"
+                        : "withholdview_reportfill_import_mapping.png");
     };
     book.Import(*view, {{persons[3], "8650.35"}, {persons[4], "12000.08"}, {persons[5], "九千"}});
     ASSERT_NE(view->ExcelContentView(), nullptr);
-    Save(*view, "withholdview_reportfill_import_failures.png");
+    SaveShot(*view, "withholdview_reportfill_import_failures.png");
     view->ExcelContentView()->pnlSucc1Click();
-    Save(*view, "withholdview_reportfill_import_successes.png");
+    SaveShot(*view, "withholdview_reportfill_import_successes.png");
 }
 
 TEST(ReportFillScreens, RowEditor) {
@@ -170,13 +170,13 @@ TEST(ReportFillScreens, RowEditor) {
                                                                 : "view";
             const std::string name =
                 std::string("withholdview_row_editor_") + item.Tag + "_" + suffix + ".png";
-            Save(form, name.c_str());
+            SaveShot(form, name.c_str());
             if (mode == reportedit::ModeEdit && std::string(item.Tag) == "gzxj") {
                 form.EditCopy()->SetErrorMsg(
                     R"([{"PropName":"SRE","ErrorMsg":"本期收入不能小于免税收入与专项扣除之和","Type":"Error"},)"
                     R"({"PropName":"BQZXKC.ZFGJJ","ErrorMsg":"住房公积金超过可扣除上限","Type":"Error"}])");
                 form.DoSetVerifyInfos();
-                Save(form, "withholdview_row_editor_gzxj_balloons.png");
+                SaveShot(form, "withholdview_row_editor_gzxj_balloons.png");
             }
         }
     }
