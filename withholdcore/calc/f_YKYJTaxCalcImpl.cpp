@@ -311,7 +311,7 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     // step takes them: those of the wage and previous-period tables. Each table is read on its
     // own and the lists merged here: a UNION of DISTINCT reads put every row through two
     // temporary sorts, a tenth of a large run.
-    using TEntry = std::pair<std::string, bool>;
+    using TEntry = std::pair<rtl::TCompactString, bool>;
     std::vector<TEntry> ids;
     for (const char* table : tables) {
         const std::string_view name = table;
@@ -330,7 +330,12 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
         }
         const size_t first = ids.size();
         auto nsrid = query->GetRecord()->Field(0);
-        for (; !query->Eof(); query->Next()) ids.emplace_back(nsrid->AsText(), ofWage);
+        for (; !query->Eof(); query->Next()) {
+            // A person's rows of one table, next to each other, need one entry.
+            const std::string_view id = nsrid->AsText();
+            if (ids.size() > first && ids.back().first.View() == id) continue;
+            ids.emplace_back(id, ofWage);
+        }
         const auto from = ids.begin() + static_cast<std::ptrdiff_t>(first);
         // Rows stored in person order, as an import writes them, come sorted already.
         if (!std::is_sorted(from, ids.end())) std::sort(from, ids.end());
