@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/IDBRecord.h"
+#include "dbgate/IDBStoredValue.h"
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/ca/f_CAManagerIntf.h"
@@ -49,6 +51,23 @@ constexpr const char* UnpackFailedText = "解析反馈文件失败。原因：�
 constexpr const char* NoYwbwFileText = "下载累计数据异常：未找到正确的反馈文件。";
 constexpr const char* BadYwbwText = "下载累计数据异常，报文格式错误。";
 constexpr const char* RequestSchema = "TaxMLBw_GSGL_SB_00384_Request_V1.0.xsd";
+
+// The amount a stored number's text parses to, worked out from the number: integers, and REALs
+// that are whole cents (the text is then those cents), as every amount the tables keep. Others
+// go by their text.
+std::optional<rtl::Currency> StoredAmount(const dbgate::TCell& cell) {
+    if (cell.Kind == dbgate::TCell::Type::Int) {
+        if (cell.Int <= -100000000000000 || cell.Int >= 100000000000000) return std::nullopt;
+        return rtl::Currency::FromInt(cell.Int);
+    }
+    if (cell.Kind != dbgate::TCell::Type::Float) return std::nullopt;
+    const double v = cell.Float;
+    if (v == 0) return rtl::Currency();
+    if (!(std::fabs(v) < 1e13)) return std::nullopt;
+    const auto cents = static_cast<long long>(std::nearbyint(v * 100));
+    if (static_cast<double>(cents) / 100 != v) return std::nullopt;
+    return rtl::Currency::FromRaw(cents * (rtl::Currency::Scale / 100));
+}
 
 // The stored columns, in the order of the record's properties.
 #define ULV_PRETAX_COLUMN_NAME(Name, Kind, CType, Column, Table, Access, Grid, Default) ", " #Name
@@ -272,17 +291,27 @@ int32_t TYKYJPreviousTaxManager::ReadStoredRows(std::string_view columns, Reserv
         const framework::TPropInfo* Prop;
         rtl::Ref<dbgate::IDBValue> Field;
         rtl::Currency TYKYJPreviousTaxItem::*Money;
+        rtl::Ref<dbgate::IDBStoredValue> Stored;
     };
     std::vector<TColumn> fields;
     for (int32_t f = 0; f < query->GetFieldCount(); ++f) {
         if (const auto* prop = table.Find(query->GetFieldName(f))) {
-            fields.push_back({prop, record->Field(f), MoneyMember(prop->Name)});
+            auto field = record->Field(f);
+            auto stored = rtl::Query<dbgate::IDBStoredValue>(field.Get());
+            fields.push_back({prop, std::move(field), MoneyMember(prop->Name), std::move(stored)});
         }
     }
     reserve(static_cast<size_t>(std::max(query->GetRecordCount(), 0)));
     for (; !query->Eof(); query->Next()) {
         TYKYJPreviousTaxItem& row = item();
         for (const auto& column : fields) {
+            // An amount stored as a number skips making its text and parsing it back.
+            if (column.Money && column.Stored) {
+                if (const auto money = StoredAmount(column.Stored->AsCell())) {
+                    row.*column.Money = *money;
+                    continue;
+                }
+            }
             const std::string_view text = column.Field->AsText();
             // An amount goes by the same parse as the property's text setter, straight into
             // its member; a text that does not parse takes the setter for its error.

@@ -306,62 +306,56 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
                             NJLQTableName};
     const int32_t agent = CurrentAgent();
     const std::string month = CurrentMonth();
-    std::string sql;
-    std::vector<dbgate::DBParam> params;
-    for (const char* table : tables) {
-        if (!sql.empty()) sql += " UNION ";
-        sql += "SELECT DISTINCT NSRID";
-        // Each person once per kind of table it is flagged in: the wage step's persons are
-        // those of the wage and previous-period tables.
-        if (wage) {
-            const std::string_view name = table;
-            sql += name == GZXJTableName || name == PreviousTaxTable ? ", 1" : ", 0";
-        }
-        sql += std::string(" FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
-        params.insert(params.end(), {agent, month, 1});
-    }
     if (wage) wage->clear();
-    auto query = MainDB()->NewQuery();
-    query->SetSQL(sql);
-    Bind(*query, params);
-    if (!query->Open()) {
-        FLastError->SetError(1, DBFailedText);
-        framework::DebugLogError(rtl::Format("%s 执行SQL异常【%s】，原因：%s。",
-                                             {Op("UnCalcClerkList"), sql, query->GetLastError()}));
-        return;
+    // The persons once each in byte order (as SQLite compares them), with whether the wage
+    // step takes them: those of the wage and previous-period tables. Each table is read on its
+    // own and the lists merged here: a UNION of DISTINCT reads put every row through two
+    // temporary sorts, a tenth of a large run.
+    using TEntry = std::pair<rtl::TCompactString, bool>;
+    std::vector<TEntry> ids;
+    for (const char* table : tables) {
+        const std::string_view name = table;
+        const bool ofWage = wage && (name == GZXJTableName || name == PreviousTaxTable);
+        const std::string sql = std::string("SELECT NSRID FROM ") + table +
+                                " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+        auto query = MainDB()->NewQuery();
+        query->SetSQL(sql);
+        Bind(*query, {agent, month, 1});
+        if (!query->Open()) {
+            FLastError->SetError(1, DBFailedText);
+            framework::DebugLogError(
+                rtl::Format("%s 执行SQL异常【%s】，原因：%s。",
+                            {Op("UnCalcClerkList"), sql, query->GetLastError()}));
+            return;
+        }
+        const size_t first = ids.size();
+        auto nsrid = query->GetRecord()->Field(0);
+        for (; !query->Eof(); query->Next()) {
+            // A person's rows of one table, next to each other, need one entry.
+            const std::string_view id = nsrid->AsText();
+            if (ids.size() > first && ids.back().first.View() == id) continue;
+            ids.emplace_back(id, ofWage);
+        }
+        const auto from = ids.begin() + static_cast<std::ptrdiff_t>(first);
+        // Rows stored in person order, as an import writes them, come sorted already.
+        if (!std::is_sorted(from, ids.end())) std::sort(from, ids.end());
+        std::inplace_merge(ids.begin(), from, ids.end());
     }
+    // A person's entries next to each other join: the wage step takes it if either kind does.
+    size_t kept = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (kept > 0 && ids[kept - 1].first == ids[i].first) {
+            ids[kept - 1].second = ids[kept - 1].second || ids[i].second;
+        } else {
+            if (kept != i) ids[kept] = std::move(ids[i]);
+            ++kept;
+        }
+    }
+    ids.resize(kept);
     auto manager = payeecore::TaxNsrManager();
     if (!manager) throw rtl::Exception("创建纳税人管理接口失败！");
     auto all = manager->GetAllNsrItems();
     auto list = manager->NewNsrItems();
-    auto record = query->GetRecord();
-    auto nsrid = record->Field(0);
-    auto wageTable = record->Field(1);
-    // The persons once each, with whether the wage step takes them: with `wage` a person
-    // flagged in both kinds of table comes twice, next to each other as the union hands its rows
-    // out sorted; should they not be, they are sorted here (only counted then).
-    using TEntry = std::pair<std::string, bool>;
-    std::vector<TEntry> ids;
-    // A person next to its own entry joins it: the wage step takes it if either kind does.
-    const auto add = [](std::vector<TEntry>& to, TEntry entry) {
-        if (!to.empty() && to.back().first == entry.first) {
-            to.back().second = to.back().second || entry.second;
-        } else {
-            to.push_back(std::move(entry));
-        }
-    };
-    bool sorted = true;
-    for (; !query->Eof(); query->Next()) {
-        TEntry entry{nsrid->AsString(), wage && wageTable->AsInteger() != 0};
-        if (!ids.empty() && ids.back().first > entry.first) sorted = false;
-        add(ids, std::move(entry));
-    }
-    if (wage && !sorted) {
-        std::sort(ids.begin(), ids.end());
-        std::vector<TEntry> merged;
-        for (auto& entry : ids) add(merged, std::move(entry));
-        ids = std::move(merged);
-    }
     for (auto& [id, ofWage] : ids) {
         const int32_t index = all ? all->IndexOfNsrID(id) : -1;
         rtl::Ref<payeecore::INsrItem> person = index >= 0 ? all->GetNsrItem(index) : nullptr;
@@ -783,7 +777,7 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     TWageRowCursor wages;
     if (!wages.Open(*this)) return -1;
     // Both lists in byte order (as SQLite orders), walked side by side.
-    // The query's UNION gives them sorted already.
+    // The person list comes sorted already.
     const auto byNSRID = [](const TWagePerson& a, const TWagePerson& b) {
         return a.NSRID < b.NSRID;
     };

@@ -177,7 +177,7 @@ private:
         rtl::Ref<payeecore::INsrItem> Person;
     };
     // The persons to calculate; with `count` only counted, and the list left empty. `wage` takes
-    // what QueryNsrNeedCalcTax answers for the wage table from the same read, in byte order,
+    // what QueryNsrNeedCalcTax answers for the wage table from the same reads, in byte order,
     // with each one's person.
     void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr,
                            std::vector<TWagePerson>* wage = nullptr);

@@ -177,6 +177,31 @@ TEST_F(TaxCalcRunTest, AWageRowOfNoPersonIsReportedAndTheOthersAreSaved) {
     EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P9"});
 }
 
+// The persons with flagged rows of the month in any of the five tables, stored out of order and
+// some in several rows and tables, are listed once each in byte order.
+TEST_F(TaxCalcRunTest, ThePersonsToCalculateAreListedOnceEachInByteOrder) {
+    env.AddPerson("p0");
+    env.Insert(Annuity, {{"NSRID", "P4"}, {"SDXM", "0110"}, {"SRE", 100}});
+    env.Insert(Previous, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 100}, {"GXBZ", 1}});
+    env.Insert(Previous, {{"NSRID", "P3"}, {"SDXM", "0101"}, {"SRE", 100}, {"GXBZ", 1}});
+    env.Insert(Wage, {{"NSRID", "P3"}, {"SDXM", "0101"}, {"SRE", 100}});
+    env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", "0104"}, {"SRE", 100}});
+    env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 100}});
+    env.Insert(Bonus, {{"NSRID", "p0"}, {"SDXM", "0103"}, {"SRE", 100}});
+    env.Insert(Bonus, {{"NSRID", "P5"}, {"SDXM", "0103"}, {"SRE", 100}});
+    env.Insert(NonWage, {{"NSRID", "P2"}, {"SDXM", "0401"}, {"SRE", 100}});
+    env.Insert(NonWage, {{"NSRID", "P1"}, {"SDXM", "0401"}, {"SRE", 100}});
+    // Calculated already, or of another month: not listed.
+    env.Insert(Wage, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", 100}, {"GXBZ", 0}});
+    env.Insert(Wage, {{"NSRID", "P6"}, {"SDXM", "0101"}, {"SRE", 100}, {"SDYF", "201902"}});
+    rtl::Ref<payeecore::INsrItems> persons;
+    manager->UnCalcClerkList(persons);
+    ASSERT_TRUE(persons) << ErrorText();
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < persons->GetCount(); ++i) ids.push_back(persons->GetNsrItem(i)->GetNSRID());
+    EXPECT_EQ(ids, (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "p0"}));
+}
+
 TEST_F(TaxCalcRunTest, AMonthWithoutChangesCalculatesNothing) {
     env.Insert(Wage, {{"NSRID", "P1"}, {"SDXM", "0101"}, {"SRE", 20000}, {"GXBZ", 0}});
     rtl::Ref<payeecore::INsrItems> persons;
