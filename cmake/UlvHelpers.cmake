@@ -29,6 +29,37 @@ function(ulv_library name)
     endif()
     ulv_include_link(${name} PUBLIC ${prefix} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    if(CMAKE_UNITY_BUILD)
+        get_property(libraries GLOBAL PROPERTY ULV_STATIC_LIBRARIES)
+        if(NOT libraries)
+            cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+                CALL _ulv_unity_keep_registrations_apart)
+        endif()
+        set_property(GLOBAL APPEND PROPERTY ULV_STATIC_LIBRARIES ${name})
+    endif()
+endfunction()
+
+# A program or plug-in that links a static library takes only the objects it needs, so a unit that
+# registers a service at load time comes in only where it is linked whole. In a batch it would come
+# in with whatever else the batch holds (a view plug-in then registered a core plug-in's service),
+# so such units keep an object of their own.
+function(_ulv_unity_keep_registrations_apart)
+    get_property(libraries GLOBAL PROPERTY ULV_STATIC_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        get_target_property(sources ${library} SOURCES)
+        get_target_property(dir ${library} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+            if(path MATCHES "\\.cpp$" AND EXISTS ${path})
+                file(STRINGS ${path} hits
+                    REGEX "TUnitRegistration|__attribute__\\(\\(constructor")
+                if(hits)
+                    set_source_files_properties(${path} TARGET_DIRECTORY ${library}
+                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # ulv_api(NAME [LINKS prefix=dir ...] [HEADERS pattern ...] [DEPS ...] [USES ...]): an
