@@ -130,7 +130,8 @@ endfunction()
 # ulv_test(NAME SOURCES ... [DEPS ...] [WHOLE ...] [ALONE]): test cases registered with CTest; the
 # WHOLE libraries are linked whole (a test that needs their registrations in-process). The tests of
 # one folder are linked into one program, <folder>_test_program: every program carries most of the
-# libraries again, so one per folder keeps the build's size and link time down. NAME is the
+# libraries again, so one per folder keeps the build's size and link time down. A folder that sets
+# ULV_TEST_GROUP_DIR to itself takes the tests of its subfolders into its program too. NAME is the
 # tests' object library, which takes definitions, dependencies and libraries like a program; a
 # source already compiled for another NAME of the folder is linked once. ALONE: a program of its
 # own, named NAME.
@@ -151,26 +152,31 @@ function(ulv_test name)
         endif()
         return()
     endif()
+    if(ULV_TEST_GROUP_DIR)
+        set(group ${ULV_TEST_GROUP_DIR})
+    else()
+        set(group ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     set(sources)
-    get_property(seen DIRECTORY PROPERTY ULV_TEST_SOURCES)
+    get_property(seen DIRECTORY ${group} PROPERTY ULV_TEST_SOURCES)
     foreach(source IN LISTS A_SOURCES)
         get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
         if(NOT path IN_LIST seen)
             list(APPEND sources ${source})
-            set_property(DIRECTORY APPEND PROPERTY ULV_TEST_SOURCES ${path})
+            set_property(DIRECTORY ${group} APPEND PROPERTY ULV_TEST_SOURCES ${path})
         endif()
     endforeach()
     add_library(${name} OBJECT ${sources})
     target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_WHOLE} testing_paths
         GTest::gtest GTest::gmock)
     _ulv_test_flags(${name})
-    set_property(TARGET ${name} PROPERTY ULV_TEST_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
-    get_property(parts DIRECTORY PROPERTY ULV_TEST_PARTS)
+    set_property(TARGET ${name} PROPERTY ULV_TEST_FOLDER ${group})
+    get_property(parts DIRECTORY ${group} PROPERTY ULV_TEST_PARTS)
     if(NOT parts)
-        cmake_language(DEFER CALL _ulv_test_folder_program)
+        cmake_language(DEFER DIRECTORY ${group} CALL _ulv_test_folder_program)
     endif()
-    set_property(DIRECTORY APPEND PROPERTY ULV_TEST_PARTS ${name})
-    set_property(DIRECTORY APPEND PROPERTY ULV_TEST_WHOLE ${A_WHOLE})
+    set_property(DIRECTORY ${group} APPEND PROPERTY ULV_TEST_PARTS ${name})
+    set_property(DIRECTORY ${group} APPEND PROPERTY ULV_TEST_WHOLE ${A_WHOLE})
 endfunction()
 
 function(_ulv_test_flags name)
