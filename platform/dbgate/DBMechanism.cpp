@@ -558,16 +558,13 @@ void TDBMechanism::ReadAhead(const std::string& countSql, const std::string& sql
         }
         TAheadStart start;
         start.Ok = true;
-        if (!countSql.empty()) {
-            if (sqlite3_prepare_v2(FDb, countSql.c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
-                !stmt)
-                return failedHere();
-            if (!BindLocked(stmt, params, error)) return failed(error);
-            if (sqlite3_step(stmt) != SQLITE_ROW) return failedHere();
-            start.Count = sqlite3_column_int64(stmt, 0);
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
+        if (sqlite3_prepare_v2(FDb, countSql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)
+            return failedHere();
+        if (!BindLocked(stmt, params, error)) return failed(error);
+        if (sqlite3_step(stmt) != SQLITE_ROW) return failedHere();
+        start.Count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
 
         if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt)
             return failedHere();

@@ -95,12 +95,12 @@ public:
     // How a reader thread started: the count and the columns, or why it could not.
     struct TAheadStart {
         bool Ok = false;
-        int64_t Count = -1;  // -1 without a count statement
+        int64_t Count = 0;
         std::vector<std::string> Columns;
         std::string Error;
     };
     // Starts `reader` on the rows of `sql`, handed over through `feed` (see IDBQuery::OpenAhead),
-    // and returns once `countSql` (if any) has run and the statement is prepared. The reader holds the
+    // and returns once `countSql` has run and the statement is prepared. The reader holds the
     // connection until its last row, or until the feed is cancelled.
     bool RunAhead(std::string_view countSql, std::string_view sql, const TParamList& params,
                   std::shared_ptr<TRowFeed> feed, TAheadStart& start, std::thread& reader);

@@ -18,8 +18,7 @@ int32_t TDBQuery::GetRecordCount() {
     size_t n = FCursor->Rows.RowCount();
     if (auto& feed = FCursor->Feed) {
         if (feed->Failed()) return 0;
-        // Without a count, the rows that have arrived.
-        if (FExpected >= 0) n = size_t(FExpected);
+        n = size_t(std::max<int64_t>(FExpected, 0));
     }
     return n > size_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                            : int32_t(n);

@@ -31,8 +31,7 @@ struct IDBQuery : rtl::IInterface {
     // GetRecordCount answers that count at once; rows arrive while the caller works: Eof, Next
     // and the fields wait for them. A reading that fails ends the rows there: once the caller
     // has reached that end, GetRecordCount answers 0 and GetLastError the reason. The
-    // connection does no other work until the last row is read. Close stops the reading. An
-    // empty `countSQL` runs no count: GetRecordCount then answers the rows arrived so far.
+    // connection does no other work until the last row is read. Close stops the reading.
     virtual bool OpenAhead(std::string_view countSQL) = 0;
     virtual int32_t GetFieldCount() = 0;
     // Name of the field at a 0-based position; empty when out of range.

@@ -62,8 +62,7 @@ constexpr const char* NoPersonText = "组织申报文件失败，明细数据中
 constexpr const char* BadRateText =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。";
 constexpr int32_t DataErrorCode = 1;
-// Rows read and written per page, so memory holds two pages of rows at most: the one being
-// written and the next, read meanwhile.
+// Rows read and written per page, so memory never holds more than one page of row texts.
 constexpr int32_t PageSize = 1000;
 constexpr const char* LabourCode = "0400";
 constexpr const char* LabourReportCode = "0401";
@@ -735,10 +734,8 @@ struct TReportWriter {
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         Persons = manager->GetAllNsrItems();
         if (!Persons) throw rtl::Exception("取人员列表失败！");
-        auto db = framework::GlobalVarsMainDB(ReportDBFailedText);
-        Query = db->NewQuery();
-        Ahead = db->NewQuery();
-        if (!Query || !Ahead) throw rtl::Exception(ReportDBFailedText);
+        Query = framework::GlobalVarsMainDB(ReportDBFailedText)->NewQuery();
+        if (!Query) throw rtl::Exception(ReportDBFailedText);
         Month = owner.DeclareInfo()->GetSDYF();
         AgentID = owner.DeclareInfo()->GetKJYWRID();
         Totals.fill(rtl::Currency());
@@ -779,99 +776,68 @@ struct TReportWriter {
 
     // Reads one section page by page; `page` finds the fields of a page once, `row` formats the
     // current result row into the buffer. `params` are the values before the key, the page
-    // size among them. While a page is formatted, the connection's reader thread reads the next
-    // one into the other query.
+    // size among them.
     template <class P, class F>
     void Pages(const TPagedSQL& sql, std::vector<dbgate::DBParam> params,
                std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, P&& page,
                F&& row) {
         const size_t fixed = params.size();
-        rtl::Ref<dbgate::IDBQuery> current = Query;
-        rtl::Ref<dbgate::IDBQuery> next = Ahead;
-        OpenPage(*current, sql.First, params, opName);
-        for (bool more = true, first = true; more; first = false) {
-            // Only a full page has a next one; its last row's key starts it.
-            const int32_t rows = PageRows(*current, first ? sql.First : sql.Next, opName);
-            more = rows == PageSize;
-            if (more) {
-                params.resize(fixed);
-                auto record = current->GetRecord();
-                for (const auto& key : keys) {
-                    auto value = record->FieldByName(key.Column);
-                    if (key.Number)
-                        params.emplace_back(value->AsFloat());
-                    else
-                        params.emplace_back(value->AsString());
+        for (bool next = false;; next = true) {
+            const std::string& text = next ? sql.Next : sql.First;
+            Query->Close();
+            Query->ClearParams();
+            Query->SetSQL(text);
+            int32_t i = 0;
+            for (const auto& p : params) Query->SetParam(i++, p);
+            if (!Query->Open()) {
+                framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                                                     {ReportOp(opName), text, Query->GetLastError()}));
+                throw TDataError{ReportDBFailedText};
+            }
+            TColumnIndex columns;
+            auto record = Query->GetRecord();
+            std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+            std::vector<rtl::Ref<dbgate::IDBStoredValue>> stored;
+            for (int32_t f = 0; f < Query->GetFieldCount(); ++f) {
+                columns.emplace(Query->GetFieldName(f), f);
+                fields.push_back(record->Field(f));
+                stored.push_back(rtl::Query<dbgate::IDBStoredValue>(fields.back()));
+            }
+            TColumnCache known;
+            const TRow current{*record, fields, stored, columns, known};
+            page(current);
+            auto* nsridField = current.FieldByName("NSRID");
+            Buffer.clear();
+            TPageText& buffer = Buffer;
+            int32_t rows = 0;
+            for (; !Query->Eof(); Query->Next()) {
+                const std::string_view nsrid = nsridField->AsText();
+                const int32_t index = Persons->IndexOfNsrID(nsrid);
+                auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
+                if (!person) {
+                    framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
+                                                         {ReportOp(opName), std::string(nsrid)}));
+                    Query->Close();
+                    throw TDataError{NoPersonText};
                 }
-                OpenPage(*next, sql.Next, params, opName);
+                ++xh;
+                row(buffer, *person, xh);
+                // Only a full page has a next one; its last row's key starts it.
+                if (++rows == PageSize) {
+                    params.resize(fixed);
+                    for (const auto& key : keys) {
+                        auto value = current.FieldByName(key.Column);
+                        if (key.Number)
+                            params.emplace_back(value->AsFloat());
+                        else
+                            params.emplace_back(value->AsString());
+                    }
+                }
             }
-            current->First();
-            FormatPage(*current, opName, xh, page, row);
-            current->Close();
-            std::swap(current, next);
+            File.WritePage(buffer);
+            if (rows < PageSize) break;
         }
-    }
-
-    // Starts reading a page on the connection's reader thread.
-    void OpenPage(dbgate::IDBQuery& query, const std::string& text,
-                  const std::vector<dbgate::DBParam>& params, std::string_view opName) {
-        query.Close();
-        query.ClearParams();
-        query.SetSQL(text);
-        int32_t i = 0;
-        for (const auto& p : params) query.SetParam(i++, p);
-        // No count: the page's rows are counted once they are all read.
-        if (!query.OpenAhead({})) FailedPage(query, text, opName);
-    }
-
-    // Waits for the rest of the page and counts its rows; the query is left at the last row.
-    int32_t PageRows(dbgate::IDBQuery& query, const std::string& text, std::string_view opName) {
-        int32_t rows = 0;
-        for (query.First(); !query.Eof(); query.Next()) ++rows;
-        if (!query.GetLastError().empty()) FailedPage(query, text, opName);
-        query.First();
-        for (int32_t i = 1; i < rows; ++i) query.Next();
-        return rows;
-    }
-
-    [[noreturn]] void FailedPage(dbgate::IDBQuery& query, const std::string& text,
-                                 std::string_view opName) {
-        framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                             {ReportOp(opName), text, query.GetLastError()}));
-        throw TDataError{ReportDBFailedText};
-    }
-
-    template <class P, class F>
-    void FormatPage(dbgate::IDBQuery& query, std::string_view opName, int32_t& xh, P& page,
-                    F& row) {
-        TColumnIndex columns;
-        auto record = query.GetRecord();
-        std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-        std::vector<rtl::Ref<dbgate::IDBStoredValue>> stored;
-        for (int32_t f = 0; f < query.GetFieldCount(); ++f) {
-            columns.emplace(query.GetFieldName(f), f);
-            fields.push_back(record->Field(f));
-            stored.push_back(rtl::Query<dbgate::IDBStoredValue>(fields.back()));
-        }
-        TColumnCache known;
-        const TRow current{*record, fields, stored, columns, known};
-        page(current);
-        auto* nsridField = current.FieldByName("NSRID");
-        Buffer.clear();
-        TPageText& buffer = Buffer;
-        for (; !query.Eof(); query.Next()) {
-            const std::string_view nsrid = nsridField->AsText();
-            const int32_t index = Persons->IndexOfNsrID(nsrid);
-            auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
-            if (!person) {
-                framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                     {ReportOp(opName), std::string(nsrid)}));
-                throw TDataError{NoPersonText};
-            }
-            ++xh;
-            row(buffer, *person, xh);
-        }
-        File.WritePage(buffer);
+        Query->Close();
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
@@ -1015,9 +981,7 @@ struct TReportWriter {
     TOutFile& File;
     rtl::Ref<framework::IKjywrInfo> Agent;
     rtl::Ref<payeecore::INsrItems> Persons;
-    // Two queries: a page is formatted from one while the next is read into the other.
     rtl::Ref<dbgate::IDBQuery> Query;
-    rtl::Ref<dbgate::IDBQuery> Ahead;
     TDicts Dicts;
     std::string Month;
     int32_t AgentID = 0;

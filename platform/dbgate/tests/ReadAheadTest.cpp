@@ -59,32 +59,6 @@ TEST_F(ReadAheadTest, RowsArriveInOrderBehindTheCount) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM P"), std::to_string(Rows));
 }
 
-TEST_F(ReadAheadTest, WithoutACountTheRowsAreCountedAsTheyArrive) {
-    auto q = DB->NewQuery();
-    q->SetSQL("SELECT ID FROM P WHERE GRP = ?1 ORDER BY ID");
-    q->SetParam(0, 0);
-    ASSERT_TRUE(q->OpenAhead("")) << q->GetLastError();
-    auto id = q->GetRecord()->Field(0);
-    int seen = 0;
-    for (; !q->Eof(); q->Next(), ++seen) {
-        ASSERT_EQ(id->AsInteger(), 2 * seen);
-        ASSERT_GE(q->GetRecordCount(), seen + 1);
-    }
-    EXPECT_EQ(seen, Rows / 2);
-    EXPECT_EQ(q->GetRecordCount(), Rows / 2);
-    EXPECT_EQ(q->GetLastError(), "");
-    EXPECT_FALSE(DB->InTransaction());
-
-    // A failure still ends the rows and is told at their end.
-    q->SetSQL("SELECT CASE WHEN ID = 10 THEN abs(-9223372036854775807 - 1) ELSE ID END FROM P");
-    q->ClearParams();
-    ASSERT_TRUE(q->OpenAhead("")) << q->GetLastError();
-    for (seen = 0; !q->Eof(); q->Next()) ++seen;
-    EXPECT_LE(seen, 10);
-    EXPECT_EQ(q->GetRecordCount(), 0);
-    EXPECT_NE(q->GetLastError().find("overflow"), std::string::npos) << q->GetLastError();
-}
-
 TEST_F(ReadAheadTest, TheCountAndTheRowsShareOneSnapshot) {
     auto q = OpenOdd();
     // Another connection adds rows once the count is known; the reader does not see them.

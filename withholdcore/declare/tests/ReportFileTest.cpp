@@ -224,8 +224,8 @@ TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
     }
 }
 
-// A page is formatted while the next is read ahead: a row that stops the file in the middle
-// stops that reading too, and the connection is free for the next statement and report.
+// A row that stops the file on a later page (at the end of the first, inside the second, the
+// last row) leaves the connection free for the next statement and report.
 TEST_F(ReportFileTest, ARowThatStopsTheFileOnALaterPageLeavesTheConnectionFree) {
     StoreWageSplits(2500);
     for (const char* sdxm : {"X10999", "X11500", "X12499"}) {
