@@ -224,6 +224,22 @@ TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
     }
 }
 
+// A row that stops the file on a later page (at the end of the first, inside the second, the
+// last row) leaves the connection free for the next statement and report.
+TEST_F(ReportFileTest, ARowThatStopsTheFileOnALaterPageLeavesTheConnectionFree) {
+    StoreWageSplits(2500);
+    for (const char* sdxm : {"X10999", "X11500", "X12499"}) {
+        SCOPED_TRACE(sdxm);
+        Exec(std::string("UPDATE Ulv_YKYJ_GZXJFCB SET SL = 0 WHERE SDXM = '") + sdxm + "'");
+        EXPECT_FALSE(Generator.DoGenerateYKYJ());
+        EXPECT_EQ(Generator.GetLastError()->GetErrorCode(), 1);
+        EXPECT_NE(Generator.GetLastError()->GetErrorMsg().find("税率非法"), std::string::npos);
+        EXPECT_FALSE(Env.Env.DB().InTransaction());
+        Exec("UPDATE Ulv_YKYJ_GZXJFCB SET SL = 3");
+        EXPECT_EQ(CountOf(Report(), "<ljsre>100</ljsre>"), 2500u);
+    }
+}
+
 // The file is written while the next page is read: a write that fails, on the first page or a
 // later one, still fails the report.
 TEST_F(ReportFileTest, AFailedWriteFailsTheReport) {
