@@ -177,6 +177,39 @@ TEST_F(TaxCalcRunTest, AWageRowOfNoPersonIsReportedAndTheOthersAreSaved) {
     EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P9"});
 }
 
+// A run clears the flags of the wage rows it calculated by where they are stored, in ranges of
+// neighbouring rows and rows on their own: the rows between them keep theirs, whether of a
+// person that failed, of another month or not flagged at all.
+TEST_F(TaxCalcRunTest, WageFlagsAreClearedForExactlyTheCalculatedRows) {
+    const auto wageRow = [&](const char* id, const char* month, const char* from, int32_t flag) {
+        env.Insert(Wage, {{"NSRID", id},
+                          {"SDYF", month},
+                          {"SDXM", "0101"},
+                          {"QSRQ", from},
+                          {"SRE", 20000},
+                          {"GXBZ", flag}});
+    };
+    wageRow("P1", "201903", "2019-03-01", 1);
+    wageRow("P2", "201903", "2019-03-01", 1);
+    StoreFailingWage();
+    wageRow("P3", "201903", "2019-03-01", 1);
+    wageRow("P1", "201902", "2019-02-01", 1);
+    wageRow("P4", "201903", "2019-03-01", 1);
+    wageRow("P5", "201903", "2019-03-01", 0);
+    wageRow("P2", "201903", "2019-03-16", 1);
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    std::filesystem::remove(ErrorText());
+    EXPECT_EQ(
+        env.Rows("SELECT NSRID, SDYF, GXBZ FROM Ulv_YKYJ_GZXJB ORDER BY rowid"),
+        (std::vector<std::string>{"NSRID=P1 SDYF=201903 GXBZ=0", "NSRID=P2 SDYF=201903 GXBZ=0",
+                                  "NSRID=P6 SDYF=201903 GXBZ=1", "NSRID=P3 SDYF=201903 GXBZ=0",
+                                  "NSRID=P1 SDYF=201902 GXBZ=1", "NSRID=P4 SDYF=201903 GXBZ=0",
+                                  "NSRID=P5 SDYF=201903 GXBZ=0", "NSRID=P2 SDYF=201903 GXBZ=0"}));
+    EXPECT_EQ(env.Rows("SELECT NSRID, SRE FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 SRE=20000", "NSRID=P2 SRE=40000",
+                                        "NSRID=P3 SRE=20000", "NSRID=P4 SRE=20000"}));
+}
+
 // The persons with flagged rows of the month in any of the five tables, stored out of order and
 // some in several rows and tables, are listed once each in byte order.
 TEST_F(TaxCalcRunTest, ThePersonsToCalculateAreListedOnceEachInByteOrder) {
