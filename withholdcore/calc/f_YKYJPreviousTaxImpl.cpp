@@ -243,12 +243,20 @@ std::span<const TPreviousFigures> TPreviousFiguresByPerson::Of(std::string_view 
         bool operator()(const TPreviousFigures& row, std::string_view id) const {
             return rtl::CompareText(row.NSRID, id) < 0;
         }
-        bool operator()(std::string_view id, const TPreviousFigures& row) const {
-            return rtl::CompareText(id, row.NSRID) < 0;
-        }
     };
-    const auto [first, last] = std::equal_range(FRows.begin(), FRows.end(), nsrid, TLess{});
-    return {FRows.data() + (first - FRows.begin()), static_cast<size_t>(last - first)};
+    // A run asks for its persons in order, so the person's rows mostly start where the last
+    // answer ended: taken there when the row before is of a smaller person, without a search.
+    size_t from = FNext;
+    const bool next = from < FRows.size() && rtl::CompareText(FRows[from].NSRID, nsrid) == 0 &&
+                      (from == 0 || rtl::CompareText(FRows[from - 1].NSRID, nsrid) < 0);
+    if (!next) {
+        const auto found = std::lower_bound(FRows.begin(), FRows.end(), nsrid, TLess{});
+        from = static_cast<size_t>(found - FRows.begin());
+    }
+    size_t to = from;
+    while (to < FRows.size() && rtl::CompareText(FRows[to].NSRID, nsrid) == 0) ++to;
+    FNext = to;
+    return {FRows.data() + from, to - from};
 }
 
 // --- TYKYJPreviousTaxManager

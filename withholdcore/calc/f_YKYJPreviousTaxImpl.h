@@ -113,6 +113,8 @@ public:
 
 private:
     std::vector<TPreviousFigures> FRows;
+    // Where the last answer ended.
+    mutable size_t FNext = 0;
 };
 
 // The previous-period manager: the download of "J078", the stored rows and their sums. The

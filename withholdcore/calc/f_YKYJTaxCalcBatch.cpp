@@ -38,6 +38,20 @@ std::string RowMarks(size_t rows, size_t width) {
 
 }  // namespace
 
+std::vector<std::pair<int64_t, int64_t>> TYKYJTaxCalcManager::RowIdRanges(
+    std::vector<int64_t> rowIds) {
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (size_t first = 0; first < rowIds.size();) {
+        size_t last = first;
+        while (last + 1 < rowIds.size() && rowIds[last + 1] == rowIds[last] + 1) ++last;
+        ranges.emplace_back(rowIds[first], rowIds[last]);
+        first = last + 1;
+    }
+    return ranges;
+}
+
 const char* const TYKYJTaxCalcManager::WageResultColumns =
     "KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, "
     "JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE";
@@ -146,6 +160,28 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
         flaggedRows.insert(flaggedRows.end(), result.FlaggedRows.begin(),
                            result.FlaggedRows.end());
     }
+    // A range holds only ids of the list, so it clears exactly the rows listed: the rows of a
+    // month, written together, lie in a few ranges, walked in storage order without a seek per
+    // row. Rows on their own go into lists as before, one statement for many.
+    std::vector<std::pair<int64_t, int64_t>> flaggedRanges;
+    std::vector<int64_t> singleRows;
+    for (const auto& [first, last] : RowIdRanges(std::move(flaggedRows))) {
+        if (first == last) {
+            singleRows.push_back(first);
+        } else {
+            flaggedRanges.emplace_back(first, last);
+        }
+    }
+    const auto clearRanges = [&] {
+        const std::string sql =
+            std::string("UPDATE ") + GZXJTableName + " SET GXBZ = 0 WHERE rowid BETWEEN ? AND ?";
+        for (const auto& [first, last] : flaggedRanges) {
+            if (ExecSQL(Step, sql, {static_cast<long long>(first), static_cast<long long>(last)}) !=
+                0)
+                return false;
+        }
+        return true;
+    };
     std::vector<rtl::Ref<IYKYJSplitItem>> splits;
     for (const auto& result : results) {
         for (int32_t i = 0; i < result.Splits->GetCount(); ++i) {
@@ -173,11 +209,11 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                      params.emplace_back(splits[i]->GetNSRID());
                      AddSplitRowValues(*splits[i], params);
                  }) &&
-        inChunks(flaggedRows.size(),
-                 std::string("UPDATE ") + GZXJTableName + " SET GXBZ = 0 WHERE rowid IN ", 0,
-                 false,
+        clearRanges() &&
+        inChunks(singleRows.size(),
+                 std::string("UPDATE ") + GZXJTableName + " SET GXBZ = 0 WHERE rowid IN ", 0, false,
                  [&](size_t i, std::vector<dbgate::DBParam>& params) {
-                     params.emplace_back(static_cast<long long>(flaggedRows[i]));
+                     params.emplace_back(static_cast<long long>(singleRows[i]));
                  }) &&
         inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 0, true,
                  flaggedPerson);

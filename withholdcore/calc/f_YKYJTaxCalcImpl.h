@@ -147,6 +147,8 @@ private:
     // columns (company, month, person) in the same order.
     static const char* const WageResultColumns;
     static const char* const SplitRowColumns;
+    // The ids as ranges of consecutive ones (first, last), in ascending order.
+    static std::vector<std::pair<int64_t, int64_t>> RowIdRanges(std::vector<int64_t> rowIds);
     static void AddWageResultValues(IYKYJCalcItem& item, std::vector<dbgate::DBParam>& params);
     static void AddSplitRowValues(IYKYJSplitItem& row, std::vector<dbgate::DBParam>& params);
     int32_t DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid, IYKYJCalcItems& invalid);

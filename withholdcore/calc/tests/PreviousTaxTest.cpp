@@ -621,5 +621,40 @@ TEST(PreviousTaxAnswerTest, TooManyRowsAndTooLargeDocumentsAreRefusedBeforeReadi
     EXPECT_EQ(pretax::ReadRowsDocument(large).Refused, "往月累计数据报文过大，请联系服务提供商。");
 }
 
+// A person's figures whatever order the persons are asked in: the run's byte order (which
+// can differ from the order without case), backwards, again, with another case, or for a person
+// without figures, between persons that have them.
+TEST(PreviousFiguresByPerson, EachPersonGetsItsOwnRowsInAnyOrderOfAsking) {
+    std::vector<TPreviousFigures> rows;
+    // Person and income item as "NSRID/SDXM", in the order they were read.
+    for (const std::string_view stored :
+         {"b2/0101", "A1/0101", "_3/0101", "B2/0104", "a1/0104", "C4/0101"}) {
+        const size_t slash = stored.find('/');
+        TPreviousFigures row;
+        row.NSRID = stored.substr(0, slash);
+        row.SDXM = stored.substr(slash + 1);
+        rows.push_back(row);
+    }
+    const TPreviousFiguresByPerson previous(rows);
+    const auto of = [&](std::string_view id) {
+        std::string found;
+        for (const auto& row : previous.Of(id))
+            found += row.NSRID.str() + "/" + row.SDXM.str() + " ";
+        return found;
+    };
+    const std::pair<const char*, const char*> asked[] = {{"A1", "A1/0101 a1/0104 "},
+                                                         {"B2", "b2/0101 B2/0104 "},
+                                                         {"C4", "C4/0101 "},
+                                                         {"_3", "_3/0101 "},
+                                                         {"a1", "A1/0101 a1/0104 "},
+                                                         {"A2", ""},
+                                                         {"b2", "b2/0101 B2/0104 "},
+                                                         {"B2", "b2/0101 B2/0104 "},
+                                                         {"Z9", ""},
+                                                         {"", ""},
+                                                         {"c4", "C4/0101 "}};
+    for (const auto& [id, expected] : asked) EXPECT_EQ(of(id), expected) << id;
+}
+
 }  // namespace
 }  // namespace withholdcore::testenv

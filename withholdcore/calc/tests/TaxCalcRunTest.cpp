@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,6 +176,39 @@ TEST_F(TaxCalcRunTest, AWageRowOfNoPersonIsReportedAndTheOthersAreSaved) {
     std::filesystem::remove(report);
     EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB"), std::vector<std::string>{"NSRID=P1"});
     EXPECT_EQ(Flagged(), std::vector<std::string>{"NSRID=P9"});
+}
+
+// A run clears the flags of the wage rows it calculated by where they are stored, in ranges of
+// neighbouring rows and rows on their own: the rows between them keep theirs, whether of a
+// person that failed, of another month or not flagged at all.
+TEST_F(TaxCalcRunTest, WageFlagsAreClearedForExactlyTheCalculatedRows) {
+    const auto wageRow = [&](const char* id, const char* month, const char* from, int32_t flag) {
+        env.Insert(Wage, {{"NSRID", id},
+                          {"SDYF", month},
+                          {"SDXM", "0101"},
+                          {"QSRQ", from},
+                          {"SRE", 20000},
+                          {"GXBZ", flag}});
+    };
+    wageRow("P1", "201903", "2019-03-01", 1);
+    wageRow("P2", "201903", "2019-03-01", 1);
+    StoreFailingWage();
+    wageRow("P3", "201903", "2019-03-01", 1);
+    wageRow("P1", "201902", "2019-02-01", 1);
+    wageRow("P4", "201903", "2019-03-01", 1);
+    wageRow("P5", "201903", "2019-03-01", 0);
+    wageRow("P2", "201903", "2019-03-16", 1);
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    std::filesystem::remove(ErrorText());
+    EXPECT_EQ(
+        env.Rows("SELECT NSRID, SDYF, GXBZ FROM Ulv_YKYJ_GZXJB ORDER BY rowid"),
+        (std::vector<std::string>{"NSRID=P1 SDYF=201903 GXBZ=0", "NSRID=P2 SDYF=201903 GXBZ=0",
+                                  "NSRID=P6 SDYF=201903 GXBZ=1", "NSRID=P3 SDYF=201903 GXBZ=0",
+                                  "NSRID=P1 SDYF=201902 GXBZ=1", "NSRID=P4 SDYF=201903 GXBZ=0",
+                                  "NSRID=P5 SDYF=201903 GXBZ=0", "NSRID=P2 SDYF=201903 GXBZ=0"}));
+    EXPECT_EQ(env.Rows("SELECT NSRID, SRE FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+              (std::vector<std::string>{"NSRID=P1 SRE=20000", "NSRID=P2 SRE=40000",
+                                        "NSRID=P3 SRE=20000", "NSRID=P4 SRE=20000"}));
 }
 
 // The persons with flagged rows of the month in any of the five tables, stored out of order and
@@ -631,6 +665,41 @@ TEST_F(TaxCalcRunTest, TheRunCountsEachFlaggedPersonOnce) {
     EXPECT_EQ(env.Rows("SELECT NSRID, JCFY FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
               (std::vector<std::string>{"NSRID=P1 JCFY=15000", "NSRID=P6 JCFY=15000"}));
     EXPECT_TRUE(Flagged().empty());
+}
+
+// The run lists the persons of the wage rows flagged 1, stored in person order or not: a row
+// flagged otherwise lists nobody, but is cleared with a person the run calculates.
+TEST_F(TaxCalcRunTest, WageRowsFlaggedOneListTheirPersonWhateverTheStoredOrder) {
+    struct TRow {
+        const char* NSRID;
+        const char* QSRQ;
+        int32_t GXBZ;
+    };
+    const std::vector<TRow> inPersonOrder = {{"P1", "2019-03-01", 1},
+                                             {"P2", "2019-03-01", 2},
+                                             {"P3", "2019-03-01", 2},
+                                             {"P3", "2019-03-16", 1},
+                                             {"P4", "2019-03-01", 0}};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "stored out of order" : "stored in person order");
+        for (const char* table : {Wage, "Ulv_YKYJ_GZXJJSB", "Ulv_YKYJ_GZXJFCB"}) {
+            ASSERT_TRUE(env.DB().NewCommand()->ExecuteSQL(std::string("DELETE FROM ") + table));
+        }
+        std::vector<TRow> rows = inPersonOrder;
+        if (reversed) std::reverse(rows.begin(), rows.end());
+        for (const TRow& row : rows) {
+            env.Insert(Wage, {{"NSRID", row.NSRID},
+                              {"SDXM", "0101"},
+                              {"QSRQ", row.QSRQ},
+                              {"SRE", 20000},
+                              {"GXBZ", row.GXBZ}});
+        }
+        ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+        EXPECT_EQ(env.Rows("SELECT NSRID, SRE FROM Ulv_YKYJ_GZXJJSB ORDER BY NSRID"),
+                  (std::vector<std::string>{"NSRID=P1 SRE=20000", "NSRID=P3 SRE=40000"}));
+        EXPECT_EQ(env.Rows("SELECT NSRID, GXBZ FROM Ulv_YKYJ_GZXJB WHERE GXBZ <> 0"),
+                  std::vector<std::string>{"NSRID=P2 GXBZ=2"});
+    }
 }
 
 TEST_F(TaxCalcRunTest, EveryStartedProgressIsFinished) {
