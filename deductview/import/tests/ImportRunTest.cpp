@@ -91,7 +91,8 @@ protected:
         return paths;
     }
 
-    // Lets the GUI thread work until `done` holds; a run that never gets there fails the test.
+    // Lets the GUI thread work until `done` holds, then delivers what was posted; a run that never
+    // gets there fails the test.
     template <typename F>
     bool Until(F done) {
         QElapsedTimer timer;
@@ -101,6 +102,9 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // What the run posted on its way out (the view's message) may still wait in the queue
+        // when the last tick ran out of time.
+        QCoreApplication::sendPostedEvents();
         return true;
     }
     bool RunToEnd() {
