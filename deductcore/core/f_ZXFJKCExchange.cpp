@@ -173,7 +173,8 @@ std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view 
         const auto rows = r.find("rows");
         if (!r.contains("kind") || main == r.end() || rows == r.end() || !rows->is_array())
             return std::nullopt;
-        TExchangeRecord record{Str(r, "kind"), Str(r, "zzlx"), Str(r, "zzhm"), Str(r, "xm"), {}, {}};
+        TExchangeRecord record{
+            Str(r, "kind"), Str(r, "zzlx"), Str(r, "zzhm"), Str(r, "xm"), {}, {}, {}};
         auto fields = Fields(*main);
         auto recordSubs = Subs(r);
         if (!fields || !recordSubs) return std::nullopt;
