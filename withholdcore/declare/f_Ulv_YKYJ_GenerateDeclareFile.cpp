@@ -528,9 +528,16 @@ struct TSummaryFields {
 // unique, so the row numbers follow the rows.
 constexpr const char* DetailOrder = " ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ";
 
+// The wage rows in the order of the split rows' keys and then the wage rows' periods, which the
+// tables' keys give without a sort. Where every row's key (the columns of DetailOrder) is above
+// the one before, these are the rows of DetailOrder in its order.
+constexpr const char* SplitRowOrder = " ORDER BY A.NSRID, A.SDXM, A.QSRQ, A.ZZRQ, B.QSRQ, B.ZZRQ";
+// The columns of DetailOrder in the wage rows' select.
+constexpr const char* WageKeys[] = {"NSRID", "SDXM", "WAGEQSRQ", "WAGEZZRQ"};
+
 // A split row without a wage row (a month without pay) declares the cumulative special
 // additional deduction the calculation carried, as its summary row does.
-std::string WageDetailSQL() {
+std::string WageDetailSQL(bool sorted) {
     return rtl::Format(
         "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
         "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
@@ -538,11 +545,11 @@ std::string WageDetailSQL() {
         "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE "
         "AS BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
         "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
-        "B.ZNJYZCLJ, COALESCE(B.ZXFJKCHJLJ, A.ZXFJKC) AS ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ "
-        "FROM %s A LEFT JOIN %s B ON "
+        "B.ZNJYZCLJ, COALESCE(B.ZXFJKCHJLJ, A.ZXFJKC) AS ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, "
+        "B.QSRQ AS WAGEQSRQ, B.ZZRQ AS WAGEZZRQ FROM %s A LEFT JOIN %s B ON "
         "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
         "%s WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s",
-        {SplitTable, GZXJTableName, SplitRowOfWageRow, DetailOrder});
+        {SplitTable, GZXJTableName, SplitRowOfWageRow, sorted ? DetailOrder : SplitRowOrder});
 }
 std::string LabourDetailSQL() {
     return rtl::Format(
@@ -593,6 +600,51 @@ std::string AnnuitySummarySQL() {
 // A failure of the data: the code and text go into the error info, the writer stops.
 struct TDataError {
     std::string Text;
+};
+
+// The wage rows read without their sort are not in its order, or fail: the file is written
+// again with the sort, which also finds the failure the sorted order meets first.
+struct TSortNeeded {};
+
+// Whether rows come with their keys strictly rising as SQLite sorts them: NULL first, then
+// texts by their bytes. A key value of another kind is not judged and counts as out of order.
+class TRisingKeys {
+public:
+    void Reset(std::vector<TField> fields) {
+        FFields = std::move(fields);
+        FLast.assign(FFields.size(), {});
+        FFirst = true;
+    }
+    // Takes the current row's key; false when it is not above the key before.
+    bool Take() {
+        using K = dbgate::TCell::Type;
+        bool above = FFirst;
+        for (size_t i = 0; i < FFields.size(); ++i) {
+            const dbgate::TCell cell = FFields[i].Cell();
+            if (cell.Kind != K::Null && cell.Kind != K::Text) return false;
+            auto& last = FLast[i];
+            if (!above) {
+                const int order = cell.Kind == K::Null ? (last.Null ? 0 : -1)
+                                  : last.Null          ? 1
+                                                       : cell.Bytes.compare(last.Text);
+                if (order < 0) return false;
+                above = order > 0;
+            }
+            last.Null = cell.Kind == K::Null;
+            last.Text.assign(cell.Bytes);
+        }
+        FFirst = false;
+        return above;
+    }
+
+private:
+    struct TKeyValue {
+        bool Null = true;
+        std::string Text;
+    };
+    std::vector<TField> FFields;
+    std::vector<TKeyValue> FLast;
+    bool FFirst = true;
 };
 
 // The file being written: the report or one schedule. Opened with its start, closed always.
@@ -672,8 +724,11 @@ private:
 
 // The state of one report file: the open query, the persons, the dictionaries and the totals.
 struct TReportWriter {
-    TReportWriter(TReportFileGenerator& owner, TOutFile& file)
-        : Owner(owner), File(file), Agent(framework::GlobalVarsKjywrInfo()) {
+    TReportWriter(TReportFileGenerator& owner, TOutFile& file, bool sortWageRows)
+        : Owner(owner),
+          File(file),
+          Agent(framework::GlobalVarsKjywrInfo()),
+          SortWageRows(sortWageRows) {
         auto manager = payeecore::TaxNsrManager();
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         Persons = manager->GetAllNsrItems();
@@ -727,15 +782,15 @@ struct TReportWriter {
     void Rows(const std::string& sql, const std::vector<dbgate::DBParam>& params,
               std::string_view opName, int32_t& xh, P&& page, F&& row) {
         const auto failed = [&] {
-            framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                 {ReportOp(opName), sql, Cursor->GetLastError()}));
-            return TDataError{ReportDBFailedText};
+            DataFailure(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                                    {ReportOp(opName), sql, Cursor->GetLastError()}),
+                        ReportDBFailedText);
         };
         Cursor->ClearParams();
         Cursor->SetSQL(sql);
         int32_t i = 0;
         for (const auto& p : params) Cursor->SetParam(i++, p);
-        if (!Cursor->Open()) throw failed();
+        if (!Cursor->Open()) failed();
         TColumnIndex columns;
         auto record = Cursor->GetRecord();
         std::vector<rtl::Ref<dbgate::IDBValue>> fields;
@@ -748,34 +803,49 @@ struct TReportWriter {
         TColumnCache known;
         const TRow current{*record, fields, stored, columns, known};
         page(current);
+        if (Unsorted) {
+            std::vector<TField> keys;
+            for (const char* key : WageKeys) keys.push_back(current.Field(key));
+            Keys.Reset(std::move(keys));
+        }
         auto* nsridField = current.FieldByName("NSRID");
         Buffer.clear();
         for (int32_t rows = 1; !Cursor->Eof(); ++rows) {
             const std::string_view nsrid = nsridField->AsText();
             const int32_t index = Persons->IndexOfNsrID(nsrid);
             auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
+            if (Unsorted && !Keys.Take()) throw TSortNeeded{};
             if (!person) {
-                framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                     {ReportOp(opName), std::string(nsrid)}));
+                // The id points into the statement, which Close ends.
+                const std::string log = rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
+                                                    {ReportOp(opName), std::string(nsrid)});
                 Cursor->Close();
-                throw TDataError{NoPersonText};
+                DataFailure(log, NoPersonText);
             }
             ++xh;
             row(Buffer, *person, xh);
             if (rows % PageSize == 0) File.WritePage(Buffer);
-            if (!Cursor->Next()) throw failed();
+            if (!Cursor->Next()) failed();
         }
         File.WritePage(Buffer);
+    }
+
+    // Logs a failure of the data and stops the file with its text; while the wage rows are
+    // read without their sort, the sorted reading tells it instead.
+    [[noreturn]] void DataFailure(const std::string& log, const char* text) {
+        if (Unsorted) throw TSortNeeded{};
+        framework::DebugLogError(log);
+        throw TDataError{text};
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
     std::string RateText(dbgate::IDBValue* sl, payeecore::INsrItem& person) {
         const std::string rate = ShortAmount(Amount(sl).Div(100));
         if (rate == "0") {
-            framework::DebugLogError(rtl::Format(
-                "姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
-                {person.GetXM(), person.GetZZLX(), person.GetZZHM(), rate}));
-            throw TDataError{BadRateText};
+            DataFailure(
+                rtl::Format("姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
+                            {person.GetXM(), person.GetZZLX(), person.GetZZHM(), rate}),
+                BadRateText);
         }
         return rate;
     }
@@ -869,11 +939,12 @@ struct TReportWriter {
         int32_t xh = 0;
         const std::vector<dbgate::DBParam> monthParams{AgentID, Month};
         const std::pair<std::string, TSection> sections[] = {
-            {WageDetailSQL(), TSection::Wage},
+            {WageDetailSQL(SortWageRows), TSection::Wage},
             {LabourDetailSQL(), TSection::Labour},
             {BonusDetailSQL(QNJResultTable, QNJTableName), TSection::Bonus},
             {BonusDetailSQL(NJLQResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
+            Unsorted = section == TSection::Wage && !SortWageRows;
             Rows(
                 sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
                 [&, s = section](const TRow& record) { FindDetailFields(s, record); },
@@ -881,6 +952,7 @@ struct TReportWriter {
                     DetailRow(out, s, person, n);
                 });
         }
+        Unsorted = false;
         File.Write("</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>");
         WageGroupCode = Dicts.Items->GetGZXJCode();
         const auto summaryPage = [&](const TRow& record) { FindSummaryFields(record); };
@@ -918,6 +990,11 @@ struct TReportWriter {
     TPageText Buffer;
     TDetailFields Detail;
     TSummaryFields Summary;
+    // Whether the wage rows are read with their sort; while they are read without it, each
+    // row's key is checked against the row before.
+    bool SortWageRows;
+    bool Unsorted = false;
+    TRisingKeys Keys;
 };
 
 TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)
@@ -968,21 +1045,29 @@ bool TReportFileGenerator::DoGenerateYKYJ() {
     return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateYKYJ"), [&]() -> bool {
         if (!FDeclareInfo) throw rtl::Exception("申报记录为空！");
         const std::string path = TempPath() + ReportFileName;
-        TOutFile file(path);
+        const auto write = [&](bool sortWageRows) {
+            TOutFile file(path);
+            try {
+                file.Write(XmlDeclaration);
+                file.Write(RootTag("zhsdykyjbgbYwbw", "TaxMLBd_A061005019_v1.1.xsd", "  "));
+                TReportWriter writer(*this, file, sortWageRows);
+                writer.Head();
+                writer.Body();
+                file.Write("<bodyAffix>text</bodyAffix></taxML>");
+            } catch (const TDataError& e) {
+                FLastError->SetError(DataErrorCode, e.Text);
+                return false;
+            }
+            file.Close();
+            FFileList.push_back(path);
+            return true;
+        };
+        // The sort of the wage rows costs about a fifth of the file; most months need none.
         try {
-            file.Write(XmlDeclaration);
-            file.Write(RootTag("zhsdykyjbgbYwbw", "TaxMLBd_A061005019_v1.1.xsd", "  "));
-            TReportWriter writer(*this, file);
-            writer.Head();
-            writer.Body();
-            file.Write("<bodyAffix>text</bodyAffix></taxML>");
-        } catch (const TDataError& e) {
-            FLastError->SetError(DataErrorCode, e.Text);
-            return false;
+            return write(false);
+        } catch (const TSortNeeded&) {
+            return write(true);
         }
-        file.Close();
-        FFileList.push_back(path);
-        return true;
     });
 }
 
