@@ -117,22 +117,20 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 }  // namespace
 
 TCell StatementCell(sqlite3_stmt* stmt, int column) {
-    // One look-up of the column serves its type and its value.
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
-    switch (sqlite3_value_type(value)) {
+    switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER:
-            return {TCell::Type::Int, sqlite3_value_int64(value), 0, {}};
+            return {TCell::Type::Int, sqlite3_column_int64(stmt, column), 0, {}};
         case SQLITE_FLOAT:
-            return {TCell::Type::Float, 0, sqlite3_value_double(value), {}};
+            return {TCell::Type::Float, 0, sqlite3_column_double(stmt, column), {}};
         case SQLITE_TEXT: {
-            auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             return {TCell::Type::Text, 0, 0,
-                    std::string_view(p ? p : "", size_t(sqlite3_value_bytes(value)))};
+                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
         }
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_value_blob(value));
+            auto p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
             return {TCell::Type::Blob, 0, 0,
-                    std::string_view(p ? p : "", size_t(sqlite3_value_bytes(value)))};
+                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
         }
         default:
             return {};
