@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "dbgate/DBCommand.h"
+#include "dbgate/DBCursor.h"
 #include "dbgate/DBQuery.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -91,23 +92,20 @@ int BindValue(sqlite3_stmt* stmt, int i, const DBParam& v) {
 void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
     rows.BeginRow();
     for (int c = 0; c < columns; ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                rows.AddInt(sqlite3_column_int64(stmt, c));
+        const TCell cell = StatementCell(stmt, c);
+        switch (cell.Kind) {
+            case TCell::Type::Int:
+                rows.AddInt(cell.Int);
                 break;
-            case SQLITE_FLOAT:
-                rows.AddFloat(sqlite3_column_double(stmt, c));
+            case TCell::Type::Float:
+                rows.AddFloat(cell.Float);
                 break;
-            case SQLITE_TEXT: {
-                auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                rows.AddText(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, c))));
+            case TCell::Type::Text:
+                rows.AddText(cell.Bytes);
                 break;
-            }
-            case SQLITE_BLOB: {
-                auto p = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                rows.AddBlob(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, c))));
+            case TCell::Type::Blob:
+                rows.AddBlob(cell.Bytes);
                 break;
-            }
             default:
                 rows.AddNull();
                 break;
@@ -117,6 +115,27 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 }
 
 }  // namespace
+
+TCell StatementCell(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return {TCell::Type::Int, sqlite3_column_int64(stmt, column), 0, {}};
+        case SQLITE_FLOAT:
+            return {TCell::Type::Float, 0, sqlite3_column_double(stmt, column), {}};
+        case SQLITE_TEXT: {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return {TCell::Type::Text, 0, 0,
+                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
+        }
+        case SQLITE_BLOB: {
+            auto p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+            return {TCell::Type::Blob, 0, 0,
+                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
+        }
+        default:
+            return {};
+    }
+}
 
 void TParamList::Set(int32_t index, const DBParam& value) {
     // Statements of many rows bind thousands of values by position, and a save binds every
@@ -221,6 +240,31 @@ rtl::Ref<IDBQuery> TDBMechanism::NewQuery() {
 
 rtl::Ref<IDBCommand> TDBMechanism::NewCommand() {
     return rtl::MakeRef<TDBCommand>(rtl::Ref<TDBMechanism>(this));
+}
+
+rtl::Ref<IDBCursor> TDBMechanism::NewCursor() {
+    return rtl::MakeRef<TDBCursor>(rtl::Ref<TDBMechanism>(this));
+}
+
+bool TDBMechanism::PrepareLocked(std::string_view sql, const TParamList& params,
+                                 sqlite3_stmt*& stmt, std::string& error) {
+    stmt = nullptr;
+    if (rtl::TrimView(sql).empty()) return Fail(error, "No SQL text to run.");
+    if (!FDb && !OpenLocked(error)) return false;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(FDb, sql.data(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
+        return Fail(error, sqlite3_errmsg(FDb));
+    const bool single = stmt && BlankTail(tail, sql.data() + sql.size());
+    if (single && BindLocked(stmt, params, error)) return true;
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    return single ? false : Fail(error, "A cursor reads a single SQL statement.");
+}
+
+std::string TDBMechanism::ErrorLocked() {
+    std::string error;
+    Fail(error, FDb ? sqlite3_errmsg(FDb) : "The connection is closed.");
+    return error;
 }
 
 bool TDBMechanism::OpenLocked(std::string& error) {

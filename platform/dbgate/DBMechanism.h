@@ -16,6 +16,7 @@
 #include "dbgate/Checkpointer.h"
 #include "dbgate/DBParam.h"
 #include "dbgate/IDBConnector.h"
+#include "dbgate/IDBCursorSource.h"
 #include "dbgate/DBRecord.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/ResultSet.h"
@@ -52,9 +53,14 @@ private:
 // The "Data Source" of a connection string, empty when there is none.
 std::string DataSourceOf(std::string_view connectionString);
 
+// The value of a column of the statement's current row; a text or blob points into the
+// statement until it steps on.
+TCell StatementCell(sqlite3_stmt* stmt, int column);
+
 // A connection over one SQLite database. Queries and commands run their statements through
 // Run; prepared single statements are kept in a small cache and reused.
-class TDBMechanism final : public rtl::TInterfacedObject<IDBMechanism, IDBConnector> {
+class TDBMechanism final
+    : public rtl::TInterfacedObject<IDBMechanism, IDBConnector, IDBCursorSource> {
 public:
     explicit TDBMechanism(std::string connectionString);
     ~TDBMechanism() override;
@@ -78,6 +84,9 @@ public:
     // IDBConnector
     bool SetConnected(bool connected) override;
     bool GetConnected() override;
+
+    // IDBCursorSource
+    rtl::Ref<IDBCursor> NewCursor() override;
 
     // Runs every statement of `sql`, opening the connection when needed. Rows of a statement
     // that has columns go to `rows` (the last such statement wins) when it is given. With
@@ -104,6 +113,15 @@ public:
     // connection until its last row, or until the feed is cancelled.
     bool RunAhead(std::string_view countSql, std::string_view sql, const TParamList& params,
                   std::shared_ptr<TRowFeed> feed, TAheadStart& start, std::thread& reader);
+
+    // For a cursor that steps a statement itself, holding Lock() from here until it finalizes
+    // the statement: prepares `sql` (one statement) with `params` bound, opening the connection
+    // when needed. False with `error` (also the connection's last error).
+    bool PrepareLocked(std::string_view sql, const TParamList& params, sqlite3_stmt*& stmt,
+                       std::string& error);
+    // The database's text of the failure just met, kept as the connection's last error.
+    std::string ErrorLocked();
+    std::recursive_mutex& Lock() { return FLock; }
 
 private:
     void ReadAhead(const std::string& countSql, const std::string& sql, const TParamList& params,

@@ -212,20 +212,6 @@ TCell TCursor::Get(int32_t column, uint64_t generation) {
     return Rows.CellAt(Pos, FOffsets[size_t(column)]);
 }
 
-int32_t TDBValue::AsInteger() {
-    int64_t v = CellAsInt64(Cell());
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-std::string_view TDBValue::AsText() {
-    const TCell cell = Cell();
-    if (cell.Kind == TCell::Type::Text || cell.Kind == TCell::Type::Blob) return cell.Bytes;
-    FText = CellAsString(cell);
-    return FText;
-}
-
 rtl::Ref<IDBValue> TDBRecord::Field(int32_t index) {
     if (FGeneration != FCursor->Generation()) {
         FFields.clear();

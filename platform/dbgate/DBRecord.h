@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,31 +82,50 @@ private:
     std::vector<uint32_t> FOffsets;
 };
 
-class TDBValue final : public rtl::TInterfacedObject<IDBValue, IDBStoredValue> {
+// A field over one stored value, with every conversion done by the Cell* functions above.
+// `Self` gives the value through its Cell().
+template <class Self>
+class TCellValue : public rtl::TInterfacedObject<IDBValue, IDBStoredValue> {
+public:
+    bool AsBoolean() override { return CellAsBoolean(Value()); }
+    rtl::Currency AsCurrency() override { return CellAsCurrency(Value()); }
+    rtl::TDateTime AsDateTime() override { return CellAsDateTime(Value()); }
+    double AsFloat() override { return CellAsFloat(Value()); }
+    int32_t AsInteger() override {
+        const int64_t v = CellAsInt64(Value());
+        if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+        if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(v);
+    }
+    int64_t AsInt64() override { return CellAsInt64(Value()); }
+    std::string AsString() override { return CellAsString(Value()); }
+    std::string_view AsText() override {
+        const TCell cell = Value();
+        if (cell.Kind == TCell::Type::Text || cell.Kind == TCell::Type::Blob) return cell.Bytes;
+        FText = CellAsString(cell);
+        return FText;
+    }
+    std::string AsAnsiString() override { return CellAsString(Value()); }
+    bool IsNull() override { return Value().Kind == TCell::Type::Null; }
+    TCell AsCell() override { return Value(); }
+
+private:
+    TCell Value() { return static_cast<Self*>(this)->Cell(); }
+
+    std::string FText;  // a number's text handed out by AsText
+};
+
+class TDBValue final : public TCellValue<TDBValue> {
 public:
     TDBValue(std::shared_ptr<TCursor> cursor, int32_t column)
         : FCursor(std::move(cursor)), FColumn(column), FGeneration(FCursor->Generation()) {}
     std::string ClassName() const override { return "TDBValue"; }
-
-    bool AsBoolean() override { return CellAsBoolean(Cell()); }
-    rtl::Currency AsCurrency() override { return CellAsCurrency(Cell()); }
-    rtl::TDateTime AsDateTime() override { return CellAsDateTime(Cell()); }
-    double AsFloat() override { return CellAsFloat(Cell()); }
-    int32_t AsInteger() override;
-    int64_t AsInt64() override { return CellAsInt64(Cell()); }
-    std::string AsString() override { return CellAsString(Cell()); }
-    std::string_view AsText() override;
-    std::string AsAnsiString() override { return CellAsString(Cell()); }
-    bool IsNull() override { return Cell().Kind == TCell::Type::Null; }
-    TCell AsCell() override { return Cell(); }
-
-private:
     TCell Cell() { return FCursor->Get(FColumn, FGeneration); }
 
+private:
     std::shared_ptr<TCursor> FCursor;
     int32_t FColumn;
     uint64_t FGeneration;
-    std::string FText;  // a number's text handed out by AsText
 };
 
 // The current record: one field object per column, made on first use and reused.

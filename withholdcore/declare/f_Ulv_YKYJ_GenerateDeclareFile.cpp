@@ -21,6 +21,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/DBParam.h"
+#include "dbgate/IDBCursorSource.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
@@ -62,7 +63,7 @@ constexpr const char* NoPersonText = "组织申报文件失败，明细数据中
 constexpr const char* BadRateText =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系服务商或主管税务机关处理。";
 constexpr int32_t DataErrorCode = 1;
-// Rows read and written per page, so memory never holds more than one page of row texts.
+// Rows written per page, so memory never holds more than one page of row texts.
 constexpr int32_t PageSize = 1000;
 constexpr const char* LabourCode = "0400";
 constexpr const char* LabourReportCode = "0401";
@@ -521,134 +522,129 @@ struct TSummaryFields {
     dbgate::IDBValue* Sl = nullptr;
 };
 
-// A section is read in pages of PageSize rows by key: the first page from the start, each later
-// page after the key of the previous page's last row, so a page costs the same wherever it
-// starts. Every section's ORDER BY is unique, so no row is lost or written twice.
-struct TPagedSQL {
-    std::string First;
-    std::string Next;
-};
-
-// The key of a row: its columns in ORDER BY order; numbers are bound as numbers.
-struct TPageKey {
-    const char* Column;
-    bool Number;
-};
-constexpr TPageKey DetailKeys[] = {
-    {"NSRID", false}, {"SDXM", false}, {"PAGEQSRQ", false}, {"PAGEZZRQ", false}};
-constexpr TPageKey SummaryKeys[] = {
-    {"NSRID", false}, {"SDXM", false}, {"FY", true}, {"PAGEQSRQ", false}, {"PAGEZZRQ", false}};
-
-// The condition of a later page on one select: the rows after the key bound from ?`first` on,
-// with a range on the leading column so the search starts at the key.
-std::string After(bool next, std::string_view lead, std::string_view keys, int32_t first,
-                  int32_t count) {
-    if (!next) return {};
-    std::string values;
-    for (int32_t i = 0; i < count; ++i)
-        values += (i ? ", ?" : "?") + std::to_string(first + i);
-    return rtl::Format(" AND %s >= ?%s AND (%s) > (%s)",
-                       {std::string(lead), std::to_string(first), std::string(keys), values});
-}
-
-template <class F>
-TPagedSQL Paged(F&& sql) {
-    return {sql(false), sql(true)};
-}
-
 // The detail sections: wage split rows joined with the wage income rows, then the labour,
 // royalty and franchise results, the annual bonus and the annuity results with their income
-// rows. Values bound: ?1 agent, ?2 month, ?3 page size, ?4.. the key.
-constexpr const char* DetailKeyColumns =
-    "A.NSRID, A.SDXM, COALESCE(B.QSRQ, ''), COALESCE(B.ZZRQ, '')";
-constexpr const char* DetailPageColumns =
-    "COALESCE(B.QSRQ, '') AS PAGEQSRQ, COALESCE(B.ZZRQ, '') AS PAGEZZRQ";
-constexpr const char* DetailOrder = " ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ LIMIT ?3";
+// rows. Values bound: ?1 agent, ?2 month. Each section is read in one pass, in an order that is
+// unique, so the row numbers follow the rows.
+constexpr const char* DetailOrder = " ORDER BY A.NSRID, A.SDXM, B.QSRQ, B.ZZRQ";
+
+// The wage rows in the order of the split rows' keys and then the wage rows' periods, which the
+// tables' keys give without a sort. Where every row's key (the columns of DetailOrder) is above
+// the one before, these are the rows of DetailOrder in its order.
+constexpr const char* SplitRowOrder = " ORDER BY A.NSRID, A.SDXM, A.QSRQ, A.ZZRQ, B.QSRQ, B.ZZRQ";
+// The columns of DetailOrder in the wage rows' select.
+constexpr const char* WageKeys[] = {"NSRID", "SDXM", "WAGEQSRQ", "WAGEZZRQ"};
 
 // A split row without a wage row (a month without pay) declares the cumulative special
 // additional deduction the calculation carried, as its summary row does.
-TPagedSQL WageDetailSQL() {
-    return Paged([](bool next) {
-        return rtl::Format(
-            "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
-            "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
-            "QTJE, BQQTKCHJ, QTKC, B.ZNJYZC,B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, BQZXFJKCHJ, "
-            "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE "
-            "AS BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
-            "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
-            "B.ZNJYZCLJ, COALESCE(B.ZXFJKCHJLJ, A.ZXFJKC) AS ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, "
-            "%s FROM %s A LEFT JOIN %s B ON "
-            "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
-            "%s WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s%s",
-            {DetailPageColumns, SplitTable, GZXJTableName, SplitRowOfWageRow,
-             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
-    });
+std::string WageDetailSQL(bool sorted) {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, A.SRE AS LJSRE, B.MSSD AS BQMSSR, A.MSSR AS "
+        "LJMSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF,ZFGJJ, BQZXKCHJ, ZXKC, NJ, SYJKBX, SYYLBX, "
+        "QTJE, BQQTKCHJ, QTKC, B.ZNJYZC,B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, BQZXFJKCHJ, "
+        "ZXFJKC, YNSSDE, SL, SSKCS,YNSE, B.JMSE AS BQJMSE, A.JMSE AS LJJMSE, YINGKJSE, B.YKJSE "
+        "AS BQYKJSE, A.YKJSE AS LJYKJSE, YBTSE, BZ, SBSJBZ,B.JCFY AS BQJCFY, "
+        "B.JXJYZC,B.ZYKCDJZE,B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, "
+        "B.ZNJYZCLJ, COALESCE(B.ZXFJKCHJLJ, A.ZXFJKC) AS ZXFJKCHJLJ,A.ZYKCDJZE AS ZYKCDJZELJ, "
+        "B.QSRQ AS WAGEQSRQ, B.ZZRQ AS WAGEZZRQ FROM %s A LEFT JOIN %s B ON "
+        "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
+        "%s WHERE A.KJYWRID = ?1 AND A.SDYF = ?2%s",
+        {SplitTable, GZXJTableName, SplitRowOfWageRow, sorted ? DetailOrder : SplitRowOrder});
 }
-TPagedSQL LabourDetailSQL() {
-    return Paged([](bool next) {
-        return rtl::Format(
-            "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
-            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,B.FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
-            "ZYKCDJZELJ, %s FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
-            "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s%s",
-            {DetailPageColumns, NonWageResultTable, FGZXJTableName,
-             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
-    });
+std::string LabourDetailSQL() {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,B.FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+        "ZYKCDJZELJ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
+        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s",
+        {NonWageResultTable, FGZXJTableName, DetailOrder});
 }
-TPagedSQL BonusDetailSQL(const char* results, const char* rows) {
-    return Paged([=](bool next) {
-        return rtl::Format(
-            "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
-            "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,0.00 AS FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
-            "ZYKCDJZELJ, A.JCFY, %s  FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND "
-            "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = "
-            "B.SDXM%s%s",
-            {DetailPageColumns, results, rows, After(next, "A.NSRID", DetailKeyColumns, 4, 4),
-             DetailOrder});
-    });
+std::string BonusDetailSQL(const char* results, const char* rows) {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ,YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, BZ,0.00 AS FY, B.ZYKCDJZE, A.ZYKCDJZE AS "
+        "ZYKCDJZELJ, A.JCFY FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND "
+        "A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s",
+        {results, rows, DetailOrder});
 }
 
 // The summary blocks: wages, labour and bonus results together, then the annuity results.
-// Values bound: ?1 agent, ?2 month, ?3 page size, ?4 wage group code (first block only), then
-// the key. The period dates only tell apart rows that are otherwise the same.
-TPagedSQL FirstSummarySQL() {
-    return Paged([](bool next) {
-        return rtl::Format(
-            "SELECT NSRID, ?4 AS SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC,YNSSDE, SL, SSKCS, "
-            "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE,0.0 as FY, '' AS PAGEQSRQ, '' AS "
-            "PAGEZZRQ FROM %s WHERE KJYWRID = ?1 AND SDYF = ?2%s UNION ALL SELECT A.NSRID, "
-            "A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS QTKC,0.0 AS ZXFJKC, "
-            "YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, B.FY, B.QSRQ, "
-            "B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
-            "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM%s  UNION "
-            "ALL SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, A.JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
-            "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
-            "A.ZYKCDJZE, 0.0 as FY, B.QSRQ, B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND "
-            "A.SDYF = ?2 AND A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND "
-            "A.SDXM = B.SDXM%s ORDER BY 1, 2, 18, 19, 20 LIMIT ?3",
-            {WageResultTable, After(next, "NSRID", "NSRID, ?4, 0.0, '', ''", 5, 5),
-             NonWageResultTable, FGZXJTableName,
-             After(next, "A.NSRID", "A.NSRID, A.SDXM, B.FY, B.QSRQ, B.ZZRQ", 5, 5),
-             QNJResultTable, QNJTableName,
-             After(next, "A.NSRID", "A.NSRID, A.SDXM, 0.0, B.QSRQ, B.ZZRQ", 5, 5)});
-    });
+// Values bound: ?1 agent, ?2 month, ?3 wage group code (first block only). The period dates
+// only tell apart rows that are otherwise the same.
+std::string FirstSummarySQL() {
+    return rtl::Format(
+        "SELECT NSRID, ?3 AS SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC,YNSSDE, SL, SSKCS, "
+        "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE,0.0 as FY, '' AS PAGEQSRQ, '' AS "
+        "PAGEZZRQ FROM %s WHERE KJYWRID = ?1 AND SDYF = ?2 UNION ALL SELECT A.NSRID, "
+        "A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS QTKC,0.0 AS ZXFJKC, "
+        "YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, A.ZYKCDJZE, B.FY, B.QSRQ, "
+        "B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND A.SDYF = ?2 AND A.KJYWRID = "
+        "B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  UNION "
+        "ALL SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, A.JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
+        "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+        "A.ZYKCDJZE, 0.0 as FY, B.QSRQ, B.ZZRQ FROM %s A, %s B WHERE A.KJYWRID = ?1 AND "
+        "A.SDYF = ?2 AND A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND "
+        "A.SDXM = B.SDXM ORDER BY 1, 2, 18, 19, 20",
+        {WageResultTable, NonWageResultTable, FGZXJTableName, QNJResultTable, QNJTableName});
 }
-TPagedSQL AnnuitySummarySQL() {
-    return Paged([](bool next) {
-        return rtl::Format(
-            "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
-            "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
-            "A.ZYKCDJZE, 0.0 AS FY, %s FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = "
-            "B.SDYF AND A.NSRID = B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ?1 AND A.SDYF = "
-            "?2%s%s",
-            {DetailPageColumns, NJLQResultTable, NJLQTableName,
-             After(next, "A.NSRID", DetailKeyColumns, 4, 4), DetailOrder});
-    });
+std::string AnnuitySummarySQL() {
+    return rtl::Format(
+        "SELECT A.NSRID, A.SDXM, SRE, MSSD AS MSSR, 0.0 AS JCFY, 0.0 AS ZXJC, BQQTKCHJ AS "
+        "QTKC,0.0 AS ZXFJKC, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+        "A.ZYKCDJZE, 0.0 AS FY FROM %s A, %s B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = "
+        "B.SDYF AND A.NSRID = B.NSRID  AND A.SDXM = B.SDXM AND A.KJYWRID = ?1 AND A.SDYF = "
+        "?2%s",
+        {NJLQResultTable, NJLQTableName, DetailOrder});
 }
 
 // A failure of the data: the code and text go into the error info, the writer stops.
 struct TDataError {
     std::string Text;
+};
+
+// The wage rows read without their sort are not in its order, or fail: the file is written
+// again with the sort, which also finds the failure the sorted order meets first.
+struct TSortNeeded {};
+
+// Whether rows come with their keys strictly rising as SQLite sorts them: NULL first, then
+// texts by their bytes. A key value of another kind is not judged and counts as out of order.
+class TRisingKeys {
+public:
+    void Reset(std::vector<TField> fields) {
+        FFields = std::move(fields);
+        FLast.assign(FFields.size(), {});
+        FFirst = true;
+    }
+    // Takes the current row's key; false when it is not above the key before.
+    bool Take() {
+        using K = dbgate::TCell::Type;
+        bool above = FFirst;
+        for (size_t i = 0; i < FFields.size(); ++i) {
+            const dbgate::TCell cell = FFields[i].Cell();
+            if (cell.Kind != K::Null && cell.Kind != K::Text) return false;
+            auto& last = FLast[i];
+            if (!above) {
+                const int order = cell.Kind == K::Null ? (last.Null ? 0 : -1)
+                                  : last.Null          ? 1
+                                                       : cell.Bytes.compare(last.Text);
+                if (order < 0) return false;
+                above = order > 0;
+            }
+            last.Null = cell.Kind == K::Null;
+            last.Text.assign(cell.Bytes);
+        }
+        FFirst = false;
+        return above;
+    }
+
+private:
+    struct TKeyValue {
+        bool Null = true;
+        std::string Text;
+    };
+    std::vector<TField> FFields;
+    std::vector<TKeyValue> FLast;
+    bool FFirst = true;
 };
 
 // The file being written: the report or one schedule. Opened with its start, closed always.
@@ -728,14 +724,20 @@ private:
 
 // The state of one report file: the open query, the persons, the dictionaries and the totals.
 struct TReportWriter {
-    TReportWriter(TReportFileGenerator& owner, TOutFile& file)
-        : Owner(owner), File(file), Agent(framework::GlobalVarsKjywrInfo()) {
+    TReportWriter(TReportFileGenerator& owner, TOutFile& file, bool sortWageRows)
+        : Owner(owner),
+          File(file),
+          Agent(framework::GlobalVarsKjywrInfo()),
+          SortWageRows(sortWageRows) {
         auto manager = payeecore::TaxNsrManager();
         if (!manager) throw rtl::Exception("创建人员管理接口失败！");
         Persons = manager->GetAllNsrItems();
         if (!Persons) throw rtl::Exception("取人员列表失败！");
-        Query = framework::GlobalVarsMainDB(ReportDBFailedText)->NewQuery();
-        if (!Query) throw rtl::Exception(ReportDBFailedText);
+        // Each section is read once, in order: its values are read straight from the statement.
+        auto source =
+            rtl::Query<dbgate::IDBCursorSource>(framework::GlobalVarsMainDB(ReportDBFailedText));
+        Cursor = source ? source->NewCursor() : nullptr;
+        if (!Cursor) throw rtl::Exception(ReportDBFailedText);
         Month = owner.DeclareInfo()->GetSDYF();
         AgentID = owner.DeclareInfo()->GetKJYWRID();
         Totals.fill(rtl::Currency());
@@ -774,80 +776,76 @@ struct TReportWriter {
         File.Write(out);
     }
 
-    // Reads one section page by page; `page` finds the fields of a page once, `row` formats the
-    // current result row into the buffer. `params` are the values before the key, the page
-    // size among them.
+    // Reads one section in one pass; `page` finds the fields once, `row` formats the current
+    // result row into the buffer, which goes to the file every PageSize rows.
     template <class P, class F>
-    void Pages(const TPagedSQL& sql, std::vector<dbgate::DBParam> params,
-               std::span<const TPageKey> keys, std::string_view opName, int32_t& xh, P&& page,
-               F&& row) {
-        const size_t fixed = params.size();
-        for (bool next = false;; next = true) {
-            const std::string& text = next ? sql.Next : sql.First;
-            Query->Close();
-            Query->ClearParams();
-            Query->SetSQL(text);
-            int32_t i = 0;
-            for (const auto& p : params) Query->SetParam(i++, p);
-            if (!Query->Open()) {
-                framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                     {ReportOp(opName), text, Query->GetLastError()}));
-                throw TDataError{ReportDBFailedText};
-            }
-            TColumnIndex columns;
-            auto record = Query->GetRecord();
-            std::vector<rtl::Ref<dbgate::IDBValue>> fields;
-            std::vector<rtl::Ref<dbgate::IDBStoredValue>> stored;
-            for (int32_t f = 0; f < Query->GetFieldCount(); ++f) {
-                columns.emplace(Query->GetFieldName(f), f);
-                fields.push_back(record->Field(f));
-                stored.push_back(rtl::Query<dbgate::IDBStoredValue>(fields.back()));
-            }
-            TColumnCache known;
-            const TRow current{*record, fields, stored, columns, known};
-            page(current);
-            auto* nsridField = current.FieldByName("NSRID");
-            Buffer.clear();
-            TPageText& buffer = Buffer;
-            int32_t rows = 0;
-            for (; !Query->Eof(); Query->Next()) {
-                const std::string_view nsrid = nsridField->AsText();
-                const int32_t index = Persons->IndexOfNsrID(nsrid);
-                auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
-                if (!person) {
-                    framework::DebugLogError(rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
-                                                         {ReportOp(opName), std::string(nsrid)}));
-                    Query->Close();
-                    throw TDataError{NoPersonText};
-                }
-                ++xh;
-                row(buffer, *person, xh);
-                // Only a full page has a next one; its last row's key starts it.
-                if (++rows == PageSize) {
-                    params.resize(fixed);
-                    for (const auto& key : keys) {
-                        auto value = current.FieldByName(key.Column);
-                        if (key.Number)
-                            params.emplace_back(value->AsFloat());
-                        else
-                            params.emplace_back(value->AsString());
-                    }
-                }
-            }
-            File.WritePage(buffer);
-            if (rows < PageSize) break;
+    void Rows(const std::string& sql, const std::vector<dbgate::DBParam>& params,
+              std::string_view opName, int32_t& xh, P&& page, F&& row) {
+        const auto failed = [&] {
+            DataFailure(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
+                                    {ReportOp(opName), sql, Cursor->GetLastError()}),
+                        ReportDBFailedText);
+        };
+        Cursor->ClearParams();
+        Cursor->SetSQL(sql);
+        int32_t i = 0;
+        for (const auto& p : params) Cursor->SetParam(i++, p);
+        if (!Cursor->Open()) failed();
+        TColumnIndex columns;
+        auto record = Cursor->GetRecord();
+        std::vector<rtl::Ref<dbgate::IDBValue>> fields;
+        std::vector<rtl::Ref<dbgate::IDBStoredValue>> stored;
+        for (int32_t f = 0; f < Cursor->GetFieldCount(); ++f) {
+            columns.emplace(Cursor->GetFieldName(f), f);
+            fields.push_back(record->Field(f));
+            stored.push_back(rtl::Query<dbgate::IDBStoredValue>(fields.back()));
         }
-        Query->Close();
+        TColumnCache known;
+        const TRow current{*record, fields, stored, columns, known};
+        page(current);
+        if (Unsorted) {
+            std::vector<TField> keys;
+            for (const char* key : WageKeys) keys.push_back(current.Field(key));
+            Keys.Reset(std::move(keys));
+        }
+        auto* nsridField = current.FieldByName("NSRID");
+        Buffer.clear();
+        for (int32_t rows = 1; !Cursor->Eof(); ++rows) {
+            const std::string_view nsrid = nsridField->AsText();
+            const int32_t index = Persons->IndexOfNsrID(nsrid);
+            auto person = index >= 0 ? Persons->GetNsrItem(index) : nullptr;
+            if (Unsorted && !Keys.Take()) throw TSortNeeded{};
+            if (!person) {
+                // The id points into the statement, which Close ends.
+                const std::string log = rtl::Format("%s 纳税人ID【%s】无对应的人员信息。",
+                                                    {ReportOp(opName), std::string(nsrid)});
+                Cursor->Close();
+                DataFailure(log, NoPersonText);
+            }
+            ++xh;
+            row(Buffer, *person, xh);
+            if (rows % PageSize == 0) File.WritePage(Buffer);
+            if (!Cursor->Next()) failed();
+        }
+        File.WritePage(Buffer);
+    }
+
+    // Logs a failure of the data and stops the file with its text; while the wage rows are
+    // read without their sort, the sorted reading tells it instead.
+    [[noreturn]] void DataFailure(const std::string& log, const char* text) {
+        if (Unsorted) throw TSortNeeded{};
+        framework::DebugLogError(log);
+        throw TDataError{text};
     }
 
     // The rate as a share (20 -> 0.2); a rate that is or rounds to zero stops the file.
     std::string RateText(dbgate::IDBValue* sl, payeecore::INsrItem& person) {
         const std::string rate = ShortAmount(Amount(sl).Div(100));
         if (rate == "0") {
-            framework::DebugLogError(rtl::Format(
-                "姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
-                {person.GetXM(), person.GetZZLX(), person.GetZZHM(), rate}));
-            throw TDataError{BadRateText};
+            DataFailure(
+                rtl::Format("姓名：%s，证照类型：%s，证照号码：%s人员存在税率为：%s的异常数据。",
+                            {person.GetXM(), person.GetZZLX(), person.GetZZHM(), rate}),
+                BadRateText);
         }
         return rate;
     }
@@ -939,36 +937,37 @@ struct TReportWriter {
     void Body() {
         File.Write("<body><zhsdykyjbgbLjMxLb>");
         int32_t xh = 0;
-        const std::vector<dbgate::DBParam> monthParams{AgentID, Month, PageSize};
-        const std::pair<TPagedSQL, TSection> sections[] = {
-            {WageDetailSQL(), TSection::Wage},
+        const std::vector<dbgate::DBParam> monthParams{AgentID, Month};
+        const std::pair<std::string, TSection> sections[] = {
+            {WageDetailSQL(SortWageRows), TSection::Wage},
             {LabourDetailSQL(), TSection::Labour},
             {BonusDetailSQL(QNJResultTable, QNJTableName), TSection::Bonus},
             {BonusDetailSQL(NJLQResultTable, NJLQTableName), TSection::Bonus}};
         for (const auto& [sql, section] : sections) {
-            Pages(
-                sql, monthParams, DetailKeys, "DoGenerateYKYJSDXMDetail", xh,
+            Unsorted = section == TSection::Wage && !SortWageRows;
+            Rows(
+                sql, monthParams, "DoGenerateYKYJSDXMDetail", xh,
                 [&, s = section](const TRow& record) { FindDetailFields(s, record); },
                 [&, s = section](TPageText& out, payeecore::INsrItem& person, int32_t n) {
                     DetailRow(out, s, person, n);
                 });
         }
+        Unsorted = false;
         File.Write("</zhsdykyjbgbLjMxLb><zhsdykyjbgbLjHzMxLb>");
         WageGroupCode = Dicts.Items->GetGZXJCode();
         const auto summaryPage = [&](const TRow& record) { FindSummaryFields(record); };
         const auto summaryRow = [&](TPageText& out, payeecore::INsrItem& person, int32_t n) {
             SummaryRow(out, person, n);
         };
-        const TPagedSQL first = FirstSummarySQL();
-        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first.Next);
+        const std::string first = FirstSummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + first);
         xh = 0;
-        Pages(first, {AgentID, Month, PageSize, WageGroupCode}, SummaryKeys,
-              "DoGenerateYKYJSDXMSummary", xh, summaryPage, summaryRow);
-        const TPagedSQL annuity = AnnuitySummarySQL();
-        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity.Next);
+        Rows(first, {AgentID, Month, WageGroupCode}, "DoGenerateYKYJSDXMSummary", xh, summaryPage,
+             summaryRow);
+        const std::string annuity = AnnuitySummarySQL();
+        framework::DebugWriteSQL("DoGenerateYKYJSDXMSummary SQL: " + annuity);
         xh = 0;
-        Pages(annuity, monthParams, DetailKeys, "DoGenerateYKYJSDXMSummary", xh, summaryPage,
-              summaryRow);
+        Rows(annuity, monthParams, "DoGenerateYKYJSDXMSummary", xh, summaryPage, summaryRow);
         std::string out = "</zhsdykyjbgbLjHzMxLb><zhsdykyjbgbLjMxHj>";
         for (size_t i = 0; i < TotalNames.size(); ++i)
             Element(out, TotalNames[i], Totals[i].ToString(2));
@@ -981,7 +980,7 @@ struct TReportWriter {
     TOutFile& File;
     rtl::Ref<framework::IKjywrInfo> Agent;
     rtl::Ref<payeecore::INsrItems> Persons;
-    rtl::Ref<dbgate::IDBQuery> Query;
+    rtl::Ref<dbgate::IDBCursor> Cursor;
     TDicts Dicts;
     std::string Month;
     int32_t AgentID = 0;
@@ -991,6 +990,11 @@ struct TReportWriter {
     TPageText Buffer;
     TDetailFields Detail;
     TSummaryFields Summary;
+    // Whether the wage rows are read with their sort; while they are read without it, each
+    // row's key is checked against the row before.
+    bool SortWageRows;
+    bool Unsorted = false;
+    TRisingKeys Keys;
 };
 
 TReportFileGenerator::TReportFileGenerator(TDeclareClock clock)
@@ -1041,21 +1045,29 @@ bool TReportFileGenerator::DoGenerateYKYJ() {
     return framework::RunGuardedBool(FLastError.Get(), ReportOp("DoGenerateYKYJ"), [&]() -> bool {
         if (!FDeclareInfo) throw rtl::Exception("申报记录为空！");
         const std::string path = TempPath() + ReportFileName;
-        TOutFile file(path);
+        const auto write = [&](bool sortWageRows) {
+            TOutFile file(path);
+            try {
+                file.Write(XmlDeclaration);
+                file.Write(RootTag("zhsdykyjbgbYwbw", "TaxMLBd_A061005019_v1.1.xsd", "  "));
+                TReportWriter writer(*this, file, sortWageRows);
+                writer.Head();
+                writer.Body();
+                file.Write("<bodyAffix>text</bodyAffix></taxML>");
+            } catch (const TDataError& e) {
+                FLastError->SetError(DataErrorCode, e.Text);
+                return false;
+            }
+            file.Close();
+            FFileList.push_back(path);
+            return true;
+        };
+        // The sort of the wage rows costs about a fifth of the file; most months need none.
         try {
-            file.Write(XmlDeclaration);
-            file.Write(RootTag("zhsdykyjbgbYwbw", "TaxMLBd_A061005019_v1.1.xsd", "  "));
-            TReportWriter writer(*this, file);
-            writer.Head();
-            writer.Body();
-            file.Write("<bodyAffix>text</bodyAffix></taxML>");
-        } catch (const TDataError& e) {
-            FLastError->SetError(DataErrorCode, e.Text);
-            return false;
+            return write(false);
+        } catch (const TSortNeeded&) {
+            return write(true);
         }
-        file.Close();
-        FFileList.push_back(path);
-        return true;
     });
 }
 

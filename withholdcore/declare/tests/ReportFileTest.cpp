@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -195,6 +196,74 @@ TEST_F(ReportFileTest, SummaryRowsOfOnePersonsLabourRowsStraddleAPage) {
     }
     EXPECT_EQ(xh, 1106);
     EXPECT_EQ(written, expected);
+}
+
+// A person's wage rows of one item in several periods come in the order of the wage rows'
+// periods, a split row without its wage row first; the rows of the next person follow.
+TEST_F(ReportFileTest, WageRowsOfOnePersonsItemComeInTheOrderOfTheirPeriods) {
+    struct TRow {
+        const char* Period;  // "" or "1" (2019-03-01..15) or "2" (2019-03-16..31)
+        int Amount;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TRow> Splits;  // ljsre: the split row's amount
+        std::vector<TRow> Wages;   // bqsre: the wage row's amount
+        const char* Written;       // "ljsre/bqsre ..." in file order
+    };
+    const TCase cases[] = {
+        {"each period with its wage row",
+         {{"1", 1}, {"2", 2}},
+         {{"2", 20}, {"1", 10}},
+         "1/10 2/20 9/0"},
+        {"a later period without its wage row", {{"1", 1}, {"2", 2}}, {{"1", 10}}, "2/0 1/10 9/0"},
+        {"an earlier period without its wage row",
+         {{"1", 1}, {"2", 2}},
+         {{"2", 20}},
+         "1/0 2/20 9/0"},
+        {"a split row without a period", {{"", 5}}, {{"2", 20}, {"1", 10}}, "5/10 5/20 9/0"},
+    };
+    const auto period = [](const char* p) -> std::string {
+        if (*p == '\0') return "'', ''";
+        return *p == '1' ? "'2019-03-01', '2019-03-15'" : "'2019-03-16', '2019-03-31'";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
+        Exec("DELETE FROM Ulv_YKYJ_GZXJB");
+        for (const auto& r : c.Splits) {
+            Exec(
+                "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, QSRQ, ZZRQ, SRE, SL) "
+                "VALUES (7, '201903', 'P1', '0101', " +
+                period(r.Period) + ", " + std::to_string(r.Amount) + ", 3)");
+        }
+        for (const auto& r : c.Wages) {
+            Exec(
+                "INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, SRE) VALUES "
+                "(7, 'P1', '201903', '0101', " +
+                period(r.Period) + ", " + std::to_string(r.Amount) + ")");
+        }
+        Exec(
+            "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) VALUES (7, "
+            "'201903', 'P2', '0101', 9, 3)");
+        const std::string report = Report();
+        std::string written;
+        int xh = 0;
+        const std::string_view open = "<zhsdykyjbgbLjMx><xh>";
+        for (auto at = report.find(open); at != std::string::npos; at = report.find(open, at + 1)) {
+            ASSERT_EQ(std::stoi(report.substr(at + open.size(), 8)), ++xh);
+            const auto value = [&](const std::string& tag) {
+                const auto from = report.find("<" + tag + ">", at) + tag.size() + 2;
+                return report.substr(from, report.find('<', from) - from);
+            };
+            written += (written.empty() ? "" : " ") + value("ljsre") + "/" + value("bqsre");
+        }
+        EXPECT_EQ(written, c.Written);
+    }
+    // A failure in rows that need the sort is the one the sorted order meets.
+    Exec("UPDATE Ulv_YKYJ_GZXJFCB SET SL = 0 WHERE SRE = 9");
+    EXPECT_FALSE(Generator.DoGenerateYKYJ());
+    EXPECT_NE(Generator.GetLastError()->GetErrorMsg().find("税率非法"), std::string::npos);
 }
 
 TEST_F(ReportFileTest, ARowThatCannotBeReportedStopsTheFile) {
