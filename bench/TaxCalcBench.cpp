@@ -180,6 +180,9 @@ public:
             sqlite3_free(error);
             sqlite3_close(db);
             Check(ok, "VACUUM: " + what);
+            // The client's cache still holds pages of the file before the VACUUM, which its next
+            // read drops anyway: dropped here, neither benchmark starts beside them.
+            Exec("PRAGMA shrink_memory");
         }
         // Not in the run that follows.
         FClient.FoldLog();
@@ -357,6 +360,8 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
+        // As before a month run: otherwise the anchor starts on what the runs before it freed.
+        malloc_trim(0);
         std::vector<TRow> rows, earlier;
         rows.reserve(Rows);
         earlier.reserve(Rows);
