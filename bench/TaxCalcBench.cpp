@@ -51,19 +51,19 @@ void FillRows(dbgate::IDBMechanism& db) {
           items->GetLastError());
     benchfixture::StoreWageRows(db, Rows, true);
     // January's and February's wage rows, calculated long ago, stay in the table as they do in
-    // a company's March: the run reads the month's rows among them.
+    // a company's March: the run reads the month's rows among them. The copy goes through a
+    // temporary table on disk: held in memory, as the connection keeps its temporary tables, it
+    // made the process's peak (a copy of every wage row), which is the harness's, not the run's.
     for (const char* sql :
-         {"CREATE TEMP TABLE EarlierWages AS SELECT * FROM Ulv_YKYJ_GZXJB",
+         {"PRAGMA temp_store = FILE",
+          "CREATE TEMP TABLE EarlierWages AS SELECT * FROM Ulv_YKYJ_GZXJB",
           "UPDATE temp.EarlierWages SET GXBZ = 0, SDYF = '201901', QSRQ = '2019-01-01', "
           "ZZRQ = '2019-01-31'",
           "INSERT INTO Ulv_YKYJ_GZXJB SELECT * FROM temp.EarlierWages",
           "UPDATE temp.EarlierWages SET SDYF = '201902', QSRQ = '2019-02-01', "
           "ZZRQ = '2019-02-28'",
           "INSERT INTO Ulv_YKYJ_GZXJB SELECT * FROM temp.EarlierWages",
-          "DROP TABLE temp.EarlierWages",
-          // The temporary database is held in memory and keeps its pages after the drop: a
-          // switch of the setting and back lets it go, so the runs do not carry it.
-          "PRAGMA temp_store = FILE", "PRAGMA temp_store = MEMORY"}) {
+          "DROP TABLE temp.EarlierWages", "PRAGMA temp_store = MEMORY"}) {
         auto command = db.NewCommand();
         Check(command->ExecuteSQL(sql), command->GetLastError());
     }
@@ -85,6 +85,8 @@ public:
             const auto start = rtl::TryParseDateTime(p.Start);
             if (start) person->SetRZSGRQ(*start);
             person->SetSFGY(true);
+            // As the loader leaves every person it fills.
+            person->ShrinkTexts();
             FPersons->AddNsr(rtl::Ref<payeecore::INsrItem>(person.Get()));
         }
     }
@@ -166,7 +168,22 @@ public:
         Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '201903'");
         Exec("DELETE FROM Ulv_YKYJ_GZXJJSB");
         Exec("DELETE FROM Ulv_YKYJ_GZXJFCB");
-        if (!Cold()) Exec("VACUUM");
+        // VACUUM builds the new file in a temporary database that takes the connection's
+        // settings: held in memory, with the client's cache for it and for the copy back, it
+        // made the process's peak, above the run's. A connection of the harness's own, with
+        // SQLite's small defaults, keeps the reset below the run.
+        if (!Cold()) {
+            sqlite3* db = benchenv::OpenRawWriter(FClient.DBFile());
+            char* error = nullptr;
+            const bool ok = sqlite3_exec(db, "VACUUM", nullptr, nullptr, &error) == SQLITE_OK;
+            const std::string what = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            Check(ok, "VACUUM: " + what);
+            // The client's cache still holds pages of the file before the VACUUM, which its next
+            // read drops anyway: dropped here, neither benchmark starts beside them.
+            Exec("PRAGMA shrink_memory");
+        }
         // Not in the run that follows.
         FClient.FoldLog();
     }
@@ -343,6 +360,8 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
+        // As before a month run: otherwise the anchor starts on what the runs before it freed.
+        malloc_trim(0);
         std::vector<TRow> rows, earlier;
         rows.reserve(Rows);
         earlier.reserve(Rows);

@@ -44,6 +44,34 @@
 #define ULV_NSR_MEMBER_Money ULV_FIELD_MEMBER
 #define ULV_NSR_MEMBER_None ULV_FIELD_MEMBER
 
+// The members by width, the texts, dates and amounts first, then the integers, then the flags:
+// in table order the integers and flags between the eight-byte members left 24 bytes of padding
+// in every person.
+#define ULV_NSR_MEMBER_WIDE(Name, Kind, CType, ...) \
+    ULV_NSR_WIDE_##CType(Name, Kind, CType, __VA_ARGS__)
+#define ULV_NSR_MEMBER_INT(Name, Kind, CType, ...) \
+    ULV_NSR_INT_##CType(Name, Kind, CType, __VA_ARGS__)
+#define ULV_NSR_MEMBER_BOOL(Name, Kind, CType, ...) \
+    ULV_NSR_BOOL_##CType(Name, Kind, CType, __VA_ARGS__)
+#define ULV_NSR_WIDE_Text ULV_NSR_MEMBER
+#define ULV_NSR_WIDE_Date ULV_NSR_MEMBER
+#define ULV_NSR_WIDE_Money ULV_NSR_MEMBER
+#define ULV_NSR_WIDE_Int(...)
+#define ULV_NSR_WIDE_Bool(...)
+#define ULV_NSR_WIDE_None(...)
+#define ULV_NSR_INT_Int ULV_NSR_MEMBER
+#define ULV_NSR_INT_Text(...)
+#define ULV_NSR_INT_Date(...)
+#define ULV_NSR_INT_Money(...)
+#define ULV_NSR_INT_Bool(...)
+#define ULV_NSR_INT_None(...)
+#define ULV_NSR_BOOL_Bool ULV_NSR_MEMBER
+#define ULV_NSR_BOOL_Text(...)
+#define ULV_NSR_BOOL_Date(...)
+#define ULV_NSR_BOOL_Money(...)
+#define ULV_NSR_BOOL_Int(...)
+#define ULV_NSR_BOOL_None(...)
+
 #define ULV_NSR_ACCESSORS(Name, Kind, CType, Column, Table, Access, Grid, Default, ...) \
     ULV_NSR_ACCESSORS_##CType(Name, Kind, CType, Column, Table, Access, Grid, Default)
 #define ULV_NSR_ACCESSORS_Text(Name, Kind, CType, Column, Table, Access, Grid, Default) \
@@ -163,8 +191,10 @@ public:
     // Gives back the room the texts kept for growing, once the record is filled.
     void ShrinkTexts() noexcept { FTexts.Shrink(); }
 
-    // The fields that are members, in table order.
-    ULV_PERSON_FIELDS(ULV_NSR_MEMBER)
+    // The fields that are members, by width.
+    ULV_PERSON_FIELDS(ULV_NSR_MEMBER_WIDE)
+    ULV_PERSON_FIELDS(ULV_NSR_MEMBER_INT)
+    ULV_PERSON_FIELDS(ULV_NSR_MEMBER_BOOL)
 
     ULV_PROPERTIES(TNsrItem, framework::TBusinessObjectImpl<INsrItem>) {
         ULV_PERSON_FIELDS(ULV_NSR_PROP)
@@ -177,10 +207,11 @@ private:
     // Made on first use: most loaded records never report an error.
     framework::IErrorInfo& LastError();
 
+    // Beside the flags above, where it takes no room of its own.
+    bool FXM_PYKnown = true;
     // A company keeps its persons in memory by the hundred thousand, and most of their 70 texts
     // are empty or short codes.
     TNsrTextPack FTexts;
-    bool FXM_PYKnown = true;
     rtl::Ref<framework::IErrorInfo> FLastError;
     rtl::Ref<INsrBDItems> FNsrBDItems;
 };

@@ -302,8 +302,11 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     // otherwise write them to a temporary file. Durability rests on the WAL, not on these.
     // A month's run changes tens of megabytes of pages in one transaction: with SQLite's 2 MB
     // cache it made about a hundred thousand single-page reads and writes. The cache grows only
-    // as far as pages are used.
-    // Changed pages beyond the cache's 64 MB go to the log before the commit, so a transaction's
+    // as far as pages are used. With 32 MB instead of 64 a hundred thousand persons' run reads
+    // some 3000 pages more (from the system's file cache, milliseconds) and writes as many, a
+    // million persons' run reads and writes as many as before: the other 32 MB were a fifth of
+    // the hundred thousand's whole memory.
+    // Changed pages beyond the cache's 32 MB go to the log before the commit, so a transaction's
     // memory stays bounded whatever it changes. The figure is negative (KiB) on purpose: SQLite
     // also reads it as a yes/no in one byte, and a page count that is a multiple of 256 (262144
     // was) turns spilling off, keeping every changed page in memory until the commit.
@@ -311,7 +314,7 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     rc = sqlite3_exec(db,
                       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
                       "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-                      "PRAGMA cache_size = -65536; PRAGMA cache_spill = -65536;",
+                      "PRAGMA cache_size = -32768; PRAGMA cache_spill = -32768;",
                       nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);
