@@ -87,7 +87,7 @@ TEST_F(CheckpointTest, CommitsGoOnWhileTheLogIsCopied) {
 // A transaction that changes more pages than the cache holds writes the others to the log before
 // it commits: its memory stays at the cache's size however much it changes.
 TEST_F(CheckpointTest, ATransactionLargerThanTheCacheSpillsToTheLogBeforeCommit) {
-    constexpr int Rows = 20000;  // about 80 MB of pages against a 64 MB cache
+    constexpr int Rows = 20000;  // about 80 MB of pages against a 32 MB cache
     const auto logSize = [&] {
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(Log(), ec);
@@ -102,7 +102,7 @@ TEST_F(CheckpointTest, ATransactionLargerThanTheCacheSpillsToTheLogBeforeCommit)
     // Every changed page held in memory would be about 88 MB.
     int cache = 0, highest = 0;
     sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &cache, &highest, 0);
-    EXPECT_LT(cache, 75 << 20);
+    EXPECT_LT(cache, 40 << 20);
     ASSERT_TRUE(scope.Commit()) << scope.Error();
     EXPECT_GE(logSize() + std::filesystem::file_size(File()), Rows * PageSize);
     ExpectStored(Rows);
