@@ -57,6 +57,11 @@ public:
         FLog.push_back({std::string(sql), FLower, FUpper, FDB->InTransaction()});
         return FInner->ExecuteWithRows(sql, rows);
     }
+    bool ExecuteBinding(std::string_view sql,
+                        const std::function<void(dbgate::IDBBinding&)>& bind) override {
+        FLog.push_back({std::string(sql), FLower, FUpper, FDB->InTransaction()});
+        return FInner->ExecuteBinding(sql, bind);
+    }
     void SetAutoCommit(bool on) override { FInner->SetAutoCommit(on); }
     void SetParam(std::string_view name, const dbgate::DBParam& value) override {
         if (name == "LOWER") FLower = value.Int();

@@ -33,10 +33,15 @@ bool TDBCommand::ExecuteWith(std::string_view sql, std::span<const DBParam> valu
                    [&] { return FConnection->Run(sql, values, FRowsAffected, FLastError); });
 }
 
-bool TDBCommand::ExecuteWithRows(std::string_view sql,
-                                 std::span<const std::vector<DBParam>> rows) {
+bool TDBCommand::ExecuteWithRows(std::string_view sql, std::span<const std::vector<DBParam>> rows) {
     return Guarded(FLastError, FRowsAffected,
                    [&] { return FConnection->Run(sql, rows, FRowsAffected, FLastError); });
+}
+
+bool TDBCommand::ExecuteBinding(std::string_view sql,
+                                const std::function<void(IDBBinding&)>& bind) {
+    return Guarded(FLastError, FRowsAffected,
+                   [&] { return FConnection->Run(sql, bind, FRowsAffected, FLastError); });
 }
 
 bool TDBCommand::ExecuteSQL(std::string_view sql) {

@@ -17,8 +17,9 @@ public:
     bool Execute() override;
     bool ExecuteSQL(std::string_view sql) override;
     bool ExecuteWith(std::string_view sql, std::span<const DBParam> values) override;
-    bool ExecuteWithRows(std::string_view sql,
-                         std::span<const std::vector<DBParam>> rows) override;
+    bool ExecuteWithRows(std::string_view sql, std::span<const std::vector<DBParam>> rows) override;
+    bool ExecuteBinding(std::string_view sql,
+                        const std::function<void(IDBBinding&)>& bind) override;
     void SetAutoCommit(bool) override {}
     void SetParam(std::string_view name, const DBParam& value) override;
     void SetParam(int32_t index, const DBParam& value) override;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <new>
@@ -50,11 +51,25 @@ int ParamIndex(sqlite3_stmt* stmt, const std::string& name) {
 
 // The REAL `d` reads back as the money value `c`.
 bool ReadsBackAs(double d, rtl::Currency c) {
+    // Below 2^52 ten-thousandths the REAL nearest the value is within half a ten-thousandth of
+    // it, so it reads back without the exact check: every amount a company has.
+    constexpr int64_t Exact = int64_t{1} << 52;
+    if (c.Raw() > -Exact && c.Raw() < Exact) return true;
     try {
         return rtl::Currency::FromDouble(d) == c;
     } catch (const rtl::Exception&) {
         return false;  // rounded beyond the money range
     }
+}
+
+int BindMoney(sqlite3_stmt* stmt, int i, rtl::Currency c) {
+    if (c.Raw() % rtl::Currency::Scale == 0)
+        return sqlite3_bind_int64(stmt, i, c.Raw() / rtl::Currency::Scale);
+    double d = c.ToDouble();
+    if (ReadsBackAs(d, c)) return sqlite3_bind_double(stmt, i, d);
+    // Beyond what a REAL carries exactly: keep the decimal text.
+    std::string text = c.ToString(4);
+    return sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 int BindValue(sqlite3_stmt* stmt, int i, const DBParam& v) {
@@ -69,17 +84,8 @@ int BindValue(sqlite3_stmt* stmt, int i, const DBParam& v) {
             return sqlite3_bind_int64(stmt, i, v.Int());
         case DBParam::Kind::Float:
             return sqlite3_bind_double(stmt, i, v.Float());
-        case DBParam::Kind::Money: {
-            rtl::Currency c = v.Money();
-            if (c.Raw() % rtl::Currency::Scale == 0)
-                return sqlite3_bind_int64(stmt, i, c.Raw() / rtl::Currency::Scale);
-            double d = c.ToDouble();
-            if (ReadsBackAs(d, c)) return sqlite3_bind_double(stmt, i, d);
-            // Beyond what a REAL carries exactly: keep the decimal text.
-            std::string text = c.ToString(4);
-            return sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT,
-                                       SQLITE_UTF8);
-        }
+        case DBParam::Kind::Money:
+            return BindMoney(stmt, i, v.Money());
         case DBParam::Kind::DateTime: {
             std::string text = rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.Date());
             return sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT,
@@ -437,6 +443,80 @@ bool TDBMechanism::Run(std::string_view sql, std::span<const std::vector<DBParam
         return true;
     };
     return RunLocked(sql, !rows.empty(), bind, nullptr, changes, error);
+}
+
+namespace {
+
+// Binds the values handed over at the next parameter; the first failure stops the binding.
+class TStatementBinding final : public IDBBinding {
+public:
+    // `texts` hold the texts bound until the statement has run.
+    TStatementBinding(sqlite3_stmt* stmt, std::deque<std::string>& texts)
+        : FStmt(stmt), FTexts(texts), FCount(sqlite3_bind_parameter_count(stmt)) {}
+
+    void BindNull() override {
+        Next([&](int i) { return sqlite3_bind_null(FStmt, i); });
+    }
+    void BindInt(int64_t value) override {
+        Next([&](int i) { return sqlite3_bind_int64(FStmt, i, value); });
+    }
+    void BindText(std::string_view value) override {
+        Next([&](int i) {
+            // Kept here rather than copied by SQLite, whose allocation costs a batch a tenth
+            // of its binding; short texts need no allocation of their own.
+            const std::string& text = FTexts.emplace_back(value);
+            return sqlite3_bind_text64(FStmt, i, text.data(), text.size(), SQLITE_STATIC,
+                                       SQLITE_UTF8);
+        });
+    }
+    void BindMoney(rtl::Currency value) override {
+        Next([&](int i) { return dbgate::BindMoney(FStmt, i, value); });
+    }
+
+    // SQLITE_OK, or the first failure: SQLITE_RANGE for a value beyond the last parameter.
+    int Result() const { return FResult; }
+    int Count() const { return FCount; }
+
+private:
+    template <class Bind>
+    void Next(Bind bind) {
+        if (FResult != SQLITE_OK) return;
+        if (FNext > FCount) {
+            FResult = SQLITE_RANGE;
+            return;
+        }
+        FResult = bind(FNext++);
+    }
+
+    sqlite3_stmt* FStmt;
+    std::deque<std::string>& FTexts;
+    int FCount;
+    int FNext = 1;
+    int FResult = SQLITE_OK;
+};
+
+}  // namespace
+
+bool TDBMechanism::Run(std::string_view sql, const std::function<void(IDBBinding&)>& bind,
+                       int64_t& changes, std::string& error) {
+    std::lock_guard lock(FLock);
+    std::deque<std::string> texts;
+    const auto bindAll = [&](sqlite3_stmt* stmt) {
+        TStatementBinding binding(stmt, texts);
+        try {
+            bind(binding);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            return Fail(error, e.what());
+        }
+        if (binding.Result() == SQLITE_RANGE)
+            return Fail(error, "The statement has no parameter " +
+                                   rtl::IntToStr(int64_t(binding.Count())) + ".");
+        if (binding.Result() != SQLITE_OK) return Fail(error, sqlite3_errmsg(FDb));
+        return true;
+    };
+    return RunLocked(sql, true, bindAll, nullptr, changes, error);
 }
 
 template <class Bind>

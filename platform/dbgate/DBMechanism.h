@@ -15,6 +15,7 @@
 
 #include "dbgate/Checkpointer.h"
 #include "dbgate/DBParam.h"
+#include "dbgate/IDBBinding.h"
 #include "dbgate/IDBConnector.h"
 #include "dbgate/IDBCursorSource.h"
 #include "dbgate/DBRecord.h"
@@ -100,6 +101,9 @@ public:
     // The same with the values of the rows bound one row after another.
     bool Run(std::string_view sql, std::span<const std::vector<DBParam>> rows, int64_t& changes,
              std::string& error);
+    // The same with the values `bind` hands over one by one.
+    bool Run(std::string_view sql, const std::function<void(IDBBinding&)>& bind,
+             int64_t& changes, std::string& error);
 
     // How a reader thread started: the count and the columns, or why it could not.
     struct TAheadStart {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dbgate/DBParam.h"
+#include "dbgate/IDBBinding.h"
 #include "rtl/Interface.h"
 
 namespace dbgate {
@@ -35,6 +37,10 @@ struct IDBCommand : rtl::IInterface {
     // rows), without gathering them into one list.
     virtual bool ExecuteWithRows(std::string_view sql,
                                  std::span<const std::vector<DBParam>> rows) = 0;
+    // Runs the single statement `sql` with the values `bind` hands to the binding, in "?" order;
+    // more values than the statement has fail it, as does an exception of `bind` (its text).
+    virtual bool ExecuteBinding(std::string_view sql,
+                                const std::function<void(IDBBinding&)>& bind) = 0;
     // Rows inserted, changed or deleted directly by the last Execute or ExecuteWith.
     virtual int64_t RowsAffected() = 0;
 

@@ -21,7 +21,7 @@ constexpr const char* BatchLineBreak = "\r\n";
 // Rows of one multi-row insert: under the 999 bound values that every SQLite build allows.
 constexpr size_t RowsPerInsert = 45;
 
-dbgate::DBParam BatchAmount(rtl::Currency value) { return value.Round(2); }
+rtl::Currency BatchAmount(rtl::Currency value) { return value.Round(2); }
 
 // "(?, ?), (?, ?)" for `rows` rows of `width` values.
 std::string RowMarks(size_t rows, size_t width) {
@@ -59,30 +59,34 @@ const char* const TYKYJTaxCalcManager::SplitRowColumns =
     "KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, "
     "JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE, QSRQ, ZZRQ";
 
-void TYKYJTaxCalcManager::AddWageResultValues(IYKYJCalcItem& item,
-                                              std::vector<dbgate::DBParam>& params) {
+void TYKYJTaxCalcManager::BindWageResultValues(IYKYJCalcItem& item, dbgate::IDBBinding& binding) {
     for (const rtl::Currency value :
          {item.GetSRE(), item.GetMSSR(), item.GetZXKC(), item.GetQTKC(), item.GetZXFJKC(),
           item.GetKCXMHJ(), item.GetJCFY(), item.GetYNSSDE(), item.GetSL(), item.GetSSKCS(),
           item.GetYNSE(), item.GetJMSE(), item.GetYINGKJSE(), item.GetYKJSE(), item.GetYBTSE(),
           item.GetZYKCDJZE()}) {
-        params.push_back(BatchAmount(value));
+        binding.BindMoney(BatchAmount(value));
     }
 }
 
-void TYKYJTaxCalcManager::AddSplitRowValues(IYKYJSplitItem& row,
-                                            std::vector<dbgate::DBParam>& params) {
-    params.emplace_back(row.GetSDXM());
+void TYKYJTaxCalcManager::BindSplitRowKey(IYKYJSplitItem& row, dbgate::IDBBinding& binding) {
+    binding.BindInt(row.GetKJYWRID());
+    binding.BindText(row.GetSDYF());
+    binding.BindText(row.GetNSRID());
+}
+
+void TYKYJTaxCalcManager::BindSplitRowValues(IYKYJSplitItem& row, dbgate::IDBBinding& binding) {
+    binding.BindText(row.GetSDXM());
     for (const rtl::Currency value :
-         {row.GetSRE(), row.GetMSSR(), row.GetZXKC(), row.GetZXFJKC(), row.GetQTKC(),
-          row.GetJCFY(), row.GetYNSSDE(), row.GetSL(), row.GetSSKCS(), row.GetYNSE(),
-          row.GetJMSE(), row.GetYINGKJSE(), row.GetYKJSE(), row.GetYBTSE()}) {
-        params.push_back(BatchAmount(value));
+         {row.GetSRE(), row.GetMSSR(), row.GetZXKC(), row.GetZXFJKC(), row.GetQTKC(), row.GetJCFY(),
+          row.GetYNSSDE(), row.GetSL(), row.GetSSKCS(), row.GetYNSE(), row.GetJMSE(),
+          row.GetYINGKJSE(), row.GetYKJSE(), row.GetYBTSE()}) {
+        binding.BindMoney(BatchAmount(value));
     }
-    params.emplace_back(row.GetStatus());
-    params.push_back(BatchAmount(row.GetZYKCDJZE()));
-    params.emplace_back(row.GetPropTextByName("QSRQ"));
-    params.emplace_back(row.GetPropTextByName("ZZRQ"));
+    binding.BindInt(row.GetStatus());
+    binding.BindMoney(BatchAmount(row.GetZYKCDJZE()));
+    binding.BindText(row.GetPropTextByName("QSRQ"));
+    binding.BindText(row.GetPropTextByName("ZZRQ"));
 }
 
 void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
@@ -114,13 +118,6 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                               auto&& values) {
         for (size_t first = 0; first < count; first += RowsPerInsert) {
             const size_t rows = std::min(RowsPerInsert, count - first);
-            std::vector<dbgate::DBParam> params;
-            params.reserve(rows * std::max<size_t>(width, 1) + 2);
-            if (keyed) {
-                params.emplace_back(agent);
-                params.emplace_back(month);
-            }
-            for (size_t i = first; i < first + rows; ++i) values(i, params);
             std::string sql = head;
             if (width == 0) {
                 sql += '(';
@@ -129,12 +126,19 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
             } else {
                 sql += RowMarks(rows, width);
             }
-            if (ExecSQL(Step, sql, params) != 0) return false;
+            const auto bind = [&](dbgate::IDBBinding& binding) {
+                if (keyed) {
+                    binding.BindInt(agent);
+                    binding.BindText(month);
+                }
+                for (size_t i = first; i < first + rows; ++i) values(i, binding);
+            };
+            if (ExecSQL(Step, sql, bind) != 0) return false;
         }
         return true;
     };
-    const auto person = [&](size_t i, std::vector<dbgate::DBParam>& params) {
-        params.emplace_back(results[i].NSRID);
+    const auto person = [&](size_t i, dbgate::IDBBinding& binding) {
+        binding.BindText(results[i].NSRID);
     };
     // The persons with previous-period rows to clear: looking at the others' rows costs as much.
     std::vector<size_t> withFlags;
@@ -143,8 +147,8 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
             withFlags.push_back(i);
         }
     }
-    const auto flaggedPerson = [&](size_t k, std::vector<dbgate::DBParam>& params) {
-        params.emplace_back(results[withFlags[k]].NSRID);
+    const auto flaggedPerson = [&](size_t k, dbgate::IDBBinding& binding) {
+        binding.BindText(results[withFlags[k]].NSRID);
     };
     // Rows already cleared are left as they are: rewriting a row costs as much as changing it.
     const auto ofPersons = [](const char* action, const char* table) {
@@ -157,8 +161,7 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
     // transaction, so nothing else can have changed them, and no key seek per person is needed.
     std::vector<int64_t> flaggedRows;
     for (const auto& result : results) {
-        flaggedRows.insert(flaggedRows.end(), result.FlaggedRows.begin(),
-                           result.FlaggedRows.end());
+        flaggedRows.insert(flaggedRows.end(), result.FlaggedRows.begin(), result.FlaggedRows.end());
     }
     // A range holds only ids of the list, so it clears exactly the rows listed: the rows of a
     // month, written together, lie in a few ranges, walked in storage order without a seek per
@@ -193,30 +196,25 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                  std::string("INSERT OR REPLACE INTO ") + WageResultTable + " (" +
                      WageResultColumns + ") VALUES ",
                  19, false,
-                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
-                     params.emplace_back(agent);
-                     params.emplace_back(month);
-                     params.emplace_back(results[i].NSRID);
-                     AddWageResultValues(*results[i].Total, params);
+                 [&](size_t i, dbgate::IDBBinding& binding) {
+                     binding.BindInt(agent);
+                     binding.BindText(month);
+                     binding.BindText(results[i].NSRID);
+                     BindWageResultValues(*results[i].Total, binding);
                  }) &&
         inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 0, true, person) &&
         inChunks(splits.size(),
                  std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns + ") VALUES ",
                  22, false,
-                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
-                     params.emplace_back(splits[i]->GetKJYWRID());
-                     params.emplace_back(splits[i]->GetSDYF());
-                     params.emplace_back(splits[i]->GetNSRID());
-                     AddSplitRowValues(*splits[i], params);
+                 [&](size_t i, dbgate::IDBBinding& binding) {
+                     BindSplitRowKey(*splits[i], binding);
+                     BindSplitRowValues(*splits[i], binding);
                  }) &&
         clearRanges() &&
         inChunks(singleRows.size(),
                  std::string("UPDATE ") + GZXJTableName + " SET GXBZ = 0 WHERE rowid IN ", 0, false,
-                 [&](size_t i, std::vector<dbgate::DBParam>& params) {
-                     params.emplace_back(static_cast<long long>(singleRows[i]));
-                 }) &&
-        inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 0, true,
-                 flaggedPerson);
+                 [&](size_t i, dbgate::IDBBinding& binding) { binding.BindInt(singleRows[i]); }) &&
+        inChunks(withFlags.size(), ofPersons("UPDATE ", PreviousTaxTable), 0, true, flaggedPerson);
     if (!written) return -1;
     if (!transaction.Commit()) return DBFailed(Step, "COMMIT", transaction.Error());
     return 0;

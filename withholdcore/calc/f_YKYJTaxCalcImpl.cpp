@@ -108,6 +108,14 @@ int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& s
     return 0;
 }
 
+int32_t TYKYJTaxCalcManager::ExecSQL(std::string_view step, const std::string& sql,
+                                     const std::function<void(dbgate::IDBBinding&)>& bind) {
+    auto command = MainDB()->NewCommand();
+    if (!command) return DBFailed(step, sql, MainDB()->GetLastError());
+    if (!command->ExecuteBinding(sql, bind)) return DBFailed(step, sql, command->GetLastError());
+    return 0;
+}
+
 rtl::Ref<payeecore::INsrItem> TYKYJTaxCalcManager::FindPerson(std::string_view nsrid,
                                                               std::string_view step) {
     auto manager = payeecore::TaxNsrManager();
@@ -1219,7 +1227,12 @@ int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem& item) {
     if (rtl::SameText(sdxm, dict->GetGZXJCode())) {
         sql = std::string("INSERT OR REPLACE INTO ") + WageResultTable + " (" +
               WageResultColumns + ") VALUES (" + FieldPlaceholders(19) + ")";
-        AddWageResultValues(item, params);
+        return ExecSQL("SaveCalcTax", sql, [&](dbgate::IDBBinding& binding) {
+            binding.BindInt(item.GetKJYWRID());
+            binding.BindText(item.GetSDYF());
+            binding.BindText(item.GetNSRID());
+            BindWageResultValues(item, binding);
+        });
     } else {
         const bool qnj = rtl::SameText(sdxm, dict->GetQNYCXJJCode());
         const bool njlq = rtl::SameText(sdxm, dict->GetQYNJCode());
@@ -1273,9 +1286,12 @@ int32_t TYKYJTaxCalcManager::WriteSplitRows(IYKYJSplitItems& items) {
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         auto row = items.GetSplitItem(i);
         if (!row) continue;
-        std::vector<dbgate::DBParam> params{row->GetKJYWRID(), row->GetSDYF(), row->GetNSRID()};
-        AddSplitRowValues(*row, params);
-        if (ExecSQL("SaveSplitTax", insert, params) != 0) return -1;
+        if (ExecSQL("SaveSplitTax", insert, [&](dbgate::IDBBinding& binding) {
+                BindSplitRowKey(*row, binding);
+                BindSplitRowValues(*row, binding);
+            }) != 0) {
+            return -1;
+        }
     }
     return 0;
 }

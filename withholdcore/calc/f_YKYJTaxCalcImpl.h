@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/DBParam.h"
+#include "dbgate/IDBBinding.h"
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBValue.h"
 #include "framework/f_CommonIntf.h"
@@ -144,13 +146,14 @@ private:
     // The NSRIDs of the month's flagged previous-period rows, sorted.
     bool QueryFlaggedPrevious(std::vector<rtl::TCompactString>& ids);
     // The stored columns of a wage result and of a split row, and their values after the key
-    // columns (company, month, person) in the same order.
+    // columns (company, month, person) in the same order; a split row's key its own.
     static const char* const WageResultColumns;
     static const char* const SplitRowColumns;
     // The ids as ranges of consecutive ones (first, last), in ascending order.
     static std::vector<std::pair<int64_t, int64_t>> RowIdRanges(std::vector<int64_t> rowIds);
-    static void AddWageResultValues(IYKYJCalcItem& item, std::vector<dbgate::DBParam>& params);
-    static void AddSplitRowValues(IYKYJSplitItem& row, std::vector<dbgate::DBParam>& params);
+    static void BindWageResultValues(IYKYJCalcItem& item, dbgate::IDBBinding& binding);
+    static void BindSplitRowKey(IYKYJSplitItem& row, dbgate::IDBBinding& binding);
+    static void BindSplitRowValues(IYKYJSplitItem& row, dbgate::IDBBinding& binding);
     int32_t DoLoadData(std::string_view sdxm, IYKYJCalcItems& valid, IYKYJCalcItems& invalid);
     int32_t DoCalcRows(TRowKind kind, std::string_view nsrid, int32_t& handled, int32_t& failed,
                        const std::vector<std::string>& codes);
@@ -200,6 +203,9 @@ private:
     int32_t ClearPreviousFlags(std::string_view nsrid);
     int32_t ExecSQL(std::string_view step, const std::string& sql,
                     const std::vector<dbgate::DBParam>& params);
+    // The same with the values bound as `bind` hands them over.
+    int32_t ExecSQL(std::string_view step, const std::string& sql,
+                    const std::function<void(dbgate::IDBBinding&)>& bind);
     int32_t DBFailed(std::string_view step, std::string_view sql, std::string_view reason);
 
     rtl::Ref<framework::IErrorInfo> FLastError;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,74 @@ TEST_F(StatementTest, ValuesOfRowsAreBoundOneRowAfterAnother) {
     EXPECT_FALSE(cmd->ExecuteWithRows("INSERT INTO P (NAME, N) VALUES (?, ?), (?, ?)", rows));
     EXPECT_FALSE(cmd->GetLastError().empty());
     EXPECT_EQ(Scalar("SELECT count(*) FROM P"), "3");
+}
+
+// Values handed over one by one are stored as the same values in DBParam would be: the same
+// type and value in a column without affinity, for every kind a batch binds.
+TEST_F(StatementTest, ValuesBoundOneByOneAreStoredAsTheirParams) {
+    Exec("CREATE TABLE V (X)");
+    const auto money = [](int64_t raw) { return rtl::Currency::FromRaw(raw); };
+    // The largest amount whose REAL is taken without the exact check, one beyond it, and one
+    // whose REAL does not read back.
+    constexpr int64_t Exact = int64_t{1} << 52;
+    struct Case {
+        const char* What;
+        std::function<void(IDBBinding&)> Bind;
+        DBParam Param;
+        const char* Stored;  // typeof() || ':' || quote(), a REAL to four decimals
+    };
+    const Case cases[] = {
+        {"null", [](IDBBinding& b) { b.BindNull(); }, DBParam(), "null:NULL"},
+        {"integer", [](IDBBinding& b) { b.BindInt(9007199254740993); },
+         DBParam(int64_t(9007199254740993)), "integer:9007199254740993"},
+        {"text", [](IDBBinding& b) { b.BindText(std::string("单引号'")); }, DBParam("单引号'"),
+         "text:'单引号'''"},
+        {"empty text", [](IDBBinding& b) { b.BindText(std::string_view()); }, DBParam(""),
+         "text:''"},
+        {"whole amount", [&](IDBBinding& b) { b.BindMoney(money(-120000)); },
+         DBParam(money(-120000)), "integer:-12"},
+        {"amount with cents", [&](IDBBinding& b) { b.BindMoney(money(123400)); },
+         DBParam(money(123400)), "real:12.3400"},
+        {"largest quick amount", [&](IDBBinding& b) { b.BindMoney(money(Exact - 1)); },
+         DBParam(money(Exact - 1)), "real:450359962737.0495"},
+        {"first checked amount", [&](IDBBinding& b) { b.BindMoney(money(-Exact - 3)); },
+         DBParam(money(-Exact - 3)), "real:-450359962737.0499"},
+        {"amount beyond a REAL", [&](IDBBinding& b) { b.BindMoney(money(9007199254740993)); },
+         DBParam(money(9007199254740993)), "text:'900719925474.0993'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Exec("DELETE FROM V");
+        auto cmd = DB->NewCommand();
+        const std::string insert = "INSERT INTO V (X) VALUES (?)";
+        ASSERT_TRUE(cmd->ExecuteBinding(insert, c.Bind)) << cmd->GetLastError();
+        EXPECT_EQ(cmd->RowsAffected(), 1);
+        ASSERT_TRUE(cmd->ExecuteWith(insert, std::span(&c.Param, 1))) << cmd->GetLastError();
+        EXPECT_EQ(Scalar("SELECT group_concat(typeof(X) || ':' || iif(typeof(X) = 'real', "
+                         "printf('%.4f', X), quote(X)), ';') FROM V"),
+                  std::string(c.Stored) + ";" + c.Stored);
+    }
+}
+
+// Too many values, or a binding that throws, run nothing and leave the statement fit for the
+// next run.
+TEST_F(StatementTest, BindingMistakesFailWithoutRunning) {
+    auto cmd = DB->NewCommand();
+    const std::string insert = "INSERT INTO P (NAME, N) VALUES (?, ?)";
+    EXPECT_FALSE(cmd->ExecuteBinding(insert, [](IDBBinding& b) {
+        for (int i = 0; i < 3; ++i) b.BindInt(i);
+    }));
+    EXPECT_NE(cmd->GetLastError().find("no parameter"), std::string::npos) << cmd->GetLastError();
+    EXPECT_FALSE(cmd->ExecuteBinding(insert, [](IDBBinding& b) {
+        b.BindText("half");
+        throw std::runtime_error("the row could not be read");
+    }));
+    EXPECT_EQ(cmd->GetLastError(), "the row could not be read");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM P"), "0");
+    // The values of a failed run do not stay bound: the missing one is NULL.
+    ASSERT_TRUE(cmd->ExecuteBinding(insert, [](IDBBinding& b) { b.BindText("next"); }))
+        << cmd->GetLastError();
+    EXPECT_EQ(Scalar("SELECT NAME || '|' || ifnull(N, '-') FROM P"), "next|-");
 }
 
 TEST_F(StatementTest, ParameterMistakesFailWithoutRunning) {
