@@ -20,6 +20,7 @@ endfunction()
 function(ulv_library name)
     cmake_parse_arguments(A "" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY ULV_PCH_LIBRARIES ${name})
     if(NOT A_INCLUDE_ROOT)
         get_filename_component(A_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()
@@ -113,6 +114,7 @@ endfunction()
 function(ulv_plugin name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
     add_library(${name} SHARED ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY ULV_PCH_LIBRARIES ${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     ulv_link_whole(${name} ${A_WHOLE})
     # The fuzz build's instrumented code calls a sanitizer runtime that only executables carry.
@@ -181,6 +183,7 @@ endfunction()
 
 function(_ulv_test_flags name)
     target_precompile_headers(${name} REUSE_FROM ulv_test_pch)
+    set_property(GLOBAL APPEND PROPERTY ULV_PCH_TESTS ${name})
     # Qt asks for -fPIC; every test and the shared header take it, so that one header serves all.
     target_compile_options(${name} PRIVATE -fPIC)
     # GCC 12 misreads inlined string building and devirtualised calls in optimised test bodies
@@ -268,17 +271,117 @@ endfunction()
 # path) so that it is the same in every checkout. The project's own headers stay out: each target
 # reaches them through its own include links, which a precompiled header would take for other
 # files.
-function(ulv_test_pch_targets)
-    set(main ${CMAKE_BINARY_DIR}/ulv_test_pch_main.cpp)
+set(ULV_PCH_STD_HEADERS
+    <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
+    <memory> <set> <sstream> <stdexcept> <string> <string_view> <utility> <vector>)
+# The Qt headers most files of the views include; parsing them took about 2.4 s of each batch.
+set(ULV_PCH_QT_HEADERS
+    <QApplication> <QCheckBox> <QColor> <QComboBox> <QCoreApplication> <QDate> <QDialog>
+    <QEvent> <QFont> <QGridLayout> <QGuiApplication> <QHBoxLayout> <QHeaderView> <QImage>
+    <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QMouseEvent> <QPainter> <QPixmap>
+    <QPointer> <QPushButton> <QRadioButton> <QRect> <QScreen> <QScrollBar> <QStackedWidget>
+    <QString> <QStringList> <QStyledItemDelegate> <QTabWidget> <QTableWidget> <QTimer>
+    <QToolButton> <QTreeView> <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+function(_ulv_pch_program name)
+    set(main ${CMAKE_BINARY_DIR}/${name}_main.cpp)
     file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
-    add_executable(ulv_test_pch EXCLUDE_FROM_ALL ${main})
+    add_executable(${name} EXCLUDE_FROM_ALL ${main})
+    target_compile_options(${name} PRIVATE -fPIC)
+endfunction()
+
+function(ulv_test_pch_targets)
+    _ulv_pch_program(ulv_test_pch)
     target_link_libraries(ulv_test_pch PRIVATE GTest::gtest GTest::gmock
         nlohmann_json::nlohmann_json)
-    target_compile_options(ulv_test_pch PRIVATE -fPIC)
     target_precompile_headers(ulv_test_pch PRIVATE
-        <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-        <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
-        <memory> <set> <sstream> <stdexcept> <string> <string_view> <utility> <vector>)
+        <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${ULV_PCH_STD_HEADERS})
+    # clang takes a precompiled header where the command line defines more macros than it was
+    # made with, so one header of the Qt widgets serves every view library and one every view
+    # test. QtTest comes in by its include folder alone: its definitions name each target's own
+    # folders.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        find_package(Qt6 QUIET COMPONENTS Widgets Test)
+    endif()
+    if(NOT TARGET Qt6::Widgets OR NOT TARGET Qt6::Test)
+        return()
+    endif()
+    _ulv_pch_program(ulv_qt_pch)
+    target_link_libraries(ulv_qt_pch PRIVATE Qt6::Widgets nlohmann_json::nlohmann_json)
+    target_precompile_headers(ulv_qt_pch PRIVATE ${ULV_PCH_STD_HEADERS} ${ULV_PCH_QT_HEADERS})
+    _ulv_pch_program(ulv_qt_test_pch)
+    target_link_libraries(ulv_qt_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
+        nlohmann_json::nlohmann_json)
+    target_include_directories(ulv_qt_test_pch SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(ulv_qt_test_pch PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${ULV_PCH_STD_HEADERS}
+        ${ULV_PCH_QT_HEADERS} <QTest>)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _ulv_qt_pch_assign)
+endfunction()
+
+# Whether Qt6::Widgets is among what TARGET links, directly or through its dependencies.
+function(_ulv_links_widgets target out)
+    set(todo ${target})
+    set(seen)
+    while(todo)
+        list(POP_FRONT todo current)
+        if(current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        if(current STREQUAL "Qt6::Widgets")
+            set(${out} ON PARENT_SCOPE)
+            return()
+        endif()
+        get_target_property(imported ${current} IMPORTED)
+        if(imported)
+            continue()
+        endif()
+        get_target_property(type ${current} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${current} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND links ${direct})
+            endif()
+        endif()
+        get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND links ${interface})
+        endif()
+        foreach(link IN LISTS links)
+            # $<LINK_ONLY:x> and $<LINK_LIBRARY:FEATURE,x> name x; other expressions are skipped.
+            if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+                set(link ${CMAKE_MATCH_1})
+            elseif(link MATCHES "^\\$<LINK_LIBRARY:[A-Z_]+,([^>]+)>$")
+                set(link ${CMAKE_MATCH_1})
+            endif()
+            if(TARGET ${link})
+                list(APPEND todo ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# Runs once every folder is read: the targets that compile against the Qt widgets take the
+# precompiled Qt headers.
+function(_ulv_qt_pch_assign)
+    get_property(libraries GLOBAL PROPERTY ULV_PCH_LIBRARIES)
+    foreach(target IN LISTS libraries)
+        _ulv_links_widgets(${target} widgets)
+        if(widgets)
+            target_precompile_headers(${target} REUSE_FROM ulv_qt_pch)
+        endif()
+    endforeach()
+    get_property(tests GLOBAL PROPERTY ULV_PCH_TESTS)
+    foreach(target IN LISTS tests)
+        _ulv_links_widgets(${target} widgets)
+        if(widgets)
+            set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ulv_qt_test_pch)
+        endif()
+    endforeach()
 endfunction()
 
 # ulv_built_file_paths(TARGET MACRO OTHER [MACRO OTHER ...]): TARGET is compiled with MACRO
