@@ -466,12 +466,21 @@ void TBusinessObject::CopyFrom(IBusinessObject* source) {
     auto* src = dynamic_cast<TBusinessObject*>(source->GetObject());
     if (!src) return;
     const TPropTable& srcTable = src->PropTable();
+    // A record of the same class: each property is its own source, and a text or whole number
+    // goes over as it is (its text would be read back to the same value).
+    const bool sameTable = &srcTable == &PropTable();
     for (const TPropInfo& p : PropTable()) {
         if (!p.Set) continue;
-        const TPropInfo* s = srcTable.Find(p.Name);
+        const TPropInfo* s = sameTable ? &p : srcTable.Find(p.Name);
         if (!s || !s->Get || s->Kind == pkClass || s->Kind == pkInterface) continue;
         TPropValue v = s->Get(*src);
-        if (auto direct = DirectValue(p, *s, v))
+        if (sameTable && p.Kind == pkString && std::holds_alternative<std::string>(v))
+            p.Set(*this, std::move(v));
+        else if (sameTable && (p.Kind == pkInteger || p.Kind == pkInt64) &&
+                 std::holds_alternative<int64_t>(v) && std::get<int64_t>(v) >= p.MinValue &&
+                 std::get<int64_t>(v) <= p.MaxValue)
+            p.Set(*this, std::move(v));
+        else if (auto direct = DirectValue(p, *s, v))
             p.Set(*this, *direct);
         else if (p.Kind == pkSet)
             p.Set(*this, static_cast<int64_t>(SetBits(p, CopyText(*s, v))));

@@ -381,6 +381,38 @@ TEST(CopyFromTest, CopiesSameNamedPropertiesAcrossTypes) {
     EXPECT_TRUE(back.FSFGY);
 }
 
+// A record of its own class (or of one sharing its table) comes over whole and unchanged; one
+// of a subclass goes by name.
+TEST(CopyFromTest, ARecordOfTheSameTableComesOverUnchanged) {
+    auto src = rtl::MakeRef<TSampleEx>();
+    src->FNSRID = -2147483647 - 1;
+    src->FLevel = 255;
+    src->FBig = int64_t(1) << 62;
+    src->FXM = "  王 晓明\t";
+    src->FRate = 0.1;
+    src->FSRE = rtl::Currency::FromRaw(-5);
+    src->FGXSJ = rtl::EncodeDate(2019, 3, 1);
+    src->FSFGY = true;
+    src->FSFZX = TriState::ALL;
+    src->FColor = clBlue;
+    src->FNSRZT = 9;
+    src->FExtra = "x";
+    TPlainSample plain;
+    plain.CopyFrom(src.Get());
+    TSample same;
+    same.CopyFrom(&plain);
+    for (TSample* copy : {static_cast<TSample*>(&plain), &same}) {
+        for (int i = 0; i < copy->PropCount(); ++i) {
+            if (src->PropKind(i) == pkClass || src->PropKind(i) == pkInterface) continue;
+            EXPECT_EQ(copy->GetPropText(i), src->GetPropText(i)) << src->PropName(i);
+        }
+        EXPECT_EQ(copy->FXM, "  王 晓明\t");
+        EXPECT_EQ(copy->FBig, int64_t(1) << 62);
+        EXPECT_EQ(copy->FNSRID, -2147483647 - 1);
+    }
+    EXPECT_EQ(same.FNSRZTSets, 1);  // through the setter
+}
+
 TEST(CopyFromTest, RangeErrorsPropagate) {
     auto src = rtl::MakeRef<TSample>();
     src->FBig = int64_t(1) << 40;
