@@ -40,8 +40,12 @@ using qttest::WaitFor;
 // The functions a shared library exports: the defined global functions of its dynamic symbol
 // table. Empty for a file that is not a 64-bit ELF library.
 std::set<std::string> ExportedFunctions(const fs::path& library) {
+    // The plug-ins of the sanitizer build are tens of megabytes: read in one piece, not by
+    // character.
     std::ifstream in(library, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image(fs::file_size(library), '\0');
+    in.read(image.data(), static_cast<std::streamsize>(image.size()));
+    image.resize(static_cast<size_t>(in.gcount()));
     auto read = [&](auto& value, uint64_t at) {
         if (at > image.size() || image.size() - at < sizeof value) return false;
         std::memcpy(&value, image.data() + at, sizeof value);
