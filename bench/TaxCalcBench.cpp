@@ -380,6 +380,19 @@ void ReadRawPrevious(sqlite3* db, std::vector<TRawRow>& earlier) {
     sqlite3_finalize(stmt);
 }
 
+// The company, the month and the person: the first three values of a result and a split row.
+void BindRawKey(sqlite3_stmt* stmt, const TRawRow& row) {
+    sqlite3_bind_int(stmt, 1, Agent);
+    sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
+}
+
+// Runs a bound write and readies the statement for the next values.
+void StepRaw(sqlite3* db, sqlite3_stmt* stmt) {
+    Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+}
+
 // One result row per row, with one prepared statement, in the caller's transaction.
 template <class TRow>
 void InsertRawResults(sqlite3* db, const std::vector<TRow>& rows) {
@@ -389,12 +402,9 @@ void InsertRawResults(sqlite3* db, const std::vector<TRow>& rows) {
         "ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto& row : rows) {
-        sqlite3_bind_int(stmt, 1, Agent);
-        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
+        BindRawKey(stmt, row);
         for (int c = 0; c < 16; ++c) sqlite3_bind_double(stmt, c + 4, row.Values[c]);
-        Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
+        StepRaw(db, stmt);
     }
     sqlite3_finalize(stmt);
 }
@@ -496,17 +506,14 @@ void BM_RawSameWrites(benchmark::State& state) {
             "QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE, "
             "QSRQ, ZZRQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const auto& row : rows) {
-            sqlite3_bind_int(stmt, 1, Agent);
-            sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
+            BindRawKey(stmt, row);
             sqlite3_bind_text(stmt, 4, row.SDXM.c_str(), -1, SQLITE_STATIC);
             for (int c = 0; c < 14; ++c) sqlite3_bind_double(stmt, c + 5, row.Values[c]);
             sqlite3_bind_int(stmt, 19, 0);
             sqlite3_bind_double(stmt, 20, row.Values[12]);
             sqlite3_bind_text(stmt, 21, row.QSRQ.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 22, row.ZZRQ.c_str(), -1, SQLITE_STATIC);
-            Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
-            sqlite3_reset(stmt);
+            StepRaw(db, stmt);
         }
         sqlite3_finalize(stmt);
         std::vector<int64_t> ids;
@@ -519,8 +526,7 @@ void BM_RawSameWrites(benchmark::State& state) {
             while (last + 1 < ids.size() && ids[last + 1] == ids[last] + 1) ++last;
             sqlite3_bind_int64(stmt, 1, ids[first]);
             sqlite3_bind_int64(stmt, 2, ids[last]);
-            Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
-            sqlite3_reset(stmt);
+            StepRaw(db, stmt);
             first = last + 1;
         }
         sqlite3_finalize(stmt);
