@@ -6,7 +6,8 @@
 // the writing of totals, split rows and cleared flags. Beside it, in
 // the same process, a plain SQLite read of the same wage and previous-period rows (the columns
 // the run reads) and an insert of as many result rows with one prepared statement in one
-// transaction. main prints the medians and their ratio.
+// transaction; and a second plain SQLite anchor with the same reads and every write the run makes
+// (results, split rows, cleared flags). main prints the medians and the ratio to each anchor.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -334,77 +335,115 @@ void BM_MonthRun(benchmark::State& state) {
     RunPeakMb = std::max(RunPeakMb, peak);
 }
 
+// What the raw anchors read of a wage row: the 14 amounts the run reads stand, with two figured
+// from them, for the 16 amounts of a result.
+struct TRawRow {
+    std::string NSRID;
+    double Values[16];
+};
+
+// The month's flagged wage rows with the columns the run reads; a row's amounts start at
+// column 2.
+constexpr const char* RawWageColumns =
+    "NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, YKJSE, ZNJYZC, ZFDKLXZC, ZFZJZC, "
+    "SYLRZC, JXJYZC, ZYKCDJZE, ZXFJKCHJLJ";
+constexpr const char* RawWageWhere = " FROM Ulv_YKYJ_GZXJB WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
+
+sqlite3_stmt* PrepareRaw(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+    return stmt;
+}
+
+void ReadRawAmounts(sqlite3_stmt* stmt, TRawRow& row) {
+    row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    for (int c = 0; c < 14; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
+    row.Values[14] = row.Values[0] - row.Values[1] - row.Values[2];
+    row.Values[15] = row.Values[14] * 0.03;
+}
+
+// The previous-period rows with the columns the run reads.
+void ReadRawPrevious(sqlite3* db, std::vector<TRawRow>& earlier) {
+    sqlite3_stmt* stmt = PrepareRaw(
+        db,
+        "SELECT NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, ZNJYZC, SYLRZC, "
+        "ZFDKLXZC, ZFZJZC, JXJYZC, ZYKCDJZE, SDYF, KJYWRID FROM Ulv_YKYJ_WYLJB WHERE KJYWRID = ? "
+        "AND SDYF = ?");
+    sqlite3_bind_int(stmt, 1, Agent);
+    sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        TRawRow row;
+        row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        for (int c = 0; c < 16; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
+        earlier.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+}
+
+// The company, the month and the person: the first three values of a result and a split row.
+void BindRawKey(sqlite3_stmt* stmt, const TRawRow& row) {
+    sqlite3_bind_int(stmt, 1, Agent);
+    sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
+}
+
+// Runs a bound write and readies the statement for the next values.
+void StepRaw(sqlite3* db, sqlite3_stmt* stmt) {
+    Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+}
+
+// One result row per row, with one prepared statement, in the caller's transaction.
+template <class TRow>
+void InsertRawResults(sqlite3* db, const std::vector<TRow>& rows) {
+    sqlite3_stmt* stmt = PrepareRaw(
+        db,
+        "INSERT OR REPLACE INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, "
+        "ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& row : rows) {
+        BindRawKey(stmt, row);
+        for (int c = 0; c < 16; ++c) sqlite3_bind_double(stmt, c + 4, row.Values[c]);
+        StepRaw(db, stmt);
+    }
+    sqlite3_finalize(stmt);
+}
+
+void CommitRaw(sqlite3* db) {
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+}
+
 // On a connection of its own: the wage rows of the month with the columns the run reads, each
 // row's values kept, then one result row per wage row written with one prepared statement in one
 // transaction.
 void BM_RawReadAndWrite(benchmark::State& state) {
     auto& env = Env();
     sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
-    const char* select =
-        "SELECT NSRID, SDXM, SRE, MSSD, BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, JMSE, YKJSE, ZNJYZC, "
-        "ZFDKLXZC, ZFZJZC, SYLRZC, JXJYZC, ZYKCDJZE, ZXFJKCHJLJ FROM Ulv_YKYJ_GZXJB WHERE "
-        "KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
-    const char* previous =
-        "SELECT NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, ZNJYZC, SYLRZC, "
-        "ZFDKLXZC, ZFZJZC, JXJYZC, ZYKCDJZE, SDYF, KJYWRID FROM Ulv_YKYJ_WYLJB WHERE KJYWRID = ? "
-        "AND SDYF = ?";
-    const char* insert =
-        "INSERT OR REPLACE INTO Ulv_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, "
-        "ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    // The 14 amounts read and two figured from them stand for the 16 amounts of a result.
-    struct TRow {
-        std::string NSRID;
-        double Values[16];
-    };
+    const std::string select = std::string("SELECT ") + RawWageColumns + RawWageWhere;
     for (auto _ : state) {
         state.PauseTiming();
         env.Reset();
         // As before a month run: otherwise the anchor starts on what the runs before it freed.
         malloc_trim(0);
-        std::vector<TRow> rows, earlier;
+        std::vector<TRawRow> rows, earlier;
         rows.reserve(Rows);
         earlier.reserve(Rows);
         state.ResumeTiming();
         TStopwatch watch;
-        sqlite3_stmt* stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, select, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+        sqlite3_stmt* stmt = PrepareRaw(db, select);
         sqlite3_bind_int(stmt, 1, Agent);
         sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
         sqlite3_bind_int(stmt, 3, 1);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            TRow row;
-            row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            for (int c = 0; c < 14; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
-            row.Values[14] = row.Values[0] - row.Values[1] - row.Values[2];
-            row.Values[15] = row.Values[14] * 0.03;
+            TRawRow row;
+            ReadRawAmounts(stmt, row);
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(stmt);
-        Check(sqlite3_prepare_v2(db, previous, -1, &stmt, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
-        sqlite3_bind_int(stmt, 1, Agent);
-        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            TRow row;
-            row.NSRID = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            for (int c = 0; c < 16; ++c) row.Values[c] = sqlite3_column_double(stmt, c + 2);
-            earlier.push_back(std::move(row));
-        }
-        sqlite3_finalize(stmt);
+        ReadRawPrevious(db, earlier);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        Check(sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
-        for (const auto& row : rows) {
-            sqlite3_bind_int(stmt, 1, Agent);
-            sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, row.NSRID.c_str(), -1, SQLITE_STATIC);
-            for (int c = 0; c < 16; ++c) sqlite3_bind_double(stmt, c + 4, row.Values[c]);
-            Check(sqlite3_step(stmt) == SQLITE_DONE, sqlite3_errmsg(db));
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
+        InsertRawResults(db, rows);
+        CommitRaw(db);
         Times.Add("raw read and write", watch.Seconds());
         state.PauseTiming();
         Check(rows.size() == static_cast<size_t>(Rows), "read rows");
@@ -417,8 +456,101 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     state.counters["rows"] = Rows;
 }
 
+// The anchor above with every write the month run makes: besides the result rows, a split row
+// per wage row with the columns the run fills (the wage row's item and period, so the read takes
+// them too) and the wage rows' flag cleared, all in one transaction. The flags are cleared by
+// where the rows are stored, runs of consecutive row ids read taken together, as the run
+// clears them.
+void BM_RawSameWrites(benchmark::State& state) {
+    auto& env = Env();
+    sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
+    struct TWageRow : TRawRow {
+        std::string SDXM, QSRQ, ZZRQ;
+        int64_t RowId;
+    };
+    const std::string select =
+        std::string("SELECT ") + RawWageColumns + ", QSRQ, ZZRQ, rowid" + RawWageWhere;
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Reset();
+        malloc_trim(0);
+        std::vector<TWageRow> rows;
+        std::vector<TRawRow> earlier;
+        rows.reserve(Rows);
+        earlier.reserve(Rows);
+        state.ResumeTiming();
+        TStopwatch watch;
+        sqlite3_stmt* stmt = PrepareRaw(db, select);
+        sqlite3_bind_int(stmt, 1, Agent);
+        sqlite3_bind_text(stmt, 2, Month, -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, 1);
+        const auto text = [&](int c) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+        };
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            TWageRow row;
+            ReadRawAmounts(stmt, row);
+            row.SDXM = text(1);
+            row.QSRQ = text(16);
+            row.ZZRQ = text(17);
+            row.RowId = sqlite3_column_int64(stmt, 18);
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        ReadRawPrevious(db, earlier);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        InsertRawResults(db, rows);
+        stmt = PrepareRaw(
+            db,
+            "INSERT INTO Ulv_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, "
+            "QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE, "
+            "QSRQ, ZZRQ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const auto& row : rows) {
+            BindRawKey(stmt, row);
+            sqlite3_bind_text(stmt, 4, row.SDXM.c_str(), -1, SQLITE_STATIC);
+            for (int c = 0; c < 14; ++c) sqlite3_bind_double(stmt, c + 5, row.Values[c]);
+            sqlite3_bind_int(stmt, 19, 0);
+            sqlite3_bind_double(stmt, 20, row.Values[12]);
+            sqlite3_bind_text(stmt, 21, row.QSRQ.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 22, row.ZZRQ.c_str(), -1, SQLITE_STATIC);
+            StepRaw(db, stmt);
+        }
+        sqlite3_finalize(stmt);
+        std::vector<int64_t> ids;
+        ids.reserve(rows.size());
+        for (const auto& row : rows) ids.push_back(row.RowId);
+        std::sort(ids.begin(), ids.end());
+        stmt = PrepareRaw(db, "UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 0 WHERE rowid BETWEEN ? AND ?");
+        for (size_t first = 0; first < ids.size();) {
+            size_t last = first;
+            while (last + 1 < ids.size() && ids[last + 1] == ids[last] + 1) ++last;
+            sqlite3_bind_int64(stmt, 1, ids[first]);
+            sqlite3_bind_int64(stmt, 2, ids[last]);
+            StepRaw(db, stmt);
+            first = last + 1;
+        }
+        sqlite3_finalize(stmt);
+        CommitRaw(db);
+        Times.Add("raw same writes", watch.Seconds());
+        state.PauseTiming();
+        Check(rows.size() == static_cast<size_t>(Rows), "read rows");
+        // What the month run's checks count holds after this anchor too.
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJJSB") == Rows, "results");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJFCB") == Rows, "split rows");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
+        Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'") == Rows,
+              "the month's wage rows");
+        rows.clear();
+        earlier.clear();
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = Rows;
+}
+
 BENCHMARK(BM_MonthRun)->Apply(WholeRuns);
 BENCHMARK(BM_RawReadAndWrite)->Apply(WholeRuns);
+BENCHMARK(BM_RawSameWrites)->Apply(WholeRuns);
 
 }  // namespace
 
@@ -428,6 +560,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Times.Print("month run", "raw read and write", 2, 1.5, Rows);
+    Times.Print("month run", "raw same writes", 2, 1.5, Rows);
     if (RunPeakMb > 0) {
         std::printf("month run: peak resident memory %.0f MB (target at most %d MB), process %.0f MB\n",
                     RunPeakMb, Rows > 100000 ? 1200 : 150,

@@ -91,6 +91,24 @@ rtl::Currency TBaseFuncs::RoundCurrency(int32_t digits, rtl::Currency amount) {
 
 double TBaseFuncs::RoundFloat(int32_t digits, double amount) {
     if (!std::isfinite(amount) || digits > 15) return amount;
+    if (digits >= 0 && digits <= 4) {
+        // The text's rounding without the text: its 15 significant digits lie within 0.5e-14 of
+        // the value, and the scaled double within 2^-53, so a value farther than 1e-14 of its
+        // scale from a half rounds as the text does, to the double the text reads back as.
+        static constexpr double Scales[] = {1, 10, 100, 1000, 10000};
+        const double scale = Scales[digits];
+        const double scaled = std::fabs(amount) * scale;
+        if (scaled < 1e12) {
+            const double whole = std::floor(scaled);
+            const double part = scaled - whole;
+            if (std::fabs(part - 0.5) > scaled * 1e-14) {
+                const double units = part > 0.5 ? whole + 1 : whole;
+                // The text of a value rounded to zero has no sign.
+                if (units == 0) return 0.0;
+                return amount < 0 ? -(units / scale) : units / scale;
+            }
+        }
+    }
     if (digits >= 0) return rtl::StrToFloat(rtl::FloatToFixed(amount, digits));
     double unit = std::pow(10.0, -digits);
     return std::round(amount / unit) * unit;

@@ -121,9 +121,27 @@ TYKYJCalcItemWage::TYKYJCalcItemWage(int32_t agent, std::string_view wageCode)
 
 bool TYKYJCalcItemWage::CalcJCFY() {
     try {
+        auto person = GetNsrItem();
+        const std::string month = GetSDYF();
+        // The parameters follow from the month and the person's dates alone: the memo is looked
+        // up by those, before any text is made of them.
+        std::string key;
+        if (FJCFYMemo) {
+            key = month + '|';
+            if (person) {
+                const rtl::TDateTime dates[] = {person->GetRZSGRQ(),
+                                                person->GetSFGY() ? 0.0 : person->GetLZRQ()};
+                key += person->GetSFGY() ? 'E' : 'L';
+                key.append(reinterpret_cast<const char*>(dates), sizeof dates);
+            }
+            if (const auto known = FJCFYMemo->find(key); known != FJCFYMemo->end()) {
+                FJCFY = known->second;
+                return true;
+            }
+        }
         auto funcs = framework::GetBaseFuncs();
         std::string params;
-        if (auto person = GetNsrItem()) {
+        if (person) {
             const std::string entry = rtl::FormatDateTime("yyyymmdd", person->GetRZSGRQ());
             if (entry > FirstValidDay) funcs->SetParamValue(params, "RZRQ", entry);
             // An employee's leave date does not end the deduction.
@@ -132,13 +150,7 @@ bool TYKYJCalcItemWage::CalcJCFY() {
                 if (leave > FirstValidDay) funcs->SetParamValue(params, "LZRQ", leave);
             }
         }
-        const std::string month = GetSDYF();
         if (!FJCFYMemo) return FormulaDict()->GetJCFY(month, FJCFY, params);
-        std::string key = month + '|' + params;
-        if (const auto known = FJCFYMemo->find(key); known != FJCFYMemo->end()) {
-            FJCFY = known->second;
-            return true;
-        }
         if (!FormulaDict()->GetJCFY(month, FJCFY, params)) return false;
         FJCFYMemo->emplace(std::move(key), FJCFY);
         return true;

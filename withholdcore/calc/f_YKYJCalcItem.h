@@ -96,9 +96,9 @@ protected:
 // annual rate table.
 class TYKYJCalcItemWage : public TYKYJCalcItemBase {
 public:
-    // The basic deductions a month run worked out, by income month and the formula's parameters:
-    // the comprehensive parameters do not change within a run, and most persons share their
-    // entry and leave months.
+    // The basic deductions a month run worked out, by income month and the person's entry and
+    // leave dates: the comprehensive parameters do not change within a run, and most persons
+    // share their dates.
     using TJCFYMemo = std::unordered_map<std::string, rtl::Currency>;
 
     TYKYJCalcItemWage();

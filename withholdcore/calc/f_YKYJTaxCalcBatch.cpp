@@ -91,8 +91,9 @@ void TYKYJTaxCalcManager::BindSplitRowValues(IYKYJSplitItem& row, dbgate::IDBBin
 
 void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& results,
                                            const std::vector<rtl::TCompactString>& flagged,
-                                           int32_t& failed, std::string& text) {
-    if (results.empty() || WriteWageBatch(results, flagged) == 0) return;
+                                           bool replaceSplits, int32_t& failed,
+                                           std::string& text) {
+    if (results.empty() || WriteWageBatch(results, flagged, replaceSplits) == 0) return;
     for (const auto& result : results) {
         if (WriteWageResult(result) != 0) {
             ++failed;
@@ -103,7 +104,8 @@ void TYKYJTaxCalcManager::WriteWageResults(const std::vector<TWageResult>& resul
 }
 
 int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& results,
-                                            const std::vector<rtl::TCompactString>& flagged) {
+                                            const std::vector<rtl::TCompactString>& flagged,
+                                            bool replaceSplits) {
     constexpr const char* Step = "DoCalcSingleNsrForWage";
     auto db = framework::GlobalVarsMainDB("执行数据库操作失败，请联系服务商。");
     const int32_t agent = framework::GlobalVarsKJYWRID();
@@ -202,7 +204,8 @@ int32_t TYKYJTaxCalcManager::WriteWageBatch(const std::vector<TWageResult>& resu
                      binding.BindText(results[i].NSRID);
                      BindWageResultValues(*results[i].Total, binding);
                  }) &&
-        inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 0, true, person) &&
+        (!replaceSplits ||
+         inChunks(results.size(), ofPersons("DELETE FROM ", SplitTable), 0, true, person)) &&
         inChunks(splits.size(),
                  std::string("INSERT INTO ") + SplitTable + " (" + SplitRowColumns + ") VALUES ",
                  22, false,

@@ -432,6 +432,24 @@ bool TYKYJTaxCalcManager::QueryFlaggedPrevious(std::vector<rtl::TCompactString>&
     return true;
 }
 
+bool TYKYJTaxCalcManager::QuerySplitRowsOfMonth(bool& present) {
+    const std::string sql =
+        std::string("SELECT 1 FROM ") + SplitTable + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
+    auto query = MainDB()->NewQuery();
+    if (!query) {
+        DBFailed("AccumulateWage", sql, MainDB()->GetLastError());
+        return false;
+    }
+    query->SetSQL(sql);
+    Bind(*query, {CurrentAgent(), CurrentMonth()});
+    if (!query->Open()) {
+        DBFailed("AccumulateWage", sql, query->GetLastError());
+        return false;
+    }
+    present = !query->Eof();
+    return true;
+}
+
 bool TYKYJTaxCalcManager::LoadPrevious(rtl::Ref<IYKYJPreviousTaxItems>& items) {
     auto manager = GetYKYJPreviousTaxManager();
     if (manager->LoadData(items, nullptr) != 0) {
@@ -777,6 +795,10 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     }
     std::vector<rtl::TCompactString> flagged;
     if (!QueryFlaggedPrevious(flagged)) return -1;
+    // A month's first calculation finds no split rows to replace, and the run writes each
+    // person once: its batches need not look for any.
+    bool replaceSplits = true;
+    if (!QuerySplitRowsOfMonth(replaceSplits)) return -1;
     progress.SetCaption("正在加载往月累计数据，请稍候...");
     std::vector<TPreviousFigures> figures;
     if (!LoadPreviousFigures(figures)) return -1;
@@ -812,13 +834,13 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
             }
         }
         if (pending.size() >= WageBatchSize) {
-            WriteWageResults(pending, flagged, failed, text);
+            WriteWageResults(pending, flagged, replaceSplits, failed, text);
             pending.clear();
         }
         progress.SetPosition(progress.GetPosition() + 1);
         framework::ProcessMessages();
     }
-    WriteWageResults(pending, flagged, failed, text);
+    WriteWageResults(pending, flagged, replaceSplits, failed, text);
     if (failed == 0) {
         FLastError->Clear();
         return 0;

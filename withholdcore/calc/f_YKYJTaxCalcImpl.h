@@ -137,12 +137,15 @@ private:
     // person is written again on its own, so that only the one that fails is lost; those are
     // counted in `failed` with their texts in `text`.
     // `flagged` are the NSRIDs (sorted) of the previous-period rows still to clear: only their
-    // rows are touched.
+    // rows are touched. Without `replaceSplits` the persons have no split rows of the month to
+    // delete first.
     void WriteWageResults(const std::vector<TWageResult>& results,
-                          const std::vector<rtl::TCompactString>& flagged, int32_t& failed,
-                          std::string& text);
+                          const std::vector<rtl::TCompactString>& flagged, bool replaceSplits,
+                          int32_t& failed, std::string& text);
     int32_t WriteWageBatch(const std::vector<TWageResult>& results,
-                           const std::vector<rtl::TCompactString>& flagged);
+                           const std::vector<rtl::TCompactString>& flagged, bool replaceSplits);
+    // Whether the month holds split rows already; false when the read failed.
+    bool QuerySplitRowsOfMonth(bool& present);
     // The NSRIDs of the month's flagged previous-period rows, sorted.
     bool QueryFlaggedPrevious(std::vector<rtl::TCompactString>& ids);
     // The stored columns of a wage result and of a split row, and their values after the key

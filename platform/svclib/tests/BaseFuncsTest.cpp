@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <utility>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
 #include "winapi/TempDir.h"
 
 namespace svclib {
@@ -156,6 +159,66 @@ TEST_F(BaseFuncsTest, RoundFloatAndFormatCurrency) {
     EXPECT_DOUBLE_EQ(funcs->RoundFloat(-2, 1250.0), 1300.0);
     EXPECT_EQ(funcs->FormatCurrency(rtl::Currency::Parse("1234.5")), "1234.50");
     EXPECT_EQ(funcs->FormatCurrency(rtl::Currency::Parse("0.005")), "0.01");
+}
+
+// The rounding without text must give the very double the text gives, near halves above all.
+TEST_F(BaseFuncsTest, RoundFloatAsItsText) {
+    const auto byText = [](int32_t digits, double v) {
+        return rtl::StrToFloat(rtl::FloatToFixed(v, digits));
+    };
+    const auto same = [&](int32_t digits, double v) {
+        const double got = funcs->RoundFloat(digits, v);
+        const double want = byText(digits, v);
+        EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want))
+            << std::hexfloat << v << " to " << digits << ": " << got << ", text " << want;
+    };
+    const double edges[] = {0.0,
+                            -0.0,
+                            1e-20,
+                            -0.001,
+                            0.005,
+                            0.0049999999999999999,
+                            0.125,
+                            1.005,
+                            2.675,
+                            -2.675,
+                            1.0049999999999,
+                            1.00499999999999,
+                            1234567.885,
+                            999999999.995,
+                            9999999999.9949999,
+                            0.1 + 0.2,
+                            1e10 - 0.005,
+                            1e12 / 100,
+                            1e12,
+                            1e15 + 0.5,
+                            std::nextafter(0.015, 0.0),
+                            std::nextafter(0.015, 1.0)};
+    for (int32_t digits = 0; digits <= 5; ++digits) {
+        for (double v : edges) {
+            same(digits, v);
+            same(digits, -v);
+        }
+    }
+    // Products and quotients of amounts as the formulas make them, and cents a few units of the
+    // last place off a half.
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = static_cast<double>(next() % 100000000000ull);
+        const double rate = static_cast<double>(next() % 46) / 100;
+        const int32_t digits = static_cast<int32_t>(next() % 5);
+        same(digits, cents / 100 * rate);
+        same(digits, cents / 7 / 100);
+        double half = (std::floor(cents / 10) + 0.5) / std::pow(10.0, digits);
+        for (int k = 0; k < 3; ++k) half = std::nextafter(half, 0.0);
+        for (int k = 0; k < 6; ++k, half = std::nextafter(half, 1e300)) same(digits, half);
+    }
 }
 
 // --- months and dates

@@ -31,6 +31,7 @@ constexpr const char* NonWage = "Ulv_YKYJ_FGZXJB";
 constexpr const char* Bonus = "Ulv_YKYJ_QNJMXB";
 constexpr const char* Annuity = "Ulv_YKYJ_NJLQMXB";
 constexpr const char* Previous = "Ulv_YKYJ_WYLJB";
+constexpr const char* Split = "Ulv_YKYJ_GZXJFCB";
 
 class TaxCalcRunTest : public ::testing::Test {
 protected:
@@ -758,6 +759,33 @@ namespace {
 
 // Only previous-period figures (30000 in January and February): 30000 − 15000 = 15000 at 3 %,
 // all on the one split row they give.
+// A month calculated before holds split rows: the run replaces the person's rows of the month
+// (an item it no longer has, a period gone) and leaves other months' rows alone; a month without
+// any is written without looking for them, and a second run gives the same rows.
+TEST_F(TaxCalcRunTest, AMonthRunReplacesTheSplitRowsOfTheMonth) {
+    StoreWages();
+    env.Insert(Split, {{"NSRID", "P1"}, {"SDXM", "0105"}, {"SRE", 1}});
+    env.Insert(Split, {{"NSRID", "P1"}, {"SDXM", "0101"}, {"QSRQ", "2019-03-16"}, {"SRE", 2}});
+    env.Insert(Split, {{"NSRID", "P1"}, {"SDYF", "201902"}, {"SDXM", "0101"}, {"SRE", 3}});
+    const char* rows =
+        "SELECT SDYF, SDXM, SRE, YBTSE FROM Ulv_YKYJ_GZXJFCB WHERE NSRID = 'P1' ORDER BY SDYF, "
+        "SDXM";
+    const std::vector<std::string> expected = {"SDYF=201902 SDXM=0101 SRE=3 YBTSE=0",
+                                               "SDYF=201903 SDXM=0101 SRE=60000 YBTSE=1860",
+                                               "SDYF=201903 SDXM=0104 SRE=20000 YBTSE=620"};
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows(rows), expected);
+
+    ASSERT_TRUE(env.DB().NewCommand()->ExecuteSQL("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1"));
+    ASSERT_TRUE(
+        env.DB().NewCommand()->ExecuteSQL("DELETE FROM Ulv_YKYJ_GZXJFCB WHERE SDYF = '201903'"));
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows(rows), expected);
+    ASSERT_TRUE(env.DB().NewCommand()->ExecuteSQL("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1"));
+    ASSERT_EQ(manager->CalcTax(nullptr), 0) << ErrorText();
+    EXPECT_EQ(env.Rows(rows), expected);
+}
+
 TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
     env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", 30000}, {"GXBZ", 1}});
     rtl::Ref<IYKYJCalcItem> item;
