@@ -757,8 +757,6 @@ TEST_F(TaxCalcRunTest, EveryStartedProgressIsFinished) {
 namespace withholdcore {
 namespace {
 
-// Only previous-period figures (30000 in January and February): 30000 − 15000 = 15000 at 3 %,
-// all on the one split row they give.
 // A month calculated before holds split rows: the run replaces the person's rows of the month
 // (an item it no longer has, a period gone) and leaves other months' rows alone; a month without
 // any is written without looking for them, and a second run gives the same rows.
@@ -786,6 +784,8 @@ TEST_F(TaxCalcRunTest, AMonthRunReplacesTheSplitRowsOfTheMonth) {
     EXPECT_EQ(env.Rows(rows), expected);
 }
 
+// Only previous-period figures (30000 in January and February): 30000 − 15000 = 15000 at 3 %,
+// all on the one split row they give.
 TEST_F(TaxCalcRunTest, PreviousPeriodFiguresAloneGiveTheSplitRows) {
     env.Insert(Previous, {{"NSRID", "P2"}, {"SDXM", "0101"}, {"SRE", 30000}, {"GXBZ", 1}});
     rtl::Ref<IYKYJCalcItem> item;
