@@ -26,7 +26,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/InstallDir.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "winapi/TempDir.h"
@@ -83,7 +83,7 @@ public:
                     const std::function<void(dbgate::IDBMechanism&)>& fill)
         : FFolder(winapi::NewTempFolder(std::string(folderName))) {
         namespace fs = std::filesystem;
-        const std::string install = testsupport::BuildPath("install").string();
+        const std::string install = buildpaths::BuildPath("install").string();
         setenv(svclib::InstallDirEnv, install.c_str(), 1);
         FDBFile = (FFolder.Path() / "ulv.db").string();
         FDBService = dbgate::MakeDBService();

@@ -19,7 +19,7 @@
 #include "dbgate/IDBCommand.h"
 #include "dbgate/IDBMechanism.h"
 #include "svcloader/include/ulvkhd_gateway.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Module.h"
 
@@ -39,14 +39,14 @@ public:
         std::vector<std::string> plugins;
         for (const char* plugin : {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
                                    ULV_ADMINCORE_SO, ULV_DEDUCTCORE_SO})
-            plugins.push_back(FInstall.AddFile(testsupport::BuildPath(plugin), "Common"));
+            plugins.push_back(FInstall.AddFile(buildpaths::BuildPath(plugin), "Common"));
         FInstall.WriteServiceConfig(plugins);
         FInstall.AddClient({.AbsoluteDatabasePath = true});
         FInstall.AddDBGate();
-        FInstall.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO), "Common");
+        FInstall.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO), "Common");
         const fs::path columns = "AppModules/UlvKHD/Configs/ColumnInfos";
         fs::create_directories(FInstall.Root() / columns);
-        fs::copy(testsupport::BuildPath(("install" / columns).string()), FInstall.Root() / columns,
+        fs::copy(buildpaths::BuildPath(("install" / columns).string()), FInstall.Root() / columns,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         {
             auto db =
@@ -67,7 +67,7 @@ public:
         unsetenv("ULV_INSTALL_DIR");
         const fs::path gateway =
             FInstall.Root() /
-            FInstall.AddFile(testsupport::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
+            FInstall.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
         if (!FLibrary.Load(gateway)) Fail(FLibrary.LastError());
         auto init = FLibrary.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
         auto procs = FLibrary.Proc<TUlvKHD_GetKHDManagerProcs>("GetKHDManagerProcs");

@@ -145,7 +145,7 @@ function(ulv_test name)
     if(A_ALONE)
         add_executable(${name} ${A_SOURCES})
         ulv_link_whole(${name} ${A_WHOLE})
-        target_link_libraries(${name} PRIVATE ${A_DEPS} testing_paths
+        target_link_libraries(${name} PRIVATE ${A_DEPS} testing_headers
             GTest::gtest GTest::gtest_main GTest::gmock)
         _ulv_test_flags(${name})
         _ulv_test_program_setup(${name})
@@ -169,7 +169,7 @@ function(ulv_test name)
         endif()
     endforeach()
     add_library(${name} OBJECT ${sources})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_WHOLE} testing_paths
+    target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_WHOLE} testing_headers
         GTest::gtest GTest::gmock)
     _ulv_test_flags(${name})
     set_property(TARGET ${name} PROPERTY ULV_TEST_FOLDER ${group})
@@ -224,7 +224,7 @@ function(_ulv_test_folder_program)
     get_property(whole DIRECTORY PROPERTY ULV_TEST_WHOLE)
     _ulv_test_program_name(${CMAKE_CURRENT_SOURCE_DIR} program)
     add_executable(${program})
-    target_link_libraries(${program} PRIVATE ${parts} testing_paths
+    target_link_libraries(${program} PRIVATE ${parts} testing_headers
         GTest::gtest GTest::gtest_main GTest::gmock)
     if(whole)
         list(REMOVE_DUPLICATES whole)
@@ -385,7 +385,7 @@ function(_ulv_qt_pch_assign)
 endfunction()
 
 # ulv_built_file_paths(TARGET MACRO OTHER [MACRO OTHER ...]): TARGET is compiled with MACRO
-# naming the file OTHER builds, relative to the build folder (testsupport::BuildPath resolves it
+# naming the file OTHER builds, relative to the build folder (buildpaths::BuildPath resolves it
 # when the test runs), and depends on OTHER. An absolute path would tie the compiled units to one
 # checkout and defeat the compiler cache for every other.
 function(ulv_built_file_paths target)

@@ -1,4 +1,4 @@
-#include "testing/taxsim/PassThroughEcho.h"
+#include "taxsim/PassThroughEcho.h"
 
 #include <nlohmann/json.hpp>
 

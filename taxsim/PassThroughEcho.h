@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "testing/taxsim/TaxServer.h"
+#include "taxsim/TaxServer.h"
 
 // The far end of a pass-through path: answers each request with a set text, or by default with
 // a JSON object echoing its body, and keeps what arrived (body, the extra headers and the

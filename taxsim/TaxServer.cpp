@@ -18,7 +18,7 @@
 
 #include "rtl/Text.h"
 #include "svclib/HttpClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace taxsim {
 
@@ -188,7 +188,7 @@ TAnswer TAnswer::Text(int status, std::string body) {
 
 namespace {
 std::string CertFile(const char* name) {
-    return (testsupport::BuildPath(TAXSIM_CERT_DIR) / name).string();
+    return (buildpaths::BuildPath(TAXSIM_CERT_DIR) / name).string();
 }
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
 #include "rtl/Exceptions.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/UpgradedDatabase.h"
 #include "vendors/cryptlib/TestKeys.h"
 #include "vendors/cryptlib/UlvCryptApi.h"
@@ -82,7 +82,7 @@ std::string TFixtureInstall::AddDBGate(const std::filesystem::path& built) const
 }
 
 std::filesystem::path TFixtureInstall::BuiltDBGate() {
-    return testsupport::BuildPath(ULV_DBGATE_SO);
+    return buildpaths::BuildPath(ULV_DBGATE_SO);
 }
 
 std::filesystem::path TFixtureInstall::AddCryptVendor(const TCryptVendorOptions& options) const {

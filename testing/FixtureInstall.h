@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/InstallLayout.h"
-#include "host/ServiceLibrary.h"
+#include "host/core/ServiceLibrary.h"
 #include "winapi/TempDir.h"
 
 // A throw-away installation folder for tests that run the real chain: the service library in

@@ -8,12 +8,12 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace testsupport {
 
 inline void SaveScreenshot(QWidget& widget, const char* name) {
-    const std::filesystem::path dir = BuildPath("screens");
+    const std::filesystem::path dir = buildpaths::BuildPath("screens");
     std::filesystem::create_directories(dir);
     widget.show();
     QApplication::processEvents();

@@ -12,7 +12,7 @@
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "rtl/FileSafety.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace testsupport {
 
@@ -74,7 +74,7 @@ void MakeTemplate(const fs::path& file) {
 
 const fs::path& Template() {
     static const fs::path file = [] {
-        fs::path cached = BuildPath("test-databases/schema-" + ScriptsKey() + ".db");
+        fs::path cached = buildpaths::BuildPath("test-databases/schema-" + ScriptsKey() + ".db");
         std::error_code ec;
         if (!fs::is_regular_file(cached, ec)) MakeTemplate(cached);
         return cached;

@@ -17,7 +17,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/UpgradedDatabase.h"
@@ -89,7 +89,7 @@ public:
 
     // A file of tests/fixtures.
     static std::string Fixture(std::string_view name) {
-        std::ifstream in(testsupport::SourcePath(ULV_CODEDICT_FIXTURES) / name, std::ios::binary);
+        std::ifstream in(buildpaths::SourcePath(ULV_CODEDICT_FIXTURES) / name, std::ios::binary);
         EXPECT_TRUE(in) << name;
         std::ostringstream text;
         text << in.rdbuf();

@@ -12,7 +12,7 @@
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 namespace codedict {
@@ -124,7 +124,7 @@ TEST_F(FWZJCodeDictTest, UnreadableFilesAndLinesAreReported) {
 // The shipped files: each income year the client may be used for has one, each class of city
 // answers its amount, and every prefecture-level division of the division list is there.
 TEST_F(FWZJCodeDictTest, TheShippedFilesCoverEveryYearAndEveryPrefecture) {
-    const fs::path install = testsupport::BuildPath("install/AppModules/UlvKHD");
+    const fs::path install = buildpaths::BuildPath("install/AppModules/UlvKHD");
     struct Case {
         const char* Code;
         const char* Name;

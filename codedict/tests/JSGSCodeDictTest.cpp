@@ -10,7 +10,7 @@
 #include "rtl/Currency.h"
 #include "svclib/InstallDir.h"
 #include "TaxDictTestEnv.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -277,7 +277,7 @@ TEST_F(JSGSCodeDictTest, BasicDeductionRepeatsTheLastAnswer) {
 
 // The formula file as the build ships it, in the installation layout of the build tree.
 TEST(JSGSShippedFileTest, TheShippedFormulaFileLoads) {
-    const std::filesystem::path install = testsupport::BuildPath("install");
+    const std::filesystem::path install = buildpaths::BuildPath("install");
     setenv(svclib::InstallDirEnv, install.c_str(), 1);
     {
         TTaxDictEnv env;

@@ -11,7 +11,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_VarConstIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -401,7 +401,7 @@ TEST_F(SimpleCodeDictsTest, DivisionsWithoutTheirFileAndTheShippedList) {
     EXPECT_EQ(dict->GetCodesText(), "");
 
     // The shipped list: every division belongs to a province of the list, no code twice.
-    std::filesystem::copy_file(testsupport::SourcePath("data/CantonCode4.txt"),
+    std::filesystem::copy_file(buildpaths::SourcePath("data/CantonCode4.txt"),
                                client.Reports() / TXZQHDMCodeDict::FileName);
     ASSERT_EQ(dict->UpdateDict(0), 0);
     const auto& codes = rtl::Split(dict->GetCodesText(), "\r\n");

@@ -10,7 +10,7 @@
 #include "codedict/f_CodeDictAccessors.h"
 #include "codedict/f_YWCSCodeDict.h"
 #include "CodeDictTestEnv.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -178,7 +178,7 @@ TEST_F(FollowHelpTest, MissingFileAndSavingWithoutAFile) {
 }
 
 TEST_F(FollowHelpTest, ShippedHelpFileLoads) {
-    std::filesystem::copy_file(testsupport::SourcePath("data/FollowHelp.xml"), File,
+    std::filesystem::copy_file(buildpaths::SourcePath("data/FollowHelp.xml"), File,
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(Dict->UpdateDict(0), 0);
     EXPECT_GT(Dict->IndexOfCode("ZDYL1"), 0);

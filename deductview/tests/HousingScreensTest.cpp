@@ -13,7 +13,7 @@
 #include "deductview/editors/f_FrmZXFJKCZFZJEdit.h"
 #include "deductview/editors/tests/EditorTestEnv.h"
 #include "rtl/DateTime.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/Screenshot.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/MsgHint.h"
@@ -48,7 +48,7 @@ void SaveWithPopups(QWidget& form, std::initializer_list<QWidget*> popups, const
         painter.drawPixmap(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     painter.end();
-    const auto dir = testsupport::BuildPath("screens");
+    const auto dir = buildpaths::BuildPath("screens");
     EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()), "PNG")) << name;
 }
 

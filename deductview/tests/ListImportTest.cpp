@@ -18,7 +18,7 @@
 #include "deductview/listviews/tests/DeductViewEnv.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridFrame.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
@@ -37,7 +37,7 @@ class ListImportTest : public ::testing::Test {
 protected:
     ListImportTest() {
         ZXFJKCViewManager().Settings().ReaderProgram =
-            testsupport::BuildPath(ULV_XLSREADER_PROGRAM);
+            buildpaths::BuildPath(ULV_XLSREADER_PROGRAM);
         Env.Env.Exec("DELETE FROM Ulv_ZXFJKC_JXJYZB");
     }
     ~ListImportTest() override { FreeZXFJKCViewManager(); }
@@ -45,7 +45,7 @@ protected:
     // The shipped template with the person's front page and the sheets' cells filled.
     void WriteBook(const fs::path& path, const std::string& number,
                    const std::vector<std::pair<size_t, TCells>>& sheets) {
-        const auto shipped = testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+        const auto shipped = buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
                                                     DeductionTemplateFile);
         workbook::TemplateEditor editor(shipped);
         auto fill = [&](size_t sheet, const TCells& cells) {
@@ -236,7 +236,7 @@ TEST_F(ListImportTest, PersonsExportedThroughTheViewImportBackIntoTheSameRecords
     // The client's template where the export takes it from.
     const fs::path own = ZXFJKCActionEnv().TemplateFile();
     fs::create_directories(own.parent_path());
-    fs::copy_file(testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+    fs::copy_file(buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
                                          DeductionTemplateFile),
                   own, fs::copy_options::overwrite_existing);
 

@@ -13,7 +13,7 @@
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
 #include "rtl/Exceptions.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 #include "testing/FakeServiceFactory.h"
 
@@ -223,8 +223,8 @@ class DBLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override { FreeDBLibrary(); }
     void TearDown() override { FreeDBLibrary(); }
-    const std::string FWithExport = testsupport::BuildPath(ULV_FIXTURE_DB).string();
-    const std::string FWithoutExport = testsupport::BuildPath(ULV_FIXTURE_DB_NOEXPORT).string();
+    const std::string FWithExport = buildpaths::BuildPath(ULV_FIXTURE_DB).string();
+    const std::string FWithoutExport = buildpaths::BuildPath(ULV_FIXTURE_DB_NOEXPORT).string();
 };
 
 TEST_F(DBLibraryTest, MissingFileLoadsNothingAndCreatesNothing) {

@@ -16,7 +16,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_QueryCondition.h"
 #include "framework/f_ServiceFramework.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 
 namespace framework {
@@ -31,10 +31,10 @@ protected:
         FFoundBeforeStart = ServiceFactoryExists();
 
         FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+        FInstall->AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO).string(), "Common");
         FInstall->WriteServiceConfig(
-            {FInstall->AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
-             FInstall->AddFile(testsupport::BuildPath(ULV_CHAIN_PLUGIN_SO).string(), "Fixture")});
+            {FInstall->AddFile(buildpaths::BuildPath(ULV_GLOBALSVC_SO).string(), "Common"),
+             FInstall->AddFile(buildpaths::BuildPath(ULV_CHAIN_PLUGIN_SO).string(), "Fixture")});
         setenv("ULV_USER_DATA_DIR", FInstall->UserDataDir().c_str(), 1);
         unsetenv("ULV_INSTALL_DIR");
 
@@ -192,13 +192,13 @@ TEST(GlobalsvcExports, OnlyTheEightExportsAreVisible) {
                                             "NewErrorInfo",
                                             "NewQueryCondition",
                                             "NewPrintInfo"};
-    EXPECT_EQ(OwnExports(testsupport::BuildPath(ULV_GLOBALSVC_SO).string()), expected);
+    EXPECT_EQ(OwnExports(buildpaths::BuildPath(ULV_GLOBALSVC_SO).string()), expected);
 }
 
 // Hidden visibility alone lets the standard library's instantiations through; every plug-in
 // built so far keeps its C++ names local.
 TEST(PluginExports, NoPluginExportsACppName) {
-    const std::filesystem::path folder = testsupport::BuildPath(ULV_GLOBALSVC_SO).parent_path();
+    const std::filesystem::path folder = buildpaths::BuildPath(ULV_GLOBALSVC_SO).parent_path();
     int libraries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

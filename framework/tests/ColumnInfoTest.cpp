@@ -10,7 +10,7 @@
 #include "framework/f_ColumnInfoIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 namespace framework {
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Sample.xml of tests/fixtures/columns, encrypted by the build as the installation's files are.
 const std::string SampleFile =
-    (testsupport::BuildPath(ULV_FIXTURE_COLUMNS) / "Sample.dat").string();
+    (buildpaths::BuildPath(ULV_FIXTURE_COLUMNS) / "Sample.dat").string();
 
 rtl::Ref<IColumnInfo> NewColumn(std::string_view caption, std::string_view propName,
                                 std::string_view fieldName) {

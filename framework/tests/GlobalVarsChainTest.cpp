@@ -12,7 +12,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "outside/dbupgrade/DBUpgrade.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
 
@@ -21,9 +21,9 @@ namespace {
 
 TEST(GlobalVarsChainTest, TheRootOfGlobalsvcOpensTheInstallationsDatabase) {
     testsupport::TFixtureInstall install;
-    install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+    install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO).string(), "Common");
     install.WriteServiceConfig(
-        {install.AddFile(testsupport::BuildPath(ULV_GLOBALSVC_SO).string(), "Common")});
+        {install.AddFile(buildpaths::BuildPath(ULV_GLOBALSVC_SO).string(), "Common")});
     install.AddClient();
     install.AddDBGate();
     setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);

@@ -1,9 +1,9 @@
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 
 #include "framework/config/f_InstallSettings.h"
 #include "framework/f_Debug.h"
 #include "host/InstallLayout.h"
-#include "host/RsaText.h"
+#include "host/core/RsaText.h"
 #include "reportprint/ReportPrinter.h"
 #include "vendors/cryptlib/CryptConfig.h"
 #include "rtl/FileSafety.h"

@@ -1,4 +1,4 @@
-#include "host/RsaText.h"
+#include "host/core/RsaText.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

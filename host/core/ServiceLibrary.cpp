@@ -1,4 +1,4 @@
-#include "host/ServiceLibrary.h"
+#include "host/core/ServiceLibrary.h"
 
 #include <array>
 #include <cstring>

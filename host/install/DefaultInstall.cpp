@@ -11,7 +11,7 @@
 
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"

@@ -5,7 +5,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
-#include "host/RsaText.h"
+#include "host/core/RsaText.h"
 #include "host/install/HostInstall.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"

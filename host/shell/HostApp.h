@@ -11,7 +11,7 @@
 #include "ShellPlatformManager.h"
 #include "Splash.h"
 #include "ViewPlugins.h"
-#include "host/ServiceLibrary.h"
+#include "host/core/ServiceLibrary.h"
 #include "host/window/HostWindows.h"
 
 // The host shell's start and end: splash and frame, the service library with the host's

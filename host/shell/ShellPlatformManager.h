@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "FunctionTable.h"
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "host/IPlatformPortal.h"
 #include "winapi/Module.h"
 

@@ -55,7 +55,7 @@
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/DateEdit.h"

@@ -14,7 +14,7 @@
 #include "host/window/HostWindows.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
@@ -154,7 +154,7 @@ public:
         const fs::path folder =
             fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
         fs::create_directories(folder);
-        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
+        for (const auto& file : fs::directory_iterator(buildpaths::BuildPath("install") /
                                                        "AppModules/UlvKHD/Configs/ColumnInfos"))
             fs::copy_file(file.path(), folder / file.path().filename(),
                           fs::copy_options::overwrite_existing);

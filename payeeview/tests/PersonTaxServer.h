@@ -12,7 +12,7 @@
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 // The local tax server answering the person exchanges (registration, feedback, lookups,
 // verification, picture uploads), with the client's network pointed at it for the agent.
@@ -27,7 +27,7 @@ protected:
         const fs::path client = env.Platform().SubApps.front().RootPath;
         env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                             &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"), client / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Persons.Attach(Server);
         ASSERT_TRUE(Server.Start()) << Server.LastError();

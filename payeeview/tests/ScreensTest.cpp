@@ -26,7 +26,7 @@
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/ResultWindow.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -51,7 +51,7 @@ protected:
         Env.Exec("INSERT INTO NSRJCXXBDB (KJYWRID, NSRID, SDYF, BDYF, SFGY, NSRZT) VALUES "
                  "(7, 'W01', '201801', '999999', 1, 0), (7, 'W02', '201801', '999999', 1, 0)");
     }
-    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    static std::filesystem::path Dir() { return buildpaths::BuildPath("screens"); }
     // The window with the balloons shown over it (windows of their own) drawn in.
     void Save(QWidget& w, const char* name) {
         QApplication::processEvents();

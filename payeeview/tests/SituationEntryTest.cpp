@@ -22,7 +22,7 @@
 #include "payeeview/f_frmPzxx.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"

@@ -1,4 +1,4 @@
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace testsupport {
+namespace buildpaths {
 
 namespace {
 
@@ -79,4 +79,4 @@ fs::path BuildPath(std::string_view relative) { return Under(BuildDir(), relativ
 
 fs::path SourcePath(std::string_view relative) { return Under(SourceDir(), relative); }
 
-}  // namespace testsupport
+}  // namespace buildpaths

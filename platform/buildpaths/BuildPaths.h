@@ -6,7 +6,7 @@
 // Where the build put its outputs and where the sources lie, looked up when a test runs, so that
 // no compile unit carries an absolute path of one checkout (a compiler cache then serves a fresh
 // clone in another folder).
-namespace testsupport {
+namespace buildpaths {
 
 // The build folder: ULV_BUILD_DIR (set for every test), else the nearest folder above the running
 // program that holds the build's CMakeCache.txt. Throws std::runtime_error when there is none.
@@ -26,4 +26,4 @@ std::filesystem::path SourceDirOf(const std::filesystem::path& buildDir);
 std::filesystem::path BuildPath(std::string_view relative);
 std::filesystem::path SourcePath(std::string_view relative);
 
-}  // namespace testsupport
+}  // namespace buildpaths

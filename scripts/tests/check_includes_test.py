@@ -43,6 +43,10 @@ FILES = {
     "viewb/f_B.h": '#pragma once\n#include "viewlib/f_Grid.h"\n',
     "viewb/f_B.cpp": '#include "viewb/f_B.h"\n',
     "viewb/shell/ViewB.cpp": '#include "viewb/f_B.h"\n',
+    # A test of the stand-in, and the tests' own support.
+    "platform/win/tests/WinTest.cpp": '#include "platform/win/f_Win.h"\n',
+    "testing/Fake.h": "#pragma once\n",
+    "testing/Fake.cpp": '#include "testing/Fake.h"\n',
 }
 
 # (kind, target, folder or file); folders and files are relative to the tree.
@@ -104,6 +108,14 @@ MAP = [
     ("target", "viewb", "SHARED_LIBRARY", "viewb/shell"),
     ("source", "viewb", "viewb/shell/ViewB.cpp"),
     ("dep", "viewb", "viewb_core"),
+    ("dep", "win", "framework"),
+    ("target", "win_tests", "EXECUTABLE", "platform/win"),
+    ("source", "win_tests", "platform/win/tests/WinTest.cpp"),
+    ("dep", "win_tests", "win"),
+    ("target", "testing_support", "STATIC_LIBRARY", "testing"),
+    ("source", "testing_support", "testing/Fake.cpp"),
+    ("dep", "viewa_core", "testing_support"),
+    ("dep", "payee_tests", "testing_support"),
 ]
 
 
@@ -148,6 +160,9 @@ class CheckIncludesTest(unittest.TestCase):
              ("payee/core/f_Payee.cpp", "payee/api/f_PayeeIntf.h")),
             ("viewlib from a view plug-in", ("viewb/f_B.cpp", "viewlib/f_Grid.h")),
             ("a view plug-in's own header from its shell", ("viewb/shell/ViewB.cpp", "viewb/f_B.h")),
+            ("the framework from a test of platform/",
+             ("platform/win/tests/WinTest.cpp", "framework/f_Common.h")),
+            ("the tests' support from a test", ("payee/core/tests/PayeeTest.cpp", "testing/Fake.h")),
         ]
         for name, plant in cases:
             with self.subTest(name):
@@ -203,11 +218,20 @@ class CheckIncludesTest(unittest.TestCase):
     def test_the_floors_hold_even_where_a_dependency_is_declared(self):
         cases = [
             ("a program from platform/", ("platform/win/f_Win.cpp", "host/shell/Shell.h"),
-             'platform/win/f_Win.cpp:2: "host/shell/Shell.h" is a file of a program (host/); '
-             "platform/ includes no plug-in and no program"),
+             'platform/win/f_Win.cpp:2: "host/shell/Shell.h" is a file of host/; '
+             "platform/ is the ground floor and includes nothing above it"),
             ("a plug-in from a header under platform/", ("platform/win/f_Win.h", "viewa/f_A.h"),
-             'platform/win/f_Win.h:2: "viewa/f_A.h" is a file of a plug-in (viewa/); '
-             "platform/ includes no plug-in and no program"),
+             'platform/win/f_Win.h:2: "viewa/f_A.h" is a file of viewa/; '
+             "platform/ is the ground floor and includes nothing above it"),
+            ("the framework from platform/", ("platform/win/f_Win.cpp", "framework/f_Common.h"),
+             'platform/win/f_Win.cpp:2: "framework/f_Common.h" is a file of framework/; '
+             "platform/ is the ground floor and includes nothing above it"),
+            ("a program from a test of platform/",
+             ("platform/win/tests/WinTest.cpp", "host/shell/Shell.h"),
+             'platform/win/tests/WinTest.cpp:2: "host/shell/Shell.h" is a file of a program '
+             "(host/); platform/ includes no plug-in and no program"),
+            ("the tests' support from a plug-in", ("viewa/f_A.cpp", "testing/Fake.h"),
+             'viewa/f_A.cpp:2: "testing/Fake.h" is a file of testing/; only tests include it'),
             ("another view plug-in's header", ("viewb/f_B.cpp", "viewa/f_A.h"),
              'viewb/f_B.cpp:2: "viewa/f_A.h" is a file of the view plug-in viewa/; a view '
              "plug-in includes no other view plug-in"),

@@ -19,5 +19,5 @@ if(BUILD_TESTING)
     # The manager with its department columns, balloon and editor, and each add dialog.
     ulv_test(shellview_companymgr_screens_tests
         SOURCES ${_cm}/tests/ScreensTest.cpp
-        DEPS shellview_companymgr svclib_core testing_paths Qt6::Test)
+        DEPS shellview_companymgr svclib_core build_paths Qt6::Test)
 endif()

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 
 // The platform manager the gateway registers when no host runs. It answers as the host's own
 // windowless manager does (folders, connection, configuration files, certificate-type

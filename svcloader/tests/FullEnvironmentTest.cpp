@@ -21,7 +21,7 @@
 #include "taxsim/CompanyRegistry.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Module.h"
 #include "winapi/TempDir.h"
@@ -60,7 +60,7 @@ protected:
         std::vector<std::string> plugins;
         for (const char* plugin : {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
                                    ULV_ADMINCORE_SO, ULV_DEDUCTCORE_SO})
-            plugins.push_back(Install->AddFile(testsupport::BuildPath(plugin), "Common"));
+            plugins.push_back(Install->AddFile(buildpaths::BuildPath(plugin), "Common"));
         Install->WriteServiceConfig(plugins);
         // The client's folder is the base of a relative database path for the gateway's
         // platform manager; the fixture's database lies beside the root.
@@ -69,7 +69,7 @@ protected:
         // The persons' column files as the build encrypted them.
         const fs::path columns = "AppModules/UlvKHD/Configs/ColumnInfos";
         fs::create_directories(Install->Root() / columns);
-        fs::copy(testsupport::BuildPath(("install" / columns).string()), Install->Root() / columns,
+        fs::copy(buildpaths::BuildPath(("install" / columns).string()), Install->Root() / columns,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ASSERT_TRUE(fs::exists(Install->ClientDir() / "Configs/ColumnInfos/NSRJCXXB_ZGJ.dat"));
         for (const char* table : {"KJYWRXXBMFB", "KJYWRXXB"})
@@ -82,7 +82,7 @@ protected:
         setenv("ULV_USER_DATA_DIR", Install->UserDataDir().c_str(), 1);
         unsetenv("ULV_INSTALL_DIR");
         const fs::path gateway = Install->Root() / Install->AddFile(
-                                                       testsupport::BuildPath(ULV_SVCLOADER_SO),
+                                                       buildpaths::BuildPath(ULV_SVCLOADER_SO),
                                                        host::ClientEntry);
         ASSERT_TRUE(Library.Load(gateway)) << Library.LastError();
         auto init = Library.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
@@ -100,7 +100,7 @@ protected:
         if (Procs) Procs->ReleaseManager();
     }
 
-    void AddServiceLibrary() { Install->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO), "Common"); }
+    void AddServiceLibrary() { Install->AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO), "Common"); }
 
     void Exec(const std::string& sql) {
         auto db = dbgate::MakeDBService()->OpenSQLite("Fixture", Install->DatabaseFile().string());
@@ -236,7 +236,7 @@ public:
                "<TIMEOUT>10</TIMEOUT></COMMUNICATION></COMMUNICATIONS></ROOT>";
         fs::copy_file(taxsim::TestCertFile(), install.Root() / "Common" / "TrustedCA.pem",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"),
                       install.ClientDir() / "Action.ini", fs::copy_options::overwrite_existing);
     }
     ~TCompanyServer() { Server.Stop(); }
@@ -514,7 +514,7 @@ TEST_F(FullEnvironmentTest, WithoutTheDeductionServicesAListAnswersTheAccessorsT
     std::vector<std::string> plugins;
     for (const char* plugin :
          {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_ADMINCORE_SO})
-        plugins.push_back(Install->AddFile(testsupport::BuildPath(plugin), "Common"));
+        plugins.push_back(Install->AddFile(buildpaths::BuildPath(plugin), "Common"));
     Install->WriteServiceConfig(plugins);
     Started();
     bool ok = true;

@@ -12,11 +12,11 @@
 #include "framework/cipher/f_VornDESCryptFile.h"
 #include "svclib/BaseFuncs.h"
 #include "svcloader/core/f_PlatformProxyImpl.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "svcloader/include/ulvkhd_gateway.h"
 #include "testing/FixtureInstall.h"
-#include "testing/taxsim/PassThroughEcho.h"
-#include "testing/taxsim/TaxServer.h"
+#include "taxsim/PassThroughEcho.h"
+#include "taxsim/TaxServer.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
 
@@ -26,7 +26,7 @@ class GatewayLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Library = Install.Root() /
-                  Install.AddFile(testsupport::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
+                  Install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
     }
 
     static nlohmann::json Parsed(const char* reply) {
@@ -62,7 +62,7 @@ TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
 TEST_F(GatewayLibraryTest, ACProgramPassesARequestThroughToTheTaxServer) {
     namespace fs = std::filesystem;
     const std::string key = "c-client-key";
-    Install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO));
+    Install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO));
     framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, key);
     fs::copy_file(taxsim::TestCertFile(),
                   Install.Root() / svcloader::TPlatformProxyManager::TrustedCAEntry);

@@ -17,11 +17,11 @@
 #include "host/InstallLayout.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
-#include "testing/taxsim/PassThroughEcho.h"
-#include "testing/taxsim/TaxServer.h"
+#include "taxsim/PassThroughEcho.h"
+#include "taxsim/TaxServer.h"
 #include "winapi/TempDir.h"
 
 namespace svcloader {
@@ -315,7 +315,7 @@ TProcessPlatform& ProcessPlatform() {
 class PassThroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO));
+        Install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO));
         framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, RequestKeyText);
         static const bool started = [this] {
             if (!StartLightEnvironment(Install.Root())) return false;

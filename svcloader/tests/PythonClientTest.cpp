@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "winapi/Process.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 TEST(PythonClientTest, APythonProgramRunsTheWholeCycleTwice) {
     testsupport::TFixtureInstall install;
-    install.AddFile(testsupport::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
+    install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
     // A sanitizer-built library needs its runtime in the interpreter, loaded first.
     const std::string runtime = ULV_SANITIZER_RUNTIME;
     if (!runtime.empty()) {
@@ -22,9 +22,9 @@ TEST(PythonClientTest, APythonProgramRunsTheWholeCycleTwice) {
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     const pid_t pid = winapi::SpawnProgram(
-        ULV_PYTHON, {testsupport::SourcePath("svcloader/tests/gateway_client.py").string(),
+        ULV_PYTHON, {buildpaths::SourcePath("svcloader/tests/gateway_client.py").string(),
                      install.Root().string(),
-                     testsupport::BuildPath(ULV_WINRENDEZVOUS_SO).string()});
+                     buildpaths::BuildPath(ULV_WINRENDEZVOUS_SO).string()});
     if (!runtime.empty()) unsetenv("LD_PRELOAD");
     ASSERT_GT(pid, 0);
     int status = 0;

@@ -1,5 +1,5 @@
 // Short texts encrypted for the tax server, as the platform managers answer them.
-#include "host/RsaText.h"
+#include "host/core/RsaText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "taxsim/RsaText.h"
 #include "testing/FixtureInstall.h"
 #include "vendors/cryptlib/TestKeys.h"

@@ -13,7 +13,7 @@
 #include "framework/config/f_InstallSettings.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 #include "winapi/TempDir.h"
 
@@ -146,7 +146,7 @@ TEST_F(FixtureInstallTest, AddClientKeepsAServiceConfigWrittenBefore) {
 // Plug-ins find the installation through the service library that published the factory.
 TEST_F(FixtureInstallTest, InstallSettingsOfTheLoadedServiceLibrary) {
     TFixtureInstall install;
-    install.AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+    install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO).string(), "Common");
     install.AddClient({.ConfigFileKey = "installed key"});
     setenv("ULV_USER_DATA_DIR", install.UserDataDir().c_str(), 1);
     unsetenv("ULV_INSTALL_DIR");

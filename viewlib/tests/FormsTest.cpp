@@ -15,7 +15,7 @@
 
 #include "host/window/HostWindows.h"
 #include "rtl/Exceptions.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "viewlib/controls/Panels.h"
 #include "viewlib/forms/DlgBase.h"
@@ -588,7 +588,7 @@ TEST(FrameController, SettingsStoreInTheUsersConfigurationFolder) {
 
 // Renders the three looks into the build folder for a person to look at.
 TEST(Screenshots, GridWithFooterPanelAndDialog) {
-    const std::filesystem::path dir = testsupport::BuildPath("screenshots");
+    const std::filesystem::path dir = buildpaths::BuildPath("screenshots");
     std::filesystem::create_directories(dir);
     auto save = [&](QWidget& w, const char* name) {
         const QString file = QString::fromStdString((dir / name).string());

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "rtl/Exceptions.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
@@ -1065,7 +1065,7 @@ TEST(FrozenColumns, Screenshot) {
     FrozenGrid f;
     f.ScrollRight();
     f.grid.SelectRows({1, 2, 5});
-    const std::filesystem::path dir = testsupport::BuildPath("screenshots");
+    const std::filesystem::path dir = buildpaths::BuildPath("screenshots");
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(f.parent.grab().save(
         QString::fromStdString((dir / "grid-frozen-scrolled.png").string())));

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/MsgHint.h"
 #include "viewlib/grid/GridViewer.h"
@@ -50,7 +50,7 @@ protected:
                                           rtl::Query<rtl::IInterface>(Calc));
         std::filesystem::create_directories(Dir());
     }
-    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    static std::filesystem::path Dir() { return buildpaths::BuildPath("screens"); }
     void Save(QWidget& w, const char* name) {
         QApplication::processEvents();
         const QString file = QString::fromStdString((Dir() / name).string());

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/f_GlobalVarsGetters.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdview/f_FrmYKYJMain.h"
 #include "withholdview/f_YKYJViewCodes.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ViewCenterCase, ::testing::ValuesIn(CenterCases)
 // name, the host's registry handed over as the application handle.
 TEST(ViewCenterPlugin, LoadedPluginAnswersEveryCode) {
     TViewTestEnv env;
-    const std::string path = testsupport::BuildPath(ULV_WITHHOLDVIEW_SO);
+    const std::string path = buildpaths::BuildPath(ULV_WITHHOLDVIEW_SO);
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name : {"GetServiceClass_50F165E61988", "ServicesInit_50F165E61988",

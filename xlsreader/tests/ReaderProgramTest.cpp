@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/NamedEvent.h"
 #include "winapi/TempDir.h"
 #include "winapi/TrackedChild.h"
@@ -49,7 +49,7 @@ protected:
             args.insert(args.end(), extra.begin(), extra.end());
         }
         winapi::TTrackedChild child;
-        EXPECT_TRUE(child.Start(testsupport::BuildPath(ULV_XLSREADER_PROGRAM), args));
+        EXPECT_TRUE(child.Start(buildpaths::BuildPath(ULV_XLSREADER_PROGRAM), args));
         EXPECT_TRUE(child.WaitExit(std::chrono::minutes(5)));
         const int status = child.LastStatus();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -165,7 +165,7 @@ TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
 
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    const std::string program = testsupport::BuildPath(ULV_XLSREADER_PROGRAM).string();
+    const std::string program = buildpaths::BuildPath(ULV_XLSREADER_PROGRAM).string();
     const pid_t parent = ::fork();
     if (parent == 0) {
         // The reader's parent: it starts the reader, says which process it is, and waits.

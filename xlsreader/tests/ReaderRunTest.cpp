@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Converter.h"
 #include "xlsreader/BookRead.h"
@@ -32,7 +32,7 @@ protected:
 
     TReaderRunOptions Options(const char* program = ULV_XLSREADER_PROGRAM) {
         TReaderRunOptions o;
-        o.Program = testsupport::BuildPath(program);
+        o.Program = buildpaths::BuildPath(program);
         o.RunFolder = FFolder / "run";
         return o;
     }

@@ -27,7 +27,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 
 // The company manager of the factory over a fixture database, with the JSON network manager
@@ -183,7 +183,7 @@ public:
         Env.Factory().RegisterNamedService(svclib::IUIService::IID, framework::DefaultServiceName,
                                            rtl::Query<rtl::IInterface>(UI));
         testsupport::RegisterNeighbourFakes();
-        std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
+        std::filesystem::copy_file(buildpaths::SourcePath("data/Action.ini"),
                                    Env.Root() / "Action.ini",
                                    std::filesystem::copy_options::overwrite_existing);
         Registry.Attach(Server);

@@ -16,7 +16,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
 
@@ -32,11 +32,11 @@ class AdminCoreChainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+        FInstall->AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO).string(), "Common");
         std::vector<std::string> plugins;
         for (const char* plugin :
              {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO, ULV_ADMINCORE_SO})
-            plugins.push_back(FInstall->AddFile(testsupport::BuildPath(plugin).string(), "Common"));
+            plugins.push_back(FInstall->AddFile(buildpaths::BuildPath(plugin).string(), "Common"));
         FInstall->WriteServiceConfig(plugins);
         FInstall->AddClient();
         FInstall->AddDBGate();

@@ -15,7 +15,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/tests/DBTestEnv.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                             &taxsim::TrustingClientClass);
-        std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
+        std::filesystem::copy_file(buildpaths::SourcePath("data/Action.ini"),
                                    Env.Root() / "Action.ini",
                                    std::filesystem::copy_options::overwrite_existing);
         Registry.Attach(Server);

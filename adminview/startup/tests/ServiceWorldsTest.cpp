@@ -19,7 +19,7 @@
 #include "outside/zedur/IRDCJManager.h"
 #include "outside/zedur/IZedurServices.h"
 #include "svclib/IServiceConfig.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
 #include "winapi/TempDir.h"
@@ -53,7 +53,7 @@ protected:
         Root = new fs::path(winapi::NewTempFolder("worlds"));
         ::setenv("ULV_INSTALL_DIR", Root->c_str(), 1);
         Host = new winapi::TLibrary;
-        ASSERT_TRUE(Host->Load(testsupport::BuildPath(ULV_SVCLIB_SO))) << Host->LastError();
+        ASSERT_TRUE(Host->Load(buildpaths::BuildPath(ULV_SVCLIB_SO))) << Host->LastError();
         std::vector<char> buffer(4096, '\0');
         std::string("UlvKHD").copy(buffer.data(), 6);
         ASSERT_TRUE(Host->Proc<bool (*)(char*)>("InitServiceFactory")(buffer.data()));
@@ -70,8 +70,8 @@ protected:
         Folder = *Root / ("ZEDUR" + std::to_string(++Count));
         fs::create_directories(Folder);
         // A copy of its own: the same file would be the host's library again.
-        fs::copy_file(testsupport::BuildPath(ULV_SVCLIB_SO), Folder / "libsvclib.so");
-        fs::copy_file(testsupport::BuildPath(ULV_ZEDUR_SO), Folder / "libzedur.so");
+        fs::copy_file(buildpaths::BuildPath(ULV_SVCLIB_SO), Folder / "libsvclib.so");
+        fs::copy_file(buildpaths::BuildPath(ULV_ZEDUR_SO), Folder / "libzedur.so");
     }
 
     static inline fs::path* Root = nullptr;

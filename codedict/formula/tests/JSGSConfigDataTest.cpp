@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codedict/formula/TaxFormulaCore.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace codedict {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using rtl::Currency;
 
 std::string ReadDataFile() {
-    std::ifstream in(testsupport::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
+    std::ifstream in(buildpaths::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -21,7 +21,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace deductcore {
 namespace {
@@ -99,7 +99,7 @@ protected:
         const fs::path client = platform.SubApps.front().RootPath;
         Env.Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                                 &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"), client / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Register.Attach(Server);
         ASSERT_TRUE(Server.Start()) << Server.LastError();

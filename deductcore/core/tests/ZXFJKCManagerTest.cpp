@@ -12,7 +12,7 @@
 #include "payeecore/core/f_NsrDAO.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 // The kind managers over a small agent database: the stored tables against the field tables, a
 // record of every kind saved and loaded back, the queries, the deletes and the amounts the wage
@@ -82,7 +82,7 @@ TEST(ZXFJKCFieldTable, ColumnFilesShowTheGridFieldsUnderTheirOwnNames) {
         if (std::string(row.Grid) == "InGrid") inGrid.insert(row.Name);
     for (TKind kind : AllKinds) {
         const std::string name = KindDef(kind).ColumnFile;
-        std::ifstream file(testsupport::SourcePath("data/columns/" + name + ".xml"));
+        std::ifstream file(buildpaths::SourcePath("data/columns/" + name + ".xml"));
         ASSERT_TRUE(file) << name;
         const std::string text{std::istreambuf_iterator<char>(file), {}};
         const std::regex column(R"re(PropName="([^"]*)" FieldName="([^"]*)")re");

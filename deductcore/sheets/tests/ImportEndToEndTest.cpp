@@ -15,7 +15,7 @@
 #include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductcore/sheets/tests/SheetFixtures.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
@@ -117,7 +117,7 @@ protected:
                 {"J4", "2024-01"},
                 {"K4", "2024-12"}}}}},
         };
-        const auto shipped = testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+        const auto shipped = buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
                                                     DeductionTemplateFile);
         for (const auto& book : Books) {
             workbook::TemplateEditor editor(shipped);
@@ -146,7 +146,7 @@ protected:
         std::string error;
         EXPECT_TRUE(xlsreader::WriteListFile(list, paths, error)) << error;
         winapi::TTrackedChild child;
-        EXPECT_TRUE(child.Start(testsupport::BuildPath(ULV_XLSREADER_PROGRAM),
+        EXPECT_TRUE(child.Start(buildpaths::BuildPath(ULV_XLSREADER_PROGRAM),
                                 {list.string(), "LogDir=" + folder.string()}));
         EXPECT_TRUE(child.WaitExit(std::chrono::minutes(5)));
         std::vector<xlsreader::TMyExcel> books;
@@ -285,7 +285,7 @@ TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
     ASSERT_FALSE(stored.empty());
 
     // The client's template where the export looks for it.
-    const fs::path shipped = testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+    const fs::path shipped = buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
                                                     DeductionTemplateFile);
     const fs::path own = framework::GlobalVarsSubAppInfo()->GetPath() + DeductionTemplateFile;
     fs::create_directories(own.parent_path());

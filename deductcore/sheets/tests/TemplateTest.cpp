@@ -9,7 +9,7 @@
 #include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "deductcore/sheets/f_ZXFJKCWorkbookSheets.h"
 #include "deductcore/sheets/tests/SheetFixtures.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
@@ -21,7 +21,7 @@ namespace {
 using namespace testing;
 
 std::filesystem::path Shipped() {
-    return testsupport::BuildPath(std::string("install/AppModules/UlvKHD/") +
+    return buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
                                   DeductionTemplateFile);
 }
 

@@ -17,7 +17,7 @@
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "host/window/HostWindows.h"
 #include "svclib/ScriptedUIService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/CancellingProgressView.h"
 #include "winapi/TempDir.h"
 #include "xlsreader/contract/ReaderContract.h"
@@ -46,7 +46,7 @@ class ImportRunTest : public ::testing::Test {
 protected:
     ImportRunTest() {
         TZXFJKCImportSettings settings;
-        settings.ReaderProgram = testsupport::BuildPath(ULV_XLSREADER_STANDIN);
+        settings.ReaderProgram = buildpaths::BuildPath(ULV_XLSREADER_STANDIN);
         settings.IdleTimeout = std::chrono::seconds(2);
         settings.ListenInterval = std::chrono::milliseconds(20);
         settings.UI = UI;

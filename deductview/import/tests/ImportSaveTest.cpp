@@ -15,7 +15,7 @@
 #include "host/window/HostWindows.h"
 #include "rtl/DateTime.h"
 #include "svclib/ScriptedUIService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Writer.h"
 #include "xlsreader/contract/ReaderContract.h"
@@ -177,7 +177,7 @@ TEST(ImportEndToEnd, ThirtyWorkbooksThroughTheRealReaderThreeOfThemHostile) {
     host::THostWindows windows;
     auto view = std::make_unique<TReloadingView>();
     TZXFJKCImportSettings settings;
-    settings.ReaderProgram = testsupport::BuildPath(ULV_XLSREADER_PROGRAM);
+    settings.ReaderProgram = buildpaths::BuildPath(ULV_XLSREADER_PROGRAM);
     settings.UI = ui;
     settings.Windows = &windows;
     TZXFJKC_View_Manager manager(settings);

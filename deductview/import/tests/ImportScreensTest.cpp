@@ -20,7 +20,7 @@
 #include "host/shell/HostProgressView.h"
 #include "host/shell/HostUIService.h"
 #include "host/window/HostWindows.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/Screenshot.h"
 #include "winapi/TempDir.h"
 
@@ -39,7 +39,7 @@ class ImportScreensTest : public ::testing::Test {
 protected:
     ImportScreensTest() {
         TZXFJKCImportSettings settings;
-        settings.ReaderProgram = testsupport::BuildPath(ULV_XLSREADER_STANDIN);
+        settings.ReaderProgram = buildpaths::BuildPath(ULV_XLSREADER_STANDIN);
         settings.IdleTimeout = std::chrono::seconds(30);
         settings.ListenInterval = std::chrono::milliseconds(20);
         settings.UI = UI;

@@ -19,7 +19,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "framework/f_CommonIntf.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/grid/GridFrame.h"
@@ -519,7 +519,7 @@ protected:
         const fs::path client = platform.SubApps.front().RootPath;
         Env.Env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                                 &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"), client / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Register.Attach(Server);
         ASSERT_TRUE(Server.Start()) << Server.LastError();

@@ -12,7 +12,7 @@
 #include "deductview/listviews/f_FrmZXFJKCErrorList.h"
 #include "host/shell/HostProgressView.h"
 #include "host/shell/HostUIService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/controls/ResultWindow.h"
 #include "viewlib/controls/ViewHelpers.h"
 
@@ -22,7 +22,7 @@ namespace {
 class ScreensTest : public ::testing::Test {
 protected:
     ScreensTest() { std::filesystem::create_directories(Dir()); }
-    static std::filesystem::path Dir() { return testsupport::BuildPath("screens"); }
+    static std::filesystem::path Dir() { return buildpaths::BuildPath("screens"); }
     void Save(QWidget& w, const std::string& name) {
         QApplication::processEvents();
         const QString file = QString::fromStdString((Dir() / name).string());

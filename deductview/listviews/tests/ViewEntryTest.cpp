@@ -12,7 +12,7 @@
 #include "deductview/listviews/f_ZXFJKCViewManager.h"
 #include "framework/f_ColumnInfoImpl.h"
 #include "host/window/HostWindows.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -84,7 +84,7 @@ TEST_F(ViewCenterTest, TheHostValueAndParameterAreNotRead) {
 // texts at the entry, the host's registry handed over as the application handle.
 TEST(ViewEntryPlugin, LoadedPluginOpensByCodeOnly) {
     host::THostWindows windows;
-    void* lib = dlopen(testsupport::BuildPath(ULV_DEDUCTVIEW_SO).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(buildpaths::BuildPath(ULV_DEDUCTVIEW_SO).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name : {"GetServiceClass_50F165E61988", "ServicesInit_50F165E61988",
                              "ServicesFinal_50F165E61988", "SetAppHandle_50F165E61988",

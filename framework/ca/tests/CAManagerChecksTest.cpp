@@ -13,7 +13,7 @@
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/f_Accessors.h"
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"

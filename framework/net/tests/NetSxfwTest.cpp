@@ -8,7 +8,7 @@
 #include "framework/net/f_NetManagerSxfw.h"
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace framework::nettest {
 namespace {
@@ -262,7 +262,7 @@ TEST_F(SxfwNetTest, InitReadiesThePlatformsClientWithoutTheTaxServersHeaders) {
 }
 
 TEST_F(SxfwNetTest, TheShippedAddressFileReads) {
-    fs::copy_file(testsupport::SourcePath("data/SxfwCommunication.ncc"), AddressFile(),
+    fs::copy_file(buildpaths::SourcePath("data/SxfwCommunication.ncc"), AddressFile(),
                   fs::copy_options::overwrite_existing);
     auto& client = SxfwClient();
     auto manager = rtl::MakeRef<TNetManagerSxfw>();

@@ -29,7 +29,7 @@
 #include "svclib/SilentProgressView.h"
 #include "taxsim/FileProtocol.h"
 #include "taxsim/TaxServer.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
@@ -189,7 +189,7 @@ protected:
         FPlatform->CryptType = "0011";
         FPlatform->RegisterWith(factory);
         FInstall.AddCryptVendor({.ClientDir = FInstall.Root()});
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"),
                       ClientDir() / TNetManager::ActionFileName);
 
         FClient->SetCAFile(taxsim::TestCertFile());

@@ -20,7 +20,7 @@
 #include "dbgate/DBService.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 extern char** environ;
@@ -56,7 +56,7 @@ protected:
         }
         env.push_back("ULV_INSTALL_DIR=" + Install.string());
         env.push_back("ULV_USER_DATA_DIR=" + (Folder / "user").string());
-        std::vector<std::string> args{testsupport::BuildPath(ULV_CLIENT_PROGRAM).string()};
+        std::vector<std::string> args{buildpaths::BuildPath(ULV_CLIENT_PROGRAM).string()};
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
             for (std::string& t : texts) p.push_back(t.data());

@@ -1,10 +1,14 @@
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dbgate/DBService.h"
+#include "testing/FontLeakSuppression.h"
+#include "winapi/TempDir.h"
 
 namespace host {
 namespace {
@@ -76,6 +80,33 @@ TEST_F(HostPlatformManagerTest, WithoutServerProxyOrVendorTheRequestsFail) {
     EXPECT_EQ(message, "未配置证书厂商，无法加解密文件。");
     EXPECT_FALSE(Manager->RsaEncryptText("secret", encrypted));
     EXPECT_EQ(Manager->GetEditionCode(), "M9");
+}
+
+// The host prints into <install>/Print/, numbering the files of one layout.
+TEST(HostPrintTest, ReportsGoIntoThePrintFolder) {
+    namespace fs = std::filesystem;
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("hostprint")};
+    const fs::path install = folder.Path() / "install";
+    fs::create_directories(install);
+    const std::string templateFile = (folder.Path() / "page.rav").string();
+    const std::string configFile = (folder.Path() / "report.xml").string();
+    std::ofstream(templateFile) << "<Template Orientation=\"Portrait\" Margin=\"10\"/>";
+    std::ofstream(configFile) << "<Report Layout=\"Table\"><Field Name=\"XM\" Caption=\"姓名\"/></Report>";
+    TReportData data;
+    data.Fields = {{"XM", TReportFieldKind::String, 20}};
+    data.Records = {{{"张三", 0}}};
+    const std::vector<std::pair<std::string, std::string>> params = {{"who", "某公司"}};
+    auto manager = rtl::MakeRef<THostPlatformManager>(install);
+    std::string error;
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(manager->PrintReport(templateFile, configFile, {}, error, params, data, 0, 0, 1, ""))
+            << error;
+        EXPECT_EQ(manager->GetLastPrintedFile(),
+                  (install / "Print" / ("report_" + std::to_string(n) + ".pdf")).string());
+    }
+    EXPECT_EQ(fs::status(install / "Print").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(manager->PrintReport(templateFile, "/no/such.xml", {}, error, params, data, 0, 0, 1, ""));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "framework/config/f_InstallSettings.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 extern char** environ;
@@ -28,7 +28,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 std::string SampleSource() {
-    return testsupport::SourcePath("platform/tools/ulvdatafile/tests/sample.xml").string();
+    return buildpaths::SourcePath("host/datafile/tests/sample.xml").string();
 }
 
 class UlvDataFileTest : public ::testing::Test {
@@ -41,7 +41,7 @@ protected:
             env.emplace_back(*e);
         }
         if (!install.empty()) env.push_back("ULV_INSTALL_DIR=" + install.string());
-        std::vector<std::string> all{testsupport::BuildPath(ULV_DATAFILE_TOOL).string()};
+        std::vector<std::string> all{buildpaths::BuildPath(ULV_DATAFILE_TOOL).string()};
         all.insert(all.end(), args.begin(), args.end());
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
@@ -121,7 +121,7 @@ TEST_F(UlvDataFileTest, ExplicitKeyAndFailures) {
 
 // What ulv_encrypted_data put into the build tree decrypts to its source.
 TEST_F(UlvDataFileTest, BuildTimeOutputDecrypts) {
-    ASSERT_TRUE(funcs->DecryptFile(testsupport::BuildPath(ULV_SAMPLE_ENCRYPTED).string(),
+    ASSERT_TRUE(funcs->DecryptFile(buildpaths::BuildPath(ULV_SAMPLE_ENCRYPTED).string(),
                                    Path("sample.xml"),
                                    framework::DefaultInstallKey(framework::ConfigFileKeyName), 0));
     EXPECT_EQ(ReadAll(Path("sample.xml")), ReadAll(SampleSource()));

@@ -43,14 +43,14 @@
 #include "../HostPortal.h"
 #include "../NetConfig.h"
 #include "../ShellPlatformManager.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "vendors/cryptlib/VendorCrypto.h"
 #include "hostlib/HostLib.h"
 #include "viewlib/baseforms/FrameMessaging.h"
@@ -64,7 +64,7 @@ namespace host {
 namespace {
 
 
-std::filesystem::path Built(const char* relative) { return testsupport::BuildPath(relative); }
+std::filesystem::path Built(const char* relative) { return buildpaths::BuildPath(relative); }
 
 // A fake factory holding the common functions, over the installation `root`.
 class TBaseFuncsScope {
@@ -659,7 +659,7 @@ TEST_F(ShellServicesTest, TheCertificateTypeIsKeptWithTheCompanyAcrossRuns) {
 // installation serves; the declaration password is "0006", the code the security page, the login
 // check and the registration use.
 TEST(ShippedCertTypesTest, TheFirstTypeIsServedAndThePasswordIs0006) {
-    std::ifstream in(testsupport::SourcePath("data/cryptConfig.xml"));
+    std::ifstream in(buildpaths::SourcePath("data/cryptConfig.xml"));
     std::stringstream text;
     text << in.rdbuf();
     const std::string xml = text.str();

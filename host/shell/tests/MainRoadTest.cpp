@@ -272,7 +272,7 @@ public:
         Prefix = prefix;
         FDialogs = std::make_unique<qttest::TDialogWatch>(prefix);
         std::error_code ec;
-        for (const auto& f : fs::directory_iterator(testsupport::BuildPath("screens"), ec))
+        for (const auto& f : fs::directory_iterator(buildpaths::BuildPath("screens"), ec))
             if (f.path().filename().string().starts_with(prefix)) fs::remove(f.path(), ec);
     }
     std::string ExpectedLeft() const { return FDialogs->ExpectedLeft(); }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/f_ServiceFramework.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 
 // The chain tests' start: the real service library of a fixture installation loading the given
@@ -25,10 +25,10 @@ struct TChain {
 // order of loading) and starts the service library; a failure fails the calling test.
 inline void StartChain(TChain& chain, const char* svclib, std::initializer_list<const char*> plugins) {
     chain.Install = std::make_unique<testsupport::TFixtureInstall>();
-    chain.Install->AddFile(testsupport::BuildPath(svclib).string(), "Common");
+    chain.Install->AddFile(buildpaths::BuildPath(svclib).string(), "Common");
     std::vector<std::string> entries;
     for (const char* plugin : plugins)
-        entries.push_back(chain.Install->AddFile(testsupport::BuildPath(plugin).string(), "Common"));
+        entries.push_back(chain.Install->AddFile(buildpaths::BuildPath(plugin).string(), "Common"));
     chain.Install->WriteServiceConfig(entries);
     setenv("ULV_USER_DATA_DIR", chain.Install->UserDataDir().c_str(), 1);
     unsetenv("ULV_INSTALL_DIR");

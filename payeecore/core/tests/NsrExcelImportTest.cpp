@@ -20,7 +20,7 @@ protected:
     // The shipped template with the rows written under its header row (the third), each cell
     // into the column whose header is the caption (with or without "*").
     std::string FilledTemplate(const std::string& name, const std::vector<TRow>& rows) {
-        const fs::path shipped = testsupport::BuildPath("install") /
+        const fs::path shipped = buildpaths::BuildPath("install") /
                                  "AppModules/UlvKHD/Misc/Template/NSRJCXX_Template.xlsx";
         auto excel = framework::GetExcelService();
         EXPECT_TRUE(excel->Open(shipped.string())) << excel->GetLastError();

@@ -11,7 +11,7 @@
 #include "payeecore/core/f_NsrColumns.h"
 #include "payeecore/core/f_NsrFields.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 // The person field table against the two other places that name the fields: the migrated schema
 // and the person column file. A field added to one place only fails here.
@@ -88,7 +88,7 @@ TEST(NsrFieldTableTest, PersonTablesHoldExactlyTheStoredFieldsUnderTheirKey) {
 }
 
 TEST(NsrFieldTableTest, ColumnFileShowsTheGridFieldsUnderTheirOwnNames) {
-    std::ifstream file(testsupport::SourcePath("data/columns/NSRJCXXB_ZGJ.xml"));
+    std::ifstream file(buildpaths::SourcePath("data/columns/NSRJCXXB_ZGJ.xml"));
     ASSERT_TRUE(file) << "no person column file";
     const std::string text{std::istreambuf_iterator<char>(file), {}};
     const std::regex column(R"re(PropName="([^"]*)" FieldName="([^"]*)")re");

@@ -27,7 +27,7 @@
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace payeecore {
 namespace {
@@ -93,12 +93,12 @@ public:
         const fs::path client = FEnv.Platform().SubApps.front().RootPath;
         const fs::path folder = client / "Configs/ColumnInfos";
         fs::create_directories(folder);
-        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
+        fs::copy_file(buildpaths::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
                           NsrColumnFileName,
                       folder / NsrColumnFileName, fs::copy_options::overwrite_existing);
         FEnv.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                              &taxsim::TrustingClientClass);
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), client / "Action.ini",
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"), client / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Persons.Attach(Server);
         ASSERT_TRUE(Server.Start()) << Server.LastError();
@@ -231,7 +231,7 @@ TEST_F(NsrSubmissionTest, TheRegistrationDocumentAndItsEnvelopeAreSentAndTheStat
     // The golden document, with the request's own identifier and today's date put in.
     const std::string today = rtl::FormatDateTime("yyyy-MM-dd", rtl::Date());
     std::string golden = ReadFile(
-        testsupport::SourcePath("payeecore/core/tests/data/registration-three-persons.xml"));
+        buildpaths::SourcePath("payeecore/core/tests/data/registration-three-persons.xml"));
     golden = rtl::ReplaceAll(golden, "@JYWYSBH@", sent.Jywysbh);
     golden = rtl::ReplaceAll(golden, "@TODAY@", today);
     golden = rtl::ReplaceAll(golden, "@TAXML_NS@", rtl::TaxMLNamespace);

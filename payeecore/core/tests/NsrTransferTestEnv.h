@@ -18,7 +18,7 @@
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/Workbook.h"
 
 namespace payeecore::testenv {
@@ -61,7 +61,7 @@ class TTransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const fs::path client = ClientFolder();
-        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        const fs::path built = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
         fs::create_directories(client / "Configs/ColumnInfos");
         fs::copy_file(built / "Configs/ColumnInfos" / NsrColumnFileName,
                       client / "Configs/ColumnInfos" / NsrColumnFileName,

@@ -17,7 +17,7 @@
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "svclib/ListService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace payeecore {
 namespace {
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         const fs::path folder = ClientFolder() / "Configs/ColumnInfos";
         fs::create_directories(folder);
-        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
+        fs::copy_file(buildpaths::BuildPath("install") / "AppModules/UlvKHD/Configs/ColumnInfos" /
                           NsrColumnFileName,
                       folder / NsrColumnFileName, fs::copy_options::overwrite_existing);
     }

@@ -1,6 +1,6 @@
 // Tests find what the build made and the sources through run-time lookups, never through paths
 // compiled in.
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "winapi/TempDir.h"
 
-namespace testsupport {
+namespace buildpaths {
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ TEST(BuildPathsTest, FoldersComeFromTheEnvironment) {
     EXPECT_EQ(BuildDir(), fs::path(std::getenv("ULV_BUILD_DIR")));
     EXPECT_EQ(SourceDir(), fs::path(std::getenv("ULV_SOURCE_DIR")));
     EXPECT_TRUE(fs::is_regular_file(BuildPath("CMakeCache.txt")));
-    EXPECT_TRUE(fs::is_regular_file(SourcePath("testing/BuildPaths.h")));
+    EXPECT_TRUE(fs::is_regular_file(SourcePath("buildpaths/BuildPaths.h")));
     // Without the environment the same folders are found from the program and its build cache.
     EXPECT_TRUE(fs::equivalent(BuildDirAbove(fs::read_symlink("/proc/self/exe")), BuildDir()));
     EXPECT_TRUE(fs::equivalent(SourceDirOf(BuildDir()), SourceDir()));
@@ -91,4 +91,4 @@ TEST_F(BuildPathsLookupTest, TheSourceFolderIsTheOneTheCacheNames) {
 }
 
 }  // namespace
-}  // namespace testsupport
+}  // namespace buildpaths

@@ -5,7 +5,7 @@
 
 #include "DBTestSupport.h"
 #include "dbgate/DBMechanism.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 
 namespace dbgate {
@@ -186,7 +186,7 @@ TEST_F(ServiceTest, ANewDatabaseIsPrivateAndSyncedInFull) {
 
 TEST_F(ServiceTest, TheSharedLibraryExportsTheService) {
     winapi::TLibrary lib;
-    ASSERT_TRUE(lib.Load(testsupport::BuildPath(ULV_DBGATE_SO).string())) << lib.LastError();
+    ASSERT_TRUE(lib.Load(buildpaths::BuildPath(ULV_DBGATE_SO).string())) << lib.LastError();
     auto create = lib.Proc<NewDBServiceProc>(NewDBServiceExport);
     ASSERT_TRUE(create);
     {

@@ -11,7 +11,7 @@
 #include "TestEnvironment.h"
 #include "rtl/Text.h"
 #include "svclib/IServiceConfig.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
 #include "winapi/TempDir.h"
@@ -47,11 +47,11 @@ class ServiceHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(install / "plugins");
-        std::filesystem::create_symlink(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_A).string(),
+        std::filesystem::create_symlink(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_A).string(),
                                         install / "plugins/liba.so");
-        std::filesystem::create_symlink(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_B).string(),
+        std::filesystem::create_symlink(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_B).string(),
                                         install / "plugins/libb.so");
-        std::filesystem::create_symlink(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_NOINIT).string(),
+        std::filesystem::create_symlink(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_NOINIT).string(),
                                         install / "plugins/libnoinit.so");
         WriteConfig(
             "[Default]\nProfile=OnlyB\n"
@@ -60,8 +60,8 @@ protected:
     }
     void TearDown() override {
         host.Stop();
-        EXPECT_FALSE(IsLoaded(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str()));
-        EXPECT_FALSE(IsLoaded(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_B).c_str()));
+        EXPECT_FALSE(IsLoaded(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str()));
+        EXPECT_FALSE(IsLoaded(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_B).c_str()));
     }
     void WriteConfig(const std::string& text) {
         std::ofstream(install / "ServiceConfig.app", std::ios::trunc) << text;
@@ -174,8 +174,8 @@ TEST_F(ServiceHostTest, AFailingLibraryUndoesTheWholeStart) {
         EXPECT_EQ(error.substr(0, c.Error.size()), c.Error);
         EXPECT_FALSE(host.Started());
         EXPECT_EQ(WinLookupClass(FactoryClassName), nullptr);
-        EXPECT_FALSE(IsLoaded(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str())) << c.Second;
-        EXPECT_FALSE(IsLoaded(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_NOINIT).c_str()))
+        EXPECT_FALSE(IsLoaded(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str())) << c.Second;
+        EXPECT_FALSE(IsLoaded(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_NOINIT).c_str()))
             << c.Second;
     }
 }
@@ -244,7 +244,7 @@ TEST(CopyToBufferTest, StaysInsideTheBufferAndEndsOnACharacter) {
 TEST_F(ServiceHostTest, SharedLibraryExportsStartAndStopTheFactory) {
     TEnvGuard env("ULV_INSTALL_DIR", install.c_str());
     winapi::TLibrary svclib;
-    ASSERT_TRUE(svclib.Load(testsupport::BuildPath(ULV_SVCLIB_SO).string())) << svclib.LastError();
+    ASSERT_TRUE(svclib.Load(buildpaths::BuildPath(ULV_SVCLIB_SO).string())) << svclib.LastError();
     auto init = svclib.Proc<bool (*)(char*)>("InitServiceFactory");
     auto un = svclib.Proc<bool (*)(char*)>("UnServiceFactory");
     ASSERT_TRUE(init && un);
@@ -263,7 +263,7 @@ TEST_F(ServiceHostTest, SharedLibraryExportsStartAndStopTheFactory) {
     EXPECT_TRUE(un(unBuffer.data()));
     EXPECT_STREQ(unBuffer.data(), "RESULT=True;");
     EXPECT_EQ(WinLookupClass(FactoryClassName), nullptr);
-    EXPECT_FALSE(IsLoaded(testsupport::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str()));
+    EXPECT_FALSE(IsLoaded(buildpaths::BuildPath(ULV_SVCLIB_FIXTURE_A).c_str()));
 }
 
 }  // namespace

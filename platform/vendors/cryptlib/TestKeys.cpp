@@ -1,11 +1,11 @@
 #include "vendors/cryptlib/TestKeys.h"
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace vendors {
 
 std::filesystem::path TestKeyFile(TTestKey key) {
-    const std::filesystem::path folder = testsupport::BuildPath(ULV_VENDOR_KEY_DIR);
+    const std::filesystem::path folder = buildpaths::BuildPath(ULV_VENDOR_KEY_DIR);
     switch (key) {
         case TTestKey::ClientPrivate:
             return folder / "client-key.pem";
@@ -23,10 +23,10 @@ std::filesystem::path TestKeyFile(TTestKey key) {
     return {};
 }
 
-std::filesystem::path BuiltCryptLibrary() { return testsupport::BuildPath(ULV_ULVCRYPT_SO); }
+std::filesystem::path BuiltCryptLibrary() { return buildpaths::BuildPath(ULV_ULVCRYPT_SO); }
 
 std::filesystem::path ShippedCryptConfig() {
-    return testsupport::SourcePath("data/cryptConfig.xml");
+    return buildpaths::SourcePath("data/cryptConfig.xml");
 }
 
 }  // namespace vendors

@@ -1,13 +1,13 @@
 #include "vendors/usbkey/TestFiles.h"
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace vendors::usbkey {
 
-std::filesystem::path BuiltEngineLibrary() { return testsupport::BuildPath(ULV_USBKEY_ENGINE_SO); }
+std::filesystem::path BuiltEngineLibrary() { return buildpaths::BuildPath(ULV_USBKEY_ENGINE_SO); }
 
 std::filesystem::path BuiltCompanionProgram() {
-    return testsupport::BuildPath(ULV_COMPANION_PROGRAM);
+    return buildpaths::BuildPath(ULV_COMPANION_PROGRAM);
 }
 
 }  // namespace vendors::usbkey

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Rendezvous.h"
 #include "winapi/TempDir.h"
 
@@ -36,10 +36,10 @@ TEST(ModuleTest, ModulePathOfFindsTheHoldingModule) {
     EXPECT_EQ(registry.filename(), "libwinrendezvous.so");
 
     winapi::TLibrary lib;
-    ASSERT_TRUE(lib.Load(testsupport::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
+    ASSERT_TRUE(lib.Load(buildpaths::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
     fs::path plugin = winapi::ModulePathOf(lib.Symbol("FixtureA_Bump"));
     EXPECT_TRUE(plugin.is_absolute());
-    EXPECT_TRUE(SameFile(plugin, testsupport::BuildPath(ULV_FIXTURE_A).string())) << plugin;
+    EXPECT_TRUE(SameFile(plugin, buildpaths::BuildPath(ULV_FIXTURE_A).string())) << plugin;
 
     EXPECT_EQ(winapi::ModulePathOf(nullptr), fs::path());
 }
@@ -47,9 +47,9 @@ TEST(ModuleTest, ModulePathOfFindsTheHoldingModule) {
 TEST(ModuleTest, LoadsAndCallsAnExport) {
     winapi::TLibrary lib;
     EXPECT_FALSE(lib.Loaded());
-    ASSERT_TRUE(lib.Load(testsupport::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
+    ASSERT_TRUE(lib.Load(buildpaths::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
     EXPECT_TRUE(lib.Loaded());
-    EXPECT_EQ(lib.Path(), fs::path(testsupport::BuildPath(ULV_FIXTURE_A).string()));
+    EXPECT_EQ(lib.Path(), fs::path(buildpaths::BuildPath(ULV_FIXTURE_A).string()));
     EXPECT_EQ(lib.LastError(), "");
     auto bump = lib.Proc<int (*)()>("FixtureA_Bump");
     ASSERT_NE(bump, nullptr);
@@ -81,7 +81,7 @@ struct TLoadCase {
 
 // The error text names what failed and why, so that a log shows it without a debugger.
 TEST(ModuleTest, ReportsReadableErrors) {
-    const std::string plugin = testsupport::BuildPath(ULV_FIXTURE_A).string();
+    const std::string plugin = buildpaths::BuildPath(ULV_FIXTURE_A).string();
     const TLoadCase cases[] = {
         {"missing file",
          "/nonexistent/libnothing.so",
@@ -124,7 +124,7 @@ TEST(ModuleTest, RefusesAFileThatIsNoLibrary) {
 // A failed load leaves nothing of the library held before.
 TEST(ModuleTest, FailedLoadReleasesThePreviousLibrary) {
     winapi::TLibrary lib;
-    ASSERT_TRUE(lib.Load(testsupport::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
+    ASSERT_TRUE(lib.Load(buildpaths::BuildPath(ULV_FIXTURE_A).string())) << lib.LastError();
     EXPECT_FALSE(lib.Load("/nonexistent/libnothing.so"));
     EXPECT_FALSE(lib.Loaded());
     EXPECT_EQ(lib.Symbol("FixtureA_Bump"), nullptr);

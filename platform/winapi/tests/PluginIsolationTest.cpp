@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureRecord.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 #include "winapi/Rendezvous.h"
 #include "winapi/TempDir.h"
@@ -13,8 +13,8 @@ namespace {
 class PluginIsolationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FA.Load(testsupport::BuildPath(ULV_FIXTURE_A).string())) << FA.LastError();
-        ASSERT_TRUE(FB.Load(testsupport::BuildPath(ULV_FIXTURE_B).string())) << FB.LastError();
+        ASSERT_TRUE(FA.Load(buildpaths::BuildPath(ULV_FIXTURE_A).string())) << FA.LastError();
+        ASSERT_TRUE(FB.Load(buildpaths::BuildPath(ULV_FIXTURE_B).string())) << FB.LastError();
         ACounter = Proc<int* (*)()>(FA, "FixtureA_CounterAddress");
         ABump = Proc<int (*)()>(FA, "FixtureA_Bump");
         AFindB = Proc<const TFixtureClass* (*)()>(FA, "FixtureA_FindB");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shellview/transfer/f_ZBWAppsafeExtInterface.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 
 namespace shellview::transfer {
@@ -29,7 +29,7 @@ TEST(DeviceTest, WithoutTheLibraryEveryCallSearchesAgain) {
 
     // The library placed in the vendor folder is found by the next call.
     fs::create_directories(root.Path() / "vendors");
-    fs::copy_file(testsupport::BuildPath(ULV_TEST_DEVICE_SO),
+    fs::copy_file(buildpaths::BuildPath(ULV_TEST_DEVICE_SO),
                   root.Path() / "vendors" / TZBWExtInterface::LibraryName);
     setenv("ULV_TEST_DEVICE_VERSION", "Version=V6.1.0", 1);
     EXPECT_EQ(device.GetZBWVersion(&text), 0);

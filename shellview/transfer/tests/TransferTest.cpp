@@ -19,7 +19,7 @@
 #include "shellview/transfer/f_Logger.h"
 #include "shellview/transfer/f_ZBWAppsafeExtInterface.h"
 #include "svclib/SilentProgressView.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/OlderInstall.h"
 #include "winapi/TempDir.h"
 
@@ -362,7 +362,7 @@ TEST_F(TransferTest, ThePortableDeviceNamesTheOlderDataFolder) {
     // The device's library answers from the vendor folder; the older database lies in the
     // device's data folder, its connection file in the installation.
     fs::create_directories(Root / "vendors");
-    fs::copy_file(testsupport::BuildPath(ULV_TEST_DEVICE_SO),
+    fs::copy_file(buildpaths::BuildPath(ULV_TEST_DEVICE_SO),
                   Root / "vendors" / TZBWExtInterface::LibraryName);
     winapi::TRemoveGuard device(winapi::NewTempFolder("device"));
     TOlderInstall onDevice(device.Path() / "AppModules/ZEDUR");

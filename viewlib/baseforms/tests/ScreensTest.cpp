@@ -25,7 +25,7 @@
 #include "viewlib/baseforms/PngImageState.h"
 #include "viewlib/baseforms/SelectCA.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/Screenshot.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -118,7 +118,7 @@ TEST(ScreensTest, PeriodPicker) {
 TEST(ScreensTest, CertTypeDialog) {
     Tfrm_CustomDlgSelectCA dialog(TCertTypeEnv{});
     TCertTypes types;
-    ASSERT_TRUE(ReadCertTypes(testsupport::SourcePath("data/cryptConfig.xml"), types));
+    ASSERT_TRUE(ReadCertTypes(buildpaths::SourcePath("data/cryptConfig.xml"), types));
     for (const std::string& desc : types.Descs)
         dialog.cbxCertType->addItem(QString::fromStdString(desc));
     dialog.cbxCertType->setCurrentIndex(0);

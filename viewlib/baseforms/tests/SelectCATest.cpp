@@ -8,7 +8,7 @@
 
 #include "viewlib/baseforms/SelectCA.h"
 #include "svclib/ScriptedUIService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -106,7 +106,7 @@ TEST(CertTypesParse, FormsAndInvalidFiles) {
 
 TEST(CertTypesParse, ShippedFileHasATextPerType) {
     TCertTypes types;
-    ASSERT_TRUE(ReadCertTypes(testsupport::SourcePath("data/cryptConfig.xml"), types));
+    ASSERT_TRUE(ReadCertTypes(buildpaths::SourcePath("data/cryptConfig.xml"), types));
     ASSERT_EQ(types.Names.size(), 6u);
     for (const std::string& desc : types.Descs) EXPECT_FALSE(desc.empty());
 }

@@ -8,7 +8,7 @@
 #include "codedict/f_InterLigentMatchDict.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Interface.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/Workbook.h"
 
 // What an import needs in the client's folders: the shipped match dictionary and the import
@@ -18,7 +18,7 @@ namespace withholdview::import::testenv {
 inline void LayImportData(const std::filesystem::path& client) {
     namespace fs = std::filesystem;
     (void)rtl::MakeRef<codedict::TInterLigentMatchDict>();
-    const fs::path install = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+    const fs::path install = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
     fs::create_directories(client / "Configs");
     fs::create_directories(client / "Help/zy");
     fs::copy_file(install / "Configs/DUDIInfoDict.xml", client / "Configs/DUDIInfoDict.xml",

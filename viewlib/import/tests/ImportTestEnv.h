@@ -13,7 +13,7 @@
 #include "framework/config/f_UserConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_VarConstIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"

@@ -26,7 +26,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Interface.h"
 #include "svclib/BaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FakeServiceFactory.h"

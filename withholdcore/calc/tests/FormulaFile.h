@@ -10,14 +10,14 @@
 #include "codedict/f_JSGSCodeDict.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "svclib/IBaseFuncs.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 namespace withholdcore::testenv {
 
 // The formula file of the client in `client`, encrypted as the installation ships it; the
 // common functions must be registered.
 inline void WriteShippedFormulaFile(const std::filesystem::path& client) {
-    std::ifstream in(testsupport::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
+    std::ifstream in(buildpaths::SourcePath("data/JSGSConfig.xml"), std::ios::binary);
     ASSERT_TRUE(in);
     std::ostringstream xml;
     xml << in.rdbuf();

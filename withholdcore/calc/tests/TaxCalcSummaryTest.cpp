@@ -12,7 +12,7 @@
 #include "framework/f_FileText.h"
 #include "rtl/Currency.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcImpl.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSummary.h"
@@ -238,7 +238,7 @@ protected:
     void InstallTemplate() {
         const fs::path folder = Folder() / "Misc/Template";
         fs::create_directories(folder);
-        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Misc/Template" /
+        fs::copy_file(buildpaths::BuildPath("install") / "AppModules/UlvKHD/Misc/Template" /
                           CalcExportTemplate,
                       folder / CalcExportTemplate, fs::copy_options::overwrite_existing);
     }

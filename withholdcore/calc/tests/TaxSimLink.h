@@ -11,7 +11,7 @@
 #include "taxsim/PreviousPeriod.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/core/tests/MgrTestEnv.h"
 
 // The agent's registration number and the JSON network manager of the global variables sending
@@ -27,7 +27,7 @@ public:
         env.Factory().ClassList()->AddClass(svclib::IHttpClient::IID.ToString(),
                                             &taxsim::TrustingClientClass);
         const std::filesystem::path client = env.Platform().SubApps.front().RootPath;
-        std::filesystem::copy_file(testsupport::SourcePath("data/Action.ini"),
+        std::filesystem::copy_file(buildpaths::SourcePath("data/Action.ini"),
                                    client / "Action.ini",
                                    std::filesystem::copy_options::overwrite_existing);
         Previous.Attach(Server);

@@ -13,7 +13,7 @@
 #include "MgrTestEnv.h"
 #include "codedict/f_SDXMCodeDict.h"
 #include "payeecore/core/f_TaxNsrManager.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "dbgate/DBParam.h"
 #include "dbgate/IDBMechanism.h"
 #include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
@@ -153,7 +153,7 @@ public:
         const std::filesystem::path folder =
             std::filesystem::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(testsupport::BuildPath("install") /
+        std::filesystem::copy_file(buildpaths::BuildPath("install") /
                                        "AppModules/UlvKHD/Configs/ColumnInfos" /
                                        payeecore::NsrColumnFileName,
                                    folder / payeecore::NsrColumnFileName,

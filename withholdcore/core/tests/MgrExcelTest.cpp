@@ -12,7 +12,7 @@
 #include "framework/f_WorkbookImport.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/CancellingProgressView.h"
 #include "testing/HeapPeak.h"
 #include "testing/Workbook.h"
@@ -551,7 +551,7 @@ TEST_F(MgrExcelTest, TheTemplateIsCopiedWhereTheUserChooses) {
     const std::string name = "综合所得预扣预缴-正常工资薪金所得.xls";
     const fs::path help = fs::path(Env.Env.Platform().SubApps.front().RootPath) / "Help/zy";
     fs::create_directories(help);
-    fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD/Help/zy" / name,
+    fs::copy_file(buildpaths::BuildPath("install") / "AppModules/UlvKHD/Help/zy" / name,
                   help / name, fs::copy_options::overwrite_existing);
     // Cancelling the dialog does nothing else.
     ui.Clear();

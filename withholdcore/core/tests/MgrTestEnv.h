@@ -14,7 +14,7 @@
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "rtl/Text.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -208,7 +208,7 @@ public:
             fs::path(Env.Platform().SubApps.front().RootPath) / "Configs/ColumnInfos";
         fs::create_directories(folder);
         // Every column file the build made: the persons' and the income items'.
-        for (const auto& file : fs::directory_iterator(testsupport::BuildPath("install") /
+        for (const auto& file : fs::directory_iterator(buildpaths::BuildPath("install") /
                                                        "AppModules/UlvKHD/Configs/ColumnInfos")) {
             fs::copy_file(file.path(), folder / file.path().filename(),
                           fs::copy_options::overwrite_existing);

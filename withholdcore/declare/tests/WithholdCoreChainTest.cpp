@@ -12,7 +12,7 @@
 #include "framework/f_NeighbourIntf.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakePlatformManager.h"
 #include "testing/FixtureInstall.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
@@ -30,10 +30,10 @@ class WithholdCoreChainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         FInstall = std::make_unique<testsupport::TFixtureInstall>();
-        FInstall->AddFile(testsupport::BuildPath(ULV_SVCLIB_SO).string(), "Common");
+        FInstall->AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO).string(), "Common");
         std::vector<std::string> plugins;
         for (const char* plugin : {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO})
-            plugins.push_back(FInstall->AddFile(testsupport::BuildPath(plugin).string(), "Common"));
+            plugins.push_back(FInstall->AddFile(buildpaths::BuildPath(plugin).string(), "Common"));
         FInstall->WriteServiceConfig(plugins);
         FInstall->AddClient();
         FInstall->AddDBGate();

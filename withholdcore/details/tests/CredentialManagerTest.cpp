@@ -15,7 +15,7 @@
 #include "svclib/ScriptedUIService.h"
 #include "svclib/SilentProgressView.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/FakeNeighbours.h"
 #include "testing/tests/DBTestEnv.h"
 #include "withholdcore/details/tests/PlatformServers.h"
@@ -87,7 +87,7 @@ protected:
 
     // The tax server playing J059, and the client's JSON network manager sending to it.
     void StartServer() {
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"), Env.Root() / "Action.ini",
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"), Env.Root() / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Platform.Attach(Server, RiskServer);
         ASSERT_TRUE(Server.Start()) << Server.LastError();

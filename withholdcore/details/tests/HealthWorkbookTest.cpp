@@ -12,7 +12,7 @@
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
@@ -41,7 +41,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 class HealthWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        const fs::path built = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
         const fs::path client = E.Env.Platform().SubApps.front().RootPath;
         const std::string file = std::string("Misc/Template/") + SYJKBXExportTemplateName;
         fs::create_directories((client / file).parent_path());

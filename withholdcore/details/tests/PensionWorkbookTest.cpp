@@ -12,7 +12,7 @@
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "framework/f_FileText.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
@@ -44,7 +44,7 @@ const TRow Headings = {"工号",
 class PensionWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        const fs::path built = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
         const fs::path client = E.Env.Platform().SubApps.front().RootPath;
         for (const char* file : {"Help/zy/税延养老保险附表导入.xls", ExportTemplate}) {
             fs::create_directories((client / file).parent_path());

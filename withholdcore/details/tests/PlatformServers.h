@@ -12,7 +12,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 
 // The local tax server (J059) and tax-risk platform (J024, J025, J060, J061) that the client's
 // own network managers send to, for a company that declares by password (certificate type
@@ -43,7 +43,7 @@ public:
         ASSERT_TRUE(app->WriteSysConfigDat("SysConfig", "UseCA", "False"));
         framework::GetGlobalVars()->GetKjywrInfo()->SetDJXH(djxh);
         env.Platform().CryptType = "0006";
-        fs::copy_file(testsupport::SourcePath("data/Action.ini"),
+        fs::copy_file(buildpaths::SourcePath("data/Action.ini"),
                       fs::path(env.Platform().InstallRoot) / "Action.ini",
                       fs::copy_options::overwrite_existing);
         Platform.Attach(Server, RiskServer);

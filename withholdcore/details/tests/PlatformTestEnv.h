@@ -15,7 +15,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ItemsIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXZDDKMgrImpl.h"
@@ -102,7 +102,7 @@ public:
         EXPECT_EQ(manager.GetLastError()->GetErrorCode(), 7);
         EXPECT_FALSE(fs::exists(path));
         fs::create_directories((client / shipped).parent_path());
-        fs::copy_file(testsupport::BuildPath("install") / "AppModules/UlvKHD" / shipped,
+        fs::copy_file(buildpaths::BuildPath("install") / "AppModules/UlvKHD" / shipped,
                       client / shipped, fs::copy_options::overwrite_existing);
         EXPECT_EQ(manager.ExportObjects(list, path, nullptr), 0) << error();
         auto excel = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());

@@ -12,7 +12,7 @@
 #include "excel/IExcelService.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "workbook/Writer.h"
@@ -31,7 +31,7 @@ constexpr const char* Id2 = "110101198501010012";
 class ReductionWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        const fs::path built = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
         const fs::path client = E.Env.Platform().SubApps.front().RootPath;
         for (const char* file : {"Help/zy/减免事项导入.xls", "Misc/Template/减免信息导出.xls"}) {
             fs::create_directories((client / file).parent_path());

@@ -19,7 +19,7 @@
 #include "taxsim/DeclareFeedback.h"
 #include "taxsim/Declarations.h"
 #include "taxsim/FileProtocol.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -130,14 +130,14 @@ public:
         env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                             &svclib::ExcelServiceClass);
         std::filesystem::create_directories(client / "Misc/Template");
-        std::filesystem::copy_file(testsupport::BuildPath("install") /
+        std::filesystem::copy_file(buildpaths::BuildPath("install") /
                                        "AppModules/UlvKHD/Misc/Template" / CalcExportTemplate,
                                    client / "Misc/Template" / CalcExportTemplate,
                                    std::filesystem::copy_options::overwrite_existing);
         const std::filesystem::path columns = client / "Configs/ColumnInfos";
         for (const char* name : {"Ulv_YKYJ_CalcTax", "Ulv_YKYJ_CalcTax_FGZXJ",
                                  "Ulv_YKYJ_CalcTax_QNJ", "Ulv_YKYJ_CalcTax_NJLQ"}) {
-            std::filesystem::copy_file(testsupport::BuildPath("install") /
+            std::filesystem::copy_file(buildpaths::BuildPath("install") /
                                            "AppModules/UlvKHD/Configs/ColumnInfos" /
                                            (std::string(name) + ".dat"),
                                        columns / (std::string(name) + ".dat"),

@@ -14,9 +14,9 @@
 #include "excel/IExcelService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
-#include "host/HostPlatformManager.h"
+#include "host/core/HostPlatformManager.h"
 #include "taxsim/JsonProtocol.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "viewlib/grid/GridViewer.h"
 #include "workbook/Writer.h"
@@ -303,7 +303,7 @@ TEST_P(PolicyPlatformTest, DeclaredMonthRefusesTheDeductionBeforeAnyRequest) {
 // installation's print folder made by the host's report printer.
 TEST_P(PolicyPlatformTest, ExportAndPrintOfTheTickedRecords) {
     const fs::path client = Env.Env.Platform().SubApps.front().RootPath;
-    const fs::path shipped = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+    const fs::path shipped = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
     const std::string workbook = GetParam() == TZBXKind::Health
                                      ? "Misc/Template/中保信商业健康保险导出模板.xls"
                                      : "Misc/Template/中保信税延养老保险导出模板.xls";

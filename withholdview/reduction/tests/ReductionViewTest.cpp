@@ -16,7 +16,7 @@
 #include "testing/ViewFixture.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "workbook/Writer.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -459,7 +459,7 @@ TEST_F(ReductionViewTest, TemplateFilledImportedAfterContinueAndExported) {
     Env.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
                                             &svclib::ExcelServiceClass);
     const fs::path client = Env.Env.Platform().SubApps.front().RootPath;
-    const fs::path shipped = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+    const fs::path shipped = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
     for (const char* file : {"Help/zy/减免事项导入.xls", "Misc/Template/减免信息导出.xls"}) {
         fs::create_directories((client / file).parent_path());
         fs::copy_file(shipped / file, client / file, fs::copy_options::overwrite_existing);

@@ -15,7 +15,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "viewlib/controls/ViewAccessors.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/SpeedButton.h"
@@ -179,7 +179,7 @@ TEST(ReportFillActions, ExportNamesAndTypes) {
                                                  &svclib::ExcelServiceClass);
     TFrm_YKYJView_ReportFill* view = env.Open("0101");
     ASSERT_NE(view, nullptr);
-    const auto dir = testsupport::BuildPath("reportfill_export");
+    const auto dir = buildpaths::BuildPath("reportfill_export");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const auto& c : cases) {
@@ -225,7 +225,7 @@ TEST(ReportFillActions, TemplateDownload) {
     ASSERT_FALSE(templet.empty());
     std::filesystem::create_directories(std::filesystem::path(templet).parent_path());
     std::ofstream(templet) << "template";
-    const auto target = testsupport::BuildPath("reportfill_export") / "模板";
+    const auto target = buildpaths::BuildPath("reportfill_export") / "模板";
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::remove(target.string() + ".xls");
     env.Data.Env.UI().Clear();

@@ -8,7 +8,7 @@
 
 #include "framework/f_Accessors.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/grid/GridFrame.h"
@@ -27,7 +27,7 @@ namespace {
 using testing::TReportFillEnv;
 
 void SaveShot(QWidget& w, const char* name) {
-    const auto dir = testsupport::BuildPath("screens");
+    const auto dir = buildpaths::BuildPath("screens");
     std::filesystem::create_directories(dir);
     w.show();
     QApplication::processEvents();

@@ -10,7 +10,7 @@
 
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "workbook/Writer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
@@ -392,7 +392,7 @@ class SchedulesWorkbookTest : public SchedulesTest {
 protected:
     SchedulesWorkbookTest() {
         namespace fs = std::filesystem;
-        const fs::path built = testsupport::BuildPath("install") / "AppModules/UlvKHD";
+        const fs::path built = buildpaths::BuildPath("install") / "AppModules/UlvKHD";
         Client = Env.Env.Platform().SubApps.front().RootPath;
         for (const char* file : {"Help/zy/商业健康保险税前扣除情况明细表.xls",
                                  "Help/zy/税延型商业养老保险税前扣除明细表.xls",

@@ -7,7 +7,7 @@
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
 #include "rtl/DateTime.h"
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/ZipPackage.h"
 
@@ -20,7 +20,7 @@ rtl::Ref<IExcelService> NewExcelService() {
 }
 
 std::filesystem::path Fixture(const char* name) {
-    return testsupport::SourcePath("platform/svclib/workbook/tests/fixtures") / name;
+    return buildpaths::SourcePath("platform/svclib/workbook/tests/fixtures") / name;
 }
 
 // An import sheet as users fill it: a header row, two persons, an empty row, a row of blanks.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "testing/BuildPaths.h"
+#include "buildpaths/BuildPaths.h"
 #include "winapi/TempDir.h"
 #include "workbook/Reader.h"
 
@@ -16,7 +16,7 @@
 namespace workbook::test {
 
 inline std::filesystem::path Fixture(const char* name) {
-    return testsupport::SourcePath("platform/svclib/workbook/tests/fixtures") / name;
+    return buildpaths::SourcePath("platform/svclib/workbook/tests/fixtures") / name;
 }
 
 // Writes a zip with the given entries (names as given, stored uncompressed unless another

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "host/HostPlatformManager.h"
 #include "reportprint/ReportPrinter.h"
 #include "testing/FontLeakSuppression.h"
 #include "winapi/TempDir.h"
@@ -104,26 +103,6 @@ TEST_F(ReportPrinterTest, BadLayoutsAreRefusedWithoutAFile) {
     std::string error;
     EXPECT_FALSE(PrintToPdf(request, pdf, error));
     EXPECT_NE(error.find("missing.xml"), std::string::npos) << error;
-}
-
-// The host stand-in prints into <install>/Print/, numbering the files of one layout.
-TEST_F(ReportPrinterTest, TheHostPrintsIntoItsPrintFolder) {
-    const fs::path install = FFolder.Path() / "install";
-    fs::create_directories(install);
-    auto host = rtl::MakeRef<host::THostPlatformManager>(install);
-    auto request = Request("<Report Layout=\"Table\"><Field Name=\"XM\" Caption=\"姓名\"/></Report>");
-    std::string error;
-    for (int n = 1; n <= 2; ++n) {
-        ASSERT_TRUE(host->PrintReport(request.TemplateFile, request.ConfigFile, {}, error,
-                                      request.Params, request.Data, 0, 0, 1, ""))
-            << error;
-        EXPECT_EQ(host->GetLastPrintedFile(),
-                  (install / "Print" / ("report_" + std::to_string(n) + ".pdf")).string());
-    }
-    EXPECT_EQ(fs::status(install / "Print").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_FALSE(host->PrintReport(request.TemplateFile, "/no/such.xml", {}, error, request.Params,
-                                   request.Data, 0, 0, 1, ""));
-    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
