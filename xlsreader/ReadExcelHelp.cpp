@@ -1,6 +1,7 @@
 #include "xlsreader/ReadExcelHelp.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,8 +43,11 @@ uint64_t PhysicalMemoryMb() {
     return uint64_t(pages) * uint64_t(size) / 1024 / 1024;
 }
 
-TReadExcelHelp::TReadExcelHelp(const TReaderArgs& args, TsfLog& log)
-    : FArgs(args), FLog(log), FLastActivity(NowMs()) {
+TReadExcelHelp::TReadExcelHelp(const TReaderArgs& args, TsfLog& log, TReaderHooks hooks)
+    : FArgs(args), FLog(log), FHooks(std::move(hooks)) {
+    if (!FHooks.Load) FHooks.Load = ReadBook;
+    if (!FHooks.Clock) FHooks.Clock = NowMs;
+    FLastActivity.store(FHooks.Clock());
     const uint64_t memory = PhysicalMemoryMb();
     FLog.Write("系统内存大小：" + std::to_string(memory) + " MB");
     FGroupSize = FArgs.GroupSize ? FArgs.GroupSize : GroupSizeFor(memory);
@@ -58,7 +62,13 @@ TReadExcelHelp::~TReadExcelHelp() {
     if (FLoadingFile >= 0) ::close(FLoadingFile);
 }
 
-void TReadExcelHelp::Touch() { FLastActivity.store(NowMs()); }
+void TReadExcelHelp::Touch() { FLastActivity.store(FHooks.Clock()); }
+
+void TReadExcelHelp::EndRun(int code) {
+    FLog.Flush();
+    if (FHooks.End) FHooks.End(code);
+    else std::_Exit(code);
+}
 
 void TReadExcelHelp::NotifyProgress() {
     ++FProgressTicks;
@@ -74,22 +84,98 @@ void TReadExcelHelp::Watchdog() {
     const int64_t idle = int64_t(FArgs.IdleSeconds ? FArgs.IdleSeconds : DefaultIdleSeconds) * 1000;
     std::unique_lock<std::mutex> lock(FWatchLock);
     while (!FDone) {
-        FWatchStop.wait_for(lock, std::chrono::seconds(1));
+        FWatchStop.wait_for(lock, FHooks.WatchEvery);
         if (FDone) break;
         // Idle time, not time since the start: a long list that keeps moving is never cut off.
-        if (NowMs() - FLastActivity.load() > idle) {
+        if (FHooks.Clock() - FLastActivity.load() > idle) {
+            lock.unlock();
             FLog.Write("超时异常，自动退出" + FArgs.ListPath.string());
-            FLog.Flush();
-            std::_Exit(3);
+            SaveSettled(std::chrono::seconds(1));
+            EndRun(ExitIdle);
+            return;
         }
     }
 }
 
+void TReadExcelHelp::WatchTerm() {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    const timespec step{0, 200'000'000};
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(FWatchLock);
+            if (FDone) return;
+        }
+        if (::sigtimedwait(&term, nullptr, &step) != SIGTERM) continue;
+        // The client ends a reader it thinks hung, and waits a little before it kills it: what
+        // is settled goes out first, so that the next reader does not read it again.
+        FLog.Write("收到结束信号，保存已读取的文件：" + FArgs.ListPath.string());
+        SaveSettled(std::chrono::milliseconds(1500));
+        EndRun(ExitTerminated);
+        return;
+    }
+}
+
+void TReadExcelHelp::SaveSettled(std::chrono::milliseconds wait) {
+    std::unique_lock<std::timed_mutex> lock(FOutputLock, std::defer_lock);
+    if (!lock.try_lock_for(wait)) {
+        FLog.Write("[SaveSettled]输出被占用，未能保存");
+        return;
+    }
+    for (TExcelList* buffer : {&FexcelListA, &FexcelListB})
+        for (auto& slot : buffer->Slots) {
+            if (slot.Settled) continue;
+            // A refused workbook of a repair run still waits for the converter: not settled.
+            if (!slot.Loaded && FArgs.RepairMode && slot.Refused) continue;
+            if (slot.Loaded) {
+                FRecords.push_back(std::move(slot.Book));
+                FRecordPaths.push_back(slot.Path);
+            } else {
+                AddFailFile(slot.Path, slot.Reason);
+            }
+            slot.Settled = true;
+        }
+    SaveListToMem();
+    if (FFailed.empty()) return;
+    std::string error;
+    if (WriteFailList(FTemp, FailListName(FBatchesSaved), FFailed, error).empty()) {
+        FLog.Write("SaveFailList fail " + error);
+        return;
+    }
+    FFailed.clear();
+    NotifyDataRead();
+}
+
+int TReadExcelHelp::RefuseList(const std::string& reason) {
+    FLog.Write("读取列表失败：" + reason);
+    // The paths the list still names go to the failed list with the reason, so that none of them
+    // is dropped without a word; a list that cannot be read at all names none.
+    std::string text, error;
+    if (detail::ReadBoundedFile(FArgs.ListPath, MaxListBytes, text, error)) {
+        const std::vector<std::string> named = ListableLines(text);
+        for (size_t from = 0; from < named.size(); from += size_t(MaxListLines)) {
+            std::vector<TFailedPath> failed;
+            for (size_t i = from; i < std::min(named.size(), from + size_t(MaxListLines)); ++i)
+                failed.push_back({named[i], ReasonListRefused + reason});
+            // A failed list holds at most a list's lines; more go under further names.
+            if (WriteFailList(FTemp, FailListName(0), failed, error).empty())
+                FLog.Write("SaveFailList fail " + error);
+        }
+        if (!named.empty()) NotifyDataRead();
+    }
+    NotifyFinishAll();
+    return ExitListRefused;
+}
+
 int TReadExcelHelp::Run() {
     std::thread watchdog([this] { Watchdog(); });
+    std::thread term;
+    if (FHooks.CatchTerm) term = std::thread([this] { WatchTerm(); });
     struct TStopWatchdog {
         TReadExcelHelp& Self;
         std::thread& Thread;
+        std::thread& Term;
         ~TStopWatchdog() {
             {
                 std::lock_guard<std::mutex> lock(Self.FWatchLock);
@@ -97,27 +183,25 @@ int TReadExcelHelp::Run() {
             }
             Self.FWatchStop.notify_all();
             Thread.join();
+            if (Term.joinable()) Term.join();
         }
-    } stop{*this, watchdog};
+    } stop{*this, watchdog, term};
 
-    std::vector<std::string> paths;
-    std::string error;
-    if (!ReadListFile(FArgs.ListPath, paths, error)) {
-        FLog.Write("读取列表失败：" + error);
-        NotifyFinishAll();
-        return 0;
-    }
-    if (paths.empty()) {
-        FLog.Write("列表为空：" + FArgs.ListPath.string());
-        NotifyFinishAll();
-        return 0;
-    }
+    // The output folder first: a list the reader refuses is answered there.
     try {
         rtl::CreatePrivateFolders(FTemp);
     } catch (const std::exception& e) {
         FLog.Write(std::string("无法创建输出文件夹：") + e.what());
         NotifyFinishAll();
-        return 1;
+        return ExitNoOutputFolder;
+    }
+    std::vector<std::string> paths;
+    std::string error;
+    if (!ReadListFile(FArgs.ListPath, paths, error)) return RefuseList(error);
+    if (paths.empty()) {
+        FLog.Write("列表为空：" + FArgs.ListPath.string());
+        NotifyFinishAll();
+        return 0;
     }
     FLog.Write("开始读取，每组" + std::to_string(FGroupSize) + "个文件，共" +
                std::to_string(paths.size()) + "行");
@@ -139,12 +223,18 @@ int TReadExcelHelp::Run() {
 void TReadExcelHelp::ReadFileThread(const std::vector<std::string>& paths) {
     // Paths that name no file, or no regular file, are never opened: a FIFO would hold the read.
     std::vector<std::string> books;
-    for (const auto& p : paths) {
-        std::error_code ec;
-        const auto status = fs::status(p, ec);
-        if (!fs::exists(status)) AddFailFile(p, ReasonMissing);
-        else if (!fs::is_regular_file(status)) AddFailFile(p, ReasonNotAFile);
-        else books.push_back(p);
+    {
+        std::lock_guard<std::timed_mutex> lock(FOutputLock);
+        for (const auto& p : paths) {
+            std::error_code ec;
+            const auto status = fs::status(p, ec);
+            if (ec == std::errc::too_many_symbolic_link_levels) AddFailFile(p, ReasonLinkLoop);
+            else if (status.type() == fs::file_type::not_found) AddFailFile(p, ReasonMissing);
+            else if (ec || status.type() == fs::file_type::none)
+                AddFailFile(p, ReasonNoAccess + ec.message());
+            else if (!fs::is_regular_file(status)) AddFailFile(p, ReasonNotAFile);
+            else books.push_back(p);
+        }
     }
     TExcelList* target = &FexcelListA;
     for (size_t from = 0; from < books.size(); from += FGroupSize) {
@@ -190,26 +280,39 @@ void TReadExcelHelp::WriteLoading(const std::string& path) {
 void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::string>& paths,
                                   size_t from, size_t count) {
     TLoadBudget& budget = FLoadBudget;
-    buffer.Slots.assign(count, {});
-    buffer.Count = int(count);
+    {
+        std::lock_guard<std::timed_mutex> lock(FOutputLock);
+        buffer.Slots.clear();
+        buffer.Slots.reserve(count);
+        buffer.Count = int(count);
+    }
     for (size_t i = 0; i < count; ++i) {
-        TLoadSlot& slot = buffer.Slots[i];
+        TLoadSlot slot;
         slot.Path = paths[from + i];
         WriteLoading(slot.Path);
         Touch();
         std::string detail;
         budget.Arm(FBudget);
-        slot.Loaded = ReadBook(slot.Path, slot.Path, budget.Flag(), slot.Book, detail);
+        slot.Loaded = FHooks.Load(slot.Path, slot.Path, budget.Flag(), slot.Book, detail);
         budget.Disarm();
         Touch();
         if (!slot.Loaded) {
-            FLog.Write("[TFileReadThread]" + slot.Path + " " +
-                       (budget.Overrun() ? "读取超时" : detail));
+            if (budget.Overrun()) detail = "读取超时";
+            FLog.Write("[TFileReadThread]" + slot.Path + " " + detail);
+            slot.Refused = true;
+            // The clerk sees where the workbook failed (sheet, row, column), not only the log.
             slot.Reason = ReasonLoadFailed;
+            if (!detail.empty()) slot.Reason += "：" + detail;
         } else if (slot.Book.SheetCount == 0) {
             slot.Loaded = false;
             slot.Reason = ReasonNoSheets;
         }
+        {
+            std::lock_guard<std::timed_mutex> lock(FOutputLock);
+            buffer.Slots.push_back(std::move(slot));
+        }
+        // A signal per workbook: a group of slow workbooks is no sign of a hung reader.
+        NotifyProgress();
     }
     WriteLoading("");
 }
@@ -235,12 +338,14 @@ void TReadExcelHelp::ConvertLoop() {
 }
 
 void TReadExcelHelp::ProcessSheetData(TExcelList& buffer) {
+    std::lock_guard<std::timed_mutex> lock(FOutputLock);
     for (auto& slot : buffer.Slots) {
-        if (slot.Loaded) {
+        if (slot.Settled) {
+            // Published already by an early save.
+        } else if (slot.Loaded) {
             FRecords.push_back(std::move(slot.Book));
             FRecordPaths.push_back(slot.Path);
-            NotifyProgress();
-        } else if (FArgs.RepairMode && slot.Reason == ReasonLoadFailed) {
+        } else if (FArgs.RepairMode && slot.Refused) {
             FRepairWaiting.push_back(slot.Path);
         } else {
             AddFailFile(slot.Path, slot.Reason);
@@ -313,6 +418,7 @@ void TReadExcelHelp::Repair() {
 }
 
 void TReadExcelHelp::FinalStep() {
+    std::lock_guard<std::timed_mutex> lock(FOutputLock);
     SaveListToMem();
     const bool repaired = FArgs.RepairMode && !FRepairWaiting.empty();
     if (repaired) Repair();

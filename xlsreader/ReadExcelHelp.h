@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,8 +35,30 @@ inline constexpr std::chrono::seconds RepairConvertTimeout{120};
 struct TLoadSlot {
     std::string Path;
     bool Loaded = false;
+    // The direct read refused it: a repair run tries the converter.
+    bool Refused = false;
     TMyExcel Book;
     std::string Reason;
+    // Published early (the run was ended before its final step): nothing is left to do for it.
+    bool Settled = false;
+};
+
+// What a run depends on besides its arguments; tests put in a load that stalls and a clock of
+// their own, so that no test waits for a slow workbook.
+struct TReaderHooks {
+    // Loads one workbook; ReadBook when empty.
+    std::function<bool(const std::filesystem::path& file, const std::string& shownPath,
+                       const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail)>
+        Load;
+    // Milliseconds of a steady clock; the system's when empty.
+    std::function<int64_t()> Clock;
+    // How often the watchdog looks at the idle time.
+    std::chrono::milliseconds WatchEvery{1000};
+    // Ends the program with the exit code; std::_Exit when empty.
+    std::function<void(int)> End;
+    // SIGTERM (blocked in every thread by the program) ends the run after publishing what it
+    // has settled.
+    bool CatchTerm = false;
 };
 
 // One load buffer.
@@ -50,7 +73,7 @@ struct TExcelList {
 
 class TReadExcelHelp {
 public:
-    TReadExcelHelp(const TReaderArgs& args, TsfLog& log);
+    TReadExcelHelp(const TReaderArgs& args, TsfLog& log, TReaderHooks hooks = {});
     ~TReadExcelHelp();
     TReadExcelHelp(const TReadExcelHelp&) = delete;
     TReadExcelHelp& operator=(const TReadExcelHelp&) = delete;
@@ -59,6 +82,11 @@ public:
     int Run();
 
     uint32_t GroupSize() const { return FGroupSize; }
+
+    // Publishes every record and failure settled so far (loaded, converted or failed) as a batch
+    // and a failed list, so that a reader started on the rest does not read them again. Gives up
+    // when the output is held longer than `wait`. Any thread.
+    void SaveSettled(std::chrono::milliseconds wait);
 
 private:
     void ReadFileThread(const std::vector<std::string>& paths);
@@ -76,9 +104,13 @@ private:
     void NotifyFinishAll();
     void Touch();
     void Watchdog();
+    void WatchTerm();
+    void EndRun(int code);
+    int RefuseList(const std::string& reason);
 
     TReaderArgs FArgs;
     TsfLog& FLog;
+    TReaderHooks FHooks;
     uint32_t FGroupSize;
     std::chrono::milliseconds FBudget;
     TLoadBudget FLoadBudget;
@@ -91,7 +123,9 @@ private:
     TExcelList FexcelListA, FexcelListB;
     bool FAllRead = false;
 
-    // Touched by the conversion only (one at a time), then by the final step.
+    // Guards the slots of both buffers and what follows up to FBatchesSaved: the reading job,
+    // the conversion, the final step and an early save all take it.
+    std::timed_mutex FOutputLock;
     std::vector<TMyExcel> FRecords;
     std::vector<std::string> FRecordPaths;
     std::vector<TFailedPath> FFailed;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/FileSafety.h"
@@ -15,13 +16,14 @@
 #include "xlsreader/contract/ReaderContract.h"
 
 int main(int argc, char** argv) {
-    // A reader whose client is gone has no one to read for. The signal must end it even when the
-    // parent ignored or blocked it (both are inherited).
+    // A reader whose client is gone has no one to read for; one the client ends publishes what
+    // it has settled first. SIGTERM is blocked in every thread and taken by the run's own
+    // thread, whatever the parent left ignored or blocked (both are inherited).
     ::signal(SIGTERM, SIG_DFL);
     sigset_t term;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
-    ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -42,7 +44,9 @@ int main(int argc, char** argv) {
         for (const auto& w : words) line += (line.empty() ? "" : " ") + w;
         log.Write("命令行：" + line);
         try {
-            xlsreader::TReadExcelHelp help(*args, log);
+            xlsreader::TReaderHooks hooks;
+            hooks.CatchTerm = true;
+            xlsreader::TReadExcelHelp help(*args, log, std::move(hooks));
             return help.Run();
         } catch (const std::exception& e) {
             log.Write(args->ListPath.string() + e.what());

@@ -90,8 +90,10 @@ bool IsMonthText(std::string_view text) {
     if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
                                          [](char c) { return c >= '0' && c <= '9'; }))
         return false;
+    // "000001" has six digits and a month, but no year: none before 1900 is a tax month here.
+    const int year = std::stoi(std::string(text.substr(0, 4)));
     const int month = std::stoi(std::string(text.substr(4)));
-    return month >= 1 && month <= 12;
+    return year >= 1900 && month >= 1 && month <= 12;
 }
 
 namespace {

@@ -150,9 +150,15 @@ int64_t TTransferEntryNSRJCXXB::MapZZLX(int64_t code) {
 
 bool TTransferEntryNSRJCXXB::FormatValue(dbgate::IDBValue* value, const TFieldDesc& field,
                                          dbgate::IDBRecord* row, TTransferValue& out) {
+    // A null goes over as NULL before the person rules are asked: a person without a document
+    // type is kept (and the clerk completes it), not dropped with its change rows. The company
+    // filter alone still refuses a row without a company.
+    if (value->IsNull() && !rtl::SameText(field.Name, "KJYWRID")) {
+        out = TTransferValue{};
+        return true;
+    }
     const std::string& name = field.Name;
     if (rtl::SameText(name, "ZZLX")) {
-        if (value->IsNull()) return false;
         const int64_t code = MapZZLX(value->AsInt64());
         if (code == 0 || rtl::Trim(value->AsText()) != std::to_string(value->AsInt64()))
             return false;
@@ -647,22 +653,27 @@ bool TDBTransfer::CleanDirtyData() {
 }
 
 void TDBTransfer::CopyUserConfig() {
-    // The older client's settings fill in what the current file lacks; failures are ignored.
+    // The older client kept its settings beside its database, in its own folder of the
+    // installation. Its values win, as a copy of its file would make them (the per-company ones
+    // such as "cryptType", "qzaqyz" and "PayTaxModel" among them); keys only the current file
+    // has (the login lock, the notices) are kept rather than dropped with a whole-file copy.
+    // Failures are ignored.
     try {
         const std::string userData =
             framework::GetGlobalVars()->GetDUDIAppInfo()->GetUserDataPath();
-        if (userData.empty()) return;
-        fs::path folder = fs::path(userData);
-        if (!folder.has_filename()) folder = folder.parent_path();
-        const fs::path source = folder.parent_path() / "ZEDUR" / "UserConfig.ini";
+        if (userData.empty() || InstallRoot.empty()) return;
+        const fs::path source = fs::path(InstallRoot) / OlderFolderEntry / "UserConfig.ini";
         if (!Exists(source, false)) return;
         const rtl::TIniFile older(source);
-        rtl::TIniFile current(folder / "UserConfig.ini");
+        rtl::TIniFile current(fs::path(userData) / "UserConfig.ini");
         bool changed = false;
         for (const std::string& section : older.ReadSections()) {
             for (const std::string& key : older.ReadSection(section)) {
-                if (current.ValueExists(section, key)) continue;
-                current.WriteString(section, key, older.ReadString(section, key, ""));
+                const std::string value = older.ReadString(section, key, "");
+                if (current.ValueExists(section, key) &&
+                    current.ReadString(section, key, "") == value)
+                    continue;
+                current.WriteString(section, key, value);
                 changed = true;
             }
         }

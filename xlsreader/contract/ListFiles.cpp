@@ -105,10 +105,15 @@ std::string CleanReason(std::string_view reason) {
 
 }  // namespace
 
-bool ListablePath(std::string_view path) {
-    return !path.empty() && path.size() <= MaxPathBytes &&
-           path.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
+const char* UnlistableReason(std::string_view path) {
+    if (path.empty()) return ReasonEmptyPath;
+    if (path.size() > MaxPathBytes) return ReasonLongPath;
+    if (path.find('\0') != std::string_view::npos) return ReasonNulPath;
+    if (path.find_first_of("\r\n") != std::string_view::npos) return ReasonBadPath;
+    return nullptr;
 }
+
+bool ListablePath(std::string_view path) { return UnlistableReason(path) == nullptr; }
 
 bool ParseListText(std::string_view text, std::vector<std::string>& paths, std::string& error) {
     paths.clear();
@@ -130,6 +135,15 @@ bool ParseListText(std::string_view text, std::vector<std::string>& paths, std::
     });
     if (!ok) paths.clear();
     return ok;
+}
+
+std::vector<std::string> ListableLines(std::string_view text) {
+    std::vector<std::string> paths;
+    EachLine(text, [&](std::string_view line) {
+        if (ListablePath(line)) paths.emplace_back(line);
+        return true;
+    });
+    return paths;
 }
 
 bool ReadListFile(const fs::path& file, std::vector<std::string>& paths, std::string& error) {

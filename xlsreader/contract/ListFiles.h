@@ -26,10 +26,15 @@ struct TFailedPath {
 // Whether `path` can travel in a list or failed list: not empty, no line break, no NUL, at most
 // MaxPathBytes.
 bool ListablePath(std::string_view path);
+// Why `path` cannot travel so; nullptr when it can.
+const char* UnlistableReason(std::string_view path);
 
 // Parses a list file's text: empty lines are skipped. False with the reason in `error` when a
 // line is not a listable path or there are more than MaxListLines lines.
 bool ParseListText(std::string_view text, std::vector<std::string>& paths, std::string& error);
+// The lines of a list file's text that are listable paths, in order, whatever else it holds: the
+// paths a refused list still names.
+std::vector<std::string> ListableLines(std::string_view text);
 // Reads a list file; a missing file is an error too.
 bool ReadListFile(const std::filesystem::path& file, std::vector<std::string>& paths,
                   std::string& error);

@@ -63,6 +63,19 @@ std::optional<TReaderArgs> ParseReaderArgs(const std::vector<std::string>& words
     return args;
 }
 
+std::string ExitReason(int code) {
+    switch (code) {
+        case ExitListRefused:
+            return std::string(ReasonListRefused) + "列表文件无法读取";
+        case ExitNoOutputFolder:
+            return ReasonNoOutputFolder;
+        case ExitIdle:
+            return ReasonReaderHung;
+        default:
+            return ReasonReaderCrashed;
+    }
+}
+
 std::string ListNameOf(const std::filesystem::path& listPath) {
     std::string name = listPath.filename().string();
     const size_t at = name.find(ListExtension);

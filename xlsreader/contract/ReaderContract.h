@@ -44,6 +44,24 @@ inline constexpr const char* ReasonNoConverter = "系统未安装LibreOffice，�
 inline constexpr const char* ReasonReaderHung = "读取程序无响应，已结束";
 inline constexpr const char* ReasonReaderCrashed = "读取程序异常退出";
 inline constexpr const char* ReasonBadPath = "路径含有换行符，无法读取";
+inline constexpr const char* ReasonEmptyPath = "路径为空，无法读取";
+inline constexpr const char* ReasonLongPath = "路径超过4096字节，无法读取";
+inline constexpr const char* ReasonNulPath = "路径含有空字符，无法读取";
+inline constexpr const char* ReasonLinkLoop = "路径中的符号链接循环，无法读取";
+inline constexpr const char* ReasonNoAccess = "无法访问文件：";
+inline constexpr const char* ReasonListRefused = "读取程序拒绝了文件列表：";
+inline constexpr const char* ReasonNoOutputFolder = "读取程序无法创建输出文件夹";
+
+// The reader's exit codes besides 0 (done) and 1 (no log): each says why the paths of its list
+// that came back in no output were not read.
+inline constexpr int ExitIdle = 3;
+inline constexpr int ExitListRefused = 4;
+inline constexpr int ExitNoOutputFolder = 5;
+// Ended by SIGTERM after publishing what it had settled.
+inline constexpr int ExitTerminated = 6;
+
+// The reason the client gives the unsettled paths of a reader that exited with `code`.
+std::string ExitReason(int code);
 
 // The reader's arguments: the list path first, then settings as "Name=value" in any order.
 struct TReaderArgs {

@@ -94,8 +94,8 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
     std::vector<std::string> pending;
     std::vector<TFailedPath> unlistable;
     for (const auto& p : paths) {
-        if (ListablePath(p)) pending.push_back(p);
-        else unlistable.push_back({p, ReasonBadPath});
+        if (const char* why = UnlistableReason(p)) unlistable.push_back({p, why});
+        else pending.push_back(p);
     }
     if (!unlistable.empty()) output({}, std::move(unlistable));
     bool runEmpty = FOptions.RunEmptyList && paths.empty();
@@ -234,9 +234,11 @@ TReaderRunResult TReaderRun::Read(const std::vector<std::string>& paths,
         std::vector<TFailedPath> lost;
         std::vector<std::string> rest;
         if (finished && !hung && WIFEXITED(child.LastStatus())) {
-            // A reader that ended in order has dealt with every path; one it lost is failed.
+            // A reader that ended in order has dealt with every path; one it lost is failed,
+            // with the reason its exit code gives.
+            const int code = WEXITSTATUS(child.LastStatus());
             for (size_t i = 0; i < chunk.size(); ++i)
-                if (!settled[i]) lost.push_back({chunk[i], ReasonReaderCrashed});
+                if (!settled[i]) lost.push_back({chunk[i], ExitReason(code)});
             if (!lost.empty()) output({}, std::move(lost));
             continue;
         }

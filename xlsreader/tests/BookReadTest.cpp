@@ -140,6 +140,19 @@ TEST_F(BookReadTest, UnreadableOrOversizedOrCancelledBooksAreRefused) {
     TMyExcel book;
     std::string detail;
     EXPECT_FALSE(ReadBook(FFolder / "whole.xlsx", "x", &cancel, book, detail));
+
+    // A date cell of serial -1 is no empty date: the book is refused, saying where it stands.
+    const fs::path negative = FFolder / "negative.xlsx";
+    {
+        workbook::WorkbookWriter w(negative);
+        const size_t sheet = w.AddSheet("表1");
+        w.WriteText(sheet, 0, 0, "出生日期");
+        w.WriteDate(sheet, 2, 1, 0.0);  // the 1900 system's serial -1
+        w.Close();
+    }
+    detail.clear();
+    EXPECT_FALSE(ReadBook(negative, negative.string(), nullptr, book, detail));
+    EXPECT_NE(detail.find("工作表[表1]第3行B列的日期值超出范围"), std::string::npos) << detail;
 }
 
 TEST(GroupSizeTest, FiftyAboveFifteenHundredMegabytes) {

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,9 @@
 #include "winapi/NamedEvent.h"
 #include "winapi/TempDir.h"
 #include "winapi/TrackedChild.h"
+#include "xlsreader/BookRead.h"
+#include "xlsreader/ReadExcelHelp.h"
+#include "xlsreader/SfLog.h"
 #include "xlsreader/contract/BatchFile.h"
 #include "xlsreader/contract/ListFiles.h"
 #include "xlsreader/contract/ReaderContract.h"
@@ -75,6 +81,42 @@ protected:
         EXPECT_TRUE(ReadBatchFile(FTemp / name, records, error)) << error;
         return records.size();
     }
+
+    std::vector<TFailedPath> Failed(const std::string& name) {
+        std::vector<TFailedPath> failed;
+        std::string error;
+        EXPECT_TRUE(ReadFailList(FTemp / name, failed, error)) << error;
+        return failed;
+    }
+
+    std::string LogText() {
+        std::ifstream log(FFolder / "xlsreader.log");
+        return std::string((std::istreambuf_iterator<char>(log)), {});
+    }
+
+    // The reader's run in this process, with hooks of the test's; answers Run's exit code.
+    int RunHere(TReaderHooks hooks, std::vector<std::string> extra = {}) {
+        std::vector<std::string> words = {FList.string(), "RunId=" + FRun};
+        words.insert(words.end(), extra.begin(), extra.end());
+        const auto args = ParseReaderArgs(words);
+        EXPECT_TRUE(args);
+        TsfLog log(FFolder / "xlsreader.log");
+        TReadExcelHelp help(*args, log, std::move(hooks));
+        return help.Run();
+    }
+
+    // Good workbooks, then one whose load never ends, then one more.
+    std::vector<std::string> BooksAndAStall(int good) {
+        const fs::path book = FFolder / "book.xlsx";
+        test::WritePlainBook(book, 1);
+        std::vector<std::string> paths(size_t(good), book.string());
+        paths.push_back((FFolder / "stall.xlsx").string());
+        std::ofstream(paths.back()) << "stalls";
+        paths.push_back(book.string());
+        return paths;
+    }
+
+    static bool StallsOn(const fs::path& file) { return file.filename() == "stall.xlsx"; }
 };
 
 TEST_F(ReaderProgramTest, BatchesOfFiveHundredAndTheRestByTheFinalStep) {
@@ -111,14 +153,66 @@ TEST_F(ReaderProgramTest, AnEmptyOrMissingListSignalsTheEndAndWritesNothing) {
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(FFinish->IsSet());
     EXPECT_FALSE(FProgress->IsSet());
-    EXPECT_FALSE(fs::exists(FTemp));
+    // The output folder is made first, and stays empty.
+    EXPECT_TRUE(fs::is_directory(FTemp));
+    EXPECT_TRUE(Outputs().empty());
     EXPECT_TRUE(fs::exists(FList));
 
+    // A list that is not there is no success: the client learns it from the exit code.
     FFinish->Reset();
     fs::remove(FList);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), ExitListRefused);
     EXPECT_TRUE(FFinish->IsSet());
-    EXPECT_FALSE(fs::exists(FTemp));
+    EXPECT_TRUE(Outputs().empty());
+}
+
+TEST_F(ReaderProgramTest, ARefusedListEndsInAFailedListWithTheReason) {
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 1);
+    auto lines = [&](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += book.string() + "\r\n";
+        return text;
+    };
+    const struct {
+        const char* Name;
+        std::string Text;
+        // Sizes of the failed lists 0.daf, 0-2.daf, ...
+        std::vector<size_t> Lists;
+    } cases[] = {
+        {"one line too many", lines(1001), {1000, 1}},
+        {"an unusable line", lines(2) + std::string("/a\0b.xlsx\r\n", 11) + lines(1), {3}},
+        {"an overlong line", std::string(MaxPathBytes + 1, 'a') + "\n" + lines(1), {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(FTemp);
+        FFinish->Reset();
+        std::ofstream(FList, std::ios::binary) << c.Text;
+        EXPECT_EQ(Run(), ExitListRefused);
+        EXPECT_TRUE(FFinish->IsSet());
+        std::vector<std::string> names;
+        for (size_t i = 0; i < c.Lists.size(); ++i)
+            names.push_back(i == 0 ? "0.daf" : "0-" + std::to_string(i + 1) + ".daf");
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(Outputs(), sorted);
+        for (size_t i = 0; i < c.Lists.size(); ++i) {
+            const auto failed = Failed(names[i]);
+            ASSERT_EQ(failed.size(), c.Lists[i]);
+            EXPECT_EQ(failed[0].Path, book.string());
+            EXPECT_EQ(failed[0].Reason.rfind(ReasonListRefused, 0), 0u) << failed[0].Reason;
+        }
+    }
+
+    // No output folder can be made: nothing is read, and the exit code says why.
+    fs::remove_all(FTemp);
+    std::ofstream(FTemp) << "a file where the folder goes";
+    FFinish->Reset();
+    WriteList({book.string()});
+    EXPECT_EQ(Run(), ExitNoOutputFolder);
+    EXPECT_TRUE(FFinish->IsSet());
+    EXPECT_TRUE(fs::exists(FList));
 }
 
 TEST_F(ReaderProgramTest, MissingWorkbooksEndInTheFailedListOnly) {
@@ -149,7 +243,9 @@ TEST_F(ReaderProgramTest, FailuresAfterTwoBatchesAreListedAsTwoDaf) {
     std::vector<TFailedPath> failed;
     std::string error;
     ASSERT_TRUE(ReadFailList(FTemp / "2.daf", failed, error));
-    EXPECT_EQ(failed, std::vector<TFailedPath>({{broken.string(), ReasonLoadFailed}}));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].Path, broken.string());
+    EXPECT_EQ(failed[0].Reason.rfind(ReasonLoadFailed, 0), 0u);
     // Its log tells what happened, in the folder it was given.
     std::ifstream log(FFolder / "xlsreader.log");
     std::string text((std::istreambuf_iterator<char>(log)), {});
@@ -200,15 +296,80 @@ TEST_F(ReaderProgramTest, AReaderWhoseParentEndsEndsToo) {
 }
 
 TEST_F(ReaderProgramTest, AReaderThatMakesNoProgressEndsItself) {
-    const fs::path slow = FFolder / "slow.xlsx";
-    test::WriteSlowBook(slow);
-    WriteList({slow.string()});
-    // One load far longer than the reader may stay idle.
-    EXPECT_EQ(Run({"LoadBudgetMs=600000", "IdleSeconds=1"}), 3);
+    // A load that never ends, and a clock that runs on only once it has begun: the idle time is
+    // passed whatever the build's speed.
+    WriteList(BooksAndAStall(2));
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> stalled{false};
+            TReaderHooks hooks;
+            hooks.WatchEvery = std::chrono::milliseconds(10);
+            hooks.Clock = [&] { return stalled ? int64_t(1) << 40 : int64_t(0); };
+            hooks.Load = [&](const fs::path& file, const std::string& shown,
+                             const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail) {
+                if (!StallsOn(file)) return ReadBook(file, shown, cancel, out, detail);
+                stalled = true;
+                for (;;) ::pause();
+            };
+            RunHere(std::move(hooks), {"LogDir=" + FFolder.string(), "GroupSize=50"});
+        },
+        ::testing::ExitedWithCode(ExitIdle), "");
     EXPECT_FALSE(FFinish->IsSet());
-    std::ifstream log(FFolder / "xlsreader.log");
-    std::string text((std::istreambuf_iterator<char>(log)), {});
-    EXPECT_NE(text.find("超时异常，自动退出" + FList.string()), std::string::npos);
+    EXPECT_NE(LogText().find("超时异常，自动退出" + FList.string()), std::string::npos);
+    // What it had read before goes out first: the next reader does not read it again.
+    // The loading file names the workbook it hung on, for the client to blame.
+    ASSERT_EQ(Outputs(), std::vector<std::string>({"Files1.loading", "Files1_1.dat"}));
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 2u);
+}
+
+TEST_F(ReaderProgramTest, AReaderEndedByItsClientPublishesWhatItSettled) {
+    const fs::path missing = FFolder / "gone.xlsx";
+    auto paths = BooksAndAStall(3);
+    paths.insert(paths.begin() + 1, missing.string());
+    WriteList(paths);
+    EXPECT_EXIT(
+        {
+            // As the program does: the signal is taken by the run's own thread.
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
+            TReaderHooks hooks;
+            hooks.CatchTerm = true;
+            hooks.Load = [&](const fs::path& file, const std::string& shown,
+                             const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail) {
+                if (!StallsOn(file)) return ReadBook(file, shown, cancel, out, detail);
+                // The client gives up on the reader while this load goes on.
+                ::kill(::getpid(), SIGTERM);
+                for (;;) ::pause();
+            };
+            RunHere(std::move(hooks), {"GroupSize=50"});
+        },
+        ::testing::ExitedWithCode(ExitTerminated), "");
+    ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1.loading", "Files1_1.dat"}));
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 3u);
+    EXPECT_EQ(Failed("1.daf"), std::vector<TFailedPath>({{missing.string(), ReasonMissing}}));
+}
+
+TEST_F(ReaderProgramTest, EveryWorkbookLoadedIsAProgressStep) {
+    // A group of slow workbooks must not look like a hung reader: between two loads of one group
+    // a progress signal has come.
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 1);
+    WriteList(std::vector<std::string>(5, book.string()));
+    int loads = 0, signalled = 0;
+    TReaderHooks hooks;
+    hooks.Load = [&](const fs::path& file, const std::string& shown,
+                     const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail) {
+        ++loads;
+        if (FProgress->IsSet()) ++signalled;
+        FProgress->Reset();
+        return ReadBook(file, shown, cancel, out, detail);
+    };
+    EXPECT_EQ(RunHere(std::move(hooks), {"GroupSize=50"}), 0);
+    EXPECT_EQ(loads, 5);
+    EXPECT_EQ(signalled, 5);
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 5u);
 }
 
 TEST_F(ReaderProgramTest, WithoutArgumentsItEndsAtOnce) {

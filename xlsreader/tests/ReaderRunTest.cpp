@@ -99,28 +99,59 @@ TEST_F(ReaderRunTest, AHostileSetEndsInTheFailedListWithReasons) {
                        "<si><t>" + std::string(MaxCellChars + 10, 'h') + "</t></si>");
     const fs::path folder = FFolder / "folder.xlsx";
     fs::create_directory(folder);
+    const fs::path loop = FFolder / "loop.xlsx";
+    fs::create_symlink(loop, loop);
 
     auto options = Options();
     options.LoadBudgetMs = 500;
     const std::vector<std::string> paths = {
         good.string(), truncated.string(), bomb.string(),   text.string(), fifo.string(),
         slow.string(), huge.string(),      folder.string(), (FFolder / "gone.xlsx").string(),
-        "/a\nb.xlsx"};
+        "/a\nb.xlsx",  "",                 std::string("/a\0b", 4), std::string(5000, 'a'),
+        loop.string()};
     const auto result = TReaderRun(options).Read(paths);
     ASSERT_EQ(result.Records.size(), 1u);
     EXPECT_EQ(result.Records[0].FileName, good.string());
     const auto reasons = Reasons(result);
     EXPECT_EQ(reasons.size(), paths.size() - 1);
+    // Each reason begins with what happened; a refused load goes on with the reader's own words.
     const std::map<std::string, std::string> expected = {
-        {truncated.string(), ReasonLoadFailed}, {bomb.string(), ReasonLoadFailed},
-        {text.string(), ReasonLoadFailed},      {fifo.string(), ReasonNotAFile},
-        {slow.string(), ReasonLoadFailed},      {huge.string(), ReasonLoadFailed},
-        {folder.string(), ReasonNotAFile},      {(FFolder / "gone.xlsx").string(), ReasonMissing},
-        {"/a\nb.xlsx", ReasonBadPath}};
-    EXPECT_EQ(reasons, expected);
+        {truncated.string(), ReasonLoadFailed},
+        {bomb.string(), ReasonLoadFailed},
+        {text.string(), ReasonLoadFailed},
+        {fifo.string(), ReasonNotAFile},
+        {slow.string(), ReasonLoadFailed + std::string("：读取超时")},
+        {huge.string(), ReasonLoadFailed + std::string("：单元格内容超过")},
+        {folder.string(), ReasonNotAFile},
+        {(FFolder / "gone.xlsx").string(), ReasonMissing},
+        {"/a\nb.xlsx", ReasonBadPath},
+        {"", ReasonEmptyPath},
+        {std::string("/a\0b", 4), ReasonNulPath},
+        {std::string(5000, 'a'), ReasonLongPath},
+        {loop.string(), ReasonLinkLoop}};
+    for (const auto& [path, reason] : expected) {
+        SCOPED_TRACE(path.substr(0, 80));
+        ASSERT_TRUE(reasons.count(path));
+        EXPECT_EQ(reasons.at(path).rfind(reason, 0), 0u) << reasons.at(path);
+    }
+    // A refused package says where: more than the bare reason reaches the clerk.
+    EXPECT_GT(reasons.at(truncated.string()).size(), std::string(ReasonLoadFailed).size());
+}
+
+TEST_F(ReaderRunTest, AReaderThatCannotMakeItsOutputFolderFailsItsPathsSaying) {
+    auto options = Options();
+    fs::create_directories(FFolder / "run");
+    std::ofstream(FFolder / "run" / OutputFolderName) << "a file where the folder goes";
+    const auto result = TReaderRun(options).Read({"/w/a.xlsx", "/w/b.xlsx"});
+    EXPECT_TRUE(result.Records.empty());
+    const std::map<std::string, std::string> expected = {{"/w/a.xlsx", ReasonNoOutputFolder},
+                                                         {"/w/b.xlsx", ReasonNoOutputFolder}};
+    EXPECT_EQ(Reasons(result), expected);
 }
 
 TEST_F(ReaderRunTest, AReaderThatHangsOrDiesIsEndedAndTheRestIsRead) {
+    const fs::path log = FFolder / "readers.log";
+    ::setenv("ULV_STANDIN_LOG", log.c_str(), 1);
     auto options = Options(ULV_XLSREADER_STANDIN);
     options.IdleTimeout = 2s;
     const std::vector<std::string> paths = {"/w/a.xlsx", "/w/hang.xlsx", "/w/b.xlsx",
@@ -134,6 +165,11 @@ TEST_F(ReaderRunTest, AReaderThatHangsOrDiesIsEndedAndTheRestIsRead) {
     EXPECT_EQ(Reasons(result), expected);
     EXPECT_EQ(result.Readers, 3);
     EXPECT_EQ(result.ReadersEnded, 2);
+    // What the hung reader published as it was ended is not read again; the one killed outright
+    // published nothing, so its "b" is.
+    ::unsetenv("ULV_STANDIN_LOG");
+    std::ifstream in(log);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "Files1 5\nFiles2 3\nFiles3 2\n");
 }
 
 TEST_F(ReaderRunTest, AMissingReaderFailsEveryPath) {

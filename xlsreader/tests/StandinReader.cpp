@@ -3,7 +3,8 @@
 // dies on one whose name holds "crash", exits early without its end signal on one holding
 // "exit", lists one holding "fail" as unreadable, and otherwise keeps a one-sheet record whose A1
 // is the path. It publishes a batch after every ten records and the rest at its end, then signals
-// the end. With ULV_STANDIN_LOG set it appends "<list name> <path count>" to that file when it
+// the end. Ended by SIGTERM while it hangs, it publishes what it kept first, as the reader does.
+// With ULV_STANDIN_LOG set it appends "<list name> <path count>" to that file when it
 // starts; with ULV_STANDIN_GATE set it waits on an empty list until that file exists.
 #include <signal.h>
 #include <unistd.h>
@@ -57,7 +58,16 @@ int main(int argc, char** argv) {
     for (const auto& p : paths) {
         detail::WritePrivateFile(folder / (name + LoadingFileExtension), p + "\n", error);
         Signal(EventProgress, args->RunId);
-        if (p.find("hang") != std::string::npos) ::pause();
+        if (p.find("hang") != std::string::npos) {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            ::sigprocmask(SIG_BLOCK, &term, nullptr);
+            int got = 0;
+            ::sigwait(&term, &got);
+            publish();
+            return ExitTerminated;
+        }
         if (p.find("crash") != std::string::npos) ::kill(::getpid(), SIGKILL);
         if (p.find("exit") != std::string::npos) {
             publish();

@@ -242,6 +242,16 @@ TEST_F(ZedurServicesTest, TheEarliestChangeMonthOnlyMovesBack) {
     }
 }
 
+TEST(MonthTextTest, SixDigitsOfARealYearAndMonth) {
+    const struct {
+        const char* Text;
+        bool Month;
+    } cases[] = {{"201901", true}, {"190001", true}, {"999912", true}, {"000001", false},
+                 {"189912", false}, {"201900", false}, {"201913", false}, {"20191", false},
+                 {"2019011", false}, {"2019-1", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsMonthText(c.Text), c.Month) << c.Text;
+}
+
 TEST(ZedurTimingsTest, TimingsKeepTheirOrder) {
     auto manager = rtl::MakeRef<TRDCJManager>();
     manager->RecordTiming("InitServiceLib", "12", 1);

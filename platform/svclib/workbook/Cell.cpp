@@ -57,6 +57,9 @@ std::string CellRefName(uint32_t col, uint32_t row) {
 }
 
 rtl::TDateTime SerialToDateTime(double serial, bool date1904) {
+    // A negative serial is no date in either system (the spreadsheet shows "####"): it must not
+    // pass for the empty date 1899-12-30 of the 1900 system.
+    if (!(serial >= 0)) return std::numeric_limits<double>::quiet_NaN();
     if (date1904) return serial + Days1904;
     return serial < 60 ? serial + 1 : serial;
 }

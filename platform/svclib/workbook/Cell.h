@@ -54,6 +54,7 @@ std::string CellRefName(uint32_t col, uint32_t row);
 
 // Workbook serial numbers <-> TDateTime. The 1900 system counts 1900-02-29, which never existed,
 // so serials below 60 are one day off from TDateTime; the 1904 system starts 1462 days later.
+// A negative serial gives NaN, which no date check passes.
 rtl::TDateTime SerialToDateTime(double serial, bool date1904);
 double DateTimeToSerial(rtl::TDateTime dt, bool date1904);
 

@@ -128,6 +128,7 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     Older->Person(5, "P4", 227, "E55667788", "境内护照");
     Older->Person(5, "P5", 208, "P99887766", "O'Neil \"Q\"");
     Older->Person(6, "P6", 10, "110105199008080022", "作废单位员工");
+    Older->Person(5, "P7", 10, "110105199008080033", "证件类型未填");
     // 995 more change rows of one person: the change table takes two pages.
     for (int i = 1; i <= 995; ++i)
         Older->Exec(
@@ -146,15 +147,21 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
         "UPDATE NSRJCXXZB SET HJSZD_SHENG = '31', HJSZD_SHI = '3101', HJSZD_QX = '310101' "
         "WHERE NSRID = 'P5'");
     Older->Exec("UPDATE NSRJCXXZB SET GZDW = CAST(x'41004200' AS TEXT) WHERE NSRID = 'P1'");
+    // Nulls where the person rules would write a value of their own: they stay NULL, and a
+    // person without a document type is kept.
+    Older->Exec("UPDATE NSRJCXXZB SET ZZLX = NULL WHERE NSRID = 'P7'");
+    Older->Exec("UPDATE NSRJCXXZB SET RZZT = NULL, ZZRDZDAH = NULL WHERE NSRID = 'P5'");
     // A table with a blob column in both databases goes row by row.
     Older->Exec("ALTER TABLE USERPZB ADD COLUMN FJ BLOB");
     Older->Exec("UPDATE USERPZB SET FJ = x'00FF00'");
     Env.Exec("ALTER TABLE USERPZB ADD COLUMN FJ BLOB");
-    // The user settings of the older client beside the current ones.
-    fs::create_directories(Root / "ZEDUR");
-    std::ofstream(Root / "ZEDUR/UserConfig.ini") << "[" << Valid << "]\ncryptType=0011\nqzaqyz=1\n";
+    // The user settings of the older client where its installation keeps them, in its own
+    // folder, and the current client's.
+    std::ofstream(Older->Folder() / "UserConfig.ini")
+        << "[" << Valid << "]\ncryptType=0011\nqzaqyz=1\nPayTaxModel=YHD\n";
     fs::create_directories(Root / "UserData");
-    std::ofstream(Root / "UserData/UserConfig.ini") << "[" << Valid << "]\ncryptType=0006\n";
+    std::ofstream(Root / "UserData/UserConfig.ini")
+        << "[" << Valid << "]\ncryptType=0006\n[PassWordWait]\nLoginWaitSecond=30\n";
 
     Older->Close();
     const std::string before = ReadAll(Older->DatabaseFile());
@@ -170,20 +177,23 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
             << table;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CZYXXB"), 1);
     // Persons: 10 became 201; 227 from abroad and 999 refused, with their change and
-    // supplementary rows.
-    EXPECT_EQ(Text("SELECT group_concat(NSRID || ':' || ZZLX, ' ') FROM (SELECT * FROM NSRJCXXZB "
-                   "ORDER BY NSRID)"),
-              "P1:201 P4:227 P5:208");
+    // supplementary rows; no document type stays none.
+    EXPECT_EQ(Text("SELECT group_concat(NSRID || ':' || ifnull(ZZLX, 'NULL'), ' ') FROM (SELECT * "
+                   "FROM NSRJCXXZB ORDER BY NSRID)"),
+              "P1:201 P4:227 P5:208 P7:NULL");
     EXPECT_EQ(
         Text("SELECT group_concat(DISTINCT NSRID) FROM (SELECT NSRID FROM NSRJCXXBDB ORDER BY "
              "NSRID)"),
-        "P1,P4,P5");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB"), 998);
+        "P1,P4,P5,P7");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB"), 999);
     EXPECT_EQ(Text("SELECT group_concat(NSRID) FROM (SELECT NSRID FROM NSRJCXXFB ORDER BY NSRID)"),
               "P1,P5");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB WHERE NSRSBH = '' AND ZZRDJXH = '' AND "
                     "ZZRDZDAH = '' AND RZZT = 0 AND SBZT = 0"),
               3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB WHERE NSRID = 'P5' AND RZZT IS NULL AND "
+                    "ZZRDZDAH IS NULL AND SBZT = 0 AND NSRSBH = ''"),
+              1);
     // Addresses with a part missing are cleared whole; the others stay.
     EXPECT_EQ(Text("SELECT LXDZ_SHENG || LXDZ_SHI || LXDZ_QX || LXDZ_JD FROM NSRJCXXZB "
                    "WHERE NSRID = 'P4'"),
@@ -203,7 +213,7 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
 
     // What the user sees and the log.
     EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "迁移成功，本次共迁移1家单位信息，共3位人员，请通过【人员采集信息】"
+                              "迁移成功，本次共迁移1家单位信息，共4位人员，请通过【人员采集信息】"
                               "菜单进行重新报送。"});
     EXPECT_EQ(Progress->Captions.front(), "正在准备数据迁移，请稍候...|100|进度");
     EXPECT_NE(std::find(Progress->Captions.begin(), Progress->Captions.end(),
@@ -212,10 +222,13 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     EXPECT_EQ(Progress->Captions.back(), "正在处理数据，请稍候...");
     EXPECT_TRUE(Progress->Finished);
     EXPECT_NE(Log().find("[Information] 数据库迁移执行成功。\r\n"), std::string::npos);
-    // The current settings win; the missing ones come over.
+    // The older client's settings come over, the per-company ones included; what only the
+    // current file has stays.
     const rtl::TIniFile settings(Root / "UserData/UserConfig.ini");
-    EXPECT_EQ(settings.ReadString(Valid, "cryptType", ""), "0006");
+    EXPECT_EQ(settings.ReadString(Valid, "cryptType", ""), "0011");
     EXPECT_EQ(settings.ReadString(Valid, "qzaqyz", ""), "1");
+    EXPECT_EQ(settings.ReadString(Valid, "PayTaxModel", ""), "YHD");
+    EXPECT_EQ(settings.ReadString("PassWordWait", "LoginWaitSecond", ""), "30");
 
     // The older file is as it was; the connection holds no transaction and no attachment.
     EXPECT_EQ(ReadAll(Older->DatabaseFile()), before);
@@ -227,7 +240,7 @@ TEST_F(TransferTest, CopiesTheValidCompanyWithItsPersonsAndSettingsOnce) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(Asked, 1);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 4);
 }
 
 TEST_F(TransferTest, PagesOfAThousandRows) {

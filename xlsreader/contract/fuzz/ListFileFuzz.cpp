@@ -13,7 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> paths;
     std::vector<xlsreader::TFailedPath> failed;
     std::string error;
-    xlsreader::ParseListText(text, paths, error);
+    const bool listed = xlsreader::ParseListText(text, paths, error);
     xlsreader::ParseFailListText(text, failed, error);
+    // What a refused list still names: every line a listable path, never more than the text.
+    const auto named = xlsreader::ListableLines(text);
+    for (const auto& p : named)
+        if (!xlsreader::ListablePath(p)) __builtin_trap();
+    if (listed && named != paths) __builtin_trap();
     return 0;
 }

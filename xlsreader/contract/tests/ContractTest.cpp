@@ -128,22 +128,24 @@ TEST_F(ListFilesTest, ListTextsAreReadOrRefused) {
         std::string Text;
         bool Valid;
         size_t Count;
+        // The paths a refused list still names.
+        size_t Named;
     } cases[] = {
-        {"empty", "", true, 0},
-        {"crlf and blank lines", "/a.xlsx\r\n\r\n/b.xlsx\n\n", true, 2},
-        {"no final line end", "/a.xlsx", true, 1},
-        {"nul in a path", std::string("/a\0b.xlsx\n", 10), false, 0},
+        {"empty", "", true, 0, 0},
+        {"crlf and blank lines", "/a.xlsx\r\n\r\n/b.xlsx\n\n", true, 2, 2},
+        {"no final line end", "/a.xlsx", true, 1, 1},
+        {"nul in a path", std::string("/a\0b.xlsx\n/c.xlsx\n", 18), false, 0, 1},
         {"thousand lines", [] {
              std::string s;
              for (int i = 0; i < 1000; ++i) s += "/f" + std::to_string(i) + "\n";
              return s;
-         }(), true, 1000},
+         }(), true, 1000, 1000},
         {"one line too many", [] {
              std::string s;
              for (int i = 0; i < 1001; ++i) s += "/f" + std::to_string(i) + "\n";
              return s;
-         }(), false, 0},
-        {"overlong path", std::string(MaxPathBytes + 1, 'a') + "\n", false, 0},
+         }(), false, 0, 1001},
+        {"overlong path", std::string(MaxPathBytes + 1, 'a') + "\n", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -152,6 +154,7 @@ TEST_F(ListFilesTest, ListTextsAreReadOrRefused) {
         EXPECT_EQ(ParseListText(c.Text, paths, error), c.Valid);
         EXPECT_EQ(paths.size(), c.Count);
         if (!c.Valid) EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ListableLines(c.Text).size(), c.Named);
     }
 }
 
@@ -162,6 +165,27 @@ TEST_F(ListFilesTest, PathsThatCannotTravelAreNotWritten) {
         EXPECT_FALSE(ListablePath(bad));
     }
     EXPECT_FALSE(WriteListFile(FFolder / "Files1.txt", std::vector<std::string>(1001, "/a"), error));
+}
+
+TEST(UnlistableReasonTest, EachPathThatCannotTravelIsNamedForWhatItIs) {
+    const struct {
+        std::string Path;
+        const char* Reason;
+    } cases[] = {
+        {"/ok.xlsx", nullptr},
+        {std::string(MaxPathBytes, 'a'), nullptr},
+        {"", ReasonEmptyPath},
+        {std::string(MaxPathBytes + 1, 'a'), ReasonLongPath},
+        {std::string("/a\0b.xlsx", 9), ReasonNulPath},
+        {"/a\nb.xlsx", ReasonBadPath},
+        {"/a\rb.xlsx", ReasonBadPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.substr(0, 20));
+        const char* why = UnlistableReason(c.Path);
+        if (!c.Reason) EXPECT_EQ(why, nullptr);
+        else EXPECT_STREQ(why, c.Reason);
+    }
 }
 
 TEST_F(ListFilesTest, AListThatIsNoPlainFileIsRefusedWithoutBlocking) {

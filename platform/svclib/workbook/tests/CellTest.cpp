@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rtl/DateTime.h"
 #include "workbook/Cell.h"
 #include "workbook/CellText.h"
@@ -45,6 +47,11 @@ TEST(CellTest, SerialNumbersBecomeDates) {
         rtl::TDateTime dt = SerialToDateTime(c.Serial, c.Date1904);
         EXPECT_EQ(dt, rtl::EncodeDate(c.Y, c.M, c.D)) << c.Serial;
         EXPECT_EQ(DateTimeToSerial(dt, c.Date1904), c.Serial) << c.Serial;
+    }
+    // Below zero there is no date, in neither system.
+    for (bool date1904 : {false, true}) {
+        EXPECT_TRUE(std::isnan(SerialToDateTime(-1, date1904))) << date1904;
+        EXPECT_FALSE(IsShowableDate(SerialToDateTime(-0.5, date1904))) << date1904;
     }
 }
 

@@ -285,7 +285,11 @@ TEST(XlsxReaderTest, DatesNoTextCanShowAreRefused) {
     } cases[] = {
         {"43496", "n", "20190131"},
         {"2958465.5", "n", "99991231 12:00:00"},
-        {"-693594", "n", "00010101"},  // serials below 60 are a day off
+        {"0", "n", "18991231"},  // serials below 60 are a day off
+        // A negative serial is no date (the spreadsheet shows "####"); -1 would pass for the
+        // empty date.
+        {"-1", "n", nullptr},
+        {"-693594", "n", nullptr},
         {"2958466", "n", nullptr},
         {"2958465.999999", "n", nullptr},  // rounds to the year 10000
         {"-693595", "n", nullptr},
