@@ -24,7 +24,7 @@ TEST(BuildPathsTest, FoldersComeFromTheEnvironment) {
     EXPECT_EQ(BuildDir(), fs::path(std::getenv("ULV_BUILD_DIR")));
     EXPECT_EQ(SourceDir(), fs::path(std::getenv("ULV_SOURCE_DIR")));
     EXPECT_TRUE(fs::is_regular_file(BuildPath("CMakeCache.txt")));
-    EXPECT_TRUE(fs::is_regular_file(SourcePath("buildpaths/BuildPaths.h")));
+    EXPECT_TRUE(fs::is_regular_file(SourcePath("platform/buildpaths/BuildPaths.h")));
     // Without the environment the same folders are found from the program and its build cache.
     EXPECT_TRUE(fs::equivalent(BuildDirAbove(fs::read_symlink("/proc/self/exe")), BuildDir()));
     EXPECT_TRUE(fs::equivalent(SourceDirOf(BuildDir()), SourceDir()));
