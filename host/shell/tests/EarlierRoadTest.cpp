@@ -78,6 +78,17 @@ std::string PageName(qttest::TLoggedInHost& host) {
     return page ? page->objectName().toStdString() : std::string();
 }
 
+// The exports the settings centre lists, into `settings` when it shows; it is then closed.
+void ExpectSettingsList(qttest::TDialogWatch& watch, std::vector<std::string>& settings) {
+    watch.Expect("SettingsCentre", [&settings](QWidget* w) {
+        settings.clear();
+        auto* list = w->findChild<QListWidget*>();
+        for (int i = 0; list && i < list->count(); ++i)
+            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+        qttest::Reject(w);
+    });
+}
+
 TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
@@ -118,13 +129,7 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     // The layout's settings centre hides the functions it names: never the declaration
     // settings, and the login password without a token on the command line.
     std::vector<std::string> settings{"<not shown>"};
-    watch.Expect("SettingsCentre", [&](QWidget* w) {
-        settings.clear();
-        auto* list = w->findChild<QListWidget*>();
-        for (int i = 0; list && i < list->count(); ++i)
-            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
-        qttest::Reject(w);
-    });
+    ExpectSettingsList(watch, settings);
     auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(earlier,
                                                                               "ShowConfigInfoMgr");
     ASSERT_NE(showSettings, nullptr);
@@ -400,13 +405,7 @@ TEST(EarlierRoadTest, ATicketStartInBeijingHidesTheTicketsSettings) {
         settings.UpdateFile();
     }
     std::vector<std::string> settings{"<not shown>"};
-    watch.Expect("SettingsCentre", [&](QWidget* w) {
-        settings.clear();
-        auto* list = w->findChild<QListWidget*>();
-        for (int i = 0; list && i < list->count(); ++i)
-            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
-        qttest::Reject(w);
-    });
+    ExpectSettingsList(watch, settings);
     auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(
         host.Root() / EarlierLayoutEntry / EarlierLayoutPlugin, "ShowConfigInfoMgr");
     ASSERT_NE(showSettings, nullptr);
