@@ -1,6 +1,8 @@
 #include "framework/f_Accessors.h"
 
 #include <exception>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "framework/ca/f_SHCAManagerIntf.h"
@@ -60,14 +62,27 @@ void* ObtainService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
 
 void* AcquireService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
                      const char* failureText, const char* logTag) {
-    if (kind != TAccessorKind::Guarded) return ObtainService(cache, iid, kind, failureText);
+    if (kind != TAccessorKind::Guarded && kind != TAccessorKind::Optional)
+        return ObtainService(cache, iid, kind, failureText);
+    std::string text = logTag;
     try {
         return ObtainService(cache, iid, kind, failureText);
     } catch (const std::exception& e) {
-        DebugLogError(std::string(logTag) + e.what());
+        text += e.what();
     } catch (...) {
-        DebugLogError(logTag);
     }
+    if (kind == TAccessorKind::Guarded) {
+        DebugLogError(text);
+        return nullptr;
+    }
+    static std::mutex lock;
+    static std::set<std::string> said;
+    bool first = false;
+    {
+        std::lock_guard guard(lock);
+        first = said.insert(text).second;
+    }
+    if (first) DebugWriteLog(text);
     return nullptr;
 }
 
@@ -117,12 +132,12 @@ rtl::Ref<IYKYJCategoryReset> YKYJCategoryReset() {
 }
 
 rtl::Ref<ICategoryManager> CategoryManager() {
-    return AccessService<ICategoryManager, Guarded>("创建填写报表模式管理接口失败！",
+    return AccessService<ICategoryManager, Optional>("创建填写报表模式管理接口失败！",
                                                     "[CategoryManager]");
 }
 
 rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager() {
-    return AccessService<IUlv_FJM_CategoryManager, Guarded>("创建填写报表模式管理接口失败！",
+    return AccessService<IUlv_FJM_CategoryManager, Optional>("创建填写报表模式管理接口失败！",
                                                             "[Ulv_FJM_CategoryManager]");
 }
 

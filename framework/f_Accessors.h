@@ -30,7 +30,9 @@ namespace framework {
 // Named: the service library's services, held under the name "Default"; raises the failure text.
 // Plain: this system's services; raises the failure text.
 // Guarded: logs the tag followed by the message and answers empty instead of raising.
-enum class TAccessorKind { Named, Plain, Guarded };
+// Optional: a service of a module an installation may lack; its absence is logged once, as a
+// trace line with the tag, and answered empty.
+enum class TAccessorKind { Named, Plain, Guarded, Optional };
 
 // The name under which the factory holds the service library's own services.
 inline constexpr const char* DefaultServiceName = "Default";
@@ -69,6 +71,7 @@ rtl::Ref<IGlobalVars> GetGlobalVars();
 // Guarded: empty when no loaded library provides the service.
 rtl::Ref<INsrMonthFollower> NsrMonthFollower();
 rtl::Ref<IYKYJCategoryReset> YKYJCategoryReset();
+// Optional: the other two sub-applications' modules lie outside; empty without them.
 rtl::Ref<ICategoryManager> CategoryManager();
 rtl::Ref<IUlv_FJM_CategoryManager> Ulv_FJM_CategoryManager();
 // The USB-key certificate manager (framework/ca/f_SHCAManagerIntf.h).

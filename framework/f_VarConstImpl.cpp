@@ -367,7 +367,7 @@ std::string TGlobalVars::GetDBConfigKey() { return ReadInstallKey(DBConfigKeyNam
 std::string TGlobalVars::GetConfigFileKey() { return ReadInstallKey(ConfigFileKeyName); }
 
 std::string TGlobalVars::GetTicketFlag() {
-    return PlatformManager()->GetStartParams().find("TICKET") != std::string::npos ? "1" : "0";
+    return TicketFlagOf(PlatformManager()->GetStartParams());
 }
 
 // --- start-up

@@ -125,4 +125,9 @@ protected:
     ~IGlobalVars() = default;
 };
 
+// The ticket flag of a start: "1" when the host's start parameters hold "TICKET", else "0".
+inline std::string TicketFlagOf(std::string_view startParams) {
+    return startParams.find("TICKET") != std::string_view::npos ? "1" : "0";
+}
+
 }  // namespace framework

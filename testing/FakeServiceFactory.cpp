@@ -36,6 +36,15 @@ std::vector<std::string> TFakeDebugger::Texts(TDebugLine::TKind kind) const {
     return texts;
 }
 
+bool TFakeDebugger::LoggedError(std::string_view part) const {
+    std::lock_guard lock(FMutex);
+    for (const auto& line : FLines) {
+        const bool error = line.Kind == TDebugLine::Error || line.Kind == TDebugLine::Exception;
+        if (error && line.Text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
 int32_t TFakeNamedClassList::IndexOf(std::string_view name) {
     for (size_t i = 0; i < FItems.size(); ++i) {
         if (FItems[i].first == name) return static_cast<int32_t>(i);

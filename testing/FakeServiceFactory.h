@@ -56,6 +56,8 @@ public:
     }
     // The texts of the lines of one kind, in order.
     std::vector<std::string> Texts(TDebugLine::TKind kind) const;
+    // Whether an error or exception line holds `part`.
+    bool LoggedError(std::string_view part) const;
     void Clear() {
         std::lock_guard lock(FMutex);
         FLines.clear();

@@ -10,6 +10,11 @@
 
 namespace adminview {
 
+bool EarlierLayoutOffers(std::string_view code) {
+    constexpr std::string_view persons = "300-02-01-00-00";
+    return code.size() > persons.size() && code.ends_with(persons);
+}
+
 namespace {
 
 QPixmap NewMark() {

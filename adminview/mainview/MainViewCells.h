@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "viewlib/cells/CellPictures.h"
@@ -29,6 +30,14 @@ inline constexpr std::array<TTaxNotice, 4> TaxNotices = {{
     {"关于开展个人税收递延型商业养老保险试点的通知", false, "2018.04.28"},
 }};
 inline constexpr uint32_t NoticeDateColor = 10066329;
+
+// Whether a cell of the earlier layout may open the host's function `code` (any sub-application's
+// code in front): the host's report fill, schedules, declaration, payment and queries serve the
+// current layout's periods from 2019, so of the layout's cells only the person register, which
+// both layouts share, opens. The others answer NotOfferedInEarlierLayoutText.
+bool EarlierLayoutOffers(std::string_view code);
+inline constexpr const char* NotOfferedInEarlierLayoutText =
+    "早期版面的该功能用于2018年及以前的所属期，本系统不提供，请切换到当前版面办理。";
 
 class TMainViewCells {
 public:

@@ -5,6 +5,7 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "admincore/api/f_MenuMgrIntf.h"
 #include "admincore/api/f_OnlineHelpMgrIntf.h"
+#include "adminview/mainview/MainViewCells.h"
 #include "adminview/mainview/MainViewStart.h"
 #include "adminview/mainview/AddWSBPluginWorld.h"
 #include "adminview/mainview/NoticeDlgs.h"
@@ -46,19 +47,20 @@ using framework::AccessService;
 using framework::TAccessorKind;
 
 // A service of the host's world; empty, and logged, when no loaded plug-in provides it.
+// `create`: one the host's world can make but has not made yet is made there.
 template <class T>
-rtl::Ref<T> FromHost(const char* what) {
-    auto service = rtl::Query<T>(HostWorldService(T::IID).Get());
-    if (!service) framework::DebugWriteLog(std::string("[Tfrm_MainViewer] no ") + what + " in the host");
+rtl::Ref<T> FromHost(const char* what, bool create = false) {
+    auto service = rtl::Query<T>(HostWorldService(T::IID, create).Get());
+    if (!service) framework::DebugWriteLog(std::string("[Tfrm_MainViewer]主程序中没有") + what + "。");
     return service;
 }
 
 rtl::Ref<admincore::IMenuManager> HostMenus() {
-    return FromHost<admincore::IMenuManager>("menu manager");
+    return FromHost<admincore::IMenuManager>("菜单管理");
 }
 
 rtl::Ref<payeecore::ITaxNsrManager> HostPersons() {
-    return FromHost<payeecore::ITaxNsrManager>("person manager");
+    return FromHost<payeecore::ITaxNsrManager>("人员管理");
 }
 
 // Shows or hides one menu of the host; the menu stays as the host shows it without a manager.
@@ -201,7 +203,7 @@ void TMainViewPluginWorld::WritePID() {
 }
 
 std::string TMainViewPluginWorld::CertType() {
-    auto ca = FromHost<framework::ICAManager>("certificate manager");
+    auto ca = FromHost<framework::ICAManager>("证书管理");
     return ca ? ca->GetCryptType() : std::string();
 }
 
@@ -215,7 +217,7 @@ void TMainViewPluginWorld::CheckCertTypeSetting() {
     // The layout's own list of certificate types; without one there is nothing to choose.
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(FFolder) / shellview::forms::CryptConfigEntry, ec)) {
-        Log("[Tfrm_MainViewer.CheckCertTypeSetting] no certificate types in the layout");
+        Log("Tfrm_MainViewer.CheckCertTypeSetting 早期版面没有证书类型配置，无需选择证书类型。");
         return;
     }
     shellview::forms::TCertTypeEnv env;
@@ -263,8 +265,8 @@ std::string TMainViewPluginWorld::StartFunctionCode() {
 }
 
 void TMainViewPluginWorld::RefreshFrameInfo() {
-    auto companies = FromHost<admincore::IDKDJCompanyManager>("company manager");
-    auto globals = FromHost<framework::IGlobalVars>("global variables");
+    auto companies = FromHost<admincore::IDKDJCompanyManager>("企业管理");
+    auto globals = FromHost<framework::IGlobalVars>("全局变量");
     if (!companies || !globals) return;
     if (auto company = globals->GetKjywrInfo()) companies->RefreshCustomedFrameInfo(company.Get());
 }
@@ -295,7 +297,7 @@ std::string TMainViewPluginWorld::UserDataPath() { return LayoutVars()->UserData
 
 void TMainViewPluginWorld::OpenInHostBrowser(std::string_view url, std::string_view) {
     // The host has no browser of its own: the page opens in the desktop's, https only.
-    if (!OpenUrl(url)) Log("[Tfrm_MainViewer.ShowFXTSPage] no https address: " + std::string(url));
+    if (!OpenUrl(url)) Log("[Tfrm_MainViewer.ShowFXTSPage]无法打开风险提示网页：" + std::string(url));
 }
 
 void TMainViewPluginWorld::SendEnableToFrame() {
@@ -314,7 +316,7 @@ void TMainViewPluginWorld::ResetServices() {
 }
 
 void TMainViewPluginWorld::ShowHelps(std::string_view code) {
-    if (auto helps = FromHost<admincore::IOnlineHelpManager>("online-help manager")) {
+    if (auto helps = FromHost<admincore::IOnlineHelpManager>("在线帮助管理")) {
         std::string reference;
         helps->ShowOnlineHelps(code, reference);
     }
@@ -353,6 +355,10 @@ void TMainViewPluginWorld::BindCells() {
     env.SubAppCode = [this] { return SubAppCode(); };
     // A cell the host cannot serve tells the user the host's reason.
     env.OpenFunction = [this](const std::string& code) {
+        if (!EarlierLayoutOffers(code)) {
+            ShowMessage(NotOfferedInEarlierLayoutText);
+            return false;
+        }
         std::string params;
         if (OpenFunction(code, params)) return true;
         Log("[TFlowGridCell.OpenFunction]" + code + " " + params);
@@ -427,6 +433,12 @@ TCertificateNotice& TMainViewPluginWorld::Certificate() {
         FCertificate.emplace(std::move(env));
     }
     return *FCertificate;
+}
+
+bool TMainViewPluginWorld::OperatorLoginEnabled() {
+    // The operator logged in through the host: its record says whether the local login is on.
+    auto operators = FromHost<admincore::ICZYManager>("操作员管理", true);
+    return operators && operators->GetSFQY();
 }
 
 bool TMainViewPluginWorld::IdentityCheckPassed() { return Certificate().IdentityCheckPassed(); }

@@ -61,6 +61,7 @@ public:
     // The new client's offer, and the certificate timer over the host's USB-key manager.
     void CheckUpgrade() override;
     bool IdentityCheckPassed() override;
+    bool OperatorLoginEnabled() override;
     bool CertificateExpired() override;
     void ShowCertificateOverdue() override;
     std::string SysConfigOr(std::string_view key, std::string_view defaultValue) override;

@@ -55,7 +55,7 @@ std::optional<TMonthData> HasSDYFData(IMainViewWorld& world, dbgate::IDBMechanis
     for (const auto& manager : world.ReportManage()->ItemManagers()) {
         const std::string table = manager->TableName();
         if (!PlainName(table)) {
-            world.Log("[TDKDJManager.HasSDYFData] not a table name: " + table);
+            world.Log("[TDKDJManager.HasSDYFData]表名不合法：" + table);
             break;
         }
         auto count = db.NewQuery();

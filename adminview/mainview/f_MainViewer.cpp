@@ -100,7 +100,7 @@ public:
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_regular_file(file, ec)) return;
         if (!FWorld.ShowGuidePage(file))
-            FWorld.Log("[Tfrm_MainViewer.ShowUpdateStep] no guide page in the host: " + file);
+            FWorld.Log("[Tfrm_MainViewer.ShowUpdateStep]主程序无法显示引导页：" + file);
         FWorld.WriteUserConfig("StartUpgrade", "DUDIUpdateShowed", "1");
     }
     void ShowNoticeIfDue() override {
@@ -314,9 +314,14 @@ void Tfrm_MainViewer::CreateMainPanel() {
 
 void Tfrm_MainViewer::OpenNotice(int index) {
     const std::string url = FWorld->SysConfig("TaxNoticeUrl" + std::to_string(index + 1));
-    if (url.empty() || !FWorld->OpenUrl(url))
-        FWorld->Log("[Tfrm_MainViewer.OpenNotice] no https address for notice " +
-                    std::to_string(index + 1));
+    if (url.empty()) {
+        FWorld->ShowMessage(NoNoticePageText);
+        return;
+    }
+    if (!FWorld->OpenUrl(url)) {
+        FWorld->Log("[Tfrm_MainViewer.OpenNotice]无法打开通知网页：" + url);
+        FWorld->ShowMessage(NoticePageFailedText);
+    }
 }
 
 void Tfrm_MainViewer::CreatePeriodBar() {
@@ -408,7 +413,11 @@ void Tfrm_MainViewer::showEvent(QShowEvent* event) {
         }
         return;
     }
-    if (!first) return;
+    if (!first) {
+        // Back from another page (a declaration, say): the month's state may have changed.
+        RefreshDeclareState();
+        return;
+    }
     try {
         FStart->FormShow();
     } catch (const std::exception& e) {

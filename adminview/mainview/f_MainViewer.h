@@ -22,6 +22,10 @@ class TMainViewCells;
 class TMainViewStart;
 class TMainViewerSteps;
 
+// A tax notice whose page the installation does not name, or that cannot be opened.
+inline constexpr const char* NoNoticePageText = "本安装未设置该通知的网页地址。";
+inline constexpr const char* NoticePageFailedText = "无法打开该通知的网页，请检查浏览器设置。";
+
 class Tfrm_MainViewer : public QWidget {
 public:
     // Without a world only the heading is shown.

@@ -1,6 +1,5 @@
 #include "adminview/startup/AdminExportWorlds.h"
 
-#include <exception>
 #include <vector>
 
 #include <QCoreApplication>
@@ -23,19 +22,6 @@
 #include "rtl/Exceptions.h"
 
 namespace adminview {
-
-namespace {
-
-// The layout's own world may run without the framework's global state.
-rtl::Ref<framework::IGlobalVars> GlobalVarsIfAny() {
-    try {
-        return framework::GetGlobalVars();
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 // --- repairs
 
@@ -127,15 +113,11 @@ void TAdminExportWorld::SendMainFrameCopyData(int32_t msg, std::string_view text
     hostlib::SendMessageTo(frame, hostlib::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
 }
 
-std::string TAdminExportWorld::SubAppCode() {
-    auto vars = GlobalVarsIfAny();
-    auto info = vars ? vars->GetDUDIAppInfo() : nullptr;
-    return info ? info->GetCode() : HostPlatform()->GetCurrentSubAppCode();
-}
+// The layout's world holds no framework global state: what it needs comes from the host's platform.
+std::string TAdminExportWorld::SubAppCode() { return HostPlatform()->GetCurrentSubAppCode(); }
 std::string TAdminExportWorld::RegionCode() { return HostPlatform()->GetCurrentXZQHDM(); }
 std::string TAdminExportWorld::TicketFlag() {
-    auto vars = GlobalVarsIfAny();
-    return vars ? vars->GetTicketFlag() : std::string("0");
+    return framework::TicketFlagOf(HostPlatform()->GetStartParams());
 }
 
 std::string TAdminExportWorld::FirstCommandLineParam() {

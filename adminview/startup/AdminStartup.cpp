@@ -85,7 +85,8 @@ bool TAdminStartup::RunInitSubApp(int64_t begin) {
     FWorld.RunRepair("AmendKJYWRID");
     std::string error;
     if (!LoadLoginView(error)) {
-        FWorld.ShowMessage(error);
+        // A refused login has no text of its own: the host says the layout did not start.
+        if (!error.empty()) FWorld.ShowMessage(error);
         FWorld.RecordTiming("InitSubAppExtra", FWorld.TickCount() - extraBegin);
         return false;
     }

@@ -172,7 +172,8 @@ public:
         auto info = rtl::MakeRef<framework::TErrorInfo>();
         info->SetError(
             1, manager ? manager->GetErrorMsg() : std::string("创建打扣代缴系统管理接口失败！"));
-        viewlib::ShowResultInfo("验证失败", info.Get(), "关闭");
+        // The layout's world holds no global variables of this system: the host's dialogs show it.
+        viewlib::ShowResultInfo("验证失败", info.Get(), "关闭", HostUIService());
     }
     void SetSHCAFlag() override {
         // The layout's world may hold no USB-key manager: then there is no key to mark.

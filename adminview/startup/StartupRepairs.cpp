@@ -182,7 +182,7 @@ void TStartupRepairs::ModifyCryptType_JS() {
     Guarded("ModifyCryptType_JS", [&] {
         if (Province() != "32" || Done("ModifyCryptType", "Modified")) return;
         const fs::path file = FWorld.UserDataPath() + UserConfigName;
-        FWorld.LogError("sPath    " + file.string());
+        FWorld.Trace("sPath    " + file.string());
         if (!IsFile(file)) return;
         std::string text;
         {
@@ -269,7 +269,8 @@ void TStartupRepairs::RunRepairDeclareInfos() {
     if (Province() != "31" || Done("RepairDeclareInfos", "Repaired2")) return;
     const fs::path file = FWorld.SubAppPath() + "AppComs/Difference/31/WYSBH.txt";
     if (!IsFile(file)) {
-        FWorld.LogError("唯一识别号文件不存在");
+        // A missing data file is normal: said as a trace line.
+        FWorld.Trace("唯一识别号文件不存在");
         return;
     }
     std::unordered_map<std::string, std::string> numbers;
@@ -295,12 +296,18 @@ void TStartupRepairs::RunRepairDeclareInfos() {
         query->SetParam("KJYWRID", agent.KJYWRID);
         query->SetParam("BBLB", "SB0603");
         if (!query->Open()) {
+            // A table that cannot be read is no company without data: the next start tries again.
             FWorld.LogError("查询申报总表唯一识别号失败");
-            continue;
+            return;
         }
         if (query->GetRecordCount() != 1) {
-            FWorld.LogError("sbzb中wysbh数为：" + std::to_string(query->GetRecordCount()) +
-                            "不满足修复条件。" + "KJYWRID为：" + id);
+            // No row is a company without data of that month; more than one is a fault.
+            const std::string text = "sbzb中wysbh数为：" + std::to_string(query->GetRecordCount()) +
+                                     "不满足修复条件。" + "KJYWRID为：" + id;
+            if (query->GetRecordCount() == 0)
+                FWorld.Trace(text);
+            else
+                FWorld.LogError(text);
             continue;
         }
         const dbgate::DBParam values[] = {wysbh, 2, 3, "201706", agent.KJYWRID, "SB0603"};
@@ -311,8 +318,8 @@ void TStartupRepairs::RunRepairDeclareInfos() {
             FWorld.LogError("更新申报总表失败");
             return;
         }
-        FWorld.LogError("上海申报数据修复：KJYWRID: " + id + ";SDYF: 201706; BBLB: SB0603; 修复WYSBH：" +
-                        wysbh);
+        FWorld.Trace("上海申报数据修复：KJYWRID: " + id + ";SDYF: 201706; BBLB: SB0603; 修复WYSBH：" +
+                     wysbh);
     }
     transaction.Commit();
     SetDone("RepairDeclareInfos", "Repaired2");
@@ -328,7 +335,10 @@ void TStartupRepairs::DeleteSXUpdateTools() {
         if (!IsFile(file)) return;
         std::error_code ec;
         const bool removed = fs::remove(file, ec) && !ec;
-        FWorld.LogError((removed ? "删除升级2.1文件成功：" : "删除升级2.1文件失败：") + file.string());
+        if (removed)
+            FWorld.Trace("删除升级2.1文件成功：" + file.string());
+        else
+            FWorld.LogError("删除升级2.1文件失败：" + file.string());
     });
 }
 
@@ -360,7 +370,7 @@ void TStartupRepairs::RunTransferSBMMtoDB() {
             std::string password;
             if (stored.empty() || !FWorld.DecodeStoredText(stored, password)) password = stored;
             FWorld.SetSBMMPWD(agent.KJYWRID, password);
-            FWorld.LogError("TransferSBMMtoDB:[KJYWRID:" + std::to_string(agent.KJYWRID) + "] ok!");
+            FWorld.Trace("TransferSBMMtoDB:[KJYWRID:" + std::to_string(agent.KJYWRID) + "] ok!");
             moved.push_back(section);
         }
         transaction.Commit();

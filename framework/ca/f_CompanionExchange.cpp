@@ -13,6 +13,8 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -123,6 +125,13 @@ bool TCompanionExchange::CallSHCAServ(std::string& params, int32_t command) {
     WriteKeys({{InParamKey, params}, {ReturnKey, ""}, {OutParamKey, ""}});
     std::string message;
     FLastRunCode = RunAndWait(ProgramPath(), message, FTimeoutMs, {std::to_string(command)});
+    if (FLastRunCode == rfMissing) {
+        // An installation without the companion program seals by its vendor library: no error of
+        // the request, said once.
+        static std::set<std::string> reported;
+        if (reported.insert(ProgramPath().string()).second) DebugWriteLog("[CallSHCAServ]" + message);
+        return false;
+    }
     if (FLastRunCode < 0) {
         DebugLogError("[CallSHCAServ]" + message);
         return false;

@@ -138,6 +138,23 @@ TEST_F(AccessorTest, NamedAndPlainRaiseTheFailureTextGuardedLogsTheTag) {
     }
 }
 
+// A module an installation may lack: the probe is answered empty and its absence said once.
+TEST_F(AccessorTest, AnOptionalServiceIsMissedOnceAsATraceLine) {
+    auto optional = [] {
+        return AccessService<IProbeService, TAccessorKind::Optional>("创建探针接口失败！",
+                                                                      "[OptionalProbe]");
+    };
+    FScope.Debugger().Clear();
+    EXPECT_FALSE(optional());
+    EXPECT_FALSE(optional());
+    EXPECT_EQ(FScope.Debugger().Texts(TDebugLine::Line),
+              std::vector<std::string>{"[OptionalProbe]创建探针接口失败！"});
+    EXPECT_TRUE(FScope.Debugger().Texts(TDebugLine::Exception).empty());
+    EXPECT_TRUE(FScope.Debugger().Texts(TDebugLine::Error).empty());
+    RegisterProbeClass();
+    EXPECT_TRUE(optional());
+}
+
 TEST(AccessorWithoutFactory, NamedAndPlainRaiseGuardedAnswersEmpty) {
     EXPECT_THROW(NamedProbe(), rtl::Exception);
     EXPECT_THROW(PlainProbe(), rtl::Exception);
@@ -151,6 +168,8 @@ TEST_F(AccessorTest, GlobalAccessorsFailWithTheirOwnTexts) {
         std::function<bool()> access;  // whether a service came back
         const char* failureText;
         const char* logTag;  // empty for the raising kinds
+        // Where the guarded kinds log; the outside modules' absence is a trace line.
+        TDebugLine::TKind channel = TDebugLine::Exception;
     };
     const Case cases[] = {
         {"GetUIService", [] { return bool(GetUIService()); }, "创建通用界面管理接口失败！", ""},
@@ -164,17 +183,23 @@ TEST_F(AccessorTest, GlobalAccessorsFailWithTheirOwnTexts) {
         {"YKYJCategoryReset", [] { return bool(YKYJCategoryReset()); },
          "创建所得项目管理接口失败！", "[Ulv_YKYJ_CategoryManager]"},
         {"CategoryManager", [] { return bool(CategoryManager()); },
-         "创建填写报表模式管理接口失败！", "[CategoryManager]"},
+         "创建填写报表模式管理接口失败！", "[CategoryManager]", TDebugLine::Line},
         {"Ulv_FJM_CategoryManager", [] { return bool(Ulv_FJM_CategoryManager()); },
-         "创建填写报表模式管理接口失败！", "[Ulv_FJM_CategoryManager]"},
+         "创建填写报表模式管理接口失败！", "[Ulv_FJM_CategoryManager]", TDebugLine::Line},
     };
     for (const auto& c : cases) {
         FScope.Debugger().Clear();
         if (*c.logTag) {
             EXPECT_FALSE(c.access()) << c.name;
-            EXPECT_EQ(FScope.Debugger().Texts(TDebugLine::Exception),
-                      std::vector<std::string>{std::string(c.logTag) + c.failureText})
-                << c.name;
+            const std::vector<std::string> line{std::string(c.logTag) + c.failureText};
+            const auto logged = FScope.Debugger().Texts(c.channel);
+            if (c.channel == TDebugLine::Exception) {
+                EXPECT_EQ(logged, line) << c.name;
+            } else {
+                // Said once in the process: an earlier test may have said it already.
+                EXPECT_TRUE(logged.empty() || logged == line) << c.name;
+                EXPECT_TRUE(FScope.Debugger().Texts(TDebugLine::Exception).empty()) << c.name;
+            }
         } else {
             try {
                 c.access();

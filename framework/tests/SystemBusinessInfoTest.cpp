@@ -315,10 +315,15 @@ TEST(SystemBusinessInfoSwitchTest, AMissingServiceEndsTheSwitchAsAnException) {
 TEST_F(SystemBusinessInfoTest, TheOtherSubApplicationsManagersAreOptional) {
     // Neither outside category manager is registered: the switch still completes.
     EXPECT_TRUE(FInfo->SwitchSDYF("202104", nullptr));
-    bool logged = false;
-    for (const auto& line : FScope.Debugger().Lines())
-        logged |= line.Text.find("[CategoryManager]") != std::string::npos;
-    EXPECT_TRUE(logged);
+    // Their absence is no error: it is said once in the process's trace, never at each switch.
+    EXPECT_TRUE(FInfo->SwitchSDYF("202105", nullptr));
+    int said = 0;
+    for (const auto& line : FScope.Debugger().Lines()) {
+        if (line.Text.find("[CategoryManager]") == std::string::npos) continue;
+        ++said;
+        EXPECT_EQ(line.Kind, testsupport::TDebugLine::Line) << line.Text;
+    }
+    EXPECT_LE(said, 1);
 }
 
 }  // namespace

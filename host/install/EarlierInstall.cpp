@@ -22,11 +22,11 @@ namespace {
 constexpr const char* EarlierServiceConfig =
     "[Default]\nProfile=ZEDUR\n\n[ZEDUR]\nPlugin1=libzedur.so\n";
 // The layout logs in through its company module and answers its own start.
-// The tax notices of the main window open the tax authority's public policy library.
+// The pages of the main window's tax notices are the installer's to name: a laid-down
+// installation points at nothing outside.
 constexpr const char* EarlierSysConfig =
     "[SysConfig]\nIsLogInByMorvel=1\nSelfInitFunc=1\n"
-    "TaxNoticeUrl1=https://fgk.chinatax.gov.cn/\nTaxNoticeUrl2=https://fgk.chinatax.gov.cn/\n"
-    "TaxNoticeUrl3=https://fgk.chinatax.gov.cn/\nTaxNoticeUrl4=https://fgk.chinatax.gov.cn/\n";
+    "TaxNoticeUrl1=\nTaxNoticeUrl2=\nTaxNoticeUrl3=\nTaxNoticeUrl4=\n";
 
 }  // namespace
 

@@ -41,7 +41,7 @@ THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunc
         }
         const int32_t view = show(hostValue, 0, 0);
         if (view <= 0 || !FWindows.IsWindow(view)) {
-            FError = "The view did not open: " + std::string(entry.ViewCode);
+            FError = "视图未能打开：" + std::string(entry.ViewCode);
             return NoWindow;
         }
         return view;
@@ -55,7 +55,7 @@ THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunc
     const std::string text(params);
     const int32_t view = center(hostValue, entry.ViewCode, text.c_str());
     if (view <= 0 || !FWindows.IsWindow(view)) {
-        FError = "The view did not open: " + std::string(entry.ViewCode);
+        FError = "视图未能打开：" + std::string(entry.ViewCode);
         return NoWindow;
     }
     return view;

@@ -161,11 +161,11 @@ rtl::Ref<IDeclareInfos> ReadDeclares(TZedurStore& store, std::string_view sdyf,
     if (!db || store.CurrentCompanyId() == 0) return rtl::Query<IDeclareInfos>(list.Get());
     auto query = db->NewQuery();
     query->SetSQL(
-        "SELECT z.SBID, z.BBLX, z.SDYF, z.WYSBH, z.SBBZ, z.CLZT, z.JKZT, z.YBTSE, z.DDFK, "
+        "SELECT z.SBID, z.BBLB, z.SDYF, z.WYSBH, z.SBBZ, z.CLZT, z.JKZT, z.YBTSE, z.DDFK, "
         "IFNULL(f.ZFZT, 0), (SELECT count(*) FROM SBCB c WHERE c.SBID = z.SBID), z.SBLX "
         "FROM SBZB z LEFT JOIN ZFXX f ON f.SBID = z.SBID "
-        "WHERE z.KJYWRID = ? AND (? = '' OR z.SDYF = ?) AND (? = '' OR z.BBLX = ?) "
-        "ORDER BY z.SDYF, z.BBLX");
+        "WHERE z.KJYWRID = ? AND (? = '' OR z.SDYF = ?) AND (? = '' OR z.BBLB = ?) "
+        "ORDER BY z.SDYF, z.BBLB");
     const std::string month(sdyf), type(kind);
     query->SetParam(0, store.CurrentCompanyId());
     query->SetParam(1, month);
@@ -228,7 +228,7 @@ int32_t TSBInfo::CreateDeclare(std::string_view sdyf, std::string_view kind,
     const dbgate::DBParam values[] = {FStore.CurrentCompanyId(), std::string(sdyf),
                                       std::string(kind), declareType};
     // A month that has the kind already breaks the unique key: nothing is written.
-    if (!command->ExecuteWith("INSERT INTO SBZB (KJYWRID, SDYF, BBLX, SBLX) VALUES (?, ?, ?, ?)",
+    if (!command->ExecuteWith("INSERT INTO SBZB (KJYWRID, SDYF, BBLB, SBLX) VALUES (?, ?, ?, ?)",
                               values)) {
         FError = "创建申报记录失败：" + command->GetLastError();
         return 1;

@@ -96,7 +96,8 @@ int32_t TNsrSubmission::FeedBackNSRJCXX(svclib::IProgressView* progress) {
         if (LoadNsrSBInfo(records) != 0) return -1;
         if (records->GetCount() == 0) {
             err->SetError(1, "系统未检测到有待反馈的人员，无需获取反馈。");
-            framework::DebugLogError("[TTaxNsrManager.FeedBackNSRJCXX] LNsrSBItems.Count = 0");
+            // Nothing to fetch is the clerk's answer, not a fault.
+            framework::DebugWriteLog("[TTaxNsrManager.FeedBackNSRJCXX] LNsrSBItems.Count = 0");
             return -1;
         }
         const int32_t step = 80 / records->GetCount();

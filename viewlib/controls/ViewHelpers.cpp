@@ -76,18 +76,39 @@ TResultInfoUi& ResultInfoUi() {
     return ui;
 }
 
-void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button) {
+namespace {
+
+void ShowResultInfoWith(const TResultInfoUi& ui, const QString& title,
+                        framework::IErrorInfo* error, const QString& button) {
     if (!error) return;
     const QString msg = QString::fromStdString(error->GetErrorMsg());
     if (error->GetErrorCode() == 2 && !msg.isEmpty()) {
         const QString text = QString::fromStdString(
             framework::LoadReportText(msg.toStdString(), MaxResultFileBytes));
-        ResultInfoUi().ResultView(title, text, button);
+        ui.ResultView(title, text, button);
         std::error_code ec;
         std::filesystem::remove(msg.toStdString(), ec);
         return;
     }
-    if (!msg.isEmpty()) ResultInfoUi().MessageBox(msg);
+    if (!msg.isEmpty()) ui.MessageBox(msg);
+}
+
+}  // namespace
+
+void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button) {
+    ShowResultInfoWith(ResultInfoUi(), title, error, button);
+}
+
+void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button,
+                    const rtl::Ref<svclib::IUIService>& ui) {
+    if (!ui) throw rtl::Exception("ShowResultInfo参数对象未初始化。");
+    const TResultInfoUi with{
+        [ui](const QString& text) { ui->ShowMessage(text.toStdString(), "", svclib::mkInfo); },
+        [ui](const QString& caption, const QString& text, const QString& buttons) {
+            TResultWindow dlg(caption, text, buttons, ui);
+            dlg.ShowModal();
+        }};
+    ShowResultInfoWith(with, title, error, button);
 }
 
 bool VSTHasFirstNode(QAbstractItemView& view) {

@@ -4,11 +4,16 @@
 
 #include <QString>
 
+#include "rtl/Interface.h"
+
 class QAbstractItemView;
 class QTreeView;
 
 namespace framework {
 struct IErrorInfo;
+}
+namespace svclib {
+struct IUIService;
 }
 
 // Small chores the view forms share: the please-choose item of a choice list, the outcome of a
@@ -31,6 +36,10 @@ struct TResultInfoUi {
         ResultView;
 };
 TResultInfoUi& ResultInfoUi();
+// The same through the dialogs of `ui`: for a caller whose service world holds no global
+// variables of this system (the earlier layout's).
+void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button,
+                    const rtl::Ref<svclib::IUIService>& ui);
 
 // Selects and focuses the first row of a list; false when it has none.
 bool VSTHasFirstNode(QAbstractItemView& view);

@@ -186,8 +186,13 @@ void TYKYJDeclareManager::LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareI
         if (!ReadMonth(sdyf, row, rows)) return;
         if (rows != 1) {
             FErrorInfo->SetError(1, NoMonthRecordText);
-            framework::DebugLogError(rtl::Format(
-                "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows}));
+            // No row yet is a month's first open, not a fault: the caller then makes it.
+            const std::string line = rtl::Format(
+                "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows});
+            if (rows == 0)
+                framework::DebugWriteLog(line);
+            else
+                framework::DebugLogError(line);
             return;
         }
         info = row;

@@ -110,7 +110,7 @@ public:
                  const std::string& tax = "0.00", int awaits = 0, int details = 1,
                  int64_t company = 0, const std::string& wysbh = {}) {
         const std::string id = std::to_string(company ? company : Company);
-        Exec("INSERT INTO SBZB (KJYWRID, SDYF, BBLX, WYSBH, SBBZ, CLZT, JKZT, YBTSE, DDFK) "
+        Exec("INSERT INTO SBZB (KJYWRID, SDYF, BBLB, WYSBH, SBBZ, CLZT, JKZT, YBTSE, DDFK) "
              "VALUES (" + id + ", '" + sdyf + "', '" + kind + "', '" +
              (wysbh.empty() ? "W" + sdyf + kind : wysbh) + "', " + std::to_string(mark) + ", " +
              std::to_string(state) + ", " + std::to_string(pay) + ", '" + tax + "', " +

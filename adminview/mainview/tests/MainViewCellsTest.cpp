@@ -74,6 +74,20 @@ TEST(MainViewCellsTest, WhichCellsShowFollowsTheMenusAndTheNewLayout) {
     shellview::home::SetCellEnv({});
 }
 
+TEST(MainViewCellsTest, OfTheHostsFunctionsTheLayoutOpensThePersonRegisterOnly) {
+    const struct {
+        const char* Code;
+        bool Offered;
+    } cases[] = {
+        {"93300-02-01-00-00", true},  {"M9300-02-01-00-00", true},
+        {"93101-02-01-00-00", false}, {"93101-02-01-16-00", false},
+        {"93103-02-00-00-00", false}, {"93104-04-03-00-00", false},
+        {"93300-07-01-00-00", false}, {"93106-01-00-00-00", false},
+        {"300-02-01-00-00", false},   {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EarlierLayoutOffers(c.Code), c.Offered) << c.Code;
+}
+
 TEST(MainViewCellsTest, APictureIsTheFirstWhoseNameHoldsTheCellsName) {
     QWidget viewers, news;
     TMainViewCells cells(&viewers, &news);

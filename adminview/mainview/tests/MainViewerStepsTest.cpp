@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <fstream>
 
 #include "FakeMainViewWorld.h"
@@ -94,6 +95,29 @@ TEST(MainViewerStepsTest, TheUpdateStepShowsTheLayoutsGuideWhenItIsThere) {
                                               : std::vector<std::string>{});
         EXPECT_EQ(world.UserConfig("StartUpgrade", "DUDIUpdateShowed", "0"), installed ? "1" : "0");
     }
+}
+
+// The month's declaration state is read again at every show of the window (back from the
+// declaration's page) and at the host's message 5451 with 4.
+TEST(MainViewerStepsTest, TheDeclarationStateIsReadAgainAtEveryShowAndAt5451) {
+    TFakeMainViewWorld world;
+    world.Runs = true;
+    world.Declare("201809", "SB0603", 0, 0);
+    Tfrm_MainViewer viewer(nullptr, &world);
+    viewer.resize(900, 400);
+    auto state = [&] {
+        auto* label = viewer.findChild<QLabel*>("lblStateSB0603");
+        return label ? label->text().toStdString() : std::string("<no label>");
+    };
+    viewer.show();
+    EXPECT_EQ(state(), "扣缴所得税报告表：未报送");
+    world.Exec("UPDATE SBZB SET SBBZ = 2, CLZT = 3");
+    viewer.hide();
+    viewer.show();
+    EXPECT_EQ(state(), "扣缴所得税报告表：已报送");
+    world.Exec("UPDATE SBZB SET SBBZ = 0, CLZT = 0");
+    Send(viewer, MsgShowAgain, 4);
+    EXPECT_EQ(state(), "扣缴所得税报告表：未报送");
 }
 
 }  // namespace

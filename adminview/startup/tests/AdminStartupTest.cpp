@@ -263,7 +263,7 @@ TEST_F(AdminStartupTest, FailuresOfTheStartShowTheirTextAndAnswerFalse) {
     struct Case {
         const char* Name;
         void (*Arrange)(TRecordingWorld&);
-        std::string Shown;
+        std::string Shown;   // empty: no box at all
         std::string Logged;  // a log line that must be there; empty for none
     };
     const Case cases[] = {
@@ -289,15 +289,16 @@ TEST_F(AdminStartupTest, FailuresOfTheStartShowTheirTextAndAnswerFalse) {
          std::string("LoadLoginView 加载Castorel.dll失败，详情：cannot open，提示：") +
              TextCompanyModuleBroken},
         {"login refused",
-         [](TRecordingWorld& w) { w.CompanyReply = "ExecuteType=1;ExecuteRet=False;"; }, "ui:",
-         ""},
+         [](TRecordingWorld& w) { w.CompanyReply = "ExecuteType=1;ExecuteRet=False;"; }, "", ""},
     };
     for (const Case& c : cases) {
         TRecordingWorld world;
         c.Arrange(world);
         TAdminStartup startup(world);
         EXPECT_FALSE(startup.InitSubApp()) << c.Name;
-        EXPECT_EQ(world.Shown, std::vector<std::string>{c.Shown}) << c.Name;
+        EXPECT_EQ(world.Shown,
+                  c.Shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Shown})
+            << c.Name;
         if (!c.Logged.empty())
             EXPECT_NE(std::find(world.Logs.begin(), world.Logs.end(), c.Logged), world.Logs.end())
                 << c.Name;

@@ -10,6 +10,8 @@
 
 #include "adminview/startup/StartupRepairs.h"
 #include "dbgate/DBService.h"
+#include "dbupgrade/DBUpgrade.h"
+#include "outside/zedur/ZedurServices.h"
 #include "rtl/IniFile.h"
 #include "winapi/TempDir.h"
 
@@ -204,7 +206,9 @@ TEST_F(StartupRepairsTest, CryptTypeOfJiangsuRewritesOnlyExactLines) {
     R.ModifyCryptType_JS();
     EXPECT_EQ(ReadFile(file), "[A]\r\ncryptType=0020\r\n[B]\ncryptType=00151\ncryptType=0020\nx=1");
     EXPECT_EQ(Flag("ModifyCryptType/Modified"), "1");
-    EXPECT_EQ(W.Errors.at(0), "sPath    " + file.string());
+    // Where it looked is progress, not an error.
+    EXPECT_EQ(W.Traces.at(0), "sPath    " + file.string());
+    EXPECT_TRUE(W.Errors.empty());
 }
 
 TEST_F(StartupRepairsTest, CryptTypeRepairsKeepToTheirRegionAndFlag) {
@@ -301,9 +305,12 @@ TEST_F(RepairDeclareInfosTest, SetsTheNumberOfEachListedCompany) {
     EXPECT_EQ(Rows(), "1201706:W123 2201706:W223 2201707:00 3201706:00");
     EXPECT_EQ(Flag("RepairDeclareInfos/Repaired2"), "1");
     // Agent 3 has no SB0603 row of 201706: it keeps its data and the flag is still written.
-    EXPECT_NE(std::find(W.Errors.begin(), W.Errors.end(),
-                        "sbzb中wysbh数为：0不满足修复条件。KJYWRID为：3"),
-              W.Errors.end());
+    // Neither that nor the repairs done are errors.
+    EXPECT_EQ(W.Traces, (std::vector<std::string>{
+                            "上海申报数据修复：KJYWRID: 1;SDYF: 201706; BBLB: SB0603; 修复WYSBH：W1",
+                            "上海申报数据修复：KJYWRID: 2;SDYF: 201706; BBLB: SB0603; 修复WYSBH：W2",
+                            "sbzb中wysbh数为：0不满足修复条件。KJYWRID为：3"}));
+    EXPECT_TRUE(W.Errors.empty());
 }
 
 TEST_F(RepairDeclareInfosTest, FailingUpdateLeavesTableAndFlag) {
@@ -319,21 +326,51 @@ TEST_F(RepairDeclareInfosTest, StopsWithoutFlag) {
     struct TCase {
         const char* Why;
         std::function<void(TRepairWorld&)> Setup;
-        const char* Error;
+        const char* Error;  // else a trace line: a missing data file is normal
+        const char* Trace;
     } cases[] = {
-        {"agents fail", [](TRepairWorld& w) { w.AgentResult = -1; }, "加载企业信息失败"},
+        {"agents fail", [](TRepairWorld& w) { w.AgentResult = -1; }, "加载企业信息失败", nullptr},
         {"no file", [](TRepairWorld& w) { fs::remove_all(w.Root / "AppModules/ZEDUR/AppComs"); },
-         "唯一识别号文件不存在"},
+         nullptr, "唯一识别号文件不存在"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
         c.Setup(W);
         W.Errors.clear();
+        W.Traces.clear();
         R.RepairDeclareInfos();
         EXPECT_EQ(Flag("RepairDeclareInfos/Repaired2"), "");
-        EXPECT_EQ(W.Errors, std::vector<std::string>{c.Error});
+        EXPECT_EQ(W.Errors, c.Error ? std::vector<std::string>{c.Error} : std::vector<std::string>{});
+        EXPECT_EQ(W.Traces, c.Trace ? std::vector<std::string>{c.Trace} : std::vector<std::string>{});
         EXPECT_EQ(Rows(), "1201706:00 2201706:00 2201707:00 3201706:00");
     }
+}
+
+TEST_F(RepairDeclareInfosTest, UnreadableTableLeavesTheFlag) {
+    // A declaration table without the report kind column cannot be searched.
+    Exec("DROP TABLE SBZB");
+    Exec("CREATE TABLE SBZB (KJYWRID INTEGER, SDYF TEXT, BBLX TEXT, WYSBH TEXT DEFAULT '')");
+    R.RepairDeclareInfos();
+    EXPECT_EQ(Flag("RepairDeclareInfos/Repaired2"), "");
+    EXPECT_EQ(W.Errors, std::vector<std::string>{"查询申报总表唯一识别号失败"});
+}
+
+// The repair over the layout's own database as its module lays it down.
+TEST_F(StartupRepairsTest, DeclareInfosRepairTheLayoutsOwnDatabase) {
+    W.DB = Service->OpenSQLite("Layout", (W.Root / "layout.db").string());
+    ASSERT_TRUE(W.DB);
+    std::string error;
+    ASSERT_TRUE(dbupgrade::ApplyUpgradeSteps(W.DB.Get(), zedur::ZedurScripts(), &error)) << error;
+    Exec("INSERT INTO KJYWRXX (KJYWRID, KJYWRBM) VALUES (4, '310000000000004')");
+    Exec("INSERT INTO SBZB (KJYWRID, SDYF, BBLB) VALUES (4, '201706', 'SB0603')");
+    WriteFile(W.Root / "AppModules/ZEDUR/AppComs/Difference/31/WYSBH.txt", "D4=W4\n");
+    W.Region = "310100";
+    W.Agents = {{4, "D4", "N4"}};
+    R.RepairDeclareInfos();
+    EXPECT_EQ(Scalar("SELECT WYSBH || SBBZ || SBFKBZ FROM SBZB WHERE KJYWRID = 4"), "W423");
+    EXPECT_EQ(Flag("RepairDeclareInfos/Repaired2"), "1");
+    EXPECT_EQ(W.Traces.back(), "上海申报数据修复：KJYWRID: 4;SDYF: 201706; BBLB: SB0603; 修复WYSBH：W4");
+    EXPECT_TRUE(W.Errors.empty());
 }
 
 TEST_F(RepairDeclareInfosTest, OtherRegionsAndFlaggedRunsDoNothing) {
@@ -351,11 +388,12 @@ TEST_F(StartupRepairsTest, DeletesTheOldUpdateToolAtTheRoot) {
     WriteFile(W.Root / "Pivlan.exe", "x");
     R.DeleteSXUpdateTools();
     EXPECT_FALSE(fs::exists(W.Root / "Pivlan.exe"));
-    EXPECT_EQ(W.Errors, std::vector<std::string>{"删除升级2.1文件成功：" +
+    EXPECT_EQ(W.Traces, std::vector<std::string>{"删除升级2.1文件成功：" +
                                                  (W.Root / "Pivlan.exe").string()});
-    W.Errors.clear();
-    R.DeleteSXUpdateTools();
     EXPECT_TRUE(W.Errors.empty());
+    W.Traces.clear();
+    R.DeleteSXUpdateTools();
+    EXPECT_TRUE(W.Traces.empty());
 }
 
 TEST_F(StartupRepairsTest, TransferMovesPasswordsIntoTheDatabase) {

@@ -193,7 +193,13 @@ TEST_F(CompanionExchangeTest, MissingProgram) {
     EXPECT_EQ(params, "SourceFile=a");
     EXPECT_EQ(Key("InParam"), "SourceFile=a");
     EXPECT_EQ(exchange.LastRunCode(), rfMissing);
-    EXPECT_TRUE(Logged("[CallSHCAServ]" + Program().string() + "不存在。"));
+    // A missing companion is said once, as a trace line: the request itself may still succeed.
+    EXPECT_FALSE(exchange.CallSHCAServ(params, 3));
+    const std::string missing = "[CallSHCAServ]" + Program().string() + "不存在。";
+    EXPECT_EQ(FScope.Debugger().Texts(testsupport::TDebugLine::Line),
+              std::vector<std::string>{missing});
+    EXPECT_TRUE(FScope.Debugger().Texts(testsupport::TDebugLine::Exception).empty());
+    EXPECT_TRUE(FScope.Debugger().Texts(testsupport::TDebugLine::Error).empty());
     // The key material goes also when nothing ran.
     std::string output;
     EXPECT_FALSE(exchange.Execute(3, "UserPIN=1", "", output));

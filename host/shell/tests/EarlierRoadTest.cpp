@@ -8,6 +8,7 @@
 #include "QtShellApp.h"
 #include "BrowserStandIn.h"
 #include "LoggedInHost.h"
+#include "../ShellPlatformManager.h"
 #include "RoadDialogs.h"
 
 #include <QComboBox>
@@ -77,6 +78,17 @@ std::string PageName(qttest::TLoggedInHost& host) {
     return page ? page->objectName().toStdString() : std::string();
 }
 
+// The exports the settings centre lists, into `settings` when it shows; it is then closed.
+void ExpectSettingsList(qttest::TDialogWatch& watch, std::vector<std::string>& settings) {
+    watch.Expect("SettingsCentre", [&settings](QWidget* w) {
+        settings.clear();
+        auto* list = w->findChild<QListWidget*>();
+        for (int i = 0; list && i < list->count(); ++i)
+            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+        qttest::Reject(w);
+    });
+}
+
 TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
@@ -117,13 +129,7 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     // The layout's settings centre hides the functions it names: never the declaration
     // settings, and the login password without a token on the command line.
     std::vector<std::string> settings{"<not shown>"};
-    watch.Expect("SettingsCentre", [&](QWidget* w) {
-        settings.clear();
-        auto* list = w->findChild<QListWidget*>();
-        for (int i = 0; list && i < list->count(); ++i)
-            settings.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
-        qttest::Reject(w);
-    });
+    ExpectSettingsList(watch, settings);
     auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(earlier,
                                                                               "ShowConfigInfoMgr");
     ASSERT_NE(showSettings, nullptr);
@@ -278,6 +284,23 @@ TEST(EarlierRoadTest, StartRepairsTheEarlierLayoutsData) {
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 
+// The company renumbered: the layout's database knows it under its old number with its online
+// account, and the tax authority's record of its new number.
+testing::AssertionResult StoreRenumberedCompany(qttest::TLoggedInHost& host) {
+    auto db = EarlierDatabase(host);
+    if (!db) return testing::AssertionFailure() << "no earlier database";
+    auto command = db->NewCommand();
+    for (const std::string& sql :
+         {std::string("INSERT INTO KJYWRXX (KJYWRID, KJYWRBM, KJYWRMC) VALUES "
+                      "(5, '110108000000001', '") + DefaultCompanyName + "')",
+          std::string("INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'DZBSZH', "
+                      "'110108000000001-01')"),
+          std::string("INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'XNSRSBH', '") +
+              DefaultCompanyCode + "')"})
+        if (!command->ExecuteSQL(sql)) return testing::AssertionFailure() << sql;
+    return testing::AssertionSuccess();
+}
+
 // The layout's dialogs on their roads: the login finds the company's taxpayer number changed and
 // asks for its online account (the proposal keeps the old suffix); a month without data in the
 // main window's picker offers to add it.
@@ -285,20 +308,7 @@ TEST(EarlierRoadTest, AsksForTheNewAccountAndAddsAMonth) {
     qttest::TLoggedInHost host;
     ASSERT_EQ(host.StartCode, -1);
     qttest::TDialogWatch watch("earlier-dialogs-");
-    {
-        auto db = EarlierDatabase(host);
-        ASSERT_TRUE(db);
-        auto command = db->NewCommand();
-        ASSERT_TRUE(command->ExecuteSQL(
-            std::string("INSERT INTO KJYWRXX (KJYWRID, KJYWRBM, KJYWRMC) VALUES "
-                        "(5, '110108000000001', '") + DefaultCompanyName + "')"));
-        ASSERT_TRUE(command->ExecuteSQL(
-            "INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'DZBSZH', '110108000000001-01')"));
-        // The tax authority's record of the company's new number.
-        ASSERT_TRUE(command->ExecuteSQL(
-            std::string("INSERT INTO USERPZB (KJYWRID, PZX, PZZ) VALUES (5, 'XNSRSBH', '") +
-            DefaultCompanyCode + "')"));
-    }
+    ASSERT_TRUE(StoreRenumberedCompany(host));
     std::string proposed = "<not shown>";
     watch.Expect("TfrmEditWSBS", [&](QWidget* d) {
         if (auto* edit = qttest::Child<QLineEdit>(d, "edtWSBSZH")) proposed = edit->text().toStdString();
@@ -339,12 +349,71 @@ TEST(EarlierRoadTest, AsksForTheNewAccountAndAddsAMonth) {
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); })) << watch.ExpectedLeft();
     EXPECT_TRUE(WaitFor([&] {
-        return scalar("SELECT COUNT(*) FROM SBZB WHERE KJYWRID = 5 AND BBLX = 'SB0603' AND "
+        return scalar("SELECT COUNT(*) FROM SBZB WHERE KJYWRID = 5 AND BBLB = 'SB0603' AND "
                       "SDYF = '" + chosen + "'") == "1";
     }));
     EXPECT_EQ(scalar("SELECT PZZ FROM USERPZB WHERE KJYWRID = 5 AND PZX = 'BLSDYF'"), chosen);
     EXPECT_EQ(date->text(), QString("%1年%2月").arg(year).arg(month, 2, 10, QChar('0')));
     EXPECT_EQ(host.Boxes, std::vector<std::string>{"修改成功"});
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// An account the business manager refuses: its reason shows and the dialog stays for another
+// account, which is saved.
+TEST(EarlierRoadTest, ARefusedOnlineAccountShowsWhyAndTheDialogStays) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-refused-");
+    ASSERT_TRUE(StoreRenumberedCompany(host));
+    std::vector<std::string> boxesAfterRefusal{"<not clicked>"};
+    watch.Expect("TfrmEditWSBS", [&](QWidget* d) {
+        QTimer::singleShot(0, d, [&, d] {
+            auto* edit = qttest::Child<QLineEdit>(d, "edtWSBSZH");
+            // The old number's account belongs to no company any more.
+            qttest::TypeAndLeave(edit, QStringLiteral("110108000000001-01"));
+            qttest::Click(d, "btnSave");
+            boxesAfterRefusal = host.Boxes;
+            EXPECT_TRUE(d->isVisible());
+            qttest::TypeAndLeave(edit, QString::fromUtf8(DefaultCompanyCode) + "-02");
+            qttest::Click(d, "btnSave");
+        });
+    });
+    ASSERT_TRUE(SwitchToEarlier(host)) << watch.ExpectedLeft();
+    EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); })) << watch.ExpectedLeft();
+    EXPECT_EQ(boxesAfterRefusal,
+              std::vector<std::string>{"网上报税账号与纳税人识别号不一致，请核实后重新填写。"});
+    EXPECT_EQ(host.Boxes.back(), "修改成功");
+    auto q = EarlierDatabase(host)->NewQuery();
+    ASSERT_TRUE(q->OpenSQL("SELECT PZZ FROM USERPZB WHERE KJYWRID = 5 AND PZX = 'DZBSZH'"));
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->GetRecord()->Field(0)->AsString(), std::string(DefaultCompanyCode) + "-02");
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// A start with a ticket in Beijing: the layout's settings centre leaves out the login password
+// and the payment mode besides the company page.
+TEST(EarlierRoadTest, ATicketStartInBeijingHidesTheTicketsSettings) {
+    // Outside Beijing a ticket start names the company it logs in.
+    qttest::TLoggedInHost host(std::string("STARTTYPE=1;TICKET=demo;nsrsbh=") + DefaultCompanyCode +
+                               ";");
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-ticket-");
+    ASSERT_TRUE(SwitchToEarlier(host));
+    {
+        rtl::TIniFile settings((host.Root() / TShellPlatformManager::HostSettingsEntry).string());
+        settings.WriteString("Host", "XZQHDM", "110101");
+        settings.UpdateFile();
+    }
+    std::vector<std::string> settings{"<not shown>"};
+    ExpectSettingsList(watch, settings);
+    auto showSettings = LoadedExport<void (*)(intptr_t, intptr_t, intptr_t)>(
+        host.Root() / EarlierLayoutEntry / EarlierLayoutPlugin, "ShowConfigInfoMgr");
+    ASSERT_NE(showSettings, nullptr);
+    showSettings(0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return settings.empty() || settings[0] != "<not shown>"; }));
+    for (const char* hidden : {"ShowLogPwdMgr", "ShowPayTaxModeSet", "ShowCompanyInfo"})
+        EXPECT_EQ(std::find(settings.begin(), settings.end(), hidden), settings.end()) << hidden;
+    EXPECT_NE(std::find(settings.begin(), settings.end(), "ShowTaxorInfo"), settings.end());
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 
@@ -453,14 +522,16 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
         EXPECT_TRUE(cell->accessibleName().startsWith(QStringLiteral("关于"))) << notice;
     }
 
-    // A click on the first notice's text (it fills most of the line) opens its page in the
-    // browser.
+    // The installation names no notice page: a click on the first notice's text (it fills most
+    // of the line) says so and opens nothing outside.
     auto* first = page->findChild<QWidget*>("Notice0");
     const QPoint onText = first->rect().center();
     QTest::mouseMove(first, onText);
     QTest::mouseClick(first, Qt::LeftButton, {}, onText);
-    ASSERT_TRUE(WaitFor([&] { return !browser.Urls.empty(); }));
-    EXPECT_EQ(browser.Urls.front().rfind("https://", 0), 0u) << browser.Urls.front();
+    ASSERT_TRUE(WaitFor([&] { return !host.Boxes.empty(); }));
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{"本安装未设置该通知的网页地址。"});
+    EXPECT_TRUE(browser.Urls.empty()) << browser.Urls.front();
+    host.Boxes.clear();
 
     // No person yet: the person cell shows its description.
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")); }))
@@ -496,6 +567,18 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     EXPECT_EQ(shellview::GetParamValue(params, "ExecuteMsg"), "该功能暂未提供。");
     EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+
+    // The report fill of the layout's periods (2018 and earlier) is not the host's: a click on
+    // its cell says so and the current layout's report fill does not open in its place.
+    auto* fill = page->findChild<QWidget*>("IncomeFill");
+    ASSERT_NE(fill, nullptr);
+    QTest::mouseMove(fill, fill->rect().center());
+    QTest::mouseClick(fill, Qt::LeftButton, {}, fill->rect().center());
+    ASSERT_TRUE(WaitFor([&] { return !host.Boxes.empty(); }));
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{
+                              "早期版面的该功能用于2018年及以前的所属期，本系统不提供，请切换到当前版面办理。"});
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
+    host.Boxes.clear();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
 

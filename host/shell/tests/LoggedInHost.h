@@ -16,13 +16,15 @@ namespace host::qttest {
 
 class TLoggedInHost {
 public:
-    TLoggedInHost() {
+    // `startParams`: what the host was started with.
+    explicit TLoggedInHost(std::string startParams = THostOptions().StartParams) {
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
         THostOptions options;
         options.InstallRoot = FInstall.Root();
+        options.StartParams = std::move(startParams);
         FApp = std::make_unique<THostApp>(options);
         FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
         StartCode = FApp->Start();

@@ -40,7 +40,7 @@ protected:
     void Declare(const std::string& sdyf, const std::string& kind, int mark, int state,
                  int pay = 0, const std::string& tax = "0.00", int awaits = 0,
                  int64_t company = 0) {
-        Exec("INSERT INTO SBZB (KJYWRID, SDYF, BBLX, WYSBH, SBBZ, CLZT, JKZT, YBTSE, DDFK) VALUES (" +
+        Exec("INSERT INTO SBZB (KJYWRID, SDYF, BBLB, WYSBH, SBBZ, CLZT, JKZT, YBTSE, DDFK) VALUES (" +
              std::to_string(company ? company : Company) + ", '" + sdyf + "', '" + kind +
              "', 'W" + sdyf + kind + "', " + std::to_string(mark) + ", " +
              std::to_string(state) + ", " + std::to_string(pay) + ", '" + tax + "', " +
@@ -105,7 +105,7 @@ TEST_F(ZedurDeclaresTest, RecordsCarryTheirStateAndBelongToTheCompany) {
     Declare("201812", KindWithholding, 2, 3, 0, "9.00", 0, Other);
     Exec("INSERT INTO ZFXX (SBID, ZFZT) SELECT SBID, 2 FROM SBZB WHERE SDYF = '201811'");
     Exec("INSERT INTO SBCB (SBID, SDXM) SELECT SBID, '0101' FROM SBZB "
-         "WHERE SDYF = '201812' AND BBLX = 'SB0603' AND KJYWRID = " + std::to_string(Company));
+         "WHERE SDYF = '201812' AND BBLB = 'SB0603' AND KJYWRID = " + std::to_string(Company));
 
     auto info = rtl::MakeRef<TSBInfo>(*Store);
     auto current = info->CurrentDeclare();

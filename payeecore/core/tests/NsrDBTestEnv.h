@@ -162,6 +162,8 @@ public:
         }
         return false;
     }
+    // Whether an error or exception line holds `text`.
+    bool LoggedError(std::string_view text) { return FScope.Debugger().LoggedError(text); }
 
 private:
     // Declared first: the folders go last, after everything that used them.

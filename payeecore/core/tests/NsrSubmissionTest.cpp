@@ -488,6 +488,9 @@ TEST_F(NsrSubmissionTest, WithoutPendingRecordsTheFeedbackAsksNothing) {
     EXPECT_EQ(ErrorCode(), 1);
     EXPECT_EQ(ErrorText(), "系统未检测到有待反馈的人员，无需获取反馈。");
     EXPECT_TRUE(Json.Received().empty());
+    // Nothing to fetch is no fault: a trace line only.
+    EXPECT_TRUE(FEnv.Logged("LNsrSBItems.Count = 0"));
+    EXPECT_FALSE(FEnv.LoggedError("LNsrSBItems.Count = 0"));
 }
 
 // --- lookups

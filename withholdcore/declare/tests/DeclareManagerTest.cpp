@@ -3,6 +3,7 @@
 // declaration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -116,7 +117,11 @@ TEST_F(DeclareManagerTest, ANewMonthGetsItsFirstRecordWrittenAsMadeByTheManager)
     // Finding no row is reported, although the record was then made.
     EXPECT_EQ(Code(), 1);
     EXPECT_EQ(Error(), NoMonthRecordText);
-    EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：0。"));
+    // A month's first open is no fault: the line is a trace line only.
+    const std::string none = "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：0。";
+    EXPECT_FALSE(FEnv.LoggedError(none));
+    const auto traces = FEnv.TraceLines();
+    EXPECT_NE(std::find(traces.begin(), traces.end(), none), traces.end());
 
     EXPECT_EQ(
         FEnv.Text("SELECT MARK || '|' || SBCS || '|' || ZFBZ || '|' || SCSJ || '|' || WYSBH "
