@@ -12,7 +12,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/QtTyping.h"
 #include "testing/ViewFixture.h"
 
 namespace host {
@@ -49,18 +49,7 @@ std::string ResidentId(const char* birth, const char* order) {
 
 // --- gestures on the editors' grids, through their widgets only
 
-// Types text as an input method hands it over: Chinese arrives committed, not key by key.
-void Type(QWidget* widget, const QString& text) {
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(widget, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(widget, &commit);
-}
+using testsupport::TypeAsUser;
 
 // Clicks a search and takes the first entry its popup offers for the typed text.
 void ChooseFirst(QWidget* search, const QString& typed) {
@@ -71,7 +60,7 @@ void ChooseFirst(QWidget* search, const QString& typed) {
     ASSERT_TRUE(pop && pop->isVisible());
     auto* edit = pop->findChild<QLineEdit*>("Edit");
     ASSERT_NE(edit, nullptr);
-    Type(edit, typed);
+    TypeAsUser(edit, typed);
     auto* list = pop->findChild<QListWidget*>();
     ASSERT_TRUE(list && list->count() > 0) << typed.toStdString();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -105,7 +94,7 @@ void TypeCell(QTreeView* tree, int row, int column, const std::string& text) {
     auto* edit = First<QLineEdit>(ClickCell(tree, row, column));
     ASSERT_NE(edit, nullptr) << "column " << column;
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    Type(edit, QString::fromStdString(text));
+    TypeAsUser(edit, QString::fromStdString(text));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
 }
