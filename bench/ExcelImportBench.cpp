@@ -38,8 +38,8 @@ using namespace withholdcore::wagebench;
 // as captions of the wage manager's columns (without their required marks).
 const std::vector<std::string> Header = {
     "工号",         "姓名",           "证照类型",       "证照号码",   "本期收入",
-    "本期免税收入", "基本养老保险费", "基本医疗保险费", "失业保险费", "子女教育",
-    "赡养老人",     "继续教育",       "已扣缴税额",     "备注"};
+    "本期免税收入", "基本养老保险费", "基本医疗保险费", "失业保险费", "累计子女教育",
+    "累计赡养老人", "累计继续教育",   "已扣缴税额",     "备注"};
 
 // One workbook: the wage rows of the persons [First, First + Count).
 struct TWorkbook {

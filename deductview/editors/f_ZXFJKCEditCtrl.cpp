@@ -8,6 +8,10 @@
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IUIService.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridViewer.h"
+
+#include <QTreeView>
 
 namespace deductview {
 
@@ -66,7 +70,20 @@ void TZXFJKCEditController::Open(viewlib::TVSTGridViewer* grid, IUlv_ZXFJKC_SBZB
     FMode = ModeOf(record);
     if (record && FWorking) FWorking->Assign(record);
     Modified = MainModified = false;
-    PrevEnabled = NextEnabled = true;
+    TStepStates steps;
+    if (QTreeView* tree = grid ? grid->Frame().Main() : nullptr; tree && tree->model()) {
+        const QModelIndex focused = tree->currentIndex();
+        steps = StepStates(focused.isValid() ? focused.row() : -1,
+                           tree->model()->rowCount(tree->rootIndex()));
+    }
+    PrevEnabled = steps.Prev;
+    NextEnabled = steps.Next;
+}
+
+TZXFJKCEditController::TStepStates TZXFJKCEditController::StepStates(int focusedRow,
+                                                                     int rowCount) {
+    if (focusedRow < 0 || focusedRow >= rowCount) return {false, rowCount > 0};
+    return {focusedRow > 0, focusedRow < rowCount - 1};
 }
 
 QString TZXFJKCEditController::Title() const {

@@ -75,6 +75,14 @@ public:
     bool SearchesEnabled() const { return FMode == ModeNew; }
     bool InputEnabled() const { return FMode != ModeBrowse; }
     bool StepButtonsVisible() const { return FMode != ModeNew; }
+    // Previous and next follow the focused row's neighbours, from the opening on: the first row
+    // has no previous (0 of 3: false, true), the last no next (2 of 3: true, false); with no
+    // focused row (-1) only next, to the first row, when there is one.
+    struct TStepStates {
+        bool Prev = false;
+        bool Next = false;
+    };
+    static TStepStates StepStates(int focusedRow, int rowCount);
     bool PrevEnabled = true;
     bool NextEnabled = true;
 

@@ -164,16 +164,20 @@ TFrm_ZXFJKCList::TFrm_ZXFJKCList(QWidget* owner, TZXFJKCKind kind)
     pnlTip->setFixedHeight(40);
     auto* tipRow = new QHBoxLayout(pnlTip);
     tipRow->setContentsMargins(12, 0, 12, 0);
+    lblCaption = Label(pnlTip, "lblCaption", info.Caption);
     lbl_NY = Label(pnlTip, "lbl_NY", "扣除年度：");
     QFont bold = font;
     bold.setPixelSize(16);
     bold.setBold(true);
+    lblCaption->setFont(bold);
     lbl_NY->setFont(bold);
     imgTips = Named<QLabel>(pnlTip, "imgTips");
     imgTips->setPixmap(TipIcon());
     lblWXTS = Label(pnlTip, "lblWXTS",
                     "在任一采集界面进行【导入】、【下载更新】或是选择【导出全部】，均是对所有采集项目的"
                     "操作，无需重复操作");
+    tipRow->addWidget(lblCaption);
+    tipRow->addSpacing(24);
     tipRow->addWidget(lbl_NY);
     tipRow->addSpacing(24);
     tipRow->addWidget(imgTips);

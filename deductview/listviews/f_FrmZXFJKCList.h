@@ -43,6 +43,8 @@ public:
     TZXFJKCListActions Actions{Ctrl};
 
     QFrame* pnlTip = nullptr;
+    // The window caption: embedded in the host, the view has no title bar to show it.
+    QLabel* lblCaption = nullptr;
     QLabel* lbl_NY = nullptr;
     QLabel* imgTips = nullptr;
     QLabel* lblWXTS = nullptr;

@@ -13,6 +13,7 @@
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/views/f_FileInUse.h"
 #include "viewlib/views/f_TaxServerChecks.h"
+#include "workbook/Reader.h"
 
 namespace deductview {
 
@@ -152,12 +153,14 @@ void TZXFJKCListActions::DownloadTemplate() {
         ShowInfo("模板文件不存在！");
         return;
     }
+    // The saved name's extension follows the template's content, so that a spreadsheet program
+    // opens it without complaint: a workbook package is ".xlsx", anything else ".xls".
+    const std::string ext =
+        workbook::DetectFormat(templet) == workbook::FileFormat::Xlsx ? ".xlsx" : ".xls";
     std::string target = framework::GlobalVarsUIService()->SelectSaveFile(
-        "保存", "导出EXCEL文件（*.xls）|*.xls", "专项附加扣除信息.xls");
+        "保存", "导出EXCEL文件（*" + ext + "）|*" + ext, "专项附加扣除信息" + ext);
     if (target.empty()) return;
-    if (QString::fromStdString(fs::path(target).extension().string()).toLower() !=
-        QStringLiteral(".xls"))
-        target += ".xls";
+    target = TemplateTarget(target, ext);
     // The in-use test goes first: the name check refuses a held file without saying why.
     if (viewlib::FileInUse(target)) {
         ShowInfo(viewlib::FileInUseText(fs::path(target).filename().string()));
@@ -170,6 +173,15 @@ void TZXFJKCListActions::DownloadTemplate() {
         return;
     }
     ShowInfo(FCtrl.Info().TemplateMessage);
+}
+
+std::string TZXFJKCListActions::TemplateTarget(const std::string& chosen, const std::string& ext) {
+    const QString had = QString::fromStdString(fs::path(chosen).extension().string()).toLower();
+    if (had == QString::fromStdString(ext)) return chosen;
+    // The other workbook extension is replaced; any other name gets the extension added.
+    if (had == QStringLiteral(".xls") || had == QStringLiteral(".xlsx"))
+        return fs::path(chosen).replace_extension(ext).string();
+    return chosen + ext;
 }
 
 std::string TZXFJKCListActions::ExportFolder(const std::string& chosen, const QDate& today) {

@@ -58,6 +58,9 @@ public:
 
     // The export folder below `chosen` for `today`: "<chosen>/专项附加扣除信息(导出)_yyyymmdd/".
     static std::string ExportFolder(const std::string& chosen, const QDate& today);
+    // The template's target for the chosen name, its extension `ext` (".xls" or ".xlsx") the
+    // content's: "abc" gives "abc.xlsx", "abc.XLSX" stays, "abc.xls" gives "abc.xlsx".
+    static std::string TemplateTarget(const std::string& chosen, const std::string& ext);
 
 private:
     // Asks for the folder and makes the dated export folder; empty after telling the user why or

@@ -131,6 +131,19 @@ TEST_F(ListEditorsTest, ContinuingEducationAddedEditedSteppedAndBrowsed) {
     for (const auto& r : Env.Env.UI().Records())
         EXPECT_NE(r.Text, "您的数据尚未保存,是否保存?") << "nothing changed, nothing to ask";
 
+    // The step buttons follow the opened row's neighbours from the start: the last row has no
+    // next, the first no previous.
+    for (const int row : {Rows(*view) - 1, 0}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        Drive = [&](Tfrm_ZXFJKCEditBase& form) {
+            EXPECT_EQ(form.btnNext->isEnabled(), row < Rows(*view) - 1);
+            EXPECT_EQ(form.btnPrev->isEnabled(), row > 0);
+            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        };
+        OpenRow(*view, row);
+    }
+    EXPECT_EQ(Opened, 4);
+
     // 王芳's record awaits feedback: browsed, every input disabled.
     Drive = [&](Tfrm_ZXFJKCEditBase& base) {
         auto& form = dynamic_cast<Tfrm_ZXFJKCJXJYEdit&>(base);
@@ -143,7 +156,7 @@ TEST_F(ListEditorsTest, ContinuingEducationAddedEditedSteppedAndBrowsed) {
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     };
     OpenRow(*view, RowOf(*view, Name(1)));
-    EXPECT_EQ(Opened, 3);
+    EXPECT_EQ(Opened, 5);
 }
 
 TEST_F(ListEditorsTest, ChildrensEducationChildWithSpouseAddedEditedSteppedAndBrowsed) {

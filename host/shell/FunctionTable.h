@@ -20,7 +20,12 @@ struct TFunctionEntry {
     const char* ViewCode;
     // Listed in the navigation; false: opened by its code only.
     bool InNavigation = true;
+    // The navigation's heading the entry stands under; nullptr: none.
+    const char* Group = nullptr;
 };
+
+// The heading of the six deduction kinds' entries, the name of the home page's cell.
+inline constexpr const char* DeductionGroup = "专项附加扣除信息采集";
 
 // The host's settings centre.
 inline constexpr const char* SettingsCentreCode = "01010-01-09";

@@ -175,7 +175,7 @@ int THostApp::Start() {
 
     std::vector<TNavEntry> nav;
     for (const TFunctionEntry& e : FunctionTable())
-        if (e.InNavigation) nav.push_back({e.Code, e.Name});
+        if (e.InNavigation) nav.push_back({e.Code, e.Name, e.Group ? e.Group : ""});
     FFrame->SetNavigation(nav);
     FFrame->SetCaption(ProductCode);
 

@@ -2,9 +2,12 @@
 
 #include "host/InstallLayout.h"
 
+#include <QFont>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -13,6 +16,16 @@
 #include "hostlib/ParamString.h"
 
 namespace host {
+
+namespace {
+
+// A heading's group name; an entry under a heading carries the same name under EntryGroupRole.
+constexpr int HeadingRole = Qt::UserRole + 1;
+constexpr int EntryGroupRole = Qt::UserRole + 2;
+
+bool IsHeading(const QListWidgetItem* item) { return !item->data(HeadingRole).toString().isEmpty(); }
+
+}  // namespace
 
 TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent)
     : QMainWindow(parent), FWindows(windows), FHandlers(std::move(handlers)) {
@@ -47,6 +60,9 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     FContainer->installEventFilter(this);
     // Whatever the entry did (a page, a dialog, a refusal), the mark follows the page shown.
     auto open = [this](QListWidgetItem* item) {
+        // A heading names its entries and opens nothing itself; the press made it current,
+        // the mark goes back to the page shown.
+        if (IsHeading(item)) return MarkNavigation(FCurrentFunc);
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
         MarkNavigation(FCurrentFunc);
     };
@@ -58,9 +74,26 @@ QWidget* TMainFrame::Container() const { return FContainer; }
 
 void TMainFrame::SetNavigation(const std::vector<TNavEntry>& entries) {
     FNavigation->clear();
+    // The entries under a heading stand in from it by a blank icon's width.
+    QPixmap indent(14, 14);
+    indent.fill(Qt::transparent);
+    std::string group;
     for (const TNavEntry& e : entries) {
+        if (!e.Group.empty() && e.Group != group) {
+            auto* heading = new QListWidgetItem(QString::fromStdString(e.Group), FNavigation);
+            heading->setData(HeadingRole, QString::fromStdString(e.Group));
+            heading->setFlags(Qt::ItemIsEnabled);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+        }
+        group = e.Group;
         auto* item = new QListWidgetItem(QString::fromStdString(e.Name), FNavigation);
         item->setData(Qt::UserRole, QString::fromStdString(e.Code));
+        if (!e.Group.empty()) {
+            item->setData(EntryGroupRole, QString::fromStdString(e.Group));
+            item->setIcon(QIcon(indent));
+        }
     }
 }
 
@@ -73,19 +106,37 @@ std::string TMainFrame::Caption() const { return FCaption->text().toStdString();
 std::vector<std::string> TMainFrame::MenuCodes() const {
     std::vector<std::string> codes;
     for (int i = 0; i < FNavigation->count(); ++i)
-        codes.push_back(FNavigation->item(i)->data(Qt::UserRole).toString().toStdString());
+        if (!IsHeading(FNavigation->item(i)))
+            codes.push_back(FNavigation->item(i)->data(Qt::UserRole).toString().toStdString());
     return codes;
 }
 
 void TMainFrame::SetMenuVisible(const std::string& code, bool visible) {
     for (int i = 0; i < FNavigation->count(); ++i)
-        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+        if (!IsHeading(FNavigation->item(i)) &&
+            FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
             FNavigation->item(i)->setHidden(!visible);
+    UpdateHeadings();
+}
+
+void TMainFrame::UpdateHeadings() {
+    for (int i = 0; i < FNavigation->count(); ++i) {
+        QListWidgetItem* heading = FNavigation->item(i);
+        if (!IsHeading(heading)) continue;
+        bool shown = false;
+        for (int j = i + 1; j < FNavigation->count(); ++j) {
+            QListWidgetItem* entry = FNavigation->item(j);
+            if (entry->data(EntryGroupRole) != heading->data(HeadingRole)) break;
+            shown = shown || !entry->isHidden();
+        }
+        heading->setHidden(!shown);
+    }
 }
 
 bool TMainFrame::MenuVisible(const std::string& code) const {
     for (int i = 0; i < FNavigation->count(); ++i)
-        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
+        if (!IsHeading(FNavigation->item(i)) &&
+            FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == code)
             return !FNavigation->item(i)->isHidden();
     return false;
 }
@@ -158,7 +209,8 @@ void TMainFrame::MarkNavigation(const std::string& funcCode) {
     // hands over its own code for it).
     const std::string menu = MenuCodeOf(funcCode);
     for (int i = 0; i < FNavigation->count(); ++i)
-        if (FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == menu)
+        if (!IsHeading(FNavigation->item(i)) &&
+            FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == menu)
             FNavigation->setCurrentRow(i);
 }
 

@@ -23,6 +23,8 @@ namespace host {
 struct TNavEntry {
     std::string Code;
     std::string Name;
+    // The heading the entry stands under; entries of one group follow each other. Empty: none.
+    std::string Group = {};
 };
 
 // What the frame asks of the rest of the host when a message needs it.
@@ -81,6 +83,8 @@ protected:
 
 private:
     void MarkNavigation(const std::string& funcCode);
+    // A heading stays shown while one of its entries is.
+    void UpdateHeadings();
     // After `closing` closed: the page shown before it that is still open, else the empty one.
     void ShowPreviousPage(QWidget* closing);
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "deductview/editors/f_ZXFJKCEditForm.h"
+#include "testing/QtTyping.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -24,18 +24,8 @@
 // the grid's cell editors opened by a click and ended by Enter.
 namespace deductview::testenv::driving {
 
-// Types text as an input method hands it over (Chinese arrives committed, not key by key).
-inline void Type(QWidget* widget, const QString& text) {
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(widget, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(widget, &commit);
-}
+// Types text as a user does (Chinese arrives committed, not key by key).
+inline void Type(QWidget* widget, const QString& text) { testsupport::TypeAsUser(widget, text); }
 
 // Clicks the first entry a search's popup offers for the typed text.
 inline void ChooseFirst(viewlib::TIntelligentSearch* search, const QString& typed) {

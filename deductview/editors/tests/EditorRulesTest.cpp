@@ -100,6 +100,21 @@ TEST_F(EditorRulesTest, ModeByStateAndBrowseOnlyFlag) {
     }
 }
 
+TEST(EditorStepStates, FollowTheFocusedRowsNeighbours) {
+    const struct {
+        int Focused, Rows;
+        bool Prev, Next;
+    } cases[] = {{0, 3, false, true}, {1, 3, true, true}, {2, 3, true, false},
+                 {0, 1, false, false}, {-1, 3, false, true}, {-1, 0, false, false},
+                 {5, 3, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Focused) + " of " + std::to_string(c.Rows));
+        const auto states = TZXFJKCEditController::StepStates(c.Focused, c.Rows);
+        EXPECT_EQ(states.Prev, c.Prev);
+        EXPECT_EQ(states.Next, c.Next);
+    }
+}
+
 TEST_F(EditorRulesTest, TitleByModeYearAndKind) {
     rtl::Ref<IUlv_ZXFJKC_SBZB> edit = JXJYManager()->NewSBZB();
     rtl::Ref<IUlv_ZXFJKC_SBZB> browse = JXJYManager()->NewSBZB();

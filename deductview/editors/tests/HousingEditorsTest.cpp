@@ -228,6 +228,8 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
 TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>();
     for (const char* nsrid : {"P1", "P2"}) StoreHousing(*manager, Env, nsrid, LeaseRow());
+    // The leases were reported: a changed one goes out again, the address alone included.
+    Env.Env.Exec("UPDATE Ulv_ZXFJKC_ZFZJZCMXB SET SBZT = 2");
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 2);
     auto first = List.Focus(0);
@@ -263,13 +265,13 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE CZFLX = '1'"), 0)
         << "not saved";
 
-    // Opened on the last row: only the address changes; "下一条" asks, reloads the row and
-    // disables itself; closing asks and "保存" saves.
+    // Opened on the last row: "下一条" is disabled from the start. Only the address changes;
+    // "上一条" asks, goes to the first row and disables itself; closing asks and "保存" saves.
     auto last = List.Focus(1);
     Runner.Drive = [&](QDialog& dialog) {
         auto& form = dynamic_cast<Tfrm_ZXFJKCZFZJEdit&>(dialog);
         viewlib::TVSTGridViewer& grid = *form.VSTEdit;
-        EXPECT_TRUE(form.btnNext->isEnabled());
+        EXPECT_FALSE(form.btnNext->isEnabled());
         EXPECT_TRUE(form.btnPrev->isEnabled());
         const auto moveHouse = [&] {
             auto* link = dynamic_cast<TJZDZPropertyEditLink*>(ClickCell(grid, 0, 5));
@@ -282,10 +284,11 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
         moveHouse();
         Env.UI().Clear();
         Env.UI().QueueResult(2);
-        QTest::mouseClick(form.btnNext, Qt::LeftButton);
+        QTest::mouseClick(form.btnPrev, Qt::LeftButton);
         EXPECT_TRUE(Env.Said("您的数据尚未保存,是否保存?"));
-        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(1)->GetXM());
-        EXPECT_FALSE(form.btnNext->isEnabled());
+        EXPECT_EQ(form.edtXM->Text().toStdString(), List.Records->GetSBZB(0)->GetXM());
+        EXPECT_FALSE(form.btnPrev->isEnabled());
+        EXPECT_TRUE(form.btnNext->isEnabled());
         EXPECT_EQ(Cell(grid, 0, 5), "上海市市辖区黄浦区") << "reloaded";
         moveHouse();
         Env.UI().Clear();
@@ -296,8 +299,9 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
     };
     List.Open(TZXFJKCKind::ZFZJ, last.Get());
     EXPECT_EQ(Runner.Count, 2);
-    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE NSRID = 'P2' AND "
-                        "FWZLDZ_QX = '110105'"),
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE NSRID = '" +
+                        List.Records->GetSBZB(0)->GetNSRID() +
+                        "' AND FWZLDZ_QX = '110105' AND BGLX = 1"),
               1);
     EXPECT_EQ(List.SavedModes, std::vector<int>{1});
 }

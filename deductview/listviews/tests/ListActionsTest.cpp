@@ -392,50 +392,59 @@ TEST_F(ListActionsTest, DownloadRunsWithItsButtonDisabledAndReloadsOnlyWhenDone)
     }
 }
 
-TEST_F(ListActionsTest, TemplateIsCopiedUnderTheChosenNameEndingInXls) {
+TEST_F(ListActionsTest, TemplateIsCopiedUnderANameWhoseExtensionMatchesItsContent) {
     TFrm_ZXFJKCList* view = Open(TZXFJKCKind::DBYL);
     ASSERT_NE(view, nullptr);
     Pick(view->btn_Import, 1);
     EXPECT_EQ(Env.Messages().back(), "模板文件不存在！");
     EXPECT_TRUE(Asked(Call::SelectSaveFile).empty());
 
-    std::ofstream(Temp.Path() / "模版.xls") << "template bytes";
     const fs::path held = Temp.Path() / "打开着.xls";
     std::ofstream(held) << "old";
     std::ofstream(Temp.Path() / "~$打开着.xls") << "lock";
+    // A compound document or anything else is offered as ".xls", a workbook package as ".xlsx";
+    // the chosen name gets the content's extension.
+    const std::string plain = "template bytes";
+    const std::string package = std::string("PK\x03\x04", 4) + "package bytes";
+    const char* const done = "专项附加扣除信息导入模板下载成功！";
     struct TCase {
+        const std::string& Content;
         std::string Typed;
         fs::path Written;
         std::string Said;
     } cases[] = {
-        {(Temp.Path() / "abc").string(), Temp.Path() / "abc.xls",
-         "专项附加扣除信息导入模板下载成功！"},
-        {(Temp.Path() / "ABC.XLS").string(), Temp.Path() / "ABC.XLS",
-         "专项附加扣除信息导入模板下载成功！"},
-        {(Temp.Path() / "打开着").string(), {},
+        {plain, (Temp.Path() / "abc").string(), Temp.Path() / "abc.xls", done},
+        {plain, (Temp.Path() / "ABC.XLS").string(), Temp.Path() / "ABC.XLS", done},
+        {plain, (Temp.Path() / "打开着").string(), {},
          "\"打开着.xls\"文件正在被使用，请先关闭该文件，再进行本操作。"},
-        {"", {}, ""},
+        {plain, "", {}, ""},
+        {package, (Temp.Path() / "pkg").string(), Temp.Path() / "pkg.xlsx", done},
+        {package, (Temp.Path() / "def.xls").string(), Temp.Path() / "def.xlsx", done},
+        {package, (Temp.Path() / "GHI.XLSX").string(), Temp.Path() / "GHI.XLSX", done},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
+        std::ofstream(Temp.Path() / "模版.xls", std::ios::binary) << c.Content;
+        const std::string ext = &c.Content == &package ? "xlsx" : "xls";
         UI().Clear();
         UI().QueueText(c.Typed);
         Pick(view->btn_Import, 1);
         const auto asked = Asked(Call::SelectSaveFile);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Caption, "保存");
-        EXPECT_EQ(asked[0].Filter, "导出EXCEL文件（*.xls）|*.xls");
-        EXPECT_EQ(asked[0].Text, "专项附加扣除信息.xls");
+        EXPECT_EQ(asked[0].Filter, "导出EXCEL文件（*." + ext + "）|*." + ext);
+        EXPECT_EQ(asked[0].Text, "专项附加扣除信息." + ext);
         const auto messages = Env.Messages();
         EXPECT_EQ(messages.empty() ? "" : messages.back(), c.Said);
         if (!c.Written.empty()) {
-            std::ifstream in(c.Written);
+            std::ifstream in(c.Written, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), {});
-            EXPECT_EQ(text, "template bytes");
+            EXPECT_EQ(text, c.Content);
         }
     }
     std::ifstream in(held);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
+    EXPECT_FALSE(fs::exists(Temp.Path() / "def.xls"));
 }
 
 TEST_F(ListActionsTest, ExportWritesIntoTheDatedFolderAndAsksBeforeOverwriting) {

@@ -7,6 +7,7 @@
 #include "DemoHost.h"
 #include "QtShellApp.h"
 #include "RoadDialogs.h"
+#include "StageHost.h"
 
 #include <QListWidget>
 #include <QTimer>
@@ -47,114 +48,6 @@ const char* const PersonFirst17 = "11010119880305002";
 
 std::string PersonId() { return PersonFirst17 + std::string(1, testsupport::IdCheckChar(PersonFirst17)); }
 
-// One run of the host over the shared installation, with its demo server reading and writing
-// the installation's state file.
-class TStageHost {
-public:
-    TStageHost(const fs::path& root, const fs::path& userData) : FRoot(root) {
-        setenv("ULV_USER_DATA_DIR", userData.c_str(), 1);
-        TInstallChoice choice;
-        choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
-        LayOutDefaultInstall(root, BuiltPartsOfThisProgram(), choice);
-        const TDemoServerKeys keys = ReadDemoServerKeys(root);
-        FServer = std::make_unique<TEmbeddedServer>(InstallKey(root, "ConfigFileKey"),
-                                                    ShippedDemoAccount, ShippedDemoPassword,
-                                                    keys.ServerPrivateKeyPem,
-                                                    keys.ClientPublicKeyPem,
-                                                    DemoServerStateFile(root));
-        EXPECT_EQ(FServer->StateError(), "");
-        EXPECT_TRUE(FServer->Start()) << FServer->LastError();
-        THostOptions options;
-        options.InstallRoot = root;
-        options.ServerUrl = FServer->BaseUrl();
-        options.CAFile = FServer->CertificateFile();
-        FApp = std::make_unique<THostApp>(options);
-        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
-    }
-    ~TStageHost() {
-        EXPECT_EQ(Dialogs.Unexpected, std::vector<std::string>{});
-        EXPECT_EQ(Dialogs.ExpectedLeft(), "");
-        if (FStarted) FApp->Finish();
-        FApp.reset();
-        EXPECT_EQ(FServer->StateError(), "");
-        FServer.reset();
-        unsetenv("ULV_USER_DATA_DIR");
-    }
-
-    // Starts the host; a company already registered logs in with the demo account.
-    void Start() {
-        FStarted = true;
-        ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
-        auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());
-        ASSERT_TRUE(portal);
-        ASSERT_EQ(portal->GetCurrentCompanyKey(), CompanyNumber);
-    }
-    void ExpectLogin() {
-        Dialogs.Expect("frm_LoginViewer", [](QWidget* d) {
-            TypeAndLeave(Child<QLineEdit>(d, "edtAccount"), ShippedDemoAccount);
-            TypeAndLeave(Child<QLineEdit>(d, "edtPassword"), ShippedDemoPassword);
-            Click(d, "btnStatic");
-        });
-        // The login's tip about the real-name login is read and closed; the welcome closes
-        // itself.
-        Dialogs.Expect("frm_LoginTips", Reject);
-        Dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
-    }
-    QWidget* Shown() {
-        auto* stack = qobject_cast<QStackedWidget*>(FApp->Frame().Container());
-        return stack ? stack->currentWidget() : nullptr;
-    }
-    QWidget* Open(const char* code, const char* view) {
-        std::string params;
-        EXPECT_TRUE(FApp->PlatformManager()->OpenFunction(0, code, params)) << params;
-        QWidget* shown = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            shown = Shown();
-            return shown && shown->objectName() == view;
-        })) << (Shown() ? Shown()->objectName().toStdString() : "");
-        return shown;
-    }
-    // The persons view takes no click until its first load has run on its timer.
-    static bool WaitForFirstLoad(QWidget* persons) {
-        return WaitFor([&] { return persons->isEnabled(); }, 60000);
-    }
-    // From the persons view, "下一步，报表填写" leads to the withholding main view.
-    QWidget* MainView() {
-        QWidget* persons = Open("M9300-02-01-00-00", "frmNsrMgrView");
-        if (!persons) return nullptr;
-        WaitFor([&] { return Dialogs.ExpectedLeft().empty(); }, 3000);
-        EXPECT_TRUE(WaitForFirstLoad(persons));
-        Click(persons, "btnSBBBS");
-        QWidget* main = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            main = Shown();
-            return main && main->objectName() == "frm_YKYJView_Main";
-        }));
-        return main;
-    }
-
-    // Step 4 of the main view: the declaration view.
-    QWidget* DeclareView(QWidget* main) {
-        Click(main, "btnSBBBS");
-        QWidget* declare = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            declare = main->findChild<QWidget*>("frm_YKYJReportDeclare");
-            return declare && declare->isVisible();
-        })) << ::testing::PrintToString(Boxes);
-        return declare;
-    }
-
-    TDialogWatch Dialogs{"restartroad_"};
-    std::vector<std::string> Boxes;
-
-private:
-    fs::path FRoot;
-    std::unique_ptr<TEmbeddedServer> FServer;
-    std::unique_ptr<THostApp> FApp;
-    bool FStarted = false;
-};
-
 // A stage runs only when the road started it.
 class RestartStage : public ::testing::Test {
 protected:
@@ -162,7 +55,7 @@ protected:
         const char* root = std::getenv(InstallVariable);
         const char* userData = std::getenv(UserDataVariable);
         if (!root || !userData) GTEST_SKIP() << "a stage of DemoRestartRoad";
-        Host = std::make_unique<TStageHost>(root, userData);
+        Host = std::make_unique<TStageHost>(root, userData, CompanyNumber, "restartroad_");
     }
     void TearDown() override { Host.reset(); }
     std::unique_ptr<TStageHost> Host;
@@ -181,22 +74,9 @@ TEST_F(RestartStage, SubmitPerson) {
     ASSERT_NE(persons, nullptr);
     WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000);
     ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    bool saved = false;
-    Host->Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
-        QTest::qWait(400);
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtXM"), QString::fromUtf8(PersonName));
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtZZHM"), QString::fromStdString(PersonId()));
-        if (auto* employee = Child<QComboBox>(d, "cbbEdtSFGY"))
-            employee->setCurrentText(QStringLiteral("是"));
-        if (auto* since = Child<QWidget>(d, "dtpEdtRZSGRQ"))
-            TypeAndLeave(since->findChild<QLineEdit*>(), QStringLiteral("2020-01-02"));
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtLXDH"), QStringLiteral("13912345678"));
-        Click(d, "btnSave");
-        saved = !d->isVisible();
-        if (d->isVisible()) Reject(d);
-    });
-    Click(persons, "btnAdd");
-    ASSERT_TRUE(saved) << ::testing::PrintToString(Host->Boxes);
+    ASSERT_TRUE(Host->AddPerson(persons, QString::fromUtf8(PersonName),
+                                QString::fromStdString(PersonId())))
+        << ::testing::PrintToString(Host->Boxes);
     Host->Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
     Host->Boxes.clear();
     Click(persons, "btnBSDJ");
@@ -319,31 +199,8 @@ TEST_F(RestartStage, FetchFeedback) {
 
 // The road: every stage in a process of its own over one installation.
 TEST(DemoRestartRoad, RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
-    testsupport::TFixtureInstall install;
-    const fs::path root = install.Root() / "kept";
-    const fs::path stateFile = DemoServerStateFile(root);
-    for (const char* stage : {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"}) {
-        SCOPED_TRACE(stage);
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(InstallVariable, QString::fromStdString(root.string()));
-        env.insert(UserDataVariable, QString::fromStdString(install.UserDataDir().string()));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("/proc/self/exe"),
-                  {QStringLiteral("--gtest_filter=RestartStage.") + stage});
-        // A stage that hangs is ended after ten minutes and reported with what it wrote.
-        if (!run.waitForFinished(600000)) run.kill();
-        run.waitForFinished();
-        const std::string output = run.readAll().toStdString();
-        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-        ASSERT_EQ(run.exitCode(), 0) << output;
-        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        // What the server was told lies in the installation, for its owner only.
-        ASSERT_TRUE(fs::exists(stateFile));
-        EXPECT_EQ(fs::status(stateFile).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
-    }
+    RunStages("RestartStage", {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"},
+              InstallVariable, UserDataVariable);
 }
 
 }  // namespace

@@ -1355,10 +1355,10 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         {5, "", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
         {-1, "03300-02-01-00-00", "M9300-02-01-00-00", "frmNsrMgrView", "人员信息采集"},
         {-1, "M9101-02-01-00-00", "M9101-02-01-00-00", "frm_YKYJView_Main", "综合所得申报"},
-        // "专项附加扣除信息采集" opens the children's education list; another kind by its code
-        // leaves the navigation's mark where it was.
-        {4, "", "M9300-08-03-00-00", "TFrm_ZXFJKCZNJY", "专项附加扣除信息采集"},
-        {-1, "M9300-08-05-00-00", "M9300-08-05-00-00", "TFrm_ZXFJKCZFDK", "首页"},
+        // "专项附加扣除信息采集" opens the children's education list, marked under the deduction
+        // heading; another kind by its code marks its own entry.
+        {4, "", "M9300-08-03-00-00", "TFrm_ZXFJKCZNJY", "子女教育支出"},
+        {-1, "M9300-08-05-00-00", "M9300-08-05-00-00", "TFrm_ZXFJKCZFDK", "住房贷款利息支出"},
         // "税款缴纳": its view is not offered by the view centre; the host says so.
         {8, "", "M9300-07-01-00-00", nullptr, ""}};
     for (const auto& c : cases) {
@@ -1501,7 +1501,7 @@ TEST_F(HostViewTest, PersonFunctionShowsThePersonViewInThePageContainer) {
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 
-TEST_F(HostViewTest, DeductionEntryOpensTheChildrensEducationList) {
+TEST_F(HostViewTest, DeductionEntriesOpenEachKindsList) {
     // The reduction schedule's menu code names no view of the host's table.
     std::string params = "Code=02-01;";
     EXPECT_FALSE(FApp.PlatformManager()->OpenFunction(0, "M9101-02-01-15-00", params));
@@ -1509,36 +1509,54 @@ TEST_F(HostViewTest, DeductionEntryOpensTheChildrensEducationList) {
     EXPECT_EQ(shellview::GetParamValue(params, "Code"), "02-01");
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 
-    // From the navigation: the children's education list in the page container.
+    // From the navigation: each kind's entry under the deduction heading shows its list in the
+    // page container, each its own page; the heading opens nothing.
     auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
     ASSERT_NE(nav, nullptr);
-    QListWidgetItem* deduction = nullptr;
-    for (int i = 0; i < nav->count(); ++i)
-        if (nav->item(i)->text() == QStringLiteral("专项附加扣除信息采集")) deduction = nav->item(i);
-    ASSERT_NE(deduction, nullptr);
-    emit nav->itemClicked(deduction);
-    QTest::qWait(300);
-    QWidget* view = FHost.Shown();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->objectName(), QStringLiteral("TFrm_ZXFJKCZNJY"));
-    EXPECT_EQ(view->parentWidget(), FApp.Frame().Container());
-    EXPECT_EQ(FHost.Boxes, LoginBoxes());
-
-    // Every kind by its code, each its own page.
-    const std::pair<const char*, const char*> kinds[] = {
-        {"M9300-08-01-00-00", "TFrm_ZXFJKCJXJY"}, {"M9300-08-02-00-00", "TFrm_ZXFJKCZFZJ"},
-        {"M9300-08-03-00-00", "TFrm_ZXFJKCZNJY"}, {"M9300-08-04-00-00", "Tfrm_ZXFJKCDBYL"},
-        {"M9300-08-05-00-00", "TFrm_ZXFJKCZFDK"}, {"M9300-08-06-00-00", "Tfrm_ZXFJKCSYLR"}};
-    for (const auto& [code, name] : kinds) {
-        SCOPED_TRACE(code);
-        std::string none;
-        ASSERT_TRUE(FApp.PlatformManager()->OpenFunction(0, code, none)) << none;
-        QTest::qWait(100);
+    auto entry = [&](const char* text) -> QListWidgetItem* {
+        for (int i = 0; i < nav->count(); ++i)
+            if (nav->item(i)->text() == QString::fromUtf8(text)) return nav->item(i);
+        return nullptr;
+    };
+    QListWidgetItem* heading = entry("专项附加扣除信息采集");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FALSE(heading->flags() & Qt::ItemIsSelectable);
+    QWidget* before = FHost.Shown();
+    QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(heading).center());
+    QTest::qWait(100);
+    EXPECT_EQ(FHost.Shown(), before);
+    EXPECT_NE(nav->currentItem(), heading) << "the mark stays on the page shown";
+    const struct {
+        const char* Entry;
+        const char* Code;
+        const char* View;
+        const char* Caption;
+    } kinds[] = {
+        {"继续教育支出", "M9300-08-01-00-00", "TFrm_ZXFJKCJXJY", "专项附加扣除_继续教育支出管理"},
+        {"住房租金支出", "M9300-08-02-00-00", "TFrm_ZXFJKCZFZJ", "专项附加扣除_住房租金支出管理"},
+        {"子女教育支出", "M9300-08-03-00-00", "TFrm_ZXFJKCZNJY", "专项附加扣除_子女教育支出管理"},
+        {"大病医疗支出", "M9300-08-04-00-00", "Tfrm_ZXFJKCDBYL", "专项附加扣除_大病医疗支出管理"},
+        {"住房贷款利息支出", "M9300-08-05-00-00", "TFrm_ZXFJKCZFDK",
+         "专项附加扣除_住房贷款支出管理"},
+        {"赡养老人支出", "M9300-08-06-00-00", "Tfrm_ZXFJKCSYLR", "专项附加扣除_赡养老人支出管理"}};
+    for (const auto& [text, code, name, title] : kinds) {
+        SCOPED_TRACE(text);
+        QListWidgetItem* item = entry(text);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(nav->row(item), nav->row(heading));
+        QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(item).center());
+        QTest::qWait(300);
         QWidget* shown = FHost.Shown();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->objectName().toStdString(), name);
+        EXPECT_EQ(shown->parentWidget(), FApp.Frame().Container());
         EXPECT_EQ(FApp.Windows().FindWindow(FApp.Frame().PageOf(code)), shown);
-        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(nav->currentItem(), item);
+        // The list says which kind it shows.
+        auto* caption = shown->findChild<QLabel*>("lblCaption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text().toStdString(), title);
     }
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }

@@ -2,7 +2,8 @@
 // clicks what a user can click (navigation, home cells, the frame's 系统 menu, the settings
 // centre, in both layouts) and records which plug-in export each click reached. The exports are
 // read from the plug-in files themselves, so an export added later without a road fails here
-// unless it is listed below with its reason.
+// unless it is listed below with its reason. Every function of the host's table is reached by a
+// click too: a view that only code opens has no road.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +160,8 @@ public:
 
     TReached Reached;
     std::vector<std::string> NotProvided;
+    // The table's functions a click showed, by their table codes.
+    std::set<std::string> ClickedFunctions;
 
     QListWidget* Navigation() { return FApp.Frame().findChild<QListWidget*>("Navigation"); }
 
@@ -174,6 +178,8 @@ public:
         for (int i = 0; i < nav->count(); ++i) {
             QListWidgetItem* item = nav->item(i);
             const std::string code = item->data(Qt::UserRole).toString().toStdString();
+            // A heading names the entries below it and opens nothing.
+            if (code.empty()) continue;
             SCOPED_TRACE("navigation " + item->text().toStdString());
             if (code == SettingsCentreCode) {
                 WalkSettingsCentre(entryLibrary, [&] { ClickNavigation(item); });
@@ -201,21 +207,6 @@ public:
             QTest::qWait(200);
             if (FApp.Shell().CurFuncCode() != before || FHost.Boxes.size() > boxes)
                 Record(FApp.Shell().CurFuncCode(), entryLibrary, boxes);
-        }
-    }
-
-    // The functions of the table that no entry lists: the views open them by code.
-    void OpenByCode() {
-        for (const TFunctionEntry& e : FunctionTable()) {
-            if (e.InNavigation) continue;
-            SCOPED_TRACE(std::string("by code ") + e.Code);
-            std::string params;
-            if (FApp.PlatformManager()->OpenFunction(0, e.Code, params)) {
-                QTest::qWait(100);
-                if (FApp.Frame().PageOf(e.Code) != NoWindow) Reached[e.Library].insert(e.Export);
-            } else {
-                NotProvided.push_back(e.Code);
-            }
         }
     }
 
@@ -340,6 +331,7 @@ private:
             Reached[entryLibrary].insert("ShowFrmView");
         } else if (const TFunctionEntry* entry = FunctionShowing(shown)) {
             if (*entry->Library) Reached[entry->Library].insert(entry->Export);
+            ClickedFunctions.insert(entry->Code);
         }
     }
 
@@ -376,7 +368,6 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }));
     walk.WalkNavigation(current);
     walk.WalkHomeCells(current);
-    walk.OpenByCode();
     EXPECT_EQ(walk.WalkFrameMenu(current),
               (std::vector<std::string>{"ShowMutilCompanyViewer", "SwitchVersion",
                                         "OperationClick"}));
@@ -392,6 +383,17 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
                                         "ShowOnlineHelps"}));
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
+
+    // Each view the host's table opens is shown by a click (or refused on one, which says so);
+    // opening it by its code counts for nothing.
+    for (const TFunctionEntry& e : FunctionTable()) {
+        if (!*e.Library) continue;
+        const bool refused = std::find(walk.NotProvided.begin(), walk.NotProvided.end(),
+                                       std::string(e.Code)) != walk.NotProvided.end();
+        EXPECT_TRUE(walk.ClickedFunctions.count(e.Code) || refused)
+            << e.Code << " (" << e.Name << ", view code " << e.ViewCode
+            << ") is opened by code only: no click in the host shows it";
+    }
 
     std::set<std::pair<std::string, std::string>> exempt;
     for (const TExemption& e : Exemptions()) {

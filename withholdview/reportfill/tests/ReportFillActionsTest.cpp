@@ -682,6 +682,14 @@ public:
     rtl::Ref<framework::IErrorInfo> Error = framework::CreateErrorInfo();
 };
 
+// The outside pre-fill, registered as the special-deduction category manager.
+rtl::Ref<TStandInZXFJKC> RegisterStandIn(TReportFillEnv& env) {
+    auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
+    env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
+                                           rtl::Query<rtl::IInterface>(outside));
+    return outside;
+}
+
 std::string ChildEducation(TReportFillEnv& env, const testsupport::TViewPerson& person) {
     return env.Data.Env.Text(
         "SELECT ZNJYZCLJ FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + person.NSRID +
@@ -763,6 +771,61 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
               std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
 }
 
+// What the pre-fill writes is what the clerk sees: the cumulative deduction columns of the grid
+// and their footer sums show the stored amounts of every row.
+TEST(ReportFillActions, PrefilledCumulativeAmountsShowInTheGridAndItsFooter) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto outside = RegisterStandIn(env);
+    env.Dialogs.Handler = [&](QDialog& d) {
+        auto& range = dynamic_cast<Tfrm_YKYJSelect&>(d);
+        d.show();
+        QApplication::processEvents();
+        QTest::mouseClick(range.cbEnter, Qt::LeftButton);
+        QTest::mouseClick(range.btnEnter, Qt::LeftButton);
+        return range.result();
+    };
+    QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(outside->Counts, std::vector<int>{20});
+    auto* grid = view->Grid();
+    ASSERT_EQ(grid->DataList.size(), 20u);
+    const struct {
+        const char* Prop;
+        const char* Column;
+        const char* Caption;
+    } columns[] = {{"LJZXFJKC.ZNJYZC", "ZNJYZCLJ", "累计子女教育"},
+                   {"LJZXFJKC.ZFDKLXZC", "ZFDKLXZCLJ", "累计住房贷款利息"},
+                   {"LJZXFJKC.ZFZJZC", "ZFZJZCLJ", "累计住房租金"},
+                   {"LJZXFJKC.JXJYZC", "JXJYZCLJ", "累计继续教育"},
+                   {"LJZXFJKC.SYLRZC", "SYLRZCLJ", "累计赡养老人"},
+                   {"LJZXFJKC.BQZXFJKCHJ", "ZXFJKCHJLJ", "累计专项附加扣除合计"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.Prop);
+        const int column = grid->Columns.IndexOfFieldName(QString::fromUtf8(c.Prop));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(grid->Columns.GetColumn(column)->Caption, QString::fromUtf8(c.Caption));
+        EXPECT_EQ(grid->Columns.GetColumn(column)->Alignment, 1);
+        rtl::Currency sum;
+        for (size_t row = 0; row < grid->DataList.size(); ++row) {
+            const std::string nsrid = grid->DataList[row]->GetPropTextByName("NSRID");
+            const std::string stored = env.Data.Env.Text(
+                std::string("SELECT printf('%.2f', ") + c.Column +
+                ") FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903' AND NSRID = '" + nsrid + "'");
+            sum = sum + rtl::Currency::Parse(stored);
+            EXPECT_EQ(grid->Model().CellText(int(row), column).remove(QLatin1Char(',')).toStdString(),
+                      stored)
+                << "row " << row;
+        }
+        if (std::string(c.Column) == "ZNJYZCLJ")
+            EXPECT_GT(sum, rtl::Currency()) << "the pre-fill filled children's education";
+        const auto& footer = grid->SummaryValues();
+        ASSERT_LT(column, int(footer.size()));
+        EXPECT_EQ(QString(footer[column]).remove(QLatin1Char(',')).toStdString(), sum.ToString(2));
+    }
+}
+
 // Every action that changes the month's rows, chosen from its menu, brings the totals line and
 // the main view (its refresh message) up to date.
 TEST(ReportFillActions, RowChangingActionsRefreshTheTotalsAndTheMainView) {
@@ -839,9 +902,7 @@ TEST(ReportFillActions, CancelledPrefillChangesNothing) {
         TActionsEnv env;
         TFrm_YKYJView_ReportFill* view = env.Open("0101");
         ASSERT_NE(view, nullptr);
-        auto outside = rtl::MakeRef<TStandInZXFJKC>(env);
-        env.Data.Env.Factory().RegisterService(viewlib::IUlv_ZXFJKC_CategoryManager::IID,
-                                               rtl::Query<rtl::IInterface>(outside));
+        auto outside = RegisterStandIn(env);
         const std::string before = ChildEducation(env, FixturePersons()[1]);
         env.Dialogs.Handler = [&](QDialog& d) {
             auto& dialog = dynamic_cast<Tfrm_YKYJSelect&>(d);

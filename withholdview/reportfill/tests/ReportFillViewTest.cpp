@@ -161,7 +161,7 @@ TEST(ReportFillView, FooterSumsAddTheAmountsAsShownInEveryColumn) {
         {"BQZXKC.JBYLBXF", {"100.125", "0.015", "3.3333"}},
         // A second column of the same part: the columns of one part read it once per row.
         {"BQZXKC.ZFGJJ", {"7.005", "0.125", "1200"}},
-        {"BQZXFJKC.ZNJYZC", {"1000.0050", "999.9949", "0"}},
+        {"LJZXFJKC.ZNJYZC", {"1000.0050", "999.9949", "0"}},
         {"BQQTKC.NJ", {"0.005", "0.005", "0.005"}},
     };
     for (const Case& c : cases) {

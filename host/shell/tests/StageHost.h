@@ -1,0 +1,195 @@
+#pragma once
+
+// One run of the real host over an installation that several stages share, each stage a
+// process of its own, with the demo server keeping what it was told in the installation.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../EmbeddedServer.h"
+#include "../HostApp.h"
+#include "../ShellPlatformManager.h"
+#include "RoadDialogs.h"
+#include "host/IPlatformPortal.h"
+#include "host/install/BuiltParts.h"
+#include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+#include "testing/FixtureInstall.h"
+
+namespace host::qttest {
+
+// One run of the host over the shared installation, with its demo server reading and writing
+// the installation's state file.
+class TStageHost {
+public:
+    TStageHost(const std::filesystem::path& root, const std::filesystem::path& userData,
+               std::string companyNumber, const char* shotPrefix)
+        : Dialogs(shotPrefix), FRoot(root), FCompanyNumber(std::move(companyNumber)) {
+        setenv("ULV_USER_DATA_DIR", userData.c_str(), 1);
+        TInstallChoice choice;
+        choice.DefaultCompany = false;
+        choice.PluginFolder = ClientEntry;
+        LayOutDefaultInstall(root, BuiltPartsOfThisProgram(), choice);
+        const TDemoServerKeys keys = ReadDemoServerKeys(root);
+        FServer = std::make_unique<TEmbeddedServer>(InstallKey(root, "ConfigFileKey"),
+                                                    ShippedDemoAccount, ShippedDemoPassword,
+                                                    keys.ServerPrivateKeyPem,
+                                                    keys.ClientPublicKeyPem,
+                                                    DemoServerStateFile(root));
+        EXPECT_EQ(FServer->StateError(), "");
+        EXPECT_TRUE(FServer->Start()) << FServer->LastError();
+        THostOptions options;
+        options.InstallRoot = root;
+        options.ServerUrl = FServer->BaseUrl();
+        options.CAFile = FServer->CertificateFile();
+        FApp = std::make_unique<THostApp>(options);
+        FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });
+    }
+    ~TStageHost() {
+        EXPECT_EQ(Dialogs.Unexpected, std::vector<std::string>{});
+        EXPECT_EQ(Dialogs.ExpectedLeft(), "");
+        if (FStarted) FApp->Finish();
+        FApp.reset();
+        EXPECT_EQ(FServer->StateError(), "");
+        FServer.reset();
+        unsetenv("ULV_USER_DATA_DIR");
+    }
+
+    // Starts the host; a company already registered logs in with the demo account.
+    void Start() {
+        FStarted = true;
+        ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
+        auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());
+        ASSERT_TRUE(portal);
+        ASSERT_EQ(portal->GetCurrentCompanyKey(), FCompanyNumber);
+    }
+    void ExpectLogin() {
+        Dialogs.Expect("frm_LoginViewer", [](QWidget* d) {
+            TypeAndLeave(Child<QLineEdit>(d, "edtAccount"), ShippedDemoAccount);
+            TypeAndLeave(Child<QLineEdit>(d, "edtPassword"), ShippedDemoPassword);
+            Click(d, "btnStatic");
+        });
+        // The login's tip about the real-name login is read and closed; the welcome closes
+        // itself.
+        Dialogs.Expect("frm_LoginTips", Reject);
+        Dialogs.Expect("frmDudiWelcome", [](QWidget*) {});
+    }
+    QWidget* Shown() {
+        auto* stack = qobject_cast<QStackedWidget*>(FApp->Frame().Container());
+        return stack ? stack->currentWidget() : nullptr;
+    }
+    QWidget* Open(const char* code, const char* view) {
+        std::string params;
+        EXPECT_TRUE(FApp->PlatformManager()->OpenFunction(0, code, params)) << params;
+        QWidget* shown = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            shown = Shown();
+            return shown && shown->objectName() == view;
+        })) << (Shown() ? Shown()->objectName().toStdString() : "");
+        return shown;
+    }
+    // The persons view takes no click until its first load has run on its timer.
+    static bool WaitForFirstLoad(QWidget* persons) {
+        return WaitFor([&] { return persons->isEnabled(); }, 60000);
+    }
+    // From the persons view, "下一步，报表填写" leads to the withholding main view.
+    QWidget* MainView() {
+        QWidget* persons = Open("M9300-02-01-00-00", "frmNsrMgrView");
+        if (!persons) return nullptr;
+        WaitFor([&] { return Dialogs.ExpectedLeft().empty(); }, 3000);
+        EXPECT_TRUE(WaitForFirstLoad(persons));
+        Click(persons, "btnSBBBS");
+        QWidget* main = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            main = Shown();
+            return main && main->objectName() == "frm_YKYJView_Main";
+        }));
+        return main;
+    }
+
+    // "添加" in the persons view, the editor filled as a user does and saved: a resident
+    // employed since 2020. False when the editor stayed open.
+    bool AddPerson(QWidget* persons, const QString& name, const QString& id) {
+        bool saved = false;
+        Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
+            QTest::qWait(400);
+            TypeAndLeave(Child<QLineEdit>(d, "edtEdtXM"), name);
+            TypeAndLeave(Child<QLineEdit>(d, "edtEdtZZHM"), id);
+            if (auto* employee = Child<QComboBox>(d, "cbbEdtSFGY"))
+                employee->setCurrentText(QStringLiteral("是"));
+            if (auto* since = Child<QWidget>(d, "dtpEdtRZSGRQ"))
+                TypeAndLeave(since->findChild<QLineEdit*>(), QStringLiteral("2020-01-02"));
+            TypeAndLeave(Child<QLineEdit>(d, "edtEdtLXDH"), QStringLiteral("13912345678"));
+            Click(d, "btnSave");
+            saved = !d->isVisible();
+            if (d->isVisible()) Reject(d);
+        });
+        Click(persons, "btnAdd");
+        return saved;
+    }
+
+    // Step 4 of the main view: the declaration view.
+    QWidget* DeclareView(QWidget* main) {
+        Click(main, "btnSBBBS");
+        QWidget* declare = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            declare = main->findChild<QWidget*>("frm_YKYJReportDeclare");
+            return declare && declare->isVisible();
+        })) << ::testing::PrintToString(Boxes);
+        return declare;
+    }
+
+    THostApp& App() { return *FApp; }
+
+    TDialogWatch Dialogs;
+    std::vector<std::string> Boxes;
+
+private:
+    std::filesystem::path FRoot;
+    std::string FCompanyNumber;
+    std::unique_ptr<TEmbeddedServer> FServer;
+    std::unique_ptr<THostApp> FApp;
+    bool FStarted = false;
+};
+
+// Runs each stage, a test of this program named `suite`.`stage`, in a process of its own over
+// one installation handed over in the two variables; each must pass.
+inline void RunStages(const char* suite, const std::vector<const char*>& stages,
+                      const char* installVariable, const char* userDataVariable) {
+    testsupport::TFixtureInstall install;
+    const std::filesystem::path root = install.Root() / "kept";
+    const std::filesystem::path stateFile = DemoServerStateFile(root);
+    for (const char* stage : stages) {
+        SCOPED_TRACE(stage);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(installVariable, QString::fromStdString(root.string()));
+        env.insert(userDataVariable, QString::fromStdString(install.UserDataDir().string()));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("/proc/self/exe"),
+                  {QStringLiteral("--gtest_filter=") + suite + "." + stage});
+        // A stage that hangs is ended after ten minutes and reported with what it wrote.
+        if (!run.waitForFinished(600000)) run.kill();
+        run.waitForFinished();
+        const std::string output = run.readAll().toStdString();
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+        ASSERT_EQ(run.exitCode(), 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        // What the server was told lies in the installation, for its owner only.
+        ASSERT_TRUE(std::filesystem::exists(stateFile));
+        EXPECT_EQ(std::filesystem::status(stateFile).permissions() &
+                      std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
+}  // namespace host::qttest
