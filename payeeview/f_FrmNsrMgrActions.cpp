@@ -425,7 +425,8 @@ void TfrmNsrMgrView::SubmitPersons() {
         if (checks.CaVerify && !checks.CaVerify()) return;
         std::string message;
         if (checks.CheckToken && !checks.CheckToken(Progress().Get(), message)) {
-            ShowMessage(message);
+            // No message: the operator cancelled the declaration password.
+            if (!message.empty()) ShowMessage(message);
             return;
         }
         rtl::Ref<framework::ICAManager> ca = framework::GlobalVarsCAManager();

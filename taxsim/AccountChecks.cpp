@@ -82,15 +82,50 @@ void TAccountChecks::Attach(TTaxServer& server) {
     for (const char* action : JsonActions) {
         // The protocol finds the action by its path; the answers are ours.
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
+        // Tokens live for the run; the password change stays.
+        const std::string_view name(action);
+        const TEffect effect = name == "J031"                   ? TEffect::Changes
+                               : name == "J118" || name == "J119" ? TEffect::Session
+                                                                  : TEffect::Reads;
         server.Handle(TRouteKey::ByAction(action),
-                      [this](const TRequest& request) { return ServeJson(request); });
+                      [this](const TRequest& request) { return ServeJson(request); }, effect);
     }
     server.Handle(TRouteKey::ByAction("6028"),
-                  [this](const TRequest& request) { return ServeSbmmFile(request); });
+                  [this](const TRequest& request) { return ServeSbmmFile(request); },
+                  TEffect::Reads);
     server.Handle(TRouteKey::ByAction("6029"),
-                  [this](const TRequest& request) { return ServeSbmmChange(request); });
+                  [this](const TRequest& request) { return ServeSbmmChange(request); },
+                  TEffect::Changes);
     server.Handle(TRouteKey::ByAction("6071"),
-                  [this](const TRequest& request) { return ServeRegional(request); });
+                  [this](const TRequest& request) { return ServeRegional(request); },
+                  TEffect::Reads);
+}
+
+void TAccountChecks::RequireTokens(TTaxServer& server, const std::vector<std::string>& jsonActions,
+                                   const std::vector<std::string>& fileActions) {
+    for (const std::string& action : jsonActions)
+        server.Guard(TRouteKey::ByAction(action),
+                     [this](const TRequest& request) -> std::optional<TAnswer> {
+                         if (TokenAccepted(request, "DJXH")) return std::nullopt;
+                         return FJson.BuildAnswer(TJsonAnswer::Failure(NoTokenCode, NoTokenText));
+                     });
+    for (const std::string& action : fileActions)
+        server.Guard(TRouteKey::ByAction(action),
+                     [this](const TRequest& request) -> std::optional<TAnswer> {
+                         if (TokenAccepted(request, "ZZDJXH")) return std::nullopt;
+                         const TFileRequest opened = FFiles.Open(request);
+                         return FFiles.BuildAnswer(TFileAnswer::Error(NoTokenCode, NoTokenText),
+                                                   opened);
+                     });
+}
+
+bool TAccountChecks::TokenAccepted(const TRequest& request, const std::string& djxhHeader) {
+    std::lock_guard<std::mutex> lock(FLock);
+    const TKept* kept = Find(request.Header(djxhHeader));
+    if (!kept || kept->Digest.empty()) return true;
+    auto token = FTokens.find(kept->Account.Djxh);
+    return token != FTokens.end() && !token->second.empty() &&
+           request.Header("token") == token->second;
 }
 
 void TAccountChecks::AddAccount(TAccount account) {

@@ -60,6 +60,9 @@ public:
     static constexpr const char* RefusedCode = "10041";
     static constexpr const char* NoPasswordCode = "10045";
     static constexpr const char* WrongOldPasswordCode = "10043";
+    // A submission or declaration of a company with a declaration password without its token.
+    static constexpr const char* NoTokenCode = "10046";
+    static constexpr const char* NoTokenText = "申报安全令牌无效，请重新验证申报密码后再试。";
     // GGCWDM of "6028".
     static constexpr const char* WrongPasswordFileCode = "1";
     static constexpr const char* NoPasswordFileCode = "2";
@@ -77,6 +80,12 @@ public:
 
     // Serves every action above on `server`, the JSON ones at "/dudi/service/<action>".
     void Attach(TTaxServer& server);
+    // A company that has a declaration password must send the token last issued to it (header
+    // "token") with each of these actions: without it the JSON actions are refused with
+    // NoTokenCode, the file actions with the same code as GGCWDM. The company is the one the
+    // header DJXH (JSON) or ZZDJXH (file) names.
+    void RequireTokens(TTaxServer& server, const std::vector<std::string>& jsonActions,
+                       const std::vector<std::string>& fileActions);
     void AddAccount(TAccount account);
     void AddRegionalUser(TRegionalUser user);
 
@@ -101,6 +110,8 @@ private:
     TJsonAnswer Answer(const TJsonRequest& request);
     TJsonAnswer IssueToken(const TJsonRequest& request, TKept& kept);
     TKept* Find(const std::string& djxh);
+    // Whether the request may pass: its company has no password, or it sends its token.
+    bool TokenAccepted(const TRequest& request, const std::string& djxhHeader);
 
     TJsonProtocol& FJson;
     TFileProtocol& FFiles;

@@ -7,7 +7,7 @@ namespace taxsim {
 void TAssessedConfig::Attach(TTaxServer& server) {
     FJson.Attach(server, "J042", "/dudi/service/J042");
     server.Handle(TRouteKey::ByAction("J042"),
-                  [this](const TRequest& request) { return Serve(request); });
+                  [this](const TRequest& request) { return Serve(request); }, TEffect::Reads);
 }
 
 void TAssessedConfig::SetData(const std::string& djxh, const std::string& data) {

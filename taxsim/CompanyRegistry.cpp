@@ -32,8 +32,9 @@ std::string CompanyJson(const TRegisteredCompany& company) {
 void TCompanyRegistry::Attach(TTaxServer& server) {
     for (const char* action : CompanyActions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
+        // A company made for an unknown number is the maker's to keep.
         server.Handle(TRouteKey::ByAction(action),
-                      [this](const TRequest& request) { return Serve(request); });
+                      [this](const TRequest& request) { return Serve(request); }, TEffect::Reads);
     }
 }
 

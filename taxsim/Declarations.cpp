@@ -427,7 +427,7 @@ void TDeclarations::Attach(TTaxServer& server) {
         // The feedback polls of the exchange, if the client makes any, find it accepted.
         if (opened.Feedback == "Y") return FFiles.BuildAnswer(TFileAnswer{}, opened);
         return FFiles.BuildAnswer(Accept(opened), opened);
-    });
+    }, TEffect::Changes);
 }
 
 void TDeclarations::Refuse(std::string code, std::string text) {

@@ -22,13 +22,13 @@ void TDeclareFeedback::Attach(TTaxServer& server) {
     server.Handle(TRouteKey::ByAction(FeedbackAction), [this](const TRequest& request) {
         const TFileRequest opened = FFiles.Open(request);
         return FFiles.BuildAnswer(AnswerFeedback(opened), opened);
-    });
+    }, TEffect::Changes);
     server.Handle(TRouteKey::ByAction(InvalidAction), [this](const TRequest& request) {
         const TFileRequest opened = FFiles.Open(request);
         // The polls of the exchange find it taken.
         if (opened.Feedback == "Y") return FFiles.BuildAnswer(TFileAnswer{}, opened);
         return FFiles.BuildAnswer(TakeInvalidation(opened), opened);
-    });
+    }, TEffect::Changes);
 }
 
 void TDeclareFeedback::RefuseDeclarations(std::string message) {

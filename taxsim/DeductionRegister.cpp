@@ -50,7 +50,8 @@ void TDeductionRegister::Attach(TTaxServer& server) {
     for (const char* action : {ReportAction, FeedbackAction, DownloadAction}) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
         server.Handle(TRouteKey::ByAction(action),
-                      [this](const TRequest& request) { return Serve(request); });
+                      [this](const TRequest& request) { return Serve(request); },
+                      std::string_view(action) == DownloadAction ? TEffect::Reads : TEffect::Changes);
     }
 }
 

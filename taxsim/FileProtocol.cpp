@@ -238,7 +238,7 @@ TAnswer TFileProtocol::BuildAnswer(const TFileAnswer& answer, const TFileRequest
 
 void TFileProtocol::Attach(TTaxServer& server, const std::string& action) {
     server.Handle(TRouteKey::ByAction(action),
-                  [this](const TRequest& request) { return Serve(request); });
+                  [this](const TRequest& request) { return Serve(request); }, TEffect::Reads);
 }
 
 void TFileProtocol::SetAnswer(const std::string& action, TFileAnswer answer) {

@@ -26,8 +26,10 @@ TIdentity::TIdentity(TJsonProtocol& json, TClock now)
 void TIdentity::Attach(TTaxServer& server) {
     for (const char* action : {"J069", "J071", "J072"}) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
+        // A QR code and its state live for the run.
         server.Handle(TRouteKey::ByAction(action),
-                      [this](const TRequest& request) { return Serve(request); });
+                      [this](const TRequest& request) { return Serve(request); },
+                      std::string_view(action) == "J069" ? TEffect::Reads : TEffect::Session);
     }
 }
 

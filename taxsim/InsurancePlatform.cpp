@@ -7,12 +7,13 @@ namespace taxsim {
 void TInsurancePlatform::Attach(TTaxServer& taxServer, TTaxServer& riskServer) {
     FTax.Attach(taxServer, "J059", "/dudi/service/J059");
     taxServer.Handle(TRouteKey::ByAction("J059"),
-                     [this](const TRequest& request) { return ServeCredential(request); });
+                     [this](const TRequest& request) { return ServeCredential(request); },
+                     TEffect::Changes);
     for (const std::string action : {"J024", "J025", "J060", "J061"}) {
         FRisk.Attach(riskServer, action, "/zbx/" + action);
         riskServer.Handle(TRouteKey::ByAction(action), [this, action](const TRequest& request) {
             return ServePlatform(action, request);
-        });
+        }, action == "J025" || action == "J061" ? TEffect::Changes : TEffect::Reads);
     }
 }
 

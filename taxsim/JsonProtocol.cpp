@@ -57,12 +57,14 @@ void TJsonProtocol::Attach(TTaxServer& server, const std::string& action, const 
             first = true;
         }
     }
-    server.Handle(TRouteKey::ByAction(action), [this](const TRequest& r) { return Serve(r); });
+    // Answers set by a test; the server that attaches a protocol handler says what it changes.
+    server.Handle(TRouteKey::ByAction(action), [this](const TRequest& r) { return Serve(r); },
+                  TEffect::Reads);
     if (!first) return;
     server.SetActionFinder([this](const TRequest& r) { return FindAction(r); });
     if (FDialect == TJsonDialect::Tax) {
         server.Handle(TRouteKey::ByPath(FFeedbackPath),
-                      [this](const TRequest& r) { return ServeUnknown(r); });
+                      [this](const TRequest& r) { return ServeUnknown(r); }, TEffect::Reads);
     }
 }
 

@@ -24,7 +24,7 @@ TPassThroughEcho::TPassThroughEcho(TTaxServer& server, const std::string& path) 
         state->Last = std::move(received);
         ++state->Count;
         return TAnswer::Json(state->Answer ? *state->Answer : EchoOf(request.Body));
-    });
+    }, TEffect::Changes);
 }
 
 void TPassThroughEcho::SetAnswer(std::string text) {

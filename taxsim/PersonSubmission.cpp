@@ -50,8 +50,11 @@ TJson PersonJson(const TRegisteredPerson& p) {
 void TPersonSubmission::Attach(TTaxServer& server) {
     for (const char* action : PersonActions) {
         FJson.Attach(server, action, std::string("/dudi/service/") + action);
+        // Lookups and verification results read; the rest registers or keeps.
+        const std::string_view name(action);
         server.Handle(TRouteKey::ByAction(action),
-                      [this](const TRequest& request) { return Serve(request); });
+                      [this](const TRequest& request) { return Serve(request); },
+                      name == "J057" || name == "J075" ? TEffect::Reads : TEffect::Changes);
     }
 }
 

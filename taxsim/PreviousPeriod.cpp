@@ -34,9 +34,10 @@ std::string RequestedMonth(const pugi::xml_node& root) {
 void TPreviousPeriod::Attach(TTaxServer& server) {
     FJson.Attach(server, Action, Path);
     server.Handle(TRouteKey::ByAction(Action),
-                  [this](const TRequest& request) { return Serve(request); });
+                  [this](const TRequest& request) { return Serve(request); }, TEffect::Reads);
     server.Handle(TRouteKey::ByPath(TestEntryPath),
-                  [this](const TRequest& request) { return ServeTestEntry(request); });
+                  [this](const TRequest& request) { return ServeTestEntry(request); },
+                  TEffect::Changes);
 }
 
 void TPreviousPeriod::AddDeclared(TDeclaredFigures figures) {

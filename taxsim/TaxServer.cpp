@@ -142,6 +142,7 @@ struct TRoute {
     TAnswer PendingAnswer;
     std::deque<TAnswer> Queue;
     THandler Handler;
+    TEffect Effect = TEffect::Undeclared;
 };
 
 }  // namespace
@@ -211,9 +212,27 @@ struct TTaxServer::TImpl {
     bool Stopping = false;
     std::string LastError;
     std::map<TRouteKey, TRoute> Routes;
+    std::map<TRouteKey, TGuard> Guards;
     TActionFinder ActionFinder;
     TAnsweredObserver Observer;
     std::vector<TRequest> Requests;
+
+    // The answer of the first guard of the request's keys that turns it away.
+    std::optional<TAnswer> Guarded(const TRequest& request) {
+        std::vector<TGuard> guards;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            for (const TRouteKey& key :
+                 {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
+                if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
+                auto it = Guards.find(key);
+                if (it != Guards.end()) guards.push_back(it->second);
+            }
+        }
+        for (const TGuard& guard : guards)
+            if (auto answer = guard(request)) return answer;
+        return std::nullopt;
+    }
 
     // The answer for the request: see the class comment for the order.
     TAnswer Route(const TRequest& request) {
@@ -265,8 +284,14 @@ struct TTaxServer::TImpl {
         }
 
         TAnswer answer;
+        bool turnedAway = false;
         try {
-            answer = Route(request);
+            if (auto refused = Guarded(request)) {
+                answer = std::move(*refused);
+                turnedAway = true;
+            } else {
+                answer = Route(request);
+            }
         } catch (const std::exception& e) {
             answer = TAnswer::Text(500, e.what());
         }
@@ -275,7 +300,7 @@ struct TTaxServer::TImpl {
             std::lock_guard<std::mutex> lock(Lock);
             observer = Observer;
         }
-        if (observer) observer(request, answer.Status);
+        if (observer && !turnedAway) observer(request, answer.Status);
         if (answer.Delay.count() > 0) {
             std::unique_lock<std::mutex> lock(Lock);
             StopSignal.wait_for(lock, answer.Delay, [this] { return Stopping; });
@@ -392,9 +417,30 @@ std::string TTaxServer::LastError() const {
     return FImpl->LastError;
 }
 
-void TTaxServer::Handle(const TRouteKey& key, THandler handler) {
+void TTaxServer::Handle(const TRouteKey& key, THandler handler, TEffect effect) {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
-    FImpl->Routes[key].Handler = std::move(handler);
+    TRoute& route = FImpl->Routes[key];
+    route.Handler = std::move(handler);
+    route.Effect = effect;
+}
+
+std::vector<std::pair<TRouteKey, TEffect>> TTaxServer::Handlers() const {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    std::vector<std::pair<TRouteKey, TEffect>> handlers;
+    for (const auto& [key, route] : FImpl->Routes)
+        if (route.Handler) handlers.emplace_back(key, route.Effect);
+    return handlers;
+}
+
+TEffect TTaxServer::EffectOf(const TRequest& request) const {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    // The same order as routing: the action's handler before the path's.
+    for (const TRouteKey& key : {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
+        if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
+        auto it = FImpl->Routes.find(key);
+        if (it != FImpl->Routes.end() && it->second.Handler) return it->second.Effect;
+    }
+    return TEffect::Undeclared;
 }
 
 void TTaxServer::QueueAnswer(const TRouteKey& key, TAnswer answer) {
@@ -413,6 +459,11 @@ int TTaxServer::PendingPolls(const TRouteKey& key) const {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
     auto it = FImpl->Routes.find(key);
     return it == FImpl->Routes.end() ? 0 : it->second.Pending;
+}
+
+void TTaxServer::Guard(const TRouteKey& key, TGuard guard) {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    FImpl->Guards[key] = std::move(guard);
 }
 
 void TTaxServer::SetActionFinder(TActionFinder finder) {

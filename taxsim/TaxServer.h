@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -52,7 +53,13 @@ struct TAnswer {
 };
 
 using THandler = std::function<TAnswer(const TRequest&)>;
+// What a handler does to what the server holds. A server that keeps its state across a restart
+// replays the requests of handlers that change it; a session lives for one run only (a token, a
+// QR code), so it is not replayed. A handler added without saying is Undeclared.
+enum class TEffect { Undeclared, Reads, Session, Changes };
 using TActionFinder = std::function<std::string(const TRequest&)>;
+// Turns a request away before it is routed (an answer), or lets it pass (nullopt).
+using TGuard = std::function<std::optional<TAnswer>(const TRequest&)>;
 // Told of every request the server answered, with the answer's status.
 using TAnsweredObserver = std::function<void(const TRequest&, int status)>;
 
@@ -104,14 +111,24 @@ public:
     std::string BaseUrl() const;
     std::string LastError() const;
 
-    void Handle(const TRouteKey& key, THandler handler);
+    void Handle(const TRouteKey& key, THandler handler, TEffect effect = TEffect::Undeclared);
+    // The routes that have a handler, with the handler's effect.
+    std::vector<std::pair<TRouteKey, TEffect>> Handlers() const;
+    // The effect of the handler that would answer `request` (its Action already found);
+    // Undeclared when no handler would.
+    TEffect EffectOf(const TRequest& request) const;
     void QueueAnswer(const TRouteKey& key, TAnswer answer);
     // The next `polls` requests of `key` get `pending` (an asynchronous answer not ready yet).
     void SetPendingPolls(const TRouteKey& key, int polls, TAnswer pending);
     int PendingPolls(const TRouteKey& key) const;
+    // Runs before every answer of `key` routed from the network; what it answers is sent
+    // instead, and the request is neither routed nor told to the observer. Replay skips it: what
+    // is replayed was taken once.
+    void Guard(const TRouteKey& key, TGuard guard);
     // Replaces the default finder, which reads ActionHeader.
     void SetActionFinder(TActionFinder finder);
-    // Runs on the worker thread after each answer routed from the network (not for Replay).
+    // Runs on the worker thread after each answer routed from the network (not for Replay, nor
+    // for a request a guard turned away).
     void SetAnsweredObserver(TAnsweredObserver observer);
     // Routes `request` (its Action already found) as if it had arrived, without recording it
     // and without telling the observer: a server that keeps its state replays what changed it.

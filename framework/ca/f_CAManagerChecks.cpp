@@ -539,7 +539,10 @@ bool TCAManager::RequestToken(svclib::IProgressView& view, std::string& message)
     // The host's own token procedure may have set it while it encrypted.
     if (!FToken.empty()) return true;
     if (IsOneOf(type, {"0006", "0016", "4404", "0017"})) {
-        message = NoTokenText(type);
+        // With the declaration password's step attached, the operator was asked and cancelled:
+        // the caller stops without a message. Without it, or for the types no step serves, the
+        // caller is told why.
+        if (!(type == "0006" && FOnAfterEncrypt)) message = NoTokenText(type);
         return false;
     }
 

@@ -1,11 +1,14 @@
 #include "EmbeddedServer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 
 #include "taxsim/AccountChecks.h"
@@ -42,16 +45,6 @@ std::string DemoDjxh(const std::string& number) {
 }
 
 namespace {
-
-// The requests after which the server holds something new: persons submitted and their
-// feedback, the declaration password changed, declarations, their feedback and invalidation,
-// and the months declared elsewhere that the demo run loads.
-bool ChangesState(const taxsim::TRequest& request) {
-    static const std::set<std::string> actions = {"J063", "J064", "J031", "6012", "6022", "6047",
-                                                  "J131", "J132"};
-    return actions.count(request.Action) > 0 ||
-           request.Path == taxsim::TPreviousPeriod::TestEntryPath;
-}
 
 // The assessed rule sets of the demo region for the income year and the one before: the
 // average wage, the housing-fund limit (three times the average wage at 12 %) and the
@@ -107,6 +100,9 @@ struct TEmbeddedServer::TImpl {
           Previous(Json),
           Declarations(Files, Previous),
           Feedback(Files, Declarations) {}
+    ~TImpl() {
+        if (StateLockFd >= 0) ::close(StateLockFd);
+    }
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
     taxsim::TFileProtocol Files;
@@ -126,6 +122,18 @@ struct TEmbeddedServer::TImpl {
     taxsim::TServerState State;
     bool Loading = false;
     std::string StateError;
+    // Held for the server's life on "<state>.lock".
+    int StateLockFd = -1;
+
+    // The first server on the state removes the temporaries a killed one left; while another
+    // server (another process) holds the state, what it writes is left alone.
+    void ClaimState() {
+        if (StateFile.empty()) return;
+        const std::string lock = StateFile.string() + ".lock";
+        StateLockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (StateLockFd >= 0 && ::flock(StateLockFd, LOCK_EX | LOCK_NB) == 0)
+            rtl::RemoveLeftTemporaries(StateFile);
+    }
 
     void Save() {
         if (StateFile.empty() || Loading) return;
@@ -179,6 +187,7 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     : FImpl(std::make_unique<TImpl>(configFileKey, serverPrivateKeyPem, clientPublicKeyPem)) {
     auto& i = *FImpl;
     i.StateFile = stateFile;
+    i.ClaimState();
     // A demo company comes with its assessed configuration: real-name login offered beside the
     // local password ("smdlkg" = "N").
     auto demoCompany =
@@ -238,6 +247,8 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     i.Previous.Attach(i.Server);
     i.Declarations.Attach(i.Server);
     i.Feedback.Attach(i.Server);
+    // A company with a declaration password submits persons and declares with its token.
+    i.Checks.RequireTokens(i.Server, {"J063"}, {"6012"});
 
     // What earlier runs were told, in the order told; then each change is written down.
     taxsim::TServerState state;
@@ -252,7 +263,9 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
     }
     if (!i.StateFile.empty())
         i.Server.SetAnsweredObserver([&i](const taxsim::TRequest& request, int status) {
-            if (status == 200 && ChangesState(request)) i.Remember(request);
+            // Every handler says whether it changes what the server holds.
+            if (status == 200 && i.Server.EffectOf(request) == taxsim::TEffect::Changes)
+                i.Remember(request);
         });
 }
 
@@ -266,6 +279,10 @@ std::string TEmbeddedServer::LastError() const { return FImpl->Server.LastError(
 std::string TEmbeddedServer::StateError() const {
     std::lock_guard<std::mutex> lock(FImpl->StateLock);
     return FImpl->StateError;
+}
+
+std::vector<std::pair<taxsim::TRouteKey, taxsim::TEffect>> TEmbeddedServer::Handlers() const {
+    return FImpl->Server.Handlers();
 }
 
 }  // namespace host

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "taxsim/TaxServer.h"
 
 // The demo tax server the host runs when no other is named: the local tax server on 127.0.0.1
 // over HTTPS, registering any well-formed taxpayer number as a demo company.
@@ -36,9 +40,9 @@ public:
     // `account`/`password`: the demo login the server accepts; `serverPrivateKeyPem` opens what
     // the client's vendor library sealed for the server, `clientPublicKeyPem` seals answers for
     // the client (the installation's demo server keys, ReadDemoServerKeys). With a `stateFile`
-    // the server remembers across runs what it was told (the companies it registered, the
-    // persons submitted, the declarations and their feedback): read at construction, written
-    // after each change (DemoServerStateFile of the installation).
+    // the server remembers across runs what it was told (the companies it registered and every
+    // request whose handler changes its state): read at construction, written after each change
+    // (DemoServerStateFile of the installation).
     TEmbeddedServer(const std::string& configFileKey, const std::string& account,
                     const std::string& password, const std::string& serverPrivateKeyPem,
                     const std::string& clientPublicKeyPem,
@@ -54,6 +58,9 @@ public:
     // Why the state file could not be read or written; empty when all went well. A file that
     // cannot be read is kept beside as "<name>.damaged" and the server starts afresh.
     std::string StateError() const;
+    // The routes answered by a handler and what each does to the server's state: those that
+    // change it are written down and replayed at the next start.
+    std::vector<std::pair<taxsim::TRouteKey, taxsim::TEffect>> Handlers() const;
 
 private:
     struct TImpl;

@@ -71,10 +71,20 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (!synced) RaiseErrno("cannot flush folder", folder);
 }
 
+namespace {
+
+// The temporaries of `file`: "." + its name + "." + six characters of mkstemp.
+constexpr const char* TemporarySuffix = ".XXXXXX";
+std::string TemporaryPrefix(const std::filesystem::path& file) {
+    return "." + file.filename().string() + ".";
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder = FolderOf(file);
     // Beside the target, so that the rename stays on one file system; mkstemp makes it 0600.
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temp = (folder / ("." + file.filename().string() + TemporarySuffix)).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) RaiseErrno("cannot create temporary file in", folder);
 
@@ -94,6 +104,23 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
         throw EFileError(error);
     }
     SyncFolder(folder);
+}
+
+int RemoveLeftTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = TemporaryPrefix(file);
+    const size_t length = prefix.size() + std::string_view(TemporarySuffix).size() - 1;
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FolderOf(file), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->is_regular_file(typeError) && !it->is_symlink(typeError) &&
+            ::unlink(it->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace rtl

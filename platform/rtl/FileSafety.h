@@ -26,5 +26,9 @@ void SyncFolder(const std::filesystem::path& folder);
 // failure the old file stays as it was and no temporary file is left.
 // Throws rtl::EFileError.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// Removes the temporary files that a ReplaceFileAtomically of `file` killed mid-way left beside
+// it. Only for a caller that knows no other process is replacing `file` now. Returns how many.
+// Never throws.
+int RemoveLeftTemporaries(const std::filesystem::path& file);
 
 }  // namespace rtl

@@ -23,11 +23,17 @@ public:
     static std::string ObjectName(std::string_view name, std::string_view runId);
 
     // Creates the event, not set; an object left by an earlier run of the same token is replaced.
-    // The creator removes the name when it releases the event. nullptr when it cannot be made.
+    // The creator removes the name when it releases the event; it holds a lock on the object as
+    // long as it lives, so that what a killed creator left is removed by the next Create of any
+    // run of this user (RemoveDeadEvents). nullptr when it cannot be made.
     static std::unique_ptr<TNamedEvent> Create(std::string_view name, std::string_view runId);
     // Opens an event another process created; nullptr when there is none (or it is not this
     // user's, or not a whole event).
     static std::unique_ptr<TNamedEvent> Open(std::string_view name, std::string_view runId);
+
+    // Removes this user's events whose creator no longer runs (its lock is free); a live
+    // process's events, and one still being made, stay. Returns how many were removed.
+    static int RemoveDeadEvents();
 
     void Set();
     void Reset();
@@ -37,11 +43,13 @@ public:
 
 private:
     struct TShared;
-    TNamedEvent(TShared* shared, std::string objectName, bool owner);
+    TNamedEvent(TShared* shared, std::string objectName, bool owner, int lockFd);
 
     TShared* FShared;
     std::string FObjectName;
     bool FOwner;
+    // The creator's open object, locked for its life; -1 for an opener.
+    int FLockFd;
 };
 
 }  // namespace winapi

@@ -1,5 +1,8 @@
 #include "winapi/TempDir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +12,33 @@
 #include <system_error>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The lock file of a folder: its process holds a lock on it as long as it lives, so the folder of
+// a killed process is known by a lock that can be taken.
+constexpr const char* LockName = ".owner";
+constexpr const char* FolderPrefix = "ulv-";
+
+// Removes the folders under `base` that a dead process of this user left: those whose lock file
+// can be locked. A folder without one (being made, or made by an earlier version) stays.
+void RemoveDeadFolders(const fs::path& base) {
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path folder = it->path();
+        if (folder.filename().string().rfind(FolderPrefix, 0) != 0) continue;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+            continue;
+        const int fd = ::open((folder / LockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code removeError;
+            fs::remove_all(folder, removeError);
+        }
+        ::close(fd);
+    }
+}
 
 // The folder belongs to the process that made it: a forked child neither reuses nor removes its
 // parent's folder.
@@ -20,6 +50,7 @@ public:
             std::error_code ec;
             std::filesystem::remove_all(FPath, ec);
         }
+        if (FLockFd >= 0) ::close(FLockFd);
     }
 
     const char* Get() {
@@ -32,9 +63,23 @@ public:
 
 private:
     bool Create() {
-        std::string pattern = (BaseDir() / "ulv-XXXXXX").string();
+        const fs::path base = BaseDir();
+        RemoveDeadFolders(base);
+        std::string pattern = (base / (std::string(FolderPrefix) + "XXXXXX")).string();
         // mkdtemp makes the folder with mode 0700.
         if (mkdtemp(pattern.data()) == nullptr) return false;
+        // Locked under another name first, so that no sweeper finds the lock file free.
+        const fs::path fresh = fs::path(pattern) / ".owner-new";
+        const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::rename(fresh.c_str(), (fs::path(pattern) / LockName).c_str()) == 0) {
+            // A forked child's folder replaces the parent's; closing the inherited copy leaves
+            // the parent's lock held by the parent.
+            if (FLockFd >= 0) ::close(FLockFd);
+            FLockFd = fd;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
         FPath = pattern;
         FCreator = getpid();
         return true;
@@ -53,6 +98,7 @@ private:
     std::mutex FLock;
     std::string FPath;
     pid_t FCreator = 0;
+    int FLockFd = -1;
 };
 
 }  // namespace

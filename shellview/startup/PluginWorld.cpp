@@ -14,6 +14,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_Exports.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
@@ -23,7 +24,10 @@
 #include "shellview/company/f_FrmCompanyMgrView.h"
 #include "shellview/company/f_SetBMBH.h"
 #include "shellview/home/HomeWorld.h"
+#include "framework/ca/f_CAManagerIntf.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
+#include "viewlib/settings/SettingsEnv.h"
+#include "viewlib/settings/f_FrmSbmm.h"
 #include "viewlib/controls/CaDialogs.h"
 #include "shellview/login/EntryViews.h"
 #include "shellview/registration/RegisteServices.h"
@@ -153,6 +157,9 @@ void TPluginWorld::CreateViews() {
     // The key's PIN is asked by this plug-in's dialog; the home page asks for a missing
     // department number with its own.
     if (auto ca = framework::SHCAManager()) viewlib::RegisterPinViewer(*ca);
+    // The declaration password's token is asked for while a request is sealed.
+    if (auto ca = framework::GlobalVarsCAManager())
+        shellview::settings::AttachSbmmStep(*ca, shellview::settings::CommonSettingsEnv());
     home::SetShowSetBMBH([] { company::ShowSetBMBH(); });
 }
 
@@ -166,6 +173,7 @@ void TPluginWorld::ReleaseViews() {
     manager->SetOnLogined(nullptr);
     home::SetShowSetBMBH(nullptr);
     if (auto ca = framework::SHCAManager()) viewlib::UnregisterPinViewer(*ca);
+    if (auto ca = framework::GlobalVarsCAManager()) shellview::settings::DetachSbmmStep(*ca);
 }
 
 bool TPluginWorld::SystemLogin(std::string& message) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "svclib/HttpClient.h"
 
@@ -108,6 +110,56 @@ TEST_F(TaxServerTest, AHandlerThatThrowsAnswers500) {
     server.Handle(TRouteKey::ByPath("/boom"),
                   [](const TRequest&) -> TAnswer { throw std::runtime_error("boom"); });
     EXPECT_EQ(Post("/boom", ""), "status 500");
+}
+
+// A handler says what it does to the server's state; a request is judged by the handler that
+// would answer it.
+TEST_F(TaxServerTest, HandlersSayWhatTheyChange) {
+    server.Handle(TRouteKey::ByAction("6029"), Says("changed"), TEffect::Changes);
+    server.Handle(TRouteKey::ByAction("J118"), Says("token"), TEffect::Session);
+    server.Handle(TRouteKey::ByPath("/read"), Says("read"), TEffect::Reads);
+    server.Handle(TRouteKey::ByPath("/loose"), Says("loose"));
+    server.QueueAnswer(TRouteKey::ByAction("J999"), TAnswer::Json("queued"));
+    const auto handlers = server.Handlers();
+    EXPECT_EQ(handlers.size(), 4u);
+    auto request = [](std::string action, std::string path) {
+        TRequest r;
+        r.Action = std::move(action);
+        r.Path = std::move(path);
+        return r;
+    };
+    const struct {
+        TRequest Request;
+        TEffect Effect;
+    } cases[] = {
+        {request("6029", "/any"), TEffect::Changes},  {request("J118", "/read"), TEffect::Session},
+        {request("", "/read"), TEffect::Reads},       {request("J999", "/read"), TEffect::Reads},
+        {request("", "/loose"), TEffect::Undeclared}, {request("J999", "/x"), TEffect::Undeclared},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server.EffectOf(c.Request), c.Effect) << c.Request.Action << c.Request.Path;
+}
+
+// A guard turns a request away before anything else answers it; the observer never hears of it
+// and a replay passes it by.
+TEST_F(TaxServerTest, AGuardTurnsAwayWhatItRefusesAndReplayPassesIt) {
+    const TRouteKey key = TRouteKey::ByAction("6012");
+    server.Handle(key, Says("taken"), TEffect::Changes);
+    server.Guard(key, [](const TRequest& r) -> std::optional<TAnswer> {
+        if (r.Body == "ok") return std::nullopt;
+        return TAnswer::Json("refused");
+    });
+    std::vector<std::string> observed;
+    server.SetAnsweredObserver(
+        [&](const TRequest& r, int) { observed.push_back(r.Body); });
+    EXPECT_EQ(Post("/sb", "6012", "bad"), "refused");
+    EXPECT_EQ(Post("/sb", "6012", "ok"), "taken");
+    EXPECT_EQ(observed, std::vector<std::string>{"ok"});
+    TRequest replayed;
+    replayed.Action = "6012";
+    replayed.Body = "bad";
+    EXPECT_EQ(server.Replay(replayed).Body, "taken");
+    EXPECT_EQ(server.RequestCount(), 2u);
 }
 
 }  // namespace

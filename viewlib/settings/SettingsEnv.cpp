@@ -209,6 +209,10 @@ TSettingsEnv CommonSettingsEnv(const TServiceWorld& world) {
         return world.Vars()->GetCAManager()->ChangeSBMM(oldPassword, newPassword, message, nullptr);
     };
     env.CurrentCryptType = [world] { return world.Vars()->GetCAManager()->GetCryptType(); };
+    env.VerifySbmm = [world](const std::string& password, std::string& message) {
+        return world.Vars()->GetCAManager()->VerifySbmm(password, message);
+    };
+    env.HasSbmmToken = [world] { return !world.Vars()->GetCAManager()->GetToken().empty(); };
     env.SbmmDigest = [world](const std::string& password) {
         return framework::SbmmDigest(
             *world.Get<svclib::IBaseFuncs>(true, "创建公共函数集组件接口失败！"), password);

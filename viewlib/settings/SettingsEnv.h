@@ -129,6 +129,10 @@ struct TSettingsEnv {
                           std::string& message)>
         ChangeSBMM;
     std::function<std::string()> CurrentCryptType;
+    // "J118": the password's token, held by the certificate manager on success (0).
+    std::function<int32_t(const std::string& password, std::string& message)> VerifySbmm;
+    // Whether the certificate manager holds a token.
+    std::function<bool()> HasSbmmToken;
     // A declaration password as requests carry it (the common functions' digest).
     std::function<std::string(const std::string& password)> SbmmDigest;
     // The password change "6029" with the two digests: the server's result code and its text.

@@ -16,14 +16,25 @@ namespace {
 
 std::string Trimmed(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
 
-QFont PasswordPageFont() {
+}  // namespace
+
+QFont SbmmDialogFont() {
     // Built at run time: the font cache outlives this plug-in, so it must not keep its literal.
     QFont font(QString::fromUtf8("微软雅黑"));
     font.setPixelSize(13);
     return font;
 }
 
-QLineEdit* DeclarePasswordEdit(const char* name, QWidget* parent) {
+QLabel* SbmmInfoPanel(const QString& text, QWidget* parent) {
+    auto* info = new QLabel(text, parent);
+    info->setObjectName(QStringLiteral("PnlInfo"));
+    info->setFont(SbmmDialogFont());
+    info->setFrameShape(QFrame::StyledPanel);
+    info->setStyleSheet(QStringLiteral("QLabel{background:#fff8e6;color:#6b4e00;padding:8px;}"));
+    return info;
+}
+
+QLineEdit* SbmmEdit(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(20);
@@ -31,8 +42,6 @@ QLineEdit* DeclarePasswordEdit(const char* name, QWidget* parent) {
     edit->setFixedHeight(30);
     return edit;
 }
-
-}  // namespace
 
 bool AsksOldSbmm(const std::string& region) {
     return region.rfind("44", 0) == 0 && region.rfind("4403", 0) != 0;
@@ -59,27 +68,22 @@ TfrmSZSBMM::TfrmSZSBMM(const TSettingsEnv& env, QWidget* owner, forms::TDlgBuild
     setObjectName(QStringLiteral("TfrmSZSBMM"));
     SetTitle(QStringLiteral("申报密码设置"));
     resize(500, mainWindow ? 370 : 340);
-    const QFont font = PasswordPageFont();
+    const QFont font = SbmmDialogFont();
     auto* body = new QVBoxLayout(pnlBody);
     body->setContentsMargins(30, 16, 30, 10);
     body->setSpacing(12);
-    auto* info = new QLabel(QStringLiteral(" 为了您的申报安全，请先设置申报密码，\n"
-                                           " 该密码每次申报时都要使用，请牢记并保管好该密码。"),
-                            pnlBody);
-    info->setObjectName(QStringLiteral("PnlInfo"));
-    info->setFont(font);
-    info->setFrameShape(QFrame::StyledPanel);
-    info->setStyleSheet(QStringLiteral("QLabel{background:#fff8e6;color:#6b4e00;padding:8px;}"));
-    body->addWidget(info);
+    body->addWidget(SbmmInfoPanel(QStringLiteral(" 为了您的申报安全，请先设置申报密码，\n"
+                                                 " 该密码每次申报时都要使用，请牢记并保管好该密码。"),
+                                  pnlBody));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     lblOldSbmm = new QLabel(QStringLiteral("原密码："), pnlBody);
-    edtOldSbmm = DeclarePasswordEdit("edtOldSbmm", pnlBody);
+    edtOldSbmm = SbmmEdit("edtOldSbmm", pnlBody);
     lblSbmm1 = new QLabel(QStringLiteral("申报密码："), pnlBody);
-    edtSbmm1 = DeclarePasswordEdit("edtSbmm1", pnlBody);
+    edtSbmm1 = SbmmEdit("edtSbmm1", pnlBody);
     lblSbmm2 = new QLabel(QStringLiteral("确认申报密码："), pnlBody);
-    edtSbmm2 = DeclarePasswordEdit("edtSbmm2", pnlBody);
+    edtSbmm2 = SbmmEdit("edtSbmm2", pnlBody);
     edtSbmm2->setPlaceholderText(QString::fromUtf8(SbmmConfirmHint));
     int row = 0;
     for (auto [label, edit] : {std::pair{lblOldSbmm, edtOldSbmm}, std::pair{lblSbmm1, edtSbmm1},

@@ -19,6 +19,13 @@ inline constexpr const char* SbmmHint = "请输入申报密码";
 inline constexpr const char* SbmmConfirmHint = "请再次输入申报密码";
 inline constexpr const char* SbmmSetText = "申报密码设置成功。";
 
+// The font of the declaration-password dialogs, and one of their masked edits (at most 20
+// characters), named `name`.
+QFont SbmmDialogFont();
+QLineEdit* SbmmEdit(const char* name, QWidget* parent);
+// The framed panel "PnlInfo" at the top of the dialogs.
+QLabel* SbmmInfoPanel(const QString& text, QWidget* parent);
+
 // The old password is asked in the regions beginning with "44", except "4403".
 bool AsksOldSbmm(const std::string& region);
 // The first failing check of a confirmation (texts trimmed), empty when all pass.

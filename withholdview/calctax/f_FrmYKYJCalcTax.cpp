@@ -344,7 +344,8 @@ void Tfrm_YKYJCalcTax::DoInitFormData() {
                     if (!TaxServerChecks().CaVerify()) return;
                     std::string message;
                     if (!TaxServerChecks().CheckToken(progress.Get(), message)) {
-                        ShowInfo(message);
+                        // No message: the operator cancelled the declaration password.
+                        if (!message.empty()) ShowInfo(message);
                         return;
                     }
                     rtl::Ref<IYKYJPreviousTaxItems> rows;

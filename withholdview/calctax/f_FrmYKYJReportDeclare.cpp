@@ -433,7 +433,8 @@ void Tfrm_YKYJReportDeclare::DoAction(const QString& action) {
             if (!TaxServerChecks().CaVerify()) return false;
             std::string reason;
             if (!TaxServerChecks().CheckToken(progress.Get(), reason)) {
-                ShowInfo(reason);
+                // No message: the operator cancelled the declaration password.
+                if (!reason.empty()) ShowInfo(reason);
                 return false;
             }
             return true;

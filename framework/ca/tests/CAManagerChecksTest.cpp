@@ -588,6 +588,31 @@ TEST_F(CAChecksTest, TypesWhoseEncryptionSetsTheToken) {
     EXPECT_EQ(before, 1);
     EXPECT_EQ(JsonRequestCount(), 0u);
     CA()->SetOnBeforeEncrypt(nullptr);
+
+    // The declaration password's step gets the token with "J118" while the request is sealed;
+    // when the operator cancels it, nothing is sent and there is nothing to tell.
+    FPlatform->CryptType = "0006";
+    bool cancel = true;
+    CA()->SetOnAfterEncrypt([&](rtl::TObject*) {
+        std::string verified;
+        if (!cancel) CA()->VerifySbmm(Sbmm, verified);
+    });
+    CA()->SetToken("");
+    message = "stale";
+    EXPECT_FALSE(CA()->CheckToken(nullptr, message));
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(JsonRequestCount(), 0u);
+    cancel = false;
+    EXPECT_TRUE(CA()->CheckToken(nullptr, message)) << message;
+    EXPECT_FALSE(CA()->GetToken().empty());
+    ASSERT_EQ(JsonRequestCount(), 1u);
+    EXPECT_EQ(FChecks.JsonRequests().back().Action, "J118");
+    // Another type without a token stays unserved, and says so, with the step attached.
+    FPlatform->CryptType = "0016";
+    CA()->SetToken("");
+    cancel = true;
+    EXPECT_FALSE(CA()->CheckToken(nullptr, message));
+    EXPECT_NE(message.find("[0016]"), std::string::npos) << message;
     CA()->SetOnAfterEncrypt(nullptr);
 }
 

@@ -1565,6 +1565,7 @@ TEST_F(HostViewTest, DeductionEntriesOpenEachKindsList) {
 }  // namespace host
 
 #include "svclib/HttpClient.h"
+#include <map>
 #include <QDate>
 #include <tuple>
 
@@ -1675,6 +1676,79 @@ TEST(DemoServerTest, RemembersItsCompaniesAcrossRestartsInAPrivateFile) {
     EXPECT_TRUE(fs::exists(state.string() + ".damaged"));
     ASSERT_TRUE(server.Start()) << server.LastError();
     EXPECT_FALSE(AskDemo(server, "J042", assessedOf).contains("data"));
+}
+
+// Every handler says what it does to the server's state, and what changes it is replayed after a
+// restart: a declaration password set by "J031" and changed by file ("6029") holds afterwards.
+TEST(DemoServerTest, EveryHandlerThatChangesStateIsReplayedAfterARestart) {
+    testsupport::TFixtureInstall install;
+    const fs::path state = install.Root() / "demo" / "state.json";
+    fs::create_directories(state.parent_path());
+    {
+        TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        std::map<std::string, taxsim::TEffect> effects;
+        for (const auto& [key, effect] : server.Handlers()) {
+            EXPECT_NE(effect, taxsim::TEffect::Undeclared) << key.Value << " does not say";
+            effects[key.Value] = effect;
+        }
+        for (const char* changer : {"J031", "6029", "J063", "J064", "J055", "J131", "J132", "6012",
+                                    "6022", "6047", "/taxsim/declared"})
+            EXPECT_EQ(effects[changer], taxsim::TEffect::Changes) << changer;
+        for (const char* reader : {"J030", "J042", "J057", "J078", "J133", "6028"})
+            EXPECT_EQ(effects[reader], taxsim::TEffect::Reads) << reader;
+    }
+    const std::string number = "91110108MA0000000X";
+    const std::string djxh = DemoDjxh(number);
+    const std::string first = "4b9d4ce09ca828134e834333031d8fa7";   // MD5 of "First#2026"
+    const std::string second = "a59bdb404f99827fc88a4e58c85e543e";  // MD5 of "Second#2026"
+    auto verify = [&](TEmbeddedServer& server, const std::string& digest) {
+        const auto code =
+            AskDemo(server, "J118", {{"yblsh", "1"}, {"djxh", djxh}, {"sbmm", digest}})["errorCode"];
+        return code.is_string() ? code.get<std::string>() : std::string();
+    };
+    {
+        TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        AskDemo(server, "J034", {{"nsrsbh", number}, {"djxh", ""}, {"hqkzxx", "Y"}});
+        AskDemo(server, "J031", {{"djxh", djxh}, {"yblsh", "1"}, {"oldsbmm", ""}, {"newsbmm", first}});
+        auto client = rtl::MakeRef<svclib::THttpClient>();
+        client->SetCAFile(server.CertificateFile());
+        client->SetServer(0, server.BaseUrl() + "/", 0, 5, 0, 0);
+        auto request = client->GetRequestParams();
+        request->Clear();
+        for (const auto& [name, value] : {std::pair{"ACTION_CODE", "6029"},
+                                          std::pair{"ZZDJXH", djxh.c_str()},
+                                          std::pair{"SBMM", first.c_str()},
+                                          std::pair{"NEWSBMM", second.c_str()}})
+            request->SetValue(name, value);
+        auto response = client->GetResponseParams();
+        ASSERT_TRUE(client->PostRequest(request.Get(), response.Get(), 0));
+        EXPECT_EQ(verify(server, second), "");
+        EXPECT_EQ(server.StateError(), "");
+    }
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    EXPECT_EQ(verify(server, second), "");
+    EXPECT_NE(verify(server, first), "");
+}
+
+// A server killed while it wrote its state leaves a temporary beside it: the next server on that
+// state removes it, but not while another server (another process) holds the state.
+TEST(DemoServerTest, TheNextServerRemovesTheTemporariesOfAKilledOne) {
+    testsupport::TFixtureInstall install;
+    const fs::path state = install.Root() / "demo" / "state.json";
+    fs::create_directories(state.parent_path());
+    const fs::path left = state.parent_path() / ".state.json.Ab12Cd";
+    {
+        TEmbeddedServer holding("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        std::ofstream(left) << "{\"version\":1,";
+        TEmbeddedServer second("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+        EXPECT_TRUE(fs::exists(left));
+    }
+    TEmbeddedServer next("demo-key", "demo-clerk", "Clerk2026", "", "", state);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(fs::status(state.string() + ".lock").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FrameMessageTest, BalloonsShowAndClose) {

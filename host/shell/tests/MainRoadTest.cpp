@@ -903,20 +903,25 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
 }
 
-// The declaration password's token comes from the vendor's program while it encrypts, which
-// this installation does not serve: a submission stops before anything is sent and says why.
-TEST_F(MainRoad, SubmissionUnderThePasswordTypeSaysWhyItStops) {
+// Under the declaration password the submission asks for it while it seals: a company that set
+// none yet is told so by the server, and cancelling stops the submission without a word.
+TEST_F(MainRoad, SubmissionUnderThePasswordTypeAsksForThePassword) {
     Road.UsePrefix("passwordroad_");
     ASSERT_NO_FATAL_FAILURE(Register("申报密码"));
     QWidget* persons = OpenPersons();
     ASSERT_NE(persons, nullptr);
     ASSERT_TRUE(AddPerson(persons, Persons[0]));
     Road.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Road.Expect("TfrmSbmm", [](QWidget* d) {
+        TypeAndLeave(Child<QLineEdit>(d, "edtSbmm"), QStringLiteral("Abc12345x"));
+        Click(d, "btnOK");
+        EXPECT_TRUE(d->isVisible());
+        Click(d, "btnCancel");
+    });
     Road.Boxes.clear();
     Click(persons, "btnBSDJ");
-    EXPECT_EQ(Road.Boxes,
-              std::vector<std::string>{"未取得安全令牌：申报安全类型[0006]的令牌须由证书程序在加密时"
-                                       "提供，本系统不支持，请在“申报安全设置”中选择其他申报安全类型。"});
+    EXPECT_EQ(Road.ExpectedLeft(), "");
+    EXPECT_EQ(Road.Boxes, std::vector<std::string>{"尚未设置申报密码。"});
 }
 
 }  // namespace

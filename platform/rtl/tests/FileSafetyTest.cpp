@@ -100,5 +100,28 @@ TEST_F(FileSafetyTest, ReplaceFileAtomically) {
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+// What a replacement killed mid-way leaves: its temporaries go, every other name stays.
+TEST_F(FileSafetyTest, RemoveLeftTemporariesTakesOnlyTheFilesTemporaries) {
+    const fs::path file = FDir / "state.json";
+    ReplaceFileAtomically(file, "kept");
+    const struct {
+        const char* Name;
+        bool Removed;
+    } cases[] = {
+        {".state.json.Ab12Cd", true},  {".state.json.zzzzzz", true},
+        {".state.json.damaged", false}, {".state.json.ab", false},
+        {"state.json.damaged", false},  {".other.json.Ab12Cd", false},
+    };
+    for (const auto& c : cases) std::ofstream(FDir / c.Name) << "part";
+    fs::create_directory(FDir / ".state.json.folder");
+    fs::create_symlink(file, FDir / ".state.json.linked");
+    EXPECT_EQ(RemoveLeftTemporaries(file), 2);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(FDir / c.Name), !c.Removed) << c.Name;
+    EXPECT_TRUE(fs::is_directory(FDir / ".state.json.folder"));
+    EXPECT_TRUE(fs::is_symlink(FDir / ".state.json.linked"));
+    EXPECT_EQ(ReadAll(file), "kept");
+    EXPECT_EQ(RemoveLeftTemporaries(FDir / "absent" / "f"), 0);
+}
+
 }  // namespace
 }  // namespace rtl

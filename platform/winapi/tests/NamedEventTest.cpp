@@ -7,6 +7,9 @@
 #include <string>
 
 #include "winapi/NamedEvent.h"
+#include "ForkedChild.h"
+
+#include <filesystem>
 
 namespace winapi {
 namespace {
@@ -64,6 +67,37 @@ TEST(NamedEventTest, OpeningWhatNoOneCreatedGivesNothing) {
     }
     // The creator removes the name when it lets the event go.
     EXPECT_EQ(TNamedEvent::Open("ulv_event_ui", RunId("gone")), nullptr);
+}
+
+// What a killed creator left is removed by the next creator; a living one's events stay.
+TEST(NamedEventTest, TheEventsOfAKilledRunAreRemovedAndALiveRunsStay) {
+    auto objectFile = [](const std::string& run) {
+        return std::filesystem::path("/dev/shm" + TNamedEvent::ObjectName("ulv_event_ui", run));
+    };
+    auto creator = [](const std::string& run) {
+        return [run] {
+            // Kept on purpose: the child never releases it.
+            TNamedEvent::Create("ulv_event_ui", run).release();
+            return run;
+        };
+    };
+    childtest::TForkedChild killed(creator(RunId("killed")), true);
+    ASSERT_TRUE(std::filesystem::exists(objectFile(killed.Told)));
+
+    // The next creator's start removes it.
+    childtest::TForkedChild living(creator(RunId("living")), false);
+    EXPECT_FALSE(std::filesystem::exists(objectFile(killed.Told)));
+    ASSERT_TRUE(std::filesystem::exists(objectFile(living.Told)));
+
+    auto mine = TNamedEvent::Create("ulv_event_ui", RunId("next"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(objectFile(living.Told)));
+    EXPECT_NE(TNamedEvent::Open("ulv_event_ui", living.Told), nullptr);
+    // My own event is no dead one either.
+    TNamedEvent::RemoveDeadEvents();
+    EXPECT_TRUE(std::filesystem::exists(objectFile(RunId("next"))));
+    EXPECT_TRUE(std::filesystem::exists(objectFile(living.Told)));
+    living.Release();
 }
 
 TEST(NamedEventTest, OnlyPlainNamesNameAnEvent) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ForkedChild.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -36,6 +37,32 @@ TEST(TempDirTest, PrivateFolderIsOwnerOnlyAndStable) {
     ASSERT_TRUE(fs::is_directory(dir));
     EXPECT_EQ(fs::status(dir).permissions() & fs::perms::mask, fs::perms::owner_all);
     EXPECT_EQ(winapi::PrivateTempDir(), dir);
+}
+
+// The folder of a killed process, with what its runs left in it, is removed by the next process
+// that makes its folder; the folder of a living process stays.
+TEST(TempDirTest, TheNextProcessRemovesTheFolderOfAKilledOne) {
+    winapi::TRemoveGuard base(winapi::NewTempFolder("base"));
+    auto maker = [&] {
+        ::setenv("TMPDIR", base.Path().c_str(), 1);
+        const fs::path run = winapi::NewTempFolder("ulvread");
+        std::ofstream(run / "list_1.txt") << "a.xlsx\n";
+        return winapi::PrivateTempDir().string();
+    };
+    winapi::childtest::TForkedChild killed(maker, true);
+    ASSERT_TRUE(fs::is_directory(killed.Told)) << killed.Told;
+    // A folder without a lock file (being made, or of an earlier build) is not judged.
+    fs::create_directory(base.Path() / "ulv-unknown");
+
+    winapi::childtest::TForkedChild living(maker, false);
+    EXPECT_FALSE(fs::exists(killed.Told));
+    ASSERT_TRUE(fs::is_directory(living.Told)) << living.Told;
+    EXPECT_TRUE(fs::exists(fs::path(living.Told) / ".owner"));
+
+    winapi::childtest::TForkedChild next(maker, false);
+    EXPECT_TRUE(fs::is_directory(living.Told));
+    EXPECT_TRUE(fs::is_directory(next.Told));
+    EXPECT_TRUE(fs::is_directory(base.Path() / "ulv-unknown"));
 }
 
 TEST(TempDirTest, NewTempFilesAreUniqueAndPrivate) {

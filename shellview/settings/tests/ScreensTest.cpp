@@ -11,6 +11,7 @@
 #include "viewlib/settings/f_DeclareModeSet.h"
 #include "viewlib/settings/f_DeclareSecuritySet.h"
 #include "viewlib/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSbmm.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "testing/Screenshot.h"
 #include "viewlib/controls/UlvComboBox.h"
@@ -93,6 +94,16 @@ TEST(ScreensTest, FirstPasswordDialog) {
         testsupport::SaveScreenshot(
             dialog, (std::string("shellview_settings_sbmm_") + region + ".png").c_str());
     }
+}
+
+TEST(ScreensTest, PasswordAtSealingDialog) {
+    TFakeSettings f;
+    f.UsePasswordType("Good#1234");
+    TfrmSbmm dialog(f.Env);
+    dialog.show();
+    testsupport::SaveScreenshot(dialog, "shellview_settings_sbmm_token_empty.png");
+    dialog.edtSbmm->setText("Abc12345");
+    testsupport::SaveScreenshot(dialog, "shellview_settings_sbmm_token.png");
 }
 
 TEST(ScreensTest, CancelDepHint) {

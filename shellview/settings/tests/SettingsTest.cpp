@@ -17,6 +17,7 @@
 #include "viewlib/settings/f_DeclareModeSet.h"
 #include "viewlib/settings/f_DeclareSecuritySet.h"
 #include "viewlib/settings/f_FrmSZSBMM.h"
+#include "viewlib/settings/f_FrmSbmm.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/forms/DlgBase.h"
@@ -104,6 +105,55 @@ TEST(SetSbmmDialog, PlaceholderFollowsTheRule) {
         EXPECT_EQ(dialog.edtSbmm1->maxLength(), 20);
         EXPECT_EQ(dialog.edtSbmm1->echoMode(), QLineEdit::Password);
     }
+}
+
+// While a request is sealed under the password type without a token, the password is asked:
+// a wrong or empty one is said and asked again, the right one gets the token, cancel none.
+TEST(SbmmTokenStep, AsksOnlyForThePasswordTypeWithoutAToken) {
+    testing::TDrivingRunner runner;
+    {
+        TFakeSettings f;
+        f.CryptType = "0011";
+        EXPECT_FALSE(AskSbmmToken(f.Env));
+        f.UsePasswordType("Good#1234");
+        f.Token = "held";
+        EXPECT_TRUE(AskSbmmToken(f.Env));
+        EXPECT_TRUE(runner.Shown.empty());
+        EXPECT_TRUE(f.Calls.empty());
+    }
+    TFakeSettings f;
+    f.UsePasswordType("Good#1234");
+    std::vector<std::string> seen;
+    runner.OnExec = [&](QDialog& shown) {
+        auto& dialog = static_cast<TfrmSbmm&>(shown);
+        EXPECT_EQ(dialog.edtSbmm->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(dialog.edtSbmm->maxLength(), 20);
+        Click(dialog.btnOK);
+        seen.push_back(f.LastMessage());
+        Type(dialog.edtSbmm, "Wrong#123");
+        QTest::keyClick(dialog.edtSbmm, Qt::Key_Return);
+        seen.push_back(f.LastMessage());
+        EXPECT_EQ(dialog.edtSbmm->text(), "");
+        EXPECT_TRUE(dialog.isVisible());
+        Type(dialog.edtSbmm, " Good#1234 ");
+        Click(dialog.btnOK);
+    };
+    EXPECT_TRUE(AskSbmmToken(f.Env));
+    EXPECT_EQ(runner.Shown, std::vector<std::string>{"TfrmSbmm"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"请输入申报密码", "申报密码错误。"}));
+    EXPECT_EQ(f.Calls, (std::vector<std::string>{"Progress 正在进行申报密码校验，请稍候...",
+                                                 "J118 [Wrong#123]",
+                                                 "Progress 正在进行申报密码校验，请稍候...",
+                                                 "J118 [Good#1234]"}));
+    EXPECT_EQ(f.Token, "TK-Good#1234");
+
+    // Cancelled: no token, nothing said.
+    f.Token.clear();
+    f.Messages.clear();
+    runner.OnExec = [](QDialog& shown) { Click(static_cast<TfrmSbmm&>(shown).btnCancel); };
+    EXPECT_FALSE(AskSbmmToken(f.Env));
+    EXPECT_TRUE(f.Messages.empty());
+    EXPECT_EQ(runner.Shown.size(), 2u);
 }
 
 TEST(SetSbmmDialog, AcceptedSettingIsStoredRefusedStaysOpen) {

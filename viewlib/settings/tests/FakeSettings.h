@@ -71,6 +71,8 @@ public:
     std::string Region = "4401", SubApp = "M9", CryptType = "0011";
     bool CheckSBMM = false, NeedDZBSZH = false, ShowYHDDYSZ = false, LoginPasswordOn = false;
     bool HasToken = false, RefuseCryptType = false;
+    // The token the certificate manager holds ("J118").
+    std::string Token;
     int32_t PayType = 0;
     bool SFSZSBMM = false;
     std::string SBMMPWD;
@@ -171,6 +173,16 @@ private:
             return 0;
         };
         env.CurrentCryptType = [this] { return RefuseCryptType ? std::string() : CryptType; };
+        env.VerifySbmm = [this](const std::string& password, std::string& message) -> int32_t {
+            Calls.push_back("J118 [" + password + "]");
+            if (!ServerHasPassword || password != ServerPassword) {
+                message = "申报密码错误。";
+                return -1;
+            }
+            Token = "TK-" + password;
+            return 0;
+        };
+        env.HasSbmmToken = [this] { return !Token.empty(); };
         env.SbmmDigest = [this](const std::string& p) { return Digest(p); };
         env.PostSbmmChange = [this](const std::string& oldDigest, const std::string& newDigest,
                                     std::string& message) -> int32_t {
