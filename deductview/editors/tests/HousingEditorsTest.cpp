@@ -282,7 +282,7 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
             ChooseAddress(link->List(), {"北京市", "市辖区", "朝阳区", "建外街道"});
             QTest::keyClick(link->List(), Qt::Key_Return);
             QApplication::processEvents();
-            EXPECT_EQ(Cell(grid, 0, 5), "北京市市辖区朝阳区");
+            EXPECT_EQ(Cell(grid, 0, 5), "北京市市辖区朝阳区建外街道") << "the street is kept";
         };
         moveHouse();
         Env.UI().Clear();
