@@ -71,6 +71,11 @@ void TDeductionRegister::AddCollected(TDeductionRecord record) {
     FCollected.push_back(std::move(record));
 }
 
+void TDeductionRegister::ClearCollected() {
+    std::lock_guard<std::mutex> lock(FLock);
+    FCollected.clear();
+}
+
 std::vector<TDeductionRecord> TDeductionRegister::Records() const {
     std::lock_guard<std::mutex> lock(FLock);
     std::vector<TDeductionRecord> all;

@@ -53,6 +53,8 @@ public:
     void SetRefused(const std::string& zzhm, const std::string& text);
     // A record the taxpayer handed in through another channel; it is downloaded, never fed back.
     void AddCollected(TDeductionRecord record);
+    // Forgets the collected records.
+    void ClearCollected();
 
     // What the register holds, reports first in the order received, then the collected ones.
     std::vector<TDeductionRecord> Records() const;

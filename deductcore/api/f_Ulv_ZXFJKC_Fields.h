@@ -74,7 +74,7 @@
     X(FZJG, Str, Text, Text, Main, Trim, NoGrid, {})
 
 // A child: name, document, birth date, nationality, stage with its dates, end of education,
-// country and school of study, share ratio (50 or 100).
+// country and school of study, share ratio (50 or 100), relationship to the person (子 or 女).
 #define ULV_ZXFJKC_ZNJYMXB_FIELDS(X)                           \
     X(ZNXM, Str, Text, Text, Main, Trim, NoGrid, {})           \
     X(ZNZZLX, Str, Text, Text, Main, Set, NoGrid, {})          \
@@ -87,7 +87,8 @@
     X(JYZZRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(JDGJDQ, Str, Text, Text, Main, Set, NoGrid, {})          \
     X(JDXX, Str, Text, Text, Main, Trim, NoGrid, {})           \
-    X(FPBL, Int, Int, Int, Main, Set, NoGrid, 0)
+    X(FPBL, Int, Int, Int, Main, Set, NoGrid, 0)               \
+    X(GX, Str, Text, Text, Main, Set, NoGrid, {})
 
 // The house of a housing loan: location, certificate, borrower (1 the taxpayer), whether each
 // spouse deducts half for a home bought before marriage, and the share (50 or 100).
@@ -120,7 +121,8 @@
     X(KCYXQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)           \
     X(KCYXQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)
 
-// A lease: work city, landlord, house, contract and lease dates, rent.
+// A lease: work city, landlord, house, contract and lease dates, rent; the street of the house's
+// location and its certificate's kind and number.
 #define ULV_ZXFJKC_ZFZJZCMXB_FIELDS(X)                         \
     X(GZCS, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(CZFLX, Str, Text, Text, Main, Set, NoGrid, {})           \
@@ -134,7 +136,10 @@
     X(ZFZLHTBH, Str, Text, Text, Main, Trim, NoGrid, {})       \
     X(ZLRQQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)            \
     X(ZLRQZ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)            \
-    X(ZJJE, Curr, Money, Amount2, Main, Set, NoGrid, {})
+    X(ZJJE, Curr, Money, Amount2, Main, Set, NoGrid, {})       \
+    X(FWZLDZ_JD, Str, Text, Text, Main, Set, NoGrid, {})       \
+    X(FWZSLX, Str, Text, Text, Main, Set, NoGrid, {})          \
+    X(ZSHM, Str, Text, Text, Main, Trim, NoGrid, {})
 
 // A supported person: name, document, nationality, relationship, birth date.
 #define ULV_ZXFJKC_SYLRMXB_FIELDS(X)                           \
@@ -145,7 +150,8 @@
     X(YNSRGX, Str, Text, Text, Main, Set, NoGrid, {})          \
     X(CSRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)
 
-// A co-supporter of an elderly-support record, in Ulv_ZXFJKC_GTSYR.
+// A co-supporter of an elderly-support record, in Ulv_ZXFJKC_GTSYR: name, document,
+// nationality, relationship ("7" for a resident identity card's holder) and birth date.
 #define ULV_ZXFJKC_GTSYR_FIELDS(X)                             \
     X(KJYWRID, Int, Int, Key, Main, Set, NoGrid, 0)            \
     X(NSRID, Str, Text, Key, Main, Set, NoGrid, {})            \
@@ -154,7 +160,9 @@
     X(XM, Str, Text, Text, Main, Trim, NoGrid, {})             \
     X(ZZLX, Str, Text, Text, Main, Set, NoGrid, {})            \
     X(ZZHM, Str, Text, Text, Main, Trim, NoGrid, {})           \
-    X(GJDQ, Str, Text, Text, Main, Set, NoGrid, {})
+    X(GJDQ, Str, Text, Text, Main, Set, NoGrid, {})            \
+    X(YNSRGX, Str, Text, Text, Main, Set, NoGrid, {})          \
+    X(CSRQ, Date, Date, Day, Main, Set, NoGrid, rtl::MinDateTime)
 
 // A patient of serious illness: relationship, name, document, nationality, the amount the person
 // bore and the total medical expense.

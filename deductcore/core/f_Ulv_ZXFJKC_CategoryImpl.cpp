@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dbgate/TransactionScope.h"
+#include "deductcore/core/f_ZXFJKCChecks.h"
 #include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/core/f_ZXFJKCListIntake.h"
 #include "deductcore/core/f_ZXFJKCManagers.h"
@@ -13,6 +14,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 
 namespace deductcore {
 
@@ -39,6 +41,12 @@ int32_t TUlv_ZXFJKC_CategoryManager::DownloadUpdates(const std::string&,
             const std::optional<std::string> answer =
                 PostDocument(DownloadAction, nlohmann::json{{"nd", year}}.dump(), *FErrorInfo);
             if (!answer) return -1;
+            if (!AnswerWithinBounds(*answer)) {
+                FErrorInfo->SetError(
+                    1, rtl::Format("税务机关的下载报文超过了可以接收的大小（%d字节、%d项），未下载。",
+                                   {int64_t(MaxAnswerBytes), int64_t(MaxAnswerItems)}));
+                return -1;
+            }
             const auto records = ReadDownloadAnswer(*answer);
             if (!records) {
                 FErrorInfo->SetError(1, "税务机关的下载报文格式不正确。");
@@ -51,22 +59,44 @@ int32_t TUlv_ZXFJKC_CategoryManager::DownloadUpdates(const std::string&,
             const int32_t kjywrid = framework::GlobalVarsKJYWRID();
             auto db = framework::GlobalVarsMainDB("数据库连接不可用。");
             dbgate::TRequiredTransaction transaction(*db);
-            int32_t taken = 0, unknown = 0;
+            int32_t taken = 0, unknown = 0, unknownKind = 0;
+            std::vector<std::string> refused;
             for (const TExchangeRecord& exchanged : *records) {
                 const std::optional<TKind> kind = KindOfCode(exchanged.Kind);
+                if (!kind) {
+                    ++unknownKind;
+                    continue;
+                }
                 const int32_t at =
                     persons ? persons->IndexOfZZLXZZHM(exchanged.Zzlx, exchanged.Zzhm) : -1;
-                if (!kind || at < 0) {
+                if (at < 0) {
                     ++unknown;
                     continue;
                 }
-                TakeDownloaded(KindDef(*kind), kjywrid, year, *persons->GetNsrItem(at), exchanged);
-                ++taken;
+                // A record with a value it cannot take is left as it was; the others come.
+                try {
+                    TakeDownloaded(KindDef(*kind), kjywrid, year, *persons->GetNsrItem(at),
+                                   exchanged);
+                    ++taken;
+                } catch (const TDownloadRefusal& e) {
+                    refused.push_back("身份证件号码【" + ShownValue(exchanged.Zzhm) + "】的" +
+                                      KindDef(*kind).Name + "信息：" + e.what());
+                }
             }
             transaction.Commit();
             std::string text = "下载完成，共更新" + std::to_string(taken) + "条专项附加扣除信息。";
             if (unknown > 0)
                 text += "另有" + std::to_string(unknown) + "条信息的人员在本单位不存在，未下载。";
+            if (unknownKind > 0)
+                text += "另有" + std::to_string(unknownKind) + "条信息的扣除类型无法识别，未下载。";
+            if (!refused.empty()) {
+                text += "另有" + std::to_string(refused.size()) + "条信息不正确，未下载：";
+                // The first few reasons; a long list would bury the message.
+                constexpr size_t Shown = 5;
+                for (size_t i = 0; i < refused.size() && i < Shown; ++i)
+                    text += (i ? "；" : "") + refused[i];
+                if (refused.size() > Shown) text += "；等";
+            }
             FErrorInfo->SetError(0, text);
             if (progress) progress->SetPosition(100);
             return 0;
@@ -82,9 +112,10 @@ void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kj
     if (stored.empty()) {
         // A record the company never kept: the tax authority's as it stands.
         record = def.NewRecord();
-        for (const auto& [name, text] : exchanged.Fields)
-            if (record->PropKindByName(name) != framework::pkUnknown && name != "GXSJ")
-                record->SetPropTextByName(name, text);
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const auto& field : exchanged.Fields)
+            if (field.first != "GXSJ") fields.push_back(field);
+        SetDownloadedFields(*record, fields);
         record->SetKJYWRID(kjywrid);
         record->SetNSRID(person.GetNSRID());
         record->SetND(year);
@@ -112,6 +143,9 @@ void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kj
     if (stored.empty() || fromTaxpayer) TakeRecordSubs(*record, exchanged.Subs);
     // Rows the taxpayer collected are only browsed here.
     record->SetSFZDLL(fromTaxpayer ? 1 : 0);
+    // Identity numbers are checked as the editors check them before anything is stored.
+    if (const std::string error = IdNumbersError(def.Kind, *record); !error.empty())
+        throw TDownloadRefusal(error);
     StoreRecord(def, *record);
 }
 

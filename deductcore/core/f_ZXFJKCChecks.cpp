@@ -268,6 +268,17 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
                                                         {standard.ElderShareMax.ToString(0)});
                                  return std::string();
                              }});
+            rules.push_back({"GTSYRMX", [sylr](IUlv_ZXFJKC_SBZB& r) {
+                                 auto s = sylr(r);
+                                 auto others = s ? s->GetGTSYRs() : nullptr;
+                                 for (int32_t i = 0; others && i < others->GetCount(); ++i) {
+                                     const std::string message =
+                                         CoSupporterError(*others->GetGTSYR(i));
+                                     if (!message.empty())
+                                         return rtl::Format("【共同赡养人%d】", {i + 1}) + message;
+                                 }
+                                 return std::string();
+                             }});
             rules.push_back({"GTSYR",
                              [sylr](IUlv_ZXFJKC_SBZB& r) {
                                  auto s = sylr(r);
@@ -298,6 +309,41 @@ const std::vector<TRecordRule>& RecordRules(TKind kind) {
         return all;
     }();
     return rules[static_cast<size_t>(kind)];
+}
+
+std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row) {
+    if (row.GetXM().empty()) return "共同赡养人姓名不能为空。";
+    if (!Chosen(row.GetZZLX())) return "请选择共同赡养人身份证件类型。";
+    if (row.GetZZHM().empty()) return "共同赡养人身份证件号码不能为空。";
+    if (!NumberValid(row.GetZZLX(), row.GetZZHM())) return "共同赡养人身份证件号码不正确。";
+    if (!Chosen(row.GetGJDQ())) return "请选择共同赡养人国籍(地区)。";
+    return {};
+}
+
+std::string IdNumbersError(TKind kind, IUlv_ZXFJKC_SBZB& record) {
+    for (const auto& rule : RecordRules(kind)) {
+        if (std::string_view(rule.Field) != "POZZHM") continue;
+        if (std::string message = rule.Check(record); !message.empty()) return message;
+    }
+    auto rows = record.GetSBMXBs();
+    for (int32_t i = 0; rows && i < rows->GetCount(); ++i) {
+        auto row = rows->GetSBMXB(i);
+        if (!row || row->GetBGLX() == BGLXDeleted) continue;
+        for (const auto& rule : RowRules()) {
+            const std::string_view field = rule.Field;
+            if (field != "ZNZZHM" && field != "ZZHM") continue;
+            if (std::string message = rule.Check(*row); !message.empty())
+                return rtl::Format("【明细行%d】", {i + 1}) + message;
+        }
+    }
+    auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record);
+    auto others = elderly ? elderly->GetGTSYRs() : nullptr;
+    for (int32_t i = 0; others && i < others->GetCount(); ++i) {
+        auto other = others->GetGTSYR(i);
+        if (other && !NumberValid(other->GetZZLX(), other->GetZZHM()))
+            return rtl::Format("【共同赡养人%d】", {i + 1}) + "共同赡养人身份证件号码不正确。";
+    }
+    return {};
 }
 
 bool OverlapsOtherHousing(TKind kind, IUlv_ZXFJKC_SBZB& record) {

@@ -34,6 +34,15 @@ struct TRecordRule {
 };
 const std::vector<TRecordRule>& RecordRules(TKind kind);
 
+// A co-supporter's failure text (name, document kind, number with its check character,
+// nationality), empty when the row passes.
+std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row);
+
+// The identity numbers of a record, its rows and its co-supporters checked as the editors check
+// them (present, a resident identity card's check character): the first failure's text, a row's
+// named "【明细行%d】", empty when all pass.
+std::string IdNumbersError(TKind kind, IUlv_ZXFJKC_SBZB& record);
+
 // Whether the person's housing-rent and housing-loan validity overlap the record's: the other
 // kind's stored record of the year is read. Throws rtl::Exception when the read fails.
 bool OverlapsOtherHousing(TKind kind, IUlv_ZXFJKC_SBZB& record);

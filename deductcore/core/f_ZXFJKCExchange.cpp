@@ -52,9 +52,7 @@ size_t ItemsAtLeast(std::string_view text) {
 
 // The answer parsed once its size, depth and items are known to be within the bounds.
 std::optional<TJson> Bounded(std::string_view text, const TAnswerBounds& bounds) {
-    if (text.size() > bounds.Bytes || !rtl::JsonNestingWithin(text, size_t(bounds.Depth)) ||
-        ItemsAtLeast(text) > bounds.Items)
-        return std::nullopt;
+    if (!AnswerWithinBounds(text, bounds)) return std::nullopt;
     TJson parsed = TJson::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
@@ -97,10 +95,51 @@ std::optional<std::vector<TExchangeSub>> Subs(const TJson& object) {
 
 template <class Row>
 void SetFields(Row& row, const std::vector<std::pair<std::string, std::string>>& fields) {
-    for (const auto& [name, text] : fields)
-        if (!Local(name) && row.PropKindByName(name) != framework::pkUnknown)
+    for (const auto& [name, text] : fields) {
+        if (Local(name) || row.PropKindByName(name) == framework::pkUnknown) continue;
+        try {
             row.SetPropTextByName(name, text);
+        } catch (const std::exception&) {
+            // The conversion's own text names classes and echoes the value whole.
+            throw TDownloadRefusal("【" + std::string(FieldLabel(name)) + "】的值“" +
+                                   ShownValue(text) + "”不正确。");
+        }
+    }
 }
+
+struct TLabel {
+    std::string_view Name, Label;
+};
+// Every field of the deduction records, as the editors and the workbook call it.
+constexpr TLabel Labels[] = {
+    {"KJYWRID", "扣缴义务人"}, {"NSRID", "纳税人"}, {"ND", "扣除年度"}, {"SDYF", "所得月份"},
+    {"GH", "工号"}, {"XM", "姓名"}, {"ZZLX", "身份证件类型"}, {"ZZHM", "身份证件号码"},
+    {"SBZT", "报送状态"}, {"SBZTMC", "报送状态"}, {"SFZDLL", "是否只读"}, {"FKXX", "反馈信息"},
+    {"GXSJ", "更新时间"}, {"POXM", "配偶姓名"}, {"POZZLX", "配偶身份证件类型"},
+    {"POZZHM", "配偶身份证件号码"}, {"SFYPO", "有无配偶"}, {"DSZN", "是否独生子女"},
+    {"FTFS", "分摊方式"}, {"BNDYKCJE", "本年度月扣除金额"}, {"MXXH", "明细序号"},
+    {"KCYXQQ", "扣除有效期起"}, {"KCYXQZ", "扣除有效期止"}, {"CJLY", "采集来源"},
+    {"BGLX", "变更类型"}, {"RXSJ", "入学时间起"}, {"BYSJ", "(预计)毕业时间"},
+    {"JYJD", "教育阶段"}, {"JXJYLX", "继续教育类型"}, {"ZSQDSJ", "发证(批准)日期"},
+    {"ZSMC", "证书名称"}, {"ZSBH", "证书编号"}, {"FZJG", "发证机关"}, {"ZNXM", "子女姓名"},
+    {"ZNZZLX", "子女身份证件类型"}, {"ZNZZHM", "子女身份证件号码"}, {"ZNCSNY", "出生日期"},
+    {"ZNGJDQ", "国籍(地区)"}, {"SJYJD", "当前受教育阶段"}, {"SJYRQQ", "受教育日期起"},
+    {"SJYRQZ", "受教育日期止"}, {"JYZZRQ", "教育终止日期"}, {"JDGJDQ", "就读国家(地区)"},
+    {"JDXX", "就读学校名称"}, {"FPBL", "分配比例"}, {"GX", "关系"},
+    {"FWZLDZ_SHENG", "房屋坐落地址(省)"}, {"FWZLDZ_SHI", "房屋坐落地址(市)"},
+    {"FWZLDZ_QX", "房屋坐落地址(区县)"}, {"FWZLDZ_JD", "房屋坐落地址(街道)"},
+    {"FWZLDZ_XXDZ", "房屋坐落详细地址"}, {"FWZSLX", "房屋证书类型"}, {"FWZSBH", "房屋证书号码"},
+    {"ZSHM", "房屋证书号码"}, {"JKR", "贷款人是否本人"},
+    {"HQST", "婚前各自首套贷款且婚后分别扣除50%"}, {"KCBL", "扣除比例"}, {"DKLB", "贷款类别"},
+    {"DKFS", "贷款类型"}, {"JRJGMC", "贷款银行"}, {"DKHTBH", "贷款合同编号"},
+    {"SCHKRQ", "首次还款日期"}, {"DKQX", "贷款期限(月数)"}, {"ZHHKYF", "最后还款月份"},
+    {"GZCS", "主要工作城市"}, {"CZFLX", "出租方类型"}, {"CZFMC", "出租方姓名(单位名称)"},
+    {"CZFZZLX", "出租方身份证件类型"}, {"CZFTYSHXYDM", "出租方证件号码(统一社会信用代码)"},
+    {"FWXXDZ", "房屋坐落楼牌号"}, {"ZFZLHTBH", "住房租赁合同编号"}, {"ZLRQQ", "租赁日期起"},
+    {"ZLRQZ", "租赁日期止"}, {"ZJJE", "租金费用"}, {"GJDQ", "国籍(地区)"},
+    {"YNSRGX", "与纳税人关系"}, {"CSRQ", "出生日期"}, {"GRFDJE", "个人负担金额"},
+    {"YLZCZJE", "医疗支出总金额"},
+};
 
 const TJson* DataArray(const TJson& answer) {
     auto it = answer.find("data");
@@ -108,6 +147,27 @@ const TJson* DataArray(const TJson& answer) {
 }
 
 }  // namespace
+
+std::string_view FieldLabel(std::string_view name) {
+    for (const TLabel& l : Labels)
+        if (l.Name == name) return l.Label;
+    return name;
+}
+
+std::string ShownValue(std::string_view text, size_t chars) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that is no UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == chars) return std::string(text.substr(0, i)) + "…";
+    }
+    return std::string(text);
+}
+
+bool AnswerWithinBounds(std::string_view text, const TAnswerBounds& bounds) {
+    return text.size() <= bounds.Bytes && rtl::JsonNestingWithin(text, size_t(bounds.Depth)) &&
+           ItemsAtLeast(text) <= bounds.Items;
+}
 
 std::string RecordDocument(const TKindDef& def, IUlv_ZXFJKC_SBZB& record) {
     TJson rows = TJson::array();
@@ -238,6 +298,11 @@ rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& excha
             if (item) SetFields(*item, sub.Fields);
         }
     return row;
+}
+
+void SetDownloadedFields(IUlv_ZXFJKC_SBZB& record,
+                         const std::vector<std::pair<std::string, std::string>>& fields) {
+    SetFields(record, fields);
 }
 
 void TakeRecordSubs(IUlv_ZXFJKC_SBZB& record, const std::vector<TExchangeSub>& subs) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,10 +75,29 @@ std::optional<std::string> PostDocument(const char* action, const std::string& d
 // The kind of a kind code ("0201"...), nothing for another text.
 std::optional<TKind> KindOfCode(std::string_view code);
 
+// Whether an answer's size, depth and item count are within the bounds.
+bool AnswerWithinBounds(std::string_view text, const TAnswerBounds& bounds = {});
+
+// A downloaded value the record refuses: its text names the field in Chinese and shows at most
+// the value's first characters.
+struct TDownloadRefusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The Chinese name of a deduction record's field (the name itself for one it does not know).
+std::string_view FieldLabel(std::string_view name);
+// An outside value as a message shows it: at most `chars` characters, "…" where it was cut.
+std::string ShownValue(std::string_view text, size_t chars = 30);
+
 // Fills a new row of the kind from the exchanged one, its sub-rows too; nil when its table is
-// not the kind's.
+// not the kind's. Throws TDownloadRefusal for a value a field cannot take.
 rtl::Ref<IUlv_ZXFJKC_SBMXB> RowOf(const TKindDef& def, const TExchangeRow& row);
-// Replaces the record's own sub-rows (the co-supporters) with the exchanged ones.
+// Writes the main record's downloaded fields (those the receiving side sets itself left out).
+// Throws TDownloadRefusal for a value a field cannot take.
+void SetDownloadedFields(IUlv_ZXFJKC_SBZB& record,
+                         const std::vector<std::pair<std::string, std::string>>& fields);
+// Replaces the record's own sub-rows (the co-supporters) with the exchanged ones. Throws
+// TDownloadRefusal for a value a field cannot take.
 void TakeRecordSubs(IUlv_ZXFJKC_SBZB& record, const std::vector<TExchangeSub>& subs);
 
 }  // namespace deductcore

@@ -1,7 +1,6 @@
 #include "deductcore/core/f_ZXFJKCStandards.h"
 
 #include <algorithm>
-#include <array>
 
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
@@ -11,21 +10,13 @@ namespace deductcore {
 
 namespace {
 
-rtl::Currency Yuan(int64_t units) { return rtl::Currency::FromInt(units); }
-
-// The children's and elderly-support standards rose from 2023.
-const std::array<TYearStandard, 2> Standards = {{
-    {2019, Yuan(1000), Yuan(2000), Yuan(1000), Yuan(400), Yuan(3600), Yuan(1000)},
-    {2023, Yuan(2000), Yuan(3000), Yuan(1500), Yuan(400), Yuan(3600), Yuan(1000)},
-}};
-
 std::string Day(rtl::TDateTime date) { return rtl::FormatDateTime("yyyy-mm-dd", date); }
 
 // The amount at a share given in percent (50 or 100).
 rtl::Currency AtShare(rtl::Currency amount, int32_t share) { return (amount * share).Div(100); }
 
-// The months a house's loans run: from the first repayment's month to the month of the last one
-// (a loan's own validity where it has one); 0s when no loan says.
+// The months a house's loans deduct: from the first repayment's month to the last deductible
+// month of repayment (a loan's own validity where it has one, cut there); 0s when no loan says.
 void LoanSpan(IUlv_ZXFJKC_ZFDKZCMXB& house, rtl::TDateTime& from, rtl::TDateTime& to) {
     from = to = 0;
     for (const auto& loan : {house.GetGJJDKItem(), house.GetSYDKItem()}) {
@@ -34,10 +25,17 @@ void LoanSpan(IUlv_ZXFJKC_ZFDKZCMXB& house, rtl::TDateTime& from, rtl::TDateTime
         const rtl::TDateTime paid = loan->GetSCHKRQ();
         if (first <= 1 && paid > 1)
             first = rtl::EncodeDate(rtl::YearOf(paid), rtl::MonthOf(paid), 1);
-        if (last <= 1 && paid > 1 && loan->GetDKQX() > 0) {
-            const rtl::TDateTime end = rtl::IncMonth(first, loan->GetDKQX() - 1);
-            last = rtl::EncodeDate(rtl::YearOf(end), rtl::MonthOf(end),
-                                   rtl::DaysInMonth(rtl::YearOf(end), rtl::MonthOf(end)));
+        if (paid > 1 && loan->GetDKQX() > 0) {
+            // No deduction after the last deductible month of repayment, also where a stored
+            // validity runs on to the last repayment.
+            const rtl::TDateTime paidMonth =
+                rtl::EncodeDate(rtl::YearOf(paid), rtl::MonthOf(paid), 1);
+            const rtl::TDateTime end =
+                rtl::IncMonth(paidMonth, LoanDeductMonths(loan->GetDKQX()) - 1);
+            const rtl::TDateTime cap = rtl::EncodeDate(
+                rtl::YearOf(end), rtl::MonthOf(end),
+                rtl::DaysInMonth(rtl::YearOf(end), rtl::MonthOf(end)));
+            last = last <= 1 ? cap : std::min(last, cap);
         }
         if (first > 1) from = from > 1 ? std::min(from, first) : first;
         if (last > 1) to = std::max(to, last);
@@ -45,13 +43,6 @@ void LoanSpan(IUlv_ZXFJKC_ZFDKZCMXB& house, rtl::TDateTime& from, rtl::TDateTime
 }
 
 }  // namespace
-
-const TYearStandard& StandardOf(int32_t year) {
-    const TYearStandard* found = &Standards.front();
-    for (const TYearStandard& s : Standards)
-        if (year >= s.FromYear) found = &s;
-    return *found;
-}
 
 bool ValidityInYear(int32_t year, rtl::TDateTime from, rtl::TDateTime to, std::string& first,
                     std::string& last) {

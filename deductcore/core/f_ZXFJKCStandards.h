@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_Standards.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 
@@ -15,21 +16,6 @@
 namespace deductcore {
 
 enum class TKind : int32_t;
-
-// The monthly (or once) amounts of the year that begins a row of this table and runs until the
-// next row's year.
-struct TYearStandard {
-    int32_t FromYear;
-    rtl::Currency ChildMonthly;       // per child, at a share of 100
-    rtl::Currency ElderOnlyChild;     // an only child's elderly support
-    rtl::Currency ElderShareMax;      // a share of the elderly support at most
-    rtl::Currency DegreeMonthly;      // degree education
-    rtl::Currency QualificationOnce;  // a vocational qualification, once in its year
-    rtl::Currency LoanMonthly;        // housing-loan interest, at a share of 100
-};
-
-// The standard in force in the year (the first row for earlier years).
-const TYearStandard& StandardOf(int32_t year);
 
 // One row of the amounts table: validity "yyyy-mm-dd", amount, 1 monthly or 0 once.
 struct TAmountRow {

@@ -6,6 +6,7 @@
 
 #include "dbgate/IDBQuery.h"
 #include "dbgate/TransactionScope.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_ResidentId.h"
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStandards.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -267,6 +268,8 @@ void WriteRecord(dbgate::IDBCommand& command, const TKindDef& def, IUlv_ZXFJKC_S
             other->SetNSRID(nsrid);
             other->SetND(year);
             other->SetMXXH(i + 1);
+            // Whichever way the row came (editor, workbook, list or download).
+            CompleteCoSupporter(*other);
             Insert(command, GTSYRTable, GTSYRColumns(), *other);
         }
     }

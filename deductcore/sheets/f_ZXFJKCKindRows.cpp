@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "deductcore/api/f_Ulv_ZXFJKC_Standards.h"
 #include "deductcore/sheets/f_ZXFJKCSheetCells.h"
 #include "framework/f_Debug.h"
 #include "rtl/Format.h"
@@ -196,6 +197,11 @@ TSheetRead<std::vector<TZNJYRow>> ReadZNJYRows(const TExcelSheetData& sheet,
             out.JDGJDQ = study;
             out.JDXX = m;
             out.FPBL = SheetRatio(ratio);
+            // The relationship (子 or 女) may be left out.
+            if (const std::string b = Cell(sheet, B, row); !b.empty()) {
+                out.GX = lookups.RelationCode(b);
+                if (out.GX.empty()) Fail("【明细行%d】的【关系】不是有效的关系，请检查", n);
+            }
             rows.push_back(std::move(out));
         }
     });
@@ -320,7 +326,10 @@ TSheetRead<TZFDKHouse> ReadZFDKRows(const TExcelSheetData& sheet, IZXFJKCSheetLo
             if (loan.DKQX == 0) Fail("【明细行%d】的【贷款期限(月数)】未填写，请检查", n);
             loan.ZHHKYF = AddMonths(loan.SCHKRQ, int64_t(loan.DKQX) - 1);
             loan.KCYXQQ = std::max({StartOfMonth(loan.SCHKRQ), Jan2019(), yearStart});
-            loan.KCYXQZ = std::min(EndOfMonth(loan.ZHHKYF), LastMonth9999());
+            // The deduction ends with the last deductible month of repayment, not the loan.
+            const rtl::TDateTime deductsTo =
+                AddMonths(loan.SCHKRQ, int64_t(deductcore::LoanDeductMonths(loan.DKQX)) - 1);
+            loan.KCYXQZ = std::min(EndOfMonth(deductsTo), LastMonth9999());
             (fund ? house.GJJDK : house.SYDK) = std::move(loan);
         }
     });
@@ -370,6 +379,13 @@ TSheetRead<std::vector<TZFZJRow>> ReadZFZJRows(const TExcelSheetData& sheet,
             out.GZCS = city;
             out.FWXXDZ = Cell(sheet, H, row);
             out.ZFZLHTBH = Cell(sheet, I, row);
+            // The house certificate may be left out.
+            if (const std::string l = Cell(sheet, L, row); !l.empty()) {
+                out.FWZSLX = lookups.FWZSLXCode(l);
+                if (out.FWZSLX.empty())
+                    Fail("【明细行%d】的【房屋证书类型】不是有效的证书类型，请检查", n);
+            }
+            out.ZSHM = Cell(sheet, M, row);
             out.KCYXQQ = std::max({Jan2019(), StartOfMonth(out.ZLRQQ), yearStart});
             out.KCYXQZ = std::min({LastMonth9999(), EndOfMonth(out.ZLRQZ), EndOfYear(yearStart)});
             rows.push_back(std::move(out));

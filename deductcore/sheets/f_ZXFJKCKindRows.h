@@ -26,7 +26,7 @@ bool HasDBYLData(const xlsreader::TExcelSheetData& sheet);
 
 struct TZNJYRow {
     std::string Key;
-    std::string ZNXM, ZNZZLX, ZNZZHM, ZNGJDQ, SJYJD, JDGJDQ, JDXX;
+    std::string ZNXM, ZNZZLX, ZNZZHM, ZNGJDQ, SJYJD, JDGJDQ, JDXX, GX;
     rtl::TDateTime ZNCSNY = UnsetDate, SJYRQQ = UnsetDate, SJYRQZ = UnsetDate, JYZZRQ = UnsetDate;
     int FPBL = 0;
 };
@@ -57,7 +57,7 @@ struct TZFDKHouse {
 
 struct TZFZJRow {
     std::string Key;
-    std::string GZCS, CZFLX, CZFMC, CZFZZLX, CZFTYSHXYDM, FWXXDZ, ZFZLHTBH;
+    std::string GZCS, CZFLX, CZFMC, CZFZZLX, CZFTYSHXYDM, FWXXDZ, ZFZLHTBH, FWZSLX, ZSHM;
     rtl::TDateTime ZLRQQ = UnsetDate, ZLRQZ = UnsetDate, KCYXQQ = UnsetDate, KCYXQZ = UnsetDate;
 };
 

@@ -79,6 +79,7 @@ void WriteZNJY(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
     int at = 3;
     for (const auto& r : rows) {
         out.Put(ColA, at, std::to_string(at - 2));
+        out.Put(ColB, at, names.NameOf(TSheetDict::Relation, r->GetGX()));
         out.Put(ColC, at, r->GetZNXM());
         out.Put(ColD, at, names.NameOf(TSheetDict::ZZLX, r->GetZNZZLX()));
         out.Put(ColE, at, r->GetZNZZHM());
@@ -156,6 +157,8 @@ void WriteZFZJ(IUlv_ZXFJKC_SBZB& record, IZXFJKCSheetNames& names, TSheetOut out
         out.Put(ColI, at, r->GetZFZLHTBH());
         out.Put(ColJ, at, DateText(r->GetZLRQQ()));
         out.Put(ColK, at, DateText(r->GetZLRQZ()));
+        out.Put(ColL, at, names.NameOf(TSheetDict::FWZSLX, r->GetFWZSLX()));
+        out.Put(ColM, at, r->GetZSHM());
         ++at;
     }
 }

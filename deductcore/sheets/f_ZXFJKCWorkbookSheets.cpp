@@ -339,6 +339,7 @@ bool TZXFJKCWorkbookSheets::DoImportZNJYZC(const TExcelSheetData& sheet, std::st
             row->SetJDGJDQ(r.JDGJDQ);
             row->SetJDXX(r.JDXX);
             row->SetFPBL(r.FPBL);
+            row->SetGX(r.GX);
             FRecords.CompleteChild(DeductionYear, row);
         }
     });
@@ -450,7 +451,10 @@ bool TZXFJKCWorkbookSheets::DoImportZFZJZC(const TExcelSheetData& sheet, std::st
                 row->SetFWZLDZ_SHENG("");
                 row->SetFWZLDZ_SHI("");
                 row->SetFWZLDZ_QX("");
+                row->SetFWZLDZ_JD("");
                 row->SetFWXXDZ(r.FWXXDZ);
+                row->SetFWZSLX(r.FWZSLX);
+                row->SetZSHM(r.ZSHM);
                 row->SetKJYWRID(record.GetKJYWRID());
                 row->SetNSRID(record.GetNSRID());
                 row->SetZFZLHTBH(r.ZFZLHTBH);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "deductcore/api/f_Ulv_ZXFJKC_ResidentId.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "deductview/editors/f_GJDQPublic.h"
 #include "deductview/editors/f_ZXFJKCEditPieces.h"
@@ -104,11 +105,7 @@ void ShowObjects(viewlib::TVSTGridViewer& grid,
 // --- the record's rules
 
 std::optional<rtl::TDateTime> TSYLRRules::BirthOf(const std::string& zzlx, const std::string& zzhm) {
-    if (zzlx != "201") return std::nullopt;
-    const std::string text = framework::GetBaseFuncs()->GetBirthdayFromSFZ(zzhm);
-    auto date = rtl::TryParseDateTime(text);
-    if (!date) return std::nullopt;
-    return rtl::DateOf(*date);
+    return deductcore::BirthOfResidentId(zzlx, zzhm);
 }
 
 void TSYLRRules::SetKCYXQByCSNY(IUlv_ZXFJKC_SYLRMXB& row, const std::string& incomeMonth) {
@@ -156,6 +153,7 @@ bool TSYLRRules::ApplyCoSupporter(int column, const QString& value, IUlv_ZXFJKC_
     if (column < 0 || column > 3) return false;
     if (!SetElderText(copy, props[column], value.toStdString())) return false;
     if (column == 1) copy.SetGJDQ(TZNJYCellRules::NationalityOf(copy.GetZZLX()));
+    if (column == 1 || column == 2) deductcore::CompleteCoSupporter(copy);
     return true;
 }
 

@@ -29,8 +29,8 @@ struct TSYLRRules {
     // After a passed verification: the nationality by document kind, the validity by birth date.
     static void AfterVerify(int column, deductcore::IUlv_ZXFJKC_SYLRMXB& copy,
                             const std::string& incomeMonth);
-    // Writes the value of a co-supporter's `column` (a kind change sets the nationality): false
-    // when it is the same.
+    // Writes the value of a co-supporter's `column` (a kind change sets the nationality, a kind
+    // or number the birth date and relationship): false when it is the same.
     static bool ApplyCoSupporter(int column, const QString& value,
                                  deductcore::IUlv_ZXFJKC_GTSYR& copy);
     // The header: "是" is the only child's code and the year's amount, "否" the other code with

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_Standards.h"
 #include "deductview/editors/f_ZXFJKCAddress.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
@@ -163,7 +164,9 @@ void TZFDKFormRules::DeriveLoan(IUlv_ZXFJKC_DKFSItem& loan, const std::string& k
         loan.SetKCYXQZ(rtl::MinDateTime);
         return;
     }
-    const rtl::TDateTime last = rtl::IncMonth(from, loan.GetDKQX() - 1);
+    // The deduction ends with the last deductible month of repayment, not with the loan.
+    const rtl::TDateTime last =
+        rtl::IncMonth(from, deductcore::LoanDeductMonths(loan.GetDKQX()) - 1);
     const int y = rtl::YearOf(last), m = rtl::MonthOf(last);
     loan.SetKCYXQZ(rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)));
 }

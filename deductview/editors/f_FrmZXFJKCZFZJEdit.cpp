@@ -58,13 +58,8 @@ const std::vector<TEditColumn>& LeaseColumns() {
     return columns;
 }
 
-// The rent record keeps no house certificate nor street; those cells stay empty and closed.
-bool Holds(IUlv_ZXFJKC_ZFZJZCMXB& row, const char* prop) {
-    return row.PropKindByName(prop) != framework::pkUnknown;
-}
-
 bool SetLeaseText(IUlv_ZXFJKC_ZFZJZCMXB& copy, const char* prop, const std::string& value) {
-    if (!Holds(copy, prop) || copy.GetPropTextByName(prop) == value) return false;
+    if (copy.GetPropTextByName(prop) == value) return false;
     copy.SetPropTextByName(prop, value);
     return true;
 }
@@ -79,8 +74,7 @@ const char* const AddressProps[4] = {"FWZLDZ_SHENG", "FWZLDZ_SHI", "FWZLDZ_QX", 
 
 TAddressCodes CodesOfRow(IUlv_ZXFJKC_ZFZJZCMXB& row) {
     TAddressCodes codes;
-    for (int i = 0; i < 4; ++i)
-        if (Holds(row, AddressProps[i])) codes[i] = row.GetPropTextByName(AddressProps[i]);
+    for (int i = 0; i < 4; ++i) codes[i] = row.GetPropTextByName(AddressProps[i]);
     return codes;
 }
 
@@ -130,9 +124,12 @@ bool TZFZJCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZFZJZCM
             if (!HasDocKindEditor(text)) copy.SetCZFZZLX("");
             return true;
         case 3:
-        case 7:
             prop = LeaseColumns()[column].Prop;
             return SetLeaseText(copy, prop.c_str(), text);
+        case 7:
+            // The certificate kind's prompt leaves no kind (it is no code).
+            prop = "FWZSLX";
+            return SetLeaseText(copy, "FWZSLX", text == "－请选择－" ? std::string() : text);
         case 2:
         case 4:
         case 6:
@@ -209,7 +206,6 @@ bool TJZDZPropertyEditLink::TakeValue() {
         const TAddressCodes codes = AddressCodesOf(*FList);
         bool changed = false;
         for (int i = 0; i < 4; ++i) {
-            if (!Holds(*FRow, AddressProps[i])) continue;
             if (FRow->GetPropTextByName(AddressProps[i]) == codes[i]) continue;
             FRow->SetPropTextByName(AddressProps[i], codes[i]);
             changed = true;
@@ -246,9 +242,6 @@ QString Tfrm_ZXFJKCZFZJEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int, int column) c
     auto lease = rtl::Query<IUlv_ZXFJKC_ZFZJZCMXB>(row);
     if (!lease) return {};
     const auto q = [](const std::string& s) { return QString::fromStdString(s); };
-    const auto prop = [&](const char* name) {
-        return Holds(*lease, name) ? q(lease->GetPropTextByName(name)) : QString();
-    };
     try {
         switch (column) {
             case 0: return q(Required(viewlib::GetZFZJDKJECodeDict())->GetNameByCode(lease->GetGZCS()));
@@ -263,11 +256,8 @@ QString Tfrm_ZXFJKCZFZJEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int, int column) c
             }
             case 6: return q(lease->GetFWXXDZ());
             case 7:
-                return Holds(*lease, "FWZSLX")
-                           ? q(Required(viewlib::GetFWZSLXCodeDict())->GetNameByCode(
-                                 lease->GetPropTextByName("FWZSLX")))
-                           : QString();
-            case 8: return prop("ZSHM");
+                return q(Required(viewlib::GetFWZSLXCodeDict())->GetNameByCode(lease->GetFWZSLX()));
+            case 8: return q(lease->GetZSHM());
             case 9: return q(lease->GetZFZLHTBH());
             case 10: return TZXFJKCEditController::DateText(lease->GetZLRQQ());
             case 11: return TZXFJKCEditController::DateText(lease->GetZLRQZ());
@@ -302,7 +292,6 @@ QWidget* Tfrm_ZXFJKCZFZJEdit::VSTCreateEditor(framework::IBusinessObject* object
     TEditorKind editor = ColumnEditor(columns, column);
     if (lease && column == 3 && !TZFZJCellRules::HasDocKindEditor(lease->GetCZFLX()))
         editor = TEditorKind::None;
-    if (lease && !Holds(*lease, columns[column].Prop)) editor = TEditorKind::None;
     const bool refused = !editable || editor == TEditorKind::None;
     auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);
     if (refused) return link;
@@ -346,7 +335,7 @@ void Tfrm_ZXFJKCZFZJEdit::DoInitComboBox(int column, IUlv_ZXFJKC_ZFZJZCMXB* row,
             auto kinds = Required(viewlib::GetFWZSLXCodeDict());
             names << DictLines(kinds->GetNamesText());
             codes << DictLines(kinds->GetCodesText());
-            current = row && Holds(*row, "FWZSLX") ? row->GetPropTextByName("FWZSLX") : "";
+            current = row ? row->GetFWZSLX() : std::string();
         }
         combo->addItems(names);
         combo->SetRelateItems(codes);

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "deductcore/api/f_Ulv_ZXFJKC_ResidentId.h"
 #include "deductview/editors/f_GJDQPublic.h"
 #include "deductview/editors/f_ZXFJKCEditPieces.h"
 #include "framework/f_Accessors.h"
@@ -118,6 +119,9 @@ bool TZNJYCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZNJYMXB
                    : column == 6 ? "ZNGJDQ"
                    : column == 7 ? "SJYJD"
                                  : "JDGJDQ";
+            // The relationship's prompt leaves no relationship (it is no code).
+            if (column == 2 && text == "－请选择－")
+                return SetChildText(copy, prop.c_str(), {});
             return SetChildText(copy, prop.c_str(), text);
         case 5:
         case 9:
@@ -148,6 +152,10 @@ bool TZNJYCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZNJYMXB
 void TZNJYCellRules::AfterVerify(int column, const std::string& oldStage,
                                  IUlv_ZXFJKC_ZNJYMXB& copy, const std::string& incomeMonth) {
     if (column == 3) copy.SetZNGJDQ(NationalityOf(copy.GetZNZZLX()));
+    // A resident identity card's number carries the child's birth date.
+    if (column == 3 || column == 4)
+        if (const auto born = deductcore::BirthOfResidentId(copy.GetZNZZLX(), copy.GetZNZZHM()))
+            copy.SetZNCSNY(*born);
     if (column == 5 || column == 7) {
         if (copy.GetSJYJD() == PreSchool) copy.SetJDGJDQ("156");
         if (oldStage == PreSchool && copy.GetSJYJD() != PreSchool) {
@@ -188,7 +196,7 @@ QString Tfrm_ZXFJKCZNJYEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int col
             case 1: return q(child->GetZNXM());
             case 2:
                 return q(Required(viewlib::GetRelationShipCodeDict())->GetNameByCode(
-                    child->GetPropTextByName("GX")));
+                    child->GetGX()));
             case 3: return q(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(child->GetZNZZLX()));
             case 4: return q(child->GetZNZZHM());
             case 5: return TZXFJKCEditController::DateText(child->GetZNCSNY());
@@ -222,9 +230,6 @@ QWidget* Tfrm_ZXFJKCZNJYEdit::VSTCreateEditor(framework::IBusinessObject* object
     if (child && column == 6 && !TZNJYCellRules::HasNationalityEditor(child->GetZNZZLX()))
         editor = TEditorKind::None;
     if (child && column == 8 && !TZNJYCellRules::HasStartEditor(child->GetSJYJD()))
-        editor = TEditorKind::None;
-    // A row that keeps no relationship offers no editor that would write nothing.
-    if (child && column == 2 && child->PropKindByName("GX") == framework::pkUnknown)
         editor = TEditorKind::None;
     const bool refused = !child || !Ctrl.RowEditable(row.Get()) || editor == TEditorKind::None;
     auto* link = new TZXFJKCEditLink(refused ? TEditorKind::Text : editor, parent, refused);

@@ -107,6 +107,7 @@ rtl::Ref<IUlv_ZXFJKC_SBZB> ChildRecord(TEditorEnv& env, int32_t state) {
         child->SetJDGJDQ("156");
         child->SetJDXX("上海市实验学校");
         child->SetFPBL(i == 2 ? 50 : 100);
+        child->SetGX(i == 1 ? "3" : "2");
         child->SetKCYXQQ(D(2024, 1, 1));
         child->SetKCYXQZ(D(2024, 12, 31));
         child->SetGXSJ(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0));

@@ -85,6 +85,8 @@ rtl::Ref<IUlv_ZXFJKC_SBZB> RentRecord(TEditorEnv& env, int32_t state) {
         lease->SetFWZLDZ_SHI(l.Shi);
         lease->SetFWZLDZ_QX(l.Qx);
         lease->SetFWXXDZ(l.Door);
+        lease->SetFWZSLX(l.Kind[0] == '0' ? "02" : "01");
+        lease->SetZSHM(std::string(l.Contract).replace(0, 2, "ZS"));
         lease->SetZFZLHTBH(l.Contract);
         lease->SetZLRQQ(D(2024, l.From, 1));
         lease->SetZLRQZ(D(2024, l.To, 28));

@@ -43,7 +43,8 @@ std::string FormatErrorMsg(const std::string& errorJson,
     return result;
 }
 
-int ShowJSONResultMessage(const QString& name, const QString& json) {
+int ShowJSONResultMessage(const QString& name, const QString& json,
+                          const std::function<QString(const std::string&)>& captionOf) {
     int result = -1;
     if (json.isEmpty()) return result;
     try {
@@ -52,8 +53,11 @@ int ShowJSONResultMessage(const QString& name, const QString& json) {
         QStringList lines;
         for (const auto& e : list) {
             if (!e.is_object() || Member(e, "Type") == "Hint") continue;
+            // An error found on another column than the edited one names its own column.
+            QString label = captionOf ? captionOf(Member(e, "PropName")) : QString();
+            if (label.isEmpty()) label = name;
             lines << QStringLiteral("【%1】编辑错误:%2")
-                         .arg(name, QString::fromStdString(Member(e, "ErrorMsg")));
+                         .arg(label, QString::fromStdString(Member(e, "ErrorMsg")));
         }
         if (lines.isEmpty()) return 0;
         framework::GlobalVarsUIService()->ShowMessage(lines.join(u'\n').toStdString(), "",

@@ -17,8 +17,10 @@ std::string FormatErrorMsg(const std::string& errorJson,
                            const std::function<std::string(const std::string&)>& captionOf);
 
 // Shows the errors of a check result, one line "【name】编辑错误:message" each; 0 when it holds
-// no error (nothing is shown then), -1 otherwise (also for an empty text).
-int ShowJSONResultMessage(const QString& name, const QString& json);
+// no error (nothing is shown then), -1 otherwise (also for an empty text). With `captionOf`, an
+// entry on a property it knows names that column instead of `name`.
+int ShowJSONResultMessage(const QString& name, const QString& json,
+                          const std::function<QString(const std::string&)>& captionOf = {});
 
 // The input fingerprint of an edit form: the texts of its visible inputs in component order.
 QString GetFormInputText(QWidget* form);

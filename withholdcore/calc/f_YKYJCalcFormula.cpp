@@ -112,6 +112,15 @@ int32_t TYKYJCalcItemBase::RunSteps(std::string_view name, bool sumDeductions) {
 
 // --- wages
 
+bool TYKYJCalcItemWage::VerifyResult() {
+    if (!FMonthJMSE || *FMonthJMSE > rtl::Currency()) return TYKYJCalcItemBase::VerifyResult();
+    // A reduction granted against an earlier month's tax may exceed the year's tax once the
+    // basic deduction grew past the income; this month has no reduction to correct, and nothing
+    // is due.
+    FYINGKJSE = NotBelowZero(FYINGKJSE);
+    return true;
+}
+
 TYKYJCalcItemWage::TYKYJCalcItemWage() { FSDXM = FormulaItemDict()->GetGZXJCode(); }
 
 TYKYJCalcItemWage::TYKYJCalcItemWage(int32_t agent, std::string_view wageCode)

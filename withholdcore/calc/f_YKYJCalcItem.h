@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -107,14 +108,20 @@ public:
     // The record's basic deduction is taken from `memo` where a record of the run worked it out
     // already, and kept there otherwise.
     void ShareJCFY(std::shared_ptr<TJCFYMemo> memo) { FJCFYMemo = std::move(memo); }
+    // The reduction the month's own wage rows carry (JMSE is the year's so far). Once given, a
+    // month without a reduction of its own is not refused for an earlier month's reduction.
+    void SetMonthJMSE(rtl::Currency amount) { FMonthJMSE = amount; }
     ULV_PROPERTIES(TYKYJCalcItemWage, TYKYJCalcItemBase) {}
 
 protected:
     bool CalcJCFY() override;
     bool CalcSL() override;
+    // JMSE not above YNSE, both of the year so far, when the month carries a reduction.
+    bool VerifyResult() override;
 
 private:
     std::shared_ptr<TJCFYMemo> FJCFYMemo;
+    std::optional<rtl::Currency> FMonthJMSE;
 };
 
 // Labour remuneration: no basic deduction, the rate and tax of the item's formula set.

@@ -975,6 +975,8 @@ int32_t TYKYJTaxCalcManager::DoCalcWage(std::string_view nsrid,
         total->SetYKJSE(total->GetYKJSE() + split->FYKJSE);
         total->SetZYKCDJZE(total->GetZYKCDJZE() + split->FZYKCDJZE);
     }
+    if (auto* wage = dynamic_cast<TYKYJCalcItemWage*>(total.Get()))
+        wage->SetMonthJMSE(total->GetJMSE());
     // A wage row of the month carries the cumulative special additional deduction; without one
     // it is the figure the earlier months reached, not 0.
     const bool noRowOfMonth = rows->empty();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "deductcore/api/f_Ulv_ZXFJKC_Standards.h"
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
@@ -65,13 +66,20 @@ std::span<const std::string_view> TUlv_YKYJ_TaxItemGZXJ::CopiedAmountPaths() con
 
 TUlv_YKYJ_TaxItemGZXJ::TLJZXFJKCLimits TUlv_YKYJ_TaxItemGZXJ::GetLJZXFJKCLimits() {
     int64_t months = 0;
+    int32_t year = 0;
     const std::string_view sdyf = FSDYF.View();
-    if (sdyf.size() >= 6) months = rtl::StrToIntDef(sdyf.substr(4, 2), 0);
+    if (sdyf.size() >= 6) {
+        months = rtl::StrToIntDef(sdyf.substr(4, 2), 0);
+        year = rtl::StrToIntDef(sdyf.substr(0, 4), 0);
+    }
     auto rent = framework::GetCodeDictService()->GetZFZJDKJECodeDict();
     if (!rent) throw rtl::Exception("住房租金扣除字典不可用。");
+    // The monthly amounts are the deductions' own standards of the income year, so that the
+    // pre-filled cumulative amounts always pass.
+    const deductcore::TYearStandard& standard = deductcore::StandardOf(year);
     TLJZXFJKCLimits limits;
-    limits.ZFDKLXZC = rtl::Currency::FromInt(1000) * months;
-    limits.SYLRZC = rtl::Currency::FromInt(2000) * months;
+    limits.ZFDKLXZC = standard.LoanMonthly * months;
+    limits.SYLRZC = standard.ElderOnlyChild * months;
     limits.ZFZJZC = rent->GetMaxDKJE() * months;
     return limits;
 }

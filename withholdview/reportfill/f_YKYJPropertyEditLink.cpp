@@ -104,9 +104,16 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
         if (dict && copy->GetSDXM() == dict->GetItem9999Code() && caption == "收入额")
             copy->SetMSSD((copy->GetSRE() * rtl::Currency::Parse("0.25")).Round(2));
         copy->Calc("");
+        // A check that fails on another column (a cumulative deduction over its cap after an
+        // income change) names that column.
+        rtl::Ref<framework::IColumnInfos> infos = FManager->GetColumnInfos();
+        const auto captionOf = [&infos](const std::string& prop) {
+            const int32_t i = infos ? infos->IndexOfPropName(prop) : -1;
+            return i < 0 ? QString() : QString::fromStdString(infos->GetItem(i)->GetCaption());
+        };
         if (copy->Verify("") == -1 &&
-            ShowJSONResultMessage(column->Caption, QString::fromStdString(copy->GetErrorMsg())) ==
-                -1) {
+            ShowJSONResultMessage(column->Caption, QString::fromStdString(copy->GetErrorMsg()),
+                                  captionOf) == -1) {
             edit->setFocus();
             return false;
         }

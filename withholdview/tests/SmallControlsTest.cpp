@@ -25,6 +25,23 @@ TEST(ErrorTexts, ShowJSONResultMessageShowsErrorsOnly) {
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"【收入额】编辑错误:不能为负"});
 }
 
+// An income change that pushes a cumulative deduction over its cap names the deduction's column;
+// an entry on a property without a column keeps the edited one.
+TEST(ErrorTexts, ShowJSONResultMessageNamesTheFailingColumn) {
+    testing::TViewTestEnv env;
+    const auto captionOf = [](const std::string& prop) {
+        return prop == "LJZXFJKC.SYLRZC" ? QStringLiteral("累计赡养老人") : QString();
+    };
+    EXPECT_EQ(ShowJSONResultMessage(
+                  "收入额",
+                  R"([{"PropName":"LJZXFJKC.SYLRZC","ErrorMsg":"超限","Type":"Error"},)"
+                  R"({"PropName":"XX","ErrorMsg":"其他","Type":"Error"}])",
+                  captionOf),
+              -1);
+    EXPECT_EQ(env.Messages(), std::vector<std::string>{"【累计赡养老人】编辑错误:超限\n"
+                                                       "【收入额】编辑错误:其他"});
+}
+
 TEST(TabControl, ActivatingATabDeactivatesOnlyItsGroup) {
     QWidget panel;
     TUlvTabControl a(&panel), b(&panel), c(&panel), d(&panel), e(&panel);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -274,6 +275,132 @@ TEST_F(ZXFJKCExchangeTest, DownloadBringsTheTaxpayersOwnRowsBrowseOnlyAndTheirAm
     EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetSBZB(0)->GetSBMXBs()->GetCount(), 1);
 }
 
+// What the tax authority hands down that the records cannot take is told in the system's own
+// words, naming the field in Chinese with the value cut short; a wrong check character of a
+// child's number is refused as the editor refuses it; an unknown kind is not an unknown person;
+// the other records still come.
+TEST_F(ZXFJKCExchangeTest, RefusedDownloadedValuesAreNamedInChineseAndCutShort) {
+    const std::string huge(100 * 1024, '9');
+    struct TCase {
+        const char* Name;
+        std::function<void(taxsim::TDeductionRecord&)> Spoil;
+        std::string Said;  // a part of the message
+        bool Stored;       // P2's record comes
+    } cases[] = {
+        {"a date of 100 KB",
+         [&](taxsim::TDeductionRecord& held) {
+             auto rows = nlohmann::json::parse(held.Rows);
+             rows[0]["f"]["KCYXQQ"] = huge;
+             held.Rows = rows.dump();
+         },
+         "另有1条信息不正确，未下载：身份证件号码【110101198501010038】的子女教育信息：" +
+             ("【扣除有效期起】的值“" + std::string(30, '9') + "…”不正确。"),
+         false},
+        {"a main record's number that is no number",
+         [](taxsim::TDeductionRecord& held) {
+             auto record = nlohmann::json::parse(held.Record);
+             record["SFYPO"] = "是";
+             held.Record = record.dump();
+         },
+         "【有无配偶】的值“是”不正确。", false},
+        {"a child's number with a wrong check character",
+         [](taxsim::TDeductionRecord& held) {
+             auto rows = nlohmann::json::parse(held.Rows);
+             rows[0]["f"]["ZNZZHM"] = "110101201506010011";
+             held.Rows = rows.dump();
+         },
+         "子女教育信息：【明细行1】子女身份证件号码不正确。", false},
+        {"an unknown kind", [](taxsim::TDeductionRecord& held) { held.Kind = "0299"; },
+         "另有1条信息的扣除类型无法识别，未下载。", false},
+        {"a good record", [](taxsim::TDeductionRecord&) {}, "共更新1条", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Register.ClearCollected();
+        Env.Env.Exec(std::string("DELETE FROM ") + KindDef(TKind::ZNJY).MainTable);
+        taxsim::TDeductionRecord held = CollectedChildOfP2();
+        c.Spoil(held);
+        Register.AddCollected(held);
+        TUlv_ZXFJKC_CategoryManager category;
+        ASSERT_EQ(category.DownloadUpdates("", nullptr), 0)
+            << category.GetLastError()->GetErrorMsg();
+        const std::string said = category.GetLastError()->GetErrorMsg();
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        EXPECT_LT(said.size(), 1000u) << "no value is echoed whole";
+        for (const char* inner : {"Exception", "TZNJYMXB", "KCYXQQ", "人员在本单位不存在"})
+            EXPECT_EQ(said.find(inner), std::string::npos) << inner << ": " << said;
+        EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetCount(), c.Stored ? 1 : 0);
+    }
+}
+
+// An answer of more items than the client takes is too big, not of a wrong form.
+TEST_F(ZXFJKCExchangeTest, AnAnswerOverTheItemLimitIsCalledTooBig) {
+    taxsim::TDeductionRecord held = CollectedChildOfP2();
+    std::string rows = "[";
+    for (size_t i = 0; i <= MaxAnswerItems; ++i) rows += i ? ",0" : "0";
+    held.Rows = rows + "]";
+    Register.AddCollected(held);
+    TUlv_ZXFJKC_CategoryManager category;
+    EXPECT_EQ(category.DownloadUpdates("", nullptr), -1);
+    const std::string said = category.GetLastError()->GetErrorMsg();
+    EXPECT_NE(said.find("超过了可以接收的大小"), std::string::npos) << said;
+    EXPECT_EQ(said.find("格式不正确"), std::string::npos) << said;
+}
+
+TEST(ZXFJKCExchangeAnswers, ShownValuesAreCutByCharactersAndFieldsHaveChineseNames) {
+    EXPECT_EQ(ShownValue("abc", 3), "abc");
+    EXPECT_EQ(ShownValue("abcd", 3), "abc…");
+    EXPECT_EQ(ShownValue("张三李四", 2), "张三…");
+    EXPECT_EQ(ShownValue("", 2), "");
+    // Every field a download writes has its Chinese name.
+    for (TKind kind : AllKinds) {
+        const TKindDef& def = KindDef(kind);
+        for (const auto& c : def.MainColumns) EXPECT_NE(FieldLabel(c.Name), c.Name) << c.Name;
+        for (const auto& table : def.RowTables)
+            for (const auto& c : table.Columns) EXPECT_NE(FieldLabel(c.Name), c.Name) << c.Name;
+    }
+    for (const auto& c : GTSYRColumns()) EXPECT_NE(FieldLabel(c.Name), c.Name) << c.Name;
+    for (const auto& c : DKFSColumns()) EXPECT_NE(FieldLabel(c.Name), c.Name) << c.Name;
+}
+
+// A child's relationship and a lease's street and house certificate go out with the report and
+// come back with the download.
+TEST(ZXFJKCExchangeDocuments, ChildRelationshipAndLeaseCertificateTravel) {
+    auto children = KindDef(TKind::ZNJY).NewRecord();
+    auto child = Child("0");
+    rtl::Query<IUlv_ZXFJKC_ZNJYMXB>(child)->SetGX("3");
+    children->GetSBMXBs()->AddSBMXB(child);
+    auto leases = KindDef(TKind::ZFZJ).NewRecord();
+    auto lease = rtl::MakeRef<TZFZJZCMXB>();
+    lease->SetFWZLDZ_JD("310101001");
+    lease->SetFWZSLX("02");
+    lease->SetZSHM("沪(2020)第001号");
+    leases->GetSBMXBs()->AddSBMXB(lease);
+    struct TCase {
+        TKind Kind;
+        rtl::Ref<IUlv_ZXFJKC_SBZB> Record;
+        std::vector<std::pair<const char*, const char*>> Fields;
+    } cases[] = {
+        {TKind::ZNJY, children, {{"GX", "3"}}},
+        {TKind::ZFZJ, leases, {{"FWZLDZ_JD", "310101001"}, {"FWZSLX", "02"}, {"ZSHM", "沪(2020)第001号"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(KindDef(c.Kind).Name);
+        const auto document = nlohmann::json::parse(RecordDocument(KindDef(c.Kind), *c.Record));
+        ASSERT_EQ(document["rows"].size(), 1u);
+        TExchangeRow exchanged;
+        exchanged.Table = std::stoul(document["rows"][0]["t"].get<std::string>());
+        for (const auto& [name, value] : document["rows"][0]["f"].items())
+            exchanged.Fields.emplace_back(name, value.get<std::string>());
+        auto back = RowOf(KindDef(c.Kind), exchanged);
+        ASSERT_TRUE(back);
+        for (const auto& [name, value] : c.Fields) {
+            EXPECT_EQ(document["rows"][0]["f"][name], value) << name;
+            EXPECT_EQ(back->GetPropTextByName(name), value) << name;
+        }
+    }
+}
+
 // Small bounds keep the cases small: the reader is the same whatever its limits.
 TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
     const TAnswerBounds small{200, 12, 8};
@@ -348,7 +475,7 @@ TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) 
     auto other = rtl::MakeRef<TGTSYR>();
     other->SetXM("李弟");
     other->SetZZLX("201");
-    other->SetZZHM("110101199001010011");
+    other->SetZZHM("110101199001010015");
     other->SetGJDQ("156");
     rtl::Query<IUlv_ZXFJKC_SYLRZB>(elderRecord)->GetGTSYRs()->AddGTSYR(other);
 
@@ -403,7 +530,10 @@ TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) 
     auto others = rtl::Query<IUlv_ZXFJKC_SYLRZB>(elder2->GetSBZB(0))->GetGTSYRs();
     ASSERT_EQ(others->GetCount(), 1);
     EXPECT_EQ(others->GetGTSYR(0)->GetXM(), "李弟");
-    EXPECT_EQ(others->GetGTSYR(0)->GetZZHM(), "110101199001010011");
+    EXPECT_EQ(others->GetGTSYR(0)->GetZZHM(), "110101199001010015");
+    // The holder of a resident identity card: born on the day the number says, a sibling.
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", others->GetGTSYR(0)->GetCSRQ()), "1990-01-01");
+    EXPECT_EQ(others->GetGTSYR(0)->GetYNSRGX(), "7");
     EXPECT_EQ(Env.Env.Count(std::string("SELECT COUNT(*) FROM ") + DKFSTable), 2);
 }
 

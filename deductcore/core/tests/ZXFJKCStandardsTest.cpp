@@ -116,6 +116,44 @@ TEST(ZXFJKCStandards, AmountRowsPerKind) {
               (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(1500), 1}}));
 }
 
+// A loan deducts for 240 months of repayment at most: a 360-month loan first repaid in March 2000
+// deducts to February 2020 (its month 240), not in March 2020 (month 241), nor in 2024; also
+// where a stored validity runs on to the last repayment.
+TEST(ZXFJKCStandards, LoanDeductsForTwoHundredFortyMonthsAtMost) {
+    struct Case {
+        const char* Year;
+        int32_t Term;
+        rtl::TDateTime StoredEnd;  // the loan's own validity end, 0: none
+        std::vector<TAmountRow> Expected;
+    };
+    const rtl::TDateTime lastRepayment = rtl::EncodeDate(2030, 2, 28);
+    const std::vector<Case> cases = {
+        {"2020", 360, 0, {{"2020-01-01", "2020-02-29", Yuan(1000), 1}}},
+        {"2020", 360, lastRepayment, {{"2020-01-01", "2020-02-29", Yuan(1000), 1}}},
+        {"2020", 240, 0, {{"2020-01-01", "2020-02-29", Yuan(1000), 1}}},
+        {"2020", 241, 0, {{"2020-01-01", "2020-02-29", Yuan(1000), 1}}},
+        {"2020", 239, 0, {{"2020-01-01", "2020-01-31", Yuan(1000), 1}}},
+        {"2024", 360, 0, {}},
+        {"2024", 360, lastRepayment, {}},
+        {"2019", 360, 0, {{"2019-01-01", "2019-12-31", Yuan(1000), 1}}},
+    };
+    for (const Case& c : cases) {
+        auto record = KindDef(TKind::ZFDK).NewRecord();
+        record->SetND(c.Year);
+        auto house = AddRow<TZFDKZCMXB>(*record);
+        house->GetSYDKItem()->SetDKFS("2");
+        house->GetSYDKItem()->SetSCHKRQ(rtl::EncodeDate(2000, 3, 15));
+        house->GetSYDKItem()->SetDKQX(c.Term);
+        house->GetSYDKItem()->SetKCYXQZ(c.StoredEnd);
+        EXPECT_EQ(AmountRows(TKind::ZFDK, *record, nullptr), c.Expected)
+            << c.Year << " term " << c.Term;
+    }
+    EXPECT_EQ(LoanDeductMonths(360), 240);
+    EXPECT_EQ(LoanDeductMonths(240), 240);
+    EXPECT_EQ(LoanDeductMonths(12), 12);
+    EXPECT_EQ(LoanDeductMonths(0), 0);
+}
+
 TEST(ZXFJKCStandards, ElderlySupportOncePerRecordWithinTheLimit) {
     struct Case {
         const char* Name;

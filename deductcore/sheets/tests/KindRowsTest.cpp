@@ -95,6 +95,14 @@ TEST_F(KindRows, ChildrenFields) {
     EXPECT_EQ(Day(row.JYZZRQ), "2030-07-01");
     EXPECT_EQ(row.FPBL, 50);
     EXPECT_EQ(row.JDGJDQ, "156");
+    EXPECT_EQ(row.GX, "") << "no relationship given";
+
+    // The relationship of column B by its name; a name the dictionary lacks is refused.
+    const auto related = ReadZNJYRows(SheetOf(With(ChildBase, {{"B3", "子女"}})), Lookups);
+    ASSERT_TRUE(related.Ok()) << related.Message;
+    EXPECT_EQ(related.Data[0].GX, "2");
+    EXPECT_EQ(ReadZNJYRows(SheetOf(With(ChildBase, {{"B3", "邻居"}})), Lookups).Message,
+              Framed("【明细行1】的【关系】不是有效的关系，请检查"));
 
     // Pre-school begins three years after birth, whatever the start cell says.
     const auto preschool = ReadZNJYRows(
@@ -215,7 +223,18 @@ TEST_F(KindRows, HousingLoanFields) {
     ASSERT_TRUE(two.Ok()) << two.Message;
     EXPECT_EQ(two.Data.KCBL, 50);
     EXPECT_EQ(two.Data.SYDK->DKHTBH, "HT002");
-    EXPECT_EQ(Day(two.Data.SYDK->KCYXQZ), "9999-01-31");
+    // The loan deducts for 240 months of repayment at most (January 2020 + 239 months).
+    EXPECT_EQ(Day(two.Data.SYDK->KCYXQZ), "2039-12-31");
+
+    // Month 240 is the last deducted, whatever the term beyond it.
+    for (const auto& [term, end] : {std::pair{"240", "2039-12-31"}, std::pair{"241", "2039-12-31"},
+                                    std::pair{"239", "2039-11-30"}}) {
+        const auto read = ReadZFDKRows(
+            SheetOf(With(LoanBase, {{"F5", "2020-01-10"}, {"H5", term}})), Lookups, "2020");
+        ASSERT_TRUE(read.Ok()) << read.Message;
+        ASSERT_TRUE(read.Data.SYDK);
+        EXPECT_EQ(Day(read.Data.SYDK->KCYXQZ), end) << term;
+    }
 }
 
 TEST_F(KindRows, HousingRentChecksInOrder) {
@@ -259,6 +278,16 @@ TEST_F(KindRows, HousingRentFields) {
     EXPECT_EQ(r.CZFZZLX, "201");
     EXPECT_EQ(Day(r.KCYXQQ), "2019-01-01");
     EXPECT_EQ(Day(r.KCYXQZ), "2019-12-31");
+    EXPECT_EQ(r.FWZSLX, "");
+
+    // The house certificate's kind and number of columns L and M.
+    const auto certified = ReadZFZJRows(
+        SheetOf(With(RentBase, {{"L4", "不动产权证"}, {"M4", "京(2019)001号"}})), Lookups, "2019");
+    ASSERT_TRUE(certified.Ok()) << certified.Message;
+    EXPECT_EQ(certified.Data.at(0).FWZSLX, "2");
+    EXPECT_EQ(certified.Data.at(0).ZSHM, "京(2019)001号");
+    EXPECT_EQ(ReadZFZJRows(SheetOf(With(RentBase, {{"L4", "租房合同"}})), Lookups, "2019").Message,
+              Framed("【明细行1】的【房屋证书类型】不是有效的证书类型，请检查"));
 }
 
 TEST_F(KindRows, ElderlySupportChecksInOrder) {

@@ -224,11 +224,13 @@ TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
         viewlib::TVSTGridViewer& grid = *form.VSTEdit;
         ASSERT_EQ(grid.Model().rowCount(), 1);
         TypeText(grid, 0, 1, "小明");
+        ChooseText(grid, 0, 2, "子");
+        EXPECT_EQ(Cell(grid, 0, 2), "子");
         ChooseText(grid, 0, 3, "居民身份证");
         EXPECT_EQ(Cell(grid, 0, 6), "中国") << "a resident's nationality";
         EXPECT_EQ(ClickCell(grid, 0, 6), nullptr) << "no nationality editor for a resident";
         TypeText(grid, 0, 4, ResidentId("20150601", "003").c_str());
-        TypeDate(grid, 0, 5, "2015-06-01");
+        EXPECT_EQ(Cell(grid, 0, 5), "2015-06-01") << "the birth date the number carries";
         ChooseText(grid, 0, 7, "义务教育");
         TypeDate(grid, 0, 8, "2021-09-15");
         // From the start's month, then kept within the year by the manager's completion.
@@ -250,7 +252,8 @@ TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
                         "AND POXM = '刘芳' AND POZZLX = '201'"),
               1);
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P2' AND "
-                        "ZNXM = '小明' AND ZNGJDQ = '156' AND FPBL = 100"),
+                        "ZNXM = '小明' AND ZNGJDQ = '156' AND FPBL = 100 AND GX = '2' AND "
+                        "ZNCSNY LIKE '2015-06-01%'"),
               1);
 }
 

@@ -186,7 +186,7 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
         ChooseAddress(link->List(), {"上海市", "市辖区", "黄浦区", "南京东路街道"});
         QTest::keyClick(link->List(), Qt::Key_Return);
         QApplication::processEvents();
-        EXPECT_EQ(Cell(grid, 0, 5), "上海市市辖区黄浦区");
+        EXPECT_EQ(Cell(grid, 0, 5), "上海市市辖区黄浦区南京东路街道") << "the street is kept";
 
         TypeText(grid, 0, 6, "南京东路100号1201室");
         TypeDate(grid, 0, 10, "2023-06-15");
@@ -195,8 +195,11 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
         EXPECT_EQ(Cell(grid, 0, 14), "2024-08-31");
         TypeText(grid, 0, 12, "3500.5");
         EXPECT_EQ(Cell(grid, 0, 12), "3500.50");
-        // No certificate in the rent record: its cells open nothing.
-        EXPECT_EQ(ClickCell(grid, 0, 7), nullptr);
+        // The house certificate's kind and number.
+        ChooseText(grid, 0, 7, "不动产权证");
+        EXPECT_EQ(Cell(grid, 0, 7), "不动产权证");
+        TypeText(grid, 0, 8, "沪(2020)黄浦区不动产权第001号");
+        EXPECT_EQ(Cell(grid, 0, 8), "沪(2020)黄浦区不动产权第001号");
 
         // "无配偶" empties and locks the spouse.
         QTest::mouseClick(form.Spouse->RBtnHas, Qt::LeftButton);
@@ -216,7 +219,9 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
     EXPECT_EQ(Runner.Count, 1);
     EXPECT_EQ(List.SavedModes, std::vector<int>{0});
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE NSRID = 'P1' AND "
-                        "GZCS = '310100' AND FWZLDZ_QX = '310101' AND ZLRQQ LIKE '2023-06-15%' "
+                        "GZCS = '310100' AND FWZLDZ_QX = '310101' AND FWZLDZ_JD <> '' AND "
+                        "FWZSLX = '02' AND ZSHM = '沪(2020)黄浦区不动产权第001号' AND "
+                        "ZLRQQ LIKE '2023-06-15%' "
                         "AND KCYXQQ LIKE '2024-01-01%' AND KCYXQZ LIKE '2024-08-31%' AND "
                         "ZJJE = 3500.5"),
               1);
@@ -279,7 +284,7 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
             ChooseAddress(link->List(), {"北京市", "市辖区", "朝阳区", "建外街道"});
             QTest::keyClick(link->List(), Qt::Key_Return);
             QApplication::processEvents();
-            EXPECT_EQ(Cell(grid, 0, 5), "北京市市辖区朝阳区");
+            EXPECT_EQ(Cell(grid, 0, 5), "北京市市辖区朝阳区建外街道") << "the street is kept";
         };
         moveHouse();
         Env.UI().Clear();

@@ -93,8 +93,10 @@ TEST_F(HousingRulesTest, LeaseCellsWrittenIntoTheRow) {
         {10, "", true, "ZLRQQ", "ZLRQQ", "0100-01-01"},
         {12, "3000.00", false, "ZJJE", "ZJJE", "3000"},
         {12, "2850.5", true, "ZJJE", "ZJJE", "2850.5"},
-        // The rent record keeps no certificate number.
-        {8, "京(2020)123号", false, "ZSHM", "CZFMC", "王房东"},
+        // The house certificate's number and kind; the kind's prompt is no kind.
+        {8, "京(2020)123号", true, "ZSHM", "ZSHM", "京(2020)123号"},
+        {7, "02", true, "FWZSLX", "FWZSLX", "02"},
+        {7, "－请选择－", false, "FWZSLX", "FWZSLX", ""},
     };
     for (const auto& c : cases) {
         auto row = Lease();

@@ -265,6 +265,7 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
             EXPECT_FALSE(choices.contains(QString::fromUtf8(chinese))) << chinese;
         ChooseFirst(link->Search(), QStringLiteral("美"));
         EXPECT_EQ(Cell(others, 0, 3), "美国");
+        TypeText(others, 0, 2, "E12345678");
 
         // Not an only child and no share method: refused, nothing saved.
         Env.UI().Clear();
@@ -305,6 +306,54 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
     auto parent = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRMXB>(saved->GetSBMXBs()->GetSBMXB(0));
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->GetYNSRGX(), "5");
+}
+
+// A co-supporter row is checked when the record is saved: an empty one with the kind's prompt,
+// then a resident identity number with a wrong check character, are refused and nothing is
+// stored; a right number saves the row with its holder's birth date and the relationship "7".
+TEST_F(IllnessElderEditorsTest, ElderCoSupportersAreCheckedOnSaving) {
+    const std::string wrong = ResidentId("19800101", "007").substr(0, 17) + "0";
+    const std::string right = ResidentId("19800101", "007");
+    ASSERT_NE(wrong, right);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCSYLREdit&>(dialog);
+        PickPerson(form.edtXM, "zs");
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        TypeText(grid, 0, 1, "张大山");
+        ChooseText(grid, 0, 2, "居民身份证");
+        TypeText(grid, 0, 3, ResidentId("19630815", "005").c_str());
+        QTest::mouseClick(form.RBtnYes, Qt::LeftButton);
+        QTest::mouseClick(form.btnAdd1, Qt::LeftButton);
+        viewlib::TVSTGridViewer& others = *form.VSTGTSYR;
+        ASSERT_EQ(others.Model().rowCount(), 1);
+
+        const auto saveSays = [&](const std::string& part) {
+            Env.UI().Clear();
+            QTest::mouseClick(form.btnSave, Qt::LeftButton);
+            const auto said = Env.Messages();
+            ASSERT_FALSE(said.empty());
+            EXPECT_NE(said.back().find(part), std::string::npos) << said.back();
+        };
+        saveSays("【共同赡养人1】共同赡养人姓名不能为空。");
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB"), 0);
+        TypeText(others, 0, 0, "张二山");
+        saveSays("【共同赡养人1】请选择共同赡养人身份证件类型。");
+        ChooseText(others, 0, 1, "居民身份证");
+        saveSays("【共同赡养人1】共同赡养人身份证件号码不能为空。");
+        TypeText(others, 0, 2, wrong.c_str());
+        saveSays("【共同赡养人1】共同赡养人身份证件号码不正确。");
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR"), 0);
+        TypeText(others, 0, 2, right.c_str());
+        saveSays("保存成功！");
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::SYLR, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR WHERE NSRID = 'P1' AND XM = '张二山' "
+                        "AND ZZLX = '201' AND GJDQ = '156' AND YNSRGX = '7' AND "
+                        "CSRQ LIKE '1980-01-01%' AND ZZHM = '" + right + "'"),
+              1);
 }
 
 TEST_F(IllnessElderEditorsTest, ElderBrowseDisablesEveryInputAndSteppingEnablesThem) {

@@ -479,6 +479,30 @@ TEST_F(CalcFormulaTest, TheReductionMessageNamesTheWageGroup) {
               "应纳税额不能小于减免税额。");
 }
 
+// February after a January of 10000 with a reduction of 15: the year's tax fell to 0 below the
+// year's reduction. Only a month that carries a reduction of its own is refused.
+TEST_F(CalcFormulaTest, AnEarlierReductionAboveTheYearsTaxRefusesOnlyAMonthWithItsOwn) {
+    const struct {
+        const char* Name;
+        const char* MonthJMSE;  // nullptr: not given
+        int32_t Answer;
+    } cases[] = {{"not given", nullptr, -1}, {"none of its own", "0", 0}, {"its own", "5", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto item = NewInMonth<TYKYJCalcItemWage>("201902");
+        item->SetNsrItem(Env.AddPerson({.NSRID = "P1", .XM = "李四", .ZZHM = "X1"}));
+        item->SetSRE(Money("10000"));
+        item->SetJMSE(Money("15"));
+        item->SetYKJSE(Money("135"));
+        if (c.MonthJMSE)
+            dynamic_cast<TYKYJCalcItemWage&>(*item).SetMonthJMSE(Money(c.MonthJMSE));
+        EXPECT_EQ(item->CalcTax(), c.Answer);
+        EXPECT_EQ(item->GetYNSE(), Money("0"));
+        EXPECT_EQ(item->GetYBTSE(), Money("0"));
+        if (c.Answer == 0) EXPECT_EQ(item->GetYINGKJSE(), Money("0")) << "never below 0";
+    }
+}
+
 // --- refused input, refused lookups and failures
 
 TEST_F(CalcFormulaTest, InputOutsideItsBoundsIsRefusedBeforeAnyStep) {

@@ -501,6 +501,68 @@ TEST_F(TaxCalcYearTest, AMonthWithoutPayAfterAGapKeepsTheCumulativeSpecialAdditi
     }
 }
 
+// A January wage of 10000 with a reduction of 15 (150 tax, 135 withheld) and no wage row from
+// February on: the year's tax falls to 0 below the year's reduction, which no month after January
+// can correct, so no month is refused and nothing is due. In March the month's workbook comes in
+// two parts, each calculated, and the person without a row blocks neither run.
+TEST_F(TaxCalcYearTest, AnEarlierReductionDoesNotRefuseTheMonthsWithoutARow) {
+    items.Env.Factory().ClassList()->AddClass(svclib::IExcelService::IID.ToString(),
+                                              &svclib::ExcelServiceClass);
+    AddPersons({{"P5", "110101198501010015"}, {"P6", "110101198501010016"}});
+    SwitchTo("201901");
+    {
+        auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+        auto rows = manager->NewTaxItems();
+        auto row = TItemMgrEnv::NewRow(*manager, "0101", "P1");
+        ASSERT_TRUE(row);
+        testenv::Fill(*row, {{"SRE", "10000"}, {"JMSE", "15"}});
+        row->Calc("");
+        rows->AddTaxItem(row);
+        ASSERT_EQ(manager->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr), 0)
+            << manager->GetLastError()->GetErrorMsg();
+    }
+    DownloadAndCalculate();
+    testenv::ExpectColumns(Result("P1", "201901"), {{"YNSE", "150"}, {"YBTSE", "135"}});
+    DeclareReport("201901");
+    const auto expectNothingDue = [&](const char* month, int number) {
+        testenv::ExpectColumns(Result("P1", month), {{"SRE", "10000"},
+                                                     {"JCFY", std::to_string(5000 * number)},
+                                                     {"YNSE", "0"},
+                                                     {"YBTSE", "0"}});
+        // The year's reduction is January's, above the year's tax.
+        const auto reduced = StoredRows(items.Env.DB(),
+                                        "SELECT JMSE FROM Ulv_YKYJ_GZXJJSB WHERE KJYWRID = 7 AND "
+                                        "SDYF = ? AND NSRID = 'P1'",
+                                        {month});
+        ASSERT_EQ(reduced.size(), 1u);
+        testenv::ExpectColumns(reduced.front(), {{"JMSE", "15"}});
+    };
+    const char* months[] = {"201902", "201903", "201904", "201905", "201906", "201907",
+                            "201908", "201909", "201910", "201911", "201912"};
+    int number = 1;
+    for (const char* month : months) {
+        SCOPED_TRACE(month);
+        ++number;
+        SwitchTo(month);
+        if (std::string_view(month) == "201903") {
+            auto manager = rtl::MakeRef<TUlv_YKYJ_TaxItemManagerGZXJ>();
+            ASSERT_EQ(manager->Init(), 0) << manager->GetLastError()->GetErrorMsg();
+            const std::vector<std::string> heading = {"姓名", "证照类型", "证照号码", "本期收入"};
+            ASSERT_NO_FATAL_FAILURE(ImportWorkbook(
+                *manager, {heading, {"人员P5", "居民身份证", "110101198501010015", "8000"}}));
+            DownloadAndCalculate();
+            expectNothingDue(month, number);
+            ASSERT_NO_FATAL_FAILURE(ImportWorkbook(
+                *manager, {heading, {"人员P6", "居民身份证", "110101198501010016", "9000"}}));
+        }
+        DownloadAndCalculate();
+        expectNothingDue(month, number);
+        DeclareReport(month);
+    }
+    testenv::ExpectColumns(Result("P5", "201903"), {{"SRE", "8000"}});
+    testenv::ExpectColumns(Result("P6", "201903"), {{"SRE", "9000"}});
+}
+
 // Two rows of one person and income item in March with the halves of the month as their
 // periods, imported through the wage manager: both are kept, and the person's calculation
 // gives one total and one split row per wage row, which add up to it, and the report declares

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ItemRowTestEnv.h"
@@ -316,6 +317,40 @@ TEST_F(TaxItemGZXJTest, CumulativeAmountsStayWithinTheCapsOfTheMonthsSoFar) {
     auto limits = row->GetLJZXFJKCLimits();
     EXPECT_EQ(limits.ZFDKLXZC, Money("3000"));
     EXPECT_EQ(limits.SYLRZC, Money("6000"));
+}
+
+// The caps follow the deductions' standards of the income year: an only child's elderly support
+// rose from 2000 to 3000 a month in 2023, the loan stayed at 1000; rent is the dictionary's.
+TEST_F(TaxItemGZXJTest, CumulativeCapsFollowTheStandardsOfTheIncomeYear) {
+    struct TCase {
+        const char* SDYF;
+        const char* Loan;
+        const char* Elderly;
+    };
+    const TCase cases[] = {
+        {"201901", "1000", "2000"},  {"202211", "11000", "22000"},
+        {"202311", "11000", "33000"}, {"202612", "12000", "36000"},
+    };
+    Env.Rent().MaxDKJE = Money("1500");
+    for (const TCase& c : cases) {
+        for (const auto& [path, cap, label] :
+             {std::tuple{"LJZXFJKC.ZFDKLXZC", c.Loan, "住房贷款利息支出"},
+              std::tuple{"LJZXFJKC.SYLRZC", c.Elderly, "赡养老人支出"}}) {
+            auto row = ValidRow();
+            row->SetSDYF(c.SDYF);
+            row->SetPropTextByName(path, cap);
+            EXPECT_EQ(row->Verify(""), 0) << c.SDYF << " " << path << " at the cap";
+            EXPECT_TRUE(Entries(*row).empty()) << c.SDYF << " " << path;
+            row = ValidRow();
+            row->SetSDYF(c.SDYF);
+            row->SetPropTextByName(path, (Money(cap) + Money("0.01")).ToString());
+            EXPECT_EQ(row->Verify(""), -1) << c.SDYF << " " << path << " a cent above";
+            const std::string message = std::string("当前税款所属期，【") + label +
+                                        "】不能超过最大扣除额度【" + cap + "】元";
+            EXPECT_EQ(Entries(*row), (std::vector<TEntry>{{path, message, "Error", "-1"}}))
+                << c.SDYF;
+        }
+    }
 }
 
 TEST_F(TaxItemGZXJTest, AnnuityNeedsTheCompanysFilingAndStaysWithinTheLocalCap) {

@@ -42,6 +42,16 @@ protected:
         std::string error;
         ASSERT_TRUE(ApplyUpgrades(DB.Get(), &error)) << error;
     }
+    // Applies the scripts that come before the named one.
+    void UpgradeUntil(std::string_view script) {
+        auto scripts = UpgradeScripts();
+        size_t before = 0;
+        while (before < scripts.size() && scripts[before].Name != script) ++before;
+        ASSERT_LT(before, scripts.size()) << script;
+        std::string error;
+        ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error))
+            << error;
+    }
 
     fs::path Folder;
     rtl::Ref<dbgate::IDBMechanism> DB;
@@ -133,15 +143,7 @@ TEST_F(UpgradeTest, StepsRefuseAGapANewerDatabaseAndNoDatabase) {
 // period of its wage row (none for a row of previous-period figures), and takes a second row of
 // the same person and item with another period afterwards.
 TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildAndTakeTheirWageRowsPeriod) {
-    auto scripts = UpgradeScripts();
-    size_t before = 0;
-    while (before < scripts.size() &&
-           scripts[before].Name != std::string_view("0017_split_rows_per_wage_row.sql")) {
-        ++before;
-    }
-    ASSERT_LT(before, scripts.size());
-    std::string error;
-    ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(UpgradeUntil("0017_split_rows_per_wage_row.sql"));
     ASSERT_TRUE(
         Exec("INSERT INTO Ulv_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ) VALUES "
              "(7, 'P1', '201903', '0101', '2019-03-01', '2019-03-15')"))
@@ -170,15 +172,7 @@ TEST_F(UpgradeTest, SplitRowsSurviveTheRebuildAndTakeTheirWageRowsPeriod) {
 // A deduction table from before the records had their columns keeps its rows, each under the year
 // of its month, and from then on holds one record per company, person and year.
 TEST_F(UpgradeTest, DeductionRecordsSurviveTheRebuildUnderTheirYear) {
-    auto scripts = UpgradeScripts();
-    size_t before = 0;
-    while (before < scripts.size() &&
-           scripts[before].Name != std::string_view("0018_deduction_records.sql")) {
-        ++before;
-    }
-    ASSERT_LT(before, scripts.size());
-    std::string error;
-    ASSERT_TRUE(ApplyUpgradeSteps(DB.Get(), std::span(scripts.data(), before), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(UpgradeUntil("0018_deduction_records.sql"));
     const char* old = "INSERT INTO Ulv_ZXFJKC_SYLRZB (KJYWRID, NSRID, SDYF) VALUES (?, ?, ?)";
     ASSERT_TRUE(Exec(old, {7, "P1", "202403"})) << LastError;
     ASSERT_TRUE(Exec(old, {7, "P2", "202312"})) << LastError;
@@ -192,6 +186,32 @@ TEST_F(UpgradeTest, DeductionRecordsSurviveTheRebuildUnderTheirYear) {
     EXPECT_TRUE(Exec(record, {7, "P1", "2025"})) << LastError;
     for (const char* table : {"Ulv_ZXFJKC_ZNJYMXB", "Ulv_ZXFJKC_DKFSMXB", "Ulv_ZXFJKC_GTSYR"})
         EXPECT_TRUE(DB->TableExists(table)) << table;
+}
+
+// A child's relationship, a lease's street and certificate, a co-supporter's relationship and
+// birth date come as columns of their tables; the rows stored before keep their values.
+TEST_F(UpgradeTest, DeductionRowsKeepTheirValuesWhenTheirNewColumnsCome) {
+    ASSERT_NO_FATAL_FAILURE(UpgradeUntil("0019_deduction_row_fields.sql"));
+    ASSERT_TRUE(Exec("INSERT INTO Ulv_ZXFJKC_ZNJYMXB (KJYWRID, NSRID, ND, MXXH, ZNXM) VALUES "
+                     "(7, 'P1', '2024', 1, '张小明')",
+                     {}))
+        << LastError;
+    ASSERT_TRUE(Exec("INSERT INTO Ulv_ZXFJKC_ZFZJZCMXB (KJYWRID, NSRID, ND, MXXH, CZFMC) VALUES "
+                     "(7, 'P1', '2024', 1, '王房东')",
+                     {}))
+        << LastError;
+    ASSERT_TRUE(Exec("INSERT INTO Ulv_ZXFJKC_GTSYR (KJYWRID, NSRID, ND, MXXH, XM) VALUES "
+                     "(7, 'P1', '2024', 1, '张二山')",
+                     {}))
+        << LastError;
+
+    Upgrade();
+    EXPECT_EQ(Scalar("SELECT ZNXM || '/' || GX FROM Ulv_ZXFJKC_ZNJYMXB"), "张小明/");
+    EXPECT_EQ(Scalar("SELECT CZFMC || '/' || FWZLDZ_JD || '/' || FWZSLX || '/' || ZSHM FROM "
+                     "Ulv_ZXFJKC_ZFZJZCMXB"),
+              "王房东///");
+    EXPECT_EQ(Scalar("SELECT XM || '/' || YNSRGX || '/' || CSRQ FROM Ulv_ZXFJKC_GTSYR"),
+              "张二山//");
 }
 
 TEST_F(UpgradeTest, AgentTableHasAColumnForEveryRecordProperty) {

@@ -1,0 +1,9 @@
+-- A child's relationship to the person; a lease's street of the house's location and the
+-- house certificate's kind and number; a co-supporter's relationship and birth date. Existing
+-- rows keep their values and get empty ones.
+ALTER TABLE Ulv_ZXFJKC_ZNJYMXB ADD COLUMN GX TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_ZXFJKC_ZFZJZCMXB ADD COLUMN FWZLDZ_JD TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_ZXFJKC_ZFZJZCMXB ADD COLUMN FWZSLX TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_ZXFJKC_ZFZJZCMXB ADD COLUMN ZSHM TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_ZXFJKC_GTSYR ADD COLUMN YNSRGX TEXT NOT NULL DEFAULT '';
+ALTER TABLE Ulv_ZXFJKC_GTSYR ADD COLUMN CSRQ TEXT NOT NULL DEFAULT '';
