@@ -14,7 +14,7 @@
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/HostPlatformManager.h"
-#include "host/install/DemoRules.h"
+#include "host/install/demorules/DemoRules.h"
 #include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"

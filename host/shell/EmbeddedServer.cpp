@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/install/DemoRules.h"
+#include "host/install/demorules/DemoRules.h"
 #include "taxsim/AccountChecks.h"
 #include "taxsim/AssessedConfig.h"
 #include "taxsim/CompanyRegistry.h"

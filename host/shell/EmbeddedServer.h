@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host/install/DemoRules.h"
+#include "host/install/demorules/DemoRules.h"
 
 // The demo tax server the host runs when no other is named: the local tax server on 127.0.0.1
 // over HTTPS, registering any well-formed taxpayer number as a demo company.

@@ -1,4 +1,4 @@
-#include "host/install/DemoRules.h"
+#include "host/install/demorules/DemoRules.h"
 
 #include <ctime>
 
