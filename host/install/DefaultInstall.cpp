@@ -77,8 +77,11 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
                                  command->GetLastError());
     }
     // The rule sets a registered demo company gets (countries and regions among them, without
-    // which no person can be added), each while the company has none of that type.
-    const nlohmann::json rules = DemoCompanyRules();
+    // which no person can be added), each while the company has none of that type. Not the
+    // system parameters: they offer the online login, and this company logs in without the
+    // network.
+    nlohmann::json rules = DemoCompanyRules();
+    rules.erase("xtcsGz");
     for (const auto& [type, set] : rules.items()) {
         auto command = db->NewCommand();
         command->SetSQL(
