@@ -163,6 +163,8 @@ public:
         message.clear();
         return true;
     }
+    int32_t GetInnerVerType() override { return InnerVerType; }
+    int32_t InnerVerType = 0;
 
     std::string ClassName() const override { return "TFakePlatformManager"; }
     std::vector<std::string> MixUps;

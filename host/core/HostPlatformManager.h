@@ -137,6 +137,8 @@ public:
         message.clear();
         return true;
     }
+    // The host's own installation is the ordinary one.
+    int32_t GetInnerVerType() override { return 0; }
 
     std::string ClassName() const override { return "THostPlatformManager"; }
 

@@ -48,6 +48,10 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_XLSREADER_PROGRAM
     parts.BatchReader = build / ULV_XLSREADER_PROGRAM;
 #endif
+#ifdef ULV_SVCLOADER_SO
+    parts.Gateway = build / ULV_SVCLOADER_SO;
+    parts.Rendezvous = build / ULV_WINRENDEZVOUS_SO;
+#endif
 #ifdef ULV_ULVCRYPT_SO
     parts.VendorCrypt = build / ULV_ULVCRYPT_SO;
 #endif

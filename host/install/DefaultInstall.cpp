@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "dbgate/DBService.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/core/HostPlatformManager.h"
+#include "host/install/demorules/DemoRules.h"
 #include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
@@ -49,7 +52,7 @@ void LayDownIncomeItemRules(const fs::path& database) {
 
 // The installation's company, registered as the registration stores one, while the database
 // holds none: it declares without the network (no registration number), so that the client logs
-// it in without reaching the tax server.
+// it in without reaching the tax server. It carries the rule sets a registered demo company gets.
 void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
     auto service = dbgate::MakeDBService();
     auto db = service->OpenSQLite("DefaultInstall", database.string());
@@ -71,6 +74,26 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
         }
         if (!command->Execute())
             throw rtl::Exception("Cannot lay down the default company: " +
+                                 command->GetLastError());
+    }
+    // The rule sets a registered demo company gets (countries and regions among them, without
+    // which no person can be added), each while the company has none of that type. Not the
+    // system parameters: they offer the online login, and this company logs in without the
+    // network.
+    nlohmann::json rules = DemoCompanyRules();
+    rules.erase("xtcsGz");
+    for (const auto& [type, set] : rules.items()) {
+        auto command = db->NewCommand();
+        command->SetSQL(
+            "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, MD5BM, GXSJ) "
+            "SELECT 0, :LXID, :GZXX, :MD5BM, :GXSJ WHERE NOT EXISTS "
+            "(SELECT 1 FROM PZB_NEW WHERE KJYWRID = 0 AND LXID = :LXID)");
+        command->SetParam("LXID", type);
+        command->SetParam("GZXX", set.dump());
+        command->SetParam("MD5BM", set.value("md5", ""));
+        command->SetParam("GXSJ", now);
+        if (!command->Execute())
+            throw rtl::Exception("Cannot lay down the default company's rules: " +
                                  command->GetLastError());
     }
     // It declares with the declaration password: no certificate type to choose at its login.
@@ -116,6 +139,11 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
         if (!part->empty()) AddFile(root, *part, ClientEntry);
     // The import starts the batch reader from the client's folder.
     if (!parts.BatchReader.empty()) AddFile(root, parts.BatchReader, ClientEntry);
+    // The gateway of outside programs, with the rendezvous it finds beside itself.
+    if (!parts.Gateway.empty()) {
+        AddFile(root, parts.Gateway, ClientEntry);
+        if (!parts.Rendezvous.empty()) AddFile(root, parts.Rendezvous, ClientEntry);
+    }
     AddFile(root, parts.ServiceLibrary);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);

@@ -33,6 +33,10 @@ struct TBuiltParts {
     std::filesystem::path DBGate;
     // The batch reader program, laid into the client's folder; empty leaves it out.
     std::filesystem::path BatchReader;
+    // The gateway of outside programs (libsvcloader.so) and the process rendezvous it needs,
+    // laid into the client's folder; an empty Gateway leaves both out.
+    std::filesystem::path Gateway;
+    std::filesystem::path Rendezvous;
     // The certificate vendor's library; empty leaves it out (the keys are made all the same).
     std::filesystem::path VendorCrypt;
     // The installation layout of the build tree: the data files the build ships.
@@ -61,7 +65,8 @@ std::filesystem::path DefaultInstallRoot();
 // Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set and the default company
-// while it has no company, its connection file naming the database, the client's descriptor
+// while it has no company, its connection file naming the database, the gateway when built
+// with it, the client's descriptor
 // (HostInstall.h), the certificate vendor's library with the keys it lacks (VendorInstall.h), and
 // the shipped data files.
 // Returns whether the installation existed before.

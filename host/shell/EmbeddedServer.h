@@ -8,6 +8,8 @@
 
 #include "taxsim/TaxServer.h"
 
+#include "host/install/demorules/DemoRules.h"
+
 // The demo tax server the host runs when no other is named: the local tax server on 127.0.0.1
 // over HTTPS, registering any well-formed taxpayer number as a demo company.
 namespace host {
@@ -23,11 +25,6 @@ inline constexpr const char* DemoPersonId = "ZRR0000000001";
 inline constexpr int DemoQrPolls = 3;
 // The company the demo online tax account (the demo login) acts for.
 inline constexpr const char* DemoAccountNsrsbh = "91330100MA2DEMO01X";
-
-// The demo region's rule values for the income year and the one before (README lists them).
-inline constexpr const char* DemoAverageWage = "12183.00";
-inline constexpr const char* DemoAnnualAverageWage = "146196.00";
-inline constexpr const char* DemoHousingFundLimit = "4385.88";
 
 // A taxpayer number the demo server registers: 15, 18 or 20 digits and capital letters.
 bool IsWellFormedTaxNumber(const std::string& number);

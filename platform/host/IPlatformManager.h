@@ -161,6 +161,8 @@ struct IPlatformManager : rtl::IInterface {
     virtual void AfterNumberMixUp(std::string_view wysbh) = 0;
     // Asks the host to look for an upgrade.
     virtual bool CheckUpgrade(bool& available, std::string& message) = 0;
+    // The installation's inner version type (0: the ordinary one).
+    virtual int32_t GetInnerVerType() = 0;
 
 protected:
     ~IPlatformManager() = default;

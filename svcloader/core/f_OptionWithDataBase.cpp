@@ -311,6 +311,10 @@ bool CheckDeductionList(const TJson& request, std::string& problem) {
     return true;
 }
 
+bool IsDomesticKind(std::string_view code, const std::vector<std::string>& domestic) {
+    return !code.empty() && std::find(domestic.begin(), domestic.end(), code) != domestic.end();
+}
+
 bool StrictDate(std::string_view text, rtl::TDateTime& date) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -347,6 +351,8 @@ bool TOptionWithDataBase::InitDUDIEnvironment(const TJson& request, std::string&
     FRequest = request.is_object() ? request : TJson::object();
     if (FStarted) return true;
     FStarted = InitDUDIServiceLib() && InitDUDIBasicFrame() && UpgradeDUDIDataBase();
+    // The start loaded libraries (the database's among them) the services need to their end.
+    StopServiceLibraryFirst();
     if (FStarted) return true;
     reply = WriteReplyText(FailedReply(StartFailedCode, FLastError));
     return false;
@@ -438,6 +444,7 @@ bool TOptionWithDataBase::EnterCompany(const TJson& request, std::string& reply)
     answer["success"] = false;
     const bool ok = DoEnterCompany(answer);
     LeaveConnectionInactive();
+    StopServiceLibraryFirst();
     reply = WriteReplyText(answer);
     return ok;
 }
@@ -784,6 +791,9 @@ namespace {
 bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
                       payeecore::INsrItems& items, TJson& errors) {
     auto dict = ZZLXDict();
+    const std::vector<std::string> domestic = {dict->GetSFZCode(), dict->GetZGHZCode(),
+                                               dict->GetKind30Code(), dict->GetKind40Code(),
+                                               dict->GetKind203Code()};
     auto funcs = framework::GetBaseFuncs();
     auto all = manager.GetAllNsrItems();
     for (const TJson& element : list) {
@@ -846,7 +856,7 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
             continue;
         }
         if (!zzlx.empty()) {
-            person->SetSFJWRY(dict->IsNonMainlandKind(zzlx));
+            person->SetSFJWRY(!IsDomesticKind(zzlx, domestic));
             if (person->GetSFJWRY()) {
                 errors.push_back(ErrorEntry(element, ForeignPersonText));
                 continue;

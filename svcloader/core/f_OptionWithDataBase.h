@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/f_CommonIntf.h"
 #include "rtl/DateTime.h"
@@ -47,6 +48,10 @@ std::string ReadErrorText(framework::IErrorInfo* error);
 bool CheckPersonList(const TJson& request, std::string_view member, std::string& problem);
 // "zxfjkcList" within the same bounds (element count of an array, texts anywhere inside).
 bool CheckDeductionList(const TJson& request, std::string& problem);
+// Whether a stored identity-document code is one of the five kinds of people from the country
+// itself (`domestic`: the dictionary's codes of the resident identity card, the Chinese
+// passport and the kinds "30", "40" and "203"); an empty code is none.
+bool IsDomesticKind(std::string_view code, const std::vector<std::string>& domestic);
 // "yyyy-mm-dd" to a date, nothing else; false when it is no valid date.
 bool StrictDate(std::string_view text, rtl::TDateTime& date);
 

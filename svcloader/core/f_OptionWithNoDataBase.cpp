@@ -4,8 +4,11 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <charconv>
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -30,10 +33,14 @@
 #include "framework/cipher/f_VornDESCryptFile.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IHttpClient.h"
+#include "svclib/IListService.h"
 #include "svclib/IServiceConfig.h"
 #include "svcloader/core/f_PlatformProxyImpl.h"
 #include "svcloader/core/f_publicfunc.h"
 #include "winapi/Module.h"
+
+// This library's handle in the C++ runtime's registration of static objects' ends.
+extern "C" void* __dso_handle __attribute__((visibility("hidden")));
 
 namespace svcloader {
 
@@ -117,14 +124,32 @@ struct TLightState {
     }
 
     // The factory this gateway started goes with it: its services may be the gateway's own.
-    ~TLightState() {
-        if (Started) Call("UnServiceFactory");
+    ~TLightState() { Stop(); }
+
+    void Stop() {
+        if (!Started) return;
+        Started = false;
+        Call("UnServiceFactory");
     }
 };
 
 TLightState& LightState() {
     static TLightState state;
     return state;
+}
+
+// Static objects go in the reverse order of their making, across every library of the process,
+// when it exits as when the gateway unloads. The factory's services (the global variables with
+// their database connection) need objects the plug-ins made while the environment started, and
+// those go first: the factory is stopped by a handler registered after them. A few per start.
+constexpr int MaxEndHandlersPerStart = 16;
+int EndHandlersOfThisStart = 0;
+
+void StopServiceLibraryAtEnd(void*) {
+    try {
+        LightState().Stop();
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -155,8 +180,25 @@ bool IsPassThroughPath(std::string_view url) {
     if (url.empty() || url.size() > MaxUrlLength || url.front() != '/') return false;
     if (url.find("//") != std::string_view::npos || url.find("..") != std::string_view::npos)
         return false;
+    // Printable ASCII only: a server that decodes or folds characters (full-width dots) could
+    // otherwise be led out of the path the check saw.
     for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f || c == '@' || c == '\\') return false;
+        if (c <= ' ' || c >= 0x7f || c == '@' || c == '\\' || c == '#') return false;
+    // The path itself needs no escapes; one there could hide "/", "\\" or a dot segment. The
+    // query may carry escapes, well-formed ones.
+    const size_t query = url.find('?');
+    const std::string_view path = url.substr(0, query);
+    if (path.find('%') != std::string_view::npos) return false;
+    if (query != std::string_view::npos) {
+        const std::string_view rest = url.substr(query);
+        for (size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%', at + 1))
+            if (at + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[at + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(rest[at + 2])))
+                return false;
+    }
+    // A dot segment without "..": "/." and "/./".
+    for (size_t at = path.find("/."); at != std::string_view::npos; at = path.find("/.", at + 1))
+        if (at + 2 == path.size() || path[at + 2] == '/') return false;
     return true;
 }
 
@@ -314,7 +356,15 @@ TServiceStart StartServiceLibrary(const fs::path& root, size_t bufferSize,
     if (!state.Library.Proc<TFactoryExport>("InitServiceFactory")) return TServiceStart::NoExport;
     if (!state.Call("InitServiceFactory", bufferSize, productCode)) return TServiceStart::Failed;
     state.Started = true;
+    EndHandlersOfThisStart = 0;
+    StopServiceLibraryFirst();
     return framework::GetServiceFactory() ? TServiceStart::Running : TServiceStart::Failed;
+}
+
+void StopServiceLibraryFirst() {
+    if (!LightState().Started || EndHandlersOfThisStart >= MaxEndHandlersPerStart) return;
+    if (abi::__cxa_atexit(&StopServiceLibraryAtEnd, nullptr, &__dso_handle) == 0)
+        ++EndHandlersOfThisStart;
 }
 
 // --- the operation
@@ -479,7 +529,7 @@ bool TOptionWithNoDataBase::InitHttpClient() {
     }
 }
 
-void TOptionWithNoDataBase::InitServiceFactoryParams() {
+void TOptionWithNoDataBase::InitServiceFactoryParams(TTokenScope& token) {
     framework::TDebugScope trace(Qualified("InitServiceFactoryParams"));
     auto factory = framework::GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂不存在。");
@@ -493,7 +543,39 @@ void TOptionWithNoDataBase::InitServiceFactoryParams() {
     set("NSRSBH", RequestText(FRequest, "nsrsbh"));
     set("VERSION", framework::GetPlatformManager()->GetSubAppVersion(host::ProductCode));
     set("REQSOURCE", RequestSource);
-    if (!RequestText(FRequest, "token").empty()) set("token", DecryptRequestMember("token"));
+    token.Take(params);
+}
+
+TOptionWithNoDataBase::TTokenScope::TTokenScope(std::string token) : FToken(std::move(token)) {}
+
+void TOptionWithNoDataBase::TTokenScope::Take(rtl::Ref<svclib::INamedStringList> params) {
+    FParams = std::move(params);
+    if (const int32_t at = FParams->IndexOf(TokenName); at >= 0) FKept = FParams->GetValue(at);
+    Remove();
+    if (!FToken.empty()) FParams->Add(TokenName, FToken);
+}
+
+void TOptionWithNoDataBase::TTokenScope::Remove() {
+    for (int32_t at = FParams->IndexOf(TokenName); at >= 0; at = FParams->IndexOf(TokenName))
+        FParams->Delete(at);
+}
+
+TOptionWithNoDataBase::TTokenScope::~TTokenScope() {
+    if (!FParams) return;
+    try {
+        Remove();
+        // A token someone else of the process set stays theirs.
+        if (FKept) FParams->Add(TokenName, *FKept);
+    } catch (const std::exception& e) {
+        framework::DebugLogError(ErrorTag("InitServiceFactoryParams") + e.what());
+    }
+}
+
+bool TOptionWithNoDataBase::ProtectedText(std::string_view name, std::string& plain) {
+    plain.clear();
+    if (RequestText(FRequest, name).empty()) return true;
+    plain = DecryptRequestMember(name);
+    return !plain.empty() && rtl::IsValidUtf8(plain);
 }
 
 bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
@@ -511,8 +593,14 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
 
         if (!FRequest.contains("header") || FRequest["header"].is_null())
             return Refuse(reply, SystemParamCode, SystemParamText, "header参数不存在");
-        const std::string body = DecryptRequestMember("body");
+        // A member under another key decrypts to garbage, or not at all: nothing goes out.
+        std::string header, body, token;
+        if (!ProtectedText("header", header) || !ProtectedText("token", token) ||
+            !ProtectedText("body", body))
+            return Refuse(reply, SystemParamCode, SystemParamText, "请求参数解密失败");
         if (body.empty()) return Refuse(reply, SystemParamCode, SystemParamText, "body参数不存在");
+        if (rtl::ParseOutsideJson<TJson>(body).is_discarded())
+            return Refuse(reply, SystemParamCode, SystemParamText, "body参数不是有效的JSON");
 
         auto client = framework::GetHttpClient();
         const std::string base = client->GetBaseUrl();
@@ -522,7 +610,8 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
         if (!KeepsOrigin(base, url))
             return Refuse(reply, SystemParamCode, SystemParamText, "请求地址不正确");
 
-        InitServiceFactoryParams();
+        TTokenScope scope(token);
+        InitServiceFactoryParams(scope);
 
         std::string answer;
         if (!client->PostStream(base + url, body, answer, 0)) {
@@ -539,7 +628,7 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
             return Refuse(reply, AnswerParseCode, AnswerParseText, nullptr);
         }
 
-        const TJson options = rtl::ParseOutsideJson<TJson>(DecryptRequestMember("header"));
+        const TJson options = rtl::ParseOutsideJson<TJson>(header);
         if (!options.is_object() || !RequestBool(options, "encryption")) {
             reply = WriteReplyText(SuccessEnvelope(parsed));
             return true;

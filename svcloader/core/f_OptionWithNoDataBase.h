@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 namespace svclib {
 struct IBaseFuncs;
+struct INamedStringList;
 }  // namespace svclib
 
 // The pass-through of one request to the tax server, without the host and without the
@@ -36,8 +38,9 @@ inline constexpr uintmax_t MaxServerFileSize = 1024 * 1024;
 bool DecodeProtectedMember(std::string_view text, const std::string& key,
                            svclib::IBaseFuncs& funcs, std::string& plain);
 
-// "url" as the request may give it: a path beginning with "/", no "//", "@", "\", "..",
-// blanks or control characters, at most MaxUrlLength characters.
+// "url" as the request may give it: a path beginning with "/" of printable ASCII, at most
+// MaxUrlLength characters, without "//", "@", "\\", "#", "..", a "." segment or any "%" before
+// the query; escapes in the query well-formed.
 bool IsPassThroughPath(std::string_view url);
 // True when `base` followed by `path` parses as a URL with the scheme, host and port of `base`.
 bool KeepsOrigin(std::string_view base, std::string_view path);
@@ -106,9 +109,30 @@ protected:
     bool DoHttpPost(std::string& reply);
     bool FinalDUDIEnvironment();
     bool InitHttpClient();
-    void InitServiceFactoryParams();
+    // The shared parameter "token" of one request: its own token (none when it has none)
+    // while the scope lives; afterwards what was there before.
+    class TTokenScope {
+    public:
+        static constexpr const char* TokenName = "token";
+        explicit TTokenScope(std::string token);
+        ~TTokenScope();
+        TTokenScope(const TTokenScope&) = delete;
+        TTokenScope& operator=(const TTokenScope&) = delete;
+        void Take(rtl::Ref<svclib::INamedStringList> params);
+
+    private:
+        void Remove();
+        std::string FToken;
+        rtl::Ref<svclib::INamedStringList> FParams;
+        std::optional<std::string> FKept;
+    };
+    // The request's shared parameters, its token through `token`.
+    void InitServiceFactoryParams(TTokenScope& token);
     // Empty when the member is empty or does not decrypt.
     std::string DecryptRequestMember(std::string_view name);
+    // A protected member's text: true with `plain` empty when the member is absent or empty,
+    // false when it does not decrypt to UTF-8 text.
+    bool ProtectedText(std::string_view name, std::string& plain);
 
 private:
     std::string RequestKey();
@@ -129,5 +153,9 @@ bool StartLightEnvironment(const std::filesystem::path& root);
 enum class TServiceStart { Running, NotLoaded, NoExport, Failed };
 TServiceStart StartServiceLibrary(const std::filesystem::path& root, size_t bufferSize,
                                   std::string_view productCode);
+// Arranges that the factory this gateway started is stopped before every static object made
+// so far goes, at the process's exit or the gateway's unload: call it after a step that may
+// have made some (a start of the environment). Nothing when the gateway started no factory.
+void StopServiceLibraryFirst();
 
 }  // namespace svcloader

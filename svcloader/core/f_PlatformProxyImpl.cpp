@@ -11,6 +11,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/IniFile.h"
+#include "rtl/Text.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
 
 namespace svcloader {
@@ -80,6 +81,20 @@ std::string TPlatformProxyManager::GetCurrentXZQHDM() {
     }
     if (area.size() < 4) area.append(4 - area.size(), '0');
     return area;
+}
+
+int32_t TPlatformProxyManager::GetInnerVerType() {
+    int32_t type = 0;
+    try {
+        std::string bytes;
+        if (!ReadConfigFile(FRoot / StaticConfigEntry, bytes)) return 0;
+        const std::string text =
+            rtl::Trim(rtl::TIniFile::FromText(bytes).ReadString("StaticInfo", "InnerVerType", ""));
+        if (!rtl::TryStrToInt(text, type)) type = 0;
+    } catch (const std::exception&) {
+        type = 0;
+    }
+    return type;
 }
 
 std::string TPlatformProxyManager::GetCurrentKJYWRID() {

@@ -65,6 +65,10 @@ public:
     // server signed by its own authority), else empty: the system's certificates.
     std::string GetTrustedCAFile() override;
 
+    // "InnerVerType" of [StaticInfo] in ZrStatic.cfg as a whole number; 0 without the file or
+    // the key, or for a value that is no whole number.
+    int32_t GetInnerVerType() override;
+
     // The product's name, code and version, whatever the code.
     std::string GetSubAppName(std::string_view) override { return ProductName; }
     std::string GetSubAppProductCode(std::string_view) override { return ProductCode; }

@@ -97,9 +97,8 @@ void WriteValue(std::string& out, const TJson& value) {
 
 bool ParseRequest(std::string_view text, TJson& request) {
     request = TJson(TJson::value_t::discarded);
-    if (text.size() > MaxRequestSize || !rtl::JsonNestingWithin(text, MaxRequestNesting))
-        return false;
-    TJson parsed = TJson::parse(text, nullptr, false);
+    if (text.size() > MaxRequestSize) return false;
+    TJson parsed = rtl::ParseOutsideJson<TJson>(text, MaxRequestNesting);
     if (!parsed.is_object()) return false;
     request = std::move(parsed);
     return true;

@@ -10,7 +10,10 @@
  *    gateway: free it with UlvKHD_FreeText. The reply is set on every return (NULL only when the
  *    gateway could not allocate it).
  * 5. procs->ReleaseManager() drops the library's own reference; UnServiceFactory() withdraws the
- *    record from the rendezvous. InitServiceFactory() afterwards publishes it again.
+ *    record from the rendezvous. InitServiceFactory() afterwards publishes it again. The program
+ *    may end at any point, with or without these steps and with or without unloading.
+ *
+ * The requests and replies of each operation: svcloader/README.md, "Using the gateway".
  *
  * Calls may come from any thread; the gateway runs one request at a time. */
 #ifndef ULVKHD_GATEWAY_H

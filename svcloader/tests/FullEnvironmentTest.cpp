@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* Company = "91110000TEST00001X";
+constexpr const char* ForeignText =
+    "外籍人员无法申报正常工资薪金，请从工资表中删除后在个税申报软件中直接填写【外籍人员正常工资薪金】。";
 
 // A resident identity number with its check character.
 std::string ResidentId(const std::string& first17) {
@@ -338,6 +340,49 @@ TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     EXPECT_EQ(added["success"], true) << added;
     EXPECT_EQ(Queried(1)["name"], "张一");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+}
+
+TEST_F(FullEnvironmentTest, TheFiveDomesticDocumentKindsAreNoForeignPersons) {
+    Started();
+    struct Case {
+        const char* Kind;
+        const char* Number;
+    };
+    // The resident identity card, the Chinese passport and the three kinds the dictionary also
+    // names as the country's own.
+    const Case domestic[] = {{"201", nullptr}, {"227", "E12345678"}, {"30", "A1234567"},
+                             {"40", "B1234567"}, {"203", "C1234567"}};
+    int n = 20;
+    for (const Case& c : domestic) {
+        SCOPED_TRACE(c.Kind);
+        json person = Person(++n, "国内" + std::to_string(n));
+        person["identificationType"] = c.Kind;
+        if (c.Number) person["identificationNo"] = c.Number;
+        const json back = Send({{"khdId", 4}, {"employeeList", json::array({person})}});
+        EXPECT_EQ(back["success"], true) << back;
+        for (const json& entry : back.value("data", json::object()).value("employeeList", json::array()))
+            EXPECT_NE(entry["error"], ForeignText) << back;
+    }
+    json foreign = Person(++n, "Smith");
+    foreign["identificationType"] = "208";
+    foreign["identificationNo"] = "E87654321";
+    const json refused = Send({{"khdId", 4}, {"employeeList", json::array({foreign})}});
+    ASSERT_EQ(refused["data"]["employeeList"].size(), 1u) << refused;
+    EXPECT_EQ(refused["data"]["employeeList"][0]["error"], ForeignText);
+
+    // A person with the Chinese passport is added and listed as a person from home.
+    json passport = Person(++n, "护照人");
+    passport["identificationType"] = "227";
+    passport["identificationNo"] = "E23456789";
+    // Not read from the number, as a resident identity number's are.
+    passport["dateOfBirth"] = "1990-01-01";
+    passport["sex"] = "1";
+    const json added = AddPersons({passport});
+    ASSERT_EQ(added["success"], true) << added;
+    ASSERT_FALSE(added.contains("data")) << added;
+    const json listed = Query({{"overseas", "0"}});
+    ASSERT_EQ(listed["data"]["employeeList"].size(), 1u) << listed;
+    EXPECT_EQ(listed["data"]["employeeList"][0]["identificationType"], "227");
 }
 
 TEST_F(FullEnvironmentTest, TheQueryFiltersAndWritesItsColumns) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "GatewayClient.h"
@@ -29,6 +30,31 @@ protected:
                   Install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
     }
 
+    // The installation's service library, its key, the local tax server over HTTPS (its
+    // authority trusted) as the default server of the pass-through, with an echo at `path`.
+    void AddTaxServer(const std::string& key, const std::string& path) {
+        namespace fs = std::filesystem;
+        Key = key;
+        Install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO));
+        framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, key);
+        fs::copy_file(taxsim::TestCertFile(),
+                      Install.Root() / svcloader::TPlatformProxyManager::TrustedCAEntry);
+        ASSERT_TRUE(Server.Start()) << Server.LastError();
+        Echo = std::make_unique<taxsim::TPassThroughEcho>(Server, path);
+        const fs::path defaults = Install.ClientDir() / "AppComs" / "Difference" / "default";
+        fs::create_directories(defaults);
+        std::ofstream(defaults / "MainCommunication.ncc")
+            << "<ROOT><COMMUNICATIONS><COMMUNICATION><NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS>"
+               "<SERVER><SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
+            << Server.Port()
+            << "</PORT></SERVER></SERVERS></COMMUNICATION></COMMUNICATIONS></ROOT>";
+    }
+    // A protected member under the installation's key.
+    std::string Protect(const std::string& plain) const {
+        auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+        return funcs->Base64Encode(shellview::DESCipherBytes(plain, Key, true));
+    }
+
     static nlohmann::json Parsed(const char* reply) {
         nlohmann::json back = nlohmann::json::parse(reply, nullptr, false);
         EXPECT_FALSE(back.is_discarded()) << reply;
@@ -37,6 +63,9 @@ protected:
 
     testsupport::TFixtureInstall Install;
     std::filesystem::path Library;
+    std::string Key;
+    taxsim::TTaxServer Server;
+    std::unique_ptr<taxsim::TPassThroughEcho> Echo;
 };
 
 TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
@@ -61,26 +90,8 @@ TEST_F(GatewayLibraryTest, ACProgramRunsTheWholeCycleTwice) {
 // installation's own authority.
 TEST_F(GatewayLibraryTest, ACProgramPassesARequestThroughToTheTaxServer) {
     namespace fs = std::filesystem;
-    const std::string key = "c-client-key";
-    Install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO));
-    framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, key);
-    fs::copy_file(taxsim::TestCertFile(),
-                  Install.Root() / svcloader::TPlatformProxyManager::TrustedCAEntry);
-
-    taxsim::TTaxServer server;
-    ASSERT_TRUE(server.Start()) << server.LastError();
-    taxsim::TPassThroughEcho echo(server, "/api/send/data");
-    const fs::path defaults = Install.ClientDir() / "AppComs" / "Difference" / "default";
-    fs::create_directories(defaults);
-    std::ofstream(defaults / "MainCommunication.ncc")
-        << "<ROOT><COMMUNICATIONS><COMMUNICATION><NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS>"
-           "<SERVER><SERVERIP>https://127.0.0.1</SERVERIP><PORT>"
-        << server.Port() << "</PORT></SERVER></SERVERS></COMMUNICATION></COMMUNICATIONS></ROOT>";
-
-    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
-    auto protect = [&](const std::string& plain) {
-        return funcs->Base64Encode(shellview::DESCipherBytes(plain, key, true));
-    };
+    AddTaxServer("c-client-key", "/api/send/data");
+    auto protect = [this](const std::string& plain) { return Protect(plain); };
     const std::string body = R"({"sbxx":{"bz":"pass-through"}})";
     const nlohmann::json request = {{"khdId", 20},
                                     {"url", "/api/send/data"},
@@ -99,8 +110,8 @@ TEST_F(GatewayLibraryTest, ACProgramPassesARequestThroughToTheTaxServer) {
         EXPECT_EQ(back["success"], true) << reply;
         EXPECT_EQ(back["data"], nlohmann::json::parse(taxsim::TPassThroughEcho::EchoOf(body)));
     }
-    EXPECT_EQ(echo.Count(), 2);
-    const auto received = echo.Last();
+    EXPECT_EQ(Echo->Count(), 2);
+    const auto received = Echo->Last();
     ASSERT_TRUE(received);
     EXPECT_EQ(received->Body, body);
     EXPECT_EQ(received->TaxId, "06");
@@ -109,6 +120,53 @@ TEST_F(GatewayLibraryTest, ACProgramPassesARequestThroughToTheTaxServer) {
     EXPECT_EQ(received->REQSOURCE, "Nolwex.Harvk2");
     EXPECT_EQ(received->Token, "c-token");
     EXPECT_FALSE(fs::exists(Install.ClientDir() / "temp"));
+}
+
+// Three callers one after the other through the C interface: the second sends no token, the
+// third sends one too large for the server; none gets another's token, and the request after
+// the large one still goes.
+TEST_F(GatewayLibraryTest, EachPassThroughRequestSendsOnlyItsOwnToken) {
+    AddTaxServer("token-key", "/api/send/data");
+    auto protect = [this](const std::string& plain) { return Protect(plain); };
+    auto request = [&](const std::string& token) {
+        nlohmann::json r = {{"khdId", 20},
+                            {"url", "/api/send/data"},
+                            {"header", protect(R"({"encryption":false})")},
+                            {"body", protect(R"({"a":1})")}};
+        if (!token.empty()) r["token"] = protect(token);
+        return r.dump();
+    };
+
+    winapi::TLibrary library;
+    ASSERT_TRUE(library.Load(Library)) << library.LastError();
+    auto init = library.Proc<TUlvKHD_InitServiceFactory>("InitServiceFactory");
+    auto procs = library.Proc<TUlvKHD_GetKHDManagerProcs>("GetKHDManagerProcs")();
+    auto freeText = library.Proc<TUlvKHD_FreeText>("UlvKHD_FreeText");
+    ASSERT_TRUE(init && procs && freeText && init());
+    IUlv_KHD_Manager* manager = nullptr;
+    procs->GetManager(&manager);
+    ASSERT_NE(manager, nullptr);
+    auto ask = [&](const std::string& text) {
+        char* reply = nullptr;
+        manager->lpVtbl->DUDIEventNoDataBase(manager, text.c_str(), &reply);
+        const nlohmann::json back = Parsed(reply);
+        freeText(reply);
+        return back;
+    };
+
+    EXPECT_EQ(ask(request("first-callers-secret"))["success"], true);
+    ASSERT_TRUE(Echo->Last());
+    EXPECT_EQ(Echo->Last()->Token, "first-callers-secret");
+    EXPECT_EQ(ask(request(""))["success"], true);
+    EXPECT_FALSE(Echo->Last()->HasToken) << Echo->Last()->Token;
+    ask(request(std::string(64 * 1024, 't')));
+    const nlohmann::json after = ask(request(""));
+    EXPECT_EQ(after["success"], true) << after;
+    EXPECT_FALSE(Echo->Last()->HasToken);
+
+    manager->lpVtbl->Release(manager);
+    procs->ReleaseManager();
+    library.Proc<TUlvKHD_UnServiceFactory>("UnServiceFactory")();
 }
 
 TEST_F(GatewayLibraryTest, TheLibraryLiesInTheClientsFolder) {

@@ -138,6 +138,23 @@ TEST(PassThroughPartsTest, TheUrlIsAPathThatKeepsTheServer) {
         {"/a\tb", false},
         {"/a\nb", false},
         {std::string("/a\0b", 4), false},
+        {"/api/.well-known/x", true},
+        {"/a?q=%E4%B8%AD&r=1", true},
+        // Escapes and look-alike dots a server may decode or fold into a dot segment.
+        {"/api/%2e%2e/%2e%2e/etc/passwd", false},
+        {"/api/%2E%2E/x", false},
+        {"/api/%2f..%2fx", false},
+        {"/api%2fx", false},
+        {"/api/%5cx", false},
+        {"/api/．．/x", false},
+        {"/api/\xef\xbc\x8e/x", false},
+        {"/a/./b", false},
+        {"/a/.", false},
+        {"/a#x", false},
+        {"/a\x7f", false},
+        {"/a?q=%zz", false},
+        {"/a?q=%4", false},
+        {"/a?q=..", false},
         {"/" + std::string(MaxUrlLength - 1, 'a'), true},
         {"/" + std::string(MaxUrlLength, 'a'), false},
     };
@@ -418,20 +435,17 @@ TEST_F(PassThroughTest, TheHeaderChoosesHowTheAnswerTravels) {
     Echo.SetAnswer(answer);
     const struct {
         const char* Name;
-        std::string Header;  // protected as it stands; "!" for a header that does not decrypt
+        std::string Header;  // protected as it stands
         bool Encrypted, Zipped;
     } cases[] = {
         {"no encryption", R"({"encryption":false,"encoding":true})", false, false},
         {"options not JSON", "encryption", false, false},
-        {"does not decrypt", "!", false, false},
         {"encrypted", R"({"encryption":true})", true, false},
         {"encrypted as text 1", R"({"encryption":"1"})", true, false},
         {"encrypted and zipped", R"({"encryption":true,"encoding":true})", true, true},
     };
     for (const auto& c : cases) {
-        TJson request = Request(c.Header);
-        if (c.Header == "!") request["header"] = "!not Base64!";
-        const TJson reply = Ask(request);
+        const TJson reply = Ask(Request(c.Header));
         ASSERT_EQ(reply["success"], true) << c.Name << reply.dump();
         if (!c.Encrypted) {
             EXPECT_EQ(reply["data"], TJson::parse(answer)) << c.Name;
@@ -461,6 +475,19 @@ TEST_F(PassThroughTest, RefusedRequestsSendNothing) {
         {"no header", "header", nullptr, "10000001"},
         {"body not Base64", "body", "%%%", "10000001"},
         {"no body", "body", nullptr, "10000001"},
+        // A member that does not decrypt to text under the installation's key goes nowhere.
+        {"body under another key", "body",
+         Protect(R"({"sbxx":{"nsrsbh":"91440300MA5XXXXX1","bz":"个税"}})", "another"), "10000001"},
+        {"body not JSON", "body", Protect("sbxx=1"), "10000001"},
+        {"body not UTF-8", "body", Protect("{\"a\":\"\xff\xfe\"}"), "10000001"},
+        {"header does not decrypt", "header", "!not Base64!", "10000001"},
+        {"header under another key", "header", Protect(R"({"encryption":false})", "another"),
+         "10000001"},
+        {"header not UTF-8", "header", Protect("\xc3\x28"), "10000001"},
+        {"token does not decrypt", "token", "!not Base64!", "10000001"},
+        {"token not UTF-8", "token", Protect("\xff"), "10000001"},
+        {"url with escaped dots", "url", "/api/%2e%2e/%2e%2e/etc/passwd", "10000001"},
+        {"url with full-width dots", "url", "/api/．．/x", "10000001"},
         {"url climbs", "url", "/../x", "10000001"},
         {"url names another host", "url", "//evil.example/x", "10000001"},
         {"url with a user", "url", "@evil", "10000001"},
@@ -556,19 +583,22 @@ TEST_F(PassThroughTest, AnOldSSLVersionStillTalksTLS) {
     EXPECT_EQ(Echo.Count(), 1);
 }
 
-TEST_F(PassThroughTest, ATokenIsSetOnlyWhenGiven) {
+TEST_F(PassThroughTest, EachRequestSendsOnlyItsOwnToken) {
     Ask(Request());
     ASSERT_TRUE(Echo.Last());
     EXPECT_EQ(Echo.Last()->Token, "token-of-caller");
     TJson request = Request();
     request.erase("token");
     Ask(request);
-    // The shared parameter stays as the last request with a token set it.
-    EXPECT_EQ(Echo.Last()->Token, "token-of-caller");
-    request["token"] = "!not Base64!";
+    EXPECT_FALSE(Echo.Last()->HasToken);
+    request["token"] = "";
     Ask(request);
-    EXPECT_TRUE(Echo.Last()->HasToken);
-    EXPECT_EQ(Echo.Last()->Token, "");
+    EXPECT_FALSE(Echo.Last()->HasToken);
+    // Nor does it stay among the factory's shared parameters for anyone else.
+    auto params = framework::GetServiceFactory()->GetParams();
+    Ask(Request());
+    EXPECT_EQ(Echo.Last()->Token, "token-of-caller");
+    EXPECT_LT(params->IndexOf("token"), 0);
 }
 
 TEST_F(PassThroughTest, NothingDecryptedIsLeftOnDisk) {

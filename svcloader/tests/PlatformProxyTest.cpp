@@ -88,6 +88,27 @@ TEST_F(PlatformProxyTest, TheRegionIsFilledUpToFourCharacters) {
     EXPECT_EQ(Manager->GetCurrentXZQHDM(), "0000");
 }
 
+TEST_F(PlatformProxyTest, TheInnerVersionTypeIsTheStaticConfigurationsNumber) {
+    const fs::path file = Root / TPlatformProxyManager::StaticConfigEntry;
+    EXPECT_EQ(Manager->GetInnerVerType(), 0);  // no file
+    const std::pair<const char*, int32_t> cases[] = {
+        {"[StaticInfo]\nInnerVerType=1\n", 1},
+        {"[StaticInfo]\nInnerVerType= 3 \nareaCode=44\n", 3},
+        {"[StaticInfo]\nareaCode=44\n", 0},
+        {"[StaticInfo]\nInnerVerType=x1\n", 0},
+        {"[StaticInfo]\nInnerVerType=99999999999\n", 0},
+        {"[Other]\nInnerVerType=2\n", 0},
+    };
+    for (const auto& [text, type] : cases) {
+        Write(file, text);
+        EXPECT_EQ(Manager->GetInnerVerType(), type) << text;
+    }
+    // Through the interface the plug-ins ask.
+    Write(file, "[StaticInfo]\nInnerVerType=2\n");
+    host::IPlatformManager& platform = *Manager;
+    EXPECT_EQ(platform.GetInnerVerType(), 2);
+}
+
 TEST_F(PlatformProxyTest, TheServerIsTheFirstCommunicationsFirstServer) {
     const fs::path file = Root / TPlatformProxyManager::CommunicationEntry;
     const std::string first =

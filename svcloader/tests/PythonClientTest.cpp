@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "buildpaths/BuildPaths.h"
@@ -15,6 +16,10 @@ namespace {
 TEST(PythonClientTest, APythonProgramRunsTheWholeCycleTwice) {
     testsupport::TFixtureInstall install;
     install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
+    // The rendezvous lies beside the gateway, as in an installation: the gateway finds it there.
+    const std::filesystem::path rendezvous =
+        install.Root() /
+        install.AddFile(buildpaths::BuildPath(ULV_WINRENDEZVOUS_SO), host::ClientEntry);
     // A sanitizer-built library needs its runtime in the interpreter, loaded first.
     const std::string runtime = ULV_SANITIZER_RUNTIME;
     if (!runtime.empty()) {
@@ -23,8 +28,7 @@ TEST(PythonClientTest, APythonProgramRunsTheWholeCycleTwice) {
     }
     const pid_t pid = winapi::SpawnProgram(
         ULV_PYTHON, {buildpaths::SourcePath("svcloader/tests/gateway_client.py").string(),
-                     install.Root().string(),
-                     buildpaths::BuildPath(ULV_WINRENDEZVOUS_SO).string()});
+                     install.Root().string(), rendezvous.string()});
     if (!runtime.empty()) unsetenv("LD_PRELOAD");
     ASSERT_GT(pid, 0);
     int status = 0;

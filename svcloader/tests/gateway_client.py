@@ -5,7 +5,14 @@ Usage: gateway_client.py INSTALL_ROOT RENDEZVOUS_LIBRARY
 Loads INSTALL_ROOT/AppModules/UlvKHD/libsvcloader.so, runs InitServiceFactory, finds the record
 by the export and in the rendezvous, sends requests, frees the replies, releases the manager,
 UnServiceFactory, InitServiceFactory again; exits 0 when every step answered as expected and
-prints what failed otherwise."""
+prints what failed otherwise.
+
+Usage: gateway_client.py --requests LIBRARY REQUESTS REPLIES keep|release
+Sends each line of REQUESTS ("N " or "D " and a JSON request) to DUDIEventNoDataBase or
+DUDIEventWithDataBase and writes "1 <reply>" or "0 <reply>" per line to REPLIES; then "keep"
+leaves holding the manager, "release" gives it back and calls UnServiceFactory; last the files of
+the process's libraries ("loaded <path>"). The interpreter ends as usual, without unloading the
+library."""
 
 import ctypes
 import json
@@ -123,7 +130,47 @@ def main():
     check(library.UnServiceFactory(), "last UnServiceFactory")
 
 
+def serve(path, requests, replies, mode):
+    library = ctypes.CDLL(path)
+    library.InitServiceFactory.restype = ctypes.c_bool
+    library.UnServiceFactory.restype = ctypes.c_bool
+    library.GetKHDManagerProcs.restype = ctypes.POINTER(Procs)
+    library.UlvKHD_FreeText.argtypes = [ctypes.c_void_p]
+    if not library.InitServiceFactory():
+        sys.exit("InitServiceFactory failed")
+    procs = library.GetKHDManagerProcs()
+    manager = ctypes.POINTER(Manager)()
+    procs.contents.GetManager(ctypes.byref(manager))
+    if not manager:
+        sys.exit("no manager")
+    with open(requests, encoding="utf-8") as lines, open(replies, "w", encoding="ascii") as out:
+        for line in lines:
+            line = line.rstrip("\r\n")
+            if len(line) < 3:
+                continue
+            operation = "DUDIEventNoDataBase" if line[0] == "N" else "DUDIEventWithDataBase"
+            ok, text = ask(library, manager, operation, line[2:])
+            out.write("%d %s\n" % (1 if ok else 0, text))
+        if mode != "keep":
+            manager.contents.lpVtbl.contents.Release(manager)
+            procs.contents.ReleaseManager()
+            if not library.UnServiceFactory():
+                out.write("UnServiceFactory failed\n")
+        # The files the process mapped its libraries from.
+        seen = set()
+        with open("/proc/self/maps") as maps:
+            for entry in maps:
+                fields = entry.split(None, 5)
+                path = fields[5].strip() if len(fields) == 6 else ""
+                if ".so" in os.path.basename(path) and path not in seen:
+                    seen.add(path)
+                    out.write("loaded %s\n" % path)
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 6 and sys.argv[1] == "--requests":
+        serve(*sys.argv[2:])
+        sys.exit(1 if failures else 0)
     main()
     for failure in failures:
         print("FAILED:", failure)

@@ -1,0 +1,110 @@
+// Reading JSON from outside in its worst shapes just within the bounds, on both paths that read
+// it: the gateway's request (svcloader::ParseRequest: 8 MiB, nesting 32) and the network
+// managers' answers (rtl::ParseOutsideJson of an order-keeping document, nesting 64). The time
+// of each grows with the text's length, whatever its shape: an object of 700,000 short keys
+// took 17 minutes when each member was looked up among the earlier ones.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+#include "rtl/JsonDepth.h"
+#include "svcloader/core/f_UlvKHD_Reply.h"
+
+namespace {
+
+// Just under the gateway's bound.
+constexpr size_t Budget = svcloader::MaxRequestSize - 1024;
+
+// {"khdId":1,"k0":0,"k1":0,...}: as many short keys as fit.
+std::string ManyKeys() {
+    std::string text = R"({"khdId":1)";
+    for (size_t i = 0; text.size() < Budget - 32; ++i) text += ",\"k" + std::to_string(i) + "\":0";
+    return text + "}";
+}
+
+// Arrays of objects nested as deep as allowed, repeated until the budget is used.
+std::string DeepNesting(size_t depth) {
+    std::string one;
+    for (size_t i = 1; i < depth; ++i) one += i % 2 ? "{\"a\":" : "[";
+    one += "1";
+    for (size_t i = depth - 1; i >= 1; --i) one += i % 2 ? "}" : "]";
+    std::string text = R"({"khdId":1,"list":[)";
+    while (text.size() + one.size() + 8 < Budget) text += one + ",";
+    return text + "0]}";
+}
+
+// One string of the whole budget, with escapes and Chinese text in it.
+std::string LongString() {
+    std::string text = R"({"khdId":1,"text":")";
+    while (text.size() < Budget - 64) text += "个税\\n\\u4e2d\\\"abc";
+    return text + "\"}";
+}
+
+// The persons of a large company in one add request.
+std::string TenThousandPersons() {
+    nlohmann::json list = nlohmann::json::array();
+    for (int n = 0; n < 10000; ++n)
+        list.push_back({{"name", "员工" + std::to_string(n)},
+                        {"identificationType", "201"},
+                        {"identificationNo", "11010119900101" + std::to_string(1000 + n)},
+                        {"nation", "156"},
+                        {"mobile", "13800000000"},
+                        {"entranceTime", "2020-01-01"},
+                        {"employStatus", "1"},
+                        {"hired", "1"},
+                        {"addressCode", "110101001"},
+                        {"address", "北京市东城区某街道1号"}});
+    return nlohmann::json{{"khdId", 3}, {"nsrsbh", "91110108MA0000000X"}, {"sdyf", "202612"},
+                          {"employeeList", list}}
+        .dump();
+}
+
+void Report(benchmark::State& state, const std::string& text) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void Request(benchmark::State& state, const std::string& text) {
+    svcloader::TJson request;
+    for (auto _ : state) {
+        if (!svcloader::ParseRequest(text, request)) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(request);
+    }
+    Report(state, text);
+}
+
+void Answer(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        auto answer = rtl::ParseOutsideJson<nlohmann::ordered_json>(text);
+        if (answer.is_discarded()) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(answer);
+    }
+    Report(state, text);
+}
+
+void BM_RequestManyKeys(benchmark::State& state) { Request(state, ManyKeys()); }
+void BM_RequestDeepNesting(benchmark::State& state) {
+    Request(state, DeepNesting(svcloader::MaxRequestNesting));
+}
+void BM_RequestLongString(benchmark::State& state) { Request(state, LongString()); }
+void BM_RequestTenThousandPersons(benchmark::State& state) { Request(state, TenThousandPersons()); }
+void BM_AnswerManyKeys(benchmark::State& state) { Answer(state, ManyKeys()); }
+void BM_AnswerDeepNesting(benchmark::State& state) { Answer(state, DeepNesting(rtl::MaxJsonNesting)); }
+void BM_AnswerLongString(benchmark::State& state) { Answer(state, LongString()); }
+void BM_AnswerTenThousandPersons(benchmark::State& state) { Answer(state, TenThousandPersons()); }
+
+BENCHMARK(BM_RequestManyKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequestDeepNesting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequestLongString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequestTenThousandPersons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerManyKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerDeepNesting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerLongString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerTenThousandPersons)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,69 @@
+#include "host/install/demorules/DemoRules.h"
+
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+// The assessed rule sets of the demo region for the income year and the one before: the
+// average wage, the housing-fund limit (three times the average wage at 12 %) and the
+// reduction items (README lists the values).
+nlohmann::json DemoYearRules() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    auto years = [year](const char* key, const char* value) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int y : {year - 1, year})
+            rows.push_back({{"yxqq", std::to_string(y) + "0101"},
+                            {"yxqz", std::to_string(y) + "1231"},
+                            {key, value}});
+        return rows;
+    };
+    auto nature = [](const char* code, const char* name) {
+        return nlohmann::json{{"jmxzdm", code}, {"jmxzmc", name}, {"yxbz", "Y"}};
+    };
+    const nlohmann::json disabled = {
+        nature("0005011501", "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")};
+    const nlohmann::json other = {nature("0099019901", "其他减免")};
+    const nlohmann::json items = {
+        {{"jmsxdm", "01"}, {"jmsxmc", "残疾、孤老人员和烈属的所得"}, {"jmlx", "1"},
+         {"sdxmdm", "0101"}, {"jmxzLb", disabled}},
+        {{"jmsxdm", "99"}, {"jmsxmc", "其他"}, {"jmlx", "1"}, {"sdxmdm", "0101"},
+         {"jmxzLb", other}}};
+    return {{"pjgzxxGz",
+             {{"ypjgzLb", years("pjgz", DemoAverageWage)},
+              {"npjgzLb", years("pjgz", DemoAnnualAverageWage)},
+              {"md5", "demo"}}},
+            {"gjjxxGz",
+             {{"sxjeLb", years("je", DemoHousingFundLimit)},
+              {"sxblLb", years("bl", "0.12")},
+              {"md5", "demo"}}},
+            {"jmxxGz", {{"jmxxLb", items}, {"md5", "demo"}}},
+            {"jmxxyhGz", {{"jmxxLb", items}, {"md5", "demo"}}}};
+}
+
+}  // namespace
+
+nlohmann::json DemoCompanyRules() {
+    nlohmann::json rules = DemoYearRules();
+    rules["xtcsGz"] = {
+        {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
+        {"md5", "demo"}};
+    // So that a person's nationality can be chosen and a resident's is filled in.
+    auto country = [](const char* code, const char* name, const char* brief) {
+        return nlohmann::json{{"gjdm", code}, {"gjmc", name}, {"gjjc", brief}};
+    };
+    rules["gjhdqGz"] = {
+        {"gjhdqxxLb",
+         {country("156", "中华人民共和国", "中国"), country("158", "台湾", "台湾"),
+          country("344", "中国香港", "香港"), country("446", "中国澳门", "澳门"),
+          country("392", "日本", "日本"), country("410", "韩国", "韩国"),
+          country("826", "英国", "英国"), country("840", "美利坚合众国", "美国")}},
+        {"md5", "demo"}};
+    return rules;
+}
+
+}  // namespace host
