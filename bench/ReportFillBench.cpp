@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchenv::RunRounds({"BM_OpenFirstPage/1000", "BM_RawSQLiteRead", "BM_OpenFirstPage/10000"});
-    benchenv::RunEachOnce({"BM_ScrollStep", "BM_CellEdit", "BM_FooterSums"});
+    // The edits last: they change the stored amounts the footer's check works out.
+    benchenv::RunEachOnce({"BM_ScrollStep", "BM_FooterSums", "BM_CellEdit"});
     benchmark::Shutdown();
     Times.Print("open/1000", "raw", 4, 2, wagebench::Rows);
     Times.Print("open/10000", "raw", 4, 2, wagebench::Rows);

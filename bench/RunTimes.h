@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +21,12 @@ namespace benchenv {
 
 // A benchmark's check of the result of its work: a failure says what and ends the program with
 // exit code 1.
+// The statics are left as they are: their destructors would run against services already gone.
 inline void Check(bool ok, const std::string& what) {
     if (ok) return;
-    std::fflush(stdout);
     std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // The process's resident memory in MB from /proc/self/status: `VmRSS` now or `VmHWM`, the
@@ -90,7 +92,9 @@ inline void WholeRuns(benchmark::internal::Benchmark* b) {
 // Runs the benchmark `name` (with its arguments, "BM_Open/1000") through one reporter kept for
 // the process: the library's own default reporter does not outlive a call.
 inline void RunMatching(const std::string& name) {
-    static benchmark::ConsoleReporter reporter;
+    static benchmark::ConsoleReporter reporter(isatty(STDOUT_FILENO)
+                                                   ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)");
 }
 
