@@ -46,11 +46,19 @@ void BM_ReaderRun(benchmark::State& state) {
         const auto result = xlsreader::TReaderRun(options).Read(paths);
         records = result.Records.size();
         Times.Add("reader program", watch.Seconds());
-        if (!result.Failed.empty()) state.SkipWithError(result.Failed[0].Reason.c_str());
+        state.PauseTiming();
+        benchenv::Check(result.Failed.empty(),
+                        result.Failed.empty() ? "" : "failed: " + result.Failed[0].Reason);
+        // ULV_BENCH_FAULT: a record lost, as a faulty run would lose it.
+        if (benchenv::PlantFault()) --records;
+        benchenv::Check(records == size_t(Books), "the reader gave back " +
+                                                      std::to_string(records) + " records of " +
+                                                      std::to_string(Books));
+        state.ResumeTiming();
     }
     state.counters["records"] = double(records);
 }
-BENCHMARK(BM_ReaderRun)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReaderRun)->Apply(benchenv::WholeRuns);
 
 // XlsxReadBench's loop over the same files: every row of every sheet, every cell's text.
 void BM_ReadLoop(benchmark::State& state) {
@@ -59,20 +67,30 @@ void BM_ReadLoop(benchmark::State& state) {
     for (auto _ : state) {
         TStopwatch watch;
         bytes = 0;
+        size_t rows = 0;
         for (const auto& p : paths) {
             auto book = workbook::OpenXlsx(p);
             for (size_t s = 0; s < book->SheetCount(); ++s) {
                 auto sheet = book->OpenSheet(s);
                 workbook::Row row;
-                while (sheet->NextRow(row))
+                while (sheet->NextRow(row)) {
+                    ++rows;
                     for (const auto& cell : row.Cells) bytes += workbook::BatchCellText(cell).size();
+                }
             }
         }
         Times.Add("read loop", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
+        state.PauseTiming();
+        size_t expected = 0;
+        for (int i = 0; i < Books; ++i) expected += benchenv::TemplateRows(i % benchenv::Variants);
+        if (benchenv::PlantFault()) --rows;
+        benchenv::Check(rows == expected, "the loop read " + std::to_string(rows) +
+                                              " rows of " + std::to_string(expected));
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReadLoop)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadLoop)->Apply(benchenv::WholeRuns);
 
 // The reader's read of one workbook's first cells, in this process, without batches.
 void BM_ReadBooks(benchmark::State& state) {
@@ -82,21 +100,20 @@ void BM_ReadBooks(benchmark::State& state) {
         for (const auto& p : paths) {
             xlsreader::TMyExcel book;
             std::string detail;
-            if (!xlsreader::ReadBook(p, p, nullptr, book, detail))
-                state.SkipWithError(detail.c_str());
+            benchenv::Check(xlsreader::ReadBook(p, p, nullptr, book, detail), p + ": " + detail);
             benchmark::DoNotOptimize(book);
         }
         Times.Add("reader read in process", watch.Seconds());
     }
 }
-BENCHMARK(BM_ReadBooks)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBooks)->Apply(benchenv::WholeRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_ReaderRun", "BM_ReadLoop", "BM_ReadBooks"});
     benchmark::Shutdown();
     Times.Print("reader program", "read loop", 0, 20, Books);
     Times.Print("reader read in process", "read loop", 0, 0, Books);

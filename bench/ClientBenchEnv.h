@@ -39,12 +39,6 @@
 // of 100000 records would measure the recorder.
 namespace benchenv {
 
-inline void Check(bool ok, const std::string& what) {
-    if (ok) return;
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
-
 // Steps a prepared statement to its end, reading every column of every row as text, and
 // finalizes it: the rows read.
 // A raw anchor's writing connection. The product copies the write-ahead log into the file on a

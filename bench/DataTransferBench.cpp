@@ -203,7 +203,7 @@ BENCHMARK(BM_Transfer)->Apply(benchenv::WholeRuns);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_Transfer", "BM_RawCopy"});
     benchmark::Shutdown();
     Runs.Print("BM_Transfer", "BM_RawCopy", 3.0, 0, Persons());
     TheEnv.reset();

@@ -54,7 +54,7 @@ void BM_ImportRun(benchmark::State& state) {
     }
     state.counters["sheets"] = double(sheets);
 }
-BENCHMARK(BM_ImportRun)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportRun)->Apply(benchenv::WholeRuns);
 
 }  // namespace
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_ImportRun"});
     benchmark::Shutdown();
     Times.Print("import", "", 0, 60, benchenv::Books);
     return 0;

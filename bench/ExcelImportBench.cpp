@@ -204,6 +204,15 @@ void BM_ImportAndSave(benchmark::State& state) {
             state.ResumeTiming();
         }
         Times.Add("import and save", seconds);
+        state.PauseTiming();
+        // ULV_BENCH_FAULT: one stored income a cent off, as a faulty save would leave it.
+        if (benchenv::PlantFault()) env.Client().Exec("UPDATE Ulv_YKYJ_GZXJB SET SRE = SRE + 0.01 "
+                                                      "WHERE rowid = (SELECT min(rowid) FROM "
+                                                      "Ulv_YKYJ_GZXJB)");
+        const std::string stored = env.Client().StoredSums(), fixture = TBenchEnv::FixtureSums(Rows);
+        Check(stored == fixture, "stored SUM(SRE) SUM(YKJSE) " + stored + ", the workbook's " +
+                                     fixture);
+        state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
 }
@@ -278,7 +287,7 @@ BENCHMARK(BM_ReadWorkbookAlone)->Apply(WholeRuns);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_ImportWageRows", "BM_ReadWorkbookAlone", "BM_ImportAndSave", "BM_RawInsert"});
     benchmark::Shutdown();
     Times.Print("import", "reader", 0, 0, Rows);
     Times.Print("import and save", "raw insert", 8, 2.0, Rows);

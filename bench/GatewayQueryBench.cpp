@@ -151,7 +151,7 @@ BENCHMARK(BM_GatewayQuery)->Apply(benchenv::WholeRuns);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_GatewayQuery"});
     benchmark::Shutdown();
     Runs.Print("BM_GatewayQuery", "", 0, 1.0, Gateway().Persons());
     TheGateway.reset();

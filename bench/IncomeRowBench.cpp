@@ -148,7 +148,7 @@ BENCHMARK(BM_RawSQLiteScan)->Apply(WholeRuns);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_SaveWageRows", "BM_RawSQLiteInsert", "BM_LoadWageRows", "BM_RawSQLiteScan"});
     benchmark::Shutdown();
     const double max = std::numeric_limits<double>::max();
     if (Best.Save < max && Best.RawInsert < max) {

@@ -95,13 +95,15 @@ void BM_ManagerInit(benchmark::State& state) {
         manager->UnInit();
         state.ResumeTiming();
         std::string message;
-        if (manager->Init(message, nullptr) != 0) {
-            state.SkipWithError("Init failed");
-            break;
-        }
+        const int32_t result = manager->Init(message, nullptr);
         all = manager->GetAllNsrItems()->GetCount();
         month = manager->GetNsrItems()->GetCount();
         state.PauseTiming();
+        benchenv::Check(result == 0, "Init: " + message);
+        // ULV_BENCH_FAULT: a person lost, as a faulty load would lose one.
+        const int32_t persons = benchenv::PlantFault() ? all - 1 : all;
+        benchenv::Check(persons == Persons, "Init loaded " + std::to_string(persons) +
+                                                " persons of " + std::to_string(Persons));
         loaded = CurrentRssMb();
         state.ResumeTiming();
     }
@@ -163,13 +165,13 @@ BENCHMARK(BM_ManagerInit)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3)
-    ->Repetitions(5)
+    ->Repetitions(benchenv::Repetitions())
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawSQLiteScan)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0)
-    ->Repetitions(5)
+    ->Repetitions(benchenv::Repetitions())
     ->ReportAggregatesOnly(true);
 
 }  // namespace

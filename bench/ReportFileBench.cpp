@@ -1,8 +1,12 @@
 // The monthly withholding report file of the 100000 persons of CompanyFixture.h (agent 7, month
 // 201903), a calculated wage split row each joined with its wage row, written by the report
-// generator, beside a plain write of the same bytes into a file of its own. main prints the
-// medians.
+// generator, beside a plain write of the same bytes into a file of its own. Both end with the
+// file's fsync inside the clock: the same durability on both sides, so that neither figure is the
+// kernel's throttling of dirty pages (without it the plain write took 0.07 s to 0.8 s for the
+// same bytes). main prints the medians.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +43,11 @@ struct TReportBenchEnv {
                   "SDYF, NSRID, SDXM, SRE * 3, MSSD * 3, BQZXKCHJ * 3, ZXFJKCHJLJ, 15000, 14000, "
                   "3, 0, 420, 420, YKJSE, 420 - YKJSE FROM Ulv_YKYJ_GZXJB WHERE KJYWRID = 7"),
               command->GetLastError());
-        for (int32_t i = 0; i < wagebench::Rows; ++i) Income += benchfixture::WageAt(i).SRE * 3;
+        for (int32_t i = 0; i < wagebench::Rows; ++i) {
+            const auto w = benchfixture::WageAt(i);
+            Income += w.SRE * 3;
+            ToWithhold += rtl::Currency::FromInt(420) - w.YKJSE;
+        }
         Info->SetKJYWRID(wagebench::Agent);
         Info->SetSDYF(wagebench::Month);
         Info->SetSBLX(1);
@@ -47,8 +55,9 @@ struct TReportBenchEnv {
     wagebench::TBenchEnv Wage;
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("reportbench")};
     rtl::Ref<TYKYJDeclareInfo> Info = rtl::MakeRef<TYKYJDeclareInfo>();
-    // The cumulative income of every split row (three months of the month's wage).
-    rtl::Currency Income;
+    // The cumulative income of every split row (three months of the month's wage) and the tax
+    // still to withhold (420.00 less the tax withheld).
+    rtl::Currency Income, ToWithhold;
 };
 
 std::unique_ptr<TReportBenchEnv> TheEnv;
@@ -63,6 +72,35 @@ size_t Bytes = 0;
 
 std::string ReportPath() { return (Env().Folder.Path() / "TaxMLBd_A061005019.xml").string(); }
 
+// The file's bytes on the disk.
+void SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Check(fd >= 0 && ::fsync(fd) == 0, "fsync " + path);
+    ::close(fd);
+}
+
+// The text of the footer's element `name` in the file's last 64 KB.
+std::string FooterTotal(const std::string& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = std::max<std::streamoff>(0, size - 65536);
+    in.seekg(from);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    // ULV_BENCH_FAULT: a digit of the footer's last total changed, as a faulty file would hold it.
+    if (benchenv::PlantFault()) {
+        const size_t end = tail.rfind("</hjYbtse>");
+        if (end != std::string::npos && end > 0) tail[end - 1] = tail[end - 1] == '1' ? '2' : '1';
+    }
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    const size_t at = tail.rfind(open);
+    Check(at != std::string::npos, "no " + open + " in the footer of " + path);
+    const size_t end = tail.find(close, at);
+    Check(end != std::string::npos, "no " + close + " in the footer of " + path);
+    return tail.substr(at + open.size(), end - at - open.size());
+}
+
 void BM_ReportFile(benchmark::State& state) {
     auto& env = Env();
     for (auto _ : state) {
@@ -71,18 +109,24 @@ void BM_ReportFile(benchmark::State& state) {
         generator.SetDeclareInfo(env.Info.Get());
         TStopwatch watch;
         const bool done = generator.DoGenerateYKYJ();
+        if (done) SyncFile(ReportPath());
         Times.Add("report file", watch.Seconds());
         state.PauseTiming();
         Check(done, "report: " + generator.GetLastError()->GetErrorMsg());
-        Check(generator.Totals()[1] == env.Income,
-              "total income " + generator.Totals()[1].ToString(2) + " of " +
-                  env.Income.ToString(2));
+        // The totals as the file holds them, against the fixture's.
+        const std::string income = FooterTotal(ReportPath(), "hjLjsre");
+        Check(income == env.Income.ToString(2),
+              "the file's total income " + income + ", the rows' " + env.Income.ToString(2));
+        const std::string toWithhold = FooterTotal(ReportPath(), "hjYbtse");
+        Check(toWithhold == env.ToWithhold.ToString(2),
+              "the file's total tax to withhold " + toWithhold + ", the rows' " +
+                  env.ToWithhold.ToString(2));
         state.ResumeTiming();
     }
     state.counters["rows"] = wagebench::Rows;
 }
 
-// The same bytes written in pages of the same size the generator writes.
+// The same bytes written in pages of the same size the generator writes, and flushed.
 void BM_PlainWrite(benchmark::State& state) {
     auto& env = Env();
     if (!std::filesystem::exists(ReportPath())) {
@@ -103,7 +147,9 @@ void BM_PlainWrite(benchmark::State& state) {
             for (size_t at = 0; at < bytes.size(); at += page)
                 out.write(bytes.data() + at,
                           static_cast<std::streamsize>(std::min(page, bytes.size() - at)));
+            Check(out.good(), "write " + path);
         }
+        SyncFile(path);
         Times.Add("plain write", watch.Seconds());
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
@@ -118,7 +164,7 @@ BENCHMARK(BM_PlainWrite)->Apply(benchenv::WholeRuns);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_ReportFile", "BM_PlainWrite"});
     benchmark::Shutdown();
     withholdcore::Times.Print("report file", "plain write", 1.3, 1.0,
                               withholdcore::wagebench::Rows);

@@ -141,10 +141,21 @@ void BM_ScrollStep(benchmark::State& state) {
     QScrollBar* bar = tree->verticalScrollBar();
     long steps = 0;
     cells = 0;
+    Check(bar->maximum() > 1, "the page does not scroll");
     for (auto _ : state) {
+        const int top = tree->indexAt(QPoint(1, 1)).row();
+        const long before = cells;
         bar->setValue((bar->value() + 1) % bar->maximum());
         tree->viewport()->repaint();
         ++steps;
+        state.PauseTiming();
+        // Every step shows another first row, painted. ULV_BENCH_FAULT: a step that left the
+        // page where it was.
+        const int now = benchenv::PlantFault() ? top : tree->indexAt(QPoint(1, 1)).row();
+        Check(now != top && cells > before,
+              "a scroll step left the first row at " + std::to_string(top) + " (" +
+                  std::to_string(cells - before) + " cells painted)");
+        state.ResumeTiming();
     }
     state.counters["cells_per_step"] = double(cells) / double(std::max(steps, 1L));
     state.counters["columns"] = view->Grid()->Columns.Count();
@@ -195,6 +206,11 @@ void BM_CellEdit(benchmark::State& state) {
         totalsSeconds += totals.Seconds();
         state.ResumeTiming();
     }
+    // ULV_BENCH_FAULT: an edit after which the footer stayed as it was.
+    if (benchenv::PlantFault()) --footerChanged;
+    Check(footerChanged == done && totalChanged == done,
+          "of " + std::to_string(done) + " edits, " + std::to_string(footerChanged) +
+              " changed the footer and " + std::to_string(totalChanged) + " the totals line");
     // Shares of the edits after which the footer and the totals line showed other figures.
     state.counters["footer_changed"] = double(footerChanged) / double(std::max(done, 1));
     state.counters["totals_changed"] = double(totalChanged) / double(std::max(done, 1));
@@ -224,19 +240,35 @@ void BM_FooterSums(benchmark::State& state) {
         viewlib::TVSTDataSummary(grid->DataList, grid->Columns, grid->ValueObject()).Calculate() ==
             viewlib::TVSTDataSummary(grid->DataList, grid->Columns, byName).Calculate(),
         "the footer's sums differ from the sums of the values read by name");
+    // The page's income worked out from the fixture: the first rows stored.
+    rtl::Currency income;
+    const int32_t shown = static_cast<int32_t>(grid->DataList.size());
+    for (int32_t i = 0; i < shown; ++i) income += benchfixture::WageAt(i).SRE;
+    const int sre = ColumnOf(*view, "SRE");
+    Check(sre >= 0, "no income column");
     for (auto _ : state) {
         viewlib::TVSTDataSummary summary(grid->DataList, grid->Columns, grid->ValueObject());
         auto cells = summary.Calculate();
         benchmark::DoNotOptimize(cells.data());
+        state.PauseTiming();
+        // ULV_BENCH_FAULT: a footer a cent off.
+        if (benchenv::PlantFault()) cells[size_t(sre)] += u'1';
+        const std::string footer = cells[size_t(sre)].remove(u',').toStdString();
+        Check(footer == income.ToString(2),
+              "the footer's income " + footer + ", the page's rows " + income.ToString(2));
+        state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(grid->DataList.size());
 }
 
 BENCHMARK(BM_OpenFirstPage)->Arg(1000)->Arg(10000)->Apply(benchenv::WholeRuns);
 BENCHMARK(BM_RawSQLiteRead)->Apply(benchenv::WholeRuns);
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_CellEdit)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
-BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Repetitions(benchenv::Repetitions());
+BENCHMARK(BM_CellEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(benchenv::Repetitions());
+BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond)->Repetitions(benchenv::Repetitions());
 
 }  // namespace
 
@@ -245,7 +277,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_OpenFirstPage/1000", "BM_RawSQLiteRead", "BM_OpenFirstPage/10000"});
+    // The edits last: they change the stored amounts the footer's check works out.
+    benchenv::RunEachOnce({"BM_ScrollStep", "BM_FooterSums", "BM_CellEdit"});
     benchmark::Shutdown();
     Times.Print("open/1000", "raw", 4, 2, wagebench::Rows);
     Times.Print("open/10000", "raw", 4, 2, wagebench::Rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,12 +10,24 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The runs of the benchmark programs: whole runs timed by the wall clock, their medians and the
 // goal lines main prints beside a raw anchor or a peer measured in the same process.
 namespace benchenv {
+
+// A benchmark's check of the result of its work: a failure says what and ends the program with
+// exit code 1.
+// The statics are left as they are: their destructors would run against services already gone.
+inline void Check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 // The process's resident memory in MB from /proc/self/status: `VmRSS` now or `VmHWM`, the
 // highest since the start or since ResetPeakRss; 0 when it cannot be read.
@@ -54,15 +67,60 @@ private:
     std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
 };
 
-// Each run handles all the records once; five runs for a median (ULV_BENCH_REPETITIONS for
-// fewer in the long scaling runs).
-inline void WholeRuns(benchmark::internal::Benchmark* b) {
+// The runs of a benchmark: five by default, ULV_BENCH_REPETITIONS for fewer in the long scaling
+// runs.
+inline int Repetitions() {
     const char* text = std::getenv("ULV_BENCH_REPETITIONS");
     const int repetitions = text ? std::atoi(text) : 0;
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(repetitions > 0 ? repetitions : 5);
+    return repetitions > 0 ? repetitions : 5;
+}
+
+// ULV_BENCH_FAULT=1 plants a fault in the result of the timed work, after the clock and before
+// the benchmark's check of it: the check must then stop the program with exit code 1. The tests
+// of bench/ run every program so on small data.
+inline bool PlantFault() {
+    const char* text = std::getenv("ULV_BENCH_FAULT");
+    return text && *text && std::strcmp(text, "0") != 0;
+}
+
+// Each run handles all the records once, one run per call of the benchmark: RunRounds repeats
+// them.
+inline void WholeRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+}
+
+// Runs the benchmark `name` (with its arguments, "BM_Open/1000") through one reporter kept for
+// the process: the library's own default reporter does not outlive a call.
+inline void RunMatching(const std::string& name) {
+    static benchmark::ConsoleReporter reporter(isatty(STDOUT_FILENO)
+                                                   ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)");
+}
+
+// Runs `names` (benchmarks registered with WholeRuns, in this order) once each per round, for
+// Repetitions() rounds: a product and its anchor alternate run by run, so that the load of a
+// shared machine falls on both alike instead of on whichever ran later. --benchmark_filter
+// still picks among them.
+inline void RunRounds(const std::vector<std::string>& names) {
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") filter = ".";
+    const std::regex chosen(filter);
+    for (int round = 0; round < Repetitions(); ++round) {
+        for (const auto& name : names) {
+            if (!std::regex_search(name, chosen)) continue;
+            RunMatching(name);
+        }
+    }
+}
+
+// Runs `names` (benchmarks that repeat themselves) once each, after the rounds.
+inline void RunEachOnce(const std::vector<std::string>& names) {
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") filter = ".";
+    const std::regex chosen(filter);
+    for (const auto& name : names)
+        if (std::regex_search(name, chosen)) RunMatching(name);
 }
 
 // The wall seconds of every run of each benchmark, for the medians and ratios main prints.
@@ -81,6 +139,12 @@ public:
         std::sort(runs.begin(), runs.end());
         return runs[runs.size() / 2];
     }
+    // The fastest and the slowest run.
+    std::pair<double, double> Range(const std::string& name) const {
+        const auto& runs = FRuns.at(name);
+        const auto [low, high] = std::minmax_element(runs.begin(), runs.end());
+        return {*low, *high};
+    }
     // "name: median s over N runs (x us a row), anchor: median s, ratio r (target at most t)";
     // a target of 0 prints none. `rows` gives the cost per row.
     void Print(const std::string& name, const std::string& anchor, double ratioTarget,
@@ -91,7 +155,7 @@ public:
         if (rows > 0) line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
         if (secondsTarget > 0) line += " (target at most " + Fixed(secondsTarget, 1) + " s)";
         if (const auto raw = Median(anchor)) {
-            line += ", " + anchor + ": " + Fixed(*raw, 3) + " s, ratio " + Fixed(*run / *raw, 2);
+            line += ", " + Head(anchor, *raw) + ", ratio " + Fixed(*run / *raw, 2);
             if (ratioTarget > 0) line += " (target at most " + Fixed(ratioTarget, 1) + ")";
         }
         std::printf("%s\n", line.c_str());
@@ -109,9 +173,11 @@ public:
     }
 
 private:
+    // "name: median s (min-max) median of N".
     std::string Head(const std::string& name, double median) const {
-        return name + ": " + Fixed(median, 3) + " s median of " +
-               std::to_string(FRuns.at(name).size());
+        const auto [low, high] = Range(name);
+        return name + ": " + Fixed(median, 3) + " s (" + Fixed(low, 3) + "-" + Fixed(high, 3) +
+               ") median of " + std::to_string(FRuns.at(name).size());
     }
     static std::string Fixed(double value, int digits) {
         char text[64];

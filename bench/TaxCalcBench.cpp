@@ -204,7 +204,7 @@ std::unique_ptr<TBenchEnv> TheEnv;
 // deduction of 5000.00 for each month worked here this year, the taxable income, the annual rate
 // table and the tax, in whole cents.
 struct TExpectedTax {
-    int64_t JCFY, YNSSDE, SL, SSKCS, YNSE;
+    int64_t JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE;
 };
 
 TExpectedTax ExpectedTax(int32_t i) {
@@ -234,6 +234,10 @@ TExpectedTax ExpectedTax(int32_t i) {
     }
     // Half a cent and more rounds up.
     t.YNSE = std::max<int64_t>((t.YNSSDE * t.SL + 50) / 100 - t.SSKCS, 0);
+    // Withheld already: the months before and the month's own row.
+    t.YKJSE = cents(w.YKJSE) * months;
+    // Nothing to withhold when more was withheld than is due.
+    t.YBTSE = std::max<int64_t>(t.YNSE - t.YKJSE, 0);
     return t;
 }
 
@@ -241,7 +245,8 @@ TExpectedTax ExpectedTax(int32_t i) {
 // person 0, to see the check fail.
 void CheckEveryPersonsTax(dbgate::IDBMechanism& db, int64_t skew) {
     auto query = db.NewQuery();
-    Check(query->OpenSQL("SELECT NSRID, JCFY, YNSSDE, SL, SSKCS, YNSE FROM Ulv_YKYJ_GZXJJSB"),
+    Check(query->OpenSQL(
+              "SELECT NSRID, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE FROM Ulv_YKYJ_GZXJJSB"),
           query->GetLastError());
     int32_t checked = 0;
     for (; !query->Eof(); query->Next()) {
@@ -252,11 +257,12 @@ void CheckEveryPersonsTax(dbgate::IDBMechanism& db, int64_t skew) {
         TExpectedTax want = ExpectedTax(i);
         if (i == 0) want.YNSE += skew;
         const auto cents = [&](int f) { return record->Field(f)->AsCurrency().Raw() / 100; };
-        const int64_t got[] = {cents(1), cents(2), record->Field(3)->AsInteger(), cents(4),
-                               cents(5)};
-        const int64_t expected[] = {want.JCFY, want.YNSSDE, want.SL, want.SSKCS, want.YNSE};
-        static const char* names[] = {"JCFY", "YNSSDE", "SL", "SSKCS", "YNSE"};
-        for (int c = 0; c < 5; ++c)
+        const int64_t got[] = {cents(1), cents(2), record->Field(3)->AsInteger(),
+                               cents(4), cents(5), cents(6), cents(7)};
+        const int64_t expected[] = {want.JCFY,  want.YNSSDE, want.SL,   want.SSKCS,
+                                    want.YNSE,  want.YKJSE,  want.YBTSE};
+        static const char* names[] = {"JCFY", "YNSSDE", "SL", "SSKCS", "YNSE", "YKJSE", "YBTSE"};
+        for (int c = 0; c < 7; ++c)
             Check(got[c] == expected[c],
                   rtl::Format("%s of %s: %d, worked out %d", {std::string(names[c]), id,
                                                                got[c], expected[c]}));
@@ -317,6 +323,11 @@ void BM_MonthRun(benchmark::State& state) {
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1") == 0, "flags");
         Check(env.Count("SELECT count(*) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'") == Rows,
               "the month's wage rows");
+        // ULV_BENCH_FAULT: one person's amount to withhold a cent off, as a faulty run would
+        // leave it.
+        if (benchenv::PlantFault())
+            env.Exec("UPDATE Ulv_YKYJ_GZXJJSB SET YBTSE = YBTSE + 0.01 WHERE rowid = "
+                     "(SELECT max(rowid) FROM Ulv_YKYJ_GZXJJSB)");
         const std::string sum = env.Text("SELECT printf('%.2f', sum(YBTSE)) FROM Ulv_YKYJ_GZXJJSB");
         if (FirstSum.empty()) FirstSum = sum;
         Check(sum == FirstSum, "tax still to withhold " + sum + " after " + FirstSum);
@@ -557,7 +568,7 @@ BENCHMARK(BM_RawSameWrites)->Apply(WholeRuns);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_MonthRun", "BM_RawReadAndWrite", "BM_RawSameWrites"});
     benchmark::Shutdown();
     Times.Print("month run", "raw read and write", 2, 1.5, Rows);
     Times.Print("month run", "raw same writes", 2, 1.5, Rows);

@@ -19,8 +19,17 @@ namespace benchenv {
 
 namespace fs = std::filesystem;
 
-inline constexpr int Books = 1000;
+// 1000 workbooks, or ULV_BENCH_ROWS (small data for the tests).
+inline const int Books = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value >= 10 && value <= 100000 ? static_cast<int>(value) : 1000;
+}();
 inline constexpr int Variants = 10;
+
+// The rows of a workbook of `variant`: the front sheet's three, and each of the six kinds' sheets
+// a title, a header and five to seven persons.
+inline constexpr size_t TemplateRows(int variant) { return 3 + 6 * (2 + 5 + size_t(variant % 3)); }
 
 inline void WriteTemplateBook(const fs::path& path, int variant) {
     const char* kinds[] = {"子女教育支出", "继续教育支出", "住房贷款利息支出",

@@ -129,6 +129,28 @@ public:
                         query->GetLastError());
         return query->GetRecord()->Field(0)->AsInteger();
     }
+    void Exec(const char* sql) {
+        auto command = FClient.DB().NewCommand();
+        benchenv::Check(command->ExecuteSQL(sql), command->GetLastError());
+    }
+    // "SUM(SRE) SUM(YKJSE)" of the stored wage rows, in two decimals.
+    std::string StoredSums() {
+        auto query = FClient.DB().NewQuery();
+        benchenv::Check(query->OpenSQL("SELECT printf('%.2f %.2f', sum(SRE), sum(YKJSE)) FROM "
+                                       "Ulv_YKYJ_GZXJB"),
+                        query->GetLastError());
+        return query->GetRecord()->Field(0)->AsString();
+    }
+    // The same sums of the fixture's wage rows of the persons [0, `persons`).
+    static std::string FixtureSums(int32_t persons) {
+        rtl::Currency income, withheld;
+        for (int32_t i = 0; i < persons; ++i) {
+            const auto w = benchfixture::WageAt(i);
+            income += w.SRE;
+            withheld += w.YKJSE;
+        }
+        return income.ToString(2) + " " + withheld.ToString(2);
+    }
 
     // The month's wage rows, one per person, with every part filled.
     rtl::Ref<IUlv_YKYJ_TaxItems> NewRows() {

@@ -26,7 +26,14 @@ namespace {
 
 using benchenv::TStopwatch;
 
-constexpr uint32_t Rows = 100000;
+// The rows with the heading: 100000, or ULV_BENCH_ROWS (small data for the tests).
+const uint32_t Rows = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value > 1 && value <= 1000000 ? static_cast<uint32_t>(value) : 100000u;
+}();
+// Five cells in every row.
+size_t ExpectedCells() { return size_t(Rows) * 5; }
 // openpyxl_read.py's exit code when python3 has no openpyxl.
 constexpr int OpenpyxlMissing = 3;
 
@@ -85,14 +92,16 @@ void BM_ReadXlsxValues(benchmark::State& state) {
         cells = 0;
         while (sheet->NextRow(row)) cells += row.Cells.size();
         Times.Add("reader values", watch.Seconds());
-        benchmark::DoNotOptimize(cells);
+        benchenv::Check(cells == ExpectedCells(), "the reader walked " + std::to_string(cells) +
+                                                      " cells of " +
+                                                      std::to_string(ExpectedCells()));
     }
     state.counters["cells"] = double(cells);
     state.counters["rows_per_s"] =
         benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxValues)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadXlsxValues)->Apply(benchenv::WholeRuns);
 
 // The same, turning every cell into its text as the batch reader does.
 void BM_ReadXlsxTexts(benchmark::State& state) {
@@ -104,14 +113,24 @@ void BM_ReadXlsxTexts(benchmark::State& state) {
         auto sheet = book->OpenSheet(0);
         workbook::Row row;
         bytes = 0;
-        while (sheet->NextRow(row))
+        size_t cells = 0;
+        while (sheet->NextRow(row)) {
+            cells += row.Cells.size();
             for (const auto& cell : row.Cells) bytes += workbook::BatchCellText(cell).size();
+        }
         Times.Add("reader texts", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
+        state.PauseTiming();
+        // ULV_BENCH_FAULT: a cell lost, as a faulty reader would lose it.
+        if (benchenv::PlantFault()) --cells;
+        benchenv::Check(cells == ExpectedCells(), "the reader turned " + std::to_string(cells) +
+                                                      " cells into texts of " +
+                                                      std::to_string(ExpectedCells()));
+        state.ResumeTiming();
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_ReadXlsxTexts)->Apply(benchenv::WholeRuns)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadXlsxTexts)->Apply(benchenv::WholeRuns);
 
 // The system's python3: the one with openpyxl, whatever python3 comes first on the PATH.
 constexpr const char* Python = "/usr/bin/python3";
@@ -167,8 +186,9 @@ void RunOpenpyxl(size_t runs) {
                     code);
         return;
     }
-    if (cells != size_t(Rows) * 5)
-        std::printf("openpyxl read %zu cells, the reader %zu\n", cells, size_t(Rows) * 5);
+    benchenv::Check(cells == ExpectedCells(), "openpyxl read " + std::to_string(cells) +
+                                                  " cells, the reader " +
+                                                  std::to_string(ExpectedCells()));
 }
 
 }  // namespace
@@ -176,7 +196,7 @@ void RunOpenpyxl(size_t runs) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunRounds({"BM_ReadXlsxValues", "BM_ReadXlsxTexts"});
     benchmark::Shutdown();
     if (const size_t runs = Times.Runs("reader values")) {
         RunOpenpyxl(runs);

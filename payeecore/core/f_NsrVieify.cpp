@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -156,24 +157,40 @@ bool IsBadDate(rtl::TDateTime date) { return date <= 0 && !IsEmptyDate(date); }
 
 bool LongerThan(std::string_view text, size_t bytes) { return rtl::GbkLength(text) > bytes; }
 
-// One validation of one person: the parameters read once and the rules in their order.
+// One validation of one person: the parameters read once and the rules in their order. The
+// rules are built once and kept with the run, which is bound to each person in turn: a batch
+// import checks every row's properties one by one, a few dozen checks a row, and building the
+// rules anew for each check took most of its time.
 class TVieifyRun {
 public:
-    TVieifyRun(TNsrItem& person, std::string_view params)
-        : P(person),
-          FParams(params),
-          FFuncs(framework::GetBaseFuncs()),
-          FZZLXDict(Required(framework::GetCodeDictService()->GetZZLXCodeDict())),
-          FGJDQDict(Required(framework::GetCodeDictService()->GetGJDQCodeDict())) {
+    TVieifyRun() = default;
+    TVieifyRun(const TVieifyRun&) = delete;
+    TVieifyRun& operator=(const TVieifyRun&) = delete;
+
+    void Bind(TNsrItem& person, std::string_view params) {
+        P = &person;
+        FParams = params;
+        FFuncs = framework::GetBaseFuncs();
+        FZZLXDict = Required(framework::GetCodeDictService()->GetZZLXCodeDict());
+        FGJDQDict = Required(framework::GetCodeDictService()->GetGJDQCodeDict());
         FVerifyProp = FFuncs->GetParamValue(params, "VERIFY_PROP");
         FInsert = params.find("SAVETYPE=INSERT;") != std::string_view::npos;
         FImport = params.find("EDITSTATE=3;") != std::string_view::npos;
-        FWJR = P.IsWJR();
+        FWJR = P->IsWJR();
+    }
+    // Holds nothing of the person or the services between checks.
+    void Unbind() {
+        P = nullptr;
+        FParams = {};
+        FFuncs = nullptr;
+        FZZLXDict = nullptr;
+        FGJDQDict = nullptr;
     }
 
     // The first failing rule among those selected; `propName` follows the rule being run.
     TCheck Run(std::string& propName) {
-        for (const TRule& rule : Rules()) {
+        if (FRules.empty()) FRules = Rules();
+        for (const TRule& rule : FRules) {
             if (!Selected(rule)) continue;
             if (rule.Prop) propName = rule.Prop;
             if (TCheck failure = rule.Check()) return failure;
@@ -194,7 +211,7 @@ private:
     std::string NameMessage(std::string_view message) {
         if (!FImport) return std::string(message);
         return rtl::Format("姓名[%s] 证照类型[%s] 证照号码[%s] %s",
-                           {P.FXM, KindName(P.FZZLX()), P.FZZHM().str(), message});
+                           {P->FXM, KindName(P->FZZLX()), P->FZZHM().str(), message});
     }
 
     TCheck NameFailWhen(bool failed, std::string_view message) {
@@ -211,7 +228,7 @@ private:
     TCheck CheckAddressParts(const char* message, bool orAllEmpty,
                              std::initializer_list<std::pair<const char*, std::string_view>> parts);
 
-    TNsrItem& P;
+    TNsrItem* P = nullptr;
     std::string_view FParams;
     rtl::Ref<svclib::IBaseFuncs> FFuncs;
     rtl::Ref<codedict::IZZLXCodeDict> FZZLXDict;
@@ -220,28 +237,30 @@ private:
     bool FInsert = false;
     bool FImport = false;
     bool FWJR = false;
+    // Rules() once; each captures this run, not a person.
+    std::vector<TRule> FRules;
 };
 
 TCheck TVieifyRun::CheckDomesticName() {
     if (FWJR) return std::nullopt;
-    if (!P.FSFBMD) {
+    if (!P->FSFBMD) {
         std::string message;
-        const bool refused = CheckChineseXM(P.FXM, message) == -1;
+        const bool refused = CheckChineseXM(P->FXM, message) == -1;
         return NameFailWhen(refused, message);
     }
     // Whitelisted names are the tax authority's own; only characters that would break the
     // documents are refused.
-    if (!CheckExistZYZF(P.FXM)) return std::nullopt;
-    return Failure("XM", "您输入的姓名【" + P.FXM + "】包含非法字符，不允许保存。");
+    if (!CheckExistZYZF(P->FXM)) return std::nullopt;
+    return Failure("XM", "您输入的姓名【" + P->FXM + "】包含非法字符，不允许保存。");
 }
 
 // The number rules apply to a new person or a changed kind or number: a stored number that
 // later rules would refuse still saves when only other fields change.
 TCheck TVieifyRun::CheckNumberByKind() {
-    if (!FInsert && !P.UserChangeProp(FParams, "ZZLX") && !P.UserChangeProp(FParams, "ZZHM"))
+    if (!FInsert && !P->UserChangeProp(FParams, "ZZLX") && !P->UserChangeProp(FParams, "ZZHM"))
         return std::nullopt;
-    const std::string& zzlx = P.FZZLX();
-    const std::string& zzhm = P.FZZHM();
+    const std::string& zzlx = P->FZZLX();
+    const std::string& zzhm = P->FZZHM();
     const size_t chars = rtl::Utf16Length(zzhm);
     const auto formFails = [&](bool passes, const char* format) {
         if (passes) return TCheck{};
@@ -264,11 +283,11 @@ TCheck TVieifyRun::CheckNumberByKind() {
 }
 
 TCheck TVieifyRun::CheckResidentNumber() {
-    const std::string& zzhm = P.FZZHM();
+    const std::string& zzhm = P->FZZHM();
     if (rtl::GbkLength(zzhm) != 18)
         return Failure("ZZHM",
-                       rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。", {P.FXM, zzhm}));
-    if (P.FSFBMD) return std::nullopt;
+                       rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。", {P->FXM, zzhm}));
+    if (P->FSFBMD) return std::nullopt;
     std::string message;
     switch (FFuncs->CheckSFZ(zzhm, message)) {
         case 0:
@@ -291,7 +310,7 @@ TCheck TVieifyRun::CheckResidentNumber() {
 
 TCheck TVieifyRun::CheckOtherKindPartner() {
     int32_t other = 0;
-    if (!rtl::TryStrToInt(P.FQTZZLX(), other) || other == 0) return std::nullopt;
+    if (!rtl::TryStrToInt(P->FQTZZLX(), other) || other == 0) return std::nullopt;
     const std::string wghz = FZZLXDict->GetWGHZCode();
     const std::string gatxz = FZZLXDict->GetGATXZCode();
     const std::string gajzz = FZZLXDict->GetGAJZZCode();
@@ -300,8 +319,8 @@ TCheck TVieifyRun::CheckOtherKindPartner() {
     const std::initializer_list<std::string> foreignPermits = {
         FZZLXDict->GetYJJLZCode(), FZZLXDict->GetGZXKZACode(), FZZLXDict->GetGZXKZBCode(),
         FZZLXDict->GetGZXKZCCode()};
-    const std::string& zzlx = P.FZZLX();
-    const std::string& qtzzlx = P.FQTZZLX();
+    const std::string& zzlx = P->FZZLX();
+    const std::string& qtzzlx = P->FQTZZLX();
     bool allowed = true;
     if (zzlx == gatxz) {
         allowed = qtzzlx == gajzz;
@@ -339,13 +358,13 @@ std::vector<TRule> TVieifyRun::Rules() {
     const std::string tszf = "不能包含特殊字符" + GetTSZFText() + "。";
     // Certificate kinds that need an other certificate beside them.
     const auto needsOtherKind = [this] {
-        return OneOf(P.FZZLX(), {FZZLXDict->GetGAJZZCode(), FZZLXDict->GetTWJZZCode(),
+        return OneOf(P->FZZLX(), {FZZLXDict->GetGAJZZCode(), FZZLXDict->GetTWJZZCode(),
                                  FZZLXDict->GetYJJLZCode(), FZZLXDict->GetGZXKZACode(),
                                  FZZLXDict->GetGZXKZBCode(), FZZLXDict->GetGZXKZCCode()});
     };
     const auto otherKindMessage = [this] {
         return rtl::Format("证照类型为【%s】时，其他证照类型和其他证照号码必须同时采集。",
-                           {KindName(P.FZZLX())});
+                           {KindName(P->FZZLX())});
     };
     const auto abroad = [this](std::function<TCheck()> check) {
         return [this, check = std::move(check)] { return FWJR ? check() : std::nullopt; };
@@ -358,286 +377,286 @@ std::vector<TRule> TVieifyRun::Rules() {
     return {
         {"NSRZT",
          [this] {
-             return FailWhen(FInsert && P.FNSRZT == 1, "NSRZT",
+             return FailWhen(FInsert && P->FNSRZT == 1, "NSRZT",
                              "不允许添加人员状态为[非正常]的人员。");
          }},
         {"NSRZT",
-         [this] { return FailWhen(P.FNSRZT == -1, "NSRZT", "[纳税人状态]的不正确，请检查！"); }},
+         [this] { return FailWhen(P->FNSRZT == -1, "NSRZT", "[纳税人状态]的不正确，请检查！"); }},
         // An employee's work unit is the company itself, so none is kept.
         {nullptr,
          [this] {
-             if (P.FSFGY) P.FGZDW().clear();
+             if (P->FSFGY) P->FGZDW().clear();
              return TCheck{};
          }},
-        {"XM", [this] { return FailWhen(P.FXM.empty(), "XM", "人员[姓名]未填写。"); }},
+        {"XM", [this] { return FailWhen(P->FXM.empty(), "XM", "人员[姓名]未填写。"); }},
         {"XM",
-         [this] { return FailWhen(LongerThan(P.FXM, 74), "XM", "人员[姓名]长度不能超过74位。"); }},
+         [this] { return FailWhen(LongerThan(P->FXM, 74), "XM", "人员[姓名]长度不能超过74位。"); }},
         {"XM",
-         [&, tszf] { return NameFailWhen(FWJR && CheckExistTSZF(P.FXM), "人员[姓名]" + tszf); }},
+         [&, tszf] { return NameFailWhen(FWJR && CheckExistTSZF(P->FXM), "人员[姓名]" + tszf); }},
         // CR and LF are the only GBK bytes 13 and 10, so the UTF-8 text tells the same.
         {"XM",
          [this] {
-             return NameFailWhen(FWJR && P.FXM.find_first_of("\r\n") != std::string::npos,
+             return NameFailWhen(FWJR && P->FXM.find_first_of("\r\n") != std::string::npos,
                                  "姓名中不允许包含回车换行符等特殊字符，请修改。");
          }},
         {"XM",
          [this] {
              return NameFailWhen(FWJR && framework::GetGlobalVars()->GetSysConfig()->GetIsCqwjr() &&
-                                     CheckExistHZ(P.FXM),
+                                     CheckExistHZ(P->FXM),
                                  "姓名不能包含中文，请修改。");
          }},
         {"XM", [this] { return CheckDomesticName(); }},
         {"ZZLX",
          [this] {
-             return FailWhen(P.FZZLX().empty() || P.FZZLX() == "-1", "ZZLX",
+             return FailWhen(P->FZZLX().empty() || P->FZZLX() == "-1", "ZZLX",
                              "人员[证照类型]不正确。");
          }},
         {"ZZLX",
          [this] {
-             return FailWhen(P.FZZLX() == FZZLXDict->GetWJRBMCode(), "ZZLX",
+             return FailWhen(P->FZZLX() == FZZLXDict->GetWJRBMCode(), "ZZLX",
                              "由于业务变化，原来的【外籍人编码】已更改为【纳税人识别号】。\r\n"
                              "现在【外籍人编码】已不能作为证照类型了，请选择其他证照类型。");
          }},
         {"ZZLX",
          [this] {
-             if (P.FZZLX() != FZZLXDict->GetTSZJCode()) return TCheck{};
+             if (P->FZZLX() != FZZLXDict->GetTSZJCode()) return TCheck{};
              return Failure("ZZLX",
-                            rtl::Format("证照类型[%s]不支持本操作。", {KindName(P.FZZLX())}));
+                            rtl::Format("证照类型[%s]不支持本操作。", {KindName(P->FZZLX())}));
          }},
-        {"ZZHM", [this] { return FailWhen(P.FZZHM().empty(), "ZZHM", "人员[证照号码]未填写。"); }},
+        {"ZZHM", [this] { return FailWhen(P->FZZHM().empty(), "ZZHM", "人员[证照号码]未填写。"); }},
         {"ZZHM",
          [this] {
-             return FailWhen(LongerThan(P.FZZHM(), 30), "ZZHM", "人员[证照号码]长度不能超过30位。");
+             return FailWhen(LongerThan(P->FZZHM(), 30), "ZZHM", "人员[证照号码]长度不能超过30位。");
          }},
         {"ZZHM",
          [&, tszf] {
-             return FailWhen(CheckExistTSZF(P.FZZHM()), "ZZHM", "人员[证照号码]" + tszf);
+             return FailWhen(CheckExistTSZF(P->FZZHM()), "ZZHM", "人员[证照号码]" + tszf);
          }},
         {"ZZHM", [this] { return CheckNumberByKind(); }},
         {"QTZZLX",
          [=, this] {
-             if (!needsOtherKind() || !NoOtherKind(P.FQTZZLX())) return TCheck{};
+             if (!needsOtherKind() || !NoOtherKind(P->FQTZZLX())) return TCheck{};
              return Failure("QTZZLX", otherKindMessage());
          }},
         {"QTZZHM",
          [=, this] {
-             if (!needsOtherKind() || !P.FQTZZHM().empty()) return TCheck{};
+             if (!needsOtherKind() || !P->FQTZZHM().empty()) return TCheck{};
              return Failure("QTZZHM", otherKindMessage());
          }},
         {"QTZZLX",
          [this] {
-             return FailWhen(NoOtherKind(P.FQTZZLX()) && !P.FQTZZHM().empty(), "QTZZLX",
+             return FailWhen(NoOtherKind(P->FQTZZLX()) && !P->FQTZZHM().empty(), "QTZZLX",
                              "人员[其他证照类型]未选择。");
          }},
         {"QTZZLX", [this] { return CheckOtherKindPartner(); }},
         {"QTZZHM",
          [this] {
-             return FailWhen(P.FQTZZHM().empty() && !NoOtherKind(P.FQTZZLX()), "QTZZHM",
+             return FailWhen(P->FQTZZHM().empty() && !NoOtherKind(P->FQTZZLX()), "QTZZHM",
                              "人员[其他证照号码]未填写。");
          }},
         {"GH",
-         [this] { return FailWhen(LongerThan(P.FGH, 20), "GH", "人员[工号]长度不能超过20位。"); }},
+         [this] { return FailWhen(LongerThan(P->FGH, 20), "GH", "人员[工号]长度不能超过20位。"); }},
         {"GJ",
          [this] {
              return FailWhen(
-                 P.FGJ().empty() || P.FGJ() == "-1" || FGJDQDict->GetNameByCode(P.FGJ()).empty(),
+                 P->FGJ().empty() || P->FGJ() == "-1" || FGJDQDict->GetNameByCode(P->FGJ()).empty(),
                  "GJ", "人员[国籍(地区)]未正确填写。");
          }},
         {"GJ",
          [this] {
-             return FailWhen(P.VerifyZzlxGj(P.FZZLX(), P.FGJ()) == -1, "GJ",
+             return FailWhen(P->VerifyZzlxGj(P->FZZLX(), P->FGJ()) == -1, "GJ",
                              "证照类型与国籍(地区)不匹配，请确认。");
          },
          nullptr, true},
         {"CSNY",
          [this] {
-             return FailWhen(P.FCSNY >= rtl::Date(), "CSNY", "人员[出生日期]不能大于等于今天。");
+             return FailWhen(P->FCSNY >= rtl::Date(), "CSNY", "人员[出生日期]不能大于等于今天。");
          }},
-        {"CSNY", [this] { return FailWhen(IsBadDate(P.FCSNY), "CSNY", "人员[出生日期]不正确。"); }},
+        {"CSNY", [this] { return FailWhen(IsBadDate(P->FCSNY), "CSNY", "人员[出生日期]不正确。"); }},
         {"CSNY",
-         [this] { return FailWhen(IsEmptyDate(P.FCSNY), "CSNY", "人员[出生日期]未填写。"); }},
-        {"XB", [this] { return FailWhen(P.FXB == -1, "XB", "人员[性别]未填写。"); }},
+         [this] { return FailWhen(IsEmptyDate(P->FCSNY), "CSNY", "人员[出生日期]未填写。"); }},
+        {"XB", [this] { return FailWhen(P->FXB == -1, "XB", "人员[性别]未填写。"); }},
         {"XMZW",
          [this] {
-             return FailWhen(LongerThan(P.FXMZW(), 150), "XMZW", "人员[中文名]长度不能超过150位。");
+             return FailWhen(LongerThan(P->FXMZW(), 150), "XMZW", "人员[中文名]长度不能超过150位。");
          }},
         {"XMZW",
-         [&, tszf] { return FailWhen(CheckExistTSZF(P.FXMZW()), "XMZW", "人员[中文名]" + tszf); }},
+         [&, tszf] { return FailWhen(CheckExistTSZF(P->FXMZW()), "XMZW", "人员[中文名]" + tszf); }},
         {"DZYX",
          [this] {
-             return FailWhen(!P.FDZYX().empty() && !FFuncs->CheckEmail(P.FDZYX()), "DZYX",
+             return FailWhen(!P->FDZYX().empty() && !FFuncs->CheckEmail(P->FDZYX()), "DZYX",
                              "[电子邮箱]格式不正确，请确认。");
          }},
         {"DZYX",
          [this] {
-             return FailWhen(LongerThan(P.FDZYX(), 60), "DZYX", "[电子邮箱]超过最大长度，请确认。");
+             return FailWhen(LongerThan(P->FDZYX(), 60), "DZYX", "[电子邮箱]超过最大长度，请确认。");
          }},
         {"LXDH",
          [this] {
-             return FailWhen(P.FLXDH().empty() && P.FSFGY, "LXDH", "雇员的手机号码不能为空。");
+             return FailWhen(P->FLXDH().empty() && P->FSFGY, "LXDH", "雇员的手机号码不能为空。");
          }},
         {"LXDH",
          [this] {
-             return FailWhen(!P.FLXDH().empty() && (!FFuncs->CheckMobile(P.FLXDH()) ||
-                                                    rtl::GbkLength(P.FLXDH()) != 11),
+             return FailWhen(!P->FLXDH().empty() && (!FFuncs->CheckMobile(P->FLXDH()) ||
+                                                    rtl::GbkLength(P->FLXDH()) != 11),
                              "LXDH", "请填写人员正确的11位手机号码！");
          }},
         {"LXDZ",
-         [=, this] { return longAddress("LXDZ", P.FLXDZ(), "居住地址超过80个字符的长度！"); }},
+         [=, this] { return longAddress("LXDZ", P->FLXDZ(), "居住地址超过80个字符的长度！"); }},
         {"RZSGRQ",
-         [this] { return FailWhen(IsBadDate(P.FRZSGRQ), "RZSGRQ", "人员[任职受雇日期]不正确。"); }},
+         [this] { return FailWhen(IsBadDate(P->FRZSGRQ), "RZSGRQ", "人员[任职受雇日期]不正确。"); }},
         {"RZSGRQ",
          [this] {
-             return FailWhen(P.FSFGY && IsEmptyDate(P.FRZSGRQ), "RZSGRQ",
+             return FailWhen(P->FSFGY && IsEmptyDate(P->FRZSGRQ), "RZSGRQ",
                              "人员[任职受雇日期]未填写。");
          }},
-        {"LZRQ", [this] { return FailWhen(IsBadDate(P.FLZRQ), "LZRQ", "人员[离职日期]不正确。"); }},
+        {"LZRQ", [this] { return FailWhen(IsBadDate(P->FLZRQ), "LZRQ", "人员[离职日期]不正确。"); }},
         {"LZRQ",
          [this] {
              return FailWhen(
-                 !IsEmptyDate(P.FRZSGRQ) && !IsEmptyDate(P.FLZRQ) && P.FRZSGRQ > P.FLZRQ, "LZRQ",
+                 !IsEmptyDate(P->FRZSGRQ) && !IsEmptyDate(P->FLZRQ) && P->FRZSGRQ > P->FLZRQ, "LZRQ",
                  "人员[离职日期]必须晚于[任职受雇日期]。");
          }},
         {"LZRQ",
          [this] {
-             return FailWhen(P.FNSRZT == 1 && P.FSFGY && IsEmptyDate(P.FLZRQ), "LZRQ",
+             return FailWhen(P->FNSRZT == 1 && P->FSFGY && IsEmptyDate(P->FLZRQ), "LZRQ",
                              "纳税人[离职日期]未填写。");
          }},
         {"KHYH",
          [this] {
-             return FailWhen(!P.FYHZH().empty() && P.FKHYH().empty(), "KHYH",
+             return FailWhen(!P->FYHZH().empty() && P->FKHYH().empty(), "KHYH",
                              "人员[开户银行]未填写，请修改！");
          }},
         {"YHZH",
          [this] {
-             const size_t bytes = rtl::GbkLength(P.FYHZH());
-             return FailWhen(!P.FYHZH().empty() &&
-                                 (bytes < 12 || bytes > 19 || !FFuncs->IsDigitsOnly(P.FYHZH())),
+             const size_t bytes = rtl::GbkLength(P->FYHZH());
+             return FailWhen(!P->FYHZH().empty() &&
+                                 (bytes < 12 || bytes > 19 || !FFuncs->IsDigitsOnly(P->FYHZH())),
                              "YHZH", "人员[银行账号]填写不正确，请修改！");
          }},
         {"YHZH",
          [this] {
-             return FailWhen(P.FYHZH().empty() && !P.FKHYH().empty(), "YHZH",
+             return FailWhen(P->FYHZH().empty() && !P->FKHYH().empty(), "YHZH",
                              "人员[银行账号]未填写，请修改！");
          }},
         // A number whose flag is off is not kept.
         {"CJZH",
          [this] {
-             if (!P.FSFCJ) P.FCJZH().clear();
-             return FailWhen(P.FSFCJ && P.FCJZH().empty(), "CJZH",
+             if (!P->FSFCJ) P->FCJZH().clear();
+             return FailWhen(P->FSFCJ && P->FCJZH().empty(), "CJZH",
                              "人员[残疾证号]未填写，请修改！");
          }},
         {"CJZH",
          [this] {
-             return FailWhen(LongerThan(P.FCJZH(), 22), "CJZH",
+             return FailWhen(LongerThan(P->FCJZH(), 22), "CJZH",
                              "人员[残疾证号]填写不正确，请修改！");
          }},
         {"LSZH",
          [this] {
-             if (!P.FSFLS) P.FLSZH().clear();
-             return FailWhen(LongerThan(P.FLSZH(), 32), "LSZH",
+             if (!P->FSFLS) P->FLSZH().clear();
+             return FailWhen(LongerThan(P->FLSZH(), 32), "LSZH",
                              "人员[烈属证号]填写不正确，请修改！");
          }},
         {"LXDZ",
          [this] {
-             return FailWhen(P.FLXDZ().empty() && !P.FLXDZ_SHENG().empty(), "LXDZ",
+             return FailWhen(P->FLXDZ().empty() && !P->FLXDZ_SHENG().empty(), "LXDZ",
                              "人员[经常居住地（详细地址）]未填写，请修改！");
          }},
         {"LXDZ_SHENG",
          [this] {
-             if (P.FLXDZ().empty()) return TCheck{};
+             if (P->FLXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[经常居住地]填写不正确，请修改！", false,
-                                      {{"LXDZ_SHENG", P.FLXDZ_SHENG().View()},
-                                       {"LXDZ_SHI", P.FLXDZ_SHI().View()},
-                                       {"LXDZ_QX", P.FLXDZ_QX().View()}});
+                                      {{"LXDZ_SHENG", P->FLXDZ_SHENG().View()},
+                                       {"LXDZ_SHI", P->FLXDZ_SHI().View()},
+                                       {"LXDZ_QX", P->FLXDZ_QX().View()}});
          }},
         {"HJSZD_XXDZ",
          [this] {
-             return FailWhen(P.FHJSZD_XXDZ().empty() && !P.FHJSZD_SHENG().empty(), "HJSZD_XXDZ",
+             return FailWhen(P->FHJSZD_XXDZ().empty() && !P->FHJSZD_SHENG().empty(), "HJSZD_XXDZ",
                              "人员[户籍所在地（详细地址）]未填写，请修改！");
          }},
         {"HJSZD_XXDZ",
          [=, this] {
-             return longAddress("HJSZD_XXDZ", P.FHJSZD_XXDZ(),
+             return longAddress("HJSZD_XXDZ", P->FHJSZD_XXDZ(),
                                 "人员[户籍所在地（详细地址）]超过80个字符的长度！");
          }},
         {"HJSZD_SHENG",
          [this] {
-             if (P.FHJSZD_XXDZ().empty()) return TCheck{};
+             if (P->FHJSZD_XXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[户籍所在地]填写不正确，请修改！", false,
-                                      {{"HJSZD_SHENG", P.FHJSZD_SHENG().View()},
-                                       {"HJSZD_SHI", P.FHJSZD_SHI().View()},
-                                       {"HJSZD_QX", P.FHJSZD_QX().View()}});
+                                      {{"HJSZD_SHENG", P->FHJSZD_SHENG().View()},
+                                       {"HJSZD_SHI", P->FHJSZD_SHI().View()},
+                                       {"HJSZD_QX", P->FHJSZD_QX().View()}});
          }},
         {"NEWLXDZ_XXDZ",
          [this] {
-             return FailWhen(P.FNEWLXDZ_XXDZ().empty() && !P.FNEWLXDZ_SHENG().empty(),
+             return FailWhen(P->FNEWLXDZ_XXDZ().empty() && !P->FNEWLXDZ_SHENG().empty(),
                              "NEWLXDZ_XXDZ", "人员[联系地址（详细地址）]未填写，请修改！");
          }},
         {"NEWLXDZ_XXDZ",
          [=, this] {
-             return longAddress("NEWLXDZ_XXDZ", P.FNEWLXDZ_XXDZ(),
+             return longAddress("NEWLXDZ_XXDZ", P->FNEWLXDZ_XXDZ(),
                                 "人员[联系地址（详细地址）]超过80个字符的长度！");
          }},
         {"NEWLXDZ_SHENG",
          [this] {
-             if (P.FNEWLXDZ_XXDZ().empty()) return TCheck{};
+             if (P->FNEWLXDZ_XXDZ().empty()) return TCheck{};
              return CheckAddressParts("人员[联系地址]填写不正确，请修改！", false,
-                                      {{"NEWLXDZ_SHENG", P.FNEWLXDZ_SHENG().View()},
-                                       {"NEWLXDZ_SHI", P.FNEWLXDZ_SHI().View()},
-                                       {"NEWLXDZ_QX", P.FNEWLXDZ_QX().View()}});
+                                      {{"NEWLXDZ_SHENG", P->FNEWLXDZ_SHENG().View()},
+                                       {"NEWLXDZ_SHI", P->FNEWLXDZ_SHI().View()},
+                                       {"NEWLXDZ_QX", P->FNEWLXDZ_QX().View()}});
          }},
         {"CSD",
          [this] {
-             return FailWhen(FWJR && P.FCSD().empty(), "CSD",
+             return FailWhen(FWJR && P->FCSD().empty(), "CSD",
                              "人员[出生国家(地区)]未正确选择，请修改！");
          }},
         {"GZDW",
          [&, tszf] {
-             return FailWhen(CheckExistTSZF(P.FGZDW()), "GZDW", "人员[工作单位]" + tszf);
+             return FailWhen(CheckExistTSZF(P->FGZDW()), "GZDW", "人员[工作单位]" + tszf);
          }},
         {"SCRJSJ", abroad([this] {
-             return FailWhen(IsBadDate(P.FSCRJSJ), "SCRJSJ", "人员[首次入境时间]不正确。");
+             return FailWhen(IsBadDate(P->FSCRJSJ), "SCRJSJ", "人员[首次入境时间]不正确。");
          })},
         {"SCRJSJ", abroad([this] {
-             return FailWhen(P.FSFGY && IsEmptyDate(P.FSCRJSJ), "SCRJSJ",
+             return FailWhen(P->FSFGY && IsEmptyDate(P->FSCRJSJ), "SCRJSJ",
                              "境外雇员的[首次入境时间]不能为空。");
          })},
         {"YJLJSJ", abroad([this] {
-             return FailWhen(IsBadDate(P.FYJLJSJ), "YJLJSJ", "人员[预计离境时间]不正确。");
+             return FailWhen(IsBadDate(P->FYJLJSJ), "YJLJSJ", "人员[预计离境时间]不正确。");
          })},
         {"YJLJSJ", abroad([this] {
-             return FailWhen(P.FSFGY && IsEmptyDate(P.FYJLJSJ), "YJLJSJ",
+             return FailWhen(P->FSFGY && IsEmptyDate(P->FYJLJSJ), "YJLJSJ",
                              "境外雇员的[预计离境时间]不能为空。");
          })},
         {"YJLJSJ", abroad([this] {
-             return FailWhen(!IsEmptyDate(P.FYJLJSJ) && P.FSCRJSJ > P.FYJLJSJ, "YJLJSJ",
+             return FailWhen(!IsEmptyDate(P->FYJLJSJ) && P->FSCRJSJ > P->FYJLJSJ, "YJLJSJ",
                              "人员[预计离境时间]必须大于[首次入境时间]。");
          })},
         {"WJRLXDZ_XXDZ", abroad([this] {
-             return FailWhen(P.FWJRLXDZ_XXDZ().empty() && !P.FWJRLXDZ_SHENG().empty(),
+             return FailWhen(P->FWJRLXDZ_XXDZ().empty() && !P->FWJRLXDZ_SHENG().empty(),
                              "WJRLXDZ_XXDZ", "人员[联系地址（详细地址）]未填写，请修改！");
          })},
         {"WJRLXDZ_XXDZ", abroad([=, this] {
-             return longAddress("WJRLXDZ_XXDZ", P.FWJRLXDZ_XXDZ(),
+             return longAddress("WJRLXDZ_XXDZ", P->FWJRLXDZ_XXDZ(),
                                 "人员[联系地址（详细地址）]超过80个字符的长度！");
          })},
         {"WJRLXDZ_SHENG", abroad([this] {
              return CheckAddressParts("人员[联系地址]未正确填写，请修改！", true,
-                                      {{"WJRLXDZ_SHENG", P.FWJRLXDZ_SHENG().View()},
-                                       {"WJRLXDZ_SHI", P.FWJRLXDZ_SHI().View()},
-                                       {"WJRLXDZ_QX", P.FWJRLXDZ_QX().View()}});
+                                      {{"WJRLXDZ_SHENG", P->FWJRLXDZ_SHENG().View()},
+                                       {"WJRLXDZ_SHI", P->FWJRLXDZ_SHI().View()},
+                                       {"WJRLXDZ_QX", P->FWJRLXDZ_QX().View()}});
          })},
         {"YZBM",
          [this] {
-             return FailWhen(!P.FYZBM().empty() && (!FFuncs->CheckPostcode(P.FYZBM()) ||
-                                                    rtl::Utf16Length(P.FYZBM()) != 6),
+             return FailWhen(!P->FYZBM().empty() && (!FFuncs->CheckPostcode(P->FYZBM()) ||
+                                                    rtl::Utf16Length(P->FYZBM()) != 6),
                              "YZBM", "请填写6位数字邮政编码");
          }},
         {"GRGBZE",
          [this] {
-             const int64_t amount = P.FGRGBZE.Raw();
-             const int64_t ratio = P.FGRTZBL.Raw();
+             const int64_t amount = P->FGRGBZE.Raw();
+             const int64_t ratio = P->FGRTZBL.Raw();
              const bool consistent = (amount == 0 && ratio == 0) || (amount > 0 && ratio > 0);
              return FailWhen(!consistent, "GRGBZE",
                              "投资者的个人投资额和投资比例必须同时为0或同时大于0。");
@@ -645,7 +664,7 @@ std::vector<TRule> TVieifyRun::Rules() {
          "GRTZBL"},
         {"GRTZBL",
          [this] {
-             return FailWhen(P.FGRTZBL.Raw() > rtl::Currency::FromInt(100).Raw(), "GRTZBL",
+             return FailWhen(P->FGRTZBL.Raw() > rtl::Currency::FromInt(100).Raw(), "GRTZBL",
                              "投资者的个人投资比例不能大于100。");
          }},
     };
@@ -657,7 +676,14 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
     propName.clear();
     return framework::RunGuarded(&LastError(), "TNsrItem.Vieify", [&] {
         LastError().Clear();
-        TCheck failure = TVieifyRun(*this, params).Run(propName);
+        // One run a thread, taken while in use: a check that validates another person meanwhile
+        // builds a run of its own.
+        thread_local std::unique_ptr<TVieifyRun> idle;
+        std::unique_ptr<TVieifyRun> run = idle ? std::move(idle) : std::make_unique<TVieifyRun>();
+        run->Bind(*this, params);
+        TCheck failure = run->Run(propName);
+        run->Unbind();
+        idle = std::move(run);
         if (!failure) {
             propName.clear();
             return 0;

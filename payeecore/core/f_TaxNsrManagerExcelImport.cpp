@@ -33,6 +33,8 @@ struct TNsrTemplateImport {
     TNsrImportCodes Codes;
     framework::IColumnInfos& Columns;
     rtl::Ref<svclib::IBaseFuncs> Funcs;
+    // The column of each of the plan's properties, looked up once for all rows.
+    std::vector<rtl::Ref<framework::IColumnInfo>> PropColumns = {};
 };
 
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
@@ -131,7 +133,9 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
         view->Finish();
         framework::ProcessMessages();
 
-        const TNsrTemplateImport import{plan, NsrImportCodes(), columns, framework::GetBaseFuncs()};
+        TNsrTemplateImport import{plan, NsrImportCodes(), columns, framework::GetBaseFuncs()};
+        for (const std::string& prop : plan.Props)
+            import.PropColumns.push_back(columns.GetItem(columns.IndexOfPropName(prop)));
         TNsrDictLookup lookup;
         TNsrTemplateRow parsed;
 
@@ -235,7 +239,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
             if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
             const TNsrCellValue& value = parsed.Values[j];
             if (value.State != TNsrCellValue::Set) continue;
-            auto column = columns.GetItem(columns.IndexOfPropName(prop));
+            const auto& column = import.PropColumns[j];
             try {
                 StoreColumnText(*person, *column, value.Text);
             } catch (const std::exception&) {
