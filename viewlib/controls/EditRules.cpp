@@ -160,7 +160,10 @@ QString TEditRules::ShapeText(const QString& text, bool focused) const {
     }
 }
 
-QString TEditRules::AmountError(const QString& caption, const QString& text, bool mayBeNegative) {
+bool TEditRules::IsNumberText(const QString& text) { return IsPlainNumber(Bare(text)); }
+
+QString TEditRules::AmountError(const QString& caption, const QString& text, bool mayBeNegative,
+                                int decimals) {
     // A caption may carry the mark of a required field.
     QString label = caption;
     if (label.startsWith(QLatin1Char('*'))) label.remove(0, 1);
@@ -175,6 +178,8 @@ QString TEditRules::AmountError(const QString& caption, const QString& text, boo
     }
     if (!mayBeNegative && *money < rtl::Currency())
         return QStringLiteral("项目[%1]不能小于零！").arg(label);
+    if (decimals >= 0 && decimals < 4 && money->Trunc(decimals) != *money)
+        return QStringLiteral("项目[%1]不是正确的金额！").arg(label);
     return {};
 }
 
