@@ -15,6 +15,7 @@
 #include "shellview/registration/f_FrmNewCompany.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IUIService.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace shellview::company {
 
@@ -83,6 +84,25 @@ bool TCompanyMgrServices::AddCompany() {
     return dialog->ShowModal() == QDialog::Accepted;
 }
 void TCompanyMgrServices::CloseSplash() { hostlib::CloseSplash(); }
+
+TCompanyDeclareState TCompanyMgrServices::DeclareState(framework::IKjywrInfo& company) {
+    TCompanyDeclareState state;
+    auto category = withholdcore::Ulv_YKYJ_CategoryManager();
+    rtl::Ref<withholdcore::IYKYJDeclareManager> declare;
+    if (category) category->GetDeclareManager(declare);
+    if (!declare) return state;
+    // The income month every company declares now: the session's current one.
+    const std::string sdyf = declare->GetSDYF();
+    if (sdyf.empty()) return state;
+    rtl::Ref<withholdcore::IYKYJDeclareInfo> info;
+    if (declare->LoadAgentData(company.GetKJYWRID(), sdyf, info) != 0) {
+        LogError("[TFrmCompanyMgrView.DeclareState]" + declare->GetLastError()->GetErrorMsg());
+        return state;
+    }
+    state.Text = info ? info->GetDeclareStateText() : std::string("未申报");
+    state.Declared = info && info->GetSBBZ() == 2;
+    return state;
+}
 void TCompanyMgrServices::ShowMessage(std::string_view text) {
     framework::GetUIService()->ShowMessage(text, "提示", svclib::mkInfo);
 }
