@@ -324,7 +324,8 @@ TEST_F(DeclareManagerTest, LoadAgentDataReadsAnyAgentsStoredRecord) {
     EXPECT_EQ(FManager->LoadAgentData(other, "201903", info), 0);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->GetWYSBH(), "SB_2");
-    EXPECT_EQ(info->GetDeclareStateText(), "申报成功,未扣款");
+    EXPECT_EQ(info->GetSBBZ(), 2);
+    EXPECT_EQ(info->GetDeclareStateText(), second->GetDeclareStateText());
     EXPECT_EQ(Rows(), "3");
 }
 
