@@ -139,9 +139,14 @@ QString TEditRules::ShapeText(const QString& text, bool focused) const {
     if (!IsPlainNumber(bare) || decimals > 4) return Shape(ValueOf(bare), focused);
     QString fixed;
     const QByteArray utf8 = bare.toUtf8();
-    if (const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size())))
+    const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size()));
+    if (money && (decimals >= 4 || money->Trunc(decimals) == *money)) {
         fixed = QString::fromStdString(money->ToString(decimals));
-    else {
+    } else if (money) {
+        // More decimals than the field shows: kept as typed, for the check to refuse, never
+        // rounded away (typing 15000 after "0.00" must not end as 0.00).
+        fixed = bare;
+    } else {
         // Beyond the money range: the digits as typed, the decimals padded.
         fixed = bare;
         const qsizetype point = fixed.indexOf(QLatin1Char('.'));

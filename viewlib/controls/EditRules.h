@@ -39,9 +39,10 @@ struct TEditRules {
     // The text of `value` in the style's shape: plain fixed while focused, with "￥" before or
     // "%" after while not.
     QString Shape(double value, bool focused) const;
-    // The shape of a typed text, exact: "5000" gives "5000.00", "-5000" "-5000.00"; further
-    // decimals are rounded half away from zero; a number beyond the money range keeps its digits
-    // as typed ("99999999999999999" gives "99999999999999999.00"), never a rounded value.
+    // The shape of a typed text, exact: "5000" gives "5000.00", "-5000" "-5000.00"; more
+    // decimals than shown (other than zeros) stay as typed ("12.345"), and a number beyond the
+    // money range keeps its digits ("99999999999999999" gives "99999999999999999.00"): never a
+    // rounded value.
     QString ShapeText(const QString& text, bool focused) const;
     // Why a typed amount cannot be taken, empty when it can: a negative number where the field
     // may not hold one ("项目[本期收入]不能小于零！"), or a number beyond the money range
