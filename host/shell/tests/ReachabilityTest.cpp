@@ -125,6 +125,8 @@ const std::vector<TExemption>& Exemptions() {
         {"libadminview.so", "DudiInitSCJY", "opens the business-income channel; no channel yet"},
         {"libshellview.so", "IsShowWrenox_CL", "add-on channel's visibility; no channel yet"},
         {"libshellview.so", "DoWrenoxClick", "starts the outside add-on program; no channel yet"},
+        // Listed by the settings centre only while the installation's IsShowYHDDYSZ is on.
+        {"libshellview.so", "ShowPayTaxModeSet", "a settings page hidden unless IsShowYHDDYSZ"},
         // The company module's start, which the earlier layout's start calls.
         {"libCastorel.so", "ShowInitSubApp_CM", "called by the earlier layout's start"},
         // Libraries of services, not of views: every export ("*") is called by other modules.
