@@ -305,11 +305,14 @@ TEST_F(TaxCalcExportTest, RowsFollowTheViewsOrderAmountsAreNumbers) {
     SaveMonth();
     Calculate();
     auto persons = payeecore::TaxNsrManager()->GetAllNsrItems();
+    // The view lists the labour item's records: P2's, then P1's.
+    const auto labour = StoredRows(items.Env.DB(), "SELECT SDXM FROM Ulv_YKYJ_FGZXJB LIMIT 1");
+    ASSERT_EQ(labour.size(), 1u);
     rtl::Ref<IYKYJCalcItems> order;
     calc->NewCalcItems(order);
     for (const char* nsrid : {"P2", "P1"}) {
         rtl::Ref<IYKYJCalcItem> item;
-        calc->NewCalcItem("0101", item);
+        calc->NewCalcItem(labour[0].at("SDXM"), item);
         ASSERT_TRUE(item);
         item->SetNsrItem(persons->GetNsrItem(persons->IndexOfNsrID(nsrid)));
         order->AddCalcItem(item);
