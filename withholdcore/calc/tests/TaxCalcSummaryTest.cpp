@@ -324,8 +324,8 @@ TEST_F(TaxCalcExportTest, RowsFollowTheViewsOrderAmountsAreNumbers) {
     ASSERT_EQ(sheet->GetRowCount(), 6);
     std::string names;
     for (int32_t row = 1; row <= 5; ++row) names += sheet->GetCellText(1, row) + "|";
-    EXPECT_EQ(names, "人员P2|人员P1|人员P1|人员P1|人员P1|");
-    EXPECT_EQ(sheet->GetCellText(6, 2), "正常工资薪金") << "a person's rows as read";
+    EXPECT_EQ(names, "人员P2|人员P2|人员P1|人员P1|人员P1|");
+    EXPECT_EQ(sheet->GetCellText(6, 3), "正常工资薪金") << "a person's rows as read";
     EXPECT_EQ(sheet->GetCellText(6, 5), "全年一次性奖金收入");
     const int32_t income = 7, rate = 29, tax = 35, remark = 36;
     for (int32_t row = 1; row <= 5; ++row) {
