@@ -708,9 +708,9 @@ bool TfrmNsrEditView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool TfrmNsrEditView::FormMouseWheel(int delta) {
-    int step = 0;
-    if (!FWheel.Tick(delta, step)) return false;
     QScrollBar* bar = scrlArea->verticalScrollBar();
+    const int step = FWheel.Step(delta, QApplication::wheelScrollLines(), bar->singleStep());
+    if (step == 0) return false;
     bar->setValue(bar->value() + step);
     pnlJBXX->setFocus();
     return true;

@@ -52,7 +52,7 @@ public:
     bool FCheckClose = true;
     bool FAutoFixed = false;
     QString FInputSnapshot;
-    TWheelCounter FWheel;
+    TWheelScroll FWheel;
     std::string FRareFontFile;
     bool FRareFontLoaded = false;
     // The application-font ids of the two rare-character fonts while they are loaded.

@@ -349,9 +349,7 @@ TfrmNsrMgrView::TfrmNsrMgrView(QWidget* owner) : Tfrm_CustomedViewer(owner) {
     ShowUnNomalNSR = Item(this, "ShowUnNomalNSR", "显示非正常人员");
     NYCSFZ = Item(this, "NYCSFZ", "特殊情形处理");
 
-    // Actions of later work answer that they are not offered yet.
-    for (QAction* a : {N12})
-        connect(a, &QAction::triggered, this, [this] { NotOffered(); });
+    connect(N12, &QAction::triggered, this, [this] { N12Click(); });
     connect(NYCSFZ, &QAction::triggered, this, [this] { NYCSFZClick(); });
     connect(N_ImportFile, &QAction::triggered, this, [this] { DoImportExcel(); });
     connect(N6, &QAction::triggered, this, [this] {
@@ -1026,7 +1024,24 @@ void TfrmNsrMgrView::CustomShowColClick() {
     });
 }
 
-void TfrmNsrMgrView::NotOffered() { ShowMessage(NotOfferedText); }
+void TfrmNsrMgrView::N12Click() {
+    Guard("N12Click", [&] { QueryNsrByClipboard(); });
+}
+
+void TfrmNsrMgrView::QueryNsrByClipboard() {
+    if (!NsrManager) throw rtl::Exception("创建纳税人管理接口失败！");
+    std::string params;
+    framework::GlobalVarsBaseFuncs()->SetParamValue(params, "IsForeigner", ForeignTab == 1 ? "1" : "0");
+    rtl::Ref<svclib::IProgressView> progress = framework::GlobalVarsUIService()->GetProgressView();
+    if (NsrManager->LoadDataByClipboard(NsrManager->GetWorkNsrItems().Get(), params,
+                                        progress.Get()) != 0) {
+        ShowMessage(NsrManager->GetErrorInfo()->GetErrorMsg());
+        return;
+    }
+    UpdateActionStates();
+    ShowGridData(true, false);
+    ScrollGridToLeft();
+}
 
 std::string TfrmNsrMgrView::AgentKey() const {
     return rtl::IntToStr(framework::GlobalVarsKJYWRID());

@@ -210,7 +210,10 @@ public:
     payeecore::INsrItem* PersonAt(int row) const;
     bool SearchShown() const { return FSearchShown; }
     // A later action: the user is told it is not offered yet.
-    void NotOffered();
+    // 查询已复制人员: the persons whose document numbers stand on the clipboard, of the shown
+    // tab's kind; the manager's message when the query fails.
+    void N12Click();
+    void QueryNsrByClipboard();
     // "特殊情形处理": the special-situation entry, then the list again when it stored a person.
     void NYCSFZClick();
 

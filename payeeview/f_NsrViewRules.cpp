@@ -1,5 +1,6 @@
 #include "payeeview/f_NsrViewRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -223,13 +224,11 @@ std::string NameChangeLogLine(std::string_view oldName, std::string_view oldKind
            std::string(oldZzhm) + "）的姓名改为【" + std::string(newName) + "】";
 }
 
-bool TWheelCounter::Tick(int delta, int& step) {
-    step = 0;
-    if (++FCount < 8) return false;
-    FCount = 0;
-    const int size = std::abs(delta) / 5;
-    step = delta < 0 ? size : -size;
-    return true;
+int TWheelScroll::Step(int delta, int lines, int lineStep) {
+    FRest -= delta * std::max(1, lines) * std::max(1, lineStep);
+    const int pixels = FRest / 120;
+    FRest -= pixels * 120;
+    return pixels;
 }
 
 std::string RareCharUrl(std::string_view configured, std::string_view address, int32_t port) {

@@ -17,7 +17,6 @@ struct INsrQueryCondition;
 // before a save. The windows only bind controls to these.
 namespace payeeview {
 
-inline constexpr const char* NotOfferedText = "该功能暂未提供。";
 inline constexpr const char* PleaseSelectText = "－请选择－";
 inline constexpr int32_t MaxPageSize = 10000;
 inline constexpr int32_t DefaultPageSize = 1000;
@@ -123,15 +122,15 @@ std::string DuplicatePersonText(std::string_view kindName, std::string_view zzhm
 std::string NameChangeLogLine(std::string_view oldName, std::string_view oldKindName,
                               std::string_view oldZzhm, std::string_view newName);
 
-// Counts wheel messages: every eighth answers true with the scroll step |delta| / 5, downwards
-// (positive step) for a negative delta.
-class TWheelCounter {
+// Turns wheel turns into scroll distances: one notch (delta 120) moves `lines` lines of
+// `lineStep` pixels, the desktop's setting; parts of a notch (touchpads) add up.
+class TWheelScroll {
 public:
-    bool Tick(int delta, int& step);
-    int Count() const { return FCount; }
+    // The pixels to move the bar by, positive downwards (a negative delta).
+    int Step(int delta, int lines, int lineStep);
 
 private:
-    int FCount = 0;
+    int FRest = 0;
 };
 
 // The rare-character page. The URL of "SpzConfig.ini": when it holds no "http" it is prefixed

@@ -227,6 +227,11 @@ public:
         return false;
     }
     bool IsDeclared() override { return false; }
+    int32_t LoadAgentData(int32_t, std::string_view,
+                          rtl::Ref<withholdcore::IYKYJDeclareInfo>& info) override {
+        info = {};
+        return 0;
+    }
 
 protected:
     rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();

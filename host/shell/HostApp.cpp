@@ -310,6 +310,18 @@ bool THostApp::ShowHome() {
 }
 
 void THostApp::OpenSettingsCentre(std::string_view params) {
+    // The host's own 系统设置 goes through the entry plug-in, which names the pages to hide
+    // and opens the centre again with them (never twice: the second call names them).
+    using TShowSystemSetting = void (*)(intptr_t, intptr_t, intptr_t);
+    const bool fromPlugin = ParamNamed(params, "FunTitle") || ParamNamed(params, "NoVisibleMenus");
+    if (!fromPlugin && !FInSystemSetting && FEntry) {
+        if (auto show = reinterpret_cast<TShowSystemSetting>(FEntry->Export("ShowSystemSetting"))) {
+            FInSystemSetting = true;
+            show(0, 0, 0);
+            FInSystemSetting = false;
+            return;
+        }
+    }
     QDialog dialog(FFrame.get());
     dialog.setObjectName("SettingsCentre");
     dialog.setWindowTitle(QStringLiteral("系统设置"));
@@ -326,18 +338,24 @@ void THostApp::OpenSettingsCentre(std::string_view params) {
     }
     if (list->count() == 0) layout->addWidget(new QLabel(QString::fromUtf8(NotProvidedText)));
     layout->addWidget(list);
-    QObject::connect(list, &QListWidget::itemActivated, &dialog, [this](QListWidgetItem* item) {
-        using TShow = bool (*)(intptr_t, intptr_t, char**);
-        if (!FEntry) return;
-        auto show = reinterpret_cast<TShow>(
-            FEntry->Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
-        std::vector<char> buffer(EntryBufferSize, '\0');
-        char* address = buffer.data();
-        // The page belongs to the settings centre, not to the function shown before it.
-        const std::string before = FShell->CurFuncCode();
-        FShell->SetCurFuncCode(SettingsCentreCode);
-        if (!show || !show(0, FFrame->ContainerHandle(), &address)) FShell->SetCurFuncCode(before);
-    });
+    QObject::connect(
+        list, &QListWidget::itemActivated, &dialog, [this, &dialog](QListWidgetItem* item) {
+            using TShow = bool (*)(intptr_t, intptr_t, char**);
+            if (!FEntry) return;
+            auto show = reinterpret_cast<TShow>(
+                FEntry->Export(item->data(Qt::UserRole).toString().toLatin1().constData()));
+            std::vector<char> buffer(EntryBufferSize, '\0');
+            char* address = buffer.data();
+            // The page belongs to the settings centre, not to the function shown before it.
+            const std::string before = FShell->CurFuncCode();
+            FShell->SetCurFuncCode(SettingsCentreCode);
+            if (!show || !show(0, FFrame->ContainerHandle(), &address)) {
+                FShell->SetCurFuncCode(before);
+                return;
+            }
+            // The list was only the way to the page: it goes, so that the page is usable at once.
+            dialog.accept();
+        });
     dialog.exec();
 }
 

@@ -62,7 +62,9 @@ public:
     void SetStampMaker(std::function<std::string()> stamp) { FStamp = std::move(stamp); }
 
 private:
-    // "NoVisibleMenus" of `params` when it names one, else of the host's own configuration.
+    // "NoVisibleMenus" of `params` when it names one, else of the host's own configuration; the
+    // host's own 系统设置 (no parameters) asks the entry plug-in's ShowSystemSetting first. The
+    // centre closes once a page from it opens.
     void OpenSettingsCentre(std::string_view params = {});
     // The entry plug-in's home page in front again; false when it shows none.
     bool ShowHome();
@@ -97,6 +99,8 @@ private:
     TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
     bool FServiceStarted = false;
+    // The entry plug-in's ShowSystemSetting is running (it opens the centre in its turn).
+    bool FInSystemSetting = false;
     bool FFinished = false;
     int FRequestedExit = -1;
 };

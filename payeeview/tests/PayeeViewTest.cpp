@@ -1,15 +1,19 @@
 // The person views: their rules as tables, the management view over the shared view fixture with
 // the real person manager, and the editor driven through its controls.
 #include <QTimer>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -263,12 +267,15 @@ TEST(NsrViewRulesTest, DocumentKindsLocksAndQuestions) {
               "保存失败，人员 [证照类型:居民身份证] [证照号码:110101199003070019]已存在。");
     EXPECT_EQ(NameChangeLogLine("王芳", "居民身份证", "1101", "王方"),
               "纳税人：【王芳】（居民身份证-1101）的姓名改为【王方】");
-    TWheelCounter wheel;
-    int step = 0;
-    for (int i = 0; i < 7; ++i) EXPECT_FALSE(wheel.Tick(-120, step));
-    EXPECT_TRUE(wheel.Tick(-120, step));
-    EXPECT_EQ(step, 24);
-    EXPECT_EQ(wheel.Count(), 0);
+    // One notch moves the desktop's lines at once, both ways; parts of a notch add up.
+    TWheelScroll wheel;
+    EXPECT_EQ(wheel.Step(-120, 3, 20), 60);
+    EXPECT_EQ(wheel.Step(120, 3, 20), -60);
+    EXPECT_EQ(wheel.Step(-240, 1, 20), 40);
+    EXPECT_EQ(wheel.Step(-30, 3, 20), 15);
+    EXPECT_EQ(wheel.Step(-10, 3, 20), 5);
+    EXPECT_EQ(wheel.Step(-1, 3, 20), 0);
+    EXPECT_EQ(wheel.Step(-1, 3, 20), 1);
     std::string reason;
     const std::string built = RareCharUrl("/spz/index.html", "https://tax.example.cn", 443);
     EXPECT_EQ(built, "https://tax.example.cn:443/spz/index.html");
@@ -460,6 +467,26 @@ TEST_F(PersonViewTest, QueriesTabsPagingAndSorting) {
     view->btnChinese->click();
     EXPECT_EQ(view->ColumnSetKey, "NSRJCXXB_ZGJ");
     EXPECT_EQ(Rows(*view), 7);
+}
+
+// 查询已复制人员 (a hidden entry of 更多操作): the persons whose document numbers were copied,
+// rows of a copied sheet with the number in any column; nothing usable copied says so.
+TEST_F(PersonViewTest, CopiedPersonsAreQueriedFromTheClipboard) {
+    auto view = OpenView();
+    const auto& persons = testsupport::TViewFixture::Persons();
+    Env.UI().ClipboardText = "序号\t证照号码\r\n1\t" + persons[2].Id + "\r\n2\t" + persons[5].Id;
+    Env.UI().Clear();
+    view->N12->trigger();
+    EXPECT_FALSE(Shown("该功能暂未提供。"));
+    EXPECT_EQ(Rows(*view), 2) << ::testing::PrintToString(Messages());
+    EXPECT_GE(RowOf(*view, persons[2].Name), 0);
+    EXPECT_GE(RowOf(*view, persons[5].Name), 0);
+    EXPECT_EQ(view->lblPageRecCount->text(), QStringLiteral("共2条记录"));
+
+    Env.UI().ClipboardText = "nobody";
+    view->N12->trigger();
+    EXPECT_TRUE(Shown("您复制的内容中找不到有效的[工号]或[证照号码]或[姓名]！"))
+        << ::testing::PrintToString(Messages());
 }
 
 TEST_F(PersonViewTest, AbnormalPersonsLinksAndClicks) {
@@ -1456,6 +1483,76 @@ TEST_F(EditorTest, ARefusedSaveShowsTheFieldsReasonAtOnce) {
     EXPECT_TRUE(focused);
     EXPECT_TRUE(Shown(hint)) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + wrong + "'"), "0");
+}
+
+// The editor watches every input, yet a click into an input is the input's: it takes the focus
+// and what is typed, a combo box opens, a double click selects instead of maximising, and the
+// dialog stays where it was.
+TEST_F(EditorTest, ClicksIntoInputsReachTheInputsNotTheTitle) {
+    Init();
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        const QPoint where = d.pos();
+        struct TCase {
+            const char* Name;
+            QWidget* Target;
+            QLineEdit* Text;
+        };
+        const TCase cases[] = {
+            {"姓名", d.edtEdtXM, d.edtEdtXM},
+            {"证照号码", d.edtEdtZZHM, d.edtEdtZZHM},
+            {"联系电话", d.edtEdtLXDH, d.edtEdtLXDH},
+            {"任职受雇从业日期", d.dtpEdtRZSGRQ->EditControl(), d.dtpEdtRZSGRQ->EditControl()},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            c.Text->clear();
+            QTest::mouseClick(c.Target, Qt::LeftButton, {}, QPoint(8, c.Target->height() / 2));
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus, c.Text);
+            if (focus) QTest::keyClicks(focus, QStringLiteral("2019"));
+            EXPECT_EQ(c.Text->text().left(4), QStringLiteral("2019"));
+            QTest::mouseDClick(c.Target, Qt::LeftButton, {}, QPoint(8, c.Target->height() / 2));
+            EXPECT_FALSE(d.IsMaximizedToWorkArea());
+        }
+        for (viewlib::TUlvComboBox* box : {d.cbbEdtSFGY, d.cbbEdtXL}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+            EXPECT_TRUE(box->view()->isVisible());
+            box->hidePopup();
+        }
+        EXPECT_FALSE(d.IsMaximizedToWorkArea());
+        EXPECT_EQ(d.pos(), where);
+        // The title area still maximises on a double click.
+        QTest::mouseDClick(d.lblSysTitle, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(d.IsMaximizedToWorkArea());
+        d.FCheckClose = false;
+        return 0;
+    });
+}
+
+// One wheel notch over the form scrolls it by the desktop's lines at once, over an input too.
+TEST_F(EditorTest, OneWheelNotchScrollsTheDesktopsLines) {
+    Init();
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        QScrollBar* bar = d.scrlArea->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        const int lines = QApplication::wheelScrollLines() * bar->singleStep();
+        for (QWidget* over : {d.scrlArea->viewport(), static_cast<QWidget*>(d.edtEdtXM)}) {
+            SCOPED_TRACE(over->objectName().toStdString());
+            bar->setValue(0);
+            const QPointF at(10, 10);
+            QWheelEvent down(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &down);
+            EXPECT_EQ(bar->value(), std::min(lines, bar->maximum()));
+            QWheelEvent up(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &up);
+            EXPECT_EQ(bar->value(), 0);
+        }
+        d.FCheckClose = false;
+        return 0;
+    });
 }
 
 TEST_F(EditorTest, LocksRepairAndNameChangeOfAFailedVerification) {

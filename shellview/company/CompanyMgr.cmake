@@ -8,7 +8,7 @@ ulv_library(shellview_companymgr
     SOURCES ${_reg}/NewCompanyRules.cpp ${_reg}/f_FrmNewCompany.cpp
             ${_cm}/CompanyMgrRules.cpp ${_cm}/CompanyMgrServices.cpp ${_cm}/f_FrmCompanyMgrView.cpp
     PUBLIC_DEPS shellview_registration viewlib_baseforms viewlib framework admincore_api host_api
-                hostlib_api ulvhostlib svclib_api rtl Qt6::Widgets
+                hostlib_api ulvhostlib svclib_api withholdcore_api rtl Qt6::Widgets
     INCLUDE_ROOT ${PROJECT_SOURCE_DIR})
 
 if(BUILD_TESTING)

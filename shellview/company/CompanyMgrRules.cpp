@@ -51,13 +51,16 @@ void TCompanyMgrRules::LoadFilteredCompanies(std::string_view number, std::strin
         FShown = FEnv.NewList();
     const std::string numberFilter = rtl::Trim(number), nameFilter = rtl::Trim(name);
     FDepartments = false;
+    FStates.clear();
     auto valid = FEnv.ValidCompanies();
     for (int32_t i = 0; valid && i < valid->GetCount(); ++i) {
         auto c = valid->GetInfo(i);
         if (!c) continue;
         if (ContainsOrEmpty(c->GetKJYWRBM(), numberFilter) &&
-            ContainsOrEmpty(c->GetKJYWRMC(), nameFilter))
+            ContainsOrEmpty(c->GetKJYWRMC(), nameFilter)) {
             FShown->Add(c);
+            FStates[c->GetKJYWRID()] = FEnv.DeclareState(*c);
+        }
         if (c->GetFBMSBSFQY()) FDepartments = true;
     }
 }
@@ -77,12 +80,23 @@ rtl::Ref<framework::IKjywrInfo> TCompanyMgrRules::At(int row) const {
 
 std::string TCompanyMgrRules::Text(int row, int column) const {
     auto c = At(row);
-    return c ? CellText(*c, row, column) : std::string();
+    if (!c) return {};
+    if (column == colDeclared) {
+        const auto state = FStates.find(c->GetKJYWRID());
+        return state == FStates.end() ? std::string() : state->second.Text;
+    }
+    return CellText(*c, row, column);
 }
 
 TMgrStatistics TCompanyMgrRules::Statistics() const {
-    // Where the declared counts would come from is not settled: none are declared.
-    return {Count(), 0, Count()};
+    TMgrStatistics s{Count(), 0, 0};
+    for (int i = 0; i < Count(); ++i) {
+        const auto c = At(i);
+        const auto state = c ? FStates.find(c->GetKJYWRID()) : FStates.end();
+        if (state != FStates.end() && state->second.Declared) ++s.Declared;
+    }
+    s.Undeclared = s.Total - s.Declared;
+    return s;
 }
 
 void TCompanyMgrRules::Sort(int column, bool ascending) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,15 @@
 // The rules of the multi-company manager, free of widgets: which companies are shown, what each
 // cell says, adding under the count limit, deleting, remarks and entering a company.
 namespace shellview::company {
+
+// A company's declaration of the current income month, as its declaration records hold it.
+struct TCompanyDeclareState {
+    // The state as the declaration views name it; "未申报" for a month without a record, empty
+    // when the records cannot be read.
+    std::string Text;
+    // The month's record was declared (SBBZ 2).
+    bool Declared = false;
+};
 
 // Everything the manager asks of the world; the plug-in binds the services, tests a recorder.
 struct ICompanyMgrEnv {
@@ -36,6 +46,8 @@ struct ICompanyMgrEnv {
     // Runs the add-company dialog of the region; true when a company was added.
     virtual bool AddCompany() = 0;
     virtual void CloseSplash() = 0;
+    // --- declarations
+    virtual TCompanyDeclareState DeclareState(framework::IKjywrInfo& company) = 0;
     // --- dialogs and log
     virtual void ShowMessage(std::string_view text) = 0;
     virtual bool Confirm(std::string_view text) = 0;
@@ -81,7 +93,8 @@ inline constexpr const char* RemarkUnLocalInit = "UnLocalInit";
 inline constexpr int MaxRemarkLength = 100;
 inline constexpr int DepartmentExtraWidth = 250;
 
-// The text of a company's cell; `row` numbers column 1.
+// The text of a company's cell; `row` numbers column 1. The declaration state (column 6) is
+// the rules' own (TCompanyMgrRules::Text): empty here.
 std::string CellText(framework::IKjywrInfo& company, int row, int column);
 // Columns 2 and 3 by number or name, case ignored; every other column compares equal.
 int CompareCompanies(framework::IKjywrInfo& a, framework::IKjywrInfo& b, int column);
@@ -110,6 +123,7 @@ public:
     int Count() const;
     rtl::Ref<framework::IKjywrInfo> At(int row) const;
     std::string Text(int row, int column) const;
+    // Declared and undeclared by the shown companies' declaration states.
     TMgrStatistics Statistics() const;
     // Orders the shown list by a column (2 or 3); the others keep the order.
     void Sort(int column, bool ascending);
@@ -135,6 +149,8 @@ private:
 
     ICompanyMgrEnv& FEnv;
     rtl::Ref<framework::IKjywrInfos> FShown;
+    // The shown companies' declaration states by KJYWRID, read as the list is loaded.
+    std::map<int32_t, TCompanyDeclareState> FStates;
     bool FDepartments = false;
 };
 

@@ -4,8 +4,10 @@
 
 #include "framework/config/f_SubAppInfoIntf.h"
 #include "framework/config/f_SysConfigIntf.h"
+#include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
@@ -15,6 +17,7 @@
 #include "shellview/registration/f_FrmNewCompany.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IUIService.h"
+#include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 
 namespace shellview::company {
 
@@ -83,6 +86,31 @@ bool TCompanyMgrServices::AddCompany() {
     return dialog->ShowModal() == QDialog::Accepted;
 }
 void TCompanyMgrServices::CloseSplash() { hostlib::CloseSplash(); }
+
+TCompanyDeclareState TCompanyMgrServices::DeclareState(framework::IKjywrInfo& company) {
+    TCompanyDeclareState state;
+    try {
+        auto category = withholdcore::Ulv_YKYJ_CategoryManager();
+        rtl::Ref<withholdcore::IYKYJDeclareManager> declare;
+        if (category) category->GetDeclareManager(declare);
+        // The income month every company declares now: the session's current one (read here,
+        // so that the declaration manager's own month is left alone).
+        auto business = framework::GlobalVarsSystemBusinessInfo();
+        const std::string sdyf = business ? business->GetSDYF() : std::string();
+        if (!declare || sdyf.empty()) return state;
+        rtl::Ref<withholdcore::IYKYJDeclareInfo> info;
+        if (declare->LoadAgentData(company.GetKJYWRID(), sdyf, info) != 0) {
+            LogError("[TFrmCompanyMgrView.DeclareState]" + declare->GetLastError()->GetErrorMsg());
+            return state;
+        }
+        state.Text = info ? info->GetDeclareStateText() : std::string("未申报");
+        state.Declared = info && info->GetSBBZ() == 2;
+    } catch (const std::exception& e) {
+        // A company whose state cannot be read shows none; the list stays.
+        LogError(std::string("[TFrmCompanyMgrView.DeclareState]") + e.what());
+    }
+    return state;
+}
 void TCompanyMgrServices::ShowMessage(std::string_view text) {
     framework::GetUIService()->ShowMessage(text, "提示", svclib::mkInfo);
 }

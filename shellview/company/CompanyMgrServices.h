@@ -22,6 +22,7 @@ public:
     void PostSwitchTaxpayer() override;
     bool AddCompany() override;
     void CloseSplash() override;
+    TCompanyDeclareState DeclareState(framework::IKjywrInfo& company) override;
     void ShowMessage(std::string_view text) override;
     bool Confirm(std::string_view text) override;
     void Enter(std::string_view name) override;

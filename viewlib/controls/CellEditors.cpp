@@ -112,6 +112,12 @@ std::optional<QVariant> TPropertyEditLink::EditedValue(QString& error) const {
             if (!error.isEmpty()) return std::nullopt;
             return QVariant::fromValue(*money);
         }
+        // A text that is no number is refused, never taken as 0.
+        const QString typed = FEdit->text().trimmed();
+        if (!typed.isEmpty() && !TEditRules::IsNumberText(typed)) {
+            error = QStringLiteral("数值格式不正确");
+            return std::nullopt;
+        }
         return QVariant(FEdit->Rules().ValueOf(FEdit->text()));
     }
     if (FDate) {

@@ -139,9 +139,14 @@ QString TEditRules::ShapeText(const QString& text, bool focused) const {
     if (!IsPlainNumber(bare) || decimals > 4) return Shape(ValueOf(bare), focused);
     QString fixed;
     const QByteArray utf8 = bare.toUtf8();
-    if (const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size())))
+    const auto money = rtl::Currency::TryParse(std::string_view(utf8.constData(), utf8.size()));
+    if (money && (decimals >= 4 || money->Trunc(decimals) == *money)) {
         fixed = QString::fromStdString(money->ToString(decimals));
-    else {
+    } else if (money) {
+        // More decimals than the field shows: kept as typed, for the check to refuse, never
+        // rounded away (typing 15000 after "0.00" must not end as 0.00).
+        fixed = bare;
+    } else {
         // Beyond the money range: the digits as typed, the decimals padded.
         fixed = bare;
         const qsizetype point = fixed.indexOf(QLatin1Char('.'));
@@ -160,7 +165,10 @@ QString TEditRules::ShapeText(const QString& text, bool focused) const {
     }
 }
 
-QString TEditRules::AmountError(const QString& caption, const QString& text, bool mayBeNegative) {
+bool TEditRules::IsNumberText(const QString& text) { return IsPlainNumber(Bare(text)); }
+
+QString TEditRules::AmountError(const QString& caption, const QString& text, bool mayBeNegative,
+                                int decimals) {
     // A caption may carry the mark of a required field.
     QString label = caption;
     if (label.startsWith(QLatin1Char('*'))) label.remove(0, 1);
@@ -175,6 +183,8 @@ QString TEditRules::AmountError(const QString& caption, const QString& text, boo
     }
     if (!mayBeNegative && *money < rtl::Currency())
         return QStringLiteral("项目[%1]不能小于零！").arg(label);
+    if (decimals >= 0 && decimals < 4 && money->Trunc(decimals) != *money)
+        return QStringLiteral("项目[%1]不是正确的金额！").arg(label);
     return {};
 }
 

@@ -39,15 +39,22 @@ struct TEditRules {
     // The text of `value` in the style's shape: plain fixed while focused, with "￥" before or
     // "%" after while not.
     QString Shape(double value, bool focused) const;
-    // The shape of a typed text, exact: "5000" gives "5000.00", "-5000" "-5000.00"; further
-    // decimals are rounded half away from zero; a number beyond the money range keeps its digits
-    // as typed ("99999999999999999" gives "99999999999999999.00"), never a rounded value.
+    // The shape of a typed text, exact: "5000" gives "5000.00", "-5000" "-5000.00"; more
+    // decimals than shown (other than zeros) stay as typed ("12.345"), and a number beyond the
+    // money range keeps its digits ("99999999999999999" gives "99999999999999999.00"): never a
+    // rounded value.
     QString ShapeText(const QString& text, bool focused) const;
     // Why a typed amount cannot be taken, empty when it can: a negative number where the field
     // may not hold one ("项目[本期收入]不能小于零！"), or a number beyond the money range
     // ("项目[本期收入]数据超过了最大范围，请检查！"). Decoration as ShapeText; an empty text is 0.
     // A leading "*" (the mark of a required field) is no part of the label.
-    static QString AmountError(const QString& caption, const QString& text, bool mayBeNegative);
+    // A plain number once the style's decoration and blanks are gone ("12.5", "-3", "￥1,200").
+    static bool IsNumberText(const QString& text);
+    // With `decimals` 0 or more, an amount with more decimal places than that (other than
+    // trailing zeros) is refused too ("项目[本期收入]不是正确的金额！"): "0.0015000" is no
+    // two-decimal amount and is never stored rounded.
+    static QString AmountError(const QString& caption, const QString& text, bool mayBeNegative,
+                               int decimals = -1);
     // Money keeps the four decimals of a stored amount; other styles any number of them.
     int MaxDecimals() const { return Style == TInputStyle::IsCurrency ? 4 : -1; }
     // The exact amount of a money text (decoration and thousands separators allowed); nothing

@@ -169,10 +169,14 @@ void TUlvEdit::ShapeTyped(bool focused) {
 }
 
 void TUlvEdit::focusInEvent(QFocusEvent* event) {
+    // A text selected whole before the focus came (a cell editor opening) stays selected once
+    // reshaped: what is typed then replaces it instead of being appended to "0.00".
+    const bool whole = hasSelectedText() && selectedText() == text();
     if (FRules.Numeric()) ShapeTyped(true);
     FHot = true;
     FFirstClick = true;
     QLineEdit::focusInEvent(event);
+    if (whole) selectAll();
     update();
     ShowBalloon();
 }

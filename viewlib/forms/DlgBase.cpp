@@ -182,12 +182,18 @@ bool Tfrm_DlgBase::TitlePressed() {
     return w && w->startSystemMove();
 }
 
+bool Tfrm_DlgBase::IsTitleArea(const QObject* watched) const {
+    return watched == pnl_Titile || watched == lblSysTitle || watched == btn_SysTitile ||
+           watched == pnlSysTools;
+}
+
 bool Tfrm_DlgBase::eventFilter(QObject* watched, QEvent* e) {
     if (watched == this && e->type() == QEvent::Resize) {
         if (auto* root =
                 findChild<TVornPanel*>(QStringLiteral("pnlRoot"), Qt::FindDirectChildrenOnly))
             root->setGeometry(rect());
-    } else if (watched != this) {
+    } else if (IsTitleArea(watched)) {
+        // Dialogs watch their own inputs too: only the title bar's own parts drag and maximise.
         if (e->type() == QEvent::MouseButtonDblClick) {
             TitleDoubleClicked();
             return true;

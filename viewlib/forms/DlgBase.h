@@ -60,6 +60,9 @@ protected:
     virtual QRect WorkArea() const;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The title bar's own parts (panel, picture, caption, the tools' background), whose press
+    // drags the dialog; never one of its inputs.
+    bool IsTitleArea(const QObject* watched) const;
     // Takes the title picture; runs before the first showing.
     void FormCreate();
 

@@ -1,4 +1,7 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +194,36 @@ TEST(DialogBase, MaximiseRestoreAndDragging) {
     EXPECT_EQ(dlg.pnl_Bottom->height(), 56);
     EXPECT_EQ(dlg.pnl_Bottom->geometry().bottom(), dlg.height() - 1);
     EXPECT_EQ(dlg.pnlBody->height(), dlg.height() - 44 - 56);
+}
+
+// A dialog that watches its own inputs (for their checks), as the editors do: a press on an
+// input is the input's, only the title area drags and maximises.
+TEST(DialogBase, WatchedInputsAreNotTheTitle) {
+    TFixedAreaDlg dlg;
+    dlg.setGeometry(100, 100, 798, 420);
+    auto* edit = new QLineEdit(dlg.pnlBody);
+    edit->setGeometry(20, 20, 200, 28);
+    auto* box = new QComboBox(dlg.pnlBody);
+    box->addItems({QStringLiteral("是"), QStringLiteral("否")});
+    box->setGeometry(20, 60, 200, 28);
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(box)})
+        w->installEventFilter(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, 14));
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zhang"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Zhang"));
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(10, 14));
+    EXPECT_FALSE(dlg.IsMaximizedToWorkArea()) << "a double click in a field selects a word";
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(100, 14));
+    EXPECT_TRUE(box->view()->isVisible()) << "the combo box opens on a click";
+    box->hidePopup();
+    EXPECT_EQ(dlg.geometry(), QRect(100, 100, 798, 420));
+
+    QTest::mouseDClick(dlg.lblSysTitle, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(dlg.IsMaximizedToWorkArea()) << "the title still maximises";
 }
 
 // Answers every dialog with the queued result, without a modal loop.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
 #include <optional>
@@ -1078,6 +1080,27 @@ TEST(FrozenColumns, Screenshot) {
     const QImage header = f.Frame().Main()->header()->grab().toImage();
     EXPECT_TRUE(header.scaled(header.size() * 3).save(
         QString::fromStdString((dir / "grid-header-sorted-x3.png").string())));
+}
+
+// One wheel notch over either part of the grid scrolls the desktop's lines (three rows by
+// default), and both parts stay on the same rows.
+TEST(GridViewer, OneWheelNotchScrollsTheDesktopsLines) {
+    FrozenGrid g;
+    QTreeView* main = g.Frame().Main();
+    QTreeView* fixed = g.Frame().Fixed();
+    const int lines = QApplication::wheelScrollLines();
+    for (QTreeView* over : {main, fixed}) {
+        SCOPED_TRACE(over->objectName().toStdString());
+        main->scrollToTop();
+        QApplication::processEvents();
+        const QPointF at(20, 30);
+        QWheelEvent down(at, over->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over->viewport(), &down);
+        QApplication::processEvents();
+        EXPECT_EQ(main->indexAt(QPoint(200, 2)).row(), lines);
+        EXPECT_EQ(fixed->indexAt(QPoint(20, 2)).row(), lines);
+    }
 }
 
 }  // namespace

@@ -197,6 +197,11 @@ struct IYKYJDeclareManager : rtl::IInterface {
     virtual bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) = 0;
     // The current month's stored record is declared (SBBZ 2); never creates a record.
     virtual bool IsDeclared() = 0;
+    // Any agent's stored record of a month with the highest SBCS, as the company list shows
+    // it; never creates one. Nothing when the month has none (0) or the read fails (-1, the
+    // reason in the error info).
+    virtual int32_t LoadAgentData(int32_t kjywrid, std::string_view sdyf,
+                                  rtl::Ref<IYKYJDeclareInfo>& info) = 0;
 
 protected:
     ~IYKYJDeclareManager() = default;

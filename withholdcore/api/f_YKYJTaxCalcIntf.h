@@ -18,6 +18,10 @@
 // binding.
 namespace withholdcore {
 
+// A rate as the calculation shows it: whole percent with its sign ("3%"), in the grid and in
+// the exported workbook alike.
+inline std::string RateText(rtl::Currency rate) { return rate.Round(0).ToString(0) + "%"; }
+
 // One wage income item's share of a person's cumulative wage figures of a month.
 struct IYKYJSplitItem : IYKYJCalcBase {
     ULV_INTERFACE(IYKYJCalcBase, "{E898B809-D6B9-41CD-9C2C-C62A7AEDC627}")
@@ -100,7 +104,10 @@ struct IYKYJTaxCalcManager : rtl::IInterface {
     // Recalculates every person with changed rows of the month; failures go to a report file.
     virtual int32_t CalcTax(svclib::IProgressView* progress) = 0;
     virtual void NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) = 0;
-    virtual bool ExportItems(rtl::IInterface* unused, std::string_view fileName,
+    // Every result of the month into the workbook `fileName` (written as .xlsx); the rows of
+    // the persons of `order` (the records as the view lists them, may be nil) first, in the
+    // order the persons appear there.
+    virtual bool ExportItems(rtl::IInterface* order, std::string_view fileName,
                              svclib::IProgressView* progress, std::string_view options) = 0;
     // -1 failure, 0 every record's results deleted, 1 some kept (persons in normal state).
     virtual int32_t DeleteInvalidItems(IYKYJCalcItems* items) = 0;

@@ -1349,10 +1349,11 @@ int32_t TYKYJTaxCalcManager::ClearPreviousFlags(std::string_view nsrid) {
 
 // --- the operations of the summaries and the export
 
-bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface*, std::string_view fileName,
+bool TYKYJTaxCalcManager::ExportItems(rtl::IInterface* order, std::string_view fileName,
                                       svclib::IProgressView* progress, std::string_view) {
     return framework::RunGuardedBool(FLastError.Get(), Op("ExportItems"), [&] {
-        return ExportCalcResults(fileName, progress, *FLastError);
+        rtl::Ref<IYKYJCalcItems> rows = rtl::Query<IYKYJCalcItems>(order);
+        return ExportCalcResults(fileName, progress, *FLastError, rows.Get());
     });
 }
 

@@ -49,7 +49,7 @@ public:
     int32_t CalcTax(IYKYJCalcItem* item, svclib::IProgressView* progress) override;
     int32_t CalcTax(svclib::IProgressView* progress) override;
     void NewCalcItems(rtl::Ref<IYKYJCalcItems>& items) override;
-    bool ExportItems(rtl::IInterface* unused, std::string_view fileName,
+    bool ExportItems(rtl::IInterface* order, std::string_view fileName,
                      svclib::IProgressView* progress, std::string_view options) override;
     int32_t DeleteInvalidItems(IYKYJCalcItems* items) override;
     void NewCalcFilter(rtl::Ref<IYKYJCalcFilter>& filter) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "rtl/Format.h"
 #include "rtl/Random.h"
 #include "svclib/IBaseFuncs.h"
+#include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 #include "withholdcore/calc/f_YKYJTaxCalcSplit.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -295,8 +297,45 @@ bool SummarizeMonth(framework::IErrorInfo& error, const std::function<bool()>& i
     return true;
 }
 
+namespace {
+
+// One exported row: its place in the view's order (rows of persons the view does not list go
+// last, in the order read) and its cells; an amount is a number cell, the rate as shown.
+struct TExportCell {
+    bool IsNumber = false;
+    double Number = 0;
+    std::string Text;
+};
+struct TExportRow {
+    size_t Place = 0;
+    std::vector<TExportCell> Cells;
+};
+
+// The field of the result row that holds the rate, and the last one (the remark, a text).
+constexpr int32_t RateField = 24;
+constexpr int32_t RemarkField = 31;
+
+// Where each person of `order` first stands: a person's rows follow each other there, in the
+// order read (the view lists one income item; the person's other items come with it).
+struct TExportOrder {
+    explicit TExportOrder(IYKYJCalcItems* order) {
+        for (int32_t i = 0; order && i < order->GetCount(); ++i)
+            if (auto item = order->GetCalcItem(i))
+                Places.emplace(item->GetNSRID(), static_cast<size_t>(i));
+    }
+    size_t PlaceOf(const std::string& nsrid, size_t last) const {
+        const auto it = Places.find(nsrid);
+        return it != Places.end() ? it->second : last;
+    }
+    std::map<std::string, size_t> Places;
+};
+
+TExportCell TextCell(std::string text) { return {false, 0, std::move(text)}; }
+
+}  // namespace
+
 bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progress,
-                       framework::IErrorInfo& error) {
+                       framework::IErrorInfo& error, IYKYJCalcItems* order) {
     if (fileName.empty()) {
         framework::DebugLogError(SummaryOp("ExportItems") + " AFile为空。");
         return Fail(error, "未指定保存的文件名。");
@@ -371,7 +410,9 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
     auto types = framework::GetCodeDictService()->GetZZLXCodeDict();
     if (!items || !types) throw rtl::Exception("创建编码字典访问接口失败！");
 
-    int32_t row = 0;
+    const TExportOrder places(order);
+    const size_t unlisted = order ? static_cast<size_t>(order->GetCount()) : 0;
+    std::vector<TExportRow> rows;
     for (int32_t tag = 1; tag <= 4; ++tag) {
         if (counts[tag] == 0) continue;
         // A fixed order keeps the pages from overlapping.
@@ -392,18 +433,26 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
                                                          {SummaryOp("DoExportAll"), nsrid}));
                     return Fail(error, "导出文件失败，明细数据中查询不到对应的人员信息。");
                 }
-                ++row;
-                cells->WriteText(0, row, person->GetGH());
-                cells->WriteText(1, row, person->GetXM());
-                cells->WriteText(2, row, types->GetNameByCode(person->GetZZLX()));
-                cells->WriteText(3, row, person->GetZZHM());
-                cells->WriteText(4, row, firstDay);
-                cells->WriteText(5, row, lastDay);
-                cells->WriteText(6, row, items->GetNameByCode(record->Field(1)->AsString()));
-                for (int32_t c = 7; c < ExportColumns; ++c) {
-                    auto value = record->Field(c - 5);
-                    cells->WriteText(c, row, value->IsNull() ? std::string() : value->AsString());
+                const std::string sdxm = record->Field(1)->AsString();
+                TExportRow row;
+                row.Place = places.PlaceOf(nsrid, unlisted);
+                row.Cells.reserve(ExportColumns);
+                for (std::string text :
+                     {person->GetGH(), person->GetXM(), types->GetNameByCode(person->GetZZLX()),
+                      person->GetZZHM(), firstDay, lastDay, items->GetNameByCode(sdxm)})
+                    row.Cells.push_back(TextCell(std::move(text)));
+                for (int32_t field = 2; field <= RemarkField; ++field) {
+                    auto value = record->Field(field);
+                    if (value->IsNull())
+                        row.Cells.push_back({});
+                    else if (field == RemarkField)
+                        row.Cells.push_back(TextCell(value->AsString()));
+                    else if (field == RateField)
+                        row.Cells.push_back(TextCell(RateText(value->AsCurrency())));
+                    else
+                        row.Cells.push_back({true, value->AsCurrency().Round(2).ToDouble(), {}});
                 }
+                rows.push_back(std::move(row));
                 const int32_t percent = (done + page + 1) * 100 / counts[tag];
                 if (percent != shown) {
                     shown = percent;
@@ -414,6 +463,20 @@ bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progres
             query->Close();
             done += page;
             if (page < ExportPage) break;
+        }
+    }
+
+    // The view's order; what it does not list keeps the order read.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TExportRow& a, const TExportRow& b) { return a.Place < b.Place; });
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int32_t at = static_cast<int32_t>(r) + 1;
+        for (size_t c = 0; c < rows[r].Cells.size(); ++c) {
+            const TExportCell& cell = rows[r].Cells[c];
+            if (cell.IsNumber)
+                cells->WriteNumber(static_cast<int32_t>(c), at, cell.Number);
+            else if (!cell.Text.empty())
+                cells->WriteText(static_cast<int32_t>(c), at, cell.Text);
         }
     }
 

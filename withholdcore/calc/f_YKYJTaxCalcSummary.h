@@ -6,6 +6,7 @@
 #include "framework/f_CommonIntf.h"
 #include "svclib/IProgressView.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
+#include "withholdcore/api/f_YKYJCalcIntf.h"
 
 // What the calculation service makes of its stored results: the month's totals in the
 // declaration record and the declaration summaries, and the export of every result row.
@@ -29,11 +30,14 @@ bool SummarizeMonth(framework::IErrorInfo& error, const std::function<bool()>& i
 // exactly; then the record is saved through the declaration manager.
 bool DoSummarize(IYKYJDeclareInfo& info, framework::IErrorInfo& error);
 
-// Writes every result row of the current month into a copy of the template: the wage split
-// rows, the labour, royalty and franchise results, the annuity results, then the annual bonus
-// results, one worksheet row each from row 1 on, 37 text cells. Nothing is saved when a row's
-// person is missing from the company's persons. A nil progress view shows nothing.
+// Writes every result row of the current month into a copy of the template, one worksheet row
+// each from row 1 on: the rows of the persons of `order` (the view's records, may be nil) in
+// the order the persons first appear there, each person's rows as read; then the others as read
+// (the wage split rows, the labour, royalty and franchise results, the annuity results, the annual
+// bonus results). 37 cells: texts up to the income item, then the amounts as numbers (two
+// decimals), the rate as the view shows it ("3%"), the remark. Nothing is saved when a row's person
+// is missing from the company's persons. A nil progress view shows nothing.
 bool ExportCalcResults(std::string_view fileName, svclib::IProgressView* progress,
-                       framework::IErrorInfo& error);
+                       framework::IErrorInfo& error, IYKYJCalcItems* order = nullptr);
 
 }  // namespace withholdcore

@@ -156,7 +156,11 @@ void TYKYJDeclareManager::NewDeclareInfos(rtl::Ref<IUlv_DeclareInfos>& infos) {
 
 bool TYKYJDeclareManager::ReadMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info,
                                     int32_t& rows) {
-    const int32_t agent = framework::GlobalVarsKJYWRID();
+    return ReadMonth(framework::GlobalVarsKJYWRID(), sdyf, info, rows);
+}
+
+bool TYKYJDeclareManager::ReadMonth(int32_t agent, std::string_view sdyf,
+                                    rtl::Ref<IYKYJDeclareInfo>& info, int32_t& rows) {
     auto query = framework::GlobalVarsMainDB(NoMainDBText)->NewQuery();
     query->SetSQL(SelectDeclareMonthSQL());
     query->SetParam(0, agent);
@@ -261,6 +265,16 @@ bool TYKYJDeclareManager::IsDeclared() {
         if (!info && !ReadMonth(FSDYF, info, rows)) throw rtl::Exception(FErrorInfo->GetErrorMsg());
         return info && info->GetSBBZ() == 2;
     });
+}
+
+int32_t TYKYJDeclareManager::LoadAgentData(int32_t kjywrid, std::string_view sdyf,
+                                           rtl::Ref<IYKYJDeclareInfo>& info) {
+    info = nullptr;
+    return framework::RunGuarded(
+        FErrorInfo.Get(), "TYKYJDeclareManager.LoadAgentData", [&]() -> int32_t {
+            int32_t rows = 0;
+            return ReadMonth(kjywrid, sdyf, info, rows) ? 0 : -1;
+        });
 }
 
 // --- the pre-declaration checks

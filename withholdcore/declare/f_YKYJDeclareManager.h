@@ -66,6 +66,8 @@ public:
     // record of another kind (the error info untouched) or with the generator's error.
     bool GenerateQueryFile(IUlv_DeclareInfo* info, std::string& path) override;
     bool IsDeclared() override;
+    int32_t LoadAgentData(int32_t kjywrid, std::string_view sdyf,
+                          rtl::Ref<IYKYJDeclareInfo>& info) override;
 
     // The envelope of the declaration's files; tests give one over their own machine.
     void SetEnvelopeWriter(TReportFileGenerator::TTechnicFileWriter writer) {
@@ -122,6 +124,9 @@ private:
     // The month's record with the highest SBCS; rows counts the rows read (0 or 1). False when
     // the query failed (reason stored).
     bool ReadMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info, int32_t& rows);
+    // The same of any agent.
+    bool ReadMonth(int32_t agent, std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info,
+                   int32_t& rows);
 
     TDeclareClock FClock;
     TCheckerMaker FCheckers;

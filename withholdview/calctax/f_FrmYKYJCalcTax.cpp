@@ -16,6 +16,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/grid/GridModel.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
 #include "withholdcore/api/f_YKYJPreviousTaxIntf.h"
 #include "withholdview/calctax/f_FrmYKYJCalcItemMX.h"
@@ -584,13 +585,32 @@ void Tfrm_YKYJCalcTax::btnReCalcClick() {
     ShowTSLHZInfo();
 }
 
+rtl::Ref<IYKYJCalcItems> Tfrm_YKYJCalcTax::ShownOrder() {
+    rtl::Ref<IYKYJCalcItems> order;
+    Calc()->NewCalcItems(order);
+    if (!order || !FilteredRows) return FilteredRows;
+    // The filtered rows page by page; the page shown as the grid orders it (a header sort).
+    const TPaging p = PagingOf(FilteredRows->GetCount(), PageSize(), CurrentPage);
+    for (int32_t i = 0; i < FilteredRows->GetCount(); ++i) {
+        if (i == p.First) {
+            for (int r = 0; r < Grid->Model().rowCount(); ++r)
+                if (auto row = rtl::Query<IYKYJCalcItem>(Grid->Model().RowAt(r)))
+                    order->AddCalcItem(row);
+        }
+        if (i >= p.First && i < p.First + p.Rows) continue;
+        order->AddCalcItem(FilteredRows->GetCalcItem(i));
+    }
+    return order;
+}
+
 void Tfrm_YKYJCalcTax::btnExportClick() {
     framework::TDebugScope trace("Tfrm_YKYJCalcTax.btnExportClick");
     if (FBusy) return;
     try {
         auto ui = framework::GlobalVarsUIService();
+        // The workbook service writes .xlsx only: the dialog offers that and the name says it.
         const std::string chosen = ui->SelectSaveFile(
-            "导出收入信息", "导出EXCEL文件（*.xls）|*.xls", SDYF + "_" + "综合所得申报");
+            "导出收入信息", "导出EXCEL文件（*.xlsx）|*.xlsx", SDYF + "_" + "综合所得申报");
         if (rtl::Trim(chosen).empty()) return;
         const std::string file = ExportFileName(chosen);
         // The workbook goes only where it can be written.
@@ -602,7 +622,7 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
             return;
         TBusyScope busy(FBusy);
         auto calc = Calc();
-        if (calc->ExportItems(rtl::Query<rtl::IInterface>(FilteredRows).Get(), file,
+        if (calc->ExportItems(rtl::Query<rtl::IInterface>(ShownOrder()).Get(), file,
                               Progress().Get(), "")) {
             ShowInfo("导出成功!");
         } else {

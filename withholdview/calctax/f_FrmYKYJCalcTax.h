@@ -76,6 +76,9 @@ public:
     void RefrashPageInfo(bool reset);
     void btnReCalcClick();
     void btnExportClick();
+    // The rows to export first, as the grid lists them: the filtered rows page by page, the page
+    // shown in the grid's own order.
+    rtl::Ref<withholdcore::IYKYJCalcItems> ShownOrder();
     void btnFindClick();
     void btnSearchClick();
     void btnClearClick();

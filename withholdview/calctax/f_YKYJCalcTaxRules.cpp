@@ -6,6 +6,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Text.h"
 #include "viewlib/grid/Columns.h"
+#include "withholdcore/api/f_YKYJTaxCalcIntf.h"
 
 namespace withholdview::calctax {
 
@@ -136,8 +137,8 @@ TPaging PagingOf(int count, int pageSize, int page) {
 
 std::string ExportFileName(const std::string& chosen) {
     std::string name = rtl::Trim(chosen);
-    const std::string ext = name.size() >= 4 ? rtl::LowerCase(name.substr(name.size() - 4)) : "";
-    if (ext != ".xls") name += ".xls";
+    const std::string ext = name.size() >= 5 ? rtl::LowerCase(name.substr(name.size() - 5)) : "";
+    if (ext != ".xlsx") name += ".xlsx";
     return name;
 }
 
@@ -155,9 +156,7 @@ std::string SummaryCodeOf(const std::string& code) { return code == "0100" ? "01
 
 QString Amount(rtl::Currency value) { return QString::fromStdString(value.Round(2).ToString(2)); }
 
-QString Rate(rtl::Currency value) {
-    return QString::fromStdString(value.Round(0).ToString(0)) + QStringLiteral("%");
-}
+QString Rate(rtl::Currency value) { return QString::fromStdString(withholdcore::RateText(value)); }
 
 TActionButtons ActionButtonsOf(int32_t sblx, int32_t sbbz, int32_t sbfkbz, int32_t zfbz) {
     auto button = [](const char* caption, const char* tag) {

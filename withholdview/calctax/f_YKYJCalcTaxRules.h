@@ -78,7 +78,8 @@ struct TPaging {
 };
 TPaging PagingOf(int count, int pageSize, int page);
 
-// The chosen export file name, trimmed, with ".xls" added unless it ends so in any case.
+// The chosen export file name, trimmed, with ".xlsx" (the format written) added unless it ends
+// so in any case.
 std::string ExportFileName(const std::string& chosen);
 
 // The cell comparison of the calculation grid: work numbers and texts by the common text

@@ -79,9 +79,12 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
     if (!row || !FManager) return true;
     viewlib::TVSTColumn* column = FGrid.Columns.GetColumn(FColumn);
     const std::string caption = column->Caption.toStdString();
-    // An amount is checked as it was typed: a sign or a size the field cannot hold is refused.
-    if (edit->Rules().Numeric()) {
-        const QString error = viewlib::TEditRules::AmountError(column->Caption, text, false);
+    // An amount is checked as it was typed: a sign, a size or more decimals than the field
+    // holds are refused, never stored rounded to 0.00.
+    rtl::Ref<framework::IColumnInfo> info = DescriptionOf(FColumn);
+    const int fieldType = info ? info->GetFieldType() : 0;
+    if (edit->Rules().Numeric() || fieldType == 2 || fieldType == 3) {
+        const QString error = viewlib::TEditRules::AmountError(column->Caption, text, false, 2);
         if (!error.isEmpty()) {
             const nlohmann::json entry =
                 nlohmann::json::array({{{"PropName", PropName.toStdString()},

@@ -127,8 +127,8 @@ const std::vector<TExemption>& Exemptions() {
         {"libadminview.so", "DudiInitSCJY", "opens the business-income channel; no channel yet"},
         {"libshellview.so", "IsShowWrenox_CL", "add-on channel's visibility; no channel yet"},
         {"libshellview.so", "DoWrenoxClick", "starts the outside add-on program; no channel yet"},
-        // The plug-in's own way to the host's settings centre, which 系统设置 opens.
-        {"libshellview.so", "ShowSystemSetting", "opens the host's settings centre, as 系统设置"},
+        // Listed by the settings centre only while the installation's IsShowYHDDYSZ is on.
+        {"libshellview.so", "ShowPayTaxModeSet", "a settings page hidden unless IsShowYHDDYSZ"},
         // The company module's start, which the earlier layout's start calls.
         {"libCastorel.so", "ShowInitSubApp_CM", "called by the earlier layout's start"},
         // Libraries of services, not of views: every export ("*") is called by other modules.
@@ -182,7 +182,14 @@ public:
             if (code.empty()) continue;
             SCOPED_TRACE("navigation " + item->text().toStdString());
             if (code == SettingsCentreCode) {
+                const size_t listed = FCentreTitles.size();
                 WalkSettingsCentre(entryLibrary, [&] { ClickNavigation(item); });
+                // The entry's ShowSystemSetting opened it when its hiding rule held: the bank-side
+                // payment settings are off by default.
+                if (FCentreTitles.size() > listed &&
+                    std::find(FCentreTitles.begin() + listed, FCentreTitles.end(),
+                              "缴款方式设置") == FCentreTitles.end())
+                    Reached[entryLibrary].insert("ShowSystemSetting");
                 continue;
             }
             const size_t boxes = FHost.Boxes.size();
@@ -210,39 +217,45 @@ public:
         }
     }
 
-    // The settings centre `open` shows: every page it lists is activated as a user does.
+    // The settings centre `open` shows: every page it lists is activated as a user does. A page
+    // that opens closes the centre, which is opened again for the next one.
     void WalkSettingsCentre(const std::string& entryLibrary, const std::function<void()>& open) {
-        bool shown = false;
-        FWatch.Expect("SettingsCentre", [&, entryLibrary](QWidget* centre) {
-            shown = true;
-            auto* list = centre->findChild<QListWidget*>();
-            // Each page runs its own modal loop: the next is activated once it has been closed.
-            FStep = [this, centre, list, entryLibrary](int row) {
-                if (!list || row >= list->count()) {
-                    qttest::Reject(centre);
-                    return;
-                }
-                QListWidgetItem* item = list->item(row);
-                const std::string name = item->data(Qt::UserRole).toString().toStdString();
-                const size_t dialogs = FWatch.Unexpected.size(), boxes = FHost.Boxes.size();
-                const QWidget* page = FHost.Shown();
-                const QRect at = list->visualItemRect(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
-                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
-                QTest::qWait(200);
-                const bool refused =
-                    FHost.Boxes.size() > boxes && FHost.Boxes.back() == NotProvidedText;
-                if (refused) NotProvided.push_back(name);
-                else if (FWatch.Unexpected.size() > dialogs || FHost.Shown() != page)
-                    Reached[entryLibrary].insert(name);
-                else
-                    ADD_FAILURE() << "settings page " << name << " showed nothing";
-                QTimer::singleShot(0, centre, [this, row] { FStep(row + 1); });
-            };
-            QTimer::singleShot(0, centre, [this] { FStep(0); });
-        });
-        open();
-        EXPECT_TRUE(shown);
+        int rows = 1;
+        for (int row = 0; row < rows; ++row) {
+            bool shown = false;
+            FWatch.Expect("SettingsCentre", [&, row, entryLibrary](QWidget* centre) {
+                shown = true;
+                auto* list = centre->findChild<QListWidget*>();
+                rows = list ? list->count() : 0;
+                for (int i = 0; row == 0 && i < rows; ++i)
+                    FCentreTitles.push_back(list->item(i)->text().toStdString());
+                // Each page runs its own modal loop: activated once the watch has answered.
+                QTimer::singleShot(0, centre, [this, centre, list, row, entryLibrary] {
+                    if (list && row < list->count()) ActivatePage(*list, row, entryLibrary);
+                    if (centre->isVisible()) qttest::Reject(centre);
+                });
+            });
+            open();
+            EXPECT_TRUE(shown);
+        }
+    }
+
+    void ActivatePage(QListWidget& list, int row, const std::string& entryLibrary) {
+        QListWidgetItem* item = list.item(row);
+        const std::string name = item->data(Qt::UserRole).toString().toStdString();
+        const size_t dialogs = FWatch.Unexpected.size(), boxes = FHost.Boxes.size();
+        const QWidget* page = FHost.Shown();
+        const QRect at = list.visualItemRect(item);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at.center());
+        QTest::qWait(200);
+        const bool refused = FHost.Boxes.size() > boxes && FHost.Boxes.back() == NotProvidedText;
+        if (refused)
+            NotProvided.push_back(name);
+        else if (FWatch.Unexpected.size() > dialogs || FHost.Shown() != page)
+            Reached[entryLibrary].insert(name);
+        else
+            ADD_FAILURE() << "settings page " << name << " showed nothing";
     }
 
     // The frame's 系统 menu: every action it offers, clicked; the switch of layout last. The
@@ -339,8 +352,8 @@ private:
     THostApp& FApp;
     qttest::TDialogWatch FWatch;
     TBrowserStandIn FBrowser;
-    // The settings centre's walk, one page after the other.
-    std::function<void(int)> FStep;
+    // Every page title the settings centres listed.
+    std::vector<std::string> FCentreTitles;
     std::vector<std::string>& FUrls = FBrowser.Urls;
 };
 

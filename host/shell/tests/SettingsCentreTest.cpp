@@ -58,11 +58,12 @@ protected:
         return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
     }
 
-    // Opens the centre through the plug-in's export; the titles it lists, then `pick` activated
-    // by the keyboard (nothing: the centre closed).
-    std::vector<std::string> OpenCentre(const char* pick) {
+    // Opens the centre through the plug-in's export, or by `open` when given; the titles it
+    // lists, then `pick` activated by the keyboard (nothing: the centre closed).
+    std::vector<std::string> OpenCentre(const char* pick, std::function<void()> open = {}) {
         std::vector<std::string> titles;
-        OnModal("SettingsCentre", [&titles, pick](QWidget& centre) {
+        CentreStayed = false;
+        OnModal("SettingsCentre", [this, &titles, pick](QWidget& centre) {
             auto* list = centre.findChild<QListWidget*>();
             for (int i = 0; list && i < list->count(); ++i) {
                 titles.push_back(list->item(i)->text().toStdString());
@@ -70,15 +71,23 @@ protected:
                     list->setFocus();
                     list->setCurrentRow(i);
                     QTest::keyClick(list, Qt::Key_Return);
+                    CentreStayed = centre.isVisible();
                 }
             }
-            centre.close();
+            if (centre.isVisible()) centre.close();
         });
+        if (open) {
+            open();
+            return titles;
+        }
         auto show = EntryExport<void (*)(intptr_t, intptr_t, intptr_t)>("ShowSystemSetting");
         EXPECT_NE(show, nullptr);
         if (show) show(0, 0, 0);
         return titles;
     }
+
+    // The centre was still open over the page it opened.
+    bool CentreStayed = false;
 
     qttest::TLoggedInHost FHost;
 };
@@ -122,11 +131,34 @@ TEST_F(SettingsPagesTest, ChosenPageIsEmbeddedAsTheCentres) {
     EXPECT_TRUE(old->isVisible());
 }
 
+// The host's own 系统设置 in the navigation goes through the entry plug-in, so that its rules
+// hide pages: the bank-side payment settings while "IsShowYHDDYSZ" is off (the shipped value).
+TEST_F(SettingsPagesTest, NavigationsSystemSettingHidesWhatTheEntryHides) {
+    auto* nav = FHost.App().Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    QListWidgetItem* entry = nullptr;
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->item(i)->data(Qt::UserRole).toString() == QLatin1String(SettingsCentreCode))
+            entry = nav->item(i);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<std::string> titles = OpenCentre(nullptr, [&] {
+        QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(entry).center());
+    });
+    const auto has = [&](const char* title) {
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    EXPECT_TRUE(has("申报安全设置")) << ::testing::PrintToString(titles);
+    EXPECT_TRUE(has("登录密码设置"));
+    EXPECT_FALSE(has("缴款方式设置"));
+}
+
 // The download page from the centre: the confirmation box frees the button; the download
 // reports what the deduction services answer (this host has no tax server: the request is not
 // posted).
 TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     OpenCentre("专项附加扣除信息下载");
+    EXPECT_FALSE(CentreStayed) << "the list goes once its page opens";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QWidget* page = FHost.Shown();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->objectName(), "TFrm_ZXFJKCDownload");

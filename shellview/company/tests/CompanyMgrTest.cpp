@@ -165,6 +165,27 @@ TEST(CompanyMgrViewTest, SearchFiltersTheGrid) {
     EXPECT_EQ(Cell(v, 1, colIndex), "2");
 }
 
+// Column 6 and the counts show the month's state the declaration records hold.
+TEST(CompanyMgrViewTest, DeclarationStatesAndCounts) {
+    TFakeCompanyMgrEnv env;
+    env.States[2] = {"申报成功,未扣款", true};
+    env.States[3] = {"申报失败", false};
+    TShownView shown(env);
+    auto& v = shown.View;
+    ASSERT_EQ(v.VSTMain->rowCount(), 3);
+    EXPECT_EQ(Cell(v, 0, colDeclared), "未申报");
+    EXPECT_EQ(Cell(v, 1, colDeclared), "申报成功,未扣款");
+    EXPECT_EQ(Cell(v, 2, colDeclared), "申报失败");
+    EXPECT_EQ(v.lbl_QYZS->text(), "3");
+    EXPECT_EQ(v.lbl_YSB->text(), "1");
+    EXPECT_EQ(v.lbl_WSB->text(), "2");
+    // The states follow their companies through a search.
+    v.edtNSRMC->setText(QStringLiteral("上海"));
+    QTest::mouseClick(v.btnSearch, Qt::LeftButton);
+    ASSERT_EQ(v.VSTMain->rowCount(), 1);
+    EXPECT_EQ(Cell(v, 0, colDeclared), "申报成功,未扣款");
+}
+
 TEST(CompanyMgrViewTest, StatisticsHiddenInM7) {
     TFakeCompanyMgrEnv env;
     env.Edition = "M7";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ public:
         return false;
     }
     void CloseSplash() override { Calls.push_back("CloseSplash"); }
+    // By KJYWRID; a company not named has no record of the month.
+    TCompanyDeclareState DeclareState(framework::IKjywrInfo& company) override {
+        const auto found = States.find(company.GetKJYWRID());
+        return found != States.end() ? found->second : TCompanyDeclareState{"未申报", false};
+    }
+    std::map<int32_t, TCompanyDeclareState> States;
     void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
     bool Confirm(std::string_view text) override {
         Messages.emplace_back(text);

@@ -29,6 +29,8 @@ QPoint CellCentre(TFrmCompanyMgrView& v, int row, int column) {
 
 TEST(ScreensTest, ManagerWithDepartmentColumns) {
     TFakeCompanyMgrEnv env;
+    // One company has declared the month: its state and the counts show it.
+    env.States[2] = {"申报成功,未扣款", true};
     TFrmCompanyMgrView view(env);
     view.show();
     QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -162,6 +163,41 @@ TEST(CellEditors, EscapeWritesNothingAndDownMovesOn) {
     EXPECT_TRUE(link->Edit()->ErrorState());
     EXPECT_NE(link->Edit()->Balloon(), nullptr);
     EXPECT_EQ(g.Row(1).FXM, "乙");
+}
+
+// A cell opened by a click takes what is typed in place of its text, also when the window gets
+// the focus only after the editor opened.
+TEST(CellEditors, ClickOpensWithTheTextSelected) {
+    EditGrid g;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    (void)QTest::qWaitForWindowActive(&other);
+    QTreeView* main = g.grid.Frame().Main();
+    const QRect cell = main->visualRect(g.grid.Model().index(0, EditGrid::SRE));
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(g.Link.isNull());
+    TPropertyEditLink* link = g.Link;
+    g.parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
+    ASSERT_EQ(QApplication::focusWidget(), link->Edit());
+    EXPECT_EQ(link->Edit()->selectedText(), link->Edit()->text());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15000"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("15000"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(15000));
+
+    // A text that is no amount is refused with its message; the cell keeps its value.
+    link = g.Open(0, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
+    link->Edit()->selectAll();
+    QTest::keyClicks(link->Edit(), QStringLiteral("."));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    ASSERT_FALSE(g.Closed());
+    EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("金额格式不正确"));
+    EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(15000));
 }
 
 // A link of a view that refuses cells of rows it marks.

@@ -165,7 +165,8 @@ TEST(EditRules, TypedTextsShapedAndChecked) {
         {S::ISNumber, "-5000", "-5000.00", "项目[本期收入]不能小于零！"},
         {S::ISNumber, "99999999999999999", "99999999999999999.00",
          "项目[本期收入]数据超过了最大范围，请检查！"},
-        {S::ISNumber, "12.345", "12.35", ""},
+        {S::ISNumber, "12.345", "12.345", ""},
+        {S::ISNumber, "12.3400", "12.34", ""},
         {S::ISNumber, "", "0.00", ""},
         {S::IsCurrency,
          "\xef\xbf\xa5"
@@ -187,6 +188,15 @@ TEST(EditRules, TypedTextsShapedAndChecked) {
             QString::fromUtf8(r.error));
     }
     EXPECT_EQ(TEditRules::AmountError(QStringLiteral("x"), QStringLiteral("-3"), true), QString());
+    // A field of two decimals refuses more, but not trailing zeros.
+    for (const char* text : {"12.345", "0.0015"})
+        EXPECT_EQ(TEditRules::AmountError(QStringLiteral("本期收入"), QString::fromLatin1(text),
+                                          false, 2),
+                  QStringLiteral("项目[本期收入]不是正确的金额！"))
+            << text;
+    EXPECT_EQ(
+        TEditRules::AmountError(QStringLiteral("本期收入"), QStringLiteral("12.3400"), false, 2),
+        QString());
 }
 
 // The widget over the rules: typed keys, a paste through the clipboard, the shapes on focus

@@ -10,6 +10,7 @@
 
 #include "excel/ExcelService.h"
 #include "framework/f_FileText.h"
+#include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/Text.h"
 #include "buildpaths/BuildPaths.h"
@@ -295,6 +296,46 @@ TEST_F(TaxCalcExportTest, TheWorkbookHoldsEveryResultRowAsTheDatabaseGivesIt) {
     EXPECT_EQ(sheet->GetCellText(6, 1), "正常工资薪金");
     EXPECT_EQ(sheet->GetCellText(6, last), "全年一次性奖金收入");
     EXPECT_EQ(sheet->GetCellText(7, last), "36000");
+}
+
+// With the view's records the rows come by their persons' order (each person's rows as read,
+// the others after); amounts are number cells, the rate as the view shows it.
+TEST_F(TaxCalcExportTest, RowsFollowTheViewsOrderAmountsAreNumbers) {
+    InstallTemplate();
+    SaveMonth();
+    Calculate();
+    auto persons = payeecore::TaxNsrManager()->GetAllNsrItems();
+    // The view lists the labour item's records: P2's, then P1's.
+    const auto labour = StoredRows(items.Env.DB(), "SELECT SDXM FROM Ulv_YKYJ_FGZXJB LIMIT 1");
+    ASSERT_EQ(labour.size(), 1u);
+    rtl::Ref<IYKYJCalcItems> order;
+    calc->NewCalcItems(order);
+    for (const char* nsrid : {"P2", "P1"}) {
+        rtl::Ref<IYKYJCalcItem> item;
+        calc->NewCalcItem(labour[0].at("SDXM"), item);
+        ASSERT_TRUE(item);
+        item->SetNsrItem(persons->GetNsrItem(persons->IndexOfNsrID(nsrid)));
+        order->AddCalcItem(item);
+    }
+    ASSERT_TRUE(calc->ExportItems(order.Get(), Out(), nullptr, "")) << Error();
+    auto reader = rtl::Query<svclib::IExcelService>(svclib::ExcelServiceClass.Create());
+    ASSERT_TRUE(reader->Open(Out())) << reader->GetLastError();
+    auto sheet = reader->GetCells();
+    ASSERT_EQ(sheet->GetRowCount(), 6);
+    std::string names;
+    for (int32_t row = 1; row <= 5; ++row) names += sheet->GetCellText(1, row) + "|";
+    EXPECT_EQ(names, "人员P2|人员P2|人员P1|人员P1|人员P1|");
+    EXPECT_EQ(sheet->GetCellText(6, 3), "正常工资薪金") << "a person's rows as read";
+    EXPECT_EQ(sheet->GetCellText(6, 5), "全年一次性奖金收入");
+    const int32_t income = 7, rate = 29, tax = 35, remark = 36;
+    for (int32_t row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(sheet->GetCell(income, row)->GetCellType(), 1);
+        EXPECT_EQ(sheet->GetCell(tax, row)->GetCellType(), 1);
+        const std::string shown = sheet->GetCellText(rate, row);
+        EXPECT_TRUE(shown.empty() || shown.ends_with("%")) << shown;
+        EXPECT_NE(sheet->GetCell(remark, row)->GetCellType(), 1);
+    }
 }
 
 // The parts are read in pages of 1000 and follow each other without a gap; split rows built

@@ -310,6 +310,30 @@ TEST_F(DeclareManagerTest, IsDeclaredReadsTheStoredRecordWithoutMakingOne) {
     EXPECT_TRUE(FManager->IsDeclared());
 }
 
+// Another agent's month, as the company list asks: the latest count's record, none for a month
+// without records, never one made; the current agent's records are not taken for it.
+TEST_F(DeclareManagerTest, LoadAgentDataReadsAnyAgentsStoredRecord) {
+    const int32_t other = TDeclareDBEnv::Agent + 1;
+    rtl::Ref<IYKYJDeclareInfo> info;
+    EXPECT_EQ(FManager->LoadAgentData(other, "201903", info), 0);
+    EXPECT_FALSE(info);
+    ASSERT_EQ(Save(Record("201903", 1, "SB_9")), 0);
+    EXPECT_EQ(FManager->LoadAgentData(other, "201903", info), 0);
+    EXPECT_FALSE(info) << "the current agent's record is not the other's";
+    auto first = Record("201903", 1, "SB_1", other);
+    auto second = Record("201903", 2, "SB_2", other);
+    second->SetSBBZ(2);
+    second->SetSBFKBZ(3);
+    ASSERT_EQ(Save(first), 0);
+    ASSERT_EQ(Save(second), 0);
+    EXPECT_EQ(FManager->LoadAgentData(other, "201903", info), 0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetWYSBH(), "SB_2");
+    EXPECT_EQ(info->GetSBBZ(), 2);
+    EXPECT_EQ(info->GetDeclareStateText(), second->GetDeclareStateText());
+    EXPECT_EQ(Rows(), "3");
+}
+
 // --- the pre-declaration checks
 
 struct TCanDeclareCase {

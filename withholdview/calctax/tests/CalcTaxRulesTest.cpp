@@ -122,10 +122,11 @@ TEST(CalcTaxRules, PagingMovesThroughTheFilteredRows) {
 }
 
 TEST(CalcTaxRules, ExportNamesEndInXlsAndAmountsAndRatesHaveTheirPatterns) {
-    EXPECT_EQ(ExportFileName(" /tmp/a.XLS "), "/tmp/a.XLS");
-    EXPECT_EQ(ExportFileName("/tmp/a.xls"), "/tmp/a.xls");
-    EXPECT_EQ(ExportFileName("/tmp/a.xlsx"), "/tmp/a.xlsx.xls");
-    EXPECT_EQ(ExportFileName("/tmp/a"), "/tmp/a.xls");
+    // The name says the format written (.xlsx), whatever was typed.
+    EXPECT_EQ(ExportFileName(" /tmp/a.XLSX "), "/tmp/a.XLSX");
+    EXPECT_EQ(ExportFileName("/tmp/a.xlsx"), "/tmp/a.xlsx");
+    EXPECT_EQ(ExportFileName("/tmp/a.xls"), "/tmp/a.xls.xlsx");
+    EXPECT_EQ(ExportFileName("/tmp/a"), "/tmp/a.xlsx");
     EXPECT_EQ(Amount(rtl::Currency::Parse("1234567.125")), QStringLiteral("1234567.13"));
     EXPECT_EQ(Amount(rtl::Currency::Parse("-0.5")), QStringLiteral("-0.50"));
     EXPECT_EQ(Amount({}), QStringLiteral("0.00"));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "excel/ExcelService.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
@@ -294,7 +295,12 @@ TEST_F(CalcTaxView, TickedRowsAreRecalculatedAndTheGridFiltersSortsPagesAndExpor
     view->edtPageNumExit();
     EXPECT_EQ(view->Grid->Model().rowCount(), 3);
 
-    // Export: the chosen name gets ".xls".
+    // Export: the dialog offers the format written and the chosen name gets ".xlsx"; the rows
+    // come as the grid shows them (sorted by a header), amounts as numbers, the rate as shown.
+    for (int click = 0; click < 2 && Column(*view, "YBTSE") != "2420.00|420.01|0.00"; ++click)
+        view->Grid->HeaderClicked(view->Grid->Columns.IndexOfFieldName(QStringLiteral("YBTSE")));
+    const std::string shownNames = Column(*view, "XM");
+    ASSERT_EQ(Column(*view, "YBTSE"), "2420.00|420.01|0.00");
     const fs::path folder = fs::path(framework::GlobalVarsSubAppInfo()->GetTempPath()) / "out";
     fs::create_directories(folder);
     UI->Clear();
@@ -303,10 +309,24 @@ TEST_F(CalcTaxView, TickedRowsAreRecalculatedAndTheGridFiltersSortsPagesAndExpor
     ASSERT_FALSE(UI->Records().empty());
     EXPECT_EQ(UI->Records().front().Text, "201903_综合所得申报");
     EXPECT_EQ(UI->Records().front().Caption, "导出收入信息");
+    EXPECT_EQ(UI->Records().front().Filter, "导出EXCEL文件（*.xlsx）|*.xlsx");
     EXPECT_TRUE(ResultTexts.empty()) << ResultTexts.front();
     EXPECT_EQ(Messages(), std::vector<std::string>{"导出成功!"});
-    // The workbook service writes an ".xls" name as the ".xlsx" workbook beside it.
-    EXPECT_TRUE(fs::is_regular_file(folder / "三月.xlsx"));
+    const fs::path written = folder / "三月.xlsx";
+    ASSERT_TRUE(fs::is_regular_file(written));
+    auto excel = rtl::MakeRef<svclib::TExcelService>();
+    ASSERT_TRUE(excel->Open(written.string())) << excel->GetLastError();
+    auto sheet = excel->GetCells();
+    std::string exported;
+    for (int32_t r = 1; r < sheet->GetRowCount(); ++r)
+        exported += (r > 1 ? "|" : "") + sheet->GetCellText(1, r);
+    EXPECT_EQ(exported, shownNames);
+    const int32_t income = 7, rate = 29, tax = 35;
+    EXPECT_EQ(sheet->GetCell(income, 1)->GetCellType(), 1) << "a number cell";
+    EXPECT_EQ(sheet->GetCell(tax, 1)->GetCellType(), 1);
+    EXPECT_DOUBLE_EQ(sheet->GetAsFloat(tax, 1), 2420.00);
+    EXPECT_EQ(sheet->GetCellText(rate, 2), Cell(*view, "李强", "SL"));
+    EXPECT_TRUE(sheet->GetCellText(rate, 2).ends_with("%"));
 }
 
 // --- the detail dialogs

@@ -846,6 +846,8 @@ TEST(ReportFillView, RefusedTypedAmountKeepsTheEditorOnAClickElsewhere) {
     } cases[] = {
         {"-5000", "【*本期收入】编辑错误:项目[本期收入]不能小于零！"},
         {"99999999999999999", "【*本期收入】编辑错误:项目[本期收入]数据超过了最大范围，请检查！"},
+        // Not a two-decimal amount: never saved rounded to 0.00.
+        {"0.0015", "【*本期收入】编辑错误:项目[本期收入]不是正确的金额！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
