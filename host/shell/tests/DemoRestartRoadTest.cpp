@@ -62,22 +62,9 @@ void SubmitThePerson(TStageHost* Host, const TBeforeStep& beforeSubmit) {
     ASSERT_NE(persons, nullptr);
     WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000);
     ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    bool saved = false;
-    Host->Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
-        QTest::qWait(400);
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtXM"), QString::fromUtf8(PersonName));
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtZZHM"), QString::fromStdString(PersonId()));
-        if (auto* employee = Child<QComboBox>(d, "cbbEdtSFGY"))
-            employee->setCurrentText(QStringLiteral("是"));
-        if (auto* since = Child<QWidget>(d, "dtpEdtRZSGRQ"))
-            TypeAndLeave(since->findChild<QLineEdit*>(), QStringLiteral("2020-01-02"));
-        TypeAndLeave(Child<QLineEdit>(d, "edtEdtLXDH"), QStringLiteral("13912345678"));
-        Click(d, "btnSave");
-        saved = !d->isVisible();
-        if (d->isVisible()) Reject(d);
-    });
-    Click(persons, "btnAdd");
-    ASSERT_TRUE(saved) << ::testing::PrintToString(Host->Boxes);
+    ASSERT_TRUE(Host->AddPerson(persons, QString::fromUtf8(PersonName),
+                                QString::fromStdString(PersonId())))
+        << ::testing::PrintToString(Host->Boxes);
     Host->Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
     if (beforeSubmit) beforeSubmit(*Host, persons);
     Host->Boxes.clear();
