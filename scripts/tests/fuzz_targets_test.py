@@ -23,7 +23,7 @@ def listed_targets():
     """NAME -> folder of its source, as the script lists them."""
     text = (ROOT / "scripts" / "fuzz").read_text(encoding="utf-8")
     block = re.search(r"^targets=\((.*?)^\)", text, re.M | re.S).group(1)
-    return {m.group(1): ROOT / m.group(2) for m in re.finditer(r'"(\w+) (\S+) \S+ \S+"', block)}
+    return {m.group(1): ROOT / m.group(2) for m in re.finditer(r'"(\w+) (\S+) \S+ \S+(?: [^"]*)?"', block)}
 
 
 class FuzzTargetsTest(unittest.TestCase):
