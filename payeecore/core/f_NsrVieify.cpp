@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -676,14 +677,25 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
     propName.clear();
     return framework::RunGuarded(&LastError(), "TNsrItem.Vieify", [&] {
         LastError().Clear();
-        // One run a thread, taken while in use: a check that validates another person meanwhile
-        // builds a run of its own.
-        thread_local std::unique_ptr<TVieifyRun> idle;
-        std::unique_ptr<TVieifyRun> run = idle ? std::move(idle) : std::make_unique<TVieifyRun>();
+        // One idle run kept, taken while in use: a check that validates another person meanwhile
+        // builds a run of its own. Not thread_local: a thread-local object with a destructor
+        // keeps this library mapped after it is unloaded, and its statics then outlive the
+        // libraries they hold objects of.
+        static std::mutex idleLock;
+        static std::unique_ptr<TVieifyRun> idle;
+        std::unique_ptr<TVieifyRun> run;
+        {
+            std::lock_guard guard(idleLock);
+            run = std::move(idle);
+        }
+        if (!run) run = std::make_unique<TVieifyRun>();
         run->Bind(*this, params);
         TCheck failure = run->Run(propName);
         run->Unbind();
-        idle = std::move(run);
+        {
+            std::lock_guard guard(idleLock);
+            idle = std::move(run);
+        }
         if (!failure) {
             propName.clear();
             return 0;
