@@ -87,7 +87,9 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
         command->SetSQL(
             "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, MD5BM, GXSJ) "
             "SELECT 0, :LXID, :GZXX, :MD5BM, :GXSJ WHERE NOT EXISTS "
-            "(SELECT 1 FROM PZB_NEW WHERE KJYWRID = 0 AND LXID = :LXID)");
+            "(SELECT 1 FROM PZB_NEW WHERE KJYWRID = 0 AND LXID = :LXID) "
+            // What a company downloaded is left as it is, without demo sets beside it.
+            "AND NOT EXISTS (SELECT 1 FROM PZB_NEW WHERE KJYWRID <> 0)");
         command->SetParam("LXID", type);
         command->SetParam("GZXX", set.dump());
         command->SetParam("MD5BM", set.value("md5", ""));

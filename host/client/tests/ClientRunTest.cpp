@@ -180,6 +180,7 @@ TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
 
 TEST_F(ClientRunTest, ASecondRunReusesTheInstallationWithItsDataAndKeys) {
     ASSERT_EQ(Run().Status, 0);
+    const int64_t ruleSets = Count("SELECT COUNT(*) FROM PZB_NEW");
     Exec("CREATE TABLE KeptByTheUser (ID INTEGER)");
     Exec("INSERT INTO KeptByTheUser VALUES (1)");
     std::ofstream(Install / "Common/Security.ini", std::ios::app) << "DefaultCAPin=4711\n";
@@ -187,7 +188,8 @@ TEST_F(ClientRunTest, ASecondRunReusesTheInstallationWithItsDataAndKeys) {
 
     ExpectReport(Run(), Install, "(已有 / reused)");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KeptByTheUser"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW"), ruleSets);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW WHERE LXID = 'sdxxGz'"), 1);
     EXPECT_EQ(ReadAll(Install / "Common/Security.ini"), keys);
 }
 
