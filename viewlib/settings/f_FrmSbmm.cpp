@@ -9,6 +9,7 @@
 
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/f_Debug.h"
+#include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/f_FrmSZSBMM.h"
 
 namespace shellview::settings {
