@@ -244,18 +244,30 @@ void EnterCompany(QWidget* manager, const char* code) {
 
 // 系统 → 切换版本 to the earlier layout and back, twice, in single- and in multi-company mode:
 // each layout goes on with the company the user works on without asking for it again, and the
-// host runs on. In multi-company mode the company chosen at the start is the second one, and
-// entering the company already logged in through 多企业管理 goes on in it.
+// host runs on. In multi-company mode the company is chosen at the start, and entering the company
+// already logged in through 多企业管理 goes on in it.
 TEST(EarlierRoadTest, TheMenusSwitchGoesBothWaysWithTheCompanyInBothModes) {
-    for (const bool multi : {false, true}) {
-        SCOPED_TRACE(multi ? "multi-company mode" : "single-company mode");
-        qttest::TDialogWatch watch(multi ? "switch-multi-" : "switch-single-");
-        const char* code = multi ? SecondCompanyCode : DefaultCompanyCode;
-        const char* name = multi ? SecondCompanyName : DefaultCompanyName;
+    struct Case {
+        const char* Name;
+        bool Multi;
+        const char* Code;
+        const char* CompanyName;
+    } cases[] = {
+        {"single-company mode", false, DefaultCompanyCode, DefaultCompanyName},
+        {"multi-company mode, the second company", true, SecondCompanyCode, SecondCompanyName},
+        // The first company's id is that of the empty record before any login.
+        {"multi-company mode, the first company", true, DefaultCompanyCode, DefaultCompanyName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool multi = c.Multi;
+        qttest::TDialogWatch watch("switch-" + std::to_string(&c - cases) + "-");
+        const char* code = c.Code;
+        const char* name = c.CompanyName;
         // The start's login: in multi-company mode the manager asks which company.
         if (multi)
-            watch.Expect("TFrmCompanyMgrView", [](QWidget* d) {
-                QTimer::singleShot(0, d, [d] { EnterCompany(d, SecondCompanyCode); });
+            watch.Expect("TFrmCompanyMgrView", [code](QWidget* d) {
+                QTimer::singleShot(0, d, [d, code] { EnterCompany(d, code); });
             });
         watch.Expect("frmDudiWelcome", [](QWidget*) {});
         qttest::TLoggedInHost host(THostOptions().StartParams,
@@ -296,7 +308,7 @@ TEST(EarlierRoadTest, TheMenusSwitchGoesBothWaysWithTheCompanyInBothModes) {
             bool entered = false;
             watch.Expect("TFrmCompanyMgrView", [&](QWidget* d) {
                 QTimer::singleShot(0, d, [&, d] {
-                    EnterCompany(d, SecondCompanyCode);
+                    EnterCompany(d, code);
                     entered = !d->isVisible();
                     if (d->isVisible()) qttest::Reject(d);
                 });
