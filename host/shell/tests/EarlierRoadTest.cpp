@@ -610,6 +610,18 @@ rtl::Ref<payeecore::INsrItem> NewAbroadPerson(payeecore::ITaxNsrManager& persons
     return p;
 }
 
+// Two persons from abroad saved through the host's person manager.
+testing::AssertionResult SaveTwoAbroadPersons(const char* first, const char* second) {
+    auto persons = HostPersons();
+    if (!persons) return testing::AssertionFailure() << "no person manager";
+    auto list = persons->NewNsrItems();
+    list->AddNsr(NewAbroadPerson(*persons, first, "约翰"));
+    list->AddNsr(NewAbroadPerson(*persons, second, "玛丽"));
+    if (persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr) != 0)
+        return testing::AssertionFailure() << persons->GetErrorInfo()->GetErrorMsg();
+    return testing::AssertionSuccess();
+}
+
 // What a cell shows (its accessible text).
 QString CellText(QWidget* page, const char* name) {
     auto* cell = page->findChild<QWidget*>(name);
@@ -678,13 +690,7 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     // No person yet: the person cell shows its description.
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")); }))
         << CellText(page, "Clerk").toStdString();
-    auto persons = HostPersons();
-    ASSERT_TRUE(persons);
-    auto list = persons->NewNsrItems();
-    list->AddNsr(NewAbroadPerson(*persons, "E9000001", "约翰"));
-    list->AddNsr(NewAbroadPerson(*persons, "E9000002", "玛丽"));
-    ASSERT_EQ(persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr), 0)
-        << persons->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(SaveTwoAbroadPersons("E9000001", "E9000002"));
     hostlib::PostMessageTo(hostlib::FindWindowByClass("Tfrm_MainViewer"), 0x414, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
         << CellText(page, "Clerk").toStdString();
@@ -804,13 +810,7 @@ TEST(EarlierRoadTest, BackOnTheMainWindowItShowsWhatTheOtherPageChanged) {
     ASSERT_TRUE(WaitFor([&] { return PageName(host) != "Tfrm_MainViewer"; }, 20000))
         << testing::PrintToString(host.Boxes);
     // Persons come in meanwhile.
-    auto persons = HostPersons();
-    ASSERT_TRUE(persons);
-    auto list = persons->NewNsrItems();
-    list->AddNsr(NewAbroadPerson(*persons, "E9000011", "约翰"));
-    list->AddNsr(NewAbroadPerson(*persons, "E9000012", "玛丽"));
-    ASSERT_EQ(persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr), 0)
-        << persons->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(SaveTwoAbroadPersons("E9000011", "E9000012"));
 
     // 首页 in the navigation brings the main window back.
     auto* navigation = host.App().Frame().findChild<QListWidget*>("Navigation");
