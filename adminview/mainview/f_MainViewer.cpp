@@ -438,6 +438,17 @@ void Tfrm_MainViewer::customEvent(QEvent* event) {
         if (FCells) FCells->RefreshCounts();
     } else if (event->type() == host::TWindowMessageEvent::EventType() && FStart) {
         auto* message = static_cast<host::TWindowMessageEvent*>(event);
+        // The host must not destroy the window while a message runs (the start processes
+        // messages inside it, a switch of layout among them).
+        struct TBusy {
+            Tfrm_MainViewer& Window;
+            explicit TBusy(Tfrm_MainViewer& w) : Window(w) {
+                if (Window.FHandling++ == 0) Window.setProperty(hostlib::PageBusyProperty, true);
+            }
+            ~TBusy() {
+                if (--Window.FHandling == 0) Window.setProperty(hostlib::PageBusyProperty, false);
+            }
+        } busy(*this);
         try {
             if (message->Msg == hostlib::WM_COPYDATA) {
                 const auto* data = reinterpret_cast<const hostlib::TCopyData*>(message->LParam);

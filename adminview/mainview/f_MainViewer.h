@@ -81,6 +81,8 @@ private:
     std::unique_ptr<TMainViewStart> FStart;
     bool FShown = false;
     int FCountRefreshes = 0;
+    // Messages being handled (its start processes messages inside one): the page is busy.
+    int FHandling = 0;
 };
 
 }  // namespace adminview

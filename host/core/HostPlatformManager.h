@@ -73,6 +73,9 @@ public:
     bool RsaEncryptText(std::string_view text, std::string& encrypted) override;
 
     std::string GetStartParams() override { return FStartParams; }
+    // What the layout starting next reads as the host's start parameters (a switch of layout
+    // names its company in them).
+    void SetStartParams(std::string params) { FStartParams = std::move(params); }
     // The value of "name=value" in the start parameters, the name compared without case.
     std::string GetStartParam(std::string_view name) override;
 

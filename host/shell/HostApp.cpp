@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -72,7 +73,10 @@ THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
             FShell->InfoMsgBox(shellview::GetParamValue(params, ExecuteMsgName));
     };
     // The function shown after a page closed is the current one again.
-    handlers.Shown = [this](const std::string& code) { FShell->SetCurFuncCode(code); };
+    handlers.Shown = [this](const std::string& code) {
+        FShell->SetCurFuncCode(code);
+        if (code == HomePageCode) RefreshEarlierHome();
+    };
     handlers.Help = [this](const std::string& code) {
         FShell->InfoMsgBox("在线帮助：" + (code.empty() ? std::string("M9100-01-00-00-00") : code));
     };
@@ -251,34 +255,56 @@ void THostApp::SetLayoutCode(const std::string& code) {
     if (FPlatform) FPlatform->SetCurrentSystemCode(code);
 }
 
+std::filesystem::path THostApp::LayoutLibrary(const std::string& code) const {
+    return code == EarlierLayoutCode ? FOptions.InstallRoot / EarlierLayoutEntry / EarlierLayoutPlugin
+                                     : FOptions.EntryPlugin;
+}
+
+int THostApp::StartSwitchedEntry(const std::string& taxNumber) {
+    const std::string params = FPlatform ? FPlatform->GetStartParams() : std::string();
+    if (FPlatform && !taxNumber.empty())
+        FPlatform->SetStartParams(shellview::SetParamValue(params, "SwitchKjywrbm", taxNumber));
+    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
+                                      [this] { FShell->SetCurFuncCode(HomePageCode); });
+    // Only this start is a switch: a later login is the user's own.
+    if (FPlatform) FPlatform->SetStartParams(params);
+    return code;
+}
+
 void THostApp::SwitchLayout() {
+    if (!FPendingLayout || FFinished) return;
+    // A page processing messages in the middle of its work (the earlier layout's start does)
+    // would be destroyed under its feet: the switch waits until it is done.
+    if (FFrame->PageBusy()) {
+        QTimer::singleShot(50, FFrame.get(), [this] { SwitchLayout(); });
+        return;
+    }
     std::unique_ptr<TEntryPlugin> next = std::move(FPendingLayout);
-    if (!next || FFinished) return;
     const hostlib::TCompanyInfo company = FShell->CurrentCompany();
     const std::string currentCode = FShell->CurSubAppCode();
+    // A switch that names no company (the earlier layout's own) goes on with the one the host
+    // holds; the layouts work on one company, whichever mode the client runs in.
+    const std::string taxNumber = FPendingTaxNumber.empty() ? company.Code : FPendingTaxNumber;
     EndEntry();
-    if (company.Code != FPendingTaxNumber) FShell->SetCompany({FPendingTaxNumber, "", ""});
+    if (company.Code != taxNumber) FShell->SetCompany({taxNumber, "", ""});
     SetLayoutCode(FPendingCode);
     FEntry = std::move(next);
-    if (StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
-                         [this] { FShell->SetCurFuncCode(HomePageCode); }) < 0)
-        return;
+    if (StartSwitchedEntry(taxNumber) < 0) return;
 
-    // The earlier layout did not start: it ends as at a failed start, and the current layout
-    // comes back the way the host started it.
+    // The layout did not start: it ends as at a failed start, and the layout that ran before
+    // comes back with its company.
     EndEntry();
     FShell->SetCompany(company);
     SetLayoutCode(currentCode);
     FShell->InfoMsgBox(LayoutSwitchFailedText);
     auto entry = std::make_unique<TEntryPlugin>();
-    if (!entry->Load(FOptions.EntryPlugin, &FWindows)) {
+    if (!entry->Load(LayoutLibrary(currentCode), &FWindows)) {
         FShell->InfoMsgBox(EntryLoadFailedText + entry->LastError());
         FShell->RequestExit(1);
         return;
     }
     FEntry = std::move(entry);
-    const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
-                                      [this] { FShell->SetCurFuncCode(HomePageCode); });
+    const int code = StartSwitchedEntry(company.Code);
     if (code >= 0) FShell->RequestExit(code);
 }
 
@@ -304,9 +330,21 @@ bool THostApp::ShowHome() {
     if (!FEntry) return false;
     const std::string before = FShell->CurFuncCode();
     FShell->SetCurFuncCode(HomePageCode);
-    if (FEntry->ShowFrmView(FFrame->ContainerHandle())) return true;
+    // A page made just now runs its first show by itself.
+    const bool shownBefore = FFrame->PageOf(HomePageCode) != NoWindow;
+    if (FEntry->ShowFrmView(FFrame->ContainerHandle())) {
+        if (shownBefore) RefreshEarlierHome();
+        return true;
+    }
     FShell->SetCurFuncCode(before);
     return false;
+}
+
+void THostApp::RefreshEarlierHome() {
+    if (FShell->CurSubAppCode() != EarlierLayoutCode) return;
+    const THandle home = FFrame->PageOf(HomePageCode);
+    if (home != NoWindow)
+        FWindows.PostMessage(home, hostlib::MsgPageShowAgain, 0, hostlib::PageShowAgainFromHost);
 }
 
 void THostApp::OpenSettingsCentre(std::string_view params) {

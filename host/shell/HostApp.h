@@ -68,12 +68,21 @@ private:
     void OpenSettingsCentre(std::string_view params = {});
     // The entry plug-in's home page in front again; false when it shows none.
     bool ShowHome();
+    // The earlier layout's main window back in front (首页, or a page closed over it): what the
+    // other pages changed (a declaration, the persons) shows without reopening it.
+    void RefreshEarlierHome();
     // Loads the earlier layout's entry plug-in and queues the switch to it; false when the file
     // is no entry plug-in.
     bool TakeEarlierLayout(const std::filesystem::path& library, const std::string& taxNumber);
-    // Runs from the event loop: the current entry plug-in ends and is unloaded, the taken one
-    // starts in the same frame; when its start fails the current layout starts again.
+    // Runs from the event loop once no page is busy in its own work: the current entry plug-in
+    // ends and is unloaded, the taken one starts in the same frame; when its start fails the
+    // layout that ran before starts again.
     void SwitchLayout();
+    // Starts FEntry as the layout `code` for the company `taxNumber`: its login goes on with that
+    // company ("SwitchKjywrbm" in the start parameters while it starts) instead of asking for one.
+    int StartSwitchedEntry(const std::string& taxNumber);
+    // The entry plug-in of the layout `code`.
+    std::filesystem::path LayoutLibrary(const std::string& code) const;
     // FreeDLLProc, the pages (their classes live in the plug-in) and the library.
     void EndEntry();
     void SetLayoutCode(const std::string& code);

@@ -178,6 +178,14 @@ void TMainFrame::DestroyPages() {
     for (const auto& [handle, code] : pages) delete FWindows.FindWindow(handle);
 }
 
+bool TMainFrame::PageBusy() {
+    for (const auto& [handle, code] : FPages)
+        if (QWidget* page = FWindows.FindWindow(handle);
+            page && page->property(hostlib::PageBusyProperty).toBool())
+            return true;
+    return false;
+}
+
 void TMainFrame::CloseOtherPages(THandle keep) {
     for (auto it = FPages.begin(); it != FPages.end();) {
         if (it->first == keep) {

@@ -64,6 +64,8 @@ public:
     THandle PageOf(const std::string& funcCode);
     // Destroys every page: the views of plug-ins go before their libraries are unloaded.
     void DestroyPages();
+    // A page holds hostlib::PageBusyProperty.
+    bool PageBusy();
     // Sends each page but `keep` the close message (1280) and forgets it.
     void CloseOtherPages(THandle keep = NoWindow);
     // The pages shown, by handle, with their function codes.

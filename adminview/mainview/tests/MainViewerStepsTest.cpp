@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <fstream>
+#include <vector>
 
 #include "FakeMainViewWorld.h"
 #include "adminview/mainview/MainViewStart.h"
 #include "adminview/mainview/f_MainViewer.h"
 #include "host/window/IHostWindows.h"
+#include "hostlib/HostMessages.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace adminview {
@@ -118,6 +121,21 @@ TEST(MainViewerStepsTest, TheDeclarationStateIsReadAgainAtEveryShowAndAt5451) {
     world.Exec("UPDATE SBZB SET SBBZ = 0, CLZT = 0");
     Send(viewer, MsgShowAgain, 4);
     EXPECT_EQ(state(), "扣缴所得税报告表：未报送");
+}
+
+// The start processes messages inside it: meanwhile the window tells the host it is busy, so
+// that a switch of layout waiting there does not destroy it under its feet.
+TEST(MainViewerStepsTest, TheWindowIsBusyWhileItsStartProcessesMessages) {
+    TFakeMainViewWorld world;
+    world.Runs = true;
+    Tfrm_MainViewer viewer(nullptr, &world);
+    std::vector<bool> seen;
+    QTimer::singleShot(0, &viewer, [&] {
+        seen.push_back(viewer.property(hostlib::PageBusyProperty).toBool());
+    });
+    Send(viewer, MsgStart);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(viewer.property(hostlib::PageBusyProperty).toBool());
 }
 
 }  // namespace

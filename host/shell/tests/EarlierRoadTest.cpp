@@ -15,7 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +186,143 @@ testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
     if (!WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }, 20000))
         return testing::AssertionFailure() << "no main window: " << PageName(host);
     return testing::AssertionSuccess();
+}
+
+// Opens the frame's 系统 menu and clicks its entry `action`.
+testing::AssertionResult ClickFrameAction(qttest::TLoggedInHost& host, const char* action) {
+    QMainWindow* frame = &host.App().Frame();
+    QMenu* menu = frame->findChild<QMenu*>("FrameActions");
+    if (!menu) return testing::AssertionFailure() << "no 系统 menu";
+    QMenuBar* bar = frame->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!WaitFor([&] { return menu->isVisible(); }))
+        return testing::AssertionFailure() << "the 系统 menu did not open";
+    QAction* item = menu->findChild<QAction*>(action);
+    if (!item) {
+        menu->hide();
+        return testing::AssertionFailure() << "the 系统 menu offers no " << action;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return testing::AssertionSuccess();
+}
+
+constexpr const char* SecondCompanyCode = "91310115MA1H7XQ25K";
+constexpr const char* SecondCompanyName = "上海明远信息科技有限公司";
+
+// A second company in the client's database, and the client in multi-company mode.
+void AddSecondCompanyInMultiMode(const std::filesystem::path& root) {
+    auto db = dbgate::MakeDBService()->OpenSQLite("Prepare", (root / DatabaseEntry).string());
+    ASSERT_TRUE(db);
+    auto command = db->NewCommand();
+    for (const std::string& sql :
+         {std::string("INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, SWDJZH, KJYWRMC, SBMS, YXBZ, "
+                      "REGISTETIME) VALUES (1, '") +
+              SecondCompanyCode + "', '" + SecondCompanyCode + "', '" + SecondCompanyName +
+              "', 0, 1, '2026-01-05 09:00:00')",
+          std::string("INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, SBMS, YXBZ) VALUES (1, '") +
+              SecondCompanyCode + "', 0, 1)"})
+        ASSERT_TRUE(command->ExecuteSQL(sql)) << sql;
+    rtl::TIniFile ini((root / ClientEntry / "UserData" / "UserConfig.ini").string());
+    ini.WriteString("SysConfig", "AppMode", "2");
+    ini.WriteString(SecondCompanyCode, "cryptType", "0011");
+    ini.UpdateFile();
+}
+
+// In the company manager, a click on the enter icon of the company `code`'s row.
+void EnterCompany(QWidget* manager, const char* code) {
+    auto* grid = manager->findChild<QTableWidget*>("VSTMain");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return grid->rowCount() > 0; }));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 2) && grid->item(r, 2)->text() == QString::fromUtf8(code)) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(r, 8)).center());
+            return;
+        }
+    ADD_FAILURE() << "no row for " << code;
+}
+
+// 系统 → 切换版本 to the earlier layout and back, twice, in single- and in multi-company mode:
+// each layout goes on with the company the user works on without asking for it again, and the
+// host runs on. In multi-company mode the company is chosen at the start, and entering the company
+// already logged in through 多企业管理 goes on in it.
+TEST(EarlierRoadTest, TheMenusSwitchGoesBothWaysWithTheCompanyInBothModes) {
+    struct Case {
+        const char* Name;
+        bool Multi;
+        const char* Code;
+        const char* CompanyName;
+    } cases[] = {
+        {"single-company mode", false, DefaultCompanyCode, DefaultCompanyName},
+        {"multi-company mode, the second company", true, SecondCompanyCode, SecondCompanyName},
+        // The first company's id is that of the empty record before any login.
+        {"multi-company mode, the first company", true, DefaultCompanyCode, DefaultCompanyName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool multi = c.Multi;
+        qttest::TDialogWatch watch("switch-" + std::to_string(&c - cases) + "-");
+        const char* code = c.Code;
+        const char* name = c.CompanyName;
+        // The start's login: in multi-company mode the manager asks which company.
+        if (multi)
+            watch.Expect("TFrmCompanyMgrView", [code](QWidget* d) {
+                QTimer::singleShot(0, d, [d, code] { EnterCompany(d, code); });
+            });
+        watch.Expect("frmDudiWelcome", [](QWidget*) {});
+        qttest::TLoggedInHost host(THostOptions().StartParams,
+                                   multi ? AddSecondCompanyInMultiMode
+                                         : std::function<void(const std::filesystem::path&)>());
+        ASSERT_EQ(host.StartCode, -1) << testing::PrintToString(host.Boxes);
+        ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }));
+        ASSERT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); })) << watch.ExpectedLeft();
+        EXPECT_NE(host.App().Frame().Caption().find(name), std::string::npos)
+            << host.App().Frame().Caption();
+
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ASSERT_TRUE(ClickFrameAction(host, "SwitchVersion"));
+            ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }, 20000))
+                << PageName(host) << " " << testing::PrintToString(host.Boxes);
+            EXPECT_EQ(host.App().Shell().CurSubAppCode(), "93");
+            auto* company = host.Shown()->findChild<QLabel*>("lblCompany");
+            ASSERT_NE(company, nullptr);
+            EXPECT_TRUE(company->text().contains(QString::fromUtf8(code)))
+                << company->text().toStdString();
+
+            // Back: the current layout logs in the same company, the manager is not asked.
+            watch.Expect("frmDudiWelcome", [](QWidget*) {});
+            ASSERT_TRUE(ClickFrameAction(host, "SwitchVersion"));
+            ASSERT_TRUE(WaitFor([&] {
+                return PageName(host) == "Tfrm_UlvHomePage" &&
+                       host.App().Shell().CurSubAppCode() == "M9";
+            }, 20000)) << PageName(host) << " " << testing::PrintToString(host.Boxes);
+            EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); }))
+                << watch.ExpectedLeft();
+            EXPECT_EQ(host.App().Shell().CurrentCompany().Code, code);
+            EXPECT_NE(host.App().Frame().Caption().find(name), std::string::npos)
+                << host.App().Frame().Caption();
+        }
+        if (multi) {
+            // The company already logged in, entered again: the manager closes, nothing else.
+            bool entered = false;
+            watch.Expect("TFrmCompanyMgrView", [&](QWidget* d) {
+                QTimer::singleShot(0, d, [&, d] {
+                    EnterCompany(d, code);
+                    entered = !d->isVisible();
+                    if (d->isVisible()) qttest::Reject(d);
+                });
+            });
+            ASSERT_TRUE(ClickFrameAction(host, "ShowMutilCompanyViewer"));
+            EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); }));
+            EXPECT_TRUE(WaitFor([&] { return entered; }));
+            EXPECT_EQ(PageName(host), "Tfrm_UlvHomePage");
+            EXPECT_NE(host.App().Frame().Caption().find(name), std::string::npos);
+        }
+        EXPECT_EQ(host.App().RequestedExit(), -1);
+        EXPECT_TRUE(host.Boxes.empty()) << testing::PrintToString(host.Boxes);
+        EXPECT_TRUE(watch.Unexpected.empty()) << testing::PrintToString(watch.Unexpected);
+    }
 }
 
 // The installation's descriptor tells the earlier layout that the new client is here; the other
@@ -468,6 +610,18 @@ rtl::Ref<payeecore::INsrItem> NewAbroadPerson(payeecore::ITaxNsrManager& persons
     return p;
 }
 
+// Two persons from abroad saved through the host's person manager.
+testing::AssertionResult SaveTwoAbroadPersons(const char* first, const char* second) {
+    auto persons = HostPersons();
+    if (!persons) return testing::AssertionFailure() << "no person manager";
+    auto list = persons->NewNsrItems();
+    list->AddNsr(NewAbroadPerson(*persons, first, "约翰"));
+    list->AddNsr(NewAbroadPerson(*persons, second, "玛丽"));
+    if (persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr) != 0)
+        return testing::AssertionFailure() << persons->GetErrorInfo()->GetErrorMsg();
+    return testing::AssertionSuccess();
+}
+
 // What a cell shows (its accessible text).
 QString CellText(QWidget* page, const char* name) {
     auto* cell = page->findChild<QWidget*>(name);
@@ -536,13 +690,7 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     // No person yet: the person cell shows its description.
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")); }))
         << CellText(page, "Clerk").toStdString();
-    auto persons = HostPersons();
-    ASSERT_TRUE(persons);
-    auto list = persons->NewNsrItems();
-    list->AddNsr(NewAbroadPerson(*persons, "E9000001", "约翰"));
-    list->AddNsr(NewAbroadPerson(*persons, "E9000002", "玛丽"));
-    ASSERT_EQ(persons->SaveObjects(list.Get(), "SAVETYPE=INSERT;", false, nullptr), 0)
-        << persons->GetErrorInfo()->GetErrorMsg();
+    ASSERT_TRUE(SaveTwoAbroadPersons("E9000001", "E9000002"));
     hostlib::PostMessageTo(hostlib::FindWindowByClass("Tfrm_MainViewer"), 0x414, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
         << CellText(page, "Clerk").toStdString();
@@ -636,6 +784,46 @@ TEST(EarlierRoadTest, SavesTheTaxClerkThroughItsSettingsCentre) {
     EXPECT_EQ(q->GetRecord()->Field(1)->AsString(), "13900218888");
     EXPECT_EQ(q->GetRecord()->Field(2)->AsString(), "上海市浦东新区张杨路500号");
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// Back on the earlier layout's main window by 首页 after another page: the host asks it to run
+// its show again, so what the other page changed (persons added there) shows in its cells at
+// once, without reopening it.
+TEST(EarlierRoadTest, BackOnTheMainWindowItShowsWhatTheOtherPageChanged) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-back-");
+    ASSERT_TRUE(SwitchToEarlier(host));
+    QWidget* page = host.Shown();
+    auto* month = page->findChild<QPushButton*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return month->isVisible(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("自然人基础信息")); }))
+        << CellText(page, "Clerk").toStdString();
+
+    // The person cell opens the person register as a page of its own; its notice is read and
+    // closed.
+    watch.Expect("【人员信息采集】功能说明", qttest::Reject);
+    auto* clerk = page->findChild<QWidget*>("Clerk");
+    ASSERT_NE(clerk, nullptr);
+    QTest::mouseClick(clerk, Qt::LeftButton, {}, QPoint(clerk->width() / 2, 20));
+    ASSERT_TRUE(WaitFor([&] { return PageName(host) != "Tfrm_MainViewer"; }, 20000))
+        << testing::PrintToString(host.Boxes);
+    // Persons come in meanwhile.
+    ASSERT_TRUE(SaveTwoAbroadPersons("E9000011", "E9000012"));
+
+    // 首页 in the navigation brings the main window back.
+    auto* navigation = host.App().Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(navigation, nullptr);
+    const auto homes = navigation->findItems(QStringLiteral("首页"), Qt::MatchExactly);
+    ASSERT_FALSE(homes.isEmpty());
+    QTest::mouseClick(navigation->viewport(), Qt::LeftButton, {},
+                      navigation->visualItemRect(homes.front()).center());
+    ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }));
+    EXPECT_TRUE(WaitFor([&] { return CellText(page, "Clerk").contains(QStringLiteral("2人未报送")); }))
+        << CellText(page, "Clerk").toStdString();
+    EXPECT_TRUE(host.Boxes.empty()) << testing::PrintToString(host.Boxes);
+    EXPECT_TRUE(watch.Unexpected.empty()) << testing::PrintToString(watch.Unexpected);
 }
 
 }  // namespace

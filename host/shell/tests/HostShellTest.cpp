@@ -260,6 +260,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "M9 91310115MA1H7XQ25K", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The earlier layout's own switch back names no company: the current layout starts for the
+// company the host holds, which the switch hands it only while it starts. A layout that does not
+// start brings back the one that ran before, not always the current one.
+TEST_F(HostSwitchTest, BackFromTheEarlierLayoutKeepsTheHeldCompany) {
+    FCurrent.Configure(true, "ExecuteRet=True");
+    FEarlier->Configure(true, "ExecuteRet=True");
+    TFixtureHost host(FInstall.Root());
+    THostApp& app = host.App;
+    app.Shell().SetCompany({"91310115MA1H7XQ25K", "上海明德商贸有限公司", "1"});
+    ASSERT_EQ(app.Start(), -1);
+    const std::string params = app.PlatformManager()->GetStartParams();
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(app.Shell().CurSubAppCode(), "93");
+
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("M9", ""));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app.Shell().CurSubAppCode(), "M9");
+    EXPECT_EQ(FCurrent.StartedFor(), "M9 91440300MA5F8K2L3P");
+    EXPECT_EQ(app.Shell().CurrentCompany().Code, "91440300MA5F8K2L3P");
+    EXPECT_EQ(app.PlatformManager()->GetStartParams(), params);
+
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", ""));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(app.Shell().CurSubAppCode(), "93");
+    FCurrent.Configure(true, "ExecuteRet=False");
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("M9", ""));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app.Shell().CurSubAppCode(), "93");
+    EXPECT_EQ(FEarlier->StartedFor(), "93 91440300MA5F8K2L3P");
+    EXPECT_EQ(app.Shell().CurrentCompany().Code, "91440300MA5F8K2L3P");
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{LayoutSwitchFailedText});
+    EXPECT_EQ(app.RequestedExit(), -1);
+    EXPECT_EQ(app.PlatformManager()->GetStartParams(), params);
+}
+
+// A page busy in its own work (processing messages inside it) is not destroyed under its feet:
+// the switch waits until it is done.
+TEST_F(HostSwitchTest, TheSwitchWaitsForABusyPage) {
+    FCurrent.Configure(true, "ExecuteRet=True");
+    FEarlier->Configure(true, "ExecuteRet=True");
+    TFixtureHost host(FInstall.Root());
+    THostApp& app = host.App;
+    ASSERT_EQ(app.Start(), -1);
+    QPointer<QWidget> page = new QWidget;
+    app.Frame().ShowPage(page, "M9100-01-00-00-00");
+    page->setProperty(hostlib::PageBusyProperty, true);
+    ASSERT_TRUE(app.PlatformManager()->SwitchSubApp("93", "91440300MA5F8K2L3P"));
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(200);
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(app.Shell().CurSubAppCode(), "M9");
+    EXPECT_EQ(FEarlier->Log(), "");
+    page->setProperty(hostlib::PageBusyProperty, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Shell().CurSubAppCode() == "93"; }));
+    EXPECT_TRUE(page.isNull());
+}
+
 TEST(HostSwitchRefusedTest, WithoutAnEntryPluginTheAnswerStays) {
     testsupport::TFixtureInstall install;
     AddHostParts(install);

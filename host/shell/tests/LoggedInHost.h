@@ -4,6 +4,8 @@
 // the build's plug-ins in the client's folder; message boxes are collected.
 #include <QStackedWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +18,16 @@ namespace host::qttest {
 
 class TLoggedInHost {
 public:
-    // `startParams`: what the host was started with.
-    explicit TLoggedInHost(std::string startParams = THostOptions().StartParams) {
+    // `startParams`: what the host was started with; `prepare` changes the installation before
+    // the host starts.
+    explicit TLoggedInHost(
+        std::string startParams = THostOptions().StartParams,
+        const std::function<void(const std::filesystem::path&)>& prepare = {}) {
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
+        if (prepare) prepare(FInstall.Root());
         THostOptions options;
         options.InstallRoot = FInstall.Root();
         options.StartParams = std::move(startParams);

@@ -28,6 +28,12 @@ inline constexpr uint32_t MsgPageClose = 1280;
 inline constexpr uint32_t MsgPageSkin = 1303;
 inline constexpr uint32_t MsgPageNotify = 1334;
 inline constexpr uint32_t MsgPageHostObject = 1335;
+// To the earlier layout's main page, with lParam PageShowAgainFromHost: run its show again.
+inline constexpr uint32_t MsgPageShowAgain = 5451;
+inline constexpr intptr_t PageShowAgainFromHost = 4;
+// A page that processes messages in the middle of its own work holds this property true
+// meanwhile: the host does not destroy it under its feet (a switch of layout waits).
+inline constexpr const char* PageBusyProperty = "ulvPageBusy";
 
 // The reply key of an inner message.
 inline constexpr const char* InnerReplyKey = "innnerMsgParamUUID";
