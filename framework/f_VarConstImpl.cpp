@@ -23,6 +23,7 @@
 #include "excel/IExcelService.h"
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
+#include "host/InstallLayout.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "svclib/IBaseFuncs.h"
@@ -178,7 +179,9 @@ void TGlobalVars::OpenMainDBFromFile() {
     std::string dbcFile = (installDir / DbcFileEntry).string();
     if (!DbcFileExists(dbcFile)) dbcFile = (installDir / OldDbcFileEntry).string();
     auto client = GetDUDIAppInfo();
-    LoadConnectionFile(dbcFile, client->GetPath(), 0);
+    // A relative database lies in the installation's data folder, found from where the service
+    // library lies: the installation works wherever it was moved, whatever the caller's folder.
+    LoadConnectionFile(dbcFile, (installDir / host::DataFolderEntry).string(), 0);
     auto db = FDBService->GetConnection(MainConnectionName);
     if (!db) db = FDBService->GetConnection(OldMainConnectionName);
     if (!db) throw rtl::Exception(rtl::Format("加载数据库配置文件[%s]出错！", {dbcFile}));

@@ -60,7 +60,7 @@ void TFixtureInstall::AddClient(const TClientOptions& options) {
 
 std::string TFixtureInstall::ConnectionXml(bool absoluteDatabasePath) const {
     return host::ConnectionXml(absoluteDatabasePath ? DatabaseFile().string()
-                                                    : std::string(DatabaseEntry));
+                                                    : std::string(host::DatabaseName));
 }
 
 void TFixtureInstall::CreateDatabase() const {

@@ -28,7 +28,7 @@ enum class TConnectionFileState {
 
 struct TClientOptions {
     TConnectionFileState ConnectionFile = TConnectionFileState::Valid;
-    // The connection's Database attribute: relative to the installation folder, or absolute.
+    // The connection's Database attribute: relative to the data folder, or absolute.
     bool AbsoluteDatabasePath = false;
     // Keys written to Common/Security.ini; empty ones keep the shipped values.
     std::string DBConfigKey = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlobalVarsEnv.h"
+#include "dbgate/DBMechanism.h"
 #include "dbgate/DBService.h"
 #include "dbgate/IDBService.h"
 #include "framework/config/f_InstallSettings.h"
@@ -18,6 +19,8 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
+#include "host/InstallLayout.h"
+#include "host/install/HostInstall.h"
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -122,6 +125,61 @@ TEST_F(GlobalVarsTest, TheOlderClientsConnectionFileServesWhenTheOwnIsMissing) {
     ASSERT_EQ(root->Init("STARTTYPE=2;"), 0) << root->GetErrorInfo()->GetErrorMsg();
     EXPECT_EQ(SchemaLevel(root->GetMainDB()), dbupgrade::CurrentSchemaLevel());
 }
+
+struct DatabaseNameCase {
+    const char* name;
+    // As the connection file names it; "@" stands for the database's absolute path, "@laid" for
+    // the absolute path it had where the installation lay before it was moved.
+    const char* named;
+    bool opens;
+};
+
+class DatabaseNameTest : public GlobalVarsTest,
+                         public ::testing::WithParamInterface<DatabaseNameCase> {};
+
+// The client lives in its own folder of the installation and the caller runs from elsewhere, as
+// an outside program calling the gateway does; the database is found in the installation's data
+// folder, also from a file written before the installation was moved.
+TEST_P(DatabaseNameTest, FindsTheDatabaseInTheInstallationsDataFolder) {
+    const auto& c = GetParam();
+    InstallClient();
+    FPlatform.AddSubApp("57", "代扣代缴管理", FInstall.Root() / host::ClientEntry);
+    const std::string database = FInstall.DatabaseFile().string();
+    const fs::path laid = winapi::NewTempFolder("laid");
+    fs::remove(laid);
+    std::string named = c.named;
+    if (named == "@") named = database;
+    if (named == "@laid") named = (laid / host::DatabaseEntry).string();
+    FInstall.WriteConnectionFile(host::ConnectionXml(named));
+    const fs::path elsewhere = winapi::NewTempFolder("caller");
+    const fs::path here = fs::current_path();
+    fs::current_path(elsewhere);
+    auto root = FEnv.Root();
+    const int32_t started = root->Init("STARTTYPE=1;");
+    fs::current_path(here);
+    if (!c.opens) {
+        EXPECT_EQ(started, -1);
+    } else {
+        ASSERT_EQ(started, 0) << root->GetErrorInfo()->GetErrorMsg();
+        auto db = root->GetMainDB();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(dbgate::DataSourceOf(db->GetConnectionString()), database);
+        EXPECT_EQ(SchemaLevel(db), dbupgrade::CurrentSchemaLevel());
+    }
+    // Nothing was made where the caller runs, nor where the installation lay.
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(laid));
+    fs::remove_all(elsewhere);
+    fs::remove_all(laid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DatabaseNameTest,
+    ::testing::Values(DatabaseNameCase{"Relative", host::DatabaseName, true},
+                      DatabaseNameCase{"Absolute", "@", true},
+                      DatabaseNameCase{"AbsoluteBeforeTheMove", "@laid", true},
+                      DatabaseNameCase{"ClimbsOut", "..\\..\\Data\\UlvKHD.db", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ConnectionFileCase {
     const char* name;

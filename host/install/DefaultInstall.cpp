@@ -163,9 +163,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     CreateDatabase(database);
     LayDownIncomeItemRules(database);
     if (choice.DefaultCompany) LayDownDefaultCompany(root, database);
-    // Absolute: the client takes a relative path from its own folder, not from the root. Written
-    // on every run, so that a moved installation finds its database again.
-    WriteConnectionFile(root, ConnectionXml(database.string()));
+    // Written on every run: a file an earlier run wrote with an absolute path becomes relative.
+    WriteConnectionFile(root, ConnectionXml(DatabaseName));
     // This client is the new one the earlier layout offers to install: its descriptor says so.
     WriteClientDescriptor(root, THostPlatformManager::ClientVersion);
     LayDownVendor(root, parts.VendorCrypt);

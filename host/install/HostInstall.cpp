@@ -18,6 +18,7 @@
 #include "rtl/Interface.h"
 #include "rtl/Text.h"
 #include "svclib/BaseFuncs.h"
+#include "winapi/TempDir.h"
 
 namespace host {
 
@@ -138,6 +139,27 @@ void WriteConnectionFile(const fs::path& root, std::string_view plain) {
     const fs::path file = root / ConnectionFileEntry;
     rtl::CreatePrivateFolders(file.parent_path());
     rtl::ReplaceFileAtomically(file, cipher);
+}
+
+rtl::Ref<dbgate::IDBMechanism> OpenMainConnection(const fs::path& root) {
+    const fs::path file = root / ConnectionFileEntry;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw rtl::EFileError("The connection file " + file.string() + " does not exist");
+    auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
+    winapi::TRemoveGuard xml(winapi::NewTempFile("dbc", ".xml"));
+    if (funcs->DecryptDBConfig(file.string(), xml.Path().string(),
+                               InstallKey(root, framework::DBConfigKeyName)) != 0)
+        throw rtl::Exception("Cannot decrypt the connection file " + file.string());
+    auto service = dbgate::MakeDBService();
+    if (!service->LoadConnectionFile((root / DataFolderEntry).string(), xml.Path().string(), 0, 0))
+        throw rtl::Exception("Cannot load the connection file " + file.string() + ": " +
+                             service->GetLastError());
+    auto db = service->GetConnection(MainConnectionName);
+    if (!db)
+        throw rtl::Exception("The connection file " + file.string() + " has no connection " +
+                             MainConnectionName);
+    return db;
 }
 
 void WriteClientDescriptor(const fs::path& root, std::string_view version) {

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dbgate/IDBMechanism.h"
 #include "host/InstallLayout.h"
+#include "rtl/Interface.h"
 
 // Laying down an installation folder: the libraries the host loads, the service configuration,
 // the installation keys, the withholding client's folders, its database at the current schema
@@ -41,10 +43,14 @@ void MakeClientFolders(const std::filesystem::path& root);
 // Creates the database `file`, or brings it up to the current schema level.
 void CreateDatabase(const std::filesystem::path& file);
 // The plain connection file naming `database` under MainConnectionName. A relative database
-// path is taken from the client's folder.
+// path is taken from the installation's data folder (DataFolderEntry).
 std::string ConnectionXml(std::string_view database);
 // Encrypts `plain` with the installation's DBConfigKey into the client's connection file.
 void WriteConnectionFile(const std::filesystem::path& root, std::string_view plain);
+// The main connection (MainConnectionName) of the client's connection file, its database found
+// as the client finds it: a relative name in the data folder; not yet connected. The decrypted
+// file lives in the private temporary folder only while it is read.
+rtl::Ref<dbgate::IDBMechanism> OpenMainConnection(const std::filesystem::path& root);
 
 // The client's descriptor at ClientDescriptorEntry: <SUBAPP><VERSION>`version`</VERSION></SUBAPP>
 // packaged with the installation's DBConfigKey. A descriptor that holds these bytes already is

@@ -16,11 +16,13 @@
 #include "FunctionTable.h"
 #include "FrameActions.h"
 #include "NetConfig.h"
-#include "dbgate/DBService.h"
+#include "dbgate/DBMechanism.h"
+#include "dbgate/IDBConnector.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "host/InstallLayout.h"
+#include "host/install/HostInstall.h"
 #include "hostlib/HostLib.h"
 #include "outside/dbupgrade/DBUpgradeService.h"
 #include "outside/notice/NoticeManager.h"
@@ -155,12 +157,18 @@ int THostApp::Start() {
         FWindows.PostMessage(FFrame->Handle(), static_cast<uint32_t>(kind),
                              static_cast<intptr_t>(value), 0);
     });
-    // The host holds the client's connection and hands it out (start type "0").
-    std::error_code ec;
-    if (fs::is_regular_file(FOptions.InstallRoot / DatabaseEntry, ec)) {
-        auto db = dbgate::MakeDBService()->OpenSQLite(
-            MainConnectionName, (FOptions.InstallRoot / DatabaseEntry).string());
-        if (db) FPlatform->SetDBConnection(MainConnectionName, db);
+    // The host holds the client's connection and hands it out (start type "0"): the database
+    // its connection file names, found as the client finds it, and only one that exists.
+    try {
+        auto db = OpenMainConnection(FOptions.InstallRoot);
+        const fs::path file = dbgate::DataSourceOf(db->GetConnectionString());
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec) && db->GetDBConnector()->SetConnected(true)) {
+            FDatabaseFile = file;
+            FPlatform->SetDBConnection(MainConnectionName, db);
+        }
+    } catch (const std::exception& e) {
+        framework::DebugLogError(std::string("[THostApp.Start]") + e.what());
     }
     auto factory = framework::GetServiceFactory();
     factory->RegisterNamedService(IPlatformManager::IID, framework::DefaultServiceName,
@@ -209,7 +217,9 @@ void THostApp::Finish() {
     const TBackupSettings& backup = FShell->Backup();
     if (backup.Enable) {
         std::string error;
-        if (!BackupDatabase(FOptions.InstallRoot / DatabaseEntry, FOptions.InstallRoot / BackupEntry,
+        if (!BackupDatabase(FDatabaseFile.empty() ? FOptions.InstallRoot / DatabaseEntry
+                                                  : FDatabaseFile,
+                            FOptions.InstallRoot / BackupEntry,
                             FStamp(), backup.SaveLastCnt, error))
             FShell->InfoMsgBox(error);
     }

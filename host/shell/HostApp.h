@@ -107,6 +107,8 @@ private:
     std::vector<std::unique_ptr<TEntryPlugin>> FRetired;
     TViewPlugins FViews{FWindows};
     std::function<std::string()> FStamp;
+    // The database the host's connection reaches; empty when it holds none.
+    std::filesystem::path FDatabaseFile;
     bool FServiceStarted = false;
     // The entry plug-in's ShowSystemSetting is running (it opens the centre in its turn).
     bool FInSystemSetting = false;

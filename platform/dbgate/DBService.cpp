@@ -19,7 +19,57 @@ struct ConnectionEntry {
     std::string Path;
 };
 
+// Whether `inner` lies below `outer`; both absolute, links resolved.
+bool LiesBelow(const fs::path& inner, const fs::path& outer) {
+    const fs::path rel = inner.lexically_relative(outer);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 }  // namespace
+
+std::string ResolveDatabasePath(const fs::path& base, std::string_view database,
+                                std::string& error) {
+    try {
+        std::string text(database);
+        for (char& c : text)
+            if (c == '\\') c = '/';
+        if (text.empty()) {
+            error = "no database is named.";
+            return {};
+        }
+        if (text.find("..") != std::string::npos) {
+            error = "the database path must not contain \"..\".";
+            return {};
+        }
+        std::error_code ec;
+        const fs::path named(text);
+        if (named.is_absolute()) {
+            if (fs::exists(named, ec)) return named.lexically_normal().string();
+            // Written by an earlier run where the installation lay before it was moved.
+            const fs::path here = (base / named.filename()).lexically_normal();
+            if (!base.empty() && named.has_filename() && fs::is_regular_file(here, ec))
+                return here.string();
+            return named.lexically_normal().string();
+        }
+        const fs::path folder = fs::absolute(base, ec).lexically_normal();
+        if (ec || base.empty()) {
+            error = "no folder to find the database " + text + " in.";
+            return {};
+        }
+        const fs::path path = (folder / named).lexically_normal();
+        // Through the links that exist so far: a link inside the folder may not lead out of it.
+        const fs::path realFolder = fs::weakly_canonical(folder, ec);
+        const fs::path realPath = ec ? fs::path() : fs::weakly_canonical(path, ec);
+        if (ec || !LiesBelow(realPath, realFolder)) {
+            error = "the database " + text + " lies outside " + folder.string() + ".";
+            return {};
+        }
+        return path.string();
+    } catch (const std::exception& e) {
+        error = std::string("the database path cannot be read: ") + e.what();
+        return {};
+    }
+}
 
 std::string SQLiteConnectionString(const std::string& absolutePath) {
     const std::string prefix = "Provider=wxsqlite3.dll;Data Source=";
@@ -88,13 +138,10 @@ bool TDBService::LoadConnectionFile(std::string_view baseFolderOrName, std::stri
                 return Fail("Connection " + name + ": the database type \"" + type +
                             "\" is not supported.");
             if (database.empty()) return Fail("Connection " + name + " names no database.");
-            if (database.find("..") != std::string::npos)
-                return Fail("Connection " + name + ": the database path must not contain \"..\".");
-            for (char& c : database)
-                if (c == '\\') c = '/';
-            fs::path path(database);
-            if (path.is_relative()) path = base / path;
-            entries.push_back({name, path.lexically_normal().string()});
+            std::string error;
+            std::string path = ResolveDatabasePath(base, database, error);
+            if (path.empty()) return Fail("Connection " + name + ": " + error);
+            entries.push_back({name, std::move(path)});
         }
         if (entries.empty()) return Fail("The connection file holds no connection.");
         if (!wanted.empty()) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "dbgate/IDBService.h"
 #include "rtl/Text.h"
@@ -29,6 +31,14 @@ private:
 
 // A new database service (what the library's export hands out).
 rtl::Ref<IDBService> MakeDBService();
+
+// Where the database a connection file names lies ("\\" read as "/"). A relative name lies inside
+// `base`: one with ".." is refused, and so is one that a link leads out of `base`. An absolute name
+// is kept while its file exists; when it is gone and `base` holds a file of the same name, that
+// file serves (the installation was moved since the name was written). Empty, with `error` set,
+// when refused. Never throws.
+std::string ResolveDatabasePath(const std::filesystem::path& base, std::string_view database,
+                                std::string& error);
 
 // The connection string for an SQLite database file.
 std::string SQLiteConnectionString(const std::string& absolutePath);

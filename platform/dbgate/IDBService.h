@@ -13,10 +13,12 @@ namespace dbgate {
 //
 // Connection file (UTF-8 XML, no DTD):
 //   <Connections>
-//     <Connection Name="UlvKHDMainCon" Type="SQLITE" Database="Data/UlvKHD.db"/>
+//     <Connection Name="UlvKHDMainCon" Type="SQLITE" Database="UlvKHD.db"/>
 //   </Connections>
 // Type must be SQLITE. Database is absolute or relative ("\" is read as "/"); a path with ".."
-// is refused.
+// is refused. A relative one must stay inside the folder it resolves against, links included;
+// an absolute one whose file is gone is looked for by its name in that folder (a moved
+// installation).
 struct IDBService : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{3447FD57-8ED5-4A50-9801-8E67A0CF7277}")
     // The loaded connection of that name (ASCII case ignored), empty when none.

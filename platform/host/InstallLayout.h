@@ -22,6 +22,10 @@ inline constexpr const char* EarlierLayoutCode = "93";
 // presence for "the new client is installed".
 inline constexpr const char* ClientDescriptorEntry = "AppComs/Main/UlvKHDAppComs.app";
 inline constexpr const char* ConnectionFileEntry = "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc";
+// The folder of the agents' databases: a connection file names its database relative to it, so
+// that the installation keeps working wherever it is moved.
+inline constexpr const char* DataFolderEntry = "Data";
+inline constexpr const char* DatabaseName = "UlvKHD.db";
 inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
 // Where the host puts the copies of the database when it closes.
 inline constexpr const char* BackupFolderEntry = "Data/Backup";

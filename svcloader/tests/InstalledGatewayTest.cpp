@@ -1,7 +1,8 @@
 // The gateway of a laid-out installation, as outside programs use it: the installation is laid
-// out from this build into a temporary folder and moved, and a C program and a Python program,
-// each written from the gateway's header and README only, run every request through it from
-// another folder and end their process without unloading it (or, the C program, unloading it).
+// out from this build into a temporary folder and moved, not laid out again, and a C program and
+// a Python program, each written from the gateway's header and README only, run every request
+// through it from another folder and end their process without unloading it (or, the C program,
+// unloading it).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -90,8 +91,10 @@ protected:
     }
 
     // A new installation laid out under `name`, with the pass-through's server and the
-    // authority that signs it, then moved: nothing may lead back to where it was laid out.
-    void LayOut(const std::string& name) {
+    // authority that signs it, then moved: nothing may lead back to where it was laid out. With
+    // `olderConnectionFile` its connection file names the database by the absolute path where it
+    // was laid out, as installations laid out by earlier versions have it.
+    void LayOut(const std::string& name, bool olderConnectionFile = false) {
         Laid = Temp / name / "laid";
         ASSERT_FALSE(host::LayOutDefaultInstall(Laid, host::BuiltPartsOfThisProgram()));
         ASSERT_TRUE(fs::is_regular_file(Laid / host::ClientEntry / "libsvcloader.so"));
@@ -103,12 +106,12 @@ protected:
             << Server.Port()
             << "</PORT></SERVER></SERVERS></COMMUNICATION></COMMUNICATIONS></ROOT>";
         fs::copy_file(taxsim::TestCertFile(), Laid / "Common" / "TrustedCA.pem");
+        if (olderConnectionFile)
+            host::WriteConnectionFile(Laid,
+                                      host::ConnectionXml((Laid / host::DatabaseEntry).string()));
         Root = Temp / name / "moved";
         fs::rename(Laid, Root);
-        // The connection file names the database by its absolute path (the database library
-        // takes no path that climbs out of the client's folder): the client program's next run
-        // lays the moved installation out again, as it does on every run.
-        host::LayOutDefaultInstall(Root, host::BuiltPartsOfThisProgram());
+        ASSERT_FALSE(fs::exists(Laid));
         Key = host::InstallKey(Root, framework::ConfigFileKeyName);
     }
 
@@ -263,6 +266,13 @@ TEST_F(InstalledGatewayTest, ACProgramRunsEveryRequestAndEndsWithoutUnloading) {
                   {Library().string(), "@requests", "@replies", mode}),
               std::string("C, ") + mode);
     }
+}
+
+TEST_F(InstalledGatewayTest, AMovedInstallationOfAnEarlierVersionReachesItsDatabase) {
+    LayOut("c-earlier", true);
+    Check(Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+              {Library().string(), "@requests", "@replies", "keep"}),
+          "C, earlier connection file");
 }
 
 TEST_F(InstalledGatewayTest, ACProgramThatUnloadsTheGatewayEndsCleanly) {

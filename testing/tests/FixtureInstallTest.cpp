@@ -66,7 +66,7 @@ TEST_F(FixtureInstallTest, ClientDatabaseOpensThroughTheConnectionFile) {
         TClientOptions Options;
     };
     const Case cases[] = {
-        {"shipped keys, path relative to the installation", {}},
+        {"shipped keys, path relative to the data folder", {}},
         {"absolute path", {.AbsoluteDatabasePath = true}},
         {"own keys", {.DBConfigKey = "own db key", .ConfigFileKey = "own file key"}},
     };
@@ -94,7 +94,8 @@ TEST_F(FixtureInstallTest, ClientDatabaseOpensThroughTheConnectionFile) {
 
         TInstalledDBGate gate(install);
         ASSERT_TRUE(gate.Service) << gate.FLibrary.LastError();
-        ASSERT_TRUE(gate.Service->LoadConnectionFile(install.Root().string(), xml, 0, 0))
+        ASSERT_TRUE(gate.Service->LoadConnectionFile(
+            (install.Root() / host::DataFolderEntry).string(), xml, 0, 0))
             << gate.Service->GetLastError();
         auto db = gate.Service->GetConnection(TFixtureInstall::ConnectionName);
         ASSERT_TRUE(db);

@@ -44,6 +44,7 @@
 #include "../NetConfig.h"
 #include "../ShellPlatformManager.h"
 #include "buildpaths/BuildPaths.h"
+#include "dbgate/DBMechanism.h"
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
@@ -381,6 +382,26 @@ TEST(HostStartFailureTest, BackupAtCloseKeepsTheNewestCopies) {
     struct stat st {};
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The host hands out the database its client's connection file names, found as the client finds
+// it: also with a file that names the place the installation lay before it was moved.
+TEST(HostDatabaseTest, HoldsTheDatabaseOfItsConnectionFileWhereverTheInstallationLies) {
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "absolute, from before the move" : "relative");
+        testsupport::TFixtureInstall install;
+        AddHostParts(install);
+        const std::filesystem::path laid = install.Root().string() + "-laid";
+        if (earlier) install.WriteConnectionFile(ConnectionXml((laid / DatabaseEntry).string()));
+        THostApp app(FixtureEntryOptions(install.Root()));
+        app.Shell().SetMessageBox([](const std::string&) {});
+        app.Start();
+        auto db = app.PlatformManager()->GetDBConnection(MainConnectionName);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(dbgate::DataSourceOf(db->GetConnectionString()), install.DatabaseFile().string());
+        EXPECT_FALSE(std::filesystem::exists(laid));
+        app.Finish();
+    }
 }
 
 // --- the real entry plug-in in a host whose installation has no service library

@@ -5,6 +5,7 @@
 
 #include "DBTestSupport.h"
 #include "dbgate/DBMechanism.h"
+#include "dbgate/DBService.h"
 #include "buildpaths/BuildPaths.h"
 #include "winapi/Module.h"
 
@@ -78,6 +79,61 @@ TEST_F(ServiceTest, NameModeResolvesAgainstTheFileFolder) {
     EXPECT_EQ(DataSourceOf(Service->GetConnection("UlvKHDMainCon")->GetConnectionString()),
               (Folder / "cfg" / "x.db").string());
     EXPECT_FALSE(Service->LoadConnectionFile("OtherCon", xml.string(), 1, 0));
+}
+
+// Where a connection file's database is found, from the data folder of an installation that may
+// have been moved since the file was written.
+TEST_F(ServiceTest, ResolvesTheDatabaseInsideTheDataFolder) {
+    const fs::path data = Folder / "moved" / "Data";
+    fs::create_directories(data / "sub");
+    std::ofstream(data / "UlvKHD.db") << "";
+    const fs::path kept = Folder / "elsewhere" / "Kept.db";
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "";
+    // Links inside the data folder: one leading out of it, one staying in it.
+    fs::create_directory_symlink(Folder / "elsewhere", data / "out");
+    fs::create_directory_symlink(data / "sub", data / "in");
+    const std::string laid = (Folder / "laid" / "Data" / "UlvKHD.db").string();
+    const std::string gone = (Folder / "laid" / "Data" / "Gone.db").string();
+    const struct {
+        const char* What;
+        std::string Database;
+        std::string Expected;  // empty: refused
+    } cases[] = {
+        {"relative", "UlvKHD.db", (data / "UlvKHD.db").string()},
+        {"relative, not there yet", "sub\\New.db", (data / "sub/New.db").string()},
+        {"relative through a link that stays", "in/x.db", (data / "in/x.db").string()},
+        {"absolute that exists", kept.string(), kept.string()},
+        {"absolute from before the move", laid, (data / "UlvKHD.db").string()},
+        {"absolute, found nowhere", gone, gone},
+        {"climbs out", "../UlvKHD.db", ""},
+        {"climbs out and back", "sub/../../Data/UlvKHD.db", ""},
+        {"absolute with ..", (data / ".." / "Data" / "UlvKHD.db").string(), ""},
+        {"a link out of the folder", "out/Kept.db", ""},
+        {"the folder itself", ".", ""},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string error;
+        EXPECT_EQ(ResolveDatabasePath(data, c.Database, error), c.Expected);
+        EXPECT_EQ(error.empty(), !c.Expected.empty()) << error;
+    }
+    std::string error;
+    EXPECT_EQ(ResolveDatabasePath({}, "UlvKHD.db", error), "");
+    EXPECT_FALSE(error.empty());
+
+    // Loading: a file written before the move reaches the database where it lies now.
+    fs::path xml = WriteXml(OneConnection(R"(Name="UlvKHDMainCon" Type="SQLITE" Database=")" +
+                                          laid + "\""));
+    ASSERT_TRUE(Service->LoadConnectionFile(data.string(), xml.string(), 0, 0))
+        << Service->GetLastError();
+    EXPECT_EQ(DataSourceOf(Service->GetConnection("UlvKHDMainCon")->GetConnectionString()),
+              (data / "UlvKHD.db").string());
+    xml = WriteXml(OneConnection(R"(Name="A" Type="SQLITE" Database="out/Kept.db")"));
+    EXPECT_FALSE(Service->LoadConnectionFile(data.string(), xml.string(), 0, 0));
+    EXPECT_NE(Service->GetLastError().find("outside"), std::string::npos);
+    EXPECT_FALSE(Service->GetConnection("A"));
 }
 
 TEST_F(ServiceTest, ADatabasePathIsTakenWhole) {
