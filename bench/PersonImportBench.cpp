@@ -398,7 +398,7 @@ void BM_RawInsertPersons(benchmark::State& state) {
                   manager->SaveObjects(items.Get(), "SAVETYPE=INSERT;", false, nullptr) == 0,
               manager->GetErrorInfo()->GetErrorMsg());
     }
-    sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
+    sqlite3* db = benchenv::OpenRawWriterAsProduct(env.DBFile());
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<TTableRows> tables;
