@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -468,8 +469,21 @@ void BM_UlvhostFresh(benchmark::State& state) {
     }
 }
 
+// The libraries of an installation by their file's inode: a copy renamed into place is another.
+std::map<fs::path, ino_t> LibraryInodes(const fs::path& root) {
+    std::map<fs::path, ino_t> inodes;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (entry.is_regular_file() && entry.path().extension() == ".so" &&
+            ::stat(entry.path().c_str(), &st) == 0)
+            inodes[entry.path()] = st.st_ino;
+    }
+    return inodes;
+}
+
 // One installation for all the runs, laid out by an untimed first start: each start finds the
-// plug-ins copied and shows the wizard again (no company was registered).
+// plug-ins copied and shows the wizard again (no company was registered). Untimed, it is checked
+// that the start copied no library again.
 void BM_UlvhostAgain(benchmark::State& state) {
     static const fs::path folder = [] {
         const fs::path made = NewFolder("again");
@@ -477,7 +491,14 @@ void BM_UlvhostAgain(benchmark::State& state) {
         Check(first.Failure.empty(), "first start: " + first.Failure);
         return made;
     }();
-    for (auto _ : state) TimeUlvhost("again", state, folder);
+    for (auto _ : state) {
+        const auto before = LibraryInodes(folder / "install");
+        TimeUlvhost("again", state, folder);
+        const auto after = LibraryInodes(folder / "install");
+        Check(!before.empty() && before == after,
+              "a start again copied the libraries again (" + std::to_string(before.size()) +
+                  " before, " + std::to_string(after.size()) + " after, not all the same files)");
+    }
 }
 
 // The login to the home page in this program's child over one installation whose first start
