@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "dbgate/DBMechanism.h"
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -39,8 +40,6 @@
 // of 100000 records would measure the recorder.
 namespace benchenv {
 
-// Steps a prepared statement to its end, reading every column of every row as text, and
-// finalizes it: the rows read.
 // A raw anchor's writing connection. The product copies the write-ahead log into the file on a
 // thread of its own after a large commit, outside the operation it times; the anchor defers its
 // copy the same way (SQLite would otherwise do it inside the anchor's COMMIT), and the fold
@@ -54,6 +53,22 @@ inline sqlite3* OpenRawWriter(const std::string& path) {
     return db;
 }
 
+// OpenRawWriter with the settings of the product's connections (dbgate::ConnectionPragmas: the
+// journal, the durability, the 32 MB page cache): beside the product's saving, so that the ratio
+// is not one of page caches.
+inline sqlite3* OpenRawWriterAsProduct(const std::string& path) {
+    sqlite3* db = OpenRawWriter(path);
+    char* message = nullptr;
+    const bool set =
+        sqlite3_exec(db, dbgate::ConnectionPragmas, nullptr, nullptr, &message) == SQLITE_OK;
+    const std::string error = message ? message : "";
+    sqlite3_free(message);
+    Check(set, "the connection's settings: " + error);
+    return db;
+}
+
+// Steps a prepared statement to its end, reading every column of every row as text, and
+// finalizes it: the rows read.
 inline int64_t ReadEveryRow(sqlite3_stmt* stmt) {
     int64_t rows = 0;
     size_t bytes = 0;

@@ -1,17 +1,23 @@
-// The host's start as a user sees it, each start a process of its own started by this program:
-// from the process's start to the first window painted and to the first window of the entry
-// plug-in (the login window on a reused installation, the registration wizard on a fresh one),
-// and from the login click to the home page painted. The child runs ulvhost's own start
-// (RunHost): the installation laid out with the plug-in copy, the demo tax server, the service
-// library and the entry plug-in, all inside the clock. Beside it, the same program started the
-// same way shows an empty Qt window: the floor of a process start with Qt.
+// The host's start as a user sees it. The installed program: ulvhost of this build started as a
+// process of its own, offscreen, over a new installation folder (its first start lays the
+// installation out and copies every plug-in) and again over the installation a first start
+// laid (only changed plug-ins are copied), timed from the spawn to the first paint of its splash
+// and of the entry plug-in's first window (the registration wizard), which ulvhost writes into
+// its start marker (ULV_START_MARKER); each start is then ended, untimed. Beside it, this program
+// started the same way shows an empty Qt window: the floor of a process start with Qt. The login
+// to the home page needs the login window answered, which only a process watching its own
+// windows can: that figure comes from this program's child running ulvhost's own start
+// (RunHost) with the services and the entry plug-in.
 //
 // The welcome picture stays a fixed 2.3 s by design and the login's notice waits for the user:
 // both are taken out of the login-to-home figure and printed apart.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,17 +36,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <sstream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "RunTimes.h"
 #include "host/install/BuiltParts.h"
 #include "host/shell/EmbeddedServer.h"
 #include "host/shell/HostMain.h"
+#include "host/shell/StartMarker.h"
 #include "winapi/TempDir.h"
 
 extern char** environ;
@@ -78,7 +89,7 @@ public:
         });
         FWatchdog.setSingleShot(true);
         FWatchdog.setInterval(180000);
-        QObject::connect(&FWatchdog, &QTimer::timeout, [this] {
+        QObject::connect(&FWatchdog, &QTimer::timeout, [] {
             std::printf("error start did not reach the home page\n");
             std::fflush(stdout);
             std::_Exit(3);
@@ -102,7 +113,7 @@ protected:
             if (name == QLatin1String("frm_LoginViewer") && Once("entry_window_ms"))
                 QTimer::singleShot(0, window, [this, window] { Login(window); });
             if (name == QLatin1String("TFrmRegisteCompany") && Once("entry_window_ms"))
-                QTimer::singleShot(0, window, [this, window] { Register(window); });
+                QTimer::singleShot(0, window, [window] { Register(window); });
             if (widget->objectName() == QLatin1String("Tfrm_UlvHomePage") && Once("home_ms"))
                 Done();
         }
@@ -219,6 +230,12 @@ int RunChild(std::string_view mode) {
 
 // --- the parent: starts the children and collects their figures
 
+long long SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               Clock::now().time_since_epoch())
+        .count();
+}
+
 struct TChildRun {
     std::map<std::string, double> Figures;
     std::string Error;
@@ -245,10 +262,7 @@ TChildRun SpawnChild(const std::string& mode, const fs::path& installDir,
     setenv("ULV_INSTALL_DIR", installDir.c_str(), 1);
     setenv("ULV_USER_DATA_DIR", userDataDir.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              Clock::now().time_since_epoch())
-                              .count();
-    setenv(SpawnedAtVariable, std::to_string(now).c_str(), 1);
+    setenv(SpawnedAtVariable, std::to_string(SteadyNs()).c_str(), 1);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -278,13 +292,147 @@ TChildRun SpawnChild(const std::string& mode, const fs::path& installDir,
     return run;
 }
 
-int Repetitions() {
-    const char* text = std::getenv("ULV_BENCH_REPETITIONS");
-    const int repetitions = text ? std::atoi(text) : 0;
-    return repetitions > 0 ? repetitions : 5;
+// --- the installed program
+
+// The windows of ulvhost's marker the figures are read from: its splash, and the entry plug-in's
+// first window (the registration wizard while no company is registered, else the login).
+constexpr const char* SplashWindow = "HostSplash";
+constexpr const char* EntryWindows[] = {"TFrmRegisteCompany", "frm_LoginViewer"};
+// A start that shows no entry window within this is a failed start.
+constexpr auto StartLimit = std::chrono::seconds(180);
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One start of ulvhost over `installDir`: the figures (ms from the spawn) of the splash and the
+// entry window from its start marker, and the name of the entry window shown. Once the entry
+// window is painted, the start is ended (SIGTERM: offscreen there is no window to close from
+// outside). Untimed, it is checked: the entry window shown, the program running until it was
+// ended and ended by that signal, and no error of ulvhost on its error output.
+struct TUlvhostStart {
+    double FirstWindowMs = 0;
+    double EntryWindowMs = 0;
+    std::string EntryWindow;
+    std::string Failure;
+};
+
+TUlvhostStart StartUlvhost(const fs::path& installDir, const fs::path& userDataDir,
+                           const fs::path& scratch) {
+    TUlvhostStart start;
+    const fs::path marker = scratch / "start-marker", output = scratch / "ulvhost-output";
+    fs::remove(marker);
+    std::vector<std::string> environment;
+    const std::string_view replaced[] = {"ULV_INSTALL_DIR=", "ULV_USER_DATA_DIR=",
+                                         "QT_QPA_PLATFORM=", host::StartMarkerVariable};
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        if (std::none_of(std::begin(replaced), std::end(replaced),
+                         [&](std::string_view name) { return entry.rfind(name, 0) == 0; }))
+            environment.emplace_back(entry);
+    }
+    environment.push_back("ULV_INSTALL_DIR=" + installDir.string());
+    environment.push_back("ULV_USER_DATA_DIR=" + userDataDir.string());
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back(std::string(host::StartMarkerVariable) + "=" + marker.string());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    // Its output into a file: a pipe nobody reads could stop it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::string program = ULV_ULVHOST_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    const long long spawnedAt = SteadyNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        start.Failure = "ulvhost did not start: " + std::string(std::strerror(spawned));
+        return start;
+    }
+
+    // The marker's lines "<steady ns> <window>" as the program writes them; polled, since the
+    // figures come from the times in the file, not from when the poll saw them.
+    std::map<std::string, long long> painted;
+    bool running = true;
+    int status = 0;
+    const auto giveUp = Clock::now() + StartLimit;
+    while (running && start.EntryWindow.empty() && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::istringstream lines(ReadFile(marker));
+        for (std::string line; std::getline(lines, line);) {
+            if (lines.eof()) break;  // a line still being written
+            std::istringstream fields(line);
+            long long at = 0;
+            std::string window;
+            if (fields >> at >> window) painted.emplace(window, at);
+        }
+        for (const char* window : EntryWindows)
+            if (painted.count(window)) start.EntryWindow = window;
+        if (waitpid(pid, &status, WNOHANG) == pid) running = false;
+    }
+    if (running) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    const auto ms = [&](const std::string& window) {
+        return static_cast<double>(painted.at(window) - spawnedAt) / 1e6;
+    };
+    if (painted.count(SplashWindow)) start.FirstWindowMs = ms(SplashWindow);
+    if (!start.EntryWindow.empty()) start.EntryWindowMs = ms(start.EntryWindow);
+
+    // ULV_BENCH_FAULT: the entry window lost.
+    if (benchenv::PlantFault()) start.EntryWindow.clear();
+    const std::string said = ReadFile(output);
+    std::string errors;
+    for (size_t at = said.find("ulvhost: "); at != std::string::npos;
+         at = said.find("ulvhost: ", at + 1)) {
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        if (line.rfind("ulvhost: installation ", 0) != 0) errors += " " + line;
+    }
+    if (start.EntryWindow.empty())
+        start.Failure = "ulvhost showed no entry window (painted:";
+    else if (!running)
+        start.Failure = "ulvhost ended by itself with status " + std::to_string(status) +
+                        " before it was ended (painted:";
+    else if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM)
+        start.Failure = "ulvhost did not end at SIGTERM but with status " +
+                        std::to_string(status) + " (painted:";
+    else if (!errors.empty())
+        start.Failure = "ulvhost said:" + errors + " (painted:";
+    if (!start.Failure.empty()) {
+        for (const auto& [window, at] : painted) start.Failure += " " + window;
+        start.Failure += ")" + (errors.empty() ? std::string() : " output: " + said.substr(0, 2000));
+    }
+    return start;
 }
 
 std::map<std::string, std::vector<double>> Figures;
+
+// Every folder of the run lies in this one, removed at the end and before a failed check ends
+// the program (a fresh installation holds every plug-in).
+fs::path RunFolder;
+
+void Check(bool ok, const std::string& what) {
+    std::error_code ec;
+    if (!ok) fs::remove_all(RunFolder, ec);
+    benchenv::Check(ok, what);
+}
+
+fs::path NewFolder(const std::string& name) {
+    static int made = 0;
+    const fs::path folder = RunFolder / (name + std::to_string(++made));
+    fs::create_directories(folder);
+    return folder;
+}
 
 void Add(const std::string& series, const TChildRun& run, benchmark::State& state,
          std::initializer_list<const char*> needed) {
@@ -302,50 +450,101 @@ void Add(const std::string& series, const TChildRun& run, benchmark::State& stat
     }
 }
 
-// A fresh installation per start: the first start lays it out, copies every plug-in and shows
-// the registration wizard, which registers a company with the demo server.
-void BM_HostStartFresh(benchmark::State& state) {
+// One start of the installed ulvhost, checked, its figures kept under `series`.
+void TimeUlvhost(const std::string& series, benchmark::State& state, const fs::path& folder) {
+    const TUlvhostStart start = StartUlvhost(folder / "install", folder / "user", folder);
+    Check(start.Failure.empty(), series + " start: " + start.Failure);
+    Figures[series + " first_window_ms"].push_back(start.FirstWindowMs);
+    Figures[series + " entry_window_ms"].push_back(start.EntryWindowMs);
+    state.SetIterationTime(start.EntryWindowMs / 1000);
+}
+
+// A fresh installation per start: ulvhost's first start over an empty folder lays it out, copies
+// every plug-in and shows the registration wizard.
+void BM_UlvhostFresh(benchmark::State& state) {
     for (auto _ : state) {
-        for (int i = 0; i < Repetitions(); ++i) {
-            winapi::TRemoveGuard folder{winapi::NewTempFolder("hoststart")};
-            Add("fresh", SpawnChild("host", folder.Path() / "install", folder.Path() / "user"),
-                state, {"first_window_ms", "entry_window_ms", "home_ms"});
-        }
+        const fs::path folder = NewFolder("fresh");
+        TimeUlvhost("fresh", state, folder);
+        fs::remove_all(folder);
     }
 }
 
-// One installation started again and again after its first start registered a company: each
-// start shows the login window and logs in with the demo account.
-void BM_HostStartReused(benchmark::State& state) {
-    winapi::TRemoveGuard folder{winapi::NewTempFolder("hoststart")};
-    const fs::path install = folder.Path() / "install", user = folder.Path() / "user";
+// The libraries of an installation by their file's inode: a copy renamed into place is another.
+std::map<fs::path, ino_t> LibraryInodes(const fs::path& root) {
+    std::map<fs::path, ino_t> inodes;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (entry.is_regular_file() && entry.path().extension() == ".so" &&
+            ::stat(entry.path().c_str(), &st) == 0)
+            inodes[entry.path()] = st.st_ino;
+    }
+    return inodes;
+}
+
+// One installation for all the runs, laid out by an untimed first start: each start finds the
+// plug-ins copied and shows the wizard again (no company was registered). Untimed, it is checked
+// that the start copied no library again.
+void BM_UlvhostAgain(benchmark::State& state) {
+    static const fs::path folder = [] {
+        const fs::path made = NewFolder("again");
+        const TUlvhostStart first = StartUlvhost(made / "install", made / "user", made);
+        Check(first.Failure.empty(), "first start: " + first.Failure);
+        return made;
+    }();
     for (auto _ : state) {
-        const TChildRun first = SpawnChild("host", install, user);
-        if (!first.Error.empty()) state.SkipWithError(("registration: " + first.Error).c_str());
-        for (int i = 0; i < Repetitions(); ++i)
-            Add("reused", SpawnChild("host", install, user), state,
-                {"first_window_ms", "entry_window_ms", "click_ms", "home_ms"});
+        const auto before = LibraryInodes(folder / "install");
+        TimeUlvhost("again", state, folder);
+        const auto after = LibraryInodes(folder / "install");
+        Check(!before.empty() && before == after,
+              "a start again copied the libraries again (" + std::to_string(before.size()) +
+                  " before, " + std::to_string(after.size()) + " after, not all the same files)");
+    }
+}
+
+// The login to the home page in this program's child over one installation whose first start
+// registered a company: each run logs in with the demo account.
+void BM_LoginToHome(benchmark::State& state) {
+    static const fs::path folder = [] {
+        const fs::path made = NewFolder("login");
+        const TChildRun first = SpawnChild("host", made / "install", made / "user");
+        Check(first.Error.empty(), "registration: " + first.Error);
+        return made;
+    }();
+    for (auto _ : state) {
+        const TChildRun run = SpawnChild("host", folder / "install", folder / "user");
+        Add("login", run, state, {"entry_window_ms", "click_ms", "home_ms"});
+        Check(run.Error.empty() && run.Figures.count("home_ms"),
+              "the login did not reach the home page: " + run.Error);
+        state.SetIterationTime(Figures["login login_to_home_ms"].back() / 1000);
     }
 }
 
 void BM_EmptyWindow(benchmark::State& state) {
-    winapi::TRemoveGuard folder{winapi::NewTempFolder("hoststart")};
-    for (auto _ : state)
-        for (int i = 0; i < Repetitions(); ++i)
-            Add("empty", SpawnChild("empty", folder.Path() / "install", folder.Path() / "user"),
-                state, {"first_window_ms"});
+    static const fs::path folder = NewFolder("empty");
+    for (auto _ : state) {
+        const TChildRun run = SpawnChild("empty", folder / "install", folder / "user");
+        Add("empty", run, state, {"first_window_ms"});
+        Check(run.Error.empty() && run.Figures.count("first_window_ms"),
+              "the empty window was not painted: " + run.Error);
+        state.SetIterationTime(run.Figures.at("first_window_ms") / 1000);
+    }
 }
 
-BENCHMARK(BM_EmptyWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostStartReused)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostStartFresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+// One start a run, the runs in turns (main).
+void OneStart(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+}
+BENCHMARK(BM_EmptyWindow)->Apply(OneStart);
+BENCHMARK(BM_UlvhostFresh)->Apply(OneStart);
+BENCHMARK(BM_UlvhostAgain)->Apply(OneStart);
+BENCHMARK(BM_LoginToHome)->Apply(OneStart);
 
 void PrintSeries(const char* series, const char* figure, double goalMs) {
     const auto it = Figures.find(std::string(series) + " " + figure);
     if (it == Figures.end() || it->second.empty()) return;
     std::vector<double> runs = it->second;
     std::sort(runs.begin(), runs.end());
-    std::printf("%-8s %-20s median %8.1f ms (%.1f-%.1f) over %zu starts", series, figure,
+    std::printf("%-6s %-20s median %8.1f ms (%.1f-%.1f) over %zu starts", series, figure,
                 runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
     if (goalMs > 0) std::printf(", goal at most %.0f ms", goalMs);
     std::printf("\n");
@@ -358,15 +557,18 @@ int main(int argc, char** argv) {
         return RunChild(std::string_view(argv[1]).substr(8));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    winapi::TRemoveGuard folder{winapi::NewTempFolder("hoststart")};
+    RunFolder = folder.Path();
+    // The empty window, a fresh start, a start again and a login in turns, round after round.
+    benchenv::RunRounds({"BM_EmptyWindow", "BM_UlvhostFresh", "BM_UlvhostAgain", "BM_LoginToHome"});
     benchmark::Shutdown();
     PrintSeries("empty", "first_window_ms", 0);
-    PrintSeries("reused", "first_window_ms", 500);
-    PrintSeries("reused", "entry_window_ms", 1000);
-    PrintSeries("reused", "login_to_home_ms", 500);
-    PrintSeries("reused", "frmDudiWelcome_ms", 0);
     PrintSeries("fresh", "first_window_ms", 500);
     PrintSeries("fresh", "entry_window_ms", 3000);
+    PrintSeries("again", "first_window_ms", 500);
+    PrintSeries("again", "entry_window_ms", 1000);
+    PrintSeries("login", "login_to_home_ms", 500);
+    PrintSeries("login", "frmDudiWelcome_ms", 0);
     struct rusage children {};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("peak memory of a start: %.0f MB\n", static_cast<double>(children.ru_maxrss) / 1024);

@@ -8,6 +8,7 @@
 // beside a raw insert of the same stored rows. main prints the medians and ratios.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -293,6 +294,9 @@ void BM_ImportAndSave(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         env.ClearPersons();
+        // What the runs before freed (the anchor's rows among them) goes back to the system, so
+        // that the resident memory is what this run starts with.
+        malloc_trim(0);
         SaveBeforeMb = std::max(SaveBeforeMb, benchenv::CurrentRssMb());
         benchenv::ResetPeakRss();
         state.ResumeTiming();
@@ -398,7 +402,7 @@ void BM_RawInsertPersons(benchmark::State& state) {
                   manager->SaveObjects(items.Get(), "SAVETYPE=INSERT;", false, nullptr) == 0,
               manager->GetErrorInfo()->GetErrorMsg());
     }
-    sqlite3* db = benchenv::OpenRawWriter(env.DBFile());
+    sqlite3* db = benchenv::OpenRawWriterAsProduct(env.DBFile());
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<TTableRows> tables;

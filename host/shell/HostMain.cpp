@@ -8,6 +8,7 @@
 #include "EmbeddedServer.h"
 #include "HostApp.h"
 #include "NetConfig.h"
+#include "StartMarker.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
 #include "host/install/HostInstall.h"
@@ -20,6 +21,9 @@ int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile)
         const std::filesystem::path root = DefaultInstallRoot();
         THostOptions options;
         options.InstallRoot = root;
+        // Off unless asked for: the first paint of each window, for timing the start from
+        // outside.
+        const std::unique_ptr<TStartMarker> marker = TStartMarker::FromEnvironment();
         // The host's windows are made before the installation is laid out: the splash shows
         // while the plug-ins are copied and the demo server starts.
         THostApp shell(options);

@@ -317,11 +317,7 @@ bool TDBMechanism::OpenLocked(std::string& error) {
     // also reads it as a yes/no in one byte, and a page count that is a multiple of 256 (262144
     // was) turns spilling off, keeping every changed page in memory until the commit.
     char* msg = nullptr;
-    rc = sqlite3_exec(db,
-                      "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                      "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-                      "PRAGMA cache_size = -32768; PRAGMA cache_spill = -32768;",
-                      nullptr, nullptr, &msg);
+    rc = sqlite3_exec(db, ConnectionPragmas, nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string text = msg ? msg : sqlite3_errstr(rc);
         sqlite3_free(msg);

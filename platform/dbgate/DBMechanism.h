@@ -51,6 +51,14 @@ private:
     std::vector<int32_t> FByIndex;
 };
 
+// The settings every connection takes when it opens (journal, durability, page cache): one
+// text of SQLite pragmas. A raw SQLite connection that stands beside the product for a
+// comparison takes them too.
+inline constexpr const char* ConnectionPragmas =
+    "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+    "PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
+    "PRAGMA cache_size = -32768; PRAGMA cache_spill = -32768;";
+
 // The "Data Source" of a connection string, empty when there is none.
 std::string DataSourceOf(std::string_view connectionString);
 
