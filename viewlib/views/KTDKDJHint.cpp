@@ -272,7 +272,7 @@ void TCustomHint::HideHint() {
 }
 
 void TCustomHint::paintEvent(QPaintEvent*) {
-    ShapeTranslucentWindow(this, FBitmap);
+    viewlib::ShapeTranslucentWindow(this, FBitmap);
     QPainter p(this);
     p.drawImage(0, 0, FBitmap);
 }
