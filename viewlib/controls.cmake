@@ -4,6 +4,7 @@ target_sources(viewlib PRIVATE
     controls/CaDialogs.cpp
     controls/CellEditors.cpp
     controls/CheckBoxes.cpp
+    controls/Compositing.cpp
     controls/DateEdit.cpp
     controls/DateRules.cpp
     controls/EditRules.cpp
@@ -24,6 +25,14 @@ target_sources(viewlib PRIVATE
 # The search matches pinyin initials with the persons' matcher; the address drop-down reads the
 # address tree; money is rtl's exact Currency.
 target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE pinyin)
+# Whether an X desktop composites translucent windows is asked of the X server itself.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ULV_XCB IMPORTED_TARGET xcb)
+if(ULV_XCB_FOUND)
+    target_link_libraries(viewlib PRIVATE PkgConfig::ULV_XCB)
+    set_source_files_properties(controls/Compositing.cpp PROPERTIES
+        COMPILE_DEFINITIONS ULV_WITH_XCB SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
 
 viewlib_test(viewlib_controls_tests ALONE
     SOURCES

@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
+#include "viewlib/controls/Compositing.h"
 #include "viewlib/draw/StdFont.h"
 
 namespace viewlib {
@@ -184,6 +186,9 @@ void TktXPCalendarForm::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(FrameColor, 2));
     p.setBrush(FInfo.BackColor);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(0, 0, width(), height()), 11, 11);
+    ShapeTranslucentWindow(this, frame);
     p.drawRoundedRect(QRectF(1, 1, width() - 3, height() - 3), 10, 10);
     p.drawLine(1, 41, width() - 3, 41);
     p.setPen(ActiveDayColor);

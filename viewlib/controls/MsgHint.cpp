@@ -1,5 +1,7 @@
 #include "viewlib/controls/MsgHint.h"
 
+#include "viewlib/controls/Compositing.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -181,6 +183,7 @@ void TControlMsgHint::paintEvent(QPaintEvent*) {
         top = M::ArrowHeight;
     }
     path.setFillRule(Qt::WindingFill);
+    ShapeTranslucentWindow(this, path);
     p.drawPath(path);
     p.setPen(FontColor);
     p.setFont(BalloonFont());

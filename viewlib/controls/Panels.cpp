@@ -1,5 +1,7 @@
 #include "viewlib/controls/Panels.h"
 
+#include "viewlib/controls/Compositing.h"
+
 #include <algorithm>
 
 #include <QEvent>
@@ -289,7 +291,8 @@ void TFormShadow::SetShadowVisible(bool on) {
 
 void TFormShadow::Follow() {
     if (!FDialog) return;
-    if (!FOn || !FDialog->isVisible()) {
+    // Without a compositor the shadow would be a black frame.
+    if (!FOn || !FDialog->isVisible() || !TranslucentWindowsShown()) {
         hide();
         return;
     }

@@ -14,6 +14,7 @@
 
 #include "framework/f_Debug.h"
 #include "rtl/Text.h"
+#include "viewlib/controls/Compositing.h"
 
 namespace shellview::forms {
 
@@ -271,6 +272,7 @@ void TCustomHint::HideHint() {
 }
 
 void TCustomHint::paintEvent(QPaintEvent*) {
+    viewlib::ShapeTranslucentWindow(this, FBitmap);
     QPainter p(this);
     p.drawImage(0, 0, FBitmap);
 }

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "viewlib/controls/Compositing.h"
 #include "viewlib/controls/EditRules.h"
 #include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/Panels.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/tests/ControlsTestEnv.h"
 
@@ -402,6 +405,46 @@ TEST(Balloon, FollowsItsControlUnlessDisabled) {
     EXPECT_TRUE(balloon->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     control->hide();
     EXPECT_FALSE(balloon->isVisible()) << "hidden with its control";
+}
+
+}  // namespace
+}  // namespace viewlib
+
+namespace viewlib {
+namespace {
+
+// An X desktop without a compositor draws a translucent window's transparent parts black: the
+// dialog's shadow stays away and the balloon is cut to its shape there.
+TEST(Balloon, NoBlackShadowOrCornersWithoutACompositor) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        EXPECT_FALSE(TranslucentWindowsShown()) << "the window tests' X desktop composites nothing";
+    const bool shown = TranslucentWindowsShown();
+
+    TestForm form;
+    auto* control = new QWidget(&form);
+    control->setFixedSize(120, 32);
+    form.Add(control);
+    form.ShowActive();
+    TFormShadow shadow(&form);
+    shadow.SetShadowVisible(true);
+    form.move(form.pos() + QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadow.isVisible(), shown);
+
+    auto* balloon = new TControlMsgHint(control);
+    balloon->ShowHint(QStringLiteral("人员[任职受雇日期]未填写。"), 0, 2, true);
+    balloon->repaint();
+    QCoreApplication::processEvents();
+    if (shown) {
+        EXPECT_TRUE(balloon->mask().isEmpty());
+    } else {
+        const QRegion mask = balloon->mask();
+        EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "a rounded corner is cut away";
+        EXPECT_FALSE(mask.contains(QPoint(balloon->width() - 1, balloon->height() - 1)))
+            << "beside the arrow nothing is drawn";
+        EXPECT_TRUE(mask.contains(QPoint(balloon->width() / 2, balloon->height() / 3)));
+    }
+    delete balloon;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,5 +156,28 @@ TEST(SearchPopup, KeysSelectAndEscape) {
     EXPECT_EQ(search->FrameColor(), search->BorderColor);
 }
 
+}  // namespace
+}  // namespace viewlib
+
+namespace viewlib {
+namespace {
+TEST(SearchPopup, XProbeOpensOverItsControl) {
+    QWidget dialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.resize(600, 400);
+    auto* search = new TIntelligentSearch(&dialog);
+    search->setGeometry(200, 100, 125, 26);
+    search->AddItem(QString::fromUtf8("李建国"), 1);
+    dialog.show();
+    QTest::qWaitForWindowExposed(&dialog);
+    QTest::qWait(300);
+    qWarning() << "dialog" << dialog.geometry() << dialog.frameGeometry() << "search global" << search->mapToGlobal(QPoint(0,0));
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, 13));
+    QTest::qWait(300);
+    auto* pop = search->Popup();
+    qWarning() << "popup" << pop->isVisible() << pop->geometry() << pop->frameGeometry();
+    std::system(("xwininfo -id " + std::to_string(dialog.winId()) + " | grep -i absolute").c_str());
+    std::system(("xwininfo -id " + std::to_string(pop->winId()) + " | grep -i absolute").c_str());
+    EXPECT_EQ(pop->geometry().topLeft(), search->mapToGlobal(QPoint(0, 0)));
+}
 }  // namespace
 }  // namespace viewlib
