@@ -69,6 +69,14 @@ struct EditGrid {
         QCoreApplication::processEvents();
         return Link;
     }
+    // A click on the cell, as the user opens it.
+    TPropertyEditLink* Click(int row, int column) {
+        QTreeView* main = grid.Frame().Main();
+        const QRect cell = main->visualRect(grid.Model().index(row, column));
+        QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        return Link;
+    }
     bool Closed() {
         QCoreApplication::processEvents();
         return Link.isNull() || !Link->isVisible();
@@ -173,12 +181,8 @@ TEST(CellEditors, ClickOpensWithTheTextSelected) {
     other.show();
     other.activateWindow();
     (void)QTest::qWaitForWindowActive(&other);
-    QTreeView* main = g.grid.Frame().Main();
-    const QRect cell = main->visualRect(g.grid.Model().index(0, EditGrid::SRE));
-    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(g.Link.isNull());
-    TPropertyEditLink* link = g.Link;
+    TPropertyEditLink* link = g.Click(0, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
     g.parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
     ASSERT_EQ(QApplication::focusWidget(), link->Edit());
@@ -207,12 +211,8 @@ TEST(CellEditors, SelectionOutlivesTheWindowLosingTheFocus) {
     EditGrid g;
     g.parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
-    QTreeView* main = g.grid.Frame().Main();
-    const QRect cell = main->visualRect(g.grid.Model().index(1, EditGrid::SRE));
-    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(g.Link.isNull());
-    TPropertyEditLink* link = g.Link;
+    TPropertyEditLink* link = g.Click(1, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
     ASSERT_EQ(link->Edit()->selectedText(), link->Edit()->text());
     const QString opened = link->Edit()->text();
 
