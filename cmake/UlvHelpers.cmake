@@ -245,6 +245,41 @@ function(_ulv_test_program_name folder out)
     set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
+# ulv_x11_tests(NAME CASES Suite.Case ...): the named cases of the tests NAME (as given to
+# ulv_test) once more under a real X server with a window manager (scripts/with-x11), where
+# activation, focus and the window's place are the window manager's and come late. Each is the
+# test <Suite.Case>_x11 with the label x11; a machine without the server skips them (exit 77). A
+# filter that matches no case (a renamed test) fails instead of passing with nothing run.
+function(ulv_x11_tests name)
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "CASES" ${ARGN})
+    get_target_property(type ${name} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(program ${name})
+        set(dir ${CMAKE_CURRENT_BINARY_DIR})
+    else()
+        get_target_property(folder ${name} ULV_TEST_FOLDER)
+        _ulv_test_program_name(${folder} program)
+        get_property(dir DIRECTORY ${folder} PROPERTY BINARY_DIR)
+    endif()
+    foreach(case IN LISTS A_CASES)
+        add_test(NAME ${case}_x11
+                 COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-x11 $<TARGET_FILE:${program}>
+                         --gtest_filter=${case}
+                 WORKING_DIRECTORY ${dir})
+        set_tests_properties(${case}_x11 PROPERTIES
+            LABELS x11
+            SKIP_RETURN_CODE 77
+            FAIL_REGULAR_EXPRESSION "Running 0 tests")
+        if(ULV_TEST_PATHS_FROM_ENVIRONMENT)
+            set_tests_properties(${case}_x11 PROPERTIES ENVIRONMENT
+                "ULV_BUILD_DIR=${CMAKE_BINARY_DIR};ULV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        endif()
+    endforeach()
+endfunction()
+
 # The WHOLE libraries' objects are the program's own: an archive linked whole would come in twice
 # where the link line names it again after a library that depends on it.
 function(_ulv_test_whole_objects program)

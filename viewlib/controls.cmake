@@ -48,6 +48,10 @@ viewlib_test(viewlib_controls_tests ALONE
         controls/tests/VertListTest.cpp
         controls/tests/ViewHelpersTest.cpp
     DEPS vendor_usbkey_store svclib_core)
+# A cell opened by a click while the window gets the focus late or loses it, also under a
+# window manager.
+ulv_x11_tests(viewlib_controls_tests CASES
+    CellEditors.ClickOpensWithTheTextSelected CellEditors.SelectionOutlivesTheWindowLosingTheFocus)
 
 # The accessors against the code dictionaries of a fresh agent database.
 if(BUILD_TESTING)

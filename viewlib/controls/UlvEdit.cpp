@@ -169,9 +169,11 @@ void TUlvEdit::ShapeTyped(bool focused) {
 }
 
 void TUlvEdit::focusInEvent(QFocusEvent* event) {
-    // A text selected whole before the focus came (a cell editor opening) stays selected once
-    // reshaped: what is typed then replaces it instead of being appended to "0.00".
-    const bool whole = hasSelectedText() && selectedText() == text();
+    // A text selected whole before the focus came (a cell editor opening, or the window
+    // getting the focus back) stays selected once reshaped: what is typed then replaces it
+    // instead of being appended to "0.00".
+    const bool whole = FWholeWhenLeft || (hasSelectedText() && selectedText() == text());
+    FWholeWhenLeft = false;
     if (FRules.Numeric()) ShapeTyped(true);
     FHot = true;
     FFirstClick = true;
@@ -187,6 +189,11 @@ void TUlvEdit::ShowBalloon() {
 }
 
 void TUlvEdit::focusOutEvent(QFocusEvent* event) {
+    // Only the window lost the focus: the edit is still its focus and gets it back, but the
+    // reshaping below drops the selection.
+    const Qt::FocusReason reason = event->reason();
+    FWholeWhenLeft = (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
+                     hasSelectedText() && selectedText() == text();
     if (FRules.Numeric()) {
         FValue = FRules.ValueOf(text().isEmpty() ? QStringLiteral("0") : text());
         ShapeTyped(false);

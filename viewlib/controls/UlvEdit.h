@@ -81,6 +81,8 @@ private:
     QString FHintText;
     bool FHot = false;
     bool FFirstClick = false;
+    // The whole text was selected when the window lost the focus (to another window or a menu).
+    bool FWholeWhenLeft = false;
     TBalloonSlot FBalloon;
 };
 

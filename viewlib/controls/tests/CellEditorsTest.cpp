@@ -69,6 +69,14 @@ struct EditGrid {
         QCoreApplication::processEvents();
         return Link;
     }
+    // A click on the cell, as the user opens it.
+    TPropertyEditLink* Click(int row, int column) {
+        QTreeView* main = grid.Frame().Main();
+        const QRect cell = main->visualRect(grid.Model().index(row, column));
+        QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        return Link;
+    }
     bool Closed() {
         QCoreApplication::processEvents();
         return Link.isNull() || !Link->isVisible();
@@ -173,12 +181,8 @@ TEST(CellEditors, ClickOpensWithTheTextSelected) {
     other.show();
     other.activateWindow();
     (void)QTest::qWaitForWindowActive(&other);
-    QTreeView* main = g.grid.Frame().Main();
-    const QRect cell = main->visualRect(g.grid.Model().index(0, EditGrid::SRE));
-    QTest::mouseClick(main->viewport(), Qt::LeftButton, {}, cell.center());
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(g.Link.isNull());
-    TPropertyEditLink* link = g.Link;
+    TPropertyEditLink* link = g.Click(0, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
     g.parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
     ASSERT_EQ(QApplication::focusWidget(), link->Edit());
@@ -198,6 +202,35 @@ TEST(CellEditors, ClickOpensWithTheTextSelected) {
     ASSERT_FALSE(g.Closed());
     EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("金额格式不正确"));
     EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(15000));
+}
+
+// The window loses the focus to another one and gets it back while a cell is open (the clerk
+// looks at another window, or the window manager hands the focus on late): the text is still
+// selected and what is typed replaces it.
+TEST(CellEditors, SelectionOutlivesTheWindowLosingTheFocus) {
+    EditGrid g;
+    g.parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
+    TPropertyEditLink* link = g.Click(1, EditGrid::SRE);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->Edit()->selectedText(), link->Edit()->text());
+    const QString opened = link->Edit()->text();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(g.Closed()) << "the edit goes on while another window has the focus";
+    g.parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.parent));
+    ASSERT_EQ(QApplication::focusWidget(), link->Edit());
+    EXPECT_EQ(link->Edit()->text(), opened);
+    EXPECT_EQ(link->Edit()->selectedText(), opened);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15000"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("15000"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(1).FSRE, rtl::Currency::FromInt(15000));
 }
 
 // A link of a view that refuses cells of rows it marks.

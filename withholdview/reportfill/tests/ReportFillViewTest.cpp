@@ -754,15 +754,18 @@ struct TCellEditFixture {
     QPoint CellCentre(int row, int column) const {
         return Main()->visualRect(view->Grid()->Model().index(row, column)).center();
     }
-    // A click on a cell opens its editor; the text typed over the selected cell text.
+    // A click on a cell opens its editor with the focus and the cell text selected: what is
+    // typed replaces it (never "0.00" followed by the typed digits).
     TPropertyEditLink_TaxBase* ClickAndType(int row, const char* text) {
         QTest::mouseClick(Main()->viewport(), Qt::LeftButton, {}, CellCentre(row, sre));
         QApplication::processEvents();
         QApplication::processEvents();
         auto* link = dynamic_cast<TPropertyEditLink_TaxBase*>(view->Grid()->Frame().Editing());
         if (!link) return nullptr;
-        link->Edit()->selectAll();
-        QTest::keyClicks(link->Edit(), QString::fromLatin1(text));
+        EXPECT_EQ(QApplication::focusWidget(), link->Edit());
+        EXPECT_FALSE(link->Edit()->text().isEmpty());
+        EXPECT_EQ(link->Edit()->selectedText(), link->Edit()->text());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
         return link;
     }
     std::string Stored(const char* field) {
