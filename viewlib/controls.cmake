@@ -52,6 +52,8 @@ viewlib_test(viewlib_controls_tests ALONE
 # window manager.
 ulv_x11_tests(viewlib_controls_tests CASES
     CellEditors.ClickOpensWithTheTextSelected CellEditors.SelectionOutlivesTheWindowLosingTheFocus)
+# A desktop without a compositor draws translucent windows black where nothing is painted.
+ulv_x11_tests(viewlib_controls_tests CASES Balloon.NoBlackShadowOrCornersWithoutACompositor)
 
 # The accessors against the code dictionaries of a fresh agent database.
 if(BUILD_TESTING)
