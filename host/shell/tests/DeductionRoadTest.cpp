@@ -194,8 +194,9 @@ bool Lists(QWidget* view, const char* name) {
 
 // --- the six kinds
 
-// The deduction year: the year of the client's income month, the month before today's.
-std::string Year() { return QDate::currentDate().addMonths(-1).toString("yyyy").toStdString(); }
+// The client's income month: the month before today's; its year is the deduction year.
+QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
+std::string Year() { return IncomeMonth().toString("yyyy").toStdString(); }
 
 struct TKind {
     const char* Entry;    // the navigation's entry
@@ -409,9 +410,6 @@ TEST_F(DeductionStage, AddOneRecordOfEachKind) {
 }
 
 // --- the month's wages with the deductions, worked by hand
-
-// The income month: the month before today's, whose year is the deduction year.
-QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
 
 // The cumulative special additional deductions of the income month by the report fill's
 // columns, in cents: the year's standards a month times the months so far (January to the income
