@@ -63,6 +63,29 @@ nlohmann::json DemoCompanyRules() {
           country("392", "日本", "日本"), country("410", "韩国", "韩国"),
           country("826", "英国", "英国"), country("840", "美利坚合众国", "美国")}},
         {"md5", "demo"}};
+    // The address tree (divisions and their streets), so that a house's address can be picked:
+    // without it a rent or a housing loan can't be recorded.
+    auto division = [](const char* level, const char* parent, const char* code, const char* name) {
+        return nlohmann::json{{"jc", level}, {"sjdm", parent}, {"dm", code}, {"mc", name},
+                              {"xybz", "Y"}};
+    };
+    auto street = [](const char* district, const char* code, const char* name) {
+        return nlohmann::json{{"xzqhszdm", district}, {"dm", code}, {"mc", name}, {"xybz", "Y"}};
+    };
+    rules["jzdzGz"] = {
+        {"gzLb",
+         {division("1", "", "110000", "北京市"), division("2", "110000", "110100", "市辖区"),
+          division("3", "110100", "110101", "东城区"), division("3", "110100", "110105", "朝阳区"),
+          division("1", "", "310000", "上海市"), division("2", "310000", "310100", "市辖区"),
+          division("3", "310100", "310101", "黄浦区"),
+          division("3", "310100", "310115", "浦东新区")}},
+        {"md5", "demo"}};
+    rules["jdxzGz"] = {
+        {"gzLb",
+         {street("110101", "110101001", "东华门街道"), street("110105", "110105001", "建外街道"),
+          street("310101", "310101002", "南京东路街道"),
+          street("310115", "310115005", "陆家嘴街道")}},
+        {"md5", "demo"}};
     return rules;
 }
 

@@ -1,24 +1,35 @@
 // The six deduction kinds as a clerk reaches them: each list opened by its navigation entry, a
 // record of the kind added through its editor by typing and clicking, and the records still
-// listed after the client was closed and started again. Each stage is a process of its own over
-// one installation, as the restart road runs.
+// listed after the client was closed and started again; then the month's wages, the pre-fill of
+// the deductions in the report fill, an income changed in the grid and the month's tax against
+// a table worked by hand. Each stage is a process of its own over one installation, as the
+// restart road runs.
 #include <gtest/gtest.h>
 
 #include "DemoHost.h"
 #include "QtShellApp.h"
 #include "RoadDialogs.h"
+#include "RoadFigures.h"
 #include "StageHost.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +41,7 @@ namespace host {
 namespace {
 
 using namespace qttest;
+using namespace qttest::figures;
 
 constexpr const char* InstallVariable = "ULV_DEDUCTION_ROAD_INSTALL";
 constexpr const char* UserDataVariable = "ULV_DEDUCTION_ROAD_USER_DATA";
@@ -40,7 +52,10 @@ struct TPerson {
     const char* First17;
     std::string Id() const { return std::string(First17) + testsupport::IdCheckChar(First17); }
 };
+// The clerk records five kinds for herself (an only child caring for her father, renting in
+// Shanghai); her colleague repays a housing loan: rent and loan can't be one person's.
 const TPerson Clerk{"孙丽娜", "11010519860412001"};
+const TPerson Colleague{"周建国", "11010519800315005"};
 
 std::string ResidentId(const char* birth, const char* order) {
     const std::string first17 = std::string("110105") + birth + order;
@@ -120,6 +135,48 @@ void SearchCell(QTreeView* tree, int row, int column, const char* typed) {
     ChooseFirst(search, QString::fromUtf8(typed));
 }
 
+// Opens an address picker and clicks the names level by level in its drop-down.
+void PickAddress(QWidget* picker, std::initializer_list<const char*> names) {
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(10, picker->height() / 2));
+    QApplication::processEvents();
+    auto* drop = picker->findChild<QWidget*>("FrmVertListControl");
+    ASSERT_TRUE(drop && drop->isVisible());
+    int level = 1;
+    for (const char* name : names) {
+        auto* box = drop->findChild<QListWidget*>(QStringLiteral("pnlBox%1").arg(level++));
+        ASSERT_NE(box, nullptr);
+        const auto found = box->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(found.front()).center());
+        QApplication::processEvents();
+    }
+}
+
+// The address cell's picker, chosen level by level and ended by Enter.
+void AddressCell(QTreeView* tree, int row, int column,
+                 std::initializer_list<const char*> names) {
+    QWidget* picker = nullptr;
+    for (QWidget* w : ClickCell(tree, row, column))
+        if (w->findChild<QWidget*>("FrmVertListControl", Qt::FindDirectChildrenOnly)) picker = w;
+    ASSERT_NE(picker, nullptr) << "column " << column;
+    PickAddress(picker, names);
+    QTest::keyClick(picker, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Clicks into a box of a form, types over its text and leaves it by Tab.
+void TypeAndTab(QWidget* box, const QString& text) {
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    TypeAsUser(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 std::string Cell(QTreeView* tree, int row, int column) {
     return tree->model()->index(row, column).data().toString().toStdString();
 }
@@ -137,8 +194,9 @@ bool Lists(QWidget* view, const char* name) {
 
 // --- the six kinds
 
-// The deduction year: the year of the client's income month, the month before today's.
-std::string Year() { return QDate::currentDate().addMonths(-1).toString("yyyy").toStdString(); }
+// The client's income month: the month before today's; its year is the deduction year.
+QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
+std::string Year() { return IncomeMonth().toString("yyyy").toStdString(); }
 
 struct TKind {
     const char* Entry;    // the navigation's entry
@@ -146,38 +204,65 @@ struct TKind {
     const char* Caption;  // the list's caption
     const char* Editor;   // the editor's object name
     const char* Title;    // the editor's title after "新增 <year>年"
-    // Fills the new record's own fields after the person was chosen; empty: the kind's record is
-    // not added on this road.
+    const TPerson* Person;  // whose record the road adds
+    // Fills the new record's own fields after the person was chosen.
     std::function<void(QWidget*)> Fill;
 };
 
 QTreeView* Grid(QWidget* form, const char* name) { return Child<QTreeView>(form, name); }
 
+// A click on an editor's add button: its grid with the one new row, nullptr when it has none.
+QTreeView* AddRow(QWidget* form, const char* button = "btnAdd", const char* grid = "VSTEdit") {
+    Click(form, button);
+    QTreeView* tree = Grid(form, grid);
+    return tree && tree->model()->rowCount() == 1 ? tree : nullptr;
+}
+
 const std::vector<TKind>& Kinds() {
     static const std::vector<TKind> kinds{
         {"继续教育支出", "TFrm_ZXFJKCJXJY", "专项附加扣除_继续教育支出管理", "Tfrm_ZXFJKCJXJYEdit",
-         "继续教育支出信息",
+         "继续教育支出信息", &Clerk,
          [](QWidget* form) {
              // A degree course from September two years before the deduction year.
              const int year = std::stoi(Year());
-             Click(form, "btnXLAdd");
-             QTreeView* grid = Grid(form, "XLVSTEdit");
-             ASSERT_TRUE(grid && grid->model()->rowCount() == 1);
+             QTreeView* grid = AddRow(form, "btnXLAdd", "XLVSTEdit");
+             ASSERT_NE(grid, nullptr);
              TypeCell(grid, 0, 1, std::to_string(year - 2) + "-09-01");
              TypeCell(grid, 0, 2, std::to_string(year + 2) + "-06-30");
              ChooseCell(grid, 0, 3, "大学本科");
              EXPECT_EQ(Cell(grid, 0, 3), "大学本科");
          }},
         {"住房租金支出", "TFrm_ZXFJKCZFZJ", "专项附加扣除_住房租金支出管理", "Tfrm_ZXFJKCZFZJEdit",
-         "住房租金支出信息", {}},
+         "住房租金支出信息", &Clerk,
+         [](QWidget* form) {
+             // A lease in Shanghai over the whole deduction year, the address from the picker.
+             QTreeView* grid = AddRow(form);
+             ASSERT_NE(grid, nullptr);
+             SearchCell(grid, 0, 0, "上海");
+             EXPECT_EQ(Cell(grid, 0, 0), "上海市");
+             ChooseCell(grid, 0, 1, "个人");
+             TypeCell(grid, 0, 2, "王房东");
+             ChooseCell(grid, 0, 3, "居民身份证");
+             TypeCell(grid, 0, 4, ResidentId("19700101", "007"));
+             AddressCell(grid, 0, 5, {"上海市", "市辖区", "黄浦区", "南京东路街道"});
+             EXPECT_EQ(Cell(grid, 0, 5), "上海市市辖区黄浦区南京东路街道");
+             TypeCell(grid, 0, 6, "南京东路100号1201室");
+             ChooseCell(grid, 0, 7, "不动产权证");
+             TypeCell(grid, 0, 8, "沪(2020)黄浦区不动产权第001号");
+             TypeCell(grid, 0, 10, Year() + "-01-01");
+             TypeCell(grid, 0, 11, Year() + "-12-31");
+             TypeCell(grid, 0, 12, "4000");
+             EXPECT_EQ(Cell(grid, 0, 12), "4000.00");
+             if (auto* single = Child<QRadioButton>(form, "RBtnNo"))
+                 QTest::mouseClick(single, Qt::LeftButton);
+         }},
         {"子女教育支出", "TFrm_ZXFJKCZNJY", "专项附加扣除_子女教育支出管理", "Tfrm_ZXFJKCZNJYEdit",
-         "子女教育支出信息",
+         "子女教育支出信息", &Clerk,
          [](QWidget* form) {
              if (auto* no = Child<QRadioButton>(form, "RBtnNo"))
                  QTest::mouseClick(no, Qt::LeftButton);
-             Click(form, "btnAdd");
-             QTreeView* grid = Grid(form, "VSTEdit");
-             ASSERT_TRUE(grid && grid->model()->rowCount() == 1);
+             QTreeView* grid = AddRow(form);
+             ASSERT_NE(grid, nullptr);
              TypeCell(grid, 0, 1, "孙小宇");
              ChooseCell(grid, 0, 3, "居民身份证");
              TypeCell(grid, 0, 4, ResidentId("20150601", "003"));
@@ -189,11 +274,10 @@ const std::vector<TKind>& Kinds() {
              ChooseCell(grid, 0, 13, "100");
          }},
         {"大病医疗支出", "Tfrm_ZXFJKCDBYL", "专项附加扣除_大病医疗支出管理", "大病医疗支出信息",
-         "大病医疗支出信息",
+         "大病医疗支出信息", &Clerk,
          [](QWidget* form) {
-             Click(form, "btnAdd");
-             QTreeView* grid = Grid(form, "VSTEdit");
-             ASSERT_TRUE(grid && grid->model()->rowCount() == 1);
+             QTreeView* grid = AddRow(form);
+             ASSERT_NE(grid, nullptr);
              ChooseCell(grid, 0, 1, "本人或户主");
              EXPECT_EQ(Cell(grid, 0, 2), Clerk.Name);
              TypeCell(grid, 0, 7, "80000");
@@ -201,18 +285,38 @@ const std::vector<TKind>& Kinds() {
              EXPECT_EQ(Cell(grid, 0, 6), "23456.70");
          }},
         {"住房贷款利息支出", "TFrm_ZXFJKCZFDK", "专项附加扣除_住房贷款支出管理",
-         "Tfrm_ZXFJKCZFDKEdit", "住房贷款支出信息", {}},
+         "Tfrm_ZXFJKCZFDKEdit", "住房贷款支出信息", &Colleague,
+         [](QWidget* form) {
+             // A first home in Beijing on a 20-year housing-fund loan repaid since 2020.
+             PickAddress(Child<QWidget>(form, "lstFWZLDZ_SHENG"),
+                         {"北京市", "市辖区", "朝阳区", "建外街道"});
+             TypeAndTab(Child<QWidget>(form, "edtFWZLDZ_XXDZ"), QStringLiteral("建外大街1号"));
+             // Tab led into the certificate kind: chosen by the arrow keys, left by Tab.
+             auto* kind = Child<QComboBox>(form, "cbxFWZSLX");
+             ASSERT_TRUE(kind && kind->hasFocus());
+             const int index = kind->findText(QStringLiteral("不动产权证"));
+             ASSERT_GT(index, 0);
+             while (kind->currentIndex() < index) QTest::keyClick(kind, Qt::Key_Down);
+             QTest::keyClick(kind, Qt::Key_Tab);
+             QApplication::processEvents();
+             EXPECT_EQ(kind->currentText().toStdString(), "不动产权证");
+             TypeAndTab(Child<QWidget>(form, "edtFWZSBH"), QStringLiteral("京(2020)0001"));
+             TypeAndTab(Child<QWidget>(form, "edtGJJ_DKHTBH"), QStringLiteral("GJJ-2020-01"));
+             auto* first = Child<QWidget>(form, "dtpGJJ_SCHKRQ");
+             ASSERT_NE(first, nullptr);
+             TypeAndTab(first->findChild<QLineEdit*>(), QStringLiteral("2020-05-20"));
+             TypeAndTab(Child<QWidget>(form, "edtGJJ_DKQX"), QStringLiteral("240"));
+         }},
         {"赡养老人支出", "Tfrm_ZXFJKCSYLR", "专项附加扣除_赡养老人支出管理", "Tfrm_ZXFJKCSYLREdit",
-         "赡养老人支出信息",
+         "赡养老人支出信息", &Clerk,
          [](QWidget* form) {
              // An only child: the year's whole standard.
              if (auto* yes = Child<QRadioButton>(form, "RBtnYes"))
                  QTest::mouseClick(yes, Qt::LeftButton);
              if (auto* amount = Child<QLineEdit>(form, "edtBNDYKCJE"))
                  EXPECT_EQ(amount->text().toStdString(), "3000.00");
-             Click(form, "btnAdd");
-             QTreeView* grid = Grid(form, "VSTEdit");
-             ASSERT_TRUE(grid && grid->model()->rowCount() == 1);
+             QTreeView* grid = AddRow(form);
+             ASSERT_NE(grid, nullptr);
              TypeCell(grid, 0, 1, "孙大山");
              ChooseCell(grid, 0, 2, "居民身份证");
              TypeCell(grid, 0, 3, ResidentId("19500501", "005"));
@@ -256,7 +360,7 @@ protected:
     std::unique_ptr<TStageHost> Host;
 };
 
-TEST_F(DeductionStage, RegisterWithAPerson) {
+TEST_F(DeductionStage, RegisterWithTwoPersons) {
     ExpectRegistration(Host->Dialogs, CompanyNumber);
     ASSERT_NO_FATAL_FAILURE(Host->Start());
     Host->Dialogs.Expect("Form1", Reject);
@@ -264,13 +368,13 @@ TEST_F(DeductionStage, RegisterWithAPerson) {
     ASSERT_NE(persons, nullptr);
     WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000);
     ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    ASSERT_TRUE(Host->AddPerson(persons, QString::fromUtf8(Clerk.Name),
-                                QString::fromStdString(Clerk.Id())))
-        << ::testing::PrintToString(Host->Boxes);
+    for (const TPerson* person : {&Clerk, &Colleague})
+        ASSERT_TRUE(Host->AddPerson(persons, QString::fromUtf8(person->Name),
+                                    QString::fromStdString(person->Id())))
+            << person->Name << ::testing::PrintToString(Host->Boxes);
 }
 
-// Every kind's list from its entry, saying its kind; a record added through the editor where
-// the road fills one, else the new editor shown and closed.
+// Every kind's list from its entry, saying its kind; a record added through its editor.
 TEST_F(DeductionStage, AddOneRecordOfEachKind) {
     Host->ExpectLogin();
     ASSERT_NO_FATAL_FAILURE(Host->Start());
@@ -287,39 +391,236 @@ TEST_F(DeductionStage, AddOneRecordOfEachKind) {
             QTest::qWait(200);
             EXPECT_EQ(form->windowTitle().toStdString(),
                       "新增 " + Year() + "年 " + kind.Title);
-            if (kind.Fill) {
-                ChooseFirst(Child<QWidget>(form, "edtXM"), QString::fromUtf8(Clerk.Name));
-                kind.Fill(form);
-                Click(form, "btnSave");
-                EXPECT_EQ(Host->Boxes, std::vector<std::string>{"保存成功！"});
-            }
+            ChooseFirst(Child<QWidget>(form, "edtXM"), QString::fromUtf8(kind.Person->Name));
+            // The person's document and stored records are read in before the form takes input.
+            auto* document = Child<QLineEdit>(form, "edtZZLX");
+            EXPECT_TRUE(WaitFor([&] { return document && document->text() == "居民身份证"; }));
+            QTest::qWait(100);
+            kind.Fill(form);
+            Click(form, "btnSave");
+            EXPECT_EQ(Host->Boxes, std::vector<std::string>{"保存成功！"});
             Click(form, "btnCancel");
             if (form->isVisible()) Reject(form);
         });
         Click(view, "btn_Add");
         ASSERT_TRUE(WaitFor([&] { return shown; }, 5000));
-        if (kind.Fill)
-            EXPECT_TRUE(WaitFor([&] { return Lists(view, Clerk.Name); }))
-                << "the list reloaded with the new record";
+        EXPECT_TRUE(WaitFor([&] { return Lists(view, kind.Person->Name); }))
+            << "the list reloaded with the new record";
     }
 }
 
-// After the restart each list shows what was added.
-TEST_F(DeductionStage, RecordsListedAfterRestart) {
+// --- the month's wages with the deductions, worked by hand
+
+// The cumulative special additional deductions of the income month by the report fill's
+// columns, in cents: the year's standards a month times the months so far (January to the income
+// month: both were employed before the year). Children's education 2000, continuing education
+// (a degree) 400, rent in Shanghai 1500, elderly support of an only child 3000, a housing loan
+// 1000.
+struct TDeductions {
+    const TPerson* Person;
+    int64_t ZNJY, ZFDK, ZFZJ, JXJY, SYLR;
+    int64_t Total() const { return ZNJY + ZFDK + ZFZJ + JXJY + SYLR; }
+};
+std::vector<TDeductions> Deductions(int months) {
+    return {{&Clerk, months * 200000, 0, months * 150000, months * 40000, months * 300000},
+            {&Colleague, 0, months * 100000, 0, 0, 0}};
+}
+
+// The incomes: typed first, then the clerk's corrected after the pre-fill; her colleague's
+// earlier months of the year were declared elsewhere, each with its tax.
+constexpr int64_t ClerkFirstIncome = 2000000, ClerkIncome = 15000000;
+constexpr int64_t ColleagueIncome = 1000000, ColleagueEarlierTax = 12000;
+
+// The two persons' figures of income month `month` (1-12).
+std::vector<TWorkedTax> WorkedMonth(int month) {
+    const std::vector<TDeductions> deductions = Deductions(month);
+    return {WorkTax(ClerkIncome, month, 0, deductions[0].Total(), 0),
+            WorkTax(month * ColleagueIncome, month, 0, deductions[1].Total(),
+                    (month - 1) * ColleagueEarlierTax)};
+}
+
+// November, worked by hand (yuan):
+//
+//         累计收入额 减除费用 专项附加扣除 应纳税所得额 税率 速算扣除 应纳税额 已预缴 应补(退)
+// 孙丽娜   150000.00 55000.00     75900.00     19100.00   3%     0.00   573.00   0.00   573.00
+// 周建国   110000.00 55000.00     11000.00     44000.00  10%  2520.00  1880.00 1200.00  680.00
+//
+// 孙丽娜: 11 x (2000 + 400 + 1500 + 3000) = 75900; 150000 - 55000 - 75900 = 19100 at 3%.
+// 周建国: ten months of 10000 declared elsewhere with 120 tax each, and November's 10000;
+// 110000 - 55000 - 11 x 1000 = 44000, at 10% less 2520 = 1880; 1880 - 1200 = 680.
+constexpr TWorkedTax November[] = {
+    {15000000, 5500000, 0, 7590000, 1910000, 3, 0, 57300, 0, 57300},
+    {11000000, 5500000, 0, 1100000, 4400000, 10, 252000, 188000, 120000, 68000}};
+
+// Types over a cell of the report fill and ends the edit with Enter.
+void TypeAmount(QTreeView* grid, int row, int column, int64_t cents) {
+    QLineEdit* edit = figures::ClickCell(grid, grid->model()->index(row, column));
+    ASSERT_NE(edit, nullptr) << "column " << column;
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeAsUser(edit, QString::fromStdString(Yuan(cents)));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// After the restart each list shows what was added; then the month: the wages entered in the
+// report fill, the deductions pre-filled and shown, the only child's income changed, the tax
+// calculated.
+TEST_F(DeductionStage, RecordsListedAfterRestartThenTheMonthCalculated) {
     Host->ExpectLogin();
     ASSERT_NO_FATAL_FAILURE(Host->Start());
     for (const TKind& kind : Kinds()) {
         SCOPED_TRACE(kind.Entry);
         QWidget* view = ClickEntry(kind.Entry, kind.View);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(WaitFor([&] { return Lists(view, Clerk.Name); }, kind.Fill ? 5000 : 500),
-                  bool(kind.Fill));
+        EXPECT_TRUE(WaitFor([&] { return Lists(view, kind.Person->Name); }));
     }
+
+    // --- the wage report fill of the month from the navigation: zero rows for every person
+    // made by the wizard, the incomes typed into the grid.
+    QWidget* main = ClickEntry("综合所得申报", "frm_YKYJView_Main");
+    ASSERT_NE(main, nullptr);
+    QTreeWidget* items = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        items = VisibleChild<QTreeWidget>(main, "VSTMain");
+        return items && items->topLevelItemCount() > 0;
+    }));
+    ASSERT_EQ(items->topLevelItem(0)->text(0), QStringLiteral("正常工资薪金所得"));
+    Host->Boxes.clear();
+    Host->Dialogs.Expect("还没有生成过正常工资薪金明细数据",
+                         [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Host->Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
+        QRadioButton* zero = nullptr;
+        for (auto* b : d->findChildren<QRadioButton*>())
+            if (b->text().contains(QStringLiteral("生成零工资记录"))) zero = b;
+        ASSERT_NE(zero, nullptr);
+        QTest::mouseClick(zero, Qt::LeftButton);
+        if (!ClickCaption(d, QStringLiteral("立即生成数据"))) Reject(d);
+    });
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->visualRect(items->model()->index(0, 4)).center());
+    QWidget* report = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        report = Host->Shown();
+        return report && report->objectName() == "frm_YKYJView_ReportFill";
+    }));
+    ASSERT_TRUE(WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 10000))
+        << Host->Dialogs.ExpectedLeft();
+    QTreeView* grid = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        grid = VisibleChild<QTreeView>(report, "vstMain");
+        return grid && grid->model()->rowCount() == 2;
+    })) << ::testing::PrintToString(Host->Boxes);
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{"系统已根据人员登记信息生成了[" +
+                                                    IncomeMonth().toString("yyyyMM").toStdString() +
+                                                    "]月份的工资薪金数据，请检查！"});
+    const QAbstractItemModel& cells = *grid->model();
+    const int nameColumn = ColumnCaptioned(cells, QStringLiteral("*姓名"));
+    const int incomeColumn = ColumnCaptioned(cells, QStringLiteral("*本期收入"));
+    ASSERT_GE(nameColumn, 0);
+    ASSERT_GE(incomeColumn, 0);
+    auto rowOf = [&](const TPerson& p) {
+        return RowWith(cells, nameColumn, QString::fromUtf8(p.Name));
+    };
+    Host->Boxes.clear();
+    TypeAmount(grid, rowOf(Clerk), incomeColumn, ClerkFirstIncome);
+    TypeAmount(grid, rowOf(Colleague), incomeColumn, ColleagueIncome);
+    EXPECT_EQ(CellAmount(cells, rowOf(Clerk), incomeColumn), Yuan(ClerkFirstIncome));
+    EXPECT_EQ(CellAmount(cells, rowOf(Colleague), incomeColumn), Yuan(ColleagueIncome));
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{});
+
+    // --- the pre-fill by its button and the range dialog: every person (the dialog offers the
+    // selected row, the one last edited), confirmed.
+    Host->Dialogs.Expect("frm_YKYJSelect", [](QWidget* d) {
+        Click(d, "rbfw1");
+        Click(d, "cbEnter");
+        Click(d, "btnEnter");
+    });
+    Click(report, "btnZXFJKCYT");
+    ASSERT_TRUE(WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 10000));
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{"专项附加扣除自动预填成功【2】位人员，"
+                                                    "预填人员仅供参考，请自行确认无误后再申报。"});
+    const int months = IncomeMonth().month();
+    const std::vector<TDeductions> deductions = Deductions(months);
+    const struct {
+        const char* Caption;
+        int64_t TDeductions::*Amount;
+    } columns[] = {{"累计子女教育", &TDeductions::ZNJY},
+                   {"累计住房贷款利息", &TDeductions::ZFDK},
+                   {"累计住房租金", &TDeductions::ZFZJ},
+                   {"累计继续教育", &TDeductions::JXJY},
+                   {"累计赡养老人", &TDeductions::SYLR},
+                   {"累计专项附加扣除合计", nullptr}};
+    auto amountOf = [](const TDeductions& d, int64_t TDeductions::*amount) {
+        return amount ? d.*amount : d.Total();
+    };
+    // The cells show what was stored once the grid reloaded.
+    const int totalColumn = ColumnCaptioned(cells, QStringLiteral("累计专项附加扣除合计"));
+    ASSERT_GE(totalColumn, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return CellAmount(cells, rowOf(Clerk), totalColumn) == Yuan(deductions[0].Total());
+    })) << ::testing::PrintToString(Host->Boxes);
+    auto* footer = VisibleChild<QTreeView>(report, "vstFooter");
+    ASSERT_NE(footer, nullptr);
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.Caption);
+        const int column = ColumnCaptioned(cells, QString::fromUtf8(c.Caption));
+        ASSERT_GE(column, 0);
+        int64_t sum = 0;
+        for (const TDeductions& d : deductions) {
+            sum += amountOf(d, c.Amount);
+            EXPECT_EQ(CellAmount(cells, rowOf(*d.Person), column), Yuan(amountOf(d, c.Amount)))
+                << d.Person->Name;
+        }
+        EXPECT_EQ(CellAmount(*footer->model(), 0, column), Yuan(sum));
+    }
+
+    // --- the only child's income of the month changed in its cell, ended by Enter: accepted
+    // beside her whole year's elderly support.
+    Host->Boxes.clear();
+    TypeAmount(grid, rowOf(Clerk), incomeColumn, ClerkIncome);
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{});
+    EXPECT_EQ(CellAmount(cells, rowOf(Clerk), incomeColumn), Yuan(ClerkIncome));
+    EXPECT_EQ(CellAmount(cells, rowOf(Clerk), totalColumn), Yuan(deductions[0].Total()));
+
+    // --- the calculation from the main view's step, the colleague's earlier months told to
+    // the tax authority first. The hand-worked table is November's; another month follows the
+    // same rule.
+    EXPECT_EQ(WorkedMonth(11), std::vector<TWorkedTax>(std::begin(November), std::end(November)));
+    const std::vector<TWorkedTax> worked = WorkedMonth(months);
+    const std::string djxh = DemoDjxh(CompanyNumber);
+    for (int k = 1; k < months; ++k) {
+        const std::string body =
+            R"({"djxh":")" + djxh + R"(","sfzjlxdm":"201","sfzjhm":")" + Colleague.Id() +
+            R"(","sdxmDm":"0101","sdyf":")" +
+            QDate(IncomeMonth().year(), k, 1).toString("yyyyMM").toStdString() +
+            R"(","sre":")" + Yuan(ColleagueIncome) + R"(","zxkc":"0.00","yjse":")" +
+            Yuan(ColleagueEarlierTax) + R"("})";
+        std::string answer;
+        ASSERT_TRUE(DeclaredElsewhere(Host->Server(), body, answer)) << body << " " << answer;
+    }
+    Click(report, "btnBack");
+    ASSERT_TRUE(WaitFor([&] {
+        main = Host->Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    }));
+    Host->Boxes.clear();
+    Click(main, "btnTaxCalc");
+    const TPerson* persons[] = {&Clerk, &Colleague};
+    std::map<std::string, TWorkedTax> byName;
+    for (size_t i = 0; i < std::size(persons); ++i) byName[persons[i]->Name] = worked[i];
+    QWidget* calc = CalculatedView(main, byName);
+    ASSERT_NE(calc, nullptr) << ::testing::PrintToString(Host->Boxes);
+    const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
+    EXPECT_EQ(taxes.size(), std::size(persons));
+    for (size_t i = 0; i < std::size(persons); ++i) ExpectTaxRow(taxes, persons[i]->Name, worked[i]);
+    EXPECT_EQ(Child<QLabel>(calc, "lblYBTSE")->text().toStdString(),
+              Yuan(worked[0].YBTSE + worked[1].YBTSE));
+    EXPECT_EQ(Host->Boxes, std::vector<std::string>{});
 }
 
-TEST(DeductionRoad, EachKindReachedAddedAndListedAcrossRestarts) {
-    RunStages("DeductionStage", {"RegisterWithAPerson", "AddOneRecordOfEachKind",
-                                 "RecordsListedAfterRestart"},
+TEST(DeductionRoad, EachKindAddedListedAcrossRestartsAndDeductedInTheMonthsTax) {
+    RunStages("DeductionStage", {"RegisterWithTwoPersons", "AddOneRecordOfEachKind",
+                                 "RecordsListedAfterRestartThenTheMonthCalculated"},
               InstallVariable, UserDataVariable);
 }
 

@@ -44,6 +44,7 @@
 #include "../ShellPlatformManager.h"
 #include "DemoHost.h"
 #include "RoadDialogs.h"
+#include "RoadFigures.h"
 #include "host/IPlatformPortal.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
@@ -60,6 +61,7 @@ namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace qttest::figures;
 
 // --- what the road enters
 
@@ -89,50 +91,16 @@ const TPayroll Payroll[] = {{&Persons[0], 1200000, 80000, 1200000, 80000},
                             {&Persons[1], 950050, 0, 950050, 0},
                             {&Persons[2], 1500000, 120000, 1500000, 0}};
 
-// The cumulative withholding rate table: up to a cumulative taxable income (yuan), the rate (%)
-// and the quick deduction (yuan).
-struct TBracket {
-    int64_t Upto, Rate, Quick;
-};
-constexpr TBracket Brackets[] = {{36000, 3, 0},        {144000, 10, 2520},  {300000, 20, 16920},
-                                 {420000, 25, 31920},  {660000, 30, 52920}, {960000, 35, 85920},
-                                 {INT64_MAX / 100, 45, 181920}};
-constexpr int64_t BasicDeduction = 500000;  // a month, in cents
-
-const TBracket& BracketOf(int64_t taxable) {
-    for (const TBracket& b : Brackets)
-        if (taxable <= b.Upto * 100) return b;
-    return Brackets[std::size(Brackets) - 1];
-}
-
-int64_t CumulativeTax(int64_t taxable) {
-    if (taxable <= 0) return 0;
-    const TBracket& b = BracketOf(taxable);
-    return (taxable * b.Rate + 50) / 100 - b.Quick * 100;
-}
-
 // The cumulative taxable income of a person's months 1..months, `months` of them earlier ones.
 int64_t TaxableOfEarlier(const TPayroll& p, int months) {
     return std::max<int64_t>(0, months * (p.EarlierIncome - p.EarlierPension - BasicDeduction));
 }
 
 // What the calculation must give for income month `month` (1-12) of a person employed all year.
-struct TWorkedTax {
-    int64_t SRE, JCFY, ZXKC, YNSSDE, Rate, Quick, YNSE, YKJSE, YBTSE;
-    bool operator==(const TWorkedTax&) const = default;
-};
 TWorkedTax WorkedTax(const TPayroll& p, int month) {
-    TWorkedTax t{};
-    t.SRE = (month - 1) * p.EarlierIncome + p.Income;
-    t.ZXKC = (month - 1) * p.EarlierPension + p.Pension;
-    t.JCFY = month * BasicDeduction;
-    t.YNSSDE = std::max<int64_t>(0, t.SRE - t.JCFY - t.ZXKC);
-    t.Rate = t.YNSSDE > 0 ? BracketOf(t.YNSSDE).Rate : 0;
-    t.Quick = t.YNSSDE > 0 ? BracketOf(t.YNSSDE).Quick * 100 : 0;
-    t.YNSE = CumulativeTax(t.YNSSDE);
-    t.YKJSE = CumulativeTax(TaxableOfEarlier(p, month - 1));
-    t.YBTSE = t.YNSE - t.YKJSE;
-    return t;
+    return WorkTax((month - 1) * p.EarlierIncome + p.Income, month,
+                   (month - 1) * p.EarlierPension + p.Pension, 0,
+                   CumulativeTax(TaxableOfEarlier(p, month - 1)));
 }
 
 // The figures of November, worked by hand (yuan):
@@ -146,9 +114,9 @@ TWorkedTax WorkedTax(const TPayroll& p, int month) {
 // 4300; the ten earlier months: 10 x (12000 - 800 - 5000) = 62000 -> 6200 - 2520 = 3680 paid;
 // 4300 - 3680 = 620 to withhold. 陈国华 had 1200 pension a month before, none this month.
 constexpr TWorkedTax November[] = {
-    {13200000, 5500000, 880000, 6820000, 10, 252000, 430000, 368000, 62000},
-    {10450550, 5500000, 0, 4950550, 10, 252000, 243055, 198050, 45005},
-    {16500000, 5500000, 1200000, 9800000, 10, 252000, 728000, 628000, 100000}};
+    {13200000, 5500000, 880000, 0, 6820000, 10, 252000, 430000, 368000, 62000},
+    {10450550, 5500000, 0, 0, 4950550, 10, 252000, 243055, 198050, 45005},
+    {16500000, 5500000, 1200000, 0, 9800000, 10, 252000, 728000, 628000, 100000}};
 
 // After the first calculation the month is corrected in the report fill: 王雅琴's income typed
 // into its cell (10000.00 for 9500.50) and 陈国华's pension of the month entered (1200.00).
@@ -167,16 +135,8 @@ const TPayroll Corrected[] = {Payroll[0],
 // 96800 -> 9680 - 2520 = 7160; 7160 - 6280 = 880. Due 620 + 500 + 880 = 2000.00.
 constexpr TWorkedTax NovemberCorrected[] = {
     November[0],
-    {10500500, 5500000, 0, 5000500, 10, 252000, 248050, 198050, 50000},
-    {16500000, 5500000, 1320000, 9680000, 10, 252000, 716000, 628000, 88000}};
-
-std::string Yuan(int64_t cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "",
-                  static_cast<long long>(std::llabs(cents) / 100),
-                  static_cast<long long>(std::llabs(cents) % 100));
-    return text;
-}
+    {10500500, 5500000, 0, 0, 5000500, 10, 252000, 248050, 198050, 50000},
+    {16500000, 5500000, 1320000, 0, 9680000, 10, 252000, 716000, 628000, 88000}};
 
 const char* const CompanyNumber = "91440300MA5G8QK21X";
 
@@ -241,11 +201,7 @@ public:
     // The tax authority keeps a declaration of a month made before this client, through its test
     // entry as the demo run loads one; false with the reason when refused.
     bool DeclaredElsewhere(const std::string& body, std::string& answer) {
-        auto client = rtl::MakeRef<svclib::THttpClient>();
-        client->SetCAFile(FServer->CertificateFile());
-        const bool ok = client->PostData(FServer->BaseUrl() + "/taxsim/declared", body, answer);
-        if (!ok) answer += client->GetLastErrorText();
-        return ok && answer.find("SUCCESS") != std::string::npos;
+        return qttest::figures::DeclaredElsewhere(*FServer, body, answer);
     }
 
     // The newest file named `name` anywhere in the installation (the client's work folders).
@@ -293,95 +249,6 @@ using qttest::Click;
 using qttest::Reject;
 using qttest::TypeAndLeave;
 using qttest::WaitFor;
-
-// Clicks the button captioned `caption`; false when there is none.
-bool ClickCaption(QWidget* parent, const QString& caption) {
-    for (auto* b : parent->findChildren<QPushButton*>())
-        if (b->text() == caption && b->isVisible()) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return true;
-        }
-    ADD_FAILURE() << caption.toStdString();
-    return false;
-}
-
-// The rows of the grid of `view` that has a column captioned `key`: per value of that column,
-// the texts of the row's cells by column caption.
-using TGridRows = std::map<std::string, std::map<std::string, std::string>>;
-TGridRows GridRows(QWidget* view, const QString& key) {
-    TGridRows rows;
-    const QAbstractItemModel* shown = nullptr;
-    int keyColumn = -1;
-    for (auto* tree : view->findChildren<QTreeView*>()) {
-        const QAbstractItemModel* model = tree->model();
-        if (!model || (shown && model->rowCount() <= shown->rowCount())) continue;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->headerData(c, Qt::Horizontal).toString() == key) {
-                shown = model;
-                keyColumn = c;
-            }
-    }
-    if (!shown) return rows;
-    for (int r = 0; r < shown->rowCount(); ++r) {
-        auto& row = rows[shown->index(r, keyColumn).data().toString().toStdString()];
-        for (int c = 0; c < shown->columnCount(); ++c)
-            row[shown->headerData(c, Qt::Horizontal).toString().toStdString()] =
-                shown->index(r, c).data().toString().toStdString();
-    }
-    return rows;
-}
-
-// The attention texts beside the main view's step captions, "" when none asks for work.
-std::string Attention(QWidget* main) {
-    std::string texts;
-    for (const char* step : {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"})
-        if (auto* b = Child<QWidget>(main, step)) texts += b->property("textEx").toString().toStdString();
-    return texts;
-}
-
-// The visible widget of type T named `name` under `parent`: views of a step are made anew.
-template <class T>
-T* VisibleChild(QWidget* parent, const char* name) {
-    if (!parent) return nullptr;
-    for (T* w : parent->findChildren<T*>(QString::fromUtf8(name)))
-        if (w->isVisible()) return w;
-    return nullptr;
-}
-
-int ColumnCaptioned(const QAbstractItemModel& model, const QString& caption) {
-    for (int c = 0; c < model.columnCount(); ++c)
-        if (model.headerData(c, Qt::Horizontal).toString() == caption) return c;
-    ADD_FAILURE() << caption.toStdString();
-    return -1;
-}
-
-int RowWith(const QAbstractItemModel& model, int column, const QString& text) {
-    for (int r = 0; r < model.rowCount(); ++r)
-        if (model.index(r, column).data().toString() == text) return r;
-    ADD_FAILURE() << text.toStdString();
-    return -1;
-}
-
-// Clicks a cell of a grid as a user does (scrolled into view first) and answers the cell
-// editor it opens, nullptr when none did.
-QLineEdit* ClickCell(QTreeView* grid, const QModelIndex& cell) {
-    grid->scrollTo(cell);
-    QApplication::processEvents();
-    const QRect rect = grid->visualRect(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    QApplication::processEvents();
-    QApplication::processEvents();
-    for (auto* edit : grid->viewport()->findChildren<QLineEdit*>())
-        if (edit->isVisible() &&
-            QRect(edit->mapTo(grid->viewport(), QPoint(0, 0)), edit->size()).contains(rect.center()))
-            return edit;
-    return nullptr;
-}
-
-// A cell's amount as shown, without the thousands separators.
-std::string CellAmount(const QAbstractItemModel& model, int row, int column) {
-    return model.index(row, column).data().toString().remove(QLatin1Char(',')).toStdString();
-}
 
 // The text of each element `name` in `xml`, in order.
 std::vector<std::string> Elements(const std::string& xml, const std::string& name) {
@@ -702,21 +569,10 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
         EXPECT_NE(Attention(main).find("(请重新计税)"), std::string::npos) << Attention(main);
         Road.Boxes.clear();
         Click(main, "btnTaxCalc");
-        // Shown once every person's tax is the one worked (a stale grid of the last
-        // calculation would show other figures); a wrong one is named by the checks below.
-        QWidget* calc = nullptr;
-        WaitFor([&] {
-            calc = VisibleChild<QWidget>(main, "frm_YKYJCalcTax");
-            if (!calc) return false;
-            const TGridRows rows = GridRows(calc, QStringLiteral("姓名"));
-            for (size_t i = 0; i < std::size(Payroll); ++i) {
-                const auto row = rows.find(payroll[i].Person->Name);
-                if (row == rows.end() || !row->second.count("应补(退)税额") ||
-                    row->second.at("应补(退)税额") != Yuan(WorkedTax(payroll[i], monthOfYear).YBTSE))
-                    return false;
-            }
-            return true;
-        }, 20000);
+        std::map<std::string, TWorkedTax> worked;
+        for (size_t i = 0; i < std::size(Payroll); ++i)
+            worked[payroll[i].Person->Name] = WorkedTax(payroll[i], monthOfYear);
+        QWidget* calc = CalculatedView(main, worked);
         EXPECT_NE(calc, nullptr) << ::testing::PrintToString(Road.Boxes);
         if (!calc) return -1;
         Road.Shot(shot);
@@ -736,26 +592,7 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
             const TWorkedTax t = WorkedTax(p, monthOfYear);
             due += t.YBTSE;
             cumulativeIncome += t.SRE;
-            const auto row = taxes.find(p.Person->Name);
-            if (row == taxes.end()) {
-                ADD_FAILURE() << p.Person->Name;
-                continue;
-            }
-            const std::pair<std::string, std::string> cells[] = {
-                {"累计收入额", Yuan(t.SRE)},
-                {"累计减除费用", Yuan(t.JCFY)},
-                {"累计专项扣除", Yuan(t.ZXKC)},
-                {"累计应纳税所得额", Yuan(t.YNSSDE)},
-                {"税率/预扣率", std::to_string(t.Rate) + "%"},
-                {"速算扣除数", Yuan(t.Quick)},
-                {"累计应纳税额", Yuan(t.YNSE)},
-                {"累计已预缴税额", Yuan(t.YKJSE)},
-                {"应补(退)税额", Yuan(t.YBTSE)}};
-            for (const auto& [caption, figure] : cells) {
-                const auto cell = row->second.find(caption);
-                EXPECT_EQ(cell == row->second.end() ? "<no column>" : cell->second, figure)
-                    << p.Person->Name << " " << caption;
-            }
+            ExpectTaxRow(taxes, p.Person->Name, t);
         }
         EXPECT_EQ(Child<QLabel>(calc, "lblRS")->text(), QStringLiteral("3"));
         // The month's totals are cumulative, as the rows are.

@@ -148,6 +148,7 @@ public:
     }
 
     THostApp& App() { return *FApp; }
+    const TEmbeddedServer& Server() const { return *FServer; }
 
     TDialogWatch Dialogs;
     std::vector<std::string> Boxes;
