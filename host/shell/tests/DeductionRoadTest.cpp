@@ -318,9 +318,9 @@ TEST_F(DeductionStage, RecordsListedAfterRestart) {
 }
 
 TEST(DeductionRoad, EachKindReachedAddedAndListedAcrossRestarts) {
-    RunStages("DeductionStage", {"RegisterWithAPerson", "AddOneRecordOfEachKind",
+    EXPECT_EQ(RunStages("DeductionStage", {"RegisterWithAPerson", "AddOneRecordOfEachKind",
                                  "RecordsListedAfterRestart"},
-              InstallVariable, UserDataVariable);
+              InstallVariable, UserDataVariable), std::vector<std::string>{});
 }
 
 }  // namespace
