@@ -407,7 +407,8 @@ TEST_F(AutoCalcZXFJKCTest, FailuresLeaveTheRowsOrPassThePersonOver) {
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Message(), DBFailedText);
     }
-    EXPECT_TRUE(Env.Logged("TAutoCalcZXFJKC.QueryKCJEB 执行SQL【SELECT"));
+    EXPECT_TRUE(Env.Logged("TAutoCalcZXFJKC.QueryKCJEB 执行SQL异常，原因："));
+    EXPECT_TRUE(Env.Logged("SQL:SELECT"));
     EXPECT_EQ(Stored("B").GXBZ, 0);
 }
 
