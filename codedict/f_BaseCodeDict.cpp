@@ -270,6 +270,8 @@ std::string TCodeTable::CodeByNameOrExt(std::string_view text) const {
 
 // --- loaders
 
+void LogNotIssued() { framework::DebugWriteLog("字典未下发！"); }
+
 void LogDictUpdate(std::string_view dictName, std::string_view typeID) {
     framework::DebugWriteLogFmt("更新编码字典[%s] 类型ID[%s]", {dictName, typeID});
 }
@@ -296,7 +298,7 @@ int32_t LoadJsonTable(std::string_view typeID, std::string_view arrayKey, const 
                       const TValidFilter* valid, TCodeTable& table) {
     nlohmann::json rules;
     if (!ReadRuleJson(typeID, rules)) {
-        framework::DebugLogError("字典未下发！");
+        LogNotIssued();
         return -1;
     }
     if (!rules.is_object()) return -1;

@@ -158,6 +158,9 @@ int32_t LoadJsonTable(std::string_view typeID, std::string_view arrayKey, const 
 
 // Logs "更新编码字典[name] 类型ID[type]".
 void LogDictUpdate(std::string_view dictName, std::string_view typeID);
+// Logs "字典未下发！": a rule set the tax authority has not issued to the company. A new company
+// before its first download and a kind not issued to it are normal states, so a trace line.
+void LogNotIssued();
 
 // --- base classes
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
 #include "framework/f_Debug.h"
@@ -27,7 +28,7 @@ void LogFailure(std::string_view name, std::string_view message) {
 // The rows of a rule text; nullptr (logged when the text is no JSON) when there are none.
 const nlohmann::json* RuleRows(const nlohmann::json& rules, bool parsed) {
     if (!parsed) {
-        framework::DebugLogError("字典未下发！");
+        LogNotIssued();
         return nullptr;
     }
     if (!rules.is_object()) return nullptr;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
 #include "codedict/f_TextList.h"
@@ -249,7 +250,7 @@ int32_t TZIYECodeDict::PraseGzxx(std::string_view key) {
         LogDictUpdate(FDictName, FLxID);
         nlohmann::json rules;
         if (!ReadRuleJson(FLxID, rules)) {
-            framework::DebugLogError("字典未下发！");
+            LogNotIssued();
             return -1;
         }
         const auto rows = rules.is_object() ? rules.find(key) : rules.end();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "codedict/f_CodeDictAccessors.h"
+#include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
 #include "framework/f_Debug.h"
@@ -25,7 +26,7 @@ int32_t LoadDeductRows(std::string_view typeID, std::string_view key, std::strin
                        TCodeList& validNames) {
     nlohmann::json rules;
     if (!ReadRuleJson(typeID, rules)) {
-        framework::DebugLogError("字典未下发！");
+        LogNotIssued();
         return -1;
     }
     const auto rows = rules.is_object() ? rules.find(key) : rules.end();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codedict/f_BaseCodeDict.h"
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
 #include "framework/f_Debug.h"
@@ -36,7 +37,7 @@ int32_t TXTCSCodeDict::PraseGzxx(std::string_view key) {
         LogDictUpdate(FDictName, FLxID);
         nlohmann::json rules;
         if (!ReadRuleJson(FLxID, rules)) {
-            framework::DebugLogError("字典未下发！");
+            LogNotIssued();
             return -1;
         }
         const auto rows = rules.is_object() ? rules.find(key) : rules.end();

@@ -1,4 +1,5 @@
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Text.h"
@@ -83,6 +84,11 @@ void DebugLogError(std::string_view text, std::string_view detail, int level) no
             debugger->WriteError(text, detail, level);
         }
     });
+}
+
+void DebugLogFailedSQL(std::string_view message, std::string_view sql) noexcept {
+    DebugWriteSQL(sql);
+    DebugLogError(message);
 }
 
 }  // namespace framework

@@ -10,6 +10,7 @@
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_DBIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -75,8 +76,7 @@ std::string TClerkIncrementalTrans::JoinKey(std::initializer_list<std::string_vi
 
 bool TClerkIncrementalTrans::Fail(std::string_view where, std::string_view sql,
                                   std::string_view message) {
-    framework::DebugLogError(
-        rtl::Format("%s 执行SQL【%s】异常，原因：%s。", {where, sql, message}));
+    framework::DebugLogFailedSQL(rtl::Format("%s 执行SQL异常，原因：%s。", {where, message}), sql);
     ResultText = DBFailedText;
     return false;
 }
@@ -135,9 +135,9 @@ bool TClerkIncrementalTrans::CopyFrom(const std::string& olderDatabase,
     framework::TFinishedProgress progress(view);
     viewlib::TOlderDatabase older(TargetDB);
     if (!older.Attach(olderDatabase)) {
-        framework::DebugLogError(rtl::Format("TClerkIncrementalTrans.Transfer 执行SQL【%s】异常，原因：%s。",
-                                             {rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema}),
-                                              older.Error()}));
+        framework::DebugLogFailedSQL(
+            rtl::Format("TClerkIncrementalTrans.Transfer 执行SQL异常，原因：%s。", {older.Error()}),
+            rtl::Format("ATTACH DATABASE ? AS %s", {OldSchema}));
         ResultText = LoadFailedText;
         return false;
     }
@@ -188,9 +188,10 @@ bool TClerkIncrementalTrans::MathCompany(svclib::IProgressView* view) {
         {"main.KJYWRXXBMFB", MaxCompanies + 1});
     auto query = TargetDB->NewQuery();
     if (!query->OpenSQL(sql)) {
-        framework::DebugLogError(rtl::Format(
-            "f_IncrementalDataTransfer.MathCompany 增量迁移查询目标数据库时执行SQL【%s】异常，原因：%s。",
-            {sql, query->GetLastError()}));
+        framework::DebugLogFailedSQL(
+            rtl::Format("f_IncrementalDataTransfer.MathCompany 增量迁移查询目标数据库时执行SQL异常，原因：%s。",
+                        {query->GetLastError()}),
+            sql);
         ResultText = DBFailedText;
         return false;
     }
@@ -209,9 +210,10 @@ bool TClerkIncrementalTrans::MathCompany(svclib::IProgressView* view) {
         "SELECT KJYWRID, KJYWRBM, FBMSBSFQY, BMBH FROM %s WHERE YXBZ = 1 LIMIT %d",
         {Old("KJYWRXXBMFB"), MaxCompanies + 1});
     if (!query->OpenSQL(oldSql)) {
-        framework::DebugLogError(rtl::Format(
-            "TClerkIncrementalTrans.MathCompany 增量迁移查询源数据库时执行SQL【%s】异常，原因：%s。",
-            {oldSql, query->GetLastError()}));
+        framework::DebugLogFailedSQL(
+            rtl::Format("TClerkIncrementalTrans.MathCompany 增量迁移查询源数据库时执行SQL异常，原因：%s。",
+                        {query->GetLastError()}),
+            oldSql);
         ResultText = DBFailedText;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "dbgate/DBParam.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
@@ -227,8 +228,9 @@ bool TCZYManager::WriteRow(const std::string* password, std::string_view caller)
     }
     if (!done) {
         FErrorInfo->SetError(CodeDBFailed, ErrDBFailed);
-        framework::DebugLogError(std::string(caller) + " 执行SQL：" + sql + "失败，原因：" +
-                                 (command ? command->GetLastError() : std::string()));
+        framework::DebugLogFailedSQL(std::string(caller) + " 执行SQL失败，原因：" +
+                                         (command ? command->GetLastError() : std::string()),
+                                     sql);
         return false;
     }
     FExists = true;

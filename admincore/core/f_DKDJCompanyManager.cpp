@@ -5,6 +5,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
@@ -18,6 +19,7 @@
 namespace admincore {
 
 using framework::DebugLogError;
+using framework::DebugLogFailedSQL;
 using framework::DebugWriteLog;
 using framework::IKjywrInfo;
 using framework::IKjywrInfos;
@@ -179,7 +181,9 @@ void TDKDJCompanyManager::LogCompanyTable() {
     auto query = db ? db->NewQuery() : nullptr;
     if (!query || !query->OpenSQL(sql)) {
         FErrorInfo->SetError(CompanyErrorDatabase, CompanyDatabaseFailedText);
-        DebugLogError(std::string("SQL ERROR: ") + sql);
+        DebugLogFailedSQL(std::string("查询企业信息列表失败：") +
+                              (query ? query->GetLastError() : std::string("没有数据库连接")),
+                          sql);
         return;
     }
     std::string line = "当前数据库企业信息列表：";

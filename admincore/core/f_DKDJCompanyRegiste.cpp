@@ -19,6 +19,7 @@
 #include "framework/config/f_SysConfigIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
@@ -35,6 +36,7 @@
 namespace admincore {
 
 using framework::DebugLogError;
+using framework::DebugLogFailedSQL;
 using framework::DebugWriteLog;
 using framework::IKjywrInfo;
 using framework::IKjywrInfos;
@@ -505,9 +507,9 @@ bool TDKDJCompanyManager::IsCompanyHasHDXX() {
         "SELECT COUNT(1) AS HDXX FROM PZB)";
     if (!query->OpenSQL(sql)) {
         FErrorInfo->SetError(CompanyErrorOwn, CompanyDatabaseFailedText);
-        DebugLogError(
-            rtl::Format("TDKDJCompanyManager.IsCompanyHasHDXX 执行SQL【%s】失败，提示：%s。",
-                        {sql, query->GetLastError()}));
+        DebugLogFailedSQL(rtl::Format("TDKDJCompanyManager.IsCompanyHasHDXX 执行SQL失败，提示：%s。",
+                                      {query->GetLastError()}),
+                          sql);
         return false;
     }
     return !query->Eof() && query->GetRecord()->Field(0)->AsInteger() > 0;

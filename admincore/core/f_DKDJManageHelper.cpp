@@ -6,6 +6,7 @@
 #include "admincore/core/f_AdminUtils.h"
 #include "framework/config/f_KjywrInfoImpl.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_ItemsImpl.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -395,9 +396,9 @@ bool TDKDJManageHelper::SaveCompany(IKjywrInfo* info) {
         if (committed) return true;
         if (written) reason = db->GetLastError();
         FErrorInfo->SetError(CodeFailed, ErrSaveFailed);
-        framework::DebugLogError("TDKDJManageHelper.SaveCompany 执行SQL：" + mainSQL.SQL + ";" +
-                                 viceSQL.SQL + ";失败，原因：" + reason + "，提示：" +
-                                 FErrorInfo->GetErrorText());
+        framework::DebugLogFailedSQL("TDKDJManageHelper.SaveCompany 执行SQL失败，原因：" + reason +
+                                         "，提示：" + FErrorInfo->GetErrorText(),
+                                     mainSQL.SQL + ";" + viceSQL.SQL + ";");
         // A failed commit may have ended the transaction already.
         if (started && (!written || db->InTransaction())) db->Rollback();
         return false;

@@ -176,8 +176,11 @@ public:
         viewlib::ShowResultInfo("验证失败", info.Get(), "关闭", HostUIService());
     }
     void SetSHCAFlag() override {
-        // The layout's world may hold no USB-key manager: then there is no key to mark.
-        if (auto shca = framework::SHCAManager()) shca->SetIdentityVerified(true);
+        // The layout's world may hold no USB-key manager: then there is no key to mark, which
+        // is said once as a trace line.
+        if (auto shca = AccessService<framework::ISHCAManager, TAccessorKind::Optional>(
+                "创建上海CA管理接口失败！", "[SHCAManager]"))
+            shca->SetIdentityVerified(true);
     }
     void ShowMessage(const QString& text) override {
         HostUIService()->ShowMessage(text.toStdString(), "", svclib::mkInfo);

@@ -147,8 +147,8 @@ void TStartupRepairs::RunAmendKJYWRID() {
     }
     const std::string select = "SELECT KJYWRID FROM KJYWRXXBMFB WHERE YXBZ = 1";
     if (!query->OpenSQL(select)) {
-        FWorld.LogError("AmendKJYWRID 数据库组件执行SQL【" + select + "】异常：" +
-                        query->GetLastError());
+        FWorld.Trace("SQL:" + select);
+        FWorld.LogError("AmendKJYWRID 数据库组件执行SQL异常：" + query->GetLastError());
         return;
     }
     if (query->GetRecordCount() != 1 || query->GetRecord()->Field(0)->AsInteger() != -1) {
@@ -173,7 +173,8 @@ void TStartupRepairs::RunAmendKJYWRID() {
     }
     const std::string error =
         !command->GetLastError().empty() ? command->GetLastError() : transaction.Error();
-    FWorld.LogError("AmendKJYWRID 数据库组件执行SQL【" + sql + "】异常：" + error);
+    FWorld.Trace("SQL:" + sql);
+    FWorld.LogError("AmendKJYWRID 数据库组件执行SQL异常：" + error);
 }
 
 // --- certificate types
@@ -252,8 +253,11 @@ void TStartupRepairs::RunSetNsrItemsBaiMingDan() {
     constexpr const char* sql = "UPDATE NSRJCXXZB SET SFBMD =1  WHERE ZZLX ='10' AND ZZHM = ?";
     for (const std::string& line : lines) {
         const dbgate::DBParam values[] = {line};
-        if (!command->ExecuteWith(sql, values))
-            FWorld.LogError(std::string("刷新白名单数据异常：") + sql + " [" + line + "]");
+        if (!command->ExecuteWith(sql, values)) {
+            // The statement and the number go to the trace, the reason to the error line.
+            FWorld.Trace(std::string("SQL:") + sql + " [" + line + "]");
+            FWorld.LogError("刷新白名单数据异常：" + command->GetLastError());
+        }
     }
     transaction.Commit();
     SetDone("RepairBMD", "Repaired");

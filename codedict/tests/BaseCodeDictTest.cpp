@@ -132,6 +132,8 @@ TEST_F(BaseCodeDictTest, JsonRuleSetOfTheAgentOrTheLatestOfAnyAgent) {
         EXPECT_EQ(dict->GetCodesText(), c.Codes) << c.Agent;
     }
     EXPECT_TRUE(Env.Logged("字典未下发！"));
+    // A rule set not issued is a normal state, not a failure.
+    EXPECT_FALSE(Env.LoggedError("字典未下发！"));
 }
 
 TEST_F(BaseCodeDictTest, JsonRuleSetWithoutTheArrayLeavesTheDictionaryEmpty) {

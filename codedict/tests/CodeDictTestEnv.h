@@ -80,6 +80,7 @@ public:
     }
 
     // Whether a trace or error line holds `text`.
+    bool LoggedError(std::string_view text) { return FScope.Debugger().LoggedError(text); }
     bool Logged(std::string_view text) {
         for (const auto& line : FScope.Debugger().Lines()) {
             if (line.Text.find(text) != std::string::npos) return true;

@@ -170,11 +170,12 @@ TEST_F(JZDZCodeDictTest, FindsTheLaterOfTwoEqualNamesIgnoringCase) {
 
 TEST_F(JZDZCodeDictTest, MissingRulesLeaveTheTreeEmptyOrWithoutStreets) {
     {
-        // Nothing issued: the refresh starts all the same and its failure is only logged.
+        // Nothing issued: the refresh starts all the same; that is no failure (a trace line,
+        // which this fixture does not record).
         auto dict = Loaded();
         EXPECT_EQ(dict->GetProvincesCodeList(), "");
         EXPECT_EQ(dict->GetErrorInfo()->GetErrorMsg(), "");
-        EXPECT_TRUE(Env.Logged("字典未下发！"));
+        EXPECT_FALSE(Env.LoggedError("字典未下发！"));
     }
     Env.AddRuleSet(TCodeDictEnv::Agent, "jzdzGz", RuleSetOf(Divisions));
     {

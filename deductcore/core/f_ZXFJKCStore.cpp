@@ -11,6 +11,7 @@
 #include "deductcore/core/f_ZXFJKCStandards.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -169,8 +170,8 @@ void Run(dbgate::IDBCommand& command, const std::string& sql,
     command.SetSQL(sql);
     for (size_t i = 0; i < params.size(); ++i) command.SetParam(static_cast<int32_t>(i), params[i]);
     if (command.Execute()) return;
-    framework::DebugLogError(std::string("[TZXFJKCStore]") + WriteFailed + sql + "\n" +
-                             command.GetLastError());
+    framework::DebugLogFailedSQL(std::string("[TZXFJKCStore]") + WriteFailed + command.GetLastError(),
+                                 sql);
     throw rtl::Exception(WriteFailed);
 }
 
@@ -191,8 +192,8 @@ rtl::Ref<dbgate::IDBQuery> Select(dbgate::IDBMechanism& db, const std::string& s
     query->SetParam(1, year);
     if (!nsrid.empty()) query->SetParam(2, nsrid);
     if (!query->Open()) {
-        framework::DebugLogError(std::string("[TZXFJKCStore]") + ReadFailed + sql + "\n" +
-                                 query->GetLastError());
+        framework::DebugLogFailedSQL(
+            std::string("[TZXFJKCStore]") + ReadFailed + query->GetLastError(), sql);
         throw rtl::Exception(ReadFailed);
     }
     return query;

@@ -13,6 +13,7 @@
 #include "framework/f_CommonIntf.h"
 #include "framework/f_DateText.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -219,7 +220,9 @@ void TUserDBConfig::SetConfigParam(int32_t kjywrid, std::string_view pzmc, std::
                 command->SetParam("PZVALUE", pzvalue);
             }
             if (command->Execute()) return true;
-            DebugLogError(std::string("TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: ") + sql);
+            DebugLogFailedSQL("TUserDBConfig.SetConfigParam 执行SQL失败，原因：" +
+                                  command->GetLastError(),
+                              sql);
             GetErrorInfo()->SetError(ErrorCodeSaveSetting, SaveSettingFailedText);
             return false;
         };

@@ -1,4 +1,5 @@
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,21 @@ TEST_F(DebugTest, ErrorLinesGoToExceptionOrErrorAndIgnoreTheSwitch) {
             EXPECT_EQ(FDebugger.Lines()[0].Level, 4);
         }
     }
+}
+
+TEST_F(DebugTest, AFailedStatementsTextIsTracedAndOnlyItsReasonIsAnError) {
+    DebugLogFailedSQL("[TX.Save]执行SQL异常，原因：disk full", "UPDATE NSRXX SET XM='张三'");
+    EXPECT_EQ(FDebugger.Texts(TDebugLine::Line),
+              std::vector<std::string>{"SQL:UPDATE NSRXX SET XM='张三'"});
+    EXPECT_EQ(FDebugger.Texts(TDebugLine::Exception),
+              std::vector<std::string>{"[TX.Save]执行SQL异常，原因：disk full"});
+    // With the trace off only the reason is written.
+    FDebugger.Clear();
+    FDebugger.SetEnabled(false);
+    DebugLogFailedSQL("TX.Save 执行SQL异常", "DELETE FROM NSRXX");
+    ASSERT_EQ(FDebugger.Lines().size(), 1u);
+    EXPECT_EQ(FDebugger.Lines()[0].Kind, TDebugLine::Error);
+    EXPECT_EQ(FDebugger.Lines()[0].Text, "TX.Save 执行SQL异常");
 }
 
 TEST_F(DebugTest, ScopeWritesLeaveAlsoWhenLeftByAnException) {

@@ -59,6 +59,8 @@ public:
         }
         return false;
     }
+    // Whether an error or exception line holds `text`.
+    bool LoggedError(const std::string& text) { return FScope.Debugger().LoggedError(text); }
 
 private:
     // Declared first: the folder goes last, after the factory has dropped what used it.

@@ -280,7 +280,9 @@ TEST_F(UserDBConfigTest, AFailedInsertKeepsTheOldRow) {
     EXPECT_EQ(Config()->GetErrorInfo()->GetErrorCode(), 2000024);
     EXPECT_EQ(Config()->GetErrorInfo()->GetErrorMsg(),
               "处理扣缴义务人信息出错：保存扣缴义务人信息表数据出错！");
-    EXPECT_TRUE(FEnv.Logged("TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: INSERT INTO USERPZB"));
+    EXPECT_TRUE(FEnv.Logged("TUserDBConfig.SetConfigParam 执行SQL失败，原因："));
+    EXPECT_TRUE(FEnv.Logged("SQL:INSERT INTO USERPZB"));
+    EXPECT_FALSE(FEnv.LoggedError("INSERT INTO USERPZB"));  // the statement is a trace line
     EXPECT_FALSE(FEnv.Logged("secret-7f3a"));  // values never reach the log
     EXPECT_FALSE(FDB->InTransaction());
 }
@@ -310,7 +312,8 @@ TEST_F(UserDBConfigTest, WithoutATableReadsGiveTheDefault) {
     EXPECT_EQ(Config()->GetConfigParam(7, "SBMMPWD", "2", "def"), "def");
     Config()->SetSFJZSBMM(true);
     EXPECT_EQ(Config()->GetErrorInfo()->GetErrorCode(), 2000024);
-    EXPECT_TRUE(FEnv.Logged("TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: DELETE FROM USERPZB"));
+    EXPECT_TRUE(FEnv.Logged("TUserDBConfig.SetConfigParam 执行SQL失败，原因："));
+    EXPECT_TRUE(FEnv.Logged("SQL:DELETE FROM USERPZB"));
     EXPECT_FALSE(FDB->InTransaction());
 }
 

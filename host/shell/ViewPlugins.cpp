@@ -27,7 +27,7 @@ THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunc
     // The view centre's calling convention and the person view's (three integers it ignores).
     const bool personView = std::string_view(entry.Export) == PersonViewExport;
     if (std::string_view(entry.Export) != ViewCenterExport && !personView) {
-        FError = "Unknown view export: " + std::string(entry.Export);
+        FError = "未知的视图导出函数：" + std::string(entry.Export);
         return NoWindow;
     }
     winapi::TLibrary* lib = Library(library);

@@ -120,7 +120,7 @@ int32_t TCqwjrPzxxManager::LoadObject(INsrItem* person, rtl::Ref<ICqwjrRyxxItem>
             query->SetSQL("SELECT PZXX FROM CQWJR_RYPZXXB WHERE NSRID = :NSRID");
             query->SetParam("NSRID", person->GetNSRID());
             if (!query->Open()) {
-                framework::DebugLogError("[TCqwjrPzxxManager.LoadObject] SQL Error:" +
+                framework::DebugLogError("[TCqwjrPzxxManager.LoadObject]执行SQL失败：" +
                                          query->GetLastError());
                 FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
                 return -1;
@@ -269,7 +269,7 @@ bool TCqwjrPzxxManager::LoadAllRyxx(TCqwjrRyxxItems& sets) {
     return framework::RunGuardedBool(FErrorInfo.Get(), "TCqwjrPzxxManager.LoadAllRyxx", [&] {
         auto query = framework::GlobalVarsMainDB()->NewQuery();
         if (!query->OpenSQL("SELECT NSRID FROM CQWJR_RYPZXXB")) {
-            framework::DebugLogError("[TCqwjrPzxxManager.LoadAllRyxx] SQL Error:" +
+            framework::DebugLogError("[TCqwjrPzxxManager.LoadAllRyxx]执行SQL失败：" +
                                      query->GetLastError());
             FErrorInfo->SetError(ErrDBFailed, DBFailedMessage);
             return false;

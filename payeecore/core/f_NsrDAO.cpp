@@ -218,7 +218,8 @@ bool ExecutePositional(dbgate::IDBCommand& cmd, const std::string& sql,
     for (size_t i = 0; i < values.size(); ++i) cmd.SetParam(static_cast<int32_t>(i), values[i]);
     framework::DebugWriteSQL(sql);
     if (cmd.Execute()) return true;
-    framework::DebugLogError(cmd.GetLastError(), sql);
+    // The statement was traced above.
+    framework::DebugLogError(cmd.GetLastError());
     return false;
 }
 

@@ -324,7 +324,7 @@ int32_t TNsrSubmission::SaveNsrSBInfo(INSRSBItems& records, int32_t mode) {
             cmd->SetParam("FKXX", record->GetFKXX());
             cmd->SetParam("WYSBH", record->GetWYSBH());
             if (!cmd->Execute() || (mode != 1 && cmd->RowsAffected() != 1)) {
-                framework::DebugLogError("[TTaxNsrManager.SaveNsrSBInfo]SQL: " +
+                framework::DebugLogError("[TTaxNsrManager.SaveNsrSBInfo]执行SQL失败：" +
                                          cmd->GetLastError());
                 err->SetError(CodeDBFailed, DBFailedText);
                 return -1;

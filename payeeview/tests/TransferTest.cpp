@@ -277,7 +277,7 @@ TEST_F(TransferTest, AFailureLeavesNothingBehind) {
     auto t = NewTransfer();
     EXPECT_FALSE(t->Transfer(nullptr));
     EXPECT_EQ(t->ResultText, "数据库执行失败，请联系服务提供商。");
-    EXPECT_TRUE(Env.Logged("TClerkIncrementalTrans.ProcessNSRJCXXFB 执行SQL【"));
+    EXPECT_TRUE(Env.Logged("TClerkIncrementalTrans.ProcessNSRJCXXFB 执行SQL异常，原因："));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), persons);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXBDB"), changes);
     EXPECT_FALSE(Env.DB().InTransaction());

@@ -154,9 +154,9 @@ void TDebugger::Write(Kind kind, std::string_view mark, std::string_view text,
         std::fwrite(line.data(), 1, line.size(), f);
         std::fflush(f);
     }
-    if (kind == Kind::Exception || (!text.empty() && text.front() == '[')) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-    }
+    // The error channel also goes to standard error; a trace line never does, whatever it
+    // begins with.
+    if (kind != Kind::Trace) std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 rtl::Ref<IDebugger> ProcessDebugger() {

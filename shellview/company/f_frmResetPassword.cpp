@@ -190,7 +190,8 @@ bool TfrmResetPassword::LoadCompany() {
     query->SetParam("YXBZ", 1);
     if (!query->Open()) {
         ShowText(FEnv, "查询扣缴义务人信息失败。");
-        FEnv.LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + CompanySQL);
+        FEnv.Log(std::string("SQL:") + CompanySQL);
+        FEnv.LogError("[TfrmResetPassword.tmrLoadDataTimer]" + query->GetLastError());
         return false;
     }
     if (query->Eof()) return false;
@@ -212,7 +213,8 @@ void TfrmResetPassword::tmrLoadDataTimer() {
         query->SetParam("YXBZ", 1);
         if (!query->Open()) {
             ShowText(FEnv, "查询纳税人信息失败。");
-            FEnv.LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + PersonsSQL);
+            FEnv.Log(std::string("SQL:") + PersonsSQL);
+            FEnv.LogError("[TfrmResetPassword.tmrLoadDataTimer]" + query->GetLastError());
         } else {
             for (; !query->Eof() && FPersons.size() < MaxResetPersons; query->Next()) {
                 auto record = query->GetRecord();

@@ -157,9 +157,10 @@ Tfrm_DUDICustomForm::Tfrm_DUDICustomForm(QWidget* owner,
 
 admincore::IOnlineHelpManager* Tfrm_DUDICustomForm::Help() {
     if (!FHelp) {
+        // The earlier layout's world may hold no online help: said once, as a trace line.
         FHelp = framework::AccessService<admincore::IOnlineHelpManager,
-                                         framework::TAccessorKind::Guarded>(
-            "", "[Tfrm_DUDICustomForm.Help]");
+                                         framework::TAccessorKind::Optional>(
+            "创建在线帮助管理接口失败！", "[Tfrm_DUDICustomForm.Help]");
     }
     return FHelp.Get();
 }

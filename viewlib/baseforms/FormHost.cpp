@@ -60,7 +60,7 @@ int32_t RunOnGuiThread(const std::function<int32_t()>& call, std::string_view wh
     // Without a frame the hand-over would run nothing; the form is refused instead of being
     // touched off the GUI thread.
     if (FindMainFrame() <= 0) {
-        framework::DebugLogError("[" + std::string(what) + "] no host frame for the GUI thread");
+        framework::DebugLogError("[" + std::string(what) + "]后台线程中无主窗口可转交，窗体未打开。");
         return -1;
     }
     const hostlib::TMainThreadCall handed = call;

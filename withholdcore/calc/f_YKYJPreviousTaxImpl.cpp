@@ -19,6 +19,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -106,9 +107,10 @@ dbgate::DBParam PreTaxParam(const std::string& value) { return value; }
 
 void LogSQLFailure(std::string_view operation, std::string_view verb, std::string_view sql,
                    std::string_view reason) {
-    framework::DebugLogError(rtl::Format(
-        "TYKYJPreviousTaxManager.%s 执行SQL【%s】%s，原因：%s。",
-        {std::string(operation), std::string(sql), std::string(verb), std::string(reason)}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("TYKYJPreviousTaxManager.%s 执行SQL%s，原因：%s。",
+                    {std::string(operation), std::string(verb), std::string(reason)}),
+        sql);
 }
 
 int32_t PreTaxAgent() { return framework::GlobalVarsKJYWRID(); }

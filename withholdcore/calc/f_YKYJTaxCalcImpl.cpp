@@ -10,6 +10,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -94,8 +95,8 @@ bool TYKYJTaxCalcManager::IsSupported(std::string_view sdxm) {
 int32_t TYKYJTaxCalcManager::DBFailed(std::string_view step, std::string_view sql,
                                       std::string_view reason) {
     FLastError->SetError(1, DBFailedText);
-    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {Op(step), std::string(sql), std::string(reason)}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("%s 执行SQL异常，原因：%s。", {Op(step), std::string(reason)}), sql);
     return -1;
 }
 
@@ -396,8 +397,9 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const char* table, std::vector<std
     Bind(*query, {agent, month, 1, agent, month, 1});
     if (!query->Open()) {
         FLastError->SetError(1, "数据库查询失败，请联系服务提供商。");
-        framework::DebugLogError(rtl::Format("%s 执行SQL：%s失败，原因：%s。",
-                                             {Op("DoExecuteQuery"), sql, query->GetLastError()}));
+        framework::DebugLogFailedSQL(rtl::Format("%s 执行SQL失败，原因：%s。",
+                                                 {Op("DoExecuteQuery"), query->GetLastError()}),
+                                     sql);
         return false;
     }
     auto record = query->GetRecord();

@@ -20,6 +20,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -57,8 +58,8 @@ bool Fail(framework::IErrorInfo& error, std::string_view text) {
 // A statement that could not be opened: the user's text, the statement and the reason logged.
 bool DBFailed(framework::IErrorInfo& error, std::string_view step, std::string_view sql,
               std::string_view reason) {
-    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {SummaryOp(step), std::string(sql), std::string(reason)}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("%s 执行SQL异常，原因：%s。", {SummaryOp(step), std::string(reason)}), sql);
     return Fail(error, SummaryDBFailedText);
 }
 

@@ -5,6 +5,7 @@
 
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -386,8 +387,8 @@ bool TAutoCalcZXFJKC::ClearWageRows() {
         clear.BindTo(*FCommand);
         if (FCommand->Execute()) return true;
         FLastError->SetError(1, "清除数据失败:" + FCommand->GetLastError());
-        framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                             {step, clear.SQL, FCommand->GetLastError()}));
+        framework::DebugLogFailedSQL(
+            rtl::Format("%s 执行SQL异常，原因：%s。", {step, FCommand->GetLastError()}), clear.SQL);
         return false;
     };
     auto head = [&] {
@@ -423,9 +424,9 @@ bool TAutoCalcZXFJKC::WriteAmounts(std::string_view step, const TYKYJInfo& info)
     FCommand->SetSQL(update.SQL);
     update.BindTo(*FCommand);
     if (FCommand->Execute()) return true;
-    framework::DebugLogError(
-        rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                    {std::string(step), update.SQL, FCommand->GetLastError()}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("%s 执行SQL异常，原因：%s。", {std::string(step), FCommand->GetLastError()}),
+        update.SQL);
     return false;
 }
 
@@ -443,9 +444,8 @@ int32_t TAutoCalcZXFJKC::CountChangedPersons(std::string_view step, const TStore
 void TAutoCalcZXFJKC::DBFailed(std::string_view step, std::string_view sql,
                                std::string_view reason) {
     FLastError->SetError(1, DBFailedText);
-    framework::DebugLogError(
-        rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                    {std::string(step), std::string(sql), std::string(reason)}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("%s 执行SQL异常，原因：%s。", {std::string(step), std::string(reason)}), sql);
 }
 
 void TAutoCalcZXFJKC::SetResult(int32_t count) { FLastError->SetErrorFmt(1, ResultText, {count}); }

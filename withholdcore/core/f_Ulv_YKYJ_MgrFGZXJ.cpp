@@ -7,6 +7,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -116,7 +117,7 @@ int32_t TUlv_YKYJ_ItemManagerT<I, RowI>::SaveObjectDirect(IUlv_YKYJ_TaxItem* ite
         dbgate::TTransactionScope transaction(*db);
         auto fail = [&](std::string_view reason) {
             this->SetLastError(1, SaveFailedText);
-            framework::DebugLogError(name + "报错：" + statement.SQL, reason);
+            framework::DebugLogFailedSQL(name + "报错：" + std::string(reason), statement.SQL);
             return -1;
         };
         if (!transaction.Started()) return fail(transaction.Error());

@@ -7,6 +7,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
@@ -197,8 +198,8 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::UpdateGXBZByNSR(const TYKYJSQL& condition)
         statement.BindTo(*command);
         if (!command->Execute()) {
             SetLastError(1, "数据执行出错。");
-            framework::DebugLogError(WageMethod("UpdateGXBZByNSR") + "报错：" + statement.SQL,
-                                     command->GetLastError());
+            framework::DebugLogFailedSQL(
+                WageMethod("UpdateGXBZByNSR") + "报错：" + command->GetLastError(), statement.SQL);
             return -1;
         }
         return 0;
@@ -238,8 +239,8 @@ int32_t TUlv_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& months) {
             select.BindTo(*query);
             if (!query->Open()) {
                 SetLastError(1, "数据查询出错。");
-                framework::DebugLogError(WageMethod("GetHistorySBYFList") + "报错：" + select.SQL,
-                                         query->GetLastError());
+                framework::DebugLogFailedSQL(
+                    WageMethod("GetHistorySBYFList") + "报错：" + query->GetLastError(), select.SQL);
                 return -1;
             }
             auto funcs = framework::GetBaseFuncs();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
@@ -119,8 +120,8 @@ int32_t TUlv_YKYJ_TaxItemManager::UpdateSBCB(const TSummaryDelta* delta) {
         auto query = db->NewQuery();
         auto failed = [&](const TYKYJSQL& statement) {
             SetLastError(1, "数据查询出错。");
-            framework::DebugLogError("TUlv_YKYJ_TaxItemManager.UpdateSBCB报错：" + statement.SQL +
-                                     " " + query->GetLastError());
+            framework::DebugLogFailedSQL(
+                "TUlv_YKYJ_TaxItemManager.UpdateSBCB报错：" + query->GetLastError(), statement.SQL);
             return -1;
         };
         TSummaryFigures figures;

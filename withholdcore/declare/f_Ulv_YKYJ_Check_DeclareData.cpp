@@ -9,6 +9,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
@@ -174,8 +175,9 @@ bool TYKYJDeclareDataChecker::Open(dbgate::IDBQuery& query, const std::string& s
     for (size_t i = 0; i < params.size(); ++i) query.SetParam(static_cast<int32_t>(i), params[i]);
     if (query.Open()) return true;
     FLastError->SetError(1, CheckerDBFailedText);
-    framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                         {CheckerOp("DoCalcCheck"), sql, query.GetLastError()}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("%s 执行SQL异常，原因：%s。", {CheckerOp("DoCalcCheck"), query.GetLastError()}),
+        sql);
     return false;
 }
 
@@ -263,8 +265,9 @@ bool TYKYJDeclareDataChecker::DoCheckWYID() {
         query->SetParam(2, WYIDCheckedRows);
         if (!query->Open()) {
             FLastError->SetError(1, CheckerDBFailedText);
-            framework::DebugLogError(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                                 {CheckerOp("DoCheckWYID"), sql, query->GetLastError()}));
+            framework::DebugLogFailedSQL(rtl::Format("%s 执行SQL异常，原因：%s。",
+                                                     {CheckerOp("DoCheckWYID"), query->GetLastError()}),
+                                         sql);
             return false;
         }
         auto funcs = framework::GetBaseFuncs();

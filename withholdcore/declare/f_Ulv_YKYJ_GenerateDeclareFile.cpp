@@ -31,6 +31,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "payeecore/api/f_TaxNsrIntf.h"
 #include "rtl/Currency.h"
@@ -782,9 +783,9 @@ struct TReportWriter {
     void Rows(const std::string& sql, const std::vector<dbgate::DBParam>& params,
               std::string_view opName, int32_t& xh, P&& page, F&& row) {
         const auto failed = [&] {
-            DataFailure(rtl::Format("%s 执行SQL【%s】异常，原因：%s。",
-                                    {ReportOp(opName), sql, Cursor->GetLastError()}),
-                        ReportDBFailedText);
+            DataFailure(rtl::Format("%s 执行SQL异常，原因：%s。",
+                                    {ReportOp(opName), Cursor->GetLastError()}),
+                        ReportDBFailedText, sql);
         };
         Cursor->ClearParams();
         Cursor->SetSQL(sql);
@@ -830,11 +831,16 @@ struct TReportWriter {
         File.WritePage(Buffer);
     }
 
-    // Logs a failure of the data and stops the file with its text; while the wage rows are
-    // read without their sort, the sorted reading tells it instead.
-    [[noreturn]] void DataFailure(const std::string& log, const char* text) {
+    // Logs a failure of the data (the failed statement `sql` as a trace line) and stops the file
+    // with its text; while the wage rows are read without their sort, the sorted reading tells
+    // it instead.
+    [[noreturn]] void DataFailure(const std::string& log, const char* text,
+                                  std::string_view sql = {}) {
         if (Unsorted) throw TSortNeeded{};
-        framework::DebugLogError(log);
+        if (sql.empty())
+            framework::DebugLogError(log);
+        else
+            framework::DebugLogFailedSQL(log, sql);
         throw TDataError{text};
     }
 
@@ -1310,9 +1316,10 @@ void TReportFileGenerator::OrganiseSummaryString(std::string& summary) {
         if (query->Open()) {
             json["sbrs"] = query->Eof() ? 0 : query->GetRecord()->Field(0)->AsInteger();
         } else {
-            framework::DebugLogError(
-                rtl::Format("TReportFileGenerator.OrganiseSummaryString 执行SQL【%s】异常，原因：%s。",
-                            {count, query->GetLastError()}));
+            framework::DebugLogFailedSQL(
+                rtl::Format("TReportFileGenerator.OrganiseSummaryString 执行SQL异常，原因：%s。",
+                            {query->GetLastError()}),
+                count);
         }
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("TReportFileGenerator.OrganiseSummaryString ") +

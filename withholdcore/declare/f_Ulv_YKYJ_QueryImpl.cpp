@@ -12,6 +12,7 @@
 #include "dbgate/IDBValue.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -100,9 +101,9 @@ int32_t TUlv_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem& record) {
             FQuery->SetParam(static_cast<int32_t>(i), params[i]);
         }
         if (!FQuery->Open()) {
-            framework::DebugLogError(
-                rtl::Format("%s 执行SQL【%s】失败，原因：%s。",
-                            {QueryOp("DoQueryMXInfo"), sql, FQuery->GetLastError()}));
+            framework::DebugLogFailedSQL(rtl::Format("%s 执行SQL失败，原因：%s。",
+                                                     {QueryOp("DoQueryMXInfo"), FQuery->GetLastError()}),
+                                         sql);
             FErrorInfo->SetError(DBFailedCode, QueryDBFailedText);
             return -1;
         }

@@ -12,6 +12,7 @@
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
@@ -111,8 +112,7 @@ void ReadSBCBRow(dbgate::IDBQuery& query, IUlv_YKYJ_SBCBItem& item) {
 }
 
 void LogFailure(std::string_view operation, std::string_view sql, std::string_view reason) {
-    framework::DebugLogError(std::string(operation) + "报错：" + std::string(sql) + "\n" +
-                             std::string(reason));
+    framework::DebugLogFailedSQL(std::string(operation) + "报错：" + std::string(reason), sql);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dbgate/IDBValue.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -71,8 +72,9 @@ bool TYKYJAmendDeclare::Execute(std::string_view operation, const std::string& s
     command->SetParam(1, info.GetSDYF());
     if (command->Execute()) return true;
     FErrorInfo->SetError(1, AmendDBFailedText);
-    framework::DebugLogError(rtl::Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。",
-                                         {operation, sql, command->GetLastError()}));
+    framework::DebugLogFailedSQL(rtl::Format("TYKYJAmendDeclare.%s 执行SQL异常，原因：%s。",
+                                             {operation, command->GetLastError()}),
+                                 sql);
     return false;
 }
 
@@ -83,8 +85,8 @@ bool TYKYJAmendDeclare::CopyMonth(std::string_view operation, const std::string&
     const std::string columns = ColumnsOf(from, sql, error);
     if (columns.empty()) {
         FErrorInfo->SetError(1, AmendDBFailedText);
-        framework::DebugLogError(rtl::Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。",
-                                             {operation, sql, error}));
+        framework::DebugLogFailedSQL(
+            rtl::Format("TYKYJAmendDeclare.%s 执行SQL异常，原因：%s。", {operation, error}), sql);
         return false;
     }
     return Execute(operation,
@@ -129,9 +131,10 @@ bool TYKYJAmendDeclare::BackupHasRows(IUlv_DeclareInfo& info, bool& any) {
         query->SetParam(1, info.GetSDYF());
         if (!query->Open()) {
             FErrorInfo->SetError(1, AmendDBFailedText);
-            framework::DebugLogError(
-                rtl::Format("TYKYJAmendDeclare.DoRevokeAmend 执行SQL【%s】异常，原因：%s。",
-                            {sql, query->GetLastError()}));
+            framework::DebugLogFailedSQL(
+                rtl::Format("TYKYJAmendDeclare.DoRevokeAmend 执行SQL异常，原因：%s。",
+                            {query->GetLastError()}),
+                sql);
             return false;
         }
         if (!query->Eof()) {
@@ -241,9 +244,10 @@ bool RevokeAmendDeclaration(TYKYJDeclareManager& manager, IYKYJDeclareInfo& info
         command->SetParam(2, info.GetSBCS());
         if (!command->Execute()) {
             error->SetError(1, AmendDBFailedText);
-            framework::DebugLogError(
-                rtl::Format("TYKYJDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。",
-                            {sql, command->GetLastError()}));
+            framework::DebugLogFailedSQL(
+                rtl::Format("TYKYJDeclareManager.DeleteDeclareInfo 执行SQL异常，原因：%s。",
+                            {command->GetLastError()}),
+                sql);
             return false;
         }
         rtl::Ref<IYKYJDeclareInfo> previous;

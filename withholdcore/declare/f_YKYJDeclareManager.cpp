@@ -13,6 +13,7 @@
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
@@ -76,8 +77,8 @@ void ReadDeclareRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {
 
 void LogSQLFailure(std::string_view operation, std::string_view how, std::string_view sql,
                    std::string_view reason) {
-    framework::DebugLogError(rtl::Format("TYKYJDeclareManager.%s 执行SQL【%s】%s，原因：%s。",
-                                         {operation, sql, how, reason}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("TYKYJDeclareManager.%s 执行SQL%s，原因：%s。", {operation, how, reason}), sql);
 }
 
 }  // namespace
@@ -237,9 +238,10 @@ int32_t TYKYJDeclareManager::WriteRecord(IYKYJDeclareInfo& info, int32_t mark) {
     command->SetParam(index, mark);
     if (command->Execute()) return 0;
     FErrorInfo->SetError(1, DBFailedText);
-    framework::DebugLogError(
-        rtl::Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。",
-                    {WriteSQL(), command->GetLastError()}));
+    framework::DebugLogFailedSQL(
+        rtl::Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL失败，原因：%s。",
+                    {command->GetLastError()}),
+        WriteSQL());
     return -1;
 }
 

@@ -412,7 +412,13 @@ TEST_F(DKDJManageHelperTest, FailedSecondStatementRollsTheFirstBack) {
     EXPECT_EQ(store->GetErrorInfo()->GetErrorMsg(), "保存扣缴义务人信息失败。");
     EXPECT_EQ(Scalar("SELECT KJYWRMC FROM KJYWRXXB WHERE KJYWRBM = 'X'"), "甲");
     EXPECT_FALSE(FDB->InTransaction());
-    EXPECT_TRUE(Logged("TDKDJManageHelper.SaveCompany 执行SQL：UPDATE KJYWRXXB SET KJYWRID = ?"));
+    // The reason is an error line; the statements are trace lines only.
+    EXPECT_TRUE(Logged("TDKDJManageHelper.SaveCompany 执行SQL失败，原因："));
+    EXPECT_FALSE(FScope.Debugger().LoggedError("UPDATE KJYWRXXB"));
+    const auto traced = FScope.Debugger().Texts(TDebugLine::Line);
+    EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [](const std::string& t) {
+        return t.starts_with("SQL:UPDATE KJYWRXXB SET KJYWRID = ?");
+    }));
     for (const auto& line : FScope.Debugger().Lines())
         EXPECT_EQ(line.Text.find("秘密名称"), std::string::npos) << "no bound value is logged";
 }

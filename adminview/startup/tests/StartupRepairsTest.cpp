@@ -183,18 +183,23 @@ TEST_F(StartupRepairsTest, AmendCommitsAllStatementsOrNone) {
     EXPECT_EQ(Scalar("SELECT KJYWRID FROM KJYWRXXB"), "-1");
     EXPECT_EQ(Scalar("SELECT KJYWRID FROM KJYWRXXBMFB"), "-1");
     EXPECT_EQ(Scalar("SELECT count(*) FROM NSRJCXXZB"), "1");
+    // The reason is the error line; the statements are trace lines only.
     ASSERT_EQ(W.Errors.size(), 1u);
-    EXPECT_EQ(W.Errors[0].rfind("AmendKJYWRID 数据库组件执行SQL【UPDATE KJYWRXXB", 0), 0u);
+    EXPECT_EQ(W.Errors[0].rfind("AmendKJYWRID 数据库组件执行SQL异常：", 0), 0u) << W.Errors[0];
+    EXPECT_EQ(W.Errors[0].find("UPDATE"), std::string::npos);
+    EXPECT_NE(std::find_if(W.Traces.begin(), W.Traces.end(),
+                           [](const std::string& t) { return t.starts_with("SQL:UPDATE KJYWRXXB"); }),
+              W.Traces.end());
 }
 
 TEST_F(StartupRepairsTest, AmendWithoutTableLogsTheQuery) {
     Exec("DROP TABLE KJYWRXXBMFB");
     R.AmendKJYWRID();
     ASSERT_EQ(W.Errors.size(), 1u);
-    EXPECT_EQ(W.Errors[0].rfind(
-                  "AmendKJYWRID 数据库组件执行SQL【SELECT KJYWRID FROM KJYWRXXBMFB WHERE YXBZ = 1】异常：",
-                  0),
-              0u);
+    EXPECT_EQ(W.Errors[0].rfind("AmendKJYWRID 数据库组件执行SQL异常：", 0), 0u) << W.Errors[0];
+    EXPECT_NE(std::find(W.Traces.begin(), W.Traces.end(),
+                        "SQL:SELECT KJYWRID FROM KJYWRXXBMFB WHERE YXBZ = 1"),
+              W.Traces.end());
 }
 
 // --- certificate types

@@ -25,9 +25,10 @@ nlohmann::json DemoYearRules() {
     auto nature = [](const char* code, const char* name) {
         return nlohmann::json{{"jmxzdm", code}, {"jmxzmc", name}, {"yxbz", "Y"}};
     };
-    const nlohmann::json disabled = {
-        nature("0005011501", "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")};
-    const nlohmann::json other = {nature("0099019901", "其他减免")};
+    // A list of one: braces around a single value would copy the value, not make a list.
+    const nlohmann::json disabled = nlohmann::json::array(
+        {nature("0005011501", "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")});
+    const nlohmann::json other = nlohmann::json::array({nature("0099019901", "其他减免")});
     const nlohmann::json items = {
         {{"jmsxdm", "01"}, {"jmsxmc", "残疾、孤老人员和烈属的所得"}, {"jmlx", "1"},
          {"sdxmdm", "0101"}, {"jmxzLb", disabled}},

@@ -619,9 +619,10 @@ TEST_F(DeductionStage, RecordsListedAfterRestartThenTheMonthCalculated) {
 }
 
 TEST(DeductionRoad, EachKindAddedListedAcrossRestartsAndDeductedInTheMonthsTax) {
-    RunStages("DeductionStage", {"RegisterWithTwoPersons", "AddOneRecordOfEachKind",
-                                 "RecordsListedAfterRestartThenTheMonthCalculated"},
-              InstallVariable, UserDataVariable);
+    EXPECT_EQ(RunStages("DeductionStage", {"RegisterWithTwoPersons", "AddOneRecordOfEachKind",
+                                           "RecordsListedAfterRestartThenTheMonthCalculated"},
+                        InstallVariable, UserDataVariable),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -226,10 +226,12 @@ TEST_F(RestartStage, FetchFeedback) {
     ASSERT_NO_FATAL_FAILURE(FetchTheFeedback(Host.get(), {}));
 }
 
-// The road: every stage in a process of its own over one installation.
+// The road: every stage in a process of its own over one installation. Nothing on it fails, so
+// the log's error channel stays empty.
 TEST(DemoRestartRoad, RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
-    RunStages("RestartStage", {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"},
-              InstallVariable, UserDataVariable);
+    EXPECT_EQ(RunStages("RestartStage", {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"},
+                        InstallVariable, UserDataVariable),
+              std::vector<std::string>{});
 }
 
 // --- the declaration password ("申报密码")
@@ -337,8 +339,8 @@ TEST_F(PasswordStage, FetchFeedback) {
 }
 
 TEST(DemoPasswordRoad, RegistersSetsSubmitsDeclaresAndFetchesAcrossRestarts) {
-    RunStages("PasswordStage", {"RegisterSetAndSubmit", "DeclareMonth", "FetchFeedback"},
-              InstallVariable, UserDataVariable);
+    EXPECT_EQ(RunStages("PasswordStage", {"RegisterSetAndSubmit", "DeclareMonth", "FetchFeedback"},
+              InstallVariable, UserDataVariable), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "QtShellApp.h"
 #include "BrowserStandIn.h"
 #include "LoggedInHost.h"
+#include "testing/ErrorChannel.h"
 #include "../ShellPlatformManager.h"
 #include "RoadDialogs.h"
 
@@ -173,6 +174,8 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     EXPECT_TRUE(WaitFor([&] { return watch.ExpectedLeft().empty(); }));
     EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+    // Both layouts started and nothing failed: the log's error channel is empty.
+    EXPECT_EQ(testsupport::ErrorChannelLines(host.LogFolder()), std::vector<std::string>{});
 }
 
 // From the home page through its switch until the earlier layout's main window shows.

@@ -1720,7 +1720,11 @@ TEST(DemoServerTest, AssessesTheYearsHousingFundLimitAndReductionItems) {
     for (const char* kind : {"jmxxGz", "jmxxyhGz"}) {
         SCOPED_TRACE(kind);
         ASSERT_FALSE(rules[kind]["jmxxLb"].empty()) << rules.dump();
-        EXPECT_FALSE(rules[kind]["jmxxLb"][0]["jmxzLb"].empty());
+        // Each item's natures are a list, also when there is one.
+        for (const auto& item : rules[kind]["jmxxLb"]) {
+            EXPECT_TRUE(item["jmxzLb"].is_array()) << item.dump();
+            EXPECT_FALSE(item["jmxzLb"].empty());
+        }
     }
 }
 

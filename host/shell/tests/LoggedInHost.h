@@ -45,6 +45,7 @@ public:
 
     THostApp& App() { return *FApp; }
     const std::filesystem::path& Root() const { return FInstall.Root(); }
+    std::filesystem::path LogFolder() const { return FInstall.UserDataDir() / "log"; }
     // The page the container shows.
     QWidget* Shown() {
         auto* stack = qobject_cast<QStackedWidget*>(FApp->Frame().Container());

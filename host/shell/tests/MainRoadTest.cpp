@@ -50,6 +50,7 @@
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
 #include "svclib/HttpClient.h"
+#include "testing/ErrorChannel.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
 #include "testing/ViewFixture.h"
@@ -178,6 +179,7 @@ public:
     TRoad(const TRoad&) = delete;
     TRoad& operator=(const TRoad&) = delete;
 
+    std::filesystem::path LogFolder() const { return FInstall.UserDataDir() / "log"; }
     int Start() {
         FStarted = true;
         return FApp->Start();
@@ -738,6 +740,8 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     WaitFor([&] { return Attention(main).empty(); }, 2000);
     EXPECT_EQ(Attention(main), "");
     EXPECT_EQ(Road.Boxes, std::vector<std::string>{});
+    // Nothing on the road failed: the log's error channel is empty.
+    EXPECT_EQ(testsupport::ErrorChannelLines(Road.LogFolder()), std::vector<std::string>{});
 }
 
 // Under the declaration password the submission asks for it while it seals: a company that set

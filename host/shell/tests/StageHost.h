@@ -22,6 +22,7 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
+#include "testing/ErrorChannel.h"
 #include "testing/FixtureInstall.h"
 
 namespace host::qttest {
@@ -162,9 +163,11 @@ private:
 };
 
 // Runs each stage, a test of this program named `suite`.`stage`, in a process of its own over
-// one installation handed over in the two variables; each must pass.
-inline void RunStages(const char* suite, const std::vector<const char*>& stages,
-                      const char* installVariable, const char* userDataVariable) {
+// one installation handed over in the two variables; each must pass. Returns the lines the
+// stages wrote on the log's error channel.
+inline std::vector<std::string> RunStages(const char* suite, const std::vector<const char*>& stages,
+                                          const char* installVariable,
+                                          const char* userDataVariable) {
     testsupport::TFixtureInstall install;
     const std::filesystem::path root = install.Root() / "kept";
     const std::filesystem::path stateFile = DemoServerStateFile(root);
@@ -182,15 +185,17 @@ inline void RunStages(const char* suite, const std::vector<const char*>& stages,
         if (!run.waitForFinished(600000)) run.kill();
         run.waitForFinished();
         const std::string output = run.readAll().toStdString();
-        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-        ASSERT_EQ(run.exitCode(), 0) << output;
-        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(run.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        if (::testing::Test::HasFailure()) return {};
         // What the server was told lies in the installation, for its owner only.
-        ASSERT_TRUE(std::filesystem::exists(stateFile));
+        EXPECT_TRUE(std::filesystem::exists(stateFile));
         EXPECT_EQ(std::filesystem::status(stateFile).permissions() &
                       std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
+    return testsupport::ErrorChannelLines(install.UserDataDir() / "log");
 }
 
 }  // namespace host::qttest

@@ -97,19 +97,29 @@ TEST_F(DebuggerTest, WritesStampedLinesIntoTheDailyFileOfTheUserDataFolder) {
     EXPECT_NE(text.find("ERROR plain error\n"), std::string::npos);
 }
 
-TEST_F(DebuggerTest, BracketedAndExceptionLinesAlsoGoToStderr) {
+// Standard error carries the error channel: every error and exception line, never a trace line
+// (a statement's text among them), also one that begins with "[".
+TEST_F(DebuggerTest, ErrorAndExceptionLinesAlsoGoToStderrTraceLinesNever) {
     auto debugger = rtl::MakeRef<TDebugger>();
     ::testing::internal::CaptureStderr();
     debugger->WriteError("[TKjywr.Load]disk full", "", 0);
     debugger->WriteError("not bracketed", "", 0);
     debugger->WriteException("boom", "", 0);
     debugger->WriteLine("[Trace]line", "", 0);
+    debugger->WriteLine("SQL:SELECT 1", "", 0);
+    debugger->EnterProc("TX.Run", "");
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("ERROR [TKjywr.Load]disk full"), std::string::npos);
-    EXPECT_EQ(err.find("not bracketed"), std::string::npos);
-    EXPECT_NE(err.find("EXCEPTION boom"), std::string::npos);
-    EXPECT_NE(err.find("[Trace]line"), std::string::npos);
-    EXPECT_NE(ReadLogText(debugger->CurrentFile()).find("not bracketed"), std::string::npos);
+    EXPECT_NE(err.find("ERROR [TKjywr.Load]disk full"), std::string::npos) << err;
+    EXPECT_NE(err.find("ERROR not bracketed"), std::string::npos) << err;
+    EXPECT_NE(err.find("EXCEPTION boom"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[Trace]line"), std::string::npos) << err;
+    EXPECT_EQ(err.find("SQL:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("TX.Run"), std::string::npos) << err;
+    // The file keeps every line.
+    const std::string file = ReadLogText(debugger->CurrentFile());
+    EXPECT_NE(file.find("not bracketed"), std::string::npos);
+    EXPECT_NE(file.find("[Trace]line"), std::string::npos);
+    EXPECT_NE(file.find("SQL:SELECT 1"), std::string::npos);
 }
 
 TEST_F(DebuggerTest, DisabledKeepsOnlyErrorAndExceptionLines) {

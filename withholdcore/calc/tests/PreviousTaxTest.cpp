@@ -330,7 +330,7 @@ TEST_F(PreviousTaxTest, AFailedSaveRollsTheCompanysMonthBack) {
     EXPECT_EQ(ErrorCode(), 1);
     EXPECT_EQ(ErrorText(), "执行数据库操作失败，请联系服务商。");
     EXPECT_EQ(Stored(), (std::vector<std::string>{"P3/0101 100 0 0"}));
-    EXPECT_TRUE(Env().Logged("TYKYJPreviousTaxManager.SaveObject 执行SQL【"));
+    EXPECT_TRUE(Env().Logged("TYKYJPreviousTaxManager.SaveObject 执行SQL"));
 }
 
 // --- the stored rows

@@ -438,7 +438,7 @@ TEST_F(TaxCalcRunTest, StepsKeepWhatCalculatedAndRollBackWhatFailed) {
         "RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(manager->DoCalcSingleNsrForWage("P1", nullptr), -1);
     EXPECT_EQ(ErrorText(), "执行数据库操作失败，请联系服务商。");
-    EXPECT_TRUE(env.Calc.Logged("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【")) << "trace";
+    EXPECT_TRUE(env.Calc.Logged("TYKYJTaxCalcManager.SaveSplitTax 执行SQL异常，原因：")) << "trace";
     EXPECT_TRUE(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB").empty());
     EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJB WHERE GXBZ = 1").size(), 1u);
 

@@ -230,7 +230,7 @@ TEST_F(TaxCalcSummaryTest, AFailingSummaryChangesNothing) {
     EXPECT_EQ(calc->GetErrorInfo()->GetErrorMsg(), "执行数据库操作失败，请联系服务商。");
     EXPECT_EQ(items.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_FGZXJJSB"), "1");
     EXPECT_EQ(items.Env.Text("SELECT COUNT(*) FROM Ulv_YKYJ_SBZB WHERE SBRS > 0"), "0");
-    EXPECT_TRUE(items.Env.Logged("TYKYJTaxCalcManager.DoSummarize 执行SQL【"));
+    EXPECT_TRUE(items.Env.Logged("TYKYJTaxCalcManager.DoSummarize 执行SQL异常，原因："));
 }
 
 class TaxCalcExportTest : public TaxCalcSummaryTest {

@@ -386,7 +386,7 @@ TEST_F(AutoCalcZXFJKCTest, FailuresLeaveTheRowsOrPassThePersonOver) {
     EXPECT_EQ(Message(), "清除数据失败:locked");
     EXPECT_EQ(Stored("A", "SYLRZCLJ"), Yuan("800"));
     EXPECT_EQ(Stored("B", "ZNJYZCLJ"), Yuan("0"));
-    EXPECT_TRUE(Env.Logged("执行SQL【UPDATE Ulv_YKYJ_GZXJB SET"));
+    EXPECT_TRUE(Env.Logged("SQL:UPDATE Ulv_YKYJ_GZXJB SET"));
     Exec("DROP TRIGGER no_clear");
 
     // One person's write refused: the other is filled and counted.
@@ -407,7 +407,8 @@ TEST_F(AutoCalcZXFJKCTest, FailuresLeaveTheRowsOrPassThePersonOver) {
         EXPECT_EQ(Code(), 1);
         EXPECT_EQ(Message(), DBFailedText);
     }
-    EXPECT_TRUE(Env.Logged("TAutoCalcZXFJKC.QueryKCJEB 执行SQL【SELECT"));
+    EXPECT_TRUE(Env.Logged("TAutoCalcZXFJKC.QueryKCJEB 执行SQL异常，原因："));
+    EXPECT_TRUE(Env.Logged("SQL:SELECT"));
     EXPECT_EQ(Stored("B").GXBZ, 0);
 }
 

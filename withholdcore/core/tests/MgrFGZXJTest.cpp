@@ -286,7 +286,8 @@ TEST_P(MgrFGZXJTest, SaveObjectFailures) {
     EXPECT_EQ(Intf().SaveObject(row.Get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(LastCode(), 1);
     EXPECT_EQ(LastError(), "数据保存出错。");
-    EXPECT_TRUE(Env.Env.Logged(Manager->ClassName() + ".SaveObject报错：" + InsertSQL));
+    EXPECT_TRUE(Env.Env.LoggedError(Manager->ClassName() + ".SaveObject报错："));
+    EXPECT_TRUE(Env.Env.Logged(std::string("SQL:") + InsertSQL));  // the statement, as a trace line
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["SRE"], "100");

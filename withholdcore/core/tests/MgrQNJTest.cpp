@@ -312,9 +312,8 @@ TEST_F(MgrQNJTest, AnnuitySaveFailureKeepsStoredRow) {
     EXPECT_EQ(Annuity->SaveObject(row.Get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(Annuity->GetLastError()->GetErrorCode(), 1);
     EXPECT_EQ(ErrorOf(*Annuity), "数据保存出错。");
-    EXPECT_TRUE(
-        Env.Env.Logged("TUlv_YKYJ_TaxItemManagerNJLQ.SaveObject报错：INSERT INTO "
-                       "Ulv_YKYJ_NJLQMXB"));
+    EXPECT_TRUE(Env.Env.LoggedError("TUlv_YKYJ_TaxItemManagerNJLQ.SaveObject报错："));
+    EXPECT_TRUE(Env.Env.Logged("SQL:INSERT INTO Ulv_YKYJ_NJLQMXB"));
     EXPECT_EQ(Stored("Ulv_YKYJ_NJLQMXB").size(), 1u);
     EXPECT_FALSE(Env.Env.DB().InTransaction());
 }

@@ -179,7 +179,7 @@ TEST_F(DeclareDataCheckTest, ACheckThatCannotQueryRefusesWithItsReason) {
     EXPECT_FALSE(Checker->CheckWage());
     EXPECT_EQ(Code(), 1);
     EXPECT_EQ(Text(), "执行数据库操作失败，请联系服务商。");
-    EXPECT_TRUE(Env.Env.Logged("TYKYJDeclareDataChecker.DoCalcCheck 执行SQL【"));
+    EXPECT_TRUE(Env.Env.Logged("TYKYJDeclareDataChecker.DoCalcCheck 执行SQL异常，原因："));
 }
 
 TEST_F(DeclareDataCheckTest, AMissingManagerFailsTheCheckWithTheException) {

@@ -715,7 +715,7 @@ TEST_F(DeclareAmendTest, AStepThatFailsUndoesTheWholeOperation) {
     EXPECT_EQ(Error(), "执行数据库操作失败，请联系服务商。");
     EXPECT_EQ(TablesOf(FEnv.DB(), tables), before);
     EXPECT_EQ(info->GetSBCS(), 1);
-    EXPECT_TRUE(FEnv.LoggedError("TYKYJAmendDeclare.DoStartAmendDeclare 执行SQL【"));
+    EXPECT_TRUE(FEnv.LoggedError("TYKYJAmendDeclare.DoStartAmendDeclare 执行SQL异常，原因："));
     FEnv.Exec("ALTER TABLE Kept_NJLQJSBGB RENAME TO Ulv_YKYJ_NJLQJSBGB");
 
     // Revoking: the restore of the last table fails after the others were restored.

@@ -273,7 +273,7 @@ TEST_F(DeclareManagerTest, AFailedReadOrWriteHoldsNoRecordAndTheNextRequestTries
     EXPECT_FALSE(Current());
     EXPECT_EQ(Code(), 1);
     EXPECT_EQ(Error(), DBFailedText);
-    EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.LoadData 执行SQL【SELECT "));
+    EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.LoadData 执行SQL"));
     // No value is logged with the statement.
     EXPECT_FALSE(FEnv.LoggedError("201903"));
     FEnv.Exec("ALTER TABLE SBZB_AWAY RENAME TO Ulv_YKYJ_SBZB");
@@ -283,7 +283,8 @@ TEST_F(DeclareManagerTest, AFailedReadOrWriteHoldsNoRecordAndTheNextRequestTries
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(Current());
     EXPECT_EQ(Error(), DBFailedText);
-    EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【INSERT OR REPLACE"));
+    EXPECT_TRUE(FEnv.LoggedError("TYKYJDeclareManager.SaveDeclareInfo 执行SQL失败，原因："));
+    EXPECT_FALSE(FEnv.LoggedError("INSERT OR REPLACE"));  // the statement is a trace line
     EXPECT_FALSE(FManager->CanFeedBack());
     FEnv.Exec("DROP TRIGGER NoInsert");
 

@@ -155,7 +155,7 @@ TEST_F(QueryManagerTest, AFailingStatementGivesTheDatabaseCode) {
     EXPECT_EQ(Manager->QueryCalcItemMX(Record("0100", "P1").Get(), text), -1);
     EXPECT_EQ(Manager->LastError()->GetErrorCode(), 1000002);
     EXPECT_EQ(Manager->LastError()->GetErrorMsg(), "执行数据库操作失败，请联系服务商。");
-    EXPECT_TRUE(Env.Calc.Logged("TUlv_YKYJ_QueryManager.DoQueryMXInfo 执行SQL【"));
+    EXPECT_TRUE(Env.Calc.Logged("TUlv_YKYJ_QueryManager.DoQueryMXInfo 执行SQL失败，原因："));
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST_F(SBCBManagerTest, ABatchIsSavedWhole) {
     EXPECT_EQ(FManager->SaveObjects(items.Get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(FManager->GetLastError()->GetErrorCode(), 1);
     EXPECT_EQ(FManager->GetLastError()->GetErrorMsg(), "数据保存出错。");
-    EXPECT_TRUE(FEnv.LoggedError("Ulv_YKYJ_SBCBManager.SaveObject报错：UPDATE Ulv_YKYJ_SBCB"));
+    EXPECT_TRUE(FEnv.LoggedError("Ulv_YKYJ_SBCBManager.SaveObject报错："));
+    EXPECT_FALSE(FEnv.LoggedError("UPDATE Ulv_YKYJ_SBCB"));  // the statement is a trace line
     EXPECT_FALSE(FEnv.DB().InTransaction());
     EXPECT_EQ(FEnv.Text("SELECT SUM(SBRS) FROM Ulv_YKYJ_SBCB"), "3");
 }
@@ -176,7 +177,7 @@ TEST_F(SBCBManagerTest, FailuresAnswerMinusOneWithTheReason) {
     EXPECT_EQ(FManager->GetSBCBItem(row, "201903", "0101"), -1);
     EXPECT_EQ(FManager->GetLastError()->GetErrorCode(), 1);
     EXPECT_EQ(FManager->GetLastError()->GetErrorMsg(), "数据查询出错。");
-    EXPECT_TRUE(FEnv.LoggedError("Ulv_YKYJ_SBCBManager.GetSBCBItem报错：SELECT"));
+    EXPECT_TRUE(FEnv.LoggedError("Ulv_YKYJ_SBCBManager.GetSBCBItem报错："));
     rtl::Ref<IUlv_YKYJ_SBCBItems> items;
     EXPECT_EQ(FManager->GetSBCBItems(items, "201903"), -1);
     EXPECT_EQ(FManager->GetLastError()->GetErrorMsg(), "数据查询出错。");
