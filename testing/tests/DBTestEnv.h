@@ -93,6 +93,8 @@ public:
         return count;
     }
     bool Logged(std::string_view text) { return CountLogged(text) > 0; }
+    // Whether an error or exception line holds `part`.
+    bool LoggedError(std::string_view part) { return FScope.Debugger().LoggedError(part); }
 
 private:
     // Declared first: the folders go last, after everything that used them.

@@ -8,6 +8,7 @@
 #include "dbgate/TransactionScope.h"
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
+#include "framework/f_DebugSQL.h"
 #include "framework/f_DefaultProgressView.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
@@ -84,8 +85,10 @@ int32_t ListFillState(const std::vector<int32_t>& states) {
 
 void LogStatementFailure(std::string_view className, std::string_view operation,
                          std::string_view text, std::string_view sql, std::string_view reason) {
-    framework::DebugLogError("[" + std::string(className) + "." + std::string(operation) + "]" +
-                             std::string(text) + std::string(sql) + "\n" + std::string(reason));
+    // The statement may hold persons' data: it goes to the trace, the failure to the error line.
+    framework::DebugLogFailedSQL("[" + std::string(className) + "." + std::string(operation) + "]" +
+                                     std::string(text) + std::string(reason),
+                                 sql);
 }
 
 namespace {

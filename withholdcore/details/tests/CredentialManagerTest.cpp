@@ -410,7 +410,10 @@ TEST_F(CredentialManagerTest, LoadingAndSavingTheRecord) {
     EXPECT_EQ(Manager->SaveSFPZInfo(record.Get()), -1);
     EXPECT_EQ(Code(), 1000002);
     EXPECT_EQ(Error(), "执行数据库操作失败，请联系服务商。");
-    EXPECT_TRUE(Env.Logged("[TUlv_YKYJ_ZBXZDDKManager.SaveSFPZInfo] SQL ERROR:INSERT INTO"));
+    EXPECT_TRUE(Env.LoggedError("[TUlv_YKYJ_ZBXZDDKManager.SaveSFPZInfo] SQL ERROR:"));
+    // The statement goes to the trace, never to the error channel.
+    EXPECT_TRUE(Env.Logged("INSERT INTO"));
+    EXPECT_FALSE(Env.LoggedError("INSERT INTO"));
     EXPECT_EQ(Stored(CredentialPension), "PZ-1");
     EXPECT_EQ(Manager->SaveSFPZInfo(nullptr), -1);
     EXPECT_EQ(Code(), 1000001);
@@ -429,7 +432,8 @@ TEST_F(CredentialManagerTest, LoadingAndSavingTheRecord) {
     Env.Exec("DROP TABLE Ulv_YKYJ_ZBXSFPZXXB");
     EXPECT_EQ(Manager->LoadCurSFPZInfo(CredentialPension, kept), -1);
     EXPECT_EQ(Code(), 1000002);
-    EXPECT_TRUE(Env.Logged("[TUlv_YKYJ_ZBXZDDKManager.LoadCurSFPZInfo] SQL Error:SELECT"));
+    EXPECT_TRUE(Env.LoggedError("[TUlv_YKYJ_ZBXZDDKManager.LoadCurSFPZInfo] SQL Error:"));
+    EXPECT_FALSE(Env.LoggedError("SELECT"));
 }
 
 }  // namespace
