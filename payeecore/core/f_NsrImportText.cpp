@@ -185,18 +185,22 @@ TCellList::~TCellList() { delete FImpl; }
 // every imported person, and a tree of JSON values for it cost more than the person's checks.
 void TCellList::Add(int32_t row, int32_t col, std::string_view value) {
     std::string& text = FImpl->Text;
-    text += text.empty() ? "[{\"rowId\":" : ",{\"rowId\":";
+    // Kept closed after every cell: the closing bracket gives way to the next entry.
+    if (text.empty()) {
+        text += '[';
+    } else {
+        text.back() = ',';
+    }
+    text += "{\"rowId\":";
     text += std::to_string(row);
     text += ",\"colId\":";
     text += std::to_string(col);
     text += ",\"value\":";
     AppendAsciiJsonString(text, rtl::IsValidUtf8(value) ? value : std::string_view());
-    text += '}';
+    text += "}]";
 }
 
-std::string TCellList::Text() const {
-    return FImpl->Text.empty() ? std::string() : FImpl->Text + ']';
-}
+const std::string& TCellList::Text() const { return FImpl->Text; }
 
 std::string ErrorDetailsText(std::string_view errorMsg) {
     Json list = ParseList(errorMsg);
