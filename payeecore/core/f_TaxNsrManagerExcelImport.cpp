@@ -236,7 +236,8 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
             if (!plan.Known[j]) continue;
             cellList.Add(row, static_cast<int32_t>(j), cells[j]);
             const std::string& prop = plan.Props[j];
-            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            // The list is read before the kind: the kind asks the code dictionaries.
+            if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             const TNsrCellValue& value = parsed.Values[j];
             if (value.State != TNsrCellValue::Set) continue;
             const auto& column = import.PropColumns[j];
@@ -269,7 +270,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         for (size_t j = 0; j < plan.Props.size(); ++j) {
             if (!plan.Known[j]) continue;
             const std::string& prop = plan.Props[j];
-            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
             if (registered && (prop == "ZZHM" || prop == "ZZLX")) {
                 params.clear();
