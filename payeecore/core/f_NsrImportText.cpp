@@ -1,6 +1,8 @@
 #include "payeecore/core/f_NsrImportText.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -115,19 +117,90 @@ std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
 }
 
 struct TCellList::TImpl {
-    Json List = Json::array();
+    std::string Text;
 };
+
+namespace {
+
+// A JSON string as Dump writes it: ASCII only, every other code point (and DEL and the control
+// characters without a short form) as \u escapes, UTF-16 pairs above the basic plane. `text`
+// is valid UTF-8.
+void AppendAsciiJsonString(std::string& out, std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    auto unit = [&](uint32_t u) {
+        const char escaped[] = {'\\', 'u', Hex[(u >> 12) & 0xF], Hex[(u >> 8) & 0xF],
+                                Hex[(u >> 4) & 0xF], Hex[u & 0xF]};
+        out.append(escaped, sizeof escaped);
+    };
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x20 && lead < 0x7F && lead != '"' && lead != '\\') {
+            size_t end = i + 1;
+            while (end < text.size()) {
+                const auto c = static_cast<unsigned char>(text[end]);
+                if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+                ++end;
+            }
+            out.append(text.data() + i, end - i);
+            i = end;
+            continue;
+        }
+        if (lead < 0x80) {
+            ++i;
+            switch (lead) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default: unit(lead);
+            }
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        uint32_t cp = lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
 
 TCellList::TCellList() : FImpl(new TImpl) {}
 TCellList::~TCellList() { delete FImpl; }
 
+// Written straight as text, the way Dump writes CellEntry's objects: a row's list is built for
+// every imported person, and a tree of JSON values for it cost more than the person's checks.
 void TCellList::Add(int32_t row, int32_t col, std::string_view value) {
-    FImpl->List.push_back(CellEntry(row, col, value));
+    std::string& text = FImpl->Text;
+    // Kept closed after every cell: the closing bracket gives way to the next entry.
+    if (text.empty()) {
+        text += '[';
+    } else {
+        text.back() = ',';
+    }
+    text += "{\"rowId\":";
+    text += std::to_string(row);
+    text += ",\"colId\":";
+    text += std::to_string(col);
+    text += ",\"value\":";
+    AppendAsciiJsonString(text, rtl::IsValidUtf8(value) ? value : std::string_view());
+    text += "}]";
 }
 
-std::string TCellList::Text() const {
-    return FImpl->List.empty() ? std::string() : Dump(FImpl->List);
-}
+const std::string& TCellList::Text() const { return FImpl->Text; }
 
 std::string ErrorDetailsText(std::string_view errorMsg) {
     Json list = ParseList(errorMsg);

@@ -51,7 +51,7 @@ public:
     TCellList& operator=(const TCellList&) = delete;
     void Add(int32_t row, int32_t col, std::string_view value);
     // The list as AddCellValue writes it; "" when it is empty.
-    std::string Text() const;
+    const std::string& Text() const;
 
 private:
     struct TImpl;

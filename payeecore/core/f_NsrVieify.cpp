@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -191,8 +194,8 @@ public:
     // The first failing rule among those selected; `propName` follows the rule being run.
     TCheck Run(std::string& propName) {
         if (FRules.empty()) FRules = Rules();
-        for (const TRule& rule : FRules) {
-            if (!Selected(rule)) continue;
+        for (const uint16_t at : SelectedRules()) {
+            const TRule& rule = FRules[at];
             if (rule.Prop) propName = rule.Prop;
             if (TCheck failure = rule.Check()) return failure;
         }
@@ -200,6 +203,20 @@ public:
     }
 
 private:
+    // The rules a VERIFY_PROP value selects, in their order, worked out once per value: an
+    // import checks each row's properties one by one, and matching every rule's names for each
+    // check took a good part of it.
+    const std::vector<uint16_t>& SelectedRules() {
+        auto found = FSelections.find(FVerifyProp);
+        if (found != FSelections.end()) return found->second;
+        // Property names are few; other values must not grow the table without end.
+        if (FSelections.size() >= 256) FSelections.clear();
+        std::vector<uint16_t> selected;
+        for (size_t i = 0; i < FRules.size(); ++i)
+            if (Selected(FRules[i])) selected.push_back(static_cast<uint16_t>(i));
+        return FSelections.emplace(FVerifyProp, std::move(selected)).first->second;
+    }
+
     bool Selected(const TRule& rule) const {
         if (FVerifyProp.empty() || !rule.Prop) return true;
         if (rule.OnlyWhenAll) return false;
@@ -240,6 +257,7 @@ private:
     bool FWJR = false;
     // Rules() once; each captures this run, not a person.
     std::vector<TRule> FRules;
+    std::unordered_map<std::string, std::vector<uint16_t>> FSelections;
 };
 
 TCheck TVieifyRun::CheckDomesticName() {

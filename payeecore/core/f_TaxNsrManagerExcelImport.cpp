@@ -236,7 +236,8 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
             if (!plan.Known[j]) continue;
             cellList.Add(row, static_cast<int32_t>(j), cells[j]);
             const std::string& prop = plan.Props[j];
-            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            // The list is read before the kind: the kind asks the code dictionaries.
+            if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             const TNsrCellValue& value = parsed.Values[j];
             if (value.State != TNsrCellValue::Set) continue;
             const auto& column = import.PropColumns[j];
@@ -261,22 +262,27 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
                     person->SetPropTextByName(group.DetailProp, "");
             }
         }
+        // The parameters every property's check takes before its name, but for a changed
+        // certificate's: written once a person rather than once a property.
+        std::string common, params;
+        if (!registered) funcs->SetParamValue(common, "SAVETYPE", "INSERT");
+        funcs->SetParamValue(common, "EDITSTATE", "3");
         for (size_t j = 0; j < plan.Props.size(); ++j) {
             if (!plan.Known[j]) continue;
             const std::string& prop = plan.Props[j];
-            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
-            std::string params;
-            if (!registered) {
-                funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-            } else if (prop == "ZZHM" || prop == "ZZLX") {
+            if (registered && (prop == "ZZHM" || prop == "ZZLX")) {
+                params.clear();
                 if (rtl::UpperCase(registered->GetZZHM()) !=
                     rtl::UpperCase(person->GetZZHM()))
                     funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
                 if (registered->GetZZLX() != person->GetZZLX())
                     funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
+                funcs->SetParamValue(params, "EDITSTATE", "3");
+            } else {
+                params = common;
             }
-            funcs->SetParamValue(params, "EDITSTATE", "3");
             funcs->SetParamValue(params, "VERIFY_PROP", prop);
             FVerifyHint = false;
             try {

@@ -253,7 +253,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import
             const TNsrCellValue& value = parsed.Values[i];
             if (value.State == TNsrCellValue::Skip) continue;
             const std::string& prop = element.Prop;
-            if (!person->IsWJR() && person->IsNSRJCXXFBProp(prop)) continue;
+            if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             if (value.State == TNsrCellValue::Blank) {
                 if (prop == "XB" && person->GetZZLX() == codes.SFZ)
                     person->SetXB(funcs->GetSexFromSFZ(person->GetZZHM()));

@@ -69,6 +69,31 @@ TEST(NsrImportTextTest, CellValuesAppendInOrder) {
               "{\"rowId\":3,\"colId\":1,\"value\":\"110105198501050011\"}]");
 }
 
+// The row's list built in memory reads as the same text as the list added to cell by cell.
+TEST(NsrImportTextTest, CellListWritesWhatAddingCellsWrites) {
+    const std::string values[] = {"",
+                                  "plain ascii / ok",
+                                  "张三",
+                                  "quote \" back \\ slash",
+                                  "\b\f\n\r\t",
+                                  std::string("nul\0one\x01\x1f", 9),
+                                  "del\x7f",
+                                  "é ß",
+                                  "emoji \xF0\x9F\x98\x80 and 𠀀",
+                                  "bad \xC3\x28 utf-8",
+                                  "\xE4\xB8"};
+    TCellList cells;
+    std::string added;
+    EXPECT_EQ(cells.Text(), "");
+    int32_t col = 0;
+    for (const std::string& value : values) {
+        cells.Add(100000 + col, col, value);
+        added = AddCellValue(added, 100000 + col, col, value);
+        ++col;
+        EXPECT_EQ(cells.Text(), added) << "after " << col << " cells";
+    }
+}
+
 TEST(NsrImportTextTest, TheReportHasItsHeadEntriesAndCount) {
     TImportReport report;
     report.Add(RowPrefix(2), "证照类型不能为空。");
