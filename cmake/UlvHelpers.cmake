@@ -272,6 +272,8 @@ function(ulv_x11_tests name)
         set_tests_properties(${case}_x11 PROPERTIES
             LABELS x11
             SKIP_RETURN_CODE 77
+            # One desktop at a time: focus and activation are slow to come on a loaded machine.
+            RESOURCE_LOCK x11_desktop
             FAIL_REGULAR_EXPRESSION "Running 0 tests")
         if(ULV_TEST_PATHS_FROM_ENVIRONMENT)
             set_tests_properties(${case}_x11 PROPERTIES ENVIRONMENT

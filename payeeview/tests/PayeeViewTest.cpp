@@ -1506,7 +1506,11 @@ TEST_F(EditorTest, ClicksIntoInputsReachTheInputsNotTheTitle) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.Name);
             c.Text->clear();
+            // Under a window manager a closed popup may leave the dialog inactive for a moment.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             QTest::mouseClick(c.Target, Qt::LeftButton, {}, QPoint(8, c.Target->height() / 2));
+            for (int i = 0; i < 80 && QApplication::focusWidget() != c.Text; ++i) QTest::qWait(25);
             QWidget* focus = QApplication::focusWidget();
             EXPECT_EQ(focus, c.Text);
             if (focus) QTest::keyClicks(focus, QStringLiteral("2019"));

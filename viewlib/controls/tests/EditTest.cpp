@@ -433,8 +433,9 @@ TEST(Balloon, NoBlackShadowOrCornersWithoutACompositor) {
 
     auto* balloon = new TControlMsgHint(control);
     balloon->ShowHint(QStringLiteral("人员[任职受雇日期]未填写。"), 0, 2, true);
-    balloon->repaint();
-    QCoreApplication::processEvents();
+    // A real X server paints the balloon once it is exposed, which a loaded machine delays.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(balloon));
+    for (int i = 0; i < 100 && !shown && balloon->mask().isEmpty(); ++i) QTest::qWait(50);
     if (shown) {
         EXPECT_TRUE(balloon->mask().isEmpty());
     } else {
