@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "RunTimes.h"
 #include "rtl/JsonDepth.h"
 #include "svcloader/core/f_UlvKHD_Reply.h"
 
@@ -25,15 +26,19 @@ std::string ManyKeys() {
     return text + "}";
 }
 
-// Arrays of objects nested as deep as allowed, repeated until the budget is used.
+// Arrays of objects nested as deep as allowed, repeated until the budget is used: the outer
+// object and its list are two of the levels.
 std::string DeepNesting(size_t depth) {
     std::string one;
-    for (size_t i = 1; i < depth; ++i) one += i % 2 ? "{\"a\":" : "[";
+    for (size_t i = 1; i + 1 < depth; ++i) one += i % 2 ? "{\"a\":" : "[";
     one += "1";
-    for (size_t i = depth - 1; i >= 1; --i) one += i % 2 ? "}" : "]";
+    for (size_t i = depth - 2; i >= 1; --i) one += i % 2 ? "}" : "]";
     std::string text = R"({"khdId":1,"list":[)";
     while (text.size() + one.size() + 8 < Budget) text += one + ",";
-    return text + "0]}";
+    text += "0]}";
+    benchenv::Check(rtl::JsonNestingWithin(text, depth) && !rtl::JsonNestingWithin(text, depth - 1),
+                    "the deep shape is not nested to the bound " + std::to_string(depth));
+    return text;
 }
 
 // One string of the whole budget, with escapes and Chinese text in it.
@@ -70,7 +75,7 @@ void Report(benchmark::State& state, const std::string& text) {
 void Request(benchmark::State& state, const std::string& text) {
     svcloader::TJson request;
     for (auto _ : state) {
-        if (!svcloader::ParseRequest(text, request)) state.SkipWithError("refused");
+        benchenv::Check(svcloader::ParseRequest(text, request), "the gateway refused a request within its bounds");
         benchmark::DoNotOptimize(request);
     }
     Report(state, text);
@@ -79,7 +84,7 @@ void Request(benchmark::State& state, const std::string& text) {
 void Answer(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto answer = rtl::ParseOutsideJson<nlohmann::ordered_json>(text);
-        if (answer.is_discarded()) state.SkipWithError("refused");
+        benchenv::Check(!answer.is_discarded(), "an answer within the bounds was refused");
         benchmark::DoNotOptimize(answer);
     }
     Report(state, text);

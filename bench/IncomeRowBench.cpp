@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,13 +35,8 @@ TBenchEnv& Env() {
     return *TheEnv;
 }
 
-// The best seconds of each benchmark, for the ratios main prints.
-struct TBest {
-    double Save = std::numeric_limits<double>::max();
-    double RawInsert = std::numeric_limits<double>::max();
-    double Load = std::numeric_limits<double>::max();
-    double RawScan = std::numeric_limits<double>::max();
-} Best;
+// Every run's seconds, for the medians and ratios main prints.
+benchenv::TRunTimes Times;
 
 void BM_SaveWageRows(benchmark::State& state) {
     auto& env = Env();
@@ -53,7 +47,7 @@ void BM_SaveWageRows(benchmark::State& state) {
         state.ResumeTiming();
         TStopwatch watch;
         const int32_t result = env.Wage->SaveObjects(rows.Get(), "SAVETYPE=INSERT;", nullptr);
-        Best.Save = std::min(Best.Save, watch.Seconds());
+        Times.Add("save", watch.Seconds());
         state.PauseTiming();
         rows = nullptr;
         // A successful save hands out its report file in the last error.
@@ -83,7 +77,7 @@ void BM_RawSQLiteInsert(benchmark::State& state) {
         state.ResumeTiming();
         TStopwatch watch;
         benchenv::RawInsert(db, statements);
-        Best.RawInsert = std::min(Best.RawInsert, watch.Seconds());
+        Times.Add("raw insert", watch.Seconds());
         state.PauseTiming();
         statements.clear();
         rows = nullptr;
@@ -110,7 +104,7 @@ void BM_LoadWageRows(benchmark::State& state) {
         TStopwatch watch;
         rtl::Ref<IUlv_YKYJ_TaxItems> items;
         const int32_t result = env.Wage->LoadObjects(items, true, false, nullptr, nullptr, nullptr);
-        Best.Load = std::min(Best.Load, watch.Seconds());
+        Times.Add("load", watch.Seconds());
         Check(result == 0, env.Wage->GetLastError()->GetErrorMsg());
         Check(items->GetCount() == Rows, "loaded rows");
         state.PauseTiming();
@@ -131,7 +125,7 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     for (auto _ : state) {
         TStopwatch watch;
         const int64_t rows = RawReadWageRows(db);
-        Best.RawScan = std::min(Best.RawScan, watch.Seconds());
+        Times.Add("raw scan", watch.Seconds());
         Check(rows == Rows, "scanned rows");
     }
     sqlite3_close(db);
@@ -150,15 +144,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchenv::RunRounds({"BM_SaveWageRows", "BM_RawSQLiteInsert", "BM_LoadWageRows", "BM_RawSQLiteScan"});
     benchmark::Shutdown();
-    const double max = std::numeric_limits<double>::max();
-    if (Best.Save < max && Best.RawInsert < max) {
-        std::printf("save: %.3f s, raw insert: %.3f s, ratio %.2f (target at most 8)\n", Best.Save,
-                    Best.RawInsert, Best.Save / Best.RawInsert);
-    }
-    if (Best.Load < max && Best.RawScan < max) {
-        std::printf("load: %.3f s, raw scan: %.3f s, ratio %.2f (target at most 6)\n", Best.Load,
-                    Best.RawScan, Best.Load / Best.RawScan);
-    }
+    Times.Print("save", "raw insert", 8, 0, Rows);
+    Times.Print("load", "raw scan", 6, 0, Rows);
     TheEnv.reset();
     return 0;
 }

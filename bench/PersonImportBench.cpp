@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <variant>
 #include <memory>
 #include <string>
@@ -203,11 +202,8 @@ TImportBenchEnv& Env() {
     return *TheEnv;
 }
 
-struct TBest {
-    double Rule = std::numeric_limits<double>::max();
-    double Mapped = std::numeric_limits<double>::max();
-    double Read = std::numeric_limits<double>::max();
-} Best;
+// Every run's seconds, for the medians and ratios main prints.
+benchenv::TRunTimes Times;
 
 void BM_ImportByRule(benchmark::State& state) {
     auto& env = Env();
@@ -223,7 +219,7 @@ void BM_ImportByRule(benchmark::State& state) {
         info->SetImportRule(env.Rule);
         TStopwatch watch;
         const int32_t result = manager->ImportObjects(items.Get(), info.Get(), nullptr, true);
-        Best.Rule = std::min(Best.Rule, watch.Seconds());
+        Times.Add("by rule", watch.Seconds());
         state.PauseTiming();
         Check(result == 0, manager->GetErrorInfo()->GetErrorMsg());
         const std::string report = manager->GetErrorInfo()->GetErrorMsg();
@@ -248,7 +244,7 @@ void BM_ImportByMapping(benchmark::State& state) {
         TStopwatch watch;
         const int32_t result = manager->ImportExcelObjects(env.File, items.Get(), nullptr,
                                                            env.Mapping, false, failed.Get());
-        Best.Mapped = std::min(Best.Mapped, watch.Seconds());
+        Times.Add("by mapping", watch.Seconds());
         state.PauseTiming();
         Check(result == 0, manager->GetErrorInfo()->GetErrorMsg());
         Check(items->GetCount() == Rows && failed->GetCount() == 0,
@@ -274,13 +270,12 @@ void BM_ReadWorkbookAlone(benchmark::State& state) {
             for (int32_t c = 0; c < columns; ++c) bytes += sheet->GetCellText(c, r).size();
         }
         excel->Close();
-        Best.Read = std::min(Best.Read, watch.Seconds());
+        Times.Add("reader alone", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["rows"] = Rows;
 }
 
-benchenv::TRunTimes Times;
 // The highest resident memory of an import with saving, the process's before it.
 double SavePeakMb = 0, SaveBeforeMb = 0;
 
@@ -447,12 +442,8 @@ int main(int argc, char** argv) {
         std::printf("import and save: peak resident memory %.0f MB (target at most 500 MB), %.0f "
                     "MB before it\n",
                     SavePeakMb, SaveBeforeMb);
-    const double max = std::numeric_limits<double>::max();
-    if (Best.Rule < max && Best.Mapped < max && Best.Read < max) {
-        std::printf(
-            "by rule: %.3f s, by mapping: %.3f s, reader alone: %.3f s, ratios %.1f, %.1f\n",
-            Best.Rule, Best.Mapped, Best.Read, Best.Rule / Best.Read, Best.Mapped / Best.Read);
-    }
+    Times.Print("by rule", "reader alone", 0, 0, Rows);
+    Times.Print("by mapping", "reader alone", 0, 0, Rows);
     TheEnv.reset();
     return 0;
 }

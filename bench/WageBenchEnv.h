@@ -8,6 +8,7 @@
 #include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
 #include "CompanyFixture.h"
+#include "codedict/f_FWZJCodeDict.h"
 #include "codedict/f_SDXMCodeDict.h"
 #include "codedict/f_ZHCSCodeDict.h"
 #include "framework/f_Accessors.h"
@@ -39,15 +40,24 @@ public:
     }
 };
 
+// The rent cap of the dearest cities, as the year's city file gives it. Without this dictionary
+// every wage row's check of its cumulative deductions would stop at the question.
+class TBenchZFZJDKJE : public codedict::TZFZJDKJECodeDict {
+public:
+    rtl::Currency GetMaxDKJE() override { return rtl::Currency::FromInt(1500); }
+};
+
 class TWageCodeDictService : public TBenchCodeDictService {
 public:
     TWageCodeDictService() : TBenchCodeDictService(true) {}
     rtl::Ref<codedict::ISDXMCodeDict> GetSDXMCodeDict() override { return FSDXM; }
     rtl::Ref<codedict::IZHCSCodeDict> GetZHCSCodeDict() override { return FZHCS; }
+    rtl::Ref<codedict::IZFZJDKJECodeDict> GetZFZJDKJECodeDict() override { return FZFZJDKJE; }
 
 private:
     rtl::Ref<codedict::ISDXMCodeDict> FSDXM = rtl::MakeRef<codedict::TSDXMCodeDict>();
     rtl::Ref<codedict::IZHCSCodeDict> FZHCS = rtl::MakeRef<TBenchZHCS>();
+    rtl::Ref<codedict::IZFZJDKJECodeDict> FZFZJDKJE = rtl::MakeRef<TBenchZFZJDKJE>();
 };
 
 // The declaration manager's current income month.
