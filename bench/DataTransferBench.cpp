@@ -2,7 +2,8 @@
 // company) from an older installation into an empty client database, beside a raw SQLite copy
 // of the same rows: the older file attached to a plain sqlite3 connection and every table
 // copied with one prepared insert fed from a select, in one transaction (as bench/RawInsert.h
-// writes its rows). Each run starts from an empty client database.
+// writes its rows). Each run starts from an empty client database and must leave in it every
+// row of the older file's tables.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -120,6 +121,35 @@ TBenchEnv& Env() {
     return *TheEnv;
 }
 
+// "table rows, ..." of the copied tables in the database `file`.
+std::string TableCounts(const std::string& file) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open " + file);
+    std::string counts;
+    for (const char* table : Tables) {
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + table).c_str(), -1,
+                                 &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW,
+              sqlite3_errmsg(db));
+        counts += std::string(counts.empty() ? "" : ", ") + table + " " +
+                  std::to_string(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return counts;
+}
+
+// The client holds every row of the older file's tables after a run.
+void CheckCopied() {
+    // ULV_BENCH_FAULT: a person lost on the way.
+    if (benchenv::PlantFault())
+        Check(Env().DB->NewCommand()->ExecuteSQL(
+                  "DELETE FROM NSRJCXXZB WHERE rowid = (SELECT max(rowid) FROM NSRJCXXZB)"),
+              "the planted fault");
+    const std::string client = TableCounts(Env().DBFile), older = TableCounts(Env().OlderFile());
+    Check(client == older, "the client holds " + client + "; the older file " + older);
+}
+
 void BM_Transfer(benchmark::State& state) {
     Env();
     for (auto _ : state) {
@@ -129,11 +159,12 @@ void BM_Transfer(benchmark::State& state) {
         transfer.AskUser = [] { return true; };
         state.ResumeTiming();
         benchenv::TStopwatch clock;
-        if (!transfer.Run()) {
-            state.SkipWithError("the transfer failed");
-            break;
-        }
+        const bool ran = transfer.Run();
         Runs.Add("BM_Transfer", clock.Seconds());
+        state.PauseTiming();
+        Check(ran, "the transfer failed");
+        CheckCopied();
+        state.ResumeTiming();
     }
     state.counters["persons"] = Persons();
 }
@@ -190,6 +221,7 @@ void BM_RawCopy(benchmark::State& state) {
         Runs.Add("BM_RawCopy", clock.Seconds());
         state.PauseTiming();
         sqlite3_close(db);
+        CheckCopied();
         state.ResumeTiming();
     }
     state.counters["persons"] = Persons();

@@ -1,6 +1,7 @@
 // A deduction list view showing 10000 records of one kind: the grid's columns, rows, footer and
 // first paint from the view's own reload (target under 0.5 s). Offscreen Qt platform; the records
-// and their persons are built in memory and handed over by a kind manager of the bench.
+// and their persons are built in memory and handed over by a kind manager of the bench. Each
+// show is checked: every record in the grid.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "BenchCodeDicts.h"
+#include "RunTimes.h"
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "deductview/listviews/f_FrmZXFJKCList.h"
@@ -26,7 +28,12 @@ namespace {
 
 using namespace deductcore;
 
-constexpr int Records = 10000;
+// 10000, or ULV_BENCH_ROWS (small data for the tests).
+const int Records = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 && value <= 1000000 ? static_cast<int>(value) : 10000;
+}();
 
 // Hands out the bench's columns and records; everything else fails.
 class TBenchManager : public rtl::TInterfacedObject<IUlv_ZXFJKC_JXJYManager> {
@@ -71,10 +78,8 @@ struct TData {
 
     TData() {
         std::string error;
-        if (!svclib::TServiceHost::Instance().Start("UlvKHD", Folder.Path(), error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
+        benchenv::Check(svclib::TServiceHost::Instance().Start("UlvKHD", Folder.Path(), error),
+                        error);
         svclib::TServiceHost::Instance().Factory()->RegisterService(
             codedict::ICodeDictService::IID,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
@@ -131,7 +136,11 @@ void BM_DeductListShow(benchmark::State& state) {
         view.ShowGridData();
         view.Grid()->Frame().Main()->viewport()->repaint();
         state.PauseTiming();
-        if (view.Grid()->Model().rowCount() != Records) std::abort();
+        // Every record shown.
+        // ULV_BENCH_FAULT: a record lost.
+        const int shown = view.Grid()->Model().rowCount() - (benchenv::PlantFault() ? 1 : 0);
+        benchenv::Check(shown == Records, "the list shows " + std::to_string(shown) + " of " +
+                                              std::to_string(Records) + " records");
         state.ResumeTiming();
     }
     state.counters["rows"] = Records;

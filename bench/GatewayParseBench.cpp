@@ -2,12 +2,15 @@
 // it: the gateway's request (svcloader::ParseRequest: 8 MiB, nesting 32) and the network
 // managers' answers (rtl::ParseOutsideJson of an order-keeping document, nesting 64). The time
 // of each grows with the text's length, whatever its shape: an object of 700,000 short keys
-// took 17 minutes when each member was looked up among the earlier ones.
+// took 17 minutes when each member was looked up among the earlier ones. Each reading must give
+// what the JSON library's own reader gives; a refusal ends the run.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "RunTimes.h"
@@ -16,8 +19,14 @@
 
 namespace {
 
-// Just under the gateway's bound.
-constexpr size_t Budget = svcloader::MaxRequestSize - 1024;
+// Just under the gateway's bound; ULV_BENCH_ROWS bytes instead for the tests' small data.
+const size_t Budget = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long bytes = text ? std::strtol(text, nullptr, 10) : 0;
+    return bytes >= 4096 && static_cast<size_t>(bytes) < svcloader::MaxRequestSize
+               ? static_cast<size_t>(bytes)
+               : svcloader::MaxRequestSize - 1024;
+}();
 
 // {"khdId":1,"k0":0,"k1":0,...}: as many short keys as fit.
 std::string ManyKeys() {
@@ -51,7 +60,8 @@ std::string LongString() {
 // The persons of a large company in one add request.
 std::string TenThousandPersons() {
     nlohmann::json list = nlohmann::json::array();
-    for (int n = 0; n < 10000; ++n)
+    const int persons = static_cast<int>(std::min<size_t>(10000, Budget / 256));
+    for (int n = 0; n < persons; ++n)
         list.push_back({{"name", "员工" + std::to_string(n)},
                         {"identificationType", "201"},
                         {"identificationNo", "11010119900101" + std::to_string(1000 + n)},
@@ -78,15 +88,25 @@ void Request(benchmark::State& state, const std::string& text) {
         benchenv::Check(svcloader::ParseRequest(text, request), "the gateway refused a request within its bounds");
         benchmark::DoNotOptimize(request);
     }
+    // The last reading against the JSON library's own, which knows no bounds.
+    const auto reference = svcloader::TJson::parse(text);
+    // ULV_BENCH_FAULT: one member read wrong.
+    if (benchenv::PlantFault()) request["khdId"] = 0;
+    benchenv::Check(request == reference, "the gateway read the request otherwise than the library");
     Report(state, text);
 }
 
 void Answer(benchmark::State& state, const std::string& text) {
+    nlohmann::ordered_json answer;
     for (auto _ : state) {
-        auto answer = rtl::ParseOutsideJson<nlohmann::ordered_json>(text);
+        answer = rtl::ParseOutsideJson<nlohmann::ordered_json>(text);
         benchenv::Check(!answer.is_discarded(), "an answer within the bounds was refused");
         benchmark::DoNotOptimize(answer);
     }
+    const auto reference = nlohmann::ordered_json::parse(text);
+    // ULV_BENCH_FAULT: one member read wrong.
+    if (benchenv::PlantFault()) answer["khdId"] = 0;
+    benchenv::Check(answer == reference, "the answer was read otherwise than the library reads it");
     Report(state, text);
 }
 

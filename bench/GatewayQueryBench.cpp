@@ -1,11 +1,13 @@
 // The gateway's person query (khdId 1) as an outside program sends it through the C interface of
 // the library, over a fixture installation with the client's plug-ins and a company of 10000
 // stored persons (CompanyFixture.h; ULV_BENCH_ROWS for another count): the request read, the
-// month's persons filtered and written as JSON, the reply's escaped text and its release.
+// month's persons filtered and written as JSON, the reply's escaped text and its release. Each
+// reply must list the stored persons by their certificate numbers.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +100,15 @@ public:
     }
 
     int32_t Persons() const { return FPersons; }
+    // The stored persons' certificate numbers, sorted.
+    const std::vector<std::string>& Numbers() {
+        if (FNumbers.empty()) {
+            for (int32_t i = 0; i < FPersons; ++i)
+                FNumbers.push_back(benchfixture::PersonAt(i).ZZHM);
+            std::sort(FNumbers.begin(), FNumbers.end());
+        }
+        return FNumbers;
+    }
 
 private:
     [[noreturn]] static void Fail(const std::string& why) {
@@ -109,6 +120,7 @@ private:
     }
 
     int32_t FPersons;
+    std::vector<std::string> FNumbers;
     testsupport::TFixtureInstall FInstall;
     winapi::TLibrary FLibrary;
     const TKHDManagerProcs* FProcs = nullptr;
@@ -133,14 +145,21 @@ void BM_GatewayQuery(benchmark::State& state) {
         Runs.Add("BM_GatewayQuery", watch.Seconds());
         // The check and its parsed reply stay out of the time.
         state.PauseTiming();
-        {
-            const json back = json::parse(reply, nullptr, false);
-            listed = back.is_object() && back.value("success", false)
-                         ? back["data"]["employeeList"].size()
-                         : 0;
-        }
-        if (listed != static_cast<size_t>(gateway.Persons()))
-            state.SkipWithError("the reply does not list every person");
+        json back = json::parse(reply, nullptr, false);
+        benchenv::Check(back.is_object() && back.value("success", false) &&
+                            back["data"]["employeeList"].is_array(),
+                        "the reply: " + reply.substr(0, 300));
+        json& list = back["data"]["employeeList"];
+        // ULV_BENCH_FAULT: one person missing from the reply.
+        if (benchenv::PlantFault() && !list.empty()) list.erase(list.size() - 1);
+        listed = list.size();
+        std::vector<std::string> numbers;
+        numbers.reserve(listed);
+        for (const json& person : list) numbers.push_back(person.value("identificationNo", ""));
+        std::sort(numbers.begin(), numbers.end());
+        benchenv::Check(numbers == gateway.Numbers(),
+                        "the reply lists " + std::to_string(listed) + " persons, not the " +
+                            std::to_string(gateway.Persons()) + " stored");
         state.ResumeTiming();
     }
     state.counters["persons"] = static_cast<double>(listed);

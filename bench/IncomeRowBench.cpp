@@ -3,7 +3,8 @@
 // summary) and loading them back through it (LoadObjects of the current month, persons linked
 // from the person manager), beside a plain SQLite insert of the same values with one prepared
 // statement in one transaction and a plain scan of the same select reading every column as text,
-// in the same process. main prints the ratios of the best runs.
+// in the same process, in turns. Each save and load is checked by the sums of the rows stored or
+// loaded. main prints the medians and ratios.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -53,9 +54,26 @@ void BM_SaveWageRows(benchmark::State& state) {
         // A successful save hands out its report file in the last error.
         Check(result == 0, env.Wage->GetLastError()->GetErrorMsg());
         Check(env.StoredRows() == Rows, "saved rows");
+        // ULV_BENCH_FAULT: one stored income a cent off, as a faulty save would leave it.
+        if (benchenv::PlantFault())
+            env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SRE = SRE + 0.01 WHERE rowid = (SELECT min(rowid) "
+                     "FROM Ulv_YKYJ_GZXJB)");
+        const std::string stored = env.StoredSums(), fixture = TBenchEnv::FixtureSums(Rows);
+        Check(stored == fixture, "the saved SUM(SRE) SUM(YKJSE) " + stored + ", the rows' " + fixture);
         state.ResumeTiming();
     }
     state.counters["rows"] = Rows;
+}
+
+// "SUM(SRE) SUM(YKJSE)" of the loaded rows, as StoredSums writes it.
+std::string LoadedSums(IUlv_YKYJ_TaxItems& items) {
+    rtl::Currency income, withheld;
+    for (int32_t i = 0; i < items.GetCount(); ++i) {
+        auto row = items.GetTaxItem(i);
+        income += row->GetSRE();
+        withheld += row->GetYKJSE();
+    }
+    return income.ToString(2) + " " + withheld.ToString(2);
 }
 
 // The same rows' insert values, taken from the rows before the clock runs, written with one
@@ -105,9 +123,13 @@ void BM_LoadWageRows(benchmark::State& state) {
         rtl::Ref<IUlv_YKYJ_TaxItems> items;
         const int32_t result = env.Wage->LoadObjects(items, true, false, nullptr, nullptr, nullptr);
         Times.Add("load", watch.Seconds());
+        state.PauseTiming();
         Check(result == 0, env.Wage->GetLastError()->GetErrorMsg());
         Check(items->GetCount() == Rows, "loaded rows");
-        state.PauseTiming();
+        // ULV_BENCH_FAULT: one loaded row lost.
+        if (benchenv::PlantFault()) items->RemoveTaxItem(items->GetTaxItem(0).Get());
+        const std::string loaded = LoadedSums(*items), fixture = TBenchEnv::FixtureSums(Rows);
+        Check(loaded == fixture, "the loaded SUM(SRE) SUM(YKJSE) " + loaded + ", the rows' " + fixture);
         items = nullptr;
         state.ResumeTiming();
     }

@@ -2,7 +2,8 @@
 // the loader select of the persons that are not of type 10 (the pass that carries almost every
 // person) and the loader turns its rows into person records in a hashed list. Beside it, in the
 // same run, a plain SQLite scan of the same select on the same file reads every column as text.
-// 95% resident identity cards, 5% persons from abroad with their attached row.
+// 95% resident identity cards, 5% persons from abroad with their attached row. Each load is
+// checked: every stored person loaded, the persons from abroad with their attached row.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "BenchCodeDicts.h"
+#include "RunTimes.h"
 #include "dbgate/DBService.h"
 #include "dbupgrade/DBUpgrade.h"
 #include "framework/f_CommonIntf.h"
@@ -18,12 +20,18 @@
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "payeecore/core/f_NsrLoader.h"
 #include "payeecore/core/f_NsrManagerHost.h"
+#include "rtl/Format.h"
 #include "svclib/ServiceHost.h"
 #include "winapi/TempDir.h"
 
 namespace {
 
-constexpr int32_t Persons = 100000;
+// 100000, or ULV_BENCH_ROWS (small data for the tests).
+const int32_t Persons = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 && value <= 5000000 ? static_cast<int32_t>(value) : 100000;
+}();
 constexpr int32_t Agent = 7;
 
 // Only what loading borrows from the manager: an error info.
@@ -44,11 +52,8 @@ private:
     rtl::Ref<framework::IErrorInfo> FError = framework::CreateErrorInfo();
 };
 
-void Check(bool ok, const std::string& what) {
-    if (ok) return;
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::abort();
-}
+using benchenv::Check;
+benchenv::TRunTimes Times;
 
 // The service library's factory in this process, the dictionaries, and the company database.
 struct TBenchEnv {
@@ -126,11 +131,29 @@ payeecore::TNsrSelect LoaderSelect() {
     return select;
 }
 
+// The loaded list against the stored persons: every one there once by its id, the persons from
+// abroad with their attached row's Chinese name.
+void CheckLoaded(payeecore::INsrItems& list) {
+    Check(list.GetCount() == Persons, rtl::Format("loaded %d persons of %d", {list.GetCount(), Persons}));
+    int32_t abroad = 0, named = 0;
+    for (int32_t i = 0; i < Persons; ++i) {
+        Check(list.IndexOfNsrID("NSR" + std::to_string(1000000 + i)) >= 0,
+              "person " + std::to_string(i) + " not loaded");
+        if (i % 20 != 0) continue;
+        ++abroad;
+        auto person = list.GetNsrItem(list.IndexOfNsrID("NSR" + std::to_string(1000000 + i)));
+        if (person->GetSFJWRY() && person->GetXMZW() == "约翰") ++named;
+    }
+    Check(named == abroad, rtl::Format("%d of %d persons from abroad with their attached row",
+                                       {named, abroad}));
+}
+
 void BM_LoadPersons(benchmark::State& state) {
     auto& env = Env();
     TBenchHost host;
     payeecore::TNsrLoader loader(host);
     for (auto _ : state) {
+        benchenv::TStopwatch watch;
         rtl::Ref<dbgate::IDBQuery> query = env.DB->NewQuery();
         Check(payeecore::GetNsrDAO().QueryNsrFromDB(query, Agent, payeecore::NsrLoadKindOther,
                                                     false) == 0,
@@ -138,8 +161,14 @@ void BM_LoadPersons(benchmark::State& state) {
         auto list = rtl::MakeRef<payeecore::TNsrItems>();
         Check(loader.LoadNsrFromQuery_YH(*list, *query, nullptr, payeecore::NsrLoadKindOther) == 0,
               "load");
-        Check(list->GetCount() == Persons, "count");
-        benchmark::DoNotOptimize(list.Get());
+        Times.Add("load", watch.Seconds());
+        state.PauseTiming();
+        // ULV_BENCH_FAULT: a person lost.
+        if (benchenv::PlantFault()) list->RemoveNsrItem(list->GetNsrItem(Persons - 1).Get());
+        CheckLoaded(*list);
+        list = nullptr;
+        query = nullptr;
+        state.ResumeTiming();
     }
     state.counters["persons"] = Persons;
 }
@@ -147,13 +176,17 @@ void BM_LoadPersons(benchmark::State& state) {
 void BM_OpenLoaderSelect(benchmark::State& state) {
     auto& env = Env();
     for (auto _ : state) {
+        benchenv::TStopwatch watch;
         rtl::Ref<dbgate::IDBQuery> query = env.DB->NewQuery();
         Check(payeecore::GetNsrDAO().QueryNsrFromDB(query, Agent, payeecore::NsrLoadKindOther,
                                                     false) == 0,
               query->GetLastError());
         Check(query->GetRecordCount() == Persons, "count");
         // The rows are read ahead: walking them waits for the last one.
-        while (!query->Eof()) query->Next();
+        int32_t rows = 0;
+        for (; !query->Eof(); query->Next()) ++rows;
+        Times.Add("open", watch.Seconds());
+        Check(rows == Persons, rtl::Format("the select gave %d rows of %d", {rows, Persons}));
     }
 }
 
@@ -164,6 +197,7 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     Check(sqlite3_open_v2(env.DBPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
           "open");
     for (auto _ : state) {
+        benchenv::TStopwatch watch;
         sqlite3_stmt* stmt = nullptr;
         Check(sqlite3_prepare_v2(db, select.Text.c_str(), -1, &stmt, nullptr) == SQLITE_OK,
               sqlite3_errmsg(db));
@@ -178,6 +212,7 @@ void BM_RawSQLiteScan(benchmark::State& state) {
             }
         }
         sqlite3_finalize(stmt);
+        Times.Add("raw scan", watch.Seconds());
         Check(rows == Persons, "count");
         benchmark::DoNotOptimize(bytes);
     }
@@ -188,29 +223,33 @@ void BM_RawSQLiteScan(benchmark::State& state) {
 void BM_QuickCheck(benchmark::State& state) {
     auto& env = Env();
     for (auto _ : state) {
+        benchenv::TStopwatch watch;
         rtl::Ref<dbgate::IDBQuery> query = env.DB->NewQuery();
         Check(query->OpenSQL("PRAGMA quick_check"), query->GetLastError());
         Check(!query->Eof() && query->GetRecord()->Field(0)->AsString() == "ok", "quick_check");
         query->Close();
+        Times.Add("quick check", watch.Seconds());
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(env.DBPath)) / 1e6;
 }
 
 // The rows are read on a reader thread, so the calling thread's CPU time says little: every
-// benchmark here is timed and sized by wall-clock time, and repeated for a median.
-void Repeated(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(1.0)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(BM_LoadPersons)->Apply(Repeated);
-BENCHMARK(BM_OpenLoaderSelect)->Apply(Repeated);
-BENCHMARK(BM_RawSQLiteScan)->Apply(Repeated);
-BENCHMARK(BM_QuickCheck)->Apply(Repeated);
+// benchmark here is timed by wall-clock time, one run each per round, the load and the raw scan
+// in turns.
+BENCHMARK(BM_LoadPersons)->Apply(benchenv::WholeRuns);
+BENCHMARK(BM_OpenLoaderSelect)->Apply(benchenv::WholeRuns);
+BENCHMARK(BM_RawSQLiteScan)->Apply(benchenv::WholeRuns);
+BENCHMARK(BM_QuickCheck)->Apply(benchenv::WholeRuns);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchenv::RunRounds({"BM_LoadPersons", "BM_RawSQLiteScan", "BM_OpenLoaderSelect", "BM_QuickCheck"});
+    benchmark::Shutdown();
+    Times.Print("load", "raw scan", 0, 0, Persons);
+    Times.Print("open", "raw scan", 0, 0, Persons);
+    Times.Print("quick check", "", 0, 0);
+    return 0;
+}

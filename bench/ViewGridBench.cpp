@@ -1,18 +1,22 @@
 // A grid over 100000 persons: opening it (columns, rows, footer sums and the first paint), the
 // footer sums alone, a sort by name, and one scroll step, which counts the cells it repaints
 // (only the visible rows should be). Offscreen Qt platform; the persons are built in memory.
+// Each is checked untimed: the rows and the footer's sum, the order turned by every click, and
+// every scroll step showing another first row.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTreeView>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BenchCodeDicts.h"
+#include "RunTimes.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "svclib/ServiceHost.h"
 #include "viewlib/grid/GridFrame.h"
@@ -22,7 +26,31 @@
 
 namespace {
 
-constexpr int Persons = 100000;
+using benchenv::Check;
+
+// 100000, or ULV_BENCH_ROWS (small data for the tests).
+const int Persons = [] {
+    const char* text = std::getenv("ULV_BENCH_ROWS");
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 && value <= 5000000 ? static_cast<int>(value) : 100000;
+}();
+
+// The footer's sum of GRGBZE as the grid writes it ("49,975,000.00"), worked out apart.
+QString ExpectedSum() {
+    int64_t cents = 0;
+    for (int i = 0; i < Persons; ++i) cents += int64_t{i % 1000} * 100 + 25;
+    std::string whole = std::to_string(cents / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ",");
+    const int64_t rest = cents % 100;
+    return QString::fromStdString(whole + (rest < 10 ? ".0" : ".") + std::to_string(rest));
+}
+
+// The footer's sum against the persons' own; ULV_BENCH_FAULT: a cent off.
+void CheckSum(QString shown) {
+    if (benchenv::PlantFault()) shown += "1";
+    Check(shown == ExpectedSum(), "the footer's sum " + shown.toStdString() + ", the persons' " +
+                                      ExpectedSum().toStdString());
+}
 
 struct TPersons {
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("viewgridbench")};
@@ -30,10 +58,7 @@ struct TPersons {
 
     TPersons() {
         std::string error;
-        if (!svclib::TServiceHost::Instance().Start("UlvKHD", Folder.Path(), error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
+        Check(svclib::TServiceHost::Instance().Start("UlvKHD", Folder.Path(), error), error);
         svclib::TServiceHost::Instance().Factory()->RegisterService(
             codedict::ICodeDictService::IID,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
@@ -94,7 +119,9 @@ void BM_GridOpen(benchmark::State& state) {
         Open(grid, host);
         benchmark::DoNotOptimize(grid.SummaryValues().data());
         state.PauseTiming();
-        if (grid.SummaryValues().at(3) != QString("49,975,000.00")) std::abort();
+        Check(grid.Model().rowCount() == Persons,
+              "the grid shows " + std::to_string(grid.Model().rowCount()) + " rows");
+        CheckSum(grid.SummaryValues().at(3));
         state.ResumeTiming();
     }
     state.counters["rows"] = Persons;
@@ -114,7 +141,7 @@ void BM_FooterSums(benchmark::State& state) {
         benchmark::DoNotOptimize(cells.data());
     }
     // The same sum the opened grid shows.
-    if (cells.at(3) != QString("49,975,000.00")) std::abort();
+    CheckSum(cells.at(3));
 }
 BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
 
@@ -124,7 +151,19 @@ void BM_SortByName(benchmark::State& state) {
     viewlib::TVSTGridViewer grid(&host);
     Columns(grid);
     Open(grid, host);
-    for (auto _ : state) grid.HeaderClicked(1);  // ascending, descending, ...
+    auto firstName = [&] { return grid.Model().index(0, 1).data().toString(); };
+    grid.HeaderClicked(1);  // sorted once, untimed: the rows may start in the order it gives
+    for (auto _ : state) {
+        const QString before = firstName();
+        grid.HeaderClicked(1);  // ascending, descending, ...
+        state.PauseTiming();
+        // Each click turns the order round, so the first row changes. ULV_BENCH_FAULT: a click
+        // without effect.
+        const QString now = benchenv::PlantFault() ? before : firstName();
+        Check(now != before && grid.Model().rowCount() == Persons,
+              "a sort by name left " + before.toStdString() + " first");
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -141,10 +180,22 @@ void BM_ScrollStep(benchmark::State& state) {
     QScrollBar* bar = grid.Frame().Main()->verticalScrollBar();
     long steps = 0;
     cells = 0;
+    QTreeView* tree = grid.Frame().Main();
+    Check(bar->maximum() > 1, "the grid does not scroll");
     for (auto _ : state) {
+        const int top = tree->indexAt(QPoint(1, 1)).row();
+        const long before = cells;
         bar->setValue((bar->value() + 1) % bar->maximum());
-        grid.Frame().Main()->viewport()->repaint();
+        tree->viewport()->repaint();
         ++steps;
+        state.PauseTiming();
+        // Every step shows another first row, painted. ULV_BENCH_FAULT: a step that left the
+        // grid where it was.
+        const int now = benchenv::PlantFault() ? top : tree->indexAt(QPoint(1, 1)).row();
+        Check(now != top && cells > before,
+              "a scroll step left the first row at " + std::to_string(top) + " (" +
+                  std::to_string(cells - before) + " cells painted)");
+        state.ResumeTiming();
     }
     state.counters["cells_per_step"] = double(cells) / double(std::max(steps, 1L));
     state.counters["visible_rows"] =
