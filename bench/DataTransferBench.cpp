@@ -160,7 +160,7 @@ void BM_Transfer(benchmark::State& state) {
         state.ResumeTiming();
         benchenv::TStopwatch clock;
         const bool ran = transfer.Run();
-        Runs.Add("BM_Transfer", clock.Seconds());
+        Runs.Add("transfer", clock.Seconds());
         state.PauseTiming();
         Check(ran, "the transfer failed");
         CheckCopied();
@@ -218,7 +218,7 @@ void BM_RawCopy(benchmark::State& state) {
         state.ResumeTiming();
         benchenv::TStopwatch clock;
         RawCopy(db);
-        Runs.Add("BM_RawCopy", clock.Seconds());
+        Runs.Add("raw copy", clock.Seconds());
         state.PauseTiming();
         sqlite3_close(db);
         CheckCopied();
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchenv::RunRounds({"BM_Transfer", "BM_RawCopy"});
     benchmark::Shutdown();
-    Runs.Print("BM_Transfer", "BM_RawCopy", 3.0, 0, Persons());
+    Runs.Print("transfer", "raw copy", 3.0, 0, Persons());
     TheEnv.reset();
     return 0;
 }

@@ -82,17 +82,24 @@ void Report(benchmark::State& state, const std::string& text) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// A reading of `text` against the JSON library's own, which knows no bounds. Both as the
+// library's sorted documents: its order-keeping one looks each new member up among the earlier
+// ones, which takes minutes for the many keys.
+template <class TDocument>
+bool SameAsLibrary(const TDocument& reading, const std::string& text) {
+    return nlohmann::json::parse(reading.dump()) == nlohmann::json::parse(text);
+}
+
 void Request(benchmark::State& state, const std::string& text) {
     svcloader::TJson request;
     for (auto _ : state) {
         benchenv::Check(svcloader::ParseRequest(text, request), "the gateway refused a request within its bounds");
         benchmark::DoNotOptimize(request);
     }
-    // The last reading against the JSON library's own, which knows no bounds.
-    const auto reference = svcloader::TJson::parse(text);
     // ULV_BENCH_FAULT: one member read wrong.
     if (benchenv::PlantFault()) request["khdId"] = 0;
-    benchenv::Check(request == reference, "the gateway read the request otherwise than the library");
+    benchenv::Check(SameAsLibrary(request, text),
+                    "the gateway read the request otherwise than the library");
     Report(state, text);
 }
 
@@ -103,10 +110,10 @@ void Answer(benchmark::State& state, const std::string& text) {
         benchenv::Check(!answer.is_discarded(), "an answer within the bounds was refused");
         benchmark::DoNotOptimize(answer);
     }
-    const auto reference = nlohmann::ordered_json::parse(text);
     // ULV_BENCH_FAULT: one member read wrong.
     if (benchenv::PlantFault()) answer["khdId"] = 0;
-    benchenv::Check(answer == reference, "the answer was read otherwise than the library reads it");
+    benchenv::Check(SameAsLibrary(answer, text),
+                    "the answer was read otherwise than the library reads it");
     Report(state, text);
 }
 

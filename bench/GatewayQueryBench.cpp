@@ -142,7 +142,7 @@ void BM_GatewayQuery(benchmark::State& state) {
     for (auto _ : state) {
         benchenv::TStopwatch watch;
         reply = gateway.Ask();
-        Runs.Add("BM_GatewayQuery", watch.Seconds());
+        Runs.Add("query", watch.Seconds());
         // The check and its parsed reply stay out of the time.
         state.PauseTiming();
         json back = json::parse(reply, nullptr, false);
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchenv::RunRounds({"BM_GatewayQuery"});
     benchmark::Shutdown();
-    Runs.Print("BM_GatewayQuery", "", 0, 1.0, Gateway().Persons());
+    Runs.Print("query", "", 0, 1.0, Gateway().Persons());
     TheGateway.reset();
     return 0;
 }
