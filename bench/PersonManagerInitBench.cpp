@@ -1,11 +1,12 @@
 // The person manager's Init over the 100000 stored persons of CompanyFixture.h, beside a plain SQLite scan
 // of the same rows (the loader's two selects and its change-row select, every column read as
-// text) in the same process.
+// text) in the same process, in turns. Each Init and scan is checked: every stored person read.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -83,8 +84,11 @@ TBenchEnv& Env() {
     return *TheEnv;
 }
 
+benchenv::TRunTimes Times;
+double LoadedMb = 0, PeakMb = 0;
+
 // The first Init of the process (the heap grows while it runs), then later ones after UnInit.
-void BM_ManagerInit(benchmark::State& state) {
+void BM_ManagerInit(benchmark::State& state, const char* series) {
     Env();
     auto manager = payeecore::TaxNsrManager();
     const double before = CurrentRssMb();
@@ -94,8 +98,10 @@ void BM_ManagerInit(benchmark::State& state) {
         state.PauseTiming();
         manager->UnInit();
         state.ResumeTiming();
+        benchenv::TStopwatch watch;
         std::string message;
         const int32_t result = manager->Init(message, nullptr);
+        Times.Add(series, watch.Seconds());
         all = manager->GetAllNsrItems()->GetCount();
         month = manager->GetNsrItems()->GetCount();
         state.PauseTiming();
@@ -105,8 +111,10 @@ void BM_ManagerInit(benchmark::State& state) {
         benchenv::Check(persons == Persons, "Init loaded " + std::to_string(persons) +
                                                 " persons of " + std::to_string(Persons));
         loaded = CurrentRssMb();
+        LoadedMb = std::max(LoadedMb, loaded);
         state.ResumeTiming();
     }
+    PeakMb = std::max(PeakMb, PeakRssMb());
     state.counters["persons"] = all;
     state.counters["month_list"] = month;
     state.counters["rss_before_mb"] = before;
@@ -145,8 +153,12 @@ void BM_RawSQLiteScan(benchmark::State& state) {
     sqlite3_open_v2(Env().DBFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     int64_t persons = 0;
     for (auto _ : state) {
+        benchenv::TStopwatch watch;
         persons = Scan(db, home) + Scan(db, others);
         benchmark::DoNotOptimize(Scan(db, changes));
+        Times.Add("raw scan", watch.Seconds());
+        benchenv::Check(persons == Persons, "the raw scan read " + std::to_string(persons) +
+                                                " persons of " + std::to_string(Persons));
     }
     sqlite3_close(db);
     state.counters["persons"] = static_cast<double>(persons);
@@ -154,33 +166,25 @@ void BM_RawSQLiteScan(benchmark::State& state) {
 }
 
 // Init reads the persons on a reader thread: wall-clock time, not the calling thread's CPU time.
-// The first Init of the process runs once; the others repeat for a median.
-BENCHMARK(BM_ManagerInit)
-    ->Name("BM_ManagerInit/first")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(BM_ManagerInit)
-    ->Name("BM_ManagerInit/again")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(benchenv::Repetitions())
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawSQLiteScan)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Repetitions(benchenv::Repetitions())
-    ->ReportAggregatesOnly(true);
+// The first Init of the process runs once, before the rounds; then Init again and the raw scan in
+// turns.
+BENCHMARK_CAPTURE(BM_ManagerInit, first, "first init")->Apply(benchenv::WholeRuns);
+BENCHMARK_CAPTURE(BM_ManagerInit, again, "init")->Apply(benchenv::WholeRuns);
+BENCHMARK(BM_RawSQLiteScan)->Apply(benchenv::WholeRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunEachOnce({"BM_ManagerInit/first"});
+    benchenv::RunRounds({"BM_ManagerInit/again", "BM_RawSQLiteScan"});
     benchmark::Shutdown();
+    Times.Print("init", "raw scan", 2.0, 0.5, Persons);
+    Times.Print("first init", "raw scan", 3.0, 0, Persons);
+    if (LoadedMb > 0)
+        std::printf("init: resident memory loaded %.0f MB, peak %.0f MB (target at most 300 MB)\n",
+                    LoadedMb, PeakMb);
     TheEnv.reset();
     return 0;
 }
