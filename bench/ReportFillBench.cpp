@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "ScrollCheck.h"
 #include "WageBenchEnv.h"
 #include "host/window/HostWindows.h"
 #include "svclib/ScriptedUIService.h"
@@ -143,18 +144,13 @@ void BM_ScrollStep(benchmark::State& state) {
     cells = 0;
     Check(bar->maximum() > 1, "the page does not scroll");
     for (auto _ : state) {
-        const int top = tree->indexAt(QPoint(1, 1)).row();
+        const int top = benchenv::TopRow(*tree);
         const long before = cells;
         bar->setValue((bar->value() + 1) % bar->maximum());
         tree->viewport()->repaint();
         ++steps;
         state.PauseTiming();
-        // Every step shows another first row, painted. ULV_BENCH_FAULT: a step that left the
-        // page where it was.
-        const int now = benchenv::PlantFault() ? top : tree->indexAt(QPoint(1, 1)).row();
-        Check(now != top && cells > before,
-              "a scroll step left the first row at " + std::to_string(top) + " (" +
-                  std::to_string(cells - before) + " cells painted)");
+        benchenv::CheckScrollStep(*tree, top, before, cells);
         state.ResumeTiming();
     }
     state.counters["cells_per_step"] = double(cells) / double(std::max(steps, 1L));
