@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -297,12 +298,18 @@ void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::str
         budget.Disarm();
         Touch();
         if (!slot.Loaded) {
-            if (budget.Overrun()) detail = "读取超时";
+            slot.TooSlow = budget.Overrun();
+            if (slot.TooSlow) detail = "读取超时";
             FLog.Write("[TFileReadThread]" + slot.Path + " " + detail);
             slot.Refused = true;
-            // The clerk sees where the workbook failed (sheet, row, column), not only the log.
-            slot.Reason = ReasonLoadFailed;
-            if (!detail.empty()) slot.Reason += "：" + detail;
+            if (slot.TooSlow) {
+                // A busy machine, not a damaged file: the clerk is told so.
+                slot.Reason = ReasonLoadTooSlow;
+            } else {
+                // The clerk sees where the workbook failed (sheet, row, column), not only the log.
+                slot.Reason = ReasonLoadFailed;
+                if (!detail.empty()) slot.Reason += "：" + detail;
+            }
         } else if (slot.Book.SheetCount == 0) {
             slot.Loaded = false;
             slot.Reason = ReasonNoSheets;
@@ -346,7 +353,7 @@ void TReadExcelHelp::ProcessSheetData(TExcelList& buffer) {
             FRecords.push_back(std::move(slot.Book));
             FRecordPaths.push_back(slot.Path);
         } else if (FArgs.RepairMode && slot.Refused) {
-            FRepairWaiting.push_back(slot.Path);
+            FRepairWaiting.push_back({slot.Path, slot.TooSlow});
         } else {
             AddFailFile(slot.Path, slot.Reason);
         }
@@ -380,41 +387,69 @@ void TReadExcelHelp::SaveListToMem() {
 
 void TReadExcelHelp::Repair() {
     const auto converter = workbook::FindConverter();
-    if (!converter) {
-        for (const auto& p : FRepairWaiting) AddFailFile(p, ReasonNoConverter);
-        FLog.Write("未找到转换程序，" + std::to_string(FRepairWaiting.size()) + "个文件无法修复读取");
-        return;
-    }
-    TLoadBudget& budget = FLoadBudget;
-    for (const auto& p : FRepairWaiting) {
-        FLog.Write("GetFailFile：" + p);
+    size_t unconverted = 0;
+    for (const auto& waiting : FRepairWaiting) {
+        // A workbook that only ran out of time needs no converter: it is read again.
+        if (!converter && !waiting.TooSlow) {
+            AddFailFile(waiting.Path, ReasonNoConverter);
+            ++unconverted;
+            continue;
+        }
+        FLog.Write("GetFailFile：" + waiting.Path);
         NotifyProgress();
-        WriteLoading(p);
-        try {
+        WriteLoading(waiting.Path);
+        RepairOne(waiting, converter ? &*converter : nullptr);
+        Touch();
+    }
+    if (unconverted)
+        FLog.Write("未找到转换程序，" + std::to_string(unconverted) + "个文件无法修复读取");
+    WriteLoading("");
+    FLog.Write("共处理失败文件" + std::to_string(FRepairWaiting.size()) + "个");
+    SaveListToMem();
+}
+
+void TReadExcelHelp::RepairOne(const TRepairPath& waiting, const fs::path* converter) {
+    TLoadBudget& budget = FLoadBudget;
+    const std::string& p = waiting.Path;
+    try {
+        TMyExcel book;
+        std::string detail;
+        bool ok = false;
+        if (waiting.TooSlow) {
+            budget.Arm(std::max<std::chrono::milliseconds>(FBudget, RepairLoadBudget));
+            ok = FHooks.Load(p, p, budget.Flag(), book, detail);
+            budget.Disarm();
+            if (!ok && budget.Overrun()) {
+                AddFailFile(p, ReasonLoadTooSlow);
+                return;
+            }
+            if (!ok) {
+                AddFailFile(p, ReasonLoadFailed + (detail.empty() ? "" : "：" + detail));
+                return;
+            }
+        } else {
             const fs::path folder = winapi::NewTempFolder("ulvrepair");
             winapi::TRemoveGuard guard(folder);
             const fs::path converted =
                 workbook::ConvertToXlsx(p, folder, *converter, RepairConvertTimeout);
-            TMyExcel book;
-            std::string detail;
             budget.Arm(FBudget);
-            const bool ok = ReadBook(converted, p, budget.Flag(), book, detail);
+            ok = ReadBook(converted, p, budget.Flag(), book, detail);
             budget.Disarm();
-            if (!ok) AddFailFile(p, ReasonConvertFailed + detail);
-            else if (book.SheetCount == 0) AddFailFile(p, ReasonNoSheets);
-            else {
-                FRecords.push_back(std::move(book));
-                FRecordPaths.push_back(p);
+            if (!ok) {
+                AddFailFile(p, ReasonConvertFailed + detail);
+                return;
             }
-        } catch (const std::exception& e) {
-            FLog.Write(std::string("[GetExcelData]") + e.what());
-            AddFailFile(p, ReasonConvertFailed + std::string(e.what()));
         }
-        Touch();
+        if (book.SheetCount == 0) {
+            AddFailFile(p, ReasonNoSheets);
+            return;
+        }
+        FRecords.push_back(std::move(book));
+        FRecordPaths.push_back(p);
+    } catch (const std::exception& e) {
+        FLog.Write(std::string("[GetExcelData]") + e.what());
+        AddFailFile(p, ReasonConvertFailed + std::string(e.what()));
     }
-    WriteLoading("");
-    FLog.Write("共处理失败文件" + std::to_string(FRepairWaiting.size()) + "个");
-    SaveListToMem();
 }
 
 void TReadExcelHelp::FinalStep() {

@@ -31,12 +31,16 @@ inline constexpr uint32_t DefaultLoadBudgetMs = 1000;
 inline constexpr uint32_t DefaultIdleSeconds = 300;
 // The converter of a repair run gets this long per workbook.
 inline constexpr std::chrono::seconds RepairConvertTimeout{120};
+// A workbook that ran out of time in a normal load gets this long in the repair run.
+inline constexpr std::chrono::milliseconds RepairLoadBudget{120000};
 
 struct TLoadSlot {
     std::string Path;
     bool Loaded = false;
     // The direct read refused it: a repair run tries the converter.
     bool Refused = false;
+    // The direct read ran out of time: a repair run reads it again, with a longer budget.
+    bool TooSlow = false;
     TMyExcel Book;
     std::string Reason;
     // Published early (the run was ended before its final step): nothing is left to do for it.
@@ -89,6 +93,10 @@ public:
     void SaveSettled(std::chrono::milliseconds wait);
 
 private:
+    struct TRepairPath {
+        std::string Path;
+        bool TooSlow = false;
+    };
     void ReadFileThread(const std::vector<std::string>& paths);
     void ProcessGroup(TExcelList& buffer, const std::vector<std::string>& paths, size_t from,
                       size_t count);
@@ -97,6 +105,8 @@ private:
     void SaveListToMem();
     void FinalStep();
     void Repair();
+    // One workbook of a repair run: read again (TooSlow) or converted and read.
+    void RepairOne(const TRepairPath& waiting, const std::filesystem::path* converter);
     void AddFailFile(const std::string& path, const std::string& reason);
     void WriteLoading(const std::string& path);
     void NotifyProgress();
@@ -129,7 +139,7 @@ private:
     std::vector<TMyExcel> FRecords;
     std::vector<std::string> FRecordPaths;
     std::vector<TFailedPath> FFailed;
-    std::vector<std::string> FRepairWaiting;
+    std::vector<TRepairPath> FRepairWaiting;
     uint64_t FProcessed = 0;
     int FBatchesSaved = 0;
 

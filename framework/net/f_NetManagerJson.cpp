@@ -137,9 +137,11 @@ void TNetManagerJsonBase::SetRequestLogFolder(svclib::IHttpClient& client, INetI
 bool TNetManagerJsonBase::PostBody(svclib::IHttpClient& client, const std::string& address,
                                    std::string& answer) {
     if (client.PostStream(address, FBody, answer, 0)) return true;
-    // Whatever the client's code, the caller must learn that nothing was answered.
-    SetError(1, NotPostedText);
-    DebugLogError("POST请求失败:" + address, client.GetLastErrorText());
+    // Whatever the client's code, the caller must learn that nothing was answered, and the
+    // clerk what happened on the way (a time-out, a refused connection, an error status).
+    const std::string reason = client.GetLastErrorText();
+    SetError(1, reason.empty() ? std::string(NotPostedText) : reason);
+    DebugLogError("POST请求失败:" + address, reason);
     return false;
 }
 

@@ -55,7 +55,9 @@ std::string NetFailureKind(int32_t curlCode, long osErrno);
 // their headers.
 class THttpClient : public rtl::TInterfacedObject<IHttpClient> {
 public:
-    static constexpr int64_t DefaultMaxAnswerSize = int64_t{256} << 20;
+    // The largest answer any request needs: a document of 64 MiB carried as Base64 in JSON, with
+    // room. A larger answer is refused while it arrives, before anything is built from it.
+    static constexpr int64_t DefaultMaxAnswerSize = int64_t{96} << 20;
 
     THttpClient();
     ~THttpClient() override;

@@ -37,6 +37,10 @@ inline constexpr int BatchRecords = 500;
 inline constexpr const char* ReasonMissing = "文件不存在";
 inline constexpr const char* ReasonNotAFile = "不是普通文件，未读取";
 inline constexpr const char* ReasonLoadFailed = "读取失败,请检查文件是否异常";
+// The load ran past its time on a busy machine: the workbook is not blamed, and the repair run
+// reads it again without the time limit of a normal load.
+inline constexpr const char* ReasonLoadTooSlow =
+    "读取超时：本机繁忙，未能在规定时间内读完，并非文件异常；选择修复读取将再次读取该文件";
 inline constexpr const char* ReasonNoSheets = "文件中没有工作表";
 inline constexpr const char* ReasonConvertFailed = "转换失败：";
 inline constexpr const char* ReasonBatchNotSaved = "保存读取结果失败";

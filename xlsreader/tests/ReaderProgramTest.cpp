@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "buildpaths/BuildPaths.h"
@@ -349,6 +350,44 @@ TEST_F(ReaderProgramTest, AReaderEndedByItsClientPublishesWhatItSettled) {
     ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1.loading", "Files1_1.dat"}));
     EXPECT_EQ(BatchSize("Files1_1.dat"), 3u);
     EXPECT_EQ(Failed("1.daf"), std::vector<TFailedPath>({{missing.string(), ReasonMissing}}));
+}
+
+TEST_F(ReaderProgramTest, AWorkbookTooSlowForABusyMachineIsNotBlamedAndTheRepairReadsItAgain) {
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 1);
+    const fs::path slow = FFolder / "slow.xlsx";
+    fs::copy_file(book, slow);
+    // The first load of the slow workbook lasts until its budget has run out, as on a machine
+    // too busy for it; a later load is quick.
+    int slowLoads = 0;
+    auto hooks = [&] {
+        TReaderHooks h;
+        h.Load = [&](const fs::path& file, const std::string& shown,
+                     const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail) {
+            if (file == slow && slowLoads++ == 0) {
+                while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return false;
+            }
+            return ReadBook(file, shown, cancel, out, detail);
+        };
+        return h;
+    };
+    WriteList({book.string(), slow.string()});
+    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=20"}), 0);
+    ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1_1.dat"}));
+    EXPECT_EQ(Failed("1.daf"), std::vector<TFailedPath>({{slow.string(), ReasonLoadTooSlow}}));
+    EXPECT_EQ(std::string(ReasonLoadTooSlow).find(ReasonLoadFailed), std::string::npos);
+
+    // The repair run: the same budget, no converter needed, and the workbook comes back read.
+    fs::remove_all(FTemp);
+    slowLoads = 0;
+    WriteList({slow.string()});
+    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=20", "DealFail=1"}), 0);
+    EXPECT_EQ(slowLoads, 2);
+    // A repair run always ends with its failed list: here an empty one.
+    ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1_1.dat"}));
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 1u);
+    EXPECT_TRUE(Failed("1.daf").empty());
 }
 
 TEST_F(ReaderProgramTest, EveryWorkbookLoadedIsAProgressStep) {

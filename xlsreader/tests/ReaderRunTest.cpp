@@ -120,7 +120,7 @@ TEST_F(ReaderRunTest, AHostileSetEndsInTheFailedListWithReasons) {
         {bomb.string(), ReasonLoadFailed},
         {text.string(), ReasonLoadFailed},
         {fifo.string(), ReasonNotAFile},
-        {slow.string(), ReasonLoadFailed + std::string("：读取超时")},
+        {slow.string(), ReasonLoadTooSlow},
         {huge.string(), ReasonLoadFailed + std::string("：单元格内容超过")},
         {folder.string(), ReasonNotAFile},
         {(FFolder / "gone.xlsx").string(), ReasonMissing},

@@ -258,11 +258,14 @@ TEST_F(ListViewTest, TheFeedbackImageOfAFailedRecordShowsItsText) {
             view->FeedbackImageRect().center();
         QTest::mouseMove(Main(*view).viewport(), at);
         QTest::mouseClick(Main(*view).viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(20);
     };
     clickFeedback(3);  // state 3
+    // The box comes through the grid's click handling: on a loaded machine that takes more than
+    // one turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Env.Messages().empty(); }));
     EXPECT_EQ(Env.Messages(), std::vector<std::string>{TViewFixture::FailedFeedback});
     clickFeedback(2);  // state 2: its image is there, its text is not shown
+    QTest::qWait(50);
     EXPECT_EQ(Env.Messages().size(), 1u);
     EXPECT_TRUE(Env.Editors.empty());
 }

@@ -117,8 +117,8 @@ TEST_F(JsonNetTest, FailedAndUnreadableAnswers) {
          taxsim::TAnswer::Json(R"({"type":"SUCCESS","data":)" + std::string(5000, '[') +
                                std::string(5000, ']') + "}"),
          "局端返回信息有误。", "", "", "", false, R"(局端返回信息有误:{"type":"SUCCESS","data":[[[)"},
-        {"not posted", taxsim::TAnswer::Text(502, "bad gateway"), "系统异常，请稍后再试！", "", "",
-         "", false, "POST请求失败:https://127.0.0.1:"},
+        {"not posted", taxsim::TAnswer::Text(502, "bad gateway"), "服务器返回错误状态：502", "",
+         "", "", false, "POST请求失败:https://127.0.0.1:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -142,6 +142,23 @@ struct TUnsentCase {
     const char* Text;
     const char* Error;
 };
+
+// What went wrong on the way reaches the clerk, not only the log.
+TEST_F(JsonNetTest, ATransportFailureSaysWhatHappened) {
+    auto manager = NewJsonManager();
+    FPlatform->HttpServer.Timeout = 1;
+    taxsim::TAnswer late = FJson.BuildAnswer(TJsonAnswer::Failure("E1", "迟到", ""));
+    late.Delay = std::chrono::seconds(30);
+    FServer.QueueAnswer(TRouteKey::ByAction("J030"), late);
+    auto info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+    EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+    EXPECT_EQ(ErrorText(*manager), "网络通信失败：连接服务器超时");
+
+    FServer.Stop();
+    info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+    EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+    EXPECT_EQ(ErrorText(*manager), "网络通信失败：无法连接服务器");
+}
 
 TEST_F(JsonNetTest, RequestsWithoutAddressOrWithoutJsonAreNotSent) {
     auto manager = NewJsonManager();

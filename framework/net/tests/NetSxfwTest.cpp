@@ -124,7 +124,7 @@ TEST_F(SxfwNetTest, FailedAndUnreadableAnswers) {
          "企业无风险信息", "F01", "企业无风险信息", "无数据", ""},
         {"not JSON", taxsim::TAnswer::Text(200, "Service Unavailable"), "税险系统返回信息有误。",
          "", "", "", "税险系统返回信息有误:Service Unavailable"},
-        {"not posted", taxsim::TAnswer::Text(500, ""), "系统异常，请稍后再试！", "", "", "",
+        {"not posted", taxsim::TAnswer::Text(500, ""), "服务器返回错误状态：500", "", "", "",
          "POST请求失败:https://127.0.0.1:"},
     };
     for (const auto& c : cases) {

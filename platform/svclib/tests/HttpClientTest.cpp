@@ -383,6 +383,14 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
              return t.Url("/big");
          },
          hceAnswerTooLarge},
+        {"answer of 100 MiB, more than any request of the client needs, with the default bound",
+         [](HttpClientTest& t) {
+             TAnswer big = TAnswer::Json(std::string(size_t{100} << 20, 'x'));
+             big.Chunked = true;
+             t.server.QueueAnswer(TRouteKey::ByPath("/big"), big);
+             return t.Url("/big");
+         },
+         hceAnswerTooLarge, "服务器返回的数据超过上限。"},
         {"redirect to another host",
          [](HttpClientTest& t) {
              TAnswer moved = TAnswer::Text(302, "");
