@@ -138,7 +138,7 @@ TTfrm_ZXFJKCDBYLEdit::TTfrm_ZXFJKCDBYLEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_DBYL
     Ctrl.OnCollectMainFields = [this] {
         if (Ctrl.Working() && Spouse.Collect(*Ctrl.Working())) Ctrl.MainModified = true;
     };
-    resize(1360, 680);
+    resize(1340, 680);
 }
 
 void TTfrm_ZXFJKCDBYLEdit::DoInitForm() {

@@ -87,7 +87,7 @@ Tfrm_ZXFJKCJXJYEdit::Tfrm_ZXFJKCJXJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_JXJYMa
     connect(btnFXLAdd, &QPushButton::clicked, this, [this] { btnFXLAddClick(); });
     connect(btnXLDelete, &QPushButton::clicked, this, [this] { btnXLDeleteClick(); });
     connect(btnFXLDelete, &QPushButton::clicked, this, [this] { btnFXLDeleteClick(); });
-    resize(1460, 760);
+    resize(1340, 680);
 }
 
 void Tfrm_ZXFJKCJXJYEdit::InitGrid(viewlib::TVSTGridViewer& grid, int kind) {

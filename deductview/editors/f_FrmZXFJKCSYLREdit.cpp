@@ -222,7 +222,7 @@ Tfrm_ZXFJKCSYLREdit::Tfrm_ZXFJKCSYLREdit(rtl::Ref<deductcore::IUlv_ZXFJKC_SYLRMa
         framework::GlobalVarsUIService()->ShowMessage(error.toStdString(), "", svclib::mkInfo);
         return false;
     };
-    resize(1240, 800);
+    resize(1240, 680);
 }
 
 IUlv_ZXFJKC_SYLRZB* Tfrm_ZXFJKCSYLREdit::Record() const {

@@ -219,7 +219,7 @@ Tfrm_ZXFJKCZFDKEdit::Tfrm_ZXFJKCZFDKEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFDKZC
             house->SetBGLX(deductcore::BGLXModified);
     };
     InitHouseControls();
-    resize(1100, 860);
+    resize(1100, 680);
 }
 
 Tfrm_ZXFJKCZFDKEdit::~Tfrm_ZXFJKCZFDKEdit() {

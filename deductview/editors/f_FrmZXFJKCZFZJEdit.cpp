@@ -235,7 +235,7 @@ Tfrm_ZXFJKCZFZJEdit::Tfrm_ZXFJKCZFZJEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFZJZC
     if (auto* notice = findChild<QWidget*>(QStringLiteral("pnlNotice")))
         notice->installEventFilter(this);
     btn_Max->setVisible(true);
-    resize(1400, 720);
+    resize(1340, 680);
 }
 
 QString Tfrm_ZXFJKCZFZJEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int, int column) const {

@@ -183,7 +183,7 @@ Tfrm_ZXFJKCZNJYEdit::Tfrm_ZXFJKCZNJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMa
     edtPOXM = Spouse->edtPOXM;
     cbxPOZZLX = Spouse->cbxPOZZLX;
     edtPOZZHM = Spouse->edtPOZZHM;
-    resize(1400, 720);
+    resize(1340, 680);
 }
 
 QString Tfrm_ZXFJKCZNJYEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int index, int column) const {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -88,7 +89,19 @@ Tfrm_ZXFJKCEditBase::Tfrm_ZXFJKCEditBase(const TEditorTexts& texts,
                                          const std::string& incomeMonth)
     : Tfrm_CustomedDlg(nullptr), Ctrl(texts, std::move(manager), incomeMonth) {
     setObjectName(texts.LogClass);
-    Body = new QVBoxLayout(pnlBody);
+    // The body scrolls: the editor fits a small screen whatever its kind holds.
+    auto* scroller = new QScrollArea(pnlBody);
+    scroller->setObjectName("scrBody");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroller);
+    content->setObjectName("pnlBodyContent");
+    scroller->setWidget(content);
+    auto* outer = new QVBoxLayout(pnlBody);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroller);
+    Body = new QVBoxLayout(content);
     Body->setContentsMargins(16, 8, 16, 8);
     Body->setSpacing(6);
 

@@ -32,6 +32,7 @@ THostShell::THostShell(THostWindows& windows, std::string installRoot,
         QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
                         QString::fromStdString(text), QMessageBox::Ok);
         UseChineseButtonTexts(box);
+        KeepTitleReadable(box);
         box.exec();
     };
 }

@@ -105,6 +105,7 @@ int32_t THostUIService::AskThree(std::string_view title, std::string_view text,
                                  std::string_view captions) {
     const std::vector<std::string> names = svclib::SplitButtonCaptions(captions, "确定");
     QMessageBox box(QMessageBox::Question, Q(title.empty() ? "提示" : title), Q(text));
+    KeepTitleReadable(box);
     std::vector<QAbstractButton*> buttons;
     for (const std::string& name : names)
         buttons.push_back(box.addButton(Q(name), QMessageBox::ActionRole));
@@ -137,6 +138,12 @@ int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svc
     return svclib::mrOk;
 }
 
+void KeepTitleReadable(QMessageBox& box) {
+    // A box as narrow as a short text ("修改成功") leaves a window manager no room for its title,
+    // which it then shows as "…".
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label{min-width:240px;}"));
+}
+
 void UseChineseButtonTexts(QMessageBox& box) {
     static constexpr std::pair<QMessageBox::StandardButton, const char*> Texts[] = {
         {QMessageBox::Yes, "是"},      {QMessageBox::No, "否"},
@@ -150,6 +157,7 @@ int32_t THostUIService::Confirm(std::string_view text, std::string_view caption)
     QMessageBox box(QMessageBox::Question, Q(caption.empty() ? "提示" : caption), Q(text),
                     QMessageBox::Yes | QMessageBox::No);
     UseChineseButtonTexts(box);
+    KeepTitleReadable(box);
     return box.exec() == QMessageBox::Yes ? svclib::mrYes : svclib::mrNo;
 }
 
@@ -158,6 +166,7 @@ int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), Q(text),
                     QMessageBox::Yes | QMessageBox::No);
     UseChineseButtonTexts(box);
+    KeepTitleReadable(box);
     auto* check = new QCheckBox(Q(checkText));
     check->setChecked(checked);
     box.setCheckBox(check);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -24,6 +26,18 @@ constexpr int HeadingRole = Qt::UserRole + 1;
 constexpr int EntryGroupRole = Qt::UserRole + 2;
 
 bool IsHeading(const QListWidgetItem* item) { return !item->data(HeadingRole).toString().isEmpty(); }
+
+}  // namespace
+
+QSize FrameSizeFor(const QSize& workArea) {
+    // The widest page (the report fill's tool bar) beside the navigation, inside the smallest
+    // screen a clerk uses (1366x768 with a taskbar) together with a window manager's frame.
+    QSize size(1340, 680);
+    if (workArea.isValid()) size = size.boundedTo(workArea - QSize(8, 32));
+    return size;
+}
+
+namespace {
 
 }  // namespace
 
@@ -46,15 +60,22 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     FNavigation->setFixedWidth(180);
     FNavigation->setStyleSheet("QListWidget{background:#eef3f9;border:none;font-size:13px;}"
                                "QListWidget::item{padding:8px;}");
-    FContainer = new QStackedWidget(central);
+    // A page wider or higher than the frame scrolls inside it: the frame keeps its size and
+    // place whichever page is shown.
+    auto* pages = new QScrollArea(central);
+    pages->setObjectName("PageScroller");
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    FContainer = new QStackedWidget();
     FContainer->setObjectName("PageContainer");
     auto* empty = new QWidget(FContainer);
     FContainer->addWidget(empty);
+    pages->setWidget(FContainer);
     body->addWidget(FNavigation);
-    body->addWidget(FContainer, 1);
+    body->addWidget(pages, 1);
     outer->addLayout(body, 1);
     setCentralWidget(central);
-    resize(1024, 680);
+    resize(FrameSizeFor(screen() ? screen()->availableGeometry().size() : QSize()));
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
     FContainer->installEventFilter(this);

@@ -39,6 +39,9 @@ struct TFrameHandlers {
     std::function<std::string(uintptr_t code, const std::string& params)> Inner;
 };
 
+// The frame's first size on a screen whose work area is `workArea` (invalid: unknown).
+QSize FrameSizeFor(const QSize& workArea);
+
 class TMainFrame : public QMainWindow {
 public:
     TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent = nullptr);

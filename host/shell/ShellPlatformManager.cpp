@@ -1,5 +1,7 @@
 #include "ShellPlatformManager.h"
 
+#include "NetConfig.h"
+
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
 #include "rtl/FileSafety.h"
@@ -70,7 +72,8 @@ bool TShellPlatformManager::GetHttpServerInfo(std::string& address, std::string&
     std::string path;
     if (!SplitServerUrl(FServerUrl, address, port, path)) return false;
     actionPath = path;
-    timeout = 60;
+    // Read at each request: a time-out saved in the network settings applies to the next one.
+    timeout = LoadNetSettings(FRoot).TimeoutSeconds;
     return true;
 }
 

@@ -150,16 +150,9 @@ void TfrmSZSBMM::btnOKClick() {
             btnOK->setEnabled(false);
             btnCancel->setEnabled(false);
             bool accepted = false;
+            std::string message;
             try {
-                std::string message;
-                if (FEnv.ChangeSBMM(oldPassword, password, message) == 0) {
-                    FEnv.Message(SbmmSetText);
-                    FEnv.SetSFSZSBMM(true);
-                    FEnv.SetSBMMPWD(password);
-                    accepted = true;
-                } else {
-                    FEnv.Message(message);
-                }
+                accepted = FEnv.ChangeSBMM(oldPassword, password, message) == 0;
             } catch (...) {
                 btnOK->setEnabled(true);
                 btnCancel->setEnabled(true);
@@ -168,9 +161,17 @@ void TfrmSZSBMM::btnOKClick() {
             }
             btnOK->setEnabled(true);
             btnCancel->setEnabled(true);
+            // The progress window goes before the answer is shown: a box under it is unseen.
             FEnv.HideProgress();
             raise();
-            if (accepted) accept();
+            if (accepted) {
+                FEnv.SetSFSZSBMM(true);
+                FEnv.SetSBMMPWD(password);
+                FEnv.Message(SbmmSetText);
+                accept();
+            } else {
+                FEnv.Message(message);
+            }
         }
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[") + Name + "]" + e.what());

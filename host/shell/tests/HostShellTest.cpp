@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -698,6 +699,26 @@ TEST_F(ShellServicesTest, OperationsAnswerAsTheHostDoes) {
     EXPECT_EQ(address, "https://127.0.0.1");
     EXPECT_EQ(port, 8443);
     EXPECT_EQ(path, "dudi");
+    EXPECT_EQ(timeout, 60);
+    {
+        // The time-out a clerk saves in the network settings is the one the next request gets.
+        std::filesystem::create_directories(FInstall.Root() / "Common");
+        TNetConfigDialog dialog(FInstall.Root());
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>("Timeout");
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "25");
+        QPushButton* save = nullptr;
+        for (auto* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存")) save = b;
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.Error().toStdString();
+    }
+    ASSERT_TRUE(FPlatform->GetHttpServerInfo(address, path, port, timeout, "03"));
+    EXPECT_EQ(timeout, 25);
     FPlatform->SetSubAppCryptType("M9", "0011");
     EXPECT_EQ(FPlatform->GetSubAppCryptType("M9"), "0011");
     EXPECT_EQ(FPlatform->GetSubAppCryptType("93"), "");

@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <functional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -218,6 +219,25 @@ TEST_F(FileDialogs, TheChosenFilterGivesTheExtension) {
         const std::string chosen = FUi.SelectSaveFile(
             "导出纳税人信息", filter, (FFolder.Path() / "人员信息.xls").string());
         EXPECT_EQ(chosen, (FFolder.Path() / c.Result).string());
+    }
+}
+
+// A box with a short text is still wide enough for a window manager to draw its title beside
+// its buttons: a narrow one showed "…" instead of "提示".
+TEST(HostUIServiceDialogs, ABoxWithAShortTextLeavesRoomForItsTitle) {
+    THostUIService ui([](const std::string&) {});
+    const std::vector<std::pair<const char*, std::function<void()>>> boxes = {
+        {"question", [&] { ui.Confirm("修改成功", ""); }},
+        {"three buttons", [&] { ui.AskThree("", "导出成功!", "确定"); }},
+        {"with a check", [&] {
+             bool checked = false;
+             ui.ConfirmWithCheck("导出成功!", "不再提示", checked);
+         }}};
+    for (const auto& [what, open] : boxes) {
+        int width = 0;
+        WhenDialogOpens([&](QDialog* dialog) { width = dialog->width(); });
+        open();
+        EXPECT_GE(width, 300) << what;
     }
 }
 

@@ -176,6 +176,9 @@ TEST(SetSbmmDialog, AcceptedSettingIsStoredRefusedStaysOpen) {
     Click(dialog.btnOK);
     EXPECT_EQ(f.Calls.back(), "J031 [Old12345] [Abc12345]");
     EXPECT_EQ(f.LastMessage(), SbmmSetText);
+    // Both answers come once the progress window has gone, not under it.
+    EXPECT_EQ(f.MessagesUnderProgress, std::vector<std::string>{});
+    EXPECT_FALSE(f.ProgressUp);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(f.SFSZSBMM);
     EXPECT_EQ(f.SBMMPWD, "Abc12345");

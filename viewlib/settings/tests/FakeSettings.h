@@ -66,6 +66,9 @@ public:
     rtl::Ref<framework::TKjywrInfo> Agent = rtl::MakeRef<framework::TKjywrInfo>();
     std::map<std::string, std::string> UserValues;
     std::vector<std::string> Messages, Calls, Logs;
+    // The progress view is up, and the boxes shown while it was (a box under it is hidden).
+    bool ProgressUp = false;
+    std::vector<std::string> MessagesUnderProgress;
     // Answers of the input box in order; nothing: cancelled.
     std::deque<std::optional<std::string>> Answers;
     std::string Region = "4401", SubApp = "M9", CryptType = "0011";
@@ -91,7 +94,10 @@ public:
 private:
     TSettingsEnv Make() {
         TSettingsEnv env;
-        env.Message = [this](const std::string& text) { Messages.push_back(text); };
+        env.Message = [this](const std::string& text) {
+            Messages.push_back(text);
+            if (ProgressUp) MessagesUnderProgress.push_back(text);
+        };
         env.AskText = [this](const std::string&, std::string& text) {
             Calls.push_back("AskText");
             if (Answers.empty() || !Answers.front()) {
@@ -104,8 +110,9 @@ private:
         };
         env.ShowProgress = [this](const std::string& text, const std::string&) {
             Calls.push_back("Progress " + text);
+            ProgressUp = true;
         };
-        env.HideProgress = [] {};
+        env.HideProgress = [this] { ProgressUp = false; };
         env.Progress = [] { return rtl::Ref<svclib::IProgressView>(); };
         env.Splash = [this](const std::string& text) { Calls.push_back("Splash " + text); };
         env.CloseSplash = [this] { Calls.push_back("CloseSplash"); };
